@@ -1,0 +1,195 @@
+#include "app/core/app_logger.h"
+
+#include "host/platform/platform.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QMutex>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+
+namespace orvo {
+
+namespace {
+
+struct LoggerState {
+    QMutex mutex;
+    bool initialized = false;
+    QString logFile;
+};
+
+LoggerState& state()
+{
+    static LoggerState instance;
+    return instance;
+}
+
+const char* levelWord(LogLevel level)
+{
+    switch (level) {
+    case LogLevel::debug: return "DEBUG";
+    case LogLevel::info: return "INFO";
+    case LogLevel::warning: return "WARN";
+    case LogLevel::error: return "ERROR";
+    }
+    return "INFO";
+}
+
+void appendLine(const QString& path, const QString& line)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) return;
+    QByteArray bytes = line.toUtf8();
+    if (!bytes.endsWith('\n')) bytes.append('\n');
+    file.write(bytes);
+}
+
+Q_LOGGING_CATEGORY(orvoLog, "orvo")
+
+}  // namespace
+
+QString AppLogger::timestamp()
+{
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    const auto micros = duration_cast<microseconds>(now.time_since_epoch()).count() % 1000000;
+    const std::time_t seconds = system_clock::to_time_t(now);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char buffer[40];
+    std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%S", &local);
+    QString text = QString::fromLatin1(buffer);
+    text += QStringLiteral(".%1").arg(micros / 1000, 3, 10, QLatin1Char('0'));
+    if (micros % 1000 != 0) text += QStringLiteral("%1").arg(micros % 1000, 3, 10, QLatin1Char('0'));
+    return text;
+}
+
+QString AppLogger::formatLine(LogLevel level, const QString& message, const QString& error, const QString& stackTrace)
+{
+    QString line = QStringLiteral("[%1][%2] %3").arg(timestamp(), QLatin1String(levelWord(level)), message);
+    if (!error.isEmpty()) line += QStringLiteral(" | error: ") + error;
+    if (!stackTrace.isEmpty()) line += QLatin1Char('\n') + stackTrace;
+    return line;
+}
+
+void AppLogger::d(const QString&) {}
+
+void AppLogger::i(const QString& message) { log(LogLevel::info, message, {}, {}); }
+
+void AppLogger::w(const QString& message) { log(LogLevel::warning, message, {}, {}); }
+
+void AppLogger::e(const QString& message, const QString& error, const QString& stackTrace)
+{
+    log(LogLevel::error, message, error, stackTrace);
+}
+
+void AppLogger::e(const QString& message, const std::exception& error, const QString& stackTrace)
+{
+    log(LogLevel::error, message, QString::fromUtf8(error.what()), stackTrace);
+}
+
+void AppLogger::log(LogLevel level, const QString& message, const QString& error, const QString& stackTrace)
+{
+    if (level == LogLevel::debug) return;
+    const QString line = formatLine(level, message, error, stackTrace);
+    const QByteArray bytes = line.toUtf8();
+    if (level == LogLevel::error)
+        std::fprintf(stdout, "\x1b[31m%s\x1b[0m\n", bytes.constData());
+    else
+        std::fprintf(stdout, "%s\n", bytes.constData());
+    std::fflush(stdout);
+    writeToFile(line);
+}
+
+void AppLogger::writeToFile(const QString& line)
+{
+    auto& s = state();
+    QMutexLocker lock(&s.mutex);
+    if (!s.initialized || s.logFile.isEmpty()) return;
+    appendLine(s.logFile, line);
+}
+
+QString AppLogger::chooseLogFolder(const QStringList& candidates)
+{
+    for (const QString& folder : candidates) {
+        if (folder.isEmpty()) continue;
+        if (QDir().mkpath(folder) && QFileInfo(folder).isWritable()) return folder;
+    }
+    return {};
+}
+
+void AppLogger::rotateLogFiles(const QString& folder, int keep)
+{
+    QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*.log")}, QDir::Files);
+    std::sort(files.begin(), files.end(),
+              [](const QFileInfo& a, const QFileInfo& b) { return a.lastModified() > b.lastModified(); });
+    for (qsizetype i = keep; i < files.size(); ++i) QFile::remove(files[i].absoluteFilePath());
+}
+
+void AppLogger::initialize()
+{
+    auto& s = state();
+    {
+        QMutexLocker lock(&s.mutex);
+        if (s.initialized) return;
+    }
+    const QString orvoDir = platform::orvoDataDir();
+    const QString folder = chooseLogFolder({
+        orvoDir.isEmpty() ? QString() : QDir(orvoDir).filePath(QStringLiteral("logs")),
+        QDir(platform::executableDir()).filePath(QStringLiteral("logs")),
+        QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation)).filePath(QStringLiteral("logs")),
+    });
+    if (folder.isEmpty()) return;
+
+    QString stamp = timestamp();
+    stamp = stamp.left(stamp.indexOf(QLatin1Char('.'))).replace(QLatin1Char(':'), QLatin1Char('-'));
+    const QString file = folder + QStringLiteral("/zibbo_sync_") + stamp + QStringLiteral(".log");
+
+    rotateLogFiles(folder);
+
+    QMutexLocker lock(&s.mutex);
+    appendLine(file, QStringLiteral("[%1] [INFO] Logger initialized - Log file: %2").arg(timestamp(), file));
+    if (!QFileInfo::exists(file)) return;
+    s.logFile = file;
+    s.initialized = true;
+}
+
+bool AppLogger::isInitialized()
+{
+    auto& s = state();
+    QMutexLocker lock(&s.mutex);
+    return s.initialized;
+}
+
+QString AppLogger::currentLogFile()
+{
+    auto& s = state();
+    QMutexLocker lock(&s.mutex);
+    return s.logFile;
+}
+
+void AppLogger::resetForTesting()
+{
+    auto& s = state();
+    QMutexLocker lock(&s.mutex);
+    s.initialized = false;
+    s.logFile.clear();
+}
+
+void Logger::debug(const QString& message) { qCDebug(orvoLog).noquote() << message; }
+void Logger::info(const QString& message) { qCInfo(orvoLog).noquote() << message; }
+void Logger::warning(const QString& message) { qCWarning(orvoLog).noquote() << message; }
+void Logger::error(const QString& message)
+{
+    qCCritical(orvoLog).noquote() << message;
+    std::fprintf(stdout, "[orvo] ERROR: %s\n", message.toUtf8().constData());
+}
+
+}  // namespace orvo

@@ -1,0 +1,18 @@
+// Process entry of `orvo`: reads the arguments, creates the QApplication and
+// hands over to HostRuntime, which loads the application module.
+#include "host/host_runtime.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    // Taken before QApplication, which strips the options it recognises.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+
+    QApplication application(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    orvo::host::HostRuntime runtime;
+    return runtime.run(orvo::host::HostRuntime::defaultModulePath(), arguments);
+}

@@ -1,0 +1,111 @@
+#include "host/host_runtime.h"
+#include "host/host_window.h"
+#include "host/platform/platform.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+using namespace orvo::host;
+
+namespace {
+
+MethodCall call(const char* method, QVariant arguments = {})
+{
+    return {QString::fromLatin1(method), std::move(arguments)};
+}
+
+TEST(HostChannels, ThemeCalls)
+{
+    struct Case {
+        const char* name;
+        MethodCall call;
+        MethodReply::Kind kind;
+        bool darkAfter;
+    };
+    const Case cases[] = {
+        {"no arguments", call("setDarkMode"), MethodReply::Kind::Error, false},
+        {"empty map", call("setDarkMode", QVariantMap{}), MethodReply::Kind::Error, false},
+        {"text value", call("setDarkMode", QVariantMap{{"isDark", "x"}}), MethodReply::Kind::Error, false},
+        {"not a map", call("setDarkMode", QVariantList{true}), MethodReply::Kind::Error, false},
+        {"dark", call("setDarkMode", QVariantMap{{"isDark", true}}), MethodReply::Kind::Success, true},
+        {"light", call("setDarkMode", QVariantMap{{"isDark", false}}), MethodReply::Kind::Success, false},
+        {"unknown method", call("setLightMode", QVariantMap{{"isDark", true}}), MethodReply::Kind::NotImplemented,
+         false},
+    };
+    for (const Case& c : cases) {
+        HostWindow window(QStringLiteral("orvo"), QSize(1280, 720));
+        const MethodReply reply = window.handleMethodCall(QLatin1String(kThemeChannel), c.call);
+        EXPECT_EQ(reply.kind, c.kind) << c.name;
+        if (c.kind == MethodReply::Kind::Error) {
+            EXPECT_EQ(reply.errorCode, QStringLiteral("INVALID_ARGUMENT")) << c.name;
+            EXPECT_EQ(reply.errorMessage, QStringLiteral("Invalid arguments")) << c.name;
+            EXPECT_FALSE(reply.errorDetails.isValid()) << c.name;
+        }
+        if (c.kind == MethodReply::Kind::Success) {
+            EXPECT_EQ(reply.value, QVariant(true)) << c.name;
+        }
+        EXPECT_EQ(orvo::platform::isDarkTitleBar(&window), c.darkAfter) << c.name;
+    }
+}
+
+TEST(HostChannels, UnknownChannelOrMethodIsNotImplemented)
+{
+    HostWindow window(QStringLiteral("orvo"), QSize(1280, 720));
+    EXPECT_EQ(window.handleMethodCall(QStringLiteral("com.zibbo.solution/other"), call("toggleFullscreen")).kind,
+              MethodReply::Kind::NotImplemented);
+    EXPECT_EQ(window.handleMethodCall(QLatin1String(kFullscreenChannel), call("setDarkMode")).kind,
+              MethodReply::Kind::NotImplemented);
+}
+
+TEST(HostChannels, FullscreenStateBelongsToEachWindow)
+{
+    HostWindow first(QStringLiteral("orvo"), QSize(1280, 720));
+    HostWindow second(QStringLiteral("Kitchen Display"), QSize(1280, 720));
+    first.showMaximized();
+    second.showNormal();
+    auto toggle = [](HostWindow& w) {
+        return w.handleMethodCall(QLatin1String(kFullscreenChannel), call("toggleFullscreen")).value.toBool();
+    };
+
+    EXPECT_TRUE(toggle(first));
+    EXPECT_TRUE(first.isFullScreen());
+    EXPECT_FALSE(second.isFullScreen());
+
+    EXPECT_TRUE(toggle(second));
+    EXPECT_FALSE(toggle(first));
+    EXPECT_FALSE(first.isFullScreen());
+    EXPECT_TRUE(first.isMaximized());
+    EXPECT_TRUE(second.isFullScreen()) << "leaving full screen in one window must not touch another";
+
+    EXPECT_FALSE(toggle(second));
+    EXPECT_TRUE(second.isMaximized());
+    EXPECT_FALSE(second.isFullScreen());
+}
+
+TEST(HostRuntime, WindowsAndShutdown)
+{
+    HostRuntime runtime;
+    QWidget* main = runtime.createWindow(QStringLiteral("orvo"), QSize(1280, 720));
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("orvo"));
+    EXPECT_EQ(main->minimumSize(), QSize(480, 320));
+    EXPECT_EQ(main->size(), QSize(1280, 720));
+
+    QWidget* kitchen = runtime.openSecondaryWindow({QStringLiteral("0"), QStringLiteral("kitchen_display"),
+                                                    QStringLiteral("anna")});
+    ASSERT_NE(kitchen, nullptr);
+    EXPECT_EQ(kitchen->windowTitle(), QStringLiteral("Kitchen Display"));
+    EXPECT_EQ(kitchen->size(), QSize(1280, 720));
+    EXPECT_EQ(kitchen->property("entryArguments").toStringList().size(), 3);
+
+    int shutdowns = 0;
+    runtime.setShutdownHook([&] { ++shutdowns; });
+    kitchen->close();
+    EXPECT_EQ(shutdowns, 0) << "closing a secondary window must not shut down";
+    main->close();
+    EXPECT_EQ(shutdowns, 1);
+    main->close();
+    EXPECT_EQ(shutdowns, 1) << "shutdown runs once";
+}
+
+}  // namespace
