@@ -1,0 +1,68 @@
+#include "app/core/env_config.h"
+#include "tests/support/temp_env.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using orvo::EnvConfig;
+
+namespace {
+
+void write(const QString& path, const QByteArray& text)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+
+TEST(EnvConfig, ReleaseFileWinsAndEmptyCountsAsMissing)
+{
+    struct Case {
+        const char* name;
+        QByteArray release;  // null: no file
+        QByteArray dotEnv;
+        QString expectedHost;  // empty: nothing loaded
+    };
+    const Case cases[] = {
+        {"only .env", {}, "DB_HOST=local\n", "local"},
+        {"release wins", "DB_HOST=release\n", "DB_HOST=local\n", "release"},
+        {"empty release falls back", "\n# nothing\n", "DB_HOST=local\n", "local"},
+        {"neither", {}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        if (!c.release.isNull()) write(dir.filePath(".env.release"), c.release);
+        if (!c.dotEnv.isNull()) write(dir.filePath(".env"), c.dotEnv);
+        const auto config = EnvConfig::loadFromDataDir(dir.path());
+        if (c.expectedHost.isEmpty()) {
+            EXPECT_FALSE(config) << c.name;
+        } else {
+            ASSERT_TRUE(config) << c.name;
+            EXPECT_EQ(config->value("DB_HOST"), c.expectedHost) << c.name;
+        }
+    }
+}
+
+TEST(EnvConfig, ParsesLinesAndIgnoresTheProcessEnvironment)
+{
+    orvo::test::ScopedEnv env("DB_PORT", "9999");
+    const EnvConfig config = EnvConfig::fromText(
+        "# comment\nDB_PORT=5432\nDB_PASSWORD=\"p=w#1\"\n export DB_NAME = main \nbroken line\n=nokey\n");
+    EXPECT_EQ(config.value("DB_PORT"), "5432");
+    EXPECT_EQ(config.value("DB_PASSWORD"), "p=w#1");
+    EXPECT_EQ(config.value("DB_NAME"), "main");
+    EXPECT_FALSE(config.contains("broken line"));
+    EXPECT_EQ(config.value("SUPABASE_URL", "none"), "none");
+}
+
+TEST(EnvConfig, SecretKeys)
+{
+    for (const char* key : {"DB_PASSWORD", "POSTGRES_PASSWORD", "SUPABASE_ANON_KEY", "SUPABASE_SERVICE_ROLE_KEY"})
+        EXPECT_TRUE(EnvConfig::isSecretKey(key)) << key;
+    for (const char* key : {"DB_HOST", "DB_USERNAME", "SUPABASE_URL", "AUTH_EMAIL_DOMAIN", "DB_SSLROOTCERT"})
+        EXPECT_FALSE(EnvConfig::isSecretKey(key)) << key;
+}
+
+}  // namespace
