@@ -1,0 +1,136 @@
+# Calendars, the tasks filed in them with their assigned contacts, and the
+# business's recorded expenses. Declared in registry order.
+
+# A new file is seeded with the default calendar by the database creation.
+# color is a 32-bit ARGB value kept non-negative.
+table(
+    "calendars",
+    row="Calendar",
+    aliased=True,
+    columns=[
+        col("id", INTEGER, "PRIMARY KEY AUTOINCREMENT"),
+        col("remote_id", INTEGER, null=True),
+        col("name", TEXT),
+        col("description", TEXT, null=True),
+        col("color", INTEGER),
+        col("is_default", BOOL, default=False),
+        col("group_id", INTEGER, "REFERENCES student_groups (id)", null=True),
+        col("created_at", DATETIME, default=NOW),
+        col("updated_at", DATETIME, default=NOW),
+        col("deleted_at", DATETIME, null=True),
+        col("is_pushed", BOOL, default=False),
+    ],
+    indexes=[
+        "CREATE INDEX idx_calendars_remote_id ON calendars (remote_id)",
+        "CREATE INDEX idx_calendars_group_id ON calendars (group_id)",
+        "CREATE INDEX idx_calendars_is_default ON calendars (is_default)",
+        "CREATE INDEX idx_calendars_is_pushed ON calendars (is_pushed)",
+    ],
+)
+
+# Related tasks (original, postponed-from, series parent) are local ids kept
+# as decimal text without a reference, so the file does not check them.
+table(
+    "tasks",
+    row="Task",
+    aliased=True,
+    columns=[
+        col("id", INTEGER, "PRIMARY KEY AUTOINCREMENT"),
+        col("remote_id", INTEGER, null=True),
+        col("title", TEXT),
+        col("description", TEXT),
+        col("task_date_time", DATETIME),
+        col("is_completed", BOOL, default=False),
+        col("is_cancelled", BOOL, default=False),
+        col("color", INTEGER),
+        col("priority", TEXT, null=True),
+        col("category", TEXT, null=True),
+        col("assigned_student_id", INTEGER, "REFERENCES students (id)", null=True),
+        col("is_postponed", BOOL, default=False),
+        col("original_task_id", TEXT, null=True),
+        col("postponed_from_task_id", TEXT, null=True),
+        col("duration_minutes", INTEGER, default=30),
+        col("is_recurring", BOOL, default=False),
+        col("recurring_days", TEXT, null=True),
+        col("recurring_occurrences", INTEGER, null=True),
+        col("recurring_end_date", DATETIME, null=True),
+        col("recurring_parent_id", TEXT, null=True),
+        col("attachment_names", TEXT, null=True),
+        col("attachment_data", TEXT, null=True),
+        col("attachment_types", TEXT, null=True),
+        col("calendar_id", INTEGER, "REFERENCES calendars (id)", null=True),
+        col("updated_at", DATETIME, default=NOW),
+        col("deleted_at", DATETIME, null=True),
+        col("is_pushed", BOOL, default=False),
+        col("is_pushed_to_supabase", BOOL, default=False),
+    ],
+    indexes=[
+        "CREATE INDEX idx_tasks_remote_id ON tasks (remote_id)",
+        "CREATE INDEX idx_tasks_calendar_id ON tasks (calendar_id)",
+        "CREATE INDEX idx_tasks_assigned_student_id ON tasks (assigned_student_id)",
+        "CREATE INDEX idx_tasks_task_date_time ON tasks (task_date_time)",
+        "CREATE INDEX idx_tasks_is_completed ON tasks (is_completed)",
+        "CREATE INDEX idx_tasks_is_cancelled ON tasks (is_cancelled)",
+        "CREATE INDEX idx_tasks_is_recurring ON tasks (is_recurring)",
+        "CREATE INDEX idx_tasks_is_pushed ON tasks (is_pushed)",
+        "CREATE INDEX idx_tasks_is_pushed_to_supabase ON tasks (is_pushed_to_supabase)",
+        "CREATE INDEX idx_tasks_updated_at ON tasks (updated_at)",
+        "CREATE INDEX idx_tasks_sync_updated ON tasks (updated_at, deleted_at)",
+        "CREATE INDEX idx_tasks_push_sync ON tasks (is_pushed, deleted_at, updated_at)",
+    ],
+)
+
+# A contact is linked to a task at most once, even after a soft delete.
+# Neither reference cascades: the task service removes links itself.
+table(
+    "task_contacts",
+    row="TaskContact",
+    aliased=True,
+    columns=[
+        col("id", INTEGER, "PRIMARY KEY AUTOINCREMENT"),
+        col("remote_id", INTEGER, null=True),
+        col("task_id", INTEGER, "REFERENCES tasks (id)"),
+        col("contact_id", TEXT, "REFERENCES contacts (id)"),
+        col("created_at", DATETIME, default=NOW),
+        col("updated_at", DATETIME, default=NOW),
+        col("deleted_at", DATETIME, null=True),
+        col("is_pushed", BOOL, default=False),
+    ],
+    unique_keys=[["task_id", "contact_id"]],
+    indexes=[
+        "CREATE INDEX idx_task_contacts_remote_id ON task_contacts (remote_id)",
+        "CREATE INDEX idx_task_contacts_task_id ON task_contacts (task_id)",
+        "CREATE INDEX idx_task_contacts_contact_id ON task_contacts (contact_id)",
+        "CREATE INDEX idx_task_contacts_is_pushed ON task_contacts (is_pushed)",
+    ],
+)
+
+# Keyed by the writer's text UUID; the amount is always in US dollars.
+table(
+    "expenses",
+    row="Expense",
+    aliased=True,
+    columns=[
+        col("id", TEXT),
+        col("remote_id", INTEGER, null=True),
+        col("title", TEXT),
+        col("description", TEXT),
+        col("amount", REAL),
+        col("category", TEXT),
+        col("expense_date_time", DATETIME),
+        col("color", INTEGER),
+        col("notes", TEXT, null=True),
+        col("updated_at", DATETIME, default=NOW),
+        col("deleted_at", DATETIME, null=True),
+        col("is_pushed", BOOL, default=False),
+    ],
+    primary_key=["id"],
+    indexes=[
+        "CREATE INDEX idx_expenses_remote_id ON expenses (remote_id)",
+        "CREATE INDEX idx_expenses_expense_date_time ON expenses (expense_date_time)",
+        "CREATE INDEX idx_expenses_category ON expenses (category)",
+        "CREATE INDEX idx_expenses_is_pushed ON expenses (is_pushed)",
+        "CREATE INDEX idx_expenses_updated_at ON expenses (updated_at)",
+        "CREATE INDEX idx_expenses_sync_updated ON expenses (updated_at, deleted_at)",
+    ],
+)

@@ -1,0 +1,77 @@
+# Business configuration and bookkeeping: the one-row settings table, the
+# feature switches and the sync engine's per-entity watermarks.
+
+# One wide row (id 1). Several nullable columns carry defaults: leaving them
+# out of an insert stores the default, an explicit NULL stays NULL.
+table(
+    "settings",
+    row="Setting",
+    aliased=True,
+    columns=[
+        col("id", INTEGER, "PRIMARY KEY AUTOINCREMENT"),
+        col("company_name", TEXT, null=True),
+        col("server_name", TEXT, null=True),
+        col("logo", BLOB, null=True),
+        col("main_currency", TEXT, default="USD"),
+        col("exchange_rate", REAL, default=1.0),
+        col("tax_percentage", REAL, default=10.0),
+        col("show_taxes", BOOL, default=True),
+        col("tax_included", BOOL, default=False),
+        col("payment_methods", TEXT, null=True),
+        col("show_price_in_labels", BOOL, default=True),
+        col("show_qr_code_in_labels", BOOL, default=True),
+        col("label_ratio", TEXT, null=True, default="52:26"),
+        col("default_warehouse_id", TEXT, "REFERENCES warehouses (id)", null=True),
+        col("enable_pos_returns", BOOL, default=False),
+        col("allow_unreferenced_returns", BOOL, default=False),
+        col("require_pos_session_before_selling", BOOL, default=False),
+        col("usd_decimal_places", INTEGER, null=True, default=2),
+        col("usd_rounding_increment", REAL, null=True, default=0.01),
+        col("lbp_decimal_places", INTEGER, null=True, default=0),
+        col("lbp_rounding_increment", REAL, null=True, default=1000.0),
+        col("round_intermediate_values", BOOL, null=True, default=True),
+        col("show_customer_phone_on_receipt", BOOL, null=True, default=True),
+        col("show_product_item_count_on_receipt", BOOL, null=True, default=True),
+        col("product_tile_style", TEXT, null=True, default="classic"),
+        col("show_price_in_grid", BOOL, null=True, default=True),
+        col("show_stock_in_grid", BOOL, null=True, default=True),
+        col("slim_cart_style", BOOL, null=True, default=False),
+        col("updated_at", DATETIME, default=NOW),
+        col("deleted_at", DATETIME, null=True),
+        col("is_pushed", BOOL, default=False),
+    ],
+)
+
+# feature_name is deliberately not unique in the file; writers keep one row
+# per feature themselves.
+table(
+    "schema_features",
+    row="SchemaFeature",
+    aliased=True,
+    columns=[
+        col("id", INTEGER, "PRIMARY KEY AUTOINCREMENT"),
+        col("feature_name", TEXT),
+        col("is_enabled", BOOL, default=False),
+        col("enabled_at", DATETIME, null=True),
+        col("created_at", DATETIME, default=NOW),
+        col("updated_at", DATETIME, default=NOW),
+        col("is_pushed", BOOL, default=False),
+    ],
+    indexes=[
+        "CREATE INDEX idx_schema_features_is_enabled ON schema_features (is_enabled)",
+        "CREATE INDEX idx_schema_features_is_pushed ON schema_features (is_pushed)",
+    ],
+)
+
+# The watermarks are the sync services' own ISO-8601 texts, stored untouched.
+table(
+    "sync_states",
+    row="SyncState",
+    aliased=True,
+    columns=[
+        col("entity", TEXT),
+        col("last_pulled_at", TEXT, null=True),
+        col("last_pushed_at", TEXT, null=True),
+    ],
+    primary_key=["entity"],
+)
