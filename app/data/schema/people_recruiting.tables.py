@@ -1,0 +1,206 @@
+# Recruiting and onboarding tables of the people-management module.
+# Rows arrive through the people-data sync (its own SQL upserts keyed by id)
+# and, for all but onboarding_documents, through companions from the services.
+
+table(
+    "job_requisitions",
+    row="JobRequisition",
+    aliased=True,
+    columns=[
+        col("id", TEXT),
+        col("remote_id", INTEGER, null=True),
+        col("requisition_number", TEXT, "UNIQUE", null=True),
+        col("position_id", TEXT, "REFERENCES positions (id)"),
+        col("hiring_manager_id", TEXT, "REFERENCES employees (id)"),
+        col("status", TEXT, default="draft"),
+        col("open_date", DATETIME, null=True),
+        col("close_date", DATETIME, null=True),
+        col("approved_by_id", TEXT, null=True),
+        col("approved_at", DATETIME, null=True),
+        col("notes", TEXT, null=True),
+        col("created_at", DATETIME, default=NOW),
+        col("updated_at", DATETIME, default=NOW),
+        col("deleted_at", DATETIME, null=True),
+        col("is_pushed", BOOL, default=False),
+    ],
+    indexes=[
+        "CREATE INDEX idx_job_requisitions_remote_id ON job_requisitions (remote_id)",
+        "CREATE INDEX idx_job_requisitions_position_id ON job_requisitions (position_id)",
+        "CREATE INDEX idx_job_requisitions_status ON job_requisitions (status)",
+        "CREATE INDEX idx_job_requisitions_is_pushed ON job_requisitions (is_pushed)",
+    ],
+)
+
+# A candidate is an employee row, hence candidate_id references employees.
+table(
+    "applications",
+    row="Application",
+    aliased=True,
+    columns=[
+        col("id", TEXT),
+        col("remote_id", INTEGER, null=True),
+        col("requisition_id", TEXT, "REFERENCES job_requisitions (id)"),
+        col("candidate_id", TEXT, "REFERENCES employees (id)"),
+        col("stage", TEXT, default="applied"),
+        col("stage_date", DATETIME, default=NOW),
+        col("stage_updated_by_id", TEXT, null=True),
+        col("notes", TEXT, null=True),
+        col("resume_url", TEXT, null=True),
+        col("created_at", DATETIME, default=NOW),
+        col("updated_at", DATETIME, default=NOW),
+        col("deleted_at", DATETIME, null=True),
+        col("is_pushed", BOOL, default=False),
+    ],
+    indexes=[
+        "CREATE INDEX idx_applications_remote_id ON applications (remote_id)",
+        "CREATE INDEX idx_applications_requisition_id ON applications (requisition_id)",
+        "CREATE INDEX idx_applications_candidate_id ON applications (candidate_id)",
+        "CREATE INDEX idx_applications_stage ON applications (stage)",
+        "CREATE INDEX idx_applications_is_pushed ON applications (is_pushed)",
+    ],
+)
+
+table(
+    "interviews",
+    row="Interview",
+    aliased=True,
+    columns=[
+        col("id", TEXT),
+        col("remote_id", INTEGER, null=True),
+        col("application_id", TEXT, "REFERENCES applications (id)"),
+        col("scheduled_date", DATETIME),
+        col("interview_type", TEXT),
+        col("interviewer_id", TEXT, "REFERENCES employees (id)"),
+        col("location", TEXT, null=True),
+        col("status", TEXT, default="scheduled"),
+        col("feedback", TEXT, null=True),
+        col("rating", INTEGER, null=True),
+        col("completed_at", DATETIME, null=True),
+        col("created_at", DATETIME, default=NOW),
+        col("updated_at", DATETIME, default=NOW),
+        col("deleted_at", DATETIME, null=True),
+        col("is_pushed", BOOL, default=False),
+    ],
+    indexes=[
+        "CREATE INDEX idx_interviews_remote_id ON interviews (remote_id)",
+        "CREATE INDEX idx_interviews_application_id ON interviews (application_id)",
+        "CREATE INDEX idx_interviews_date ON interviews (scheduled_date)",
+        "CREATE INDEX idx_interviews_is_pushed ON interviews (is_pushed)",
+    ],
+)
+
+table(
+    "offers",
+    row="Offer",
+    aliased=True,
+    columns=[
+        col("id", TEXT),
+        col("remote_id", INTEGER, null=True),
+        col("application_id", TEXT, "REFERENCES applications (id)"),
+        col("salary", REAL, null=True),
+        col("currency", TEXT, null=True),
+        col("employment_type", TEXT, null=True),
+        col("start_date", DATETIME, null=True),
+        col("status", TEXT, default="pending"),
+        col("extended_by_id", TEXT, null=True),
+        col("extended_at", DATETIME, null=True),
+        col("expires_at", DATETIME, null=True),
+        col("notes", TEXT, null=True),
+        col("created_at", DATETIME, default=NOW),
+        col("updated_at", DATETIME, default=NOW),
+        col("deleted_at", DATETIME, null=True),
+        col("is_pushed", BOOL, default=False),
+    ],
+    indexes=[
+        "CREATE INDEX idx_offers_remote_id ON offers (remote_id)",
+        "CREATE INDEX idx_offers_application_id ON offers (application_id)",
+        "CREATE INDEX idx_offers_status ON offers (status)",
+        "CREATE INDEX idx_offers_is_pushed ON offers (is_pushed)",
+    ],
+)
+
+table(
+    "onboarding_checklists",
+    row="OnboardingChecklist",
+    aliased=True,
+    columns=[
+        col("id", TEXT),
+        col("remote_id", INTEGER, null=True),
+        col("name", TEXT),
+        col("role", TEXT, null=True),
+        col("description", TEXT, null=True),
+        col("is_active", BOOL, default=True),
+        col("created_at", DATETIME, default=NOW),
+        col("updated_at", DATETIME, default=NOW),
+        col("deleted_at", DATETIME, null=True),
+        col("is_pushed", BOOL, default=False),
+    ],
+    indexes=[
+        "CREATE INDEX idx_onboarding_checklists_remote_id ON onboarding_checklists (remote_id)",
+        "CREATE INDEX idx_onboarding_checklists_role ON onboarding_checklists (role)",
+        "CREATE INDEX idx_onboarding_checklists_is_pushed ON onboarding_checklists (is_pushed)",
+    ],
+)
+
+table(
+    "onboarding_tasks",
+    row="OnboardingTask",
+    aliased=True,
+    columns=[
+        col("id", TEXT),
+        col("remote_id", INTEGER, null=True),
+        col("employee_id", TEXT, "REFERENCES employees (id)"),
+        col("checklist_id", TEXT, "REFERENCES onboarding_checklists (id)"),
+        col("title", TEXT),
+        col("description", TEXT, null=True),
+        col("category", TEXT, null=True),
+        col("assigned_to_id", TEXT, null=True),
+        col("status", TEXT, default="pending"),
+        col("due_date", DATETIME, null=True),
+        col("completed_at", DATETIME, null=True),
+        col("completed_by_id", TEXT, null=True),
+        col("notes", TEXT, null=True),
+        col("sort_order", INTEGER, default=0),
+        col("created_at", DATETIME, default=NOW),
+        col("updated_at", DATETIME, default=NOW),
+        col("deleted_at", DATETIME, null=True),
+        col("is_pushed", BOOL, default=False),
+    ],
+    indexes=[
+        "CREATE INDEX idx_onboarding_tasks_remote_id ON onboarding_tasks (remote_id)",
+        "CREATE INDEX idx_onboarding_tasks_employee_id ON onboarding_tasks (employee_id)",
+        "CREATE INDEX idx_onboarding_tasks_checklist_id ON onboarding_tasks (checklist_id)",
+        "CREATE INDEX idx_onboarding_tasks_status ON onboarding_tasks (status)",
+        "CREATE INDEX idx_onboarding_tasks_is_pushed ON onboarding_tasks (is_pushed)",
+    ],
+)
+
+# Written only by the people-data sync; the services read it.
+table(
+    "onboarding_documents",
+    row="OnboardingDocument",
+    companion=False,
+    columns=[
+        col("id", TEXT),
+        col("remote_id", INTEGER, null=True),
+        col("employee_id", TEXT, "REFERENCES employees (id)"),
+        col("document_type", TEXT),
+        col("name", TEXT),
+        col("file_url", TEXT, null=True),
+        col("status", TEXT, default="pending"),
+        col("verified_by_id", TEXT, null=True),
+        col("verified_at", DATETIME, null=True),
+        col("verification_notes", TEXT, null=True),
+        col("expiry_date", DATETIME, null=True),
+        col("created_at", DATETIME, default=NOW),
+        col("updated_at", DATETIME, default=NOW),
+        col("deleted_at", DATETIME, null=True),
+        col("is_pushed", BOOL, default=False),
+    ],
+    indexes=[
+        "CREATE INDEX idx_onboarding_documents_remote_id ON onboarding_documents (remote_id)",
+        "CREATE INDEX idx_onboarding_documents_employee_id ON onboarding_documents (employee_id)",
+        "CREATE INDEX idx_onboarding_documents_type ON onboarding_documents (document_type)",
+        "CREATE INDEX idx_onboarding_documents_is_pushed ON onboarding_documents (is_pushed)",
+    ],
+)
