@@ -1,0 +1,318 @@
+#include "app/data/sqlite/connection.h"
+
+#include "app/data/sqlite/sql_error.h"
+
+#include <sqlite3.h>
+
+#include <cstring>
+#include <map>
+#include <stdexcept>
+
+namespace orvo::sql {
+
+// Listeners of one connection; shared so that subscriptions may outlive it.
+class ChangeNotifier {
+public:
+    int add(Connection::ChangeListener listener)
+    {
+        listeners_.emplace(++lastId_, std::move(listener));
+        return lastId_;
+    }
+    void remove(int id) { listeners_.erase(id); }
+    void publish(const QSet<QString>& tables)
+    {
+        // A listener may unsubscribe (itself or others) while we call them.
+        std::vector<int> ids;
+        ids.reserve(listeners_.size());
+        for (const auto& [id, _] : listeners_) ids.push_back(id);
+        for (int id : ids) {
+            const auto it = listeners_.find(id);
+            if (it == listeners_.end()) continue;
+            const auto listener = it->second;
+            try {
+                listener(tables);
+            } catch (const std::exception& error) {
+                qWarning("Table change listener failed: %s", error.what());
+            }
+        }
+    }
+
+private:
+    std::map<int, Connection::ChangeListener> listeners_;
+    int lastId_ = 0;
+};
+
+ChangeSubscription::ChangeSubscription(std::weak_ptr<ChangeNotifier> notifier, int id)
+    : notifier_(std::move(notifier)), id_(id)
+{
+}
+
+ChangeSubscription::ChangeSubscription(ChangeSubscription&& other) noexcept
+    : notifier_(std::move(other.notifier_)), id_(other.id_)
+{
+    other.id_ = 0;
+}
+
+ChangeSubscription& ChangeSubscription::operator=(ChangeSubscription&& other) noexcept
+{
+    if (this != &other) {
+        reset();
+        notifier_ = std::move(other.notifier_);
+        id_ = other.id_;
+        other.id_ = 0;
+    }
+    return *this;
+}
+
+ChangeSubscription::~ChangeSubscription()
+{
+    reset();
+}
+
+void ChangeSubscription::reset()
+{
+    if (auto notifier = notifier_.lock(); notifier && id_) notifier->remove(id_);
+    notifier_.reset();
+    id_ = 0;
+}
+
+Connection::Connection(QString path, ConnectionOptions options)
+    : path_(std::move(path)), options_(std::move(options)), notifier_(std::make_shared<ChangeNotifier>())
+{
+}
+
+Connection::~Connection()
+{
+    close();
+}
+
+void Connection::open()
+{
+    if (!db_) openNow();
+}
+
+sqlite3* Connection::handle()
+{
+    if (!db_) openNow();
+    checkThread();
+    return db_;
+}
+
+void Connection::checkThread() const
+{
+    if (owner_ != std::this_thread::get_id()) {
+        throw std::logic_error("A database connection is used only on the thread that opened it");
+    }
+}
+
+void Connection::openNow()
+{
+    sqlite3* db = nullptr;
+    const QByteArray file = path_.toUtf8();
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    const int rc = sqlite3_open_v2(file.constData(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+        sqlite3_close_v2(db);
+        throw SqlError(rc, rc, QStringLiteral("Cannot open database %1: %2").arg(path_, message));
+    }
+    db_ = db;
+    owner_ = std::this_thread::get_id();
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_update_hook(db_, &Connection::onUpdate, this);
+    sqlite3_rollback_hook(db_, &Connection::onRollback, this);
+    try {
+        configure();
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void Connection::configure()
+{
+    sqlite3_busy_timeout(db_, options_.busyTimeoutMs);
+    static const char* const syncPragmas[] = {"PRAGMA synchronous = OFF", "PRAGMA synchronous = NORMAL",
+                                              "PRAGMA synchronous = FULL"};
+    exec(syncPragmas[int(options_.synchronous)]);
+    exec("PRAGMA foreign_keys = OFF");
+    if (options_.setup) options_.setup(*this);
+    if (options_.walJournal) {
+        const auto mode = queryValue("PRAGMA journal_mode = WAL");
+        if (!mode || mode->type() != SqlValue::Type::text || mode->text().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0) {
+            qWarning("Database %s stays in journal mode %s", qUtf8Printable(path_),
+                     qUtf8Printable(mode ? mode->toDebugString() : QString()));
+        }
+    }
+    if (options_.foreignKeys) exec("PRAGMA foreign_keys = ON");
+}
+
+void Connection::close()
+{
+    byText_.clear();
+    byKey_.clear();
+    pending_.clear();
+    lastChanged_.clear();
+    if (db_) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+    }
+}
+
+std::unique_ptr<Statement> Connection::compile(std::string_view sql)
+{
+    sqlite3* db = handle();
+    sqlite3_stmt* stmt = nullptr;
+    const int rc = sqlite3_prepare_v3(db, sql.data(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    if (rc != SQLITE_OK) throwError(rc, sql);
+    if (!stmt) throw SqlError(SQLITE_MISUSE, SQLITE_MISUSE, QStringLiteral("Empty statement"));
+    return std::make_unique<Statement>(*this, stmt);
+}
+
+StatementHandle Connection::lease(std::unique_ptr<Statement>& slot, std::string_view sql)
+{
+    if (!slot) slot = compile(sql);
+    // Already on loan (a nested use of the same SQL): a one-off copy.
+    if (slot->inUse_) return StatementHandle(compile(sql).release(), true);
+    return StatementHandle(slot.get(), false);
+}
+
+StatementHandle Connection::prepare(std::string_view sql)
+{
+    handle();
+    auto it = byText_.find(std::string(sql));
+    if (it == byText_.end()) it = byText_.emplace(std::string(sql), nullptr).first;
+    return lease(it->second, sql);
+}
+
+StatementHandle Connection::prepare(const StatementKey& key, const std::function<std::string()>& build)
+{
+    handle();
+    auto it = byKey_.find(key);
+    if (it != byKey_.end() && !it->second->inUse_) return StatementHandle(it->second.get(), false);
+    const std::string sql = build();
+    if (it == byKey_.end()) it = byKey_.emplace(key, nullptr).first;
+    return lease(it->second, sql);
+}
+
+void Connection::exec(std::string_view sql)
+{
+    sqlite3* db = handle();
+    const std::string text(sql);
+    char* error = nullptr;
+    const int rc = sqlite3_exec(db, text.c_str(), nullptr, nullptr, &error);
+    sqlite3_free(error);
+    if (rc != SQLITE_OK) {
+        if (sqlite3_get_autocommit(db)) discardChanges();
+        throwError(rc, sql);
+    }
+    if (sqlite3_get_autocommit(db)) publishChanges();
+}
+
+int Connection::execute(std::string_view sql, const Args& args)
+{
+    auto statement = prepare(sql);
+    statement->bindAll(args);
+    return statement->run();
+}
+
+std::vector<ResultRow> Connection::query(std::string_view sql, const Args& args)
+{
+    auto statement = prepare(sql);
+    statement->bindAll(args);
+    std::vector<ResultRow> rows;
+    while (statement->step()) rows.push_back(ResultRow::fromStatement(*statement));
+    return rows;
+}
+
+std::optional<SqlValue> Connection::queryValue(std::string_view sql, const Args& args)
+{
+    auto statement = prepare(sql);
+    statement->bindAll(args);
+    if (!statement->step()) return std::nullopt;
+    return statement->columnValue(0);
+}
+
+qint64 Connection::lastInsertRowId()
+{
+    return sqlite3_last_insert_rowid(handle());
+}
+
+int Connection::userVersion()
+{
+    return int(queryValue("PRAGMA user_version")->integer());
+}
+
+void Connection::setUserVersion(int version)
+{
+    exec("PRAGMA user_version = " + std::to_string(version));
+}
+
+qint64 Connection::dataVersion()
+{
+    return queryValue("PRAGMA data_version")->integer();
+}
+
+bool Connection::inTransaction()
+{
+    return sqlite3_get_autocommit(handle()) == 0;
+}
+
+ChangeSubscription Connection::subscribe(ChangeListener listener)
+{
+    return ChangeSubscription(notifier_, notifier_->add(std::move(listener)));
+}
+
+void Connection::markChanged(const QString& table)
+{
+    pending_.insert(table);
+    if (db_ && sqlite3_get_autocommit(db_)) publishChanges();
+}
+
+QString Connection::errorMessage() const
+{
+    return db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString();
+}
+
+void Connection::throwError(int rc, std::string_view sql) const
+{
+    const int extended = db_ ? sqlite3_extended_errcode(db_) : rc;
+    QString message = errorMessage();
+    if (message.isEmpty()) message = QString::fromUtf8(sqlite3_errstr(rc));
+    throw SqlError(rc & 0xff, extended,
+                   QStringLiteral("%1 (code %2) in: %3").arg(message).arg(extended).arg(QString::fromUtf8(sql.data(), qsizetype(sql.size()))));
+}
+
+void Connection::onUpdate(void* self, int, const char*, const char* table, sqlite3_int64)
+{
+    static_cast<Connection*>(self)->noteChange(table);
+}
+
+void Connection::onRollback(void* self)
+{
+    static_cast<Connection*>(self)->discardChanges();
+}
+
+void Connection::noteChange(const char* table)
+{
+    // Row by row during bulk writes: only a change of table costs anything.
+    if (std::strcmp(lastChanged_.c_str(), table) == 0) return;
+    lastChanged_ = table;
+    pending_.insert(QString::fromUtf8(table));
+}
+
+void Connection::publishChanges()
+{
+    lastChanged_.clear();
+    if (pending_.isEmpty()) return;
+    const QSet<QString> tables = std::exchange(pending_, {});
+    notifier_->publish(tables);
+}
+
+void Connection::discardChanges()
+{
+    pending_.clear();
+    lastChanged_.clear();
+}
+
+}  // namespace orvo::sql

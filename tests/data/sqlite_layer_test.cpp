@@ -1,0 +1,242 @@
+// The SQLite layer on real files: lazy open, connection settings, statement
+// cache, transactions and savepoints, and the change notifications of watch queries.
+#include "app/data/sqlite/connection.h"
+#include "app/data/sqlite/sql_error.h"
+#include "app/data/sqlite/transaction.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace orvo::sql;
+
+namespace {
+
+class SqliteLayerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        db_ = std::make_unique<Connection>(dir_.filePath(QStringLiteral("t.db")));
+        db_->exec("CREATE TABLE a (id INTEGER PRIMARY KEY, v TEXT);"
+                  "CREATE TABLE b (id INTEGER PRIMARY KEY, a_id INTEGER REFERENCES a (id));");
+        subscription_ = db_->subscribe([this](const QSet<QString>& tables) {
+            QStringList sorted(tables.begin(), tables.end());
+            sorted.sort();
+            published_ << sorted.join(QLatin1Char(','));
+        });
+    }
+
+    QTemporaryDir dir_;
+    std::unique_ptr<Connection> db_;
+    ChangeSubscription subscription_;
+    QStringList published_;
+};
+
+TEST(SqliteConnection, OpensLazilyWithDurableWalSettings)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("lazy.db"));
+    Connection db(path);
+    EXPECT_FALSE(db.isOpen());
+    EXPECT_FALSE(QFileInfo::exists(path));
+
+    EXPECT_EQ(db.queryValue("PRAGMA journal_mode")->text(), QStringLiteral("wal"));
+    EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_EQ(db.queryValue("PRAGMA synchronous")->integer(), 2);  // FULL
+    EXPECT_EQ(db.queryValue("PRAGMA foreign_keys")->integer(), 1);
+    EXPECT_EQ(db.queryValue("PRAGMA busy_timeout")->integer(), 5000);
+}
+
+TEST(SqliteConnection, SetupRunsWithForeignKeysOffAndAFailureIsRetried)
+{
+    QTemporaryDir dir;
+    int runs = 0;
+    qint64 foreignKeysDuringSetup = -1;
+    ConnectionOptions options;
+    options.setup = [&](Connection& c) {
+        foreignKeysDuringSetup = c.queryValue("PRAGMA foreign_keys")->integer();
+        if (++runs == 1) throw std::runtime_error("first open fails");
+    };
+    Connection db(dir.filePath(QStringLiteral("s.db")), options);
+    EXPECT_THROW(db.exec("SELECT 1"), std::runtime_error);
+    EXPECT_FALSE(db.isOpen());
+    EXPECT_NO_THROW(db.exec("SELECT 1"));
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(foreignKeysDuringSetup, 0);
+    EXPECT_EQ(db.queryValue("PRAGMA foreign_keys")->integer(), 1);
+}
+
+TEST(SqliteConnection, RefusesUseFromAnotherThread)
+{
+    QTemporaryDir dir;
+    Connection db(dir.filePath(QStringLiteral("t.db")));
+    db.exec("SELECT 1");
+    bool refused = false;
+    std::thread([&] {
+        try {
+            db.exec("SELECT 1");
+        } catch (const std::logic_error&) {
+            refused = true;
+        }
+    }).join();
+    EXPECT_TRUE(refused);
+}
+
+TEST_F(SqliteLayerTest, CachedStatementIsReusedAndNestedUseGetsItsOwn)
+{
+    db_->execute("INSERT INTO a (id, v) VALUES (?, ?)", {1, "one"});
+    db_->execute("INSERT INTO a (id, v) VALUES (?, ?)", {2, "two"});
+    const char* sql = "SELECT v FROM a ORDER BY id";
+    const sqlite3_stmt* first = nullptr;
+    {
+        auto outer = db_->prepare(sql);
+        first = outer->handle();
+        ASSERT_TRUE(outer->step());
+        // The same SQL while the first is still stepping: a separate statement.
+        EXPECT_EQ(db_->query(sql).size(), 2u);
+        EXPECT_EQ(outer->columnText(0), QStringLiteral("one"));
+        ASSERT_TRUE(outer->step());
+        EXPECT_EQ(outer->columnText(0), QStringLiteral("two"));
+    }
+    auto again = db_->prepare(sql);
+    EXPECT_EQ(again->handle(), first);
+}
+
+TEST_F(SqliteLayerTest, WrongArgumentCountIsRefused)
+{
+    EXPECT_THROW(db_->execute("INSERT INTO a (id, v) VALUES (?, ?)", {1}), SqlError);
+    EXPECT_EQ(db_->queryValue("SELECT COUNT(*) FROM a")->integer(), 0);
+}
+
+TEST_F(SqliteLayerTest, ConstraintErrorsCarryTheirCode)
+{
+    db_->execute("INSERT INTO a (id, v) VALUES (1, 'x')");
+    try {
+        db_->execute("INSERT INTO b (id, a_id) VALUES (1, 99)");
+        FAIL() << "foreign key not enforced";
+    } catch (const SqlError& error) {
+        EXPECT_TRUE(error.isConstraint());
+        EXPECT_EQ(error.extendedCode(), SQLITE_CONSTRAINT_FOREIGNKEY);
+    }
+    EXPECT_THROW(db_->execute("INSERT INTO a (id, v) VALUES (1, 'again')"), SqlError);
+}
+
+struct NotificationCase {
+    const char* name;
+    std::function<void(Connection&)> work;
+    QStringList expected;
+};
+
+class SqliteNotificationTest : public SqliteLayerTest, public ::testing::WithParamInterface<NotificationCase> {};
+
+TEST_P(SqliteNotificationTest, PublishesOnceAfterCommitAndNeverForARollback)
+{
+    try {
+        GetParam().work(*db_);
+    } catch (const std::exception&) {
+    }
+    EXPECT_EQ(published_, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SqliteNotificationTest,
+    ::testing::Values(
+        NotificationCase{"CommitPublishesOnce",
+                         [](Connection& c) {
+                             Transaction tx(c);
+                             for (int i = 0; i < 50; ++i) c.execute("INSERT INTO a (v) VALUES (?)", {i});
+                             c.execute("INSERT INTO b (a_id) VALUES (1)");
+                             EXPECT_TRUE(c.inTransaction());
+                             tx.commit();
+                         },
+                         {QStringLiteral("a,b")}},
+        NotificationCase{"RollbackPublishesNothing",
+                         [](Connection& c) {
+                             Transaction tx(c);
+                             c.execute("INSERT INTO a (v) VALUES ('x')");
+                         },
+                         {}},
+        NotificationCase{"ThrowInsideTransactionRollsBack",
+                         [](Connection& c) {
+                             Transaction tx(c);
+                             c.execute("INSERT INTO a (v) VALUES ('x')");
+                             throw std::runtime_error("service failed");
+                         },
+                         {}},
+        NotificationCase{"AutocommitWritePublishesOnce",
+                         [](Connection& c) { c.execute("INSERT INTO a (v) VALUES ('x')"); },
+                         {QStringLiteral("a")}},
+        NotificationCase{"FailedAutocommitWritePublishesNothing",
+                         [](Connection& c) { c.execute("INSERT INTO b (a_id) VALUES (42)"); },
+                         {}},
+        NotificationCase{"RolledBackNestedTransactionIsNotAnnounced",
+                         [](Connection& c) {
+                             Transaction outer(c);
+                             c.execute("INSERT INTO a (v) VALUES ('kept')");
+                             {
+                                 Transaction inner(c);
+                                 EXPECT_TRUE(inner.isNested());
+                                 c.execute("INSERT INTO b (a_id) VALUES (NULL)");
+                             }
+                             outer.commit();
+                         },
+                         {QStringLiteral("a")}},
+        NotificationCase{"SavepointOutsideTransactionRollsBackQuietly",
+                         [](Connection& c) {
+                             Savepoint sp(c);
+                             c.execute("INSERT INTO a (v) VALUES ('x')");
+                         },
+                         {}},
+        NotificationCase{"ReleasedSavepointsPublishAtTheOuterCommit",
+                         [](Connection& c) {
+                             Transaction tx(c);
+                             Savepoint sp(c);
+                             c.execute("INSERT INTO b (a_id) VALUES (NULL)");
+                             sp.release();
+                             tx.commit();
+                         },
+                         {QStringLiteral("b")}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SqliteLayerTest, RolledBackRowsAreGone)
+{
+    {
+        Transaction tx(*db_);
+        db_->execute("INSERT INTO a (v) VALUES ('gone')");
+    }
+    {
+        Transaction tx(*db_);
+        db_->execute("INSERT INTO a (v) VALUES ('kept')");
+        {
+            Savepoint sp(*db_);
+            db_->execute("INSERT INTO a (v) VALUES ('undone')");
+        }
+        tx.commit();
+    }
+    const auto rows = db_->query("SELECT v FROM a");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].value(QStringLiteral("v")).text(), QStringLiteral("kept"));
+    EXPECT_FALSE(db_->inTransaction());
+}
+
+TEST_F(SqliteLayerTest, SubscriptionEndsWhenReset)
+{
+    subscription_.reset();
+    db_->execute("INSERT INTO a (v) VALUES ('x')");
+    EXPECT_TRUE(published_.isEmpty());
+}
+
+TEST_F(SqliteLayerTest, DataVersionMovesWhenAnotherConnectionCommits)
+{
+    Connection other(db_->path());
+    const qint64 before = db_->dataVersion();
+    other.execute("INSERT INTO a (v) VALUES ('from elsewhere')");
+    EXPECT_NE(db_->dataVersion(), before);
+}
+
+}  // namespace
