@@ -1,0 +1,24 @@
+// A database file this program refuses to open: made by a newer release, or by
+// an earlier one whose upgrade this build cannot run. The file is left untouched.
+#pragma once
+
+#include <QString>
+
+#include <stdexcept>
+
+namespace orvo {
+
+class DatabaseFileError : public std::runtime_error {
+public:
+    DatabaseFileError(const QString& message, int fileVersion)
+        : std::runtime_error(message.toStdString()), fileVersion_(fileVersion)
+    {
+    }
+
+    [[nodiscard]] int fileVersion() const { return fileVersion_; }
+
+private:
+    int fileVersion_;
+};
+
+}  // namespace orvo
