@@ -1,0 +1,79 @@
+// The bilingual texts: one member per text, a getter for a fixed text and a
+// method for a text built from values. English and Arabic implement it; the
+// root view installs the one of the active locale, which screens reach with
+// of(). Instances are immutable; UI thread.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <stdexcept>
+
+class QWidget;
+
+namespace orvo {
+
+class AppLocalizations {
+public:
+    virtual ~AppLocalizations() = default;
+
+    // "en" or "ar"; passed to the plural rules.
+    [[nodiscard]] const QString& localeName() const { return localeName_; }
+
+    // The texts of the active localisation scope; English until the root view
+    // installed one. `context` names the asking view.
+    [[nodiscard]] static const AppLocalizations& of(const QWidget* context = nullptr);
+    // Installs the texts of a supported language code as the active scope.
+    static void setActiveLocale(const QString& languageCode);
+
+    [[nodiscard]] static const QStringList& supportedLocales();  // "en", "ar"
+    [[nodiscard]] static bool isSupported(const QString& languageCode);
+
+    [[nodiscard]] virtual QString stockQty() const = 0;
+    [[nodiscard]] virtual QString price() const = 0;
+    [[nodiscard]] virtual QString lastName() const = 0;
+    [[nodiscard]] virtual QString type() const = 0;
+    [[nodiscard]] virtual QString remove() const = 0;
+    [[nodiscard]] virtual QString capacity() const = 0;
+    [[nodiscard]] virtual QString firstName() const = 0;
+    [[nodiscard]] virtual QString name() const = 0;
+    [[nodiscard]] virtual QString cost() const = 0;
+    [[nodiscard]] virtual QString notes() const = 0;
+    [[nodiscard]] virtual QString customer() const = 0;
+    [[nodiscard]] virtual QString id() const = 0;
+    [[nodiscard]] virtual QString status() const = 0;
+    [[nodiscard]] virtual QString barcode() const = 0;
+    [[nodiscard]] virtual QString remoteId() const = 0;
+    [[nodiscard]] virtual QString quantity() const = 0;
+    [[nodiscard]] virtual QString orderDiscountPercent(const QString& percent) const = 0;
+    [[nodiscard]] virtual QString ordersCount(qint64 count) const = 0;
+    [[nodiscard]] virtual QString orderCount(qint64 count) const = 0;
+    [[nodiscard]] virtual QString openTaskCount(qint64 count) const = 0;
+    [[nodiscard]] virtual QString eventCountFormat(const QString& label, qint64 count) const = 0;
+
+    // Login page.
+    [[nodiscard]] virtual QString signInToYourAccount() const = 0;
+    [[nodiscard]] virtual QString username() const = 0;
+    [[nodiscard]] virtual QString password() const = 0;
+    [[nodiscard]] virtual QString signIn() const = 0;
+    [[nodiscard]] virtual QString noInternetConnection() const = 0;
+
+protected:
+    explicit AppLocalizations(QString localeName) : localeName_(std::move(localeName)) {}
+
+private:
+    QString localeName_;
+};
+
+// A language code the texts do not exist for.
+class UnsupportedLocaleError : public std::invalid_argument {
+public:
+    using std::invalid_argument::invalid_argument;
+};
+
+// The implementation for a canonical language code: "ar" or "en"; any other
+// code throws UnsupportedLocaleError.
+[[nodiscard]] std::unique_ptr<AppLocalizations> lookupAppLocalizations(const QString& languageCode);
+
+}  // namespace orvo

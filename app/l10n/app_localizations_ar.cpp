@@ -1,0 +1,89 @@
+#include "app/l10n/app_localizations_ar.h"
+
+#include "app/l10n/plural_rules.h"
+
+namespace orvo {
+
+namespace {
+
+QString ar(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+// The count in Western digits, then the text.
+QString n(qint64 count, const char* utf8)
+{
+    return QString::number(count) + ar(utf8);
+}
+
+}  // namespace
+
+QString AppLocalizationsAr::stockQty() const { return ar("كمية المخزون"); }
+QString AppLocalizationsAr::price() const { return ar("السعر"); }
+QString AppLocalizationsAr::lastName() const { return ar("اسم العائلة"); }
+QString AppLocalizationsAr::type() const { return ar("النوع"); }
+QString AppLocalizationsAr::remove() const { return ar("إزالة"); }
+QString AppLocalizationsAr::capacity() const { return ar("السعة"); }
+QString AppLocalizationsAr::firstName() const { return ar("الاسم الأول"); }
+QString AppLocalizationsAr::name() const { return ar("الاسم"); }
+QString AppLocalizationsAr::cost() const { return ar("التكلفة"); }
+QString AppLocalizationsAr::notes() const { return ar("ملاحظات"); }
+QString AppLocalizationsAr::customer() const { return ar("العميل"); }
+QString AppLocalizationsAr::id() const { return ar("المعرف"); }
+QString AppLocalizationsAr::status() const { return ar("الحالة"); }
+QString AppLocalizationsAr::barcode() const { return ar("الباركود"); }
+QString AppLocalizationsAr::remoteId() const { return ar("المعرف البعيد"); }
+QString AppLocalizationsAr::quantity() const { return ar("الكمية"); }
+
+QString AppLocalizationsAr::signInToYourAccount() const { return ar("سجّل الدخول إلى حسابك"); }
+QString AppLocalizationsAr::username() const { return ar("اسم المستخدم"); }
+QString AppLocalizationsAr::password() const { return ar("كلمة المرور"); }
+QString AppLocalizationsAr::signIn() const { return ar("تسجيل الدخول"); }
+QString AppLocalizationsAr::noInternetConnection() const
+{
+    return ar("لا يوجد اتصال بالإنترنت. يرجى التحقق من الشبكة والمحاولة مرة أخرى.");
+}
+
+QString AppLocalizationsAr::orderDiscountPercent(const QString& percent) const
+{
+    return ar("خصم الطلب (") + percent + QStringLiteral("%)");
+}
+
+QString AppLocalizationsAr::ordersCount(qint64) const
+{
+    return ar("الطلبات");
+}
+
+QString AppLocalizationsAr::orderCount(qint64 count) const
+{
+    return PluralRules::select(localeName(), count,
+                               {.one = ar("طلب واحد"),
+                                .two = ar("طلبان"),
+                                .few = n(count, " طلبات"),
+                                .many = n(count, " طلباً"),
+                                .other = n(count, " طلب")});
+}
+
+QString AppLocalizationsAr::openTaskCount(qint64 count) const
+{
+    return PluralRules::select(localeName(), count,
+                               {.one = ar("مهمة مفتوحة واحدة"),
+                                .two = ar("مهمتان مفتوحتان"),
+                                .few = n(count, " مهام مفتوحة"),
+                                .many = n(count, " مهمة مفتوحة"),
+                                .other = n(count, " مهمة مفتوحة")});
+}
+
+QString AppLocalizationsAr::eventCountFormat(const QString& label, qint64 count) const
+{
+    return label + QStringLiteral(" \u2022 ") +
+           PluralRules::select(localeName(), count,
+                               {.one = ar("فعالية واحدة"),
+                                .two = ar("فعاليتان"),
+                                .few = n(count, " فعاليات"),
+                                .many = n(count, " فعالية"),
+                                .other = n(count, " فعالية")});
+}
+
+}  // namespace orvo

@@ -1,0 +1,41 @@
+// The Arabic texts.
+#pragma once
+
+#include "app/l10n/app_localizations.h"
+
+namespace orvo {
+
+class AppLocalizationsAr final : public AppLocalizations {
+public:
+    AppLocalizationsAr() : AppLocalizations(QStringLiteral("ar")) {}
+
+    QString stockQty() const override;
+    QString price() const override;
+    QString lastName() const override;
+    QString type() const override;
+    QString remove() const override;
+    QString capacity() const override;
+    QString firstName() const override;
+    QString name() const override;
+    QString cost() const override;
+    QString notes() const override;
+    QString customer() const override;
+    QString id() const override;
+    QString status() const override;
+    QString barcode() const override;
+    QString remoteId() const override;
+    QString quantity() const override;
+    QString orderDiscountPercent(const QString& percent) const override;
+    QString ordersCount(qint64 count) const override;
+    QString orderCount(qint64 count) const override;
+    QString openTaskCount(qint64 count) const override;
+    QString eventCountFormat(const QString& label, qint64 count) const override;
+
+    QString signInToYourAccount() const override;
+    QString username() const override;
+    QString password() const override;
+    QString signIn() const override;
+    QString noInternetConnection() const override;
+};
+
+}  // namespace orvo

@@ -1,0 +1,44 @@
+// The English texts.
+#pragma once
+
+#include "app/l10n/app_localizations.h"
+
+namespace orvo {
+
+class AppLocalizationsEn final : public AppLocalizations {
+public:
+    AppLocalizationsEn() : AppLocalizations(QStringLiteral("en")) {}
+
+    QString stockQty() const override { return QStringLiteral("Stock Qty"); }
+    QString price() const override { return QStringLiteral("Price"); }
+    QString lastName() const override { return QStringLiteral("Last Name"); }
+    QString type() const override { return QStringLiteral("Type"); }
+    QString remove() const override { return QStringLiteral("Remove"); }
+    QString capacity() const override { return QStringLiteral("Capacity"); }
+    QString firstName() const override { return QStringLiteral("First Name"); }
+    QString name() const override { return QStringLiteral("Name"); }
+    QString cost() const override { return QStringLiteral("Cost"); }
+    QString notes() const override { return QStringLiteral("Notes"); }
+    QString customer() const override { return QStringLiteral("Customer"); }
+    QString id() const override { return QStringLiteral("ID"); }
+    QString status() const override { return QStringLiteral("Status"); }
+    QString barcode() const override { return QStringLiteral("Barcode"); }
+    QString remoteId() const override { return QStringLiteral("Remote ID"); }
+    QString quantity() const override { return QStringLiteral("Quantity"); }
+    QString orderDiscountPercent(const QString& percent) const override;
+    QString ordersCount(qint64 count) const override;
+    QString orderCount(qint64 count) const override;
+    QString openTaskCount(qint64 count) const override;
+    QString eventCountFormat(const QString& label, qint64 count) const override;
+
+    QString signInToYourAccount() const override { return QStringLiteral("Sign in to your account"); }
+    QString username() const override { return QStringLiteral("Username"); }
+    QString password() const override { return QStringLiteral("Password"); }
+    QString signIn() const override { return QStringLiteral("Sign In"); }
+    QString noInternetConnection() const override
+    {
+        return QStringLiteral("No internet connection. Please check your network and try again.");
+    }
+};
+
+}  // namespace orvo

@@ -1,0 +1,269 @@
+#include "app/theme/app_theme.h"
+
+namespace orvo {
+
+namespace {
+
+QColor argb(quint32 value)
+{
+    return QColor::fromRgba(value);
+}
+
+const QColor kWhite = argb(0xFFFFFFFF);
+const QColor kBlack = argb(0xFF000000);
+const QColor kTransparent = argb(0x00000000);
+
+// The toolkit's default light text theme, set in Inter.
+TextThemeData baseTextTheme()
+{
+    const QColor ink = argb(0xFF1D1B20);
+    TextThemeData t;
+    t.displayLarge = {57, 400, ink};
+    t.displayMedium = {45, 400, ink};
+    t.displaySmall = {36, 400, ink};
+    t.headlineLarge = {32, 400, ink};
+    t.headlineMedium = {28, 400, ink};
+    t.headlineSmall = {24, 400, ink};
+    t.titleLarge = {22, 400, ink};
+    t.titleMedium = {16, 500, ink};
+    t.titleSmall = {14, 500, ink};
+    t.bodyLarge = {16, 400, ink};
+    t.bodyMedium = {14, 400, ink};
+    t.bodySmall = {12, 400, ink};
+    t.labelLarge = {14, 500, ink};
+    t.labelMedium = {12, 500, ink};
+    t.labelSmall = {11, 500, ink};
+    return t;
+}
+
+TextThemeData textTheme(QColor headline, QColor title, QColor bodyLarge, QColor bodyMedium)
+{
+    TextThemeData t = baseTextTheme();
+    t.headlineSmall = {20, 700, headline};
+    t.titleMedium = {14, 600, title};
+    t.bodyLarge = {16, 400, bodyLarge};
+    t.bodyMedium = {14, 400, bodyMedium};
+    return t;
+}
+
+ColorSchemeData scheme(Brightness brightness, std::initializer_list<quint32> v)
+{
+    const quint32* c = v.begin();
+    ColorSchemeData s;
+    s.brightness = brightness;
+    s.primary = argb(c[0]);
+    s.onPrimary = argb(c[1]);
+    s.secondary = argb(c[2]);
+    s.onSecondary = argb(c[3]);
+    s.tertiary = argb(c[4]);
+    s.error = argb(c[5]);
+    s.onError = argb(c[6]);
+    s.surface = argb(c[7]);
+    s.onSurface = argb(c[8]);
+    s.background = argb(c[9]);
+    s.onBackground = argb(c[10]);
+    return s;
+}
+
+void lightComponents(ComponentStyles& c)
+{
+    c.appBar.background = kBlack;
+    c.appBar.foreground = kWhite;
+    c.card = {kWhite, argb(0x0D000000)};
+    c.input.fill = kWhite;
+    c.input.border = argb(0xFFE0E0E0);
+    c.input.focusedBorder = kBlack;
+    c.input.errorBorder = argb(0xFFD32F2F);
+    c.input.disabledBorder = argb(0xFFEEEEEE);
+    c.input.label = argb(0xFF757575);
+    c.input.hint = argb(0xFF9E9E9E);
+    c.input.errorText = argb(0xFFD32F2F);
+    c.raisedButton = {kBlack, kWhite, argb(0x0D000000), 2};
+    c.textButton.foreground = kBlack;
+    c.outlinedButton.foreground = kBlack;
+    c.outlinedButton.side = argb(0xFFE0E0E0);
+    c.iconButton = {argb(0xFF212121), argb(0x0D000000)};
+    c.dialog = {kWhite, argb(0x0D000000), kBlack, argb(0xFF757575), 8};
+    c.bottomSheet = {kWhite, 8};
+    c.snackBar = {kBlack, kWhite};
+    c.divider.color = argb(0xFFEEEEEE);
+    c.chip = {argb(0xFFFAFAFA), argb(0xFFF5F5F5), argb(0xFF1976D2), argb(0x1A2196F3),
+              argb(0xFF757575), kBlack, kWhite, Brightness::light};
+    c.switchStyle = {argb(0xFF4CAF50), argb(0xFFBDBDBD), argb(0x1A4CAF50), argb(0xFFEEEEEE)};
+    c.checkBox = {kBlack, kTransparent, kWhite};
+    c.radio = {kBlack, argb(0xFFBDBDBD)};
+    c.progress = {argb(0xFF2196F3), argb(0xFFEEEEEE)};
+    c.dataTable = {argb(0xFFFAFAFA), kWhite, kBlack, argb(0xFF757575)};
+    c.tabBar = {kBlack, argb(0xFF9E9E9E)};
+    c.tooltip = {QColor(0, 0, 0, qRound(255 * 0.9)), kWhite};
+}
+
+void oceanComponents(ComponentStyles& c, const ColorSchemeData& s)
+{
+    c.appBar.background = s.primary;
+    c.appBar.foreground = kWhite;
+    c.card = {s.surface, argb(0x0D004D40)};
+    c.input.fill = kWhite;
+    c.input.border = argb(0xFFB0BEC5);
+    c.input.focusedBorder = s.primary;
+    c.input.errorBorder = argb(0xFFE53935);
+    c.input.disabledBorder = argb(0xFFCFD8DC);
+    c.input.label = argb(0xFF546E7A);
+    c.input.hint = argb(0xFF78909C);
+    c.input.errorText = argb(0xFFE53935);
+    c.raisedButton = {s.primary, kWhite, argb(0x0D004D40), 2};
+    c.textButton.foreground = s.primary;
+    c.outlinedButton.foreground = s.primary;
+    c.outlinedButton.side = argb(0xFFB0BEC5);
+    c.iconButton = {s.secondary, argb(0x0D004D40)};
+    c.dialog = {s.surface, argb(0x0D004D40), s.primary, s.secondary, 8};
+    c.bottomSheet = {s.surface, 8};
+    c.snackBar = {s.primary, kWhite};
+    c.divider.color = argb(0xFFCFD8DC);
+    c.chip = {argb(0xFFECEFF1), argb(0xFFF5F7F9), AppTheme::oceanAccentColor, argb(0x1A03A9F4),
+              s.tertiary, s.primary, kWhite, Brightness::light};
+    c.switchStyle = {argb(0xFF26A69A), argb(0xFF90A4AE), argb(0x1A26A69A), argb(0xFFCFD8DC)};
+    c.checkBox = {s.primary, kTransparent, kWhite};
+    c.radio = {s.primary, argb(0xFF90A4AE)};
+    c.progress = {AppTheme::oceanAccentColor, argb(0xFFCFD8DC)};
+    c.dataTable = {argb(0xFFECEFF1), s.surface, s.primary, s.secondary};
+    c.tabBar = {s.primary, argb(0xFF78909C)};
+    QColor tip = s.primary;
+    tip.setAlpha(qRound(255 * 0.9));
+    c.tooltip = {tip, kWhite};
+}
+
+void darkComponents(ComponentStyles& c)
+{
+    c.appBar.background = argb(0xFF1E1E1E);
+    c.appBar.foreground = kWhite;
+    c.card = {argb(0xFF2D2D2D), argb(0x73000000), 4};
+    c.input.fill = argb(0xFF2D2D2D);
+    c.input.border = argb(0xFF4D4D4D);
+    c.input.focusedBorder = argb(0xFFBDBDBD);
+    c.input.errorBorder = argb(0xFFEF5350);
+    c.input.disabledBorder = argb(0xFF3D3D3D);
+    c.input.label = argb(0xFFB0B0B0);
+    c.input.hint = argb(0xFF808080);
+    c.input.errorText = argb(0xFFEF5350);
+    c.raisedButton = {argb(0xFFBDBDBD), kBlack, argb(0x8A000000), 3};
+    c.textButton.foreground = argb(0xFFBDBDBD);
+    c.outlinedButton.foreground = argb(0xFFBDBDBD);
+    c.outlinedButton.side = argb(0xFF4D4D4D);
+    c.iconButton = {kWhite, argb(0x1AFFFFFF)};
+    c.dialog = {argb(0xFF2D2D2D), argb(0xDD000000), kWhite, argb(0xFFB0B0B0), 12};
+    c.bottomSheet = {argb(0xFF2D2D2D), 12};
+    c.snackBar = {argb(0xFF3D3D3D), kWhite};
+    c.divider.color = argb(0xFF3D3D3D);
+    c.chip = {argb(0xFF1E1E1E), argb(0xFF2D2D2D), argb(0xFF64B5F6), argb(0x1A2196F3),
+              argb(0xFFB0B0B0), kWhite, kBlack, Brightness::dark};
+    c.switchStyle = {argb(0xFF66BB6A), argb(0xFF606060), argb(0x1A4CAF50), argb(0xFF3D3D3D)};
+    c.checkBox = {argb(0xFFBDBDBD), kTransparent, kBlack};
+    c.radio = {argb(0xFFBDBDBD), argb(0xFF606060)};
+    c.progress = {argb(0xFF64B5F6), argb(0xFF3D3D3D)};
+    c.dataTable = {argb(0xFF1E1E1E), argb(0xFF2D2D2D), kWhite, argb(0xFFB0B0B0)};
+    c.tabBar = {argb(0xFFBDBDBD), argb(0xFF808080)};
+    c.tooltip = {argb(0xFF4D4D4D), kWhite};
+}
+
+ThemeData& currentTheme()
+{
+    static ThemeData theme = AppTheme::oceanBlueTheme();
+    return theme;
+}
+
+}  // namespace
+
+const QColor AppTheme::oceanPrimaryColor = argb(0xFF0277BD);
+const QColor AppTheme::oceanSecondaryColor = argb(0xFF455A64);
+const QColor AppTheme::oceanTertiaryColor = argb(0xFF546E7A);
+const QColor AppTheme::oceanAccentColor = argb(0xFF03A9F4);
+const QColor AppTheme::oceanBackgroundColor = argb(0xFFF5F7F9);
+const QColor AppTheme::oceanSurfaceColor = argb(0xFFFFFFFF);
+const QColor AppTheme::primaryColor87 = argb(0xDD000000);
+
+ThemeData AppTheme::lightTheme()
+{
+    ThemeData t;
+    t.option = AppThemeOption::light;
+    t.scheme = scheme(Brightness::light, {0xFF000000, 0xFFFFFFFF, 0xFF424242, 0xFFFFFFFF, 0xFF757575, 0xFFD32F2F,
+                                          0xFFFFFFFF, 0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF, 0xFF000000});
+    t.pageBackground = argb(0xFFF5F5F5);
+    t.cardColor = kWhite;
+    t.text = textTheme(kBlack, kBlack, argb(0xFF424242), argb(0xFF757575));
+    lightComponents(t.components);
+    t.colors = AppColors::light();
+    return t;
+}
+
+ThemeData AppTheme::oceanBlueTheme()
+{
+    ThemeData t;
+    t.option = AppThemeOption::lightOceanBlue;
+    t.scheme = scheme(Brightness::light, {0xFF0277BD, 0xFFFFFFFF, 0xFF455A64, 0xFFFFFFFF, 0xFF546E7A, 0xFFE53935,
+                                          0xFFFFFFFF, 0xFFFFFFFF, 0xFF0277BD, 0xFFFFFFFF, 0xFF000000});
+    t.pageBackground = oceanBackgroundColor;
+    t.cardColor = kWhite;
+    t.text = textTheme(t.scheme.primary, t.scheme.primary, t.scheme.secondary, t.scheme.tertiary);
+    oceanComponents(t.components, t.scheme);
+    t.colors = AppColors::oceanBlue();
+    return t;
+}
+
+ThemeData AppTheme::darkTheme()
+{
+    ThemeData t;
+    t.option = AppThemeOption::dark;
+    t.scheme = scheme(Brightness::dark, {0xFFBDBDBD, 0xFF000000, 0xFF9E9E9E, 0xFF000000, 0xFF757575, 0xFFEF5350,
+                                         0xFF000000, 0xFF1E1E1E, 0xFFFFFFFF, 0xFF121212, 0xFFFFFFFF});
+    t.pageBackground = argb(0xFF121212);
+    t.cardColor = argb(0xFF2D2D2D);
+    t.text = textTheme(kWhite, kWhite, argb(0xFFB0B0B0), argb(0xFF808080));
+    darkComponents(t.components);
+    t.colors = AppColors::dark();
+    return t;
+}
+
+ThemeData AppTheme::forOption(AppThemeOption option)
+{
+    switch (option) {
+    case AppThemeOption::light: return lightTheme();
+    case AppThemeOption::lightOceanBlue: return oceanBlueTheme();
+    case AppThemeOption::dark: return darkTheme();
+    }
+    return oceanBlueTheme();
+}
+
+const ThemeData& AppTheme::current()
+{
+    return currentTheme();
+}
+
+void AppTheme::setCurrent(const ThemeData& theme)
+{
+    currentTheme() = theme;
+}
+
+QString appThemeOptionName(AppThemeOption option)
+{
+    switch (option) {
+    case AppThemeOption::light: return QStringLiteral("light");
+    case AppThemeOption::lightOceanBlue: return QStringLiteral("lightOceanBlue");
+    case AppThemeOption::dark: return QStringLiteral("dark");
+    }
+    return QStringLiteral("lightOceanBlue");
+}
+
+std::optional<AppThemeOption> appThemeOptionFromName(const QString& name)
+{
+    for (AppThemeOption option : {AppThemeOption::light, AppThemeOption::lightOceanBlue, AppThemeOption::dark})
+        if (appThemeOptionName(option) == name) return option;
+    return std::nullopt;
+}
+
+const AppColors& appColors()
+{
+    return AppTheme::current().colors;
+}
+
+}  // namespace orvo

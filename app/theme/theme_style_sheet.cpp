@@ -1,0 +1,226 @@
+#include "app/theme/theme_style_sheet.h"
+
+#include <QStringList>
+
+namespace orvo {
+
+namespace {
+
+QString c(const QColor& color)
+{
+    return ThemeStyleSheet::color(color);
+}
+
+QString font(const TextStyleData& s)
+{
+    return QStringLiteral("font-size: %1px; font-weight: %2; color: %3;").arg(s.size).arg(s.weight).arg(c(s.color));
+}
+
+QString textStyles(const TextThemeData& t)
+{
+    const std::pair<const char*, const TextStyleData*> styles[] = {
+        {"displayLarge", &t.displayLarge},   {"displayMedium", &t.displayMedium}, {"displaySmall", &t.displaySmall},
+        {"headlineLarge", &t.headlineLarge}, {"headlineMedium", &t.headlineMedium},
+        {"headlineSmall", &t.headlineSmall}, {"titleLarge", &t.titleLarge},       {"titleMedium", &t.titleMedium},
+        {"titleSmall", &t.titleSmall},       {"bodyLarge", &t.bodyLarge},         {"bodyMedium", &t.bodyMedium},
+        {"bodySmall", &t.bodySmall},         {"labelLarge", &t.labelLarge},       {"labelMedium", &t.labelMedium},
+        {"labelSmall", &t.labelSmall},
+    };
+    QString out;
+    for (const auto& [name, style] : styles)
+        out += QStringLiteral("QLabel[textStyle=\"%1\"] { %2 }\n").arg(QLatin1String(name), font(*style));
+    return out;
+}
+
+QString pageAndCards(const ThemeData& t)
+{
+    const auto& k = t.components;
+    return QStringLiteral(
+               "QWidget[role=\"page\"] { background-color: %2; color: %1; }\n"
+               "QDialog { background-color: %3; border-radius: %4px; }\n"
+               "QLabel[role=\"dialogTitle\"] { font-size: %5px; font-weight: 700; color: %6; }\n"
+               "QLabel[role=\"dialogContent\"] { font-size: %7px; color: %8; }\n"
+               "QFrame[role=\"card\"] { background-color: %9; border-radius: %10px; }\n"
+               "QFrame[role=\"bottomSheet\"] { background-color: %11; border-top-left-radius: %12px;"
+               " border-top-right-radius: %12px; }\n"
+               "QFrame[role=\"divider\"] { background-color: %13; border: none; min-height: %14px; max-height: %14px; }\n")
+        .arg(c(t.scheme.onBackground), c(t.pageBackground), c(k.dialog.background))
+        .arg(k.dialog.radius)
+        .arg(k.dialog.titleSize)
+        .arg(c(k.dialog.titleColor))
+        .arg(k.dialog.contentSize)
+        .arg(c(k.dialog.contentColor), c(k.card.color))
+        .arg(k.card.radius)
+        .arg(c(k.bottomSheet.background))
+        .arg(k.bottomSheet.topRadius)
+        .arg(c(k.divider.color))
+        .arg(k.divider.thickness);
+}
+
+QString appBar(const ThemeData& t)
+{
+    const auto& a = t.components.appBar;
+    return QStringLiteral(
+               "QWidget[role=\"appBar\"] { background-color: %1; color: %2; }\n"
+               "QWidget[role=\"appBar\"] QLabel { color: %2; font-size: %3px; font-weight: %4; }\n"
+               "QWidget[role=\"appBar\"] QToolButton { color: %2; qproperty-iconSize: %5px; }\n")
+        .arg(c(a.background), c(a.foreground))
+        .arg(a.titleSize)
+        .arg(a.titleWeight)
+        .arg(a.iconSize);
+}
+
+QString inputs(const ThemeData& t)
+{
+    const auto& i = t.components.input;
+    QColor selection = t.scheme.primary;
+    selection.setAlpha(80);
+    const QString fields = QStringLiteral("QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox, QComboBox, "
+                                          "QDateEdit, QTimeEdit, QDateTimeEdit");
+    const QString focused = QStringLiteral("QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QSpinBox:focus, "
+                                           "QDoubleSpinBox:focus, QComboBox:focus, QDateEdit:focus");
+    return QStringLiteral(
+               "%1 { background-color: %2; color: %3; border: 1px solid %4; border-radius: %5px; padding: %6px;"
+               " font-size: 16px; selection-background-color: %7; }\n"
+               "%8 { border: 2px solid %9; padding: %10px; }\n"
+               "QLineEdit:disabled, QPlainTextEdit:disabled, QTextEdit:disabled, QSpinBox:disabled,"
+               " QComboBox:disabled { border-color: %11; color: %12; }\n"
+               "QLineEdit[error=\"true\"], QPlainTextEdit[error=\"true\"], QComboBox[error=\"true\"]"
+               " { border: 1px solid %13; }\n"
+               "QLineEdit[error=\"true\"]:focus { border: 2px solid %13; }\n"
+               "QLabel[role=\"inputLabel\"] { font-size: %14px; color: %15; }\n"
+               "QLabel[role=\"inputError\"] { font-size: %16px; color: %17; }\n"
+               "QComboBox::drop-down { border: none; width: 24px; }\n")
+        .arg(fields, c(i.fill), c(t.text.bodyLarge.color), c(i.border))
+        .arg(i.radius)
+        .arg(i.padding)
+        .arg(c(selection), focused, c(i.focusedBorder))
+        .arg(i.padding - 1)
+        .arg(c(i.disabledBorder), c(t.colors.textDisabled), c(i.errorBorder))
+        .arg(i.labelSize)
+        .arg(c(i.label))
+        .arg(i.errorSize)
+        .arg(c(i.errorText));
+}
+
+QString buttons(const ThemeData& t)
+{
+    const auto& r = t.components.raisedButton;
+    const auto& x = t.components.textButton;
+    const auto& o = t.components.outlinedButton;
+    const auto& icon = t.components.iconButton;
+    QColor disabledBg = r.background;
+    disabledBg.setAlpha(31);
+    return QStringLiteral(
+               "QPushButton { background-color: %1; color: %2; border: none; border-radius: %3px;"
+               " padding: %4px %5px; font-size: %6px; font-weight: %7; }\n"
+               "QPushButton:disabled { background-color: %8; color: %9; }\n"
+               "QPushButton[variant=\"text\"] { background-color: transparent; color: %10;"
+               " border-radius: %11px; padding: %12px %13px; }\n"
+               "QPushButton[variant=\"outlined\"] { background-color: transparent; color: %14;"
+               " border: 1px solid %15; }\n"
+               "QToolButton { background-color: transparent; color: %16; border: none; border-radius: 4px;"
+               " padding: %17px; }\n"
+               "QToolButton:hover, QPushButton[variant=\"text\"]:hover, QPushButton[variant=\"outlined\"]:hover"
+               " { background-color: %18; }\n")
+        .arg(c(r.background), c(r.foreground))
+        .arg(r.radius)
+        .arg(r.paddingV)
+        .arg(r.paddingH)
+        .arg(r.textSize)
+        .arg(r.textWeight)
+        .arg(c(disabledBg), c(t.colors.textDisabled), c(x.foreground))
+        .arg(x.radius)
+        .arg(x.paddingV)
+        .arg(x.paddingH)
+        .arg(c(o.foreground), c(o.side), c(icon.foreground))
+        .arg(icon.padding)
+        .arg(c(icon.highlight));
+}
+
+QString choices(const ThemeData& t)
+{
+    const auto& k = t.components;
+    return QStringLiteral(
+               "QCheckBox::indicator { width: 18px; height: 18px; border: 2px solid %1; border-radius: %2px;"
+               " background-color: %3; }\n"
+               "QCheckBox::indicator:checked { background-color: %4; border-color: %4; }\n"
+               "QCheckBox[variant=\"switch\"]::indicator { width: 36px; height: 18px; border-radius: 9px;"
+               " border: 2px solid %5; background-color: %6; }\n"
+               "QCheckBox[variant=\"switch\"]::indicator:checked { border-color: %7; background-color: %8; }\n"
+               "QRadioButton::indicator { width: 16px; height: 16px; border-radius: 10px; border: 2px solid %9; }\n"
+               "QRadioButton::indicator:checked { border: 2px solid %10; background-color: %10; }\n"
+               "QWidget[role=\"chip\"] { background-color: %11; color: %12; border-radius: %13px;"
+               " padding: %14px %15px; font-size: %16px; }\n"
+               "QWidget[role=\"chip\"][selected=\"true\"] { background-color: %17; color: %18; }\n"
+               "QWidget[role=\"chip\"]:disabled { background-color: %19; }\n")
+        .arg(c(t.colors.iconMuted))
+        .arg(k.checkBox.radius)
+        .arg(c(k.checkBox.fillUnselected), c(k.checkBox.fillSelected), c(k.switchStyle.thumbUnselected),
+             c(k.switchStyle.trackUnselected), c(k.switchStyle.thumbSelected), c(k.switchStyle.trackSelected),
+             c(k.radio.fillUnselected))
+        .arg(c(k.radio.fillSelected), c(k.chip.background), c(k.chip.label))
+        .arg(k.chip.radius)
+        .arg(k.chip.paddingV)
+        .arg(k.chip.paddingH)
+        .arg(k.chip.labelSize)
+        .arg(c(k.chip.selected), c(k.chip.secondLabel), c(k.chip.disabled));
+}
+
+QString dataAndTabs(const ThemeData& t)
+{
+    const auto& k = t.components;
+    return QStringLiteral(
+               "QProgressBar { background-color: %1; border: none; border-radius: 4px; text-align: center; }\n"
+               "QProgressBar::chunk { background-color: %2; border-radius: 4px; }\n"
+               "QTableView, QTreeView, QListView { background-color: %3; alternate-background-color: %4;"
+               " gridline-color: %5; color: %6; border: none; }\n"
+               "QHeaderView::section { background-color: %4; color: %7; font-size: 14px; font-weight: 600;"
+               " border: none; border-bottom: %8px solid %5; padding: 8px %9px; }\n"
+               "QTabBar::tab { color: %10; font-size: %11px; font-weight: 400; padding: 10px 16px;"
+               " background: transparent; border: none; border-bottom: 2px solid transparent; }\n"
+               "QTabBar::tab:selected { color: %12; font-weight: 600; border-bottom: 2px solid %12; }\n"
+               "QToolTip { background-color: %13; color: %14; border: none; border-radius: %15px;"
+               " padding: %16px %17px; font-size: %18px; }\n")
+        .arg(c(k.progress.track), c(k.progress.color), c(k.dataTable.rows), c(k.dataTable.heading),
+             c(t.colors.divider), c(k.dataTable.dataText), c(k.dataTable.headingText))
+        .arg(k.dataTable.dividerThickness)
+        .arg(k.dataTable.horizontalMargin)
+        .arg(c(k.tabBar.unselected))
+        .arg(k.tabBar.labelSize)
+        .arg(c(k.tabBar.selected), c(k.tooltip.background), c(k.tooltip.text))
+        .arg(k.tooltip.radius)
+        .arg(k.tooltip.paddingV)
+        .arg(k.tooltip.paddingH)
+        .arg(k.tooltip.textSize);
+}
+
+QString menusAndScrollBars(const ThemeData& t)
+{
+    return QStringLiteral(
+               "QMenu { background-color: %1; color: %2; border: 1px solid %3; border-radius: 8px; padding: 4px; }\n"
+               "QMenu::item { padding: 8px 16px; border-radius: 4px; }\n"
+               "QMenu::item:selected { background-color: %4; }\n"
+               "QScrollBar:vertical { background: transparent; width: 10px; margin: 0; }\n"
+               "QScrollBar:horizontal { background: transparent; height: 10px; margin: 0; }\n"
+               "QScrollBar::handle { background: %5; border-radius: 5px; min-height: 24px; min-width: 24px; }\n"
+               "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }\n"
+               "QScrollBar::add-page, QScrollBar::sub-page { background: none; }\n")
+        .arg(c(t.cardColor), c(t.scheme.onSurface == t.scheme.primary ? t.scheme.onBackground : t.scheme.onSurface),
+             c(t.colors.border), c(t.colors.surfaceVariant), c(t.colors.iconMuted));
+}
+
+}  // namespace
+
+QString ThemeStyleSheet::color(const QColor& color)
+{
+    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alpha());
+}
+
+QString ThemeStyleSheet::build(const ThemeData& theme)
+{
+    return pageAndCards(theme) + textStyles(theme.text) + appBar(theme) + inputs(theme) + buttons(theme) +
+           choices(theme) + dataAndTabs(theme) + menusAndScrollBars(theme);
+}
+
+}  // namespace orvo

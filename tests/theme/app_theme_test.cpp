@@ -1,0 +1,122 @@
+#include "app/theme/app_colors.h"
+#include "app/theme/app_theme.h"
+#include "app/theme/theme_style_sheet.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using orvo::AppColors;
+using orvo::AppTheme;
+using orvo::ThemeData;
+
+QColor argb(quint32 v)
+{
+    return QColor::fromRgba(v);
+}
+
+TEST(AppColors, ThreePalettesWithFiftySevenDistinctFields)
+{
+    const auto& names = AppColors::fieldNames();
+    EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), AppColors::kFieldCount);
+    // The badge colours are the same in every theme; the rest tell the themes apart.
+    const AppColors light = AppColors::light(), ocean = AppColors::oceanBlue(), dark = AppColors::dark();
+    EXPECT_EQ(light.badgeBlueBackground, dark.badgeBlueBackground);
+    EXPECT_EQ(light.success, argb(0xFF4CAF50));
+    EXPECT_EQ(ocean.info, argb(0xFF0277BD));
+    EXPECT_EQ(dark.errorBackground, argb(0xFF4A1F1F));
+    EXPECT_EQ(ocean.shadow.alpha(), 0x0D);
+}
+
+TEST(AppColors, LerpInterpolatesEveryChannel)
+{
+    const AppColors light = AppColors::light(), dark = AppColors::dark();
+    EXPECT_EQ(light.lerp(nullptr, 0.5), light);
+    EXPECT_EQ(light.lerp(&dark, 0), light);
+    EXPECT_EQ(light.lerp(&dark, 1), dark);
+    const AppColors half = light.lerp(&dark, 0.5);
+    // surfaceVariant 0xFFFAFAFA -> 0xFF1E1E1E
+    EXPECT_EQ(half.surfaceVariant, QColor(0x8C, 0x8C, 0x8C, 0xFF));
+    // shadow 0x0D000000 -> 0x1AFFFFFF: alpha moves too
+    EXPECT_EQ(half.shadow.alpha(), 0x14);
+    // Beyond the ends the channels stay within range.
+    const AppColors beyond = light.lerp(&dark, 3);
+    EXPECT_EQ(beyond.surfaceVariant, QColor(0, 0, 0, 0xFF));
+}
+
+TEST(AppTheme, SchemesOfTheThreeThemes)
+{
+    struct Case {
+        ThemeData theme;
+        quint32 primary, onSurface, page, card;
+        bool dark;
+    };
+    const Case cases[] = {
+        {AppTheme::lightTheme(), 0xFF000000, 0xFF000000, 0xFFF5F5F5, 0xFFFFFFFF, false},
+        {AppTheme::oceanBlueTheme(), 0xFF0277BD, 0xFF0277BD, 0xFFF5F7F9, 0xFFFFFFFF, false},
+        {AppTheme::darkTheme(), 0xFFBDBDBD, 0xFFFFFFFF, 0xFF121212, 0xFF2D2D2D, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.theme.scheme.primary, argb(c.primary));
+        EXPECT_EQ(c.theme.scheme.onSurface, argb(c.onSurface));
+        EXPECT_EQ(c.theme.isDark(), c.dark);
+        const QPalette palette = c.theme.palette();
+        EXPECT_EQ(palette.color(QPalette::Window), argb(c.page));
+        EXPECT_EQ(palette.color(QPalette::Button), argb(c.card));
+        EXPECT_EQ(palette.color(QPalette::Highlight), argb(c.primary));
+    }
+    // The dark theme keeps the light text theme for the styles it does not replace.
+    EXPECT_EQ(AppTheme::darkTheme().text.labelLarge.color, AppTheme::lightTheme().text.labelLarge.color);
+    EXPECT_EQ(AppTheme::oceanBlueTheme().text.bodyLarge.color, AppTheme::oceanSecondaryColor);
+}
+
+TEST(AppTheme, OptionNamesAreExact)
+{
+    for (auto option : {orvo::AppThemeOption::light, orvo::AppThemeOption::lightOceanBlue, orvo::AppThemeOption::dark})
+        EXPECT_EQ(orvo::appThemeOptionFromName(orvo::appThemeOptionName(option)), option);
+    EXPECT_FALSE(orvo::appThemeOptionFromName(QStringLiteral("LIGHT")).has_value());
+    EXPECT_FALSE(orvo::appThemeOptionFromName(QString()).has_value());
+}
+
+// Qt reports a style sheet it cannot parse with a warning and ignores it.
+QStringList parseWarnings;
+void collect(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type != QtDebugMsg) parseWarnings << message;
+}
+
+TEST(ThemeStyleSheet, EveryThemeSheetParses)
+{
+    QWidget page;
+    auto* layout = new QVBoxLayout(&page);
+    for (QWidget* w : std::initializer_list<QWidget*>{new QLineEdit, new QPushButton(QStringLiteral("Go")),
+                                                      new QCheckBox, new QComboBox, new QProgressBar, new QTabBar,
+                                                      new QTableWidget(2, 2), new QLabel(QStringLiteral("x")),
+                                                      new QFrame})
+        layout->addWidget(w);
+    for (const ThemeData& theme : {AppTheme::lightTheme(), AppTheme::oceanBlueTheme(), AppTheme::darkTheme()}) {
+        const QString sheet = orvo::ThemeStyleSheet::build(theme);
+        EXPECT_FALSE(sheet.contains(QLatin1Char('%'))) << "an unfilled placeholder";
+        parseWarnings.clear();
+        const auto previous = qInstallMessageHandler(collect);
+        page.setStyleSheet(sheet);
+        page.ensurePolished();
+        for (QWidget* child : page.findChildren<QWidget*>()) child->ensurePolished();
+        qInstallMessageHandler(previous);
+        EXPECT_TRUE(parseWarnings.isEmpty()) << parseWarnings.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+}  // namespace
