@@ -1,0 +1,110 @@
+#include "app/services/remote/account_administration.h"
+
+#include "app/core/app_logger.h"
+#include "app/services/remote/named_query.h"
+#include "app/services/remote/password_hasher.h"
+#include "app/services/remote/postgres_service.h"
+
+#include <pqxx/result>
+#include <pqxx/connection>
+#include <pqxx/transaction>
+
+namespace orvo {
+
+namespace {
+
+QString s(const char* text) { return QString::fromUtf8(text); }
+
+QVariant fieldValue(const pqxx::field& field)
+{
+    if (field.is_null()) return {};
+    switch (field.type()) {
+    case 20:  // int8
+    case 21:  // int2
+    case 23:  // int4
+        return QVariant::fromValue(field.as<qlonglong>());
+    default: return QString::fromUtf8(field.c_str());
+    }
+}
+
+}  // namespace
+
+ChangePasswordResult AccountAdministration::changePassword(const PostgresService& service, const QString& username,
+                                                           const QString& currentPassword, const QString& newPassword)
+{
+    const QString stored = PostgresService::kUserPrefix + username;
+    try {
+        auto connection = service.openMainConnection();
+        pqxx::work tx(*connection);
+        const pqxx::result rows =
+            NamedQuery(s("SELECT id, password_hash FROM users WHERE username = @username")).bind(s("username"), stored).exec(tx);
+        if (rows.empty()) return ChangePasswordResult::failure(s("User not found"));
+        const QString hash = rows[0][1].is_null() ? QString() : QString::fromUtf8(rows[0][1].c_str());
+        if (!PasswordHasher::verify(currentPassword, hash))
+            return ChangePasswordResult::failure(s("Current password is incorrect"));
+        // Only if the hash is still the one checked, so a concurrent change is not overwritten.
+        const pqxx::result updated = NamedQuery(s("UPDATE users SET password_hash = @newPassword "
+                                                  "WHERE username = @username AND password_hash = @checked"))
+                                         .bind(s("newPassword"), PasswordHasher::hash(newPassword))
+                                         .bind(s("username"), stored)
+                                         .bind(s("checked"), hash)
+                                         .exec(tx);
+        if (updated.affected_rows() != 1) throw std::runtime_error("the password changed meanwhile");
+        tx.commit();
+        AppLogger::i(s("Password changed successfully for user: ") + username);
+        return ChangePasswordResult::succeeded();
+    } catch (const std::exception& error) {
+        AppLogger::e(s("Error changing password in PostgreSQL"), PostgresService::redactedError(error));
+        return ChangePasswordResult::failure(s("Failed to change password. Please try again."));
+    }
+}
+
+QList<QVariantMap> AccountAdministration::usersOfDatabase(const PostgresService& service, const QString& dbName)
+{
+    QList<QVariantMap> users;
+    try {
+        auto connection = service.openMainConnection();
+        pqxx::work tx(*connection);
+        const pqxx::result rows = NamedQuery(s("SELECT id, username, created_at FROM users WHERE db_name = @dbname "
+                                               "ORDER BY created_at ASC"))
+                                      .bind(s("dbname"), dbName)
+                                      .exec(tx);
+        tx.commit();
+        for (const auto& row : rows) {
+            users << QVariantMap{
+                {s("id"), fieldValue(row[0])},
+                {s("username"), withoutUserPrefix(QString::fromUtf8(row[1].c_str()))},
+                {s("created_at"), fieldValue(row[2])},
+            };
+        }
+    } catch (const std::exception& error) {
+        AppLogger::e(s("Error fetching users in same database"), PostgresService::redactedError(error));
+        return {};
+    }
+    return users;
+}
+
+QString AccountAdministration::withoutUserPrefix(const QString& name)
+{
+    if (name.startsWith(QLatin1String("test_")) || name.startsWith(QLatin1String("real_"))) return name.mid(5);
+    return name;
+}
+
+std::optional<QString> AccountAdministration::ownerName(const QString& dbName)
+{
+    static const QString suffix = QStringLiteral("_db");
+    for (const QString& prefix : {QStringLiteral("test_user_"), QStringLiteral("real_user_")}) {
+        if (dbName.startsWith(prefix) && dbName.endsWith(suffix) && dbName.size() >= prefix.size() + suffix.size())
+            return dbName.mid(prefix.size(), dbName.size() - prefix.size() - suffix.size());
+    }
+    return std::nullopt;
+}
+
+bool AccountAdministration::isOwner(const std::optional<QString>& dbName, const QString& username)
+{
+    if (!dbName) return false;
+    const auto owner = ownerName(*dbName);
+    return owner && withoutUserPrefix(username) == *owner;
+}
+
+}  // namespace orvo

@@ -1,0 +1,131 @@
+#include "app/services/remote/migration_steps.h"
+
+#include "app/core/app_logger.h"
+#include "app/services/remote/named_query.h"
+
+#include <pqxx/result>
+#include <pqxx/transaction_base>
+
+namespace orvo {
+
+namespace {
+
+QString s(const char* text) { return QString::fromUtf8(text); }
+
+bool tableExists(pqxx::transaction_base& tx, const QString& table)
+{
+    return !NamedQuery(s("SELECT 1 FROM information_schema.tables WHERE table_schema = 'public' AND table_name = @t"))
+                .bind(s("t"), table)
+                .exec(tx)
+                .empty();
+}
+
+bool columnExists(pqxx::transaction_base& tx, const QString& table, const QString& column)
+{
+    return !NamedQuery(s("SELECT 1 FROM information_schema.columns WHERE table_schema = 'public' "
+                         "AND table_name = @t AND column_name = @c"))
+                .bind(s("t"), table)
+                .bind(s("c"), column)
+                .exec(tx)
+                .empty();
+}
+
+// A column addition: skipped when the column is there. A table the database
+// never had gets the column when the creation makes the table.
+MigrationStep addColumn(int version, const char* table, const char* column, const char* type)
+{
+    MigrationStep step;
+    step.version = version;
+    const QString t = s(table), c = s(column), n = QString::number(version);
+    step.completionLine = QStringLiteral("Migration %1: Completed - added %2 column to %3").arg(n, c, t);
+    step.errorLine = QStringLiteral("Migration %1: Error adding %2 column to %3").arg(n, c, t);
+    step.work = [=](pqxx::transaction_base& tx) {
+        if (!tableExists(tx, t)) {
+            AppLogger::i(QStringLiteral("Migration %1: %2 does not exist, nothing to add").arg(n, t));
+            return;
+        }
+        if (columnExists(tx, t, c)) {
+            AppLogger::i(QStringLiteral("Migration %1: %2 column already exists in %3, skipping").arg(n, c, t));
+            return;
+        }
+        tx.exec0("ALTER TABLE public." + t.toStdString() + " ADD COLUMN IF NOT EXISTS " + c.toStdString() + " " +
+                 type);
+        AppLogger::i(QStringLiteral("Migration %1: Added %2 column to %3").arg(n, c, t));
+    };
+    return step;
+}
+
+MigrationStep warehouseStockUniquePair()
+{
+    MigrationStep step;
+    step.version = 76;
+    step.completionLine = s("Migration 76: Completed - warehouse_stock unique constraint ensured");
+    step.errorLine = s("Migration 76: Error adding unique_warehouse_product to warehouse_stock");
+    step.work = [](pqxx::transaction_base& tx) {
+        tx.exec0(R"SQL(
+DO $$
+BEGIN
+  IF to_regclass('public.warehouse_stock') IS NULL THEN
+    RAISE NOTICE 'Migration 76: warehouse_stock does not exist, skipping';
+  ELSIF NOT EXISTS (SELECT 1 FROM pg_constraint
+                     WHERE conname = 'unique_warehouse_product'
+                       AND conrelid = 'public.warehouse_stock'::regclass) THEN
+    ALTER TABLE public.warehouse_stock ADD CONSTRAINT unique_warehouse_product UNIQUE (warehouse_id, product_id);
+    RAISE NOTICE 'Migration 76: Added unique_warehouse_product to warehouse_stock';
+  ELSE
+    RAISE NOTICE 'Migration 76: unique_warehouse_product already exists, skipping';
+  END IF;
+END $$)SQL");
+    };
+    return step;
+}
+
+// A step of this chain that is not built in this release.
+MigrationStep pending(int version, const char* start, const char* done, const char* error)
+{
+    MigrationStep step;
+    step.version = version;
+    step.startLine = s(start);
+    step.completionLine = s(done);
+    step.errorLine = s(error);
+    return step;
+}
+
+}  // namespace
+
+std::vector<MigrationStep> MigrationSteps::standard()
+{
+    return {
+        addColumn(71, "order_events", "order_discount_percent", "NUMERIC(10,2) DEFAULT 0.0"),
+        pending(72, "", "Migration 72: Completed - expenses table id migrated to UUID",
+                "Migration 72: Error migrating expenses to UUID"),
+        pending(73, "Migration 73: Migrating public.warehouses.id from integer to UUID...",
+                "Migration to version 73 completed successfully - public.warehouses.id is now UUID",
+                "Migration 73: Error migrating public.warehouses.id to UUID"),
+        pending(74, "Migration 74: Migrating public.transfer_orders.id from integer to UUID...",
+                "Migration to version 74 completed successfully - public.transfer_orders.id is now UUID",
+                "Migration 74: Error migrating public.transfer_orders.id to UUID"),
+        pending(75, "Migration 75: Recreating warehouse trigger functions for UUID...",
+                "Migration to version 75 completed successfully - warehouse triggers use UUID",
+                "Migration 75: Error recreating warehouse trigger functions"),
+        warehouseStockUniquePair(),
+        addColumn(77, "order_events", "order_number", "TEXT"),
+        addColumn(78, "preparation_printers", "system_printer_url", "TEXT"),
+        addColumn(79, "invoices", "preparation_status", "TEXT"),
+        pending(80, "Migration 80: Migrating public.products.id from integer to UUID...",
+                "Migration to version 80 completed successfully - public.products.id is now UUID",
+                "Migration 80: Error migrating public.products.id to UUID"),
+        pending(81, "", "Migration to version 81 completed - public.product_vendors.id is now UUID",
+                "Migration 81: Error migrating public.product_vendors.id to UUID"),
+        pending(82, "",
+                "Migration to version 82 completed - recurring_prices.id and subscriptions.recurring_price_id are "
+                "now UUID",
+                "Migration 82: Error migrating recurring_prices.id to UUID"),
+        pending(83, "", "Migration to version 83 completed - expenses.id and warehouse_stock.id are UUID",
+                "Migration 83: Error converting cloud ids to UUID"),
+        pending(84, "", "Migration to version 84 completed - uuid id columns now default to gen_random_uuid()",
+                "Migration 84: Error ensuring uuid id defaults"),
+    };
+}
+
+}  // namespace orvo

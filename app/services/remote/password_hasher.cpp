@@ -1,0 +1,115 @@
+#include "app/services/remote/password_hasher.h"
+
+#include <QStringList>
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <stdexcept>
+
+namespace orvo {
+
+namespace {
+
+const QString kPrefix = QStringLiteral("pbkdf2_sha256");
+// Bounds on a stored iteration count, so a damaged row cannot stall a sign-in.
+constexpr int kMinIterations = 1000;
+constexpr int kMaxIterations = 10000000;
+
+bool equalConstantTime(const QByteArray& a, const QByteArray& b)
+{
+    if (a.size() != b.size()) return false;
+    return CRYPTO_memcmp(a.constData(), b.constData(), static_cast<size_t>(a.size())) == 0;
+}
+
+QByteArray pbkdf2(const QByteArray& password, const QByteArray& salt, int iterations, int length)
+{
+    QByteArray out(length, '\0');
+    const int ok = PKCS5_PBKDF2_HMAC(password.constData(), static_cast<int>(password.size()),
+                                     reinterpret_cast<const unsigned char*>(salt.constData()),
+                                     static_cast<int>(salt.size()), iterations, EVP_sha256(), length,
+                                     reinterpret_cast<unsigned char*>(out.data()));
+    if (ok != 1) throw std::runtime_error("PBKDF2 failed");
+    return out;
+}
+
+bool isLowerHexDigest(const QString& text)
+{
+    if (text.size() != 64) return false;
+    for (const QChar c : text) {
+        if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))))
+            return false;
+    }
+    return true;
+}
+
+struct SlowForm {
+    int iterations = 0;
+    QByteArray salt;
+    QByteArray hash;
+};
+
+bool parseSlowForm(const QString& stored, SlowForm& out)
+{
+    const QStringList parts = stored.split(QLatin1Char('$'));
+    if (parts.size() != 4 || parts[0] != kPrefix) return false;
+    bool ok = false;
+    out.iterations = parts[1].toInt(&ok);
+    if (!ok || out.iterations < kMinIterations || out.iterations > kMaxIterations) return false;
+    const auto salt = QByteArray::fromBase64Encoding(parts[2].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto hash = QByteArray::fromBase64Encoding(parts[3].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!salt || !hash || salt.decoded.isEmpty() || hash.decoded.size() < 16) return false;
+    out.salt = salt.decoded;
+    out.hash = hash.decoded;
+    return true;
+}
+
+}  // namespace
+
+QString PasswordHasher::sha256Hex(const QString& password)
+{
+    const QByteArray bytes = password.toUtf8();
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(bytes.constData(), static_cast<size_t>(bytes.size()), digest, &length, EVP_sha256(), nullptr) != 1)
+        throw std::runtime_error("SHA-256 failed");
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest), static_cast<int>(length)).toHex());
+}
+
+QString PasswordHasher::hash(const QString& password)
+{
+    QByteArray salt(kSaltBytes, '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), kSaltBytes) != 1)
+        throw std::runtime_error("no random bytes for a password salt");
+    return hash(password, salt, kIterations);
+}
+
+QString PasswordHasher::hash(const QString& password, const QByteArray& salt, int iterations)
+{
+    const QByteArray derived = pbkdf2(password.toUtf8(), salt, iterations, kHashBytes);
+    return QStringLiteral("%1$%2$%3$%4")
+        .arg(kPrefix)
+        .arg(iterations)
+        .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(derived.toBase64()));
+}
+
+bool PasswordHasher::verify(const QString& password, const QString& stored)
+{
+    SlowForm slow;
+    if (parseSlowForm(stored, slow)) {
+        const QByteArray derived = pbkdf2(password.toUtf8(), slow.salt, slow.iterations, static_cast<int>(slow.hash.size()));
+        return equalConstantTime(derived, slow.hash);
+    }
+    if (!isLowerHexDigest(stored)) return false;
+    return equalConstantTime(sha256Hex(password).toLatin1(), stored.toLatin1());
+}
+
+bool PasswordHasher::needsUpgrade(const QString& stored)
+{
+    SlowForm slow;
+    if (!parseSlowForm(stored, slow)) return true;
+    return slow.iterations < kIterations;
+}
+
+}  // namespace orvo

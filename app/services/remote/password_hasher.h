@@ -1,0 +1,34 @@
+// Password hashes of the main database's `users` table. Accounts provisioned
+// elsewhere carry the unsalted SHA-256 hex form; every hash this program
+// writes is PBKDF2-HMAC-SHA256 in the self-describing form
+// "pbkdf2_sha256$<iterations>$<salt base64>$<hash base64>". Stateless;
+// safe from any thread.
+#pragma once
+
+#include <QString>
+
+namespace orvo {
+
+class PasswordHasher {
+public:
+    static constexpr int kIterations = 600000;
+    static constexpr int kSaltBytes = 16;
+    static constexpr int kHashBytes = 32;
+
+    // The provisioned form: 64 lower-case hex digits of SHA-256 over the UTF-8 bytes.
+    [[nodiscard]] static QString sha256Hex(const QString& password);
+
+    // A new salted slow hash in the self-describing form.
+    [[nodiscard]] static QString hash(const QString& password);
+    [[nodiscard]] static QString hash(const QString& password, const QByteArray& salt, int iterations);
+
+    // Whether `password` matches `stored` (either form), compared in constant
+    // time. An upper-case or otherwise malformed hex hash never matches.
+    [[nodiscard]] static bool verify(const QString& password, const QString& stored);
+
+    // True when `stored` is not the current slow form and should be rewritten
+    // after a successful sign-in.
+    [[nodiscard]] static bool needsUpgrade(const QString& stored);
+};
+
+}  // namespace orvo

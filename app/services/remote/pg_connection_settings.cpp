@@ -1,0 +1,108 @@
+#include "app/services/remote/pg_connection_settings.h"
+
+#include <QStringList>
+
+#include <pqxx/connection>
+#include <pqxx/except>
+
+namespace orvo {
+
+namespace {
+
+// The deployment keys that may hold a secret (DESIGN.md "Configuration").
+const QStringList kKnownKeys = {
+    QStringLiteral("DB_PASSWORD"),
+    QStringLiteral("POSTGRES_PASSWORD"),
+    QStringLiteral("SUPABASE_ANON_KEY"),
+    QStringLiteral("SUPABASE_SERVICE_ROLE_KEY"),
+};
+
+// Shorter values would mask ordinary words of an error text.
+constexpr int kMinRedactedLength = 3;
+
+QStringList secretsOf(const EnvConfig& config)
+{
+    QStringList secrets;
+    for (const QString& key : kKnownKeys) {
+        if (EnvConfig::isSecretKey(key) && config.value(key).size() >= kMinRedactedLength)
+            secrets << config.value(key);
+    }
+    return secrets;
+}
+
+QString masked(QString text, const QStringList& secrets)
+{
+    for (const QString& secret : secrets) text.replace(secret, QStringLiteral("****"));
+    return text;
+}
+
+const QStringList kSslModes = {QStringLiteral("require"), QStringLiteral("verify-ca"), QStringLiteral("verify-full")};
+
+QString required(const EnvConfig& config, const QString& key)
+{
+    if (!config.contains(key)) throw RemoteSettingsError("missing setting " + key.toStdString());
+    return config.value(key);
+}
+
+// A libpq keyword value: single-quoted, with backslash and quote escaped.
+std::string quoted(const QString& value)
+{
+    std::string out = "'";
+    for (const char c : value.toStdString()) {
+        if (c == '\'' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "'";
+}
+
+}  // namespace
+
+PgConnectionSettings PgConnectionSettings::fromConfig(const EnvConfig& config, const QString& database)
+{
+    if (!config.contains(QStringLiteral("DB_HOST")) && config.sourcePath().isEmpty())
+        throw RemoteSettingsError("the environment file is not loaded");
+    PgConnectionSettings s;
+    s.secrets_ = secretsOf(config);
+    s.host_ = required(config, QStringLiteral("DB_HOST"));
+    bool ok = false;
+    s.port_ = required(config, QStringLiteral("DB_PORT")).trimmed().toInt(&ok, 10);
+    if (!ok || s.port_ <= 0 || s.port_ > 65535) throw RemoteSettingsError("DB_PORT is not a port number");
+    s.database_ = database.isEmpty() ? required(config, QStringLiteral("DB_NAME")) : database;
+    s.user_ = required(config, QStringLiteral("DB_USERNAME"));
+    s.password_ = required(config, QStringLiteral("DB_PASSWORD"));
+    s.sslMode_ = config.value(QStringLiteral("DB_SSLMODE")).trimmed();
+    if (s.sslMode_.isEmpty()) s.sslMode_ = kDefaultSslMode;
+    if (!kSslModes.contains(s.sslMode_))
+        throw RemoteSettingsError("DB_SSLMODE must be require, verify-ca or verify-full");
+    s.sslRootCert_ = config.value(QStringLiteral("DB_SSLROOTCERT")).trimmed();
+    return s;
+}
+
+std::string PgConnectionSettings::connectionString() const
+{
+    std::string text = "host=" + quoted(host_) + " port=" + std::to_string(port_) + " dbname=" + quoted(database_) +
+                       " user=" + quoted(user_) + " password=" + quoted(password_) + " sslmode=" + quoted(sslMode_);
+    if (!sslRootCert_.isEmpty()) text += " sslrootcert=" + quoted(sslRootCert_);
+    text += " connect_timeout=" + std::to_string(connectTimeoutSeconds_);
+    text += " client_encoding='UTF8' gssencmode='disable' application_name='orvo'";
+    text += " options='-c TimeZone=UTC -c statement_timeout=" + std::to_string(kStatementTimeoutMs) + "'";
+    return text;
+}
+
+std::unique_ptr<pqxx::connection> PgConnectionSettings::open() const
+{
+    try {
+        return std::make_unique<pqxx::connection>(connectionString());
+    } catch (const pqxx::broken_connection& error) {
+        throw pqxx::broken_connection(redact(QString::fromUtf8(error.what())).toStdString());
+    }
+}
+
+QString PgConnectionSettings::redact(const QString& text) const { return masked(text, secrets_); }
+
+QString PgConnectionSettings::redact(const EnvConfig& config, const QString& text)
+{
+    return masked(text, secretsOf(config));
+}
+
+}  // namespace orvo

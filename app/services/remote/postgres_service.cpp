@@ -1,0 +1,308 @@
+#include "app/services/remote/postgres_service.h"
+
+#include "app/core/app_logger.h"
+#include "app/core/env_config.h"
+#include "app/services/remote/account_administration.h"
+#include "app/services/remote/named_query.h"
+#include "app/services/remote/password_hasher.h"
+#include "app/services/remote/pg_connection_settings.h"
+#include "app/services/remote/remote_schema.h"
+#include "app/services/remote/schema_migrator.h"
+#include "app/services/remote/version_service.h"
+
+#include <QDateTime>
+
+#include <pqxx/result>
+#include <pqxx/connection>
+#include <pqxx/nontransaction>
+#include <pqxx/transaction>
+
+#include <stdexcept>
+
+namespace orvo {
+
+namespace {
+
+QString s(const char* text) { return QString::fromUtf8(text); }
+
+const QString kAuthFailed = QStringLiteral("Authentication failed. Please try again.");
+
+struct UserRow {
+    QVariant id;
+    QString username;
+    QString dbName;
+    QString passwordHash;
+};
+
+UserRow readUser(const pqxx::row& row)
+{
+    if (row.size() != 4 || row[2].is_null()) throw std::runtime_error("the users row has no database name");
+    UserRow user;
+    const pqxx::field id = row[0];
+    if (id.type() == 20 || id.type() == 21 || id.type() == 23)
+        user.id = QVariant::fromValue(id.as<qlonglong>());
+    else if (!id.is_null())
+        user.id = QString::fromUtf8(id.c_str());
+    user.username = QString::fromUtf8(row[1].c_str());
+    user.dbName = QString::fromUtf8(row[2].c_str());
+    user.passwordHash = row[3].is_null() ? QString() : QString::fromUtf8(row[3].c_str());
+    return user;
+}
+
+// Rewrites a provisioned SHA-256 hash in the slow form after it matched. Only
+// when it is still the hash that matched; a failure leaves the old one.
+void upgradeStoredHash(pqxx::connection& connection, const QString& storedName, const QString& oldHash,
+                       const QString& password)
+{
+    try {
+        pqxx::work tx(connection);
+        NamedQuery(s("UPDATE users SET password_hash = @newHash WHERE username = @username AND password_hash = @oldHash"))
+            .bind(s("newHash"), PasswordHasher::hash(password))
+            .bind(s("username"), storedName)
+            .bind(s("oldHash"), oldHash)
+            .exec(tx);
+        tx.commit();
+        AppLogger::i(s("Upgraded the stored password hash of user: ") + storedName);
+    } catch (const std::exception& error) {
+        AppLogger::w(s("Could not upgrade the stored password hash: ") + PostgresService::redactedError(error));
+    }
+}
+
+}  // namespace
+
+PostgresService& PostgresService::instance()
+{
+    static PostgresService* service = new PostgresService();  // never destroyed
+    return *service;
+}
+
+std::optional<QString> PostgresService::username() const
+{
+    QMutexLocker lock(&mutex_);
+    return username_;
+}
+
+std::optional<QString> PostgresService::dbname() const
+{
+    QMutexLocker lock(&mutex_);
+    return dbname_;
+}
+
+void PostgresService::setSignedIn(const QString& username, const QString& dbName)
+{
+    QMutexLocker lock(&mutex_);
+    username_ = username;
+    dbname_ = dbName;
+}
+
+void PostgresService::logout()
+{
+    QMutexLocker lock(&mutex_);
+    username_.reset();
+    dbname_.reset();
+}
+
+QString PostgresService::redactedError(const std::exception& error)
+{
+    return PgConnectionSettings::redact(EnvConfig::current(), QString::fromUtf8(error.what()));
+}
+
+bool PostgresService::isValidDatabaseName(const QString& dbName)
+{
+    const QByteArray bytes = dbName.toUtf8();
+    if (bytes.isEmpty() || bytes.size() > 63) return false;
+    for (const QChar c : dbName) {
+        if (c.category() == QChar::Other_Control) return false;
+    }
+    return true;
+}
+
+std::unique_ptr<pqxx::connection> PostgresService::open(const QString& database) const
+{
+    PgConnectionSettings settings = PgConnectionSettings::fromConfig(EnvConfig::current(), database);
+    if (const int seconds = connectTimeoutForTesting_.load(); seconds > 0) settings.setConnectTimeoutSeconds(seconds);
+    return settings.open();
+}
+
+std::unique_ptr<pqxx::connection> PostgresService::openMainConnection() const
+{
+    auto connection = open({});
+    AppLogger::i(s("Created fresh main PostgreSQL connection"));
+    return connection;
+}
+
+std::unique_ptr<pqxx::connection> PostgresService::getUserConnection(const QString& dbName) const
+{
+    if (dbName.isEmpty()) throw std::invalid_argument("no account database name");
+    auto connection = open(dbName);
+    AppLogger::i(s("Connected to user database: ") + dbName);
+    return connection;
+}
+
+AuthResult PostgresService::authenticateUserWithDetails(const QString& username, const QString& password,
+                                                        const LoginStatusCallback& onLoginStatus)
+{
+    const QString storedName = kUserPrefix + username;  // as typed: no trimming, no case change
+    try {
+        UserRow user;
+        {
+            auto connection = openMainConnection();
+            pqxx::work tx(*connection);
+            const pqxx::result rows = NamedQuery(s("SELECT id, username, db_name, password_hash FROM users "
+                                                   "WHERE username = @username"))
+                                          .bind(s("username"), storedName)
+                                          .exec(tx);
+            tx.commit();
+            if (rows.empty()) return AuthResult::failure(s("Username not found"));
+            user = readUser(rows[0]);
+            if (!PasswordHasher::verify(password, user.passwordHash)) return AuthResult::failure(s("Password incorrect"));
+            if (PasswordHasher::needsUpgrade(user.passwordHash))
+                upgradeStoredHash(*connection, storedName, user.passwordHash, password);
+        }
+        if (!checkDatabaseExists(user.dbName)) {
+            AppLogger::w(s("User database missing during login. Attempting to recreate..."));
+            if (!recreateUserDatabase(user.dbName))
+                return AuthResult::failure(s("User database is missing and could not be recreated. Please contact support."));
+            AppLogger::i(s("User database recreated successfully during login"));
+        }
+        if (onLoginStatus) onLoginStatus(s("migration"));
+        runSchemaMigrations(user.dbName);
+        if (onLoginStatus) onLoginStatus(std::nullopt);
+
+        setSignedIn(username, user.dbName);
+        return AuthResult::succeeded(QVariantMap{
+            {s("id"), user.id},
+            {s("username"), user.username},
+            {s("db_name"), user.dbName},
+            {s("created_at"), QDateTime::currentDateTime()},
+        });
+    } catch (const std::exception& error) {
+        AppLogger::e(s("Authentication failed"), redactedError(error));
+        return AuthResult::failure(kAuthFailed);
+    }
+}
+
+bool PostgresService::checkUserExists(const QString& username) const
+{
+    try {
+        auto connection = openMainConnection();
+        pqxx::work tx(*connection);
+        return !NamedQuery(s("SELECT id FROM users WHERE username = @username"))
+                    .bind(s("username"), kUserPrefix + username)
+                    .exec(tx)
+                    .empty();
+    } catch (const std::exception& error) {
+        AppLogger::e(s("Error checking user existence"), redactedError(error));
+        return false;
+    }
+}
+
+bool PostgresService::checkDatabaseExists(const QString& dbName) const
+{
+    try {
+        auto connection = openMainConnection();
+        pqxx::work tx(*connection);
+        return !NamedQuery(s("SELECT 1 FROM pg_database WHERE datname = @dbname")).bind(s("dbname"), dbName).exec(tx).empty();
+    } catch (const std::exception& error) {
+        AppLogger::e(s("Error checking database existence"), redactedError(error));
+        return false;
+    }
+}
+
+bool PostgresService::recreateUserDatabase(const QString& dbName) const
+{
+    AppLogger::i(s("Recreating user database: ") + dbName);
+    try {
+        if (checkDatabaseExists(dbName)) {
+            AppLogger::i(s("Database already exists: ") + dbName);
+            return true;
+        }
+        createUserDatabase(dbName);
+        AppLogger::i(s("Successfully recreated database: ") + dbName);
+        return true;
+    } catch (const std::exception& error) {
+        AppLogger::e(s("Failed to recreate user database: ") + dbName, redactedError(error));
+        return false;
+    }
+}
+
+void PostgresService::createUserDatabase(const QString& dbName) const
+{
+    try {
+        if (!isValidDatabaseName(dbName)) throw std::invalid_argument("not a valid database name");
+        {
+            auto main = openMainConnection();
+            pqxx::nontransaction tx(*main);
+            // CREATE DATABASE takes no parameters: the client library quotes the name.
+            tx.exec0("CREATE DATABASE " + tx.quote_name(dbName.toStdString()));
+        }
+        AppLogger::i(s("Created database: ") + dbName);
+        auto account = getUserConnection(dbName);
+        RemoteSchema::create(*account);
+        pqxx::work tx(*account);
+        SchemaMigrator::setSchemaVersion(tx, SchemaMigrator::kTargetVersion);
+        tx.commit();
+        AppLogger::i(s("Initial schema version set to 84"));
+        AppLogger::i(s("Created schema for database: ") + dbName);
+    } catch (const std::exception& error) {
+        AppLogger::e(s("Failed to create user database"), redactedError(error));
+        throw;
+    }
+}
+
+void PostgresService::runSchemaMigrations(const QString& dbName) const
+{
+    AppLogger::i(s("=== CHECKING SCHEMA MIGRATIONS FOR ") + dbName + s(" ==="));
+    try {
+        auto connection = getUserConnection(dbName);
+        SchemaMigrator().bringUpToDate(*connection);
+        AppLogger::i(s("=== SCHEMA MIGRATIONS COMPLETED ==="));
+    } catch (const std::exception& error) {
+        AppLogger::e(s("Error running schema migrations"), redactedError(error));
+        AppLogger::w(s("Continuing with authentication despite migration failure"));
+    }
+}
+
+ChangePasswordResult PostgresService::changePassword(const QString& username, const QString& currentPassword,
+                                                     const QString& newPassword) const
+{
+    return AccountAdministration::changePassword(*this, username, currentPassword, newPassword);
+}
+
+QList<QVariantMap> PostgresService::getUsersInSameDatabase() const
+{
+    const auto db = dbname();
+    if (!db) return {};
+    return AccountAdministration::usersOfDatabase(*this, *db);
+}
+
+bool PostgresService::isMainUser() const
+{
+    const auto name = username();
+    return name && AccountAdministration::isOwner(dbname(), *name);
+}
+
+bool PostgresService::isUserMainUser(const QString& username) const
+{
+    return AccountAdministration::isOwner(dbname(), username);
+}
+
+void PostgresService::syncAppVersion() const
+{
+    if (!dbname()) {
+        AppLogger::w(s("Cannot sync app version: no user logged in"));
+        return;
+    }
+    AppLogger::i(s("Syncing app version with PostgreSQL..."));
+    try {
+        VersionService::syncVersionWithPostgres();
+        AppLogger::i(s("App version sync completed successfully"));
+    } catch (const VersionMismatchException& mismatch) {
+        AppLogger::e(s("Version mismatch detected: ") + mismatch.message());
+        throw;
+    } catch (const std::exception& error) {
+        AppLogger::e(s("Error syncing app version: ") + redactedError(error));
+    }
+}
+
+}  // namespace orvo

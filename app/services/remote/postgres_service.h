@@ -1,0 +1,94 @@
+// The gateway to the remote PostgreSQL server: the sign-in against the main
+// database's `users` table, the account databases (created when missing,
+// kept at the current schema), account administration and the version check.
+//
+// Threads: every call that reaches the server BLOCKS (connect time-out 15 s,
+// statement time-out 300 s), so callers run it off the UI thread (a
+// QThreadPool task or QtConcurrent) and report back by a queued signal. Each
+// operation opens its own connection and closes it before it returns. The
+// signed-in state (username, dbname) is guarded by a mutex and may be read
+// from any thread. One process-wide instance, never destroyed.
+#pragma once
+
+#include "app/services/remote/auth_result.h"
+#include "app/services/remote/change_password_result.h"
+
+#include <QList>
+#include <QMutex>
+#include <QString>
+#include <QVariantMap>
+
+#include <atomic>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <pqxx/connection>
+
+namespace orvo {
+
+class PostgresService {
+public:
+    // Called with "migration" before the schema work of a sign-in and with
+    // nothing after it; runs on the calling (worker) thread.
+    using LoginStatusCallback = std::function<void(const std::optional<QString>&)>;
+
+    static inline const QString kUserPrefix = QStringLiteral("real_");
+
+    [[nodiscard]] static PostgresService& instance();
+
+    // Signed-in state: the name as typed and the account database name.
+    [[nodiscard]] std::optional<QString> username() const;
+    [[nodiscard]] std::optional<QString> dbname() const;
+
+    // A new connection to the main database / to an account database; the
+    // caller owns and closes it. Throws on a missing setting or a failed connection.
+    [[nodiscard]] std::unique_ptr<pqxx::connection> openMainConnection() const;
+    [[nodiscard]] std::unique_ptr<pqxx::connection> getUserConnection(const QString& dbName) const;
+
+    // Never throws; the state changes only when the answer is a success.
+    [[nodiscard]] AuthResult authenticateUserWithDetails(const QString& username, const QString& password,
+                                                         const LoginStatusCallback& onLoginStatus = {});
+
+    [[nodiscard]] bool checkUserExists(const QString& username) const;
+    [[nodiscard]] bool checkDatabaseExists(const QString& dbName) const;
+    [[nodiscard]] bool recreateUserDatabase(const QString& dbName) const;
+    // Creates the database, its schema and its version record; throws on failure.
+    void createUserDatabase(const QString& dbName) const;
+    // Brings an account database up to date; logs and never throws.
+    void runSchemaMigrations(const QString& dbName) const;
+
+    // Nothing to release: no connection outlives its operation.
+    void close() {}
+    void logout();
+
+    [[nodiscard]] ChangePasswordResult changePassword(const QString& username, const QString& currentPassword,
+                                                      const QString& newPassword) const;
+    [[nodiscard]] QList<QVariantMap> getUsersInSameDatabase() const;
+    [[nodiscard]] bool isMainUser() const;
+    [[nodiscard]] bool isUserMainUser(const QString& username) const;
+    // Throws only VersionMismatchException; other failures are logged.
+    void syncAppVersion() const;
+
+    // Whether a name may be given to CREATE DATABASE (1 to 63 bytes, no
+    // control characters).
+    [[nodiscard]] static bool isValidDatabaseName(const QString& dbName);
+    // An error's text with the secrets of the environment file masked.
+    [[nodiscard]] static QString redactedError(const std::exception& error);
+
+    // Tests only: a shorter connect time-out; 0 restores the standard one.
+    void setConnectTimeoutForTesting(int seconds) { connectTimeoutForTesting_ = seconds; }
+
+private:
+    PostgresService() = default;
+    [[nodiscard]] std::unique_ptr<pqxx::connection> open(const QString& database) const;
+    void setSignedIn(const QString& username, const QString& dbName);
+
+    mutable QMutex mutex_;
+    std::optional<QString> username_;
+    std::optional<QString> dbname_;
+    std::atomic<int> connectTimeoutForTesting_{0};
+};
+
+}  // namespace orvo

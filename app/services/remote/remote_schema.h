@@ -1,0 +1,47 @@
+// The whole current schema of an account database (schema `public`, then the
+// people-management schema through a registered step), built or completed
+// from the ordered SQL files in app/services/remote/sql. Every statement is
+// idempotent, so the creation also completes a database whose earlier
+// creation stopped half-way and brings parts added later to existing
+// accounts. Each part runs in its own transaction. Blocking; call off the UI
+// thread. Static; the registered step is guarded by a mutex.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+#include <pqxx/connection>
+
+namespace orvo {
+
+class RemoteSchema {
+public:
+    // Makes the people-management schema on the given connection; throws on failure.
+    using SchemaStep = std::function<void(pqxx::connection&)>;
+
+    struct Part {
+        const char* file;
+        QString startLine;  // info line logged before the part, when not empty
+        QString doneLine;   // info line logged after it, when not empty
+        QString errorLine;  // logged at error level with the error
+        bool optional;      // a failure is logged and the creation goes on
+    };
+
+    // The parts in creation order.
+    [[nodiscard]] static const std::vector<Part>& parts();
+
+    // Runs every part in order on an open connection to an account database.
+    // Throws the first failure of a part that is not optional.
+    static void create(pqxx::connection& connection);
+
+    // The expanded SQL text of one part.
+    [[nodiscard]] static QString script(const Part& part);
+
+    // The later people-management schema registers itself here; without it
+    // the creation logs that the schema is not built yet and goes on.
+    static void setPeopleSchemaStep(SchemaStep step);
+};
+
+}  // namespace orvo

@@ -1,0 +1,294 @@
+// Sign-in, account databases and account administration against the test cluster.
+#include "app/services/remote/postgres_service.h"
+
+#include "app/services/remote/password_hasher.h"
+#include "tests/services/remote/remote_test_env.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFutureWatcher>
+#include <QTcpServer>
+#include <QTimer>
+#include <QtConcurrent>
+
+#include <gtest/gtest.h>
+
+using orvo::AuthResult;
+using orvo::PasswordHasher;
+using orvo::PostgresService;
+using orvo::test::LogCapture;
+using orvo::test::RemoteTestEnv;
+
+namespace {
+
+const QString kPw = QStringLiteral("pw-of-alice");
+
+class PostgresServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(env.ready());
+        service().logout();
+        service().setConnectTimeoutForTesting(0);
+    }
+    void TearDown() override
+    {
+        service().logout();
+        service().setConnectTimeoutForTesting(0);
+    }
+    static PostgresService& service() { return PostgresService::instance(); }
+
+    // alice owns a not yet created account database.
+    QString addAlice()
+    {
+        const QString db = env.newDatabaseName(QStringLiteral("alice"));
+        env.addUser(QStringLiteral("real_alice"), PasswordHasher::sha256Hex(kPw), db);
+        return db;
+    }
+
+    RemoteTestEnv env;
+};
+
+// Runs `work` on a worker while this (the UI) thread keeps its event loop
+// turning; `ticks` counts the 20 ms timer that fired meanwhile.
+template <typename Work>
+auto offUiThread(Work work, int& ticks)
+{
+    using Result = decltype(work());
+    QEventLoop loop;
+    QFutureWatcher<Result> watcher;
+    QObject::connect(&watcher, &QFutureWatcher<Result>::finished, &loop, &QEventLoop::quit);
+    QTimer timer;
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+    timer.start();
+    watcher.setFuture(QtConcurrent::run(work));
+    loop.exec();
+    return watcher.result();
+}
+
+TEST_F(PostgresServiceTest, SignInAnswers)
+{
+    addAlice();
+    const QString upper = env.newDatabaseName();
+    env.addUser(QStringLiteral("real_upper"), PasswordHasher::sha256Hex(kPw).toUpper(), upper);
+    struct Case {
+        QString user;
+        QString password;
+        QString error;
+    };
+    const Case cases[] = {
+        {QStringLiteral("nobody"), kPw, QStringLiteral("Username not found")},
+        {QStringLiteral("alice"), QStringLiteral("wrong"), QStringLiteral("Password incorrect")},
+        {QStringLiteral("alice"), QString(), QStringLiteral("Password incorrect")},
+        {QStringLiteral("Alice"), kPw, QStringLiteral("Username not found")},
+        {QStringLiteral(" alice"), kPw, QStringLiteral("Username not found")},
+        {QStringLiteral("alice "), kPw, QStringLiteral("Username not found")},
+        {QStringLiteral("upper"), kPw, QStringLiteral("Password incorrect")},
+    };
+    for (const Case& c : cases) {
+        const AuthResult result = service().authenticateUserWithDetails(c.user, c.password);
+        EXPECT_FALSE(result.success) << c.user.toStdString();
+        EXPECT_EQ(result.error.value_or(QString()), c.error) << c.user.toStdString();
+        EXPECT_FALSE(service().dbname()) << c.user.toStdString();
+    }
+}
+
+TEST_F(PostgresServiceTest, MissingAccountDatabaseIsCreatedAtTheCurrentVersion)
+{
+    const QString db = addAlice();
+    std::vector<std::optional<QString>> statuses;
+    const AuthResult result = service().authenticateUserWithDetails(
+        QStringLiteral("alice"), kPw, [&](const std::optional<QString>& status) { statuses.push_back(status); });
+
+    ASSERT_TRUE(result.success) << result.error.value_or(QString()).toStdString();
+    EXPECT_EQ(statuses, (std::vector<std::optional<QString>>{QStringLiteral("migration"), std::nullopt}));
+    ASSERT_TRUE(env.databaseExists(db));
+    auto account = env.connect(db);
+    EXPECT_EQ(orvo::test::queryNumber(*account, "SELECT version FROM public.schema_version ORDER BY id DESC LIMIT 1"), 84);
+
+    EXPECT_EQ(service().username(), QStringLiteral("alice"));
+    EXPECT_EQ(service().dbname(), db);
+    const QVariantMap& user = *result.user;
+    EXPECT_EQ(user.keys(), (QStringList{"created_at", "db_name", "id", "username"}));
+    EXPECT_EQ(user.value(QStringLiteral("username")).toString(), QStringLiteral("real_alice"));
+    EXPECT_EQ(user.value(QStringLiteral("db_name")).toString(), db);
+    EXPECT_EQ(user.value(QStringLiteral("id")).toLongLong(), 1);
+    EXPECT_LE(qAbs(user.value(QStringLiteral("created_at")).toDateTime().secsTo(QDateTime::currentDateTime())), 60);
+}
+
+TEST_F(PostgresServiceTest, FailedAttemptLeavesTheSignedInStateAsItWas)
+{
+    addAlice();
+    ASSERT_TRUE(service().authenticateUserWithDetails(QStringLiteral("alice"), kPw).success);
+    const auto aliceDb = service().dbname();
+
+    // The server refuses to create bob's database: this role may not.
+    const QString role = env.newRole(QStringLiteral("limited-pw"));
+    {
+        auto main = env.connectMain();
+        orvo::test::execute(*main, "GRANT SELECT, UPDATE ON users TO \"" + role.toStdString() + "\"");
+    }
+    env.addUser(QStringLiteral("real_bob"), PasswordHasher::sha256Hex(kPw), env.newDatabaseName(QStringLiteral("bob")));
+    env.useSettings(QStringLiteral("DB_USERNAME=%1\nDB_PASSWORD=limited-pw\n").arg(role));
+    int statusCalls = 0;
+    const AuthResult result = service().authenticateUserWithDetails(
+        QStringLiteral("bob"), kPw, [&](const std::optional<QString>&) { ++statusCalls; });
+
+    EXPECT_FALSE(result.success);
+    EXPECT_EQ(result.error, QStringLiteral("User database is missing and could not be recreated. Please contact support."));
+    EXPECT_EQ(statusCalls, 0);
+    EXPECT_EQ(service().username(), QStringLiteral("alice"));
+    EXPECT_EQ(service().dbname(), aliceDb);
+}
+
+TEST_F(PostgresServiceTest, UnusableServerFailsWithinTheConnectTimeOutAndKeepsSecrets)
+{
+    addAlice();
+    QTcpServer silent;  // accepts TCP and never answers
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 closedPort = closed.serverPort();
+    closed.close();
+
+    const QString realPassword = env.server().password;
+    const QString wrongPassword = QStringLiteral("Wr0ng-Secret-Value");
+    struct Case {
+        const char* name;
+        QString extra;
+    };
+    const Case cases[] = {
+        {"closed port", QStringLiteral("DB_HOST=127.0.0.1\nDB_PORT=%1\n").arg(closedPort)},
+        {"silent server", QStringLiteral("DB_HOST=127.0.0.1\nDB_PORT=%1\n").arg(silent.serverPort())},
+        {"wrong password", QStringLiteral("DB_PASSWORD=%1\n").arg(wrongPassword)},
+        {"port not a number", QStringLiteral("DB_PORT=five\n")},
+    };
+    service().setConnectTimeoutForTesting(2);
+    LogCapture log;
+    for (const Case& c : cases) {
+        env.useSettings(c.extra);
+        int ticks = 0;
+        QElapsedTimer clock;
+        clock.start();
+        const AuthResult result = offUiThread(
+            [] { return PostgresService::instance().authenticateUserWithDetails(QStringLiteral("alice"), kPw); }, ticks);
+        EXPECT_LT(clock.elapsed(), 10000) << c.name;
+        EXPECT_GE(ticks, clock.elapsed() / 20 / 2) << c.name << ": the UI thread was blocked";
+        EXPECT_FALSE(result.success) << c.name;
+        EXPECT_EQ(result.error, QStringLiteral("Authentication failed. Please try again.")) << c.name;
+        EXPECT_FALSE(service().checkUserExists(QStringLiteral("alice"))) << c.name;
+        EXPECT_FALSE(service().dbname()) << c.name;
+    }
+    const QString logged = log.text();
+    EXPECT_TRUE(logged.contains(QStringLiteral("Authentication failed")));
+    EXPECT_TRUE(logged.contains(QStringLiteral("Error checking user existence")));
+    EXPECT_FALSE(logged.contains(realPassword));
+    EXPECT_FALSE(logged.contains(wrongPassword));
+}
+
+TEST_F(PostgresServiceTest, SignsInWithTheServerCertificateVerified)
+{
+    addAlice();
+    env.useSettings(QStringLiteral("DB_HOST=localhost\nDB_SSLMODE=verify-full\nDB_SSLROOTCERT=%1\n").arg(env.server().rootCert));
+    const AuthResult verified = service().authenticateUserWithDetails(QStringLiteral("alice"), kPw);
+    EXPECT_TRUE(verified.success) << verified.error.value_or(QString()).toStdString();
+
+    service().logout();
+    env.useSettings(QStringLiteral("DB_HOST=localhost\nDB_SSLMODE=verify-full\n"
+                                   "DB_SSLROOTCERT=/etc/ssl/certs/ca-certificates.crt\n"));
+    const AuthResult unverified = service().authenticateUserWithDetails(QStringLiteral("alice"), kPw);
+    EXPECT_FALSE(unverified.success);
+    EXPECT_EQ(unverified.error, QStringLiteral("Authentication failed. Please try again."));
+}
+
+TEST_F(PostgresServiceTest, ProvisionedHashIsUpgradedBySignIn)
+{
+    addAlice();
+    ASSERT_TRUE(service().authenticateUserWithDetails(QStringLiteral("alice"), kPw).success);
+    const QString upgraded = env.storedHash(QStringLiteral("real_alice"));
+    EXPECT_TRUE(upgraded.startsWith(QStringLiteral("pbkdf2_sha256$"))) << upgraded.toStdString();
+
+    service().logout();
+    EXPECT_TRUE(service().authenticateUserWithDetails(QStringLiteral("alice"), kPw).success);
+    EXPECT_EQ(env.storedHash(QStringLiteral("real_alice")), upgraded);  // already in the slow form
+    EXPECT_EQ(service().authenticateUserWithDetails(QStringLiteral("alice"), QStringLiteral("pw")).error,
+              QStringLiteral("Password incorrect"));
+}
+
+TEST_F(PostgresServiceTest, ChangePassword)
+{
+    addAlice();
+    const QString before = env.storedHash(QStringLiteral("real_alice"));
+    EXPECT_EQ(service().changePassword(QStringLiteral("nobody"), kPw, QStringLiteral("new")).error,
+              QStringLiteral("User not found"));
+    EXPECT_EQ(service().changePassword(QStringLiteral("alice"), QStringLiteral("wrong"), QStringLiteral("new")).error,
+              QStringLiteral("Current password is incorrect"));
+    EXPECT_EQ(env.storedHash(QStringLiteral("real_alice")), before);
+
+    const auto changed = service().changePassword(QStringLiteral("alice"), kPw, QStringLiteral("new pass"));
+    EXPECT_TRUE(changed.success);
+    EXPECT_FALSE(service().dbname()) << "a password change does not sign in";
+    const QString after = env.storedHash(QStringLiteral("real_alice"));
+    EXPECT_TRUE(after.startsWith(QStringLiteral("pbkdf2_sha256$")));
+    EXPECT_TRUE(PasswordHasher::verify(QStringLiteral("new pass"), after));
+    EXPECT_FALSE(PasswordHasher::verify(kPw, after));
+
+    env.useSettings(QStringLiteral("DB_PORT=none\n"));
+    EXPECT_EQ(service().changePassword(QStringLiteral("alice"), QStringLiteral("new pass"), QStringLiteral("x")).error,
+              QStringLiteral("Failed to change password. Please try again."));
+}
+
+TEST_F(PostgresServiceTest, UsersOfTheSignedInDatabaseAndItsOwner)
+{
+    EXPECT_TRUE(service().getUsersInSameDatabase().isEmpty());
+    EXPECT_FALSE(service().isMainUser());
+
+    const QString db = QStringLiteral("real_user_alice_db_%1").arg(QDateTime::currentMSecsSinceEpoch() % 100000000);
+    const QString ownerDb = env.newDatabaseName(QStringLiteral("own"));  // a name with no owner form
+    env.registerDatabase(db);
+    env.addUser(QStringLiteral("real_alice"), PasswordHasher::sha256Hex(kPw), ownerDb);
+    env.addUser(QStringLiteral("test_carol"), PasswordHasher::sha256Hex(kPw), ownerDb);
+    env.addUser(QStringLiteral("real_dave"), PasswordHasher::sha256Hex(kPw), QStringLiteral("other_db"));
+    ASSERT_TRUE(service().authenticateUserWithDetails(QStringLiteral("alice"), kPw).success);
+
+    const auto users = service().getUsersInSameDatabase();
+    ASSERT_EQ(users.size(), 2);
+    EXPECT_EQ(users[0].value(QStringLiteral("username")).toString(), QStringLiteral("alice"));
+    EXPECT_EQ(users[1].value(QStringLiteral("username")).toString(), QStringLiteral("carol"));
+    EXPECT_EQ(users[0].keys(), (QStringList{"created_at", "id", "username"}));
+    EXPECT_FALSE(service().isMainUser()) << "the database name names no owner";
+}
+
+TEST_F(PostgresServiceTest, ExistenceChecksAndLogout)
+{
+    addAlice();
+    EXPECT_TRUE(service().checkUserExists(QStringLiteral("alice")));
+    EXPECT_FALSE(service().checkUserExists(QStringLiteral("Alice")));
+    EXPECT_TRUE(service().checkDatabaseExists(env.mainDatabase()));
+    EXPECT_FALSE(service().checkDatabaseExists(env.mainDatabase().toUpper()));
+
+    ASSERT_TRUE(service().authenticateUserWithDetails(QStringLiteral("alice"), kPw).success);
+    env.useSettings(QStringLiteral("DB_HOST=127.0.0.1\nDB_PORT=1\n"));  // logout needs no server
+    service().logout();
+    service().close();
+    EXPECT_FALSE(service().username());
+    EXPECT_FALSE(service().dbname());
+}
+
+TEST_F(PostgresServiceTest, DatabaseNamesAreQuotedNeverSpliced)
+{
+    const QString hostile = env.newDatabaseName(QStringLiteral("q")) + QStringLiteral("\" x; --");
+    env.registerDatabase(hostile);
+    ASSERT_TRUE(service().recreateUserDatabase(hostile));
+    EXPECT_TRUE(env.databaseExists(hostile));
+    EXPECT_TRUE(service().recreateUserDatabase(hostile)) << "an existing database is kept";
+
+    EXPECT_FALSE(PostgresService::isValidDatabaseName(QString(64, QLatin1Char('a'))));
+    EXPECT_FALSE(PostgresService::isValidDatabaseName(QStringLiteral("a\nb")));
+    EXPECT_FALSE(PostgresService::isValidDatabaseName(QString()));
+    EXPECT_TRUE(PostgresService::isValidDatabaseName(QString(63, QLatin1Char('a'))));
+    EXPECT_FALSE(service().recreateUserDatabase(QString(64, QLatin1Char('a'))));
+}
+
+}  // namespace

@@ -1,0 +1,166 @@
+#include "tests/services/remote/remote_test_env.h"
+
+#include "app/core/app_logger.h"
+
+#include <QFile>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+#include <pqxx/nontransaction>
+#include <pqxx/transaction>
+
+namespace orvo::test {
+
+namespace {
+
+QString uniqueName(const QString& stem)
+{
+    return QStringLiteral("t_%1_%2").arg(stem, QUuid::createUuid().toString(QUuid::Id128).left(12));
+}
+
+}  // namespace
+
+RemoteTestEnv::RemoteTestEnv() : server_(pgTestServer()), previousSettings_(EnvConfig::current())
+{
+    if (!server_) {
+        ADD_FAILURE() << "no PostgreSQL test cluster configured";
+        return;
+    }
+    mainDb_ = newDatabaseName(QStringLiteral("main"));
+    createEmptyDatabase(mainDb_);
+    auto main = connectMain();
+    pqxx::work tx(*main);
+    tx.exec0("CREATE TABLE users (id SERIAL PRIMARY KEY, username TEXT NOT NULL UNIQUE, db_name TEXT, "
+             "password_hash TEXT, created_at TIMESTAMPTZ NOT NULL DEFAULT now())");
+    tx.commit();
+    useSettings();
+}
+
+RemoteTestEnv::~RemoteTestEnv()
+{
+    EnvConfig::setCurrent(previousSettings_);
+    if (!server_) return;
+    try {
+        auto admin = connect(QStringLiteral("postgres"));
+        pqxx::nontransaction tx(*admin);
+        for (const QString& name : databases_)
+            tx.exec0("DROP DATABASE IF EXISTS " + tx.quote_name(name.toStdString()) + " WITH (FORCE)");
+        for (const QString& role : roles_) tx.exec0("DROP ROLE IF EXISTS " + tx.quote_name(role.toStdString()));
+    } catch (const std::exception& error) {
+        ADD_FAILURE() << "cleaning up the test databases: " << error.what();
+    }
+}
+
+QString RemoteTestEnv::envText() const
+{
+    return QStringLiteral("DB_HOST=%1\nDB_PORT=%2\nDB_NAME=%3\nDB_USERNAME=%4\nDB_PASSWORD=%5\n")
+        .arg(server_->host)
+        .arg(server_->port)
+        .arg(mainDb_, server_->user, server_->password);
+}
+
+void RemoteTestEnv::useSettings(const QString& extraLines) const
+{
+    EnvConfig::setCurrent(EnvConfig::fromText(envText() + extraLines));
+}
+
+QString RemoteTestEnv::newDatabaseName(const QString& stem)
+{
+    const QString name = uniqueName(stem);
+    databases_ << name;
+    return name;
+}
+
+void RemoteTestEnv::createEmptyDatabase(const QString& name) const
+{
+    auto admin = connect(QStringLiteral("postgres"));
+    pqxx::nontransaction tx(*admin);
+    tx.exec0("CREATE DATABASE " + tx.quote_name(name.toStdString()));
+}
+
+void RemoteTestEnv::dropDatabase(const QString& name) const
+{
+    auto admin = connect(QStringLiteral("postgres"));
+    pqxx::nontransaction tx(*admin);
+    tx.exec0("DROP DATABASE IF EXISTS " + tx.quote_name(name.toStdString()) + " WITH (FORCE)");
+}
+
+bool RemoteTestEnv::databaseExists(const QString& name) const
+{
+    auto admin = connect(QStringLiteral("postgres"));
+    pqxx::work tx(*admin);
+    return !tx.exec_params("SELECT 1 FROM pg_database WHERE datname = $1", name.toStdString()).empty();
+}
+
+std::unique_ptr<pqxx::connection> RemoteTestEnv::connect(const QString& database) const
+{
+    return std::make_unique<pqxx::connection>(server_->connectionString(database));
+}
+
+void RemoteTestEnv::addUser(const QString& storedName, const QString& passwordHash, const QString& dbName) const
+{
+    auto main = connectMain();
+    pqxx::work tx(*main);
+    tx.exec_params("INSERT INTO users (username, password_hash, db_name) VALUES ($1, $2, $3)",
+                   storedName.toStdString(), passwordHash.toStdString(), dbName.toStdString());
+    tx.commit();
+}
+
+QString RemoteTestEnv::storedHash(const QString& storedName) const
+{
+    auto main = connectMain();
+    pqxx::work tx(*main);
+    const auto r = tx.exec_params("SELECT password_hash FROM users WHERE username = $1", storedName.toStdString());
+    return r.empty() ? QString() : QString::fromUtf8(r[0][0].c_str());
+}
+
+QString RemoteTestEnv::newRole(const QString& password)
+{
+    const QString role = uniqueName(QStringLiteral("role"));
+    auto admin = connect(QStringLiteral("postgres"));
+    pqxx::nontransaction tx(*admin);
+    tx.exec0("CREATE ROLE " + tx.quote_name(role.toStdString()) + " LOGIN PASSWORD " +
+             tx.quote(password.toStdString()));
+    roles_ << role;
+    return role;
+}
+
+LogCapture::LogCapture()
+{
+    localAppData_ = std::make_unique<ScopedEnv>("LOCALAPPDATA", dir_.path().toUtf8());
+    AppLogger::resetForTesting();
+    AppLogger::initialize();
+}
+
+LogCapture::~LogCapture() { AppLogger::resetForTesting(); }
+
+QString LogCapture::text() const
+{
+    QFile file(AppLogger::currentLogFile());
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QString queryText(pqxx::connection& connection, const std::string& sql)
+{
+    pqxx::work tx(connection);
+    const auto r = tx.exec(sql);
+    tx.commit();
+    return r.empty() || r[0][0].is_null() ? QString() : QString::fromUtf8(r[0][0].c_str());
+}
+
+long long queryNumber(pqxx::connection& connection, const std::string& sql)
+{
+    pqxx::work tx(connection);
+    const auto r = tx.exec1(sql);
+    tx.commit();
+    return r[0].as<long long>();
+}
+
+void execute(pqxx::connection& connection, const std::string& sql)
+{
+    pqxx::work tx(connection);
+    tx.exec(sql);
+    tx.commit();
+}
+
+}  // namespace orvo::test

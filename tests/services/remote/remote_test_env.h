@@ -1,0 +1,85 @@
+// Fixtures for the remote PostgreSQL tests: a fresh main database with its
+// `users` table per test, the environment settings pointing at it, account
+// databases with unique names (all dropped afterwards), and a capture of the
+// application log.
+#pragma once
+
+#include "app/core/env_config.h"
+#include "tests/support/pg_env.h"
+#include "tests/support/temp_env.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <pqxx/connection>
+#include <pqxx/result>
+#include <pqxx/transaction>
+
+#include <memory>
+#include <optional>
+
+namespace orvo::test {
+
+class RemoteTestEnv {
+public:
+    RemoteTestEnv();  // fails the test (gtest ASSERT) when there is no cluster
+    ~RemoteTestEnv();
+    RemoteTestEnv(const RemoteTestEnv&) = delete;
+    RemoteTestEnv& operator=(const RemoteTestEnv&) = delete;
+
+    [[nodiscard]] bool ready() const { return server_.has_value(); }
+    [[nodiscard]] const PgTestServer& server() const { return *server_; }
+    [[nodiscard]] const QString& mainDatabase() const { return mainDb_; }
+
+    // The settings a deployment would write, for this cluster and main database.
+    [[nodiscard]] QString envText() const;
+    // Makes EnvConfig::current() the settings of envText() plus `extraLines`.
+    void useSettings(const QString& extraLines = {}) const;
+
+    // A unique database name, dropped at the end of the test.
+    [[nodiscard]] QString newDatabaseName(const QString& stem = QStringLiteral("acct"));
+    // Drops `name` at the end of the test too.
+    void registerDatabase(const QString& name) { databases_ << name; }
+    // Creates an empty database of that name.
+    void createEmptyDatabase(const QString& name) const;
+    void dropDatabase(const QString& name) const;
+    [[nodiscard]] bool databaseExists(const QString& name) const;
+
+    // A superuser connection over verified TLS.
+    [[nodiscard]] std::unique_ptr<pqxx::connection> connect(const QString& database) const;
+    [[nodiscard]] std::unique_ptr<pqxx::connection> connectMain() const { return connect(mainDb_); }
+
+    // A `users` row; returns nothing.
+    void addUser(const QString& storedName, const QString& passwordHash, const QString& dbName) const;
+    [[nodiscard]] QString storedHash(const QString& storedName) const;
+
+    // A login role, dropped at the end of the test.
+    [[nodiscard]] QString newRole(const QString& password);
+
+private:
+    std::optional<PgTestServer> server_;
+    QString mainDb_;
+    QStringList databases_;
+    QStringList roles_;
+    EnvConfig previousSettings_;
+};
+
+// Everything the application log receives while it lives (the logger writes
+// into a temporary folder).
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    [[nodiscard]] QString text() const;
+
+private:
+    QTemporaryDir dir_;
+    std::unique_ptr<ScopedEnv> localAppData_;
+};
+
+// One SQL value as text ("" for NULL), for short assertions.
+[[nodiscard]] QString queryText(pqxx::connection& connection, const std::string& sql);
+[[nodiscard]] long long queryNumber(pqxx::connection& connection, const std::string& sql);
+void execute(pqxx::connection& connection, const std::string& sql);
+
+}  // namespace orvo::test
