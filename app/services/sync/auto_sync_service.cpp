@@ -1,0 +1,333 @@
+#include "app/services/sync/auto_sync_service.h"
+
+#include "app/core/app_logger.h"
+
+namespace orvo {
+
+// One change trigger: its request and the words of its log lines.
+struct AutoSyncService::Trigger {
+    SyncRequestType type;
+    const char* description;
+    const char* changeNoun;  // "Invoice" in "Invoice change detected ..."
+    const char* skipNoun;    // "invoice" in "... skipping invoice sync trigger"
+    const char* featureId = nullptr;
+    const char* featureWord = nullptr;
+};
+
+namespace {
+
+using Type = SyncRequestType;
+
+QString text(const char* latin1)
+{
+    return QString::fromLatin1(latin1);
+}
+
+}  // namespace
+
+QString syncRequestTypeName(SyncRequestType type)
+{
+    static const char* const names[] = {
+        "productChange",   "contactChange",       "invoiceChange",    "studentChange",       "studentGroupChange",
+        "studentNoteChange", "attendanceChange",  "subscriptionChange", "expenseChange",     "employeeChange",
+        "recurringPricesChange", "calendarChange", "taskChange",      "orderEventChange",    "settingsChange",
+        "schemaFeaturesChange", "warehouseChange", "transferOrderChange", "supabaseNurserySync", "manual",
+        "periodic"};
+    return text(names[static_cast<int>(type)]);
+}
+
+QString syncPriorityName(SyncPriority priority)
+{
+    switch (priority) {
+    case SyncPriority::high: return QStringLiteral("high");
+    case SyncPriority::normal: return QStringLiteral("normal");
+    case SyncPriority::low: return QStringLiteral("low");
+    }
+    return QStringLiteral("normal");
+}
+
+QString SyncRequest::toString() const
+{
+    return QStringLiteral("_SyncRequest(_SyncRequestType.%1, _SyncPriority.%2, \"%3\", retry: %4)")
+        .arg(syncRequestTypeName(type), syncPriorityName(priority), description,
+             retryCount ? QString::number(*retryCount) : QStringLiteral("null"));
+}
+
+AutoSyncService& AutoSyncService::instance()
+{
+    static AutoSyncService service;
+    return service;
+}
+
+AutoSyncService::AutoSyncService()
+{
+    debounceTimer_.setSingleShot(true);
+    debounceTimer_.setInterval(kDebounceMs);
+    periodicTimer_.setInterval(kPeriodicIntervalMs);
+    connect(&periodicTimer_, &QTimer::timeout, this, [this] { onPeriodicTick(); });
+}
+
+void AutoSyncService::initialize()
+{
+    AppLogger::i(QStringLiteral("Initializing AutoSyncService..."));
+    AppLogger::i(QStringLiteral("AutoSyncService initialized successfully (periodic sync will start after authentication)"));
+}
+
+void AutoSyncService::startPeriodicSyncIfEnabled()
+{
+    if (!periodicSyncEnabled_) return;
+    startPeriodicSync();
+    AppLogger::i(QStringLiteral("Periodic sync started after authentication"));
+}
+
+void AutoSyncService::stopPeriodicSyncTimer()
+{
+    stopPeriodicSync();
+    AppLogger::i(QStringLiteral("Periodic sync timer stopped (user logged out)"));
+}
+
+void AutoSyncService::setPeriodicSyncEnabled(bool enabled)
+{
+    periodicSyncEnabled_ = enabled;
+    if (enabled)
+        startPeriodicSync();
+    else
+        stopPeriodicSync();
+    AppLogger::i(QStringLiteral("Periodic sync ") + (enabled ? QStringLiteral("enabled") : QStringLiteral("disabled")));
+}
+
+void AutoSyncService::setAutoSyncEnabled(bool enabled)
+{
+    autoSyncEnabled_ = enabled;
+    AppLogger::i(QStringLiteral("Auto-sync ") + (enabled ? QStringLiteral("enabled") : QStringLiteral("disabled")));
+}
+
+void AutoSyncService::stopAllTimers()
+{
+    periodicTimer_.stop();
+    debounceTimer_.stop();
+}
+
+void AutoSyncService::startPeriodicSync()
+{
+    stopPeriodicSync();
+    AppLogger::i(QStringLiteral("Starting periodic sync timer (1 minutes interval)"));
+    periodicTimer_.start();
+}
+
+void AutoSyncService::stopPeriodicSync()
+{
+    periodicTimer_.stop();
+    AppLogger::i(QStringLiteral("Periodic sync timer stopped"));
+}
+
+void AutoSyncService::onPeriodicTick()
+{
+    if (!periodicSyncEnabled_) return;
+    AppLogger::i(QStringLiteral("Periodic sync timer triggered"));
+    if (isSyncRunning()) {
+        AppLogger::d(QStringLiteral("Periodic sync skipped: sync already running"));
+        return;
+    }
+    if (isTypeQueued(Type::periodic)) {
+        AppLogger::d(QStringLiteral("Periodic sync skipped: already queued"));
+        return;
+    }
+    queueSync({Type::periodic, SyncPriority::normal, QStringLiteral("Periodic sync (1 min)"), std::nullopt});
+}
+
+void AutoSyncService::arm(const Trigger& trigger)
+{
+    if (!autoSyncEnabled_) {
+        AppLogger::d(QStringLiteral("Auto-sync disabled, skipping %1 sync trigger").arg(text(trigger.skipNoun)));
+        return;
+    }
+    if (trigger.featureId && !(featureGate_ && featureGate_(text(trigger.featureId)))) {
+        AppLogger::d(QStringLiteral("%1 feature not enabled, skipping %2 sync trigger")
+                         .arg(text(trigger.featureWord), text(trigger.skipNoun)));
+        return;
+    }
+    // One debounce for every kind: a newer trigger replaces a pending one.
+    debounceTimer_.stop();
+    QObject::disconnect(debounceConnection_);
+    debounceConnection_ = connect(&debounceTimer_, &QTimer::timeout, this, [this, trigger] { fire(trigger); });
+    debounceTimer_.start();
+}
+
+void AutoSyncService::fire(const Trigger& trigger)
+{
+    const bool nursery = trigger.type == Type::supabaseNurserySync;
+    AppLogger::i(nursery ? QStringLiteral("Nursery data change detected, triggering Supabase sync after debounce delay")
+                         : QStringLiteral("%1 change detected, triggering auto-sync after debounce delay")
+                               .arg(text(trigger.changeNoun)));
+    const QString skipped = nursery ? QStringLiteral("Supabase nursery sync skipped: ")
+                                    : QStringLiteral("%1 change auto-sync skipped: ").arg(text(trigger.changeNoun));
+    if (isSyncRunning()) {
+        AppLogger::d(skipped + QStringLiteral("sync already running"));
+        return;
+    }
+    if (isTypeQueued(trigger.type)) {
+        AppLogger::d(skipped + QStringLiteral("already queued"));
+        return;
+    }
+    queueSync({trigger.type, SyncPriority::high, text(trigger.description), std::nullopt});
+}
+
+void AutoSyncService::queueSync(SyncRequest request)
+{
+    AppLogger::i(QStringLiteral("Queueing sync request: %1 (Priority: _SyncPriority.%2)")
+                     .arg(request.description, syncPriorityName(request.priority)));
+    queue_.push_back(std::move(request));
+}
+
+bool AutoSyncService::triggerManualSync()
+{
+    if (isSyncRunning()) {
+        AppLogger::w(QStringLiteral("Manual sync rejected: sync already in progress"));
+        return false;
+    }
+    if (isTypeQueued(Type::manual)) {
+        AppLogger::w(QStringLiteral("Manual sync rejected: manual sync already queued"));
+        return false;
+    }
+    AppLogger::i(QStringLiteral("Manual sync triggered from UI"));
+    queueSync({Type::manual, SyncPriority::high, QStringLiteral("Manual sync"), std::nullopt});
+    return true;
+}
+
+void AutoSyncService::triggerContactSync()
+{
+    arm({Type::contactChange, "Contact change auto-sync", "Contact", "contact"});
+}
+void AutoSyncService::triggerProductSync()
+{
+    arm({Type::productChange, "Product change auto-sync", "Product", "product"});
+}
+void AutoSyncService::triggerInvoiceSync()
+{
+    arm({Type::invoiceChange, "Invoice change auto-sync", "Invoice", "invoice"});
+}
+void AutoSyncService::triggerRecurringPricesSync()
+{
+    arm({Type::recurringPricesChange, "Recurring prices change auto-sync", "Recurring prices", "recurring prices"});
+}
+void AutoSyncService::triggerSettingsSync()
+{
+    arm({Type::settingsChange, "Settings change auto-sync", "Settings", "settings"});
+}
+void AutoSyncService::triggerSchemaFeaturesSync()
+{
+    arm({Type::schemaFeaturesChange, "Schema features change auto-sync", "Schema features", "schema features"});
+}
+void AutoSyncService::triggerTaskSync()
+{
+    arm({Type::taskChange, "Task change auto-sync", "Task", "task"});
+}
+void AutoSyncService::triggerWarehouseSync()
+{
+    arm({Type::warehouseChange, "Warehouse change auto-sync", "Warehouse", "warehouse", "warehouse", "Warehouse"});
+}
+void AutoSyncService::triggerTransferOrderSync()
+{
+    arm({Type::transferOrderChange, "Transfer order change auto-sync", "Transfer order", "transfer order",
+         "warehouse", "Warehouse"});
+}
+void AutoSyncService::triggerExpenseSync()
+{
+    arm({Type::expenseChange, "Expense change auto-sync", "Expense", "expense", "expenses", "Expenses"});
+}
+void AutoSyncService::triggerEmployeeSync()
+{
+    arm({Type::employeeChange, "Employee change auto-sync", "Employee", "employee", "hr", "HR"});
+}
+void AutoSyncService::triggerStudentSync()
+{
+    arm({Type::studentChange, "Student change auto-sync", "Student", "student", "nursery", "Nursery"});
+}
+void AutoSyncService::triggerStudentGroupSync()
+{
+    arm({Type::studentGroupChange, "Student group change auto-sync", "Student group", "student group", "nursery",
+         "Nursery"});
+}
+void AutoSyncService::triggerStudentNotesSync()
+{
+    arm({Type::studentNoteChange, "Student note change auto-sync", "Student note", "student notes", "nursery",
+         "Nursery"});
+}
+void AutoSyncService::triggerAttendanceSync()
+{
+    arm({Type::attendanceChange, "Attendance change auto-sync", "Attendance", "attendance", "nursery", "Nursery"});
+}
+void AutoSyncService::triggerSupabaseNurserySync()
+{
+    arm({Type::supabaseNurserySync, "Supabase nursery calendar sync", "", "Supabase nursery"});
+}
+
+bool AutoSyncService::isTypeQueued(SyncRequestType type) const
+{
+    for (const SyncRequest& request : queue_)
+        if (request.type == type) return true;
+    return false;
+}
+
+bool AutoSyncService::isSyncTypeQueued(const QString& typeName) const
+{
+    for (const SyncRequest& request : queue_)
+        if (syncRequestTypeName(request.type) == typeName) return true;
+    return false;
+}
+
+bool AutoSyncService::isAutoSyncQueued() const
+{
+    for (const SyncRequest& request : queue_) {
+        switch (request.type) {
+        case Type::productChange:
+        case Type::contactChange:
+        case Type::studentChange:
+        case Type::settingsChange:
+        case Type::warehouseChange:
+        case Type::transferOrderChange:
+        case Type::periodic: return true;
+        default: break;
+        }
+    }
+    return false;
+}
+
+QVariantMap AutoSyncService::getStatus() const
+{
+    return {
+        {QStringLiteral("autoSyncEnabled"), autoSyncEnabled_},
+        {QStringLiteral("periodicSyncEnabled"), periodicSyncEnabled_},
+        {QStringLiteral("periodicSyncInterval"), kPeriodicIntervalMs / 60000},
+        {QStringLiteral("queueLength"), static_cast<int>(queue_.size())},
+        {QStringLiteral("isProcessingQueue"), false},
+        {QStringLiteral("isSyncRunning"), isSyncRunning()},
+        {QStringLiteral("hasProductChangeSync"), isSyncTypeQueued(QStringLiteral("productChange"))},
+        {QStringLiteral("hasContactChangeSync"), isSyncTypeQueued(QStringLiteral("contactChange"))},
+        {QStringLiteral("hasStudentChangeSync"), isSyncTypeQueued(QStringLiteral("studentChange"))},
+        {QStringLiteral("hasSettingsChangeSync"), isSyncTypeQueued(QStringLiteral("settingsChange"))},
+        {QStringLiteral("hasPeriodicSync"), isSyncTypeQueued(QStringLiteral("periodic"))},
+        {QStringLiteral("hasManualSync"), isSyncTypeQueued(QStringLiteral("manual"))},
+        {QStringLiteral("isAutoSyncQueued"), isAutoSyncQueued()},
+    };
+}
+
+void AutoSyncService::setFeatureGate(std::function<bool(const QString&)> gate)
+{
+    featureGate_ = std::move(gate);
+}
+
+void AutoSyncService::resetForTesting(int debounceMs, int periodicMs)
+{
+    stopAllTimers();
+    debounceTimer_.setInterval(debounceMs);
+    periodicTimer_.setInterval(periodicMs);
+    QObject::disconnect(debounceConnection_);
+    queue_.clear();
+    autoSyncEnabled_ = true;
+    periodicSyncEnabled_ = true;
+    featureGate_ = nullptr;
+}
+
+}  // namespace orvo

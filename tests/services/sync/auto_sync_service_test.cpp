@@ -1,0 +1,115 @@
+#include "app/services/sync/auto_sync_service.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using orvo::AutoSyncService;
+using orvo::SyncPriority;
+using orvo::SyncRequestType;
+
+class AutoSyncServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override { service.resetForTesting(kDebounce, kPeriodic); }
+    void TearDown() override { service.resetForTesting(); }
+
+    // Waits out the debounce (generously).
+    void settle() { QTest::qWait(kDebounce * 4); }
+
+    static constexpr int kDebounce = 50;
+    static constexpr int kPeriodic = 80;
+    AutoSyncService& service = AutoSyncService::instance();
+};
+
+TEST_F(AutoSyncServiceTest, TriggersShareOneDebounceAndTheLatestKindWins)
+{
+    service.triggerContactSync();
+    service.triggerInvoiceSync();
+    EXPECT_TRUE(service.isDebouncePending());
+    settle();
+    ASSERT_EQ(service.queuedRequests().size(), 1u);
+    const auto& request = service.queuedRequests().front();
+    EXPECT_EQ(request.type, SyncRequestType::invoiceChange);
+    EXPECT_EQ(request.priority, SyncPriority::high);
+    EXPECT_EQ(request.description, QStringLiteral("Invoice change auto-sync"));
+    EXPECT_EQ(request.toString(),
+              QStringLiteral("_SyncRequest(_SyncRequestType.invoiceChange, _SyncPriority.high, "
+                             "\"Invoice change auto-sync\", retry: null)"));
+}
+
+TEST_F(AutoSyncServiceTest, AKindAlreadyQueuedIsNotQueuedTwice)
+{
+    service.triggerProductSync();
+    settle();
+    service.triggerProductSync();
+    settle();
+    service.triggerSettingsSync();
+    settle();
+    ASSERT_EQ(service.queuedRequests().size(), 2u);
+    EXPECT_TRUE(service.isSyncTypeQueued(QStringLiteral("productChange")));
+    EXPECT_TRUE(service.isSyncTypeQueued(QStringLiteral("settingsChange")));
+    EXPECT_FALSE(service.isSyncTypeQueued(QStringLiteral("product")));
+}
+
+TEST_F(AutoSyncServiceTest, SwitchAndFeatureGateStopTriggersBeforeTheDebounce)
+{
+    service.setAutoSyncEnabled(false);
+    service.triggerContactSync();
+    EXPECT_FALSE(service.isDebouncePending());
+    service.setAutoSyncEnabled(true);
+
+    service.triggerWarehouseSync();  // no module is on yet
+    EXPECT_FALSE(service.isDebouncePending());
+    service.setFeatureGate([](const QString& id) { return id == QLatin1String("warehouse"); });
+    service.triggerExpenseSync();
+    EXPECT_FALSE(service.isDebouncePending());
+    service.triggerTransferOrderSync();
+    settle();
+    ASSERT_EQ(service.queuedRequests().size(), 1u);
+    EXPECT_EQ(service.queuedRequests().front().type, SyncRequestType::transferOrderChange);
+}
+
+TEST_F(AutoSyncServiceTest, ManualSyncIsRefusedWhileOneIsQueued)
+{
+    EXPECT_TRUE(service.triggerManualSync());
+    EXPECT_FALSE(service.triggerManualSync());
+    EXPECT_EQ(service.queuedRequests().size(), 1u);
+    EXPECT_FALSE(service.isAutoSyncQueued()) << "a manual request is not an auto-sync";
+    const QVariantMap status = service.getStatus();
+    EXPECT_EQ(status.value(QStringLiteral("queueLength")).toInt(), 1);
+    EXPECT_TRUE(status.value(QStringLiteral("hasManualSync")).toBool());
+    EXPECT_EQ(status.value(QStringLiteral("periodicSyncInterval")).toInt(), 1);
+}
+
+TEST_F(AutoSyncServiceTest, PeriodicTimerQueuesOneNormalRequestUntilStopped)
+{
+    service.startPeriodicSyncIfEnabled();
+    EXPECT_TRUE(service.isPeriodicTimerActive());
+    EXPECT_TRUE(service.queuedRequests().empty()) << "the first tick comes one period later";
+    QTest::qWait(kPeriodic * 5);
+    ASSERT_EQ(service.queuedRequests().size(), 1u);
+    EXPECT_EQ(service.queuedRequests().front().priority, SyncPriority::normal);
+    EXPECT_EQ(service.queuedRequests().front().description, QStringLiteral("Periodic sync (1 min)"));
+    EXPECT_TRUE(service.isAutoSyncQueued());
+    service.stopPeriodicSyncTimer();
+    EXPECT_FALSE(service.isPeriodicTimerActive());
+
+    service.setPeriodicSyncEnabled(false);
+    service.startPeriodicSyncIfEnabled();
+    EXPECT_FALSE(service.isPeriodicTimerActive());
+}
+
+TEST_F(AutoSyncServiceTest, StopAllTimersDropsAPendingDebounce)
+{
+    service.startPeriodicSyncIfEnabled();
+    service.triggerContactSync();
+    service.stopAllTimers();
+    EXPECT_FALSE(service.isPeriodicTimerActive());
+    EXPECT_FALSE(service.isDebouncePending());
+    settle();
+    EXPECT_TRUE(service.queuedRequests().empty());
+}
+
+}  // namespace
