@@ -38,6 +38,11 @@ struct MissingPair {
     const char* second;
 };
 
+void PrintTo(const MissingPair& p, std::ostream* os)
+{
+    *os << p.first << " and " << p.second;
+}
+
 class ProductsRepairTest : public ::testing::TestWithParam<MissingPair> {};
 
 TEST_P(ProductsRepairTest, AddsTheMissingColumnsOnceAndKeepsTheRows)

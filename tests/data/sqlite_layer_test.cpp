@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <thread>
 
 using namespace orvo::sql;
@@ -49,7 +50,46 @@ TEST(SqliteConnection, OpensLazilyWithDurableWalSettings)
     EXPECT_TRUE(QFileInfo::exists(path));
     EXPECT_EQ(db.queryValue("PRAGMA synchronous")->integer(), 2);  // FULL
     EXPECT_EQ(db.queryValue("PRAGMA foreign_keys")->integer(), 1);
-    EXPECT_EQ(db.queryValue("PRAGMA busy_timeout")->integer(), 5000);
+}
+
+TEST(SqliteConnection, AWriterWaitsForTheLockUpToItsTimeout)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("busy.db"));
+    ConnectionOptions options;
+    options.busyTimeoutMs = 300;
+    Connection db(path, options);
+    db.exec("CREATE TABLE t (v INTEGER)");
+
+    // Another connection takes the write lock, says so, and commits after `ms`.
+    auto holdLock = [&](int ms, std::promise<void>& locked) {
+        return std::thread([path, ms, &locked] {
+            Connection other(path);
+            Transaction tx(other);
+            other.execute("INSERT INTO t VALUES (1)");
+            locked.set_value();
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            tx.commit();
+        });
+    };
+
+    std::promise<void> briefLocked;
+    std::thread brief = holdLock(50, briefLocked);
+    briefLocked.get_future().wait();
+    EXPECT_NO_THROW(db.execute("INSERT INTO t VALUES (2)"));  // waits for the commit
+    brief.join();
+    EXPECT_EQ(db.queryValue("SELECT COUNT(*) FROM t")->integer(), 2);
+
+    std::promise<void> longLocked;
+    std::thread longer = holdLock(3000, longLocked);
+    longLocked.get_future().wait();
+    try {
+        db.execute("INSERT INTO t VALUES (3)");
+        ADD_FAILURE() << "wrote while another connection held the lock";
+    } catch (const SqlError& error) {
+        EXPECT_TRUE(error.isBusy());
+    }
+    longer.join();
 }
 
 TEST(SqliteConnection, SetupRunsWithForeignKeysOffAndAFailureIsRetried)
@@ -131,6 +171,11 @@ struct NotificationCase {
     std::function<void(Connection&)> work;
     QStringList expected;
 };
+
+void PrintTo(const NotificationCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class SqliteNotificationTest : public SqliteLayerTest, public ::testing::WithParamInterface<NotificationCase> {};
 

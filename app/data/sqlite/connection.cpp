@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <stdexcept>
@@ -131,7 +132,7 @@ void Connection::openNow()
 
 void Connection::configure()
 {
-    sqlite3_busy_timeout(db_, options_.busyTimeoutMs);
+    sqlite3_busy_handler(db_, &Connection::onBusy, this);
     static const char* const syncPragmas[] = {"PRAGMA synchronous = OFF", "PRAGMA synchronous = NORMAL",
                                               "PRAGMA synchronous = FULL"};
     exec(syncPragmas[int(options_.synchronous)]);
@@ -286,6 +287,21 @@ void Connection::throwError(int rc, std::string_view sql) const
 void Connection::onUpdate(void* self, int, const char*, const char* table, sqlite3_int64)
 {
     static_cast<Connection*>(self)->noteChange(table);
+}
+
+int Connection::onBusy(void* self, int attempt)
+{
+    // SQLite's own handler sleeps up to 100 ms between tries, long enough for a
+    // writer of short transactions in another process to take the lock again
+    // and again. Trying every few hundred microseconds keeps the wait short.
+    auto* c = static_cast<Connection*>(self);
+    const qint64 now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                           std::chrono::steady_clock::now().time_since_epoch())
+                           .count();
+    if (attempt == 0) c->busySinceNs_ = now;
+    if (now - c->busySinceNs_ >= qint64(c->options_.busyTimeoutMs) * 1'000'000) return 0;
+    std::this_thread::sleep_for(std::chrono::microseconds(attempt < 20 ? 100 : 500));
+    return 1;
 }
 
 void Connection::onRollback(void* self)

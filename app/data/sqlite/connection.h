@@ -132,6 +132,7 @@ private:
     [[nodiscard]] std::unique_ptr<Statement> compile(std::string_view sql);
     static void onUpdate(void* self, int op, const char* database, const char* table, sqlite3_int64 rowid);
     static void onRollback(void* self);
+    static int onBusy(void* self, int attempt);
     void noteChange(const char* table);
     void publishChanges();
     void discardChanges();
@@ -146,6 +147,7 @@ private:
     QSet<QString> pending_;
     std::string lastChanged_;
     int savepointCounter_ = 0;
+    qint64 busySinceNs_ = 0;
 };
 
 }  // namespace orvo::sql
