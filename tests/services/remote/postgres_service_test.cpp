@@ -117,6 +117,30 @@ TEST_F(PostgresServiceTest, MissingAccountDatabaseIsCreatedAtTheCurrentVersion)
     EXPECT_LE(qAbs(user.value(QStringLiteral("created_at")).toDateTime().secsTo(QDateTime::currentDateTime())), 60);
 }
 
+TEST_F(PostgresServiceTest, FailingMigrationDoesNotFailTheSignIn)
+{
+    const QString db = addAlice();
+    service().createUserDatabase(db);
+    auto account = env.connect(db);
+    orvo::test::execute(*account, R"SQL(
+        ALTER TABLE public.warehouse_stock DROP CONSTRAINT unique_warehouse_product;
+        INSERT INTO warehouses (id, name, code) VALUES ('10000000-0000-0000-0000-000000000001', 'A', 'A');
+        INSERT INTO products (id, name) VALUES ('20000000-0000-0000-0000-000000000001', 'p');
+        INSERT INTO warehouse_stock (warehouse_id, product_id) VALUES
+          ('10000000-0000-0000-0000-000000000001', '20000000-0000-0000-0000-000000000001'),
+          ('10000000-0000-0000-0000-000000000001', '20000000-0000-0000-0000-000000000001');
+        INSERT INTO public.schema_version (version) VALUES (75);
+    )SQL");
+    LogCapture log;
+    std::vector<std::optional<QString>> statuses;
+    const AuthResult result = service().authenticateUserWithDetails(
+        QStringLiteral("alice"), kPw, [&](const std::optional<QString>& status) { statuses.push_back(status); });
+    EXPECT_TRUE(result.success);
+    EXPECT_EQ(statuses.size(), 2u);
+    EXPECT_TRUE(log.text().contains(QStringLiteral("[ERROR] Migration 76: Error adding unique_warehouse_product")));
+    EXPECT_EQ(orvo::test::queryNumber(*account, "SELECT version FROM public.schema_version ORDER BY id DESC LIMIT 1"), 75);
+}
+
 TEST_F(PostgresServiceTest, FailedAttemptLeavesTheSignedInStateAsItWas)
 {
     addAlice();

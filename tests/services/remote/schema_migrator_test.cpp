@@ -1,0 +1,200 @@
+// The version record and the sign-in maintenance of account databases.
+#include "app/services/remote/schema_migrator.h"
+
+#include "app/services/remote/migration_steps.h"
+#include "app/services/remote/remote_schema.h"
+#include "tests/services/remote/remote_test_env.h"
+
+#include <gtest/gtest.h>
+
+using orvo::MigrationStep;
+using orvo::RemoteSchema;
+using orvo::SchemaMigrator;
+using orvo::test::execute;
+using orvo::test::LogCapture;
+using orvo::test::queryNumber;
+using orvo::test::queryText;
+using orvo::test::RemoteTestEnv;
+
+namespace {
+
+class SchemaMigratorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(env.ready());
+        const QString db = env.newDatabaseName(QStringLiteral("mig"));
+        env.createEmptyDatabase(db);
+        account = env.connect(db);
+    }
+
+    QString versions() { return queryText(*account, "SELECT string_agg(version::text, ',' ORDER BY id) FROM public.schema_version"); }
+    void record(int version)
+    {
+        pqxx::work tx(*account);
+        SchemaMigrator::setSchemaVersion(tx, version);
+        tx.commit();
+    }
+    bool hasColumn(const char* table, const char* column)
+    {
+        return queryNumber(*account, std::string("SELECT count(*) FROM information_schema.columns WHERE table_schema = "
+                                                 "'public' AND table_name = '") + table + "' AND column_name = '" + column + "'") > 0;
+    }
+
+    RemoteTestEnv env;
+    std::unique_ptr<pqxx::connection> account;
+};
+
+TEST_F(SchemaMigratorTest, CurrentVersionIsTheNewestRecordNotTheHighest)
+{
+    EXPECT_EQ(SchemaMigrator::getSchemaVersion(*account), 0);
+    execute(*account, "CREATE TABLE public.schema_version (id BIGSERIAL PRIMARY KEY, version INTEGER NOT NULL, "
+                      "applied_at TIMESTAMPTZ NOT NULL DEFAULT now())");
+    EXPECT_EQ(SchemaMigrator::getSchemaVersion(*account), 0);
+    record(80);
+    record(78);
+    EXPECT_EQ(SchemaMigrator::getSchemaVersion(*account), 78);
+    EXPECT_EQ(versions(), QStringLiteral("80,78"));
+}
+
+TEST_F(SchemaMigratorTest, DatabaseAt78RunsStep79AndStopsBeforeTheFirstMissingStep)
+{
+    RemoteSchema::create(*account);
+    execute(*account, "ALTER TABLE public.invoices DROP COLUMN preparation_status");
+    record(78);
+    LogCapture log;
+    SchemaMigrator().bringUpToDate(*account);
+    EXPECT_TRUE(hasColumn("invoices", "preparation_status"));
+    EXPECT_EQ(versions(), QStringLiteral("78,79"));
+    EXPECT_TRUE(log.text().contains(QStringLiteral("Migration 79: Added preparation_status column to invoices")));
+    EXPECT_TRUE(log.text().contains(QStringLiteral("Migration 80 is not available in this version; the schema stays at version 79")));
+
+    SchemaMigrator().bringUpToDate(*account);
+    EXPECT_EQ(versions(), QStringLiteral("78,79")) << "nothing past the missing step is ever recorded";
+}
+
+TEST_F(SchemaMigratorTest, ColumnStepOnAColumnThatExistsStillRecordsItsVersion)
+{
+    RemoteSchema::create(*account);
+    record(70);
+    LogCapture log;
+    EXPECT_EQ(SchemaMigrator().runChain(*account, 70), 71);
+    EXPECT_EQ(versions(), QStringLiteral("70,71"));
+    EXPECT_TRUE(log.text().contains(
+        QStringLiteral("Migration 71: order_discount_percent column already exists in order_events, skipping")));
+    EXPECT_TRUE(log.text().contains(
+        QStringLiteral("Migration 71: Completed - added order_discount_percent column to order_events")));
+}
+
+TEST_F(SchemaMigratorTest, FailedStepLeavesItsVersionUnrecordedTheSchemaAsItWasAndRunsAgainLater)
+{
+    RemoteSchema::create(*account);
+    record(70);
+    auto steps = orvo::MigrationSteps::standard();
+    bool broken = true;
+    int laterRuns = 0;
+    steps[1].work = [&](pqxx::transaction_base& tx) {
+        tx.exec0("ALTER TABLE public.expenses ADD COLUMN half_done TEXT");
+        if (broken) throw std::runtime_error("step 72 broke");
+    };
+    steps[2].work = [&](pqxx::transaction_base&) { ++laterRuns; };
+    const SchemaMigrator migrator(steps, &RemoteSchema::create);
+
+    LogCapture log;
+    EXPECT_EQ(migrator.runChain(*account, 70), 71);
+    EXPECT_EQ(versions(), QStringLiteral("70,71"));
+    EXPECT_FALSE(hasColumn("expenses", "half_done"));
+    EXPECT_EQ(laterRuns, 0) << "later steps wait for the failed one";
+    EXPECT_TRUE(log.text().contains(QStringLiteral("[ERROR] Migration 72: Error migrating expenses to UUID | error: step 72 broke")));
+
+    broken = false;
+    migrator.bringUpToDate(*account);
+    EXPECT_EQ(versions(), QStringLiteral("70,71,72,73"));
+    EXPECT_TRUE(hasColumn("expenses", "half_done"));
+    EXPECT_EQ(laterRuns, 1);
+}
+
+TEST_F(SchemaMigratorTest, UniquePairStep)
+{
+    RemoteSchema::create(*account);
+    execute(*account, R"SQL(
+        ALTER TABLE public.warehouse_stock DROP CONSTRAINT unique_warehouse_product;
+        INSERT INTO warehouses (id, name, code) VALUES ('10000000-0000-0000-0000-000000000001', 'A', 'A');
+        INSERT INTO products (id, name) VALUES ('20000000-0000-0000-0000-000000000001', 'p');
+        INSERT INTO warehouse_stock (warehouse_id, product_id) VALUES
+          ('10000000-0000-0000-0000-000000000001', '20000000-0000-0000-0000-000000000001'),
+          ('10000000-0000-0000-0000-000000000001', '20000000-0000-0000-0000-000000000001');
+    )SQL");
+    record(75);
+    SchemaMigrator().bringUpToDate(*account);
+    EXPECT_EQ(SchemaMigrator::getSchemaVersion(*account), 75) << "duplicate pairs fail the step";
+
+    execute(*account, "DELETE FROM warehouse_stock WHERE ctid = (SELECT max(ctid) FROM warehouse_stock)");
+    SchemaMigrator().bringUpToDate(*account);
+    EXPECT_EQ(versions(), QStringLiteral("75,76,77,78,79"));
+    EXPECT_EQ(queryNumber(*account, "SELECT count(*) FROM pg_constraint WHERE conname = 'unique_warehouse_product'"), 1);
+
+    execute(*account, "DELETE FROM public.schema_version WHERE version > 75");
+    SchemaMigrator().bringUpToDate(*account);
+    EXPECT_EQ(versions(), QStringLiteral("75,76,77,78,79")) << "an existing constraint is kept and the step recorded";
+}
+
+TEST_F(SchemaMigratorTest, DatabaseWithoutARecordIsCompletedAndRecordedAtTheCurrentVersion)
+{
+    // A creation that stopped half-way: the later tables are missing and nothing was recorded.
+    RemoteSchema::create(*account);
+    execute(*account, "DROP TABLE public.task_contacts, public.tasks, public.calendars, public.subscriptions CASCADE");
+    SchemaMigrator().bringUpToDate(*account);
+    EXPECT_EQ(versions(), QStringLiteral("84"));
+    EXPECT_EQ(queryNumber(*account, "SELECT count(*) FROM information_schema.tables WHERE table_schema = 'public' "
+                                    "AND table_type = 'BASE TABLE'"), 37);
+
+    // At the current version the creation runs again and repairs what is missing.
+    execute(*account, "DROP VIEW public.product_stock_summary; DROP POLICY settings_update_own ON public.settings; "
+                      "DROP TRIGGER trg_delivery_orders_update_stock_on_packed ON public.delivery_orders");
+    SchemaMigrator().bringUpToDate(*account);
+    EXPECT_EQ(versions(), QStringLiteral("84"));
+    EXPECT_EQ(queryNumber(*account, "SELECT count(*) FROM pg_views WHERE viewname = 'product_stock_summary'"), 1);
+    EXPECT_EQ(queryNumber(*account, "SELECT count(*) FROM pg_policies WHERE policyname = 'settings_update_own'"), 1);
+    EXPECT_EQ(queryNumber(*account, "SELECT count(*) FROM pg_trigger WHERE tgname = 'trg_delivery_orders_update_stock_on_packed'"), 1);
+}
+
+TEST_F(SchemaMigratorTest, OlderDatabasesTakeTheChainOnly)
+{
+    struct Case {
+        const char* name;
+        const char* setup;
+        const char* versionsAfter;
+    };
+    const Case cases[] = {
+        // Integer product keys and no record: a database of an early release, at version 0.
+        {"integer keys, no record", "CREATE TABLE public.products (id SERIAL PRIMARY KEY, name TEXT)", "71"},
+        {"recorded at 70", "CREATE TABLE public.products (id SERIAL PRIMARY KEY, name TEXT); "
+                           "CREATE TABLE public.schema_version (id BIGSERIAL PRIMARY KEY, version INTEGER NOT NULL, "
+                           "applied_at TIMESTAMPTZ NOT NULL DEFAULT now()); INSERT INTO public.schema_version (version) VALUES (70)",
+         "70,71"},
+    };
+    for (const Case& c : cases) {
+        const QString db = env.newDatabaseName(QStringLiteral("old"));
+        env.createEmptyDatabase(db);
+        auto old = env.connect(db);
+        execute(*old, c.setup);
+        SchemaMigrator().bringUpToDate(*old);
+        EXPECT_EQ(queryText(*old, "SELECT string_agg(version::text, ',' ORDER BY id) FROM public.schema_version"),
+                  QString::fromUtf8(c.versionsAfter)) << c.name;
+        EXPECT_EQ(queryText(*old, "SELECT data_type FROM information_schema.columns WHERE table_name = 'products' "
+                                  "AND column_name = 'id'"),
+                  QStringLiteral("integer")) << c.name << ": the creation's current forms are not run on old keys";
+        EXPECT_EQ(queryNumber(*old, "SELECT count(*) FROM information_schema.tables WHERE table_name = 'invoices'"), 0) << c.name;
+    }
+}
+
+TEST_F(SchemaMigratorTest, NewerDatabaseIsLeftAlone)
+{
+    record(90);
+    SchemaMigrator().bringUpToDate(*account);
+    EXPECT_EQ(versions(), QStringLiteral("90"));
+    EXPECT_EQ(queryNumber(*account, "SELECT count(*) FROM information_schema.tables WHERE table_name = 'products'"), 0);
+}
+
+}  // namespace

@@ -1,0 +1,299 @@
+// The server-side stock triggers on a live account database: every write goes
+// through the real triggers; nothing is mocked.
+#include "app/services/remote/remote_schema.h"
+
+#include "tests/services/remote/remote_test_env.h"
+
+#include <gtest/gtest.h>
+
+using orvo::test::RemoteTestEnv;
+
+namespace {
+
+class StockLogicTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        env = new RemoteTestEnv();
+        if (!env->ready()) return;
+        const QString db = env->newDatabaseName(QStringLiteral("stock"));
+        env->createEmptyDatabase(db);
+        connection = env->connect(db).release();
+        orvo::RemoteSchema::create(*connection);
+    }
+    static void TearDownTestSuite()
+    {
+        delete connection;
+        delete env;
+    }
+    void SetUp() override { ASSERT_TRUE(connection); }
+
+    static std::string value(const std::string& sql) { return orvo::test::queryText(*connection, sql).toStdString(); }
+    static void run(const std::string& sql) { orvo::test::execute(*connection, sql); }
+    static std::string q(const std::string& text) { return "'" + text + "'"; }
+
+    // A fresh product with a name unique to this run.
+    static std::string product(int stock = 0)
+    {
+        static int n = 0;
+        return value("INSERT INTO products (name, stock_qty) VALUES ('product " + std::to_string(++n) + "', " +
+                     std::to_string(stock) + ") RETURNING id");
+    }
+    static std::string warehouse()
+    {
+        static int n = 0;
+        return value("INSERT INTO warehouses (name, code) VALUES ('w', 'W" + std::to_string(++n) + "') RETURNING id");
+    }
+    static std::string invoice(const std::string& type, const std::string& warehouseId = {})
+    {
+        return value("INSERT INTO invoices (order_type, warehouse_id) VALUES (" + q(type) + ", " +
+                     (warehouseId.empty() ? "NULL" : q(warehouseId)) + ") RETURNING id");
+    }
+    static std::string line(const std::string& invoiceId, const std::string& productId, int quantity,
+                            const std::string& warehouseId = {})
+    {
+        return value("INSERT INTO invoice_lines (invoice_id, product_id, product_name, quantity, warehouse_id) VALUES (" +
+                     invoiceId + ", " + q(productId) + ", 'x', " + std::to_string(quantity) + ", " +
+                     (warehouseId.empty() ? "NULL" : q(warehouseId)) + ") RETURNING id");
+    }
+    static int stock(const std::string& productId)
+    {
+        return std::stoi(value("SELECT stock_qty FROM products WHERE id = " + q(productId)));
+    }
+    // -1000 when the pair has no row.
+    static int atWarehouse(const std::string& warehouseId, const std::string& productId)
+    {
+        const std::string v = value("SELECT stock_quantity FROM warehouse_stock WHERE warehouse_id = " + q(warehouseId) +
+                                    " AND product_id = " + q(productId));
+        return v.empty() ? -1000 : std::stoi(v);
+    }
+    static int held(const std::string& warehouseId, const std::string& productId)
+    {
+        const int v = atWarehouse(warehouseId, productId);
+        return v == -1000 ? 0 : v;
+    }
+    static int recount(const std::string& productId)
+    {
+        return std::stoi(value("SELECT public.calculate_product_stock_by_id(" + q(productId) + ")"));
+    }
+
+    static RemoteTestEnv* env;
+    static pqxx::connection* connection;
+};
+
+RemoteTestEnv* StockLogicTest::env = nullptr;
+pqxx::connection* StockLogicTest::connection = nullptr;
+
+TEST_F(StockLogicTest, PointOfSaleLineLowersProductAndWarehouseUntilRemoved)
+{
+    const auto p = product(10), w = warehouse();
+    const auto sale = invoice("posOrder", w);
+    const auto l = line(sale, p, 3);
+    EXPECT_EQ(stock(p), 7);
+    EXPECT_EQ(atWarehouse(w, p), -3);
+    EXPECT_EQ(recount(p), -3);
+
+    run("UPDATE invoice_lines SET quantity = 5 WHERE id = " + l);
+    EXPECT_EQ(stock(p), 5);
+    EXPECT_EQ(atWarehouse(w, p), -5);
+
+    run("UPDATE invoice_lines SET deleted_at = now() WHERE id = " + l);  // a soft delete is a removal
+    EXPECT_EQ(stock(p), 10);
+    EXPECT_EQ(atWarehouse(w, p), 0);
+    EXPECT_EQ(recount(p), 0);
+
+    run("UPDATE invoice_lines SET deleted_at = NULL WHERE id = " + l);
+    EXPECT_EQ(stock(p), 5);
+    run("DELETE FROM invoice_lines WHERE id = " + l);
+    EXPECT_EQ(stock(p), 10);
+    EXPECT_EQ(atWarehouse(w, p), 0);
+}
+
+TEST_F(StockLogicTest, EffectFollowsTheOrderType)
+{
+    struct Case {
+        const char* type;
+        int effect;
+    };
+    const Case cases[] = {{"posOrder", -4},       {"salesOrder", -4}, {"purchaseReturn", -4}, {"salesReturn", 4},
+                          {"stockAdjustment", 4}, {"quotation", 0},   {"creditNote", 0},      {"somethingElse", 0}};
+    for (const Case& c : cases) {
+        const auto p = product(100), w = warehouse();
+        line(invoice(c.type, w), p, 4);
+        EXPECT_EQ(stock(p), 100 + c.effect) << c.type;
+        EXPECT_EQ(atWarehouse(w, p), c.effect) << c.type << ": a new line makes its pair's row even at 0";
+        EXPECT_EQ(recount(p), c.effect) << c.type;
+    }
+}
+
+TEST_F(StockLogicTest, PurchaseCountsWhatIsReceived)
+{
+    const auto p = product(), w = warehouse();
+    const auto l = line(invoice("purchaseOrder", w), p, 10);
+    EXPECT_EQ(stock(p), 0);
+    EXPECT_EQ(atWarehouse(w, p), 0);
+    run("UPDATE invoice_lines SET received_quantity = 4 WHERE id = " + l);
+    EXPECT_EQ(stock(p), 4);
+    run("UPDATE invoice_lines SET received_quantity = 10 WHERE id = " + l);
+    EXPECT_EQ(stock(p), 10);
+    EXPECT_EQ(atWarehouse(w, p), 10);
+    EXPECT_EQ(recount(p), 10);
+}
+
+TEST_F(StockLogicTest, LineMovedToAnotherWarehouseOrProduct)
+{
+    const auto p = product(), other = product(), a = warehouse(), b = warehouse();
+    const auto l = line(invoice("posOrder"), p, 5, a);
+    EXPECT_EQ(atWarehouse(a, p), -5);
+    run("UPDATE invoice_lines SET warehouse_id = " + q(b) + " WHERE id = " + l);
+    EXPECT_EQ(atWarehouse(a, p), 0);
+    EXPECT_EQ(atWarehouse(b, p), -5);
+    EXPECT_EQ(stock(p), -5);
+
+    run("UPDATE invoice_lines SET product_id = " + q(other) + " WHERE id = " + l);
+    EXPECT_EQ(stock(p), 0) << "the old product gets its stock back";
+    EXPECT_EQ(stock(other), -5);
+    EXPECT_EQ(atWarehouse(b, p), 0);
+    EXPECT_EQ(atWarehouse(b, other), -5);
+}
+
+TEST_F(StockLogicTest, PackageBooksOnItsBaseAndPackagesFollow)
+{
+    const auto base = product(37), sixPack = product(), w = warehouse();
+    run("INSERT INTO product_packages (package_product_id, base_product_id, quantity) VALUES (" + q(sixPack) + ", " +
+        q(base) + ", 6)");
+    line(invoice("posOrder", w), sixPack, 2);
+    EXPECT_EQ(stock(base), 25);
+    EXPECT_EQ(stock(sixPack), 4) << "25 items make 4 packages of 6";
+    EXPECT_EQ(atWarehouse(w, base), -12);
+    EXPECT_EQ(atWarehouse(w, sixPack), -1000);
+    EXPECT_EQ(value("SELECT calculated_package_qty FROM product_packages_with_calculated_qty WHERE package_product_id = " +
+                    q(sixPack)),
+              "4");
+}
+
+TEST_F(StockLogicTest, TransferOrdersMoveStockOnceAndCancellingGivesItBack)
+{
+    struct Case {
+        const char* name;
+        std::vector<const char*> statuses;  // the first is the status at insert
+        int source;
+        int destination;
+    };
+    const Case cases[] = {
+        {"draft", {"draft"}, 0, 0},
+        {"in transit", {"draft", "in_transit"}, -5, 0},
+        {"received", {"draft", "in_transit", "received"}, -5, 4},
+        {"inserted received", {"received"}, -5, 4},
+        {"received then completed", {"received", "completed"}, -5, 4},
+        {"in transit then cancelled", {"in_transit", "cancelled"}, 0, 0},
+        {"received then cancelled", {"draft", "received", "cancelled"}, 0, 0},
+        {"received then back to draft", {"received", "draft"}, 0, 0},
+        {"received then soft-deleted", {"received", "deleted"}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const auto p = product(), from = warehouse(), to = warehouse();
+        const auto order = value("INSERT INTO transfer_orders (transfer_number, source_warehouse_id, "
+                                 "destination_warehouse_id, status) VALUES (gen_random_uuid()::text, " +
+                                 q(from) + ", " + q(to) + ", " + q(c.statuses[0]) + ") RETURNING id");
+        run("INSERT INTO transfer_order_lines (transfer_order_id, product_id, quantity, quantity_shipped, "
+            "quantity_received) VALUES (" + q(order) + ", " + q(p) + ", 5, 5, 4)");
+        for (size_t i = 1; i < c.statuses.size(); ++i) {
+            if (std::string(c.statuses[i]) == "deleted")
+                run("UPDATE transfer_orders SET deleted_at = now() WHERE id = " + q(order));
+            else
+                run("UPDATE transfer_orders SET status = " + q(c.statuses[i]) + " WHERE id = " + q(order));
+        }
+        EXPECT_EQ(held(from, p), c.source) << c.name;
+        EXPECT_EQ(held(to, p), c.destination) << c.name;
+        EXPECT_EQ(stock(p), 0) << c.name << ": a transfer leaves the product total alone";
+    }
+}
+
+TEST_F(StockLogicTest, TransferLineChangesWithinTheOrderBookTheirDifference)
+{
+    const auto p = product(), from = warehouse(), to = warehouse();
+    const auto order = value("INSERT INTO transfer_orders (transfer_number, source_warehouse_id, destination_warehouse_id, "
+                             "status) VALUES (gen_random_uuid()::text, " + q(from) + ", " + q(to) +
+                             ", 'partial_received') RETURNING id");
+    const auto l = value("INSERT INTO transfer_order_lines (transfer_order_id, product_id, quantity, quantity_shipped, "
+                         "quantity_received) VALUES (" + q(order) + ", " + q(p) + ", 10, 6, 2) RETURNING id");
+    EXPECT_EQ(atWarehouse(from, p), -6);
+    EXPECT_EQ(atWarehouse(to, p), 2);
+    run("UPDATE transfer_order_lines SET quantity_shipped = 10, quantity_received = 9 WHERE id = " + l);
+    EXPECT_EQ(atWarehouse(from, p), -10);
+    EXPECT_EQ(atWarehouse(to, p), 9);
+    run("UPDATE transfer_order_lines SET deleted_at = now() WHERE id = " + l);
+    EXPECT_EQ(atWarehouse(from, p), 0);
+    EXPECT_EQ(atWarehouse(to, p), 0);
+    run("UPDATE transfer_orders SET status = 'cancelled' WHERE id = " + q(order));
+    EXPECT_EQ(atWarehouse(from, p), 0) << "a removed line is not given back twice";
+}
+
+TEST_F(StockLogicTest, DeliveryLowersOnceWhilePackedOrDelivered)
+{
+    struct Case {
+        const char* name;
+        std::vector<const char*> statuses;  // the first is the status at insert
+        int lowered;
+    };
+    const Case cases[] = {
+        {"new, packed, delivered", {"new", "packed", "delivered"}, 2},
+        {"new straight to delivered", {"new", "delivered"}, 2},
+        {"packed back to new", {"new", "packed", "new"}, 0},
+        {"packed, new, packed again", {"new", "packed", "new", "packed"}, 2},
+        {"inserted delivered", {"delivered"}, 2},
+        {"delivered then soft-deleted", {"delivered", "deleted"}, 0},
+        {"delivered then deleted", {"delivered", "removed"}, 0},
+    };
+    for (const Case& c : cases) {
+        const auto p = product(20), w = warehouse();
+        const auto doc = invoice("deliveryOrder", w);
+        line(doc, p, 2);
+        run("INSERT INTO delivery_orders (invoice_id, delivery_status) VALUES (" + doc + ", " + q(c.statuses[0]) + ")");
+        for (size_t i = 1; i < c.statuses.size(); ++i) {
+            const std::string status = c.statuses[i];
+            if (status == "deleted")
+                run("UPDATE delivery_orders SET deleted_at = now() WHERE invoice_id = " + doc);
+            else if (status == "removed")
+                run("DELETE FROM delivery_orders WHERE invoice_id = " + doc);
+            else
+                run("UPDATE delivery_orders SET delivery_status = " + q(status) + " WHERE invoice_id = " + doc);
+        }
+        EXPECT_EQ(stock(p), 20 - c.lowered) << c.name;
+        EXPECT_EQ(atWarehouse(w, p), -c.lowered) << c.name;
+        EXPECT_EQ(recount(p), -c.lowered) << c.name;
+    }
+}
+
+TEST_F(StockLogicTest, DeliveryFollowsLineEditsAndPackagesWithoutAWarehouse)
+{
+    const auto base = product(60), twelve = product();
+    run("INSERT INTO product_packages (package_product_id, base_product_id, quantity) VALUES (" + q(twelve) + ", " +
+        q(base) + ", 12)");
+    const auto doc = invoice("deliveryOrder");
+    const auto l = line(doc, twelve, 1);
+    run("INSERT INTO delivery_orders (invoice_id, delivery_status) VALUES (" + doc + ", 'packed')");
+    EXPECT_EQ(stock(base), 48) << "a package is booked on its base";
+    EXPECT_EQ(stock(twelve), 4);
+    EXPECT_EQ(value("SELECT count(*) FROM warehouse_stock WHERE product_id = " + q(base)), "0");
+
+    run("UPDATE invoice_lines SET quantity = 2 WHERE id = " + l);  // edited while packed
+    EXPECT_EQ(stock(base), 36);
+    run("UPDATE delivery_orders SET delivery_status = 'new' WHERE invoice_id = " + doc);
+    EXPECT_EQ(stock(base), 60) << "giving back returns what is held now";
+}
+
+TEST_F(StockLogicTest, SummaryViewJoinsDocumentsAndDeliveries)
+{
+    const auto p = product(), w = warehouse();
+    line(invoice("posOrder", w), p, 3);
+    const auto doc = invoice("deliveryOrder", w);
+    line(doc, p, 2);
+    run("INSERT INTO delivery_orders (invoice_id, delivery_status) VALUES (" + doc + ", 'delivered')");
+    EXPECT_EQ(value("SELECT stock_change_from_invoices || ' ' || total_invoices FROM product_stock_summary "
+                    "WHERE product_id = " + q(p)),
+              "-5 2");
+}
+
+}  // namespace
