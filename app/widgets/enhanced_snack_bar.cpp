@@ -1,0 +1,90 @@
+#include "app/widgets/enhanced_snack_bar.h"
+
+#include "app/theme/app_theme.h"
+#include "app/widgets/material_icons.h"
+#include "app/widgets/notification_card.h"
+
+#include <QDebug>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+namespace orvo {
+
+namespace {
+
+QPointer<NotificationCard>& cardOnScreen()
+{
+    static QPointer<NotificationCard> card;
+    return card;
+}
+
+QIcon whiteIcon(char16_t codePoint)
+{
+    return MaterialIcons::icon(codePoint, Qt::white, 24);
+}
+
+}  // namespace
+
+NotificationCard* EnhancedSnackBar::current()
+{
+    return cardOnScreen();
+}
+
+void EnhancedSnackBar::showSuccess(QWidget* context, const QString& message, const QString& actionLabel,
+                                   std::function<void()> onAction, Duration duration)
+{
+    showSnackBar(context, actionLabel, appColors().success, duration, whiteIcon(MaterialIcons::checkCircle), message,
+                 std::move(onAction));
+}
+
+void EnhancedSnackBar::showError(QWidget* context, const QString& message, Duration duration)
+{
+    showSnackBar(context, {}, appColors().error, duration, whiteIcon(MaterialIcons::error), message, {});
+}
+
+void EnhancedSnackBar::showWarning(QWidget* context, const QString& message, Duration duration)
+{
+    showSnackBar(context, {}, appColors().warning, duration, whiteIcon(MaterialIcons::warning), message, {});
+}
+
+void EnhancedSnackBar::showInfo(QWidget* context, const QString& message)
+{
+    showSnackBar(context, {}, appColors().info, Duration(3000), whiteIcon(MaterialIcons::info), message, {});
+}
+
+void EnhancedSnackBar::showCustom(QWidget* context, const QColor& background, const QIcon& icon,
+                                  const QString& message, const QString& actionLabel, std::function<void()> onAction,
+                                  Duration duration)
+{
+    showSnackBar(context, actionLabel, background, duration, icon, message, std::move(onAction));
+}
+
+void EnhancedSnackBar::showSnackBar(QWidget* context, const QString& actionLabel, const QColor& background,
+                                    Duration duration, const QIcon& icon, const QString& message,
+                                    std::function<void()> onAction)
+{
+    QWidget* overlay = context ? context->window() : nullptr;
+    if (!overlay) {
+        qDebug().noquote() << QStringLiteral(
+                                  "EnhancedSnackBar: Cannot show notification - no Overlay widget found. Message: ") +
+                                  message;
+        return;
+    }
+    if (NotificationCard* old = cardOnScreen()) {
+        cardOnScreen() = nullptr;
+        old->dismiss();
+    }
+    auto* card = new NotificationCard(overlay, message, icon, background, actionLabel, std::move(onAction));
+    // Dismissing forgets the card only while it is still the one on screen.
+    QObject::connect(card, &NotificationCard::dismissed, card, [card] {
+        if (cardOnScreen() == card) cardOnScreen() = nullptr;
+    });
+    cardOnScreen() = card;
+    card->setDurationMs(static_cast<int>(duration.count()));
+    QTimer::singleShot(duration, card, [card] {
+        if (cardOnScreen() == card) card->dismiss();
+    });
+}
+
+}  // namespace orvo

@@ -1,0 +1,39 @@
+// Icons from the Material Icons font (fonts-material-design-icons-iconfont),
+// drawn into pixmaps of any colour and size. UI thread.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QIcon>
+#include <QPixmap>
+
+namespace orvo {
+
+class MaterialIcons {
+public:
+    static constexpr char kFamily[] = "Material Icons";
+
+    // Code points of the icons in use.
+    static constexpr char16_t checkCircle = 0xe86c;
+    static constexpr char16_t error = 0xe000;
+    static constexpr char16_t errorOutline = 0xe001;
+    static constexpr char16_t warning = 0xe002;
+    static constexpr char16_t info = 0xe88e;
+    static constexpr char16_t close = 0xe5cd;
+    static constexpr char16_t wifi = 0xe63e;
+    static constexpr char16_t wifiOff = 0xe648;
+    static constexpr char16_t person = 0xe7fd;
+    static constexpr char16_t lock = 0xe897;
+    static constexpr char16_t visibility = 0xe8f4;
+    static constexpr char16_t visibilityOff = 0xe8f5;
+    static constexpr char16_t upgrade = 0xf0fb;
+    static constexpr char16_t systemUpdate = 0xe62a;
+
+    // Makes the family available (system font, else data/fonts); true when usable.
+    static bool ensureLoaded();
+    [[nodiscard]] static QFont font(int pixelSize);
+    [[nodiscard]] static QPixmap pixmap(char16_t codePoint, const QColor& color, int size, qreal devicePixelRatio = 1.0);
+    [[nodiscard]] static QIcon icon(char16_t codePoint, const QColor& color, int size = 24);
+};
+
+}  // namespace orvo

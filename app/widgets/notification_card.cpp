@@ -1,0 +1,138 @@
+#include "app/widgets/notification_card.h"
+
+#include "app/widgets/material_icons.h"
+
+#include <QEvent>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <algorithm>
+
+namespace orvo {
+
+NotificationCard::NotificationCard(QWidget* overlay, const QString& message, const QIcon& icon,
+                                   const QColor& background, const QString& actionLabel,
+                                   std::function<void()> onAction)
+    : QWidget(overlay), message_(message), background_(background), onAction_(std::move(onAction))
+{
+    setObjectName(QStringLiteral("notificationCard"));
+    setAttribute(Qt::WA_StyledBackground, false);
+    auto* shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setBlurRadius(16);
+    shadow->setOffset(0, 4);
+    shadow->setColor(QColor(0, 0, 0, 60));
+    setGraphicsEffect(shadow);
+    buildContent(icon, actionLabel);
+
+    const int width = std::clamp(sizeHint().width(), kMinWidth, kMaxWidth);
+    const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : sizeHint().height();
+    resize(width, std::max(height, minimumSizeHint().height()));
+
+    overlay->installEventFilter(this);
+    slide_ = new QVariantAnimation(this);
+    slide_->setDuration(kSlideMs);
+    slide_->setEasingCurve(QEasingCurve::OutCubic);
+    slide_->setStartValue(this->width());
+    slide_->setEndValue(0);
+    connect(slide_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        slideOffset_ = value.toInt();
+        place();
+    });
+    slideOffset_ = this->width();
+    place();
+    raise();
+    show();
+    slide_->start();
+}
+
+void NotificationCard::buildContent(const QIcon& icon, const QString& actionLabel)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 12, 8, 12);
+    column->setSpacing(4);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(12);
+
+    auto* iconLabel = new QLabel(this);
+    iconLabel->setPixmap(icon.pixmap(24, 24));
+    iconLabel->setFixedSize(24, 24);
+    row->addWidget(iconLabel, 0, Qt::AlignTop);
+
+    auto* text = new QLabel(message_, this);
+    text->setObjectName(QStringLiteral("notificationMessage"));
+    text->setWordWrap(true);
+    text->setStyleSheet(QStringLiteral("color: white; font-size: 14px; font-weight: 500;"));
+    row->addWidget(text, 1);
+
+    auto* close = new QToolButton(this);
+    close->setObjectName(QStringLiteral("notificationClose"));
+    close->setIcon(MaterialIcons::icon(MaterialIcons::close, Qt::white, 18));
+    close->setIconSize(QSize(18, 18));
+    close->setCursor(Qt::PointingHandCursor);
+    close->setStyleSheet(QStringLiteral("QToolButton { padding: 2px; border: none; background: transparent; }"));
+    connect(close, &QToolButton::clicked, this, &NotificationCard::dismiss);
+    row->addWidget(close, 0, Qt::AlignTop);
+    column->addLayout(row);
+
+    if (actionLabel.isEmpty()) return;
+    auto* action = new QPushButton(actionLabel, this);
+    action->setObjectName(QStringLiteral("notificationAction"));
+    action->setCursor(Qt::PointingHandCursor);
+    action->setStyleSheet(QStringLiteral("QPushButton { color: white; font-weight: 700; font-size: 13px;"
+                                         " background-color: rgba(255, 255, 255, 51); border: none;"
+                                         " border-radius: 6px; padding: 6px 12px; }"));
+    connect(action, &QPushButton::clicked, this, [this] {
+        // The callback may show another card; dismissing this one after it
+        // must leave that new card alone.
+        if (onAction_) onAction_();
+        dismiss();
+    });
+    auto* actionRow = new QHBoxLayout;
+    actionRow->addStretch(1);
+    actionRow->addWidget(action);
+    column->addLayout(actionRow);
+}
+
+QPoint NotificationCard::restingPosition() const
+{
+    const QWidget* overlay = parentWidget();
+    return {overlay->width() - width() - kMargin, overlay->height() - height() - kMargin};
+}
+
+void NotificationCard::place()
+{
+    move(restingPosition() + QPoint(slideOffset_, 0));
+}
+
+void NotificationCard::dismiss()
+{
+    if (dismissed_) return;
+    dismissed_ = true;
+    hide();
+    deleteLater();
+    emit dismissed();
+}
+
+bool NotificationCard::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize) place();
+    return QWidget::eventFilter(watched, event);
+}
+
+void NotificationCard::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), 12, 12);
+    painter.fillPath(path, background_);
+}
+
+}  // namespace orvo

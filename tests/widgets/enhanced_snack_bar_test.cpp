@@ -1,0 +1,128 @@
+#include "app/theme/app_theme.h"
+#include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/material_icons.h"
+#include "app/widgets/notification_card.h"
+#include "tests/support/screenshot.h"
+
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using orvo::EnhancedSnackBar;
+using orvo::NotificationCard;
+
+class EnhancedSnackBarTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        orvo::MaterialIcons::ensureLoaded();
+        window.resize(900, 600);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+    void TearDown() override
+    {
+        if (NotificationCard* card = EnhancedSnackBar::current()) card->dismiss();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    QWidget window;
+    QWidget* context = new QWidget(&window);
+};
+
+TEST_F(EnhancedSnackBarTest, EachKindHasItsColourAndDuration)
+{
+    const orvo::AppColors& colors = orvo::appColors();
+    struct Case {
+        std::function<void()> show;
+        QColor background;
+        int durationMs;
+    };
+    const Case cases[] = {
+        {[&] { EnhancedSnackBar::showSuccess(context, QStringLiteral("Saved")); }, colors.success, 3000},
+        {[&] { EnhancedSnackBar::showError(context, QStringLiteral("Failed")); }, colors.error, 4000},
+        {[&] { EnhancedSnackBar::showWarning(context, QStringLiteral("Careful")); }, colors.warning, 3000},
+        {[&] { EnhancedSnackBar::showInfo(context, QStringLiteral("Note")); }, colors.info, 3000},
+        {[&] { EnhancedSnackBar::showError(context, QStringLiteral("Long"), 9s); }, colors.error, 9000},
+    };
+    for (const Case& c : cases) {
+        c.show();
+        NotificationCard* card = EnhancedSnackBar::current();
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(card->background(), c.background);
+        EXPECT_EQ(card->durationMs(), c.durationMs);
+        EXPECT_EQ(card->parentWidget(), &window) << "the card covers the whole window";
+    }
+}
+
+TEST_F(EnhancedSnackBarTest, ANewCardReplacesTheOldOneAndOutlivesItsTimer)
+{
+    EnhancedSnackBar::showCustom(context, Qt::darkGreen, {}, QStringLiteral("first"), {}, {}, 150ms);
+    QPointer<NotificationCard> first = EnhancedSnackBar::current();
+    EnhancedSnackBar::showCustom(context, Qt::darkBlue, {}, QStringLiteral("second"), {}, {}, 5s);
+    NotificationCard* second = EnhancedSnackBar::current();
+    EXPECT_TRUE(first.isNull() || !first->isVisible());
+    QTest::qWait(600);
+    EXPECT_EQ(EnhancedSnackBar::current(), second);
+    EXPECT_TRUE(second->isVisible());
+    EXPECT_EQ(window.findChildren<NotificationCard*>().size(), 1);
+}
+
+TEST_F(EnhancedSnackBarTest, ACardLeavesWhenItsTimeIsUp)
+{
+    EnhancedSnackBar::showCustom(context, Qt::darkGreen, {}, QStringLiteral("short"), {}, {}, 100ms);
+    QTRY_VERIFY_WITH_TIMEOUT(EnhancedSnackBar::current() == nullptr, 5000);
+}
+
+TEST_F(EnhancedSnackBarTest, AnActionThatShowsAnotherMessageKeepsTheNewCard)
+{
+    int actions = 0;
+    EnhancedSnackBar::showSuccess(context, QStringLiteral("Item deleted"), QStringLiteral("Undo"), [&] {
+        ++actions;
+        EnhancedSnackBar::showInfo(context, QStringLiteral("Restored"));
+    });
+    NotificationCard* card = EnhancedSnackBar::current();
+    auto* action = card->findChild<QPushButton*>(QStringLiteral("notificationAction"));
+    ASSERT_NE(action, nullptr);
+    action->click();
+    EXPECT_EQ(actions, 1);
+    ASSERT_NE(EnhancedSnackBar::current(), nullptr);
+    EXPECT_EQ(EnhancedSnackBar::current()->message(), QStringLiteral("Restored"));
+}
+
+TEST_F(EnhancedSnackBarTest, CloseButtonDismissesAtOnce)
+{
+    EnhancedSnackBar::showWarning(context, QStringLiteral("Low stock"));
+    auto* close = EnhancedSnackBar::current()->findChild<QToolButton*>(QStringLiteral("notificationClose"));
+    ASSERT_NE(close, nullptr);
+    close->click();
+    EXPECT_EQ(EnhancedSnackBar::current(), nullptr);
+}
+
+TEST_F(EnhancedSnackBarTest, RestsTwentyPixelsFromTheBottomRightAndWrapsLongText)
+{
+    EnhancedSnackBar::showError(context, QStringLiteral("The document could not be saved because the local database "
+                                                        "is busy. Please try again in a moment."));
+    NotificationCard* card = EnhancedSnackBar::current();
+    QTRY_COMPARE_WITH_TIMEOUT(card->pos(), card->restingPosition(), 3000);
+    EXPECT_EQ(card->geometry().right(), window.width() - 1 - NotificationCard::kMargin);
+    EXPECT_EQ(card->geometry().bottom(), window.height() - 1 - NotificationCard::kMargin);
+    EXPECT_GE(card->width(), NotificationCard::kMinWidth);
+    EXPECT_LE(card->width(), NotificationCard::kMaxWidth);
+    orvo::test::grabToPng(&window, QStringLiteral("snackbar_error"));
+    window.resize(700, 500);
+    QTRY_COMPARE_WITH_TIMEOUT(card->pos(), card->restingPosition(), 3000);
+}
+
+TEST_F(EnhancedSnackBarTest, NoWindowShowsNothingAndDoesNotThrow)
+{
+    EXPECT_NO_THROW(EnhancedSnackBar::showInfo(nullptr, QStringLiteral("nowhere")));
+    EXPECT_EQ(EnhancedSnackBar::current(), nullptr);
+}
+
+}  // namespace
