@@ -1,0 +1,85 @@
+#include "app/pages/auth_wrapper.h"
+
+#include "app/core/app_logger.h"
+#include "app/pages/login_page.h"
+#include "app/pages/main_app_home.h"
+#include "app/pages/version_mismatch_screen.h"
+#include "app/providers/auth_provider.h"
+#include "app/widgets/initialization_progress_indicator.h"
+
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+AuthWrapper::AuthWrapper(AuthProvider* authProvider, QWidget* parent) : QWidget(parent), auth_(authProvider)
+{
+    setObjectName(QStringLiteral("authWrapper"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    connect(auth_, &AuthProvider::changed, this, &AuthWrapper::rebuild);
+    rebuild();
+}
+
+QString AuthWrapper::screenName(Screen screen)
+{
+    switch (screen) {
+    case Screen::none: return QStringLiteral("nothing");
+    case Screen::progress: return QStringLiteral("start-up progress");
+    case Screen::versionMismatch: return QStringLiteral("version mismatch screen");
+    case Screen::home: return QStringLiteral("main window");
+    case Screen::login: return QStringLiteral("login page");
+    }
+    return {};
+}
+
+void AuthWrapper::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (checkScheduled_) return;
+    checkScheduled_ = true;
+    // After the first frame: the check starts once per wrapper.
+    QTimer::singleShot(0, this, [this] {
+        if (checked_) return;
+        checked_ = true;
+        auth_->checkAuthStatus();
+    });
+}
+
+AuthWrapper::Screen AuthWrapper::screenFor() const
+{
+    if (auth_->isLoading()) return Screen::progress;
+    if (auth_->versionMismatch()) return Screen::versionMismatch;
+    if (auth_->isAuthenticated()) return Screen::home;
+    return Screen::login;
+}
+
+void AuthWrapper::rebuild()
+{
+    const Screen next = screenFor();
+    if (next == screen_) return;
+    QWidget* replacement = build(next);
+    layout()->addWidget(replacement);
+    if (current_) {
+        layout()->removeWidget(current_);
+        current_->hide();
+        current_->deleteLater();
+    }
+    current_ = replacement;
+    screen_ = next;
+    AppLogger::i(QStringLiteral("Showing ") + screenName(next));
+}
+
+QWidget* AuthWrapper::build(Screen screen)
+{
+    switch (screen) {
+    case Screen::progress: return new InitializationProgressIndicator(this);
+    case Screen::versionMismatch: return new VersionMismatchScreen(*auth_->versionMismatch(), auth_, this);
+    case Screen::home: return new MainAppHome(this);
+    case Screen::login:
+    case Screen::none: break;
+    }
+    return new LoginPage(this);
+}
+
+}  // namespace orvo

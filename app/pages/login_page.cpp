@@ -1,0 +1,279 @@
+#include "app/pages/login_page.h"
+
+#include "app/core/app_logger.h"
+#include "app/core/app_version.h"
+#include "app/l10n/app_localizations.h"
+#include "app/services/connectivity/connectivity_service.h"
+#include "app/theme/app_theme.h"
+#include "app/theme/theme_style_sheet.h"
+#include "app/widgets/app_icon.h"
+#include "app/widgets/material_icons.h"
+
+#include <QAction>
+#include <QBoxLayout>
+#include <QDate>
+#include <QEvent>
+#include <QFrame>
+#include <QGraphicsDropShadowEffect>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStyleOption>
+#include <QTimer>
+
+namespace orvo {
+
+namespace {
+
+QLabel* textLabel(const QString& text, const char* style, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setProperty("textStyle", QString::fromLatin1(style));
+    return label;
+}
+
+}  // namespace
+
+LoginPage::LoginPage(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("loginPage"));
+    setProperty("role", QStringLiteral("page"));
+    setAttribute(Qt::WA_StyledBackground, true);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
+
+    auto* canvas = new QWidget;
+    auto* centring = new QHBoxLayout(canvas);
+    centring->setContentsMargins(24, 24, 24, 24);
+    content_ = new QWidget(canvas);
+    content_->setMaximumWidth(1000);
+    halves_ = new QBoxLayout(QBoxLayout::LeftToRight, content_);
+    halves_->setSpacing(48);
+    halves_->addWidget(buildVisionSection(), 1);
+    halves_->addWidget(buildLoginCard(), 0, Qt::AlignVCenter);
+    centring->addStretch(0);
+    centring->addWidget(content_, 1, Qt::AlignVCenter);
+    centring->addStretch(0);
+    scroll->setWidget(canvas);
+
+    version_ = new QLabel(this);
+    version_->setObjectName(QStringLiteral("versionLabel"));
+    version_->setStyleSheet(QStringLiteral("font-size: 11px; color: %1;")
+                                .arg(ThemeStyleSheet::color([] {
+                                    QColor c = AppTheme::current().text.bodyMedium.color;
+                                    c.setAlphaF(0.5);
+                                    return c;
+                                }())));
+    version_->setText(versionText());
+
+    retranslate();
+    checkConnectivity();
+    auto* timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, &LoginPage::checkConnectivity);
+    timer->start(2000);
+}
+
+QWidget* LoginPage::buildVisionSection()
+{
+    auto* vision = new QWidget;
+    vision->setObjectName(QStringLiteral("visionSection"));
+    auto* column = new QVBoxLayout(vision);
+    column->setSpacing(16);
+    column->addStretch(1);
+    auto* brand = new QHBoxLayout;
+    brand->setSpacing(16);
+    auto* icon = new QLabel(vision);
+    icon->setPixmap(AppIcon::pixmap(72, devicePixelRatioF()));
+    icon->setFixedSize(72, 72);
+    auto* name = new QLabel(QStringLiteral("orvo"), vision);
+    name->setObjectName(QStringLiteral("productName"));
+    name->setStyleSheet(QStringLiteral("font-size: 56px; font-weight: 900; letter-spacing: 2px; color: %1;")
+                            .arg(ThemeStyleSheet::color(AppTheme::current().scheme.primary)));
+    brand->addWidget(icon);
+    brand->addWidget(name);
+    brand->addStretch(1);
+    column->addLayout(brand);
+    auto* tagline = textLabel(QStringLiteral("Conversations come first.\nEverything you manage grows from them."),
+                              "bodyLarge", vision);
+    tagline->setWordWrap(true);
+    column->addWidget(tagline);
+    column->addWidget(textLabel(QStringLiteral("POS \u2022 Inventory \u2022 CRM \u2022 Attendance"), "bodyMedium", vision));
+    column->addStretch(1);
+    return vision;
+}
+
+QWidget* LoginPage::buildLoginCard()
+{
+    auto* card = new QFrame;
+    card->setObjectName(QStringLiteral("loginCard"));
+    card->setProperty("role", QStringLiteral("card"));
+    card->setFixedWidth(kCardWidth);
+    const auto& cardStyle = AppTheme::current().components.card;
+    auto* shadow = new QGraphicsDropShadowEffect(card);
+    shadow->setBlurRadius(cardStyle.elevation * 8);
+    shadow->setOffset(0, cardStyle.elevation);
+    shadow->setColor(cardStyle.shadow.alpha() < 40 ? QColor(0, 0, 0, 40) : cardStyle.shadow);
+    card->setGraphicsEffect(shadow);
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(32, 32, 32, 32);
+    column->setSpacing(8);
+
+    heading_ = textLabel({}, "headlineSmall", card);
+    heading_->setObjectName(QStringLiteral("loginHeading"));
+    heading_->setWordWrap(true);
+    column->addWidget(heading_);
+    column->addSpacing(8);
+    column->addWidget(buildBanner());
+    column->addSpacing(12);
+
+    usernameLabel_ = new QLabel(card);
+    usernameLabel_->setProperty("role", QStringLiteral("inputLabel"));
+    username_ = buildField(MaterialIcons::person);
+    username_->setObjectName(QStringLiteral("usernameField"));
+    column->addWidget(usernameLabel_);
+    column->addWidget(username_);
+    column->addSpacing(8);
+
+    passwordLabel_ = new QLabel(card);
+    passwordLabel_->setProperty("role", QStringLiteral("inputLabel"));
+    password_ = buildField(MaterialIcons::lock);
+    password_->setObjectName(QStringLiteral("passwordField"));
+    password_->setEchoMode(QLineEdit::Password);
+    const QColor iconColor = AppTheme::current().colors.textSecondary;
+    auto* eye = password_->addAction(MaterialIcons::icon(MaterialIcons::visibility, iconColor, 20),
+                                     QLineEdit::TrailingPosition);
+    connect(eye, &QAction::triggered, this, [this, eye, iconColor] {
+        passwordHidden_ = !passwordHidden_;
+        password_->setEchoMode(passwordHidden_ ? QLineEdit::Password : QLineEdit::Normal);
+        eye->setIcon(MaterialIcons::icon(passwordHidden_ ? MaterialIcons::visibility : MaterialIcons::visibilityOff,
+                                         iconColor, 20));
+    });
+    column->addWidget(passwordLabel_);
+    column->addWidget(password_);
+    column->addSpacing(16);
+
+    signIn_ = new QPushButton(card);
+    signIn_->setObjectName(QStringLiteral("signInButton"));
+    signIn_->setCursor(Qt::PointingHandCursor);
+    column->addWidget(signIn_);
+    const auto request = [this] { emit signInRequested(username_->text().trimmed(), password_->text()); };
+    connect(signIn_, &QPushButton::clicked, this, request);
+    connect(password_, &QLineEdit::returnPressed, this, request);
+    return card;
+}
+
+QWidget* LoginPage::buildBanner()
+{
+    banner_ = new QFrame;
+    banner_->setObjectName(QStringLiteral("reachabilityBanner"));
+    auto* row = new QHBoxLayout(banner_);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(10);
+    bannerIcon_ = new QLabel(banner_);
+    bannerIcon_->setFixedSize(20, 20);
+    bannerText_ = new QLabel(banner_);
+    bannerText_->setObjectName(QStringLiteral("reachabilityText"));
+    bannerText_->setWordWrap(true);
+    row->addWidget(bannerIcon_, 0, Qt::AlignTop);
+    row->addWidget(bannerText_, 1);
+    return banner_;
+}
+
+QLineEdit* LoginPage::buildField(char16_t icon)
+{
+    auto* field = new QLineEdit;
+    field->addAction(MaterialIcons::icon(icon, AppTheme::current().colors.textSecondary, 20),
+                     QLineEdit::LeadingPosition);
+    return field;
+}
+
+QString LoginPage::versionText() const
+{
+    return QStringLiteral("v%1 \u2022 %2 \u2022 from zibbo").arg(AppVersion::current()).arg(QDate::currentDate().year());
+}
+
+void LoginPage::retranslate()
+{
+    const AppLocalizations& t = AppLocalizations::of(this);
+    heading_->setText(t.signInToYourAccount());
+    usernameLabel_->setText(t.username());
+    passwordLabel_->setText(t.password());
+    username_->setPlaceholderText(t.username());
+    password_->setPlaceholderText(t.password());
+    signIn_->setText(t.signIn());
+    showBanner();
+}
+
+void LoginPage::checkConnectivity()
+{
+    const bool offline = !ConnectivityService::instance().isPostgresConnected();
+    if (offline == offline_ && !bannerText_->text().isEmpty()) return;
+    offline_ = offline;
+    showBanner();
+}
+
+void LoginPage::showBanner()
+{
+    const AppColors& colors = appColors();
+    const QColor tone = offline_ ? colors.warningDark : colors.success;
+    const QColor ground = offline_ ? colors.warningBackground : colors.successBackground;
+    const QColor frame = offline_ ? colors.warningBorder : colors.successBorder;
+    bannerIcon_->setPixmap(MaterialIcons::pixmap(offline_ ? MaterialIcons::wifiOff : MaterialIcons::wifi, tone, 20,
+                                                 devicePixelRatioF()));
+    bannerText_->setText(offline_ ? AppLocalizations::of(this).noInternetConnection() : QStringLiteral("Connected"));
+    bannerText_->setStyleSheet(QStringLiteral("font-size: 13px; color: %1;").arg(ThemeStyleSheet::color(tone)));
+    banner_->setStyleSheet(QStringLiteral("QFrame#reachabilityBanner { background-color: %1; border: 1px solid %2;"
+                                          " border-radius: 10px; }")
+                               .arg(ThemeStyleSheet::color(ground), ThemeStyleSheet::color(frame)));
+}
+
+void LoginPage::updateLayoutForWidth(int width)
+{
+    const bool wide = width > kWideLayoutWidth;
+    if (wide == wide_) return;
+    wide_ = wide;
+    halves_->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    halves_->setAlignment(content_->findChild<QFrame*>(QStringLiteral("loginCard")),
+                          wide ? Qt::AlignVCenter : Qt::AlignHCenter);
+}
+
+void LoginPage::placeVersionLabel()
+{
+    version_->adjustSize();
+    version_->move(width() - version_->width() - 16, height() - version_->height() - 12);
+    version_->raise();
+}
+
+void LoginPage::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) retranslate();
+}
+
+void LoginPage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    updateLayoutForWidth(window()->width());
+    placeVersionLabel();
+}
+
+void LoginPage::paintEvent(QPaintEvent*)
+{
+    QStyleOption option;
+    option.initFrom(this);
+    QPainter painter(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+    if (shownLogged_) return;
+    shownLogged_ = true;
+    AppLogger::i(QStringLiteral("Login page shown"));
+}
+
+}  // namespace orvo

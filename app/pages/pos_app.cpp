@@ -1,0 +1,90 @@
+#include "app/pages/pos_app.h"
+
+#include "app/l10n/app_localizations.h"
+#include "app/l10n/locale_service.h"
+#include "app/pages/auth_wrapper.h"
+#include "app/pages/login_page.h"
+#include "app/pages/page_registry.h"
+#include "app/providers/auth_provider.h"
+#include "app/services/layout/sidebar_settings_service.h"
+#include "app/theme/app_fonts.h"
+#include "app/theme/app_theme.h"
+#include "app/theme/theme_manager.h"
+#include "app/theme/theme_style_sheet.h"
+#include "app/widgets/material_icons.h"
+#include "app/widgets/navigator.h"
+#include "app/widgets/theme_cross_fade.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QLocale>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+POSApp::POSApp(ThemeManager* themeManager, LocaleService* localeService, SidebarSettingsService* sidebarSettings,
+               QWidget* parent)
+    : QWidget(parent), auth_(new AuthProvider(this)), themeManager_(themeManager), localeService_(localeService),
+      sidebarSettings_(sidebarSettings)
+{
+    setObjectName(QStringLiteral("posApp"));
+    setWindowTitle(QLatin1String(kTitle));
+    AppFonts::ensureInter();
+    MaterialIcons::ensureLoaded();
+    applyTheme(false);
+    applyLocale();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    navigator_ = new Navigator(this);
+    navigator_->setRouteFactory(
+        [this](const QString& name, const QVariantMap& arguments) { return generateRoute(name, arguments); });
+    navigator_->push(new AuthWrapper(auth_));
+    layout->addWidget(navigator_);
+
+    connect(themeManager_, &ThemeManager::changed, this, [this] { applyTheme(true); });
+    connect(localeService_, &LocaleService::changed, this, &POSApp::applyLocale);
+}
+
+QWidget* POSApp::generateRoute(const QString& name, const QVariantMap& arguments)
+{
+    if (name == QLatin1String("/login")) return new LoginPage;
+    if (name == QLatin1String("/home") || name == QLatin1String("/pos"))
+        return PageRegistry::create(QLatin1String(PageRegistry::kHome), arguments);
+    if (name == QLatin1String("/chat")) {
+        QVariantMap chat = arguments;
+        if (chat.value(QStringLiteral("recipientName")).toString().isEmpty())
+            chat.insert(QStringLiteral("recipientName"), QStringLiteral("Chat"));
+        chat.insert(QStringLiteral("isGroup"), false);
+        return PageRegistry::create(QLatin1String(PageRegistry::kChat), chat);
+    }
+    return nullptr;
+}
+
+void POSApp::applyTheme(bool animate)
+{
+    const ThemeData theme = themeManager_->activeTheme();
+    const auto apply = [theme] {
+        AppTheme::setCurrent(theme);
+        QApplication::setFont(AppFonts::uiFont());
+        QApplication::setPalette(theme.palette());
+        qApp->setStyleSheet(ThemeStyleSheet::build(theme));
+    };
+    if (animate)
+        ThemeCrossFade::run(window(), apply);
+    else
+        apply();
+}
+
+void POSApp::applyLocale()
+{
+    const QString code = localeService_->resolvedLocale();
+    AppLocalizations::setActiveLocale(code);
+    QLocale::setDefault(QLocale(code));
+    QGuiApplication::setLayoutDirection(localeService_->layoutDirection());
+    // Every view sets its texts again from the new language.
+    QEvent change(QEvent::LanguageChange);
+    for (QWidget* widget : QApplication::allWidgets()) QCoreApplication::sendEvent(widget, &change);
+}
+
+}  // namespace orvo

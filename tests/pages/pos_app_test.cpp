@@ -1,0 +1,186 @@
+#include "app/l10n/app_localizations.h"
+#include "app/l10n/locale_service.h"
+#include "app/pages/auth_wrapper.h"
+#include "app/pages/login_page.h"
+#include "app/pages/page_registry.h"
+#include "app/pages/pos_app.h"
+#include "app/providers/auth_provider.h"
+#include "app/services/connectivity/connectivity_service.h"
+#include "app/services/layout/sidebar_settings_service.h"
+#include "app/theme/app_theme.h"
+#include "app/theme/theme_manager.h"
+#include "app/widgets/navigator.h"
+#include "tests/support/screenshot.h"
+#include "tests/support/temp_preferences.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+#include <QThread>
+#include <QThreadPool>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace {
+
+using orvo::AuthWrapper;
+using orvo::ConnectivityService;
+using orvo::LocaleService;
+using orvo::POSApp;
+
+// The root view in a window, with the account-server probe held until released.
+class PosAppTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        LocaleService::instance().resetForTesting();
+        ConnectivityService::instance().resetForTesting();
+        ConnectivityService::instance().setProbe([this] {
+            while (!release) QThread::msleep(5);
+            return ConnectivityService::ProbeResult{false, QStringLiteral("unreachable")};
+        });
+    }
+    void TearDown() override
+    {
+        release = true;
+        delete window;
+        QThreadPool::globalInstance()->waitForDone();
+        ConnectivityService::instance().resetForTesting();
+        LocaleService::instance().resetForTesting();
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+        orvo::AppLocalizations::setActiveLocale(QStringLiteral("en"));
+    }
+
+    void start(QSize size = {1280, 800})
+    {
+        themes.initialize();
+        LocaleService::instance().initialize();
+        sidebar.initialize();
+        window = new QWidget;
+        window->resize(size);
+        auto* layout = new QVBoxLayout(window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        root = new POSApp(&themes, &LocaleService::instance(), &sidebar);
+        layout->addWidget(root);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    }
+
+    AuthWrapper* wrapper() const { return root->findChild<AuthWrapper*>(); }
+
+    // The session check has run and ended on the login page.
+    void waitForLogin()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(wrapper()->hasChecked() && !root->authProvider()->isLoading() &&
+                                     wrapper()->currentScreen() == AuthWrapper::Screen::login,
+                                 10000);
+    }
+
+    orvo::test::TempPreferences prefs;
+    std::atomic<bool> release = false;
+    orvo::ThemeManager themes;
+    orvo::SidebarSettingsService sidebar;
+    QWidget* window = nullptr;
+    POSApp* root = nullptr;
+};
+
+TEST_F(PosAppTest, FirstFrameShowsLoginThenProgressWhileTheCheckRunsThenLogin)
+{
+    themes.initialize();
+    LocaleService::instance().initialize();
+    window = new QWidget;
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    root = new POSApp(&themes, &LocaleService::instance(), &sidebar);
+    layout->addWidget(root);
+    EXPECT_EQ(wrapper()->currentScreen(), AuthWrapper::Screen::login) << "before the first frame";
+    window->resize(1280, 800);
+    window->show();
+
+    QTRY_COMPARE_WITH_TIMEOUT(wrapper()->currentScreen(), AuthWrapper::Screen::progress, 5000);
+    EXPECT_TRUE(root->authProvider()->isLoading());
+    QTest::qWait(300);
+    orvo::test::grabToPng(window, QStringLiteral("root_progress"));
+
+    release = true;
+    QTRY_COMPARE_WITH_TIMEOUT(wrapper()->currentScreen(), AuthWrapper::Screen::login, 10000);
+    EXPECT_FALSE(root->authProvider()->isAuthenticated());
+    EXPECT_FALSE(root->authProvider()->user().has_value());
+    EXPECT_TRUE(wrapper()->hasChecked());
+    QTest::qWait(100);
+    orvo::test::grabToPng(window, QStringLiteral("root_login"));
+}
+
+TEST_F(PosAppTest, ArabicIsRightToLeftUnlessForcedLeftToRight)
+{
+    release = true;
+    start();
+    waitForLogin();
+    struct Case {
+        QString locale;
+        bool forceLtr;
+        Qt::LayoutDirection direction;
+        QString heading;
+    };
+    const Case cases[] = {
+        {QStringLiteral("ar"), false, Qt::RightToLeft, QString::fromUtf8("سجّل الدخول إلى حسابك")},
+        {QStringLiteral("ar"), true, Qt::LeftToRight, QString::fromUtf8("سجّل الدخول إلى حسابك")},
+        {QStringLiteral("en"), true, Qt::LeftToRight, QStringLiteral("Sign in to your account")},
+    };
+    for (const Case& c : cases) {
+        LocaleService::instance().setLocale(c.locale, c.forceLtr);
+        EXPECT_EQ(QGuiApplication::layoutDirection(), c.direction) << c.locale.toStdString() << c.forceLtr;
+        auto* heading = root->findChild<QLabel*>(QStringLiteral("loginHeading"));
+        ASSERT_NE(heading, nullptr);
+        EXPECT_EQ(heading->text(), c.heading);
+        EXPECT_EQ(heading->layoutDirection(), c.direction);
+        QTest::qWait(50);
+        if (c.locale == QLatin1String("ar"))
+            orvo::test::grabToPng(window, c.forceLtr ? QStringLiteral("login_ar_ltr") : QStringLiteral("login_ar"));
+    }
+}
+
+TEST_F(PosAppTest, SwitchingToDarkRepaintsTheWholeFrameWithAFade)
+{
+    release = true;
+    start();
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), orvo::AppTheme::oceanBackgroundColor);
+    themes.setTheme(orvo::AppThemeOption::dark);
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor::fromRgba(0xFF121212));
+    EXPECT_TRUE(orvo::AppTheme::current().isDark());
+    EXPECT_NE(window->findChild<QLabel*>(QStringLiteral("themeCrossFade")), nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(window->findChild<QLabel*>(QStringLiteral("themeCrossFade")) == nullptr, 3000);
+    waitForLogin();
+    orvo::test::grabToPng(window, QStringLiteral("login_dark"));
+}
+
+TEST_F(PosAppTest, NamedRoutes)
+{
+    release = true;
+    start();
+    QVariantMap seen;
+    orvo::PageRegistry::registerPage(QLatin1String(orvo::PageRegistry::kChat), [&seen](const QVariantMap& args) {
+        seen = args;
+        return new QLabel(args.value(QStringLiteral("recipientName")).toString());
+    });
+    QWidget* chat = root->generateRoute(QStringLiteral("/chat"), {{QStringLiteral("conversationId"), QStringLiteral("c-1")}});
+    ASSERT_NE(chat, nullptr);
+    EXPECT_EQ(seen.value(QStringLiteral("recipientName")), QStringLiteral("Chat"));
+    EXPECT_EQ(seen.value(QStringLiteral("conversationId")), QStringLiteral("c-1"));
+    EXPECT_EQ(seen.value(QStringLiteral("isGroup")), false);
+    delete chat;
+    orvo::PageRegistry::unregisterPage(QLatin1String(orvo::PageRegistry::kChat));
+
+    EXPECT_EQ(root->generateRoute(QStringLiteral("/reports"), {}), nullptr);
+    EXPECT_EQ(root->generateRoute(QStringLiteral("/home"), {}), nullptr) << "nothing registered the home page yet";
+    std::unique_ptr<QWidget> login(root->generateRoute(QStringLiteral("/login"), {}));
+    EXPECT_NE(qobject_cast<orvo::LoginPage*>(login.get()), nullptr);
+
+    EXPECT_TRUE(root->navigator()->pushReplacementNamed(QStringLiteral("/login")));
+    EXPECT_EQ(orvo::Navigator::root(), root->navigator());
+}
+
+}  // namespace
