@@ -138,14 +138,33 @@ void Connection::configure()
     exec(syncPragmas[int(options_.synchronous)]);
     exec("PRAGMA foreign_keys = OFF");
     if (options_.setup) options_.setup(*this);
-    if (options_.walJournal) {
-        const auto mode = queryValue("PRAGMA journal_mode = WAL");
-        if (!mode || mode->type() != SqlValue::Type::text || mode->text().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0) {
-            qWarning("Database %s stays in journal mode %s", qUtf8Printable(path_),
-                     qUtf8Printable(mode ? mode->toDebugString() : QString()));
-        }
-    }
+    if (options_.walJournal) useWalJournal();
     if (options_.foreignKeys) exec("PRAGMA foreign_keys = ON");
+}
+
+void Connection::useWalJournal()
+{
+    const auto isWal = [](const std::optional<SqlValue>& mode) {
+        return mode && mode->type() == SqlValue::Type::text &&
+               mode->text().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+    };
+    if (isWal(queryValue("PRAGMA journal_mode"))) return;
+    // Switching needs the file to itself and SQLite does not wait for that on
+    // its own: another process opening the same new file may hold it briefly.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(options_.busyTimeoutMs);
+    for (;;) {
+        try {
+            const auto mode = queryValue("PRAGMA journal_mode = WAL");
+            if (!isWal(mode)) {
+                qWarning("Database %s stays in journal mode %s", qUtf8Printable(path_),
+                         qUtf8Printable(mode ? mode->toDebugString() : QString()));
+            }
+            return;
+        } catch (const SqlError& error) {
+            if (!error.isBusy() || std::chrono::steady_clock::now() >= deadline) throw;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 void Connection::close()

@@ -127,6 +127,7 @@ private:
 
     void openNow();
     void configure();
+    void useWalJournal();
     void checkThread() const;
     [[nodiscard]] StatementHandle lease(std::unique_ptr<Statement>& slot, std::string_view sql);
     [[nodiscard]] std::unique_ptr<Statement> compile(std::string_view sql);
