@@ -1,6 +1,8 @@
 #include "app/services/remote/remote_schema.h"
 
 #include "app/core/app_logger.h"
+#include "app/core/env_config.h"
+#include "app/services/remote/pg_connection_settings.h"
 #include "app/services/remote/schema_resources.h"
 #include "app/services/remote/sql_script.h"
 
@@ -13,6 +15,12 @@
 namespace orvo {
 
 namespace {
+
+// Error texts pass through here before they are logged.
+QString describe(const std::exception& error)
+{
+    return PgConnectionSettings::redact(EnvConfig::current(), QString::fromUtf8(error.what()));
+}
 
 struct PeopleStep {
     QMutex mutex;
@@ -55,7 +63,7 @@ void runPeopleSchema(pqxx::connection& connection)
         step(connection);
         AppLogger::i(s("Successfully created HR schema and tables for new user schema"));
     } catch (const std::exception& error) {
-        AppLogger::w(s("Error creating HR schema for new user schema: ") + QString::fromUtf8(error.what()));
+        AppLogger::w(s("Error creating HR schema for new user schema: ") + describe(error));
     }
 }
 
@@ -120,7 +128,7 @@ void RemoteSchema::create(pqxx::connection& connection)
         try {
             runPart(connection, part);
         } catch (const std::exception& error) {
-            AppLogger::e(part.errorLine, error);
+            AppLogger::e(part.errorLine, describe(error));
             if (part.optional) continue;
             throw;
         }

@@ -2,6 +2,8 @@
 
 #include "app/core/app_logger.h"
 #include "app/services/remote/migration_steps.h"
+#include "app/core/env_config.h"
+#include "app/services/remote/pg_connection_settings.h"
 #include "app/services/remote/named_query.h"
 #include "app/services/remote/remote_schema.h"
 
@@ -15,6 +17,12 @@
 namespace orvo {
 
 namespace {
+
+// Error texts pass through here before they are logged.
+QString describe(const std::exception& error)
+{
+    return PgConnectionSettings::redact(EnvConfig::current(), QString::fromUtf8(error.what()));
+}
 
 QString s(const char* text) { return QString::fromUtf8(text); }
 
@@ -50,7 +58,7 @@ int SchemaMigrator::getSchemaVersion(pqxx::connection& connection)
         tx.commit();
         return version.value_or(0);
     } catch (const std::exception& error) {
-        AppLogger::e(s("Error getting schema version: ") + QString::fromUtf8(error.what()));
+        AppLogger::e(s("Error getting schema version: ") + describe(error));
         return 0;
     }
 }
@@ -64,7 +72,7 @@ void SchemaMigrator::setSchemaVersion(pqxx::transaction_base& tx, int version)
             .bind(s("version"), version)
             .exec(tx);
     } catch (const std::exception& error) {
-        AppLogger::e(s("Error setting schema version"), error);
+        AppLogger::e(s("Error setting schema version"), describe(error));
         throw;
     }
     AppLogger::i(s("Schema version updated to ") + QString::number(version));
@@ -82,7 +90,7 @@ bool SchemaMigrator::runStep(pqxx::connection& connection, const MigrationStep& 
         setSchemaVersion(tx, step.version);
         tx.commit();
     } catch (const std::exception& error) {
-        AppLogger::e(step.errorLine, error);
+        AppLogger::e(step.errorLine, describe(error));
         return false;
     }
     AppLogger::i(step.completionLine);

@@ -189,6 +189,16 @@ TEST_F(SchemaMigratorTest, OlderDatabasesTakeTheChainOnly)
     }
 }
 
+TEST_F(SchemaMigratorTest, UnreadableVersionRunsNothing)
+{
+    // Counting it as version 0 would run the creation or every step over an unknown schema.
+    execute(*account, "CREATE TABLE public.schema_version (id BIGSERIAL PRIMARY KEY, version TEXT NOT NULL); "
+                      "INSERT INTO public.schema_version (version) VALUES ('seventy')");
+    EXPECT_ANY_THROW(SchemaMigrator().bringUpToDate(*account));
+    EXPECT_EQ(queryNumber(*account, "SELECT count(*) FROM information_schema.tables WHERE table_name = 'products'"), 0);
+    EXPECT_EQ(versions(), QStringLiteral("seventy"));
+}
+
 TEST_F(SchemaMigratorTest, NewerDatabaseIsLeftAlone)
 {
     record(90);
