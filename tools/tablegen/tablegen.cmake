@@ -4,6 +4,8 @@
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(ORVO_TABLEGEN_PYTHON ${Python3_EXECUTABLE} CACHE INTERNAL "")
 set(ORVO_TABLEGEN ${CMAKE_CURRENT_LIST_DIR}/tablegen.py CACHE INTERNAL "")
+file(GLOB ORVO_TABLEGEN_SOURCES ${CMAKE_CURRENT_LIST_DIR}/*.py)
+set(ORVO_TABLEGEN_SOURCES ${ORVO_TABLEGEN_SOURCES} CACHE INTERNAL "")
 
 function(orvo_tablegen target)
   cmake_parse_arguments(ARG "" "DATABASE;INCLUDE_PREFIX" "SCHEMAS" ${ARGN})
@@ -18,9 +20,9 @@ function(orvo_tablegen target)
   endforeach()
   add_custom_command(
     OUTPUT ${outputs}
-    COMMAND ${ORVO_TABLEGEN_PYTHON} ${ORVO_TABLEGEN} --database ${ARG_DATABASE} --out-dir ${out_dir}
+    COMMAND ${ORVO_TABLEGEN_PYTHON} -B ${ORVO_TABLEGEN} --database ${ARG_DATABASE} --out-dir ${out_dir}
             --include-prefix ${ARG_INCLUDE_PREFIX} ${ARG_SCHEMAS}
-    DEPENDS ${ORVO_TABLEGEN} ${ARG_DATABASE} ${ARG_SCHEMAS}
+    DEPENDS ${ORVO_TABLEGEN_SOURCES} ${ARG_DATABASE} ${ARG_SCHEMAS}
     COMMENT "Generating table classes in ${ARG_INCLUDE_PREFIX}"
     VERBATIM)
   target_sources(${target} PRIVATE ${outputs})
