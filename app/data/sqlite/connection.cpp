@@ -11,6 +11,10 @@
 
 namespace orvo::sql {
 
+namespace {
+constexpr std::size_t kMaxCachedTexts = 512;
+}
+
 // Listeners of one connection; shared so that subscriptions may outlive it.
 class ChangeNotifier {
 public:
@@ -201,7 +205,14 @@ StatementHandle Connection::prepare(std::string_view sql)
 {
     handle();
     auto it = byText_.find(std::string(sql));
-    if (it == byText_.end()) it = byText_.emplace(std::string(sql), nullptr).first;
+    if (it == byText_.end()) {
+        // Statements are written by code, so the texts are few; this only
+        // guards against a caller that builds values into its SQL.
+        if (byText_.size() >= kMaxCachedTexts) {
+            std::erase_if(byText_, [](const auto& entry) { return !entry.second || !entry.second->inUse_; });
+        }
+        it = byText_.emplace(std::string(sql), nullptr).first;
+    }
     return lease(it->second, sql);
 }
 
@@ -209,7 +220,7 @@ StatementHandle Connection::prepare(const StatementKey& key, const std::function
 {
     handle();
     auto it = byKey_.find(key);
-    if (it != byKey_.end() && !it->second->inUse_) return StatementHandle(it->second.get(), false);
+    if (it != byKey_.end() && it->second && !it->second->inUse_) return StatementHandle(it->second.get(), false);
     const std::string sql = build();
     if (it == byKey_.end()) it = byKey_.emplace(key, nullptr).first;
     return lease(it->second, sql);
