@@ -65,6 +65,11 @@ std::unique_ptr<AppDatabase> AppDatabase::open(const QString& path)
     return std::unique_ptr<AppDatabase>(new AppDatabase(path));
 }
 
+std::unique_ptr<AppDatabase> AppDatabase::openForWorker()
+{
+    return open(pathFor(g_currentUsername));
+}
+
 AppDatabase& AppDatabase::instance(const std::optional<QString>& username)
 {
     if (g_instance) return *g_instance;

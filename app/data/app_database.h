@@ -42,6 +42,8 @@ public:
     // A database object of its own over `path`: a worker thread's connection,
     // another process, tests. Opened at its first statement.
     [[nodiscard]] static std::unique_ptr<AppDatabase> open(const QString& path);
+    // A worker thread's own database object on the current user's file.
+    [[nodiscard]] static std::unique_ptr<AppDatabase> openForWorker();
 
     // The start-up repair of the products, contacts and settings columns.
     void ensureProductsTableSchema();

@@ -383,6 +383,10 @@ TEST_F(AppDatabaseInstanceTest, SwitchingUsersReplacesTheInstance)
     AppDatabase::reinitializeForUser(QStringLiteral("cashier1"));
     EXPECT_EQ(&AppDatabase::getInstance(), cashier);
 
+    const auto worker = AppDatabase::openForWorker();
+    EXPECT_NE(worker.get(), cashier);
+    EXPECT_EQ(worker->connection().path(), cashier->connection().path());
+
     AppDatabase::closeDatabase();
     EXPECT_FALSE(AppDatabase::hasInstance());
     EXPECT_EQ(AppDatabase::currentUsername(), QStringLiteral("cashier1"));
