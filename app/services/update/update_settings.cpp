@@ -1,0 +1,85 @@
+#include "app/services/update/update_settings.h"
+
+#include "app/core/env_config.h"
+#include "host/platform/platform.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cctype>
+
+namespace orvo {
+
+namespace {
+
+QString trimmedBase(const QString& base)
+{
+    QString text = base.trimmed();
+    while (text.endsWith(QLatin1Char('/'))) text.chop(1);
+    return text;
+}
+
+// QUrl::toPercentEncoding always escapes "%", which would double the escapes
+// a listing already holds.
+QString escapedName(const QString& name)
+{
+    static const QByteArray kept = QByteArrayLiteral("-._~%()+");
+    QString out;
+    for (const char byte : name.toUtf8()) {
+        const auto c = static_cast<unsigned char>(byte);
+        if ((c < 0x80 && std::isalnum(c)) || kept.contains(byte)) {
+            out += QLatin1Char(byte);
+        } else {
+            out += QLatin1Char('%') + QString::number(c, 16).rightJustified(2, QLatin1Char('0')).toUpper();
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+UpdateSettings UpdateSettings::fromEnv(const EnvConfig& config)
+{
+    UpdateSettings settings;
+    settings.baseUrl = config.value(QStringLiteral("UPDATE_BASE_URL")).trimmed();
+    QString cert = config.value(QStringLiteral("UPDATE_SIGNER_CERT")).trimmed();
+    if (!cert.isEmpty() && QFileInfo(cert).isRelative() && !config.sourcePath().isEmpty())
+        cert = QFileInfo(config.sourcePath()).dir().filePath(cert);
+    settings.signerCertPath = cert;
+    settings.updateDir = defaultUpdateDir();
+    return settings;
+}
+
+QString UpdateSettings::defaultUpdateDir()
+{
+    const QString data = platform::orvoDataDir();
+    const QString base = data.isEmpty() ? platform::executableDir() : data;
+    return QDir(base).filePath(QStringLiteral("update"));
+}
+
+bool UpdateSettings::hasSite() const { return rootUrl().isValid(); }
+
+QUrl UpdateSettings::rootUrl() const
+{
+    const QUrl url(trimmedBase(baseUrl), QUrl::StrictMode);
+    const bool web = url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
+    if (!url.isValid() || !web || url.host().isEmpty() || url.hasQuery() || url.hasFragment()) return {};
+    return url;
+}
+
+QUrl UpdateSettings::downloadsUrl() const
+{
+    if (!hasSite()) return {};
+    return QUrl(trimmedBase(baseUrl) + QStringLiteral("/downloads/"), QUrl::StrictMode);
+}
+
+QUrl UpdateSettings::fileUrl(const QString& fileName) const
+{
+    if (!hasSite() || fileName.isEmpty()) return {};
+    // Escapes in a listed name stay as the site wrote them; spaces and the
+    // like are escaped here.
+    const QUrl url(trimmedBase(baseUrl) + QStringLiteral("/downloads/") + escapedName(fileName), QUrl::StrictMode);
+    return url.isValid() ? url : QUrl();
+}
+
+}  // namespace orvo
