@@ -1,0 +1,44 @@
+// The product's secure store: QtKeychain over the freedesktop Secret Service
+// on the D-Bus session bus. QtKeychain's plain-text fallback stays off, so a
+// missing service means nothing is stored, never a secret in a settings file.
+// Lives on the UI thread: the jobs and the probe are asynchronous D-Bus calls
+// answered through its event loop, so nothing here blocks.
+#pragma once
+
+#include "app/services/credentials/secure_store.h"
+
+namespace QKeychain {
+class Job;
+}
+
+namespace orvo {
+
+class KeychainSecureStore : public SecureStore {
+    Q_OBJECT
+public:
+    // The service name the entries are filed under; the key names the entry.
+    static constexpr char kDefaultService[] = "Orvo";
+    static constexpr int kProbeTimeoutMs = 5000;
+    // A locked keyring may wait for a prompt nobody can answer.
+    static constexpr int kOperationTimeoutMs = 20000;
+
+    explicit KeychainSecureStore(QObject* parent = nullptr);
+    explicit KeychainSecureStore(QString service, QObject* parent = nullptr);
+
+    [[nodiscard]] QString service() const { return service_; }
+
+protected:
+    void probe(std::function<void(bool)> done) override;
+    void readSecret(const QString& key, BackendCallback done) override;
+    void writeSecret(const QString& key, const QString& secret, BackendCallback done) override;
+    void removeSecret(const QString& key, BackendCallback done) override;
+
+private:
+    using Interpret = std::function<SecretResult(QKeychain::Job&)>;
+
+    void runJob(QKeychain::Job* job, const QString& key, Interpret interpret, BackendCallback done);
+
+    QString service_;
+};
+
+}  // namespace orvo

@@ -1,0 +1,149 @@
+// The real store against real D-Bus sessions. Run through ctest, which starts
+// this binary in a throw-away home: on a private bus with gnome-keyring's
+// Secret Service ("keyring"), with that service but no unlocked keyring and no
+// display for a prompt ("locked"), on a bus without any secret service
+// ("no-service"), or with no bus at all ("no-bus"). Run bare, it skips, so it
+// never touches the keyring of the person running it.
+#include "app/services/credentials/keychain_secure_store.h"
+#include "tests/services/credentials/secure_store_contract.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+namespace orvo::test {
+
+namespace {
+
+const QString kKey = QStringLiteral("connectivity.last_authenticated_password");
+
+QString bus() { return qEnvironmentVariable("ORVO_TEST_BUS"); }
+QString isolatedHome() { return qEnvironmentVariable("ORVO_TEST_ISOLATED_HOME"); }
+
+std::string keyringSkipReason()
+{
+    if (bus() != QLatin1String("keyring") || isolatedHome().isEmpty())
+        return "runs only through ctest (keychain_secure_store_keyring), on a private keyring session";
+    return {};
+}
+
+QString uniqueService() { return QStringLiteral("orvo-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+// Every file under the isolated home that holds `secret` in UTF-8.
+QStringList filesHolding(const QString& secret)
+{
+    QStringList found;
+    const QByteArray needle = secret.toUtf8();
+    QDirIterator it(isolatedHome(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (file.open(QIODevice::ReadOnly) && file.readAll().contains(needle)) found << file.fileName();
+    }
+    return found;
+}
+
+// What the Secret Service itself answers, asked by another program.
+QString secretToolLookup(const QString& service, const QString& key)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("secret-tool"),
+               {QStringLiteral("lookup"), QStringLiteral("server"), service, QStringLiteral("user"), key});
+    if (!tool.waitForFinished(15000)) return QStringLiteral("<secret-tool did not finish>");
+    return QString::fromUtf8(tool.readAllStandardOutput());
+}
+
+INSTANTIATE_TEST_SUITE_P(Keychain, SecureStoreContract,
+                         ::testing::Values(SecureStoreFactory{
+                             "Keychain",
+                             [](const QString& place) -> std::unique_ptr<SecureStore> {
+                                 return std::make_unique<KeychainSecureStore>(QStringLiteral("orvo-test-") + place);
+                             },
+                             keyringSkipReason}),
+                         factoryName);
+
+TEST(KeychainStore, SecretLivesInTheSecretServiceAndNowhereInTheClear)
+{
+    if (const std::string why = keyringSkipReason(); !why.empty()) GTEST_SKIP() << why;
+    const QString service = uniqueService();
+    const QString secret = QStringLiteral("pw-") + QUuid::createUuid().toString(QUuid::Id128);
+    KeychainSecureStore store(service);
+
+    const SecretResult written = writeNow(store, kKey, secret);
+    ASSERT_TRUE(written.ok()) << written.error.toStdString();
+    EXPECT_EQ(store.available(), std::optional<bool>(true));
+    EXPECT_EQ(secretToolLookup(service, kKey), secret);
+    EXPECT_EQ(filesHolding(secret), QStringList()) << "the keyring file is encrypted; nothing else holds it";
+
+    ASSERT_TRUE(removeNow(store, kKey).ok());
+    EXPECT_EQ(secretToolLookup(service, kKey), QString());
+}
+
+TEST(KeychainStore, EntriesOfAnotherServiceStayApart)
+{
+    if (const std::string why = keyringSkipReason(); !why.empty()) GTEST_SKIP() << why;
+    KeychainSecureStore first(uniqueService());
+    KeychainSecureStore second(uniqueService());
+    ASSERT_TRUE(writeNow(first, kKey, QStringLiteral("mine")).ok());
+    EXPECT_EQ(readNow(second, kKey).status, SecretStatus::notFound);
+    EXPECT_EQ(readNow(first, kKey).value, QStringLiteral("mine"));
+}
+
+TEST(LockedKeyring, WritesFailAndNothingIsStoredInTheClear)
+{
+    if (isolatedHome().isEmpty() || bus() != QLatin1String("locked"))
+        GTEST_SKIP() << "runs only through ctest (keychain_secure_store_locked)";
+    const QString secret = QStringLiteral("pw-") + QUuid::createUuid().toString(QUuid::Id128);
+    KeychainSecureStore store(uniqueService());
+    ::testing::internal::CaptureStdout();
+    const SecretResult written = writeNow(store, kKey, secret);
+    const SecretResult read = readNow(store, kKey);
+    const QString log = QString::fromStdString(::testing::internal::GetCapturedStdout());
+
+    EXPECT_EQ(store.available(), std::optional<bool>(true)) << "the service answers";
+    EXPECT_EQ(written.status, SecretStatus::failed) << "a write that stored nothing is not a success";
+    EXPECT_FALSE(written.error.isEmpty());
+    EXPECT_FALSE(read.value.has_value());
+    EXPECT_TRUE(log.contains(QStringLiteral("Secure store write of \"%1\" failed").arg(kKey))) << log.toStdString();
+    EXPECT_FALSE(log.contains(secret));
+    EXPECT_EQ(filesHolding(secret), QStringList());
+}
+
+TEST(NoSecretService, NothingIsStoredAnywhereAndTheStoreSaysUnavailable)
+{
+    if (isolatedHome().isEmpty() || (bus() != QLatin1String("no-service") && bus() != QLatin1String("no-bus")))
+        GTEST_SKIP() << "runs only through ctest (keychain_secure_store_no-service, _no-bus)";
+    QDBusConnection session = QDBusConnection::sessionBus();
+    if (bus() == QLatin1String("no-bus")) {
+        EXPECT_FALSE(session.isConnected());
+    } else {
+        ASSERT_TRUE(session.isConnected());
+        EXPECT_FALSE(session.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")).value());
+    }
+
+    const QString secret = QStringLiteral("pw-") + QUuid::createUuid().toString(QUuid::Id128);
+    KeychainSecureStore store(uniqueService());
+    ::testing::internal::CaptureStdout();
+    const SecretResult written = writeNow(store, kKey, secret);
+    const SecretResult read = readNow(store, kKey);
+    const SecretResult removed = removeNow(store, kKey);
+    const QString log = QString::fromStdString(::testing::internal::GetCapturedStdout());
+
+    EXPECT_EQ(written.status, SecretStatus::unavailable);
+    EXPECT_EQ(read.status, SecretStatus::unavailable);
+    EXPECT_FALSE(read.value.has_value());
+    EXPECT_EQ(removed.status, SecretStatus::unavailable);
+    EXPECT_EQ(store.available(), std::optional<bool>(false));
+    EXPECT_TRUE(log.contains(QStringLiteral("No secret service answers"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(secret));
+    EXPECT_EQ(filesHolding(secret), QStringList());
+}
+
+}  // namespace
+
+}  // namespace orvo::test
