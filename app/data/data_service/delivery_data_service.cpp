@@ -1,0 +1,214 @@
+#include "app/data/data_service/delivery_data_service.h"
+
+#include "app/core/app_logger.h"
+#include "app/core/sync_triggers.h"
+#include "app/data/app_database.h"
+#include "app/data/data_service/model_conversions.h"
+#include "app/data/queries/stock_queries.h"
+#include "app/data/queries/warehouse_queries.h"
+#include "app/data/sqlite/transaction.h"
+
+#include <QHash>
+
+namespace orvo {
+
+namespace {
+
+db::DeliveryOrdersCompanion detailColumns(qint64 invoiceId, const DeliveryOrder& d)
+{
+    auto row = db::DeliveryOrdersCompanion::insert(invoiceId);
+    row.orderBarcode = std::optional<QString>(d.orderBarcode.value_or(DeliveryDataService::generateOrderBarcode(invoiceId)));
+    row.address2 = d.address2;
+    row.customRequest = d.customRequest;
+    row.deliveryType = d.deliveryType ? std::optional<QString>(deliveryTypeText(*d.deliveryType)) : std::nullopt;
+    row.deliveryDateTimeWindow = d.deliveryDateTimeWindow;
+    row.attentions = d.attentionsToJson();
+    row.numberOfBags = d.numberOfBags;
+    row.deliveryStatus = deliveryStatusText(d.deliveryStatus);
+    row.phoneNumber2 = d.phoneNumber2;
+    row.timeToReceive = d.timeToReceive;
+    row.notes = d.notes;
+    row.updatedAt = sql::DateTime::currentDateTime();
+    row.isPushed = false;
+    return row;
+}
+
+void requestInvoiceSync(const char* failurePrefix)
+{
+    SyncTriggers::request(&SyncTriggers::triggerInvoiceSync, QString::fromLatin1(failurePrefix));
+}
+
+}  // namespace
+
+QString DeliveryDataService::generateOrderBarcode(qint64 invoiceId)
+{
+    return QStringLiteral("ORD-%1").arg(invoiceId);
+}
+
+qint64 DeliveryDataService::createDeliveryOrder(qint64 invoiceId, const DeliveryOrder& deliveryOrder)
+{
+    qint64 id = 0;
+    try {
+        id = db_.deliveryOrders().insert(detailColumns(invoiceId, deliveryOrder));
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error creating delivery order"), error);
+        throw;
+    }
+    AppLogger::i(QStringLiteral("Created delivery order with ID: %1 for invoice: %2").arg(id).arg(invoiceId));
+    requestInvoiceSync("Failed to trigger auto-sync for delivery order: ");
+    return id;
+}
+
+void DeliveryDataService::updateDeliveryOrder(qint64 invoiceId, const DeliveryOrder& deliveryOrder)
+{
+    try {
+        auto row = detailColumns(invoiceId, deliveryOrder);
+        row.invoiceId = sql::Value<qint64>::absent();
+        db_.deliveryOrders().update(row, QStringLiteral("invoice_id = ?"), {invoiceId});
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error updating delivery order"), error);
+        throw;
+    }
+    AppLogger::i(QStringLiteral("Updated delivery order for invoice: %1").arg(invoiceId));
+    requestInvoiceSync("Failed to trigger auto-sync for delivery order: ");
+}
+
+std::optional<DeliveryOrder> DeliveryDataService::getDeliveryOrder(qint64 invoiceId) const
+{
+    try {
+        const auto rows =
+            db_.deliveryOrders().select(QStringLiteral("WHERE invoice_id = ? AND deleted_at IS NULL"), {invoiceId});
+        if (rows.size() > 1) throw std::runtime_error("More than one live delivery order");
+        if (rows.empty()) return std::nullopt;
+        return convert::deliveryOrder(rows.front());
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error loading delivery order for invoice %1").arg(invoiceId), error);
+        return std::nullopt;
+    }
+}
+
+void DeliveryDataService::updateDeliveryStatus(qint64 invoiceId, DeliveryStatus status)
+{
+    try {
+        sql::Transaction tx(db_.connection(), sql::Transaction::Mode::immediate);
+        const auto previous = getDeliveryOrder(invoiceId);
+        db::DeliveryOrdersCompanion change;
+        change.deliveryStatus = deliveryStatusText(status);
+        change.updatedAt = sql::DateTime::currentDateTime();
+        change.isPushed = false;
+        db_.deliveryOrders().update(change, QStringLiteral("invoice_id = ?"), {invoiceId});
+        const bool leaving = status != DeliveryStatus::new_ && previous &&
+                             previous->deliveryStatus == DeliveryStatus::new_;
+        if (leaving) decreaseInventoryForDeliveryOrder(invoiceId);
+        tx.commit();
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error updating delivery status"), error);
+        throw;
+    }
+    AppLogger::i(
+        QStringLiteral("Updated delivery status to %1 for invoice: %2").arg(deliveryStatusText(status)).arg(invoiceId));
+    requestInvoiceSync("Failed to trigger auto-sync for delivery order: ");
+}
+
+void DeliveryDataService::decreaseInventoryForDeliveryOrder(qint64 invoiceId)
+{
+    const auto invoice = db_.invoices().findByKey(invoiceId);
+    if (!invoice) {
+        AppLogger::w(QStringLiteral("Invoice not found for inventory update: %1").arg(invoiceId));
+        return;
+    }
+    const QString warehouseId =
+        invoice->warehouseId ? *invoice->warehouseId : WarehouseQueries(db_).getDefaultWarehouse().id;
+    StockQueries stock(db_);
+    bool productsChanged = false;
+    for (const auto& line : db_.invoiceLines().select(QStringLiteral("WHERE invoice_id = ?"), {invoiceId})) {
+        const bool byBarcode = line.productBarcode && !line.productBarcode->isEmpty();
+        const auto product = byBarcode
+                                 ? db_.products().selectOne(
+                                       QStringLiteral("WHERE barcode = ? AND deleted_at IS NULL"), {*line.productBarcode})
+                                 : db_.products().selectOne(QStringLiteral("WHERE id = ? AND deleted_at IS NULL"),
+                                                            {line.productId.value_or(QString())});
+        if (!product) {
+            AppLogger::w(QStringLiteral("Product not found for invoice line: %1 - Product not found: %2")
+                             .arg(line.productName.value_or(QString()),
+                                  byBarcode ? *line.productBarcode : line.productId.value_or(QString())));
+            continue;
+        }
+        const qint64 q = line.quantity;
+        // A hand-counted stock figure stays; only the quantity for sale falls.
+        db_.connection().execute(
+            "UPDATE products SET display_stock_qty = display_stock_qty - ?, stock_qty = CASE WHEN "
+            "stock_manually_adjusted = 1 THEN stock_qty ELSE stock_qty - ? END, updated_at = ?, is_pushed = 0 "
+            "WHERE id = ?",
+            {q, q, sql::DateTime::currentDateTime(), product->id});
+        stock.addDisplayStock(product->id, warehouseId, -q);
+        productsChanged = true;
+        AppLogger::i(QStringLiteral("Decreased inventory for product %1 by %2 (packed delivery order)")
+                         .arg(product->id)
+                         .arg(q));
+    }
+    if (productsChanged) {
+        SyncTriggers::request(&SyncTriggers::triggerProductSync,
+                              QStringLiteral("Failed to trigger auto-sync for delivered products: "));
+    }
+}
+
+void DeliveryDataService::updatePurchaseOrderReceivedQuantities(qint64 invoiceId,
+                                                                const std::vector<InvoiceLine>& oldLines,
+                                                                const std::vector<InvoiceLine>& newLines,
+                                                                const QString& warehouseId)
+{
+    {
+        sql::Transaction tx(db_.connection(), sql::Transaction::Mode::immediate);
+        // What was received before comes from the stored lines, read inside
+        // the transaction, so a second receipt never counts the first twice.
+        std::vector<InvoiceLine> before;
+        for (const auto& row : db_.invoiceLines().select(QStringLiteral("WHERE invoice_id = ?"), {invoiceId})) {
+            InvoiceLine line;
+            line.id = row.id;
+            line.product.id = row.productId.value_or(QString());
+            line.receivedQuantity = row.receivedQuantity;
+            before.push_back(line);
+        }
+        for (const auto& old : oldLines) {
+            if (!old.id) before.push_back(old);
+        }
+        const sql::DateTime now = sql::DateTime::currentDateTime();
+        for (const auto& line : newLines) {
+            if (line.id) {
+                db_.connection().execute("UPDATE invoice_lines SET received_quantity = ?, updated_at = ?, "
+                                         "is_pushed = 0 WHERE id = ? AND invoice_id = ?",
+                                         {line.receivedQuantity, now, *line.id, invoiceId});
+            } else {
+                db_.connection().execute("UPDATE invoice_lines SET received_quantity = ?, updated_at = ?, "
+                                         "is_pushed = 0 WHERE product_id = ? AND invoice_id = ?",
+                                         {line.receivedQuantity, now, line.product.id, invoiceId});
+            }
+        }
+        db_.connection().execute("UPDATE invoices SET updated_at = ?, is_pushed = 0 WHERE id = ?", {now, invoiceId});
+        // Only lines given with their id are compared with stored figures.
+        std::vector<InvoiceLine> storedBefore;
+        for (const auto& line : before) {
+            if (!line.id) {
+                storedBefore.push_back(line);
+                continue;
+            }
+            for (const auto& given : newLines) {
+                if (given.id == line.id) {
+                    storedBefore.push_back(line);
+                    break;
+                }
+            }
+        }
+        try {
+            StockQueries(db_).applyReceivingDeltas(storedBefore, newLines, warehouseId);
+        } catch (const std::exception& error) {
+            AppLogger::e(QStringLiteral("Error applying PO receiving deltas to warehouse stock"), error);
+            throw;
+        }
+        tx.commit();
+    }
+    requestInvoiceSync("Failed to trigger auto-sync after PO receiving: ");
+}
+
+}  // namespace orvo

@@ -1,0 +1,216 @@
+#include "app/data/data_service/document_data_service.h"
+
+#include "app/core/app_logger.h"
+#include "app/core/preferences.h"
+#include "app/core/sync_triggers.h"
+#include "app/data/app_database.h"
+#include "app/data/data_service/delivery_data_service.h"
+#include "app/data/data_service/model_conversions.h"
+#include "app/data/queries/invoice_queries.h"
+#include "app/data/queries/settings_queries.h"
+#include "app/data/queries/stock_queries.h"
+#include "app/data/queries/warehouse_queries.h"
+#include "app/data/sqlite/transaction.h"
+
+#include <stdexcept>
+
+namespace orvo {
+
+namespace {
+
+db::InvoiceLinesCompanion lineColumns(const InvoiceLine& line, const MoneySettings& money,
+                                      const std::optional<QString>& warehouseId, bool cancelled, sql::DateTime now)
+{
+    auto row = db::InvoiceLinesCompanion::insert(0, line.quantity, line.price, line.taxes, line.lineTotal());
+    row.productId = line.product.id.isEmpty() ? std::optional<QString>() : std::optional<QString>(line.product.id);
+    row.productBarcode = line.product.barcode;
+    row.productName = std::optional<QString>(line.product.name);
+    row.receivedQuantity = cancelled ? 0 : line.receivedQuantity;
+    row.discountPercent = std::optional<double>(line.discountPercent);
+    row.cost = line.product.cost;
+    row.historicalTaxPercentage = money.taxPercentage;
+    row.historicalTaxIncluded = money.taxIncluded;
+    row.historicalMainCurrency = money.mainCurrency;
+    row.historicalExchangeRate = money.exchangeRate;
+    row.warehouseId = warehouseId;
+    row.notes = line.notes;
+    row.attributeOptions = line.attributeOptions;
+    row.updatedAt = now;
+    row.isPushed = false;
+    return row;
+}
+
+}  // namespace
+
+DocumentTotals DocumentDataService::computeTotals(const std::vector<InvoiceLine>& lines,
+                                                  std::optional<double> orderDiscountPercent, double taxPercentage,
+                                                  bool taxIncluded)
+{
+    double gross = 0.0;
+    double lineDiscounts = 0.0;
+    for (const auto& line : lines) {
+        const double amount = line.price * double(line.quantity);
+        gross += amount;
+        if (line.discountPercent > 0) lineDiscounts += amount * line.discountPercent / 100.0;
+    }
+    double net = gross - lineDiscounts;
+    if (orderDiscountPercent && *orderDiscountPercent > 0) net -= net * *orderDiscountPercent / 100.0;
+    DocumentTotals t;
+    t.subtotal = net;
+    t.tax = taxIncluded ? net - net / (1 + taxPercentage / 100.0) : taxPercentage / 100.0 * net;
+    t.total = taxIncluded ? net : net + t.tax;
+    return t;
+}
+
+QString DocumentDataService::ensureWarehouseId(OrderType type)
+{
+    try {
+        if (type == OrderType::posOrder || type == OrderType::salesOrder) {
+            const auto settings = SettingsQueries(db_).getSettings();
+            if (settings.size() > 1) throw std::runtime_error("More than one settings row");
+            if (!settings.empty() && settings.front().defaultWarehouseId &&
+                WarehouseQueries(db_).getWarehouseById(*settings.front().defaultWarehouseId)) {
+                return *settings.front().defaultWarehouseId;
+            }
+        }
+    } catch (const std::exception& error) {
+        AppLogger::w(QStringLiteral("Error getting warehouse_id, using default: ") + QString::fromUtf8(error.what()));
+    }
+    return WarehouseQueries(db_).getDefaultWarehouse().id;
+}
+
+qint64 DocumentDataService::store(const QDateTime& date, const Contact& customer,
+                                  const std::vector<InvoiceLine>& lines, OrderType type,
+                                  PaymentStatus paymentStatus, const InvoiceOptions& options, bool cancelled)
+{
+    // One reading of the money settings for the document and all its lines.
+    const MoneySettings money = MoneySettings::current();
+    const DocumentTotals totals = computeTotals(lines, cancelled ? std::nullopt : options.orderDiscountPercent,
+                                                money.taxPercentage, money.taxIncluded);
+    const sql::DateTime now = sql::DateTime::currentDateTime();
+    sql::Transaction tx(db_.connection());
+    std::optional<QString> warehouseId;
+    if (!cancelled) warehouseId = options.warehouseId ? *options.warehouseId : ensureWarehouseId(type);
+
+    auto head = db::InvoicesCompanion::insert(convert::fromQ(date), customer.id.value_or(QString()), totals.subtotal,
+                                              totals.tax, totals.total);
+    head.orderType = cancelled ? orderTypeName(type) + QLatin1String(kCancelledSuffix) : orderTypeName(type);
+    head.historicalTaxPercentage = money.taxPercentage;
+    head.historicalTaxIncluded = money.taxIncluded;
+    head.historicalMainCurrency = money.mainCurrency;
+    head.historicalExchangeRate = money.exchangeRate;
+    head.updatedAt = now;
+    head.isPushed = false;
+    if (!cancelled) {
+        head.paymentStatus = paymentStatusName(paymentStatus);
+        head.paymentMethod = options.paymentMethod;
+        head.amountPaid = options.amountPaid.value_or(0.0);
+        head.orderDiscountPercent = options.orderDiscountPercent;
+        head.subscriptionId = options.subscriptionId;
+        head.posSessionId = options.posSessionId;
+        head.originalInvoiceId = options.originalInvoiceId;
+        head.cancellationReason = options.cancellationReason;
+        head.notes = options.notes;
+        head.scheduledDate = convert::fromQ(options.scheduledDate);
+        head.warehouseId = warehouseId;
+    }
+    std::vector<db::InvoiceLinesCompanion> rows;
+    rows.reserve(lines.size());
+    for (const auto& line : lines) rows.push_back(lineColumns(line, money, warehouseId, cancelled, now));
+    const qint64 id = InvoiceQueries(db_).addInvoice(head, rows);
+    if (!cancelled && movesStockOnCreation(type, options.requireReceivingBeforeStocking)) {
+        StockQueries(db_).applyLinesCreated(lines, type, *warehouseId);
+    }
+    tx.commit();
+    return id;
+}
+
+qint64 DocumentDataService::addInvoice(const QDateTime& date, const Contact& customer,
+                                       const std::vector<InvoiceLine>& lines, OrderType type,
+                                       PaymentStatus paymentStatus, const InvoiceOptions& options)
+{
+    return store(date, customer, lines, type, paymentStatus, options, false);
+}
+
+qint64 DocumentDataService::addCancelledInvoice(const QDateTime& date, const Contact& customer,
+                                                const std::vector<InvoiceLine>& lines, OrderType type)
+{
+    return store(date, customer, lines, type, PaymentStatus::unpaid, {}, true);
+}
+
+qint64 DocumentDataService::createInvoiceWithDeliveryOrder(
+    const Contact& customer, const QDateTime& date, const DeliveryOrder& deliveryOrder,
+    const std::vector<InvoiceLine>& lines, const std::optional<QString>& notes,
+    std::optional<double> orderDiscountPercent, OrderType type, const std::optional<QString>& paymentMethod,
+    PaymentStatus paymentStatus)
+{
+    sql::Transaction tx(db_.connection());
+    InvoiceOptions options;
+    options.paymentMethod = paymentMethod;
+    options.orderDiscountPercent = orderDiscountPercent;
+    options.notes = notes;
+    const qint64 id = addInvoice(date, customer, lines, type, paymentStatus, options);
+    (void)DeliveryDataService(db_).createDeliveryOrder(id, deliveryOrder.copyWith(id));
+    tx.commit();
+    return id;
+}
+
+void DocumentDataService::addPaymentToInvoice(qint64 invoiceId, const std::optional<QString>& paymentMethod,
+                                              double amount)
+{
+    PaymentStatus status;
+    {
+        sql::Transaction tx(db_.connection(), sql::Transaction::Mode::immediate);
+        const auto row = db_.invoices().findByKey(invoiceId);
+        if (!row) throw std::runtime_error(QStringLiteral("Invoice %1 not found").arg(invoiceId).toStdString());
+        const double paid = row->amountPaid + amount;
+        status = paymentStatusFor(paid, row->total);
+        db::InvoicesCompanion change;
+        change.id = invoiceId;
+        change.amountPaid = paid;
+        change.paymentStatus = paymentStatusName(status);
+        change.paymentMethod = paymentMethod;
+        change.updatedAt = sql::DateTime::currentDateTime();
+        change.isPushed = false;
+        db_.invoices().updateByKey(change);
+        tx.commit();
+    }
+    if (status == PaymentStatus::paid &&
+        Preferences::getBool(QStringLiteral("restaurant_table_auto_clear_after_payment")).value_or(false)) {
+        try {
+            clearTablesOfInvoice(invoiceId);
+        } catch (const std::exception& error) {
+            AppLogger::w(QStringLiteral("Auto-clear table after payment failed: ") + QString::fromUtf8(error.what()));
+        }
+    }
+    if (SyncTriggers::request(&SyncTriggers::triggerInvoiceSync,
+                              QStringLiteral("Failed to trigger auto-sync for invoice payment: "))) {
+        AppLogger::i(QStringLiteral("Auto-sync triggered for invoice payment: %1").arg(invoiceId));
+    }
+}
+
+void DocumentDataService::clearTablesOfInvoice(qint64 invoiceId)
+{
+    sql::Transaction tx(db_.connection());
+    const sql::DateTime now = sql::DateTime::currentDateTime();
+    auto& c = db_.connection();
+    c.execute("UPDATE restaurant_tables SET status = 'available', updated_at = ?, is_pushed = 0 WHERE id IN "
+              "(SELECT table_id FROM table_orders WHERE invoice_id = ? AND deleted_at IS NULL)",
+              {now, invoiceId});
+    c.execute("UPDATE table_orders SET updated_at = ?, deleted_at = ?, is_pushed = 0 WHERE invoice_id = ? "
+              "AND deleted_at IS NULL",
+              {now, now, invoiceId});
+    tx.commit();
+}
+
+void DocumentDataService::updateInvoicePaymentStatus(qint64 invoiceId)
+{
+    db_.connection().execute("UPDATE invoices SET payment_status = 'paid', updated_at = ?, is_pushed = 0 WHERE id = ?",
+                             {sql::DateTime::currentDateTime(), invoiceId});
+    if (SyncTriggers::request(&SyncTriggers::triggerInvoiceSync,
+                              QStringLiteral("Failed to trigger auto-sync for invoice payment status: "))) {
+        AppLogger::i(QStringLiteral("Auto-sync triggered for invoice payment status update: %1").arg(invoiceId));
+    }
+}
+
+}  // namespace orvo

@@ -1,0 +1,87 @@
+// Creating sales and purchase documents, and paying them. A document, its
+// lines and its stock moves are written in one transaction: all of it is
+// stored or none, and a failure reaches the caller. Amounts are taken as the
+// caller gives them, in the main currency of the moment, whose code and rate
+// are stored on the document and on every line (docs/money.md).
+// Stateless over the database it is given; used on that database's thread.
+#pragma once
+
+#include "app/models/contact.h"
+#include "app/models/delivery_order.h"
+#include "app/models/invoice_line.h"
+#include "app/models/money_settings.h"
+#include "app/models/order_type.h"
+#include "app/models/payment_status.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace orvo {
+
+class AppDatabase;
+
+// The optional arguments of a new document.
+struct InvoiceOptions {
+    std::optional<double> amountPaid;
+    std::optional<QString> cancellationReason;
+    std::optional<QString> notes;
+    std::optional<double> orderDiscountPercent;
+    std::optional<qint64> originalInvoiceId;
+    std::optional<QString> paymentMethod;
+    std::optional<QString> posSessionId;
+    bool requireReceivingBeforeStocking = false;
+    std::optional<QDateTime> scheduledDate;
+    std::optional<qint64> subscriptionId;
+    std::optional<QString> warehouseId;
+};
+
+struct DocumentTotals {
+    double subtotal = 0.0;
+    double tax = 0.0;
+    double total = 0.0;
+};
+
+class DocumentDataService {
+public:
+    explicit DocumentDataService(AppDatabase& db) : db_(db) {}
+
+    // Net after line and order discounts; tax out of it when prices include
+    // tax, on top of it otherwise. Lines' own taxes take no part. No rounding.
+    [[nodiscard]] static DocumentTotals computeTotals(const std::vector<InvoiceLine>& lines,
+                                                      std::optional<double> orderDiscountPercent,
+                                                      double taxPercentage, bool taxIncluded);
+
+    // Stores the document and moves its stock; answers the new id.
+    qint64 addInvoice(const QDateTime& date, const Contact& customer, const std::vector<InvoiceLine>& lines,
+                      OrderType type, PaymentStatus paymentStatus, const InvoiceOptions& options = {});
+    // The given warehouse, else for POS and sales orders the settings'
+    // default, else the default warehouse.
+    [[nodiscard]] QString ensureWarehouseId(OrderType type);
+    // A cancelled document ("<type>_CANCELLED"): no payment, no warehouse, no
+    // stock move; the money settings of the moment on document and lines alike.
+    qint64 addCancelledInvoice(const QDateTime& date, const Contact& customer, const std::vector<InvoiceLine>& lines,
+                               OrderType type);
+    // The document and its delivery details in one transaction.
+    qint64 createInvoiceWithDeliveryOrder(const Contact& customer, const QDateTime& date,
+                                          const DeliveryOrder& deliveryOrder, const std::vector<InvoiceLine>& lines,
+                                          const std::optional<QString>& notes,
+                                          std::optional<double> orderDiscountPercent, OrderType type,
+                                          const std::optional<QString>& paymentMethod, PaymentStatus paymentStatus);
+
+    // Adds to the amount paid and recomputes the status, in one transaction.
+    // Throws when the document does not exist.
+    void addPaymentToInvoice(qint64 invoiceId, const std::optional<QString>& paymentMethod, double amount);
+    void updateInvoicePaymentStatus(qint64 invoiceId);
+
+private:
+    qint64 store(const QDateTime& date, const Contact& customer, const std::vector<InvoiceLine>& lines,
+                 OrderType type, PaymentStatus paymentStatus, const InvoiceOptions& options, bool cancelled);
+    void clearTablesOfInvoice(qint64 invoiceId);
+
+    AppDatabase& db_;
+};
+
+}  // namespace orvo

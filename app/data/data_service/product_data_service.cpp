@@ -1,0 +1,338 @@
+#include "app/data/data_service/product_data_service.h"
+
+#include "app/core/app_logger.h"
+#include "app/core/sync_triggers.h"
+#include "app/data/app_database.h"
+#include "app/data/data_service/catalogue_data_service.h"
+#include "app/data/data_service/model_conversions.h"
+#include "app/data/queries/product_queries.h"
+#include "app/data/queries/stock_queries.h"
+#include "app/data/queries/warehouse_queries.h"
+#include "app/data/sqlite/transaction.h"
+#include "app/models/business_rule_error.h"
+
+#include <QUuid>
+
+#include <algorithm>
+#include <cmath>
+
+namespace orvo {
+
+namespace {
+
+bool blank(const std::optional<QString>& v)
+{
+    return !v || v->trimmed().isEmpty();
+}
+
+// The columns a product save writes; custom fields and vendor texts are kept
+// in their own tables, and a model without image keeps the stored image.
+db::ProductsCompanion productColumns(const Product& p)
+{
+    db::ProductsCompanion row;
+    row.name = p.name;
+    row.price = p.price;
+    row.cost = p.cost;
+    row.barcode = p.barcode;
+    row.qrCode = p.qrCode;
+    row.categoryName = p.categoryName;
+    row.subcategoryName = p.subcategoryName;
+    row.stockQty = p.stockQuantity;
+    row.displayStockQty = p.displayStockQuantity;
+    row.isActive = p.isActive;
+    row.type = productTypeName(p.type);
+    row.isRecurring = p.isRecurring;
+    row.updatedAt = sql::DateTime::currentDateTime();
+    row.isPushed = false;
+    if (p.image) row.image = p.image;
+    return row;
+}
+
+bool sameAsStored(const db::Product& row, const Product& p)
+{
+    const auto trimmedOrNull = [](const std::optional<QString>& v) {
+        return blank(v) ? std::optional<QString>() : std::optional<QString>(v->trimmed());
+    };
+    QStringList storedVendors = convert::jsonTextList(row.vendorIds, QString());
+    QStringList vendors = p.vendorIds;
+    storedVendors.sort();
+    vendors.sort();
+    return trimmedOrNull(row.barcode) == trimmedOrNull(p.barcode) &&
+           row.qrCode.value_or(QString()) == p.qrCode.value_or(QString()) && row.name.trimmed() == p.name.trimmed() &&
+           row.price == p.price && row.cost == p.cost && row.categoryName == p.categoryName &&
+           row.subcategoryName == p.subcategoryName && row.stockQty == p.stockQuantity &&
+           row.isActive == p.isActive && storedVendors == vendors && row.image == p.image &&
+           row.isRecurring == p.isRecurring && row.type == productTypeName(p.type);
+}
+
+std::map<QString, std::vector<CustomField>> fieldsByProduct(AppDatabase& db)
+{
+    return CatalogueDataService(db).loadAllProductCustomFields();
+}
+
+qint64 countOf(AppDatabase& db, const char* sql, const QString& id)
+{
+    const auto v = db.connection().queryValue(sql, {id});
+    return v && !v->isNull() ? v->integer() : 0;
+}
+
+}  // namespace
+
+void ProductDataService::ensureSchema(const char* operation) const
+{
+    try {
+        db_.ensureProductsTableSchema();
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Failed to ensure products table schema") + QString::fromLatin1(operation), error);
+        throw;
+    }
+}
+
+std::vector<Product> ProductDataService::loadProducts() const
+{
+    try {
+        ensureSchema("");
+    } catch (const std::exception&) {
+    }
+    const auto rows = ProductQueries(db_).getAllProductsWithoutImages();
+    auto fields = fieldsByProduct(db_);
+    std::vector<Product> result;
+    result.reserve(rows.size());
+    for (const auto& row : rows) {
+        auto it = fields.find(row.id);
+        result.push_back(convert::product(row, it == fields.end() ? std::vector<CustomField>{} : std::move(it->second)));
+    }
+    return result;
+}
+
+std::vector<Product> ProductDataService::loadDeletedProducts() const
+{
+    try {
+        ensureSchema("");
+    } catch (const std::exception&) {
+    }
+    const auto rows = ProductQueries(db_).getDeletedProducts();
+    auto fields = fieldsByProduct(db_);
+    std::vector<Product> result;
+    for (const auto& row : rows) {
+        auto it = fields.find(row.id);
+        result.push_back(convert::product(row, it == fields.end() ? std::vector<CustomField>{} : std::move(it->second)));
+    }
+    return result;
+}
+
+bool ProductDataService::isBarcodeAvailable(const QString& barcode,
+                                            const std::optional<QString>& excludeProductId) const
+{
+    return !db_.connection()
+                .queryValue("SELECT id FROM products WHERE deleted_at IS NULL AND barcode = ? "
+                            "AND (? IS NULL OR id != ?) LIMIT 1",
+                            {barcode, excludeProductId, excludeProductId})
+                .has_value();
+}
+
+bool ProductDataService::isProductNameAvailable(const QString& name,
+                                                const std::optional<QString>& excludeProductId) const
+{
+    const QString lower = name.toLower();
+    for (const auto& row : db_.products().select(
+             QStringLiteral("WHERE deleted_at IS NULL AND barcode IS NULL AND (? IS NULL OR id != ?)"),
+             {excludeProductId, excludeProductId})) {
+        if (row.name.toLower() == lower) return false;
+    }
+    return true;
+}
+
+QString ProductDataService::getProductNameByBarcode(const QString& barcode,
+                                                    const std::optional<QString>& excludeProductId) const
+{
+    const auto name = db_.connection().queryValue(
+        "SELECT name FROM products WHERE deleted_at IS NULL AND barcode = ? AND (? IS NULL OR id != ?) LIMIT 1",
+        {barcode, excludeProductId, excludeProductId});
+    if (!name) throw BusinessRuleError(QStringLiteral("Product not found"));
+    return name->text();
+}
+
+void ProductDataService::checkUnique(const Product& product, const std::optional<QString>& excludeId) const
+{
+    if (product.barcode && !product.barcode->isEmpty()) {
+        if (!isBarcodeAvailable(*product.barcode, excludeId)) {
+            throw BusinessRuleError(QStringLiteral("Barcode \"%1\" is already used by product: \"%2\"")
+                                        .arg(*product.barcode, getProductNameByBarcode(*product.barcode, excludeId)));
+        }
+    } else if (!isProductNameAvailable(product.name, excludeId)) {
+        throw BusinessRuleError(QStringLiteral("Product name \"%1\" is already used by another product without "
+                                               "barcode. Products without barcodes must have unique names.")
+                                    .arg(product.name));
+    }
+}
+
+QString ProductDataService::addProduct(const Product& product)
+{
+    ensureSchema(" during addProduct");
+    checkUnique(product, std::nullopt);
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    {
+        sql::Transaction tx(db_.connection());
+        db::ProductsCompanion row = productColumns(product);
+        row.id = id;
+        ProductQueries(db_).addProduct(row);
+        CatalogueDataService catalogue(db_);
+        if (!product.vendorIds.isEmpty()) catalogue.updateProductVendors(id, product.vendorIds);
+        if (!product.customFields.empty()) catalogue.saveProductCustomFields(id, product.customFields);
+        tx.commit();
+    }
+    if (SyncTriggers::request(&SyncTriggers::triggerProductSync,
+                              QStringLiteral("Failed to trigger auto-sync for new product: "))) {
+        AppLogger::i(QStringLiteral("Auto-sync triggered for new product: ") + product.name);
+    }
+    return id;
+}
+
+void ProductDataService::updateProduct(const Product& product, bool markStockAsManuallyAdjusted)
+{
+    ensureSchema(" during updateProduct");
+    sql::Transaction tx(db_.connection());
+    const auto stored = db_.products().findByKey(product.id);
+    checkUnique(product, product.id);
+    const bool changed = !stored || !sameAsStored(*stored, product);
+    const bool stockChanged = stored && stored->stockQty != product.stockQuantity;
+    CatalogueDataService catalogue(db_);
+    if (changed) {
+        db::ProductsCompanion row = productColumns(product);
+        row.id = product.id;
+        row.remoteId = product.remoteId;
+        if (stockChanged && markStockAsManuallyAdjusted) row.stockManuallyAdjusted = true;
+        if (stored)
+            db_.products().updateByKey(row);
+        else
+            ProductQueries(db_).upsertProduct(row);
+        catalogue.updateProductVendors(product.id, product.vendorIds);
+    }
+    catalogue.saveProductCustomFields(product.id, product.customFields);
+    if (changed && stockChanged) {
+        recalculatePackageQuantities(product.id, product.stockQuantity);
+        const QString warehouseId = WarehouseQueries(db_).getDefaultWarehouse().id;
+        StockQueries(db_).setDisplayStock(product.id, warehouseId, product.displayStockQuantity);
+        AppLogger::i(QStringLiteral("Updated warehouse stock for product %1 in default warehouse: %2")
+                         .arg(product.id)
+                         .arg(product.displayStockQuantity));
+    }
+    tx.commit();
+    if (SyncTriggers::request(&SyncTriggers::triggerProductSync,
+                              QStringLiteral("Failed to trigger auto-sync for updated product: "))) {
+        AppLogger::i(QStringLiteral("Auto-sync triggered for updated product: ") + product.name);
+    }
+}
+
+void ProductDataService::recalculatePackageQuantities(const QString& baseProductId, qint64 baseStock)
+{
+    const auto packages = db_.productPackages().select(
+        QStringLiteral("WHERE base_product_id = ? AND deleted_at IS NULL"), {baseProductId});
+    for (const auto& package : packages) {
+        const qint64 units = package.quantity < 1
+                                 ? 0
+                                 : qint64(std::floor(double(baseStock) / double(package.quantity)));
+        db_.connection().execute("UPDATE products SET stock_qty = ?, display_stock_qty = ?, updated_at = ?, "
+                                 "is_pushed = 0 WHERE id = ?",
+                                 {units, units, sql::DateTime::currentDateTime(), package.packageProductId});
+    }
+}
+
+void ProductDataService::updateProductStockOnly(const QString& productId, qint64 stockQuantity,
+                                                qint64 displayStockQuantity, const std::optional<QStringList>& vendorIds)
+{
+    sql::Transaction tx(db_.connection());
+    db::ProductsCompanion row;
+    row.id = productId;
+    row.stockQty = stockQuantity;
+    row.displayStockQty = displayStockQuantity;
+    row.updatedAt = sql::DateTime::currentDateTime();
+    row.isPushed = false;
+    db_.products().updateByKey(row);
+    if (vendorIds && !vendorIds->isEmpty()) CatalogueDataService(db_).updateProductVendors(productId, *vendorIds);
+    tx.commit();
+}
+
+void ProductDataService::softDeleteProduct(const QString& productId)
+{
+    ensureSchema(" during softDeleteProduct");
+    try {
+        sql::Transaction tx(db_.connection());
+        const sql::DateTime now = sql::DateTime::currentDateTime();
+        auto& c = db_.connection();
+        // Package products built on this product go with it.
+        c.execute("UPDATE products SET deleted_at = ?, updated_at = ?, is_pushed = 0 WHERE deleted_at IS NULL AND "
+                  "(id = ? OR id IN (SELECT package_product_id FROM product_packages WHERE base_product_id = ? "
+                  "AND deleted_at IS NULL))",
+                  {now, now, productId, productId});
+        c.execute("UPDATE product_packages SET deleted_at = ?, updated_at = ?, is_pushed = 0 WHERE deleted_at IS NULL "
+                  "AND (package_product_id = ? OR base_product_id = ?)",
+                  {now, now, productId, productId});
+        c.execute("UPDATE recurring_prices SET deleted_at = ?, updated_at = ?, is_pushed = 0 WHERE deleted_at IS NULL "
+                  "AND product_id = ?",
+                  {now, now, productId});
+        c.execute("UPDATE subscriptions SET is_active = 0, cancelled_at = ?, updated_at = ?, is_pushed = 0 "
+                  "WHERE is_active = 1 AND cancelled_at IS NULL AND deleted_at IS NULL AND product_id = ?",
+                  {now, now, productId});
+        tx.commit();
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error soft deleting product ") + productId, error);
+        throw;
+    }
+    AppLogger::i(QStringLiteral("Soft deleted product ") + productId);
+    SyncTriggers::request(&SyncTriggers::triggerRecurringPricesSync,
+                          QStringLiteral("Failed to trigger auto-sync for deleted product: "));
+    if (SyncTriggers::request(&SyncTriggers::triggerProductSync,
+                              QStringLiteral("Failed to trigger auto-sync for deleted product: "))) {
+        AppLogger::i(QStringLiteral("Auto-sync triggered for deleted product: ") + productId);
+    }
+}
+
+void ProductDataService::restoreProduct(const QString& productId)
+{
+    ensureSchema(" during restoreProduct");
+    try {
+        db::ProductsCompanion row;
+        row.id = productId;
+        row.deletedAt = std::optional<sql::DateTime>();
+        row.updatedAt = sql::DateTime::currentDateTime();
+        row.isPushed = false;
+        db_.products().updateByKey(row);
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error restoring product ") + productId, error);
+        throw;
+    }
+    AppLogger::i(QStringLiteral("Restored product ") + productId);
+    if (SyncTriggers::request(&SyncTriggers::triggerProductSync,
+                              QStringLiteral("Failed to trigger auto-sync for restored product: "))) {
+        AppLogger::i(QStringLiteral("Auto-sync triggered for restored product: ") + productId);
+    }
+}
+
+QVariantMap ProductDataService::getProductRelatedDataInfo(const QString& productId) const
+{
+    QVariantMap info{{QStringLiteral("packagesAsPackage"), 0},
+                     {QStringLiteral("packagesAsBase"), 0},
+                     {QStringLiteral("recurringPrices"), 0},
+                     {QStringLiteral("activeSubscriptions"), 0}};
+    try {
+        info[QStringLiteral("packagesAsPackage")] = countOf(
+            db_, "SELECT COUNT(*) FROM product_packages WHERE package_product_id = ? AND deleted_at IS NULL", productId);
+        info[QStringLiteral("packagesAsBase")] = countOf(
+            db_, "SELECT COUNT(*) FROM product_packages WHERE base_product_id = ? AND deleted_at IS NULL", productId);
+        info[QStringLiteral("recurringPrices")] = countOf(
+            db_, "SELECT COUNT(*) FROM recurring_prices WHERE product_id = ? AND deleted_at IS NULL", productId);
+        info[QStringLiteral("activeSubscriptions")] =
+            countOf(db_,
+                    "SELECT COUNT(*) FROM subscriptions WHERE product_id = ? AND is_active = 1 AND cancelled_at IS "
+                    "NULL AND deleted_at IS NULL AND (end_date IS NULL OR end_date > strftime('%s', 'now'))",
+                    productId);
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error getting product related data info"), error);
+        for (auto it = info.begin(); it != info.end(); ++it) it.value() = 0;
+    }
+    return info;
+}
+
+}  // namespace orvo

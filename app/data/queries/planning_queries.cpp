@@ -1,0 +1,95 @@
+#include "app/data/queries/planning_queries.h"
+
+namespace orvo {
+
+std::vector<db::OrderEvent> PlanningQueries::getAllOrderEvents() const
+{
+    return db_.orderEvents().select();
+}
+
+qint64 PlanningQueries::addOrderEvent(const db::OrderEventsCompanion& companion)
+{
+    return db_.orderEvents().insert(companion);
+}
+
+int PlanningQueries::updateOrderEvent(qint64 id, db::OrderEventsCompanion companion)
+{
+    companion.id = id;
+    return db_.orderEvents().updateByKey(companion);
+}
+
+std::vector<db::Task> PlanningQueries::getAllTasks() const
+{
+    return db_.tasks().select(QStringLiteral("WHERE deleted_at IS NULL"));
+}
+
+std::optional<db::Task> PlanningQueries::getTaskById(qint64 id) const
+{
+    return db_.tasks().findByKey(id);
+}
+
+std::vector<db::Task> PlanningQueries::getTasksByCalendar(qint64 calendarId) const
+{
+    return db_.tasks().select(QStringLiteral("WHERE calendar_id = ? AND deleted_at IS NULL"), {calendarId});
+}
+
+qint64 PlanningQueries::addTask(const db::TasksCompanion& companion)
+{
+    return db_.tasks().insert(companion);
+}
+
+int PlanningQueries::updateTask(qint64 id, db::TasksCompanion companion)
+{
+    companion.id = id;
+    return db_.tasks().updateByKey(companion);
+}
+
+int PlanningQueries::deleteTask(qint64 id)
+{
+    return db_.connection().execute(
+        "UPDATE tasks SET deleted_at = ?, is_pushed = 0, is_pushed_to_supabase = 0 WHERE id = ?",
+        {sql::DateTime::currentDateTime(), id});
+}
+
+int PlanningQueries::clearTaskStudentId(qint64 id)
+{
+    return db_.connection().execute(
+        "UPDATE tasks SET assigned_student_id = NULL, is_pushed = 0, is_pushed_to_supabase = 0 WHERE id = ?", {id});
+}
+
+std::vector<db::TaskContact> PlanningQueries::getTaskContacts(qint64 taskId) const
+{
+    return db_.taskContacts().select(QStringLiteral("WHERE task_id = ?"), {taskId});
+}
+
+std::vector<db::TaskContact> PlanningQueries::getContactTasks(const QString& contactId) const
+{
+    return db_.taskContacts().select(QStringLiteral("WHERE contact_id = ?"), {contactId});
+}
+
+qint64 PlanningQueries::addTaskContact(const db::TaskContactsCompanion& companion)
+{
+    return db_.taskContacts().insert(companion);
+}
+
+int PlanningQueries::deleteTaskContact(qint64 taskId, const QString& contactId)
+{
+    return db_.taskContacts().deleteWhere(QStringLiteral("task_id = ? AND contact_id = ?"), {taskId, contactId});
+}
+
+int PlanningQueries::deleteAllTaskContacts(qint64 taskId)
+{
+    return db_.taskContacts().deleteWhere(QStringLiteral("task_id = ?"), {taskId});
+}
+
+std::vector<db::Calendar> PlanningQueries::getAllCalendars() const
+{
+    return db_.calendars().select();
+}
+
+qint64 PlanningQueries::addCalendar(const db::CalendarsCompanion& companion)
+{
+    return db_.calendars().insert(companion);
+}
+
+}  // namespace orvo

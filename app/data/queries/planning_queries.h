@@ -1,0 +1,46 @@
+// Hand-written reads and writes of scheduled orders, tasks, the contacts
+// linked to tasks, and calendars.
+#pragma once
+
+#include "app/data/tables/app_database_base.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace orvo {
+
+class PlanningQueries {
+public:
+    explicit PlanningQueries(db::AppDatabaseBase& db) : db_(db) {}
+
+    // Every scheduled order, deleted and cancelled ones included.
+    [[nodiscard]] std::vector<db::OrderEvent> getAllOrderEvents() const;
+    qint64 addOrderEvent(const db::OrderEventsCompanion& companion);
+    int updateOrderEvent(qint64 id, db::OrderEventsCompanion companion);
+
+    // Tasks that are not soft-deleted.
+    [[nodiscard]] std::vector<db::Task> getAllTasks() const;
+    [[nodiscard]] std::optional<db::Task> getTaskById(qint64 id) const;
+    [[nodiscard]] std::vector<db::Task> getTasksByCalendar(qint64 calendarId) const;
+    qint64 addTask(const db::TasksCompanion& companion);
+    int updateTask(qint64 id, db::TasksCompanion companion);
+    // Soft delete, marked for both syncs; updated_at stays.
+    int deleteTask(qint64 id);
+    int clearTaskStudentId(qint64 id);
+
+    [[nodiscard]] std::vector<db::TaskContact> getTaskContacts(qint64 taskId) const;
+    [[nodiscard]] std::vector<db::TaskContact> getContactTasks(const QString& contactId) const;
+    qint64 addTaskContact(const db::TaskContactsCompanion& companion);
+    int deleteTaskContact(qint64 taskId, const QString& contactId);
+    int deleteAllTaskContacts(qint64 taskId);
+
+    [[nodiscard]] std::vector<db::Calendar> getAllCalendars() const;
+    qint64 addCalendar(const db::CalendarsCompanion& companion);
+
+private:
+    db::AppDatabaseBase& db_;
+};
+
+}  // namespace orvo

@@ -1,0 +1,55 @@
+// Stock per warehouse and product (`warehouse_stock`) and the stock effects of
+// documents. Every movement is one atomic statement that adds to the stored
+// figure, so concurrent movements never lose one another. Callers put the
+// movements of one document inside the document's transaction.
+#pragma once
+
+#include "app/data/tables/app_database_base.h"
+#include "app/models/invoice_line.h"
+#include "app/models/order_type.h"
+
+#include <QHash>
+#include <QString>
+
+#include <vector>
+
+namespace orvo {
+
+class StockQueries {
+public:
+    explicit StockQueries(db::AppDatabaseBase& db) : db_(db) {}
+
+    // The live row's display quantity; 0 without a live row.
+    [[nodiscard]] qint64 getWarehouseStock(const QString& productId, const QString& warehouseId) const;
+    // A live row with both quantities 0 when there is none; a soft-deleted row
+    // of the pair is brought back with zeros.
+    void ensureWarehouseStockRow(const QString& warehouseId, const QString& productId);
+    // Sets the display quantity (the stock quantity stays), creating the row.
+    void setDisplayStock(const QString& productId, const QString& warehouseId, qint64 quantity);
+    // Adds `delta` to the display quantity in one statement, creating the row.
+    void addDisplayStock(const QString& productId, const QString& warehouseId, qint64 delta);
+    // Adds `change` to the display quantity and sets the stock quantity to the
+    // result too (a counted adjustment); clears the manual-adjustment flag.
+    void adjustBoth(const QString& productId, const QString& warehouseId, qint64 change);
+    // Product id -> display quantity of the warehouse's live rows.
+    [[nodiscard]] QHash<QString, qint64> productsByWarehouse(const QString& warehouseId) const;
+    // Product id -> total over all live rows.
+    [[nodiscard]] QHash<QString, qint64> productsWithAggregateStock() const;
+
+    // A new document's lines: each adds its signed quantity to the warehouse.
+    void applyLinesCreated(const std::vector<InvoiceLine>& lines, OrderType type, const QString& warehouseId);
+    // An edited document: per product the difference of the signed totals;
+    // a changed warehouse gives the old totals back to the old warehouse first.
+    void applyLinesUpdated(const std::vector<InvoiceLine>& oldLines, const std::vector<InvoiceLine>& newLines,
+                           OrderType type, const QString& warehouseAfter, const QString& warehouseBefore);
+    // Goods received on a purchase order: lines are matched by their own id
+    // (by product only when a line has none), so two lines of one product are
+    // received apart; each product moves by the sum of its lines' deltas.
+    void applyReceivingDeltas(const std::vector<InvoiceLine>& oldLines, const std::vector<InvoiceLine>& newLines,
+                              const QString& warehouseId);
+
+private:
+    db::AppDatabaseBase& db_;
+};
+
+}  // namespace orvo

@@ -1,0 +1,92 @@
+#include "app/data/queries/warehouse_queries.h"
+
+#include "app/core/app_logger.h"
+#include "app/core/sync_triggers.h"
+#include "app/data/queries/settings_queries.h"
+#include "app/data/sqlite/transaction.h"
+
+#include <QUuid>
+
+#include <stdexcept>
+
+namespace orvo {
+
+db::Warehouse WarehouseQueries::getDefaultWarehouse()
+{
+    if (auto found = liveDefault()) return *found;
+    return ensureDefaultWarehouse();
+}
+
+db::Warehouse WarehouseQueries::ensureDefaultWarehouse()
+{
+    sql::Transaction tx(db_.connection(), sql::Transaction::Mode::immediate);
+    if (auto found = liveDefault()) {
+        tx.commit();
+        return *found;
+    }
+    const sql::DateTime now = sql::DateTime::currentDateTime();
+    QString id;
+    bool created = false;
+    if (auto builtIn = liveByCode(QString::fromLatin1(kDefaultCode))) {
+        id = builtIn->id;
+        db::WarehousesCompanion flag;
+        flag.id = id;
+        flag.isDefault = true;
+        flag.updatedAt = now;
+        flag.isPushed = false;
+        db_.warehouses().updateByKey(flag);
+    } else {
+        id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        db::WarehousesCompanion row;
+        row.id = id;
+        row.name = QString::fromLatin1(kDefaultName);
+        row.code = QString::fromLatin1(kDefaultCode);
+        row.isActive = true;
+        row.isDefault = true;
+        row.createdAt = now;
+        row.updatedAt = now;
+        db_.warehouses().insert(row);
+        SettingsQueries(db_).setDefaultWarehouseId(id);
+        created = true;
+    }
+    db::Warehouse result = *db_.warehouses().findByKey(id);
+    tx.commit();
+    if (created) {
+        AppLogger::i(QStringLiteral("Created default warehouse with ID: ") + id);
+        SyncTriggers::request(&SyncTriggers::triggerSettingsSync, QStringLiteral("Could not trigger settings sync: "));
+    }
+    SyncTriggers::request(&SyncTriggers::triggerWarehouseSync, QStringLiteral("Could not trigger warehouse sync: "));
+    return result;
+}
+
+void WarehouseQueries::clearDefaultWarehouseFlags()
+{
+    db_.connection().execute("UPDATE warehouses SET is_default = 0, updated_at = ?, is_pushed = 0 "
+                             "WHERE deleted_at IS NULL AND is_default = 1",
+                             {sql::DateTime::currentDateTime()});
+}
+
+std::optional<db::Warehouse> WarehouseQueries::liveDefault() const
+{
+    const auto rows = db_.warehouses().select(QStringLiteral("WHERE deleted_at IS NULL AND is_default = 1 LIMIT 2"));
+    if (rows.size() > 1) throw std::runtime_error("More than one live warehouse is flagged default");
+    if (rows.empty()) return std::nullopt;
+    return rows.front();
+}
+
+std::optional<db::Warehouse> WarehouseQueries::getWarehouseById(const QString& id) const
+{
+    return db_.warehouses().selectOne(QStringLiteral("WHERE id = ? AND deleted_at IS NULL"), {id});
+}
+
+std::optional<db::Warehouse> WarehouseQueries::liveByCode(const QString& code) const
+{
+    return db_.warehouses().selectOne(QStringLiteral("WHERE code = ? AND deleted_at IS NULL LIMIT 1"), {code});
+}
+
+std::vector<db::Warehouse> WarehouseQueries::getActiveWarehouses() const
+{
+    return db_.warehouses().select(QStringLiteral("WHERE deleted_at IS NULL AND is_active = 1 ORDER BY name"));
+}
+
+}  // namespace orvo

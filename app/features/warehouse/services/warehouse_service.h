@@ -1,0 +1,42 @@
+// The list of warehouses and the one default warehouse. Stateless over the
+// database it is given (the open per-user one by default); used on that
+// database's thread. Every write asks for a warehouse sync.
+#pragma once
+
+#include "app/data/tables/app_database_base.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace orvo {
+
+class AppDatabase;
+
+class WarehouseService {
+public:
+    WarehouseService();
+    explicit WarehouseService(AppDatabase& db) : db_(db) {}
+
+    // The live warehouse flagged default; without one, the built-in warehouse
+    // flagged again or created.
+    [[nodiscard]] db::Warehouse getDefaultWarehouse();
+    // Keeps a default the user chose; flags or creates the built-in warehouse
+    // only when no live warehouse is flagged.
+    db::Warehouse createDefaultWarehouseIfNotExists();
+    db::Warehouse ensureDefaultWarehouse() { return createDefaultWarehouseIfNotExists(); }
+    [[nodiscard]] std::vector<db::Warehouse> getActiveWarehouses() const;
+    [[nodiscard]] std::optional<db::Warehouse> getWarehouseById(const QVariant& id) const;
+    // Throws BusinessRuleError "Warehouse code already exists"; needs id and code.
+    QString createWarehouse(const db::WarehousesCompanion& companion);
+    // Writes the given fields; "Warehouse ID is required for update",
+    // "Cannot deactivate default warehouse", "Warehouse code already exists".
+    // Making one the default clears the flag on the others, in one transaction.
+    bool updateWarehouse(const db::WarehousesCompanion& companion);
+
+private:
+    AppDatabase& db_;
+};
+
+}  // namespace orvo

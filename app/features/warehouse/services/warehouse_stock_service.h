@@ -1,0 +1,41 @@
+// Stock per warehouse and product: reads, movements and counted adjustments.
+// A movement is one atomic statement (see StockQueries), so movements from
+// several threads or processes never lose one another. Stateless over the
+// database it is given (the open per-user one by default).
+#pragma once
+
+#include "app/features/warehouse/services/warehouse_stock_info.h"
+
+#include <QHash>
+#include <QString>
+
+#include <vector>
+
+namespace orvo {
+
+class AppDatabase;
+
+class WarehouseStockService {
+public:
+    WarehouseStockService();
+    explicit WarehouseStockService(AppDatabase& db) : db_(db) {}
+
+    [[nodiscard]] qint64 getWarehouseStock(const QString& productId, const QString& warehouseId) const;
+    void ensureWarehouseStockRow(const QString& warehouseId, const QString& productId);
+    void updateDisplayStockQuantity(const QString& productId, const QString& warehouseId, qint64 quantity);
+    // Adds `delta` (signed) to the quantity on hand in one statement.
+    void addToDisplayStock(const QString& productId, const QString& warehouseId, qint64 delta);
+    [[nodiscard]] QHash<QString, qint64> getProductsByWarehouse(const QString& warehouseId) const;
+    [[nodiscard]] QHash<QString, qint64> getProductsWithAggregateStock() const;
+    // Every active warehouse in storage order, zeros where there is no row.
+    [[nodiscard]] std::vector<WarehouseStockInfo> getWarehouseStockBreakdown(const QString& productId) const;
+    // A stockAdjustment document (one line of the signed change, the reason
+    // as its note) and the counted quantities, in one transaction. Throws
+    // BusinessRuleError "Product <id> not found" for a missing product.
+    void adjustStock(const QString& productId, const QString& warehouseId, qint64 change, const QString& reason);
+
+private:
+    AppDatabase& db_;
+};
+
+}  // namespace orvo

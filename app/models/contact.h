@@ -1,0 +1,45 @@
+// A contact as the screens see it: customer, vendor, other person or company.
+// Converted to and from the `contacts` row by the data service.
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+namespace orvo {
+
+struct Contact {
+    // The system contact standing for sales without a named customer.
+    static constexpr const char* kWalkInName = "Walk-in Customer";
+
+    std::optional<QString> id;
+    std::optional<qint64> remoteId;
+    QString name;
+    std::optional<QString> username;
+    std::optional<QString> phoneNumber;
+    std::optional<QString> address;
+    QString type = QStringLiteral("individual");  // "individual" or "business"
+    std::optional<QString> businessType;
+    std::optional<QString> email;
+    std::optional<QString> company;
+    std::optional<QString> position;
+    std::optional<QByteArray> image;
+    std::optional<qint64> groupId;
+    std::optional<QDateTime> createdAt;
+    std::optional<QDateTime> updatedAt;
+    std::optional<QDateTime> deletedAt;
+    bool isPushed = false;
+    bool isCustomer = false;
+    bool isVendor = false;
+
+    // The walk-in customer is known by its name alone, in any letter case.
+    [[nodiscard]] static bool isWalkInName(const QString& name)
+    {
+        return name.toLower() == QLatin1String("walk-in customer");
+    }
+    bool operator==(const Contact&) const = default;
+};
+
+}  // namespace orvo

@@ -1,0 +1,64 @@
+#include "app/models/order_type.h"
+
+#include <array>
+
+namespace orvo {
+
+namespace {
+
+constexpr std::array<const char*, 10> kNames = {
+    "posOrder",    "salesOrder",  "purchaseOrder",  "quotation",  "subscriptionOrder",
+    "deliveryOrder", "salesReturn", "purchaseReturn", "creditNote", "stockAdjustment",
+};
+
+}  // namespace
+
+QString orderTypeName(OrderType type)
+{
+    return QString::fromLatin1(kNames[static_cast<std::size_t>(type)]);
+}
+
+std::optional<OrderType> orderTypeFromName(const QString& name)
+{
+    for (std::size_t i = 0; i < kNames.size(); ++i) {
+        if (name == QLatin1String(kNames[i])) return static_cast<OrderType>(i);
+    }
+    return std::nullopt;
+}
+
+OrderType parseStoredOrderType(const QString& stored)
+{
+    QString name = stored;
+    name.remove(QLatin1String(kCancelledSuffix));
+    name.remove(QLatin1String(kConfirmedSuffix));
+    return orderTypeFromName(name).value_or(OrderType::posOrder);
+}
+
+bool isCancelledOrderText(const QString& stored)
+{
+    return stored.contains(QLatin1String(kCancelledSuffix));
+}
+
+qint64 signedStockQuantity(OrderType type, qint64 quantity, qint64 receivedQuantity)
+{
+    switch (type) {
+    case OrderType::purchaseOrder: return receivedQuantity;
+    case OrderType::salesReturn:
+    case OrderType::stockAdjustment: return quantity;
+    case OrderType::creditNote: return 0;
+    default: return -quantity;
+    }
+}
+
+bool movesStockOnCreation(OrderType type, bool requireReceivingBeforeStocking)
+{
+    switch (type) {
+    case OrderType::quotation:
+    case OrderType::creditNote:
+    case OrderType::deliveryOrder: return false;
+    case OrderType::purchaseOrder: return !requireReceivingBeforeStocking;
+    default: return true;
+    }
+}
+
+}  // namespace orvo

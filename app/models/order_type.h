@@ -1,0 +1,46 @@
+// The kinds of stored business documents and how each kind moves stock.
+// Plain values, usable on any thread.
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace orvo {
+
+// Declaration order is fixed: the stored text of each value is its name.
+enum class OrderType {
+    posOrder,
+    salesOrder,
+    purchaseOrder,
+    quotation,
+    subscriptionOrder,
+    deliveryOrder,
+    salesReturn,
+    purchaseReturn,
+    creditNote,
+    stockAdjustment,
+};
+
+inline constexpr const char* kCancelledSuffix = "_CANCELLED";
+inline constexpr const char* kConfirmedSuffix = "_CONFIRMED";
+
+[[nodiscard]] QString orderTypeName(OrderType type);
+// The value whose name equals `name` exactly.
+[[nodiscard]] std::optional<OrderType> orderTypeFromName(const QString& name);
+// The one reading of a stored `order_type` text for every reader: the
+// "_CANCELLED" and "_CONFIRMED" marks are removed, an unknown name is posOrder.
+[[nodiscard]] OrderType parseStoredOrderType(const QString& stored);
+[[nodiscard]] bool isCancelledOrderText(const QString& stored);
+
+// Units one line adds to its warehouse (negative takes away): purchases add
+// the received quantity, returns to us and adjustments add the quantity,
+// credit notes nothing, every other kind takes the quantity.
+[[nodiscard]] qint64 signedStockQuantity(OrderType type, qint64 quantity, qint64 receivedQuantity);
+
+// Whether creating a document of this kind moves stock at once. Quotations and
+// credit notes never do; a delivery order moves it when it is packed or
+// delivered; a purchase order that must be received first moves it on receipt.
+[[nodiscard]] bool movesStockOnCreation(OrderType type, bool requireReceivingBeforeStocking);
+
+}  // namespace orvo

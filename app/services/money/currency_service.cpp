@@ -1,0 +1,152 @@
+#include "app/services/money/currency_service.h"
+
+#include "app/core/app_logger.h"
+#include "app/data/app_database.h"
+#include "app/data/queries/settings_queries.h"
+
+#include <cmath>
+
+namespace orvo {
+
+namespace {
+
+bool isUsd(const QString& code)
+{
+    return code == QLatin1String("USD");
+}
+
+// Halves away from zero; +0.0 added so that a zero result never shows "-".
+double roundHalfAway(double value)
+{
+    return std::round(value) + 0.0;
+}
+
+}  // namespace
+
+void CurrencyService::initialize()
+{
+    initialize(AppDatabase::getInstance());
+}
+
+void CurrencyService::initialize(AppDatabase& db)
+{
+    try {
+        const auto rows = SettingsQueries(db).getSettings();
+        if (rows.empty()) return;
+        const auto& r = rows.front();
+        MoneySettings::update([&](MoneySettings& m) {
+            m.mainCurrency = r.mainCurrency;
+            m.exchangeRate = r.exchangeRate;
+            m.usdDecimalPlaces = int(r.usdDecimalPlaces.value_or(2));
+            m.usdRoundingIncrement = r.usdRoundingIncrement.value_or(0.01);
+            m.lbpDecimalPlaces = int(r.lbpDecimalPlaces.value_or(0));
+            m.lbpRoundingIncrement = r.lbpRoundingIncrement.value_or(1000.0);
+        });
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error loading currency settings"), error);
+    }
+}
+
+void CurrencyService::updateSettings(const QString& mainCurrency, double exchangeRate)
+{
+    MoneySettings::update([&](MoneySettings& m) {
+        m.mainCurrency = mainCurrency;
+        m.exchangeRate = exchangeRate;
+    });
+}
+
+void CurrencyService::setRounding(int usdDecimalPlaces, double usdRoundingIncrement, int lbpDecimalPlaces,
+                                  double lbpRoundingIncrement)
+{
+    MoneySettings::update([&](MoneySettings& m) {
+        m.usdDecimalPlaces = usdDecimalPlaces;
+        m.usdRoundingIncrement = usdRoundingIncrement;
+        m.lbpDecimalPlaces = lbpDecimalPlaces;
+        m.lbpRoundingIncrement = lbpRoundingIncrement;
+    });
+}
+
+QString CurrencyService::secondaryCurrency()
+{
+    return isUsd(mainCurrency()) ? QStringLiteral("LBP") : QStringLiteral("USD");
+}
+
+QString CurrencyService::mainCurrencySymbol()
+{
+    return isUsd(mainCurrency()) ? QStringLiteral("$") : QStringLiteral("LBP ");
+}
+
+double CurrencyService::convertToUSD(double amount)
+{
+    const MoneySettings m = MoneySettings::current();
+    return isUsd(m.mainCurrency) ? amount : amount / m.exchangeRate;
+}
+
+double CurrencyService::convertFromUSD(double amount)
+{
+    const MoneySettings m = MoneySettings::current();
+    return isUsd(m.mainCurrency) ? amount : amount * m.exchangeRate;
+}
+
+double CurrencyService::convertToSecondary(double amount)
+{
+    const MoneySettings m = MoneySettings::current();
+    return isUsd(m.mainCurrency) ? amount * m.exchangeRate : amount / m.exchangeRate;
+}
+
+int CurrencyService::getDecimalPlaces(const QString& currency)
+{
+    const MoneySettings m = MoneySettings::current();
+    return isUsd(currency) ? m.usdDecimalPlaces : m.lbpDecimalPlaces;
+}
+
+double CurrencyService::getRoundingIncrement(const QString& currency)
+{
+    const MoneySettings m = MoneySettings::current();
+    return isUsd(currency) ? m.usdRoundingIncrement : m.lbpRoundingIncrement;
+}
+
+double CurrencyService::roundToIncrement(const QString& currency, double amount)
+{
+    const double increment = getRoundingIncrement(currency);
+    if (increment <= 0) return amount;
+    return roundHalfAway(amount / increment) * increment;
+}
+
+double CurrencyService::roundForCurrency(const QString& currency, double amount)
+{
+    const double factor = std::pow(10.0, getDecimalPlaces(currency));
+    return roundHalfAway(roundToIncrement(currency, amount) * factor) / factor;
+}
+
+QString CurrencyService::formatNumber(double amount, int decimals)
+{
+    const QString fixed = QString::number(amount, 'f', decimals);
+    const qsizetype dot = fixed.indexOf(QLatin1Char('.'));
+    QString integer = dot < 0 ? fixed : fixed.left(dot);
+    const QString fraction = dot < 0 ? QString() : fixed.mid(dot + 1);
+    const bool negative = integer.startsWith(QLatin1Char('-'));
+    QString digits = negative ? integer.mid(1) : integer;
+    for (qsizetype i = digits.size() - 3; i > 0; i -= 3) digits.insert(i, QLatin1Char(','));
+    integer = negative ? QLatin1Char('-') + digits : digits;
+    if (decimals > 0 && !fraction.isEmpty()) return integer + QLatin1Char('.') + fraction;
+    return integer;
+}
+
+QString CurrencyService::formatCurrency(const QString& currency, double amount)
+{
+    const QString text = formatNumber(roundForCurrency(currency, amount), getDecimalPlaces(currency));
+    return isUsd(currency) ? QLatin1Char('$') + text : text + QStringLiteral(" LBP");
+}
+
+QString CurrencyService::formatMainCurrency(double amount)
+{
+    return formatCurrency(mainCurrency(), amount);
+}
+
+QString CurrencyService::formatSecondaryCurrency(double amount)
+{
+    return formatCurrency(secondaryCurrency(), amount);
+}
+
+}  // namespace orvo

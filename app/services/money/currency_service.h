@@ -1,0 +1,52 @@
+// The business's main currency and exchange rate, conversion between USD and
+// the main currency, rounding per currency and the text form of amounts: the
+// money format of the whole system. Static members over the process-wide
+// MoneySettings; reads are synchronous and safe on any thread.
+#pragma once
+
+#include "app/models/money_settings.h"
+
+#include <QString>
+
+namespace orvo {
+
+class AppDatabase;
+
+class CurrencyService {
+public:
+    // Loads currency, rate and rounding from the first settings row; no row
+    // changes nothing; a failure is logged and the values stay.
+    static void initialize(AppDatabase& db);
+    static void initialize();
+    static void updateSettings(const QString& mainCurrency, double exchangeRate);
+
+    [[nodiscard]] static QString mainCurrency() { return MoneySettings::current().mainCurrency; }
+    [[nodiscard]] static double exchangeRate() { return MoneySettings::current().exchangeRate; }
+    // "LBP" when the main currency is "USD", else "USD".
+    [[nodiscard]] static QString secondaryCurrency();
+    // "$", or "LBP " with a trailing blank.
+    [[nodiscard]] static QString mainCurrencySymbol();
+
+    [[nodiscard]] static double convertToUSD(double amount);
+    [[nodiscard]] static double convertFromUSD(double amount);
+    [[nodiscard]] static double convertToSecondary(double amount);
+
+    [[nodiscard]] static int getDecimalPlaces(const QString& currency);
+    [[nodiscard]] static double getRoundingIncrement(const QString& currency);
+    // Nearest multiple of the currency's increment, halves away from zero.
+    [[nodiscard]] static double roundToIncrement(const QString& currency, double amount);
+    // The increment first, then the decimal places; never a negative zero.
+    [[nodiscard]] static double roundForCurrency(const QString& currency, double amount);
+    // "$1,234.50" for USD; "2,000 LBP" for any other code.
+    [[nodiscard]] static QString formatCurrency(const QString& currency, double amount);
+    [[nodiscard]] static QString formatMainCurrency(double amount);
+    [[nodiscard]] static QString formatSecondaryCurrency(double amount);
+    // Fixed-point with `decimals` digits and a comma before each group of three.
+    [[nodiscard]] static QString formatNumber(double amount, int decimals);
+
+    // The rounding values, as the POS settings page assigns them after a save.
+    static void setRounding(int usdDecimalPlaces, double usdRoundingIncrement, int lbpDecimalPlaces,
+                            double lbpRoundingIncrement);
+};
+
+}  // namespace orvo

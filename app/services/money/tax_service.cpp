@@ -1,0 +1,71 @@
+#include "app/services/money/tax_service.h"
+
+#include "app/core/app_logger.h"
+#include "app/data/app_database.h"
+#include "app/data/queries/settings_queries.h"
+#include "app/models/money_settings.h"
+
+namespace orvo {
+
+void TaxService::initialize()
+{
+    initialize(AppDatabase::getInstance());
+}
+
+void TaxService::initialize(AppDatabase& db)
+{
+    try {
+        const auto rows = SettingsQueries(db).getSettings();
+        if (rows.empty()) return;
+        const auto& r = rows.front();
+        MoneySettings::update([&](MoneySettings& m) {
+            m.taxPercentage = r.taxPercentage;
+            m.showTaxes = r.showTaxes;
+            m.taxIncluded = r.taxIncluded;
+        });
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error loading tax settings"), error);
+    }
+}
+
+void TaxService::updateTaxPercentage(double percentage)
+{
+    MoneySettings::update([&](MoneySettings& m) { m.taxPercentage = percentage; });
+}
+
+void TaxService::updateShowTaxes(bool show)
+{
+    MoneySettings::update([&](MoneySettings& m) { m.showTaxes = show; });
+}
+
+void TaxService::updateTaxIncluded(bool included)
+{
+    MoneySettings::update([&](MoneySettings& m) { m.taxIncluded = included; });
+}
+
+double TaxService::taxPercentage()
+{
+    return MoneySettings::current().taxPercentage;
+}
+
+bool TaxService::showTaxes()
+{
+    return MoneySettings::current().showTaxes;
+}
+
+bool TaxService::taxIncluded()
+{
+    return MoneySettings::current().taxIncluded;
+}
+
+double TaxService::calculateTotalWithTax(double amount)
+{
+    return amount + (taxPercentage() / 100.0) * amount;
+}
+
+double TaxService::calculateTaxFromTaxIncluded(double amount)
+{
+    return amount - amount / (1 + taxPercentage() / 100.0);
+}
+
+}  // namespace orvo

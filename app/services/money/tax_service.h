@@ -1,0 +1,30 @@
+// The business's tax percentage, whether taxes are shown and whether prices
+// include tax, with the two tax formulas. Static members over the process-wide
+// MoneySettings; reads are synchronous and safe on any thread.
+#pragma once
+
+namespace orvo {
+
+class AppDatabase;
+
+class TaxService {
+public:
+    // Loads the three values from the first settings row; no row changes
+    // nothing; a failure is logged and the values stay.
+    static void initialize(AppDatabase& db);
+    static void initialize();
+    static void updateTaxPercentage(double percentage);
+    static void updateShowTaxes(bool show);
+    static void updateTaxIncluded(bool included);
+
+    [[nodiscard]] static double taxPercentage();
+    [[nodiscard]] static bool showTaxes();
+    [[nodiscard]] static bool taxIncluded();
+
+    // amount + percentage of it; no rounding.
+    [[nodiscard]] static double calculateTotalWithTax(double amount);
+    // The tax inside an amount that includes it; no rounding.
+    [[nodiscard]] static double calculateTaxFromTaxIncluded(double amount);
+};
+
+}  // namespace orvo

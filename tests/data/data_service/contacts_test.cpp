@@ -1,0 +1,162 @@
+// Contacts: the uniqueness rules, the walk-in customer, and what a contact
+// owes (per-document currency, deleted and cancelled documents left out).
+#include "tests/data/data_service/data_service_fixture.h"
+
+#include "app/models/business_rule_error.h"
+
+using namespace orvo;
+using orvo::test::DataServiceFixture;
+
+namespace {
+
+class ContactsTest : public DataServiceFixture {
+protected:
+    // A document row written directly, with its currency snapshot.
+    void addDocument(const QString& customerId, const char* type, double total, double paid, const char* status,
+                     const char* currency = "USD", double rate = 1.0, bool deleted = false)
+    {
+        db->connection().execute(
+            "INSERT INTO invoices (date, customer_id, subtotal, tax, total, order_type, payment_status, amount_paid, "
+            "historical_main_currency, historical_exchange_rate, deleted_at) VALUES (0, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?)",
+            {customerId, total, total, type, status, paid, currency, rate,
+             deleted ? sql::SqlValue(qint64(1)) : sql::SqlValue()});
+    }
+};
+
+}  // namespace
+
+TEST_F(ContactsTest, UserNamesAreUniqueInAnyCaseAndPhonesExactly)
+{
+    Contact a;
+    a.name = QStringLiteral("Old");
+    a.username = QStringLiteral("Sami");
+    a.phoneNumber = QStringLiteral("+961 1");
+    a.id = ds().contacts().addContact(a);
+    ds().contacts().softDeleteContact(*a.id);
+
+    Contact b;
+    b.name = QStringLiteral("New");
+    b.username = QStringLiteral("SAMI");
+    try {
+        ds().contacts().addContact(b);
+        FAIL() << "a deleted contact's user name in other letters was accepted";
+    } catch (const BusinessRuleError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Username \"SAMI\" is already used by another contact"));
+    }
+    b.username = QStringLiteral("rami");
+    b.phoneNumber = QStringLiteral("+961 1");
+    EXPECT_THROW(ds().contacts().addContact(b), BusinessRuleError);
+    b.phoneNumber = QStringLiteral("+961 1 ");  // compared exactly as stored
+    b.id = ds().contacts().addContact(b);
+
+    // Its own user name and phone pass the checks on update.
+    b.address = QStringLiteral("Hamra");
+    EXPECT_NO_THROW(ds().contacts().updateContact(b));
+    EXPECT_EQ(ds().contacts().loadContact(*b.id)->address, QStringLiteral("Hamra"));
+}
+
+TEST_F(ContactsTest, UnchangedUpdateWritesNothingAndKeepsTheGroup)
+{
+    db->connection().exec("INSERT INTO \"groups\" (name) VALUES ('VIP')");
+    Contact c;
+    c.name = QStringLiteral("Lina");
+    c.groupId = 1;
+    c.id = ds().contacts().addContact(c);
+    db->connection().exec("UPDATE contacts SET is_pushed = 1");
+    triggers.calls.clear();
+
+    Contact loaded = *ds().contacts().loadContact(*c.id);
+    loaded.name = QStringLiteral("  Lina ");
+    loaded.isCustomer = true;  // flags are not compared
+    ds().contacts().updateContact(loaded);
+    EXPECT_EQ(scalar("SELECT is_pushed FROM contacts"), 1);
+    EXPECT_TRUE(triggers.calls.isEmpty());
+
+    loaded.email = QStringLiteral("lina@example.com");
+    ds().contacts().updateContact(loaded);
+    EXPECT_EQ(scalar("SELECT is_pushed FROM contacts"), 0);
+    EXPECT_EQ(scalar("SELECT group_id FROM contacts"), 1);
+    EXPECT_EQ(triggers.calls, QStringList{QStringLiteral("contact")});
+}
+
+TEST_F(ContactsTest, WalkInCustomerIsFoundInAnyCaseAndCannotBeDeleted)
+{
+    Contact shouting;
+    shouting.name = QStringLiteral("WALK-IN CUSTOMER");
+    shouting.id = ds().contacts().addContact(shouting);
+    const Contact walkIn = ds().contacts().getOrCreateWalkInCustomer();
+    EXPECT_EQ(walkIn.id, shouting.id);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM contacts"), 1);
+    try {
+        ds().contacts().softDeleteContact(*walkIn.id);
+        FAIL() << "the walk-in customer was deleted";
+    } catch (const BusinessRuleError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("The walk-in customer cannot be deleted"));
+    }
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM contacts WHERE deleted_at IS NULL"), 1);
+
+    db->connection().exec("DELETE FROM contacts");
+    const Contact created = ds().contacts().getOrCreateWalkInCustomer();
+    EXPECT_EQ(created.name, QStringLiteral("Walk-in Customer"));
+    EXPECT_EQ(ds().contacts().getOrCreateWalkInCustomer().id, created.id);
+    EXPECT_EQ(scalar("SELECT is_customer FROM contacts"), 1);
+}
+
+TEST_F(ContactsTest, DeleteAndRestoreMarkTheRowAndAskForSync)
+{
+    const Contact c = customer();
+    db->connection().exec("UPDATE contacts SET is_pushed = 1");
+    triggers.calls.clear();
+    ds().contacts().softDeleteContact(*c.id);
+    EXPECT_EQ(scalar("SELECT is_pushed FROM contacts"), 0);
+    EXPECT_EQ(ds().contacts().loadDeletedContacts().size(), 1u);
+    EXPECT_TRUE(ds().contacts().loadContacts().empty());
+    ds().contacts().restoreContact(*c.id);
+    EXPECT_EQ(ds().contacts().loadContacts().size(), 1u);
+    EXPECT_EQ(triggers.calls, (QStringList{QStringLiteral("contact"), QStringLiteral("contact")}));
+}
+
+TEST_F(ContactsTest, BalanceSumsOpenRemaindersOfLiveDocuments)
+{
+    const QString id = *customer().id;
+    addDocument(id, "posOrder", 100, 100, "paid");
+    addDocument(id, "posOrder", 50, 20, "partiallyPaid");
+    addDocument(id, "creditNote", 10, 0, "unpaid");
+    EXPECT_DOUBLE_EQ(ds().contacts().getContactBalance(id), 20);
+
+    addDocument(id, "salesOrder", 0.005, 0, "unpaid");         // too small to count
+    addDocument(id, "salesOrder_CANCELLED", 40, 0, "unpaid");  // cancelled
+    addDocument(id, "quotation", 40, 0, "unpaid");
+    addDocument(id, "posOrder", 70, 0, "unpaid", "USD", 1, true);  // deleted
+    EXPECT_DOUBLE_EQ(ds().contacts().getContactBalance(id), 20);
+
+    addDocument(id, "salesReturn", -30, 0, "unpaid");
+    EXPECT_DOUBLE_EQ(ds().contacts().getContactBalance(id), -10);
+    addDocument(id, "salesOrder", 0.02, 0, "unpaid");
+    EXPECT_NEAR(ds().contacts().getContactBalance(id), -9.98, 1e-9);
+    EXPECT_EQ(ds().contacts().getContactOrderCount(id), 9);
+}
+
+TEST_F(ContactsTest, BalanceConvertsEachDocumentWithItsOwnCurrency)
+{
+    const QString id = *customer().id;
+    addDocument(id, "posOrder", 20, 0, "unpaid");                             // $20
+    addDocument(id, "posOrder", 895000, 0, "unpaid", "LBP", 89500);           // $10
+    addDocument(id, "purchaseOrder", 450000, 0, "unpaid", "LBP", 90000);      // -$5
+    EXPECT_NEAR(ds().contacts().getContactBalance(id), 25, 1e-9);
+}
+
+TEST_F(ContactsTest, UnclosedTasksOfAContact)
+{
+    const QString id = *customer().id;
+    db->connection().exec("INSERT INTO tasks (title, description, task_date_time, color, is_completed, is_cancelled, "
+                          "deleted_at) VALUES ('open', '', 0, 1, 0, 0, NULL), ('done', '', 0, 1, 1, 0, NULL), "
+                          "('gone', '', 0, 1, 0, 0, 5)");
+    for (int task = 1; task <= 3; ++task) {
+        db->connection().execute("INSERT INTO task_contacts (task_id, contact_id) VALUES (?, ?)", {task, id});
+    }
+    const auto tasks = ds().contacts().getContactUnclosedTasks(id);
+    ASSERT_EQ(tasks.size(), 1u);
+    EXPECT_EQ(tasks.front().title, QStringLiteral("open"));
+    EXPECT_EQ(ds().contacts().getContactUnclosedTaskCount(id), 1);
+}

@@ -1,0 +1,96 @@
+// A fresh business database in a temporary folder, with a recording stand-in
+// for the sync triggers and the money settings back at their start values.
+#pragma once
+
+#include "app/core/service_locator.h"
+#include "app/core/sync_triggers.h"
+#include "app/data/app_database.h"
+#include "app/data/data_service.h"
+#include "app/models/money_settings.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace orvo::test {
+
+class RecordingSyncTriggers : public SyncTriggers {
+public:
+    QStringList calls;
+    void triggerContactSync() override { calls << QStringLiteral("contact"); }
+    void triggerProductSync() override { calls << QStringLiteral("product"); }
+    void triggerInvoiceSync() override { calls << QStringLiteral("invoice"); }
+    void triggerSettingsSync() override { calls << QStringLiteral("settings"); }
+    void triggerWarehouseSync() override { calls << QStringLiteral("warehouse"); }
+    void triggerRecurringPricesSync() override { calls << QStringLiteral("recurringPrices"); }
+};
+
+class DataServiceFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        path = dir.filePath(QStringLiteral("app_test.db"));
+        db = AppDatabase::open(path);
+        sl().resetForTesting();
+        sl().registerInstanceRef<SyncTriggers>(&triggers);
+        MoneySettings::resetForTesting();
+    }
+    void TearDown() override
+    {
+        sl().resetForTesting();
+        MoneySettings::resetForTesting();
+        db.reset();
+    }
+
+    [[nodiscard]] DataService ds() const { return DataService(*db); }
+
+    // A product row written directly, in USD.
+    QString addProductRow(const QString& name, double price, std::optional<QString> barcode = std::nullopt,
+                          qint64 stock = 0)
+    {
+        const QString id = QStringLiteral("p-") + name;
+        auto row = db::ProductsCompanion::insert(id, name, price, price / 2);
+        row.barcode = barcode;
+        row.stockQty = stock;
+        row.displayStockQty = stock;
+        db->products().insert(row);
+        return id;
+    }
+
+    [[nodiscard]] Contact customer(const QString& name = QStringLiteral("Rana"))
+    {
+        Contact c;
+        c.name = name;
+        c.id = ds().contacts().addContact(c);
+        return c;
+    }
+
+    [[nodiscard]] InvoiceLine line(const QString& productId, qint64 quantity, double price,
+                                   double discountPercent = 0.0) const
+    {
+        InvoiceLine l;
+        l.product.id = productId;
+        l.product.name = productId;
+        l.quantity = quantity;
+        l.price = price;
+        l.discountPercent = discountPercent;
+        return l;
+    }
+
+    [[nodiscard]] qint64 scalar(const char* sql, const sql::Args& args = {}) const
+    {
+        const auto v = db->connection().queryValue(sql, args);
+        return v && !v->isNull() ? v->integer() : 0;
+    }
+
+    QTemporaryDir dir;
+    QString path;
+    std::unique_ptr<AppDatabase> db;
+    RecordingSyncTriggers triggers;
+};
+
+}  // namespace orvo::test

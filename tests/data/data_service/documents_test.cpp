@@ -1,0 +1,220 @@
+// Documents: totals, the money snapshot, one transaction for a document with
+// its lines and stock moves, reading back through the one converter, payments.
+#include "tests/data/data_service/data_service_fixture.h"
+
+#include "app/data/queries/invoice_queries.h"
+#include "app/data/queries/stock_queries.h"
+#include "app/data/queries/warehouse_queries.h"
+#include "app/data/sqlite/sql_error.h"
+
+using namespace orvo;
+using orvo::test::DataServiceFixture;
+
+namespace {
+
+class DocumentsTest : public DataServiceFixture {
+protected:
+    void SetUp() override
+    {
+        DataServiceFixture::SetUp();
+        tea = addProductRow(QStringLiteral("Tea"), 2.0);
+        milk = addProductRow(QStringLiteral("Milk"), 1.0);
+        buyer = customer();
+        warehouse = WarehouseQueries(*db).getDefaultWarehouse().id;
+    }
+    qint64 stockOf(const QString& product) { return StockQueries(*db).getWarehouseStock(product, warehouse); }
+
+    QString tea, milk, warehouse;
+    Contact buyer;
+};
+
+}  // namespace
+
+TEST_F(DocumentsTest, TotalsWithTaxExcludedAndIncluded)
+{
+    const std::vector<InvoiceLine> lines{line(tea, 2, 50.0, 10)};
+    const auto excluded = DocumentDataService::computeTotals(lines, 10.0, 10, false);
+    EXPECT_NEAR(excluded.subtotal, 81.00, 1e-9);
+    EXPECT_NEAR(excluded.tax, 8.10, 1e-9);
+    EXPECT_NEAR(excluded.total, 89.10, 1e-9);
+    const auto included = DocumentDataService::computeTotals(lines, 10.0, 10, true);
+    EXPECT_NEAR(included.subtotal, 81.00, 1e-9);
+    EXPECT_NEAR(included.tax, 81.0 - 81.0 / 1.1, 1e-9);
+    EXPECT_NEAR(included.total, 81.00, 1e-9);
+    // Discounts of 0 or below change nothing; no lines give zeros.
+    const auto plain = DocumentDataService::computeTotals({line(tea, 2, 50.0, -5)}, -10.0, 10, false);
+    EXPECT_NEAR(plain.subtotal, 100.0, 1e-9);
+    const auto empty = DocumentDataService::computeTotals({}, std::nullopt, 10, false);
+    EXPECT_EQ(empty.total, 0.0);
+}
+
+TEST_F(DocumentsTest, ASaleStoresLinesAndMovesStockInOneGo)
+{
+    InvoiceLine taxed = line(milk, 3, 10.0);
+    taxed.taxes = 2;
+    const qint64 id = ds().documents().addInvoice(QDateTime::currentDateTime(), buyer, {line(tea, 2, 5.0), taxed},
+                                                  OrderType::posOrder, PaymentStatus::paid);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM invoice_lines WHERE invoice_id = ?", {id}), 2);
+    EXPECT_EQ(scalar("SELECT CAST(line_total AS INTEGER) FROM invoice_lines WHERE product_id = ?", {milk}), 32);
+    EXPECT_EQ(stockOf(tea), -2);
+    EXPECT_EQ(stockOf(milk), -3);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM invoice_lines WHERE warehouse_id = ?", {warehouse}), 2);
+    EXPECT_EQ(scalar("SELECT is_pushed FROM invoices"), 0);
+}
+
+TEST_F(DocumentsTest, AFailureOnTheThirdLineLeavesNothing)
+{
+    const auto before = scalar("SELECT COUNT(*) FROM warehouse_stock");
+    // The third line names a product that does not exist: its insert fails.
+    const std::vector<InvoiceLine> lines{line(tea, 1, 2.0), line(milk, 1, 1.0), line(QStringLiteral("ghost"), 1, 1.0)};
+    EXPECT_THROW(ds().documents().addInvoice(QDateTime::currentDateTime(), buyer, lines, OrderType::posOrder,
+                                             PaymentStatus::unpaid),
+                 sql::SqlError);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM invoices"), 0);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM invoice_lines"), 0);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM warehouse_stock"), before);
+    EXPECT_EQ(stockOf(tea), 0);
+}
+
+TEST_F(DocumentsTest, KindsThatDoNotMoveStockOnCreation)
+{
+    InvoiceLine received = line(tea, 10, 1.0);
+    received.receivedQuantity = 4;
+    InvoiceOptions later;
+    later.requireReceivingBeforeStocking = true;
+    auto docs = ds().documents();
+    const auto now = QDateTime::currentDateTime();
+    (void)docs.addInvoice(now, buyer, {line(tea, 1, 1.0)}, OrderType::quotation, PaymentStatus::unpaid);
+    (void)docs.addInvoice(now, buyer, {line(tea, 1, 1.0)}, OrderType::creditNote, PaymentStatus::unpaid);
+    (void)docs.addInvoice(now, buyer, {received}, OrderType::purchaseOrder, PaymentStatus::unpaid, later);
+    (void)docs.addInvoice(now, buyer, {line(tea, 1, 1.0)}, OrderType::deliveryOrder, PaymentStatus::unpaid);
+    EXPECT_EQ(stockOf(tea), 0);
+    (void)docs.addInvoice(now, buyer, {received}, OrderType::purchaseOrder, PaymentStatus::unpaid);
+    (void)docs.addInvoice(now, buyer, {line(tea, 2, 1.0)}, OrderType::salesReturn, PaymentStatus::unpaid);
+    (void)docs.addInvoice(now, buyer, {line(tea, -3, 0.0)}, OrderType::stockAdjustment, PaymentStatus::unpaid);
+    EXPECT_EQ(stockOf(tea), 4 + 2 - 3);
+}
+
+TEST_F(DocumentsTest, AnLbpSaleKeepsLbpAmountsWithItsCodeAndRate)
+{
+    MoneySettings::update([](MoneySettings& m) {
+        m.mainCurrency = QStringLiteral("LBP");
+        m.exchangeRate = 89500;
+        m.taxPercentage = 0;
+    });
+    // The till priced $10 of tea at 895,000 LBP.
+    const qint64 id = ds().documents().addInvoice(QDateTime::currentDateTime(), buyer, {line(tea, 1, 895000.0)},
+                                                  OrderType::posOrder, PaymentStatus::unpaid);
+    MoneySettings::update([](MoneySettings& m) { m.exchangeRate = 100000; });  // the rate moves on
+
+    const auto invoice = ds().documentReader().loadInvoiceWithPayments(id);
+    ASSERT_TRUE(invoice);
+    EXPECT_EQ(invoice->historicalMainCurrency, QStringLiteral("LBP"));
+    EXPECT_DOUBLE_EQ(invoice->historicalExchangeRate, 89500);
+    EXPECT_DOUBLE_EQ(invoice->total, 895000);
+    EXPECT_DOUBLE_EQ(MoneySettings::storedAmountToUsd(invoice->historicalMainCurrency, invoice->total,
+                                                      invoice->historicalExchangeRate),
+                     10.0);
+    ASSERT_EQ(invoice->lines.size(), 1u);
+    EXPECT_EQ(invoice->lines[0].historicalMainCurrency, QStringLiteral("LBP"));
+    EXPECT_DOUBLE_EQ(invoice->lines[0].historicalExchangeRate, 89500);
+}
+
+TEST_F(DocumentsTest, CancelledDocumentsSnapshotCurrencyLikeTheirLines)
+{
+    MoneySettings::update([](MoneySettings& m) {
+        m.mainCurrency = QStringLiteral("LBP");
+        m.exchangeRate = 89500;
+    });
+    const qint64 id = ds().documents().addCancelledInvoice(QDateTime::currentDateTime(), buyer,
+                                                           {line(tea, 1, 1000.0)}, OrderType::salesOrder);
+    const auto row = *db->invoices().findByKey(id);
+    EXPECT_EQ(row.orderType, QStringLiteral("salesOrder_CANCELLED"));
+    EXPECT_EQ(row.paymentStatus, QStringLiteral("unpaid"));
+    EXPECT_EQ(row.amountPaid, 0.0);
+    EXPECT_EQ(row.historicalMainCurrency, QStringLiteral("LBP"));
+    EXPECT_EQ(row.historicalExchangeRate, 89500);
+    EXPECT_FALSE(row.warehouseId);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM invoice_lines WHERE historical_main_currency = 'LBP' AND "
+                     "received_quantity = 0 AND warehouse_id IS NULL"),
+              1);
+    EXPECT_EQ(stockOf(tea), 0);
+}
+
+TEST_F(DocumentsTest, EveryReaderReadsTypesAndReceivedQuantitiesAlike)
+{
+    InvoiceLine po = line(tea, 10, 1.0);
+    po.receivedQuantity = 7;
+    const qint64 poId = ds().documents().addInvoice(QDateTime::currentDateTime(), buyer, {po},
+                                                    OrderType::purchaseOrder, PaymentStatus::unpaid);
+    const qint64 quoteId = ds().documents().addInvoice(QDateTime::currentDateTime(), buyer, {line(milk, 1, 1.0)},
+                                                       OrderType::quotation, PaymentStatus::unpaid);
+    db->connection().execute("UPDATE invoices SET order_type = 'quotation_CONFIRMED', payment_status = 'odd' "
+                             "WHERE id = ?",
+                             {quoteId});
+    // A line whose product has left the catalogue keeps its id, name, price and cost.
+    db->connection().execute("UPDATE invoice_lines SET product_id = NULL, product_name = NULL, cost = 3 "
+                             "WHERE invoice_id = ?",
+                             {quoteId});
+
+    const auto single = *ds().documentReader().loadInvoiceWithPayments(quoteId);
+    EXPECT_EQ(single.orderType, OrderType::quotation);
+    EXPECT_EQ(single.rawOrderType, QStringLiteral("quotation_CONFIRMED"));
+    EXPECT_EQ(single.paymentStatus, PaymentStatus::unpaid);
+    EXPECT_EQ(single.lines[0].product.name, QStringLiteral("Unknown Product"));
+    EXPECT_EQ(single.lines[0].product.cost, 3);
+    EXPECT_EQ(ds().documentReader().loadInvoiceWithPayments(poId)->lines[0].receivedQuantity, 7);
+
+    const auto all = ds().documentReader().loadInvoices(ds().products().loadProducts());
+    ASSERT_EQ(all.size(), 2u);
+    for (const auto& inv : all) {
+        if (inv.id == quoteId) EXPECT_EQ(inv.orderType, OrderType::quotation);
+        if (inv.id == poId) EXPECT_EQ(inv.lines[0].receivedQuantity, 7);
+    }
+    EXPECT_EQ(ds().contacts().getContactOrders(*buyer.id).size(), 2u);
+    EXPECT_FALSE(ds().documentReader().loadInvoiceWithPayments(999));
+    EXPECT_ANY_THROW((void)ds().documentReader().loadInvoicePayments(999));
+}
+
+TEST_F(DocumentsTest, PaymentsAccumulateOnTheDocument)
+{
+    const std::vector<InvoiceLine> lines{line(tea, 1, 100.0)};
+    MoneySettings::update([](MoneySettings& m) { m.taxPercentage = 0; });
+    const qint64 id = ds().documents().addInvoice(QDateTime::currentDateTime(), buyer, lines, OrderType::salesOrder,
+                                                  PaymentStatus::unpaid);
+    EXPECT_TRUE(ds().documentReader().loadInvoicePayments(id).empty());
+    triggers.calls.clear();
+    ds().documents().addPaymentToInvoice(id, QStringLiteral("Card"), 50);
+    EXPECT_EQ(db->invoices().findByKey(id)->paymentStatus, QStringLiteral("partiallyPaid"));
+    ds().documents().addPaymentToInvoice(id, QStringLiteral("Cash"), 49.99);
+    const auto row = *db->invoices().findByKey(id);
+    EXPECT_EQ(row.paymentStatus, QStringLiteral("paid"));
+    EXPECT_EQ(row.paymentMethod, QStringLiteral("Cash"));
+    EXPECT_FALSE(row.isPushed);
+    const auto payments = ds().documentReader().loadInvoicePayments(id);
+    ASSERT_EQ(payments.size(), 1u);
+    EXPECT_DOUBLE_EQ(payments[0].amount, 99.99);
+    EXPECT_EQ(triggers.calls, (QStringList{QStringLiteral("invoice"), QStringLiteral("invoice")}));
+    EXPECT_ANY_THROW(ds().documents().addPaymentToInvoice(999, std::nullopt, 1));
+}
+
+TEST_F(DocumentsTest, WarehouseOfANewDocument)
+{
+    db->connection().exec("INSERT INTO warehouses (id, name, code) VALUES ('shop', 'Shop', 'SHOP')");
+    db->connection().exec("UPDATE settings SET default_warehouse_id = 'shop'");
+    EXPECT_EQ(ds().documents().ensureWarehouseId(OrderType::posOrder), QStringLiteral("shop"));
+    EXPECT_EQ(ds().documents().ensureWarehouseId(OrderType::purchaseOrder), warehouse);
+}
+
+TEST_F(DocumentsTest, InvoiceFeedLeavesOutDocumentsWithoutCustomerAndFollowsWrites)
+{
+    std::vector<std::size_t> sizes;
+    const auto watch = InvoiceQueries(*db).watchInvoicesWithCustomer(
+        [&](const std::vector<InvoiceQueries::InvoiceWithCustomer>& list) { sizes.push_back(list.size()); });
+    (void)ds().documents().addInvoice(QDateTime::currentDateTime(), buyer, {}, OrderType::posOrder,
+                                      PaymentStatus::unpaid);
+    db->connection().exec("PRAGMA foreign_keys = OFF");
+    db->connection().exec("INSERT INTO invoices (date, customer_id, subtotal, tax, total) VALUES (0, 'gone', 0, 0, 0)");
+    db->connection().exec("PRAGMA foreign_keys = ON");
+    EXPECT_EQ(sizes, (std::vector<std::size_t>{0, 1, 1}));
+}

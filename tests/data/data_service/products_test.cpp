@@ -1,0 +1,238 @@
+// Products: the barcode and name rules, saves that keep other products and
+// their vendor links, custom fields spreading to every product, vendors,
+// category renames that mark rows for sync, archive, and the logo image.
+#include "tests/data/data_service/data_service_fixture.h"
+
+#include "app/data/sqlite/sql_error.h"
+#include "app/models/business_rule_error.h"
+
+#include <QBuffer>
+#include <QImage>
+
+using namespace orvo;
+using orvo::test::DataServiceFixture;
+
+namespace {
+
+class ProductsTest : public DataServiceFixture {
+protected:
+    Product model(const QString& name, std::optional<QString> barcode = std::nullopt)
+    {
+        Product p;
+        p.name = name;
+        p.price = 2.5;
+        p.cost = 1;
+        p.barcode = std::move(barcode);
+        return p;
+    }
+    QString vendor(const QString& name) { return *customer(name).id; }
+};
+
+QByteArray png(int width, int height, bool transparent)
+{
+    QImage image(width, height, transparent ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    image.fill(transparent ? QColor(255, 0, 0, 100) : QColor(Qt::blue));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+}  // namespace
+
+TEST_F(ProductsTest, NamesWithoutBarcodeAreUniqueInAnyCase)
+{
+    ds().products().addProduct(model(QStringLiteral("tea")));
+    try {
+        ds().products().addProduct(model(QStringLiteral("Tea")));
+        FAIL() << "a second product without barcode took the same name";
+    } catch (const BusinessRuleError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Product name \"Tea\" is already used by another product without "
+                                              "barcode. Products without barcodes must have unique names."));
+    }
+    EXPECT_NO_THROW(ds().products().addProduct(model(QStringLiteral("Tea"), QStringLiteral("111"))));
+}
+
+TEST_F(ProductsTest, BarcodeRulesExcludeTheProductItself)
+{
+    const QString a = ds().products().addProduct(model(QStringLiteral("Coffee"), QStringLiteral("590")));
+    const QString b = ds().products().addProduct(model(QStringLiteral("Milk"), QStringLiteral("591")));
+    Product edited = model(QStringLiteral("Coffee beans"), QStringLiteral("590"));
+    edited.id = a;
+    EXPECT_NO_THROW(ds().products().updateProduct(edited));
+    edited.barcode = QStringLiteral("591");
+    try {
+        ds().products().updateProduct(edited);
+        FAIL() << "a product took another product's barcode";
+    } catch (const BusinessRuleError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Barcode \"591\" is already used by product: \"Milk\""));
+    }
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM products WHERE id = ?", {b}), 1);
+    EXPECT_THROW((void)ds().products().getProductNameByBarcode(QStringLiteral("999")), BusinessRuleError);
+}
+
+TEST_F(ProductsTest, SavingANewRowNeverDeletesAnotherProductWithItsVendorLinks)
+{
+    Product milk = model(QStringLiteral("Milk"), QStringLiteral("591"));
+    milk.vendorIds = {vendor(QStringLiteral("Dairy Co"))};
+    const QString milkId = ds().products().addProduct(milk);
+    ASSERT_EQ(scalar("SELECT COUNT(*) FROM product_vendors WHERE deleted_at IS NULL"), 1);
+
+    // A product arriving with an id of its own (e.g. from another device) that
+    // carries the same barcode as a soft-deleted product's: refused, not replaced.
+    db->connection().execute("UPDATE products SET deleted_at = 1 WHERE id = ?", {milkId});
+    Product incoming = model(QStringLiteral("Other milk"), QStringLiteral("591"));
+    incoming.id = QStringLiteral("remote-1");
+    EXPECT_THROW(ds().products().updateProduct(incoming), sql::SqlError);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM products WHERE id = ?", {milkId}), 1);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM product_vendors"), 1);
+
+    incoming.barcode = QStringLiteral("700");
+    ds().products().updateProduct(incoming);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM products"), 2);
+}
+
+TEST_F(ProductsTest, AFailedVendorWriteFailsTheWholeSave)
+{
+    Product p = model(QStringLiteral("Bread"));
+    p.vendorIds = {QStringLiteral("no-such-contact")};
+    EXPECT_THROW(ds().products().addProduct(p), sql::SqlError);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM products"), 0);
+}
+
+TEST_F(ProductsTest, UpdatesMarkStockAdjustedAndSetTheDefaultWarehouse)
+{
+    Product p = model(QStringLiteral("Rice"));
+    p.id = ds().products().addProduct(p);
+    p.stockQuantity = 12;
+    p.displayStockQuantity = 11;
+    ds().products().updateProduct(p);
+    EXPECT_EQ(scalar("SELECT stock_manually_adjusted FROM products"), 1);
+    EXPECT_EQ(scalar("SELECT display_stock_quantity FROM warehouse_stock WHERE product_id = ?", {p.id}), 11);
+
+    // Only the display quantity differs: no product row written, fields and sync still go.
+    db->connection().exec("UPDATE products SET is_pushed = 1");
+    triggers.calls.clear();
+    p.displayStockQuantity = 3;
+    ds().products().updateProduct(p);
+    EXPECT_EQ(scalar("SELECT is_pushed FROM products"), 1);
+    EXPECT_EQ(triggers.calls, QStringList{QStringLiteral("product")});
+
+    // Without the mark the flag stays as stored.
+    db->connection().exec("UPDATE products SET stock_manually_adjusted = 0");
+    p.stockQuantity = 20;
+    ds().products().updateProduct(p, false);
+    EXPECT_EQ(scalar("SELECT stock_manually_adjusted FROM products"), 0);
+    EXPECT_EQ(scalar("SELECT stock_qty FROM products"), 20);
+}
+
+TEST_F(ProductsTest, ANewCustomFieldReachesEveryProduct)
+{
+    const QString other = addProductRow(QStringLiteral("Other"), 1);
+    const QString lacking = addProductRow(QStringLiteral("Lacking"), 1);
+    CustomField haveA;
+    haveA.name = QStringLiteral("ORIGIN");
+    ds().catalogue().saveProductCustomFields(other, {haveA});
+
+    Product p = model(QStringLiteral("Tea"));
+    p.id = ds().products().addProduct(p);
+    CustomField b;
+    b.name = QStringLiteral("B");
+    CustomField c;
+    c.name = QStringLiteral("C");
+    ds().catalogue().saveProductCustomFields(p.id, {b, c});
+    auto stored = ds().catalogue().loadProductCustomFields(p.id);
+    ASSERT_EQ(stored.size(), 2u);
+    const CustomField storedB = stored[0].name == QLatin1String("B") ? stored[0] : stored[1];
+
+    CustomField a;
+    a.name = QStringLiteral("Origin");
+    a.value = QStringLiteral("Ceylon");
+    ds().catalogue().saveProductCustomFields(p.id, {a, storedB});  // C removed
+    stored = ds().catalogue().loadProductCustomFields(p.id);
+    ASSERT_EQ(stored.size(), 2u);
+    for (const auto& f : stored) {
+        if (f.name == QLatin1String("Origin")) EXPECT_EQ(f.sortOrder, 0);
+        if (f.name == QLatin1String("B")) EXPECT_EQ(f.sortOrder, 1);
+        EXPECT_NE(f.name, QStringLiteral("C"));
+    }
+    // Both already had ORIGIN (any letter case) and took B and C from the first save.
+    for (const QString& id : {other, lacking}) {
+        QStringList names;
+        for (const auto& f : ds().catalogue().loadProductCustomFields(id)) names << f.name.toLower();
+        names.sort();
+        EXPECT_EQ(names, (QStringList{QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("origin")}));
+    }
+    const auto all = ds().products().loadProducts();
+    EXPECT_EQ(all.size(), 3u);
+}
+
+TEST_F(ProductsTest, VendorLinksAreSetDifferencesAndComeBackToLife)
+{
+    const QString x = vendor(QStringLiteral("X")), y = vendor(QStringLiteral("Y")), z = vendor(QStringLiteral("Z"));
+    Product p = model(QStringLiteral("Oil"));
+    p.vendorIds = {x, y};
+    p.id = ds().products().addProduct(p);
+    ds().catalogue().updateProductVendors(p.id, {y, z});
+    QStringList names;
+    for (const auto& c : ds().catalogue().getProductVendors(p.id)) names << c.name;
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Y"), QStringLiteral("Z")}));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM product_vendors WHERE deleted_at IS NOT NULL"), 1);
+    const qint64 before = scalar("SELECT COUNT(*) FROM product_vendors");
+    ds().catalogue().updateProductVendors(p.id, {x, y, z});
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM product_vendors"), before);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM product_vendors WHERE deleted_at IS NULL"), 3);
+}
+
+TEST_F(ProductsTest, CategoryRenamesMarkRowsForSync)
+{
+    db->connection().exec(
+        "INSERT INTO products (id, name, price, cost, category_name, subcategory_name, is_pushed, deleted_at) VALUES "
+        "('a', 'A', 1, 1, 'Drinks', 'Hot', 1, NULL), ('b', 'B', 1, 1, 'Drinks', 'Cold', 1, 9), "
+        "('c', 'C', 1, 1, 'Food', NULL, 1, NULL)");
+    EXPECT_EQ(ds().catalogue().loadCategories().size(), 2);
+    const auto counts = ds().catalogue().getCategoriesWithCounts();
+    ASSERT_EQ(counts.size(), 2u);
+    EXPECT_EQ(counts[0].value(QStringLiteral("productCount")).toInt(), 2);
+    EXPECT_EQ(counts[0].value(QStringLiteral("subcategoryCount")).toInt(), 2);
+    EXPECT_EQ(ds().catalogue().getSubcategoriesByCategory(QStringLiteral("Dr'inks")).size(), 0);
+
+    triggers.calls.clear();
+    EXPECT_EQ(ds().catalogue().renameCategory(QStringLiteral("Drinks"), QStringLiteral("Food")), 2);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM products WHERE is_pushed = 0"), 2);
+    EXPECT_EQ(triggers.calls, QStringList{QStringLiteral("product")});
+    EXPECT_EQ(ds().catalogue().renameCategory(QStringLiteral("Nothing"), QStringLiteral("X")), 0);
+    EXPECT_EQ(ds().catalogue().renameSubcategory(QStringLiteral("Food"), QStringLiteral("Hot"), QStringLiteral("Warm")),
+              1);
+}
+
+TEST_F(ProductsTest, ArchiveTakesPackagesAlongAndRestoreBringsBackTheProductAlone)
+{
+    const QString base = addProductRow(QStringLiteral("Can"), 1);
+    const QString pack = addProductRow(QStringLiteral("Six pack"), 5);
+    db->connection().execute("INSERT INTO product_packages (package_product_id, base_product_id, quantity) "
+                             "VALUES (?, ?, 6)",
+                             {pack, base});
+    EXPECT_EQ(ds().products().getProductRelatedDataInfo(base).value(QStringLiteral("packagesAsBase")).toInt(), 1);
+    ds().products().softDeleteProduct(base);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM products WHERE deleted_at IS NOT NULL"), 2);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM product_packages WHERE deleted_at IS NOT NULL"), 1);
+    ds().products().restoreProduct(base);
+    EXPECT_EQ(ds().products().loadProducts().size(), 1u);
+    EXPECT_EQ(ds().products().loadDeletedProducts().size(), 1u);
+}
+
+TEST_F(ProductsTest, LogoImagesKeepTheirTransparency)
+{
+    const QByteArray transparent = CatalogueDataService::processImageBytes(png(400, 300, true));
+    QImage out;
+    ASSERT_TRUE(out.loadFromData(transparent, "PNG"));
+    EXPECT_EQ(out.size(), QSize(200, 150));
+    EXPECT_TRUE(out.hasAlphaChannel());
+
+    const QByteArray opaque = CatalogueDataService::processImageBytes(png(400, 300, false));
+    EXPECT_TRUE(opaque.startsWith("\xFF\xD8"));  // JPEG
+    const QByteArray junk("not an image");
+    EXPECT_EQ(CatalogueDataService::processImageBytes(junk), junk);
+}

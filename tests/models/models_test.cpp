@@ -1,0 +1,98 @@
+// The shared models' stored texts and rules: the one reading of order-type
+// texts, the payment rule, line totals, stock signs, delivery texts.
+#include "app/models/delivery_order.h"
+#include "app/models/invoice_line.h"
+#include "app/models/order_type.h"
+#include "app/models/payment_status.h"
+#include "app/models/product.h"
+
+#include <gtest/gtest.h>
+
+using namespace orvo;
+
+TEST(OrderTypeTest, StoredTextsReadAlikeWhateverTheirMark)
+{
+    const struct {
+        const char* stored;
+        OrderType expected;
+    } cases[] = {
+        {"quotation_CONFIRMED", OrderType::quotation}, {"salesOrder_CANCELLED", OrderType::salesOrder},
+        {"purchaseOrder", OrderType::purchaseOrder},   {"stockAdjustment", OrderType::stockAdjustment},
+        {"mystery", OrderType::posOrder},              {"", OrderType::posOrder},
+        {"PosOrder", OrderType::posOrder},             {"creditNote", OrderType::creditNote},
+    };
+    for (const auto& c : cases) EXPECT_EQ(parseStoredOrderType(QString::fromLatin1(c.stored)), c.expected) << c.stored;
+    for (int i = 0; i <= int(OrderType::stockAdjustment); ++i) {
+        const auto type = OrderType(i);
+        EXPECT_EQ(orderTypeFromName(orderTypeName(type)), type);
+    }
+}
+
+TEST(OrderTypeTest, StockSignsAndWhenCreationMovesStock)
+{
+    EXPECT_EQ(signedStockQuantity(OrderType::posOrder, 5, 0), -5);
+    EXPECT_EQ(signedStockQuantity(OrderType::purchaseOrder, 10, 4), 4);
+    EXPECT_EQ(signedStockQuantity(OrderType::salesReturn, 2, 0), 2);
+    EXPECT_EQ(signedStockQuantity(OrderType::purchaseReturn, 2, 0), -2);
+    EXPECT_EQ(signedStockQuantity(OrderType::creditNote, 2, 0), 0);
+    EXPECT_EQ(signedStockQuantity(OrderType::stockAdjustment, -3, 0), -3);
+    EXPECT_TRUE(movesStockOnCreation(OrderType::posOrder, false));
+    EXPECT_TRUE(movesStockOnCreation(OrderType::purchaseOrder, false));
+    EXPECT_FALSE(movesStockOnCreation(OrderType::purchaseOrder, true));
+    EXPECT_FALSE(movesStockOnCreation(OrderType::quotation, false));
+    EXPECT_FALSE(movesStockOnCreation(OrderType::creditNote, false));
+    // Delivery orders move stock once, when packed or delivered.
+    EXPECT_FALSE(movesStockOnCreation(OrderType::deliveryOrder, false));
+}
+
+TEST(PaymentStatusTest, PaidOnceTheTotalLessOneCentIsReached)
+{
+    EXPECT_EQ(paymentStatusFor(99.99, 100.0), PaymentStatus::paid);
+    EXPECT_EQ(paymentStatusFor(99.98, 100.0), PaymentStatus::partiallyPaid);
+    EXPECT_EQ(paymentStatusFor(0.01, 100.0), PaymentStatus::unpaid);
+    EXPECT_EQ(paymentStatusFor(0.0, 0.0), PaymentStatus::unpaid);
+    EXPECT_EQ(parsePaymentStatus(QStringLiteral("partiallyPaid")), PaymentStatus::partiallyPaid);
+    EXPECT_EQ(parsePaymentStatus(QStringLiteral("bogus")), PaymentStatus::unpaid);
+}
+
+TEST(InvoiceLineTest, LineTotalAddsTaxesOnlyWhenNotIncluded)
+{
+    InvoiceLine line;
+    line.quantity = 3;
+    line.price = 10;
+    line.taxes = 2;
+    EXPECT_DOUBLE_EQ(line.lineTotal(), 32.0);
+    line.historicalTaxIncluded = true;
+    EXPECT_DOUBLE_EQ(line.lineTotal(), 30.0);
+    line.discountPercent = 10;
+    EXPECT_DOUBLE_EQ(line.lineTotal(), 27.0);
+    line.discountPercent = -5;
+    EXPECT_DOUBLE_EQ(line.lineTotal(), 30.0);
+}
+
+TEST(ProductTypeTest, UnknownTextsReadAsProduct)
+{
+    EXPECT_EQ(productTypeFromString(QStringLiteral("SERVICE")), ProductType::service);
+    EXPECT_EQ(productTypeFromString(QStringLiteral("consumable")), ProductType::consumable);
+    EXPECT_EQ(productTypeFromString(QStringLiteral("gift")), ProductType::product);
+    EXPECT_EQ(parseCustomFieldType(QStringLiteral("colour")), CustomFieldType::text);
+}
+
+TEST(DeliveryOrderTest, TextsAndAttentions)
+{
+    EXPECT_EQ(deliveryStatusFromString(QStringLiteral("PACKED")), DeliveryStatus::new_);
+    EXPECT_EQ(deliveryStatusFromString(QStringLiteral("delivered")), DeliveryStatus::delivered);
+    EXPECT_FALSE(deliveryTypeFromString(QStringLiteral("normal")).has_value());
+    EXPECT_EQ(deliveryTypeFromString(QStringLiteral("Fast")), DeliveryType::fast);
+
+    DeliveryOrder order;
+    EXPECT_FALSE(order.attentionsToJson().has_value());
+    order.attentions = {DeliveryAttention::breakable, DeliveryAttention::dontUpside};
+    EXPECT_EQ(order.attentionsToJson(), QStringLiteral(R"(["Breakable","Don't upside"])"));
+    EXPECT_EQ(DeliveryOrder::attentionsFromJson(QStringLiteral(R"(["Heavy","Fragile","Breakable"])")),
+              (std::vector{DeliveryAttention::heavy, DeliveryAttention::breakable}));
+    for (const auto* text : {"", "[]", "not json", "{}"}) {
+        EXPECT_TRUE(DeliveryOrder::attentionsFromJson(QString::fromLatin1(text)).empty()) << text;
+    }
+    EXPECT_TRUE(DeliveryOrder::attentionsFromJson(std::nullopt).empty());
+}

@@ -1,0 +1,117 @@
+// The money format of the system: rounding per currency (increment first,
+// then decimals, halves away from zero in plain double arithmetic), the text
+// forms, conversions, document amounts back to USD, and the tax formulas.
+#include "app/services/money/currency_service.h"
+#include "app/services/money/historical_currency_service.h"
+#include "app/services/money/pos_display_settings.h"
+#include "app/services/money/tax_service.h"
+#include "app/data/app_database.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace orvo;
+
+namespace {
+
+class MoneyTest : public ::testing::Test {
+protected:
+    void SetUp() override { MoneySettings::resetForTesting(); }
+    void TearDown() override { MoneySettings::resetForTesting(); }
+};
+
+}  // namespace
+
+TEST_F(MoneyTest, FormatsTheMoneyTable)
+{
+    const struct {
+        const char* currency;
+        double amount;
+        const char* text;
+    } cases[] = {
+        {"USD", 1234567.891, "$1,234,567.89"}, {"USD", 999.995, "$1,000.00"}, {"USD", 0.005, "$0.01"},
+        {"USD", 2.675, "$2.68"},               {"USD", 1.005, "$1.00"},       {"USD", -5, "$-5.00"},
+        {"USD", -1234.5, "$-1,234.50"},        {"USD", -0.004, "$0.00"},      {"LBP", 1234567, "1,235,000 LBP"},
+        {"LBP", 1500, "2,000 LBP"},            {"LBP", 500, "1,000 LBP"},     {"LBP", 499, "0 LBP"},
+        {"LBP", -1500, "-2,000 LBP"},          {"LBP", 0, "0 LBP"},           {"usd", 1500, "2,000 LBP"},
+        {"EUR", 1500, "2,000 LBP"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CurrencyService::formatCurrency(QString::fromLatin1(c.currency), c.amount),
+                  QString::fromUtf8(c.text))
+            << c.currency << " " << c.amount;
+    }
+}
+
+TEST_F(MoneyTest, OtherIncrementsAndDecimals)
+{
+    CurrencyService::setRounding(2, 0.05, 0, 1000);
+    EXPECT_EQ(CurrencyService::formatCurrency(QStringLiteral("USD"), 12.47), QStringLiteral("$12.45"));
+    EXPECT_EQ(CurrencyService::formatCurrency(QStringLiteral("USD"), 12.5), QStringLiteral("$12.50"));
+    CurrencyService::setRounding(0, 0.01, 0, 0);
+    EXPECT_EQ(CurrencyService::formatCurrency(QStringLiteral("USD"), 12.5), QStringLiteral("$13"));
+    // No increment: only the decimals round.
+    EXPECT_EQ(CurrencyService::formatCurrency(QStringLiteral("LBP"), 1499.6), QStringLiteral("1,500 LBP"));
+}
+
+TEST_F(MoneyTest, ConversionsFollowTheMainCurrency)
+{
+    CurrencyService::updateSettings(QStringLiteral("LBP"), 89500);
+    EXPECT_DOUBLE_EQ(CurrencyService::convertFromUSD(10), 895000);
+    EXPECT_DOUBLE_EQ(CurrencyService::convertToUSD(895000), 10);
+    EXPECT_DOUBLE_EQ(CurrencyService::convertToSecondary(895000), 10);
+    EXPECT_EQ(CurrencyService::secondaryCurrency(), QStringLiteral("USD"));
+    EXPECT_EQ(CurrencyService::mainCurrencySymbol(), QStringLiteral("LBP "));
+    EXPECT_EQ(CurrencyService::formatMainCurrency(895000), QStringLiteral("895,000 LBP"));
+
+    CurrencyService::updateSettings(QStringLiteral("USD"), 89500);
+    EXPECT_DOUBLE_EQ(CurrencyService::convertToSecondary(10), 895000);
+    EXPECT_DOUBLE_EQ(CurrencyService::convertFromUSD(10), 10);
+    EXPECT_DOUBLE_EQ(CurrencyService::convertToUSD(10), 10);
+    EXPECT_EQ(CurrencyService::formatSecondaryCurrency(895000), QStringLiteral("895,000 LBP"));
+}
+
+TEST_F(MoneyTest, DocumentAmountsComeBackToUsdWithTheirOwnRate)
+{
+    CurrencyService::updateSettings(QStringLiteral("USD"), 1);  // today's settings play no part
+    EXPECT_DOUBLE_EQ(HistoricalCurrencyService::convertToUSD(QStringLiteral("LBP"), 895000, 89500), 10);
+    EXPECT_DOUBLE_EQ(HistoricalCurrencyService::convertToUSD(QStringLiteral("USD"), 42.5, 89500), 42.5);
+}
+
+TEST_F(MoneyTest, TaxIncludedAndExcluded)
+{
+    TaxService::updateTaxPercentage(10);
+    EXPECT_DOUBLE_EQ(TaxService::calculateTotalWithTax(100), 110);
+    EXPECT_NEAR(TaxService::calculateTaxFromTaxIncluded(110), 10, 1e-9);
+    TaxService::updateTaxIncluded(true);
+    // The formulas ignore the flags; callers choose by them.
+    EXPECT_DOUBLE_EQ(TaxService::calculateTotalWithTax(100), 110);
+    EXPECT_TRUE(TaxService::taxIncluded());
+}
+
+TEST_F(MoneyTest, InitializeReadsTheSettingsRowAndKeepsValuesWithoutOne)
+{
+    QTemporaryDir dir;
+    auto db = AppDatabase::open(dir.filePath(QStringLiteral("app_money.db")));
+    CurrencyService::updateSettings(QStringLiteral("LBP"), 90000);
+    CurrencyService::initialize(*db);
+    TaxService::initialize(*db);
+    PosDisplaySettings::initialize(*db);
+    EXPECT_EQ(CurrencyService::mainCurrency(), QStringLiteral("LBP"));  // no row: unchanged
+
+    db->connection().exec("INSERT INTO settings (main_currency, exchange_rate, tax_percentage, tax_included, "
+                          "usd_decimal_places, lbp_rounding_increment, slim_cart_style) "
+                          "VALUES ('USD', 89500, 11, 1, NULL, 500, 1)");
+    CurrencyService::initialize(*db);
+    TaxService::initialize(*db);
+    PosDisplaySettings::initialize(*db);
+    EXPECT_EQ(CurrencyService::mainCurrency(), QStringLiteral("USD"));
+    EXPECT_DOUBLE_EQ(CurrencyService::exchangeRate(), 89500);
+    EXPECT_EQ(CurrencyService::getDecimalPlaces(QStringLiteral("USD")), 2);  // NULL reads as the fallback
+    EXPECT_DOUBLE_EQ(CurrencyService::getRoundingIncrement(QStringLiteral("LBP")), 500);
+    EXPECT_DOUBLE_EQ(TaxService::taxPercentage(), 11);
+    EXPECT_TRUE(TaxService::taxIncluded());
+    EXPECT_TRUE(PosDisplaySettings::slimCartStyle);
+    PosDisplaySettings::slimCartStyle = false;
+}
