@@ -1,0 +1,63 @@
+// The process-wide registry of the fourteen business modules. Every caller asks
+// isFeatureEnabled, which answers from memory. initialize() reads every switch
+// of the open user file; called again after another user's file was opened it
+// first forgets the previous user's switches and reads them all again.
+// UI thread; the registry owns the module objects for the life of the process.
+#pragma once
+
+#include "app/features/core/app_feature.h"
+
+#include <QFuture>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace orvo {
+
+class FeatureManager {
+public:
+    [[nodiscard]] static FeatureManager& instance();
+
+    // Registers the modules on the first call and reads every switch. A later call
+    // for the same user's file returns at once (use refreshAllFeatureStates to
+    // re-read); for another user's file, or after clear(), everything is read
+    // again from the modules' start values. Never throws.
+    void initialize();
+    [[nodiscard]] bool isInitialized() const { return initialized_; }
+
+    // The module's value in memory; false for an unknown id and while not initialised.
+    [[nodiscard]] bool isFeatureEnabled(const QString& featureId) const;
+    // The registered modules in registration order; empty before the first initialize.
+    [[nodiscard]] std::vector<AppFeature*> getAllFeatures() const;
+
+    // True when the module was switched on; false (logged) for an unknown id or a
+    // failed switch. Finishes on the UI thread; most modules before returning.
+    [[nodiscard]] QFuture<bool> enableFeature(const QString& featureId, const std::optional<QString>& databaseName);
+    // True when the module was switched off; false (logged) otherwise.
+    [[nodiscard]] bool disableFeature(const QString& featureId);
+    // Re-reads the stored modules but "restaurant" and "zibbo"; never throws.
+    void refreshAllFeatureStates();
+
+    // After sign-out: nothing is on until the next initialize.
+    void clear();
+
+    // Tests only: back to the state before the first initialize (no modules).
+    void resetForTesting();
+
+private:
+    FeatureManager() = default;
+    void registerFeature(std::unique_ptr<AppFeature> feature);
+    void registerAll();
+    [[nodiscard]] AppFeature* switchable(const QString& featureId) const;
+
+    std::vector<std::unique_ptr<AppFeature>> features_;
+    bool initialized_ = false;
+    // Whose file the switches in memory come from.
+    std::optional<QString> initializedFor_;
+    QObject context_;
+};
+
+}  // namespace orvo

@@ -1,0 +1,28 @@
+#include "app/features/expenses/expenses_feature.h"
+
+namespace orvo {
+
+ExpensesFeature::ExpensesFeature()
+    : StoredFeature({
+        .featureId = QStringLiteral("expenses"),
+        .displayName = QStringLiteral("Expenses"),
+        .className = QStringLiteral("ExpensesFeature"),
+        .defaultValue = false,
+        .syncOnEnable = true,
+        .logRefreshed = true,
+        .enablingLines = {QStringLiteral("Enabling expenses feature..."),
+                          QStringLiteral("Expenses tables already exist (created during database setup)")},
+        .enabledLine = QStringLiteral("Expenses feature enabled successfully"),
+        .syncLine = QStringLiteral("Triggered schema features sync after enabling expenses feature"),
+        .disablingLine = QStringLiteral("Disabling expenses feature..."),
+        .disabledLine = QStringLiteral("Expenses feature disabled successfully"),
+        .markedOnLine = QStringLiteral("Expenses schema applied status updated to: true"),
+        .markedOffLine = QStringLiteral("Expenses schema applied status updated to: false"),
+        .enableError = QStringLiteral("Error enabling expenses feature"),
+        .disableError = QStringLiteral("Error disabling expenses feature"),
+        .markError = QStringLiteral("Error marking expenses schema as applied")
+    })
+{
+}
+
+}  // namespace orvo

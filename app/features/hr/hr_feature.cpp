@@ -1,0 +1,27 @@
+#include "app/features/hr/hr_feature.h"
+
+namespace orvo {
+
+HrFeature::HrFeature()
+    : StoredFeature({
+        .featureId = QStringLiteral("hr"),
+        .displayName = QStringLiteral("Human Resources"),
+        .className = QStringLiteral("HrFeature"),
+        .defaultValue = false,
+        .syncOnEnable = true,
+        .logRefreshed = true,
+        .enablingLines = {QStringLiteral("Enabling HR feature...")},
+        .enabledLine = QStringLiteral("HR feature enabled successfully"),
+        .syncLine = QStringLiteral("Triggered schema features sync after enabling HR feature"),
+        .disablingLine = QStringLiteral("Disabling HR feature..."),
+        .disabledLine = QStringLiteral("HR feature disabled successfully"),
+        .markedOnLine = QStringLiteral("Marked HR schema as enabled"),
+        .markedOffLine = QStringLiteral("Marked HR schema as disabled"),
+        .enableError = QStringLiteral("Error enabling HR feature"),
+        .disableError = QStringLiteral("Error disabling HR feature"),
+        .markError = QStringLiteral("Error marking HR schema status")
+    })
+{
+}
+
+}  // namespace orvo

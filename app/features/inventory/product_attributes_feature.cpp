@@ -1,0 +1,20 @@
+#include "app/features/inventory/product_attributes_feature.h"
+
+namespace orvo {
+
+ProductAttributesFeature::ProductAttributesFeature()
+    : StoredFeature({
+        .featureId = QStringLiteral("product_attributes"),
+        .displayName = QStringLiteral("Product Attributes"),
+        .className = QStringLiteral("ProductAttributesFeature"),
+        .defaultValue = false,
+        .syncOnEnable = true,
+        .logRefreshed = false,
+        .enableError = QStringLiteral("Error enabling product_attributes feature"),
+        .disableError = QStringLiteral("Error disabling product_attributes feature"),
+        .markError = QStringLiteral("Error marking product_attributes schema status")
+    })
+{
+}
+
+}  // namespace orvo

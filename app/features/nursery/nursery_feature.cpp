@@ -1,0 +1,28 @@
+#include "app/features/nursery/nursery_feature.h"
+
+namespace orvo {
+
+NurseryFeature::NurseryFeature()
+    : StoredFeature({
+        .featureId = QStringLiteral("nursery"),
+        .displayName = QStringLiteral("Nursery"),
+        .className = QStringLiteral("NurseryFeature"),
+        .defaultValue = false,
+        .syncOnEnable = true,
+        .logRefreshed = true,
+        .enablingLines = {QStringLiteral("Enabling nursery feature..."),
+                          QStringLiteral("Nursery tables already exist (created during database setup)")},
+        .enabledLine = QStringLiteral("Nursery feature enabled successfully"),
+        .syncLine = QStringLiteral("Triggered schema features sync after enabling nursery feature"),
+        .disablingLine = QStringLiteral("Disabling nursery feature..."),
+        .disabledLine = QStringLiteral("Nursery feature disabled successfully"),
+        .markedOnLine = QStringLiteral("Marked nursery schema as enabled"),
+        .markedOffLine = QStringLiteral("Marked nursery schema as disabled"),
+        .enableError = QStringLiteral("Error enabling nursery feature"),
+        .disableError = QStringLiteral("Error disabling nursery feature"),
+        .markError = QStringLiteral("Error marking nursery schema status")
+    })
+{
+}
+
+}  // namespace orvo

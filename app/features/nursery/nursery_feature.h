@@ -1,0 +1,14 @@
+// The school module's switch (students, groups, attendance). A standard stored module
+// (row "nursery" of schema_features). UI thread; owned by FeatureManager.
+#pragma once
+
+#include "app/features/core/stored_feature.h"
+
+namespace orvo {
+
+class NurseryFeature : public StoredFeature {
+public:
+    NurseryFeature();
+};
+
+}  // namespace orvo

@@ -1,0 +1,28 @@
+#include "app/features/recurring/recurring_feature.h"
+
+namespace orvo {
+
+RecurringFeature::RecurringFeature()
+    : StoredFeature({
+        .featureId = QStringLiteral("recurring_subscriptions"),
+        .displayName = QStringLiteral("Recurring Products & Subscriptions"),
+        .className = QStringLiteral("RecurringFeature"),
+        .defaultValue = false,
+        .syncOnEnable = true,
+        .logRefreshed = true,
+        .enablingLines = {QStringLiteral("Enabling recurring subscriptions feature..."),
+                          QStringLiteral("Subscriptions tables already exist (created during database setup)")},
+        .enabledLine = QStringLiteral("Recurring subscriptions feature enabled successfully"),
+        .syncLine = QStringLiteral("Triggered schema features sync after enabling recurring feature"),
+        .disablingLine = QStringLiteral("Disabling recurring subscriptions feature..."),
+        .disabledLine = QStringLiteral("Recurring subscriptions feature disabled successfully"),
+        .markedOnLine = QStringLiteral("Marked recurring subscriptions schema as enabled"),
+        .markedOffLine = QStringLiteral("Marked recurring subscriptions schema as disabled"),
+        .enableError = QStringLiteral("Error enabling recurring subscriptions feature"),
+        .disableError = QStringLiteral("Error disabling recurring subscriptions feature"),
+        .markError = QStringLiteral("Error marking recurring subscriptions schema status")
+    })
+{
+}
+
+}  // namespace orvo

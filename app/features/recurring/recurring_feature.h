@@ -1,0 +1,14 @@
+// The recurring products and subscriptions module's switch. A standard stored module
+// (row "recurring_subscriptions" of schema_features). UI thread; owned by FeatureManager.
+#pragma once
+
+#include "app/features/core/stored_feature.h"
+
+namespace orvo {
+
+class RecurringFeature : public StoredFeature {
+public:
+    RecurringFeature();
+};
+
+}  // namespace orvo

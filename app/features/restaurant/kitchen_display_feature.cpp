@@ -1,0 +1,20 @@
+#include "app/features/restaurant/kitchen_display_feature.h"
+
+namespace orvo {
+
+KitchenDisplayFeature::KitchenDisplayFeature()
+    : StoredFeature({
+        .featureId = QStringLiteral("kitchen_display"),
+        .displayName = QStringLiteral("Kitchen Display"),
+        .className = QStringLiteral("KitchenDisplayFeature"),
+        .defaultValue = false,
+        .syncOnEnable = false,
+        .logRefreshed = false,
+        .enableError = QStringLiteral("Error enabling kitchen_display feature"),
+        .disableError = QStringLiteral("Error disabling kitchen_display feature"),
+        .markError = QStringLiteral("Error marking kitchen_display schema status")
+    })
+{
+}
+
+}  // namespace orvo

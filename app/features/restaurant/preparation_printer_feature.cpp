@@ -1,0 +1,20 @@
+#include "app/features/restaurant/preparation_printer_feature.h"
+
+namespace orvo {
+
+PreparationPrinterFeature::PreparationPrinterFeature()
+    : StoredFeature({
+        .featureId = QStringLiteral("preparation_printer"),
+        .displayName = QStringLiteral("Preparation Printer"),
+        .className = QStringLiteral("PreparationPrinterFeature"),
+        .defaultValue = false,
+        .syncOnEnable = false,
+        .logRefreshed = false,
+        .enableError = QStringLiteral("Error enabling preparation_printer feature"),
+        .disableError = QStringLiteral("Error disabling preparation_printer feature"),
+        .markError = QStringLiteral("Error marking preparation_printer schema status")
+    })
+{
+}
+
+}  // namespace orvo

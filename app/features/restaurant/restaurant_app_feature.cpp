@@ -1,0 +1,20 @@
+#include "app/features/restaurant/restaurant_app_feature.h"
+
+namespace orvo {
+
+RestaurantAppFeature::RestaurantAppFeature()
+    : StoredFeature({
+        .featureId = QStringLiteral("restaurant"),
+        .displayName = QStringLiteral("Restaurant"),
+        .className = QStringLiteral("RestaurantAppFeature"),
+        .defaultValue = false,
+        .syncOnEnable = false,
+        .logRefreshed = false,
+        .enableError = QStringLiteral("Error enabling restaurant app feature"),
+        .disableError = QStringLiteral("Error disabling restaurant app feature"),
+        .markError = QStringLiteral("Error marking restaurant app feature status")
+    })
+{
+}
+
+}  // namespace orvo

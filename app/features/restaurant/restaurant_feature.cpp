@@ -1,0 +1,20 @@
+#include "app/features/restaurant/restaurant_feature.h"
+
+namespace orvo {
+
+RestaurantFeature::RestaurantFeature()
+    : StoredFeature({
+        .featureId = QStringLiteral("tables_management"),
+        .displayName = QStringLiteral("Tables Management"),
+        .className = QStringLiteral("RestaurantFeature"),
+        .defaultValue = false,
+        .syncOnEnable = true,
+        .logRefreshed = false,
+        .enableError = QStringLiteral("Error enabling tables_management feature"),
+        .disableError = QStringLiteral("Error disabling tables_management feature"),
+        .markError = QStringLiteral("Error marking tables_management schema status")
+    })
+{
+}
+
+}  // namespace orvo

@@ -1,0 +1,65 @@
+#include "app/features/zibbo/zibbo_feature.h"
+
+#include "app/core/app_logger.h"
+
+namespace orvo {
+
+namespace {
+
+std::function<void()>& starter()
+{
+    static std::function<void()> instance;
+    return instance;
+}
+
+}  // namespace
+
+void ZibboFeature::setAssistantStarter(std::function<void()> value)
+{
+    starter() = std::move(value);
+}
+
+void ZibboFeature::startAssistant()
+{
+    if (!starter()) {
+        AppLogger::i(QStringLiteral("The Zibbo assistant is not built yet: no assistant service to start"));
+        return;
+    }
+    starter()();
+}
+
+void ZibboFeature::initialize()
+{
+    try {
+        startAssistant();
+        setEnabled(true);
+        AppLogger::i(QStringLiteral("ZibboFeature initialized successfully"));
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error initializing ZibboFeature"), error);
+        setEnabled(false);
+    }
+}
+
+QFuture<void> ZibboFeature::enable(const std::optional<QString>&)
+{
+    AppLogger::i(QStringLiteral("Enabling Zibbo feature..."));
+    try {
+        startAssistant();
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error enabling Zibbo feature"), error);
+        setEnabled(false);
+        return finished(std::current_exception());
+    }
+    setEnabled(true);
+    AppLogger::i(QStringLiteral("Zibbo feature enabled successfully"));
+    return finished();
+}
+
+void ZibboFeature::disable()
+{
+    AppLogger::i(QStringLiteral("Disabling Zibbo feature..."));
+    setEnabled(false);
+    AppLogger::i(QStringLiteral("Zibbo feature disabled successfully"));
+}
+
+}  // namespace orvo
