@@ -9,7 +9,10 @@ set -u
 mode=$1
 shift
 here=$(cd "$(dirname "$0")" && pwd)
-home=$(mktemp -d "${TMPDIR:-/tmp}/orvo-secrets.XXXXXX") || exit 1
+# Sockets live under the home: keep its path short.
+base=${TMPDIR:-/tmp}
+[ ${#base} -gt 60 ] && base=/tmp
+home=$(mktemp -d "$base/orvo-secrets.XXXXXX") || exit 1
 
 export HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache"
 export XDG_RUNTIME_DIR="$home/run" ORVO_TEST_ISOLATED_HOME="$home" ORVO_TEST_BUS="$mode"
