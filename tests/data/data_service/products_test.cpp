@@ -236,3 +236,12 @@ TEST_F(ProductsTest, LogoImagesKeepTheirTransparency)
     const QByteArray junk("not an image");
     EXPECT_EQ(CatalogueDataService::processImageBytes(junk), junk);
 }
+
+TEST_F(ProductsTest, TheCatalogueLoadsOnAWorkerConnection)
+{
+    addProductRow(QStringLiteral("Tea"), 1);
+    addProductRow(QStringLiteral("Milk"), 2);
+    const auto onWorker = DataService::loadProductsOnWorker(path).result();
+    ASSERT_EQ(onWorker.size(), 2u);
+    EXPECT_EQ(onWorker, ds().products().loadProducts());
+}
