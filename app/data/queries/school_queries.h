@@ -1,0 +1,40 @@
+// Hand-written reads and writes of students and their attendance.
+#pragma once
+
+#include "app/data/tables/app_database_base.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace orvo {
+
+class SchoolQueries {
+public:
+    explicit SchoolQueries(db::AppDatabaseBase& db) : db_(db) {}
+
+    // Every student, deleted ones included.
+    [[nodiscard]] std::vector<db::Student> getAllStudents() const;
+    [[nodiscard]] std::optional<db::Student> getStudentById(qint64 id) const;
+    [[nodiscard]] std::vector<db::Student> getStudentsByClassGroupId(qint64 classGroupId) const;
+    // First name, last name, or both joined by a blank, containing `text`
+    // (LIKE, case-insensitive for ASCII); an empty text finds everyone.
+    [[nodiscard]] std::vector<db::Student> searchStudents(const QString& text) const;
+    qint64 addStudent(const db::StudentsCompanion& companion);
+    bool updateStudent(const db::StudentsCompanion& companion);
+    // Soft delete, marked for both syncs so the deletion travels.
+    bool deleteStudent(qint64 id);
+    bool restoreStudent(qint64 id);
+
+    qint64 createAttendance(const db::StudentAttendanceCompanion& companion);
+    // Writes the given columns of the row named by the companion's id.
+    bool updateAttendance(const db::StudentAttendanceCompanion& companion);
+    qint64 createAttendanceRecord(const db::AttendanceRecordsCompanion& companion);
+    bool updateAttendanceRecord(const db::AttendanceRecordsCompanion& companion);
+
+private:
+    db::AppDatabaseBase& db_;
+};
+
+}  // namespace orvo
