@@ -2,6 +2,8 @@
 
 #include "app/core/app_logger.h"
 #include "app/data/tables/app_database_base.h"
+#include "app/features/warehouse/services/warehouse_migration_service.h"
+#include "app/features/warehouse/services/warehouse_service.h"
 
 #include <stdexcept>
 
@@ -11,7 +13,7 @@ namespace {
 
 WarehouseFeature::Services& services()
 {
-    static WarehouseFeature::Services instance;
+    static WarehouseFeature::Services instance = WarehouseFeature::defaultServices();
     return instance;
 }
 
@@ -42,9 +44,20 @@ void WarehouseFeature::setServices(Services value)
     services() = std::move(value);
 }
 
-bool WarehouseFeature::hasServices()
+WarehouseFeature::Services WarehouseFeature::defaultServices()
 {
-    return services().ensureDefaultWarehouse && services().migrateOnFeatureEnable;
+    return {
+        .ensureDefaultWarehouse = [] { WarehouseService().ensureDefaultWarehouse(); },
+        .migrateOnFeatureEnable =
+            [] {
+                try {
+                    WarehouseMigrationService().migrateOnFeatureEnable();
+                    return finished();
+                } catch (...) {
+                    return finished(std::current_exception());
+                }
+            },
+    };
 }
 
 void WarehouseFeature::initialize()

@@ -1,8 +1,8 @@
 // The multi-warehouse module's switch. At every start it makes sure a default
 // warehouse exists; switching it on first moves the existing stock and
 // documents into the default warehouse (the migration), then stores the switch.
-// The warehouse services are reached through hooks set at start-up, so this
-// class does not depend on how and on which thread they run. UI thread.
+// It calls the warehouse services through replaceable hooks (tests, or a
+// migration moved to a worker later). UI thread.
 #pragma once
 
 #include "app/features/core/stored_feature.h"
@@ -23,9 +23,11 @@ public:
 
     WarehouseFeature();
 
-    // Shared by every warehouse module object; set once at start-up.
+    // The warehouse services of the open user file: the migration runs on the
+    // UI thread, since it asks for syncs through the UI-thread service locator.
+    [[nodiscard]] static Services defaultServices();
+    // Shared by every warehouse module object; the default ones until replaced.
     static void setServices(Services services);
-    [[nodiscard]] static bool hasServices();
 
     void initialize() override;
     [[nodiscard]] QFuture<void> enable(const std::optional<QString>& databaseName) override;

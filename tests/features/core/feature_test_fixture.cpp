@@ -25,7 +25,7 @@ void FeatureTest::SetUp()
 
 void FeatureTest::TearDown()
 {
-    WarehouseFeature::setServices({});
+    WarehouseFeature::setServices(WarehouseFeature::defaultServices());
     ZibboFeature::setAssistantStarter({});
     manager().resetForTesting();
     AutoSyncService::instance().resetForTesting();

@@ -41,6 +41,29 @@ TEST_F(SpecialFeatureTest, EnablingWarehouseRunsTheMigrationBeforeStoringTheSwit
     EXPECT_TRUE(log().contains("Warehouse feature enabled successfully"));
 }
 
+TEST_F(SpecialFeatureTest, TheWarehouseServicesMoveTheStockIntoTheDefaultWarehouse)
+{
+    WarehouseFeature::setServices(WarehouseFeature::defaultServices());
+    execute("INSERT INTO products (id, name, price, cost, stock_qty, display_stock_qty) "
+            "VALUES ('p1', 'Salt', 1, 1, 7, 7)");
+    ASSERT_TRUE(await(manager().enableFeature(kWarehouse, std::nullopt)));
+
+    auto& db = AppDatabase::getInstance();
+    const auto defaults = db.warehouses().select(QStringLiteral("WHERE is_default = 1"));
+    ASSERT_EQ(defaults.size(), 1u);
+    const QString warehouse = defaults[0].id;
+    EXPECT_EQ(db.connection().queryValue("SELECT COUNT(*) FROM warehouse_stock WHERE product_id = 'p1' "
+                                         "AND warehouse_id = ? AND stock_quantity = 7", {warehouse})->integer(), 1);
+    EXPECT_EQ(db.connection().queryValue("SELECT default_warehouse_id FROM settings")->text(), warehouse);
+    EXPECT_TRUE(manager().isFeatureEnabled(kWarehouse));
+
+    // A new start finds the default warehouse in place.
+    signIn(QStringLiteral("bob"));
+    signIn(QStringLiteral("alice"));
+    EXPECT_TRUE(manager().isFeatureEnabled(kWarehouse));
+    EXPECT_EQ(AppDatabase::getInstance().warehouses().count(), 1);
+}
+
 TEST_F(SpecialFeatureTest, AFailedMigrationFailsTheSwitchAndStoresNothing)
 {
     struct Case {
