@@ -1,0 +1,191 @@
+#include "app/startup/app_main.h"
+
+#include "app/core/app_logger.h"
+#include "app/core/env_config.h"
+#include "app/core/initialization_progress_service.h"
+#include "app/data/app_database.h"
+#include "app/l10n/locale_service.h"
+#include "app/pages/pos_app.h"
+#include "app/services/layout/sidebar_settings_service.h"
+#include "app/services/startup/injection_container.h"
+#include "app/services/sync/auto_sync_service.h"
+#include "app/startup/app_shutdown.h"
+#include "app/startup/background_services.h"
+#include "app/startup/single_instance_guard.h"
+#include "app/theme/theme_manager.h"
+#include "app/theme/windows_theme_service.h"
+#include "host/platform/platform.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+
+namespace orvo {
+
+namespace {
+
+void report(const char* message, double step)
+{
+    InitializationProgressService::instance().updateProgress(QString::fromLatin1(message), step);
+}
+
+void printLine(const QString& text)
+{
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+}
+
+// A start-up step whose service failed: logged, and start-up goes on.
+template <class Step>
+void guarded(const char* what, Step&& step)
+{
+    try {
+        step();
+    } catch (const std::exception& error) {
+        AppLogger::e(QString::fromLatin1(what), error);
+    }
+}
+
+}  // namespace
+
+bool AppMain::isKitchenDisplayEntry(const QStringList& arguments)
+{
+    return arguments.size() >= 2 && arguments.at(1) == QLatin1String("kitchen_display");
+}
+
+QString AppMain::dataDir()
+{
+    return QDir(platform::executableDir()).filePath(QStringLiteral("data"));
+}
+
+host::EntryAnswer AppMain::run(const QStringList& arguments, host::HostInterface* host)
+{
+    if (isKitchenDisplayEntry(arguments)) return runKitchenDisplay(arguments, host);
+
+    auto* guard = new SingleInstanceGuard(SingleInstanceGuard::defaultSocketName(), qApp);
+    switch (guard->claim(arguments)) {
+    case SingleInstanceGuard::Outcome::handedOver: delete guard; return host::EntryAnswer::exitWith(0);
+    case SingleInstanceGuard::Outcome::failed:
+        printLine(QStringLiteral("Single-instance check failed (continuing): ") + guard->errorString());
+        break;
+    case SingleInstanceGuard::Outcome::claimed: break;
+    }
+
+    AppLogger::i(QStringLiteral("Chat background transfer callbacks not configured - skipped"));
+    InitializationProgressService::instance().reset();
+    initializeLogger();
+    loadEnvironment(dataDir());
+    guarded("Service registration failed", [] {
+        setupInjector();
+        report("Services registered", 3);
+    });
+
+    QWidget* window = host->createWindow(QStringLiteral("orvo"), QSize(1280, 720));
+    if (!window) return host::EntryAnswer::exitWith(1);
+    WindowsThemeService::attachHost(host, window);
+
+    auto* themeManager = new ThemeManager(AppThemeOption::lightOceanBlue, qApp);
+    guarded("Theme initialization failed", [themeManager] {
+        themeManager->initialize();
+        report("Theme loaded", 4);
+    });
+    guarded("Locale initialization failed", [] { LocaleService::instance().initialize(); });
+    auto* sidebar = new SidebarSettingsService(SidebarStyle::drawer, SidebarDisplayMode::compact, qApp);
+    guarded("Sidebar settings initialization failed", [sidebar] { sidebar->initialize(); });
+    initializeWindowManager(window);
+
+    host->attachContent(window, new POSApp(themeManager, &LocaleService::instance(), sidebar));
+    QObject::connect(guard, &SingleInstanceGuard::argumentsReceived, window, [window](const QStringList& handed) {
+        AppLogger::i(QStringLiteral("Another start handed over its arguments: ") +
+                     QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(handed)).toJson(QJsonDocument::Compact)));
+        bringToFront(window);
+    });
+    host->setShutdownHook([] { AppShutdown::run(AutoSyncService::instance(), &AppDatabase::closeDatabase); });
+    // Not awaited: the first screens come up meanwhile.
+    QTimer::singleShot(0, qApp, [] { (new BackgroundServices(qApp))->start(); });
+    return host::EntryAnswer::runLoop();
+}
+
+host::EntryAnswer AppMain::runKitchenDisplay(const QStringList& arguments, host::HostInterface* host)
+{
+    // The kitchen display's own runner attaches here; until then its window
+    // opens with an empty page.
+    AppLogger::i(QStringLiteral("Kitchen display start for user ") + arguments.value(2));
+    QWidget* window = host->createWindow(QStringLiteral("Kitchen Display"), QSize(1024, 768));
+    if (!window) return host::EntryAnswer::exitWith(1);
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("kitchenDisplayPage"));
+    host->attachContent(window, page);
+    return host::EntryAnswer::runLoop();
+}
+
+void AppMain::initializeLogger()
+{
+    AppLogger::initialize();
+    if (!AppLogger::isInitialized()) {
+        printLine(QStringLiteral("Failed to initialize logger: no log folder could be created"));
+        return;
+    }
+    AppLogger::i(QStringLiteral("Application starting - Logger initialized successfully"));
+    report("Logger initialized", 1);
+}
+
+void AppMain::loadEnvironment(const QString& dir)
+{
+    // Only file names and outcomes are logged: the values hold passwords and keys.
+    const QDir folder(dir);
+    const QString releasePath = folder.filePath(QStringLiteral(".env.release"));
+    if (auto release = EnvConfig::loadFile(releasePath)) {
+        EnvConfig::setCurrent(std::move(*release));
+        AppLogger::i(QStringLiteral("Loaded release environment configuration"));
+        report("Environment configuration loaded", 2);
+        return;
+    }
+    AppLogger::e(QStringLiteral("Environment configuration failed"),
+                 QStringLiteral("missing, unreadable or empty: ") + releasePath);
+    const QString defaultPath = folder.filePath(QStringLiteral(".env"));
+    if (auto fallback = EnvConfig::loadFile(defaultPath)) {
+        EnvConfig::setCurrent(std::move(*fallback));
+        AppLogger::i(QStringLiteral("Loaded default environment configuration as fallback"));
+        report("Environment configuration loaded", 2);
+        return;
+    }
+    AppLogger::e(QStringLiteral("Default environment configuration also failed"),
+                 QStringLiteral("missing, unreadable or empty: ") + defaultPath);
+}
+
+void AppMain::initializeWindowManager(QWidget* window)
+{
+    try {
+        window->setMinimumSize(480, 320);
+        window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        window->resize(1280, 720);
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            QRect frame(QPoint(0, 0), window->size());
+            frame.moveCenter(screen->availableGeometry().center());
+            window->move(frame.topLeft());
+        }
+        window->setWindowTitle(QStringLiteral("orvo"));
+        AppLogger::i(QStringLiteral("Window manager initialized successfully"));
+        report("Window initialized", 5);
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Window manager initialization failed"), error);
+    }
+}
+
+void AppMain::bringToFront(QWidget* window)
+{
+    AppLogger::i(QStringLiteral("Bringing the main window to the front"));
+    if (window->isMinimized()) window->showNormal();
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+}  // namespace orvo

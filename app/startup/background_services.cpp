@@ -1,0 +1,134 @@
+#include "app/startup/background_services.h"
+
+#include "app/core/app_logger.h"
+#include "app/core/initialization_progress_service.h"
+#include "app/core/service_locator.h"
+#include "app/core/version_mismatch_exception.h"
+#include "app/data/app_database.h"
+#include "app/services/connectivity/connectivity_service.h"
+#include "app/services/remote/postgres_service.h"
+#include "app/services/sync/auto_sync_service.h"
+
+#include <QFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace orvo {
+
+namespace {
+
+void report(const char* message, double step)
+{
+    InitializationProgressService::instance().updateProgress(QString::fromLatin1(message), step);
+}
+
+}  // namespace
+
+BackgroundServices::BackgroundServices(QObject* parent) : QObject(parent) {}
+
+void BackgroundServices::start()
+{
+    verifyDatabase();
+}
+
+void BackgroundServices::verifyDatabase()
+{
+    // A first start creates the file, which takes far longer than a UI-thread
+    // step may: the check runs on a worker over a connection of its own.
+    QString path;
+    try {
+        path = AppDatabase::pathFor(AppDatabase::currentUsername());
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Database schema verification failed"), error);
+        initializeConnectivity();
+        return;
+    }
+    QtConcurrent::run([path] {
+        try {
+            const std::unique_ptr<AppDatabase> database = AppDatabase::open(path);
+            database->ensureProductsTableSchema();
+            database->ensureSettingsTableSchema();
+            return QString();
+        } catch (const std::exception& error) {
+            return QString::fromUtf8(error.what());
+        }
+    }).then(this, [this](const QString& failure) {
+        if (failure.isEmpty()) {
+            AppLogger::i(QStringLiteral("Database schema verified successfully"));
+            report("Database verified", 6);
+        } else {
+            AppLogger::e(QStringLiteral("Database schema verification failed"), failure);
+        }
+        initializeConnectivity();
+    });
+}
+
+void BackgroundServices::initializeConnectivity()
+{
+    try {
+        ConnectivityService::instance().initialize(this, [this] {
+            AppLogger::i(QStringLiteral("ConnectivityService initialized successfully"));
+            report("Connectivity initialized", 7);
+            initializeSync();
+        });
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("ConnectivityService initialization failed"), error);
+        initializeSync();
+    }
+}
+
+void BackgroundServices::initializeSync()
+{
+    try {
+        sl().get<AutoSyncService>().initialize();
+        AppLogger::i(QStringLiteral("AutoSyncService initialized successfully"));
+        report("Sync service initialized", 8);
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("AutoSyncService initialization failed"), error);
+    }
+    initializeHostedBackend();
+}
+
+void BackgroundServices::initializeHostedBackend()
+{
+    // The hosted chat backend's user directory and the messaging module come
+    // with the chat; until then their steps only say so.
+    AppLogger::i(QStringLiteral("SupabaseUserService not configured - hosted backend set-up skipped"));
+    AppLogger::i(QStringLiteral("Messaging: global messaging service not configured - skipped"));
+    checkAppVersion();
+}
+
+void BackgroundServices::checkAppVersion()
+{
+    if (!PostgresService::instance().dbname()) {
+        done();
+        return;
+    }
+    AppLogger::i(QStringLiteral("Checking app version after service initialization..."));
+    // The check talks to the remote server: never on the UI thread.
+    QtConcurrent::run([] {
+        try {
+            PostgresService::instance().syncAppVersion();
+            return QString();
+        } catch (const VersionMismatchException& mismatch) {
+            return QStringLiteral("mismatch:") + mismatch.message();
+        } catch (const std::exception& error) {
+            return QStringLiteral("failure:") + QString::fromUtf8(error.what());
+        }
+    }).then(this, [this](const QString& outcome) {
+        if (outcome.isEmpty())
+            AppLogger::i(QStringLiteral("App version check completed"));
+        else if (outcome.startsWith(QLatin1String("mismatch:")))
+            AppLogger::e(QStringLiteral("Version mismatch detected in background services: ") + outcome.mid(9));
+        else
+            AppLogger::w(QStringLiteral("Version sync failed in background services: ") + outcome.mid(8));
+        done();
+    });
+}
+
+void BackgroundServices::done()
+{
+    emit finished();
+    deleteLater();
+}
+
+}  // namespace orvo

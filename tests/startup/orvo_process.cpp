@@ -1,0 +1,136 @@
+#include "tests/startup/orvo_process.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QSettings>
+
+namespace orvo::test {
+
+OrvoInstallation::OrvoInstallation()
+{
+    QDir root(dir_.path());
+    root.mkpath(QStringLiteral("data"));
+    root.mkpath(QStringLiteral("local"));
+    root.mkpath(QStringLiteral("config"));
+    // orvo finds its data/ folder beside its own (resolved) path, so the
+    // program is copied; the module may be a link.
+    QFile::copy(QStringLiteral(ORVO_BINARY), program());
+    QFile::link(QStringLiteral(ORVO_MODULE), QDir(dataDir()).filePath(QStringLiteral("app.so")));
+}
+
+QString OrvoInstallation::program() const
+{
+    return QDir(dir_.path()).filePath(QStringLiteral("orvo"));
+}
+
+QString OrvoInstallation::dataDir() const
+{
+    return QDir(dir_.path()).filePath(QStringLiteral("data"));
+}
+
+QString OrvoInstallation::localAppData() const
+{
+    return QDir(dir_.path()).filePath(QStringLiteral("local"));
+}
+
+QString OrvoInstallation::configHome() const
+{
+    return QDir(dir_.path()).filePath(QStringLiteral("config"));
+}
+
+void OrvoInstallation::writeDataFile(const QString& name, const QByteArray& content) const
+{
+    QFile file(QDir(dataDir()).filePath(name));
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(content);
+}
+
+void OrvoInstallation::storePreference(const QString& key, const QString& value) const
+{
+    QSettings settings(QDir(configHome()).filePath(QStringLiteral("Orvo/orvo.ini")), QSettings::IniFormat);
+    settings.setValue(key, value);
+    settings.sync();
+}
+
+QString OrvoInstallation::logFiles() const
+{
+    QString all;
+    QDirIterator it(localAppData(), {QStringLiteral("*.log")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (file.open(QIODevice::ReadOnly)) all += QString::fromUtf8(file.readAll());
+    }
+    return all;
+}
+
+QProcessEnvironment OrvoInstallation::environment() const
+{
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("LOCALAPPDATA"), localAppData());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome());
+    return env;
+}
+
+OrvoRun::OrvoRun(const OrvoInstallation& installation, const QStringList& arguments)
+{
+    process_.setProcessEnvironment(installation.environment());
+    process_.setProcessChannelMode(QProcess::SeparateChannels);
+    process_.start(installation.program(), arguments);
+    process_.waitForStarted(30000);
+}
+
+OrvoRun::~OrvoRun()
+{
+    kill();
+}
+
+void OrvoRun::kill()
+{
+    if (process_.state() == QProcess::NotRunning) return;
+    process_.kill();
+    process_.waitForFinished(30000);
+}
+
+QString OrvoRun::output()
+{
+    out_ += process_.readAllStandardOutput();
+    out_ += process_.readAllStandardError();
+    return QString::fromUtf8(out_);
+}
+
+QStringList OrvoRun::lines()
+{
+    QStringList result;
+    for (const QString& line : output().split(QLatin1Char('\n'))) {
+        // "[time][LEVEL] message" -> "message"; colour codes dropped.
+        QString text = line;
+        text.remove(QStringLiteral("\x1b[31m")).remove(QStringLiteral("\x1b[0m"));
+        const qsizetype end = text.indexOf(QLatin1String("] "));
+        result << (text.startsWith(QLatin1Char('[')) && end > 0 ? text.mid(end + 2) : text);
+    }
+    return result;
+}
+
+bool OrvoRun::waitForLine(const QString& line, const QString& after, int guardMs)
+{
+    QDeadlineTimer deadline(guardMs);
+    while (true) {
+        const QStringList all = lines();
+        qsizetype from = 0;
+        if (!after.isEmpty()) from = all.indexOf(after);
+        if (from >= 0 && all.indexOf(line, from) >= 0) return true;
+        if (deadline.hasExpired() || process_.state() == QProcess::NotRunning) return false;
+        process_.waitForReadyRead(200);
+    }
+}
+
+int OrvoRun::waitForExit(int guardMs)
+{
+    if (!process_.waitForFinished(guardMs)) return -1;
+    (void)output();
+    return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
+}
+
+}  // namespace orvo::test

@@ -1,0 +1,56 @@
+// The real `orvo` with the real application module, started as a user would
+// start it, in a folder of its own: data/ beside it (the module and the
+// environment files), its own local-data and preference folders, offscreen.
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace orvo::test {
+
+// One installation: the program, its data folder and the user's folders.
+class OrvoInstallation {
+public:
+    OrvoInstallation();
+
+    [[nodiscard]] QString dataDir() const;
+    [[nodiscard]] QString localAppData() const;
+    [[nodiscard]] QString configHome() const;
+    void writeDataFile(const QString& name, const QByteArray& content) const;
+    void storePreference(const QString& key, const QString& value) const;
+    // Every line of every log file the program wrote.
+    [[nodiscard]] QString logFiles() const;
+
+    [[nodiscard]] QString program() const;
+    [[nodiscard]] QProcessEnvironment environment() const;
+
+private:
+    QTemporaryDir dir_;
+};
+
+// One running process of an installation; killed when it goes.
+class OrvoRun {
+public:
+    OrvoRun(const OrvoInstallation& installation, const QStringList& arguments = {});
+    ~OrvoRun();
+
+    // Waits until `line` appears on the console (after the line `after`, when
+    // given); false when it did not within the guard time.
+    bool waitForLine(const QString& line, const QString& after = {}, int guardMs = 60000);
+    // Waits for the process to end; its exit code, or -1.
+    int waitForExit(int guardMs = 60000);
+    void kill();
+
+    [[nodiscard]] QString output();
+    [[nodiscard]] QStringList lines();
+
+private:
+    QProcess process_;
+    QByteArray out_;
+};
+
+}  // namespace orvo::test

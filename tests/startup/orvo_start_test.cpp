@@ -1,0 +1,139 @@
+// Starts the real program and reads what it logs.
+#include "tests/startup/orvo_process.h"
+
+#include <QTcpServer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using orvo::test::OrvoInstallation;
+using orvo::test::OrvoRun;
+
+const QString kProgress = QStringLiteral("Showing start-up progress");
+const QString kLogin = QStringLiteral("Showing login page");
+
+// A loopback port nobody listens on: the account server is unreachable at once.
+int closedPort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost);
+    return server.serverPort();
+}
+
+QByteArray envFile(const QByteArray& extra = {})
+{
+    return "DB_HOST=127.0.0.1\nDB_PORT=" + QByteArray::number(closedPort()) + "\nDB_NAME=orvo\n" + extra;
+}
+
+TEST(OrvoStart, ReachesTheLoginRouteThroughTheProgressView)
+{
+    OrvoInstallation installation;
+    installation.writeDataFile(QStringLiteral(".env"), envFile());
+    OrvoRun run(installation);
+    ASSERT_TRUE(run.waitForLine(kLogin, kProgress)) << run.output().toStdString();
+    const QStringList lines = run.lines();
+    // The sequence's steps in their order.
+    const QStringList order = {
+        QStringLiteral("Application starting - Logger initialized successfully"),
+        QStringLiteral("Loaded default environment configuration as fallback"),
+        QStringLiteral("Window manager initialized successfully"),
+        kProgress,
+        kLogin,
+    };
+    qsizetype at = -1;
+    for (const QString& step : order) {
+        const qsizetype next = lines.indexOf(step, at + 1);
+        EXPECT_GT(next, at) << step.toStdString();
+        at = std::max(at, next);
+    }
+    EXPECT_TRUE(run.waitForLine(QStringLiteral("AutoSyncService initialized successfully")));
+    EXPECT_TRUE(run.waitForLine(QStringLiteral("SupabaseUserService not configured - hosted backend set-up skipped")));
+    EXPECT_TRUE(installation.logFiles().contains(QStringLiteral("Logger initialized - Log file: ")));
+}
+
+TEST(OrvoStart, EnvironmentFileChoice)
+{
+    struct Case {
+        std::optional<QByteArray> release, fallback;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {envFile("DB_USERNAME=release\n"), envFile(), {QStringLiteral("Loaded release environment configuration")}},
+        {QByteArray("\n# nothing\n"), envFile(),
+         {QStringLiteral("Environment configuration failed"),
+          QStringLiteral("Loaded default environment configuration as fallback")}},
+        {std::nullopt, std::nullopt,
+         {QStringLiteral("Environment configuration failed"),
+          QStringLiteral("Default environment configuration also failed")}},
+    };
+    for (const Case& c : cases) {
+        OrvoInstallation installation;
+        if (c.release) installation.writeDataFile(QStringLiteral(".env.release"), *c.release);
+        if (c.fallback) installation.writeDataFile(QStringLiteral(".env"), *c.fallback);
+        OrvoRun run(installation);
+        ASSERT_TRUE(run.waitForLine(kLogin, kProgress)) << run.output().toStdString();
+        const QStringList lines = run.lines();
+        for (const QString& expected : c.expected)
+            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                    [&expected](const QString& l) { return l.startsWith(expected); }))
+                << expected.toStdString() << "\n" << run.output().toStdString();
+        if (c.expected.size() == 1) {
+            EXPECT_FALSE(run.output().contains(QStringLiteral("Environment configuration failed")));
+        }
+    }
+}
+
+TEST(OrvoStart, StoredThemeReachesTheHostTitleBar)
+{
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("dark"), QStringLiteral("Windows title bar theme updated: dark")},
+        {QStringLiteral("Dark"), QStringLiteral("Windows title bar theme updated: light")},
+        {QStringLiteral("lightOceanBlue"), QStringLiteral("Windows title bar theme updated: light")},
+    };
+    for (const auto& [stored, expected] : cases) {
+        OrvoInstallation installation;
+        installation.writeDataFile(QStringLiteral(".env"), envFile());
+        installation.storePreference(QStringLiteral("app_theme_unified"), stored);
+        OrvoRun run(installation);
+        EXPECT_TRUE(run.waitForLine(expected)) << stored.toStdString() << "\n" << run.output().toStdString();
+    }
+}
+
+TEST(OrvoStart, PasswordsAndKeysNeverReachALogLine)
+{
+    const QByteArray secrets[] = {"Db-Pa55word-7781", "Pg-Pa55word-2231", "anon.key.eyJhbGciOi.9911",
+                                  "service.role.eyJzdWIi.4417"};
+    OrvoInstallation installation;
+    installation.writeDataFile(QStringLiteral(".env.release"),
+                               envFile("DB_USERNAME=orvo\nDB_PASSWORD=" + secrets[0] + "\nPOSTGRES_PASSWORD=" +
+                                       secrets[1] + "\nSUPABASE_URL=http://127.0.0.1:9\nSUPABASE_ANON_KEY=" +
+                                       secrets[2] + "\nSUPABASE_SERVICE_ROLE_KEY=" + secrets[3] + "\n"));
+    OrvoRun run(installation);
+    ASSERT_TRUE(run.waitForLine(kLogin, kProgress)) << run.output().toStdString();
+    ASSERT_TRUE(run.waitForLine(QStringLiteral("AutoSyncService initialized successfully")));
+    const QString everything = run.output() + installation.logFiles();
+    EXPECT_TRUE(everything.contains(QStringLiteral("Loaded release environment configuration")));
+    for (const QByteArray& secret : secrets)
+        EXPECT_FALSE(everything.contains(QString::fromLatin1(secret))) << secret.constData();
+}
+
+TEST(OrvoStart, KitchenDisplayArgumentsTakeTheirOwnBranch)
+{
+    OrvoInstallation installation;
+    installation.writeDataFile(QStringLiteral(".env"), envFile());
+    OrvoRun main(installation);
+    ASSERT_TRUE(main.waitForLine(kLogin, kProgress));
+
+    // Not subject to the single-instance check, and no business start-up.
+    OrvoRun kitchen(installation, {QStringLiteral("0"), QStringLiteral("kitchen_display"), QStringLiteral("bob")});
+    ASSERT_TRUE(kitchen.waitForLine(QStringLiteral("Kitchen display start for user bob")));
+    EXPECT_EQ(kitchen.waitForExit(1500), -1) << "the kitchen display keeps running";
+    EXPECT_FALSE(kitchen.output().contains(QStringLiteral("Logger initialized")));
+
+    // "kitchen_display" first is an ordinary start, handed to the running instance.
+    OrvoRun other(installation, {QStringLiteral("kitchen_display"), QStringLiteral("0")});
+    EXPECT_EQ(other.waitForExit(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+#include "app/startup/single_instance_guard.h"
+
+#include <QDir>
+#include <QLocalSocket>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+using orvo::SingleInstanceGuard;
+
+QString uniqueName()
+{
+    return QStringLiteral("orvo_test_instance_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+}
+
+TEST(SingleInstanceGuard, ASecondStartHandsItsArgumentsToTheFirst)
+{
+    const QString name = uniqueName();
+    SingleInstanceGuard first(name);
+    ASSERT_EQ(first.claim({}), SingleInstanceGuard::Outcome::claimed);
+    QSignalSpy received(&first, &SingleInstanceGuard::argumentsReceived);
+
+    const QStringList arguments{QStringLiteral("--open"), QStringLiteral("caf\u00e9 \u0639\u0631\u0628\u064a"),
+                                QStringLiteral("")};
+    SingleInstanceGuard second(name);
+    EXPECT_EQ(second.claim(arguments), SingleInstanceGuard::Outcome::handedOver);
+    ASSERT_TRUE(received.wait(10000));
+    EXPECT_EQ(received.at(0).at(0).toStringList(), arguments);
+}
+
+TEST(SingleInstanceGuard, ASocketLeftByAKilledInstanceIsRecovered)
+{
+    const QString name = uniqueName();
+    // What a killed instance leaves: the socket file, with nobody listening.
+    const QString path = QDir(QDir::tempPath()).filePath(name);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray bytes = QFile::encodeName(path);
+    std::memcpy(address.sun_path, bytes.constData(), static_cast<size_t>(bytes.size()));
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+    ASSERT_TRUE(QFile::exists(path));
+
+    SingleInstanceGuard guard(name);
+    EXPECT_EQ(guard.claim({}), SingleInstanceGuard::Outcome::claimed);
+    // And it really listens now.
+    SingleInstanceGuard later(name);
+    EXPECT_EQ(later.claim({QStringLiteral("x")}), SingleInstanceGuard::Outcome::handedOver);
+}
+
+TEST(SingleInstanceGuard, AMalformedHandOverIsIgnored)
+{
+    const QString name = uniqueName();
+    SingleInstanceGuard first(name);
+    ASSERT_EQ(first.claim({}), SingleInstanceGuard::Outcome::claimed);
+    QSignalSpy received(&first, &SingleInstanceGuard::argumentsReceived);
+    for (const QByteArray& payload : {QByteArray("not json"), QByteArray("{\"a\":1}"), QByteArray("[1,2]")}) {
+        QLocalSocket socket;
+        socket.connectToServer(name);
+        ASSERT_TRUE(socket.waitForConnected(5000));
+        socket.write(payload);
+        socket.waitForBytesWritten(5000);
+        socket.disconnectFromServer();
+    }
+    EXPECT_TRUE(SingleInstanceGuard::handOver(name, {QStringLiteral("ok")}));
+    ASSERT_TRUE(received.wait(10000));
+    EXPECT_EQ(received.count(), 1);
+    EXPECT_EQ(received.at(0).at(0).toStringList(), QStringList{QStringLiteral("ok")});
+}
+
+TEST(SingleInstanceGuard, TheNameIsPerUserAndPerDataFolder)
+{
+    qunsetenv("LOCALAPPDATA");
+    const QString plain = SingleInstanceGuard::defaultSocketName();
+    EXPECT_TRUE(plain.startsWith(QLatin1String(SingleInstanceGuard::kBaseName)));
+    EXPECT_TRUE(plain.endsWith(QLatin1Char('_') + QString::number(::getuid())));
+    qputenv("LOCALAPPDATA", "/tmp/a");
+    const QString a = SingleInstanceGuard::defaultSocketName();
+    qputenv("LOCALAPPDATA", "/tmp/b");
+    const QString b = SingleInstanceGuard::defaultSocketName();
+    qunsetenv("LOCALAPPDATA");
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(a.startsWith(plain));
+}
+
+}  // namespace
