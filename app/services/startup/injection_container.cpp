@@ -23,6 +23,8 @@ void setupInjector()
     // whichever instance is open at the moment of asking.
     locator.registerDelegate<AppDatabase>([]() -> AppDatabase& { return AppDatabase::instance(); });
     locator.registerInstanceRef(&AutoSyncService::instance());
+    // Writers below the services layer ask for sync through this interface.
+    locator.registerInstanceRef<SyncTriggers>(&AutoSyncService::instance());
 }
 
 void reinitializeDatabaseForUser(const QString& username)

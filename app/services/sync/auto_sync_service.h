@@ -5,6 +5,8 @@
 // UI thread; one instance for the process.
 #pragma once
 
+#include "app/core/sync_triggers.h"
+
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -37,7 +39,7 @@ struct SyncRequest {
     [[nodiscard]] QString toString() const;
 };
 
-class AutoSyncService : public QObject {
+class AutoSyncService : public QObject, public SyncTriggers {
     Q_OBJECT
 public:
     static constexpr int kDebounceMs = 2000;
@@ -54,14 +56,14 @@ public:
     // Shutdown: the periodic and the debounce timers stop; the queue stays.
     void stopAllTimers();
 
-    void triggerContactSync();
-    void triggerProductSync();
-    void triggerInvoiceSync();
-    void triggerRecurringPricesSync();
-    void triggerSettingsSync();
+    void triggerContactSync() override;
+    void triggerProductSync() override;
+    void triggerInvoiceSync() override;
+    void triggerRecurringPricesSync() override;
+    void triggerSettingsSync() override;
     void triggerSchemaFeaturesSync();
     void triggerTaskSync();
-    void triggerWarehouseSync();
+    void triggerWarehouseSync() override;
     void triggerTransferOrderSync();
     void triggerExpenseSync();
     void triggerEmployeeSync();
