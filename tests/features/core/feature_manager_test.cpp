@@ -12,9 +12,10 @@ using orvo::test::FeatureTest;
 namespace {
 
 const QStringList kRegistrationOrder = {
-    "nursery",    "expenses",          "recurring_subscriptions", "pos",                 "ecommerce",
-    "packaging",  "warehouse",         "product_attributes",      "restaurant",          "tables_management",
-    "kitchen_display", "preparation_printer", "hr",              "zibbo"};
+    "nursery",    "expenses",          "recurring_subscriptions", "pos",
+    "ecommerce",  "packaging",         "warehouse",               "product_attributes",
+    "restaurant", "tables_management", "kitchen_display",         "preparation_printer",
+    "hr",         "zibbo"};
 
 QStringList enabledIds()
 {

@@ -20,9 +20,10 @@ struct StoredModule {
 };
 
 const StoredModule kStoredModules[] = {
-    {"nursery", true},           {"expenses", true},   {"recurring_subscriptions", true}, {"pos", false},
-    {"ecommerce", true},         {"packaging", true},  {"warehouse", true},               {"product_attributes", true},
-    {"restaurant", false},       {"tables_management", true}, {"kitchen_display", false}, {"preparation_printer", false},
+    {"nursery", true},           {"expenses", true},          {"recurring_subscriptions", true},
+    {"pos", false},              {"ecommerce", true},         {"packaging", true},
+    {"warehouse", true},         {"product_attributes", true}, {"restaurant", false},
+    {"tables_management", true}, {"kitchen_display", false},  {"preparation_printer", false},
     {"hr", true},
 };
 
