@@ -2,27 +2,55 @@
 
 find_program(ORVO_CCACHE ccache)
 if(ORVO_CCACHE)
-  # Precompiled headers need these to stay cacheable.
+  # Precompiled headers need the sloppiness to stay cacheable; the base folder
+  # lets a fresh clone (CI) reuse what another checkout compiled.
   set(CMAKE_CXX_COMPILER_LAUNCHER
-      ${CMAKE_COMMAND} -E env "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
+      ${CMAKE_COMMAND} -E env
+      "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
+      "CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}" "CCACHE_NOHASHDIR=1"
       ${ORVO_CCACHE})
 endif()
 
 set(ORVO_PCH_HEADER ${CMAKE_CURRENT_LIST_DIR}/orvo_pch.h)
+set(ORVO_PCH_SOURCE ${CMAKE_CURRENT_LIST_DIR}/orvo_pch.cpp)
+
+function(orvo_common_flags target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+  target_compile_definitions(${target} PRIVATE QT_NO_CAST_FROM_BYTEARRAY)
+  if(ORVO_SANITIZE)
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
+                                             -fno-sanitize-recover=undefined)
+    target_link_options(${target} PUBLIC -fsanitize=address,undefined)
+  endif()
+endfunction()
+
+# One precompiled header shared by every target: a header per target costs
+# about 180 MB of disk each and a compile of its own.
+function(orvo_pch_target)
+  if(TARGET orvo_pch)
+    return()
+  endif()
+  add_library(orvo_pch STATIC ${ORVO_PCH_SOURCE})
+  # Qt's include folders without its QT_*_LIB definitions: a definition the
+  # header was built with but a user lacks makes the compiler refuse the header.
+  foreach(qt_module Core Gui Widgets)
+    target_include_directories(orvo_pch SYSTEM PRIVATE
+      $<TARGET_PROPERTY:Qt6::${qt_module},INTERFACE_INCLUDE_DIRECTORIES>)
+  endforeach()
+  orvo_common_flags(orvo_pch)
+  target_precompile_headers(orvo_pch PRIVATE ${ORVO_PCH_HEADER})
+endfunction()
 
 # orvo_target(<target> [NO_PCH]): warnings, sanitizers, include root, Qt headers precompiled.
 function(orvo_target target)
   cmake_parse_arguments(ARG "NO_PCH" "" "" ${ARGN})
-  get_target_property(type ${target} TYPE)
-  set(scope PRIVATE)
-  target_compile_options(${target} ${scope} -Wall -Wextra -Wno-unused-parameter)
-  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
-  target_compile_definitions(${target} ${scope} QT_NO_CAST_FROM_BYTEARRAY)
-  if(ORVO_SANITIZE)
-    target_compile_options(${target} ${scope} -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-    target_link_options(${target} PUBLIC -fsanitize=address,undefined)
-  endif()
-  if(NOT ARG_NO_PCH)
-    target_precompile_headers(${target} PRIVATE ${ORVO_PCH_HEADER})
+  orvo_common_flags(${target})
+  get_target_property(visibility ${target} CXX_VISIBILITY_PRESET)
+  # A target whose flags differ from the shared header's would only warn and
+  # parse the headers anyway.
+  if(NOT ARG_NO_PCH AND NOT visibility STREQUAL "hidden")
+    orvo_pch_target()
+    target_precompile_headers(${target} REUSE_FROM orvo_pch)
   endif()
 endfunction()

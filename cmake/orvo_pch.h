@@ -17,7 +17,5 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QVariant>
-#ifdef QT_WIDGETS_LIB
 #include <QtWidgets/QWidget>
-#endif
 #endif

@@ -233,7 +233,9 @@ TEST_F(AppDatabaseFileTest, TablesAreCreatedAfterTheTablesTheyReference)
         auto it = reference.globalMatch(QString::fromUtf8(e.sql));
         while (it.hasNext()) {
             const QString target = it.next().captured(1);
-            if (target != QLatin1String(e.name)) EXPECT_TRUE(seen.contains(target)) << e.name << " before " << qPrintable(target);
+            if (target != QLatin1String(e.name)) {
+                EXPECT_TRUE(seen.contains(target)) << e.name << " before " << qPrintable(target);
+            }
         }
         seen << QString::fromUtf8(e.name);
     }

@@ -52,7 +52,9 @@ TEST(TablegenSchema, EntityListHoldsTablesThenIndexesInListOrder)
     QStringList names;
     for (const auto& e : SampleDatabase::allSchemaEntities()) {
         names << QString::fromUtf8(e.name);
-        if (e.kind == sql::SchemaEntity::Kind::index) EXPECT_TRUE(QByteArray(e.sql).startsWith("CREATE "));
+        if (e.kind == sql::SchemaEntity::Kind::index) {
+            EXPECT_TRUE(QByteArray(e.sql).startsWith("CREATE "));
+        }
     }
     EXPECT_EQ(names, QStringList({"groups", "items", "item_links", "marks", "notes", "idx_items_remote_id",
                                   "idx_items_sync_updated", "idx_groups_is_pushed", "idx_item_links_item_id"}));

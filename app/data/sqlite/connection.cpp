@@ -203,7 +203,7 @@ StatementHandle Connection::lease(std::unique_ptr<Statement>& slot, std::string_
 
 StatementHandle Connection::prepare(std::string_view sql)
 {
-    handle();
+    (void)handle();  // opens the file on first use
     auto it = byText_.find(std::string(sql));
     if (it == byText_.end()) {
         // Statements are written by code, so the texts are few; this only
@@ -218,7 +218,7 @@ StatementHandle Connection::prepare(std::string_view sql)
 
 StatementHandle Connection::prepare(const StatementKey& key, const std::function<std::string()>& build)
 {
-    handle();
+    (void)handle();  // opens the file on first use
     auto it = byKey_.find(key);
     if (it != byKey_.end() && it->second && !it->second->inUse_) return StatementHandle(it->second.get(), false);
     const std::string sql = build();

@@ -168,8 +168,12 @@ TEST_F(DocumentsTest, EveryReaderReadsTypesAndReceivedQuantitiesAlike)
     const auto all = ds().documentReader().loadInvoices(ds().products().loadProducts());
     ASSERT_EQ(all.size(), 2u);
     for (const auto& inv : all) {
-        if (inv.id == quoteId) EXPECT_EQ(inv.orderType, OrderType::quotation);
-        if (inv.id == poId) EXPECT_EQ(inv.lines[0].receivedQuantity, 7);
+        if (inv.id == quoteId) {
+            EXPECT_EQ(inv.orderType, OrderType::quotation);
+        }
+        if (inv.id == poId) {
+            EXPECT_EQ(inv.lines[0].receivedQuantity, 7);
+        }
     }
     EXPECT_EQ(ds().contacts().getContactOrders(*buyer.id).size(), 2u);
     EXPECT_FALSE(ds().documentReader().loadInvoiceWithPayments(999));

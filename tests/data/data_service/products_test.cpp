@@ -153,8 +153,12 @@ TEST_F(ProductsTest, ANewCustomFieldReachesEveryProduct)
     stored = ds().catalogue().loadProductCustomFields(p.id);
     ASSERT_EQ(stored.size(), 2u);
     for (const auto& f : stored) {
-        if (f.name == QLatin1String("Origin")) EXPECT_EQ(f.sortOrder, 0);
-        if (f.name == QLatin1String("B")) EXPECT_EQ(f.sortOrder, 1);
+        if (f.name == QLatin1String("Origin")) {
+            EXPECT_EQ(f.sortOrder, 0);
+        }
+        if (f.name == QLatin1String("B")) {
+            EXPECT_EQ(f.sortOrder, 1);
+        }
         EXPECT_NE(f.name, QStringLiteral("C"));
     }
     // Both already had ORIGIN (any letter case) and took B and C from the first save.

@@ -1,0 +1,1 @@
+// Compiles the shared precompiled header (cmake/orvo_pch.h).
