@@ -1,0 +1,131 @@
+#include "app/widgets/bidi_text_field.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QTextDocument>
+#include <QTextOption>
+
+#include <algorithm>
+
+namespace orvo {
+
+namespace {
+
+bool isRightToLeftLetter(char16_t unit)
+{
+    return (unit >= 0x0591 && unit <= 0x07FF) || (unit >= 0xFB1D && unit <= 0xFDFD) || (unit >= 0xFE70 && unit <= 0xFEFC);
+}
+
+bool isLeftToRightLetter(char16_t unit)
+{
+    return (unit >= u'A' && unit <= u'Z') || (unit >= u'a' && unit <= u'z');
+}
+
+}  // namespace
+
+BidiTextField::BidiTextField(Options options, QWidget* parent) : QPlainTextEdit(parent), options_(std::move(options))
+{
+    setObjectName(QStringLiteral("bidiTextField"));
+    options_.minLines = std::max(1, options_.minLines);
+    options_.maxLines = std::max(options_.minLines, options_.maxLines);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(this, &QPlainTextEdit::textChanged, this, &BidiTextField::onTextChanged);
+    connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            &BidiTextField::fitHeight);
+    applyDirection();
+    onTextChanged();
+    fitHeight();
+}
+
+BidiTextField::Direction BidiTextField::detect(const QString& text)
+{
+    for (const QChar ch : text) {
+        const char16_t unit = ch.unicode();
+        if (isRightToLeftLetter(unit)) return Direction::rightToLeft;
+        if (isLeftToRightLetter(unit)) return Direction::leftToRight;
+    }
+    return Direction::none;
+}
+
+void BidiTextField::onTextChanged()
+{
+    const QString text = toPlainText();
+    Direction next = direction_;
+    if (text.isEmpty())
+        next = Direction::none;
+    else if (direction_ == Direction::none)
+        next = detect(text);
+    // A chosen direction stays while the field holds text.
+    if (next == direction_) return;
+    direction_ = next;
+    applyDirection();
+    emit directionChanged(direction_);
+}
+
+void BidiTextField::applyDirection()
+{
+    const Qt::LayoutDirection dir = direction_ == Direction::rightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
+    QTextOption option = document()->defaultTextOption();
+    option.setTextDirection(dir);
+    option.setAlignment(Qt::AlignLeading);
+    document()->setDefaultTextOption(option);
+    setLayoutDirection(dir);
+}
+
+void BidiTextField::keyPressEvent(QKeyEvent* event)
+{
+    // Only a fresh press of the main Enter key; the keypad's Enter and repeats
+    // are left to the field.
+    const bool enter = event->key() == Qt::Key_Return && !event->isAutoRepeat() &&
+                       !event->modifiers().testFlag(Qt::KeypadModifier);
+    if (!enter || !isEnabled()) {
+        QPlainTextEdit::keyPressEvent(event);
+        return;
+    }
+    if (event->modifiers().testFlag(Qt::ShiftModifier)) {
+        QTextCursor cursor = textCursor();
+        cursor.insertText(QStringLiteral("\n"));
+        setTextCursor(cursor);
+        event->accept();
+        return;
+    }
+    if (toPlainText().trimmed().isEmpty()) {
+        QPlainTextEdit::keyPressEvent(event);
+        return;
+    }
+    if (options_.onSubmitted) options_.onSubmitted();
+    event->accept();
+}
+
+int BidiTextField::heightForLines(int lines) const
+{
+    const QMargins margins = contentsMargins();
+    const int frame = 2 * int(document()->documentMargin());
+    return lines * fontMetrics().lineSpacing() + frame + margins.top() + margins.bottom() + 2;
+}
+
+void BidiTextField::fitHeight()
+{
+    const int lines = std::clamp(int(document()->documentLayout()->documentSize().height()), options_.minLines,
+                                 options_.maxLines);
+    const int height = heightForLines(lines);
+    if (height != this->height()) setFixedHeight(height);
+    setVerticalScrollBarPolicy(document()->documentLayout()->documentSize().height() > options_.maxLines
+                                   ? Qt::ScrollBarAsNeeded
+                                   : Qt::ScrollBarAlwaysOff);
+}
+
+QSize BidiTextField::sizeHint() const
+{
+    return {QPlainTextEdit::sizeHint().width(), heightForLines(options_.minLines)};
+}
+
+QSize BidiTextField::minimumSizeHint() const
+{
+    return {QPlainTextEdit::minimumSizeHint().width(), heightForLines(options_.minLines)};
+}
+
+}  // namespace orvo

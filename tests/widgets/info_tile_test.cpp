@@ -1,0 +1,127 @@
+#include "app/widgets/info_tile.h"
+#include "tests/support/screenshot.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using orvo::InfoTile;
+
+// An owner page with four tiles that all switch to editing when one is tapped.
+struct ProductForm {
+    ProductForm()
+    {
+        auto* column = new QVBoxLayout(&page);
+        const char* labels[] = {"Barcode", "QR code", "Price", "Cost"};
+        for (const char* label : labels) {
+            auto* tile = new InfoTile({.label = QString::fromLatin1(label),
+                                       .value = QStringLiteral("v"),
+                                       .icon = 0xe8b6,
+                                       .onTap = [this] {
+                                           ++taps;
+                                           for (InfoTile* t : tiles) t->setEditing(true);
+                                       }});
+            tiles.push_back(tile);
+            column->addWidget(tile);
+        }
+        page.resize(400, 500);
+        page.show();
+        page.activateWindow();
+    }
+    QWidget page;
+    std::vector<InfoTile*> tiles;
+    int taps = 0;
+};
+
+TEST(InfoTile, TappedTileAloneTakesTheFocusWhenAllSwitchToEditing)
+{
+    ProductForm form;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form.page));
+    orvo::test::grabToPng(&form.page, QStringLiteral("info_tiles"));
+    QTest::mouseClick(form.tiles[0], Qt::LeftButton, {}, QPoint(30, 20));
+    EXPECT_EQ(form.taps, 1);
+    for (InfoTile* tile : form.tiles) EXPECT_TRUE(tile->isEditing());
+    QApplication::processEvents();
+    EXPECT_TRUE(form.tiles[0]->controller()->hasFocus());
+    for (size_t i = 1; i < form.tiles.size(); ++i) EXPECT_FALSE(form.tiles[i]->controller()->hasFocus()) << i;
+    orvo::test::grabToPng(&form.page, QStringLiteral("info_tiles_editing"));
+
+    // A tap while editing does not ask the owner again.
+    QTest::mouseClick(form.tiles[1], Qt::LeftButton, {}, QPoint(30, 20));
+    EXPECT_EQ(form.taps, 1);
+    // Switching in without a tap takes no focus.
+    for (InfoTile* tile : form.tiles) tile->setEditing(false);
+    form.tiles[2]->setEditing(true);
+    QApplication::processEvents();
+    EXPECT_FALSE(form.tiles[2]->controller()->hasFocus());
+}
+
+TEST(InfoTile, LockedEmptyAndEditableTilesShowWhatTheyAre)
+{
+    int taps = 0;
+    const struct {
+        const char* what;
+        QString value;
+        bool locked;
+        bool withTap;
+        const char* shown;
+        bool lock;
+        bool pencilOnHover;
+        Qt::CursorShape cursor;
+    } cases[] = {
+        {"editable", QStringLiteral("4006381333931"), false, true, "4006381333931", false, true,
+         Qt::PointingHandCursor},
+        {"empty", QString(), false, true, "\u2014", false, true, Qt::PointingHandCursor},
+        {"locked with tap", QStringLiteral("9.50"), true, true, "9.50", true, false, Qt::ArrowCursor},
+        {"locked without tap", QStringLiteral("9.50"), true, false, "9.50", true, false, Qt::ArrowCursor},
+        {"read only", QStringLiteral("x"), false, false, "x", false, false, Qt::ArrowCursor},
+    };
+    for (const auto& c : cases) {
+        taps = 0;
+        QWidget window;
+        auto* tile = new InfoTile({.label = QStringLiteral("Barcode"),
+                                   .value = c.value,
+                                   .icon = 0xe8b6,
+                                   .locked = c.locked,
+                                   .onTap = c.withTap ? std::function<void()>([&taps] { ++taps; }) : nullptr},
+                                  &window);
+        tile->resize(300, 90);
+        window.resize(320, 100);
+        window.show();
+        EXPECT_EQ(tile->shownValue(), QString::fromUtf8(c.shown)) << c.what;
+        EXPECT_EQ(tile->findChild<QLabel*>(QStringLiteral("infoTileValue"))->text(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(tile->lockVisible(), c.lock) << c.what;
+        EXPECT_EQ(tile->cursor().shape(), c.cursor) << c.what;
+        QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+        QApplication::sendEvent(tile, &enter);
+        EXPECT_EQ(tile->pencilVisible(), c.pencilOnHover) << c.what;
+        QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(20, 20));
+        // A tap only asks the owner; the locked tile with a callback still asks.
+        EXPECT_EQ(taps, c.withTap ? 1 : 0) << c.what;
+    }
+}
+
+TEST(InfoTile, SubmittingTheFieldHandsOverItsText)
+{
+    QString submitted;
+    QWidget window;
+    auto* tile = new InfoTile({.label = QStringLiteral("Price"),
+                               .value = QStringLiteral("9.50"),
+                               .onSubmitted = [&](const QString& text) { submitted = text; }},
+                              &window);
+    window.show();
+    tile->setEditing(true);
+    tile->controller()->setText(QStringLiteral("10.00"));
+    QTest::keyClick(tile->controller(), Qt::Key_Return);
+    EXPECT_EQ(submitted, QStringLiteral("10.00"));
+}
+
+}  // namespace
