@@ -58,6 +58,12 @@ public:
     [[nodiscard]] virtual QString password() const = 0;
     [[nodiscard]] virtual QString signIn() const = 0;
     [[nodiscard]] virtual QString noInternetConnection() const = 0;
+    [[nodiscard]] virtual QString pleaseEnterYourUsername() const = 0;
+    [[nodiscard]] virtual QString usernameMinLength() const = 0;
+    [[nodiscard]] virtual QString pleaseEnterYourPassword() const = 0;
+    [[nodiscard]] virtual QString newPasswordMinLength() const = 0;
+    [[nodiscard]] virtual QString loginInProgressLongWait() const = 0;
+    [[nodiscard]] virtual QString loginFailedPleaseTryAgain() const = 0;
 
 protected:
     explicit AppLocalizations(QString localeName) : localeName_(std::move(localeName)) {}

@@ -44,6 +44,15 @@ QString AppLocalizationsAr::noInternetConnection() const
 {
     return ar("لا يوجد اتصال بالإنترنت. يرجى التحقق من الشبكة والمحاولة مرة أخرى.");
 }
+QString AppLocalizationsAr::pleaseEnterYourUsername() const { return ar("الرجاء إدخال اسم المستخدم"); }
+QString AppLocalizationsAr::usernameMinLength() const { return ar("يجب أن يكون اسم المستخدم 3 أحرف على الأقل"); }
+QString AppLocalizationsAr::pleaseEnterYourPassword() const { return ar("الرجاء إدخال كلمة المرور"); }
+QString AppLocalizationsAr::newPasswordMinLength() const { return ar("يجب أن تكون كلمة المرور الجديدة 6 أحرف على الأقل"); }
+QString AppLocalizationsAr::loginInProgressLongWait() const
+{
+    return ar("تسجيل الدخول قيد التنفيذ. قد يستغرق هذا وقتاً طويلاً. يرجى عدم إغلاق التطبيق.");
+}
+QString AppLocalizationsAr::loginFailedPleaseTryAgain() const { return ar("فشل تسجيل الدخول. يرجى المحاولة مرة أخرى."); }
 
 QString AppLocalizationsAr::orderDiscountPercent(const QString& percent) const
 {

@@ -36,6 +36,12 @@ public:
     QString password() const override;
     QString signIn() const override;
     QString noInternetConnection() const override;
+    QString pleaseEnterYourUsername() const override;
+    QString usernameMinLength() const override;
+    QString pleaseEnterYourPassword() const override;
+    QString newPasswordMinLength() const override;
+    QString loginInProgressLongWait() const override;
+    QString loginFailedPleaseTryAgain() const override;
 };
 
 }  // namespace orvo

@@ -39,6 +39,18 @@ public:
     {
         return QStringLiteral("No internet connection. Please check your network and try again.");
     }
+    QString pleaseEnterYourUsername() const override { return QStringLiteral("Please enter your username"); }
+    QString usernameMinLength() const override { return QStringLiteral("Username must be at least 3 characters"); }
+    QString pleaseEnterYourPassword() const override { return QStringLiteral("Please enter your password"); }
+    QString newPasswordMinLength() const override
+    {
+        return QStringLiteral("New password must be at least 6 characters long");
+    }
+    QString loginInProgressLongWait() const override
+    {
+        return QStringLiteral("Log in in progress. This may take a long time. Please do not close the app.");
+    }
+    QString loginFailedPleaseTryAgain() const override { return QStringLiteral("Login failed. Please try again."); }
 };
 
 }  // namespace orvo

@@ -2,16 +2,84 @@
 
 #include "app/core/app_logger.h"
 #include "app/core/initialization_progress_service.h"
+#include "app/core/preferences.h"
+#include "app/data/app_database.h"
 #include "app/services/connectivity/connectivity_service.h"
+#include "app/services/connectivity/offline_auth.h"
+#include "app/services/remote/postgres_service.h"
+#include "app/services/startup/injection_container.h"
+#include "app/services/sync/auto_sync_service.h"
+
+#include <QFuture>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <memory>
 
 namespace orvo {
+
+namespace {
+
+QString s(const char* text) { return QString::fromUtf8(text); }
+QString yesNo(bool value) { return value ? s("true") : s("false"); }
+
+void report(const char* message, double step)
+{
+    InitializationProgressService::instance().updateProgress(s(message), step);
+}
+
+QString withoutPrefix(QString name)
+{
+    if (name.startsWith(PostgresService::kUserPrefix)) name.remove(0, PostgresService::kUserPrefix.size());
+    return name;
+}
+
+// Carries status reports from a worker thread to the UI thread; deleted
+// there once the worker lets go of it.
+class StatusRelay : public QObject {
+    Q_OBJECT
+signals:
+    void status(const std::optional<QString>& text);
+};
+
+// What the worker of a sign-in found.
+struct LoginOutcome {
+    AuthResult auth;
+    std::optional<VersionMismatchException> mismatch;
+    QString versionError;
+    QString failure;  // an exception outside the guarded steps
+};
+
+// What the worker of an online restore found after the user look-up.
+struct DatabaseOutcome {
+    bool found = false;
+    bool recreated = false;
+    QString recreateError;
+    std::optional<VersionMismatchException> mismatch;
+    QString versionError;
+};
+
+// The version check of a signed-in account; a mismatch is kept, any other
+// failure only noted.
+void checkVersion(std::optional<VersionMismatchException>& mismatch, QString& error)
+{
+    try {
+        PostgresService::instance().syncAppVersion();
+    } catch (const VersionMismatchException& found) {
+        mismatch = found;
+    } catch (const std::exception& failure) {
+        error = PostgresService::redactedError(failure);
+    }
+}
+
+}  // namespace
 
 AuthProvider::AuthProvider(QObject* parent) : QObject(parent) {}
 
 std::optional<QString> AuthProvider::username() const
 {
     if (!user_) return std::nullopt;
-    return user_->value(QStringLiteral("username")).toString();
+    return user_->value(s("username")).toString();
 }
 
 void AuthProvider::setLoading(bool loading)
@@ -20,26 +88,389 @@ void AuthProvider::setLoading(bool loading)
     emit changed();
 }
 
+void AuthProvider::clearUser()
+{
+    user_.reset();
+    isAuthenticated_ = false;
+}
+
+// ---- start-up session check ----
+
 void AuthProvider::checkAuthStatus()
 {
     setLoading(true);
-    auto& progress = InitializationProgressService::instance();
-    progress.updateProgress(QStringLiteral("Checking connectivity..."), 9.2);
-    ConnectivityService::instance().shouldSkipLogin(this, [this](bool skip) { finishCheck(skip); });
+    report("Checking connectivity...", 9.2);
+    ConnectivityService::instance().shouldSkipLogin(this, [this](bool skip) { onSkipLoginAnswer(skip); });
 }
 
-void AuthProvider::finishCheck(bool skipLogin)
+void AuthProvider::onSkipLoginAnswer(bool skip)
 {
-    auto& progress = InitializationProgressService::instance();
-    progress.updateProgress(QStringLiteral("Validating session..."), 9.4);
-    if (skipLogin)
-        AppLogger::i(QStringLiteral("Should skip login but no valid session found"));
-    else
-        AppLogger::i(QStringLiteral("Not skipping login - user must authenticate"));
-    user_.reset();
-    isAuthenticated_ = false;
-    progress.updateProgress(QStringLiteral("Authentication validated"), 10);
+    try {
+        report("Validating session...", 9.4);
+        if (!skip) {
+            applyOfflineRule();
+            return;
+        }
+        const auto session = readStoredSession();
+        if (!session) {
+            clearUser();
+            AppLogger::i(s("Should skip login but no valid session found"));
+            finishCheck();
+            return;
+        }
+        checkStoredSessionOnline(*session);
+    } catch (const std::exception& error) {
+        AppLogger::e(s("Error checking auth status"), error);
+        clearUser();
+        finishCheck();
+    }
+}
+
+void AuthProvider::applyOfflineRule()
+{
+    if (!OfflineAuth::hasRecentSession()) {
+        clearUser();
+        AppLogger::i(s("Not skipping login - user must authenticate"));
+        finishCheck();
+        return;
+    }
+    const auto session = readStoredSession();
+    if (!session) {
+        clearUser();
+        AppLogger::i(s("Has offline session but no valid stored session found"));
+        finishCheck();
+        return;
+    }
+    AppLogger::i(s("Skipping online validation - restoring session from stored data"));
+    restoreUser(*session);
+    versionMismatch_.reset();
+    isAuthenticated_ = true;
+    startSyncTimerAfterAuth();
+    AppLogger::i(s("Offline session restored successfully"));
+    AppLogger::i(s("Valid offline session found - allowing offline access"));
+    finishCheck();
+}
+
+void AuthProvider::checkStoredSessionOnline(const StoredSession& session)
+{
+    report("Checking user exists...", 9.6);
+    AppLogger::i(s("Validating user exists..."));
+    const QString name = session.username;
+    QtConcurrent::run([name] { return ConnectivityService::lookupUser(name); })
+        .then(this, [this, session](ConnectivityService::UserLookup lookup) {
+            if (lookup == ConnectivityService::UserLookup::unreachable) {
+                // The server went away after it accepted the stored sign-in:
+                // the offline window decides, as for a server down at start.
+                AppLogger::w(s("Account server unreachable while validating the session - using the offline rule"));
+                applyOfflineRule();
+                return;
+            }
+            const bool exists = lookup == ConnectivityService::UserLookup::found;
+            AppLogger::i(s("User exists: ") + yesNo(exists));
+            if (!exists) {
+                clearUser();
+                AppLogger::i(s("Should skip login but no valid session found"));
+                finishCheck();
+                return;
+            }
+            verifyUserDatabase(session);
+        });
+}
+
+void AuthProvider::verifyUserDatabase(const StoredSession& session)
+{
+    report("Verifying database...", 9.8);
+    AppLogger::i(s("Validating user database exists..."));
+    const QString dbName = session.dbName;
+    const QString name = session.username;
+    QtConcurrent::run([dbName, name] {
+        DatabaseOutcome outcome;
+        PostgresService& postgres = PostgresService::instance();
+        outcome.found = postgres.checkDatabaseExists(dbName);
+        if (!outcome.found) {
+            AppLogger::w(s("User exists but database is missing. Attempting to recreate database..."));
+            AppLogger::i(QStringLiteral("Attempting to recreate database for user: %1, database: %2").arg(name, dbName));
+            outcome.recreated = postgres.recreateUserDatabase(dbName);
+            if (!outcome.recreated) return outcome;
+        }
+        checkVersion(outcome.mismatch, outcome.versionError);
+        return outcome;
+    }).then(this, [this, session](const DatabaseOutcome& outcome) {
+        AppLogger::i(s("Database exists: ") + yesNo(outcome.found));
+        if (!outcome.found && !outcome.recreated) {
+            AppLogger::e(s("Failed to recreate user database"));
+            clearUser();
+            AppLogger::i(s("Should skip login but no valid session found"));
+            finishCheck();
+            return;
+        }
+        restoreUser(session);
+        if (outcome.mismatch) {
+            versionMismatch_ = outcome.mismatch;
+            isAuthenticated_ = false;
+            AppLogger::e(s("Version mismatch detected: ") + outcome.mismatch->message());
+            emit changed();
+            finishCheck();
+            return;
+        }
+        versionMismatch_.reset();
+        if (!outcome.versionError.isEmpty()) AppLogger::w(s("Version sync failed but continuing: ") + outcome.versionError);
+        isAuthenticated_ = true;
+        startSyncTimerAfterAuth();
+        AppLogger::i(outcome.found ? s("Online session restored successfully")
+                                   : s("User database recreated and session restored successfully"));
+        AppLogger::i(s("Valid user session found on startup - skipping login"));
+        finishCheck();
+    });
+}
+
+void AuthProvider::finishCheck()
+{
+    report("Authentication validated", 10);
+    setLoading(false);
+    emit sessionCheckFinished();
+}
+
+std::optional<AuthProvider::StoredSession> AuthProvider::readStoredSession()
+{
+    StoredSession session;
+    session.username = Preferences::getString(QLatin1String(kStoredUsernameKey)).value_or(QString());
+    session.dbName = Preferences::getString(QLatin1String(kStoredUserDbKey)).value_or(QString());
+    session.userId = Preferences::getString(QLatin1String(kStoredUserIdKey)).value_or(QString());
+    const auto mode = Preferences::getString(QLatin1String(kStoredBuildModeKey));
+    AppLogger::i(s("Checking stored session..."));
+    AppLogger::i(s("Stored username: ") + session.username);
+    AppLogger::i(s("Stored user DB: ") + session.dbName);
+    AppLogger::i(s("Stored user ID: ") + session.userId);
+    AppLogger::i(s("Stored build mode: ") + mode.value_or(s("null")));
+    AppLogger::i(s("Current build mode: release"));
+    if (session.username.isEmpty() || session.dbName.isEmpty() || session.userId.isEmpty()) {
+        AppLogger::i(s("Missing session data - cannot restore session"));
+        return std::nullopt;
+    }
+    if (mode && *mode != QLatin1String(kBuildMode)) {
+        AppLogger::w(s("Stored session is from ") + *mode +
+                     s(" build, but current build is release. Invalidating stored session to prevent cross-build "
+                       "contamination."));
+        clearStoredSession();
+        return std::nullopt;
+    }
+    if (!mode) {
+        AppLogger::w(s("Stored session found but build mode is missing (legacy session). Invalidating stored session "
+                       "to prevent cross-build contamination."));
+        clearStoredSession();
+        return std::nullopt;
+    }
+    AppLogger::i(s("All session data found"));
+    return session;
+}
+
+void AuthProvider::restoreUser(const StoredSession& session)
+{
+    user_ = QVariantMap{{s("id"), session.userId}, {s("username"), session.username}, {s("db_name"), session.dbName}};
+    try {
+        reinitializeDatabaseForUser(session.username);
+        AppLogger::i(s("Database reinitialized for restored user: ") + session.username);
+    } catch (const std::exception& error) {
+        AppLogger::e(s("Failed to reinitialize database for restored user"), error);
+    }
+}
+
+void AuthProvider::storeUserSession(const QVariantMap& user)
+{
+    try {
+        Preferences::setString(QLatin1String(kStoredUsernameKey), withoutPrefix(user.value(s("username")).toString()));
+        Preferences::setString(QLatin1String(kStoredUserDbKey), user.value(s("db_name")).toString());
+        Preferences::setString(QLatin1String(kStoredUserIdKey), user.value(s("id")).toString());
+        Preferences::setString(QLatin1String(kStoredBuildModeKey), QLatin1String(kBuildMode));
+        AppLogger::i(s("User session stored successfully (build mode: release)"));
+    } catch (const std::exception& error) {
+        AppLogger::e(s("Error storing user session"), error);
+    }
+}
+
+void AuthProvider::clearStoredSession()
+{
+    try {
+        for (const char* key : {kStoredUsernameKey, kStoredUserDbKey, kStoredUserIdKey, kStoredBuildModeKey})
+            Preferences::remove(QLatin1String(key));
+        AppLogger::i(s("Stored session cleared successfully"));
+    } catch (const std::exception& error) {
+        AppLogger::e(s("Error clearing stored session"), error);
+    }
+}
+
+void AuthProvider::startSyncTimerAfterAuth()
+{
+    try {
+        AutoSyncService::instance().startPeriodicSyncIfEnabled();
+    } catch (const std::exception& error) {
+        AppLogger::e(s("Failed to start sync timer after authentication"), error);
+    }
+}
+
+void AuthProvider::stopSyncTimerOnLogout()
+{
+    try {
+        AutoSyncService::instance().stopPeriodicSyncTimer();
+    } catch (const std::exception& error) {
+        AppLogger::e(s("Failed to stop sync timer on logout"), error);
+    }
+}
+
+// ---- sign-in ----
+
+void AuthProvider::login(const QString& username, const QString& password, QObject* context, ResultCallback done,
+                         LoginStatusCallback onStatus)
+{
+    QPointer<QObject> guard = context;
+    const bool guarded = context != nullptr;
+    auto deliver = [guard, guarded, done = std::move(done)](const LoginResult& result) {
+        if (done && (!guarded || guard)) done(result);
+    };
+    std::shared_ptr<StatusRelay> relay(new StatusRelay, [](StatusRelay* r) { r->deleteLater(); });
+    if (onStatus) {
+        connect(relay.get(), &StatusRelay::status, this, [guard, guarded, onStatus](const std::optional<QString>& text) {
+            if (!guarded || guard) onStatus(text);
+        });
+    }
+    QtConcurrent::run([username, password, relay] {
+        LoginOutcome outcome;
+        try {
+            outcome.auth = PostgresService::instance().authenticateUserWithDetails(
+                username, password, [relay](const std::optional<QString>& text) { emit relay->status(text); });
+            if (outcome.auth.success && outcome.auth.user) checkVersion(outcome.mismatch, outcome.versionError);
+        } catch (const std::exception& error) {
+            outcome.failure = QString::fromUtf8(error.what());
+        }
+        return outcome;
+    }).then(this, [this, username, password, deliver](const LoginOutcome& outcome) {
+        if (!outcome.failure.isEmpty()) {
+            AppLogger::e(s("Login error"), outcome.failure);
+            clearUser();
+            emit changed();
+            deliver(LoginResult::failure(s("Login failed. Please try again.")));
+            return;
+        }
+        if (!outcome.auth.success || !outcome.auth.user) {
+            const QString message = outcome.auth.error.value_or(s("Login failed"));
+            AppLogger::w(QStringLiteral("Login failed for user: %1 - %2").arg(username, message));
+            clearUser();
+            emit changed();
+            deliver(LoginResult::failure(message));
+            return;
+        }
+        completeLogin(username, password, *outcome.auth.user, outcome.mismatch, outcome.versionError, deliver);
+    });
+}
+
+void AuthProvider::completeLogin(const QString& username, const QString& password, const QVariantMap& serverUser,
+                                 const std::optional<VersionMismatchException>& mismatch, const QString& versionError,
+                                 const std::function<void(const LoginResult&)>& deliver)
+{
+    QVariantMap user = serverUser;
+    user.insert(s("username"), withoutPrefix(serverUser.value(s("username")).toString()));
+    user_ = user;
+    isAuthenticated_ = true;
+    ConnectivityService::instance().reportServerAnswered();
+    storeUserSession(serverUser);
+    try {
+        reinitializeDatabaseForUser(username);
+        AppLogger::i(s("Database reinitialized for user: ") + username);
+    } catch (const std::exception& error) {
+        AppLogger::e(s("Failed to reinitialize database for user"), error);
+    }
+    ConnectivityService::instance().storeLastAuthentication(username, password);
+    OfflineAuth::markLoggedIn();
+    if (mismatch) {
+        versionMismatch_ = mismatch;
+        isAuthenticated_ = false;
+        AppLogger::e(s("Version mismatch detected: ") + mismatch->message());
+        emit changed();
+        deliver(LoginResult::failure(mismatch->message()));
+        return;
+    }
+    versionMismatch_.reset();
+    if (!versionError.isEmpty()) AppLogger::w(s("Version sync failed but continuing: ") + versionError);
+    startSyncTimerAfterAuth();
+    signInToHostedBackend();
+    AppLogger::i(s("Messaging service not configured - skipped after login"));
+    AppLogger::i(s("User logged in successfully: ") + username);
+    emit changed();
+    deliver(LoginResult::succeeded());
+}
+
+void AuthProvider::signInToHostedBackend()
+{
+    // The hosted backend and its chat module are not part of this build; the
+    // step keeps its place so the order of the sign-in stays as it will be.
+    AppLogger::i(s("Supabase auth skipped: the hosted backend is not configured"));
+}
+
+// ---- sign-out and password ----
+
+void AuthProvider::logout()
+{
+    setLoading(true);
+    try {
+        PostgresService::instance().logout();
+        try {
+            AppDatabase::closeDatabase();
+            AppLogger::i(s("Database connection closed on logout"));
+        } catch (const std::exception& error) {
+            AppLogger::e(s("Failed to close database on logout"), error);
+        }
+        AppLogger::i(s("Messaging service not configured - nothing to dispose on logout"));
+        AppLogger::i(s("Supabase sign-out skipped: the hosted backend is not configured"));
+        clearStoredSession();
+        OfflineAuth::clear();
+        ConnectivityService::instance().clearLastAuthentication();
+        clearUser();
+        versionMismatch_.reset();
+        stopSyncTimerOnLogout();
+        AppLogger::i(s("User logged out successfully"));
+        emit signedOut();
+        emit changed();
+    } catch (const std::exception& error) {
+        AppLogger::e(s("Logout error"), error);
+    }
     setLoading(false);
 }
 
+void AuthProvider::changePassword(const QString& currentPassword, const QString& newPassword, QObject* context,
+                                  ResultCallback done)
+{
+    QPointer<QObject> guard = context;
+    const bool guarded = context != nullptr;
+    auto deliver = [guard, guarded, done = std::move(done)](const LoginResult& result) {
+        if (done && (!guarded || guard)) done(result);
+    };
+    const auto name = username();
+    if (!name || name->isEmpty()) {
+        deliver(LoginResult::failure(s("No user is currently logged in")));
+        return;
+    }
+    setLoading(true);
+    const QString user = *name;
+    QtConcurrent::run([user, currentPassword, newPassword] {
+        return PostgresService::instance().changePassword(user, currentPassword, newPassword);
+    }).then(this, [this, user, newPassword, deliver](const ChangePasswordResult& result) {
+        if (!result.success) {
+            AppLogger::w(s("Failed to change password in PostgreSQL: ") + result.error.value_or(QString()));
+            setLoading(false);
+            deliver(LoginResult::failure(result.error.value_or(s("Failed to change password"))));
+            return;
+        }
+        AppLogger::i(s("Password changed successfully in PostgreSQL"));
+        AppLogger::i(s("Hosted backend not configured - skipping its password update"));
+        ConnectivityService::instance().storeLastAuthentication(user, newPassword);
+        AppLogger::i(s("Password changed successfully for user: ") + user);
+        emit changed();
+        setLoading(false);
+        deliver(LoginResult::succeeded());
+    });
+}
+
 }  // namespace orvo
+
+#include "auth_provider.moc"

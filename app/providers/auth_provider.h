@@ -1,14 +1,20 @@
 // The signed-in user of the business application and the state the root view
-// follows: loading, authenticated, version mismatch. One per root view, UI
-// thread. At start checkAuthStatus decides whether a stored session can be
-// restored; until stored sessions can be validated it ends signed out.
+// follows: loading, authenticated, version mismatch. At start checkAuthStatus
+// restores a stored session (online when the server accepts the stored
+// sign-in, else within the offline window); login, logout and changePassword
+// serve the screens. Remote work runs on worker threads; every answer and
+// every state change comes back on the UI thread, and answers are dropped
+// when their context object is gone. One per root view, UI thread.
 #pragma once
 
 #include "app/core/version_mismatch_exception.h"
+#include "app/providers/login_result.h"
 
 #include <QObject>
+#include <QString>
 #include <QVariantMap>
 
+#include <functional>
 #include <optional>
 
 namespace orvo {
@@ -16,11 +22,27 @@ namespace orvo {
 class AuthProvider : public QObject {
     Q_OBJECT
 public:
+    static constexpr char kStoredUsernameKey[] = "auth.stored_username";
+    static constexpr char kStoredUserDbKey[] = "auth.stored_user_db";
+    static constexpr char kStoredUserIdKey[] = "auth.stored_user_id";
+    static constexpr char kStoredBuildModeKey[] = "auth.stored_build_mode";
+    static constexpr char kBuildMode[] = "release";
+
+    // Called with "migration" while the account's remote schema is migrated
+    // and with nothing when that is over; on the UI thread.
+    using LoginStatusCallback = std::function<void(const std::optional<QString>&)>;
+    using ResultCallback = std::function<void(const LoginResult&)>;
+
     explicit AuthProvider(QObject* parent = nullptr);
 
     // Called once by the root view after its first frame; reports the
     // session steps 9.2 to 10 of the start-up progress.
     void checkAuthStatus();
+    void login(const QString& username, const QString& password, QObject* context, ResultCallback done,
+               LoginStatusCallback onStatus = {});
+    void logout();
+    void changePassword(const QString& currentPassword, const QString& newPassword, QObject* context,
+                        ResultCallback done);
 
     [[nodiscard]] bool isLoading() const { return isLoading_; }
     [[nodiscard]] bool isAuthenticated() const { return isAuthenticated_; }
@@ -31,10 +53,35 @@ public:
 
 signals:
     void changed();
+    // After a sign-out has cleared everything.
+    void signedOut();
+    // When checkAuthStatus has finished, whatever its outcome.
+    void sessionCheckFinished();
 
 private:
+    struct StoredSession {
+        QString username;
+        QString dbName;
+        QString userId;
+    };
+
     void setLoading(bool loading);
-    void finishCheck(bool skipLogin);
+    void onSkipLoginAnswer(bool skip);
+    void checkStoredSessionOnline(const StoredSession& session);
+    void verifyUserDatabase(const StoredSession& session);
+    void applyOfflineRule();
+    void finishCheck();
+    void clearUser();
+    [[nodiscard]] std::optional<StoredSession> readStoredSession();
+    void restoreUser(const StoredSession& session);
+    void storeUserSession(const QVariantMap& user);
+    void clearStoredSession();
+    void startSyncTimerAfterAuth();
+    void stopSyncTimerOnLogout();
+    void completeLogin(const QString& username, const QString& password, const QVariantMap& user,
+                       const std::optional<VersionMismatchException>& mismatch, const QString& versionError,
+                       const std::function<void(const LoginResult&)>& deliver);
+    void signInToHostedBackend();
 
     std::optional<QVariantMap> user_;
     bool isLoading_ = false;

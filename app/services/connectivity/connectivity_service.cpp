@@ -1,15 +1,34 @@
 #include "app/services/connectivity/connectivity_service.h"
 
 #include "app/core/app_logger.h"
-#include "app/core/env_config.h"
 #include "app/core/preferences.h"
+#include "app/services/connectivity/session_clock.h"
+#include "app/services/credentials/keychain_secure_store.h"
+#include "app/services/remote/postgres_service.h"
 
 #include <QDateTime>
 #include <QFuture>
-#include <QTcpSocket>
+#include <QNetworkInformation>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <pqxx/transaction>
+
 namespace orvo {
+
+namespace {
+
+QString yesNo(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+QString dateText(qint64 ms)
+{
+    return QDateTime::fromMSecsSinceEpoch(ms).toString(Qt::ISODateWithMs);
+}
+
+}  // namespace
 
 ConnectivityService& ConnectivityService::instance()
 {
@@ -17,21 +36,34 @@ ConnectivityService& ConnectivityService::instance()
     return service;
 }
 
-ConnectivityService::ConnectivityService() : probe_(serverProbe()) {}
+ConnectivityService::ConnectivityService() : probe_(serverProbe())
+{
+    retry_ = new QTimer(this);
+    retry_->setInterval(kRetryIntervalMs);
+    connect(retry_, &QTimer::timeout, this, [this] { testPostgresConnection(nullptr, {}); });
+}
+
+ConnectivityService::UserLookup ConnectivityService::lookupUser(const QString& username, QString* error)
+{
+    try {
+        auto connection = PostgresService::instance().openMainConnection();
+        pqxx::work tx(*connection);
+        const std::string stored = (PostgresService::kUserPrefix + username).toStdString();
+        const pqxx::result rows = tx.exec_params("SELECT id FROM users WHERE username = $1", stored);
+        tx.commit();
+        return rows.empty() ? UserLookup::notFound : UserLookup::found;
+    } catch (const std::exception& failure) {
+        if (error) *error = PostgresService::redactedError(failure);
+        return UserLookup::unreachable;
+    }
+}
 
 ConnectivityService::Probe ConnectivityService::serverProbe()
 {
     return [] {
-        const EnvConfig config = EnvConfig::current();
-        const QString host = config.value(QStringLiteral("DB_HOST"));
-        bool portOk = false;
-        const int port = config.value(QStringLiteral("DB_PORT"), QStringLiteral("5432")).toInt(&portOk);
-        if (host.isEmpty() || !portOk) return ProbeResult{false, QStringLiteral("no account server configured")};
-        QTcpSocket socket;
-        socket.connectToHost(host, static_cast<quint16>(port));
-        if (!socket.waitForConnected(kProbeTimeoutMs)) return ProbeResult{false, socket.errorString()};
-        socket.disconnectFromHost();
-        return ProbeResult{true, {}};
+        QString error;
+        const bool reachable = lookupUser(QStringLiteral("test_connection_check"), &error) != UserLookup::unreachable;
+        return ProbeResult{reachable, error};
     };
 }
 
@@ -40,29 +72,48 @@ void ConnectivityService::setProbe(Probe probe)
     probe_ = std::move(probe);
 }
 
+SecureStore& ConnectivityService::secureStore()
+{
+    if (store_) return *store_;
+    // Lives as long as the process: pending credential jobs may still answer.
+    if (!ownStore_) ownStore_ = new KeychainSecureStore(this);
+    return *ownStore_;
+}
+
+void ConnectivityService::setSecureStore(SecureStore* store)
+{
+    store_ = store;
+}
+
 void ConnectivityService::initialize(QObject* context, std::function<void()> done)
 {
+    startMonitoring();
     testPostgresConnection(context, std::move(done));
 }
 
-void ConnectivityService::shouldSkipLogin(QObject* context, std::function<void(bool)> done)
+void ConnectivityService::startMonitoring()
 {
-    AppLogger::i(QStringLiteral("Checking if should skip login..."));
-    AppLogger::i(QStringLiteral("PostgreSQL connected: ") + (connected_ ? QStringLiteral("true") : QStringLiteral("false")));
-    auto answer = [done = std::move(done)] {
-        AppLogger::i(QStringLiteral("Not skipping login - conditions not met"));
-        if (done) done(false);
-    };
-    if (connected_) {
-        answer();
+    if (monitoring_) return;
+    monitoring_ = true;
+    if (!QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
+        AppLogger::i(QStringLiteral("No network monitor available - the server is probed on its own"));
         return;
     }
-    AppLogger::i(QStringLiteral("Not connected to PostgreSQL, testing connection..."));
-    testPostgresConnection(context, [this, answer = std::move(answer)] {
-        AppLogger::i(QStringLiteral("After test - PostgreSQL connected: ") +
-                     (connected_ ? QStringLiteral("true") : QStringLiteral("false")));
-        answer();
+    QNetworkInformation* monitor = QNetworkInformation::instance();
+    // The monitor reports changes only; an unchanged report is not repeated.
+    connect(monitor, &QNetworkInformation::reachabilityChanged, this, [this](QNetworkInformation::Reachability r) {
+        handleNetworkChange(r != QNetworkInformation::Reachability::Disconnected);
     });
+}
+
+void ConnectivityService::handleNetworkChange(bool usable)
+{
+    if (usable) {
+        testPostgresConnection(nullptr, {});
+        return;
+    }
+    setConnected(false);
+    AppLogger::i(QStringLiteral("No network connection available"));
 }
 
 void ConnectivityService::testPostgresConnection(QObject* context, std::function<void()> done)
@@ -83,8 +134,16 @@ void ConnectivityService::testPostgresConnection(QObject* context, std::function
     });
 }
 
+void ConnectivityService::reportServerAnswered()
+{
+    setConnected(true);
+    markSuccessfulConnection();
+}
+
 void ConnectivityService::setConnected(bool connected)
 {
+    if (connected) retry_->stop();
+    else if (!retry_->isActive()) retry_->start();
     if (connected == connected_) return;
     connected_ = connected;
     emit connectedChanged(connected);
@@ -93,16 +152,176 @@ void ConnectivityService::setConnected(bool connected)
 void ConnectivityService::markSuccessfulConnection()
 {
     try {
-        Preferences::setInt(QLatin1String(kLastSuccessfulConnectionKey), QDateTime::currentMSecsSinceEpoch());
+        Preferences::setInt(QLatin1String(kLastSuccessfulConnectionKey), SessionClock::nowMs());
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error marking successful connection"), error);
     }
 }
 
+void ConnectivityService::shouldSkipLogin(QObject* context, std::function<void(bool)> done)
+{
+    AppLogger::i(QStringLiteral("Checking if should skip login..."));
+    AppLogger::i(QStringLiteral("PostgreSQL connected: ") + yesNo(connected_));
+    if (connected_) {
+        continueSkipCheck(context, std::move(done));
+        return;
+    }
+    AppLogger::i(QStringLiteral("Not connected to PostgreSQL, testing connection..."));
+    QPointer<QObject> guard = context;
+    testPostgresConnection(context, [this, guard, done = std::move(done)]() mutable {
+        AppLogger::i(QStringLiteral("After test - PostgreSQL connected: ") + yesNo(connected_));
+        continueSkipCheck(guard, std::move(done));
+    });
+}
+
+void ConnectivityService::continueSkipCheck(QObject* context, std::function<void(bool)> done)
+{
+    auto unreachable = [this, done](bool) {
+        // An unreachable server cannot validate anything: answering false lets
+        // the offline window decide instead of a doomed online validation.
+        const bool recent = hasRecentSuccessfulConnection();
+        AppLogger::i(QStringLiteral("Has recent successful connection: ") + yesNo(recent));
+        AppLogger::i(QStringLiteral("Not skipping login - conditions not met"));
+        if (done) done(false);
+    };
+    if (!connected_) {
+        unreachable(false);
+        return;
+    }
+    AppLogger::i(QStringLiteral("Connected to PostgreSQL, validating stored credentials..."));
+    validateStoredCredentials(context, [this, done, unreachable](bool valid) {
+        AppLogger::i(QStringLiteral("Stored credentials valid: ") + yesNo(valid));
+        if (valid) {
+            AppLogger::i(QStringLiteral("Skipping login - valid PostgreSQL authentication"));
+            if (done) done(true);
+            return;
+        }
+        if (!connected_) {
+            unreachable(false);
+            return;
+        }
+        AppLogger::i(QStringLiteral("Not skipping login - conditions not met"));
+        if (done) done(false);
+    });
+}
+
+bool ConnectivityService::hasRecentSuccessfulConnection() const
+{
+    try {
+        const auto last = Preferences::getInt(QLatin1String(kLastSuccessfulConnectionKey));
+        AppLogger::i(QStringLiteral("Last connection timestamp: ") + (last ? QString::number(*last) : QStringLiteral("null")));
+        if (!last) {
+            AppLogger::i(QStringLiteral("No previous successful connection found"));
+            return false;
+        }
+        const qint64 now = SessionClock::nowMs();
+        const qint64 hours = (now - *last) / (3600 * 1000);  // truncated toward zero
+        AppLogger::i(QStringLiteral("Last connection: ") + dateText(*last));
+        AppLogger::i(QStringLiteral("Current time: ") + dateText(now));
+        AppLogger::i(QStringLiteral("Difference: %1 hours").arg(hours));
+        const bool recent = hours < 49;
+        AppLogger::i(QStringLiteral("Within 48 hours: ") + yesNo(recent));
+        return recent;
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error checking recent connection"), error);
+        return false;
+    }
+}
+
+void ConnectivityService::validateStoredCredentials(QObject* context, std::function<void(bool)> done)
+{
+    if (!connected_) {
+        AppLogger::i(QStringLiteral("Cannot validate credentials - not connected to PostgreSQL"));
+        if (done) done(false);
+        return;
+    }
+    const QString username = Preferences::getString(QLatin1String(kLastAuthenticatedUserKey)).value_or(QString());
+    QPointer<QObject> guard = context;
+    const bool guarded = context != nullptr;
+    auto deliver = [guard, guarded, done](bool valid) {
+        if (done && (!guarded || guard)) done(valid);
+    };
+    secureStore().read(QLatin1String(kLastAuthenticatedPasswordKey), this,
+                       [this, username, deliver](const SecretResult& secret) {
+        if (secret.status == SecretStatus::unavailable)
+            AppLogger::w(QStringLiteral("No credential store answers: the stored sign-in cannot be re-validated"));
+        const bool hasPassword = secret.ok() && secret.value.has_value();
+        AppLogger::i(QStringLiteral("Stored username: ") + username);
+        AppLogger::i(QStringLiteral("Has stored password: ") + yesNo(hasPassword));
+        if (username.isEmpty() || !hasPassword) {
+            AppLogger::i(QStringLiteral("No stored credentials found"));
+            deliver(false);
+            return;
+        }
+        AppLogger::i(QStringLiteral("Validating credentials against PostgreSQL..."));
+        const QString password = *secret.value;
+        QtConcurrent::run([username, password] {
+            return PostgresService::instance().authenticateUserWithDetails(username, password);
+        }).then(this, [this, deliver](const AuthResult& result) {
+            AppLogger::i(QStringLiteral("Authentication result: ") + yesNo(result.success));
+            if (result.success) {
+                if (result.user) storeAuthenticationResult(*result.user);
+                deliver(true);
+                return;
+            }
+            AppLogger::i(QStringLiteral("Authentication error: ") + result.error.value_or(QString()));
+            // The failure may be the server going away: the flag follows it.
+            testPostgresConnection(nullptr, [deliver] { deliver(false); });
+        });
+    });
+}
+
+void ConnectivityService::storeAuthenticationResult(const QVariantMap& user)
+{
+    try {
+        QString name = user.value(QStringLiteral("username")).toString();
+        if (name.startsWith(PostgresService::kUserPrefix)) name = name.mid(PostgresService::kUserPrefix.size());
+        Preferences::setString(QStringLiteral("auth.stored_username"), name);
+        Preferences::setString(QStringLiteral("auth.stored_user_db"), user.value(QStringLiteral("db_name")).toString());
+        Preferences::setString(QStringLiteral("auth.stored_user_id"), user.value(QStringLiteral("id")).toString());
+        AppLogger::i(QStringLiteral("Authentication result stored for session restoration (username: %1)").arg(name));
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error storing authentication result"), error);
+    }
+}
+
+void ConnectivityService::storeLastAuthentication(const QString& username, const QString& password)
+{
+    try {
+        Preferences::setString(QLatin1String(kLastAuthenticatedUserKey), username);
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error storing last authentication"), error);
+        return;
+    }
+    secureStore().write(QLatin1String(kLastAuthenticatedPasswordKey), password, this, [](const SecretResult& result) {
+        if (result.status == SecretStatus::unavailable) {
+            AppLogger::w(QStringLiteral("No credential store answers: the password is not stored, so the sign-in "
+                                        "cannot be re-validated at the next start (the offline window still applies)"));
+        } else if (!result.ok()) {
+            AppLogger::e(QStringLiteral("Error storing last authentication"), result.error);
+        }
+    });
+}
+
+void ConnectivityService::clearLastAuthentication()
+{
+    try {
+        Preferences::remove(QLatin1String(kLastAuthenticatedUserKey));
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error clearing last authentication"), error);
+    }
+    secureStore().remove(QLatin1String(kLastAuthenticatedPasswordKey), this, [](const SecretResult& result) {
+        if (!result.ok() && result.status != SecretStatus::unavailable)
+            AppLogger::e(QStringLiteral("Error clearing last authentication"), result.error);
+    });
+}
+
 void ConnectivityService::resetForTesting()
 {
     connected_ = false;
+    retry_->stop();
     probe_ = serverProbe();
+    store_ = nullptr;
 }
 
 }  // namespace orvo

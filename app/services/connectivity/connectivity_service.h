@@ -1,45 +1,83 @@
-// Whether the account server is reachable, for the start-up session check, the
-// progress view's chip and the login page. The probe opens a connection to the
-// configured server on a worker thread and reports back on the UI thread; the
-// flag is true only when the server accepted it. One process-wide instance.
+// Whether the account server answers, for the start-up session check, the
+// progress view's chip and the login page; keeps the last successful sign-in
+// (the user name in the preferences, the password only in the credential
+// store) and answers whether a start may skip the login page.
+//
+// The probe opens a real connection to the main database and looks a user up
+// on a worker thread, so "unreachable" is told apart from "no such user"; the
+// connected flag is true only when the server answered. Answers come back on
+// the UI thread and are dropped when their context object is gone. One
+// process-wide instance on the UI thread.
 #pragma once
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QVariantMap>
 
 #include <functional>
 
+class QTimer;
+
 namespace orvo {
+
+class SecureStore;
 
 class ConnectivityService : public QObject {
     Q_OBJECT
 public:
     static constexpr char kLastSuccessfulConnectionKey[] = "connectivity.last_successful_connection";
-    static constexpr int kProbeTimeoutMs = 5000;
+    static constexpr char kLastAuthenticatedUserKey[] = "connectivity.last_authenticated_user";
+    static constexpr char kLastAuthenticatedPasswordKey[] = "connectivity.last_authenticated_password";
+    // While the server is unreachable it is probed again this often.
+    static constexpr int kRetryIntervalMs = 15000;
 
     struct ProbeResult {
         bool reachable = false;
         QString error;
     };
-    // Runs on a worker thread: may block up to the time-out.
+    // Runs on a worker thread: may block up to the connect time-out.
     using Probe = std::function<ProbeResult()>;
+
+    // The answer of a user look-up on the server.
+    enum class UserLookup { found, notFound, unreachable };
 
     [[nodiscard]] static ConnectivityService& instance();
 
-    // Probes once; `done` runs on the UI thread when the flag is set.
+    // Probes once and follows the machine's network changes from then on;
+    // `done` runs on the UI thread when the first probe has set the flag.
     void initialize(QObject* context = nullptr, std::function<void()> done = {});
-    // Whether a start may skip the login page; answered on the UI thread.
-    // Until stored sign-ins can be validated it always answers false, after
-    // probing when the flag is not set.
+    // Whether a start may skip the login page: only when the server answers
+    // and accepts the stored sign-in. An unreachable server answers false, so
+    // the offline window decides.
     void shouldSkipLogin(QObject* context, std::function<void(bool)> done);
+    // Whether the stored sign-in is accepted by the server now (which also
+    // makes that account the current one and rewrites the stored session).
+    void validateStoredCredentials(QObject* context, std::function<void(bool)> done);
+    // Whether the server answered within the last 48 whole hours.
+    [[nodiscard]] bool hasRecentSuccessfulConnection() const;
+
+    // Keeps the sign-in for the next start: the name in the preferences, the
+    // password in the credential store (nothing when no store answers).
+    void storeLastAuthentication(const QString& username, const QString& password);
+    void clearLastAuthentication();
 
     [[nodiscard]] bool isPostgresConnected() const { return connected_; }
+    // Sets the flag from an outcome seen elsewhere (a sign-in that reached the server).
+    void reportServerAnswered();
+
+    // Blocking; for worker threads. Looks up "real_" + `username` in `users`.
+    [[nodiscard]] static UserLookup lookupUser(const QString& username, QString* error = nullptr);
 
     // The probe used from now on (tests hand in their own).
     void setProbe(Probe probe);
-    // A probe of DB_HOST:DB_PORT from the loaded environment file.
+    // Looks up a user that does not exist on the configured server.
     [[nodiscard]] static Probe serverProbe();
+
+    // The credential store; the product's keychain store unless one was set.
+    [[nodiscard]] SecureStore& secureStore();
+    // Not owned; nullptr goes back to the product's store.
+    void setSecureStore(SecureStore* store);
 
     // Tests only: back to the start state with the server probe.
     void resetForTesting();
@@ -50,12 +88,20 @@ signals:
 private:
     ConnectivityService();
 
+    void startMonitoring();
+    void handleNetworkChange(bool usable);
     void testPostgresConnection(QObject* context, std::function<void()> done);
+    void continueSkipCheck(QObject* context, std::function<void(bool)> done);
     void setConnected(bool connected);
     void markSuccessfulConnection();
+    static void storeAuthenticationResult(const QVariantMap& user);
 
     bool connected_ = false;
+    bool monitoring_ = false;
     Probe probe_;
+    QTimer* retry_ = nullptr;
+    SecureStore* store_ = nullptr;
+    SecureStore* ownStore_ = nullptr;
 };
 
 }  // namespace orvo

@@ -1,10 +1,15 @@
 #include "app/core/env_config.h"
 #include "app/core/preferences.h"
 #include "app/services/connectivity/connectivity_service.h"
+#include "app/services/remote/password_hasher.h"
+#include "tests/services/credentials/file_secure_store.h"
+#include "tests/services/remote/remote_test_env.h"
 #include "tests/support/temp_preferences.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
@@ -15,20 +20,29 @@
 namespace {
 
 using orvo::ConnectivityService;
+using orvo::Preferences;
+
+// A loopback port nothing listens on.
+quint16 closedPort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost);
+    const quint16 port = server.serverPort();
+    server.close();
+    return port;
+}
 
 class ConnectivityServiceTest : public ::testing::Test {
 protected:
-    void SetUp() override { service.resetForTesting(); }
+    void SetUp() override
+    {
+        service.resetForTesting();
+        service.setSecureStore(&store);
+    }
     void TearDown() override
     {
         service.resetForTesting();
         orvo::EnvConfig::setCurrent({});
-    }
-
-    static void useServer(const QString& host, int port)
-    {
-        orvo::EnvConfig::setCurrent(orvo::EnvConfig::fromText(
-            QStringLiteral("DB_HOST=%1\nDB_PORT=%2\nDB_PASSWORD=unused\n").arg(host).arg(port)));
     }
 
     bool initializeAndWait()
@@ -36,26 +50,50 @@ protected:
         bool done = false;
         QObject context;
         service.initialize(&context, [&done] { done = true; });
-        EXPECT_TRUE(QTest::qWaitFor([&done] { return done; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&done] { return done; }, 20000));
         return service.isPostgresConnected();
     }
 
+    template <class Start>
+    std::optional<bool> answerOf(Start start)
+    {
+        std::optional<bool> answer;
+        QObject context;
+        start(&context, [&answer](bool value) { answer = value; });
+        EXPECT_TRUE(QTest::qWaitFor([&answer] { return answer.has_value(); }, 30000));
+        return answer;
+    }
+
+    void storeAndSettle(const QString& user, const QString& password)
+    {
+        service.storeLastAuthentication(user, password);
+        QTest::qWait(50);
+    }
+
     orvo::test::TempPreferences prefs;
+    QTemporaryDir storeDir;
+    orvo::test::FileSecureStore store{storeDir.filePath(QStringLiteral("secrets.json"))};
     ConnectivityService& service = ConnectivityService::instance();
 };
 
-TEST_F(ConnectivityServiceTest, ReachableOnlyWhenTheConfiguredServerAccepts)
+TEST_F(ConnectivityServiceTest, ProbeTellsAnUnreachableServerFromAMissingUser)
 {
-    QTcpServer server;
-    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
-    useServer(QStringLiteral("127.0.0.1"), server.serverPort());
-    QSignalSpy changed(&service, &ConnectivityService::connectedChanged);
-    EXPECT_TRUE(initializeAndWait());
-    EXPECT_TRUE(orvo::Preferences::getInt(QLatin1String(ConnectivityService::kLastSuccessfulConnectionKey)).has_value());
+    orvo::test::RemoteTestEnv env;
+    ASSERT_TRUE(env.ready());
+    env.addUser(QStringLiteral("real_amira"), orvo::PasswordHasher::hash(QStringLiteral("secret1")),
+                QStringLiteral("real_user_amira_db"));
+    EXPECT_EQ(ConnectivityService::lookupUser(QStringLiteral("amira")), ConnectivityService::UserLookup::found);
+    EXPECT_EQ(ConnectivityService::lookupUser(QStringLiteral("nobody")), ConnectivityService::UserLookup::notFound);
 
-    const quint16 port = server.serverPort();
-    server.close();
-    useServer(QStringLiteral("127.0.0.1"), port);
+    QSignalSpy changed(&service, &ConnectivityService::connectedChanged);
+    EXPECT_TRUE(initializeAndWait()) << "the server answered: no such user is still reachable";
+    EXPECT_TRUE(Preferences::getInt(QLatin1String(ConnectivityService::kLastSuccessfulConnectionKey)).has_value());
+
+    env.useSettings(QStringLiteral("DB_PORT=%1\n").arg(closedPort()));
+    QString error;
+    EXPECT_EQ(ConnectivityService::lookupUser(QStringLiteral("amira"), &error),
+              ConnectivityService::UserLookup::unreachable);
+    EXPECT_FALSE(error.contains(env.server().password)) << "secrets are masked";
     EXPECT_FALSE(initializeAndWait());
     EXPECT_EQ(changed.count(), 2);
 }
@@ -65,25 +103,64 @@ TEST_F(ConnectivityServiceTest, NoServerConfiguredIsOffline)
     EXPECT_FALSE(initializeAndWait());
 }
 
-TEST_F(ConnectivityServiceTest, SkipLoginProbesWhenOfflineAndAnswersFalse)
+TEST_F(ConnectivityServiceTest, SkipLoginOnlyWhenTheServerAcceptsTheStoredSignIn)
 {
-    int probes = 0;
-    service.setProbe([&probes] {
-        ++probes;
-        return ConnectivityService::ProbeResult{true, {}};
-    });
-    std::optional<bool> answer;
-    QObject context;
-    service.shouldSkipLogin(&context, [&answer](bool skip) { answer = skip; });
-    ASSERT_TRUE(QTest::qWaitFor([&answer] { return answer.has_value(); }, 10000));
-    EXPECT_FALSE(*answer);
-    EXPECT_EQ(probes, 1);
+    orvo::test::RemoteTestEnv env;
+    ASSERT_TRUE(env.ready());
+    const QString db = env.newDatabaseName(QStringLiteral("acct"));
+    env.addUser(QStringLiteral("real_amira"), orvo::PasswordHasher::hash(QStringLiteral("secret1")), db);
+    const auto skip = [this](QObject* c, auto done) { service.shouldSkipLogin(c, done); };
+
+    EXPECT_EQ(answerOf(skip), false) << "nothing stored";
     EXPECT_TRUE(service.isPostgresConnected());
 
-    answer.reset();
-    service.shouldSkipLogin(&context, [&answer](bool skip) { answer = skip; });
-    EXPECT_EQ(answer, false) << "answered at once when already connected";
-    EXPECT_EQ(probes, 1);
+    storeAndSettle(QStringLiteral("amira"), QStringLiteral("secret1"));
+    EXPECT_FALSE(Preferences::open()->allKeys().join(' ').contains(QStringLiteral("password")))
+        << "the password never goes to the preference store";
+    EXPECT_EQ(store.contents().value(QLatin1String(ConnectivityService::kLastAuthenticatedPasswordKey)),
+              QStringLiteral("secret1"));
+    Preferences::setString(QStringLiteral("auth.stored_build_mode"), QStringLiteral("release"));
+    EXPECT_EQ(answerOf(skip), true);
+    EXPECT_EQ(Preferences::getString(QStringLiteral("auth.stored_username")), QStringLiteral("amira"));
+    EXPECT_EQ(Preferences::getString(QStringLiteral("auth.stored_user_db")), db);
+    EXPECT_EQ(Preferences::getString(QStringLiteral("auth.stored_build_mode")), QStringLiteral("release"));
+
+    storeAndSettle(QStringLiteral("amira"), QStringLiteral("wrong-password"));
+    EXPECT_EQ(answerOf(skip), false);
+
+    // Server down but a recent connection: still no skip, so the offline window decides.
+    storeAndSettle(QStringLiteral("amira"), QStringLiteral("secret1"));
+    env.useSettings(QStringLiteral("DB_PORT=%1\n").arg(closedPort()));
+    EXPECT_TRUE(service.hasRecentSuccessfulConnection());
+    EXPECT_EQ(answerOf(skip), false);
+    EXPECT_FALSE(service.isPostgresConnected()) << "the stored-credential check found the server gone";
+}
+
+TEST_F(ConnectivityServiceTest, WithoutACredentialStoreNothingSecretIsStored)
+{
+    store.setAvailable(false);
+    orvo::test::LogCapture log;
+    storeAndSettle(QStringLiteral("amira"), QStringLiteral("secret1"));
+    EXPECT_TRUE(QTest::qWaitFor([&log] { return log.text().contains(QStringLiteral("No credential store answers")); }));
+    EXPECT_TRUE(store.contents().isEmpty());
+    EXPECT_FALSE(log.text().contains(QStringLiteral("secret1")));
+    QFile ini(prefs.fileName());
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(ini.readAll().contains("secret1"));
+}
+
+TEST_F(ConnectivityServiceTest, ClearingTheSignInLeavesNothingToValidate)
+{
+    service.setProbe([] { return ConnectivityService::ProbeResult{true, {}}; });
+    ASSERT_TRUE(initializeAndWait());
+    storeAndSettle(QStringLiteral("amira"), QStringLiteral("secret1"));
+    service.clearLastAuthentication();
+    QTest::qWait(50);
+    EXPECT_TRUE(store.contents().isEmpty());
+    EXPECT_FALSE(Preferences::getString(QLatin1String(ConnectivityService::kLastAuthenticatedUserKey)).has_value());
+    orvo::test::LogCapture log;
+    EXPECT_EQ(answerOf([this](QObject* c, auto done) { service.validateStoredCredentials(c, done); }), false);
+    EXPECT_TRUE(log.text().contains(QStringLiteral("No stored credentials found")));
 }
 
 TEST_F(ConnectivityServiceTest, AnswerIsDroppedWhenItsContextIsGone)

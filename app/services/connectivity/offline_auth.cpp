@@ -1,0 +1,44 @@
+#include "app/services/connectivity/offline_auth.h"
+
+#include "app/core/preferences.h"
+#include "app/services/connectivity/session_clock.h"
+
+#include <QString>
+
+#include <exception>
+
+namespace orvo {
+
+void OfflineAuth::markLoggedIn()
+{
+    try {
+        Preferences::setInt(QLatin1String(kLastLoginAtKey), SessionClock::nowMs());
+        Preferences::setInt(QLatin1String(kValidityHoursKey), kDefaultValidityHours);
+    } catch (const std::exception&) {
+        // The window simply stays as it was.
+    }
+}
+
+bool OfflineAuth::hasRecentSession()
+{
+    try {
+        const auto lastLogin = Preferences::getInt(QLatin1String(kLastLoginAtKey));
+        if (!lastLogin) return false;
+        const qint64 hours = Preferences::getInt(QLatin1String(kValidityHoursKey)).value_or(kDefaultValidityHours);
+        const qint64 elapsed = SessionClock::nowMs() - *lastLogin;
+        return elapsed <= hours * 3600 * 1000;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void OfflineAuth::clear()
+{
+    try {
+        Preferences::remove(QLatin1String(kLastLoginAtKey));
+        Preferences::remove(QLatin1String(kValidityHoursKey));
+    } catch (const std::exception&) {
+    }
+}
+
+}  // namespace orvo
