@@ -1,0 +1,54 @@
+#include "app/pages/login_error_box.h"
+
+#include "app/theme/app_theme.h"
+#include "app/widgets/material_icons.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+
+namespace orvo {
+
+LoginErrorBox::LoginErrorBox(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("loginErrorBox"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(10);
+    icon_ = new QLabel(this);
+    icon_->setFixedSize(20, 20);
+    text_ = new QLabel(this);
+    text_->setObjectName(QStringLiteral("loginErrorText"));
+    text_->setWordWrap(true);
+    row->addWidget(icon_, 0, Qt::AlignTop);
+    row->addWidget(text_, 1);
+    hide();
+}
+
+void LoginErrorBox::setMessage(const QString& message)
+{
+    const AppColors& colors = appColors();
+    icon_->setPixmap(MaterialIcons::pixmap(MaterialIcons::error, colors.error, 20, devicePixelRatioF()));
+    QPalette palette = text_->palette();
+    palette.setColor(QPalette::WindowText, colors.error);
+    text_->setPalette(palette);
+    text_->setText(message);
+    setVisible(!message.isEmpty());
+}
+
+QString LoginErrorBox::message() const
+{
+    return text_->text();
+}
+
+void LoginErrorBox::paintEvent(QPaintEvent*)
+{
+    const AppColors& colors = appColors();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(colors.errorBorder, 1));
+    painter.setBrush(colors.errorBackground);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+}
+
+}  // namespace orvo
