@@ -52,6 +52,26 @@ public:
     [[nodiscard]] virtual QString openTaskCount(qint64 count) const = 0;
     [[nodiscard]] virtual QString eventCountFormat(const QString& label, qint64 count) const = 0;
 
+    // Apps page.
+    [[nodiscard]] virtual QString apps() const = 0;
+    [[nodiscard]] virtual QString searchApps() const = 0;
+    [[nodiscard]] virtual QString noAppsFoundFor(const QString& query) const = 0;
+    [[nodiscard]] virtual QString activeApps() const = 0;
+    [[nodiscard]] virtual QString comingSoon() const = 0;
+    [[nodiscard]] virtual QString soon() const = 0;
+    [[nodiscard]] virtual QString mainFunctions() const = 0;
+    [[nodiscard]] virtual QString close() const = 0;
+    [[nodiscard]] virtual QString cancel() const = 0;
+    [[nodiscard]] virtual QString disable() const = 0;
+    [[nodiscard]] virtual QString error() const = 0;
+    [[nodiscard]] virtual QString appCannotBeDisabled(const QString& name) const = 0;
+    [[nodiscard]] virtual QString appEnabledSuccessfully(const QString& name) const = 0;
+    [[nodiscard]] virtual QString appDisabledSuccessfully(const QString& name) const = 0;
+    [[nodiscard]] virtual QString failedToEnableApp(const QString& name) const = 0;
+    [[nodiscard]] virtual QString failedToDisableApp(const QString& name) const = 0;
+    [[nodiscard]] virtual QString disableAppTitle(const QString& name) const = 0;
+    [[nodiscard]] virtual QString disableAppWarning() const = 0;
+
     // Login page.
     [[nodiscard]] virtual QString signInToYourAccount() const = 0;
     [[nodiscard]] virtual QString username() const = 0;

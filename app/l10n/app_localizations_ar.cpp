@@ -95,4 +95,36 @@ QString AppLocalizationsAr::eventCountFormat(const QString& label, qint64 count)
                                 .other = n(count, " فعالية")});
 }
 
+// Apps page.
+QString AppLocalizationsAr::apps() const { return ar("التطبيقات"); }
+QString AppLocalizationsAr::searchApps() const { return ar("البحث في التطبيقات..."); }
+QString AppLocalizationsAr::noAppsFoundFor(const QString& query) const
+{
+    return ar("لم يتم العثور على تطبيقات لـ \"") + query + QStringLiteral("\"");
+}
+QString AppLocalizationsAr::activeApps() const { return ar("التطبيقات النشطة"); }
+QString AppLocalizationsAr::comingSoon() const { return ar("قريباً"); }
+QString AppLocalizationsAr::soon() const { return ar("قريباً"); }
+QString AppLocalizationsAr::mainFunctions() const { return ar("الوظائف الرئيسية"); }
+QString AppLocalizationsAr::close() const { return ar("إغلاق"); }
+QString AppLocalizationsAr::cancel() const { return ar("إلغاء"); }
+QString AppLocalizationsAr::disable() const { return ar("تعطيل"); }
+QString AppLocalizationsAr::error() const { return ar("خطأ"); }
+QString AppLocalizationsAr::appCannotBeDisabled(const QString& name) const { return ar("لا يمكن تعطيل ") + name; }
+QString AppLocalizationsAr::appEnabledSuccessfully(const QString& name) const
+{
+    return ar("تم تفعيل تطبيق ") + name + ar(" بنجاح");
+}
+QString AppLocalizationsAr::appDisabledSuccessfully(const QString& name) const
+{
+    return ar("تم تعطيل تطبيق ") + name + ar(" بنجاح");
+}
+QString AppLocalizationsAr::failedToEnableApp(const QString& name) const { return ar("فشل تفعيل تطبيق ") + name; }
+QString AppLocalizationsAr::failedToDisableApp(const QString& name) const { return ar("فشل تعطيل تطبيق ") + name; }
+QString AppLocalizationsAr::disableAppTitle(const QString& name) const { return ar("تعطيل ") + name + ar("؟"); }
+QString AppLocalizationsAr::disableAppWarning() const
+{
+    return ar("بعض الوظائف لن تكون متاحة إذا تم تعطيل هذا التطبيق. يمكنك تفعيله مرة أخرى في أي وقت.");
+}
+
 }  // namespace orvo

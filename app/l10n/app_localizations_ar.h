@@ -42,6 +42,26 @@ public:
     QString newPasswordMinLength() const override;
     QString loginInProgressLongWait() const override;
     QString loginFailedPleaseTryAgain() const override;
+
+    // Apps page.
+    QString apps() const override;
+    QString searchApps() const override;
+    QString noAppsFoundFor(const QString& query) const override;
+    QString activeApps() const override;
+    QString comingSoon() const override;
+    QString soon() const override;
+    QString mainFunctions() const override;
+    QString close() const override;
+    QString cancel() const override;
+    QString disable() const override;
+    QString error() const override;
+    QString appCannotBeDisabled(const QString& name) const override;
+    QString appEnabledSuccessfully(const QString& name) const override;
+    QString appDisabledSuccessfully(const QString& name) const override;
+    QString failedToEnableApp(const QString& name) const override;
+    QString failedToDisableApp(const QString& name) const override;
+    QString disableAppTitle(const QString& name) const override;
+    QString disableAppWarning() const override;
 };
 
 }  // namespace orvo

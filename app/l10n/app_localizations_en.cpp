@@ -40,4 +40,49 @@ QString AppLocalizationsEn::eventCountFormat(const QString& label, qint64 count)
                                {.one = QStringLiteral("1 event"), .other = n(count) + QStringLiteral(" events")});
 }
 
+// Apps page.
+QString AppLocalizationsEn::apps() const { return QStringLiteral("Apps"); }
+QString AppLocalizationsEn::searchApps() const { return QStringLiteral("Search apps..."); }
+QString AppLocalizationsEn::noAppsFoundFor(const QString& query) const
+{
+    return QStringLiteral("No apps found for \"") + query + QStringLiteral("\"");
+}
+QString AppLocalizationsEn::activeApps() const { return QStringLiteral("Active Apps"); }
+QString AppLocalizationsEn::comingSoon() const { return QStringLiteral("Coming Soon"); }
+QString AppLocalizationsEn::soon() const { return QStringLiteral("Soon"); }
+QString AppLocalizationsEn::mainFunctions() const { return QStringLiteral("Main Functions"); }
+QString AppLocalizationsEn::close() const { return QStringLiteral("Close"); }
+QString AppLocalizationsEn::cancel() const { return QStringLiteral("Cancel"); }
+QString AppLocalizationsEn::disable() const { return QStringLiteral("Disable"); }
+QString AppLocalizationsEn::error() const { return QStringLiteral("Error"); }
+QString AppLocalizationsEn::appCannotBeDisabled(const QString& name) const
+{
+    return name + QStringLiteral(" cannot be disabled");
+}
+QString AppLocalizationsEn::appEnabledSuccessfully(const QString& name) const
+{
+    return name + QStringLiteral(" app enabled successfully");
+}
+QString AppLocalizationsEn::appDisabledSuccessfully(const QString& name) const
+{
+    return name + QStringLiteral(" app disabled successfully");
+}
+QString AppLocalizationsEn::failedToEnableApp(const QString& name) const
+{
+    return QStringLiteral("Failed to enable ") + name + QStringLiteral(" app");
+}
+QString AppLocalizationsEn::failedToDisableApp(const QString& name) const
+{
+    return QStringLiteral("Failed to disable ") + name + QStringLiteral(" app");
+}
+QString AppLocalizationsEn::disableAppTitle(const QString& name) const
+{
+    return QStringLiteral("Disable ") + name + QStringLiteral("?");
+}
+QString AppLocalizationsEn::disableAppWarning() const
+{
+    return QStringLiteral("Some functionalities will not be active if this app is disabled. "
+                          "You can enable it again at any time.");
+}
+
 }  // namespace orvo

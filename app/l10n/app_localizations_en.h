@@ -51,6 +51,26 @@ public:
         return QStringLiteral("Log in in progress. This may take a long time. Please do not close the app.");
     }
     QString loginFailedPleaseTryAgain() const override { return QStringLiteral("Login failed. Please try again."); }
+
+    // Apps page.
+    QString apps() const override;
+    QString searchApps() const override;
+    QString noAppsFoundFor(const QString& query) const override;
+    QString activeApps() const override;
+    QString comingSoon() const override;
+    QString soon() const override;
+    QString mainFunctions() const override;
+    QString close() const override;
+    QString cancel() const override;
+    QString disable() const override;
+    QString error() const override;
+    QString appCannotBeDisabled(const QString& name) const override;
+    QString appEnabledSuccessfully(const QString& name) const override;
+    QString appDisabledSuccessfully(const QString& name) const override;
+    QString failedToEnableApp(const QString& name) const override;
+    QString failedToDisableApp(const QString& name) const override;
+    QString disableAppTitle(const QString& name) const override;
+    QString disableAppWarning() const override;
 };
 
 }  // namespace orvo

@@ -385,6 +385,8 @@ void VersionMismatchScreen::closeInstallDialog()
 void VersionMismatchScreen::signOut()
 {
     emit signOutRequested();
+    // The root view follows the session holder back to the login page.
+    if (auth_) auth_->logout();
 }
 
 }  // namespace orvo

@@ -37,7 +37,7 @@ public:
     [[nodiscard]] QDialog* installDialog() const { return installDialog_; }
 
 signals:
-    // The Cancel under Install Update: the user gives up and signs out.
+    // The Cancel under Install Update: the user gives up; the session holder signs out.
     void signOutRequested();
 
 protected:

@@ -1,0 +1,634 @@
+#include "app/pages/apps_page.h"
+
+#include "app/pages/apps_page_dialogs.h"
+
+#include "app/core/app_logger.h"
+#include "app/features/core/app_feature.h"
+#include "app/features/core/feature_manager.h"
+#include "app/features/core/feature_switch_rules.h"
+#include "app/l10n/app_localizations.h"
+#include "app/services/remote/postgres_service.h"
+#include "app/theme/app_theme.h"
+#include "app/theme/theme_style_sheet.h"
+#include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/material_icons.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <cmath>
+
+namespace orvo {
+
+namespace {
+
+constexpr char16_t kSearch = 0xe8b6;
+constexpr char16_t kSearchOff = 0xea76;
+
+QString css(const QColor& color)
+{
+    return ThemeStyleSheet::color(color);
+}
+
+QColor withAlpha(QColor color, double alpha)
+{
+    color.setAlphaF(alpha);
+    return color;
+}
+
+const AppLocalizations& texts()
+{
+    return AppLocalizations::of();
+}
+
+// A one-line label that ends in an ellipsis when it does not fit.
+class ElidedLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    [[nodiscard]] QSize minimumSizeHint() const override { return {10, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setPen(palette().color(foregroundRole()));
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
+        painter.drawText(contentsRect(), int(Qt::AlignVCenter | Qt::AlignLeading), shown);
+    }
+};
+
+// The card's small switch: coloured track with the knob at the end when on,
+// grey with the knob at the start when off; the knob slides in 150 ms.
+class SwitchToggle : public QWidget {
+public:
+    SwitchToggle(QColor accent, bool on, std::function<void()> onClick, QWidget* parent)
+        : QWidget(parent), accent_(std::move(accent)), on_(on), position_(on ? 1 : 0), onClick_(std::move(onClick))
+    {
+        setObjectName(QStringLiteral("appSwitch"));
+        setFixedSize(40, 22);
+        setCursor(Qt::PointingHandCursor);
+        animation_ = new QVariantAnimation(this);
+        animation_->setDuration(150);
+        connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+            position_ = value.toDouble();
+            update();
+        });
+    }
+    [[nodiscard]] bool isOn() const { return on_; }
+    void setOn(bool on, bool animate)
+    {
+        if (on == on_) return;
+        on_ = on;
+        animation_->stop();
+        if (!animate) {
+            position_ = on ? 1 : 0;
+            update();
+            return;
+        }
+        animation_->setStartValue(position_);
+        animation_->setEndValue(on ? 1.0 : 0.0);
+        animation_->start();
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onClick_) onClick_();
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(on_ ? accent_ : appColors().neutralLight);
+        painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+        const double knob = height() - 6;
+        const double travel = width() - knob - 6;
+        // At the right when on, in both directions of writing.
+        const double x = 3 + travel * position_;
+        painter.setBrush(Qt::white);
+        painter.drawEllipse(QRectF(x, 3, knob, knob));
+    }
+
+private:
+    QColor accent_;
+    bool on_;
+    double position_;
+    std::function<void()> onClick_;
+    QVariantAnimation* animation_;
+};
+
+QLabel* iconSquare(char16_t icon, const QColor& accent, QWidget* parent)
+{
+    auto* square = new QLabel(parent);
+    square->setFixedSize(40, 40);
+    square->setAlignment(Qt::AlignCenter);
+    square->setPixmap(MaterialIcons::pixmap(icon, accent, 22, parent->devicePixelRatioF()));
+    square->setStyleSheet(QStringLiteral("background-color: %1; border-radius: 10px;").arg(css(withAlpha(accent, 0.14))));
+    return square;
+}
+
+QLabel* sectionTitle(QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setProperty("textStyle", QStringLiteral("titleMedium"));
+    label->setStyleSheet(QStringLiteral("font-weight: 700;"));
+    return label;
+}
+
+}  // namespace
+
+// Cards in rows: the number of columns follows the width, cards are 3.5 times
+// as wide as high and 10 pixels apart; hidden cards take no place.
+class AppsPage::Grid : public QWidget {
+public:
+    explicit Grid(QWidget* parent) : QWidget(parent) {}
+    void setCards(std::vector<QWidget*> cards)
+    {
+        cards_ = std::move(cards);
+        relayout();
+    }
+    [[nodiscard]] int columns() const { return AppsPageModel::columnsFor(width()); }
+    void relayout()
+    {
+        const int cols = columns();
+        const int cardWidth = std::max(1, (width() - (cols - 1) * kCardSpacing) / cols);
+        const int cardHeight = int(std::lround(cardWidth / kCardAspect));
+        int index = 0;
+        for (QWidget* card : cards_) {
+            if (card->isHidden()) continue;
+            const int row = index / cols;
+            const int col = index % cols;
+            int x = col * (cardWidth + kCardSpacing);
+            if (layoutDirection() == Qt::RightToLeft) x = width() - x - cardWidth;
+            card->setGeometry(x, row * (cardHeight + kCardSpacing), cardWidth, cardHeight);
+            ++index;
+        }
+        const int rows = (index + cols - 1) / cols;
+        setFixedHeight(rows ? rows * cardHeight + (rows - 1) * kCardSpacing : 0);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { relayout(); }
+
+private:
+    std::vector<QWidget*> cards_;
+};
+
+// One module: icon, name, description and switch. A tap on the switch asks to
+// flip it; a tap anywhere else opens the module's functions.
+class AppsPage::ModuleCard : public QFrame {
+public:
+    ModuleCard(const AppModuleInfo& info, bool on, std::function<void()> onSwitch, std::function<void()> onOpen,
+               QWidget* parent)
+        : QFrame(parent), accent_(info.accent), onOpen_(std::move(onOpen))
+    {
+        setObjectName(QStringLiteral("appCard_") + info.id);
+        setCursor(Qt::PointingHandCursor);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(12, 8, 12, 8);
+        row->setSpacing(12);
+        row->addWidget(iconSquare(info.icon, info.accent, this));
+        auto* column = new QVBoxLayout;
+        column->setSpacing(2);
+        auto* name = new ElidedLabel(info.name, this);
+        name->setObjectName(QStringLiteral("cardName"));
+        name->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 600;"));
+        auto* description = new ElidedLabel(info.description, this);
+        description->setObjectName(QStringLiteral("cardDescription"));
+        description->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(css(appColors().textSecondary)));
+        column->addStretch(1);
+        column->addWidget(name);
+        column->addWidget(description);
+        column->addStretch(1);
+        row->addLayout(column, 1);
+        switch_ = new SwitchToggle(info.accent, on, std::move(onSwitch), this);
+        row->addWidget(switch_, 0, Qt::AlignVCenter);
+        opacity_ = new QGraphicsOpacityEffect(this);
+        setGraphicsEffect(opacity_);
+        applyLook();
+    }
+    [[nodiscard]] bool isOn() const { return switch_->isOn(); }
+    void setOn(bool on, bool animate)
+    {
+        switch_->setOn(on, animate);
+        applyLook();
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onOpen_) onOpen_();
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const bool on = switch_->isOn();
+        const double width = on ? 2.0 : 1.0;
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2), 12, 12);
+        painter.fillPath(path, AppTheme::current().cardColor);
+        painter.setPen(QPen(on ? accent_ : appColors().border, width));
+        painter.drawPath(path);
+    }
+
+private:
+    void applyLook()
+    {
+        opacity_->setOpacity(switch_->isOn() ? 1.0 : 0.7);
+        update();
+    }
+
+    QColor accent_;
+    std::function<void()> onOpen_;
+    SwitchToggle* switch_;
+    QGraphicsOpacityEffect* opacity_;
+};
+
+AppsPage::AppsPage(std::function<void()> onFeaturesChanged, QWidget* parent)
+    : QWidget(parent), onFeaturesChanged_(std::move(onFeaturesChanged)), model_(AppsPageModel::forActiveLocale())
+{
+    setObjectName(QStringLiteral("appsPage"));
+    setProperty("role", QStringLiteral("page"));
+    setAttribute(Qt::WA_StyledBackground, true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 20, 24, 0);
+    layout->setSpacing(16);
+    buildHeader(layout);
+    buildBody(layout);
+    auto* refresh = new QShortcut(QKeySequence::Refresh, this);
+    refresh->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(refresh, &QShortcut::activated, this, &AppsPage::loadFeatures);
+    retranslate();
+    loadFeatures();
+}
+
+AppsPage::~AppsPage() = default;
+
+void AppsPage::buildHeader(QVBoxLayout* layout)
+{
+    const AppColors& colors = appColors();
+    auto* row = new QHBoxLayout;
+    row->setSpacing(10);
+    title_ = new QLabel(this);
+    title_->setObjectName(QStringLiteral("appsTitle"));
+    title_->setProperty("textStyle", QStringLiteral("headlineSmall"));
+    title_->setStyleSheet(QStringLiteral("font-weight: 700;"));
+    countBadge_ = new QLabel(this);
+    countBadge_->setObjectName(QStringLiteral("appsCount"));
+    countBadge_->setAlignment(Qt::AlignCenter);
+    countBadge_->setMinimumWidth(24);
+    countBadge_->setFixedHeight(22);
+    countBadge_->setStyleSheet(QStringLiteral("background-color: %1; color: %2; border-radius: 10px;"
+                                              " padding: 0px 8px; font-size: 12px; font-weight: 700;")
+                                   .arg(css(withAlpha(AppTheme::current().scheme.primary, 0.12)),
+                                        css(AppTheme::current().scheme.primary)));
+    search_ = new QLineEdit(this);
+    search_->setObjectName(QStringLiteral("appsSearchField"));
+    search_->setFixedWidth(kSearchWidth);
+    search_->addAction(MaterialIcons::icon(kSearch, colors.textHint, 20), QLineEdit::LeadingPosition);
+    clearAction_ = search_->addAction(MaterialIcons::icon(MaterialIcons::close, colors.textHint, 18),
+                                      QLineEdit::TrailingPosition);
+    clearAction_->setObjectName(QStringLiteral("clearSearchAction"));
+    clearAction_->setVisible(false);
+    connect(clearAction_, &QAction::triggered, this, &AppsPage::clearSearch);
+    connect(search_, &QLineEdit::textChanged, this, &AppsPage::onSearchChanged);
+    row->addWidget(title_);
+    row->addWidget(countBadge_, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+    row->addWidget(search_);
+    row->addStretch(1);
+    layout->addLayout(row);
+}
+
+void AppsPage::buildBody(QVBoxLayout* layout)
+{
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("appsScroll"));
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    auto* content = new QWidget(scroll_);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 24);
+    column->setSpacing(12);
+
+    spinner_ = new QLabel(QStringLiteral("\u2026"), content);
+    spinner_->setObjectName(QStringLiteral("appsLoading"));
+    column->addWidget(spinner_, 0, Qt::AlignCenter);
+
+    noMatches_ = new QWidget(content);
+    noMatches_->setObjectName(QStringLiteral("noAppsFound"));
+    auto* empty = new QVBoxLayout(noMatches_);
+    empty->setContentsMargins(0, 80, 0, 0);
+    auto* emptyIcon = new QLabel(noMatches_);
+    emptyIcon->setPixmap(MaterialIcons::pixmap(kSearchOff, appColors().iconMuted, 64, devicePixelRatioF()));
+    empty->addWidget(emptyIcon, 0, Qt::AlignHCenter);
+    noMatchesText_ = new QLabel(noMatches_);
+    noMatchesText_->setObjectName(QStringLiteral("noAppsFoundText"));
+    noMatchesText_->setStyleSheet(QStringLiteral("font-size: 16px; color: %1;").arg(css(appColors().textSecondary)));
+    empty->addWidget(noMatchesText_, 0, Qt::AlignHCenter);
+    column->addWidget(noMatches_);
+
+    activeTitle_ = sectionTitle(content);
+    activeTitle_->setObjectName(QStringLiteral("activeAppsTitle"));
+    column->addWidget(activeTitle_);
+    moduleGrid_ = new Grid(content);
+    moduleGrid_->setObjectName(QStringLiteral("moduleGrid"));
+    column->addWidget(moduleGrid_);
+    comingSoonGap_ = new QWidget(content);
+    comingSoonGap_->setFixedHeight(32 - 2 * column->spacing());
+    column->addWidget(comingSoonGap_);
+    comingSoonTitle_ = sectionTitle(content);
+    comingSoonTitle_->setObjectName(QStringLiteral("comingSoonTitle"));
+    column->addWidget(comingSoonTitle_);
+    comingSoonGrid_ = new Grid(content);
+    comingSoonGrid_->setObjectName(QStringLiteral("comingSoonGrid"));
+    column->addWidget(comingSoonGrid_);
+    column->addStretch(1);
+    scroll_->setWidget(content);
+    layout->addWidget(scroll_, 1);
+}
+
+void AppsPage::retranslate()
+{
+    model_.setEnglish(AppsPageModel::forActiveLocale().isEnglish());
+    const AppLocalizations& l = texts();
+    title_->setText(l.apps());
+    search_->setPlaceholderText(l.searchApps());
+    activeTitle_->setText(l.activeApps());
+    comingSoonTitle_->setText(l.comingSoon());
+    rebuildCards();
+}
+
+void AppsPage::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange && title_) retranslate();
+}
+
+int AppsPage::columns() const
+{
+    return moduleGrid_->columns();
+}
+
+void AppsPage::loadFeatures()
+{
+    loading_ = true;
+    applySearch();
+    AppLogger::i(QStringLiteral("Loading features in AppsPage..."));
+    try {
+        FeatureManager& manager = FeatureManager::instance();
+        manager.initialize();
+        const std::vector<AppFeature*> features = manager.getAllFeatures();
+        QStringList ids;
+        for (const AppFeature* feature : features) ids << feature->featureId();
+        AppLogger::i(QStringLiteral("Loaded %1 features: %2").arg(features.size()).arg(ids.join(QStringLiteral(", "))));
+        QHash<QString, bool> values;
+        for (const AppFeature* feature : features) {
+            values.insert(feature->featureId(), feature->isEnabled());
+            AppLogger::i(QStringLiteral("Feature %1 is %2")
+                             .arg(feature->featureId(),
+                                  feature->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled")));
+        }
+        QStringList shown;
+        for (const QString& id : ids)
+            if (FeatureSwitchRules::isShownOnAppsPage(id)) shown << id;
+        shownIds_ = shown;
+        model_.setValues(std::move(values));
+        loading_ = false;
+        rebuildCards();
+        AppLogger::i(QStringLiteral("Features loaded successfully in AppsPage"));
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error loading features"), error);
+        loading_ = false;
+        applySearch();
+    }
+}
+
+void AppsPage::rebuildCards()
+{
+    for (ModuleCard* card : std::as_const(moduleCards_)) card->deleteLater();
+    for (QWidget* card : std::as_const(comingSoonCards_)) card->deleteLater();
+    moduleCards_.clear();
+    comingSoonCards_.clear();
+    std::vector<QWidget*> modules;
+    for (const QString& id : std::as_const(shownIds_)) {
+        QPointer<AppsPage> self(this);
+        auto* card = new ModuleCard(
+            model_.info(id), model_.value(id),
+            [self, id] {
+                if (self) self->toggleFeature(id, !self->model_.value(id));
+            },
+            [self, id] {
+                if (self) self->showAppFunctionsDialog(id);
+            },
+            moduleGrid_);
+        card->show();
+        moduleCards_.insert(id, card);
+        modules.push_back(card);
+    }
+    std::vector<QWidget*> soon;
+    for (const ComingSoonApp& app : model_.comingSoon()) {
+        auto* card = new QFrame(comingSoonGrid_);
+        card->setObjectName(QStringLiteral("comingSoonCard"));
+        card->setProperty("appName", app.name);
+        card->setStyleSheet(QStringLiteral("QFrame#comingSoonCard { background-color: %1; border: 1px solid %2;"
+                                           " border-radius: 12px; }")
+                                .arg(css(AppTheme::current().cardColor), css(appColors().border)));
+        auto* row = new QHBoxLayout(card);
+        row->setContentsMargins(12, 8, 12, 8);
+        row->setSpacing(12);
+        row->addWidget(iconSquare(app.icon, appColors().textSecondary, card));
+        auto* name = new ElidedLabel(app.name, card);
+        name->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 600; border: none;"));
+        row->addWidget(name, 1);
+        auto* badge = new QLabel(texts().soon(), card);
+        badge->setStyleSheet(QStringLiteral("background-color: %1; color: %2; border: none; border-radius: 8px;"
+                                            " padding: 2px 8px; font-size: 11px; font-weight: 600;")
+                                 .arg(css(appColors().surfaceContainer), css(appColors().textSecondary)));
+        row->addWidget(badge, 0, Qt::AlignVCenter);
+        auto* opacity = new QGraphicsOpacityEffect(card);
+        opacity->setOpacity(0.5);
+        card->setGraphicsEffect(opacity);
+        card->show();
+        comingSoonCards_.insert(app.name, card);
+        soon.push_back(card);
+    }
+    moduleGrid_->setCards(std::move(modules));
+    comingSoonGrid_->setCards(std::move(soon));
+    countBadge_->setText(QString::number(shownIds_.size()));
+    applySearch();
+}
+
+void AppsPage::onSearchChanged(const QString& text)
+{
+    model_.setSearchText(text);
+    applySearch();
+}
+
+void AppsPage::clearSearch()
+{
+    search_->clear();
+}
+
+void AppsPage::applySearch()
+{
+    int modules = 0;
+    for (auto it = moduleCards_.cbegin(); it != moduleCards_.cend(); ++it) {
+        const bool match = model_.moduleMatches(it.key());
+        it.value()->setVisible(match);
+        modules += match ? 1 : 0;
+    }
+    int soon = 0;
+    const QList<ComingSoonApp> comingSoon = model_.comingSoon();
+    for (const ComingSoonApp& app : comingSoon) {
+        const bool match = model_.comingSoonMatches(app);
+        if (QWidget* card = comingSoonCards_.value(app.name)) card->setVisible(match);
+        soon += match ? 1 : 0;
+    }
+    const bool noMatch = !model_.searchText().isEmpty() && modules == 0 && soon == 0;
+    spinner_->setVisible(loading_);
+    noMatches_->setVisible(!loading_ && noMatch);
+    noMatchesText_->setText(texts().noAppsFoundFor(model_.searchText()));
+    activeTitle_->setVisible(!loading_ && !noMatch && modules > 0);
+    moduleGrid_->setVisible(!loading_ && !noMatch && modules > 0);
+    comingSoonTitle_->setVisible(!loading_ && !noMatch && soon > 0);
+    comingSoonGap_->setVisible(!loading_ && !noMatch && soon > 0 && modules > 0);
+    comingSoonGrid_->setVisible(!loading_ && !noMatch && soon > 0);
+    clearAction_->setVisible(!search_->text().isEmpty());
+    moduleGrid_->relayout();
+    comingSoonGrid_->relayout();
+}
+
+QStringList AppsPage::visibleModuleCards() const
+{
+    QStringList ids;
+    if (!moduleGrid_->isVisibleTo(this)) return ids;
+    for (const QString& id : shownIds_)
+        if (moduleCards_.value(id) && !moduleCards_.value(id)->isHidden()) ids << id;
+    return ids;
+}
+
+QStringList AppsPage::visibleComingSoonCards() const
+{
+    QStringList names;
+    if (!comingSoonGrid_->isVisibleTo(this)) return names;
+    for (const ComingSoonApp& app : model_.comingSoon())
+        if (comingSoonCards_.value(app.name) && !comingSoonCards_.value(app.name)->isHidden()) names << app.name;
+    return names;
+}
+
+void AppsPage::toggleFeature(const QString& featureId, bool newValue)
+{
+    const QString name = model_.shownName(featureId);
+    switch (FeatureSwitchRules::decide(featureId, newValue)) {
+    case SwitchDecision::refused:
+        EnhancedSnackBar::showWarning(this, texts().appCannotBeDisabled(name), EnhancedSnackBar::Duration(2000));
+        return;
+    case SwitchDecision::needsConfirmation: {
+        QPointer<AppsPage> self(this);
+        confirmDisable(name, [self, featureId, newValue](bool confirmed) {
+            if (self && confirmed) self->applySwitch(featureId, newValue);
+        });
+        return;
+    }
+    case SwitchDecision::allowed: applySwitch(featureId, newValue); return;
+    }
+}
+
+void AppsPage::showValue(const QString& featureId, bool on)
+{
+    model_.setValue(featureId, on);
+    if (ModuleCard* card = moduleCards_.value(featureId)) card->setOn(on, true);
+}
+
+std::optional<QString> AppsPage::accountDatabase() const
+{
+    try {
+        const std::optional<QString> name = PostgresService::instance().dbname();
+        if (name && !name->isEmpty()) return name;
+    } catch (const std::exception& error) {
+        AppLogger::w(QStringLiteral("Could not read the account database name for the module switch: ") +
+                     QString::fromUtf8(error.what()));
+    }
+    return std::nullopt;
+}
+
+void AppsPage::applySwitch(const QString& featureId, bool newValue)
+{
+    showValue(featureId, newValue);
+    QPointer<AppsPage> self(this);
+    try {
+        if (!newValue) {
+            finishSwitch(featureId, false, FeatureManager::instance().disableFeature(featureId));
+            return;
+        }
+        FeatureManager::instance()
+            .enableFeature(featureId, accountDatabase())
+            .then(this,
+                  [self, featureId](bool ok) {
+                      if (self) self->finishSwitch(featureId, true, ok);
+                  })
+            .onFailed(this, [self, featureId](const std::exception& error) {
+                if (self) self->failSwitch(featureId, true, QString::fromUtf8(error.what()));
+            });
+    } catch (const std::exception& error) {
+        failSwitch(featureId, newValue, QString::fromUtf8(error.what()));
+    }
+}
+
+void AppsPage::finishSwitch(const QString& featureId, bool newValue, bool ok)
+{
+    const QString name = model_.shownName(featureId);
+    if (!ok) {
+        showValue(featureId, !newValue);
+        EnhancedSnackBar::showError(this, newValue ? texts().failedToEnableApp(name) : texts().failedToDisableApp(name));
+        emit switchFinished(featureId, false);
+        return;
+    }
+    FeatureManager::instance().refreshAllFeatureStates();
+    loadFeatures();
+    if (onFeaturesChanged_) onFeaturesChanged_();
+    if (newValue)
+        EnhancedSnackBar::showSuccess(this, texts().appEnabledSuccessfully(name));
+    else
+        EnhancedSnackBar::showWarning(this, texts().appDisabledSuccessfully(name));
+    emit switchFinished(featureId, true);
+}
+
+void AppsPage::failSwitch(const QString& featureId, bool newValue, const QString& error)
+{
+    AppLogger::e((newValue ? QStringLiteral("Error enabling feature: ") : QStringLiteral("Error disabling feature: ")) +
+                     featureId,
+                 error);
+    showValue(featureId, !newValue);
+    EnhancedSnackBar::showError(this, texts().error() + QStringLiteral(": ") + error);
+    emit switchFinished(featureId, false);
+}
+
+void AppsPage::confirmDisable(const QString& name, std::function<void(bool)> answer)
+{
+    AppsPageDialogs::confirmDisable(this, name, std::move(answer));
+}
+
+void AppsPage::showAppFunctionsDialog(const QString& featureId)
+{
+    AppsPageDialogs::showFunctions(this, model_.info(featureId));
+}
+
+}  // namespace orvo

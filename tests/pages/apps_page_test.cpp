@@ -1,0 +1,313 @@
+#include "app/l10n/app_localizations.h"
+#include "app/pages/apps_page.h"
+#include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/notification_card.h"
+#include "tests/features/core/feature_test_fixture.h"
+#include "tests/pages/page_test_theme.h"
+#include "tests/support/screenshot.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using orvo::AppsPage;
+using orvo::EnhancedSnackBar;
+
+const QStringList kShown = {"nursery",   "expenses",   "recurring_subscriptions", "pos", "ecommerce",
+                            "warehouse", "restaurant", "hr",                      "zibbo"};
+
+// The Apps page of a signed-in user's fresh file, in a window.
+class AppsPageTest : public orvo::test::FeatureTest {
+protected:
+    void SetUp() override
+    {
+        FeatureTest::SetUp();
+        orvo::test::applyTheme();
+        orvo::AppLocalizations::setActiveLocale(QStringLiteral("en"));
+    }
+    void TearDown() override
+    {
+        delete window;
+        orvo::AppLocalizations::setActiveLocale(QStringLiteral("en"));
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+        FeatureTest::TearDown();
+    }
+
+    AppsPage* open(int width = 1280)
+    {
+        window = new QWidget;
+        auto* layout = new QVBoxLayout(window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        page = new AppsPage([this] { ++featuresChanged; });
+        layout->addWidget(page);
+        window->resize(width, 720);
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        return page;
+    }
+
+    [[nodiscard]] QWidget* card(const QString& id) const
+    {
+        return page->findChild<QWidget*>(QStringLiteral("appCard_") + id);
+    }
+    void clickSwitch(const QString& id) const
+    {
+        QWidget* toggle = card(id)->findChild<QWidget*>(QStringLiteral("appSwitch"));
+        ASSERT_NE(toggle, nullptr) << id.toStdString();
+        QTest::mouseClick(toggle, Qt::LeftButton);
+    }
+    // Clicks the switch and waits for the switch to end; false when it did not end.
+    bool switchAndWait(const QString& id) const
+    {
+        QSignalSpy finished(page, &AppsPage::switchFinished);
+        clickSwitch(id);
+        return finished.count() > 0 || finished.wait(10000);
+    }
+    [[nodiscard]] QDialog* dialog(const char* name) const
+    {
+        return page->findChild<QDialog*>(QString::fromLatin1(name));
+    }
+    [[nodiscard]] static QString snackText()
+    {
+        return EnhancedSnackBar::current() ? EnhancedSnackBar::current()->message() : QString();
+    }
+    [[nodiscard]] QStringList onIds() const
+    {
+        QStringList on;
+        for (const QString& id : page->shownModuleIds())
+            if (page->model().value(id)) on << id;
+        return on;
+    }
+
+    QWidget* window = nullptr;
+    AppsPage* page = nullptr;
+    int featuresChanged = 0;
+};
+
+TEST_F(AppsPageTest, ShowsNineModulesWithTheDefaultsOnAndTheComingSoonCards)
+{
+    open();
+    EXPECT_FALSE(page->isLoading());
+    EXPECT_EQ(page->shownModuleIds(), kShown);
+    EXPECT_EQ(page->visibleModuleCards(), kShown);
+    EXPECT_EQ(page->visibleComingSoonCards(), (QStringList{"Inventory", "Appointments", "Analytics", "Tasks"}));
+    EXPECT_EQ(onIds(), (QStringList{"pos", "zibbo"}));
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("appsCount"))->text(), QStringLiteral("9"));
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("appsTitle"))->text(), QStringLiteral("Apps"));
+    EXPECT_EQ(page->columns(), 5);
+    EXPECT_EQ(card(QStringLiteral("zibbo"))->findChild<QLabel*>(QStringLiteral("cardName"))->text(),
+              QStringLiteral("zibbo"));
+    EXPECT_EQ(card(QStringLiteral("zibbo"))->findChild<QLabel*>(QStringLiteral("cardDescription"))->text(),
+              QStringLiteral("App module"));
+    // Cards are 3.5 times as wide as high.
+    const QSize size = card(QStringLiteral("pos"))->size();
+    EXPECT_NEAR(double(size.width()) / size.height(), 3.5, 0.1);
+    orvo::test::grabToPng(window, QStringLiteral("apps_page"));
+}
+
+TEST_F(AppsPageTest, ColumnsFollowTheWidth)
+{
+    const struct {
+        int width;
+        int columns;
+    } cases[] = {{1199, 4}, {1200, 5}, {999, 3}, {1000, 4}, {699, 2}, {700, 3}, {499, 1}, {500, 2}};
+    for (const auto& c : cases) EXPECT_EQ(orvo::AppsPageModel::columnsFor(c.width), c.columns) << c.width;
+    open(760);
+    EXPECT_EQ(page->columns(), orvo::AppsPageModel::columnsFor(page->findChild<QWidget*>("moduleGrid")->width()));
+    orvo::test::grabToPng(window, QStringLiteral("apps_page_narrow"));
+}
+
+TEST_F(AppsPageTest, SearchFiltersBothListsInTheActiveLanguage)
+{
+    const struct {
+        const char* locale;
+        const char* query;
+        QStringList modules;
+        QStringList comingSoon;
+    } cases[] = {
+        {"en", "sale", {"pos"}, {}},
+        {"en", "  SALE ", {"pos"}, {}},
+        {"en", "insights", {}, {"Analytics"}},
+        {"en", "hr", {"hr"}, {}},
+        {"en", "stock", {"warehouse"}, {"Inventory"}},
+        {"ar", "pos", {"pos"}, {}},
+        {"ar", "sale", {}, {}},
+        {"ar", "\xd8\xa7\xd9\x84\xd8\xb7\xd9\x84\xd8\xa7\xd8\xa8", {"nursery"}, {}},  // "students"
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query);
+        orvo::AppLocalizations::setActiveLocale(QString::fromLatin1(c.locale));
+        delete window;
+        open();
+        page->searchField()->setText(QString::fromUtf8(c.query));
+        EXPECT_EQ(page->visibleModuleCards(), c.modules);
+        EXPECT_EQ(page->visibleComingSoonCards(), c.comingSoon);
+        EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("appsCount"))->text(), QStringLiteral("9"));
+    }
+    orvo::AppLocalizations::setActiveLocale(QStringLiteral("en"));
+}
+
+TEST_F(AppsPageTest, NoMatchShowsTheEmptyViewAndTheCrossClearsTheSearch)
+{
+    open();
+    auto* clear = page->findChild<QAction*>(QStringLiteral("clearSearchAction"));
+    ASSERT_NE(clear, nullptr);
+    EXPECT_FALSE(clear->isVisible());
+    page->searchField()->setText(QStringLiteral("Zzz"));
+    EXPECT_TRUE(clear->isVisible());
+    EXPECT_TRUE(page->findChild<QWidget*>(QStringLiteral("noAppsFound"))->isVisibleTo(page));
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("noAppsFoundText"))->text(),
+              QStringLiteral("No apps found for \"zzz\""));
+    EXPECT_FALSE(page->findChild<QWidget*>(QStringLiteral("activeAppsTitle"))->isVisibleTo(page));
+    EXPECT_FALSE(page->findChild<QWidget*>(QStringLiteral("comingSoonTitle"))->isVisibleTo(page));
+    orvo::test::grabToPng(window, QStringLiteral("apps_page_no_match"));
+
+    clear->trigger();
+    EXPECT_TRUE(page->searchField()->text().isEmpty());
+    EXPECT_FALSE(clear->isVisible());
+    EXPECT_EQ(page->visibleModuleCards(), kShown);
+}
+
+TEST_F(AppsPageTest, EnablingHrWritesOneRowMarkedForSync)
+{
+    open();
+    ASSERT_TRUE(switchAndWait(QStringLiteral("hr")));
+    const auto stored = rows(QStringLiteral("hr"));
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_TRUE(stored[0].isEnabled);
+    EXPECT_FALSE(stored[0].isPushed);
+    EXPECT_TRUE(page->model().value(QStringLiteral("hr")));
+    EXPECT_EQ(featuresChanged, 1);
+    EXPECT_EQ(snackText(), QStringLiteral("Human Resources app enabled successfully"));
+    EXPECT_EQ(EnhancedSnackBar::current()->background(), orvo::appColors().success);
+    QTest::qWait(orvo::NotificationCard::kSlideMs + 50);
+    orvo::test::grabToPng(window, QStringLiteral("apps_page_hr_enabled"));
+}
+
+TEST_F(AppsPageTest, OnlyPosAndRestaurantMayBeSwitchedOffHere)
+{
+    ASSERT_TRUE(orvo::test::await(manager().enableFeature(QStringLiteral("hr"), std::nullopt)));
+    open();
+    ASSERT_TRUE(page->model().value(QStringLiteral("hr")));
+    for (const char* id : {"hr", "zibbo"}) {
+        SCOPED_TRACE(id);
+        const auto before = rows(QString::fromLatin1(id));
+        QSignalSpy finished(page, &AppsPage::switchFinished);
+        clickSwitch(QString::fromLatin1(id));
+        QApplication::processEvents();
+        EXPECT_EQ(finished.count(), 0);
+        EXPECT_EQ(dialog("disableConfirmationDialog"), nullptr);
+        EXPECT_TRUE(page->model().value(QString::fromLatin1(id)));
+        EXPECT_TRUE(manager().isFeatureEnabled(QString::fromLatin1(id)));
+        EXPECT_EQ(rows(QString::fromLatin1(id)).size(), before.size());
+        const QString name = id == QLatin1String("hr") ? QStringLiteral("Human Resources") : QStringLiteral("zibbo");
+        EXPECT_EQ(snackText(), name + QStringLiteral(" cannot be disabled"));
+        EXPECT_EQ(EnhancedSnackBar::current()->background(), orvo::appColors().warning);
+        EXPECT_EQ(EnhancedSnackBar::current()->durationMs(), 2000);
+    }
+    EXPECT_EQ(featuresChanged, 0);
+}
+
+TEST_F(AppsPageTest, SwitchingPosOffAsksFirst)
+{
+    open();
+    clickSwitch(QStringLiteral("pos"));
+    QDialog* confirm = dialog("disableConfirmationDialog");
+    ASSERT_NE(confirm, nullptr);
+    EXPECT_EQ(confirm->findChild<QLabel*>(QStringLiteral("confirmTitle"))->text(),
+              QStringLiteral("Disable Point of Sale?"));
+    EXPECT_EQ(confirm->findChild<QLabel*>(QStringLiteral("confirmText"))->text(),
+              QStringLiteral("Some functionalities will not be active if this app is disabled. You can enable it "
+                             "again at any time."));
+    orvo::test::grabToPng(confirm, QStringLiteral("apps_page_confirm_disable"));
+    confirm->findChild<QPushButton*>(QStringLiteral("confirmCancelButton"))->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(page->model().value(QStringLiteral("pos")));
+    EXPECT_TRUE(rows(QStringLiteral("pos")).empty());
+
+    // Closing it any other way answers no as well.
+    clickSwitch(QStringLiteral("pos"));
+    ASSERT_NE(dialog("disableConfirmationDialog"), nullptr);
+    dialog("disableConfirmationDialog")->reject();
+    QApplication::processEvents();
+    EXPECT_TRUE(rows(QStringLiteral("pos")).empty());
+
+    QSignalSpy finished(page, &AppsPage::switchFinished);
+    clickSwitch(QStringLiteral("pos"));
+    dialog("disableConfirmationDialog")->findChild<QPushButton*>(QStringLiteral("confirmDisableButton"))->click();
+    ASSERT_TRUE(finished.count() > 0 || finished.wait(10000));
+    EXPECT_TRUE(finished.at(0).at(1).toBool());
+    EXPECT_FALSE(page->model().value(QStringLiteral("pos")));
+    EXPECT_FALSE(manager().isFeatureEnabled(QStringLiteral("pos")));
+    const auto stored = rows(QStringLiteral("pos"));
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_FALSE(stored[0].isEnabled);
+    EXPECT_EQ(snackText(), QStringLiteral("Point of Sale app disabled successfully"));
+    EXPECT_EQ(EnhancedSnackBar::current()->background(), orvo::appColors().warning);
+    EXPECT_EQ(featuresChanged, 1);
+}
+
+TEST_F(AppsPageTest, AFailedWriteIsUndoneAndReported)
+{
+    open();
+    refuseFeatureWrites();
+    ASSERT_TRUE(switchAndWait(QStringLiteral("hr")));
+    EXPECT_FALSE(page->model().value(QStringLiteral("hr")));
+    EXPECT_FALSE(manager().isFeatureEnabled(QStringLiteral("hr")));
+    EXPECT_EQ(snackText(), QStringLiteral("Failed to enable Human Resources app"));
+    EXPECT_EQ(EnhancedSnackBar::current()->background(), orvo::appColors().error);
+    EXPECT_EQ(featuresChanged, 0);
+}
+
+TEST_F(AppsPageTest, CardOpensTheFunctionsOfItsModule)
+{
+    open();
+    const struct {
+        const char* id;
+        int count;
+        const char* first;
+    } cases[] = {{"pos", 5, "Process sales transactions"}, {"warehouse", 3, "Multiple warehouse locations"},
+                 {"zibbo", 0, nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        QTest::mouseClick(card(QString::fromLatin1(c.id)), Qt::LeftButton, {}, QPoint(60, 10));
+        QDialog* functions = dialog("appFunctionsDialog");
+        ASSERT_NE(functions, nullptr);
+        EXPECT_EQ(functions->findChild<QLabel*>(QStringLiteral("functionsHeading"))->text(),
+                  QStringLiteral("Main Functions"));
+        const auto items = functions->findChildren<QLabel*>(QStringLiteral("functionItem"));
+        ASSERT_EQ(items.size(), c.count);
+        if (c.first) EXPECT_EQ(items.first()->text(), QString::fromLatin1(c.first));
+        if (c.count == 5) orvo::test::grabToPng(functions, QStringLiteral("apps_page_functions"));
+        functions->findChild<QPushButton*>(QStringLiteral("functionsCloseButton"))->click();
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(dialog("appFunctionsDialog"), nullptr);
+    }
+    EXPECT_TRUE(rows(QStringLiteral("pos")).empty()) << "opening a card switches nothing";
+}
+
+TEST_F(AppsPageTest, ArabicTextsAndRightToLeftGrab)
+{
+    orvo::AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    open();
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("appsTitle"))->text(),
+              QString::fromUtf8("\xd8\xa7\xd9\x84\xd8\xaa\xd8\xb7\xd8\xa8\xd9\x8a\xd9\x82\xd8\xa7\xd8\xaa"));
+    EXPECT_EQ(card(QStringLiteral("pos"))->findChild<QLabel*>(QStringLiteral("cardName"))->text(),
+              QString::fromUtf8("\xd9\x86\xd9\x82\xd8\xb7\xd8\xa9 \xd8\xa7\xd9\x84\xd8\xa8\xd9\x8a\xd8\xb9"));
+    clickSwitch(QStringLiteral("hr"));
+    QApplication::processEvents();
+    orvo::test::grabToPng(window, QStringLiteral("apps_page_ar"));
+}
+
+}  // namespace
