@@ -2,6 +2,7 @@
 
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/locale_service.h"
+#include "app/pages/apps_page.h"
 #include "app/pages/auth_wrapper.h"
 #include "app/pages/login_page.h"
 #include "app/pages/page_registry.h"
@@ -20,6 +21,9 @@
 #include <QLocale>
 #include <QVBoxLayout>
 
+#include <ctime>
+#include <cstdio>
+static void T(const char* l){timespec ts; clock_gettime(CLOCK_REALTIME,&ts); fprintf(stderr,"T %s %.6f\n", l, ts.tv_sec+ts.tv_nsec/1e9);}
 namespace orvo {
 
 POSApp::POSApp(ThemeManager* themeManager, LocaleService* localeService, SidebarSettingsService* sidebarSettings,
@@ -29,10 +33,15 @@ POSApp::POSApp(ThemeManager* themeManager, LocaleService* localeService, Sidebar
 {
     setObjectName(QStringLiteral("posApp"));
     setWindowTitle(QLatin1String(kTitle));
+    T("pos-start");
     AppFonts::ensureInter();
+    T("inter");
     MaterialIcons::ensureLoaded();
+    T("icons");
     applyTheme(false);
+    T("theme");
     applyLocale();
+    T("locale");
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -51,6 +60,9 @@ QWidget* POSApp::generateRoute(const QString& name, const QVariantMap& arguments
     if (name == QLatin1String("/login")) return new LoginPage;
     if (name == QLatin1String("/home") || name == QLatin1String("/pos"))
         return PageRegistry::create(QLatin1String(PageRegistry::kHome), arguments);
+    // The main window shows the Apps page in its own content area; this route
+    // reaches it before that window exists.
+    if (name == QLatin1String("/apps")) return new AppsPage;
     if (name == QLatin1String("/chat")) {
         QVariantMap chat = arguments;
         if (chat.value(QStringLiteral("recipientName")).toString().isEmpty())
