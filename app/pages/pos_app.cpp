@@ -21,9 +21,6 @@
 #include <QLocale>
 #include <QVBoxLayout>
 
-#include <ctime>
-#include <cstdio>
-static void T(const char* l){timespec ts; clock_gettime(CLOCK_REALTIME,&ts); fprintf(stderr,"T %s %.6f\n", l, ts.tv_sec+ts.tv_nsec/1e9);}
 namespace orvo {
 
 POSApp::POSApp(ThemeManager* themeManager, LocaleService* localeService, SidebarSettingsService* sidebarSettings,
@@ -33,15 +30,10 @@ POSApp::POSApp(ThemeManager* themeManager, LocaleService* localeService, Sidebar
 {
     setObjectName(QStringLiteral("posApp"));
     setWindowTitle(QLatin1String(kTitle));
-    T("pos-start");
     AppFonts::ensureInter();
-    T("inter");
     MaterialIcons::ensureLoaded();
-    T("icons");
     applyTheme(false);
-    T("theme");
     applyLocale();
-    T("locale");
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
