@@ -1,6 +1,7 @@
 #include "app/pages/apps_page.h"
 
 #include "app/pages/apps_page_dialogs.h"
+#include "app/pages/busy_spinner.h"
 
 #include "app/core/app_logger.h"
 #include "app/features/core/app_feature.h"
@@ -327,7 +328,7 @@ void AppsPage::buildBody(QVBoxLayout* layout)
     column->setContentsMargins(0, 0, 0, 24);
     column->setSpacing(12);
 
-    spinner_ = new QLabel(QStringLiteral("\u2026"), content);
+    spinner_ = new BusySpinner(36, content);
     spinner_->setObjectName(QStringLiteral("appsLoading"));
     column->addWidget(spinner_, 0, Qt::AlignCenter);
 
@@ -502,9 +503,9 @@ void AppsPage::applySearch()
         soon += match ? 1 : 0;
     }
     const bool noMatch = !model_.searchText().isEmpty() && modules == 0 && soon == 0;
+    noMatchesText_->setText(texts().noAppsFoundFor(model_.searchText()));
     spinner_->setVisible(loading_);
     noMatches_->setVisible(!loading_ && noMatch);
-    noMatchesText_->setText(texts().noAppsFoundFor(model_.searchText()));
     activeTitle_->setVisible(!loading_ && !noMatch && modules > 0);
     moduleGrid_->setVisible(!loading_ && !noMatch && modules > 0);
     comingSoonTitle_->setVisible(!loading_ && !noMatch && soon > 0);

@@ -1,6 +1,7 @@
 #include "app/pages/version_mismatch_screen.h"
 
 #include "app/core/env_config.h"
+#include "app/pages/busy_spinner.h"
 #include "app/providers/auth_provider.h"
 #include "app/services/update/self_update_controller.h"
 #include "app/theme/app_theme.h"
@@ -12,11 +13,9 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace orvo {
@@ -37,37 +36,6 @@ QString text(const char* value)
 {
     return QString::fromUtf8(value);
 }
-
-// A turning arc, the screen's waiting sign.
-class Spinner : public QWidget {
-public:
-    Spinner(int size, QColor color, QWidget* parent) : QWidget(parent), color_(std::move(color))
-    {
-        setFixedSize(size, size);
-        auto* timer = new QTimer(this);
-        timer->setInterval(16);
-        connect(timer, &QTimer::timeout, this, [this] {
-            angle_ = (angle_ + 6) % 360;
-            update();
-        });
-        timer->start();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const qreal pen = std::max(2.0, width() / 10.0);
-        painter.setPen(QPen(color_, pen, Qt::SolidLine, Qt::RoundCap));
-        const QRectF box = QRectF(rect()).adjusted(pen, pen, -pen, -pen);
-        painter.drawArc(box, -angle_ * 16, 270 * 16);
-    }
-
-private:
-    QColor color_;
-    int angle_ = 0;
-};
 
 QFrame* card(QWidget* parent, const QString& name)
 {
@@ -182,7 +150,7 @@ QWidget* VersionMismatchScreen::buildPreparingCard()
     auto* row = new QHBoxLayout(frame);
     row->setContentsMargins(20, 16, 20, 16);
     row->addStretch(1);
-    row->addWidget(new Spinner(22, AppTheme::current().scheme.primary, frame));
+    row->addWidget(new BusySpinner(22, frame));
     auto* label = new QLabel(text(SelfUpdateController::kPreparingDownload), frame);
     label->setProperty("textStyle", QStringLiteral("bodyLarge"));
     row->addWidget(label);
@@ -199,7 +167,7 @@ QWidget* VersionMismatchScreen::buildProgressCard()
     layout->setSpacing(12);
     auto* head = new QHBoxLayout;
     head->addStretch(1);
-    head->addWidget(new Spinner(22, theme.scheme.primary, frame));
+    head->addWidget(new BusySpinner(22, frame));
     auto* label = new QLabel(QStringLiteral("Downloading..."), frame);
     label->setProperty("textStyle", QStringLiteral("titleMedium"));
     head->addWidget(label);
@@ -361,7 +329,7 @@ void VersionMismatchScreen::openInstallDialog()
     auto* row = new QHBoxLayout(dialog);
     row->setContentsMargins(24, 24, 24, 24);
     row->setSpacing(16);
-    row->addWidget(new Spinner(28, AppTheme::current().scheme.primary, dialog));
+    row->addWidget(new BusySpinner(28, dialog));
     auto* label = new QLabel(text(SelfUpdateController::kPreparingInstall), dialog);
     label->setProperty("role", QStringLiteral("dialogContent"));
     row->addWidget(label);

@@ -169,6 +169,7 @@ TEST_F(AppsPageTest, NoMatchShowsTheEmptyViewAndTheCrossClearsTheSearch)
               QStringLiteral("No apps found for \"zzz\""));
     EXPECT_FALSE(page->findChild<QWidget*>(QStringLiteral("activeAppsTitle"))->isVisibleTo(page));
     EXPECT_FALSE(page->findChild<QWidget*>(QStringLiteral("comingSoonTitle"))->isVisibleTo(page));
+    QApplication::processEvents();
     orvo::test::grabToPng(window, QStringLiteral("apps_page_no_match"));
 
     clear->trigger();
