@@ -112,6 +112,14 @@ TEST_F(AppsPageTest, ShowsNineModulesWithTheDefaultsOnAndTheComingSoonCards)
     const QSize size = card(QStringLiteral("pos"))->size();
     EXPECT_NEAR(double(size.width()) / size.height(), 3.5, 0.1);
     orvo::test::grabToPng(window, QStringLiteral("apps_page"));
+
+    // The same page on the dark theme.
+    orvo::test::applyTheme(orvo::AppTheme::darkTheme());
+    delete window;
+    open();
+    EXPECT_EQ(page->visibleModuleCards(), kShown);
+    orvo::test::grabToPng(window, QStringLiteral("apps_page_dark"));
+    orvo::test::applyTheme();
 }
 
 TEST_F(AppsPageTest, ColumnsFollowTheWidth)
