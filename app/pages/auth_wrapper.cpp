@@ -7,6 +7,7 @@
 #include "app/providers/auth_provider.h"
 #include "app/widgets/initialization_progress_indicator.h"
 
+#include <QEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -36,9 +37,27 @@ QString AuthWrapper::screenName(Screen screen)
 void AuthWrapper::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    if (checkScheduled_ || !current_) return;
+    // The check starts after the first frame is painted; a window that is not
+    // painted soon (hidden, minimised) starts it anyway.
+    current_->installEventFilter(this);
+    QTimer::singleShot(kFirstFrameGuardMs, this, &AuthWrapper::scheduleCheck);
+}
+
+bool AuthWrapper::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == current_ && event->type() == QEvent::Paint) {
+        watched->removeEventFilter(this);
+        scheduleCheck();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void AuthWrapper::scheduleCheck()
+{
     if (checkScheduled_) return;
     checkScheduled_ = true;
-    // After the first frame: the check starts once per wrapper.
+    // Once per wrapper, after the frame being painted is done.
     QTimer::singleShot(0, this, [this] {
         if (checked_) return;
         checked_ = true;

@@ -14,6 +14,7 @@ class AuthWrapper : public QWidget {
     Q_OBJECT
 public:
     enum class Screen { none, progress, versionMismatch, home, login };
+    static constexpr int kFirstFrameGuardMs = 500;
 
     explicit AuthWrapper(AuthProvider* authProvider, QWidget* parent = nullptr);
 
@@ -25,8 +26,10 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void scheduleCheck();
     [[nodiscard]] Screen screenFor() const;
     void rebuild();
     [[nodiscard]] QWidget* build(Screen screen);

@@ -5,16 +5,15 @@
 #include "app/l10n/app_localizations.h"
 #include "app/services/connectivity/connectivity_service.h"
 #include "app/theme/app_theme.h"
-#include "app/theme/theme_style_sheet.h"
 #include "app/widgets/app_icon.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/text_look.h"
 
 #include <QAction>
 #include <QBoxLayout>
 #include <QDate>
 #include <QEvent>
 #include <QFrame>
-#include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -26,6 +25,30 @@
 namespace orvo {
 
 namespace {
+
+// A box with rounded corners, a fill and a one-pixel frame.
+class RoundedBox : public QWidget {
+public:
+    void setColors(const QColor& fill, const QColor& frame)
+    {
+        fill_ = fill;
+        frame_ = frame;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(frame_, 1));
+        painter.setBrush(fill_);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    }
+
+private:
+    QColor fill_, frame_;
+};
 
 QLabel* textLabel(const QString& text, const char* style, QWidget* parent)
 {
@@ -45,7 +68,9 @@ LoginPage::LoginPage(QWidget* parent) : QWidget(parent)
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    // The page's own background shows through (per-widget style sheets are slow to apply).
+    scroll->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll);
@@ -66,12 +91,9 @@ LoginPage::LoginPage(QWidget* parent) : QWidget(parent)
 
     version_ = new QLabel(this);
     version_->setObjectName(QStringLiteral("versionLabel"));
-    version_->setStyleSheet(QStringLiteral("font-size: 11px; color: %1;")
-                                .arg(ThemeStyleSheet::color([] {
-                                    QColor c = AppTheme::current().text.bodyMedium.color;
-                                    c.setAlphaF(0.5);
-                                    return c;
-                                }())));
+    QColor faint = AppTheme::current().text.bodyMedium.color;
+    faint.setAlphaF(0.5);
+    TextLook::apply(version_, 11, QFont::Normal, faint);
     version_->setText(versionText());
 
     retranslate();
@@ -95,8 +117,10 @@ QWidget* LoginPage::buildVisionSection()
     icon->setFixedSize(72, 72);
     auto* name = new QLabel(QStringLiteral("orvo"), vision);
     name->setObjectName(QStringLiteral("productName"));
-    name->setStyleSheet(QStringLiteral("font-size: 56px; font-weight: 900; letter-spacing: 2px; color: %1;")
-                            .arg(ThemeStyleSheet::color(AppTheme::current().scheme.primary)));
+    TextLook::apply(name, 56, QFont::Black, AppTheme::current().scheme.primary);
+    QFont nameFont = name->font();
+    nameFont.setLetterSpacing(QFont::AbsoluteSpacing, 2);
+    name->setFont(nameFont);
     brand->addWidget(icon);
     brand->addWidget(name);
     brand->addStretch(1);
@@ -116,12 +140,6 @@ QWidget* LoginPage::buildLoginCard()
     card->setObjectName(QStringLiteral("loginCard"));
     card->setProperty("role", QStringLiteral("card"));
     card->setFixedWidth(kCardWidth);
-    const auto& cardStyle = AppTheme::current().components.card;
-    auto* shadow = new QGraphicsDropShadowEffect(card);
-    shadow->setBlurRadius(cardStyle.elevation * 8);
-    shadow->setOffset(0, cardStyle.elevation);
-    shadow->setColor(cardStyle.shadow.alpha() < 40 ? QColor(0, 0, 0, 40) : cardStyle.shadow);
-    card->setGraphicsEffect(shadow);
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(32, 32, 32, 32);
     column->setSpacing(8);
@@ -172,7 +190,7 @@ QWidget* LoginPage::buildLoginCard()
 
 QWidget* LoginPage::buildBanner()
 {
-    banner_ = new QFrame;
+    banner_ = new RoundedBox;
     banner_->setObjectName(QStringLiteral("reachabilityBanner"));
     auto* row = new QHBoxLayout(banner_);
     row->setContentsMargins(12, 10, 12, 10);
@@ -229,10 +247,8 @@ void LoginPage::showBanner()
     bannerIcon_->setPixmap(MaterialIcons::pixmap(offline_ ? MaterialIcons::wifiOff : MaterialIcons::wifi, tone, 20,
                                                  devicePixelRatioF()));
     bannerText_->setText(offline_ ? AppLocalizations::of(this).noInternetConnection() : QStringLiteral("Connected"));
-    bannerText_->setStyleSheet(QStringLiteral("font-size: 13px; color: %1;").arg(ThemeStyleSheet::color(tone)));
-    banner_->setStyleSheet(QStringLiteral("QFrame#reachabilityBanner { background-color: %1; border: 1px solid %2;"
-                                          " border-radius: 10px; }")
-                               .arg(ThemeStyleSheet::color(ground), ThemeStyleSheet::color(frame)));
+    TextLook::apply(bannerText_, 13, QFont::Normal, tone);
+    static_cast<RoundedBox*>(banner_)->setColors(ground, frame);
 }
 
 void LoginPage::updateLayoutForWidth(int width)

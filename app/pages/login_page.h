@@ -50,7 +50,7 @@ private:
     QBoxLayout* halves_ = nullptr;
     QWidget* content_ = nullptr;
     QLabel* heading_ = nullptr;
-    QFrame* banner_ = nullptr;
+    QWidget* banner_ = nullptr;
     QLabel* bannerIcon_ = nullptr;
     QLabel* bannerText_ = nullptr;
     QLabel* usernameLabel_ = nullptr;

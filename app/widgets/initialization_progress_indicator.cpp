@@ -2,8 +2,8 @@
 
 #include "app/services/connectivity/connectivity_service.h"
 #include "app/theme/app_theme.h"
-#include "app/theme/theme_style_sheet.h"
 #include "app/widgets/app_icon.h"
+#include "app/widgets/text_look.h"
 
 #include <QEasingCurve>
 #include <QHBoxLayout>
@@ -64,6 +64,7 @@ public:
         row->setSpacing(8);
         dot_ = new QWidget(this);
         dot_->setFixedSize(8, 8);
+        dot_->setAttribute(Qt::WA_TransparentForMouseEvents);
         text_ = new QLabel(this);
         text_->setObjectName(QStringLiteral("connectionChipText"));
         row->addWidget(dot_);
@@ -73,11 +74,11 @@ public:
     void setConnected(bool connected)
     {
         const AppColors& colors = appColors();
-        const QString color = ThemeStyleSheet::color(connected ? colors.success : colors.error);
+        color_ = connected ? colors.success : colors.error;
         text_->setText(connected ? QStringLiteral("Connected") : QStringLiteral("Offline"));
-        text_->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(color));
-        dot_->setStyleSheet(QStringLiteral("background-color: %1; border-radius: 4px;").arg(color));
+        TextLook::apply(text_, 12, QFont::Normal, color_);
         adjustSize();
+        update();
     }
 
     [[nodiscard]] QString text() const { return text_->text(); }
@@ -90,9 +91,13 @@ protected:
         QPainterPath box;
         box.addRoundedRect(QRectF(rect()), 20, 20);
         p.fillPath(box, AppTheme::current().scheme.surfaceContainerHighest());
+        p.setPen(Qt::NoPen);
+        p.setBrush(color_);
+        p.drawEllipse(QRectF(dot_->geometry()));
     }
 
 private:
+    QColor color_;
     QWidget* dot_ = nullptr;
     QLabel* text_ = nullptr;
 };
@@ -135,8 +140,7 @@ void InitializationProgressIndicator::buildCentre()
 
     headline_ = new QLabel(this);
     headline_->setObjectName(QStringLiteral("progressHeadline"));
-    headline_->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 500; color: %1;")
-                                 .arg(ThemeStyleSheet::color(theme.text.bodyLarge.color)));
+    TextLook::apply(headline_, 16, QFont::Medium, theme.text.bodyLarge.color);
     // Wide enough for three dots, so the text does not shift while they animate.
     headline_->setMinimumWidth(headline_->fontMetrics().horizontalAdvance(QStringLiteral("Checking authentication...")) + 24);
     headline_->setAlignment(Qt::AlignCenter);
@@ -149,8 +153,7 @@ void InitializationProgressIndicator::buildCentre()
 
     percentage_ = new QLabel(this);
     percentage_->setObjectName(QStringLiteral("progressPercentage"));
-    percentage_->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 500; color: %1;")
-                                   .arg(ThemeStyleSheet::color(theme.text.bodyMedium.color)));
+    TextLook::apply(percentage_, 14, QFont::Medium, theme.text.bodyMedium.color);
     percentage_->setAlignment(Qt::AlignCenter);
     percentage_->setMinimumWidth(percentage_->fontMetrics().horizontalAdvance(QStringLiteral("100%")) + 16);
     column->addWidget(percentage_, 0, Qt::AlignHCenter);

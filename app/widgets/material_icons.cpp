@@ -1,27 +1,35 @@
 #include "app/widgets/material_icons.h"
 
 #include <QDir>
-#include <QFontDatabase>
+#include <QFile>
+#include <QGlyphRun>
 #include <QPainter>
+#include <QRawFont>
 
 namespace orvo {
 
-bool MaterialIcons::ensureLoaded()
+namespace {
+
+QRawFont& glyphs()
 {
-    const QString family = QLatin1String(kFamily);
-    if (QFontDatabase::families().contains(family)) return true;
-    for (const QString& path : {QStringLiteral("/usr/share/fonts/truetype/material-design-icons-iconfont/"
-                                               "MaterialIcons-Regular.ttf")})
-        QFontDatabase::addApplicationFont(path);
-    return QFontDatabase::families().contains(family);
+    static QRawFont font;
+    return font;
 }
 
-QFont MaterialIcons::font(int pixelSize)
+}  // namespace
+
+bool MaterialIcons::ensureLoaded(const QString& dataDir)
 {
-    QFont f(QString::fromLatin1(kFamily));
-    f.setPixelSize(pixelSize);
-    f.setStyleStrategy(QFont::NoFontMerging);
-    return f;
+    if (glyphs().isValid()) return true;
+    QStringList candidates{
+        QStringLiteral("/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf")};
+    if (!dataDir.isEmpty()) candidates << QDir(dataDir).filePath(QStringLiteral("fonts/MaterialIcons-Regular.ttf"));
+    for (const QString& path : candidates) {
+        if (!QFile::exists(path)) continue;
+        glyphs() = QRawFont(path, 24);
+        if (glyphs().isValid()) return true;
+    }
+    return false;
 }
 
 QPixmap MaterialIcons::pixmap(char16_t codePoint, const QColor& color, int size, qreal devicePixelRatio)
@@ -29,11 +37,22 @@ QPixmap MaterialIcons::pixmap(char16_t codePoint, const QColor& color, int size,
     QPixmap pm(QSize(size, size) * devicePixelRatio);
     pm.setDevicePixelRatio(devicePixelRatio);
     pm.fill(Qt::transparent);
+    if (!ensureLoaded()) return pm;
+    QRawFont font = glyphs();
+    font.setPixelSize(size);
+    const QList<quint32> indexes = font.glyphIndexesForString(QString(QChar(codePoint)));
+    if (indexes.isEmpty() || indexes.front() == 0) return pm;
+    // The icon is designed on the em square: centre that, as text would be.
+    const qreal advance = font.advancesForGlyphIndexes(indexes).value(0).x();
+    const qreal height = font.ascent() + font.descent();
+    QGlyphRun run;
+    run.setRawFont(font);
+    run.setGlyphIndexes({indexes.front()});
+    run.setPositions({QPointF((size - advance) / 2, (size - height) / 2 + font.ascent())});
     QPainter painter(&pm);
-    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(color);
-    painter.setFont(font(size));
-    painter.drawText(QRect(0, 0, size, size), Qt::AlignCenter, QString(QChar(codePoint)));
+    painter.drawGlyphRun(QPointF(0, 0), run);
     return pm;
 }
 

@@ -1,9 +1,10 @@
 // Icons from the Material Icons font (fonts-material-design-icons-iconfont),
-// drawn into pixmaps of any colour and size. UI thread.
+// drawn into pixmaps of any colour and size straight from the TrueType file
+// (the same family also comes as WOFF2, which costs a decompression when a
+// family lookup happens to pick it). UI thread.
 #pragma once
 
 #include <QColor>
-#include <QFont>
 #include <QIcon>
 #include <QPixmap>
 
@@ -29,9 +30,8 @@ public:
     static constexpr char16_t upgrade = 0xf0fb;
     static constexpr char16_t systemUpdate = 0xe62a;
 
-    // Makes the family available (system font, else data/fonts); true when usable.
-    static bool ensureLoaded();
-    [[nodiscard]] static QFont font(int pixelSize);
+    // Loads the glyphs (the system's file, else data/fonts); true when usable.
+    static bool ensureLoaded(const QString& dataDir = {});
     [[nodiscard]] static QPixmap pixmap(char16_t codePoint, const QColor& color, int size, qreal devicePixelRatio = 1.0);
     [[nodiscard]] static QIcon icon(char16_t codePoint, const QColor& color, int size = 24);
 };

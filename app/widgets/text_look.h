@@ -1,0 +1,21 @@
+// Gives a label its size, weight and colour through its font and palette: a
+// style sheet of its own would be parsed and applied per widget, which is
+// slow on screens built at start. Stateless.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+
+class QLabel;
+class QWidget;
+
+namespace orvo {
+
+class TextLook {
+public:
+    static void apply(QLabel* label, int pixelSize, QFont::Weight weight, const QColor& color);
+    // The background of a plain widget, without a style sheet.
+    static void fill(QWidget* widget, const QColor& color);
+};
+
+}  // namespace orvo
