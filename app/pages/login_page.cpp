@@ -3,6 +3,13 @@
 #include "app/core/app_logger.h"
 #include "app/core/app_version.h"
 #include "app/l10n/app_localizations.h"
+#include "app/pages/busy_spinner.h"
+#include "app/pages/login_error_box.h"
+#include "app/pages/login_failure_dialog.h"
+#include "app/pages/login_form_validator.h"
+#include "app/pages/pos_app.h"
+#include "app/providers/auth_provider.h"
+#include "app/widgets/navigator.h"
 #include "app/services/connectivity/connectivity_service.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/app_icon.h"
@@ -158,6 +165,8 @@ QWidget* LoginPage::buildLoginCard()
     username_->setObjectName(QStringLiteral("usernameField"));
     column->addWidget(usernameLabel_);
     column->addWidget(username_);
+    usernameError_ = buildFieldError(card);
+    column->addWidget(usernameError_);
     column->addSpacing(8);
 
     passwordLabel_ = new QLabel(card);
@@ -176,15 +185,23 @@ QWidget* LoginPage::buildLoginCard()
     });
     column->addWidget(passwordLabel_);
     column->addWidget(password_);
+    passwordError_ = buildFieldError(card);
+    column->addWidget(passwordError_);
     column->addSpacing(16);
 
     signIn_ = new QPushButton(card);
     signIn_->setObjectName(QStringLiteral("signInButton"));
     signIn_->setCursor(Qt::PointingHandCursor);
+    errorBox_ = new LoginErrorBox(card);
+    column->addWidget(errorBox_);
     column->addWidget(signIn_);
-    const auto request = [this] { emit signInRequested(username_->text().trimmed(), password_->text()); };
-    connect(signIn_, &QPushButton::clicked, this, request);
-    connect(password_, &QLineEdit::returnPressed, this, request);
+    buttonSpinner_ = new BusySpinner(18, signIn_);
+    buttonSpinner_->setColor(Qt::white);
+    buttonSpinner_->hide();
+    buildProgressLine(card);
+    column->addWidget(progressLine_);
+    connect(signIn_, &QPushButton::clicked, this, &LoginPage::handleLogin);
+    connect(password_, &QLineEdit::returnPressed, this, &LoginPage::handleLogin);
     return card;
 }
 
@@ -277,6 +294,8 @@ void LoginPage::changeEvent(QEvent* event)
 void LoginPage::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    if (buttonSpinner_) buttonSpinner_->move((signIn_->width() - buttonSpinner_->width()) / 2,
+                                             (signIn_->height() - buttonSpinner_->height()) / 2);
     updateLayoutForWidth(window()->width());
     placeVersionLabel();
 }
@@ -290,6 +309,172 @@ void LoginPage::paintEvent(QPaintEvent*)
     if (shownLogged_) return;
     shownLogged_ = true;
     AppLogger::i(QStringLiteral("Login page shown"));
+}
+
+// ---- sign-in ----
+
+QLabel* LoginPage::buildFieldError(QWidget* card)
+{
+    auto* label = new QLabel(card);
+    label->setProperty("role", QStringLiteral("fieldError"));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, appColors().error);
+    label->setPalette(palette);
+    QFont font = label->font();
+    font.setPixelSize(12);
+    label->setFont(font);
+    label->setWordWrap(true);
+    label->hide();
+    return label;
+}
+
+void LoginPage::buildProgressLine(QWidget* card)
+{
+    progressLine_ = new QWidget(card);
+    progressLine_->setObjectName(QStringLiteral("loginProgressLine"));
+    auto* row = new QHBoxLayout(progressLine_);
+    row->setContentsMargins(0, 8, 0, 0);
+    row->setSpacing(8);
+    progressIcon_ = new QLabel(progressLine_);
+    progressIcon_->setPixmap(MaterialIcons::pixmap(MaterialIcons::upgrade, AppTheme::current().scheme.primary, 18,
+                                                   devicePixelRatioF()));
+    progressIcon_->setFixedSize(18, 18);
+    progressSpinner_ = new BusySpinner(16, progressLine_);
+    progressText_ = new QLabel(progressLine_);
+    progressText_->setObjectName(QStringLiteral("loginStatusText"));
+    progressText_->setWordWrap(true);
+    QPalette palette = progressText_->palette();
+    palette.setColor(QPalette::WindowText, AppTheme::current().scheme.primary);
+    progressText_->setPalette(palette);
+    row->addWidget(progressIcon_, 0, Qt::AlignTop);
+    row->addWidget(progressSpinner_, 0, Qt::AlignTop);
+    row->addWidget(progressText_, 1);
+    progressLine_->hide();
+}
+
+void LoginPage::setAuthProvider(AuthProvider* auth)
+{
+    if (auth_ == auth) return;
+    if (auth_) disconnect(auth_, nullptr, this, nullptr);
+    auth_ = auth;
+    if (auth_) connect(auth_, &AuthProvider::changed, this, &LoginPage::handOverWhenSignedIn);
+}
+
+AuthProvider* LoginPage::authProvider()
+{
+    if (!auth_) {
+        for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+            if (auto* app = qobject_cast<POSApp*>(w)) {
+                setAuthProvider(app->authProvider());
+                break;
+            }
+        }
+    }
+    return auth_;
+}
+
+bool LoginPage::validateForm()
+{
+    const AppLocalizations& t = AppLocalizations::of(this);
+    const auto userError = LoginFormValidator::validateUsername(username_->text(), t);
+    const auto passwordError = LoginFormValidator::validatePassword(password_->text(), t);
+    usernameError_->setText(userError.value_or(QString()));
+    usernameError_->setVisible(userError.has_value());
+    passwordError_->setText(passwordError.value_or(QString()));
+    passwordError_->setVisible(passwordError.has_value());
+    return !userError && !passwordError;
+}
+
+void LoginPage::handleLogin()
+{
+    if (loading_) return;  // one sign-in at a time
+    if (!validateForm()) return;
+    setLoading(true);
+    setError(std::nullopt);
+    migrating_ = false;
+    setStatus(QStringLiteral("Connecting to server..."));
+    AuthProvider* auth = authProvider();
+    const QString username = username_->text().trimmed();
+    const QString password = password_->text();
+    emit signInRequested(username, password);
+    if (!auth) {
+        AppLogger::e(QStringLiteral("Login error"), QStringLiteral("no session holder"));
+        const QString message = AppLocalizations::of(this).loginFailedPleaseTryAgain();
+        setError(message);
+        LoginFailureDialog::open(message, this);
+        setLoading(false);
+        return;
+    }
+    setStatus(QStringLiteral("Authenticating..."));
+    QPointer<LoginPage> page = this;
+    auth->login(
+        username, password, this,
+        [page](const LoginResult& result) {
+            if (!page) return;
+            if (result.success) {
+                page->setStatus(QStringLiteral("Login successful! Loading..."));
+                page->setError(std::nullopt);
+            } else {
+                const QString message = result.message.value_or(QStringLiteral("Login failed"));
+                page->setError(message);
+                LoginFailureDialog::open(message, page);
+            }
+            page->setLoading(false);
+        },
+        [page](const std::optional<QString>& status) {
+            if (page) page->onStatusReport(status);
+        });
+}
+
+void LoginPage::onStatusReport(const std::optional<QString>& status)
+{
+    migrating_ = status == QStringLiteral("migration");
+    if (migrating_) setStatus(AppLocalizations::of(this).loginInProgressLongWait());
+    else setStatus(statusMessage_);  // the text stays; only the icon changes
+}
+
+void LoginPage::setLoading(bool loading)
+{
+    loading_ = loading;
+    username_->setEnabled(!loading);
+    password_->setEnabled(!loading);
+    signIn_->setEnabled(!loading);
+    signIn_->setText(loading ? QString() : AppLocalizations::of(this).signIn());
+    buttonSpinner_->move((signIn_->width() - buttonSpinner_->width()) / 2,
+                         (signIn_->height() - buttonSpinner_->height()) / 2);
+    buttonSpinner_->setVisible(loading);
+    progressLine_->setVisible(loading && !statusMessage_.isEmpty());
+}
+
+void LoginPage::setStatus(const QString& message)
+{
+    statusMessage_ = message;
+    progressText_->setText(message);
+    progressIcon_->setVisible(migrating_);
+    progressSpinner_->setVisible(!migrating_);
+    progressLine_->setVisible(loading_ && !message.isEmpty());
+}
+
+void LoginPage::setError(const std::optional<QString>& message)
+{
+    errorMessage_ = message;
+    errorBox_->setMessage(message.value_or(QString()));
+}
+
+void LoginPage::handOverWhenSignedIn()
+{
+    if (!auth_ || !auth_->isAuthenticated() || !auth_->user() || auth_->versionMismatch()) return;
+    // Inside the session wrapper the wrapper itself shows the main window; a
+    // page reached by its own route replaces itself by "/home".
+    QTimer::singleShot(0, this, [this] {
+        for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+            if (w->objectName() == QLatin1String("authWrapper")) return;
+            if (auto* navigator = qobject_cast<Navigator*>(w)) {
+                if (navigator->currentPage() == this) navigator->pushReplacementNamed(QStringLiteral("/home"));
+                return;
+            }
+        }
+    });
 }
 
 }  // namespace orvo

@@ -1,11 +1,15 @@
 // The sign-in screen: the product's vision section beside (or above) the
 // sign-in card with the reachability banner, the user name and password
 // fields and the Sign In button, and the version in the bottom-right corner.
-// This is the page's frame: the button reports signInRequested() and nothing
-// signs in yet. UI thread; owned by the navigator or the root view.
+// Sign In validates both fields and signs in through the root view's
+// AuthProvider (on a worker), showing the progress line, the error box and
+// the failure dialog. UI thread; owned by the navigator or the root view.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
+
+#include <optional>
 
 class QFrame;
 class QLabel;
@@ -15,6 +19,10 @@ class QBoxLayout;
 class QTimer;
 
 namespace orvo {
+
+class AuthProvider;
+class BusySpinner;
+class LoginErrorBox;
 
 class LoginPage : public QWidget {
     Q_OBJECT
@@ -27,6 +35,13 @@ public:
     [[nodiscard]] bool isWideLayout() const { return wide_; }
     [[nodiscard]] bool isOffline() const { return offline_; }
     [[nodiscard]] QString versionText() const;
+
+    // The holder to sign in with; without one the page finds the root view's.
+    void setAuthProvider(AuthProvider* auth);
+    [[nodiscard]] bool isLoading() const { return loading_; }
+    [[nodiscard]] bool isMigrating() const { return migrating_; }
+    [[nodiscard]] const QString& statusMessage() const { return statusMessage_; }
+    [[nodiscard]] const std::optional<QString>& errorMessage() const { return errorMessage_; }
 
 signals:
     void signInRequested(const QString& username, const QString& password);
@@ -46,6 +61,17 @@ private:
     void checkConnectivity();
     void showBanner();
     void placeVersionLabel();
+    void handleLogin();
+    void finishLogin();
+    void setLoading(bool loading);
+    void setStatus(const QString& message);
+    void setError(const std::optional<QString>& message);
+    void onStatusReport(const std::optional<QString>& status);
+    void handOverWhenSignedIn();
+    [[nodiscard]] bool validateForm();
+    [[nodiscard]] AuthProvider* authProvider();
+    [[nodiscard]] QLabel* buildFieldError(QWidget* card);
+    void buildProgressLine(QWidget* card);
 
     QBoxLayout* halves_ = nullptr;
     QWidget* content_ = nullptr;
@@ -59,6 +85,19 @@ private:
     QLineEdit* password_ = nullptr;
     QPushButton* signIn_ = nullptr;
     QLabel* version_ = nullptr;
+    QLabel* usernameError_ = nullptr;
+    QLabel* passwordError_ = nullptr;
+    LoginErrorBox* errorBox_ = nullptr;
+    BusySpinner* buttonSpinner_ = nullptr;
+    QWidget* progressLine_ = nullptr;
+    QLabel* progressIcon_ = nullptr;
+    BusySpinner* progressSpinner_ = nullptr;
+    QLabel* progressText_ = nullptr;
+    QPointer<AuthProvider> auth_;
+    QString statusMessage_;
+    std::optional<QString> errorMessage_;
+    bool loading_ = false;
+    bool migrating_ = false;
     bool wide_ = true;
     bool offline_ = false;
     bool passwordHidden_ = true;

@@ -10,7 +10,10 @@
 #include "app/services/startup/injection_container.h"
 #include "app/services/sync/auto_sync_service.h"
 #include "app/startup/app_shutdown.h"
+#include "app/features/core/feature_manager.h"
+#include "app/providers/auth_provider.h"
 #include "app/startup/background_services.h"
+#include "app/startup/kitchen_display_runner.h"
 #include "app/startup/single_instance_guard.h"
 #include "app/theme/theme_manager.h"
 #include "app/theme/windows_theme_service.h"
@@ -66,7 +69,7 @@ QString AppMain::dataDir()
 
 host::EntryAnswer AppMain::run(const QStringList& arguments, host::HostInterface* host)
 {
-    if (isKitchenDisplayEntry(arguments)) return runKitchenDisplay(arguments, host);
+    if (isKitchenDisplayEntry(arguments)) return KitchenDisplayRunner::runKitchenDisplayApp(arguments, host);
 
     auto* guard = new SingleInstanceGuard(SingleInstanceGuard::defaultSocketName(), qApp);
     switch (guard->claim(arguments)) {
@@ -83,6 +86,12 @@ host::EntryAnswer AppMain::run(const QStringList& arguments, host::HostInterface
     loadEnvironment(dataDir());
     guarded("Service registration failed", [] {
         setupInjector();
+        // Each user's file carries its own module switches: re-read them all.
+        setFeatureRefreshAfterUserChange([] {
+            auto& modules = FeatureManager::instance();
+            modules.initialize();
+            modules.refreshAllFeatureStates();
+        });
         report("Services registered", 3);
     });
 
@@ -100,7 +109,9 @@ host::EntryAnswer AppMain::run(const QStringList& arguments, host::HostInterface
     guarded("Sidebar settings initialization failed", [sidebar] { sidebar->initialize(); });
     initializeWindowManager(window);
 
-    host->attachContent(window, new POSApp(themeManager, &LocaleService::instance(), sidebar));
+    auto* rootView = new POSApp(themeManager, &LocaleService::instance(), sidebar);
+    host->attachContent(window, rootView);
+    QObject::connect(rootView->authProvider(), &AuthProvider::signedOut, qApp, [] { FeatureManager::instance().clear(); });
     QObject::connect(guard, &SingleInstanceGuard::argumentsReceived, window, [window](const QStringList& handed) {
         AppLogger::i(QStringLiteral("Another start handed over its arguments: ") +
                      QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(handed)).toJson(QJsonDocument::Compact)));

@@ -295,7 +295,9 @@ TEST_F(AppsPageTest, CardOpensTheFunctionsOfItsModule)
                   QStringLiteral("Main Functions"));
         const auto items = functions->findChildren<QLabel*>(QStringLiteral("functionItem"));
         ASSERT_EQ(items.size(), c.count);
-        if (c.first) EXPECT_EQ(items.first()->text(), QString::fromLatin1(c.first));
+        if (c.first) {
+            EXPECT_EQ(items.first()->text(), QString::fromLatin1(c.first));
+        }
         if (c.count == 5) orvo::test::grabToPng(functions, QStringLiteral("apps_page_functions"));
         functions->findChild<QPushButton*>(QStringLiteral("functionsCloseButton"))->click();
         QApplication::processEvents();

@@ -65,3 +65,163 @@ TEST(LoginPage, SignInHandsOverTheTrimmedNameAndTheExactPassword)
 }
 
 }  // namespace
+
+// ---- signing in ----
+
+#include "app/l10n/app_localizations.h"
+#include "app/pages/login_failure_dialog.h"
+#include "app/providers/auth_provider.h"
+#include "app/services/remote/password_hasher.h"
+#include "app/services/remote/postgres_service.h"
+#include "app/data/app_database.h"
+#include "app/services/sync/auto_sync_service.h"
+#include "tests/services/credentials/file_secure_store.h"
+#include "tests/services/remote/remote_test_env.h"
+#include "tests/support/screenshot.h"
+#include "tests/support/temp_preferences.h"
+
+#include <QTemporaryDir>
+
+namespace {
+
+QLabel* fieldError(LoginPage* page, int index)
+{
+    QList<QLabel*> errors;
+    for (QLabel* label : page->findChildren<QLabel*>())
+        if (label->property("role") == QStringLiteral("fieldError")) errors << label;
+    return errors.value(index);
+}
+
+void fill(LoginPage* page, const QString& user, const QString& password)
+{
+    page->findChild<QLineEdit*>(QStringLiteral("usernameField"))->setText(user);
+    page->findChild<QLineEdit*>(QStringLiteral("passwordField"))->setText(password);
+}
+
+TEST(LoginPageValidation, FieldsAreCheckedOnlyWhenSigningIn)
+{
+    struct Case {
+        const char* locale;
+        QString user;
+        QString password;
+        QString userMessage;      // empty: passes
+        QString passwordMessage;  // empty: passes
+    };
+    const QString tooShortUser = QStringLiteral("Username must be at least 3 characters");
+    const QString shortPassword = QStringLiteral("New password must be at least 6 characters long");
+    const Case cases[] = {
+        {"en", {}, {}, QStringLiteral("Please enter your username"), QStringLiteral("Please enter your password")},
+        {"en", QStringLiteral("   "), QStringLiteral("secret1"), QStringLiteral("Please enter your username"), {}},
+        {"en", QStringLiteral("  ab  "), QStringLiteral("secret1"), tooShortUser, {}},
+        {"en", QStringLiteral("amira"), QStringLiteral("12345"), {}, shortPassword},
+        {"en", QStringLiteral("amira"), QStringLiteral("      "), {}, {}},  // spaces count: never trimmed
+        {"ar", QStringLiteral("ab"), QStringLiteral("123"),
+         QString::fromUtf8("يجب أن يكون اسم المستخدم 3 أحرف على الأقل"),
+         QString::fromUtf8("يجب أن تكون كلمة المرور الجديدة 6 أحرف على الأقل")},
+    };
+    for (const Case& c : cases) {
+        orvo::AppLocalizations::setActiveLocale(QString::fromLatin1(c.locale));
+        LoginWindow w(1280);
+        QSignalSpy requested(w.page, &LoginPage::signInRequested);
+        fill(w.page, c.user, c.password);
+        EXPECT_FALSE(fieldError(w.page, 0)->isVisible()) << "nothing is checked while typing";
+        w.page->findChild<QPushButton*>(QStringLiteral("signInButton"))->click();
+        const bool valid = c.userMessage.isEmpty() && c.passwordMessage.isEmpty();
+        EXPECT_EQ(requested.count(), valid ? 1 : 0) << c.user.toStdString();
+        EXPECT_EQ(fieldError(w.page, 0)->isVisible(), !c.userMessage.isEmpty());
+        EXPECT_EQ(fieldError(w.page, 0)->text(), c.userMessage);
+        EXPECT_EQ(fieldError(w.page, 1)->isVisible(), !c.passwordMessage.isEmpty());
+        EXPECT_EQ(fieldError(w.page, 1)->text(), c.passwordMessage);
+        for (auto* dialog : w.page->findChildren<orvo::LoginFailureDialog*>()) dialog->close();
+    }
+    orvo::AppLocalizations::setActiveLocale(QStringLiteral("en"));
+}
+
+// The page signing in through a real session holder against the test cluster.
+class LoginPageSignIn : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(env.ready());
+        env.addUser(QStringLiteral("real_amira"), orvo::PasswordHasher::hash(QStringLiteral("secret1")),
+                    env.newDatabaseName(QStringLiteral("acct")));
+        orvo::ConnectivityService::instance().resetForTesting();
+        orvo::ConnectivityService::instance().setSecureStore(&store);
+        w.page->setAuthProvider(&auth);
+    }
+    void TearDown() override
+    {
+        orvo::AutoSyncService::instance().stopPeriodicSyncTimer();
+        orvo::AppDatabase::closeDatabase();
+        orvo::PostgresService::instance().logout();
+        orvo::ConnectivityService::instance().resetForTesting();
+    }
+
+    void signIn(const QString& user, const QString& password)
+    {
+        fill(w.page, user, password);
+        w.page->findChild<QPushButton*>(QStringLiteral("signInButton"))->click();
+        EXPECT_TRUE(w.page->isLoading());
+        EXPECT_FALSE(w.page->findChild<QLineEdit*>(QStringLiteral("usernameField"))->isEnabled());
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !w.page->isLoading(); }, 60000));
+    }
+
+    orvo::test::TempPreferences prefs;
+    orvo::test::LogCapture log;
+    orvo::test::RemoteTestEnv env;
+    QTemporaryDir storeDir;
+    orvo::test::FileSecureStore store{storeDir.filePath(QStringLiteral("secrets.json"))};
+    orvo::AuthProvider auth;
+    LoginWindow w{1280};
+};
+
+TEST_F(LoginPageSignIn, AWrongPasswordShowsTheFailureDialogAndKeepsTheValues)
+{
+    orvo::test::grabToPng(&w.window, QStringLiteral("login_page"));
+    signIn(QStringLiteral("amira"), QStringLiteral("wrong-pass"));
+    auto* dialog = w.page->findChild<orvo::LoginFailureDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Login Failed"));
+    EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("loginFailureMessage"))->text(),
+              QStringLiteral("Password incorrect"));
+    EXPECT_EQ(w.page->errorMessage(), QStringLiteral("Password incorrect"));
+    EXPECT_EQ(w.page->findChild<QLabel*>(QStringLiteral("loginErrorText"))->text(), QStringLiteral("Password incorrect"));
+    EXPECT_EQ(w.page->findChild<QLineEdit*>(QStringLiteral("passwordField"))->text(), QStringLiteral("wrong-pass"));
+    EXPECT_TRUE(w.page->findChild<QLineEdit*>(QStringLiteral("usernameField"))->isEnabled());
+    orvo::test::grabToPng(&w.window, QStringLiteral("login_page_failed"));
+    orvo::test::grabToPng(dialog, QStringLiteral("login_failure_dialog"));
+    dialog->findChild<QPushButton*>(QStringLiteral("loginFailureOk"))->click();
+    QTest::qWait(20);
+    EXPECT_EQ(w.page->findChild<orvo::LoginFailureDialog*>(), nullptr);
+
+    // A new attempt clears the error box first.
+    fill(w.page, QStringLiteral("amira"), QStringLiteral("secret1"));
+    w.page->findChild<QPushButton*>(QStringLiteral("signInButton"))->click();
+    EXPECT_FALSE(w.page->errorMessage().has_value());
+    EXPECT_EQ(w.page->statusMessage(), QStringLiteral("Authenticating..."));
+    orvo::test::grabToPng(&w.window, QStringLiteral("login_page_signing_in"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !w.page->isLoading(); }, 60000));
+}
+
+TEST_F(LoginPageSignIn, ASuccessfulSignInReportsTheMigrationAndSignsTheUserIn)
+{
+    bool sawMigration = false;
+    QObject::connect(&auth, &orvo::AuthProvider::changed, [] {});
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (w.page->isMigrating() &&
+            w.page->statusMessage() ==
+                QStringLiteral("Log in in progress. This may take a long time. Please do not close the app."))
+            sawMigration = true;
+    });
+    poll.start(1);
+    signIn(QStringLiteral("  amira "), QStringLiteral("secret1"));
+    EXPECT_TRUE(sawMigration);
+    EXPECT_EQ(w.page->statusMessage(), QStringLiteral("Login successful! Loading..."));
+    EXPECT_FALSE(w.page->errorMessage().has_value());
+    EXPECT_EQ(w.page->findChild<orvo::LoginFailureDialog*>(), nullptr);
+    EXPECT_TRUE(auth.isAuthenticated());
+    EXPECT_EQ(auth.username(), QStringLiteral("amira")) << "sent without the surrounding blanks";
+}
+
+}  // namespace

@@ -1,5 +1,7 @@
 #include "tests/startup/orvo_process.h"
 
+#include <algorithm>
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
@@ -120,7 +122,9 @@ bool OrvoRun::waitForLine(const QString& line, const QString& after, int guardMs
         const QStringList all = lines();
         qsizetype from = 0;
         if (!after.isEmpty()) from = all.indexOf(after);
-        if (from >= 0 && all.indexOf(line, from) >= 0) return true;
+        // A message matches by its start: error lines carry " | error: ..." after it.
+        if (from >= 0 && std::any_of(all.begin() + from, all.end(), [&](const QString& l) { return l.startsWith(line); }))
+            return true;
         if (deadline.hasExpired() || process_.state() == QProcess::NotRunning) return false;
         process_.waitForReadyRead(200);
     }

@@ -127,7 +127,7 @@ TEST(OrvoStart, KitchenDisplayArgumentsTakeTheirOwnBranch)
 
     // Not subject to the single-instance check, and no business start-up.
     OrvoRun kitchen(installation, {QStringLiteral("0"), QStringLiteral("kitchen_display"), QStringLiteral("bob")});
-    ASSERT_TRUE(kitchen.waitForLine(QStringLiteral("Kitchen display start for user bob")));
+    ASSERT_TRUE(kitchen.waitForLine(QStringLiteral("Kitchen display process starting with username=bob")));
     EXPECT_EQ(kitchen.waitForExit(1500), -1) << "the kitchen display keeps running";
     EXPECT_FALSE(kitchen.output().contains(QStringLiteral("Logger initialized")));
 
