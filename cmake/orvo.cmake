@@ -39,6 +39,8 @@ function(orvo_pch_target)
       $<TARGET_PROPERTY:Qt6::${qt_module},INTERFACE_INCLUDE_DIRECTORIES>)
   endforeach()
   orvo_common_flags(orvo_pch)
+  # Qt gives its users this in every configuration but Debug.
+  target_compile_definitions(orvo_pch PRIVATE $<$<NOT:$<CONFIG:Debug>>:QT_NO_DEBUG>)
   target_precompile_headers(orvo_pch PRIVATE ${ORVO_PCH_HEADER})
 endfunction()
 
