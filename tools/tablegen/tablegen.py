@@ -9,9 +9,19 @@ import sys
 
 from cpp_database import gen_database, ordered_tables
 from cpp_tables import gen_header, gen_source
-from schema_model import KINDS, NOW, Column, Database, SchemaError, Table, sql
+from schema_model import BOOL, DATETIME, KINDS, NOW, Column, Database, SchemaError, Table, sql
 
 # ---------------------------------------------------------------- loading
+
+
+def sync_columns(*, created=True):
+    """The bookkeeping tail most synchronised tables end with."""
+    tail = [Column("created_at", DATETIME, default=NOW)] if created else []
+    return tail + [
+        Column("updated_at", DATETIME, default=NOW),
+        Column("deleted_at", DATETIME, null=True),
+        Column("is_pushed", BOOL, default=False),
+    ]
 
 
 def load_schema(path):
@@ -20,7 +30,8 @@ def load_schema(path):
     def table(name, **kwargs):
         tables.append(Table(name, source=path, **kwargs))
 
-    env = {"table": table, "col": Column, "NOW": NOW, "sql": sql, "__builtins__": __builtins__}
+    env = {"table": table, "col": Column, "sync_columns": sync_columns, "NOW": NOW, "sql": sql,
+           "__builtins__": __builtins__}
     env.update({k.name: k for k in KINDS})
     with open(path, encoding="utf-8") as f:
         code = compile(f.read(), path, "exec")

@@ -17,10 +17,7 @@ table(
         col("schedule", TEXT, null=True),
         col("is_active", BOOL, default=True),
         col("image", BLOB, null=True),
-        col("created_at", DATETIME, default=NOW),
-        col("updated_at", DATETIME, default=NOW),
-        col("deleted_at", DATETIME, null=True),
-        col("is_pushed", BOOL, default=False),
+        *sync_columns(),
     ],
     indexes=[
         "CREATE INDEX idx_student_groups_remote_id ON student_groups (remote_id)",
@@ -66,9 +63,7 @@ table(
         col("class_group_id", INTEGER, "REFERENCES student_groups (id)", null=True),
         col("status", TEXT, default="active"),
         col("notes", TEXT, null=True),
-        col("updated_at", DATETIME, default=NOW),
-        col("deleted_at", DATETIME, null=True),
-        col("is_pushed", BOOL, default=False),
+        *sync_columns(created=False),
         col("is_pushed_to_supabase", BOOL, default=False),
     ],
     indexes=[

@@ -36,9 +36,7 @@ table(
         col("show_price_in_grid", BOOL, null=True, default=True),
         col("show_stock_in_grid", BOOL, null=True, default=True),
         col("slim_cart_style", BOOL, null=True, default=False),
-        col("updated_at", DATETIME, default=NOW),
-        col("deleted_at", DATETIME, null=True),
-        col("is_pushed", BOOL, default=False),
+        *sync_columns(created=False),
     ],
 )
 
