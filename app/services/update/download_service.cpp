@@ -199,7 +199,7 @@ void DownloadService::downloadFileWithProgress(const QString& fileName, Progress
         return refuse(QStringLiteral("refused the name \"%1\": %2").arg(fileName, *reason));
     const auto path = filePathFor(fileName);
     const QUrl url = settings_.fileUrl(fileName);
-    if (!settings_.hasSite()) return refuse(QStringLiteral("no update site is configured (UPDATE_BASE_URL)"));
+    if (!settings_.hasSite()) return refuse(settings_.siteProblem());
     if (!path || !url.isValid()) return refuse(QStringLiteral("no valid address for \"%1\"").arg(fileName));
     if (!QDir().mkpath(settings_.updateDir))
         return refuse(QStringLiteral("cannot create the folder ") + settings_.updateDir);

@@ -71,7 +71,7 @@ void InstallerLookup::fetchLatestMsiFilename(QObject* context, NameCallback done
 void InstallerLookup::fetchListing(NameCallback done)
 {
     if (!settings_.hasSite()) {
-        print(QStringLiteral("Error fetching latest .msi filename: no update site is configured (UPDATE_BASE_URL)"));
+        print(QStringLiteral("Error fetching latest .msi filename: ") + settings_.siteProblem());
         QTimer::singleShot(0, this, [done] { done(std::nullopt); });
         return;
     }
@@ -146,7 +146,7 @@ void InstallerLookup::testConnection(QObject* context, std::function<void(bool)>
 {
     QPointer<QObject> guard(context);
     if (!settings_.hasSite()) {
-        print(QStringLiteral("Server connection test failed: no update site is configured (UPDATE_BASE_URL)"));
+        print(QStringLiteral("Server connection test failed: ") + settings_.siteProblem());
         QTimer::singleShot(0, this, [guard, done] { answer(guard, done, false); });
         return;
     }

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHostAddress>
 
 #include <cctype>
 
@@ -59,12 +60,21 @@ QString UpdateSettings::defaultUpdateDir()
 
 bool UpdateSettings::hasSite() const { return rootUrl().isValid(); }
 
+QString UpdateSettings::siteProblem() const
+{
+    if (hasSite()) return {};
+    if (trimmedBase(baseUrl).isEmpty()) return QStringLiteral("no update site is configured (UPDATE_BASE_URL)");
+    return QStringLiteral("the update site must be an https address (UPDATE_BASE_URL)");
+}
+
 QUrl UpdateSettings::rootUrl() const
 {
     const QUrl url(trimmedBase(baseUrl), QUrl::StrictMode);
-    const bool web = url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
-    if (!url.isValid() || !web || url.host().isEmpty() || url.hasQuery() || url.hasFragment()) return {};
-    return url;
+    if (!url.isValid() || url.host().isEmpty() || url.hasQuery() || url.hasFragment()) return {};
+    if (url.scheme() == QLatin1String("https")) return url;
+    const bool loopback = url.host() == QLatin1String("localhost") || QHostAddress(url.host()).isLoopback();
+    if (allowLoopbackHttpForTesting && loopback && url.scheme() == QLatin1String("http")) return url;
+    return {};
 }
 
 QUrl UpdateSettings::downloadsUrl() const

@@ -23,6 +23,11 @@ struct UpdateSettings {
     // Pauses of the look-up between its three tries.
     std::chrono::milliseconds firstRetryDelay{2000};
     std::chrono::milliseconds secondRetryDelay{4000};
+    // Tests only: lets a plain-HTTP site on a loopback address through, for
+    // the tests' local server. fromEnv never sets it, so a deployment's site
+    // is HTTPS or none: the installer's version is read from its name alone,
+    // and a name rewritten in transit could pass an old installer off as new.
+    bool allowLoopbackHttpForTesting = false;
 
     // From the loaded environment file; a relative certificate path is read
     // beside that file. The update folder is defaultUpdateDir().
@@ -31,8 +36,10 @@ struct UpdateSettings {
     // "update" under the program's local data folder, else beside the program.
     [[nodiscard]] static QString defaultUpdateDir();
 
-    // Whether the base address is an absolute http(s) address.
+    // Whether the base address is an absolute https address.
     [[nodiscard]] bool hasSite() const;
+    // Why there is no usable site, for the log; empty when there is one.
+    [[nodiscard]] QString siteProblem() const;
     // The site's root, the listing page (base + "/downloads/") and one file under
     // it; invalid when no site is configured or the name makes no valid address.
     [[nodiscard]] QUrl rootUrl() const;

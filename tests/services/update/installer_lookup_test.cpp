@@ -1,7 +1,10 @@
+#include "app/services/update/download_service.h"
 #include "app/services/update/installer_lookup.h"
 #include "tests/services/update/loopback_http_server.h"
 #include "tests/services/update/update_test_support.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -86,6 +89,40 @@ TEST_F(InstallerLookupTest, UnreachableOrUnconfiguredSiteAnswersNothing)
         EXPECT_TRUE(QTest::qWaitFor([&] { return answered; }, 20000)) << base.toStdString();
         EXPECT_EQ(result, std::nullopt) << base.toStdString();
     }
+}
+
+TEST_F(InstallerLookupTest, PlainHttpSiteIsNeverAsked)
+{
+    // What a deployment's environment file yields: no allowance for plain HTTP,
+    // even on loopback.
+    server.serveListing({QStringLiteral("orvo-1.0.10.msi")});
+    server.serve(QStringLiteral("/"), {200, "<html></html>"});
+    server.serve(QStringLiteral("/downloads/orvo-1.0.10.msi"), {200, "x"});
+    auto settings = orvo::test::settingsFor(server, folder.path());
+    settings.allowLoopbackHttpForTesting = false;
+    QObject context;
+
+    InstallerLookup lookup(settings);
+    std::optional<QString> name = QStringLiteral("unset");
+    bool listed = false;
+    lookup.fetchLatestMsiFilenameWithRetry(&context, [&](std::optional<QString> found) {
+        name = found;
+        listed = true;
+    });
+    std::optional<bool> reachable;
+    lookup.testConnection(&context, [&](bool ok) { reachable = ok; });
+
+    orvo::DownloadService downloads(settings);
+    std::optional<bool> downloaded;
+    downloads.downloadFileWithProgress(QStringLiteral("orvo-1.0.10.msi"), {}, {}, &context,
+                                       [&](bool ok) { downloaded = ok; });
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listed && reachable && downloaded; }, 20000));
+    EXPECT_EQ(name, std::nullopt);
+    EXPECT_EQ(reachable, false);
+    EXPECT_EQ(downloaded, false);
+    EXPECT_TRUE(server.requests().isEmpty()) << server.requests().join(QLatin1Char(',')).toStdString();
+    EXPECT_FALSE(QFile::exists(QDir(folder.path()).filePath(QStringLiteral("orvo-1.0.10.msi"))));
 }
 
 TEST_F(InstallerLookupTest, NoAnswerAfterTheCallerIsGone)

@@ -89,6 +89,40 @@ TEST(UpdateSettings, AddressesOnTheSiteKeepListedEscapes)
     }
 }
 
+TEST(UpdateSettings, OnlyAnHttpsSiteIsUsedPlainHttpOnLoopbackOnlyForTests)
+{
+    const struct {
+        const char* base;
+        bool deployed;    // usable as a deployment's site
+        bool forTesting;  // usable with the tests' allowance
+    } cases[] = {
+        {"https://updates.example.com", true, true},
+        {"HTTPS://updates.example.com/app/", true, true},
+        {"https://127.0.0.1:8443", true, true},
+        {"http://updates.example.com", false, false},
+        {"http://10.0.0.5", false, false},
+        {"http://127.0.0.1:8080", false, true},
+        {"http://127.0.0.2", false, true},
+        {"http://localhost:8080", false, true},
+        {"http://[::1]:8080", false, true},
+        {"http://localhost.example.com", false, false},
+        {"ftp://127.0.0.1", false, false},
+    };
+    for (const auto& c : cases) {
+        orvo::UpdateSettings settings;
+        settings.baseUrl = QString::fromUtf8(c.base);
+        EXPECT_EQ(settings.hasSite(), c.deployed) << c.base;
+        EXPECT_EQ(settings.fileUrl(QStringLiteral("orvo-1.0.10.msi")).isValid(), c.deployed) << c.base;
+        EXPECT_EQ(settings.siteProblem().isEmpty(), c.deployed) << c.base;
+        settings.allowLoopbackHttpForTesting = true;
+        EXPECT_EQ(settings.hasSite(), c.forTesting) << c.base << " (tests' allowance)";
+    }
+    orvo::UpdateSettings plain;
+    plain.baseUrl = QStringLiteral("http://updates.example.com");
+    EXPECT_EQ(plain.siteProblem(), QStringLiteral("the update site must be an https address (UPDATE_BASE_URL)"));
+    EXPECT_EQ(orvo::UpdateSettings().siteProblem(), QStringLiteral("no update site is configured (UPDATE_BASE_URL)"));
+}
+
 TEST(UpdateSettings, ReadsTheSiteAndSignerFromTheEnvironmentFile)
 {
     QTemporaryDir data;
@@ -101,8 +135,19 @@ TEST(UpdateSettings, ReadsTheSiteAndSignerFromTheEnvironmentFile)
 
     const auto settings = orvo::UpdateSettings::fromEnv(*config);
     EXPECT_EQ(settings.baseUrl, QStringLiteral("https://updates.example.com"));
+    EXPECT_TRUE(settings.hasSite());
     EXPECT_EQ(settings.signerCertPath, QDir(data.path()).filePath(QStringLiteral("signer.pem")));
     EXPECT_TRUE(settings.updateDir.endsWith(QStringLiteral("/update")));
+
+    // The file cannot reach the tests' allowance: a plain-HTTP site on loopback stays refused.
+    ASSERT_TRUE(env.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    env.write("UPDATE_BASE_URL=http://127.0.0.1:8080\n");
+    env.close();
+    const auto plain = orvo::EnvConfig::loadFromDataDir(data.path());
+    ASSERT_TRUE(plain.has_value());
+    const auto refused = orvo::UpdateSettings::fromEnv(*plain);
+    EXPECT_FALSE(refused.allowLoopbackHttpForTesting);
+    EXPECT_FALSE(refused.hasSite());
 }
 
 }  // namespace

@@ -13,12 +13,14 @@
 
 namespace orvo::test {
 
-// Settings for the loopback site, an update folder and a signer, without retry pauses.
+// Settings for the loopback site (plain HTTP, allowed for tests only), an
+// update folder and a signer, without retry pauses.
 inline UpdateSettings settingsFor(const LoopbackHttpServer& server, const QString& updateDir,
                                   const QString& signerCert = {})
 {
     UpdateSettings settings;
     settings.baseUrl = server.baseUrl();
+    settings.allowLoopbackHttpForTesting = true;
     settings.updateDir = updateDir;
     settings.signerCertPath = signerCert;
     settings.firstRetryDelay = std::chrono::milliseconds(0);
