@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -266,6 +267,8 @@ TEST(InstallerVerifier, AcceptsOnlyTheTrustedSignerAtTheRequiredVersion)
         {"no version rule", signing.signedByTrusted, "orvo.msi", "", signing.trustedCert, {}, true},
         {"unsigned", signing.unsignedFile, "orvo-1.0.10.msi", "1.0.10", signing.trustedCert, {}, false},
         {"other signer", signing.signedByOther, "orvo-1.0.10.msi", "1.0.10", signing.trustedCert, {}, false},
+        {"sibling signer of the same CA", signing.signedBySibling, "orvo-1.0.10.msi", "1.0.10", signing.trustedCert,
+         {}, false},
         {"other signer trusted instead", signing.signedByTrusted, "orvo-1.0.10.msi", "1.0.10", signing.otherCert, {},
          false},
         {"changed after signing", tampered, "orvo-1.0.10.msi", "1.0.10", signing.trustedCert, {}, false},
@@ -292,6 +295,44 @@ TEST(InstallerVerifier, AcceptsOnlyTheTrustedSignerAtTheRequiredVersion)
         EXPECT_EQ(verdict->error.isEmpty(), c.accepted) << c.what;
         QFile::remove(path);
     }
+}
+
+// Checks one file with a verifier trusting `cert`; waits for the answer.
+InstallerVerifier::Verdict verifyOnce(const QString& cert, const QByteArray& file)
+{
+    QTemporaryDir folder;
+    const QString path = QDir(folder.path()).filePath(QStringLiteral("orvo-1.0.10.msi"));
+    EXPECT_TRUE(orvo::test::writeFile(path, file));
+    InstallerVerifier verifier(cert);
+    std::optional<InstallerVerifier::Verdict> verdict;
+    QObject context;
+    verifier.verify(path, QStringLiteral("1.0.10"), &context, [&](InstallerVerifier::Verdict v) { verdict = v; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return verdict.has_value(); }, 60000));
+    return verdict.value_or(InstallerVerifier::Verdict{false, QStringLiteral("no answer")});
+}
+
+TEST(InstallerVerifier, SiblingOfTheTrustedSignerIsRefusedByThePin)
+{
+    const auto& signing = SigningFixture::get();
+    ASSERT_TRUE(signing.error.isEmpty()) << signing.error.toStdString();
+
+    // The sibling's signature is sound and its chain ends at the CA the trusted file holds...
+    EXPECT_TRUE(verifyOnce(signing.siblingCert, signing.signedBySibling).accepted);
+    QTemporaryDir folder;
+    const QString path = QDir(folder.path()).filePath(QStringLiteral("sibling.msi"));
+    ASSERT_TRUE(orvo::test::writeFile(path, signing.signedBySibling));
+    QProcess chainOnly;
+    chainOnly.setProcessChannelMode(QProcess::MergedChannels);
+    chainOnly.start(QStringLiteral("osslsigncode"),
+                    {QStringLiteral("verify"), QStringLiteral("-CAfile"), signing.trustedCert, QStringLiteral("-in"), path});
+    ASSERT_TRUE(chainOnly.waitForFinished(60000));
+    EXPECT_EQ(chainOnly.exitCode(), 0) << chainOnly.readAll().toStdString();
+
+    // ...so only the pin on the trusted signer's own certificate refuses it.
+    const auto verdict = verifyOnce(signing.trustedCert, signing.signedBySibling);
+    EXPECT_FALSE(verdict.accepted);
+    EXPECT_EQ(verdict.error, QStringLiteral("the installer's signature is missing or does not verify against the "
+                                            "trusted signer"));
 }
 
 TEST(InstallerVerifier, SignerHashIsTheFirstCertificateOfTheFile)

@@ -32,16 +32,51 @@ QByteArray readAll(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Key and self-signed certificate usable for code signing.
-QString makeSigner(const QDir& dir, const QString& name, const QString& subject)
+// Arguments of `openssl req -x509` for a new key and a code-signing certificate.
+QStringList signerRequest(const QDir& dir, const QString& name, const QString& subject)
+{
+    return {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+            QStringLiteral("-nodes"), QStringLiteral("-keyout"), dir.filePath(name + QStringLiteral(".key")),
+            QStringLiteral("-out"), dir.filePath(name + QStringLiteral(".pem")), QStringLiteral("-days"),
+            QStringLiteral("2"), QStringLiteral("-subj"), subject, QStringLiteral("-addext"),
+            QStringLiteral("extendedKeyUsage=codeSigning"), QStringLiteral("-addext"),
+            QStringLiteral("keyUsage=digitalSignature")};
+}
+
+QString makeSelfSignedSigner(const QDir& dir, const QString& name, const QString& subject)
+{
+    return run(QStringLiteral("openssl"), signerRequest(dir, name, subject));
+}
+
+QString makeCa(const QDir& dir)
 {
     return run(QStringLiteral("openssl"),
                {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
-                QStringLiteral("-nodes"), QStringLiteral("-keyout"), dir.filePath(name + QStringLiteral(".key")),
-                QStringLiteral("-out"), dir.filePath(name + QStringLiteral(".pem")), QStringLiteral("-days"),
-                QStringLiteral("2"), QStringLiteral("-subj"), subject, QStringLiteral("-addext"),
-                QStringLiteral("extendedKeyUsage=codeSigning"), QStringLiteral("-addext"),
-                QStringLiteral("keyUsage=digitalSignature")});
+                QStringLiteral("-nodes"), QStringLiteral("-keyout"), dir.filePath(QStringLiteral("ca.key")),
+                QStringLiteral("-out"), dir.filePath(QStringLiteral("ca.pem")), QStringLiteral("-days"),
+                QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=Orvo Test CA"),
+                QStringLiteral("-addext"), QStringLiteral("basicConstraints=critical,CA:TRUE"),
+                QStringLiteral("-addext"), QStringLiteral("keyUsage=critical,keyCertSign,cRLSign")});
+}
+
+QString makeIssuedSigner(const QDir& dir, const QString& name, const QString& subject)
+{
+    return run(QStringLiteral("openssl"),
+               signerRequest(dir, name, subject)
+                   << QStringLiteral("-CA") << dir.filePath(QStringLiteral("ca.pem")) << QStringLiteral("-CAkey")
+                   << dir.filePath(QStringLiteral("ca.key")) << QStringLiteral("-addext")
+                   << QStringLiteral("basicConstraints=critical,CA:FALSE"));
+}
+
+// The signer's certificate first, then the CA's: the form UPDATE_SIGNER_CERT takes.
+QString writeAnchor(const QDir& dir, const QString& signer, const QString& out)
+{
+    QFile file(dir.filePath(out));
+    const QByteArray bytes = readAll(dir.filePath(signer + QStringLiteral(".pem"))) +
+                             readAll(dir.filePath(QStringLiteral("ca.pem")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return QStringLiteral("cannot write ") + file.fileName();
+    return {};
 }
 
 QString sign(const QDir& dir, const QString& signer, const QString& in, const QString& out)
@@ -65,19 +100,25 @@ SigningFixture make()
     }
     file.close();
     for (const QString& step :
-         {makeSigner(dir, QStringLiteral("trusted"), QStringLiteral("/CN=Orvo Test Signer")),
-          makeSigner(dir, QStringLiteral("other"), QStringLiteral("/CN=Someone Else")),
+         {makeCa(dir), makeIssuedSigner(dir, QStringLiteral("trusted"), QStringLiteral("/CN=Orvo Test Signer")),
+          makeIssuedSigner(dir, QStringLiteral("sibling"), QStringLiteral("/CN=Orvo Test Sibling")),
+          makeSelfSignedSigner(dir, QStringLiteral("other"), QStringLiteral("/CN=Someone Else")),
+          writeAnchor(dir, QStringLiteral("trusted"), QStringLiteral("trusted-anchor.pem")),
+          writeAnchor(dir, QStringLiteral("sibling"), QStringLiteral("sibling-anchor.pem")),
           sign(dir, QStringLiteral("trusted"), input, dir.filePath(QStringLiteral("trusted.exe"))),
+          sign(dir, QStringLiteral("sibling"), input, dir.filePath(QStringLiteral("sibling.exe"))),
           sign(dir, QStringLiteral("other"), input, dir.filePath(QStringLiteral("other.exe")))}) {
         if (!step.isEmpty()) {
             fixture.error = step;
             return fixture;
         }
     }
-    fixture.trustedCert = dir.filePath(QStringLiteral("trusted.pem"));
+    fixture.trustedCert = dir.filePath(QStringLiteral("trusted-anchor.pem"));
+    fixture.siblingCert = dir.filePath(QStringLiteral("sibling-anchor.pem"));
     fixture.otherCert = dir.filePath(QStringLiteral("other.pem"));
     fixture.unsignedFile = readAll(input);
     fixture.signedByTrusted = readAll(dir.filePath(QStringLiteral("trusted.exe")));
+    fixture.signedBySibling = readAll(dir.filePath(QStringLiteral("sibling.exe")));
     fixture.signedByOther = readAll(dir.filePath(QStringLiteral("other.exe")));
     return fixture;
 }
