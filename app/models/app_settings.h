@@ -1,5 +1,6 @@
 // The business settings: the value of the one `settings` row. The member
-// initialisers are the values answered when the table has no row.
+// initialisers are the values answered when the table has no row, by the
+// settings repository and the data service's settings map alike.
 #pragma once
 
 #include <QByteArray>

@@ -3,6 +3,7 @@
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/data/queries/settings_queries.h"
+#include "app/models/app_settings.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,22 +12,25 @@ namespace orvo {
 
 namespace {
 
+// The map without a row: the same values the settings repository answers,
+// taken from one place so the till and the settings pages never disagree.
 QVariantMap defaults()
 {
-    return {{QStringLiteral("companyName"), QStringLiteral("My Company")},
-            {QStringLiteral("serverName"), QStringLiteral("Administrator")},
+    const AppSettings d;
+    return {{QStringLiteral("companyName"), d.companyName},
+            {QStringLiteral("serverName"), d.serverName},
             {QStringLiteral("logoBytes"), QVariant()},
-            {QStringLiteral("mainCurrency"), QStringLiteral("USD")},
-            {QStringLiteral("exchangeRate"), 1.0},
-            {QStringLiteral("taxPercentage"), 10.0},
-            {QStringLiteral("showTaxes"), true},
-            {QStringLiteral("taxIncluded"), false},
+            {QStringLiteral("mainCurrency"), d.mainCurrency},
+            {QStringLiteral("exchangeRate"), d.exchangeRate},
+            {QStringLiteral("taxPercentage"), d.taxPercentage},
+            {QStringLiteral("showTaxes"), d.showTaxes},
+            {QStringLiteral("taxIncluded"), d.taxIncluded},
             {QStringLiteral("paymentMethods"), QVariant()},
-            {QStringLiteral("enablePosReturns"), false},
-            {QStringLiteral("allowUnreferencedReturns"), false},
-            {QStringLiteral("requirePosSessionBeforeSelling"), false},
-            {QStringLiteral("showCustomerPhoneOnReceipt"), true},
-            {QStringLiteral("showProductItemCountOnReceipt"), true}};
+            {QStringLiteral("enablePosReturns"), d.enablePosReturns},
+            {QStringLiteral("allowUnreferencedReturns"), d.allowUnreferencedReturns},
+            {QStringLiteral("requirePosSessionBeforeSelling"), d.requirePosSessionBeforeSelling},
+            {QStringLiteral("showCustomerPhoneOnReceipt"), d.showCustomerPhoneOnReceipt},
+            {QStringLiteral("showProductItemCountOnReceipt"), d.showProductItemCountOnReceipt}};
 }
 
 }  // namespace
@@ -37,8 +41,9 @@ QVariantMap SettingsDataService::loadSettings() const
         const auto rows = SettingsQueries(db_).getSettings();
         if (rows.empty()) return defaults();
         const auto& r = rows.front();
-        return {{QStringLiteral("companyName"), r.companyName.value_or(QStringLiteral("My Company"))},
-                {QStringLiteral("serverName"), r.serverName.value_or(QStringLiteral("Administrator"))},
+        const AppSettings d;
+        return {{QStringLiteral("companyName"), r.companyName.value_or(d.companyName)},
+                {QStringLiteral("serverName"), r.serverName.value_or(d.serverName)},
                 {QStringLiteral("logoBytes"), r.logo ? QVariant(*r.logo) : QVariant()},
                 {QStringLiteral("mainCurrency"), r.mainCurrency},
                 {QStringLiteral("exchangeRate"), r.exchangeRate},
@@ -49,8 +54,10 @@ QVariantMap SettingsDataService::loadSettings() const
                 {QStringLiteral("enablePosReturns"), r.enablePosReturns},
                 {QStringLiteral("allowUnreferencedReturns"), r.allowUnreferencedReturns},
                 {QStringLiteral("requirePosSessionBeforeSelling"), r.requirePosSessionBeforeSelling},
-                {QStringLiteral("showCustomerPhoneOnReceipt"), r.showCustomerPhoneOnReceipt.value_or(true)},
-                {QStringLiteral("showProductItemCountOnReceipt"), r.showProductItemCountOnReceipt.value_or(true)}};
+                {QStringLiteral("showCustomerPhoneOnReceipt"),
+                 r.showCustomerPhoneOnReceipt.value_or(d.showCustomerPhoneOnReceipt)},
+                {QStringLiteral("showProductItemCountOnReceipt"),
+                 r.showProductItemCountOnReceipt.value_or(d.showProductItemCountOnReceipt)}};
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error loading settings"), error);
         return defaults();

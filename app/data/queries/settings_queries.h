@@ -17,8 +17,9 @@ public:
 
     // Every settings row (in practice one or none).
     [[nodiscard]] std::vector<db::Setting> getSettings() const;
-    // Replaces the row of the companion's id whole.
-    void upsertSettings(const db::SettingsCompanion& companion);
+    // Inserts the row (id 1 unless given) or sets the companion's present
+    // columns on it; absent columns keep their stored values.
+    void upsertSettings(db::SettingsCompanion companion);
     // Writes only `default_warehouse_id` and the sync marks, inserting a row
     // that holds just that when the table is empty.
     void setDefaultWarehouseId(const QString& warehouseId);

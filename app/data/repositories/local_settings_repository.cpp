@@ -77,6 +77,7 @@ db::SettingsCompanion toRow(const AppSettings& s)
     c.showStockInGrid = std::optional<bool>(s.showStockInGrid);
     c.slimCartStyle = std::optional<bool>(s.slimCartStyle);
     c.updatedAt = sql::DateTime::currentDateTime();
+    c.deletedAt = std::optional<sql::DateTime>();  // a saved row is the live one
     c.isPushed = false;
     return c;
 }

@@ -1,5 +1,6 @@
-// Settings: the repository's values with and without a row, saves that keep
-// one row, payment methods read the same by both readers, sync watermarks.
+// Settings: one set of defaults for both readers, saves that keep one row,
+// partial writes that keep what they leave out, payment methods read the same
+// by both readers, sync watermarks.
 #include "tests/data/data_service/data_service_fixture.h"
 
 #include "app/data/queries/settings_queries.h"
@@ -27,16 +28,25 @@ protected:
 
 }  // namespace
 
-TEST_F(SettingsTest, AnEmptyTableReadsDifferentlyThroughTheTwoReaders)
+TEST_F(SettingsTest, BothReadersAnswerTheSameDefaultsWithoutARow)
 {
-    const auto loaded = LoadSettings(repository()).call();
-    ASSERT_TRUE(loaded.isOk());
-    EXPECT_TRUE(loaded.value().requirePosSessionBeforeSelling);
-    EXPECT_EQ(loaded.value().paymentMethods, QStringList{QStringLiteral("Cash")});
-    const auto map = ds().settings().loadSettings();
-    EXPECT_FALSE(map.value(QStringLiteral("requirePosSessionBeforeSelling")).toBool());
-    EXPECT_TRUE(map.value(QStringLiteral("paymentMethods")).isNull());
-    EXPECT_EQ(ds().settings().loadPaymentMethods(), QStringList{QStringLiteral("Cash")});
+    const auto checkDefaults = [&](const char* when) {
+        const auto loaded = LoadSettings(repository()).call();
+        ASSERT_TRUE(loaded.isOk()) << when;
+        const auto map = ds().settings().loadSettings();
+        EXPECT_TRUE(loaded.value().requirePosSessionBeforeSelling) << when;
+        EXPECT_TRUE(map.value(QStringLiteral("requirePosSessionBeforeSelling")).toBool()) << when;
+        EXPECT_EQ(map.value(QStringLiteral("companyName")).toString(), loaded.value().companyName) << when;
+        EXPECT_EQ(loaded.value().paymentMethods, QStringList{QStringLiteral("Cash")}) << when;
+        EXPECT_TRUE(map.value(QStringLiteral("paymentMethods")).isNull()) << when;
+        EXPECT_EQ(ds().settings().loadPaymentMethods(), QStringList{QStringLiteral("Cash")}) << when;
+    };
+    checkDefaults("no row");
+    // The first row may be the one naming the default warehouse: it reads the same.
+    db->connection().exec("INSERT INTO warehouses (id, name, code) VALUES ('w1', 'Main', 'M')");
+    SettingsQueries(*db).setDefaultWarehouseId(QStringLiteral("w1"));
+    ASSERT_EQ(scalar("SELECT COUNT(*) FROM settings"), 1);
+    checkDefaults("a row holding only the default warehouse");
 }
 
 TEST_F(SettingsTest, PaymentMethodTexts)
@@ -79,6 +89,34 @@ TEST_F(SettingsTest, SavingTwiceLeavesOneUnpushedRow)
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM settings WHERE deleted_at IS NULL"), 1);
     EXPECT_EQ(repository()->load().value(), settings);
     EXPECT_EQ(triggers.calls, (QStringList{QStringLiteral("settings"), QStringLiteral("settings")}));
+}
+
+TEST_F(SettingsTest, APartialWriteKeepsTheColumnsItLeavesOut)
+{
+    db->connection().exec("INSERT INTO warehouses (id, name, code) VALUES ('w1', 'Main', 'M')");
+    AppSettings settings;
+    settings.companyName = QStringLiteral("Cedar Shop");
+    settings.defaultWarehouseId = QStringLiteral("w1");
+    settings.requirePosSessionBeforeSelling = false;
+    settings.paymentMethods = {QStringLiteral("Cash"), QStringLiteral("Card")};
+    ASSERT_TRUE(SaveSettings(repository()).call(settings).isOk());
+
+    // As the settings pull writes: the business's columns, not this device's warehouse.
+    db::SettingsCompanion pulled;
+    pulled.id = 1;
+    pulled.mainCurrency = QStringLiteral("LBP");
+    pulled.exchangeRate = 89500.0;
+    pulled.isPushed = true;
+    SettingsQueries(*db).upsertSettings(pulled);
+
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM settings"), 1);
+    const AppSettings stored = repository()->load().value();
+    EXPECT_EQ(stored.mainCurrency, QStringLiteral("LBP"));
+    EXPECT_EQ(stored.defaultWarehouseId, std::optional<QString>(QStringLiteral("w1")));
+    EXPECT_EQ(stored.companyName, QStringLiteral("Cedar Shop"));
+    EXPECT_FALSE(stored.requirePosSessionBeforeSelling);
+    EXPECT_EQ(stored.paymentMethods, settings.paymentMethods);
+    EXPECT_EQ(scalar("SELECT is_pushed FROM settings"), 1);
 }
 
 TEST_F(SettingsTest, ASaveWithoutSyncEngineStillSucceeds)
