@@ -284,6 +284,74 @@ TEST_F(StockLogicTest, DeliveryFollowsLineEditsAndPackagesWithoutAWarehouse)
     EXPECT_EQ(stock(base), 60) << "giving back returns what is held now";
 }
 
+// Document-level changes (soft delete, restore, order type, warehouse, hard
+// delete) as the sync or any client writes them: after each, the figures the
+// triggers keep must be what the recount gives from the documents.
+TEST_F(StockLogicTest, DocumentChangesKeepTriggersAndRecountInAgreement)
+{
+    struct Case {
+        const char* name;
+        const char* type;
+        const char* delivery;  // a delivery row's status, or none
+        int received;          // set on both lines
+    };
+    const Case cases[] = {
+        {"sale", "posOrder", nullptr, 0},
+        {"purchase, partly received", "purchaseOrder", nullptr, 3},
+        {"packed delivery", "deliveryOrder", "packed", 0},
+        {"quotation", "quotation", nullptr, 0},
+    };
+    const std::vector<const char*> steps = {
+        "soft-delete", "line added while deleted", "restore", "type salesReturn", "soft-delete",
+        "type posOrder while deleted", "restore", "move to the other warehouse", "delivery new", "delivery packed",
+        "soft-delete", "delivery new while deleted", "restore", "type stockAdjustment", "delete"};
+    for (const Case& c : cases) {
+        const auto p = product(100), w = warehouse(), other = warehouse();
+        const auto doc = invoice(c.type, w);
+        line(doc, p, 4);
+        line(doc, p, 2);
+        run("UPDATE invoice_lines SET product_barcode = " + q(p) + ", received_quantity = " +
+            std::to_string(c.received) + " WHERE invoice_id = " + doc);
+        if (c.delivery)
+            run("INSERT INTO delivery_orders (invoice_id, delivery_status) VALUES (" + doc + ", " + q(c.delivery) + ")");
+        std::string where = w;
+        const auto agree = [&](const std::string& step) {
+            const int expected = recount(p);
+            EXPECT_EQ(stock(p) - 100, expected) << c.name << ", " << step;
+            EXPECT_EQ(held(where, p), expected) << c.name << ", " << step;
+            EXPECT_EQ(held(where == w ? other : w, p), 0) << c.name << ", " << step;
+            EXPECT_EQ(value("SELECT public.calculate_product_stock(" + q(p) + ")"), std::to_string(expected))
+                << c.name << ", " << step;
+        };
+        agree("inserted");
+        for (const std::string step : steps) {
+            if (step == "soft-delete") {
+                run("UPDATE invoices SET deleted_at = now() WHERE id = " + doc);
+                EXPECT_EQ(recount(p), 0) << c.name;
+            } else if (step == "restore") {
+                run("UPDATE invoices SET deleted_at = NULL WHERE id = " + doc);
+            } else if (step == "line added while deleted") {
+                line(doc, p, 1);
+                run("UPDATE invoice_lines SET product_barcode = " + q(p) + " WHERE invoice_id = " + doc);
+            } else if (step.rfind("type ", 0) == 0) {
+                run("UPDATE invoices SET order_type = " + q(step.substr(5, step.find(' ', 5) - 5)) +
+                    " WHERE id = " + doc);
+            } else if (step == "move to the other warehouse") {
+                where = other;
+                run("UPDATE invoices SET warehouse_id = " + q(other) + " WHERE id = " + doc);
+            } else if (step.rfind("delivery ", 0) == 0) {
+                if (!c.delivery) continue;
+                run("UPDATE delivery_orders SET delivery_status = " + q(step.substr(9, step.find(' ', 9) - 9)) +
+                    " WHERE invoice_id = " + doc);
+            } else if (step == "delete") {
+                run("DELETE FROM invoices WHERE id = " + doc);
+                EXPECT_EQ(recount(p), 0) << c.name;
+            }
+            agree(step);
+        }
+    }
+}
+
 TEST_F(StockLogicTest, SummaryViewJoinsDocumentsAndDeliveries)
 {
     const auto p = product(), w = warehouse();

@@ -53,23 +53,40 @@ AS $$
   SELECT p_deleted_at IS NULL AND COALESCE(p_status, '') IN ('packed', 'delivered')
 $$;
 
--- What a live document line contributes to stock now, before package
--- mapping: its order type's effect, less its quantity while a delivery of
--- the document is booked.
+-- What a live document line contributes to stock while its document has the
+-- given order type and deletion mark, before package mapping: nothing for a
+-- deleted or missing document (a null type), else its order type's effect,
+-- less its quantity while a delivery of the document is booked.
+CREATE OR REPLACE FUNCTION public.stock_document_line_movement(p_invoice_id BIGINT, p_order_type TEXT,
+  p_document_deleted_at TIMESTAMPTZ, p_quantity INTEGER, p_received INTEGER)
+RETURNS INTEGER
+LANGUAGE plpgsql
+AS $$
+DECLARE
+  v_delivered BOOLEAN;
+BEGIN
+  IF p_order_type IS NULL OR p_document_deleted_at IS NOT NULL THEN
+    RETURN 0;
+  END IF;
+  v_delivered := EXISTS (SELECT 1 FROM public.delivery_orders d
+                          WHERE d.invoice_id = p_invoice_id
+                            AND public.delivery_order_is_booked(d.delivery_status, d.deleted_at));
+  RETURN public.stock_line_effect(p_order_type, p_quantity, p_received)
+         - CASE WHEN v_delivered THEN COALESCE(p_quantity, 0) ELSE 0 END;
+END;
+$$;
+
+-- The same for the document as it is stored now.
 CREATE OR REPLACE FUNCTION public.stock_line_movement(p_invoice_id BIGINT, p_quantity INTEGER, p_received INTEGER)
 RETURNS INTEGER
 LANGUAGE plpgsql
 AS $$
 DECLARE
   v_order_type TEXT;
-  v_delivered BOOLEAN;
+  v_deleted_at TIMESTAMPTZ;
 BEGIN
-  SELECT order_type INTO v_order_type FROM public.invoices WHERE id = p_invoice_id;
-  v_delivered := EXISTS (SELECT 1 FROM public.delivery_orders d
-                          WHERE d.invoice_id = p_invoice_id
-                            AND public.delivery_order_is_booked(d.delivery_status, d.deleted_at));
-  RETURN public.stock_line_effect(v_order_type, p_quantity, p_received)
-         - CASE WHEN v_delivered THEN COALESCE(p_quantity, 0) ELSE 0 END;
+  SELECT order_type, deleted_at INTO v_order_type, v_deleted_at FROM public.invoices WHERE id = p_invoice_id;
+  RETURN public.stock_document_line_movement(p_invoice_id, v_order_type, v_deleted_at, p_quantity, p_received);
 END;
 $$;
 

@@ -28,6 +28,8 @@ CREATE INDEX IF NOT EXISTS idx_delivery_orders_is_pushed ON public.delivery_orde
 
 -- Books (p_sign -1) or gives back (+1) the live lines of a document for a
 -- delivery, on products or on warehouses (the line's, else the document's).
+-- A deleted or removed document holds nothing: its own delete took back its
+-- lines' whole contribution, the delivery's part included.
 CREATE OR REPLACE FUNCTION public.book_delivery_stock(p_invoice_id BIGINT, p_sign INTEGER, p_on_warehouses BOOLEAN)
 RETURNS void
 LANGUAGE plpgsql
@@ -40,7 +42,11 @@ DECLARE
   v_package BOOLEAN;
   v_movement INTEGER;
 BEGIN
-  SELECT warehouse_id INTO v_invoice_warehouse FROM public.invoices WHERE id = p_invoice_id;
+  SELECT warehouse_id INTO v_invoice_warehouse FROM public.invoices
+   WHERE id = p_invoice_id AND deleted_at IS NULL;
+  IF NOT FOUND THEN
+    RETURN;
+  END IF;
   FOR line IN
     SELECT product_id, quantity, warehouse_id FROM public.invoice_lines
      WHERE invoice_id = p_invoice_id AND deleted_at IS NULL AND product_id IS NOT NULL

@@ -121,6 +121,71 @@ CREATE TRIGGER trg_invoice_lines_update_warehouse_stock
   AFTER INSERT OR UPDATE OR DELETE ON public.invoice_lines
   FOR EACH ROW EXECUTE FUNCTION public.update_warehouse_stock_from_invoice();
 
+-- A document's own changes move the stock of its live lines: a soft delete
+-- takes their contribution back, a restore books it again, a change of order
+-- type books the difference and a change of warehouse moves the lines that
+-- book in the document's warehouse. Recounts leave deleted documents out, so
+-- this keeps the two in step. The contribution is computed from the old and
+-- the new document row, since an AFTER trigger's look-up sees only the new.
+CREATE OR REPLACE FUNCTION public.book_invoice_lines_change(p_invoice_id BIGINT,
+  p_old_type TEXT, p_old_deleted_at TIMESTAMPTZ, p_old_warehouse UUID,
+  p_new_type TEXT, p_new_deleted_at TIMESTAMPTZ, p_new_warehouse UUID)
+RETURNS void
+LANGUAGE plpgsql
+AS $$
+DECLARE
+  line RECORD;
+  v_target UUID; v_items INTEGER; v_package BOOLEAN;
+  v_old INTEGER; v_new INTEGER;
+BEGIN
+  FOR line IN
+    SELECT product_id, quantity, received_quantity, warehouse_id FROM public.invoice_lines
+     WHERE invoice_id = p_invoice_id AND deleted_at IS NULL AND product_id IS NOT NULL
+  LOOP
+    SELECT t.target_product_id, t.items_per_unit, t.is_package INTO v_target, v_items, v_package
+      FROM public.stock_booking_target(line.product_id) t;
+    v_old := public.stock_document_line_movement(p_invoice_id, p_old_type, p_old_deleted_at,
+                                                 line.quantity, line.received_quantity) * v_items;
+    v_new := public.stock_document_line_movement(p_invoice_id, p_new_type, p_new_deleted_at,
+                                                 line.quantity, line.received_quantity) * v_items;
+    PERFORM public.book_product_stock_change(v_target, v_old, v_package, v_target, v_new, v_package);
+    PERFORM public.book_warehouse_stock_change(COALESCE(line.warehouse_id, p_old_warehouse), v_target, v_old,
+                                               COALESCE(line.warehouse_id, p_new_warehouse), v_target, v_new, false);
+  END LOOP;
+END;
+$$;
+
+-- A hard delete is taken back before the row goes: the cascaded line and
+-- delivery deletes then find no document and move nothing.
+CREATE OR REPLACE FUNCTION public.update_stock_from_invoice_change()
+RETURNS trigger
+LANGUAGE plpgsql
+AS $$
+BEGIN
+  IF TG_OP = 'DELETE' THEN
+    PERFORM public.book_invoice_lines_change(OLD.id, OLD.order_type, OLD.deleted_at, OLD.warehouse_id,
+                                             NULL, NULL, NULL);
+    RETURN OLD;
+  END IF;
+  PERFORM public.book_invoice_lines_change(NEW.id, OLD.order_type, OLD.deleted_at, OLD.warehouse_id,
+                                           NEW.order_type, NEW.deleted_at, NEW.warehouse_id);
+  RETURN NULL;
+END;
+$$;
+
+DROP TRIGGER IF EXISTS trg_invoices_update_stock ON public.invoices;
+CREATE TRIGGER trg_invoices_update_stock
+  AFTER UPDATE OF order_type, deleted_at, warehouse_id ON public.invoices
+  FOR EACH ROW
+  WHEN (OLD.order_type IS DISTINCT FROM NEW.order_type OR OLD.deleted_at IS DISTINCT FROM NEW.deleted_at
+        OR OLD.warehouse_id IS DISTINCT FROM NEW.warehouse_id)
+  EXECUTE FUNCTION public.update_stock_from_invoice_change();
+
+DROP TRIGGER IF EXISTS trg_invoices_take_back_stock_on_delete ON public.invoices;
+CREATE TRIGGER trg_invoices_take_back_stock_on_delete
+  BEFORE DELETE ON public.invoices
+  FOR EACH ROW EXECUTE FUNCTION public.update_stock_from_invoice_change();
+
 CREATE OR REPLACE VIEW public.product_stock_summary AS
 WITH invoice_part AS (
   SELECT l.product_id, l.product_barcode, l.product_name,
