@@ -1,6 +1,7 @@
 // gtest main for every test executable: a QApplication exists for all tests
 // (offscreen unless the environment names another platform).
 #include <QApplication>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -9,5 +10,9 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // Workers still running a test's remote call finish before the process
+    // ends, so nothing they hold is cut off by the exit handlers.
+    QThreadPool::globalInstance()->waitForDone();
+    return result;
 }

@@ -1,5 +1,7 @@
 #include "app/services/remote/pg_connection_settings.h"
 
+#include "app/services/remote/worker_crypto_state.h"
+
 #include <QStringList>
 
 #include <pqxx/connection>
@@ -91,6 +93,7 @@ std::string PgConnectionSettings::connectionString() const
 
 std::unique_ptr<pqxx::connection> PgConnectionSettings::open() const
 {
+    releaseCryptoStateWhenThreadFinishes();
     try {
         return std::make_unique<pqxx::connection>(connectionString());
     } catch (const pqxx::broken_connection& error) {
