@@ -35,6 +35,7 @@ bool differs(const db::Contact& row, const Contact& c)
         return true;
     }
     if (row.type != c.type) return true;
+    if (row.isCustomer != c.isCustomer || row.isVendor != c.isVendor) return true;
     if (row.avatar.has_value() != c.image.has_value()) return true;
     if (row.avatar && *row.avatar != *c.image) return true;
     return row.groupId.value_or(-1) != c.groupId.value_or(-1);
@@ -54,6 +55,8 @@ db::ContactsCompanion editableColumns(const Contact& c)
     row.position = c.position;
     row.avatar = c.image;
     row.groupId = c.groupId;
+    row.isCustomer = c.isCustomer;
+    row.isVendor = c.isVendor;
     row.updatedAt = sql::DateTime::currentDateTime();
     row.isPushed = false;
     return row;
@@ -228,6 +231,8 @@ Contact ContactDataService::getOrCreateWalkInCustomer()
             AppLogger::i(QStringLiteral("Found walk-in customer: ") + row.id);
             walkIn.id = row.id;
             walkIn.name = row.name;
+            walkIn.isCustomer = row.isCustomer;
+            walkIn.isVendor = row.isVendor;
             tx.commit();
             return walkIn;
         }
@@ -250,6 +255,7 @@ Contact ContactDataService::getOrCreateWalkInCustomer()
     AppLogger::i(QStringLiteral("Created walk-in customer: ") + id);
     walkIn.id = id;
     walkIn.name = QString::fromLatin1(Contact::kWalkInName);
+    walkIn.isCustomer = true;
     return walkIn;
 }
 

@@ -61,7 +61,7 @@ bool sameAsStored(const db::Product& row, const Product& p)
            row.qrCode.value_or(QString()) == p.qrCode.value_or(QString()) && row.name.trimmed() == p.name.trimmed() &&
            row.price == p.price && row.cost == p.cost && row.categoryName == p.categoryName &&
            row.subcategoryName == p.subcategoryName && row.stockQty == p.stockQuantity &&
-           row.isActive == p.isActive && storedVendors == vendors && row.image == p.image &&
+           row.displayStockQty == p.displayStockQuantity && row.isActive == p.isActive && storedVendors == vendors && row.image == p.image &&
            row.isRecurring == p.isRecurring && row.type == productTypeName(p.type);
 }
 
@@ -197,6 +197,7 @@ void ProductDataService::updateProduct(const Product& product, bool markStockAsM
     checkUnique(product, product.id);
     const bool changed = !stored || !sameAsStored(*stored, product);
     const bool stockChanged = stored && stored->stockQty != product.stockQuantity;
+    const bool displayChanged = stored && stored->displayStockQty != product.displayStockQuantity;
     CatalogueDataService catalogue(db_);
     if (changed) {
         db::ProductsCompanion row = productColumns(product);
@@ -210,8 +211,8 @@ void ProductDataService::updateProduct(const Product& product, bool markStockAsM
         catalogue.updateProductVendors(product.id, product.vendorIds);
     }
     catalogue.saveProductCustomFields(product.id, product.customFields);
-    if (changed && stockChanged) {
-        recalculatePackageQuantities(product.id, product.stockQuantity);
+    if (changed && (stockChanged || displayChanged)) {
+        if (stockChanged) recalculatePackageQuantities(product.id, product.stockQuantity);
         const QString warehouseId = WarehouseQueries(db_).getDefaultWarehouse().id;
         StockQueries(db_).setDisplayStock(product.id, warehouseId, product.displayStockQuantity);
         AppLogger::i(QStringLiteral("Updated warehouse stock for product %1 in default warehouse: %2")

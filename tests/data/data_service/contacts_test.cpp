@@ -67,7 +67,6 @@ TEST_F(ContactsTest, UnchangedUpdateWritesNothingAndKeepsTheGroup)
 
     Contact loaded = *ds().contacts().loadContact(*c.id);
     loaded.name = QStringLiteral("  Lina ");
-    loaded.isCustomer = true;  // flags are not compared
     ds().contacts().updateContact(loaded);
     EXPECT_EQ(scalar("SELECT is_pushed FROM contacts"), 1);
     EXPECT_TRUE(triggers.calls.isEmpty());
@@ -77,6 +76,34 @@ TEST_F(ContactsTest, UnchangedUpdateWritesNothingAndKeepsTheGroup)
     EXPECT_EQ(scalar("SELECT is_pushed FROM contacts"), 0);
     EXPECT_EQ(scalar("SELECT group_id FROM contacts"), 1);
     EXPECT_EQ(triggers.calls, QStringList{QStringLiteral("contact")});
+}
+
+TEST_F(ContactsTest, TheCustomerAndVendorFlagsOfTheFormAreStored)
+{
+    Contact c;
+    c.name = QStringLiteral("Dairy Co");
+    c.isVendor = true;
+    c.id = ds().contacts().addContact(c);
+    EXPECT_TRUE(ds().contacts().loadContact(*c.id)->isVendor);
+    EXPECT_FALSE(ds().contacts().loadContact(*c.id)->isCustomer);
+
+    const struct {
+        bool customer;
+        bool vendor;
+    } edits[] = {{true, true}, {true, false}, {false, false}};
+    for (const auto& edit : edits) {
+        db->connection().exec("UPDATE contacts SET is_pushed = 1");
+        triggers.calls.clear();
+        Contact loaded = *ds().contacts().loadContact(*c.id);
+        loaded.isCustomer = edit.customer;  // only a flag changes
+        loaded.isVendor = edit.vendor;
+        ds().contacts().updateContact(loaded);
+        const Contact stored = *ds().contacts().loadContact(*c.id);
+        EXPECT_EQ(stored.isCustomer, edit.customer);
+        EXPECT_EQ(stored.isVendor, edit.vendor);
+        EXPECT_EQ(scalar("SELECT is_pushed FROM contacts"), 0);
+        EXPECT_EQ(triggers.calls, QStringList{QStringLiteral("contact")});
+    }
 }
 
 TEST_F(ContactsTest, WalkInCustomerIsFoundInAnyCaseAndCannotBeDeleted)

@@ -111,13 +111,22 @@ TEST_F(ProductsTest, UpdatesMarkStockAdjustedAndSetTheDefaultWarehouse)
     EXPECT_EQ(scalar("SELECT stock_manually_adjusted FROM products"), 1);
     EXPECT_EQ(scalar("SELECT display_stock_quantity FROM warehouse_stock WHERE product_id = ?", {p.id}), 11);
 
-    // Only the display quantity differs: no product row written, fields and sync still go.
-    db->connection().exec("UPDATE products SET is_pushed = 1");
+    // Only the display quantity differs: stored on the product and in the
+    // default warehouse, marked for sync; the stock mark stays as it was.
+    db->connection().exec("UPDATE products SET is_pushed = 1, stock_manually_adjusted = 0");
     triggers.calls.clear();
     p.displayStockQuantity = 3;
     ds().products().updateProduct(p);
-    EXPECT_EQ(scalar("SELECT is_pushed FROM products"), 1);
+    EXPECT_EQ(scalar("SELECT display_stock_qty FROM products"), 3);
+    EXPECT_EQ(scalar("SELECT stock_qty FROM products"), 12);
+    EXPECT_EQ(scalar("SELECT display_stock_quantity FROM warehouse_stock WHERE product_id = ?", {p.id}), 3);
+    EXPECT_EQ(scalar("SELECT is_pushed FROM products"), 0);
+    EXPECT_EQ(scalar("SELECT stock_manually_adjusted FROM products"), 0);
     EXPECT_EQ(triggers.calls, QStringList{QStringLiteral("product")});
+    // Nothing differs: nothing is written.
+    db->connection().exec("UPDATE products SET is_pushed = 1");
+    ds().products().updateProduct(p);
+    EXPECT_EQ(scalar("SELECT is_pushed FROM products"), 1);
 
     // Without the mark the flag stays as stored.
     db->connection().exec("UPDATE products SET stock_manually_adjusted = 0");
