@@ -33,7 +33,8 @@ db::ProductsCompanion productColumns(const Product& p)
     row.name = p.name;
     row.price = p.price;
     row.cost = p.cost;
-    row.barcode = p.barcode;
+    // A blank barcode is no barcode: two blanks must not collide as equal values.
+    row.barcode = blank(p.barcode) ? std::optional<QString>() : p.barcode;
     row.qrCode = p.qrCode;
     row.categoryName = p.categoryName;
     row.subcategoryName = p.subcategoryName;
@@ -153,16 +154,41 @@ QString ProductDataService::getProductNameByBarcode(const QString& barcode,
     return name->text();
 }
 
+// The server keeps barcodes, and the names of products without barcode,
+// unique over archived rows too (and this file keeps barcodes so): an
+// archived product's barcode or name is refused here with the business
+// message, before the file or a later push refuses it.
 void ProductDataService::checkUnique(const Product& product, const std::optional<QString>& excludeId) const
 {
-    if (product.barcode && !product.barcode->isEmpty()) {
-        if (!isBarcodeAvailable(*product.barcode, excludeId)) {
+    if (!blank(product.barcode)) {
+        const QString& barcode = *product.barcode;
+        if (!isBarcodeAvailable(barcode, excludeId)) {
             throw BusinessRuleError(QStringLiteral("Barcode \"%1\" is already used by product: \"%2\"")
-                                        .arg(*product.barcode, getProductNameByBarcode(*product.barcode, excludeId)));
+                                        .arg(barcode, getProductNameByBarcode(barcode, excludeId)));
         }
-    } else if (!isProductNameAvailable(product.name, excludeId)) {
+        const auto archived = db_.connection().queryValue(
+            "SELECT name FROM products WHERE deleted_at IS NOT NULL AND barcode = ? AND (? IS NULL OR id != ?) "
+            "LIMIT 1",
+            {barcode, excludeId, excludeId});
+        if (archived) {
+            throw BusinessRuleError(QStringLiteral("Barcode \"%1\" is already used by the archived product \"%2\". "
+                                                   "Restore that product or use another barcode.")
+                                        .arg(barcode, archived->text()));
+        }
+        return;
+    }
+    if (!isProductNameAvailable(product.name, excludeId)) {
         throw BusinessRuleError(QStringLiteral("Product name \"%1\" is already used by another product without "
                                                "barcode. Products without barcodes must have unique names.")
+                                    .arg(product.name));
+    }
+    const QString lower = product.name.toLower();
+    for (const auto& row : db_.products().select(
+             QStringLiteral("WHERE deleted_at IS NOT NULL AND barcode IS NULL AND (? IS NULL OR id != ?)"),
+             {excludeId, excludeId})) {
+        if (row.name.toLower() != lower) continue;
+        throw BusinessRuleError(QStringLiteral("Product name \"%1\" is already used by an archived product "
+                                               "without barcode. Restore that product or choose another name.")
                                     .arg(product.name));
     }
 }

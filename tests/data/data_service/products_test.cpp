@@ -84,13 +84,80 @@ TEST_F(ProductsTest, SavingANewRowNeverDeletesAnotherProductWithItsVendorLinks)
     db->connection().execute("UPDATE products SET deleted_at = 1 WHERE id = ?", {milkId});
     Product incoming = model(QStringLiteral("Other milk"), QStringLiteral("591"));
     incoming.id = QStringLiteral("remote-1");
-    EXPECT_THROW(ds().products().updateProduct(incoming), sql::SqlError);
+    EXPECT_THROW(ds().products().updateProduct(incoming), BusinessRuleError);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM products WHERE id = ?", {milkId}), 1);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM product_vendors"), 1);
 
     incoming.barcode = QStringLiteral("700");
     ds().products().updateProduct(incoming);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM products"), 2);
+}
+
+TEST_F(ProductsTest, AnArchivedProductKeepsItsBarcodeAndItsNameWithoutBarcode)
+{
+    const QString milk = ds().products().addProduct(model(QStringLiteral("Milk"), QStringLiteral("591")));
+    const QString tea = ds().products().addProduct(model(QStringLiteral("Tea")));
+    ds().products().softDeleteProduct(milk);
+    ds().products().softDeleteProduct(tea);
+
+    Product edited = model(QStringLiteral("Coffee"), QStringLiteral("700"));
+    edited.id = ds().products().addProduct(edited);
+    const struct {
+        const char* what;
+        Product product;
+        bool isNew;
+        QString message;
+    } cases[] = {
+        {"a new product with an archived barcode", model(QStringLiteral("Fresh milk"), QStringLiteral("591")), true,
+         QStringLiteral("Barcode \"591\" is already used by the archived product \"Milk\". Restore that product "
+                        "or use another barcode.")},
+        {"a new product named as an archived one in other letters", model(QStringLiteral("TEA")), true,
+         QStringLiteral("Product name \"TEA\" is already used by an archived product without barcode. Restore "
+                        "that product or choose another name.")},
+        {"an edit taking an archived barcode", [&] {
+             Product p = edited;
+             p.barcode = QStringLiteral("591");
+             return p;
+         }(), false,
+         QStringLiteral("Barcode \"591\" is already used by the archived product \"Milk\". Restore that product "
+                        "or use another barcode.")},
+        {"an edit dropping its barcode onto an archived name", [&] {
+             Product p = edited;
+             p.name = QStringLiteral("Tea");
+             p.barcode = QStringLiteral("  ");
+             return p;
+         }(), false,
+         QStringLiteral("Product name \"Tea\" is already used by an archived product without barcode. Restore "
+                        "that product or choose another name.")},
+    };
+    for (const auto& c : cases) {
+        try {
+            if (c.isNew)
+                ds().products().addProduct(c.product);
+            else
+                ds().products().updateProduct(c.product);
+            ADD_FAILURE() << c.what << " was accepted";
+        } catch (const BusinessRuleError& e) {
+            EXPECT_EQ(e.message(), c.message) << c.what;
+        }
+    }
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM products"), 3);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM products WHERE barcode = '700' AND name = 'Coffee'"), 1);
+
+    // Once restored, the archived product's own edits pass its checks.
+    ds().products().restoreProduct(tea);
+    Product restored = model(QStringLiteral("Tea"));
+    restored.id = tea;
+    restored.price = 3;
+    EXPECT_NO_THROW(ds().products().updateProduct(restored));
+}
+
+TEST_F(ProductsTest, BlankBarcodesAreStoredAsNoBarcode)
+{
+    ds().products().addProduct(model(QStringLiteral("Bread"), QStringLiteral("")));
+    ds().products().addProduct(model(QStringLiteral("Buns"), QStringLiteral(" ")));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM products WHERE barcode IS NULL"), 2);
+    EXPECT_THROW(ds().products().addProduct(model(QStringLiteral("bread"), QStringLiteral(""))), BusinessRuleError);
 }
 
 TEST_F(ProductsTest, AFailedVendorWriteFailsTheWholeSave)
