@@ -38,6 +38,18 @@ void requestInvoiceSync(const char* failurePrefix)
     SyncTriggers::request(&SyncTriggers::triggerInvoiceSync, QString::fromLatin1(failurePrefix));
 }
 
+void requestProductSync()
+{
+    SyncTriggers::request(&SyncTriggers::triggerProductSync,
+                          QStringLiteral("Failed to trigger auto-sync for delivered products: "));
+}
+
+// Packed and delivered goods have left the shelf.
+bool holdsStock(DeliveryStatus status)
+{
+    return status == DeliveryStatus::packed || status == DeliveryStatus::delivered;
+}
+
 }  // namespace
 
 QString DeliveryDataService::generateOrderBarcode(qint64 invoiceId)
@@ -48,39 +60,57 @@ QString DeliveryDataService::generateOrderBarcode(qint64 invoiceId)
 qint64 DeliveryDataService::createDeliveryOrder(qint64 invoiceId, const DeliveryOrder& deliveryOrder)
 {
     qint64 id = 0;
+    bool productsChanged = false;
     try {
+        sql::Transaction tx(db_.connection(), sql::Transaction::Mode::immediate);
         id = db_.deliveryOrders().insert(detailColumns(invoiceId, deliveryOrder));
+        productsChanged = bookStatusChange(invoiceId, DeliveryStatus::new_, deliveryOrder.deliveryStatus);
+        tx.commit();
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error creating delivery order"), error);
         throw;
     }
     AppLogger::i(QStringLiteral("Created delivery order with ID: %1 for invoice: %2").arg(id).arg(invoiceId));
     requestInvoiceSync("Failed to trigger auto-sync for delivery order: ");
+    if (productsChanged) requestProductSync();
     return id;
 }
 
 void DeliveryDataService::updateDeliveryOrder(qint64 invoiceId, const DeliveryOrder& deliveryOrder)
 {
+    bool productsChanged = false;
     try {
+        sql::Transaction tx(db_.connection(), sql::Transaction::Mode::immediate);
+        const auto previous = liveDeliveryOrder(invoiceId);
         auto row = detailColumns(invoiceId, deliveryOrder);
         row.invoiceId = sql::Value<qint64>::absent();
         db_.deliveryOrders().update(row, QStringLiteral("invoice_id = ?"), {invoiceId});
+        if (previous) {
+            productsChanged = bookStatusChange(invoiceId, previous->deliveryStatus, deliveryOrder.deliveryStatus);
+        }
+        tx.commit();
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error updating delivery order"), error);
         throw;
     }
     AppLogger::i(QStringLiteral("Updated delivery order for invoice: %1").arg(invoiceId));
     requestInvoiceSync("Failed to trigger auto-sync for delivery order: ");
+    if (productsChanged) requestProductSync();
+}
+
+std::optional<DeliveryOrder> DeliveryDataService::liveDeliveryOrder(qint64 invoiceId) const
+{
+    const auto rows =
+        db_.deliveryOrders().select(QStringLiteral("WHERE invoice_id = ? AND deleted_at IS NULL"), {invoiceId});
+    if (rows.size() > 1) throw std::runtime_error("More than one live delivery order");
+    if (rows.empty()) return std::nullopt;
+    return convert::deliveryOrder(rows.front());
 }
 
 std::optional<DeliveryOrder> DeliveryDataService::getDeliveryOrder(qint64 invoiceId) const
 {
     try {
-        const auto rows =
-            db_.deliveryOrders().select(QStringLiteral("WHERE invoice_id = ? AND deleted_at IS NULL"), {invoiceId});
-        if (rows.size() > 1) throw std::runtime_error("More than one live delivery order");
-        if (rows.empty()) return std::nullopt;
-        return convert::deliveryOrder(rows.front());
+        return liveDeliveryOrder(invoiceId);
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error loading delivery order for invoice %1").arg(invoiceId), error);
         return std::nullopt;
@@ -89,17 +119,16 @@ std::optional<DeliveryOrder> DeliveryDataService::getDeliveryOrder(qint64 invoic
 
 void DeliveryDataService::updateDeliveryStatus(qint64 invoiceId, DeliveryStatus status)
 {
+    bool productsChanged = false;
     try {
         sql::Transaction tx(db_.connection(), sql::Transaction::Mode::immediate);
-        const auto previous = getDeliveryOrder(invoiceId);
+        const auto previous = liveDeliveryOrder(invoiceId);
         db::DeliveryOrdersCompanion change;
         change.deliveryStatus = deliveryStatusText(status);
         change.updatedAt = sql::DateTime::currentDateTime();
         change.isPushed = false;
         db_.deliveryOrders().update(change, QStringLiteral("invoice_id = ?"), {invoiceId});
-        const bool leaving = status != DeliveryStatus::new_ && previous &&
-                             previous->deliveryStatus == DeliveryStatus::new_;
-        if (leaving) decreaseInventoryForDeliveryOrder(invoiceId);
+        if (previous) productsChanged = bookStatusChange(invoiceId, previous->deliveryStatus, status);
         tx.commit();
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error updating delivery status"), error);
@@ -108,20 +137,29 @@ void DeliveryDataService::updateDeliveryStatus(qint64 invoiceId, DeliveryStatus 
     AppLogger::i(
         QStringLiteral("Updated delivery status to %1 for invoice: %2").arg(deliveryStatusText(status)).arg(invoiceId));
     requestInvoiceSync("Failed to trigger auto-sync for delivery order: ");
+    if (productsChanged) requestProductSync();
 }
 
-void DeliveryDataService::decreaseInventoryForDeliveryOrder(qint64 invoiceId)
+bool DeliveryDataService::bookStatusChange(qint64 invoiceId, DeliveryStatus before, DeliveryStatus after)
+{
+    if (holdsStock(before) == holdsStock(after)) return false;
+    return moveInventoryForDeliveryOrder(invoiceId, holdsStock(after) ? -1 : 1);
+}
+
+bool DeliveryDataService::moveInventoryForDeliveryOrder(qint64 invoiceId, qint64 sign)
 {
     const auto invoice = db_.invoices().findByKey(invoiceId);
     if (!invoice) {
         AppLogger::w(QStringLiteral("Invoice not found for inventory update: %1").arg(invoiceId));
-        return;
+        return false;
     }
     const QString warehouseId =
         invoice->warehouseId ? *invoice->warehouseId : WarehouseQueries(db_).getDefaultWarehouse().id;
     StockQueries stock(db_);
     bool productsChanged = false;
-    for (const auto& line : db_.invoiceLines().select(QStringLiteral("WHERE invoice_id = ?"), {invoiceId})) {
+    // A removed line was never handed over, so it neither leaves nor returns.
+    for (const auto& line :
+         db_.invoiceLines().select(QStringLiteral("WHERE invoice_id = ? AND deleted_at IS NULL"), {invoiceId})) {
         const bool byBarcode = line.productBarcode && !line.productBarcode->isEmpty();
         const auto product = byBarcode
                                  ? db_.products().selectOne(
@@ -134,23 +172,23 @@ void DeliveryDataService::decreaseInventoryForDeliveryOrder(qint64 invoiceId)
                                   byBarcode ? *line.productBarcode : line.productId.value_or(QString())));
             continue;
         }
-        const qint64 q = line.quantity;
-        // A hand-counted stock figure stays; only the quantity for sale falls.
+        const qint64 q = sign * line.quantity;
+        // A hand-counted stock figure stays; only the quantity for sale moves.
         db_.connection().execute(
-            "UPDATE products SET display_stock_qty = display_stock_qty - ?, stock_qty = CASE WHEN "
-            "stock_manually_adjusted = 1 THEN stock_qty ELSE stock_qty - ? END, updated_at = ?, is_pushed = 0 "
+            "UPDATE products SET display_stock_qty = display_stock_qty + ?, stock_qty = CASE WHEN "
+            "stock_manually_adjusted = 1 THEN stock_qty ELSE stock_qty + ? END, updated_at = ?, is_pushed = 0 "
             "WHERE id = ?",
             {q, q, sql::DateTime::currentDateTime(), product->id});
-        stock.addDisplayStock(product->id, warehouseId, -q);
+        stock.addDisplayStock(product->id, warehouseId, q);
         productsChanged = true;
-        AppLogger::i(QStringLiteral("Decreased inventory for product %1 by %2 (packed delivery order)")
-                         .arg(product->id)
-                         .arg(q));
+        AppLogger::i(sign < 0 ? QStringLiteral("Decreased inventory for product %1 by %2 (packed delivery order)")
+                                    .arg(product->id)
+                                    .arg(line.quantity)
+                              : QStringLiteral("Gave back inventory for product %1: %2 (delivery order back to new)")
+                                    .arg(product->id)
+                                    .arg(line.quantity));
     }
-    if (productsChanged) {
-        SyncTriggers::request(&SyncTriggers::triggerProductSync,
-                              QStringLiteral("Failed to trigger auto-sync for delivered products: "));
-    }
+    return productsChanged;
 }
 
 void DeliveryDataService::updatePurchaseOrderReceivedQuantities(qint64 invoiceId,

@@ -1,7 +1,10 @@
 // Delivery details of delivery-order documents and goods received on
-// purchase orders. A delivery order takes its goods out of stock once, when
-// it first leaves "new", in the same transaction as the status change.
-// Stateless over the database it is given; used on that database's thread.
+// purchase orders. A live delivery order holds its document's live lines out
+// of stock while it is packed or delivered, the rule the server's triggers
+// keep too: entering those states lowers the stock, leaving them gives it
+// back, whichever writer (the pages or the sync) changes the status, in the
+// transaction of that write. Stateless over the database it is given; used on
+// that database's thread.
 #pragma once
 
 #include "app/models/delivery_order.h"
@@ -22,14 +25,17 @@ public:
 
     [[nodiscard]] static QString generateOrderBarcode(qint64 invoiceId);
 
-    // Inserts the document's delivery row; answers its id.
+    // Inserts the document's delivery row; answers its id. A row that arrives
+    // packed or delivered lowers the stock with it.
     qint64 createDeliveryOrder(qint64 invoiceId, const DeliveryOrder& deliveryOrder);
-    // Rewrites the details (status included) of the document's delivery row; no stock move.
+    // Rewrites the details (status included) of the document's delivery row;
+    // a status change moves stock as updateDeliveryStatus does.
     void updateDeliveryOrder(qint64 invoiceId, const DeliveryOrder& deliveryOrder);
     // The live delivery row of the document; none when missing or unreadable.
     [[nodiscard]] std::optional<DeliveryOrder> getDeliveryOrder(qint64 invoiceId) const;
-    // Writes the status; leaving "new" for packed or delivered lowers the stock
-    // of the document's lines, all in one transaction. Failures reach the caller.
+    // Writes the status and moves the stock of the document's live lines when
+    // the status enters or leaves packed/delivered, all in one transaction.
+    // Failures, an unreadable delivery row included, reach the caller.
     void updateDeliveryStatus(qint64 invoiceId, DeliveryStatus status);
     void markAsPacked(qint64 invoiceId) { updateDeliveryStatus(invoiceId, DeliveryStatus::packed); }
     void markAsDelivered(qint64 invoiceId) { updateDeliveryStatus(invoiceId, DeliveryStatus::delivered); }
@@ -41,7 +47,13 @@ public:
                                                const std::vector<InvoiceLine>& newLines, const QString& warehouseId);
 
 private:
-    void decreaseInventoryForDeliveryOrder(qint64 invoiceId);
+    // Throws when the row cannot be read: a status change must not go on
+    // without knowing what the stock holds.
+    [[nodiscard]] std::optional<DeliveryOrder> liveDeliveryOrder(qint64 invoiceId) const;
+    // Moves stock for a status change of a live row; answers whether a product changed.
+    bool bookStatusChange(qint64 invoiceId, DeliveryStatus before, DeliveryStatus after);
+    // -1 takes the live lines out of stock, +1 gives them back.
+    bool moveInventoryForDeliveryOrder(qint64 invoiceId, qint64 sign);
 
     AppDatabase& db_;
 };

@@ -1,5 +1,6 @@
-// Delivery orders lower stock once, in the transaction of the status change;
-// purchase receiving is keyed by line and moves only the difference.
+// Delivery orders hold their live lines out of stock while packed or
+// delivered, whichever writer changes the status, in the transaction of the
+// change; purchase receiving is keyed by line and moves only the difference.
 #include "tests/data/data_service/data_service_fixture.h"
 
 #include "app/data/queries/stock_queries.h"
@@ -21,14 +22,28 @@ protected:
         StockQueries(*db).setDisplayStock(soap, warehouse, 50);
     }
     qint64 warehouseStock() { return StockQueries(*db).getWarehouseStock(soap, warehouse); }
-    qint64 deliveryOrder(qint64 quantity)
+    qint64 deliveryOrder(qint64 quantity) { return deliveryOrder({line(soap, quantity, 3.0)}); }
+    qint64 deliveryOrder(const std::vector<InvoiceLine>& lines, DeliveryStatus status = DeliveryStatus::new_)
     {
         DeliveryOrder details;
         details.deliveryType = DeliveryType::fast;
-        return ds().documents().createInvoiceWithDeliveryOrder(buyer, QDateTime::currentDateTime(), details,
-                                                               {line(soap, quantity, 3.0)}, std::nullopt,
-                                                               std::nullopt, OrderType::deliveryOrder,
+        details.deliveryStatus = status;
+        return ds().documents().createInvoiceWithDeliveryOrder(buyer, QDateTime::currentDateTime(), details, lines,
+                                                               std::nullopt, std::nullopt, OrderType::deliveryOrder,
                                                                QStringLiteral("COD"), PaymentStatus::unpaid);
+    }
+    // What the delivery-order pull does with a remote row: the details as they
+    // are, with the remote status, rewritten through updateDeliveryOrder.
+    void statusFromSync(qint64 id, DeliveryStatus status)
+    {
+        auto details = ds().deliveries().getDeliveryOrder(id);
+        ASSERT_TRUE(details);
+        details->deliveryStatus = status;
+        ds().deliveries().updateDeliveryOrder(id, *details);
+    }
+    qint64 productColumn(const char* column, const QString& productId)
+    {
+        return scalar((std::string("SELECT ") + column + " FROM products WHERE id = ?").c_str(), {productId});
     }
 
     QString soap, warehouse;
@@ -56,6 +71,88 @@ TEST_F(DeliveryReceivingTest, ADeliveryLowersStockOnce)
     EXPECT_EQ(ds().deliveries().getDeliveryOrder(id)->deliveryStatus, DeliveryStatus::delivered);
     EXPECT_EQ(ds().documentReader().loadInvoiceWithPayments(id)->deliveryOrder->deliveryStatus,
               DeliveryStatus::delivered);
+}
+
+TEST_F(DeliveryReceivingTest, StockIsHeldOnceWhilePackedOrDeliveredWhicheverWriterSetsTheStatus)
+{
+    enum class Writer { page, sync };
+    struct Step {
+        Writer writer;
+        DeliveryStatus status;
+    };
+    struct Case {
+        const char* name;
+        DeliveryStatus createdAs;
+        std::vector<Step> steps;
+        qint64 held;  // out of stock at the end
+    };
+    using S = DeliveryStatus;
+    const Case cases[] = {
+        {"packed, set back to new by the sync, packed again",
+         S::new_,
+         {{Writer::page, S::packed}, {Writer::sync, S::new_}, {Writer::page, S::packed}},
+         4},
+        {"packed by the sync", S::new_, {{Writer::sync, S::packed}}, 4},
+        {"packed by the sync, delivered on the page", S::new_, {{Writer::sync, S::packed}, {Writer::page, S::delivered}}, 4},
+        {"packed on the page, delivered by the sync", S::new_, {{Writer::page, S::packed}, {Writer::sync, S::delivered}}, 4},
+        {"details rewritten by the sync while packed", S::new_, {{Writer::page, S::packed}, {Writer::sync, S::packed}}, 4},
+        {"delivered, back to new by the sync", S::new_, {{Writer::page, S::delivered}, {Writer::sync, S::new_}}, 0},
+        {"packed, back to new on the page", S::new_, {{Writer::page, S::packed}, {Writer::page, S::new_}}, 0},
+        {"arrives packed", S::packed, {}, 4},
+        {"arrives delivered, back to new, packed", S::delivered, {{Writer::sync, S::new_}, {Writer::page, S::packed}}, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 before = warehouseStock();
+        const qint64 displayBefore = productColumn("display_stock_qty", soap);
+        const qint64 id = deliveryOrder({line(soap, 4, 3.0)}, c.createdAs);
+        for (const Step& step : c.steps) {
+            if (step.writer == Writer::page)
+                ds().deliveries().updateDeliveryStatus(id, step.status);
+            else
+                statusFromSync(id, step.status);
+        }
+        EXPECT_EQ(before - warehouseStock(), c.held);
+        EXPECT_EQ(displayBefore - productColumn("display_stock_qty", soap), c.held);
+        // Leave the shelf as it was for the next case.
+        ds().deliveries().updateDeliveryStatus(id, DeliveryStatus::new_);
+        EXPECT_EQ(warehouseStock(), before);
+    }
+}
+
+TEST_F(DeliveryReceivingTest, RemovedLinesStayOnTheShelf)
+{
+    const QString rice = addProductRow(QStringLiteral("Rice"), 2.0, QStringLiteral("555"), 30);
+    StockQueries(*db).setDisplayStock(rice, warehouse, 30);
+    const qint64 id = deliveryOrder({line(soap, 4, 3.0), line(rice, 3, 2.0)});
+    db->connection().execute("UPDATE invoice_lines SET deleted_at = updated_at WHERE product_id = ?", {rice});
+
+    ds().deliveries().markAsPacked(id);
+    EXPECT_EQ(warehouseStock(), 46);
+    EXPECT_EQ(StockQueries(*db).getWarehouseStock(rice, warehouse), 30);
+    EXPECT_EQ(productColumn("stock_qty", rice), 30);
+
+    ds().deliveries().updateDeliveryStatus(id, DeliveryStatus::new_);
+    EXPECT_EQ(warehouseStock(), 50);
+    EXPECT_EQ(StockQueries(*db).getWarehouseStock(rice, warehouse), 30);
+}
+
+TEST_F(DeliveryReceivingTest, AnUnreadableDeliveryRowFailsTheStatusChangeAndWritesNothing)
+{
+    const qint64 id = deliveryOrder(4);
+    auto details = ds().deliveries().getDeliveryOrder(id);
+    ASSERT_TRUE(details);
+    details->deliveryStatus = DeliveryStatus::packed;
+    // A stored value the row reader refuses.
+    db->connection().execute("UPDATE delivery_orders SET number_of_bags = 'many' WHERE invoice_id = ?", {id});
+    ASSERT_FALSE(ds().deliveries().getDeliveryOrder(id)) << "the read fails";
+
+    EXPECT_ANY_THROW(ds().deliveries().markAsPacked(id));
+    EXPECT_ANY_THROW(ds().deliveries().updateDeliveryOrder(id, *details));
+    EXPECT_EQ(warehouseStock(), 50);
+    EXPECT_EQ(db->connection().queryValue("SELECT delivery_status FROM delivery_orders WHERE invoice_id = ?", {id})
+                  ->text(),
+              QStringLiteral("new"));
 }
 
 TEST_F(DeliveryReceivingTest, HandCountedStockKeepsItsFigureAndOnlyTheSaleQuantityFalls)
