@@ -259,6 +259,12 @@ Contact ContactDataService::getOrCreateWalkInCustomer()
     return walkIn;
 }
 
+QString ContactDataService::customerIdForPulledDocument(const std::optional<QString>& remoteCustomerId)
+{
+    if (remoteCustomerId && !remoteCustomerId->trimmed().isEmpty()) return *remoteCustomerId;
+    return getOrCreateWalkInCustomer().id.value();
+}
+
 std::vector<Invoice> ContactDataService::getContactOrders(const QString& contactId) const
 {
     return DocumentReader(db_).loadInvoicesOfCustomer(contactId);

@@ -39,6 +39,11 @@ public:
     // Found by name in any letter case, else created; search and insert are
     // one immediate transaction so two callers never make two.
     Contact getOrCreateWalkInCustomer();
+    // The local customer of a document pulled from the server. The server
+    // empties a document's customer when that contact is deleted there, while
+    // a document here always has one: such a document is kept and becomes a
+    // walk-in sale. A named customer is taken as it is.
+    [[nodiscard]] QString customerIdForPulledDocument(const std::optional<QString>& remoteCustomerId);
 
     [[nodiscard]] std::vector<Invoice> getContactOrders(const QString& contactId) const;
     [[nodiscard]] qint64 getContactOrderCount(const QString& contactId) const;

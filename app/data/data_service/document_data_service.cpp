@@ -11,12 +11,46 @@
 #include "app/data/queries/stock_queries.h"
 #include "app/data/queries/warehouse_queries.h"
 #include "app/data/sqlite/transaction.h"
+#include "app/models/business_rule_error.h"
 
+#include <cmath>
 #include <stdexcept>
 
 namespace orvo {
 
 namespace {
+
+// Negative once the server rounds it to its two decimals.
+bool negativeInCents(double amount)
+{
+    return std::round(amount * 100.0) < 0;
+}
+
+// What the server refuses (a line without product name, a negative price,
+// taxes or line total, a document without customer) is refused here with the
+// message the page shows, before anything is written.
+void checkStorable(const Contact& customer, const std::vector<InvoiceLine>& lines)
+{
+    if (!customer.id || customer.id->trimmed().isEmpty()) {
+        throw BusinessRuleError(
+            QStringLiteral("The document has no customer: choose one, or the walk-in customer for a walk-in sale"));
+    }
+    for (const auto& line : lines) {
+        const QString name = line.product.name.trimmed();
+        if (name.isEmpty()) throw BusinessRuleError(QStringLiteral("Every line of a document needs a product name"));
+        if (negativeInCents(line.price)) {
+            throw BusinessRuleError(QStringLiteral("The price of \"%1\" cannot be negative").arg(name));
+        }
+        if (negativeInCents(line.taxes)) {
+            throw BusinessRuleError(QStringLiteral("The taxes of \"%1\" cannot be negative").arg(name));
+        }
+        if (negativeInCents(line.lineTotal())) {
+            throw BusinessRuleError(
+                QStringLiteral("The total of the line \"%1\" cannot be negative: check its quantity and discount")
+                    .arg(name));
+        }
+    }
+}
 
 db::InvoiceLinesCompanion lineColumns(const InvoiceLine& line, const MoneySettings& money,
                                       const std::optional<QString>& warehouseId, bool cancelled, sql::DateTime now)
@@ -83,6 +117,7 @@ qint64 DocumentDataService::store(const QDateTime& date, const Contact& customer
                                   const std::vector<InvoiceLine>& lines, OrderType type,
                                   PaymentStatus paymentStatus, const InvoiceOptions& options, bool cancelled)
 {
+    checkStorable(customer, lines);
     // One reading of the money settings for the document and all its lines.
     const MoneySettings money = MoneySettings::current();
     const DocumentTotals totals = computeTotals(lines, cancelled ? std::nullopt : options.orderDiscountPercent,

@@ -6,6 +6,9 @@
 #include "app/data/queries/stock_queries.h"
 #include "app/data/queries/warehouse_queries.h"
 #include "app/data/sqlite/sql_error.h"
+#include "app/models/business_rule_error.h"
+
+#include <functional>
 
 using namespace orvo;
 using orvo::test::DataServiceFixture;
@@ -221,4 +224,78 @@ TEST_F(DocumentsTest, InvoiceFeedLeavesOutDocumentsWithoutCustomerAndFollowsWrit
     db->connection().exec("INSERT INTO invoices (date, customer_id, subtotal, tax, total) VALUES (0, 'gone', 0, 0, 0)");
     db->connection().exec("PRAGMA foreign_keys = ON");
     EXPECT_EQ(sizes, (std::vector<std::size_t>{0, 1, 1}));
+}
+
+TEST_F(DocumentsTest, RowsTheServerWouldRefuseAreRefusedBeforeAnythingIsWritten)
+{
+    const auto with = [&](const std::function<void(InvoiceLine&)>& change) {
+        InvoiceLine l = line(tea, 2, 5.0);
+        change(l);
+        return std::vector<InvoiceLine>{line(milk, 1, 1.0), l};
+    };
+    Contact nobody;
+    nobody.name = QStringLiteral("Typed but never saved");
+    const struct {
+        const char* what;
+        Contact customer;
+        std::vector<InvoiceLine> lines;
+        QString message;
+    } cases[] = {
+        {"no customer", nobody, with([](InvoiceLine&) {}),
+         QStringLiteral("The document has no customer: choose one, or the walk-in customer for a walk-in sale")},
+        {"a line without product name", buyer, with([](InvoiceLine& l) { l.product.name = QStringLiteral("  "); }),
+         QStringLiteral("Every line of a document needs a product name")},
+        {"a null product name", buyer, with([](InvoiceLine& l) { l.product.name = QString(); }),
+         QStringLiteral("Every line of a document needs a product name")},
+        {"a negative price", buyer, with([](InvoiceLine& l) { l.price = -1; }),
+         QStringLiteral("The price of \"%1\" cannot be negative").arg(tea)},
+        {"negative taxes", buyer, with([](InvoiceLine& l) { l.taxes = -0.5; }),
+         QStringLiteral("The taxes of \"%1\" cannot be negative").arg(tea)},
+        {"a negative quantity", buyer, with([](InvoiceLine& l) { l.quantity = -2; }),
+         QStringLiteral("The total of the line \"%1\" cannot be negative: check its quantity and discount").arg(tea)},
+        {"a discount above 100 %", buyer, with([](InvoiceLine& l) { l.discountPercent = 120; }),
+         QStringLiteral("The total of the line \"%1\" cannot be negative: check its quantity and discount").arg(tea)},
+    };
+    for (const auto& c : cases) {
+        for (const bool cancelled : {false, true}) {
+            try {
+                if (cancelled)
+                    ds().documents().addCancelledInvoice(QDateTime::currentDateTime(), c.customer, c.lines,
+                                                         OrderType::salesOrder);
+                else
+                    ds().documents().addInvoice(QDateTime::currentDateTime(), c.customer, c.lines,
+                                                OrderType::posOrder, PaymentStatus::paid);
+                ADD_FAILURE() << c.what << " was stored";
+            } catch (const BusinessRuleError& e) {
+                EXPECT_EQ(e.message(), c.message) << c.what;
+            }
+        }
+    }
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM invoices"), 0);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM invoice_lines"), 0);
+    EXPECT_EQ(stockOf(tea), 0);
+
+    // The edges the server takes: a free line, a full discount, less than half a cent below zero.
+    const qint64 id = ds().documents().addInvoice(
+        QDateTime::currentDateTime(), buyer,
+        with([](InvoiceLine& l) {
+            l.discountPercent = 100;
+            l.taxes = -0.004;
+        }),
+        OrderType::posOrder, PaymentStatus::paid);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM invoice_lines WHERE invoice_id = ?", {id}), 2);
+}
+
+TEST_F(DocumentsTest, APulledDocumentWhoseCustomerWasDeletedThereBecomesAWalkInSale)
+{
+    auto contacts = ds().contacts();
+    const QString walkIn = contacts.customerIdForPulledDocument(std::nullopt);
+    EXPECT_EQ(walkIn, contacts.getOrCreateWalkInCustomer().id);
+    EXPECT_EQ(contacts.customerIdForPulledDocument(QString()), walkIn);
+    EXPECT_EQ(contacts.customerIdForPulledDocument(*buyer.id), *buyer.id);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM contacts WHERE lower(name) = 'walk-in customer'"), 1);
+    // The document is stored with it like any other.
+    db->connection().execute("INSERT INTO invoices (date, customer_id, subtotal, tax, total) VALUES (0, ?, 1, 0, 1)",
+                             {walkIn});
+    EXPECT_EQ(ds().contacts().getContactOrderCount(walkIn), 1);
 }
