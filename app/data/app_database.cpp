@@ -1,6 +1,7 @@
 #include "app/data/app_database.h"
 
 #include "app/core/app_logger.h"
+#include "app/core/user_session.h"
 #include "app/data/database_file_error.h"
 #include "app/data/invalid_user_name_error.h"
 #include "app/data/schema_repair.h"
@@ -17,9 +18,6 @@
 namespace orvo {
 
 namespace {
-
-std::unique_ptr<AppDatabase> g_instance;
-std::optional<QString> g_currentUsername;
 
 // Longest file name most file systems take, less room for the "-wal" and "-shm" companions.
 constexpr qsizetype kMaxFileNameBytes = 255 - 4;
@@ -44,13 +42,26 @@ void validateUsername(const QString& username)
     }
 }
 
-void closeInstance(const QString& failureMessage)
+std::shared_ptr<AppDatabase> sessionFile()
 {
-    try {
-        g_instance->connection().close();
-    } catch (const std::exception& error) {
-        AppLogger::e(failureMessage, error);
+    const auto session = UserSession::current();
+    return session ? session->part<AppDatabase>() : nullptr;
+}
+
+// Closes the open file and ends its session; a failed close is logged and the
+// session ends all the same.
+bool endSession(const QString& failureMessage)
+{
+    const auto file = sessionFile();
+    if (file) {
+        try {
+            file->connection().close();
+        } catch (const std::exception& error) {
+            AppLogger::e(failureMessage, error);
+        }
     }
+    UserSession::end();
+    return file != nullptr;
 }
 
 }  // namespace
@@ -67,61 +78,50 @@ std::unique_ptr<AppDatabase> AppDatabase::open(const QString& path)
 
 std::unique_ptr<AppDatabase> AppDatabase::openForWorker()
 {
-    return open(pathFor(g_currentUsername));
-}
-
-AppDatabase& AppDatabase::instance(const std::optional<QString>& username)
-{
-    if (g_instance) return *g_instance;
-    const QString path = pathFor(username);
-    g_instance = open(path);
-    g_currentUsername = username;
-    return *g_instance;
+    const auto user = currentUsername();
+    if (!user) throw NoOpenDatabaseError();
+    return open(pathFor(*user));
 }
 
 AppDatabase& AppDatabase::getInstance()
 {
-    if (g_instance) return *g_instance;
-    AppLogger::w(QStringLiteral("Database instance is null, creating new instance. This should not happen after "
-                                "logout - ensure reinitializeForUser is called on login."));
-    g_instance = open(pathFor(g_currentUsername));
-    return *g_instance;
+    // The session keeps the file for as long as it lasts; callers are on the UI thread.
+    const auto file = sessionFile();
+    if (!file) throw NoOpenDatabaseError();
+    return *file;
 }
 
 void AppDatabase::reinitializeForUser(const QString& username)
 {
     const QString path = pathFor(username);  // refuses a bad name before anything changes
-    if (g_instance && g_currentUsername == username) {
+    const auto session = UserSession::current();
+    if (session && session->username() == username && session->part<AppDatabase>()) {
         AppLogger::i(QStringLiteral("Database already initialized for user: ") + username);
         return;
     }
     AppLogger::i(QStringLiteral("Reinitializing database for user: ") + username);
-    if (g_instance) {
-        closeInstance(QStringLiteral("Error closing existing database"));
+    // Nothing of the previous user (file, money, module switches) goes on into this session.
+    if (endSession(QStringLiteral("Error closing existing database")))
         AppLogger::i(QStringLiteral("Closed existing database connection"));
-        g_instance.reset();
-    }
-    g_currentUsername = username;
-    g_instance = open(path);
+    UserSession::begin(username)->setPart(std::shared_ptr<AppDatabase>(open(path)));
     AppLogger::i(QStringLiteral("Database reinitialized for user: ") + username);
 }
 
 void AppDatabase::closeDatabase()
 {
-    if (!g_instance) return;
-    closeInstance(QStringLiteral("Error closing database"));
-    AppLogger::i(QStringLiteral("Database connection closed"));
-    g_instance.reset();
+    if (endSession(QStringLiteral("Error closing database"))) AppLogger::i(QStringLiteral("Database connection closed"));
 }
 
 bool AppDatabase::hasInstance()
 {
-    return g_instance != nullptr;
+    return sessionFile() != nullptr;
 }
 
 std::optional<QString> AppDatabase::currentUsername()
 {
-    return g_currentUsername;
+    const auto session = UserSession::current();
+    if (!session) return std::nullopt;
+    return session->username();
 }
 
 QString AppDatabase::fileNameFor(const std::optional<QString>& username)

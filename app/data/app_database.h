@@ -1,7 +1,10 @@
 // The signed-in user's business database: one SQLite file per user in the
 // program's local data folder, opened lazily, created at schema version 174 in
 // one transaction, refused untouched when its version is not this program's.
-// One process-wide instance on the UI thread; workers open their own object.
+// The UI thread's instance belongs to the user's session (UserSession): made
+// when the user's file is opened at sign-in, gone with the session at
+// sign-out, so no accessor ever reaches another user's file or "app.db".
+// Workers open their own object.
 #pragma once
 
 #include "app/data/tables/app_database_base.h"
@@ -10,8 +13,15 @@
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 namespace orvo {
+
+// Asking for the business file while nobody is signed in.
+class NoOpenDatabaseError : public std::runtime_error {
+public:
+    NoOpenDatabaseError() : std::runtime_error("No user is signed in: no business file is open") {}
+};
 
 class AppDatabase : public db::AppDatabaseBase {
 public:
@@ -19,17 +29,18 @@ public:
     // The default calendar's colour: opaque blue 0xFF2196F3 as an unsigned ARGB value.
     static constexpr qint64 defaultCalendarColor = 4280391411;
 
-    // The open instance whatever user it belongs to; without one, a new
-    // instance for `username` (the file "app.db" when there is none).
-    static AppDatabase& instance(const std::optional<QString>& username = std::nullopt);
-    // The open instance; without one, reopens the last user's file with a warning.
+    // The signed-in user's file. Throws NoOpenDatabaseError without one
+    // (before sign-in, after sign-out): nothing reopens a file by itself.
     static AppDatabase& getInstance();
-    // Closes the open instance and makes one for `username`, opened at its first
-    // statement. Throws InvalidUserNameError, changing nothing, for a bad name.
+    // Begins `username`'s session (ending another user's, which closes that
+    // file) with the user's file, opened at its first statement; the same
+    // user's open file is kept. Throws InvalidUserNameError, changing nothing,
+    // for a bad name.
     static void reinitializeForUser(const QString& username);
-    // Closes and drops the open instance; the last user name is kept.
+    // Closes the open file and ends the session it belongs to: "no file".
     static void closeDatabase();
     [[nodiscard]] static bool hasInstance();
+    // The signed-in user's name; nullopt without a session.
     [[nodiscard]] static std::optional<QString> currentUsername();
 
     // "app_<user>.db", or "app.db" without a user. Throws InvalidUserNameError.
@@ -42,7 +53,8 @@ public:
     // A database object of its own over `path`: a worker thread's connection,
     // another process, tests. Opened at its first statement.
     [[nodiscard]] static std::unique_ptr<AppDatabase> open(const QString& path);
-    // A worker thread's own database object on the current user's file.
+    // A worker thread's own database object on the signed-in user's file.
+    // Throws NoOpenDatabaseError without a session.
     [[nodiscard]] static std::unique_ptr<AppDatabase> openForWorker();
 
     // The start-up repair of the products, contacts and settings columns.

@@ -1,32 +1,78 @@
 #include "app/models/money_settings.h"
 
+#include "app/core/user_session.h"
+
+#include <memory>
 #include <mutex>
+#include <stdexcept>
 
 namespace orvo {
 
 namespace {
 
-std::mutex g_mutex;
-MoneySettings g_settings;
+// The session's part: made with the start values the first time the session is asked.
+struct SessionMoney {
+    std::mutex mutex;
+    MoneySettings values;
+    bool loaded = false;
+};
+
+std::shared_ptr<SessionMoney> sessionMoney(bool create)
+{
+    const auto session = UserSession::current();
+    if (!session) {
+        if (create) throw std::logic_error("No user is signed in: there are no money settings to change");
+        return nullptr;
+    }
+    auto money = session->part<SessionMoney>();
+    if (!money && create) {
+        money = std::make_shared<SessionMoney>();
+        session->setPart(money);
+    }
+    return money;
+}
 
 }  // namespace
 
 MoneySettings MoneySettings::current()
 {
-    std::lock_guard lock(g_mutex);
-    return g_settings;
+    const auto money = sessionMoney(false);
+    if (!money) return MoneySettings{};
+    std::lock_guard lock(money->mutex);
+    return money->values;
+}
+
+std::optional<MoneySettings> MoneySettings::loaded()
+{
+    const auto money = sessionMoney(false);
+    if (!money) return std::nullopt;
+    std::lock_guard lock(money->mutex);
+    if (!money->loaded) return std::nullopt;
+    return money->values;
 }
 
 void MoneySettings::update(const std::function<void(MoneySettings&)>& change)
 {
-    std::lock_guard lock(g_mutex);
-    change(g_settings);
+    const auto money = sessionMoney(true);
+    std::lock_guard lock(money->mutex);
+    change(money->values);
+}
+
+void MoneySettings::load(const MoneySettings& values)
+{
+    const auto money = sessionMoney(true);
+    std::lock_guard lock(money->mutex);
+    money->values = values;
+    money->loaded = true;
 }
 
 void MoneySettings::resetForTesting()
 {
-    std::lock_guard lock(g_mutex);
-    g_settings = MoneySettings{};
+    const auto money = sessionMoney(false);
+    if (!money) return;
+    std::lock_guard lock(money->mutex);
+    money->values = MoneySettings{};
+    money->loaded = false;
 }
 
 }  // namespace orvo

@@ -1,11 +1,14 @@
-// The process-wide money settings of the moment: main currency, exchange
-// rate, rounding per currency and tax. The money services keep them; document
-// writes take one snapshot of them. Guarded by a mutex, so any thread may read.
+// The money settings of the signed-in user: main currency, exchange rate,
+// rounding per currency and tax. They live in the user's session (so a new
+// user starts from the start values, never from the previous user's), are
+// loaded from the user's file when it is opened, and document writes take
+// one snapshot of them. Guarded by a mutex, so any thread may read.
 #pragma once
 
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace orvo {
 
@@ -20,15 +23,24 @@ struct MoneySettings {
     bool showTaxes = true;
     bool taxIncluded = false;
 
+    // The session's values; the start values above without a session.
     [[nodiscard]] static MoneySettings current();
+    // The session's values once they were loaded from its file; nullopt before
+    // that and without a session. What a stored document may snapshot.
+    [[nodiscard]] static std::optional<MoneySettings> loaded();
     // An amount stored on a document, in USD: unchanged for "USD", else
     // divided by the document's own rate (LBP per USD).
     [[nodiscard]] static double storedAmountToUsd(const QString& currency, double amount, double rate)
     {
         return currency == QLatin1String("USD") ? amount : amount / rate;
     }
+    // Changes the session's values. Throws std::logic_error without a session:
+    // there is no user whose settings could change.
     static void update(const std::function<void(MoneySettings&)>& change);
-    // Tests only: back to the start values above.
+    // Replaces the session's values with those read from its file and marks
+    // them loaded. Throws std::logic_error without a session.
+    static void load(const MoneySettings& values);
+    // Tests only: the session's values back to the start values, not loaded.
     static void resetForTesting();
 
     bool operator==(const MoneySettings&) const = default;

@@ -88,6 +88,12 @@ void AuthProvider::setLoading(bool loading)
     emit changed();
 }
 
+void AuthProvider::setChangingPassword(bool running)
+{
+    changingPassword_ = running;
+    emit changed();
+}
+
 void AuthProvider::clearUser()
 {
     user_.reset();
@@ -100,14 +106,19 @@ void AuthProvider::checkAuthStatus()
 {
     setLoading(true);
     report("Checking connectivity...", 9.2);
-    ConnectivityService::instance().shouldSkipLogin(this, [this](bool skip) { onSkipLoginAnswer(skip); });
+    ConnectivityService::instance().shouldSkipLogin(
+        this, [this](ConnectivityService::StoredSignIn answer) { onSkipLoginAnswer(answer); });
 }
 
-void AuthProvider::onSkipLoginAnswer(bool skip)
+void AuthProvider::onSkipLoginAnswer(ConnectivityService::StoredSignIn answer)
 {
     try {
         report("Validating session...", 9.4);
-        if (!skip) {
+        if (answer == ConnectivityService::StoredSignIn::rejected) {
+            refuseStoredSignIn(s("The server refused the stored sign-in - user must authenticate"));
+            return;
+        }
+        if (answer == ConnectivityService::StoredSignIn::unverified) {
             applyOfflineRule();
             return;
         }
@@ -142,7 +153,10 @@ void AuthProvider::applyOfflineRule()
         return;
     }
     AppLogger::i(s("Skipping online validation - restoring session from stored data"));
-    restoreUser(*session);
+    if (!restoreUser(*session)) {
+        finishCheck();
+        return;
+    }
     versionMismatch_.reset();
     isAuthenticated_ = true;
     startSyncTimerAfterAuth();
@@ -168,9 +182,7 @@ void AuthProvider::checkStoredSessionOnline(const StoredSession& session)
             const bool exists = lookup == ConnectivityService::UserLookup::found;
             AppLogger::i(s("User exists: ") + yesNo(exists));
             if (!exists) {
-                clearUser();
-                AppLogger::i(s("Should skip login but no valid session found"));
-                finishCheck();
+                refuseStoredSignIn(s("Should skip login but no valid session found"));
                 return;
             }
             verifyUserDatabase(session);
@@ -204,12 +216,17 @@ void AuthProvider::verifyUserDatabase(const StoredSession& session)
             finishCheck();
             return;
         }
-        restoreUser(session);
         if (outcome.mismatch) {
+            // The mismatch screen needs no business file: none is opened for an outdated program.
+            user_ = userMap(session);
             versionMismatch_ = outcome.mismatch;
             isAuthenticated_ = false;
             AppLogger::e(s("Version mismatch detected: ") + outcome.mismatch->message());
             emit changed();
+            finishCheck();
+            return;
+        }
+        if (!restoreUser(session)) {
             finishCheck();
             return;
         }
@@ -265,15 +282,34 @@ std::optional<AuthProvider::StoredSession> AuthProvider::readStoredSession()
     return session;
 }
 
-void AuthProvider::restoreUser(const StoredSession& session)
+QVariantMap AuthProvider::userMap(const StoredSession& session)
 {
-    user_ = QVariantMap{{s("id"), session.userId}, {s("username"), session.username}, {s("db_name"), session.dbName}};
+    return QVariantMap{{s("id"), session.userId}, {s("username"), session.username}, {s("db_name"), session.dbName}};
+}
+
+bool AuthProvider::restoreUser(const StoredSession& session)
+{
     try {
         reinitializeDatabaseForUser(session.username);
         AppLogger::i(s("Database reinitialized for restored user: ") + session.username);
     } catch (const std::exception& error) {
+        // Without the user's own file there is no session to restore: the login page says why.
         AppLogger::e(s("Failed to reinitialize database for restored user"), error);
+        clearUser();
+        return false;
     }
+    user_ = userMap(session);
+    return true;
+}
+
+void AuthProvider::refuseStoredSignIn(const QString& why)
+{
+    // The server is up and says no (password changed elsewhere, user removed):
+    // the offline window must not let this sign-in in either.
+    OfflineAuth::clear();
+    clearUser();
+    AppLogger::i(why);
+    finishCheck();
 }
 
 void AuthProvider::storeUserSession(const QVariantMap& user)
@@ -370,19 +406,11 @@ void AuthProvider::completeLogin(const QString& username, const QString& passwor
 {
     QVariantMap user = serverUser;
     user.insert(s("username"), withoutPrefix(serverUser.value(s("username")).toString()));
-    user_ = user;
-    isAuthenticated_ = true;
     ConnectivityService::instance().reportServerAnswered();
-    storeUserSession(serverUser);
-    try {
-        reinitializeDatabaseForUser(username);
-        AppLogger::i(s("Database reinitialized for user: ") + username);
-    } catch (const std::exception& error) {
-        AppLogger::e(s("Failed to reinitialize database for user"), error);
-    }
-    ConnectivityService::instance().storeLastAuthentication(username, password);
-    OfflineAuth::markLoggedIn();
     if (mismatch) {
+        // Nothing is kept for an outdated program: no stored session, credential
+        // or offline mark, so the next start cannot restore it offline.
+        user_ = user;
         versionMismatch_ = mismatch;
         isAuthenticated_ = false;
         AppLogger::e(s("Version mismatch detected: ") + mismatch->message());
@@ -390,6 +418,23 @@ void AuthProvider::completeLogin(const QString& username, const QString& passwor
         deliver(LoginResult::failure(mismatch->message()));
         return;
     }
+    try {
+        reinitializeDatabaseForUser(username);
+        AppLogger::i(s("Database reinitialized for user: ") + username);
+    } catch (const std::exception& error) {
+        AppLogger::e(s("Failed to reinitialize database for user"), error);
+        PostgresService::instance().logout();
+        clearUser();
+        versionMismatch_.reset();
+        emit changed();
+        deliver(LoginResult::failure(s("Your business file could not be opened: ") + QString::fromUtf8(error.what())));
+        return;
+    }
+    user_ = user;
+    isAuthenticated_ = true;
+    storeUserSession(serverUser);
+    ConnectivityService::instance().storeLastAuthentication(username, password);
+    OfflineAuth::markLoggedIn();
     versionMismatch_.reset();
     if (!versionError.isEmpty()) AppLogger::w(s("Version sync failed but continuing: ") + versionError);
     startSyncTimerAfterAuth();
@@ -450,14 +495,16 @@ void AuthProvider::changePassword(const QString& currentPassword, const QString&
         deliver(LoginResult::failure(s("No user is currently logged in")));
         return;
     }
-    setLoading(true);
+    // Not the loading state: that would replace the main window, and with it
+    // the page that asked, by the start-up progress. The page shows its own progress.
+    setChangingPassword(true);
     const QString user = *name;
     QtConcurrent::run([user, currentPassword, newPassword] {
         return PostgresService::instance().changePassword(user, currentPassword, newPassword);
     }).then(this, [this, user, newPassword, deliver](const ChangePasswordResult& result) {
         if (!result.success) {
             AppLogger::w(s("Failed to change password in PostgreSQL: ") + result.error.value_or(QString()));
-            setLoading(false);
+            setChangingPassword(false);
             deliver(LoginResult::failure(result.error.value_or(s("Failed to change password"))));
             return;
         }
@@ -465,8 +512,7 @@ void AuthProvider::changePassword(const QString& currentPassword, const QString&
         AppLogger::i(s("Hosted backend not configured - skipping its password update"));
         ConnectivityService::instance().storeLastAuthentication(user, newPassword);
         AppLogger::i(s("Password changed successfully for user: ") + user);
-        emit changed();
-        setLoading(false);
+        setChangingPassword(false);
         deliver(LoginResult::succeeded());
     });
 }

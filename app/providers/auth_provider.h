@@ -9,6 +9,7 @@
 
 #include "app/core/version_mismatch_exception.h"
 #include "app/providers/login_result.h"
+#include "app/services/connectivity/connectivity_service.h"
 
 #include <QObject>
 #include <QString>
@@ -41,10 +42,13 @@ public:
     void login(const QString& username, const QString& password, QObject* context, ResultCallback done,
                LoginStatusCallback onStatus = {});
     void logout();
+    // Runs without the loading state, so the page that asked stays on screen
+    // and learns the result; isChangingPassword() tells it a change is running.
     void changePassword(const QString& currentPassword, const QString& newPassword, QObject* context,
                         ResultCallback done);
 
     [[nodiscard]] bool isLoading() const { return isLoading_; }
+    [[nodiscard]] bool isChangingPassword() const { return changingPassword_; }
     [[nodiscard]] bool isAuthenticated() const { return isAuthenticated_; }
     [[nodiscard]] const std::optional<QVariantMap>& user() const { return user_; }
     [[nodiscard]] const std::optional<VersionMismatchException>& versionMismatch() const { return versionMismatch_; }
@@ -66,14 +70,18 @@ private:
     };
 
     void setLoading(bool loading);
-    void onSkipLoginAnswer(bool skip);
+    void setChangingPassword(bool running);
+    void onSkipLoginAnswer(ConnectivityService::StoredSignIn answer);
+    void refuseStoredSignIn(const QString& why);
     void checkStoredSessionOnline(const StoredSession& session);
     void verifyUserDatabase(const StoredSession& session);
     void applyOfflineRule();
     void finishCheck();
     void clearUser();
     [[nodiscard]] std::optional<StoredSession> readStoredSession();
-    void restoreUser(const StoredSession& session);
+    [[nodiscard]] static QVariantMap userMap(const StoredSession& session);
+    // Opens the user's session (file and money settings); false, with the user cleared, when that fails.
+    [[nodiscard]] bool restoreUser(const StoredSession& session);
     void storeUserSession(const QVariantMap& user);
     void clearStoredSession();
     void startSyncTimerAfterAuth();
@@ -85,6 +93,7 @@ private:
 
     std::optional<QVariantMap> user_;
     bool isLoading_ = false;
+    bool changingPassword_ = false;
     bool isAuthenticated_ = false;
     std::optional<VersionMismatchException> versionMismatch_;
 };

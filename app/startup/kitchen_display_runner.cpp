@@ -28,8 +28,9 @@ bool KitchenDisplayRunner::openDatabase(const std::optional<QString>& username)
 {
     try {
         if (!username) {
-            AppLogger::w(QStringLiteral("Kitchen display: No username provided, using default database"));
-            AppDatabase::getInstance().connection().open();
+            // Nobody is signed in: there is no one's file to show, and no shared "app.db" either.
+            AppLogger::w(QStringLiteral("Kitchen display: No username provided - no business file is opened"));
+            return false;
         } else {
             AppLogger::i(QStringLiteral("Kitchen display initializing database for user: ") + *username);
             // The same file-name check as at sign-in: a name from the command

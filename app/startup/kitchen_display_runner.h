@@ -28,8 +28,8 @@ public:
 
     // The third argument when there are at least three.
     [[nodiscard]] static std::optional<QString> usernameFrom(const QStringList& arguments);
-    // Opens the user's file (the default file without a user); a name that is
-    // not a valid file name opens nothing. Logs and never throws; true when open.
+    // Opens the user's file; without a user, or with a name that is not a
+    // valid file name, opens nothing. Logs and never throws; true when open.
     static bool openDatabase(const std::optional<QString>& username);
 
 private:

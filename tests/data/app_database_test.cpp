@@ -368,20 +368,21 @@ protected:
     std::unique_ptr<test::ScopedEnv> env_;
 };
 
-TEST_F(AppDatabaseInstanceTest, FactoryOpensLazilyAndKeepsOneInstance)
+TEST_F(AppDatabaseInstanceTest, NobodySignedInMeansNoFile)
 {
-    AppDatabase& first = AppDatabase::instance();
-    EXPECT_EQ(first.connection().path(), orvoFile("app.db"));
-    EXPECT_FALSE(QFile::exists(orvoFile("app.db")));  // nothing opened before the first statement
-    EXPECT_EQ(&AppDatabase::instance(QStringLiteral("someone")), &first);
-    EXPECT_EQ(&AppDatabase::getInstance(), &first);
+    EXPECT_THROW((void)AppDatabase::getInstance(), NoOpenDatabaseError);
+    EXPECT_THROW((void)AppDatabase::openForWorker(), NoOpenDatabaseError);
+    EXPECT_FALSE(AppDatabase::hasInstance());
+    EXPECT_FALSE(AppDatabase::currentUsername());
+    EXPECT_FALSE(QFile::exists(orvoFile("app.db"))) << "no shared file is opened in its place";
 }
 
-TEST_F(AppDatabaseInstanceTest, SwitchingUsersReplacesTheInstance)
+TEST_F(AppDatabaseInstanceTest, SwitchingUsersReplacesTheInstanceAndSignOutLeavesNoFile)
 {
     AppDatabase::reinitializeForUser(QStringLiteral("cashier1"));
     AppDatabase* cashier = &AppDatabase::getInstance();
     EXPECT_EQ(cashier->connection().path(), orvoFile("app_cashier1.db"));
+    EXPECT_FALSE(QFile::exists(orvoFile("app_cashier1.db")));  // nothing opened before the first statement
     AppDatabase::reinitializeForUser(QStringLiteral("cashier1"));
     EXPECT_EQ(&AppDatabase::getInstance(), cashier);
 
@@ -389,10 +390,17 @@ TEST_F(AppDatabaseInstanceTest, SwitchingUsersReplacesTheInstance)
     EXPECT_NE(worker.get(), cashier);
     EXPECT_EQ(worker->connection().path(), cashier->connection().path());
 
+    AppDatabase::reinitializeForUser(QStringLiteral("cashier2"));
+    EXPECT_EQ(AppDatabase::getInstance().connection().path(), orvoFile("app_cashier2.db"));
+    EXPECT_EQ(AppDatabase::currentUsername(), QStringLiteral("cashier2"));
+
+    // Signed out: nothing answers with the previous user's file or "app.db".
     AppDatabase::closeDatabase();
     EXPECT_FALSE(AppDatabase::hasInstance());
-    EXPECT_EQ(AppDatabase::currentUsername(), QStringLiteral("cashier1"));
-    EXPECT_EQ(AppDatabase::getInstance().connection().path(), orvoFile("app_cashier1.db"));
+    EXPECT_FALSE(AppDatabase::currentUsername());
+    EXPECT_THROW((void)AppDatabase::getInstance(), NoOpenDatabaseError);
+    EXPECT_THROW((void)AppDatabase::openForWorker(), NoOpenDatabaseError);
+    EXPECT_FALSE(QFile::exists(orvoFile("app.db")));
 }
 
 TEST_F(AppDatabaseInstanceTest, ABadUserNameChangesNothingAndMakesNoFile)

@@ -118,8 +118,14 @@ qint64 DocumentDataService::store(const QDateTime& date, const Contact& customer
                                   PaymentStatus paymentStatus, const InvoiceOptions& options, bool cancelled)
 {
     checkStorable(customer, lines);
-    // One reading of the money settings for the document and all its lines.
-    const MoneySettings money = MoneySettings::current();
+    // One reading of the money settings for the document and all its lines;
+    // never the start values of a session whose file was not read yet.
+    const std::optional<MoneySettings> loaded = MoneySettings::loaded();
+    if (!loaded) {
+        throw BusinessRuleError(QStringLiteral("The money settings of this business file are not loaded yet: "
+                                               "the document was not stored"));
+    }
+    const MoneySettings money = *loaded;
     const DocumentTotals totals = computeTotals(lines, cancelled ? std::nullopt : options.orderDiscountPercent,
                                                 money.taxPercentage, money.taxIncluded);
     const sql::DateTime now = sql::DateTime::currentDateTime();

@@ -1,6 +1,7 @@
 #include "app/features/core/feature_manager.h"
 
 #include "app/core/app_logger.h"
+#include "app/core/user_session.h"
 #include "app/data/app_database.h"
 #include "app/features/ecommerce/ecommerce_feature.h"
 #include "app/features/expenses/expenses_feature.h"
@@ -59,10 +60,22 @@ void FeatureManager::registerAll()
     registerFeature(std::make_unique<ZibboFeature>());
 }
 
+bool FeatureManager::isInitialized() const
+{
+    const auto session = UserSession::current();
+    return session && readFor_.lock() == session;
+}
+
 void FeatureManager::initialize()
 {
-    const std::optional<QString> user = AppDatabase::currentUsername();
-    if (initialized_ && initializedFor_ == user) return;
+    const auto session = UserSession::current();
+    if (!session) {
+        AppLogger::w(QStringLiteral("No user is signed in - no feature switches to read"));
+        clear();
+        return;
+    }
+    if (isInitialized()) return;
+    const std::optional<QString> user = session->username();
     if (features_.empty()) {
         AppLogger::i(QStringLiteral("Initializing Feature Manager..."));
         registerAll();
@@ -72,20 +85,17 @@ void FeatureManager::initialize()
         AppLogger::i(QStringLiteral("Reading feature switches for user: ") + user.value_or(QStringLiteral("(none)")));
     }
     // Nothing of the previous user's file may survive a failed read.
-    initialized_ = false;
-    for (const auto& feature : features_) feature->resetState();
+    clear();
 
     AppLogger::i(QStringLiteral("Initializing individual features..."));
     for (const auto& feature : features_) feature->initialize();
-    initialized_ = true;
-    initializedFor_ = user;
+    readFor_ = session;
     AppLogger::i(QStringLiteral("Feature Manager initialized with %1 features").arg(features_.size()));
 }
 
 void FeatureManager::clear()
 {
-    initialized_ = false;
-    initializedFor_.reset();
+    readFor_.reset();
     for (const auto& feature : features_) feature->resetState();
 }
 
@@ -97,7 +107,7 @@ void FeatureManager::resetForTesting()
 
 bool FeatureManager::isFeatureEnabled(const QString& featureId) const
 {
-    if (!initialized_) return false;
+    if (!isInitialized()) return false;
     for (const auto& feature : features_) {
         if (feature->featureId() == featureId) return feature->isEnabled();
     }
@@ -114,7 +124,7 @@ std::vector<AppFeature*> FeatureManager::getAllFeatures() const
 
 AppFeature* FeatureManager::switchable(const QString& featureId) const
 {
-    if (initialized_) {
+    if (isInitialized()) {
         for (const auto& feature : features_) {
             if (feature->featureId() == featureId) return feature.get();
         }
@@ -163,7 +173,7 @@ bool FeatureManager::disableFeature(const QString& featureId)
 void FeatureManager::refreshAllFeatureStates()
 {
     AppLogger::i(QStringLiteral("Refreshing all feature states from database"));
-    if (initialized_) {
+    if (isInitialized()) {
         for (const auto& feature : features_) {
             const QString id = feature->featureId();
             // Read once per user by initialize().

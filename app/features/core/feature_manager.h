@@ -1,7 +1,8 @@
 // The process-wide registry of the fourteen business modules. Every caller asks
 // isFeatureEnabled, which answers from memory. initialize() reads every switch
-// of the open user file; called again after another user's file was opened it
-// first forgets the previous user's switches and reads them all again.
+// of the signed-in user's file; the switches in memory belong to that user's
+// session (UserSession): once it ends nothing is on, and the next session's
+// initialize() forgets them and reads them all again.
 // UI thread; the registry owns the module objects for the life of the process.
 #pragma once
 
@@ -17,16 +18,19 @@
 
 namespace orvo {
 
+class UserSession;
+
 class FeatureManager {
 public:
     [[nodiscard]] static FeatureManager& instance();
 
     // Registers the modules on the first call and reads every switch. A later call
-    // for the same user's file returns at once (use refreshAllFeatureStates to
-    // re-read); for another user's file, or after clear(), everything is read
-    // again from the modules' start values. Never throws.
+    // in the same session returns at once (use refreshAllFeatureStates to
+    // re-read); in another session, or after clear(), everything is read again
+    // from the modules' start values. Without a session nothing is read. Never throws.
     void initialize();
-    [[nodiscard]] bool isInitialized() const { return initialized_; }
+    // The switches in memory were read in the current session.
+    [[nodiscard]] bool isInitialized() const;
 
     // The module's value in memory; false for an unknown id and while not initialised.
     [[nodiscard]] bool isFeatureEnabled(const QString& featureId) const;
@@ -54,9 +58,8 @@ private:
     [[nodiscard]] AppFeature* switchable(const QString& featureId) const;
 
     std::vector<std::unique_ptr<AppFeature>> features_;
-    bool initialized_ = false;
-    // Whose file the switches in memory come from.
-    std::optional<QString> initializedFor_;
+    // The session whose switches are in memory; expired once it ended.
+    std::weak_ptr<UserSession> readFor_;
     QObject context_;
 };
 

@@ -158,7 +158,7 @@ void ConnectivityService::markSuccessfulConnection()
     }
 }
 
-void ConnectivityService::shouldSkipLogin(QObject* context, std::function<void(bool)> done)
+void ConnectivityService::shouldSkipLogin(QObject* context, std::function<void(StoredSignIn)> done)
 {
     AppLogger::i(QStringLiteral("Checking if should skip login..."));
     AppLogger::i(QStringLiteral("PostgreSQL connected: ") + yesNo(connected_));
@@ -174,34 +174,36 @@ void ConnectivityService::shouldSkipLogin(QObject* context, std::function<void(b
     });
 }
 
-void ConnectivityService::continueSkipCheck(QObject* context, std::function<void(bool)> done)
+void ConnectivityService::continueSkipCheck(QObject* context, std::function<void(StoredSignIn)> done)
 {
-    auto unreachable = [this, done](bool) {
-        // An unreachable server cannot validate anything: answering false lets
-        // the offline window decide instead of a doomed online validation.
+    auto unreachable = [this, done] {
+        // An unreachable server cannot validate anything: the offline window
+        // decides instead of a doomed online validation.
         const bool recent = hasRecentSuccessfulConnection();
         AppLogger::i(QStringLiteral("Has recent successful connection: ") + yesNo(recent));
         AppLogger::i(QStringLiteral("Not skipping login - conditions not met"));
-        if (done) done(false);
+        if (done) done(StoredSignIn::unverified);
     };
     if (!connected_) {
-        unreachable(false);
+        unreachable();
         return;
     }
     AppLogger::i(QStringLiteral("Connected to PostgreSQL, validating stored credentials..."));
-    validateStoredCredentials(context, [this, done, unreachable](bool valid) {
-        AppLogger::i(QStringLiteral("Stored credentials valid: ") + yesNo(valid));
-        if (valid) {
+    validateStoredCredentials(context, [this, done, unreachable](StoredSignIn answer) {
+        AppLogger::i(QStringLiteral("Stored credentials valid: ") + yesNo(answer == StoredSignIn::accepted));
+        if (answer == StoredSignIn::accepted) {
             AppLogger::i(QStringLiteral("Skipping login - valid PostgreSQL authentication"));
-            if (done) done(true);
+            if (done) done(answer);
             return;
         }
         if (!connected_) {
-            unreachable(false);
+            unreachable();
             return;
         }
-        AppLogger::i(QStringLiteral("Not skipping login - conditions not met"));
-        if (done) done(false);
+        AppLogger::i(answer == StoredSignIn::rejected
+                         ? QStringLiteral("Not skipping login - the server refused the stored sign-in")
+                         : QStringLiteral("Not skipping login - conditions not met"));
+        if (done) done(answer);
     });
 }
 
@@ -219,7 +221,8 @@ bool ConnectivityService::hasRecentSuccessfulConnection() const
         AppLogger::i(QStringLiteral("Last connection: ") + dateText(*last));
         AppLogger::i(QStringLiteral("Current time: ") + dateText(now));
         AppLogger::i(QStringLiteral("Difference: %1 hours").arg(hours));
-        const bool recent = hours < 49;
+        // A connection "in the future" means the clock was set back: not recent.
+        const bool recent = now >= *last && hours < 49;
         AppLogger::i(QStringLiteral("Within 48 hours: ") + yesNo(recent));
         return recent;
     } catch (const std::exception& error) {
@@ -228,18 +231,18 @@ bool ConnectivityService::hasRecentSuccessfulConnection() const
     }
 }
 
-void ConnectivityService::validateStoredCredentials(QObject* context, std::function<void(bool)> done)
+void ConnectivityService::validateStoredCredentials(QObject* context, std::function<void(StoredSignIn)> done)
 {
     if (!connected_) {
         AppLogger::i(QStringLiteral("Cannot validate credentials - not connected to PostgreSQL"));
-        if (done) done(false);
+        if (done) done(StoredSignIn::unverified);
         return;
     }
     const QString username = Preferences::getString(QLatin1String(kLastAuthenticatedUserKey)).value_or(QString());
     QPointer<QObject> guard = context;
     const bool guarded = context != nullptr;
-    auto deliver = [guard, guarded, done](bool valid) {
-        if (done && (!guarded || guard)) done(valid);
+    auto deliver = [guard, guarded, done](StoredSignIn answer) {
+        if (done && (!guarded || guard)) done(answer);
     };
     secureStore().read(QLatin1String(kLastAuthenticatedPasswordKey), this,
                        [this, username, deliver](const SecretResult& secret) {
@@ -250,23 +253,28 @@ void ConnectivityService::validateStoredCredentials(QObject* context, std::funct
         AppLogger::i(QStringLiteral("Has stored password: ") + yesNo(hasPassword));
         if (username.isEmpty() || !hasPassword) {
             AppLogger::i(QStringLiteral("No stored credentials found"));
-            deliver(false);
+            deliver(StoredSignIn::unverified);
             return;
         }
         AppLogger::i(QStringLiteral("Validating credentials against PostgreSQL..."));
         const QString password = *secret.value;
         QtConcurrent::run([username, password] {
-            return PostgresService::instance().authenticateUserWithDetails(username, password);
+            // A start only re-checks the password; the schema work belongs to a sign-in.
+            return PostgresService::instance().authenticateUserWithDetails(
+                username, password, {}, PostgresService::AccountSetup::credentialsOnly);
         }).then(this, [this, deliver](const AuthResult& result) {
             AppLogger::i(QStringLiteral("Authentication result: ") + yesNo(result.success));
             if (result.success) {
                 if (result.user) storeAuthenticationResult(*result.user);
-                deliver(true);
+                deliver(StoredSignIn::accepted);
                 return;
             }
             AppLogger::i(QStringLiteral("Authentication error: ") + result.error.value_or(QString()));
-            // The failure may be the server going away: the flag follows it.
-            testPostgresConnection(nullptr, [deliver] { deliver(false); });
+            // The failure may be the server going away: the flag follows it,
+            // and only a server still answering has refused the sign-in.
+            testPostgresConnection(nullptr, [this, deliver] {
+                deliver(connected_ ? StoredSignIn::rejected : StoredSignIn::unverified);
+            });
         });
     });
 }

@@ -42,18 +42,25 @@ public:
     // The answer of a user look-up on the server.
     enum class UserLookup { found, notFound, unreachable };
 
+    // What the server says of the stored sign-in.
+    enum class StoredSignIn {
+        accepted,    // it signs in: a start may skip the login page
+        rejected,    // the server answered and refused it (password changed, user removed)
+        unverified,  // it could not be asked: server unreachable, or nothing stored to ask with
+    };
+
     [[nodiscard]] static ConnectivityService& instance();
 
     // Probes once and follows the machine's network changes from then on;
     // `done` runs on the UI thread when the first probe has set the flag.
     void initialize(QObject* context = nullptr, std::function<void()> done = {});
     // Whether a start may skip the login page: only when the server answers
-    // and accepts the stored sign-in. An unreachable server answers false, so
-    // the offline window decides.
-    void shouldSkipLogin(QObject* context, std::function<void(bool)> done);
+    // and accepts the stored sign-in. Only an unverified answer leaves the
+    // decision to the offline window; a rejection means the login page.
+    void shouldSkipLogin(QObject* context, std::function<void(StoredSignIn)> done);
     // Whether the stored sign-in is accepted by the server now (which also
     // makes that account the current one and rewrites the stored session).
-    void validateStoredCredentials(QObject* context, std::function<void(bool)> done);
+    void validateStoredCredentials(QObject* context, std::function<void(StoredSignIn)> done);
     // Whether the server answered within the last 48 whole hours.
     [[nodiscard]] bool hasRecentSuccessfulConnection() const;
 
@@ -91,7 +98,7 @@ private:
     void startMonitoring();
     void handleNetworkChange(bool usable);
     void testPostgresConnection(QObject* context, std::function<void()> done);
-    void continueSkipCheck(QObject* context, std::function<void(bool)> done);
+    void continueSkipCheck(QObject* context, std::function<void(StoredSignIn)> done);
     void setConnected(bool connected);
     void markSuccessfulConnection();
     static void storeAuthenticationResult(const QVariantMap& user);

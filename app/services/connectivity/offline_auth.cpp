@@ -13,7 +13,7 @@ void OfflineAuth::markLoggedIn()
 {
     try {
         Preferences::setInt(QLatin1String(kLastLoginAtKey), SessionClock::nowMs());
-        Preferences::setInt(QLatin1String(kValidityHoursKey), kDefaultValidityHours);
+        Preferences::setInt(QLatin1String(kValidityHoursKey), kWindowHours);
     } catch (const std::exception&) {
         // The window simply stays as it was.
     }
@@ -24,9 +24,9 @@ bool OfflineAuth::hasRecentSession()
     try {
         const auto lastLogin = Preferences::getInt(QLatin1String(kLastLoginAtKey));
         if (!lastLogin) return false;
-        const qint64 hours = Preferences::getInt(QLatin1String(kValidityHoursKey)).value_or(kDefaultValidityHours);
         const qint64 elapsed = SessionClock::nowMs() - *lastLogin;
-        return elapsed <= hours * 3600 * 1000;
+        // A sign-in "in the future" means the clock was set back: not a way to stretch the window.
+        return elapsed >= 0 && elapsed <= qint64(kWindowHours) * 3600 * 1000;
     } catch (const std::exception&) {
         return false;
     }

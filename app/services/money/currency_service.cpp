@@ -25,7 +25,11 @@ double roundHalfAway(double value)
 
 void CurrencyService::initialize()
 {
-    initialize(AppDatabase::getInstance());
+    try {
+        initialize(AppDatabase::getInstance());
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error loading currency settings"), error);  // nobody signed in
+    }
 }
 
 void CurrencyService::initialize(AppDatabase& db)
@@ -33,18 +37,20 @@ void CurrencyService::initialize(AppDatabase& db)
     try {
         const auto rows = SettingsQueries(db).getSettings();
         if (rows.empty()) return;
-        const auto& r = rows.front();
-        MoneySettings::update([&](MoneySettings& m) {
-            m.mainCurrency = r.mainCurrency;
-            m.exchangeRate = r.exchangeRate;
-            m.usdDecimalPlaces = int(r.usdDecimalPlaces.value_or(2));
-            m.usdRoundingIncrement = r.usdRoundingIncrement.value_or(0.01);
-            m.lbpDecimalPlaces = int(r.lbpDecimalPlaces.value_or(0));
-            m.lbpRoundingIncrement = r.lbpRoundingIncrement.value_or(1000.0);
-        });
+        MoneySettings::update([&](MoneySettings& m) { readRow(rows.front(), m); });
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error loading currency settings"), error);
     }
+}
+
+void CurrencyService::readRow(const db::Setting& r, MoneySettings& m)
+{
+    m.mainCurrency = r.mainCurrency;
+    m.exchangeRate = r.exchangeRate;
+    m.usdDecimalPlaces = int(r.usdDecimalPlaces.value_or(2));
+    m.usdRoundingIncrement = r.usdRoundingIncrement.value_or(0.01);
+    m.lbpDecimalPlaces = int(r.lbpDecimalPlaces.value_or(0));
+    m.lbpRoundingIncrement = r.lbpRoundingIncrement.value_or(1000.0);
 }
 
 void CurrencyService::updateSettings(const QString& mainCurrency, double exchangeRate)

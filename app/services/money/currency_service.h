@@ -1,6 +1,6 @@
 // The business's main currency and exchange rate, conversion between USD and
 // the main currency, rounding per currency and the text form of amounts: the
-// money format of the whole system. Static members over the process-wide
+// money format of the whole system. Static members over the signed-in user's
 // MoneySettings; reads are synchronous and safe on any thread.
 #pragma once
 
@@ -11,13 +11,19 @@
 namespace orvo {
 
 class AppDatabase;
+namespace db {
+struct Setting;
+}
 
 class CurrencyService {
 public:
-    // Loads currency, rate and rounding from the first settings row; no row
-    // changes nothing; a failure is logged and the values stay.
+    // The till's own load: currency, rate and rounding from the first settings
+    // row; no row changes nothing (the session began with the start values);
+    // a failure is logged and the values stay.
     static void initialize(AppDatabase& db);
     static void initialize();
+    // The row's currency, rate and rounding into `m`, absent values as the start values.
+    static void readRow(const db::Setting& row, MoneySettings& m);
     static void updateSettings(const QString& mainCurrency, double exchangeRate);
 
     [[nodiscard]] static QString mainCurrency() { return MoneySettings::current().mainCurrency; }

@@ -8,7 +8,11 @@ namespace orvo {
 
 void PosDisplaySettings::initialize()
 {
-    initialize(AppDatabase::getInstance());
+    try {
+        initialize(AppDatabase::getInstance());
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error loading POS display settings"), error);  // nobody signed in
+    }
 }
 
 void PosDisplaySettings::initialize(AppDatabase& db)

@@ -9,7 +9,11 @@ namespace orvo {
 
 void TaxService::initialize()
 {
-    initialize(AppDatabase::getInstance());
+    try {
+        initialize(AppDatabase::getInstance());
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error loading tax settings"), error);  // nobody signed in
+    }
 }
 
 void TaxService::initialize(AppDatabase& db)
@@ -17,15 +21,17 @@ void TaxService::initialize(AppDatabase& db)
     try {
         const auto rows = SettingsQueries(db).getSettings();
         if (rows.empty()) return;
-        const auto& r = rows.front();
-        MoneySettings::update([&](MoneySettings& m) {
-            m.taxPercentage = r.taxPercentage;
-            m.showTaxes = r.showTaxes;
-            m.taxIncluded = r.taxIncluded;
-        });
+        MoneySettings::update([&](MoneySettings& m) { readRow(rows.front(), m); });
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error loading tax settings"), error);
     }
+}
+
+void TaxService::readRow(const db::Setting& r, MoneySettings& m)
+{
+    m.taxPercentage = r.taxPercentage;
+    m.showTaxes = r.showTaxes;
+    m.taxIncluded = r.taxIncluded;
 }
 
 void TaxService::updateTaxPercentage(double percentage)

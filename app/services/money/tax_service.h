@@ -1,18 +1,25 @@
 // The business's tax percentage, whether taxes are shown and whether prices
-// include tax, with the two tax formulas. Static members over the process-wide
-// MoneySettings; reads are synchronous and safe on any thread.
+// include tax, with the two tax formulas. Static members over the signed-in
+// user's MoneySettings; reads are synchronous and safe on any thread.
 #pragma once
 
 namespace orvo {
 
 class AppDatabase;
+struct MoneySettings;
+namespace db {
+struct Setting;
+}
 
 class TaxService {
 public:
-    // Loads the three values from the first settings row; no row changes
-    // nothing; a failure is logged and the values stay.
+    // The till's own load: the three values from the first settings row; no
+    // row changes nothing (the session began with the start values); a
+    // failure is logged and the values stay.
     static void initialize(AppDatabase& db);
     static void initialize();
+    // The row's three tax values into `m`.
+    static void readRow(const db::Setting& row, MoneySettings& m);
     static void updateTaxPercentage(double percentage);
     static void updateShowTaxes(bool show);
     static void updateTaxIncluded(bool included);

@@ -3,6 +3,7 @@
 #include "app/core/app_logger.h"
 #include "app/core/service_locator.h"
 #include "app/data/app_database.h"
+#include "app/services/money/money_settings_loader.h"
 #include "app/services/sync/auto_sync_service.h"
 
 namespace orvo {
@@ -19,9 +20,9 @@ void setupInjector()
 {
     ServiceLocator& locator = sl();
     if (locator.isRegistered<AppDatabase>()) return;
-    // AppDatabase keeps its one open instance itself; the locator answers
-    // whichever instance is open at the moment of asking.
-    locator.registerDelegate<AppDatabase>([]() -> AppDatabase& { return AppDatabase::instance(); });
+    // The signed-in user's file, as AppDatabase::getInstance answers it at the
+    // moment of asking: one accessor, and none at all while nobody is signed in.
+    locator.registerDelegate<AppDatabase>([]() -> AppDatabase& { return AppDatabase::getInstance(); });
     locator.registerInstanceRef(&AutoSyncService::instance());
     // Writers below the services layer ask for sync through this interface.
     locator.registerInstanceRef<SyncTriggers>(&AutoSyncService::instance());
@@ -30,6 +31,13 @@ void setupInjector()
 void reinitializeDatabaseForUser(const QString& username)
 {
     AppDatabase::reinitializeForUser(username);
+    try {
+        // The first statement opens the file: a file this program refuses fails here, not later.
+        MoneySettingsLoader::load(AppDatabase::getInstance());
+    } catch (...) {
+        AppDatabase::closeDatabase();  // no half-open session stays behind
+        throw;
+    }
     if (!featureRefresh()) return;
     try {
         featureRefresh()();

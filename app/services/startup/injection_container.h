@@ -11,9 +11,10 @@ namespace orvo {
 // Registers the process's services once; a second call changes nothing.
 void setupInjector();
 
-// Opens `username`'s database (closing another user's first; a failure
-// reaches the caller), registers the per-user services again and refreshes
-// the business-module switches (a failure there is logged, not passed on).
+// Begins `username`'s session: opens the user's file (ending another user's
+// session first) and loads its money settings; a failure ends the new session
+// and reaches the caller. Then refreshes the business-module switches (a
+// failure there is logged, not passed on).
 void reinitializeDatabaseForUser(const QString& username);
 
 // How the module switches are re-read after a user change; set by the

@@ -1,12 +1,15 @@
 // A fresh business database in a temporary folder, with a recording stand-in
-// for the sync triggers and the money settings back at their start values.
+// for the sync triggers and a signed-in session whose money settings were
+// loaded from that file (a new file: the start values).
 #pragma once
 
 #include "app/core/service_locator.h"
 #include "app/core/sync_triggers.h"
+#include "app/core/user_session.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service.h"
 #include "app/models/money_settings.h"
+#include "app/services/money/money_settings_loader.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
@@ -37,12 +40,14 @@ protected:
         db = AppDatabase::open(path);
         sl().resetForTesting();
         sl().registerInstanceRef<SyncTriggers>(&triggers);
-        MoneySettings::resetForTesting();
+        // A signed-in user whose money settings were read from this file, as at sign-in.
+        UserSession::begin(QStringLiteral("test"));
+        MoneySettingsLoader::load(*db);
     }
     void TearDown() override
     {
         sl().resetForTesting();
-        MoneySettings::resetForTesting();
+        UserSession::end();
         db.reset();
     }
 

@@ -100,11 +100,11 @@ TEST_F(DocumentsTest, KindsThatDoNotMoveStockOnCreation)
 
 TEST_F(DocumentsTest, AnLbpSaleKeepsLbpAmountsWithItsCodeAndRate)
 {
-    MoneySettings::update([](MoneySettings& m) {
-        m.mainCurrency = QStringLiteral("LBP");
-        m.exchangeRate = 89500;
-        m.taxPercentage = 0;
-    });
+    // The file's own settings, read the way a sign-in reads them.
+    db->connection().exec("INSERT INTO settings (id, main_currency, exchange_rate, tax_percentage, tax_included) "
+                          "VALUES (1, 'LBP', 89500, 0, 0) ON CONFLICT (id) DO UPDATE SET main_currency = 'LBP', "
+                          "exchange_rate = 89500, tax_percentage = 0, tax_included = 0");
+    MoneySettingsLoader::load(*db);
     // The till priced $10 of tea at 895,000 LBP.
     const qint64 id = ds().documents().addInvoice(QDateTime::currentDateTime(), buyer, {line(tea, 1, 895000.0)},
                                                   OrderType::posOrder, PaymentStatus::unpaid);

@@ -20,6 +20,7 @@
 namespace {
 
 using orvo::ConnectivityService;
+using StoredSignIn = orvo::ConnectivityService::StoredSignIn;
 using orvo::Preferences;
 
 // A loopback port nothing listens on.
@@ -55,11 +56,11 @@ protected:
     }
 
     template <class Start>
-    std::optional<bool> answerOf(Start start)
+    std::optional<StoredSignIn> answerOf(Start start)
     {
-        std::optional<bool> answer;
+        std::optional<StoredSignIn> answer;
         QObject context;
-        start(&context, [&answer](bool value) { answer = value; });
+        start(&context, [&answer](StoredSignIn value) { answer = value; });
         EXPECT_TRUE(QTest::qWaitFor([&answer] { return answer.has_value(); }, 30000));
         return answer;
     }
@@ -111,7 +112,7 @@ TEST_F(ConnectivityServiceTest, SkipLoginOnlyWhenTheServerAcceptsTheStoredSignIn
     env.addUser(QStringLiteral("real_amira"), orvo::PasswordHasher::hash(QStringLiteral("secret1")), db);
     const auto skip = [this](QObject* c, auto done) { service.shouldSkipLogin(c, done); };
 
-    EXPECT_EQ(answerOf(skip), false) << "nothing stored";
+    EXPECT_EQ(answerOf(skip), StoredSignIn::unverified) << "nothing stored: the offline window decides";
     EXPECT_TRUE(service.isPostgresConnected());
 
     storeAndSettle(QStringLiteral("amira"), QStringLiteral("secret1"));
@@ -120,19 +121,23 @@ TEST_F(ConnectivityServiceTest, SkipLoginOnlyWhenTheServerAcceptsTheStoredSignIn
     EXPECT_EQ(store.contents().value(QLatin1String(ConnectivityService::kLastAuthenticatedPasswordKey)),
               QStringLiteral("secret1"));
     Preferences::setString(QStringLiteral("auth.stored_build_mode"), QStringLiteral("release"));
-    EXPECT_EQ(answerOf(skip), true);
+    EXPECT_EQ(answerOf(skip), StoredSignIn::accepted);
     EXPECT_EQ(Preferences::getString(QStringLiteral("auth.stored_username")), QStringLiteral("amira"));
     EXPECT_EQ(Preferences::getString(QStringLiteral("auth.stored_user_db")), db);
     EXPECT_EQ(Preferences::getString(QStringLiteral("auth.stored_build_mode")), QStringLiteral("release"));
 
+    // The server is up and refuses: a password changed elsewhere, a user removed.
     storeAndSettle(QStringLiteral("amira"), QStringLiteral("wrong-password"));
-    EXPECT_EQ(answerOf(skip), false);
+    EXPECT_EQ(answerOf(skip), StoredSignIn::rejected);
+    storeAndSettle(QStringLiteral("omar"), QStringLiteral("secret1"));
+    EXPECT_EQ(answerOf(skip), StoredSignIn::rejected);
+    EXPECT_TRUE(service.isPostgresConnected());
 
     // Server down but a recent connection: still no skip, so the offline window decides.
     storeAndSettle(QStringLiteral("amira"), QStringLiteral("secret1"));
     env.useSettings(QStringLiteral("DB_PORT=%1\n").arg(closedPort()));
     EXPECT_TRUE(service.hasRecentSuccessfulConnection());
-    EXPECT_EQ(answerOf(skip), false);
+    EXPECT_EQ(answerOf(skip), StoredSignIn::unverified);
     EXPECT_FALSE(service.isPostgresConnected()) << "the stored-credential check found the server gone";
 }
 
@@ -159,7 +164,7 @@ TEST_F(ConnectivityServiceTest, ClearingTheSignInLeavesNothingToValidate)
     EXPECT_TRUE(store.contents().isEmpty());
     EXPECT_FALSE(Preferences::getString(QLatin1String(ConnectivityService::kLastAuthenticatedUserKey)).has_value());
     orvo::test::LogCapture log;
-    EXPECT_EQ(answerOf([this](QObject* c, auto done) { service.validateStoredCredentials(c, done); }), false);
+    EXPECT_EQ(answerOf([this](QObject* c, auto done) { service.validateStoredCredentials(c, done); }), StoredSignIn::unverified);
     EXPECT_TRUE(log.text().contains(QStringLiteral("No stored credentials found")));
 }
 
@@ -172,7 +177,7 @@ TEST_F(ConnectivityServiceTest, AnswerIsDroppedWhenItsContextIsGone)
     });
     bool called = false;
     auto context = std::make_unique<QObject>();
-    service.shouldSkipLogin(context.get(), [&called](bool) { called = true; });
+    service.shouldSkipLogin(context.get(), [&called](StoredSignIn) { called = true; });
     context.reset();
     release = true;
     QTest::qWait(200);

@@ -35,10 +35,18 @@ TEST_F(SessionWindows, OfflineWindowIsFortyEightHoursInclusive)
         bool recent;
     };
     for (const Case c : {Case{0, true}, Case{47 * kHour, true}, Case{48 * kHour, true}, Case{48 * kHour + 1000, false},
-                         Case{-24 * kHour, true} /* a clock set back */, Case{72 * kHour, false}}) {
+                         Case{-1000, false}, Case{-24 * kHour, false} /* a clock set back */, Case{72 * kHour, false}}) {
         now = kStart + c.elapsed;
         EXPECT_EQ(OfflineAuth::hasRecentSession(), c.recent) << c.elapsed;
     }
+
+    // The window is the program's, not the preference file's.
+    orvo::Preferences::setInt(QLatin1String(OfflineAuth::kValidityHoursKey), 10000);
+    now = kStart + 72 * kHour;
+    EXPECT_FALSE(OfflineAuth::hasRecentSession());
+    orvo::Preferences::setInt(QLatin1String(OfflineAuth::kValidityHoursKey), 1);
+    now = kStart + 47 * kHour;
+    EXPECT_TRUE(OfflineAuth::hasRecentSession());
 
     OfflineAuth::clear();
     now = kStart;
@@ -55,7 +63,8 @@ TEST_F(SessionWindows, RecentConnectionCountsWholeHoursBelowFortyNine)
         qint64 elapsed;
         bool recent;
     };
-    for (const Case c : {Case{48 * kHour + 59 * 60 * 1000, true}, Case{49 * kHour, false}, Case{-5 * kHour, true}}) {
+    for (const Case c : {Case{48 * kHour + 59 * 60 * 1000, true}, Case{49 * kHour, false},
+                         Case{-5 * kHour, false} /* a clock set back */, Case{-1000, false}}) {
         now = kStart + c.elapsed;
         EXPECT_EQ(service.hasRecentSuccessfulConnection(), c.recent) << c.elapsed;
     }

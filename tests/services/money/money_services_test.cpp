@@ -5,7 +5,9 @@
 #include "app/services/money/historical_currency_service.h"
 #include "app/services/money/pos_display_settings.h"
 #include "app/services/money/tax_service.h"
+#include "app/core/user_session.h"
 #include "app/data/app_database.h"
+#include "app/services/money/money_settings_loader.h"
 
 #include <QTemporaryDir>
 
@@ -15,10 +17,11 @@ using namespace orvo;
 
 namespace {
 
+// A signed-in user: the money settings are the session's.
 class MoneyTest : public ::testing::Test {
 protected:
-    void SetUp() override { MoneySettings::resetForTesting(); }
-    void TearDown() override { MoneySettings::resetForTesting(); }
+    void SetUp() override { UserSession::begin(QStringLiteral("cashier")); }
+    void TearDown() override { UserSession::end(); }
 };
 
 }  // namespace
@@ -114,4 +117,45 @@ TEST_F(MoneyTest, InitializeReadsTheSettingsRowAndKeepsValuesWithoutOne)
     EXPECT_TRUE(TaxService::taxIncluded());
     EXPECT_TRUE(PosDisplaySettings::slimCartStyle);
     PosDisplaySettings::slimCartStyle = false;
+}
+
+TEST_F(MoneyTest, EachUserStartsFromTheirOwnFileNeverFromThePreviousUsers)
+{
+    QTemporaryDir dir;
+    auto lbpFile = AppDatabase::open(dir.filePath(QStringLiteral("app_lbp.db")));
+    lbpFile->connection().exec("INSERT INTO settings (main_currency, exchange_rate, tax_percentage, tax_included, "
+                               "lbp_rounding_increment) VALUES ('LBP', 89500, 11, 1, 500)");
+    auto emptyFile = AppDatabase::open(dir.filePath(QStringLiteral("app_new.db")));
+
+    EXPECT_FALSE(MoneySettings::loaded()) << "nothing is read before the file is";
+    MoneySettingsLoader::load(*lbpFile);
+    ASSERT_TRUE(MoneySettings::loaded());
+    EXPECT_EQ(CurrencyService::mainCurrency(), QStringLiteral("LBP"));
+    EXPECT_DOUBLE_EQ(CurrencyService::exchangeRate(), 89500);
+    EXPECT_DOUBLE_EQ(CurrencyService::getRoundingIncrement(QStringLiteral("LBP")), 500);
+    EXPECT_DOUBLE_EQ(TaxService::taxPercentage(), 11);
+    EXPECT_TRUE(TaxService::taxIncluded());
+
+    // The next user's file has no settings row: the start values, not the LBP user's.
+    UserSession::begin(QStringLiteral("next"));
+    EXPECT_FALSE(MoneySettings::loaded());
+    EXPECT_EQ(MoneySettings::current(), MoneySettings{});
+    MoneySettingsLoader::load(*emptyFile);
+    EXPECT_EQ(MoneySettings::loaded(), MoneySettings{});
+
+    // Signed out: nothing to read, nothing to change.
+    UserSession::end();
+    EXPECT_FALSE(MoneySettings::loaded());
+    EXPECT_EQ(CurrencyService::mainCurrency(), QStringLiteral("USD"));
+    EXPECT_THROW(CurrencyService::updateSettings(QStringLiteral("LBP"), 1), std::logic_error);
+    EXPECT_THROW(MoneySettingsLoader::load(*lbpFile), std::logic_error);
+}
+
+TEST_F(MoneyTest, AFileThatCannotBeReadLeavesTheSettingsNotLoaded)
+{
+    QTemporaryDir dir;
+    auto db = AppDatabase::open(dir.filePath(QStringLiteral("app_broken.db")));
+    db->connection().exec("DROP TABLE settings");
+    EXPECT_ANY_THROW(MoneySettingsLoader::load(*db));
+    EXPECT_FALSE(MoneySettings::loaded());
 }
