@@ -11,6 +11,7 @@
 #include "tests/services/remote/remote_test_env.h"
 #include "tests/support/temp_preferences.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -216,6 +217,8 @@ TEST_F(AuthProviderTest, SignOutClearsTheSessionTheSecretAndTheOfflineWindow)
     EXPECT_FALSE(auth.isAuthenticated());
     EXPECT_FALSE(auth.isLoading());
     EXPECT_FALSE(orvo::AppDatabase::hasInstance());
+    EXPECT_FALSE(orvo::AppDatabase::currentUsername()) << "nothing of amira's session is left";
+    EXPECT_THROW((void)orvo::AppDatabase::getInstance(), orvo::NoOpenDatabaseError);
     EXPECT_FALSE(orvo::PostgresService::instance().dbname().has_value());
     EXPECT_FALSE(Preferences::getString(QStringLiteral("auth.stored_username")).has_value());
     EXPECT_FALSE(orvo::OfflineAuth::hasRecentSession());
@@ -236,19 +239,131 @@ TEST_F(AuthProviderTest, PasswordChangeReplacesTheStoredSecret)
     EXPECT_FALSE(auth.isLoading());
 
     ASSERT_TRUE(login(auth, QStringLiteral("amira"), QStringLiteral("secret1")).success);
+    // The loading state would replace the main window, and the asking page, by the progress view.
+    bool everLoading = false;
+    QObject::connect(&auth, &AuthProvider::changed, [&auth, &everLoading] { everLoading |= auth.isLoading(); });
     result.reset();
     auth.changePassword(QStringLiteral("wrong-pass"), QStringLiteral("secret2"), &context,
                         [&result](const LoginResult& r) { result = r; });
+    EXPECT_TRUE(auth.isChangingPassword());
     ASSERT_TRUE(QTest::qWaitFor([&result] { return result.has_value(); }, 30000));
     EXPECT_EQ(result->message, QStringLiteral("Current password is incorrect"));
+    EXPECT_FALSE(auth.isChangingPassword());
     result.reset();
     auth.changePassword(QStringLiteral("secret1"), QStringLiteral("secret2"), &context,
                         [&result](const LoginResult& r) { result = r; });
     ASSERT_TRUE(QTest::qWaitFor([&result] { return result.has_value(); }, 30000));
     EXPECT_TRUE(result->success);
+    EXPECT_FALSE(auth.isChangingPassword());
+    EXPECT_FALSE(everLoading);
+    EXPECT_TRUE(auth.isAuthenticated());
     QTest::qWait(50);
     EXPECT_EQ(store.contents().value(QLatin1String(ConnectivityService::kLastAuthenticatedPasswordKey)),
               QStringLiteral("secret2"));
+}
+
+TEST_F(AuthProviderTest, AStoredSignInTheServerRefusesGoesToTheLoginPageAndClosesTheOfflineWindow)
+{
+    const QString omarDb = env.newDatabaseName(QStringLiteral("acct"));
+    env.addUser(QStringLiteral("real_omar"), orvo::PasswordHasher::hash(QStringLiteral("secret1")), omarDb);
+    const auto onServer = [this](const char* sql, const QString& value) {
+        auto connection = env.connectMain();
+        pqxx::work work(*connection);
+        work.exec_params(sql, value.toStdString());
+        work.commit();
+    };
+    struct Case {
+        const char* what;
+        QString user;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"password changed elsewhere", QStringLiteral("amira"),
+         [&] {
+             onServer("UPDATE users SET password_hash = $1 WHERE username = 'real_amira'",
+                      orvo::PasswordHasher::hash(QStringLiteral("changed1")));
+         }},
+        {"user removed", QStringLiteral("omar"),
+         [&] { onServer("DELETE FROM users WHERE username = $1", QStringLiteral("real_omar")); }},
+    };
+    for (const Case& c : cases) {
+        {
+            AuthProvider auth;
+            ASSERT_TRUE(login(auth, c.user, QStringLiteral("secret1")).success) << c.what;
+        }
+        c.change();
+        now += kHour;  // well inside the offline window
+        auto auth = restart();
+        EXPECT_FALSE(auth->isAuthenticated()) << c.what;
+        EXPECT_FALSE(orvo::OfflineAuth::hasRecentSession()) << c.what;
+        EXPECT_FALSE(orvo::AppDatabase::hasInstance()) << c.what;
+
+        // The server going away afterwards does not open the window again.
+        stopServer();
+        EXPECT_FALSE(restart()->isAuthenticated()) << c.what;
+        env.useSettings();
+    }
+}
+
+TEST_F(AuthProviderTest, ASignInEndingOnTheVersionMismatchKeepsNothingForTheNextStart)
+{
+    {
+        AuthProvider auth;
+        ASSERT_TRUE(login(auth, QStringLiteral("amira"), QStringLiteral("secret1")).success);
+        auth.logout();
+    }
+    {
+        auto connection = env.connect(accountDb);
+        pqxx::work work(*connection);
+        work.exec("UPDATE public.settings SET app_version = '9.9.9'");
+        work.commit();
+    }
+    AuthProvider auth;
+    EXPECT_FALSE(login(auth, QStringLiteral("amira"), QStringLiteral("secret1")).success);
+    ASSERT_TRUE(auth.versionMismatch().has_value());
+    EXPECT_FALSE(Preferences::getString(QStringLiteral("auth.stored_username")).has_value());
+    EXPECT_TRUE(store.contents().isEmpty()) << "no stored password";
+    EXPECT_FALSE(orvo::OfflineAuth::hasRecentSession());
+    EXPECT_FALSE(orvo::AppDatabase::hasInstance()) << "the mismatch screen needs no business file";
+
+    stopServer();
+    EXPECT_FALSE(restart()->isAuthenticated()) << "an outdated program is not restored offline";
+}
+
+TEST_F(AuthProviderTest, AUserFileThisProgramRefusesFailsTheSignInAndTheRestore)
+{
+    const auto makeNewer = [] {
+        auto file = orvo::AppDatabase::open(orvo::AppDatabase::pathFor(QStringLiteral("amira")));
+        file->connection().exec("PRAGMA user_version = 999");
+    };
+    makeNewer();
+    {
+        AuthProvider auth;
+        const LoginResult result = login(auth, QStringLiteral("amira"), QStringLiteral("secret1"));
+        EXPECT_FALSE(result.success);
+        EXPECT_TRUE(result.message.value_or(QString()).startsWith(QStringLiteral("Your business file could not be opened")))
+            << result.message.value_or(QString()).toStdString();
+        EXPECT_TRUE(result.message.value_or(QString()).contains(QStringLiteral("newer than this program")));
+        EXPECT_FALSE(auth.isAuthenticated());
+        EXPECT_FALSE(orvo::AppDatabase::hasInstance());
+        EXPECT_FALSE(orvo::PostgresService::instance().dbname().has_value());
+        EXPECT_FALSE(Preferences::getString(QStringLiteral("auth.stored_username")).has_value());
+        EXPECT_FALSE(orvo::OfflineAuth::hasRecentSession());
+    }
+
+    // A stored session whose file is refused at the next start ends on the login page.
+    QFile::remove(orvo::AppDatabase::pathFor(QStringLiteral("amira")));
+    {
+        AuthProvider auth;
+        ASSERT_TRUE(login(auth, QStringLiteral("amira"), QStringLiteral("secret1")).success);
+    }
+    orvo::AppDatabase::closeDatabase();
+    makeNewer();
+    stopServer();
+    auto restored = restart();
+    EXPECT_FALSE(restored->isAuthenticated());
+    EXPECT_FALSE(restored->user().has_value());
+    EXPECT_FALSE(orvo::AppDatabase::hasInstance());
 }
 
 }  // namespace
