@@ -1,5 +1,9 @@
 #include "app/data/queries/planning_queries.h"
 
+#include "app/data/queries/push_marks.h"
+
+#include <utility>
+
 namespace orvo {
 
 std::vector<db::OrderEvent> PlanningQueries::getAllOrderEvents() const
@@ -15,7 +19,7 @@ qint64 PlanningQueries::addOrderEvent(const db::OrderEventsCompanion& companion)
 int PlanningQueries::updateOrderEvent(qint64 id, db::OrderEventsCompanion companion)
 {
     companion.id = id;
-    return db_.orderEvents().updateByKey(companion);
+    return db_.orderEvents().updateByKey(markedForPush(std::move(companion)));
 }
 
 std::vector<db::Task> PlanningQueries::getAllTasks() const
@@ -41,20 +45,22 @@ qint64 PlanningQueries::addTask(const db::TasksCompanion& companion)
 int PlanningQueries::updateTask(qint64 id, db::TasksCompanion companion)
 {
     companion.id = id;
-    return db_.tasks().updateByKey(companion);
+    return db_.tasks().updateByKey(markedForPush(std::move(companion)));
 }
 
 int PlanningQueries::deleteTask(qint64 id)
 {
+    const sql::DateTime now = sql::DateTime::currentDateTime();
     return db_.connection().execute(
-        "UPDATE tasks SET deleted_at = ?, is_pushed = 0, is_pushed_to_supabase = 0 WHERE id = ?",
-        {sql::DateTime::currentDateTime(), id});
+        "UPDATE tasks SET deleted_at = ?, updated_at = ?, is_pushed = 0, is_pushed_to_supabase = 0 WHERE id = ?",
+        {now, now, id});
 }
 
 int PlanningQueries::clearTaskStudentId(qint64 id)
 {
-    return db_.connection().execute(
-        "UPDATE tasks SET assigned_student_id = NULL, is_pushed = 0, is_pushed_to_supabase = 0 WHERE id = ?", {id});
+    return db_.connection().execute("UPDATE tasks SET assigned_student_id = NULL, updated_at = ?, is_pushed = 0, "
+                                    "is_pushed_to_supabase = 0 WHERE id = ?",
+                                    {sql::DateTime::currentDateTime(), id});
 }
 
 std::vector<db::TaskContact> PlanningQueries::getTaskContacts(qint64 taskId) const

@@ -18,6 +18,8 @@ public:
     // Every scheduled order, deleted and cancelled ones included.
     [[nodiscard]] std::vector<db::OrderEvent> getAllOrderEvents() const;
     qint64 addOrderEvent(const db::OrderEventsCompanion& companion);
+    // Writes the present columns; a companion that marks the row for push
+    // without a time of its own moves updated_at to now (so does updateTask).
     int updateOrderEvent(qint64 id, db::OrderEventsCompanion companion);
 
     // Tasks that are not soft-deleted.
@@ -26,7 +28,7 @@ public:
     [[nodiscard]] std::vector<db::Task> getTasksByCalendar(qint64 calendarId) const;
     qint64 addTask(const db::TasksCompanion& companion);
     int updateTask(qint64 id, db::TasksCompanion companion);
-    // Soft delete, marked for both syncs; updated_at stays.
+    // Soft delete and unassigning, marked for both syncs with updated_at now.
     int deleteTask(qint64 id);
     int clearTaskStudentId(qint64 id);
 

@@ -1,5 +1,7 @@
 #include "app/data/queries/school_queries.h"
 
+#include "app/data/queries/push_marks.h"
+
 namespace orvo {
 
 std::vector<db::Student> SchoolQueries::getAllStudents() const
@@ -32,7 +34,7 @@ qint64 SchoolQueries::addStudent(const db::StudentsCompanion& companion)
 
 bool SchoolQueries::updateStudent(const db::StudentsCompanion& companion)
 {
-    return db_.students().updateByKey(companion) > 0;
+    return db_.students().updateByKey(markedForPush(companion)) > 0;
 }
 
 bool SchoolQueries::deleteStudent(qint64 id)
@@ -46,7 +48,8 @@ bool SchoolQueries::deleteStudent(qint64 id)
 bool SchoolQueries::restoreStudent(qint64 id)
 {
     return db_.connection().execute(
-               "UPDATE students SET deleted_at = NULL, updated_at = ?, is_pushed = 0 WHERE id = ?",
+               "UPDATE students SET deleted_at = NULL, updated_at = ?, is_pushed = 0, is_pushed_to_supabase = 0 "
+               "WHERE id = ?",
                {sql::DateTime::currentDateTime(), id}) > 0;
 }
 
@@ -57,7 +60,7 @@ qint64 SchoolQueries::createAttendance(const db::StudentAttendanceCompanion& com
 
 bool SchoolQueries::updateAttendance(const db::StudentAttendanceCompanion& companion)
 {
-    return db_.studentAttendance().updateByKey(companion) > 0;
+    return db_.studentAttendance().updateByKey(markedForPush(companion)) > 0;
 }
 
 qint64 SchoolQueries::createAttendanceRecord(const db::AttendanceRecordsCompanion& companion)
@@ -67,7 +70,7 @@ qint64 SchoolQueries::createAttendanceRecord(const db::AttendanceRecordsCompanio
 
 bool SchoolQueries::updateAttendanceRecord(const db::AttendanceRecordsCompanion& companion)
 {
-    return db_.attendanceRecords().updateByKey(companion) > 0;
+    return db_.attendanceRecords().updateByKey(markedForPush(companion)) > 0;
 }
 
 }  // namespace orvo

@@ -22,8 +22,10 @@ public:
     // (LIKE, case-insensitive for ASCII); an empty text finds everyone.
     [[nodiscard]] std::vector<db::Student> searchStudents(const QString& text) const;
     qint64 addStudent(const db::StudentsCompanion& companion);
+    // The update writers below move updated_at to now when the companion
+    // marks the row for push without a time of its own.
     bool updateStudent(const db::StudentsCompanion& companion);
-    // Soft delete, marked for both syncs so the deletion travels.
+    // Soft delete and restore, marked for both syncs so the change travels.
     bool deleteStudent(qint64 id);
     bool restoreStudent(qint64 id);
 

@@ -1,9 +1,12 @@
 // Tasks and students: soft deletes that keep rows readable by id and mark
-// them for sync, and the student search over joined names.
+// them for sync, every write marked for push moving updated_at, and the
+// student search over joined names.
 #include "tests/data/data_service/data_service_fixture.h"
 
 #include "app/data/queries/planning_queries.h"
 #include "app/data/queries/school_queries.h"
+
+#include <functional>
 
 using namespace orvo;
 using orvo::test::DataServiceFixture;
@@ -19,6 +22,88 @@ TEST_F(DataServiceFixture, DeletedTasksLeaveListsButNotTheirId)
     ASSERT_TRUE(planning.getTaskById(id));
     EXPECT_FALSE(planning.getTaskById(id)->isPushed);
     EXPECT_FALSE(planning.getTaskById(id)->isPushedToSupabase);
+}
+
+// A newer-wins sync would bring back an edit whose updated_at did not move.
+TEST_F(DataServiceFixture, EveryWriteMarkedForPushMovesUpdatedAt)
+{
+    PlanningQueries planning(*db);
+    SchoolQueries school(*db);
+    const sql::DateTime now = sql::DateTime::currentDateTime();
+    const qint64 student = school.addStudent(db::StudentsCompanion::insert(
+        QStringLiteral("Maya"), QStringLiteral("Haddad"), now, QStringLiteral("P"), QStringLiteral("1"),
+        QStringLiteral("E"), QStringLiteral("2")));
+    auto task = db::TasksCompanion::insert(QStringLiteral("Call"), QString(), now, 1);
+    task.assignedStudentId = student;
+    const qint64 taskId = planning.addTask(task);
+    const qint64 event = planning.addOrderEvent(db::OrderEventsCompanion::insert(QStringLiteral("Cake"), now, 5, "[]"));
+    const qint64 attendance = school.createAttendance(db::StudentAttendanceCompanion::insert(student, now));
+    auto attendanceEvent = db::AttendanceEventsCompanion::insert(QStringLiteral("Class"));
+    const qint64 eventId = db->attendanceEvents().insert(attendanceEvent);
+    const qint64 subjectId = db->attendanceSubjects().insert(db::AttendanceSubjectsCompanion::insert());
+    const qint64 record = school.createAttendanceRecord(db::AttendanceRecordsCompanion::insert(eventId, subjectId, now));
+
+    const auto markOnly = [](auto companion) {
+        companion.isPushed = false;
+        return companion;
+    };
+    const struct {
+        const char* table;
+        qint64 id;
+        std::function<void()> write;
+    } writes[] = {
+        {"tasks", taskId, [&] { planning.clearTaskStudentId(taskId); }},
+        {"tasks", taskId, [&] {
+             db::TasksCompanion c;
+             c.title = QStringLiteral("Call back");
+             planning.updateTask(taskId, markOnly(c));
+         }},
+        {"tasks", taskId, [&] { planning.deleteTask(taskId); }},
+        {"order_events", event, [&] {
+             db::OrderEventsCompanion c;
+             c.title = QStringLiteral("Big cake");
+             planning.updateOrderEvent(event, markOnly(c));
+         }},
+        {"students", student, [&] {
+             db::StudentsCompanion c;
+             c.id = student;
+             c.firstName = QStringLiteral("Maia");
+             school.updateStudent(markOnly(c));
+         }},
+        {"students", student, [&] { school.deleteStudent(student); }},
+        {"students", student, [&] {
+             db->connection().exec("UPDATE students SET is_pushed_to_supabase = 1");
+             school.restoreStudent(student);
+         }},
+        {"student_attendance", attendance, [&] {
+             db::StudentAttendanceCompanion c;
+             c.id = attendance;
+             c.status = QStringLiteral("absent");
+             school.updateAttendance(markOnly(c));
+         }},
+        {"attendance_records", record, [&] {
+             db::AttendanceRecordsCompanion c;
+             c.id = record;
+             c.status = QStringLiteral("late");
+             school.updateAttendanceRecord(markOnly(c));
+         }},
+    };
+    for (const auto& w : writes) {
+        const std::string table = w.table;
+        db->connection().execute("UPDATE " + table + " SET updated_at = 0, is_pushed = 1 WHERE id = ?", {w.id});
+        w.write();
+        EXPECT_GT(scalar(("SELECT updated_at FROM " + table + " WHERE id = ?").c_str(), {w.id}), 0) << table;
+        EXPECT_EQ(scalar(("SELECT is_pushed FROM " + table + " WHERE id = ?").c_str(), {w.id}), 0) << table;
+    }
+    // A restore travels over both syncs, as the delete does.
+    EXPECT_EQ(scalar("SELECT is_pushed_to_supabase FROM students WHERE id = ?", {student}), 0);
+
+    // A time given by the writer (a pulled row) is kept.
+    db::TasksCompanion pulled;
+    pulled.updatedAt = sql::DateTime::fromLocal(2020, 1, 1);
+    pulled.isPushed = false;
+    planning.updateTask(taskId, pulled);
+    EXPECT_EQ(planning.getTaskById(taskId)->updatedAt, sql::DateTime::fromLocal(2020, 1, 1));
 }
 
 TEST_F(DataServiceFixture, StudentsAreFoundByTheirJoinedNames)
