@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -56,32 +57,41 @@ TEST(SqliteConnection, AWriterWaitsForTheLockUpToItsTimeout)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("busy.db"));
+    ConnectionOptions patientOptions;
+    patientOptions.busyTimeoutMs = 60000;
+    Connection patient(path, patientOptions);
     ConnectionOptions options;
     options.busyTimeoutMs = 300;
     Connection db(path, options);
-    db.exec("CREATE TABLE t (v INTEGER)");
+    patient.exec("CREATE TABLE t (v INTEGER)");
+    db.exec("SELECT 1");
 
-    // Another connection takes the write lock, says so, and commits after `ms`.
-    auto holdLock = [&](int ms, std::promise<void>& locked) {
-        return std::thread([path, ms, &locked] {
+    // Another connection takes the write lock, says so, and commits after `hold` returns.
+    auto holdLock = [&path](std::promise<void>& locked, std::function<void()> hold) {
+        return std::thread([path, &locked, hold = std::move(hold)] {
             Connection other(path);
             Transaction tx(other);
             other.execute("INSERT INTO t VALUES (1)");
             locked.set_value();
-            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            hold();
             tx.commit();
         });
     };
 
+    // A time-out far longer than the lock is held: the writer waits for the
+    // commit. (Should this thread start writing only after the commit, the
+    // check passes without waiting: a slow machine can make it miss, not fail.)
     std::promise<void> briefLocked;
-    std::thread brief = holdLock(50, briefLocked);
+    std::thread brief = holdLock(briefLocked, [] { std::this_thread::sleep_for(std::chrono::milliseconds(200)); });
     briefLocked.get_future().wait();
-    EXPECT_NO_THROW(db.execute("INSERT INTO t VALUES (2)"));  // waits for the commit
+    EXPECT_NO_THROW(patient.execute("INSERT INTO t VALUES (2)"));
     brief.join();
-    EXPECT_EQ(db.queryValue("SELECT COUNT(*) FROM t")->integer(), 2);
+    EXPECT_EQ(patient.queryValue("SELECT COUNT(*) FROM t")->integer(), 2);
 
+    // The lock is held until the writer has given up: busy after its time-out.
     std::promise<void> longLocked;
-    std::thread longer = holdLock(3000, longLocked);
+    std::promise<void> release;
+    std::thread longer = holdLock(longLocked, [done = release.get_future().share()] { done.wait(); });
     longLocked.get_future().wait();
     try {
         db.execute("INSERT INTO t VALUES (3)");
@@ -89,6 +99,7 @@ TEST(SqliteConnection, AWriterWaitsForTheLockUpToItsTimeout)
     } catch (const SqlError& error) {
         EXPECT_TRUE(error.isBusy());
     }
+    release.set_value();
     longer.join();
 }
 

@@ -58,7 +58,8 @@ ORVO_APP_EXPORT EntryAnswer orvo_app_entry(const QStringList* arguments, HostInt
         report(QStringLiteral("maximized %1").arg(window->isMaximized() ? 1 : 0));
         QWidget* second = host->openSecondaryWindow({QStringLiteral("0"), QStringLiteral("kitchen_display")});
         host->attachContent(second, new QWidget);
-        QTimer::singleShot(50, window, [window] { window->close(); });
+        // Closed on the next turn of the loop, the secondary window still open.
+        QTimer::singleShot(0, window, [window] { window->close(); });
     });
     return EntryAnswer::runLoop();
 }

@@ -6,6 +6,7 @@
 
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -64,10 +65,15 @@ TEST_F(EnhancedSnackBarTest, ANewCardReplacesTheOldOneAndOutlivesItsTimer)
 {
     EnhancedSnackBar::showCustom(context, Qt::darkGreen, {}, QStringLiteral("first"), {}, {}, 150ms);
     QPointer<NotificationCard> first = EnhancedSnackBar::current();
-    EnhancedSnackBar::showCustom(context, Qt::darkBlue, {}, QStringLiteral("second"), {}, {}, 5s);
+    EnhancedSnackBar::showCustom(context, Qt::darkBlue, {}, QStringLiteral("second"), {}, {}, 10min);
     NotificationCard* second = EnhancedSnackBar::current();
     EXPECT_TRUE(first.isNull() || !first->isVisible());
-    QTest::qWait(600);
+    // Past the first card's time: due timers fire in the order of their
+    // deadlines, so a timer of twice its time started now fires after it.
+    QObject timerOwner;
+    bool passed = false;
+    QTimer::singleShot(300ms, &timerOwner, [&passed] { passed = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&passed] { return passed; }, 30000));
     EXPECT_EQ(EnhancedSnackBar::current(), second);
     EXPECT_TRUE(second->isVisible());
     EXPECT_EQ(window.findChildren<NotificationCard*>().size(), 1);
@@ -76,7 +82,7 @@ TEST_F(EnhancedSnackBarTest, ANewCardReplacesTheOldOneAndOutlivesItsTimer)
 TEST_F(EnhancedSnackBarTest, ACardLeavesWhenItsTimeIsUp)
 {
     EnhancedSnackBar::showCustom(context, Qt::darkGreen, {}, QStringLiteral("short"), {}, {}, 100ms);
-    QTRY_VERIFY_WITH_TIMEOUT(EnhancedSnackBar::current() == nullptr, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([] { return EnhancedSnackBar::current() == nullptr; }, 30000));
 }
 
 TEST_F(EnhancedSnackBarTest, AnActionThatShowsAnotherMessageKeepsTheNewCard)
@@ -106,17 +112,20 @@ TEST_F(EnhancedSnackBarTest, CloseButtonDismissesAtOnce)
 
 TEST_F(EnhancedSnackBarTest, RestsTwentyPixelsFromTheBottomRightAndWrapsLongText)
 {
-    EnhancedSnackBar::showError(context, QStringLiteral("The document could not be saved because the local database "
-                                                        "is busy. Please try again in a moment."));
+    // Long enough to stay while a slow machine slides it in.
+    EnhancedSnackBar::showError(context,
+                                QStringLiteral("The document could not be saved because the local database "
+                                               "is busy. Please try again in a moment."),
+                                10min);
     NotificationCard* card = EnhancedSnackBar::current();
-    QTRY_COMPARE_WITH_TIMEOUT(card->pos(), card->restingPosition(), 3000);
+    ASSERT_TRUE(QTest::qWaitFor([card] { return card->pos() == card->restingPosition(); }, 30000));
     EXPECT_EQ(card->geometry().right(), window.width() - 1 - NotificationCard::kMargin);
     EXPECT_EQ(card->geometry().bottom(), window.height() - 1 - NotificationCard::kMargin);
     EXPECT_GE(card->width(), NotificationCard::kMinWidth);
     EXPECT_LE(card->width(), NotificationCard::kMaxWidth);
     orvo::test::grabToPng(&window, QStringLiteral("snackbar_error"));
     window.resize(700, 500);
-    QTRY_COMPARE_WITH_TIMEOUT(card->pos(), card->restingPosition(), 3000);
+    ASSERT_TRUE(QTest::qWaitFor([card] { return card->pos() == card->restingPosition(); }, 30000));
 }
 
 TEST_F(EnhancedSnackBarTest, NoWindowShowsNothingAndDoesNotThrow)

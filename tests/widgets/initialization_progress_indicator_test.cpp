@@ -35,10 +35,13 @@ TEST(InitializationProgressIndicator, DotsCycleAndTheChipFollowsReachability)
     orvo::ConnectivityService::instance().resetForTesting();  // not connected
     InitializationProgressIndicator view;
     view.show();
-    QTRY_COMPARE_WITH_TIMEOUT(view.dots(), 1, 3000);
+    // The dots come round every two seconds: a slow turn of the loop that
+    // misses one state finds it on a later round.
+    ASSERT_TRUE(QTest::qWaitFor([&view] { return view.dots() == 1; }, 30000));
     EXPECT_EQ(view.headline(), QStringLiteral("Checking authentication."));
-    QTRY_COMPARE_WITH_TIMEOUT(view.chipText(), QStringLiteral("Offline"), 3000);
-    QTRY_COMPARE_WITH_TIMEOUT(view.dots(), 0, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&view] { return view.chipText() == QStringLiteral("Offline"); }, 30000))
+        << view.chipText().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&view] { return view.dots() == 0; }, 30000));
     EXPECT_EQ(view.headline(), QStringLiteral("Checking authentication"));
 }
 

@@ -9,6 +9,7 @@
 #include <QPromise>
 #include <QtConcurrent>
 
+#include <future>
 #include <stdexcept>
 
 using namespace orvo;
@@ -24,16 +25,23 @@ using SpecialFeatureTest = FeatureTest;
 TEST_F(SpecialFeatureTest, EnablingWarehouseRunsTheMigrationBeforeStoringTheSwitch)
 {
     bool rowBeforeMigration = true;
+    // As a real migration would: on a worker, here held until the test lets it finish.
+    std::promise<void> finishMigration;
+    std::shared_future<void> finished = finishMigration.get_future().share();
     WarehouseFeature::setServices({
         .ensureDefaultWarehouse = [] {},
         .migrateOnFeatureEnable =
             [&] {
                 rowBeforeMigration = !rows(kWarehouse).empty();
-                // As a real migration would: on a worker, with its own connection.
-                return QtConcurrent::run([] { QThread::msleep(50); });
+                return QtConcurrent::run([finished] { finished.wait(); });
             },
     });
-    ASSERT_TRUE(await(manager().enableFeature(kWarehouse, std::nullopt)));
+    QFuture<bool> switched = manager().enableFeature(kWarehouse, std::nullopt);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(switched.isFinished());
+    EXPECT_TRUE(rows(kWarehouse).empty()) << "stored while the migration still runs";
+    finishMigration.set_value();
+    ASSERT_TRUE(await(switched));
     EXPECT_FALSE(rowBeforeMigration);
     EXPECT_TRUE(manager().isFeatureEnabled(kWarehouse));
     ASSERT_EQ(rows(kWarehouse).size(), 1u);

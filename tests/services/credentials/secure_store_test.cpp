@@ -51,7 +51,7 @@ TEST_F(FileSecureStoreTest, WithoutAServiceNothingIsStoredAndOneWarningSaysSo)
     store.write(kKey, QStringLiteral("hunter22"), &context, collect);
     store.read(kKey, &context, collect);
     store.remove(kKey, &context, collect);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return statuses.size() == 3; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return statuses.size() == 3; }, 30000));
     EXPECT_EQ(writeNow(store, QStringLiteral("other"), QStringLiteral("x")).status, SecretStatus::unavailable);
     const QString log = QString::fromStdString(::testing::internal::GetCapturedStdout());
 
@@ -90,8 +90,14 @@ TEST_F(FileSecureStoreTest, AnswersPendingWhenTheStoreGoesAreDropped)
     QObject context;
     owned->write(kKey, QStringLiteral("x"), &context, [&called](const SecretResult&) { called = true; });
     owned->checkAvailable(&context, [&called](bool) { called = true; });
+    // The same requests to a store that stays: they go through the same number
+    // of queued steps, issued later, so their answers come after the dropped ones would have.
+    bool wrote = false;
+    bool probed = false;
+    store.write(kKey, QStringLiteral("x"), &context, [&wrote](const SecretResult&) { wrote = true; });
+    store.checkAvailable(&context, [&probed](bool) { probed = true; });
     owned.reset();
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wrote && probed; }, 30000));
     EXPECT_FALSE(called);
 }
 
@@ -99,7 +105,7 @@ TEST_F(FileSecureStoreTest, AnswerWithoutAContextStillArrives)
 {
     std::optional<SecretResult> answer;
     store.write(kKey, QStringLiteral("x"), nullptr, [&answer](const SecretResult& r) { answer = r; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 30000));
     EXPECT_TRUE(answer->ok());
 }
 

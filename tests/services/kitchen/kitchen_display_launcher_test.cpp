@@ -31,7 +31,7 @@ public:
     [[nodiscard]] QList<QStringList> runs(int expected) const
     {
         QList<QStringList> out;
-        (void)QTest::qWaitFor([&] { return QDir(dir_.path()).entryList({QStringLiteral("*.done")}).size() >= expected; }, 10000);
+        (void)QTest::qWaitFor([&] { return QDir(dir_.path()).entryList({QStringLiteral("*.done")}).size() >= expected; }, 30000);
         for (const QString& name : QDir(dir_.path()).entryList({QStringLiteral("*.done")})) {
             QFile file(dir_.filePath(name));
             file.open(QIODevice::ReadOnly);

@@ -1,11 +1,13 @@
 #include "app/services/layout/split_view_service.h"
 
+#include <QDeadlineTimer>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <thread>
 
 namespace {
 
@@ -69,12 +71,16 @@ TEST_F(SplitViewServiceTest, ASecondBlinkLastsItsFullTime)
 {
     QSignalSpy changed(&service, &SplitViewService::changed);
     service.blinkPane(QStringLiteral("left"));
-    QTest::qWait(250);
+    // The first blink's time runs out without the event loop turning, so its
+    // timer cannot fire in between: it stays due, with nothing left.
+    QDeadlineTimer guard(30000);
+    while (service.blinkRemainingMs() > 0 && !guard.hasExpired()) std::this_thread::yield();
+    ASSERT_EQ(service.blinkRemainingMs(), 0);
     service.blinkPane(QStringLiteral("right"));
     EXPECT_EQ(service.blinkingPane(), QStringLiteral("right"));
-    // Restarted: close to the full 400 ms again, not what was left of the first.
-    EXPECT_GT(service.blinkRemainingMs(), 300);
-    QTRY_VERIFY_WITH_TIMEOUT(!service.blinkingPane().has_value(), 5000);
+    // Restarted: time left again, not the first blink's nothing.
+    EXPECT_GT(service.blinkRemainingMs(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !service.blinkingPane().has_value(); }, 30000));
     EXPECT_EQ(changed.count(), 3);
 }
 

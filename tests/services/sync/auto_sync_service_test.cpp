@@ -1,6 +1,7 @@
 #include "app/services/sync/auto_sync_service.h"
 
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -15,8 +16,18 @@ protected:
     void SetUp() override { service.resetForTesting(kDebounce, kPeriodic); }
     void TearDown() override { service.resetForTesting(); }
 
-    // Waits out the debounce (generously).
-    void settle() { QTest::qWait(kDebounce * 4); }
+    // Turns the event loop until a timer started now with `ms` has fired. Due
+    // timers fire in the order of their deadlines, so every timer armed
+    // earlier with a shorter interval has fired (or was stopped) by then.
+    static void passTimer(int ms)
+    {
+        QObject context;
+        bool fired = false;
+        QTimer::singleShot(ms, &context, [&fired] { fired = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&fired] { return fired; }, 30000));
+    }
+    // Past the debounce armed so far.
+    static void settle() { passTimer(kDebounce * 2); }
 
     static constexpr int kDebounce = 50;
     static constexpr int kPeriodic = 80;
@@ -88,7 +99,8 @@ TEST_F(AutoSyncServiceTest, PeriodicTimerQueuesOneNormalRequestUntilStopped)
     service.startPeriodicSyncIfEnabled();
     EXPECT_TRUE(service.isPeriodicTimerActive());
     EXPECT_TRUE(service.queuedRequests().empty()) << "the first tick comes one period later";
-    QTest::qWait(kPeriodic * 5);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !service.queuedRequests().empty(); }, 30000));
+    passTimer(kPeriodic * 2);  // past the next tick, which finds its request queued
     ASSERT_EQ(service.queuedRequests().size(), 1u);
     EXPECT_EQ(service.queuedRequests().front().priority, SyncPriority::normal);
     EXPECT_EQ(service.queuedRequests().front().description, QStringLiteral("Periodic sync (1 min)"));
