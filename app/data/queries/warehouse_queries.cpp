@@ -11,6 +11,11 @@
 
 namespace orvo {
 
+QString WarehouseQueries::defaultCodeFor(const QString& warehouseId)
+{
+    return QString::fromLatin1(kDefaultCodePrefix) + QLatin1Char('-') + warehouseId;
+}
+
 db::Warehouse WarehouseQueries::getDefaultWarehouse()
 {
     if (auto found = liveDefault()) return *found;
@@ -27,8 +32,8 @@ db::Warehouse WarehouseQueries::ensureDefaultWarehouse()
     const sql::DateTime now = sql::DateTime::currentDateTime();
     QString id;
     bool created = false;
-    if (auto builtIn = liveByCode(QString::fromLatin1(kDefaultCode))) {
-        id = builtIn->id;
+    if (auto own = devicesOwnWarehouse()) {
+        id = own->id;
         db::WarehousesCompanion flag;
         flag.id = id;
         flag.isDefault = true;
@@ -40,7 +45,7 @@ db::Warehouse WarehouseQueries::ensureDefaultWarehouse()
         db::WarehousesCompanion row;
         row.id = id;
         row.name = QString::fromLatin1(kDefaultName);
-        row.code = QString::fromLatin1(kDefaultCode);
+        row.code = defaultCodeFor(id);
         row.isActive = true;
         row.isDefault = true;
         row.createdAt = now;
@@ -72,6 +77,20 @@ std::optional<db::Warehouse> WarehouseQueries::liveDefault() const
     if (rows.size() > 1) throw std::runtime_error("More than one live warehouse is flagged default");
     if (rows.empty()) return std::nullopt;
     return rows.front();
+}
+
+std::optional<db::Warehouse> WarehouseQueries::devicesOwnWarehouse() const
+{
+    const auto settings = SettingsQueries(db_).getSettings();
+    if (settings.empty() || !settings.front().defaultWarehouseId) return std::nullopt;
+    return getWarehouseById(*settings.front().defaultWarehouseId);
+}
+
+std::optional<db::Warehouse> WarehouseQueries::anyByCode(const QString& code,
+                                                         const std::optional<QString>& excludeId) const
+{
+    return db_.warehouses().selectOne(QStringLiteral("WHERE code = ? AND (? IS NULL OR id != ?) LIMIT 1"),
+                                      {code, excludeId, excludeId});
 }
 
 std::optional<db::Warehouse> WarehouseQueries::getWarehouseById(const QString& id) const

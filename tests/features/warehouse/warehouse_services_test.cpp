@@ -34,7 +34,7 @@ TEST_F(WarehouseTest, TheDefaultIsCreatedOnceAndNamedInTheSettings)
 {
     const auto def = warehouses().getDefaultWarehouse();
     EXPECT_EQ(def.name, QStringLiteral("Main Warehouse"));
-    EXPECT_EQ(def.code, QStringLiteral("DEFAULT_WAREHOUSE"));
+    EXPECT_EQ(def.code, QStringLiteral("DEFAULT_WAREHOUSE-") + def.id);
     EXPECT_TRUE(def.isActive && def.isDefault);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM settings WHERE default_warehouse_id = ?", {def.id}), 1);
     EXPECT_EQ(warehouses().getDefaultWarehouse().id, def.id);
@@ -74,6 +74,35 @@ TEST_F(WarehouseTest, WarehouseRules)
     EXPECT_TRUE(warehouses().updateWarehouse(change));
     change.code = QStringLiteral("A1");
     EXPECT_THROW(warehouses().updateWarehouse(change), BusinessRuleError);
+
+    // A deleted warehouse keeps its code: the server refuses it over deleted rows.
+    createWarehouse(QStringLiteral("gone"), QStringLiteral("G1"), QStringLiteral("Gone"));
+    db->connection().exec("UPDATE warehouses SET deleted_at = 1 WHERE id = 'gone'");
+    const QString deletedMessage =
+        QStringLiteral("Warehouse code \"G1\" belongs to a deleted warehouse; choose another code");
+    try {
+        createWarehouse(QStringLiteral("c"), QStringLiteral("G1"), QStringLiteral("New"));
+        FAIL() << "a deleted warehouse's code was taken by a new one";
+    } catch (const BusinessRuleError& e) {
+        EXPECT_EQ(e.message(), deletedMessage);
+    }
+    change.code = QStringLiteral("G1");
+    try {
+        warehouses().updateWarehouse(change);
+        FAIL() << "a deleted warehouse's code was taken by an edit";
+    } catch (const BusinessRuleError& e) {
+        EXPECT_EQ(e.message(), deletedMessage);
+    }
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM warehouses WHERE code = 'G1'"), 1);
+
+    // An edit marked for sync moves its time, so a newer-wins sync keeps it.
+    db->connection().exec("UPDATE warehouses SET updated_at = 0, is_pushed = 1 WHERE id = 'b'");
+    db::WarehousesCompanion rename;
+    rename.id = QStringLiteral("b");
+    rename.name = QStringLiteral("Alpha");
+    warehouses().updateWarehouse(rename);
+    EXPECT_GT(scalar("SELECT updated_at FROM warehouses WHERE id = 'b'"), 0);
+    EXPECT_EQ(scalar("SELECT is_pushed FROM warehouses WHERE id = 'b'"), 0);
 
     const QString def = warehouses().getDefaultWarehouse().id;
     db::WarehousesCompanion off;

@@ -19,6 +19,17 @@ void requestWarehouseSync()
     SyncTriggers::request(&SyncTriggers::triggerWarehouseSync, QStringLiteral("Could not trigger warehouse sync: "));
 }
 
+// Codes are unique on the server over deleted warehouses too, so a deleted
+// warehouse's code is refused here rather than by every later push.
+void checkCodeFree(const WarehouseQueries& queries, const QString& code, const std::optional<QString>& excludeId)
+{
+    const auto taken = queries.anyByCode(code, excludeId);
+    if (!taken) return;
+    if (!taken->deletedAt) throw BusinessRuleError(QStringLiteral("Warehouse code already exists"));
+    throw BusinessRuleError(
+        QStringLiteral("Warehouse code \"%1\" belongs to a deleted warehouse; choose another code").arg(code));
+}
+
 }  // namespace
 
 WarehouseService::WarehouseService() : db_(AppDatabase::getInstance()) {}
@@ -49,9 +60,7 @@ QString WarehouseService::createWarehouse(const db::WarehousesCompanion& compani
     if (!companion.id.present()) throw std::invalid_argument("A warehouse needs an id");
     {
         sql::Transaction tx(db_.connection(), sql::Transaction::Mode::immediate);
-        if (WarehouseQueries(db_).liveByCode(companion.code.value())) {
-            throw BusinessRuleError(QStringLiteral("Warehouse code already exists"));
-        }
+        checkCodeFree(WarehouseQueries(db_), companion.code.value(), std::nullopt);
         db_.warehouses().insert(companion);
         tx.commit();
     }
@@ -70,14 +79,12 @@ bool WarehouseService::updateWarehouse(const db::WarehousesCompanion& companion)
         if (current && current->isDefault && companion.isActive.present() && !companion.isActive.value()) {
             throw BusinessRuleError(QStringLiteral("Cannot deactivate default warehouse"));
         }
-        if (companion.code.present()) {
-            const auto other = db_.warehouses().selectOne(
-                QStringLiteral("WHERE code = ? AND id != ? AND deleted_at IS NULL"), {companion.code.value(), id});
-            if (other) throw BusinessRuleError(QStringLiteral("Warehouse code already exists"));
-        }
+        if (companion.code.present()) checkCodeFree(queries, companion.code.value(), id);
         if (companion.isDefault.present() && companion.isDefault.value()) queries.clearDefaultWarehouseFlags();
         db::WarehousesCompanion change = companion;
         if (!change.isPushed.present()) change.isPushed = false;
+        // Newer wins at sync: a change marked for push carries its time.
+        if (!change.isPushed.value() && !change.updatedAt.present()) change.updatedAt = sql::DateTime::currentDateTime();
         db_.warehouses().updateByKey(change);
         tx.commit();
     }

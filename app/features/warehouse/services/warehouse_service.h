@@ -28,10 +28,11 @@ public:
     db::Warehouse ensureDefaultWarehouse() { return createDefaultWarehouseIfNotExists(); }
     [[nodiscard]] std::vector<db::Warehouse> getActiveWarehouses() const;
     [[nodiscard]] std::optional<db::Warehouse> getWarehouseById(const QVariant& id) const;
-    // Throws BusinessRuleError "Warehouse code already exists"; needs id and code.
+    // Throws BusinessRuleError "Warehouse code already exists", or the deleted
+    // warehouse's message when a deleted one holds the code; needs id and code.
     QString createWarehouse(const db::WarehousesCompanion& companion);
     // Writes the given fields; "Warehouse ID is required for update",
-    // "Cannot deactivate default warehouse", "Warehouse code already exists".
+    // "Cannot deactivate default warehouse", the code messages of createWarehouse.
     // Making one the default clears the flag on the others, in one transaction.
     bool updateWarehouse(const db::WarehousesCompanion& companion);
 
