@@ -6,6 +6,7 @@
 #include "app/services/remote/schema_resources.h"
 #include "app/services/remote/sql_script.h"
 
+#include <QCryptographicHash>
 #include <QMutex>
 
 #include <pqxx/result>
@@ -25,6 +26,7 @@ QString describe(const std::exception& error)
 struct PeopleStep {
     QMutex mutex;
     RemoteSchema::SchemaStep step;
+    QString fingerprint;
 };
 
 PeopleStep& peopleStep()
@@ -47,7 +49,7 @@ void runPart(pqxx::connection& connection, const RemoteSchema::Part& part)
     tx.commit();
 }
 
-void runPeopleSchema(pqxx::connection& connection)
+bool runPeopleSchema(pqxx::connection& connection)
 {
     AppLogger::i(s("Creating HR schema and tables for new user schema..."));
     RemoteSchema::SchemaStep step;
@@ -57,13 +59,15 @@ void runPeopleSchema(pqxx::connection& connection)
     }
     if (!step) {
         AppLogger::i(s("HR schema is not built yet in this version - skipping"));
-        return;
+        return true;
     }
     try {
         step(connection);
         AppLogger::i(s("Successfully created HR schema and tables for new user schema"));
+        return true;
     } catch (const std::exception& error) {
         AppLogger::w(s("Error creating HR schema for new user schema: ") + describe(error));
+        return false;
     }
 }
 
@@ -121,26 +125,48 @@ QString RemoteSchema::script(const Part& part)
     return SqlScript::expand(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
 
-void RemoteSchema::create(pqxx::connection& connection)
+bool RemoteSchema::create(pqxx::connection& connection)
 {
+    bool complete = true;
     for (const Part& part : parts()) {
         if (!part.startLine.isEmpty()) AppLogger::i(part.startLine);
         try {
             runPart(connection, part);
         } catch (const std::exception& error) {
             AppLogger::e(part.errorLine, describe(error));
-            if (part.optional) continue;
-            throw;
+            if (!part.optional) throw;
+            complete = false;
+            continue;
         }
         if (!part.doneLine.isEmpty()) AppLogger::i(part.doneLine);
     }
-    runPeopleSchema(connection);
+    return runPeopleSchema(connection) && complete;
 }
 
-void RemoteSchema::setPeopleSchemaStep(SchemaStep step)
+QString RemoteSchema::checksum()
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    // Lengths keep one part's end from reading as the next one's start.
+    auto add = [&hash](const QByteArray& bytes) {
+        hash.addData(QByteArray::number(bytes.size()) + ':');
+        hash.addData(bytes);
+    };
+    for (const Part& part : parts()) {
+        add(QByteArray(part.file));
+        add(part.optional ? QByteArrayLiteral("optional") : QByteArrayLiteral("required"));
+        add(script(part).toUtf8());
+    }
+    QMutexLocker lock(&peopleStep().mutex);
+    add(peopleStep().step ? QByteArrayLiteral("people step") : QByteArrayLiteral("no people step"));
+    add(peopleStep().fingerprint.toUtf8());
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+void RemoteSchema::setPeopleSchemaStep(SchemaStep step, QString fingerprint)
 {
     QMutexLocker lock(&peopleStep().mutex);
     peopleStep().step = std::move(step);
+    peopleStep().fingerprint = std::move(fingerprint);
 }
 
 }  // namespace orvo

@@ -33,15 +33,23 @@ public:
     [[nodiscard]] static const std::vector<Part>& parts();
 
     // Runs every part in order on an open connection to an account database.
-    // Throws the first failure of a part that is not optional.
-    static void create(pqxx::connection& connection);
+    // Throws the first failure of a part that is not optional; returns false
+    // when an optional part or the people step failed (logged), so the run is
+    // not taken for a complete one.
+    static bool create(pqxx::connection& connection);
 
     // The expanded SQL text of one part.
     [[nodiscard]] static QString script(const Part& part);
 
-    // The later people-management schema registers itself here; without it
+    // SHA-256 (hex) of everything the creation would run: each part's name,
+    // flag and expanded text, and the people step's fingerprint. A database
+    // whose recorded checksum differs was made by other texts.
+    [[nodiscard]] static QString checksum();
+
+    // The later people-management schema registers itself here, with a text
+    // that changes whenever what it makes changes (its SQL, say); without it
     // the creation logs that the schema is not built yet and goes on.
-    static void setPeopleSchemaStep(SchemaStep step);
+    static void setPeopleSchemaStep(SchemaStep step, QString fingerprint = {});
 };
 
 }  // namespace orvo

@@ -30,12 +30,71 @@ QString s(const char* text) { return QString::fromUtf8(text); }
 constexpr const char* kMaintenanceLock = "SELECT pg_advisory_lock(7201084)";
 constexpr const char* kMaintenanceUnlock = "SELECT pg_advisory_unlock(7201084)";
 
+// Every object of the database's own schemas as one line of text, with a
+// digest of its definition where one can change in place (a replaced
+// function body, a disabled trigger, a loosened policy). Lines, not oids, so
+// the creation's drop-and-create of the same object gives the same line.
+constexpr const char* kInventory = R"SQL(
+  inventory_ns AS (
+    SELECT oid, nspname FROM pg_namespace
+    WHERE nspname NOT IN ('pg_catalog', 'information_schema') AND nspname NOT LIKE 'pg\_%'
+  ),
+  inventory_rel AS (
+    SELECT c.oid, c.relkind, c.relrowsecurity, n.nspname || '.' || c.relname AS name
+    FROM pg_class c JOIN inventory_ns n ON n.oid = c.relnamespace
+  ),
+  inventory(name) AS (
+    SELECT 'relation ' || name || ' ' || relkind::text || CASE WHEN relrowsecurity THEN ' row security' ELSE '' END
+      FROM inventory_rel
+    UNION ALL
+    SELECT 'column ' || r.name || '.' || a.attname || ' ' || format_type(a.atttypid, a.atttypmod)
+           || CASE WHEN a.attnotnull THEN ' not null' ELSE '' END
+           || coalesce(' default ' || pg_get_expr(d.adbin, d.adrelid), '')
+      FROM pg_attribute a JOIN inventory_rel r ON r.oid = a.attrelid
+      LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum
+      WHERE a.attnum > 0 AND NOT a.attisdropped
+    UNION ALL
+    SELECT 'index ' || r.name || ' ' || md5(pg_get_indexdef(i.indexrelid))
+      FROM pg_index i JOIN inventory_rel r ON r.oid = i.indexrelid
+    UNION ALL
+    SELECT 'constraint ' || n.nspname || '.' || coalesce(c.relname, '') || '.' || con.conname || ' '
+           || md5(pg_get_constraintdef(con.oid))
+      FROM pg_constraint con JOIN inventory_ns n ON n.oid = con.connamespace
+      LEFT JOIN pg_class c ON c.oid = con.conrelid
+    UNION ALL
+    SELECT 'trigger ' || r.name || '.' || tg.tgname || ' ' || tg.tgenabled::text || ' ' || md5(pg_get_triggerdef(tg.oid))
+      FROM pg_trigger tg JOIN inventory_rel r ON r.oid = tg.tgrelid WHERE NOT tg.tgisinternal
+    UNION ALL
+    SELECT 'policy ' || r.name || '.' || p.polname || ' '
+           || md5(p.polcmd::text || ' ' || p.polpermissive::text || ' ' || coalesce(pg_get_expr(p.polqual, p.polrelid), '')
+                  || ' ' || coalesce(pg_get_expr(p.polwithcheck, p.polrelid), ''))
+      FROM pg_policy p JOIN inventory_rel r ON r.oid = p.polrelid
+    UNION ALL
+    SELECT 'function ' || n.nspname || '.' || p.proname || '(' || pg_get_function_identity_arguments(p.oid) || ') '
+           || md5(coalesce(p.prosrc, ''))
+      FROM pg_proc p JOIN inventory_ns n ON n.oid = p.pronamespace
+    UNION ALL
+    SELECT 'view ' || name || ' ' || md5(pg_get_viewdef(oid)) FROM inventory_rel WHERE relkind IN ('v', 'm')
+    UNION ALL
+    SELECT 'type ' || n.nspname || '.' || ty.typname
+      FROM pg_type ty JOIN inventory_ns n ON n.oid = ty.typnamespace WHERE ty.typtype IN ('e', 'd')
+  ))SQL";
+
+constexpr const char* kRecordColumns =
+    "ALTER TABLE public.schema_version ADD COLUMN IF NOT EXISTS creation_checksum TEXT, "
+    "ADD COLUMN IF NOT EXISTS creation_objects TEXT[]";
+
 }  // namespace
 
 SchemaMigrator::SchemaMigrator() : SchemaMigrator(MigrationSteps::standard(), &RemoteSchema::create) {}
 
 SchemaMigrator::SchemaMigrator(std::vector<MigrationStep> steps, Creation creation)
-    : steps_(std::move(steps)), creation_(std::move(creation))
+    : SchemaMigrator(std::move(steps), std::move(creation), RemoteSchema::checksum())
+{
+}
+
+SchemaMigrator::SchemaMigrator(std::vector<MigrationStep> steps, Creation creation, QString creationChecksum)
+    : steps_(std::move(steps)), creation_(std::move(creation)), creationChecksum_(std::move(creationChecksum))
 {
 }
 
@@ -67,7 +126,8 @@ void SchemaMigrator::setSchemaVersion(pqxx::transaction_base& tx, int version)
 {
     try {
         tx.exec0("CREATE TABLE IF NOT EXISTS public.schema_version ("
-                 "id BIGSERIAL PRIMARY KEY, version INTEGER NOT NULL, applied_at TIMESTAMPTZ NOT NULL DEFAULT now())");
+                 "id BIGSERIAL PRIMARY KEY, version INTEGER NOT NULL, applied_at TIMESTAMPTZ NOT NULL DEFAULT now(), "
+                 "creation_checksum TEXT, creation_objects TEXT[])");
         NamedQuery(s("INSERT INTO public.schema_version (version) VALUES (@version)"))
             .bind(s("version"), version)
             .exec(tx);
@@ -124,10 +184,54 @@ bool SchemaMigrator::hasIntegerProductKeys(pqxx::transaction_base& tx)
     return !r.empty() && r[0][0].c_str() != std::string("uuid");
 }
 
+QString SchemaMigrator::creationDueReason(pqxx::transaction_base& tx, const QString& checksum)
+{
+    if (tx.exec("SELECT 1 FROM information_schema.columns WHERE table_schema = 'public' "
+                "AND table_name = 'schema_version' AND column_name = 'creation_objects'")
+            .empty())
+        return s("no creation is recorded");
+    const pqxx::row r = tx.exec1(std::string("WITH") + kInventory + R"SQL(,
+          newest AS (SELECT creation_checksum, creation_objects FROM public.schema_version ORDER BY id DESC LIMIT 1),
+          missing AS (SELECT unnest(creation_objects) AS name FROM newest EXCEPT SELECT name FROM inventory)
+        SELECT (SELECT creation_checksum FROM newest),
+               (SELECT creation_objects IS NULL FROM newest),
+               (SELECT count(*) FROM missing),
+               (SELECT string_agg(name, '; ') FROM (SELECT name FROM missing ORDER BY name LIMIT 3) shown))SQL");
+    if (r[0].is_null() || r[1].as<bool>(true)) return s("no creation is recorded");
+    if (QString::fromUtf8(r[0].c_str()) != checksum) return s("the program's schema texts changed");
+    if (const auto missing = r[2].as<long long>(); missing > 0)
+        return QStringLiteral("%1 recorded objects are missing or changed (%2)").arg(missing).arg(QString::fromUtf8(r[3].c_str()));
+    return {};
+}
+
+void SchemaMigrator::recordCreation(pqxx::transaction_base& tx, const QString& checksum)
+{
+    tx.exec0(kRecordColumns);
+    NamedQuery(QString::fromUtf8(std::string("UPDATE public.schema_version SET creation_checksum = @checksum, "
+                                             "creation_objects = ARRAY(WITH") +
+                                 kInventory +
+                                 " SELECT name FROM inventory ORDER BY name) "
+                                 "WHERE id = (SELECT max(id) FROM public.schema_version)"))
+        .bind(s("checksum"), checksum)
+        .exec(tx);
+}
+
+void SchemaMigrator::runCreation(pqxx::connection& connection, bool recorded) const
+{
+    const bool complete = creation_(connection);
+    pqxx::work tx(connection);
+    if (!recorded) setSchemaVersion(tx, kTargetVersion);
+    // A run that left a part out records nothing, so the next sign-in runs it again.
+    if (complete) recordCreation(tx, creationChecksum_);
+    tx.commit();
+    if (!complete) AppLogger::w(s("The schema creation finished without every part; it runs again at the next sign-in"));
+}
+
 void SchemaMigrator::bringUpToDate(pqxx::connection& connection) const
 {
     std::optional<int> version;
     bool integerKeys = false;
+    QString creationDue;
     {
         // Held until the end of the run or the connection closes.
         pqxx::nontransaction session(connection);
@@ -136,6 +240,7 @@ void SchemaMigrator::bringUpToDate(pqxx::connection& connection) const
         session.exec0("RESET lock_timeout");
         version = readSchemaVersion(session);
         if (!version) integerKeys = hasIntegerProductKeys(session);
+        if (version == kTargetVersion) creationDue = creationDueReason(session, creationChecksum_);
     }
     const int current = version.value_or(0);
     AppLogger::i(s("Current schema version: ") + QString::number(current));
@@ -143,15 +248,15 @@ void SchemaMigrator::bringUpToDate(pqxx::connection& connection) const
 
     if (current > kTargetVersion) {
         AppLogger::i(s("Schema is newer than this program knows; nothing to do"));
+    } else if (current == kTargetVersion && creationDue.isEmpty()) {
+        // The creation drops and re-creates policies and triggers under
+        // exclusive locks that hold up every other till of the business.
+        AppLogger::i(s("Schema is at the current version and complete"));
     } else if ((!version && !integerKeys) || current == kTargetVersion) {
         // Completes a creation that stopped half-way and adds later parts.
-        AppLogger::i(s("Schema is at the current version; completing the schema"));
-        creation_(connection);
-        if (!version) {
-            pqxx::work tx(connection);
-            setSchemaVersion(tx, kTargetVersion);
-            tx.commit();
-        }
+        AppLogger::i(version ? s("Schema is at the current version; completing the schema: ") + creationDue
+                             : s("Schema has no version record; running the creation"));
+        runCreation(connection, version.has_value());
     } else {
         AppLogger::i(QStringLiteral("Running migrations from version %1 to %2...").arg(current).arg(kTargetVersion));
         runChain(connection, current);

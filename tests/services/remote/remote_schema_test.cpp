@@ -253,14 +253,31 @@ TEST_F(RemoteSchemaTest, PeopleSchemaStepRunsLastAndItsFailureIsOnlyAWarning)
         tx.exec0("CREATE TABLE IF NOT EXISTS hr.people (id BIGSERIAL PRIMARY KEY, contact_id UUID REFERENCES public.contacts (id))");
         tx.commit();
     });
-    RemoteSchema::create(*account);
+    EXPECT_TRUE(RemoteSchema::create(*account));
     EXPECT_EQ(seen, QStringList{"step"});
     EXPECT_EQ(queryNumber(*account, "SELECT count(*) FROM information_schema.tables WHERE table_schema = 'hr'"), 1);
 
     RemoteSchema::setPeopleSchemaStep([](pqxx::connection&) { throw std::runtime_error("hr broke"); });
     LogCapture log;
-    EXPECT_NO_THROW(RemoteSchema::create(*account));
+    bool complete = true;
+    EXPECT_NO_THROW(complete = RemoteSchema::create(*account));
+    EXPECT_FALSE(complete) << "a run without the people schema is not a complete one";
     EXPECT_TRUE(log.text().contains(QStringLiteral("[WARN] Error creating HR schema for new user schema: hr broke")));
+}
+
+TEST(RemoteSchemaChecksum, FollowsThePeopleStepAndItsFingerprint)
+{
+    const QString standard = RemoteSchema::checksum();
+    EXPECT_EQ(standard.size(), 64);
+    EXPECT_EQ(RemoteSchema::checksum(), standard);
+
+    RemoteSchema::setPeopleSchemaStep([](pqxx::connection&) {});
+    const QString withStep = RemoteSchema::checksum();
+    RemoteSchema::setPeopleSchemaStep([](pqxx::connection&) {}, QStringLiteral("CREATE TABLE hr.people (...)"));
+    const QString withTexts = RemoteSchema::checksum();
+    RemoteSchema::setPeopleSchemaStep({});
+    EXPECT_EQ(QSet<QString>({standard, withStep, withTexts}).size(), 3);
+    EXPECT_EQ(RemoteSchema::checksum(), standard);
 }
 
 TEST_F(RemoteSchemaTest, FailingRequiredPartStopsTheCreationAndLeavesNothingHalfMade)

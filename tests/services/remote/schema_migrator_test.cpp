@@ -159,6 +159,84 @@ TEST_F(SchemaMigratorTest, DatabaseWithoutARecordIsCompletedAndRecordedAtTheCurr
     EXPECT_EQ(queryNumber(*account, "SELECT count(*) FROM pg_trigger WHERE tgname = 'trg_delivery_orders_update_stock_on_packed'"), 1);
 }
 
+TEST_F(SchemaMigratorTest, CreationRunsAgainOnlyWhenItsTextsChangedOrAnObjectItMadeIsGoneOrChanged)
+{
+    int runs = 0;
+    const auto migrate = [&](const char* checksum) {
+        runs = 0;
+        const SchemaMigrator migrator({}, [&](pqxx::connection& c) {
+            ++runs;
+            return RemoteSchema::create(c);
+        }, QString::fromUtf8(checksum));
+        migrator.bringUpToDate(*account);
+        return runs;
+    };
+    ASSERT_EQ(migrate("texts A"), 1);
+    EXPECT_EQ(versions(), QStringLiteral("84"));
+
+    struct Case {
+        const char* what;
+        const char* change;
+        const char* checksum;
+        int runs;
+    };
+    const Case cases[] = {
+        {"nothing changed", "", "texts A", 0},
+        {"a table of another tool added", "CREATE TABLE public.notes_of_another_tool (id INTEGER)", "texts A", 0},
+        {"the program's texts changed", "", "texts B", 1},
+        {"a policy dropped", "DROP POLICY settings_update_own ON public.settings", "texts B", 1},
+        {"a trigger dropped", "DROP TRIGGER trg_delivery_orders_update_stock_on_packed ON public.delivery_orders",
+         "texts B", 1},
+        {"a trigger disabled", "ALTER TABLE public.products DISABLE TRIGGER trg_products_set_updated_at", "texts B", 1},
+        {"a function body replaced",
+         "CREATE OR REPLACE FUNCTION public.set_updated_at_when_changed() RETURNS trigger LANGUAGE plpgsql "
+         "AS $$ BEGIN RETURN NEW; END $$",
+         "texts B", 1},
+        {"a column dropped", "ALTER TABLE public.invoice_lines DROP COLUMN notes", "texts B", 1},
+        {"an index dropped", "DROP INDEX public.idx_products_updated", "texts B", 1},
+        {"a view dropped", "DROP VIEW public.product_stock_summary", "texts B", 1},
+        {"row security turned off", "ALTER TABLE public.products DISABLE ROW LEVEL SECURITY", "texts B", 1},
+        {"the record of a program without checksums", "UPDATE public.schema_version SET creation_checksum = NULL, "
+                                                      "creation_objects = NULL", "texts B", 1},
+    };
+    for (const Case& c : cases) {
+        if (*c.change) execute(*account, c.change);
+        EXPECT_EQ(migrate(c.checksum), c.runs) << c.what;
+        EXPECT_EQ(migrate(c.checksum), 0) << c.what << ": the run is recorded";
+        EXPECT_EQ(versions(), QStringLiteral("84")) << c.what;
+    }
+    EXPECT_EQ(queryNumber(*account, "SELECT count(*) FROM pg_policies WHERE policyname = 'settings_update_own'"), 1);
+    EXPECT_EQ(queryText(*account, "SELECT tgenabled FROM pg_trigger WHERE tgname = 'trg_products_set_updated_at'"),
+              QStringLiteral("O"));
+    EXPECT_TRUE(hasColumn("invoice_lines", "notes"));
+    EXPECT_EQ(queryText(*account, "SELECT relrowsecurity FROM pg_class WHERE oid = 'public.products'::regclass"),
+              QStringLiteral("t"));
+
+    // A step of the chain that records the current version records no creation.
+    record(SchemaMigrator::kTargetVersion);
+    EXPECT_EQ(migrate("texts B"), 1);
+    EXPECT_EQ(migrate("texts B"), 0);
+}
+
+TEST_F(SchemaMigratorTest, CreationLeftIncompleteRunsAgain)
+{
+    // An optional part failed: the run is not recorded as the creation.
+    int runs = 0;
+    bool complete = false;
+    const SchemaMigrator migrator({}, [&](pqxx::connection& c) {
+        ++runs;
+        return RemoteSchema::create(c) && complete;
+    }, QStringLiteral("texts"));
+    migrator.bringUpToDate(*account);
+    migrator.bringUpToDate(*account);
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(versions(), QStringLiteral("84"));
+    complete = true;
+    migrator.bringUpToDate(*account);
+    migrator.bringUpToDate(*account);
+    EXPECT_EQ(runs, 3);
+}
+
 TEST_F(SchemaMigratorTest, OlderDatabasesTakeTheChainOnly)
 {
     struct Case {
