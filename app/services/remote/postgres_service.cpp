@@ -6,7 +6,6 @@
 #include "app/services/remote/named_query.h"
 #include "app/services/remote/password_hasher.h"
 #include "app/services/remote/pg_connection_settings.h"
-#include "app/services/remote/remote_schema.h"
 #include "app/services/remote/schema_migrator.h"
 #include "app/services/remote/version_service.h"
 
@@ -50,18 +49,24 @@ UserRow readUser(const pqxx::row& row)
 }
 
 // Rewrites a provisioned SHA-256 hash in the slow form after it matched. Only
-// when it is still the hash that matched; a failure leaves the old one.
+// when it is still the hash that matched: a password changed meanwhile on
+// another device stays. A failure leaves the old one.
 void upgradeStoredHash(pqxx::connection& connection, const QString& storedName, const QString& oldHash,
                        const QString& password)
 {
     try {
         pqxx::work tx(connection);
-        NamedQuery(s("UPDATE users SET password_hash = @newHash WHERE username = @username AND password_hash = @oldHash"))
-            .bind(s("newHash"), PasswordHasher::hash(password))
-            .bind(s("username"), storedName)
-            .bind(s("oldHash"), oldHash)
-            .exec(tx);
+        const pqxx::result updated =
+            NamedQuery(s("UPDATE users SET password_hash = @newHash WHERE username = @username AND password_hash = @oldHash"))
+                .bind(s("newHash"), PasswordHasher::hash(password))
+                .bind(s("username"), storedName)
+                .bind(s("oldHash"), oldHash)
+                .exec(tx);
         tx.commit();
+        if (updated.affected_rows() == 0) {
+            AppLogger::i(s("The stored password hash changed meanwhile; kept it for user: ") + storedName);
+            return;
+        }
         AppLogger::i(s("Upgraded the stored password hash of user: ") + storedName);
     } catch (const std::exception& error) {
         AppLogger::w(s("Could not upgrade the stored password hash: ") + PostgresService::redactedError(error));
@@ -140,7 +145,7 @@ std::unique_ptr<pqxx::connection> PostgresService::getUserConnection(const QStri
 }
 
 AuthResult PostgresService::authenticateUserWithDetails(const QString& username, const QString& password,
-                                                        const LoginStatusCallback& onLoginStatus)
+                                                        const LoginStatusCallback& onLoginStatus, AccountSetup setup)
 {
     const QString storedName = kUserPrefix + username;  // as typed: no trimming, no case change
     try {
@@ -159,15 +164,18 @@ AuthResult PostgresService::authenticateUserWithDetails(const QString& username,
             if (PasswordHasher::needsUpgrade(user.passwordHash))
                 upgradeStoredHash(*connection, storedName, user.passwordHash, password);
         }
-        if (!checkDatabaseExists(user.dbName)) {
-            AppLogger::w(s("User database missing during login. Attempting to recreate..."));
-            if (!recreateUserDatabase(user.dbName))
-                return AuthResult::failure(s("User database is missing and could not be recreated. Please contact support."));
-            AppLogger::i(s("User database recreated successfully during login"));
+        if (setup == AccountSetup::full) {
+            if (!checkDatabaseExists(user.dbName)) {
+                AppLogger::w(s("User database missing during login. Attempting to recreate..."));
+                if (!recreateUserDatabase(user.dbName))
+                    return AuthResult::failure(
+                        s("User database is missing and could not be recreated. Please contact support."));
+                AppLogger::i(s("User database recreated successfully during login"));
+            }
+            if (onLoginStatus) onLoginStatus(s("migration"));
+            runSchemaMigrations(user.dbName);
+            if (onLoginStatus) onLoginStatus(std::nullopt);
         }
-        if (onLoginStatus) onLoginStatus(s("migration"));
-        runSchemaMigrations(user.dbName);
-        if (onLoginStatus) onLoginStatus(std::nullopt);
 
         setSignedIn(username, user.dbName);
         return AuthResult::succeeded(QVariantMap{
@@ -231,18 +239,32 @@ void PostgresService::createUserDatabase(const QString& dbName) const
     try {
         if (!isValidDatabaseName(dbName)) throw std::invalid_argument("not a valid database name");
         {
+            // CREATE DATABASE cannot run in a transaction, so a session lock on
+            // the main database keeps two devices' first sign-ins from both
+            // making it; the later one finds it made. Keyed by the name, so
+            // other accounts do not wait.
             auto main = openMainConnection();
             pqxx::nontransaction tx(*main);
-            // CREATE DATABASE takes no parameters: the client library quotes the name.
-            tx.exec0("CREATE DATABASE " + tx.quote_name(dbName.toStdString()));
+            tx.exec0("SET lock_timeout = '60s'");
+            NamedQuery(s("SELECT pg_advisory_lock(7201085, hashtext(@dbname))")).bind(s("dbname"), dbName).exec(tx);
+            tx.exec0("RESET lock_timeout");
+            const bool exists = !NamedQuery(s("SELECT 1 FROM pg_database WHERE datname = @dbname"))
+                                     .bind(s("dbname"), dbName)
+                                     .exec(tx)
+                                     .empty();
+            if (exists) {
+                AppLogger::i(s("Database was made meanwhile: ") + dbName);
+            } else {
+                // CREATE DATABASE takes no parameters: the client library quotes the name.
+                tx.exec0("CREATE DATABASE " + tx.quote_name(dbName.toStdString()));
+                AppLogger::i(s("Created database: ") + dbName);
+            }
+            NamedQuery(s("SELECT pg_advisory_unlock(7201085, hashtext(@dbname))")).bind(s("dbname"), dbName).exec(tx);
         }
-        AppLogger::i(s("Created database: ") + dbName);
+        // The schema's own lock orders this creation with any other device's
+        // sign-in maintenance of the new database.
         auto account = getUserConnection(dbName);
-        RemoteSchema::create(*account);
-        pqxx::work tx(*account);
-        SchemaMigrator::setSchemaVersion(tx, SchemaMigrator::kTargetVersion);
-        tx.commit();
-        AppLogger::i(s("Initial schema version set to 84"));
+        SchemaMigrator().bringUpToDate(*account);
         AppLogger::i(s("Created schema for database: ") + dbName);
     } catch (const std::exception& error) {
         AppLogger::e(s("Failed to create user database"), redactedError(error));

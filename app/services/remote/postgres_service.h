@@ -36,6 +36,11 @@ public:
 
     static inline const QString kUserPrefix = QStringLiteral("real_");
 
+    // What a sign-in does beyond checking the password: a sign-in from the
+    // login page makes a missing account database and brings its schema up
+    // to date; the start's re-check of stored credentials does neither.
+    enum class AccountSetup { full, credentialsOnly };
+
     [[nodiscard]] static PostgresService& instance();
 
     // Signed-in state: the name as typed and the account database name.
@@ -49,12 +54,16 @@ public:
 
     // Never throws; the state changes only when the answer is a success.
     [[nodiscard]] AuthResult authenticateUserWithDetails(const QString& username, const QString& password,
-                                                         const LoginStatusCallback& onLoginStatus = {});
+                                                         const LoginStatusCallback& onLoginStatus = {},
+                                                         AccountSetup setup = AccountSetup::full);
 
     [[nodiscard]] bool checkUserExists(const QString& username) const;
     [[nodiscard]] bool checkDatabaseExists(const QString& dbName) const;
     [[nodiscard]] bool recreateUserDatabase(const QString& dbName) const;
-    // Creates the database, its schema and its version record; throws on failure.
+    // Creates the database when it is missing and brings its schema up to
+    // date; throws on failure. Devices signing in first at the same time wait
+    // for each other (a session advisory lock on the main database), so the
+    // later one finds the database made.
     void createUserDatabase(const QString& dbName) const;
     // Brings an account database up to date; logs and never throws.
     void runSchemaMigrations(const QString& dbName) const;

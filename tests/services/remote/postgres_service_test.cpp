@@ -7,6 +7,8 @@
 #include <QEventLoop>
 #include <QFutureWatcher>
 #include <QTcpServer>
+#include <QTest>
+#include <QThread>
 #include <QtConcurrent>
 
 #include <gtest/gtest.h>
@@ -44,8 +46,39 @@ protected:
         return db;
     }
 
+    // Waits until `count` sessions of the main database wait for a lock the
+    // test holds.
+    void waitForLockWaiters(int count)
+    {
+        auto observer = env.connectMain();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return orvo::test::queryNumber(*observer, "SELECT count(*) FROM pg_stat_activity WHERE datname = "
+                                                          "current_database() AND wait_event_type = 'Lock'") >= count;
+            },
+            60000))
+            << count << " sessions never waited for the test's lock";
+    }
+
+    // The oids of every policy and trigger: the creation drops and makes them anew.
+    static std::string policyAndTriggerOids(pqxx::connection& account)
+    {
+        return orvo::test::queryText(account, "SELECT string_agg(oid::text, ',' ORDER BY oid) FROM (SELECT oid FROM "
+                                              "pg_policy UNION ALL SELECT oid FROM pg_trigger WHERE NOT tgisinternal) o")
+            .toStdString();
+    }
+
     RemoteTestEnv env;
 };
+
+// Runs `work` on a started thread of its own (a QThread, so the connection's
+// per-thread TLS state is freed as the pool's threads free it); wait() joins it.
+std::unique_ptr<QThread> startThread(std::function<void()> work)
+{
+    std::unique_ptr<QThread> thread(QThread::create(std::move(work)));
+    thread->start();
+    return thread;
+}
 
 // Runs `work` on a worker while this (the UI) thread keeps its event loop
 // turning; a silent server that held the call past the connect time-out would
@@ -228,6 +261,115 @@ TEST_F(PostgresServiceTest, ProvisionedHashIsUpgradedBySignIn)
     EXPECT_EQ(env.storedHash(QStringLiteral("real_alice")), upgraded);  // already in the slow form
     EXPECT_EQ(service().authenticateUserWithDetails(QStringLiteral("alice"), QStringLiteral("pw")).error,
               QStringLiteral("Password incorrect"));
+}
+
+TEST_F(PostgresServiceTest, HashUpgradeKeepsAHashChangedBetweenItsReadAndItsWrite)
+{
+    addAlice();
+    const QString newer = PasswordHasher::hash(QStringLiteral("changed on another device"));
+    LogCapture log;
+
+    // Another device changes the password while this sign-in is between
+    // reading the provisioned hash and upgrading it: the row stays locked
+    // until the change commits.
+    auto other = env.connectMain();
+    pqxx::work change(*other);
+    change.exec_params("UPDATE users SET password_hash = $1 WHERE username = 'real_alice'", newer.toStdString());
+    AuthResult result;
+    const auto signIn = startThread([&] {
+        // The account database plays no part here.
+        result = service().authenticateUserWithDetails(QStringLiteral("alice"), kPw, {},
+                                                       PostgresService::AccountSetup::credentialsOnly);
+    });
+    waitForLockWaiters(1);
+    change.commit();
+    signIn->wait();
+
+    EXPECT_TRUE(result.success) << "the password matched the hash it read";
+    EXPECT_EQ(env.storedHash(QStringLiteral("real_alice")).toStdString(), newer.toStdString());
+    EXPECT_TRUE(log.text().contains(QStringLiteral("The stored password hash changed meanwhile; kept it for user: real_alice")));
+    EXPECT_FALSE(log.text().contains(QStringLiteral("Upgraded the stored password hash")));
+}
+
+TEST_F(PostgresServiceTest, TwoDevicesSigningInFirstAtOnceShareOneNewDatabase)
+{
+    const QString db = env.newDatabaseName(QStringLiteral("alice"));
+    env.addUser(QStringLiteral("real_alice"), PasswordHasher::hash(kPw), db);
+    LogCapture log;
+
+    // Both sign-ins wait at their first read of `users`, so they look for the
+    // account database at the same moment once it is released.
+    auto main = env.connectMain();
+    std::optional<pqxx::work> hold(std::in_place, *main);
+    hold->exec0("LOCK TABLE users IN ACCESS EXCLUSIVE MODE");
+    AuthResult first;
+    AuthResult second;
+    const auto deviceA = startThread([&] { first = service().authenticateUserWithDetails(QStringLiteral("alice"), kPw); });
+    const auto deviceB = startThread([&] { second = service().authenticateUserWithDetails(QStringLiteral("alice"), kPw); });
+    waitForLockWaiters(2);
+    hold->abort();
+    hold.reset();
+    deviceA->wait();
+    deviceB->wait();
+
+    EXPECT_TRUE(first.success) << first.error.value_or(QString()).toStdString();
+    EXPECT_TRUE(second.success) << second.error.value_or(QString()).toStdString();
+    ASSERT_TRUE(env.databaseExists(db));
+    auto account = env.connect(db);
+    EXPECT_EQ(orvo::test::queryText(*account, "SELECT string_agg(version::text, ',' ORDER BY id) FROM public.schema_version"),
+              QStringLiteral("84"));
+    EXPECT_EQ(orvo::test::queryNumber(*account, "SELECT count(*) FROM public.schema_version WHERE creation_checksum IS NOT NULL"), 1);
+    EXPECT_EQ(log.text().count(QStringLiteral("Creating all feature tables upfront for new database...")), 1)
+        << "the creation ran once";
+    EXPECT_FALSE(log.text().contains(QStringLiteral("[ERROR]")));
+}
+
+TEST_F(PostgresServiceTest, SignInRunsTheCreationOnlyWhenDueAndAStartChecksOnlyThePassword)
+{
+    const QString db = addAlice();
+    ASSERT_TRUE(service().authenticateUserWithDetails(QStringLiteral("alice"), kPw).success);
+    auto account = env.connect(db);
+    const std::string made = policyAndTriggerOids(*account);
+    ASSERT_FALSE(made.empty());
+
+    service().logout();
+    ASSERT_TRUE(service().authenticateUserWithDetails(QStringLiteral("alice"), kPw).success);
+    EXPECT_EQ(policyAndTriggerOids(*account), made) << "a second sign-in dropped and made the policies and triggers again";
+
+    // A start's credential check leaves a missing object missing...
+    orvo::test::execute(*account, "DROP POLICY settings_update_own ON public.settings");
+    const auto policies = [&] {
+        return orvo::test::queryNumber(*account, "SELECT count(*) FROM pg_policies WHERE policyname = 'settings_update_own'");
+    };
+    service().logout();
+    const AuthResult start = service().authenticateUserWithDetails(QStringLiteral("alice"), kPw, {},
+                                                                   PostgresService::AccountSetup::credentialsOnly);
+    EXPECT_TRUE(start.success);
+    EXPECT_EQ(service().dbname(), db);
+    EXPECT_EQ(policies(), 0);
+
+    // ...which the next sign-in makes again.
+    service().logout();
+    ASSERT_TRUE(service().authenticateUserWithDetails(QStringLiteral("alice"), kPw).success);
+    EXPECT_EQ(policies(), 1);
+    const std::string remade = policyAndTriggerOids(*account);
+    EXPECT_NE(remade, made);
+    service().logout();
+    ASSERT_TRUE(service().authenticateUserWithDetails(QStringLiteral("alice"), kPw).success);
+    EXPECT_EQ(policyAndTriggerOids(*account), remade);
+
+    // Nor does a start make a missing account database.
+    account.reset();
+    env.dropDatabase(db);
+    service().logout();
+    int statusCalls = 0;
+    EXPECT_TRUE(service()
+                    .authenticateUserWithDetails(QStringLiteral("alice"), kPw,
+                                                 [&](const std::optional<QString>&) { ++statusCalls; },
+                                                 PostgresService::AccountSetup::credentialsOnly)
+                    .success);
+    EXPECT_FALSE(env.databaseExists(db));
+    EXPECT_EQ(statusCalls, 0);
 }
 
 TEST_F(PostgresServiceTest, ChangePassword)
