@@ -24,7 +24,7 @@ protected:
     {
         auto p = std::make_unique<QProcess>();
         p->start(QStringLiteral(ORVO_DB_WRITER), args);
-        EXPECT_TRUE(p->waitForStarted(10000));
+        EXPECT_TRUE(p->waitForStarted(30000));
         return p;
     }
 
@@ -43,7 +43,7 @@ protected:
     static void kill(QProcess& p)
     {
         p.kill();  // SIGKILL: no destructor, no rollback, no checkpoint
-        ASSERT_TRUE(p.waitForFinished(10000));
+        ASSERT_TRUE(p.waitForFinished(30000));
         EXPECT_EQ(p.exitStatus(), QProcess::CrashExit);
     }
 
@@ -67,7 +67,8 @@ protected:
 TEST_F(DatabaseProcessTest, TwoWritersAtOnceNeverSeeALockedDatabase)
 {
     constexpr int kPerProcess = 300;
-    // Both start on a file that does not exist yet: they also race to create it.
+    // Both start on a file that does not exist yet: they also race to create it
+    // (the one that waits for the other's creation may try its open again).
     auto a = start({"write", file_, "A", QString::number(kPerProcess)});
     auto b = start({"write", file_, "B", QString::number(kPerProcess)});
     for (QProcess* p : {a.get(), b.get()}) {

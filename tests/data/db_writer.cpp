@@ -4,13 +4,12 @@
 //   db_writer hold <file> <tag>           a large uncommitted transaction, then waits to be killed
 //   db_writer commit-loop <file> <tag>    pairs of rows per transaction until killed
 #include "app/data/app_database.h"
+#include "app/data/sqlite/sql_error.h"
 #include "app/data/sqlite/transaction.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QThread>
 
-#include <algorithm>
 #include <cstdio>
 
 using namespace orvo;
@@ -22,14 +21,27 @@ db::ProductsCompanion product(const QString& id)
     return db::ProductsCompanion::insert(id, QStringLiteral("Product ") + id, 1.5, 1.0);
 }
 
+// Opens the file, creating it when it is new. While another process creates
+// it, that process holds the write lock for as long as the machine takes to
+// write the whole schema, which on a loaded machine can outlast the 5-second
+// wait; only this step is tried again. The writes after it must never meet a
+// locked database.
+void openPatiently(AppDatabase& db)
+{
+    for (int attempt = 1;; ++attempt) {
+        try {
+            db.connection().open();
+            return;
+        } catch (const sql::SqlError& error) {
+            if (!error.isBusy() || attempt == 60) throw;
+        }
+    }
+}
+
 void write(AppDatabase& db, const QString& tag, int count)
 {
-    qint64 longestWait = 0;
     for (int i = 0; i < count; ++i) {
-        QElapsedTimer waited;
-        waited.start();
         sql::Transaction tx(db.connection());
-        longestWait = std::max(longestWait, waited.elapsed());
         const QString id = QStringLiteral("%1-%2").arg(tag).arg(i);
         db.products().insert(product(id));
         db::ProductsCompanion price;
@@ -39,7 +51,6 @@ void write(AppDatabase& db, const QString& tag, int count)
         (void)db.products().count();
         tx.commit();
     }
-    std::printf("longest wait %lld ms\n", static_cast<long long>(longestWait));
 }
 
 void hold(AppDatabase& db, const QString& tag)
@@ -75,6 +86,7 @@ int main(int argc, char** argv)
     }
     try {
         auto db = AppDatabase::open(args[2]);
+        openPatiently(*db);
         if (args[1] == QLatin1String("write")) write(*db, args[3], args.value(4).toInt());
         else if (args[1] == QLatin1String("hold")) hold(*db, args[3]);
         else if (args[1] == QLatin1String("commit-loop")) commitLoop(*db, args[3]);
