@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -70,7 +71,7 @@ protected:
     {
         QSignalSpy finished(page, &AppsPage::switchFinished);
         clickSwitch(id);
-        return finished.count() > 0 || finished.wait(10000);
+        return finished.count() > 0 || finished.wait(30000);
     }
     [[nodiscard]] QDialog* dialog(const char* name) const
     {
@@ -198,7 +199,9 @@ TEST_F(AppsPageTest, EnablingHrWritesOneRowMarkedForSync)
     EXPECT_EQ(featuresChanged, 1);
     EXPECT_EQ(snackText(), QStringLiteral("Human Resources app enabled successfully"));
     EXPECT_EQ(EnhancedSnackBar::current()->background(), orvo::appColors().success);
-    QTest::qWait(orvo::NotificationCard::kSlideMs + 50);
+    // The card has slid in before the picture (or already left).
+    QPointer<orvo::NotificationCard> card = EnhancedSnackBar::current();
+    EXPECT_TRUE(QTest::qWaitFor([&card] { return !card || card->pos() == card->restingPosition(); }, 30000));
     orvo::test::grabToPng(window, QStringLiteral("apps_page_hr_enabled"));
 }
 
@@ -253,7 +256,7 @@ TEST_F(AppsPageTest, SwitchingPosOffAsksFirst)
     QSignalSpy finished(page, &AppsPage::switchFinished);
     clickSwitch(QStringLiteral("pos"));
     dialog("disableConfirmationDialog")->findChild<QPushButton*>(QStringLiteral("confirmDisableButton"))->click();
-    ASSERT_TRUE(finished.count() > 0 || finished.wait(10000));
+    ASSERT_TRUE(finished.count() > 0 || finished.wait(30000));
     EXPECT_TRUE(finished.at(0).at(1).toBool());
     EXPECT_FALSE(page->model().value(QStringLiteral("pos")));
     EXPECT_FALSE(manager().isFeatureEnabled(QStringLiteral("pos")));
@@ -316,8 +319,7 @@ TEST_F(AppsPageTest, ArabicTextsAndRightToLeftGrab)
               QString::fromUtf8("\xd8\xa7\xd9\x84\xd8\xaa\xd8\xb7\xd8\xa8\xd9\x8a\xd9\x82\xd8\xa7\xd8\xaa"));
     EXPECT_EQ(card(QStringLiteral("pos"))->findChild<QLabel*>(QStringLiteral("cardName"))->text(),
               QString::fromUtf8("\xd9\x86\xd9\x82\xd8\xb7\xd8\xa9 \xd8\xa7\xd9\x84\xd8\xa8\xd9\x8a\xd8\xb9"));
-    clickSwitch(QStringLiteral("hr"));
-    QApplication::processEvents();
+    ASSERT_TRUE(switchAndWait(QStringLiteral("hr")));
     orvo::test::grabToPng(window, QStringLiteral("apps_page_ar"));
 }
 

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using orvo::LoginPage;
@@ -91,6 +93,23 @@ QLabel* fieldError(LoginPage* page, int index)
         if (label->property("role") == QStringLiteral("fieldError")) errors << label;
     return errors.value(index);
 }
+
+// Calls `look` before each event delivered to an object of this thread.
+class BeforeEachEvent : public QObject {
+public:
+    explicit BeforeEachEvent(std::function<void()> look) : look_(std::move(look))
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent*) override
+    {
+        look_();
+        return false;
+    }
+
+private:
+    std::function<void()> look_;
+};
 
 void fill(LoginPage* page, const QString& user, const QString& password)
 {
@@ -191,8 +210,7 @@ TEST_F(LoginPageSignIn, AWrongPasswordShowsTheFailureDialogAndKeepsTheValues)
     orvo::test::grabToPng(&w.window, QStringLiteral("login_page_failed"));
     orvo::test::grabToPng(dialog, QStringLiteral("login_failure_dialog"));
     dialog->findChild<QPushButton*>(QStringLiteral("loginFailureOk"))->click();
-    QTest::qWait(20);
-    EXPECT_EQ(w.page->findChild<orvo::LoginFailureDialog*>(), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return w.page->findChild<orvo::LoginFailureDialog*>() == nullptr; }, 30000));
 
     // A new attempt clears the error box first.
     fill(w.page, QStringLiteral("amira"), QStringLiteral("secret1"));
@@ -207,14 +225,14 @@ TEST_F(LoginPageSignIn, ASuccessfulSignInReportsTheMigrationAndSignsTheUserIn)
 {
     bool sawMigration = false;
     QObject::connect(&auth, &orvo::AuthProvider::changed, [] {});
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
+    // The page is looked at before every event this thread delivers: the state
+    // one event leaves is seen by the next, however slowly the machine runs.
+    BeforeEachEvent look([&] {
         if (w.page->isMigrating() &&
             w.page->statusMessage() ==
                 QStringLiteral("Log in in progress. This may take a long time. Please do not close the app."))
             sawMigration = true;
     });
-    poll.start(1);
     signIn(QStringLiteral("  amira "), QStringLiteral("secret1"));
     EXPECT_TRUE(sawMigration);
     EXPECT_EQ(w.page->statusMessage(), QStringLiteral("Login successful! Loading..."));

@@ -16,13 +16,13 @@
 #include <QApplication>
 #include <QLabel>
 #include <QTest>
-#include <QThread>
 #include <QThreadPool>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 namespace {
 
@@ -30,6 +30,29 @@ using orvo::AuthWrapper;
 using orvo::ConnectivityService;
 using orvo::LocaleService;
 using orvo::POSApp;
+
+// Holds the account-server probe on its worker until the test opens it.
+class Gate {
+public:
+    void open()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            open_ = true;
+        }
+        opened_.notify_all();
+    }
+    void wait()
+    {
+        std::unique_lock lock(mutex_);
+        opened_.wait(lock, [this] { return open_; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable opened_;
+    bool open_ = false;
+};
 
 // The root view in a window, with the account-server probe held until released.
 class PosAppTest : public ::testing::Test {
@@ -39,13 +62,13 @@ protected:
         LocaleService::instance().resetForTesting();
         ConnectivityService::instance().resetForTesting();
         ConnectivityService::instance().setProbe([this] {
-            while (!release) QThread::msleep(5);
+            release.wait();
             return ConnectivityService::ProbeResult{false, QStringLiteral("unreachable")};
         });
     }
     void TearDown() override
     {
-        release = true;
+        release.open();
         delete window;
         QThreadPool::globalInstance()->waitForDone();
         ConnectivityService::instance().resetForTesting();
@@ -74,13 +97,16 @@ protected:
     // The session check has run and ended on the login page.
     void waitForLogin()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(wrapper()->hasChecked() && !root->authProvider()->isLoading() &&
-                                     wrapper()->currentScreen() == AuthWrapper::Screen::login,
-                                 10000);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] {
+                return wrapper()->hasChecked() && !root->authProvider()->isLoading() &&
+                       wrapper()->currentScreen() == AuthWrapper::Screen::login;
+            },
+            30000));
     }
 
     orvo::test::TempPreferences prefs;
-    std::atomic<bool> release = false;
+    Gate release;
     orvo::ThemeManager themes;
     orvo::SidebarSettingsService sidebar;
     QWidget* window = nullptr;
@@ -100,23 +126,23 @@ TEST_F(PosAppTest, FirstFrameShowsLoginThenProgressWhileTheCheckRunsThenLogin)
     window->resize(1280, 800);
     window->show();
 
-    QTRY_COMPARE_WITH_TIMEOUT(wrapper()->currentScreen(), AuthWrapper::Screen::progress, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return wrapper()->currentScreen() == AuthWrapper::Screen::progress; }, 30000));
     EXPECT_TRUE(root->authProvider()->isLoading());
-    QTest::qWait(300);
+    QApplication::processEvents();
     orvo::test::grabToPng(window, QStringLiteral("root_progress"));
 
-    release = true;
-    QTRY_COMPARE_WITH_TIMEOUT(wrapper()->currentScreen(), AuthWrapper::Screen::login, 10000);
+    release.open();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return wrapper()->currentScreen() == AuthWrapper::Screen::login; }, 30000));
     EXPECT_FALSE(root->authProvider()->isAuthenticated());
     EXPECT_FALSE(root->authProvider()->user().has_value());
     EXPECT_TRUE(wrapper()->hasChecked());
-    QTest::qWait(100);
+    QApplication::processEvents();
     orvo::test::grabToPng(window, QStringLiteral("root_login"));
 }
 
 TEST_F(PosAppTest, ArabicIsRightToLeftUnlessForcedLeftToRight)
 {
-    release = true;
+    release.open();
     start();
     waitForLogin();
     struct Case {
@@ -137,7 +163,7 @@ TEST_F(PosAppTest, ArabicIsRightToLeftUnlessForcedLeftToRight)
         ASSERT_NE(heading, nullptr);
         EXPECT_EQ(heading->text(), c.heading);
         EXPECT_EQ(heading->layoutDirection(), c.direction);
-        QTest::qWait(50);
+        QApplication::processEvents();
         if (c.locale == QLatin1String("ar"))
             orvo::test::grabToPng(window, c.forceLtr ? QStringLiteral("login_ar_ltr") : QStringLiteral("login_ar"));
     }
@@ -145,21 +171,22 @@ TEST_F(PosAppTest, ArabicIsRightToLeftUnlessForcedLeftToRight)
 
 TEST_F(PosAppTest, SwitchingToDarkRepaintsTheWholeFrameWithAFade)
 {
-    release = true;
+    release.open();
     start();
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), orvo::AppTheme::oceanBackgroundColor);
     themes.setTheme(orvo::AppThemeOption::dark);
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor::fromRgba(0xFF121212));
     EXPECT_TRUE(orvo::AppTheme::current().isDark());
     EXPECT_NE(window->findChild<QLabel*>(QStringLiteral("themeCrossFade")), nullptr);
-    QTRY_VERIFY_WITH_TIMEOUT(window->findChild<QLabel*>(QStringLiteral("themeCrossFade")) == nullptr, 3000);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return window->findChild<QLabel*>(QStringLiteral("themeCrossFade")) == nullptr; }, 30000));
     waitForLogin();
     orvo::test::grabToPng(window, QStringLiteral("login_dark"));
 }
 
 TEST_F(PosAppTest, NamedRoutes)
 {
-    release = true;
+    release.open();
     start();
     QVariantMap seen;
     orvo::PageRegistry::registerPage(QLatin1String(orvo::PageRegistry::kChat), [&seen](const QVariantMap& args) {

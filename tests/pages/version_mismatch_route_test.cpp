@@ -51,7 +51,15 @@ protected:
         auth.login(QStringLiteral("amira"), QStringLiteral("secret1"), &context,
                    [&ok](const orvo::LoginResult& result) { ok = result.success; });
         EXPECT_TRUE(QTest::qWaitFor([&ok] { return ok.has_value(); }, 60000));
-        QTest::qWait(50);
+        // A sign-in stores the password; the credential store answers later.
+        if (ok.value_or(false)) {
+            EXPECT_TRUE(QTest::qWaitFor(
+                [this] {
+                    return store.contents().contains(
+                        QLatin1String(orvo::ConnectivityService::kLastAuthenticatedPasswordKey));
+                },
+                30000));
+        }
         return ok.value_or(false);
     }
 
@@ -72,7 +80,7 @@ TEST_F(VersionMismatchRouteTest, ANewerRequiredVersionShowsTheMismatchScreen)
     // The first sign-in records the running version; then the account asks for a newer one.
     ASSERT_TRUE(login(auth));
     auth.logout();
-    ASSERT_TRUE(QTest::qWaitFor([&auth] { return !auth.isAuthenticated(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&auth] { return !auth.isAuthenticated(); }, 30000));
     {
         auto connection = env.connect(accountDb);
         pqxx::work work(*connection);
@@ -83,7 +91,7 @@ TEST_F(VersionMismatchRouteTest, ANewerRequiredVersionShowsTheMismatchScreen)
     EXPECT_FALSE(login(auth));
     ASSERT_TRUE(auth.versionMismatch().has_value());
     ASSERT_TRUE(QTest::qWaitFor(
-        [&wrapper] { return wrapper.currentScreen() == AuthWrapper::Screen::versionMismatch; }, 10000));
+        [&wrapper] { return wrapper.currentScreen() == AuthWrapper::Screen::versionMismatch; }, 30000));
     auto* screen = qobject_cast<orvo::VersionMismatchScreen*>(wrapper.currentWidget());
     ASSERT_NE(screen, nullptr);
     const QString running = auth.versionMismatch()->currentVersion();
@@ -97,7 +105,7 @@ TEST_F(VersionMismatchRouteTest, ANewerRequiredVersionShowsTheMismatchScreen)
     // Cancel (offered once an installer is ready; no update site here) signs out.
     screen->findChild<QPushButton*>(QStringLiteral("signOutButton"))->click();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&wrapper] { return wrapper.currentScreen() == AuthWrapper::Screen::login; }, 10000));
+        [&wrapper] { return wrapper.currentScreen() == AuthWrapper::Screen::login; }, 30000));
     EXPECT_FALSE(auth.isAuthenticated());
 }
 

@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -174,7 +175,9 @@ TEST_F(VersionMismatchScreenTest, DownloadCancelAgainReadyAndARefusedInstall)
     EXPECT_TRUE(orvo::EnhancedSnackBar::current()->message().startsWith(QStringLiteral("Error installing update: ")));
     EXPECT_EQ(orvo::EnhancedSnackBar::current()->background(), orvo::appColors().error);
     EXPECT_TRUE(shows("downloadButton"));
-    QTest::qWait(orvo::NotificationCard::kSlideMs + 50);
+    // The card has slid in before the picture (or already left).
+    QPointer<orvo::NotificationCard> card = orvo::EnhancedSnackBar::current();
+    EXPECT_TRUE(QTest::qWaitFor([&card] { return !card || card->pos() == card->restingPosition(); }, 30000));
     orvo::test::grabToPng(window, QStringLiteral("mismatch_install_refused"));
 }
 

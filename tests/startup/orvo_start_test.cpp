@@ -1,9 +1,11 @@
 // Starts the real program and reads what it logs.
 #include "tests/startup/orvo_process.h"
 
-#include <QTcpServer>
-
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 namespace {
 
@@ -14,11 +16,22 @@ const QString kProgress = QStringLiteral("Showing start-up progress");
 const QString kLogin = QStringLiteral("Showing login page");
 
 // A loopback port nobody listens on: the account server is unreachable at once.
+// It stays bound, without listening, as long as this process runs, so no test
+// running beside this one is handed the port meanwhile.
 int closedPort()
 {
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost);
-    return server.serverPort();
+    static const int port = [] {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return 0;
+        return int(ntohs(address.sin_port));  // the socket is left open on purpose
+    }();
+    return port;
 }
 
 QByteArray envFile(const QByteArray& extra = {})
@@ -128,6 +141,9 @@ TEST(OrvoStart, KitchenDisplayArgumentsTakeTheirOwnBranch)
     // Not subject to the single-instance check, and no business start-up.
     OrvoRun kitchen(installation, {QStringLiteral("0"), QStringLiteral("kitchen_display"), QStringLiteral("bob")});
     ASSERT_TRUE(kitchen.waitForLine(QStringLiteral("Kitchen display process starting with username=bob")));
+    ASSERT_TRUE(kitchen.waitForLine(QStringLiteral("Kitchen display window shown"))) << kitchen.output().toStdString();
+    // That it does not end cannot be waited for: a short look after its window
+    // is up. A slow machine can only make this miss an early end, never fail.
     EXPECT_EQ(kitchen.waitForExit(1500), -1) << "the kitchen display keeps running";
     EXPECT_FALSE(kitchen.output().contains(QStringLiteral("Logger initialized")));
 

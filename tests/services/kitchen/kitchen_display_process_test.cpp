@@ -35,10 +35,14 @@ TEST(KitchenDisplayProcess, WritesTheSameUserFileAsTheMainProcess)
     orvo::test::ScopedEnv localAppData("LOCALAPPDATA", installation.localAppData().toUtf8());
     const QString path = orvo::AppDatabase::pathFor(QStringLiteral("amira"));
 
-    // Two kitchen displays start on a new file while this process writes to it.
+    // Two kitchen displays start on the file this process has just created, while
+    // it writes to it. (Created first: a display that waited out a creation on a
+    // loaded machine would give up after 5 seconds; the creation race itself is
+    // the database process tests' part.)
+    auto main = orvo::AppDatabase::open(path);
+    ASSERT_NO_THROW(main->connection().open());
     OrvoRun first(installation, kitchenArguments(QStringLiteral("amira")));
     OrvoRun second(installation, kitchenArguments(QStringLiteral("amira")));
-    auto main = orvo::AppDatabase::open(path);
     ASSERT_NO_THROW(writeRows(*main, QStringLiteral("main-"), 200));
     ASSERT_TRUE(first.waitForLine(kReady)) << first.output().toStdString();
     ASSERT_TRUE(second.waitForLine(kReady)) << second.output().toStdString();
