@@ -89,8 +89,10 @@ std::optional<db::Warehouse> WarehouseQueries::devicesOwnWarehouse() const
 std::optional<db::Warehouse> WarehouseQueries::anyByCode(const QString& code,
                                                          const std::optional<QString>& excludeId) const
 {
-    return db_.warehouses().selectOne(QStringLiteral("WHERE code = ? AND (? IS NULL OR id != ?) LIMIT 1"),
-                                      {code, excludeId, excludeId});
+    // A live holder first, so its message is the one given.
+    return db_.warehouses().selectOne(
+        QStringLiteral("WHERE code = ? AND (? IS NULL OR id != ?) ORDER BY deleted_at IS NOT NULL LIMIT 1"),
+        {code, excludeId, excludeId});
 }
 
 std::optional<db::Warehouse> WarehouseQueries::getWarehouseById(const QString& id) const

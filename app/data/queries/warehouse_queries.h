@@ -38,7 +38,8 @@ public:
     [[nodiscard]] std::optional<db::Warehouse> liveDefault() const;
     [[nodiscard]] std::optional<db::Warehouse> getWarehouseById(const QString& id) const;
     [[nodiscard]] std::optional<db::Warehouse> liveByCode(const QString& code) const;
-    // Live or deleted: the server keeps codes unique over deleted rows too.
+    // Live or deleted (a live one first): the server keeps codes unique over
+    // deleted rows too.
     [[nodiscard]] std::optional<db::Warehouse> anyByCode(const QString& code,
                                                          const std::optional<QString>& excludeId = std::nullopt) const;
     // Live and active, by name.
