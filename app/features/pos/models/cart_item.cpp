@@ -1,0 +1,155 @@
+#include "app/features/pos/models/cart_item.h"
+
+#include "app/features/pos/models/json_fields.h"
+#include "app/features/pos/models/product_json.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace orvo {
+
+namespace {
+
+bool isUsd(const MoneySettings& money) { return money.mainCurrency == QLatin1String("USD"); }
+
+double fromUsd(const MoneySettings& money, double usd) { return isUsd(money) ? usd : usd * money.exchangeRate; }
+
+}  // namespace
+
+CartItem::CartItem(Product p, int q, std::vector<SelectedAttributeOption> options)
+    : product(std::move(p)), quantity(q), selectedAttributes(std::move(options))
+{
+}
+
+CartLine CartItem::make(Product product, int quantity, std::vector<SelectedAttributeOption> options)
+{
+    return std::make_shared<CartItem>(std::move(product), quantity, std::move(options));
+}
+
+double CartItem::basePrice(const MoneySettings& money) const
+{
+    return overridePrice ? *overridePrice : fromUsd(money, product.price);
+}
+
+double CartItem::optionSurcharge(const MoneySettings& money) const
+{
+    double sum = 0.0;
+    for (const SelectedAttributeOption& option : selectedAttributes) sum += fromUsd(money, option.priceAdjustment);
+    return sum;
+}
+
+double CartItem::unitPrice(const MoneySettings& money) const
+{
+    const double price = basePrice(money) + optionSurcharge(money);
+    return discountPercent ? price * (1.0 - *discountPercent / 100.0) : price;
+}
+
+QString CartItem::displayName() const
+{
+    if (!packageProductId || !quantityPerPack || *quantityPerPack == 0) return product.name;
+    const int n = *quantityPerPack;
+    const int packs = quantity / n;  // toward zero
+    int units = quantity % n;
+    if (units < 0) units += n < 0 ? -n : n;
+    const QString packWord = packs == 1 ? QStringLiteral("pack") : QStringLiteral("packs");
+    const QString unitWord = units == 1 ? QStringLiteral("unit") : QStringLiteral("units");
+    if (packs == 0 && units >= 1) return QStringLiteral("%1 (%2 %3)").arg(product.name).arg(units).arg(unitWord);
+    if (packs >= 1 && units == 0) return QStringLiteral("%1 (%2 %3)").arg(product.name).arg(packs).arg(packWord);
+    return QStringLiteral("%1 (%2 %3 + %4 %5)").arg(product.name).arg(packs).arg(packWord).arg(units).arg(unitWord);
+}
+
+InvoiceLine CartItem::toInvoiceLine(OrderType type, const MoneySettings& money) const
+{
+    InvoiceLine line;
+    line.product = InvoiceProduct::fromProduct(product);
+    line.quantity = quantity;
+    line.receivedQuantity = 0;
+    line.price = type == OrderType::purchaseOrder ? (overridePrice ? *overridePrice : fromUsd(money, product.cost))
+                                                  : basePrice(money) + optionSurcharge(money);
+    line.discountPercent = discountPercent.value_or(0.0);
+    const double gross = line.price * static_cast<double>(quantity);
+    const double amount = gross - (line.discountPercent > 0 ? gross * line.discountPercent / 100.0 : 0.0);
+    line.taxes = money.taxIncluded ? amount - amount / (1.0 + money.taxPercentage / 100.0)
+                                   : amount * money.taxPercentage / 100.0;
+    line.historicalTaxPercentage = money.taxPercentage;
+    line.historicalTaxIncluded = money.taxIncluded;
+    line.historicalMainCurrency = money.mainCurrency;
+    line.historicalExchangeRate = money.exchangeRate;
+    line.packCount = packCount;
+    line.packageProductId = packageProductId;
+    line.packageProductName = packageProductName;
+    if (quantityPerPack) line.quantityPerPack = *quantityPerPack;
+    line.notes = notes;
+    if (!selectedAttributes.empty()) {
+        QJsonArray options;
+        for (const SelectedAttributeOption& o : selectedAttributes) {
+            QJsonObject stored;
+            stored.insert(QStringLiteral("id"), o.optionId);
+            stored.insert(QStringLiteral("name"), o.name);
+            stored.insert(QStringLiteral("priceAdjustment"), o.priceAdjustment);
+            options.append(stored);
+        }
+        line.attributeOptions = QString::fromUtf8(QJsonDocument(options).toJson(QJsonDocument::Compact));
+    }
+    return line;
+}
+
+QJsonObject CartItem::toJson() const
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("productId"), product.id);
+    o.insert(QStringLiteral("product"), ProductJson::toJson(product));
+    o.insert(QStringLiteral("quantity"), quantity);
+    o.insert(QStringLiteral("overridePrice"), JsonFields::orNull(overridePrice));
+    o.insert(QStringLiteral("discountPercent"), JsonFields::orNull(discountPercent));
+    o.insert(QStringLiteral("packCount"), packCount);
+    o.insert(QStringLiteral("packageProductId"), JsonFields::orNull(packageProductId));
+    o.insert(QStringLiteral("packageProductName"), JsonFields::orNull(packageProductName));
+    o.insert(QStringLiteral("quantityPerPack"),
+             quantityPerPack ? QJsonValue(*quantityPerPack) : QJsonValue(QJsonValue::Null));
+    o.insert(QStringLiteral("notes"), JsonFields::orNull(notes));
+    QJsonArray options;
+    for (const SelectedAttributeOption& option : selectedAttributes) options.append(option.toJson());
+    o.insert(QStringLiteral("selectedAttributes"), options);
+    return o;
+}
+
+CartLine CartItem::fromJson(const QJsonObject& o, const ProductLookup& lookup)
+{
+    const auto productId = JsonFields::optionalId(o, QStringLiteral("productId"));
+    if (!productId) throw JsonTypeError(QStringLiteral("\"productId\" of a cart line is missing"));
+
+    std::optional<Product> product = lookup ? lookup(*productId) : std::nullopt;
+    const QJsonValue embedded = o.value(QStringLiteral("product"));
+    if (!product && embedded.isObject()) {
+        try {
+            product = ProductJson::fromJson(embedded.toObject());
+        } catch (const JsonTypeError&) {
+            return nullptr;  // an unusable copy is as good as none
+        }
+    }
+    if (!product) return nullptr;
+
+    auto line = std::make_shared<CartItem>(std::move(*product));
+    line->quantity = static_cast<int>(JsonFields::optionalInteger(o, QStringLiteral("quantity")).value_or(1));
+    line->overridePrice = JsonFields::optionalNumber(o, QStringLiteral("overridePrice"));
+    line->discountPercent = JsonFields::optionalNumber(o, QStringLiteral("discountPercent"));
+    line->packCount = static_cast<int>(JsonFields::optionalInteger(o, QStringLiteral("packCount")).value_or(0));
+    line->packageProductId = JsonFields::optionalId(o, QStringLiteral("packageProductId"));
+    line->packageProductName = JsonFields::optionalString(o, QStringLiteral("packageProductName"));
+    if (const auto perPack = JsonFields::optionalInteger(o, QStringLiteral("quantityPerPack")))
+        line->quantityPerPack = static_cast<int>(*perPack);
+    line->notes = JsonFields::optionalString(o, QStringLiteral("notes"));
+    const QString optionsKey = QStringLiteral("selectedAttributes");
+    if (!JsonFields::isAbsent(o, optionsKey)) {
+        const QJsonValue options = o.value(optionsKey);
+        if (!options.isArray()) throw JsonTypeError(QStringLiteral("\"selectedAttributes\" must be a list"));
+        for (const QJsonValue& option : options.toArray()) {
+            if (!option.isObject()) throw JsonTypeError(QStringLiteral("an attribute option must be an object"));
+            line->selectedAttributes.push_back(SelectedAttributeOption::fromJson(option.toObject()));
+        }
+    }
+    return line;
+}
+
+}  // namespace orvo
