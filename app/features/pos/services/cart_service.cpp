@@ -1,0 +1,172 @@
+#include "app/features/pos/services/cart_service.h"
+
+#include "app/core/app_logger.h"
+#include "app/data/app_database.h"
+#include "app/data/sqlite/connection.h"
+
+#include <algorithm>
+
+namespace orvo {
+
+namespace {
+
+bool isUsd(const MoneySettings& money) { return money.mainCurrency == QLatin1String("USD"); }
+
+CartLines::iterator find(CartLines& cart, const CartLine& line)
+{
+    return std::find(cart.begin(), cart.end(), line);
+}
+
+CartLines::iterator firstOfProduct(CartLines& cart, const Product& product)
+{
+    return std::find_if(cart.begin(), cart.end(),
+                        [&](const CartLine& l) { return CartService::isSameProduct(l->product, product); });
+}
+
+void takeOneUnit(CartLines& cart, CartLines::iterator it)
+{
+    if ((*it)->quantity < 2) cart.erase(it);
+    else --(*it)->quantity;
+}
+
+}  // namespace
+
+PackageLookup CartService::packageLookup(AppDatabase& db)
+{
+    return [&db](const QString& productId) -> std::optional<PackageOfProduct> {
+        try {
+            const auto rows = db.connection().query(
+                "SELECT base_product_id, quantity FROM product_packages "
+                "WHERE package_product_id = ? AND deleted_at IS NULL ORDER BY id LIMIT 1",
+                {productId});
+            if (rows.empty()) return std::nullopt;
+            return PackageOfProduct{rows.front().value(QStringLiteral("base_product_id")).text(),
+                                    static_cast<int>(rows.front().value(QStringLiteral("quantity")).integer())};
+        } catch (const std::exception& error) {
+            AppLogger::e(QStringLiteral("Error getting base product for package"), error);
+            return std::nullopt;
+        }
+    };
+}
+
+bool CartService::isSameProduct(const Product& a, const Product& b)
+{
+    const bool aHasBarcode = a.barcode && !a.barcode->isEmpty();
+    const bool bHasBarcode = b.barcode && !b.barcode->isEmpty();
+    if (aHasBarcode && bHasBarcode) return *a.barcode == *b.barcode;
+    return a.id == b.id;
+}
+
+bool CartService::sameAttributes(const std::vector<SelectedAttributeOption>& a,
+                                 const std::vector<SelectedAttributeOption>& b)
+{
+    if (a.size() != b.size()) return false;
+    QStringList idsA, idsB;
+    for (const auto& o : a) idsA << o.optionId;
+    for (const auto& o : b) idsB << o.optionId;
+    idsA.sort();
+    idsB.sort();
+    return idsA == idsB;
+}
+
+bool CartService::addToCartWithPackageHandling(CartLines& cart, const Product& product,
+                                               const std::vector<Product>& allProducts,
+                                               const std::vector<SelectedAttributeOption>& options,
+                                               const PackageLookup& packages)
+{
+    const std::optional<PackageOfProduct> package = packages ? packages(product.id) : std::nullopt;
+    const auto base = package ? std::find_if(allProducts.begin(), allProducts.end(),
+                                             [&](const Product& p) { return p.id == package->baseProductId; })
+                              : allProducts.end();
+    if (!package || base == allProducts.end() || package->quantity <= 0) {
+        addToCart(cart, product, options);
+        return false;
+    }
+    const int n = package->quantity;
+    const auto line = std::find_if(cart.begin(), cart.end(), [&](const CartLine& l) {
+        return l->packageProductId == product.id && l->product.id == base->id;
+    });
+    if (line != cart.end()) {
+        (*line)->quantity += n;
+        (*line)->packCount += 1;
+        return true;
+    }
+    // Options are not offered for packages: a package line never carries any.
+    const MoneySettings money = MoneySettings::current();
+    auto added = CartItem::make(*base, n);
+    added->overridePrice = (isUsd(money) ? product.price : product.price * money.exchangeRate) / n;
+    added->packCount = 1;
+    added->packageProductId = product.id;
+    added->packageProductName = product.name;
+    added->quantityPerPack = n;
+    cart.push_back(std::move(added));
+    return true;
+}
+
+void CartService::addToCart(CartLines& cart, const Product& product, const std::vector<SelectedAttributeOption>& options)
+{
+    // A single unit never joins a package line: that line is priced per unit of
+    // the package, and its packs would no longer add up.
+    const auto line = std::find_if(cart.begin(), cart.end(), [&](const CartLine& l) {
+        return !l->packageProductId && isSameProduct(l->product, product)
+               && sameAttributes(l->selectedAttributes, options);
+    });
+    if (line != cart.end()) {
+        ++(*line)->quantity;
+        return;
+    }
+    cart.push_back(CartItem::make(product, 1, options));
+}
+
+void CartService::incrementQuantity(CartLines& cart, const Product& product)
+{
+    const auto it = firstOfProduct(cart, product);
+    if (it != cart.end()) ++(*it)->quantity;
+}
+
+void CartService::decrementQuantity(CartLines& cart, const Product& product)
+{
+    const auto it = firstOfProduct(cart, product);
+    if (it != cart.end()) takeOneUnit(cart, it);
+}
+
+void CartService::removeFromCart(CartLines& cart, const CartLine& line)
+{
+    const auto it = find(cart, line);
+    if (it != cart.end()) takeOneUnit(cart, it);
+}
+
+void CartService::removeItemCompletely(CartLines& cart, const CartLine& line)
+{
+    const auto it = find(cart, line);
+    if (it != cart.end()) cart.erase(it);
+}
+
+void CartService::changeItemQuantity(CartLines& cart, const CartLine& line, int quantity)
+{
+    if (find(cart, line) != cart.end()) line->quantity = quantity;
+}
+
+void CartService::changeItemPrice(CartLines& cart, const CartLine& line, double price)
+{
+    if (find(cart, line) != cart.end()) line->overridePrice = price;
+}
+
+void CartService::changeItemDiscount(CartLines& cart, const CartLine& line, double percent)
+{
+    if (find(cart, line) == cart.end()) return;
+    // NaN falls to 0 as well: no discount is safer than an unknown one.
+    const double stored = percent > 100.0 ? 100.0 : (percent > 0.0 ? percent : 0.0);
+    AppLogger::d(QStringLiteral("CartService: Storing discount %1% for item %2").arg(percent).arg(line->product.name));
+    line->discountPercent = stored;
+    AppLogger::d(QStringLiteral("CartService: Stored discount is now %1%").arg(stored));
+}
+
+double CartService::calculateTotal(const CartLines& cart, const MoneySettings& money)
+{
+    double total = 0.0;
+    for (const CartLine& line : cart) total += line->unitPrice(money) * line->quantity;
+    return total;
+}
+
+}  // namespace orvo

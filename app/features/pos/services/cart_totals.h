@@ -1,0 +1,28 @@
+// The money figures of one cart tab, in the main currency of the settings
+// given: the subtotal before discounts, the line and order discounts and the
+// grand total with tax. Nothing is rounded here (docs/money.md). Any thread;
+// a plain value computed from the tab.
+#pragma once
+
+#include "app/features/pos/models/cart_session.h"
+#include "app/models/money_settings.h"
+
+namespace orvo {
+
+struct CartTotals {
+    double subtotalBeforeDiscount = 0.0;  // hand-set or list prices x quantities, options left out
+    double totalDiscount = 0.0;           // what line discounts take off, less option surcharges
+    double orderDiscountAmount = 0.0;
+    double grandTotal = 0.0;              // after discounts; tax added unless prices include it
+    // The till's figure: lines at their unit prices (for a purchase order,
+    // at cost less a positive line discount).
+    double total = 0.0;
+
+    // Subtotal after line discounts, as the checkout shows it.
+    [[nodiscard]] double subtotalAfterLineDiscounts() const { return subtotalBeforeDiscount - totalDiscount; }
+
+    [[nodiscard]] static CartTotals of(const CartSession& tab, const MoneySettings& money);
+    [[nodiscard]] static CartTotals of(const CartSession& tab) { return of(tab, MoneySettings::current()); }
+};
+
+}  // namespace orvo
