@@ -3,8 +3,11 @@
 #include "app/models/delivery_order.h"
 #include "app/models/invoice_line.h"
 #include "app/models/order_type.h"
+#include "app/models/payment.h"
 #include "app/models/payment_status.h"
 #include "app/models/product.h"
+
+#include <QJsonDocument>
 
 #include <gtest/gtest.h>
 
@@ -95,4 +98,19 @@ TEST(DeliveryOrderTest, TextsAndAttentions)
         EXPECT_TRUE(DeliveryOrder::attentionsFromJson(QString::fromLatin1(text)).empty()) << text;
     }
     EXPECT_TRUE(DeliveryOrder::attentionsFromJson(std::nullopt).empty());
+}
+
+TEST(PaymentTest, JsonCarriesEveryKeyWithNullNotesWhenAbsent)
+{
+    Payment p;
+    p.id = 1;
+    p.invoiceId = 42;
+    p.amount = 12.5;
+    p.date = QDateTime(QDate(2024, 3, 7), QTime(9, 5, 1, 20));
+    p.paymentMethod = QStringLiteral("Card");
+    EXPECT_EQ(QJsonDocument(p.toJson()).toJson(QJsonDocument::Compact),
+              QByteArray(R"({"amount":12.5,"date":"2024-03-07T09:05:01.020","id":1,"invoiceId":42,)"
+                         R"("notes":null,"paymentMethod":"Card"})"));
+    p.notes = QStringLiteral("Total payment amount");
+    EXPECT_EQ(p.toJson().value(QStringLiteral("notes")).toString(), QStringLiteral("Total payment amount"));
 }

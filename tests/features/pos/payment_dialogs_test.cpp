@@ -1,0 +1,259 @@
+// The payment method dialog (which methods it offers, which it preselects,
+// what it answers) and the partial payment dialog (what it starts with, what
+// the amount field keeps, when a payment may be added and what the caller gets).
+#include "app/data/app_database.h"
+#include "app/features/pos/widgets/partial_payment_dialog.h"
+#include "app/features/pos/widgets/payment_method_dialog.h"
+#include "tests/pages/page_test_theme.h"
+#include "tests/support/screenshot.h"
+#include "tests/support/temp_env.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace orvo;
+
+namespace {
+
+using Badge = PaymentMethodDialog::BadgeKind;
+
+QStringList rowTexts(const PaymentMethodDialog& dialog)
+{
+    QStringList texts;
+    for (auto* radio : dialog.findChildren<QRadioButton*>(QStringLiteral("paymentMethodOption"))) {
+        texts << radio->text();
+    }
+    return texts;
+}
+
+QString checkedRow(const PaymentMethodDialog& dialog)
+{
+    for (auto* radio : dialog.findChildren<QRadioButton*>(QStringLiteral("paymentMethodOption"))) {
+        if (radio->isChecked()) return radio->text();
+    }
+    return {};
+}
+
+TEST(PaymentMethodDialog, OfferedMethodsAndTheirPreselection)
+{
+    struct Case {
+        QStringList stored;
+        bool payLater;
+        QStringList offered;
+        QString preselected;
+    };
+    const Case cases[] = {
+        {{}, false, {"Cash"}, "Cash"},
+        {{}, true, {"Cash", "Pay Later"}, "Cash"},
+        {{"Card", "CASH"}, false, {"Card", "CASH"}, "CASH"},
+        {{"Card", "Transfer"}, false, {"Card", "Transfer"}, "Card"},
+        {{"Card", "Pay Later"}, true, {"Card", "Pay Later"}, "Card"},
+        {{"Card", "Pay Later"}, false, {"Card", "Pay Later"}, "Card"},
+        {{"pay later", "Cash"}, true, {"pay later", "Cash", "Pay Later"}, "Cash"},
+    };
+    for (const auto& c : cases) {
+        PaymentMethodDialog dialog(c.stored, c.payLater, QStringLiteral("Select"), QStringLiteral("Pick"));
+        EXPECT_EQ(rowTexts(dialog), c.offered) << c.stored.join(',').toStdString();
+        EXPECT_EQ(checkedRow(dialog), c.preselected) << c.stored.join(',').toStdString();
+        EXPECT_EQ(dialog.selectedMethod(), c.preselected);
+    }
+    const std::pair<const char*, Badge> badges[] = {
+        {"Cash", Badge::cash},          {"CASH", Badge::cash}, {"Pay Later", Badge::payLater},
+        {"pay later", Badge::payLater}, {"Card", Badge::card}, {"Cash back", Badge::card},
+    };
+    for (const auto& [name, kind] : badges) {
+        EXPECT_EQ(PaymentMethodDialog::badgeKind(QString::fromLatin1(name)), kind) << name;
+    }
+}
+
+TEST(PaymentMethodDialog, ConfirmAnswersTheSelectedNameAsStoredAndCancelAnswersNothing)
+{
+    test::applyTheme();
+    {
+        PaymentMethodDialog dialog({"Card", "CASH"}, true, QStringLiteral("Select"), QStringLiteral("Pay"));
+        dialog.show();
+        test::grabToPng(&dialog, QStringLiteral("payment_method_dialog"));
+        dialog.findChild<QPushButton*>(QStringLiteral("paymentMethodConfirm"))->click();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(dialog.chosenMethod(), QStringLiteral("CASH")) << "untouched: the preselected name, in capitals";
+    }
+    {
+        PaymentMethodDialog dialog({"Card", "CASH"}, true, QStringLiteral("Select"), QStringLiteral("Pay"));
+        dialog.show();
+        auto radios = dialog.findChildren<QRadioButton*>(QStringLiteral("paymentMethodOption"));
+        QTest::mouseClick(radios.at(2), Qt::LeftButton);
+        EXPECT_EQ(dialog.selectedMethod(), QStringLiteral("Pay Later"));
+        dialog.findChild<QPushButton*>(QStringLiteral("paymentMethodConfirm"))->click();
+        EXPECT_EQ(dialog.chosenMethod(), QStringLiteral("Pay Later"));
+    }
+    for (const bool escape : {false, true}) {
+        PaymentMethodDialog dialog({"Card"}, false, QStringLiteral("Select"), QStringLiteral("Pay"));
+        dialog.show();
+        if (escape) {
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+        } else {
+            dialog.findChild<QPushButton*>(QStringLiteral("paymentMethodCancel"))->click();
+        }
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+        EXPECT_FALSE(dialog.chosenMethod()) << escape;
+    }
+}
+
+TEST(PaymentMethodDialog, ALongListScrollsWithinItsLimit)
+{
+    QStringList many;
+    for (int i = 0; i < 30; ++i) many << QStringLiteral("Method %1").arg(i);
+    PaymentMethodDialog dialog(many, false, QStringLiteral("Select"), QStringLiteral("Pay"));
+    auto* list = dialog.findChild<QScrollArea*>(QStringLiteral("paymentMethodList"));
+    EXPECT_LE(list->height(), 300);
+    EXPECT_LE(list->maximumWidth(), 420);
+}
+
+// The free function reads the methods of the signed-in user's file; with no
+// file open it offers "Cash" and still answers.
+TEST(PaymentMethodDialog, ShownOverAScreenWithTheBusinessMethods)
+{
+    QTemporaryDir local;
+    test::ScopedEnv env("LOCALAPPDATA", local.path().toUtf8());
+    QWidget screen;
+    std::vector<std::optional<QString>> answers;
+    const auto onResult = [&](std::optional<QString> chosen) { answers.push_back(chosen); };
+
+    auto* noFile = showPaymentMethodDialog(&screen, false, QStringLiteral("Select"), QStringLiteral("Pay"), onResult);
+    EXPECT_EQ(rowTexts(*noFile), QStringList{QStringLiteral("Cash")});
+    noFile->findChild<QPushButton*>(QStringLiteral("paymentMethodConfirm"))->click();
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers.back(), QStringLiteral("Cash"));
+
+    AppDatabase::reinitializeForUser(QStringLiteral("till"));
+    AppDatabase::getInstance().connection().exec(
+        "INSERT INTO settings (payment_methods) VALUES ('[\"Card\",\"Cash\"]')");
+    auto* stored = showPaymentMethodDialog(&screen, true, QStringLiteral("Select"), QStringLiteral("Pay"), onResult);
+    EXPECT_EQ(rowTexts(*stored), (QStringList{"Card", "Cash", "Pay Later"}));
+    stored->findChild<QPushButton*>(QStringLiteral("paymentMethodCancel"))->click();
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_FALSE(answers.back());
+    AppDatabase::closeDatabase();
+}
+
+Invoice owing(double total, double paid)
+{
+    Invoice invoice;
+    invoice.id = 17;
+    invoice.total = total;
+    invoice.amountPaid = paid;
+    return invoice;
+}
+
+struct Added {
+    double amount = 0;
+    QString method;
+    std::optional<QString> notes;
+};
+
+struct PartialPayment {
+    explicit PartialPayment(const Invoice& invoice)
+        : dialog(invoice, [this](double a, const QString& m, const std::optional<QString>& n) {
+              added.push_back({a, m, n});
+          })
+    {
+        dialog.show();
+    }
+    QLineEdit* amount() { return dialog.findChild<QLineEdit*>(QStringLiteral("paymentAmount")); }
+    QPushButton* add() { return dialog.findChild<QPushButton*>(QStringLiteral("addPayment")); }
+    QString tone() { return dialog.findChild<QLabel*>(QStringLiteral("summaryRemaining"))->property("tone").toString(); }
+    void type(const QString& text)
+    {
+        amount()->selectAll();
+        QTest::keyClick(amount(), Qt::Key_Backspace);
+        QTest::keyClicks(amount(), text);
+    }
+
+    std::vector<Added> added;
+    PartialPaymentDialog dialog;
+};
+
+TEST(PartialPaymentDialog, StartsWithTheRemainingBalanceAndAcceptsUpToOneCentMore)
+{
+    test::applyTheme();
+    PartialPayment p(owing(100, 40));
+    test::grabToPng(&p.dialog, QStringLiteral("partial_payment_dialog"));
+    EXPECT_EQ(p.dialog.windowTitle(), QStringLiteral("Add Payment - Order #17"));
+    EXPECT_EQ(p.amount()->text(), QStringLiteral("60.00"));
+    EXPECT_EQ(p.tone(), QStringLiteral("error"));
+    EXPECT_TRUE(p.add()->isEnabled());
+    const std::pair<const char*, bool> amounts[] = {
+        {"60.01", true}, {"60.02", false}, {"0", false}, {"", false}, {"0.01", true}, {".", false},
+    };
+    for (const auto& [text, enabled] : amounts) {
+        p.type(QString::fromLatin1(text));
+        EXPECT_EQ(p.add()->isEnabled(), enabled) << text;
+    }
+}
+
+TEST(PartialPaymentDialog, AFullyPaidDocumentOffersNothingToAdd)
+{
+    PartialPayment p(owing(100, 100));
+    EXPECT_EQ(p.amount()->text(), QStringLiteral("0.00"));
+    EXPECT_FALSE(p.add()->isEnabled());
+    EXPECT_EQ(p.tone(), QStringLiteral("primary"));
+    for (const char* chip : {"quickAmount25", "quickAmount50", "quickAmount75"}) {
+        p.dialog.findChild<QPushButton*>(QString::fromLatin1(chip))->click();
+        EXPECT_EQ(p.amount()->text(), QStringLiteral("0.00")) << chip;
+        EXPECT_FALSE(p.add()->isEnabled());
+    }
+    p.add()->click();
+    EXPECT_TRUE(p.added.empty());
+}
+
+TEST(PartialPaymentDialog, TheAmountFieldKeepsDigitsAndTwoDecimals)
+{
+    const std::pair<const char*, const char*> typed[] = {
+        {"12.345", "12.34"}, {"-5", "5"}, {"abc", ""}, {"1.2.3", "1.23"}, {"7a8", "78"},
+    };
+    PartialPayment p(owing(1000, 0));
+    for (const auto& [keys, kept] : typed) {
+        p.type(QString::fromLatin1(keys));
+        EXPECT_EQ(p.amount()->text(), QString::fromLatin1(kept)) << keys;
+    }
+    // Pasted text keeps only its leading amount.
+    p.amount()->selectAll();
+    p.amount()->insert(QStringLiteral("-12"));
+    EXPECT_EQ(p.amount()->text(), QString());
+    EXPECT_EQ(PartialPaymentDialog::filterAmount(QStringLiteral("12.5x9")), QStringLiteral("12.5"));
+}
+
+TEST(PartialPaymentDialog, QuickAmountsAndWhatTheCallerGets)
+{
+    PartialPayment p(owing(100, 24.5));
+    p.dialog.findChild<QPushButton*>(QStringLiteral("quickAmount50"))->click();
+    EXPECT_EQ(p.amount()->text(), QStringLiteral("37.75"));
+    p.dialog.findChild<QComboBox*>()->setCurrentText(QStringLiteral("Credit Card"));
+    p.dialog.findChild<QPlainTextEdit*>()->setPlainText(QStringLiteral("  second visit \n"));
+    p.add()->click();
+    ASSERT_EQ(p.added.size(), 1u);
+    EXPECT_DOUBLE_EQ(p.added[0].amount, 37.75);
+    EXPECT_EQ(p.added[0].method, QStringLiteral("Credit Card"));
+    EXPECT_EQ(p.added[0].notes, QStringLiteral("second visit"));
+    EXPECT_FALSE(p.dialog.isVisible());
+
+    PartialPayment blank(owing(100, 0));
+    blank.dialog.findChild<QPlainTextEdit*>()->setPlainText(QStringLiteral("   "));
+    blank.type(QStringLiteral("12.3"));
+    blank.add()->click();
+    ASSERT_EQ(blank.added.size(), 1u);
+    EXPECT_DOUBLE_EQ(blank.added[0].amount, 12.3) << "handed over as typed, not rounded";
+    EXPECT_EQ(blank.added[0].method, QStringLiteral("Cash"));
+    EXPECT_FALSE(blank.added[0].notes);
+}
+
+}  // namespace
