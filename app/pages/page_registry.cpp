@@ -10,6 +10,12 @@ QHash<QString, PageRegistry::Factory>& factories()
     static QHash<QString, PageRegistry::Factory> map;
     return map;
 }
+
+QHash<QString, LogicalPage>& logicalPages()
+{
+    static QHash<QString, LogicalPage> map;
+    return map;
+}
 }  // namespace
 
 void PageRegistry::registerPage(const QString& route, Factory factory)
@@ -31,6 +37,30 @@ QWidget* PageRegistry::create(const QString& route, const QVariantMap& arguments
 {
     const auto it = factories().constFind(route);
     return it == factories().constEnd() ? nullptr : (*it)(arguments);
+}
+
+void PageRegistry::registerLogicalPage(const QString& key, LogicalPage page)
+{
+    logicalPages().insert(key, std::move(page));
+}
+
+void PageRegistry::unregisterLogicalPage(const QString& key)
+{
+    logicalPages().remove(key);
+}
+
+std::optional<LogicalPage> PageRegistry::logicalPage(const QString& key)
+{
+    const auto it = logicalPages().constFind(key);
+    if (it == logicalPages().constEnd() || !it->factory) return std::nullopt;
+    return *it;
+}
+
+QStringList PageRegistry::logicalPageKeys()
+{
+    QStringList keys = logicalPages().keys();
+    keys.sort();
+    return keys;
 }
 
 }  // namespace orvo

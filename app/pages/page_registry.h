@@ -1,16 +1,30 @@
-// Factories of the pages that later parts of the program provide (the main
-// window's home page, the chat screen), filled at start-up so the root view
-// never includes the features. UI thread.
+// Factories of the pages that other parts of the program provide, filled at
+// start-up so the root view and the main window never include the features:
+// named routes (the main window's home page, the chat screen) and the main
+// window's logical pages, each with its factory, label and icon. UI thread.
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 
 namespace orvo {
+
+class HomeController;
+
+// A page of the main window, shown by its logical key ("sales", "settings").
+struct LogicalPage {
+    // Makes the page; it is made once per pane and kept while the pane shows that key.
+    std::function<QWidget*(HomeController& home)> factory;
+    // Navigation label and Material icon; empty or 0 takes the main window's own.
+    QString label;
+    char16_t icon = 0;
+};
 
 class PageRegistry {
 public:
@@ -24,6 +38,12 @@ public:
     [[nodiscard]] static bool has(const QString& route);
     // The page, or nullptr when nothing is registered for the route.
     [[nodiscard]] static QWidget* create(const QString& route, const QVariantMap& arguments = {});
+
+    // A later registration of the same key replaces the earlier one.
+    static void registerLogicalPage(const QString& key, LogicalPage page);
+    static void unregisterLogicalPage(const QString& key);
+    [[nodiscard]] static std::optional<LogicalPage> logicalPage(const QString& key);
+    [[nodiscard]] static QStringList logicalPageKeys();
 };
 
 }  // namespace orvo

@@ -1,0 +1,197 @@
+#include "app/pages/home_content_area.h"
+
+#include "app/pages/home_controller.h"
+#include "app/pages/home_page_pane.h"
+#include "app/services/layout/split_view_service.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/material_icons.h"
+#include "app/widgets/split_view_widget.h"
+#include "app/widgets/text_look.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+namespace {
+constexpr char16_t kVerticalSplit = 0xe949;
+constexpr char16_t kHorizontalSplit = 0xe947;
+constexpr char16_t kSwapHoriz = 0xe8d4;
+constexpr char16_t kClose = 0xe5cd;
+
+QToolButton* iconButton(const QString& name, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setAutoRaise(true);
+    button->setFixedSize(32, 32);
+    button->setIconSize(QSize(20, 20));
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+}  // namespace
+
+HomeContentArea::HomeContentArea(HomeController* home, QWidget* parent) : QWidget(parent), home_(home)
+{
+    setObjectName(QStringLiteral("homeContentArea"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    header_ = buildHeader();
+    layout->addWidget(header_);
+    auto* body = new QWidget(this);
+    body->setObjectName(QStringLiteral("homeBody"));
+    bodyLayout_ = new QVBoxLayout(body);
+    bodyLayout_->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(body, 1);
+    first_ = new HomePagePane(home_, QString::fromLatin1(HomeController::kLeftPane), body);
+    bodyLayout_->addWidget(first_);
+
+    connect(home_, &HomeController::changed, this, &HomeContentArea::refresh);
+    connect(home_, &HomeController::currentPageChanged, this, &HomeContentArea::refresh);
+    connect(&SplitViewService::instance(), &SplitViewService::changed, this, &HomeContentArea::refresh);
+    refresh();
+}
+
+QWidget* HomeContentArea::buildHeader()
+{
+    const ThemeData& theme = AppTheme::current();
+    auto* header = new QWidget(this);
+    header->setObjectName(QStringLiteral("headerBar"));
+    header->setFixedHeight(kHeaderHeight);
+    header->setAttribute(Qt::WA_StyledBackground, true);
+    header->setStyleSheet(QStringLiteral("#headerBar{border-bottom:1px solid %1;}").arg(theme.colors.divider.name()));
+    headerLayout_ = new QHBoxLayout(header);
+    headerLayout_->setContentsMargins(8, 0, 8, 0);
+    headerLayout_->setSpacing(0);
+
+    indicator_ = new QWidget(header);
+    auto* indicatorLayout = new QHBoxLayout(indicator_);
+    indicatorLayout->setContentsMargins(4, 0, 8, 0);
+    indicatorIcon_ = new QLabel(indicator_);
+    indicatorIcon_->setObjectName(QStringLiteral("currentPageIndicator"));
+    indicatorLayout->addWidget(indicatorIcon_);
+    separator_ = new QWidget(indicator_);
+    separator_->setFixedSize(1, 24);
+    TextLook::fill(separator_, theme.colors.divider);
+    indicatorLayout->addSpacing(8);
+    indicatorLayout->addWidget(separator_);
+    headerLayout_->addWidget(indicator_);
+
+    title_ = new QLabel(header);
+    title_->setObjectName(QStringLiteral("headerTitle"));
+    TextLook::apply(title_, 14, QFont::DemiBold, theme.scheme.onSurface);
+    headerLayout_->addWidget(title_);
+    headerLayout_->addSpacing(16);
+    headerLayout_->addStretch(1);
+
+    const QColor iconColor = theme.scheme.onSurface;
+    splitButton_ = iconButton(QStringLiteral("splitViewButton"), header);
+    splitButton_->setToolTip(QStringLiteral("Split View"));
+    splitButton_->setIcon(MaterialIcons::icon(kVerticalSplit, iconColor, 20));
+    directionButton_ = iconButton(QStringLiteral("toggleSplitDirectionButton"), header);
+    directionButton_->setToolTip(QStringLiteral("Toggle Split Direction"));
+    swapButton_ = iconButton(QStringLiteral("swapPanesButton"), header);
+    swapButton_->setToolTip(QStringLiteral("Swap Panes"));
+    swapButton_->setIcon(MaterialIcons::icon(kSwapHoriz, iconColor, 20));
+    closeButton_ = iconButton(QStringLiteral("closeSplitButton"), header);
+    closeButton_->setToolTip(QStringLiteral("Close Split View"));
+    closeButton_->setIcon(MaterialIcons::icon(kClose, iconColor, 20));
+    for (QToolButton* button : {splitButton_, directionButton_, swapButton_, closeButton_})
+        headerLayout_->addWidget(button);
+
+    connect(splitButton_, &QToolButton::clicked, this, &HomeContentArea::splitSetupRequested);
+    connect(directionButton_, &QToolButton::clicked, home_, &HomeController::toggleSplitDirection);
+    connect(swapButton_, &QToolButton::clicked, home_, &HomeController::swapPanes);
+    connect(closeButton_, &QToolButton::clicked, home_, &HomeController::closeSplit);
+    return header;
+}
+
+void HomeContentArea::setGridWidgets(QWidget* leading, QWidget* trailing)
+{
+    gridLeading_ = leading;
+    gridTrailing_ = trailing;
+    if (leading) headerLayout_->insertWidget(0, leading);
+    if (trailing) {
+        headerLayout_->addSpacing(8);
+        headerLayout_->addWidget(trailing);
+    }
+    setGridStyle(gridStyle_);
+}
+
+void HomeContentArea::setGridStyle(bool gridStyle)
+{
+    gridStyle_ = gridStyle;
+    indicator_->setVisible(gridStyle);
+    if (gridLeading_) gridLeading_->setVisible(gridStyle);
+    if (gridTrailing_) gridTrailing_->setVisible(gridStyle);
+}
+
+QString HomeContentArea::titleText() const
+{
+    return title_->text();
+}
+
+void HomeContentArea::refresh()
+{
+    const SplitViewService& split = SplitViewService::instance();
+    const QString current = home_->currentPage();
+    const bool splitOn = split.isSplitEnabled();
+    if (splitOn && !split_) enterSplit();
+    if (!splitOn && split_) leaveSplit();
+
+    first_->showKey(splitOn ? split.leftPageId().value_or(current) : current);
+    if (split_) {
+        second_->showKey(split.rightPageId().value_or(current));
+        split_->setAxis(split.splitDirection());
+        split_->setRatio(split.splitRatio());
+        first_->setBlinking(split.blinkingPane() == QLatin1String(HomeController::kLeftPane));
+        second_->setBlinking(split.blinkingPane() == QLatin1String(HomeController::kRightPane));
+    } else {
+        first_->setBlinking(false);
+    }
+
+    const QString currentTitle = HomePageCatalog::title(current);
+    title_->setText(splitOn ? split.leftPageTitle().value_or(currentTitle) + QStringLiteral(" | ") +
+                                  split.rightPageTitle().value_or(currentTitle)
+                            : currentTitle);
+    const ThemeData& theme = AppTheme::current();
+    indicatorIcon_->setPixmap(
+        MaterialIcons::pixmap(HomeController::icon(current), theme.scheme.primary, 22, devicePixelRatioF()));
+    indicatorIcon_->setToolTip(HomeController::label(current));
+    splitButton_->setVisible(!splitOn);
+    for (QToolButton* button : {directionButton_, swapButton_, closeButton_}) button->setVisible(splitOn);
+    const bool sideBySide = split.splitDirection() == Qt::Horizontal;
+    directionButton_->setIcon(
+        MaterialIcons::icon(sideBySide ? kVerticalSplit : kHorizontalSplit, theme.scheme.onSurface, 20));
+}
+
+void HomeContentArea::enterSplit()
+{
+    const SplitViewService& split = SplitViewService::instance();
+    bodyLayout_->removeWidget(first_);
+    second_ = new HomePagePane(home_, QString::fromLatin1(HomeController::kRightPane));
+    split_ = new SplitViewWidget(first_, second_, split.splitDirection(), split.splitRatio(),
+                                 [](double ratio) { SplitViewService::instance().updateSplitRatio(ratio); });
+    split_->setObjectName(QStringLiteral("homeSplitView"));
+    bodyLayout_->addWidget(split_);
+    first_->show();
+    second_->show();
+}
+
+void HomeContentArea::leaveSplit()
+{
+    // The first pane goes back to being the single page; the second goes with the split.
+    first_->setParent(bodyLayout_->parentWidget());
+    bodyLayout_->removeWidget(split_);
+    bodyLayout_->addWidget(first_);
+    first_->show();
+    home_->setShownPage(QString::fromLatin1(HomeController::kRightPane), nullptr);
+    split_->deleteLater();
+    split_ = nullptr;
+    second_ = nullptr;
+}
+
+}  // namespace orvo

@@ -1,0 +1,198 @@
+#include "app/pages/home_drawer_navigation.h"
+
+#include "app/pages/home_controller.h"
+#include "app/pages/home_profile_button.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/material_icons.h"
+#include "app/widgets/text_look.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace orvo {
+
+namespace {
+constexpr char16_t kMenu = 0xe5d2;
+constexpr char16_t kChevronLeft = 0xe5cb;
+
+QString rgba(QColor color, double alpha)
+{
+    color.setAlphaF(alpha);
+    return QStringLiteral("rgba(%1,%2,%3,%4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(alpha, 0, 'f', 2);
+}
+}  // namespace
+
+HomeDrawerNavigation::HomeDrawerNavigation(HomeController* home, const QString& username, const QString& version,
+                                           QWidget* parent)
+    : QWidget(parent), home_(home), version_(version), widthAnimation_(new QVariantAnimation(this))
+{
+    setObjectName(QStringLiteral("drawerNavigation"));
+    setAttribute(Qt::WA_StyledBackground, true);
+    expanded_ = home_->isDrawerExpanded();
+    setFixedWidth(expanded_ ? kExpandedWidth : kCollapsedWidth);
+    wide_ = width() > kWideFormAbove;
+
+    const ThemeData& theme = AppTheme::current();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 12, 0, 8);
+    layout->setSpacing(0);
+    profile_ = new HomeProfileButton(username, HomeProfileButton::Look::sidebar, this);
+    profile_->setFixedHeight(60);
+    layout->addWidget(profile_);
+    layout->addSpacing(12);
+
+    auto* toggle = new QPushButton(this);
+    toggle->setObjectName(QStringLiteral("drawerToggle"));
+    toggle->setFixedHeight(40);
+    toggle->setCursor(Qt::PointingHandCursor);
+    toggle->setLayoutDirection(Qt::RightToLeft);
+    toggle->setStyleSheet(QStringLiteral("QPushButton{background:%1;border:none;border-radius:8px;color:%2;"
+                                         "font-weight:600;margin:0 8px;padding:0 8px;text-align:center}")
+                              .arg(rgba(theme.scheme.primary, 0.1), theme.scheme.primary.name()));
+    toggle_ = toggle;
+    layout->addWidget(toggle_);
+    layout->addSpacing(8);
+    auto* line = new QFrame(this);
+    line->setFixedHeight(1);
+    TextLook::fill(line, theme.colors.divider);
+    layout->addWidget(line);
+
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("drawerScroll"));
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    layout->addWidget(scroll_, 1);
+
+    bottom_ = new QLabel(this);
+    bottom_->setObjectName(QStringLiteral("versionText"));
+    QColor faded = theme.scheme.primary;
+    faded.setAlphaF(0.7);
+    TextLook::apply(bottom_, 11, QFont::Medium, faded);
+    layout->addWidget(bottom_);
+
+    widthAnimation_->setDuration(kAnimationMs);
+    widthAnimation_->setEasingCurve(QEasingCurve::InOutCubic);
+    connect(widthAnimation_, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { setFixedWidth(value.toInt()); });
+
+    connect(profile_, &HomeProfileButton::clicked, this, [this] { emit profileMenuRequested(profile_); });
+    connect(toggle_, &QPushButton::clicked, home_, &HomeController::toggleDrawer);
+    connect(home_, &HomeController::changed, this, [this] {
+        if (home_->isDrawerExpanded() != expanded_) animateWidth();
+        rebuild();
+    });
+    connect(home_, &HomeController::currentPageChanged, this, &HomeDrawerNavigation::rebuild);
+    rebuild();
+}
+
+QAbstractButton* HomeDrawerNavigation::entry(const QString& key) const
+{
+    return entries_ ? entries_->findChild<QAbstractButton*>(QStringLiteral("drawerEntry_") + key) : nullptr;
+}
+
+void HomeDrawerNavigation::animateWidth()
+{
+    expanded_ = home_->isDrawerExpanded();
+    widthAnimation_->stop();
+    widthAnimation_->setStartValue(width());
+    widthAnimation_->setEndValue(expanded_ ? kExpandedWidth : kCollapsedWidth);
+    widthAnimation_->start();
+}
+
+void HomeDrawerNavigation::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const bool wide = width() > kWideFormAbove;
+    if (wide != wide_) {
+        wide_ = wide;
+        rebuild();
+    }
+}
+
+void HomeDrawerNavigation::rebuild()
+{
+    const ThemeData& theme = AppTheme::current();
+    const QColor primary = theme.scheme.primary;
+    const QColor grey = theme.colors.textSecondary;
+    toggle_->setText(wide_ ? QStringLiteral("Navigation") : QString());
+    toggle_->setIcon(MaterialIcons::icon(wide_ ? kChevronLeft : kMenu, primary, 20));
+
+    captions_.clear();
+    listed_.clear();
+    if (entries_) entries_->deleteLater();
+    entries_ = new QWidget;
+    entries_->setObjectName(QStringLiteral("drawerEntries"));
+    auto* column = new QVBoxLayout(entries_);
+    column->setContentsMargins(8, 8, 8, 8);
+    column->setSpacing(4);
+    for (const PageGroup& group : HomePageCatalog::navigationGroups(home_->compactList())) {
+        if (wide_) {
+            column->addSpacing(12);
+            auto* caption = new QLabel(group.caption.toUpper(), entries_);
+            caption->setObjectName(QStringLiteral("drawerCaption"));
+            QFont font = caption->font();
+            font.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
+            caption->setFont(font);
+            TextLook::apply(caption, 10, QFont::Bold, grey);
+            column->addWidget(caption);
+            captions_ << group.caption;
+        } else {
+            column->addSpacing(8);
+        }
+        for (const QString& key : group.keys) {
+            const bool selected = key == home_->currentPage();
+            const QString label = HomeController::label(key);
+            QAbstractButton* button;
+            if (wide_) {
+                auto* row = new QPushButton(label, entries_);
+                row->setFixedHeight(44);
+                row->setStyleSheet(
+                    QStringLiteral("QPushButton{text-align:left;padding-left:12px;border:none;border-radius:8px;"
+                                   "background:%1;color:%2;font-weight:%3}"
+                                   "QPushButton:hover{background:%4}")
+                        .arg(selected ? rgba(primary, 0.15) : QStringLiteral("transparent"),
+                             selected ? primary.name() : theme.scheme.onSurface.name(),
+                             selected ? QStringLiteral("600") : QStringLiteral("400"), rgba(primary, 0.08)));
+                button = row;
+            } else {
+                auto* square = new QToolButton(entries_);
+                square->setFixedSize(40, 40);
+                square->setToolTip(label);
+                square->setStyleSheet(QStringLiteral("QToolButton{border:none;border-radius:8px;background:%1}"
+                                                     "QToolButton:hover{background:%2}")
+                                          .arg(selected ? rgba(primary, 0.15) : QStringLiteral("transparent"),
+                                               rgba(primary, 0.08)));
+                button = square;
+            }
+            button->setObjectName(QStringLiteral("drawerEntry_") + key);
+            button->setCursor(Qt::PointingHandCursor);
+            button->setIconSize(QSize(22, 22));
+            button->setIcon(MaterialIcons::icon(HomeController::icon(key), selected ? primary : grey, 22));
+            button->setProperty("selected", selected);
+            connect(button, &QAbstractButton::clicked, home_,
+                    [this, key] { home_->navigate(key, HomeController::Source::drawer); });
+            column->addWidget(button, 0, wide_ ? Qt::Alignment() : Qt::AlignHCenter);
+            listed_ << key;
+        }
+    }
+    column->addStretch(1);
+    scroll_->setWidget(entries_);
+
+    const QString version = QStringLiteral("v") + (version_.isEmpty() ? QStringLiteral("1.0.0") : version_);
+    const QString status = home_->updateStatus();
+    bottom_->setAlignment(wide_ ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
+    bottom_->setContentsMargins(wide_ ? 16 : 0, 4, 0, 0);
+    bottom_->setText(wide_ && !status.isEmpty() ? version + QStringLiteral(" - ") + status : version);
+}
+
+}  // namespace orvo

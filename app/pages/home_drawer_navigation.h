@@ -1,0 +1,64 @@
+// The drawer style's sidebar (the style when none was chosen): the allowed
+// pages under group captions, collapsed to 56 pixels (icons, label on hover)
+// or expanded to 220 (icons, labels, captions), toggled by the button at its
+// top with a 200 ms width animation. Forms switch at 100 pixels of width,
+// so they change while the animation passes it. Version and update status
+// at the bottom. A tap goes to HomeController::navigate. UI thread; owned by the home page.
+#pragma once
+
+#include <QWidget>
+
+class QAbstractButton;
+class QLabel;
+class QScrollArea;
+class QVariantAnimation;
+
+namespace orvo {
+
+class HomeController;
+class HomeProfileButton;
+
+class HomeDrawerNavigation : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kCollapsedWidth = 56;
+    static constexpr int kExpandedWidth = 220;
+    static constexpr int kWideFormAbove = 100;
+    static constexpr int kAnimationMs = 200;
+
+    HomeDrawerNavigation(HomeController* home, const QString& username, const QString& version,
+                         QWidget* parent = nullptr);
+
+    [[nodiscard]] bool isWideForm() const { return wide_; }
+    // Captions shown (wide form), and the keys listed, top to bottom.
+    [[nodiscard]] QStringList captions() const { return captions_; }
+    [[nodiscard]] QStringList listedKeys() const { return listed_; }
+    [[nodiscard]] QAbstractButton* entry(const QString& key) const;
+    [[nodiscard]] QAbstractButton* toggleButton() const { return toggle_; }
+    [[nodiscard]] HomeProfileButton* profileButton() const { return profile_; }
+
+signals:
+    void profileMenuRequested(QWidget* anchor);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void rebuild();
+    void animateWidth();
+
+    HomeController* home_;
+    QString version_;
+    HomeProfileButton* profile_;
+    QAbstractButton* toggle_;
+    QScrollArea* scroll_;
+    QWidget* entries_ = nullptr;
+    QLabel* bottom_;
+    QVariantAnimation* widthAnimation_;
+    bool wide_ = false;
+    bool expanded_ = false;
+    QStringList captions_;
+    QStringList listed_;
+};
+
+}  // namespace orvo

@@ -1,0 +1,138 @@
+#include "app/pages/home_navigation_rail.h"
+
+#include "app/pages/home_controller.h"
+#include "app/pages/home_profile_button.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/material_icons.h"
+#include "app/widgets/text_look.h"
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace orvo {
+
+namespace {
+constexpr char16_t kMenu = 0xe5d2;
+const QColor kGlyphGrey(0xFF757575);
+}  // namespace
+
+HomeNavigationRail::HomeNavigationRail(HomeController* home, const QString& username, const QString& version,
+                                       QWidget* parent)
+    : QWidget(parent), home_(home), version_(version)
+{
+    setObjectName(QStringLiteral("navigationRail"));
+    setFixedWidth(kWidth);
+    setAttribute(Qt::WA_StyledBackground, true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 8, 0, 8);
+    layout->setSpacing(0);
+    profile_ = new HomeProfileButton(username, HomeProfileButton::Look::sidebar, this);
+    profile_->setFixedHeight(60);
+    layout->addWidget(profile_);
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("railScroll"));
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->verticalScrollBar()->setStyleSheet(QStringLiteral("QScrollBar:vertical{width:4px;}"));
+    layout->addWidget(scroll_, 1);
+    bottom_ = new QLabel(this);
+    bottom_->setObjectName(QStringLiteral("versionText"));
+    bottom_->setAlignment(Qt::AlignCenter);
+    bottom_->setWordWrap(true);
+    QColor faded = AppTheme::current().scheme.primary;
+    faded.setAlphaF(0.7);
+    TextLook::apply(bottom_, 10, QFont::Normal, faded);
+    layout->addWidget(bottom_);
+
+    connect(profile_, &HomeProfileButton::clicked, this, [this] { emit profileMenuRequested(profile_); });
+    connect(home_, &HomeController::changed, this, &HomeNavigationRail::rebuild);
+    connect(home_, &HomeController::currentPageChanged, this, &HomeNavigationRail::rebuild);
+    connect(home_, &HomeController::menuPulse, this, &HomeNavigationRail::pulse);
+    rebuild();
+}
+
+QToolButton* HomeNavigationRail::entry(const QString& key) const
+{
+    return entries_ ? entries_->findChild<QToolButton*>(QStringLiteral("railEntry_") + key) : nullptr;
+}
+
+void HomeNavigationRail::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const bool compact = height() < kTallMinHeight;
+    if (compact != compact_) {
+        compact_ = compact;
+        rebuild();
+    }
+}
+
+void HomeNavigationRail::rebuild()
+{
+    const ThemeData& theme = AppTheme::current();
+    const QStringList full = home_->fullList();
+    listed_ = compact_ ? home_->compactList() : full;
+    // Tall: the entry at the selection, else the first. Compact: the selected
+    // page's place in the compact list, else nothing.
+    const QString selectedInFull = HomePageCatalog::keyAt(full, home_->selectedIndex());
+    if (compact_)
+        selected_ = listed_.contains(selectedInFull) ? selectedInFull : QString();
+    else
+        selected_ = home_->selectedIndex() < listed_.size() ? selectedInFull : listed_.value(0);
+
+    if (entries_) entries_->deleteLater();
+    entries_ = new QWidget;
+    entries_->setObjectName(QStringLiteral("railEntries"));
+    auto* column = new QVBoxLayout(entries_);
+    column->setContentsMargins(0, 4, 0, 4);
+    column->setSpacing(compact_ ? 12 : 8);
+    for (int position = 0; position < listed_.size(); ++position) {
+        const QString& key = listed_.at(position);
+        const bool isMenu = key == QLatin1String(HomePageCatalog::kAppsMenu);
+        const bool selected = key == selected_;
+        auto* button = new QToolButton(entries_);
+        button->setObjectName(QStringLiteral("railEntry_") + key);
+        button->setAutoRaise(true);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setFixedSize(compact_ ? QSize(56, 56) : QSize(56, 32));
+        button->setIconSize(QSize(24, 24));
+        const QColor color = isMenu || selected ? theme.scheme.primary : kGlyphGrey;
+        button->setIcon(MaterialIcons::icon(isMenu ? kMenu : HomeController::icon(key), color, 24));
+        button->setToolTip(isMenu ? HomePageCatalog::tr2("Menu", "القائمة") : HomeController::label(key));
+        button->setProperty("selected", selected);
+        if (isMenu) menuButton_ = button;
+        const bool compact = compact_;
+        connect(button, &QToolButton::clicked, home_, [this, position, compact] { home_->tapRail(position, compact); });
+        column->addWidget(button, 0, Qt::AlignHCenter);
+    }
+    column->addStretch(1);
+    scroll_->setWidget(entries_);
+    scroll_->setVerticalScrollBarPolicy(compact_ ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+
+    QString bottom = QStringLiteral("v") + (version_.isEmpty() ? QStringLiteral("1.0.0") : version_);
+    if (!home_->updateStatus().isEmpty()) bottom = home_->updateStatus() + QLatin1Char('\n') + bottom;
+    bottom_->setText(bottom);
+}
+
+void HomeNavigationRail::pulse()
+{
+    if (!menuButton_) return;
+    // 300 ms out to 1.2 and back.
+    auto* animation = new QVariantAnimation(menuButton_);
+    animation->setDuration(600);
+    animation->setKeyValueAt(0, 24);
+    animation->setKeyValueAt(0.5, 29);
+    animation->setKeyValueAt(1, 24);
+    animation->setEasingCurve(QEasingCurve::InOutQuad);
+    QPointer<QToolButton> button = menuButton_;
+    connect(animation, &QVariantAnimation::valueChanged, animation, [button](const QVariant& value) {
+        if (button) button->setIconSize(QSize(value.toInt(), value.toInt()));
+    });
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+}  // namespace orvo

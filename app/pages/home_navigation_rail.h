@@ -1,0 +1,60 @@
+// The rail style's sidebar: a 56-pixel strip of page icons under the profile
+// view. At 800 pixels of height or more the tall form lists the full page list
+// (the Menu entry opens and closes it); lower, the compact form scrolls
+// through every allowed page. The version text (and the update status) sits
+// at the bottom. A tap goes to HomeController::tapRail. UI thread; owned by the home page.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+class QScrollArea;
+class QToolButton;
+class QVBoxLayout;
+
+namespace orvo {
+
+class HomeController;
+class HomeProfileButton;
+
+class HomeNavigationRail : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kWidth = 56;
+    static constexpr int kTallMinHeight = 800;
+
+    HomeNavigationRail(HomeController* home, const QString& username, const QString& version,
+                       QWidget* parent = nullptr);
+
+    [[nodiscard]] bool isCompact() const { return compact_; }
+    // The keys listed, top to bottom.
+    [[nodiscard]] QStringList listedKeys() const { return listed_; }
+    // The listed key marked as selected; empty when none is.
+    [[nodiscard]] QString selectedKey() const { return selected_; }
+    [[nodiscard]] QToolButton* entry(const QString& key) const;
+    [[nodiscard]] HomeProfileButton* profileButton() const { return profile_; }
+
+signals:
+    void profileMenuRequested(QWidget* anchor);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void rebuild();
+    void pulse();
+
+    HomeController* home_;
+    QString version_;
+    HomeProfileButton* profile_;
+    QScrollArea* scroll_;
+    QWidget* entries_ = nullptr;
+    QLabel* bottom_;
+    bool compact_ = false;
+    QStringList listed_;
+    QString selected_;
+    QPointer<QToolButton> menuButton_;
+};
+
+}  // namespace orvo

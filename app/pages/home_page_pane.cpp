@@ -1,0 +1,100 @@
+#include "app/pages/home_page_pane.h"
+
+#include "app/pages/home_controller.h"
+#include "app/pages/page_registry.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/navigator.h"
+#include "app/widgets/text_look.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+class HomePagePane::Outline : public QWidget {
+public:
+    explicit Outline(QWidget* parent) : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        QPen pen(AppTheme::current().scheme.primary, 3);
+        pen.setJoinStyle(Qt::MiterJoin);
+        painter.setPen(pen);
+        painter.drawRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5));
+    }
+};
+
+HomePagePane::HomePagePane(HomeController* home, QString paneId, QWidget* parent)
+    : QWidget(parent), home_(home), paneId_(std::move(paneId)), outline_(new Outline(this))
+{
+    setObjectName(QStringLiteral("pane_") + paneId_);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+}
+
+QWidget* HomePagePane::createPage(HomeController& home, const QString& key)
+{
+    const QString shown = HomePageCatalog::effectiveKey(key, home.flags());
+    if (const auto registered = PageRegistry::logicalPage(shown)) {
+        if (QWidget* page = registered->factory(home)) {
+            if (page->objectName().isEmpty()) page->setObjectName(QStringLiteral("page_") + shown);
+            return page;
+        }
+    }
+    auto* page = new QWidget;
+    if (shown == QLatin1String(HomePageCatalog::kAppsMenu)) {
+        page->setObjectName(QStringLiteral("emptyPage"));
+        return page;
+    }
+    page->setObjectName(QStringLiteral("comingSoonPage"));
+    auto* layout = new QVBoxLayout(page);
+    auto* text = new QLabel(QStringLiteral("Coming Soon"), page);
+    text->setObjectName(QStringLiteral("comingSoonText"));
+    text->setAlignment(Qt::AlignCenter);
+    TextLook::apply(text, 24, QFont::Normal, AppTheme::current().scheme.onSurface);
+    layout->addWidget(text, 0, Qt::AlignCenter);
+    return page;
+}
+
+void HomePagePane::showKey(const QString& key)
+{
+    const QString shown = HomePageCatalog::effectiveKey(key, home_->flags());
+    key_ = key;
+    if (stack_ && shown == shownKey_) return;
+    shownKey_ = shown;
+    if (stack_) {
+        layout()->removeWidget(stack_);
+        stack_->hide();
+        stack_->deleteLater();
+    }
+    stack_ = new Navigator(this);
+    stack_->setObjectName(paneId_ + QStringLiteral("_pane_") + shown);
+    page_ = createPage(*home_, key);
+    stack_->push(page_);
+    layout()->addWidget(stack_);
+    home_->setShownPage(paneId_, page_);
+    outline_->raise();
+}
+
+void HomePagePane::setBlinking(bool blinking)
+{
+    if (blinking_ == blinking) return;
+    blinking_ = blinking;
+    outline_->setVisible(blinking);
+    outline_->raise();
+}
+
+void HomePagePane::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    outline_->setGeometry(rect());
+}
+
+}  // namespace orvo

@@ -1,0 +1,99 @@
+#include "app/pages/home_profile_button.h"
+
+#include "app/theme/app_theme.h"
+#include "app/theme/app_fonts.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace orvo {
+
+HomeProfileButton::HomeProfileButton(const QString& username, Look look, QWidget* parent)
+    : QWidget(parent), username_(username), look_(look)
+{
+    setObjectName(look == Look::header ? QStringLiteral("headerProfileAvatar") : QStringLiteral("sidebarProfile"));
+    setCursor(Qt::PointingHandCursor);
+    setToolTip(username_);
+    if (look == Look::header) setFixedSize(32, 32);
+}
+
+QString HomeProfileButton::initialOf(const QString& username)
+{
+    return username.isEmpty() ? QStringLiteral("U") : username.left(1).toUpper();
+}
+
+QSize HomeProfileButton::sizeHint() const
+{
+    return look_ == Look::header ? QSize(32, 32) : QSize(56, 60);
+}
+
+void HomeProfileButton::paintEvent(QPaintEvent*)
+{
+    const ThemeData& theme = AppTheme::current();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const int diameter = look_ == Look::header ? 32 : 36;
+    const bool wide = look_ == Look::sidebar && width() > 100;
+    QRectF circle;
+    if (look_ == Look::header)
+        circle = QRectF(0, 0, diameter, diameter);
+    else if (wide)
+        circle = QRectF(12, (height() - diameter) / 2.0, diameter, diameter);
+    else
+        circle = QRectF((width() - diameter) / 2.0, 2, diameter, diameter);
+    QColor fill = theme.scheme.primary;
+    fill.setAlphaF(hovered_ ? 0.25 : 0.12);
+    QColor border = theme.scheme.primary;
+    border.setAlphaF(hovered_ ? 0.6 : 0.3);
+    painter.setPen(QPen(border, hovered_ ? 2 : 1));
+    painter.setBrush(fill);
+    painter.drawEllipse(circle.adjusted(1, 1, -1, -1));
+    QFont font = AppFonts::uiFont();
+    font.setPixelSize(look_ == Look::header ? 14 : 16);
+    font.setWeight(QFont::DemiBold);
+    painter.setFont(font);
+    painter.setPen(theme.scheme.primary);
+    painter.drawText(circle, Qt::AlignCenter, initialOf(username_));
+    if (look_ == Look::header) return;
+
+    font.setPixelSize(wide ? 14 : 10);
+    font.setWeight(wide ? QFont::Medium : QFont::Normal);
+    painter.setFont(font);
+    painter.setPen(theme.scheme.onSurface);
+    if (wide) {
+        const QRectF text(circle.right() + 10, 0, width() - circle.right() - 34, height());
+        painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
+                         painter.fontMetrics().elidedText(username_, Qt::ElideRight, int(text.width())));
+        painter.drawText(QRectF(width() - 22, 0, 16, height()), Qt::AlignCenter, QStringLiteral("▾"));
+        return;
+    }
+    // Narrow: the name under the avatar, fading out at the right edge.
+    const QRectF text(2, circle.bottom() + 2, width() - 4, height() - circle.bottom() - 2);
+    QLinearGradient fade(text.left(), 0, text.right(), 0);
+    fade.setColorAt(0.5, theme.scheme.onSurface);
+    QColor clear = theme.scheme.onSurface;
+    clear.setAlpha(0);
+    fade.setColorAt(1.0, clear);
+    painter.setPen(QPen(QBrush(fade), 1));
+    const bool fits = painter.fontMetrics().horizontalAdvance(username_) <= text.width();
+    painter.drawText(text, (fits ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop, username_);
+}
+
+void HomeProfileButton::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit clicked();
+}
+
+void HomeProfileButton::enterEvent(QEnterEvent*)
+{
+    hovered_ = true;
+    update();
+}
+
+void HomeProfileButton::leaveEvent(QEvent*)
+{
+    hovered_ = false;
+    update();
+}
+
+}  // namespace orvo

@@ -1,0 +1,145 @@
+#include "app/pages/home_profile_menu.h"
+
+#include "app/l10n/locale_service.h"
+#include "app/pages/home_page_catalog.h"
+#include "app/theme/theme_manager.h"
+#include "app/widgets/material_icons.h"
+#include "app/theme/app_theme.h"
+
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+
+#include <algorithm>
+
+namespace orvo {
+
+namespace {
+constexpr char16_t kPalette = 0xe40a;
+constexpr char16_t kLanguage = 0xe894;
+constexpr char16_t kSettings = 0xe8b8;
+constexpr char16_t kSystemUpdate = 0xe62a;
+constexpr char16_t kLogout = 0xe9ba;
+constexpr int kPanelWidth = 220;
+
+QIcon glyph(char16_t code)
+{
+    return MaterialIcons::icon(code, AppTheme::current().colors.textSecondary, 20);
+}
+}  // namespace
+
+QString HomeProfileMenu::languageValue(const LocaleService& locale)
+{
+    if (locale.locale() != QLatin1String("ar")) return QStringLiteral("en");
+    return locale.forceLtr() ? QStringLiteral("ar_ltr") : QStringLiteral("ar");
+}
+
+QMenu* HomeProfileMenu::open(QWidget* anchor, bool fromHeader, ProfileMenuActions actions)
+{
+    auto* menu = new QMenu(anchor);
+    menu->setObjectName(QStringLiteral("profileMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setMinimumWidth(kPanelWidth);
+    auto* header = menu->addAction(actions.username + QStringLiteral("\nProfile"));
+    header->setObjectName(QStringLiteral("profileHeader"));
+    header->setEnabled(false);
+    menu->addSeparator();
+
+    if (actions.theme) {
+        const AppThemeOption current = actions.theme->currentTheme();
+        const std::array themes{std::pair{AppThemeOption::light, "Light"},
+                                std::pair{AppThemeOption::lightOceanBlue, "Light Ocean Blue"},
+                                std::pair{AppThemeOption::dark, "Dark"}};
+        QString currentName;
+        for (const auto& [option, name] : themes)
+            if (option == current) currentName = QString::fromLatin1(name);
+        QMenu* themeMenu = menu->addMenu(glyph(kPalette), QStringLiteral("Theme  ·  ") + currentName);
+        themeMenu->setObjectName(QStringLiteral("profileThemeMenu"));
+        ThemeManager* manager = actions.theme;
+        for (const auto& [option, name] : themes) {
+            QAction* item = themeMenu->addAction(QString::fromLatin1(name));
+            item->setObjectName(QStringLiteral("theme_") + QString::fromLatin1(name));
+            item->setCheckable(true);
+            item->setChecked(option == current);
+            const AppThemeOption chosen = option;
+            QObject::connect(item, &QAction::triggered, manager, [manager, chosen] { manager->setTheme(chosen); });
+        }
+    }
+    if (actions.locale) {
+        LocaleService* locale = actions.locale;
+        const QString value = languageValue(*locale);
+        const QString shown = value == QLatin1String("ar_ltr") ? QStringLiteral("AR (LTR)")
+                              : value == QLatin1String("ar")   ? QStringLiteral("Arabic")
+                                                               : QStringLiteral("English");
+        QMenu* languageMenu = menu->addMenu(glyph(kLanguage), QStringLiteral("Language  ·  ") + shown);
+        languageMenu->setObjectName(QStringLiteral("profileLanguageMenu"));
+        const std::array languages{std::tuple{"English", "en", "en", false},
+                                   std::tuple{"Arabic (LTR)", "ar_ltr", "ar", true},
+                                   std::tuple{"Arabic (RTL)", "ar", "ar", false}};
+        for (const auto& [name, id, code, forceLtr] : languages) {
+            QAction* item = languageMenu->addAction(QString::fromLatin1(name));
+            item->setObjectName(QStringLiteral("language_") + QString::fromLatin1(id));
+            item->setCheckable(true);
+            item->setChecked(value == QLatin1String(id));
+            const QString languageCode = QString::fromLatin1(code);
+            const bool ltr = forceLtr;
+            QObject::connect(item, &QAction::triggered, locale,
+                             [locale, languageCode, ltr] { locale->setLocale(languageCode, ltr); });
+        }
+    }
+    menu->addSeparator();
+    QAction* settings = menu->addAction(glyph(kSettings), QStringLiteral("All Settings"));
+    settings->setObjectName(QStringLiteral("profileAllSettings"));
+    QObject::connect(settings, &QAction::triggered, menu, [run = actions.openSettings] {
+        if (run) run();
+    });
+    QAction* update = menu->addAction(glyph(kSystemUpdate), QStringLiteral("Check for Update"));
+    update->setObjectName(QStringLiteral("profileCheckForUpdate"));
+    QObject::connect(update, &QAction::triggered, menu, [run = actions.checkForUpdate] {
+        if (run) run();
+    });
+    menu->addSeparator();
+    QAction* logout = menu->addAction(glyph(kLogout), HomePageCatalog::tr2("Logout", "تسجيل الخروج"));
+    logout->setObjectName(QStringLiteral("profileLogout"));
+    QWidget* window = anchor->window();
+    QObject::connect(logout, &QAction::triggered, window, [window, run = actions.logout] {
+        confirmLogout(window, run);
+    });
+
+    // Beside the sidebar view (mirrored right to left); under the header
+    // avatar, right edges aligned and kept 8 pixels inside the window.
+    const bool rtl = anchor->layoutDirection() == Qt::RightToLeft;
+    QPoint at;
+    if (fromHeader) {
+        const QPoint corner = anchor->mapTo(window, QPoint(0, anchor->height() + 8));
+        int left = rtl ? corner.x() : corner.x() + anchor->width() - kPanelWidth;
+        left = std::clamp(left, 8, std::max(8, window->width() - kPanelWidth - 8));
+        at = window->mapToGlobal(QPoint(left, corner.y()));
+    } else {
+        at = anchor->mapToGlobal(rtl ? QPoint(-kPanelWidth - 8, 0) : QPoint(anchor->width() + 8, 0));
+    }
+    menu->popup(at);
+    return menu;
+}
+
+void HomeProfileMenu::confirmLogout(QWidget* parent, std::function<void()> confirmed)
+{
+    const auto tr2 = HomePageCatalog::tr2;
+    auto* box = new QMessageBox(parent);
+    box->setObjectName(QStringLiteral("logoutConfirmation"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowTitle(tr2("Logout", "تسجيل الخروج"));
+    box->setText(tr2("Are you sure you want to logout?", "هل أنت متأكد من تسجيل الخروج؟"));
+    QPushButton* cancel = box->addButton(tr2("Cancel", "إلغاء"), QMessageBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("logoutCancel"));
+    QPushButton* yes = box->addButton(tr2("Logout", "تسجيل الخروج"), QMessageBox::AcceptRole);
+    yes->setObjectName(QStringLiteral("logoutConfirm"));
+    QObject::connect(box, &QMessageBox::buttonClicked, box, [yes, confirmed](QAbstractButton* clicked) {
+        if (clicked == yes && confirmed) confirmed();
+    });
+    box->open();
+}
+
+}  // namespace orvo

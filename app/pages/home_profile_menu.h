@@ -1,0 +1,39 @@
+// The profile menu of the main window, opened beside the sidebar's profile
+// view or under the header avatar: the user, the colour theme and the
+// language (each a submenu), "All Settings", "Check for Update" and
+// "Logout" (after a confirmation). UI thread; the menu deletes itself when closed.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QMenu;
+class QWidget;
+
+namespace orvo {
+
+class LocaleService;
+class ThemeManager;
+
+struct ProfileMenuActions {
+    QString username;
+    ThemeManager* theme = nullptr;
+    LocaleService* locale = nullptr;
+    std::function<void()> openSettings;
+    std::function<void()> checkForUpdate;
+    // Runs once the user confirmed the sign-out.
+    std::function<void()> logout;
+};
+
+class HomeProfileMenu {
+public:
+    // Opens beside `anchor` (sidebar) or under it (header) and returns at once.
+    static QMenu* open(QWidget* anchor, bool fromHeader, ProfileMenuActions actions);
+    // "en", "ar_ltr" or "ar" for the active language choice.
+    [[nodiscard]] static QString languageValue(const LocaleService& locale);
+    // The logout question; `confirmed` runs only on "Logout".
+    static void confirmLogout(QWidget* parent, std::function<void()> confirmed);
+};
+
+}  // namespace orvo

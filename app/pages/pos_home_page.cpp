@@ -1,0 +1,297 @@
+#include "app/pages/pos_home_page.h"
+
+#include "app/core/app_logger.h"
+#include "app/pages/apps_page.h"
+#include "app/pages/home_content_area.h"
+#include "app/pages/home_drawer_navigation.h"
+#include "app/pages/home_grid_menu.h"
+#include "app/pages/home_navigation_rail.h"
+#include "app/pages/home_profile_button.h"
+#include "app/pages/home_profile_menu.h"
+#include "app/pages/page_registry.h"
+#include "app/pages/split_view_dialogs.h"
+#include "app/providers/auth_provider.h"
+#include "app/services/layout/sidebar_settings_service.h"
+#include "app/services/layout/split_view_service.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/text_look.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QTimer>
+
+#include <utility>
+#include <vector>
+
+namespace orvo {
+
+namespace {
+
+std::vector<std::pair<QString, std::function<void()>>>& closingHooks()
+{
+    static std::vector<std::pair<QString, std::function<void()>>> hooks;
+    return hooks;
+}
+
+QString b(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+}  // namespace
+
+void POSHomePage::setClosingHook(const QString& name, std::function<void()> hook)
+{
+    removeClosingHook(name);
+    closingHooks().emplace_back(name, std::move(hook));
+}
+
+void POSHomePage::removeClosingHook(const QString& name)
+{
+    auto& hooks = closingHooks();
+    std::erase_if(hooks, [&name](const auto& hook) { return hook.first == name; });
+}
+
+void POSHomePage::registerRoutes(HomeServices services)
+{
+    PageRegistry::registerPage(QLatin1String(PageRegistry::kHome), [services](const QVariantMap& arguments) {
+        std::optional<QString> initialTab;
+        for (const char* name : {"initialTab", "initialPageKey"}) {
+            const QString key = arguments.value(QLatin1String(name)).toString();
+            if (!key.isEmpty()) initialTab = key;
+        }
+        return new POSHomePage(services, initialTab);
+    });
+    PageRegistry::registerLogicalPage(QStringLiteral("apps"), LogicalPage{[](HomeController& home) -> QWidget* {
+        QPointer<HomeController> guard = &home;
+        return new AppsPage([guard] {
+            if (guard) guard->refreshFeatureStates();
+        });
+    }});
+}
+
+POSHomePage::POSHomePage(HomeServices services, std::optional<QString> initialTab, QWidget* parent)
+    : QWidget(parent), services_(std::move(services))
+{
+    setObjectName(QStringLiteral("posHomePage"));
+    setAttribute(Qt::WA_StyledBackground, true);
+    setFocusPolicy(Qt::StrongFocus);
+    home_ = new HomeController(services_.readFlags, std::move(initialTab), this);
+    home_->setPrompts(this);
+    connect(home_, &HomeController::checkForUpdateRequested, this, &POSHomePage::checkForUpdateRequested);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    content_ = new HomeContentArea(home_, this);
+    row->addWidget(content_, 1);
+
+    gridButton_ = new HomeGridMenuButton(home_, content_->headerBar(), content_->headerBar());
+    headerAvatar_ = new HomeProfileButton(username(), HomeProfileButton::Look::header, content_->headerBar());
+    connect(headerAvatar_, &HomeProfileButton::clicked, this, [this] { openProfileMenu(headerAvatar_, true); });
+    content_->setGridWidgets(gridButton_, headerAvatar_);
+    connect(content_, &HomeContentArea::splitSetupRequested, this, &POSHomePage::showSplitSetup);
+
+    if (services_.sidebar) connect(services_.sidebar, &SidebarSettingsService::changed, this, &POSHomePage::rebuildSidebar);
+    rebuildSidebar();
+}
+
+POSHomePage::~POSHomePage()
+{
+    shutDown();
+}
+
+QString POSHomePage::username() const
+{
+    const auto name = services_.auth ? services_.auth->username() : std::nullopt;
+    return name.value_or(QStringLiteral("User"));
+}
+
+void POSHomePage::rebuildSidebar()
+{
+    const SidebarStyle style = services_.sidebar ? services_.sidebar->style() : SidebarStyle::drawer;
+    auto* row = static_cast<QHBoxLayout*>(layout());
+    for (QWidget** old : {&sidebar_, &sidebarLine_}) {
+        if (!*old) continue;
+        row->removeWidget(*old);
+        (*old)->hide();
+        (*old)->deleteLater();
+        *old = nullptr;
+    }
+    content_->setGridStyle(style == SidebarStyle::grid);
+    if (style == SidebarStyle::grid) return;
+    if (style == SidebarStyle::rail) {
+        auto* rail = new HomeNavigationRail(home_, username(), services_.version, this);
+        connect(rail, &HomeNavigationRail::profileMenuRequested, this,
+                [this](QWidget* anchor) { openProfileMenu(anchor, false); });
+        sidebar_ = rail;
+    } else {
+        auto* drawer = new HomeDrawerNavigation(home_, username(), services_.version, this);
+        connect(drawer, &HomeDrawerNavigation::profileMenuRequested, this,
+                [this](QWidget* anchor) { openProfileMenu(anchor, false); });
+        sidebar_ = drawer;
+    }
+    sidebarLine_ = new QWidget(this);
+    sidebarLine_->setObjectName(QStringLiteral("sidebarDivider"));
+    sidebarLine_->setFixedWidth(1);
+    TextLook::fill(sidebarLine_, AppTheme::current().colors.divider);
+    row->insertWidget(0, sidebarLine_);
+    row->insertWidget(0, sidebar_);
+}
+
+void POSHomePage::showSplitSetup()
+{
+    AppLogger::i(QStringLiteral("Triggering split view dialog"));
+    QPointer<HomeController> home = home_;
+    SplitSetupDialog::open(this, home_->currentPage(), [home](Qt::Orientation axis, const QString& key) {
+        if (home) home->startSplit(axis, key);
+    });
+}
+
+void POSHomePage::openProfileMenu(QWidget* anchor, bool fromHeader)
+{
+    if (!anchor || !anchor->isVisible()) return;
+    QPointer<HomeController> home = home_;
+    ProfileMenuActions actions;
+    actions.username = username();
+    actions.theme = services_.theme;
+    actions.locale = services_.locale;
+    actions.openSettings = [home] {
+        if (home) home->navigate(QLatin1String(HomePageCatalog::kSettings), HomeController::Source::profile);
+    };
+    actions.checkForUpdate = [home] {
+        if (home) home->requestUpdateCheck();
+    };
+    QPointer<POSHomePage> self = this;
+    actions.logout = [self] {
+        if (self) self->signOut();
+    };
+    HomeProfileMenu::open(anchor, fromHeader, std::move(actions));
+}
+
+void POSHomePage::signOut()
+{
+    // The till's drafts are stored while the user's file is still open.
+    shutDown();
+    if (!services_.auth) return;
+    try {
+        services_.auth->logout();
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Logout failed"), error);
+        EnhancedSnackBar::showError(this, HomePageCatalog::tr2("Error", "خطأ"));
+    }
+}
+
+void POSHomePage::shutDown()
+{
+    if (shutDown_) return;
+    shutDown_ = true;
+    for (const auto& [name, hook] : closingHooks()) {
+        try {
+            if (hook) hook();
+        } catch (const std::exception& error) {
+            AppLogger::e(QStringLiteral("Closing step failed: ") + name, error);
+        }
+    }
+    home_->setPrompts(nullptr);
+    // The split state and the sidebar style outlive the window: stop following them.
+    disconnect(&SplitViewService::instance(), nullptr, content_, nullptr);
+    if (services_.sidebar) disconnect(services_.sidebar, nullptr, this, nullptr);
+    if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+    AppLogger::i(QStringLiteral("Main window closed"));
+}
+
+void POSHomePage::askUnsavedChanges(std::function<void(UnsavedChangesDialog::Answer)> answered)
+{
+    UnsavedChangesDialog::ask(this, std::move(answered));
+}
+
+void POSHomePage::choosePane(const QString& key, std::function<void(std::optional<QString>)> chosen)
+{
+    PaneSelectionDialog::open(this, key, std::move(chosen));
+}
+
+void POSHomePage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!watchedWindow_ && window() != this) {
+        watchedWindow_ = window();
+        watchedWindow_->installEventFilter(this);
+    }
+    if (focusRequested_) return;
+    focusRequested_ = true;
+    // After the first frame: the shortcuts need the focus inside the window.
+    QPointer<POSHomePage> self = this;
+    QTimer::singleShot(0, this, [self] {
+        if (!self || self->shutDown_) return;
+        if (!self->focusWidget() || !self->isAncestorOf(QApplication::focusWidget())) self->setFocus();
+        AppLogger::d(QStringLiteral("Keyboard focus requested for shortcuts"));
+    });
+}
+
+bool POSHomePage::eventFilter(QObject* watched, QEvent* event)
+{
+    // Before the window's own close handling, which closes the user's file.
+    if (watched == watchedWindow_ && event->type() == QEvent::Close) shutDown();
+    return QWidget::eventFilter(watched, event);
+}
+
+void POSHomePage::mousePressEvent(QMouseEvent* event)
+{
+    // A click that no control took gives the shortcuts their focus back.
+    setFocus(Qt::MouseFocusReason);
+    QWidget::mousePressEvent(event);
+}
+
+void POSHomePage::keyPressEvent(QKeyEvent* event)
+{
+    handleKeyEvent(event);
+    // Never handled here: the event goes on to whoever encloses the window.
+    event->ignore();
+}
+
+void POSHomePage::keyReleaseEvent(QKeyEvent* event)
+{
+    AppLogger::d(QStringLiteral("Keyboard event received: release, key: %1").arg(event->key()));
+    event->ignore();
+}
+
+void POSHomePage::handleKeyEvent(QKeyEvent* event)
+{
+    // Debug only (dropped): keys typed into fields carry customer data.
+    AppLogger::d(QStringLiteral("Keyboard event received: %1, key: %2")
+                     .arg(event->isAutoRepeat() ? QStringLiteral("repeat") : QStringLiteral("down"))
+                     .arg(event->key()));
+    if (event->isAutoRepeat() || shutDown_) return;
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    const bool ctrl = mods & Qt::ControlModifier;
+    const bool meta = mods & Qt::MetaModifier;
+    const bool alt = mods & Qt::AltModifier;
+    AppLogger::d(QStringLiteral("Key modifiers - Ctrl: %1, Meta: %2, Alt: %3, Shift: %4")
+                     .arg(b(ctrl), b(meta), b(alt), b(mods & Qt::ShiftModifier)));
+    if ((ctrl || meta) && !alt && event->key() == Qt::Key_K) {
+        AppLogger::i(QStringLiteral("Opening Zibbo search overlay"));
+        emit assistantRequested();
+        return;
+    }
+    if (!(ctrl && (alt || meta))) return;
+    const bool split = SplitViewService::instance().isSplitEnabled();
+    switch (event->key()) {
+    case Qt::Key_Left: showSplitSetup(); break;
+    case Qt::Key_Right:
+        if (split) home_->swapPanes();
+        break;
+    case Qt::Key_Up:
+        if (split) home_->toggleSplitDirection();
+        break;
+    case Qt::Key_Down:
+        if (split) home_->closeSplit();
+        break;
+    default: break;
+    }
+}
+
+}  // namespace orvo

@@ -1,0 +1,107 @@
+// The main window after sign-in: the side navigation of the chosen style
+// (rail, drawer, or none with the grid menu in the header), the content area
+// with one page or the split panes, the profile menu and the keyboard
+// shortcuts. HomeController owns the state; this view builds the pieces
+// once, swaps the sidebar when the style changes, and asks the questions.
+// Closing the window (or signing out) runs the closing hooks (the till's
+// draft save) before anything else shuts down. UI thread; the session
+// wrapper owns it.
+#pragma once
+
+#include "app/pages/home_controller.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+namespace orvo {
+
+class AuthProvider;
+class HomeContentArea;
+class HomeGridMenuButton;
+class HomeProfileButton;
+class LocaleService;
+class SidebarSettingsService;
+class ThemeManager;
+
+// What the frame uses of the rest of the program; any of them may be missing in tests.
+struct HomeServices {
+    AuthProvider* auth = nullptr;
+    SidebarSettingsService* sidebar = nullptr;
+    ThemeManager* theme = nullptr;
+    LocaleService* locale = nullptr;
+    HomeController::FlagsReader readFlags;
+    // The running version, shown under the navigation.
+    QString version;
+};
+
+class POSHomePage : public QWidget, public HomePrompts {
+    Q_OBJECT
+public:
+    POSHomePage(HomeServices services, std::optional<QString> initialTab = {}, QWidget* parent = nullptr);
+    ~POSHomePage() override;
+
+    // Registers this frame as the home route and the pages that live beside
+    // it (the Apps page) as logical pages.
+    static void registerRoutes(HomeServices services);
+
+    // Work that must finish while the user's data is still open when the main
+    // window closes or the user signs out (the till saves its draft carts
+    // here). Replaces an earlier hook of the same name; runs in registration order.
+    static void setClosingHook(const QString& name, std::function<void()> hook);
+    static void removeClosingHook(const QString& name);
+
+    [[nodiscard]] HomeController* controller() const { return home_; }
+    [[nodiscard]] HomeContentArea* contentArea() const { return content_; }
+    // The rail or the drawer; nullptr in the grid style.
+    [[nodiscard]] QWidget* sidebar() const { return sidebar_; }
+    [[nodiscard]] HomeGridMenuButton* gridMenuButton() const { return gridButton_; }
+    [[nodiscard]] HomeProfileButton* headerAvatar() const { return headerAvatar_; }
+    [[nodiscard]] QString username() const;
+
+    // Opens the split set-up dialog (the header button, Ctrl+Alt+Left).
+    void showSplitSetup();
+    void openProfileMenu(QWidget* anchor, bool fromHeader);
+    // The closing hooks, then the frame's own release; runs once.
+    void shutDown();
+    [[nodiscard]] bool isShutDown() const { return shutDown_; }
+
+    // HomePrompts: the shared dialogs.
+    void askUnsavedChanges(std::function<void(UnsavedChangesDialog::Answer)> answered) override;
+    void choosePane(const QString& key, std::function<void(std::optional<QString>)> chosen) override;
+
+signals:
+    // Ctrl+K: the assistant's search overlay.
+    void assistantRequested();
+    // Where the update check's card and status button attach: the profile
+    // menu's "Check for Update" and the frame being shown.
+    void checkForUpdateRequested();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void rebuildSidebar();
+    void handleKeyEvent(QKeyEvent* event);
+    void signOut();
+
+    HomeServices services_;
+    HomeController* home_;
+    HomeContentArea* content_;
+    QWidget* sidebar_ = nullptr;
+    QWidget* sidebarLine_ = nullptr;
+    HomeGridMenuButton* gridButton_ = nullptr;
+    HomeProfileButton* headerAvatar_ = nullptr;
+    QPointer<QWidget> watchedWindow_;
+    bool shutDown_ = false;
+    bool focusRequested_ = false;
+};
+
+}  // namespace orvo

@@ -1,0 +1,237 @@
+#include "app/pages/split_view_dialogs.h"
+
+#include "app/pages/home_controller.h"
+#include "app/services/layout/split_view_service.h"
+#include "app/theme/app_theme.h"
+#include "app/theme/theme_style_sheet.h"
+#include "app/widgets/material_icons.h"
+#include "app/widgets/text_look.h"
+
+#include <QBoxLayout>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace orvo {
+
+namespace {
+constexpr char16_t kVerticalSplit = 0xe949;
+constexpr char16_t kHorizontalSplit = 0xe947;
+constexpr char16_t kClose = 0xe5cd;
+constexpr char16_t kTouchApp = 0xe913;
+
+QString css(const QColor& color)
+{
+    return ThemeStyleSheet::color(color);
+}
+
+QColor faded(QColor color, double alpha)
+{
+    color.setAlphaF(alpha);
+    return color;
+}
+}  // namespace
+
+SplitSetupDialog* SplitSetupDialog::open(QWidget* parent, const QString& currentKey, Chosen chosen)
+{
+    auto* dialog = new SplitSetupDialog(parent ? parent->window() : nullptr, currentKey, std::move(chosen));
+    dialog->QDialog::open();
+    return dialog;
+}
+
+QAbstractButton* SplitSetupDialog::chip(const QString& key) const
+{
+    return findChild<QAbstractButton*>(QStringLiteral("splitChip_") + key);
+}
+
+SplitSetupDialog::SplitSetupDialog(QWidget* parent, const QString& currentKey, Chosen chosen)
+    : QDialog(parent), chosen_(std::move(chosen))
+{
+    setObjectName(QStringLiteral("splitSetupDialog"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(true);
+    setWindowTitle(QStringLiteral("Split View"));
+    setFixedWidth(520);
+    const ThemeData& theme = AppTheme::current();
+    const QColor primary = theme.scheme.primary;
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 20, 24, 24);
+    layout->setSpacing(12);
+
+    auto* heading = new QHBoxLayout;
+    auto* texts = new QVBoxLayout;
+    auto* title = new QLabel(QStringLiteral("Split View"), this);
+    TextLook::apply(title, 18, QFont::DemiBold, theme.scheme.onSurface);
+    auto* line = new QLabel(QStringLiteral("Open two apps side by side"), this);
+    TextLook::apply(line, 13, QFont::Normal, theme.colors.textSecondary);
+    texts->addWidget(title);
+    texts->addWidget(line);
+    heading->addLayout(texts, 1);
+    auto* close = new QToolButton(this);
+    close->setObjectName(QStringLiteral("splitSetupClose"));
+    close->setAutoRaise(true);
+    close->setIcon(MaterialIcons::icon(kClose, theme.colors.textSecondary, 20));
+    connect(close, &QToolButton::clicked, this, &QDialog::reject);
+    heading->addWidget(close, 0, Qt::AlignTop);
+    layout->addLayout(heading);
+
+    auto* directions = new QHBoxLayout;
+    const auto option = [&](const QString& name, const QString& text, char16_t glyph) {
+        auto* button = new QPushButton(MaterialIcons::icon(glyph, primary, 20), text, this);
+        button->setObjectName(name);
+        button->setCheckable(true);
+        button->setMinimumHeight(40);
+        button->setStyleSheet(QStringLiteral("QPushButton{border:1px solid %1;border-radius:8px;padding:6px 12px}"
+                                             "QPushButton:checked{background:%2;border-color:%3;font-weight:600}")
+                                  .arg(css(theme.colors.border), css(faded(primary, 0.12)), primary.name()));
+        directions->addWidget(button);
+        return button;
+    };
+    sideBySide_ = option(QStringLiteral("splitSideBySide"), QStringLiteral("Side by Side"), kVerticalSplit);
+    topBottom_ = option(QStringLiteral("splitTopBottom"), QStringLiteral("Top & Bottom"), kHorizontalSplit);
+    connect(sideBySide_, &QAbstractButton::clicked, this, [this] { chooseAxis(Qt::Horizontal); });
+    connect(topBottom_, &QAbstractButton::clicked, this, [this] { chooseAxis(Qt::Vertical); });
+    layout->addLayout(directions);
+    chooseAxis(Qt::Horizontal);
+
+    auto* select = new QLabel(QStringLiteral("Select an app"), this);
+    TextLook::apply(select, 13, QFont::DemiBold, theme.scheme.onSurface);
+    layout->addWidget(select);
+    for (const PageGroup& group : HomePageCatalog::splitSetupGroups(currentKey)) {
+        auto* caption = new QLabel(group.caption.toUpper(), this);
+        TextLook::apply(caption, 10, QFont::Bold, theme.colors.textSecondary);
+        layout->addWidget(caption);
+        auto* chips = new QGridLayout;
+        chips->setSpacing(8);
+        int column = 0;
+        int row = 0;
+        for (const QString& key : group.keys) {
+            auto* chip = new QPushButton(MaterialIcons::icon(HomePageCatalog::icon(key), primary, 18),
+                                         HomePageCatalog::title(key), this);
+            chip->setObjectName(QStringLiteral("splitChip_") + key);
+            chip->setCursor(Qt::PointingHandCursor);
+            chip->setStyleSheet(QStringLiteral("QPushButton{border:1px solid %1;border-radius:16px;padding:6px 12px}"
+                                               "QPushButton:hover{background:%2;border-color:%3}")
+                                    .arg(css(theme.colors.border), css(faded(primary, 0.1)), primary.name()));
+            connect(chip, &QPushButton::clicked, this, [this, key] {
+                auto chosen = std::move(chosen_);
+                const Qt::Orientation axis = axis_;
+                accept();
+                if (chosen) chosen(axis, key);
+            });
+            chips->addWidget(chip, row, column);
+            if (++column == 4) {
+                column = 0;
+                ++row;
+            }
+            offered_ << key;
+        }
+        layout->addLayout(chips);
+    }
+}
+
+void SplitSetupDialog::chooseAxis(Qt::Orientation axis)
+{
+    axis_ = axis;
+    sideBySide_->setChecked(axis == Qt::Horizontal);
+    topBottom_->setChecked(axis == Qt::Vertical);
+}
+
+PaneSelectionDialog* PaneSelectionDialog::open(QWidget* parent, const QString& key, Chosen chosen)
+{
+    auto* dialog = new PaneSelectionDialog(parent ? parent->window() : nullptr, key, std::move(chosen));
+    dialog->QDialog::open();
+    return dialog;
+}
+
+PaneSelectionDialog::PaneSelectionDialog(QWidget* parent, const QString& key, Chosen chosen)
+    : QDialog(parent), chosen_(std::move(chosen))
+{
+    setObjectName(QStringLiteral("paneSelectionDialog"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(true);
+    setWindowTitle(QStringLiteral("Replace Pane"));
+    const ThemeData& theme = AppTheme::current();
+    const SplitViewService& split = SplitViewService::instance();
+    const bool sideBySide = split.splitDirection() == Qt::Horizontal;
+    const auto paneTitle = [](const std::optional<QString>& title, const std::optional<QString>& id) {
+        return title.value_or(HomePageCatalog::title(id.value_or(QString())));
+    };
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 20, 24, 16);
+    layout->setSpacing(12);
+    auto* titleRow = new QHBoxLayout;
+    auto* icon = new QLabel(this);
+    icon->setPixmap(MaterialIcons::pixmap(kVerticalSplit, theme.scheme.primary, 24, devicePixelRatioF()));
+    auto* title = new QLabel(QStringLiteral("Replace Pane"), this);
+    TextLook::apply(title, 18, QFont::DemiBold, theme.scheme.onSurface);
+    titleRow->addWidget(icon);
+    titleRow->addWidget(title, 1);
+    layout->addLayout(titleRow);
+    auto* line = new QLabel(QStringLiteral("Select which pane to replace with ") + HomePageCatalog::title(key), this);
+    line->setAlignment(Qt::AlignCenter);
+    layout->addWidget(line);
+
+    auto* miniature = new QWidget(this);
+    miniature->setFixedSize(sideBySide ? QSize(320, 160) : QSize(180, 220));
+    QBoxLayout* tiles = sideBySide ? static_cast<QBoxLayout*>(new QHBoxLayout(miniature))
+                                   : static_cast<QBoxLayout*>(new QVBoxLayout(miniature));
+    tiles->setContentsMargins(0, 0, 0, 0);
+    tiles->setSpacing(3);
+    const auto tile = [&](const char* pane, const QString& label, const QString& pageTitle, const QColor& color) {
+        auto* button = new QPushButton(miniature);
+        button->setObjectName(QStringLiteral("paneTile_") + QLatin1String(pane));
+        button->setCursor(Qt::PointingHandCursor);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        button->setStyleSheet(QStringLiteral("QPushButton{background:%1;border:none;border-radius:6px}"
+                                             "QPushButton:hover{border:2px solid %2}")
+                                  .arg(css(color), theme.scheme.primary.name()));
+        auto* inner = new QVBoxLayout(button);
+        auto* glyph = new QLabel(button);
+        glyph->setPixmap(MaterialIcons::pixmap(kTouchApp, theme.scheme.primary, 24, devicePixelRatioF()));
+        glyph->setAlignment(Qt::AlignCenter);
+        auto* name = new QLabel(label, button);
+        name->setAlignment(Qt::AlignCenter);
+        TextLook::apply(name, 13, QFont::DemiBold, theme.scheme.onSurface);
+        auto* page = new QLabel(pageTitle, button);
+        page->setAlignment(Qt::AlignCenter);
+        page->setWordWrap(true);
+        page->setMaximumHeight(34);
+        TextLook::apply(page, 11, QFont::Normal, theme.colors.textSecondary);
+        for (QLabel* part : {glyph, name, page}) {
+            part->setAttribute(Qt::WA_TransparentForMouseEvents);
+            inner->addWidget(part);
+        }
+        const QString answer = QString::fromLatin1(pane);
+        connect(button, &QPushButton::clicked, this, [this, answer] { finish(answer); });
+        tiles->addWidget(button);
+    };
+    tile(HomeController::kLeftPane, sideBySide ? QStringLiteral("Left") : QStringLiteral("Top"),
+         paneTitle(split.leftPageTitle(), split.leftPageId()), faded(theme.scheme.primary, 0.18));
+    tile(HomeController::kRightPane, sideBySide ? QStringLiteral("Right") : QStringLiteral("Bottom"),
+         paneTitle(split.rightPageTitle(), split.rightPageId()), faded(theme.scheme.secondary, 0.18));
+    layout->addWidget(miniature, 0, Qt::AlignCenter);
+    auto* hint = new QLabel(QStringLiteral("Tap a pane to replace it"), this);
+    hint->setAlignment(Qt::AlignCenter);
+    TextLook::apply(hint, 12, QFont::Normal, theme.colors.textSecondary);
+    layout->addWidget(hint);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("paneCancel"));
+    cancel->setAutoDefault(false);
+    connect(cancel, &QPushButton::clicked, this, [this] { finish(std::nullopt); });
+    layout->addWidget(cancel, 0, Qt::AlignRight);
+    connect(this, &QDialog::finished, this, [this] { finish(std::nullopt); });
+}
+
+void PaneSelectionDialog::finish(std::optional<QString> pane)
+{
+    if (finished_) return;
+    finished_ = true;
+    auto chosen = std::move(chosen_);
+    close();
+    if (chosen) chosen(pane);
+}
+
+}  // namespace orvo
