@@ -9,11 +9,11 @@
 #include "app/services/sync/auto_sync_service.h"
 #include "tests/services/credentials/file_secure_store.h"
 #include "tests/services/remote/remote_test_env.h"
+#include "tests/services/remote/unreachable_port.h"
 #include "tests/support/temp_preferences.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -27,15 +27,6 @@ using orvo::LoginResult;
 using orvo::Preferences;
 
 constexpr qint64 kHour = 3600 * 1000;
-
-quint16 closedPort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost);
-    const quint16 port = server.serverPort();
-    server.close();
-    return port;
-}
 
 // One machine: preferences, local data and log in temporary folders, the
 // credential store as a file, a main database with one account.
@@ -69,7 +60,7 @@ protected:
                        if (statuses) *statuses << s.value_or(QStringLiteral("<none>"));
                    });
         EXPECT_TRUE(QTest::qWaitFor([&result] { return result.has_value(); }, 60000));
-        QTest::qWait(50);  // the credential store answers later
+        settleStore();  // a sign-in writes the password; the store answers later
         return result.value_or(LoginResult::failure(QStringLiteral("no answer")));
     }
 
@@ -87,7 +78,18 @@ protected:
         return auth;
     }
 
-    void stopServer() { env.useSettings(QStringLiteral("DB_PORT=%1\n").arg(closedPort())); }
+    // Waits until the credential store has carried out everything asked of it
+    // so far: it answers in the order it is asked, so a read asked now answers
+    // after every earlier write or removal has reached the file.
+    void settleStore()
+    {
+        bool answered = false;
+        QObject context;
+        store.read(QStringLiteral("settle"), &context, [&answered](const orvo::SecretResult&) { answered = true; });
+        EXPECT_TRUE(QTest::qWaitFor([&answered] { return answered; }, 30000));
+    }
+
+    void stopServer() { env.useSettings(QStringLiteral("DB_PORT=%1\n").arg(orvo::test::unreachablePort())); }
 
     orvo::test::TempPreferences prefs;
     orvo::test::LogCapture log;  // also the local-data folder of the user files
@@ -212,7 +214,7 @@ TEST_F(AuthProviderTest, SignOutClearsTheSessionTheSecretAndTheOfflineWindow)
     bool signedOut = false;
     QObject::connect(&auth, &AuthProvider::signedOut, [&signedOut] { signedOut = true; });
     auth.logout();
-    QTest::qWait(50);
+    settleStore();
     EXPECT_TRUE(signedOut);
     EXPECT_FALSE(auth.isAuthenticated());
     EXPECT_FALSE(auth.isLoading());
@@ -257,7 +259,7 @@ TEST_F(AuthProviderTest, PasswordChangeReplacesTheStoredSecret)
     EXPECT_FALSE(auth.isChangingPassword());
     EXPECT_FALSE(everLoading);
     EXPECT_TRUE(auth.isAuthenticated());
-    QTest::qWait(50);
+    settleStore();
     EXPECT_EQ(store.contents().value(QLatin1String(ConnectivityService::kLastAuthenticatedPasswordKey)),
               QStringLiteral("secret2"));
 }

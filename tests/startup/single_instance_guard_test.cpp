@@ -34,7 +34,7 @@ TEST(SingleInstanceGuard, ASecondStartHandsItsArgumentsToTheFirst)
                                 QStringLiteral("")};
     SingleInstanceGuard second(name);
     EXPECT_EQ(second.claim(arguments), SingleInstanceGuard::Outcome::handedOver);
-    ASSERT_TRUE(received.wait(10000));
+    ASSERT_TRUE(received.wait(30000));
     EXPECT_EQ(received.at(0).at(0).toStringList(), arguments);
 }
 
@@ -69,13 +69,13 @@ TEST(SingleInstanceGuard, AMalformedHandOverIsIgnored)
     for (const QByteArray& payload : {QByteArray("not json"), QByteArray("{\"a\":1}"), QByteArray("[1,2]")}) {
         QLocalSocket socket;
         socket.connectToServer(name);
-        ASSERT_TRUE(socket.waitForConnected(5000));
+        ASSERT_TRUE(socket.waitForConnected(30000));
         socket.write(payload);
-        socket.waitForBytesWritten(5000);
+        socket.waitForBytesWritten(30000);
         socket.disconnectFromServer();
     }
     EXPECT_TRUE(SingleInstanceGuard::handOver(name, {QStringLiteral("ok")}));
-    ASSERT_TRUE(received.wait(10000));
+    ASSERT_TRUE(received.wait(30000));
     EXPECT_EQ(received.count(), 1);
     EXPECT_EQ(received.at(0).at(0).toStringList(), QStringList{QStringLiteral("ok")});
 }

@@ -4,16 +4,16 @@
 #include "app/services/remote/password_hasher.h"
 #include "tests/services/credentials/file_secure_store.h"
 #include "tests/services/remote/remote_test_env.h"
+#include "tests/services/remote/unreachable_port.h"
 #include "tests/support/temp_preferences.h"
 
 #include <QFile>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
+#include <QThreadPool>
 
-#include <atomic>
+#include <future>
 
 #include <gtest/gtest.h>
 
@@ -22,16 +22,6 @@ namespace {
 using orvo::ConnectivityService;
 using StoredSignIn = orvo::ConnectivityService::StoredSignIn;
 using orvo::Preferences;
-
-// A loopback port nothing listens on.
-quint16 closedPort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost);
-    const quint16 port = server.serverPort();
-    server.close();
-    return port;
-}
 
 class ConnectivityServiceTest : public ::testing::Test {
 protected:
@@ -68,7 +58,18 @@ protected:
     void storeAndSettle(const QString& user, const QString& password)
     {
         service.storeLastAuthentication(user, password);
-        QTest::qWait(50);
+        settleStore();
+    }
+
+    // Waits until the credential store has carried out everything asked of it
+    // so far: it answers in the order it is asked, so a read asked now answers
+    // after every earlier write or removal has reached the file.
+    void settleStore()
+    {
+        bool answered = false;
+        QObject context;
+        store.read(QStringLiteral("settle"), &context, [&answered](const orvo::SecretResult&) { answered = true; });
+        EXPECT_TRUE(QTest::qWaitFor([&answered] { return answered; }, 30000));
     }
 
     orvo::test::TempPreferences prefs;
@@ -90,7 +91,7 @@ TEST_F(ConnectivityServiceTest, ProbeTellsAnUnreachableServerFromAMissingUser)
     EXPECT_TRUE(initializeAndWait()) << "the server answered: no such user is still reachable";
     EXPECT_TRUE(Preferences::getInt(QLatin1String(ConnectivityService::kLastSuccessfulConnectionKey)).has_value());
 
-    env.useSettings(QStringLiteral("DB_PORT=%1\n").arg(closedPort()));
+    env.useSettings(QStringLiteral("DB_PORT=%1\n").arg(orvo::test::unreachablePort()));
     QString error;
     EXPECT_EQ(ConnectivityService::lookupUser(QStringLiteral("amira"), &error),
               ConnectivityService::UserLookup::unreachable);
@@ -135,7 +136,7 @@ TEST_F(ConnectivityServiceTest, SkipLoginOnlyWhenTheServerAcceptsTheStoredSignIn
 
     // Server down but a recent connection: still no skip, so the offline window decides.
     storeAndSettle(QStringLiteral("amira"), QStringLiteral("secret1"));
-    env.useSettings(QStringLiteral("DB_PORT=%1\n").arg(closedPort()));
+    env.useSettings(QStringLiteral("DB_PORT=%1\n").arg(orvo::test::unreachablePort()));
     EXPECT_TRUE(service.hasRecentSuccessfulConnection());
     EXPECT_EQ(answerOf(skip), StoredSignIn::unverified);
     EXPECT_FALSE(service.isPostgresConnected()) << "the stored-credential check found the server gone";
@@ -146,7 +147,8 @@ TEST_F(ConnectivityServiceTest, WithoutACredentialStoreNothingSecretIsStored)
     store.setAvailable(false);
     orvo::test::LogCapture log;
     storeAndSettle(QStringLiteral("amira"), QStringLiteral("secret1"));
-    EXPECT_TRUE(QTest::qWaitFor([&log] { return log.text().contains(QStringLiteral("No credential store answers")); }));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&log] { return log.text().contains(QStringLiteral("No credential store answers")); }, 30000));
     EXPECT_TRUE(store.contents().isEmpty());
     EXPECT_FALSE(log.text().contains(QStringLiteral("secret1")));
     QFile ini(prefs.fileName());
@@ -160,7 +162,7 @@ TEST_F(ConnectivityServiceTest, ClearingTheSignInLeavesNothingToValidate)
     ASSERT_TRUE(initializeAndWait());
     storeAndSettle(QStringLiteral("amira"), QStringLiteral("secret1"));
     service.clearLastAuthentication();
-    QTest::qWait(50);
+    settleStore();
     EXPECT_TRUE(store.contents().isEmpty());
     EXPECT_FALSE(Preferences::getString(QLatin1String(ConnectivityService::kLastAuthenticatedUserKey)).has_value());
     orvo::test::LogCapture log;
@@ -170,17 +172,22 @@ TEST_F(ConnectivityServiceTest, ClearingTheSignInLeavesNothingToValidate)
 
 TEST_F(ConnectivityServiceTest, AnswerIsDroppedWhenItsContextIsGone)
 {
-    std::atomic<bool> release = false;
-    service.setProbe([&release] {
-        while (!release) QThread::msleep(5);
+    // The probe is held on its worker until the caller is gone.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    service.setProbe([released] {
+        released.wait();
         return ConnectivityService::ProbeResult{false, QStringLiteral("down")};
     });
     bool called = false;
     auto context = std::make_unique<QObject>();
     service.shouldSkipLogin(context.get(), [&called](StoredSignIn) { called = true; });
     context.reset();
-    release = true;
-    QTest::qWait(200);
+    release.set_value();
+    // Once the held probe is done its answer is queued on this thread, so the
+    // answer to a later request comes after it.
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(30000));
+    EXPECT_EQ(answerOf([this](QObject* c, auto done) { service.shouldSkipLogin(c, done); }), StoredSignIn::unverified);
     EXPECT_FALSE(called);
 }
 

@@ -3,6 +3,7 @@
 
 #include "app/services/remote/password_hasher.h"
 #include "tests/services/remote/remote_test_env.h"
+#include "tests/services/remote/unreachable_port.h"
 
 #include <QEventLoop>
 #include <QFutureWatcher>
@@ -199,10 +200,6 @@ TEST_F(PostgresServiceTest, UnusableServerFailsWithinTheConnectTimeOutAndKeepsSe
     addAlice();
     QTcpServer silent;  // accepts TCP and never answers
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-    const quint16 closedPort = closed.serverPort();
-    closed.close();
 
     const QString realPassword = env.server().password;
     const QString wrongPassword = QStringLiteral("Wr0ng-Secret-Value");
@@ -211,7 +208,7 @@ TEST_F(PostgresServiceTest, UnusableServerFailsWithinTheConnectTimeOutAndKeepsSe
         QString extra;
     };
     const Case cases[] = {
-        {"closed port", QStringLiteral("DB_HOST=127.0.0.1\nDB_PORT=%1\n").arg(closedPort)},
+        {"closed port", QStringLiteral("DB_HOST=127.0.0.1\nDB_PORT=%1\n").arg(orvo::test::unreachablePort())},
         {"silent server", QStringLiteral("DB_HOST=127.0.0.1\nDB_PORT=%1\n").arg(silent.serverPort())},
         {"wrong password", QStringLiteral("DB_PASSWORD=%1\n").arg(wrongPassword)},
         {"port not a number", QStringLiteral("DB_PORT=five\n")},
