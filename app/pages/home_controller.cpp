@@ -217,7 +217,8 @@ void HomeController::applySelection(const Choice& choice, bool expandMenu)
     setCurrentPage(choice.key);
     if (choice.source == Source::rail || choice.source == Source::compactRail) {
         selectedIndex_ = choice.fullPosition;
-    } else {
+    } else if (choice.source != Source::profile) {
+        // The profile menu's "All Settings" leaves the rail's mark where it was.
         updateSelectedIndexForPage(choice.key);
         const bool opensMenu = choice.source == Source::drawer || choice.source == Source::grid;
         if (expandMenu && opensMenu) appsMenuExpanded_ = true;

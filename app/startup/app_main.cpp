@@ -5,7 +5,9 @@
 #include "app/core/initialization_progress_service.h"
 #include "app/data/app_database.h"
 #include "app/l10n/locale_service.h"
+#include "app/core/app_version.h"
 #include "app/pages/pos_app.h"
+#include "app/pages/pos_home_page.h"
 #include "app/services/layout/sidebar_settings_service.h"
 #include "app/services/startup/injection_container.h"
 #include "app/services/sync/auto_sync_service.h"
@@ -53,6 +55,24 @@ void guarded(const char* what, Step&& step)
     } catch (const std::exception& error) {
         AppLogger::e(QString::fromLatin1(what), error);
     }
+}
+
+// The main window's module switches, read for the signed-in user.
+HomeFeatureFlags readHomeFeatureFlags()
+{
+    auto& modules = FeatureManager::instance();
+    modules.initialize();
+    const auto on = [&modules](const char* id) { return modules.isFeatureEnabled(QLatin1String(id)); };
+    HomeFeatureFlags flags;
+    flags.pos = on("pos");
+    flags.nursery = on("nursery");
+    flags.recurring = on("recurring_subscriptions");
+    flags.expenses = on("expenses");
+    flags.hr = on("hr");
+    flags.warehouse = on("warehouse");
+    flags.tables = on("tables_management");
+    flags.kitchenDisplay = on("kitchen_display");
+    return flags;
 }
 
 }  // namespace
@@ -110,6 +130,8 @@ host::EntryAnswer AppMain::run(const QStringList& arguments, host::HostInterface
     initializeWindowManager(window);
 
     auto* rootView = new POSApp(themeManager, &LocaleService::instance(), sidebar);
+    POSHomePage::registerRoutes(HomeServices{rootView->authProvider(), sidebar, themeManager,
+                                             &LocaleService::instance(), &readHomeFeatureFlags, AppVersion::current()});
     host->attachContent(window, rootView);
     QObject::connect(rootView->authProvider(), &AuthProvider::signedOut, qApp, [] { FeatureManager::instance().clear(); });
     QObject::connect(guard, &SingleInstanceGuard::argumentsReceived, window, [window](const QStringList& handed) {

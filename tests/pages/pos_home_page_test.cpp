@@ -1,0 +1,445 @@
+// The main window after sign-in, offscreen: every navigation style reaches
+// every registered page, leaving Settings with unsaved edits asks in every
+// style, the split view and its shortcuts, the close order, and key events
+// kept out of the log.
+#include "app/l10n/app_localizations.h"
+#include "app/pages/home_content_area.h"
+#include "app/pages/home_drawer_navigation.h"
+#include "app/pages/home_grid_menu.h"
+#include "app/pages/home_navigation_rail.h"
+#include "app/pages/home_page_pane.h"
+#include "app/pages/page_registry.h"
+#include "app/pages/pos_home_page.h"
+#include "app/pages/split_view_dialogs.h"
+#include "app/pages/unsaved_changes_page.h"
+#include "app/services/layout/sidebar_settings_service.h"
+#include "app/services/layout/split_view_service.h"
+#include "app/widgets/split_view_widget.h"
+#include "tests/pages/page_test_theme.h"
+#include "tests/services/remote/remote_test_env.h"
+#include "tests/support/screenshot.h"
+
+#include <QAbstractButton>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using orvo::HomeController;
+using orvo::HomeFeatureFlags;
+using orvo::PageRegistry;
+using orvo::POSHomePage;
+using orvo::SidebarStyle;
+using orvo::SplitViewService;
+using orvo::UnsavedChangesDialog;
+
+// A settings page that holds edits until it is saved.
+class EditableSettingsPage : public QWidget, public orvo::UnsavedChangesPage {
+public:
+    EditableSettingsPage() { setObjectName(QStringLiteral("page_settings")); }
+    [[nodiscard]] bool hasUnsavedChanges() const override { return dirty; }
+    void saveChanges(std::function<void(bool)> done) override
+    {
+        ++saves;
+        dirty = false;
+        done(true);
+    }
+    bool dirty = false;
+    int saves = 0;
+};
+
+// A host window: its own close handling closes the user's file, as the program's does.
+class HostLikeWindow : public QWidget {
+public:
+    QStringList* steps = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        if (steps) *steps << QStringLiteral("database closed");
+        event->accept();
+    }
+};
+
+HomeFeatureFlags allOn()
+{
+    HomeFeatureFlags flags;
+    flags.pos = flags.nursery = flags.recurring = flags.expenses = flags.hr = true;
+    return flags;
+}
+
+// Every key of the compact list but "calendar" gets a page.
+const QString kUnregistered = QStringLiteral("calendar");
+
+class PosHomePageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        orvo::test::applyTheme();
+        orvo::AppLocalizations::setActiveLocale(QStringLiteral("en"));
+        SplitViewService::instance().resetForTesting();
+        for (const QString& key : orvo::HomePageCatalog::compactList(allOn())) {
+            if (key == kUnregistered) continue;
+            PageRegistry::registerLogicalPage(key, orvo::LogicalPage{[this, key](HomeController&) -> QWidget* {
+                if (key == QLatin1String("settings")) {
+                    settings = new EditableSettingsPage;
+                    return settings;
+                }
+                auto* page = new QWidget;
+                auto* layout = new QVBoxLayout(page);
+                layout->addWidget(new QLabel(QStringLiteral("Page ") + key, page), 0, Qt::AlignCenter);
+                layout->addWidget(new QLineEdit(page));
+                return page;
+            }});
+        }
+    }
+    void TearDown() override
+    {
+        delete window;
+        for (const QString& key : PageRegistry::logicalPageKeys()) PageRegistry::unregisterLogicalPage(key);
+        POSHomePage::removeClosingHook(QStringLiteral("drafts"));
+        SplitViewService::instance().resetForTesting();
+    }
+
+    POSHomePage* open(SidebarStyle style, QSize size = {1280, 900})
+    {
+        sidebar = std::make_unique<orvo::SidebarSettingsService>(style);
+        orvo::HomeServices services;
+        services.sidebar = sidebar.get();
+        services.readFlags = [] { return allOn(); };
+        services.version = QStringLiteral("1.0.19");
+        window = new HostLikeWindow;
+        auto* layout = new QVBoxLayout(window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        home = new POSHomePage(services);
+        layout->addWidget(home);
+        window->resize(size);
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        return home;
+    }
+
+    [[nodiscard]] HomeController* state() const { return home->controller(); }
+    [[nodiscard]] QString shownPage() const
+    {
+        QWidget* page = home->contentArea()->firstPane()->page();
+        return page ? page->objectName() : QString();
+    }
+
+    // Chooses `key` the way a person does in the given style.
+    void choose(SidebarStyle style, const QString& key)
+    {
+        if (style == SidebarStyle::grid) {
+            home->gridMenuButton()->click();
+            auto* panel = home->gridMenuButton()->openPanel();
+            ASSERT_TRUE(panel);
+            QAbstractButton* item = panel->item(key);
+            ASSERT_TRUE(item) << key.toStdString();
+            item->click();
+            return;
+        }
+        if (style == SidebarStyle::drawer) {
+            auto* drawer = qobject_cast<orvo::HomeDrawerNavigation*>(home->sidebar());
+            ASSERT_TRUE(drawer);
+            QAbstractButton* entry = drawer->entry(key);
+            ASSERT_TRUE(entry) << key.toStdString();
+            entry->click();
+            return;
+        }
+        auto* rail = qobject_cast<orvo::HomeNavigationRail*>(home->sidebar());
+        ASSERT_TRUE(rail);
+        if (!rail->isCompact() && !state()->isAppsMenuExpanded()) rail->entry(QStringLiteral("apps_menu"))->click();
+        QToolButton* entry = rail->entry(key);
+        ASSERT_TRUE(entry) << key.toStdString();
+        entry->click();
+    }
+
+    // The dialog of that kind on screen (answered ones linger until deleted).
+    template <class Dialog>
+    Dialog* shown() const
+    {
+        for (Dialog* dialog : window->findChildren<Dialog*>())
+            if (dialog->isVisible()) return dialog;
+        return nullptr;
+    }
+    UnsavedChangesDialog* openQuestion() const { return shown<UnsavedChangesDialog>(); }
+
+    std::unique_ptr<orvo::SidebarSettingsService> sidebar;
+    HostLikeWindow* window = nullptr;
+    POSHomePage* home = nullptr;
+    QPointer<EditableSettingsPage> settings;
+};
+
+struct StyleCase {
+    const char* name;
+    SidebarStyle style;
+    QSize size;
+};
+
+const StyleCase kStyles[] = {
+    {"tall rail", SidebarStyle::rail, {1280, 900}},
+    {"compact rail", SidebarStyle::rail, {1280, 720}},
+    {"drawer", SidebarStyle::drawer, {1280, 720}},
+    {"grid menu", SidebarStyle::grid, {1280, 720}},
+};
+
+TEST_F(PosHomePageTest, EveryStyleOpensEveryRegisteredPageAndKeepsItAcrossRedraws)
+{
+    for (const StyleCase& c : kStyles) {
+        SCOPED_TRACE(c.name);
+        open(c.style, c.size);
+        EXPECT_EQ(state()->currentPage(), QStringLiteral("pos"));
+        for (const QString& key : orvo::HomePageCatalog::compactList(allOn())) {
+            choose(c.style, key);
+            EXPECT_EQ(state()->currentPage(), key);
+            const QString expected = key == kUnregistered ? QStringLiteral("comingSoonPage") : QStringLiteral("page_") + key;
+            EXPECT_EQ(shownPage(), expected) << key.toStdString();
+        }
+        // A redraw (the drawer toggles, the switches are read again) keeps the page and what was typed in it.
+        choose(c.style, QStringLiteral("sales"));
+        QPointer<QWidget> page = home->contentArea()->firstPane()->page();
+        page->findChild<QLineEdit*>()->setText(QStringLiteral("typed"));
+        state()->toggleDrawer();
+        state()->refreshFeatureStates();
+        EXPECT_EQ(home->contentArea()->firstPane()->page(), page.data());
+        EXPECT_EQ(page->findChild<QLineEdit*>()->text(), QStringLiteral("typed"));
+        delete window;
+        window = nullptr;
+    }
+}
+
+TEST_F(PosHomePageTest, LeavingSettingsWithUnsavedEditsAsksInEveryStyle)
+{
+    using Answer = UnsavedChangesDialog::Answer;
+    struct AnswerCase {
+        Answer answer;
+        const char* button;
+        const char* pageAfter;
+        int saves;
+        bool stillDirty;
+    };
+    const AnswerCase answers[] = {
+        {Answer::cancel, "cancelButton", "settings", 0, true},
+        {Answer::leaveWithoutSaving, "leaveButton", "sales", 0, true},
+        {Answer::saveAndExit, "saveAndExitButton", "sales", 1, false},
+    };
+    for (const StyleCase& c : kStyles) {
+        for (const AnswerCase& a : answers) {
+            SCOPED_TRACE(std::string(c.name) + " / " + UnsavedChangesDialog::answerName(a.answer).toStdString());
+            open(c.style, c.size);
+            choose(c.style, QStringLiteral("settings"));
+            ASSERT_TRUE(settings);
+            QPointer<EditableSettingsPage> edited = settings;
+            edited->dirty = true;
+            choose(c.style, QStringLiteral("sales"));
+            UnsavedChangesDialog* question = openQuestion();
+            ASSERT_TRUE(question) << "no question before the edits were dropped";
+            EXPECT_EQ(state()->currentPage(), QStringLiteral("settings"));
+            question->findChild<QAbstractButton*>(QLatin1String(a.button))->click();
+            EXPECT_EQ(state()->currentPage(), QLatin1String(a.pageAfter));
+            if (edited) {
+                EXPECT_EQ(edited->saves, a.saves);
+                EXPECT_EQ(edited->dirty, a.stillDirty);
+            }
+            delete window;
+            window = nullptr;
+        }
+    }
+}
+
+TEST_F(PosHomePageTest, SettingsOpenedFromTheProfileMenuIsGuardedToo)
+{
+    // The rail's selection stays on the page before: only the page on show tells.
+    for (const StyleCase& c : kStyles) {
+        SCOPED_TRACE(c.name);
+        open(c.style, c.size);
+        choose(c.style, QStringLiteral("sales"));
+        const int selectionBefore = state()->selectedIndex();
+        state()->navigate(QStringLiteral("settings"), HomeController::Source::profile);
+        ASSERT_EQ(shownPage(), QStringLiteral("page_settings"));
+        EXPECT_EQ(state()->selectedIndex(), selectionBefore);
+        settings->dirty = true;
+        choose(c.style, QStringLiteral("contacts"));
+        UnsavedChangesDialog* question = openQuestion();
+        ASSERT_TRUE(question);
+        question->findChild<QAbstractButton*>(QStringLiteral("cancelButton"))->click();
+        EXPECT_EQ(shownPage(), QStringLiteral("page_settings"));
+        EXPECT_TRUE(settings->dirty);
+        delete window;
+        window = nullptr;
+    }
+}
+
+TEST_F(PosHomePageTest, NothingIsAskedWithoutEditsOrWhenSettingsIsChosenAgain)
+{
+    open(SidebarStyle::drawer, {1280, 720});
+    choose(SidebarStyle::drawer, QStringLiteral("settings"));
+    choose(SidebarStyle::drawer, QStringLiteral("sales"));
+    EXPECT_FALSE(openQuestion());
+    EXPECT_EQ(state()->currentPage(), QStringLiteral("sales"));
+    choose(SidebarStyle::drawer, QStringLiteral("settings"));
+    settings->dirty = true;
+    choose(SidebarStyle::drawer, QStringLiteral("settings"));
+    EXPECT_FALSE(openQuestion());
+}
+
+TEST_F(PosHomePageTest, SplitViewShowsTwoPagesSideBySideAndTheShortcutsDriveIt)
+{
+    open(SidebarStyle::drawer, {1280, 720});
+    choose(SidebarStyle::drawer, QStringLiteral("sales"));
+    QPointer<QWidget> salesPage = home->contentArea()->firstPane()->page();
+    home->setFocus();
+
+    QTest::keyClick(home, Qt::Key_Left, Qt::ControlModifier | Qt::AltModifier);
+    auto* setup = shown<orvo::SplitSetupDialog>();
+    ASSERT_TRUE(setup);
+    EXPECT_FALSE(setup->offeredKeys().contains(QStringLiteral("sales")));
+    setup->chip(QStringLiteral("contacts"))->click();
+
+    SplitViewService& split = SplitViewService::instance();
+    ASSERT_TRUE(split.isSplitEnabled());
+    auto* view = home->contentArea()->splitView();
+    ASSERT_TRUE(view);
+    auto* first = home->contentArea()->firstPane();
+    auto* second = home->contentArea()->secondPane();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return first->isVisible() && second->isVisible(); }, 30000));
+    EXPECT_EQ(first->page(), salesPage.data()) << "the page on show moved into the first pane";
+    EXPECT_EQ(second->page()->objectName(), QStringLiteral("page_contacts"));
+    const QRect a = first->geometry();
+    const QRect b = second->geometry();
+    EXPECT_LT(a.right(), b.left());
+    EXPECT_EQ(a.top(), b.top());
+    EXPECT_NEAR(a.width(), b.width(), 2);
+    EXPECT_EQ(home->contentArea()->titleText(), QStringLiteral("Sales | Contacts"));
+
+    // The divider, dragged by the mouse, stops at a third and two thirds.
+    QWidget* divider = view->divider();
+    const QPoint grip = divider->rect().center();
+    for (const auto& [dx, limit] : {std::pair{-2000, SplitViewService::kMinRatio}, std::pair{2000, SplitViewService::kMaxRatio}}) {
+        QTest::mousePress(divider, Qt::LeftButton, {}, grip);
+        QMouseEvent move(QEvent::MouseMove, QPointF(grip + QPoint(dx, 0)), divider->mapToGlobal(QPointF(grip + QPoint(dx, 0))),
+                         Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(divider, &move);
+        QTest::mouseRelease(divider, Qt::LeftButton, {}, grip + QPoint(dx, 0));
+        EXPECT_DOUBLE_EQ(split.splitRatio(), limit) << dx;
+        EXPECT_NEAR(double(first->width()) / (view->width() - orvo::SplitViewWidget::kDividerExtent), limit, 0.01);
+    }
+
+    // Ctrl+Alt+Right swaps, Up turns the split, Down closes it; the page on show stays.
+    QTest::keyClick(home, Qt::Key_Right, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(split.leftPageId(), QStringLiteral("contacts"));
+    EXPECT_EQ(first->page()->objectName(), QStringLiteral("page_contacts"));
+    QTest::keyClick(home, Qt::Key_Up, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(split.splitDirection(), Qt::Vertical);
+    EXPECT_EQ(view->axis(), Qt::Vertical);
+    QTest::keyClick(home, Qt::Key_Down, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_FALSE(split.isSplitEnabled());
+    EXPECT_FALSE(home->contentArea()->splitView());
+    EXPECT_EQ(shownPage(), QStringLiteral("page_sales"));
+    // Outside split mode Right, Up and Down do nothing; Meta+Alt without Ctrl does nothing.
+    QTest::keyClick(home, Qt::Key_Down, Qt::ControlModifier | Qt::AltModifier);
+    QTest::keyClick(home, Qt::Key_Left, Qt::MetaModifier | Qt::AltModifier);
+    EXPECT_FALSE(shown<orvo::SplitSetupDialog>());
+    EXPECT_FALSE(split.isSplitEnabled());
+}
+
+TEST_F(PosHomePageTest, InSplitModeAChosenPageGoesToTheChosenPaneOrBlinksItsPane)
+{
+    open(SidebarStyle::grid, {1280, 720});
+    choose(SidebarStyle::grid, QStringLiteral("sales"));
+    state()->startSplit(Qt::Horizontal, QStringLiteral("settings"));
+    SplitViewService& split = SplitViewService::instance();
+
+    choose(SidebarStyle::grid, QStringLiteral("sales"));
+    EXPECT_EQ(split.blinkingPane(), QStringLiteral("left"));
+    EXPECT_FALSE(shown<orvo::PaneSelectionDialog>());
+
+    // The settings pane holds edits: replacing the other pane asks nothing,
+    // replacing the settings pane asks first.
+    settings->dirty = true;
+    choose(SidebarStyle::grid, QStringLiteral("contacts"));
+    auto* pane = shown<orvo::PaneSelectionDialog>();
+    ASSERT_TRUE(pane);
+    pane->findChild<QAbstractButton*>(QStringLiteral("paneTile_left"))->click();
+    EXPECT_FALSE(openQuestion());
+    EXPECT_EQ(split.leftPageId(), QStringLiteral("contacts"));
+    EXPECT_EQ(state()->currentPage(), QStringLiteral("contacts"));
+
+    choose(SidebarStyle::grid, QStringLiteral("reports"));
+    shown<orvo::PaneSelectionDialog>()->findChild<QAbstractButton*>(QStringLiteral("paneTile_right"))->click();
+    UnsavedChangesDialog* question = openQuestion();
+    ASSERT_TRUE(question);
+    question->findChild<QAbstractButton*>(QStringLiteral("cancelButton"))->click();
+    EXPECT_EQ(split.rightPageId(), QStringLiteral("settings"));
+    EXPECT_TRUE(settings->dirty);
+}
+
+TEST_F(PosHomePageTest, ClosingTheWindowSavesDraftsBeforeTheFileCloses)
+{
+    QStringList steps;
+    POSHomePage::setClosingHook(QStringLiteral("drafts"), [&steps] { steps << QStringLiteral("drafts saved"); });
+    open(SidebarStyle::rail);
+    window->steps = &steps;
+    window->close();
+    EXPECT_EQ(steps, (QStringList{"drafts saved", "database closed"}));
+    EXPECT_TRUE(home->isShutDown());
+    // Once closed it no longer follows the split state that outlives it, and saves nothing twice.
+    SplitViewService::instance().enableSplit(Qt::Horizontal, QStringLiteral("pos"), {}, QStringLiteral("sales"), {});
+    EXPECT_FALSE(home->contentArea()->splitView());
+    delete window;
+    window = nullptr;
+    EXPECT_EQ(steps.count(QStringLiteral("drafts saved")), 1);
+}
+
+TEST_F(PosHomePageTest, TypedKeysNeverReachTheLog)
+{
+    orvo::test::LogCapture log;
+    open(SidebarStyle::drawer, {1280, 720});
+    choose(SidebarStyle::drawer, QStringLiteral("contacts"));
+    auto* field = home->contentArea()->firstPane()->page()->findChild<QLineEdit*>();
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("4111 secret"));
+    QTest::keyClick(field, Qt::Key_Q, Qt::ControlModifier);  // not taken by the field: reaches the window
+    home->setFocus();
+    QTest::keyClicks(home, QStringLiteral("zq"));
+    EXPECT_EQ(field->text(), QStringLiteral("4111 secret"));
+    EXPECT_FALSE(log.text().contains(QStringLiteral("Keyboard event"))) << log.text().toStdString();
+    EXPECT_FALSE(log.text().contains(QStringLiteral("Key modifiers")));
+}
+
+TEST_F(PosHomePageTest, Screenshots)
+{
+    if (qEnvironmentVariableIsEmpty("ORVO_SCREENSHOTS")) GTEST_SKIP() << "ORVO_SCREENSHOTS not set";
+    open(SidebarStyle::rail, {1280, 900});
+    choose(SidebarStyle::rail, QStringLiteral("sales"));
+    orvo::test::grabToPng(window, QStringLiteral("home_rail"));
+    delete window;
+    open(SidebarStyle::rail, {1280, 720});
+    orvo::test::grabToPng(window, QStringLiteral("home_rail_compact"));
+    delete window;
+    open(SidebarStyle::drawer, {1280, 720});
+    home->controller()->toggleDrawer();
+    auto* drawer = qobject_cast<orvo::HomeDrawerNavigation*>(home->sidebar());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return drawer->width() == orvo::HomeDrawerNavigation::kExpandedWidth; }, 30000));
+    choose(SidebarStyle::drawer, QStringLiteral("contacts"));
+    orvo::test::grabToPng(window, QStringLiteral("home_drawer"));
+    delete window;
+    open(SidebarStyle::grid, {1280, 720});
+    home->gridMenuButton()->click();
+    orvo::test::grabToPng(window, QStringLiteral("home_grid"));
+    home->gridMenuButton()->openPanel()->dismiss();
+    home->controller()->startSplit(Qt::Horizontal, QStringLiteral("contacts"));
+    orvo::test::grabToPng(window, QStringLiteral("home_split"));
+    delete window;
+    window = nullptr;
+}
+
+}  // namespace
