@@ -1,0 +1,309 @@
+#include "app/l10n/app_localizations.h"
+#include "app/services/update/update_check_controller.h"
+#include "tests/services/update/loopback_http_server.h"
+#include "tests/services/update/signing_fixture.h"
+#include "tests/services/update/update_test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using orvo::UpdateCheckController;
+using orvo::test::LoopbackHttpServer;
+using orvo::test::SigningFixture;
+using Response = LoopbackHttpServer::Response;
+using State = UpdateCheckController::State;
+
+QString text(const char* value) { return QString::fromUtf8(value); }
+
+TEST(UpdateVersions, ComparedPartByPartAsNumbers)
+{
+    const struct {
+        const char* current;
+        const char* latest;
+        const char* expected;
+    } cases[] = {
+        {"1.0.19", "1.0.20", UpdateCheckController::kUpdateAvailable},
+        {"1.0.19", "1.0.19", UpdateCheckController::kUpToDate},
+        {"1.0.19", "1.0.18", UpdateCheckController::kCurrentVersion},
+        {"1.2", "1.2.0", UpdateCheckController::kUpToDate},
+        {"1.2.0.1", "1.2", UpdateCheckController::kCurrentVersion},
+        {"1.9.0", "1.10.0", UpdateCheckController::kUpdateAvailable},
+        {"1.0.19", "0.0.0", UpdateCheckController::kCurrentVersion},
+        {"1.0.19+5", "1.0.20", UpdateCheckController::kCheckFailed},
+        {"1.0.0-beta", "1.0.0", UpdateCheckController::kCheckFailed},
+        {"1..0", "1.0.0", UpdateCheckController::kCheckFailed},
+        {"1.0.19", "", UpdateCheckController::kCheckFailed},
+        {"1.0.19", "1.0.99999999999999999999999", UpdateCheckController::kCheckFailed},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(UpdateCheckController::compareVersions(text(c.current), text(c.latest)), text(c.expected))
+            << c.current << " against " << c.latest;
+}
+
+class UpdateCheckTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(signing().error.isEmpty()) << signing().error.toStdString();
+        server.serve(QStringLiteral("/"), {200, "<html></html>"});
+    }
+    void TearDown() override { orvo::AppLocalizations::setActiveLocale(QStringLiteral("en")); }
+
+    static const SigningFixture& signing() { return SigningFixture::get(); }
+    [[nodiscard]] QString updateDir() const { return QDir(root.path()).filePath(QStringLiteral("update")); }
+    [[nodiscard]] QString pathOf(const QString& name) const { return QDir(updateDir()).filePath(name); }
+
+    std::unique_ptr<UpdateCheckController> controllerFor(LoopbackHttpServer& site, const QString& running)
+    {
+        auto controller = std::make_unique<UpdateCheckController>(
+            orvo::test::settingsFor(site, updateDir(), signing().trustedCert), running);
+        controller->setFileRevealer([this](const QString& path) {
+            revealed << path;
+            return true;
+        });
+        QObject::connect(controller.get(), &UpdateCheckController::notice, controller.get(),
+                         [this](UpdateCheckController::Notice, const QString& message) { notices << message; });
+        return controller;
+    }
+
+    std::unique_ptr<UpdateCheckController> controllerFor(const QString& running)
+    {
+        return controllerFor(server, running);
+    }
+
+    static void settle(UpdateCheckController& controller)
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !controller.checking() && !controller.isDownloading(); }, 30000));
+    }
+
+    void publish(const QString& name, const QByteArray& file)
+    {
+        server.serveListing({name});
+        server.serve(QStringLiteral("/downloads/") + name, {200, file});
+    }
+
+    LoopbackHttpServer server;
+    QTemporaryDir root;
+    QStringList revealed;
+    QStringList notices;
+};
+
+TEST_F(UpdateCheckTest, AutomaticCheckComparesAndDownloadsOnlyANewerInstaller)
+{
+    const struct {
+        const char* installer;
+        const char* expected;
+        bool downloaded;
+    } cases[] = {
+        {"orvo-1.0.20.msi", UpdateCheckController::kReady, true},
+        {"orvo-1.0.19.msi", UpdateCheckController::kUpToDate, false},
+        {"orvo-1.0.18.msi", UpdateCheckController::kCurrentVersion, false},
+        {"orvo.msi", UpdateCheckController::kCurrentVersion, false},  // no digits: 0.0.0
+    };
+    for (const auto& c : cases) {
+        LoopbackHttpServer site;
+        site.serve(QStringLiteral("/"), {200, "<html></html>"});
+        site.serveListing({text(c.installer)});
+        site.serve(QStringLiteral("/downloads/") + text(c.installer), {200, signing().signedByTrusted});
+        auto controller = controllerFor(site, QStringLiteral("1.0.19"));
+        QSignalSpy cards(controller.get(), &UpdateCheckController::cardRequested);
+        EXPECT_EQ(controller->status(), std::nullopt);
+        controller->start();
+        settle(*controller);
+        EXPECT_EQ(controller->status(), text(c.expected)) << c.installer;
+        EXPECT_EQ(controller->latestInstallerFileName(), text(c.installer));
+        EXPECT_EQ(site.countOf(QStringLiteral("GET /downloads/") + text(c.installer)), c.downloaded ? 1 : 0);
+        EXPECT_EQ(QFile::exists(pathOf(text(c.installer))), c.downloaded) << c.installer;
+        EXPECT_EQ(cards.count(), c.downloaded ? 1 : 0) << c.installer;
+        EXPECT_TRUE(notices.isEmpty()) << notices.join(' ').toStdString();
+        QDir(updateDir()).removeRecursively();
+    }
+}
+
+TEST_F(UpdateCheckTest, InstallerAlreadyInTheFolderIsReadyWithoutADownload)
+{
+    publish(QStringLiteral("orvo-1.0.20.msi"), signing().signedByTrusted);
+    ASSERT_TRUE(QDir().mkpath(updateDir()));
+    ASSERT_TRUE(orvo::test::writeFile(pathOf(QStringLiteral("orvo-1.0.20.msi")), signing().signedByTrusted));
+    auto controller = controllerFor(QStringLiteral("1.0.19"));
+    QSignalSpy cards(controller.get(), &UpdateCheckController::cardRequested);
+    controller->start();
+    settle(*controller);
+    EXPECT_EQ(controller->state(), State::ready);
+    EXPECT_EQ(cards.count(), 1);
+    EXPECT_EQ(server.countOf(QStringLiteral("GET /downloads/orvo-1.0.20.msi")), 0);
+}
+
+TEST_F(UpdateCheckTest, AutomaticCheckThatCannotCompareLeavesTheStatusAlone)
+{
+    // The site does not answer its root; then it answers without any installer
+    // name, and then with a name that holds a path.
+    LoopbackHttpServer silent;
+    auto unreachable = controllerFor(silent, QStringLiteral("1.0.19"));
+    unreachable->start();
+    settle(*unreachable);
+    EXPECT_EQ(unreachable->status(), std::nullopt);
+    EXPECT_EQ(silent.requests(), QStringList{QStringLiteral("GET /")});
+
+    for (const QStringList& listing : {QStringList{}, QStringList{QStringLiteral("sub/orvo-1.0.20.msi")},
+                                       QStringList{QStringLiteral("c:orvo-1.0.20.msi")}}) {
+        server.serveListing(listing);
+        auto controller = controllerFor(QStringLiteral("1.0.19"));
+        controller->start();
+        settle(*controller);
+        EXPECT_EQ(controller->status(), std::nullopt) << listing.join(' ').toStdString();
+        EXPECT_EQ(controller->latestInstallerFileName(), std::nullopt);
+        EXPECT_TRUE(notices.isEmpty());
+    }
+}
+
+TEST_F(UpdateCheckTest, FailedDownloadEndsTheDownloadingStateAndTheCheckCanRunAgain)
+{
+    server.serveListing({QStringLiteral("orvo-1.0.20.msi")});  // the file itself answers 404
+    auto controller = controllerFor(QStringLiteral("1.0.19"));
+    QSignalSpy cards(controller.get(), &UpdateCheckController::cardRequested);
+    controller->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->isDownloading(); }, 30000));
+    EXPECT_EQ(controller->status(), text(UpdateCheckController::kDownloading));
+    settle(*controller);
+    EXPECT_FALSE(controller->isDownloading());
+    EXPECT_EQ(controller->status(), text(UpdateCheckController::kFailed));
+    EXPECT_EQ(notices, QStringList{text(UpdateCheckController::kDownloadFailedEnglish)});
+    EXPECT_EQ(cards.count(), 0);
+    EXPECT_FALSE(QFile::exists(pathOf(QStringLiteral("orvo-1.0.20.msi"))));
+
+    // The user checks again once the file is there.
+    server.serve(QStringLiteral("/downloads/orvo-1.0.20.msi"), {200, signing().signedByTrusted});
+    controller->manualCheck();
+    EXPECT_EQ(controller->status(), text(UpdateCheckController::kChecking));
+    settle(*controller);
+    EXPECT_EQ(controller->status(), text(UpdateCheckController::kReady));
+    EXPECT_EQ(cards.count(), 1);
+    EXPECT_EQ(server.countOf(QStringLiteral("GET /downloads/orvo-1.0.20.msi")), 2);
+}
+
+TEST_F(UpdateCheckTest, ManualCheckTellsItsOutcome)
+{
+    const struct {
+        const char* what;
+        bool reachable;
+        QStringList listing;
+        std::optional<QString> expected;
+        QStringList messages;
+    } cases[] = {
+        {"site down", false, {}, text(UpdateCheckController::kCheckFailed),
+         {text(UpdateCheckController::kNoInternet)}},
+        {"up to date", true, {QStringLiteral("orvo-1.0.19.msi")}, text(UpdateCheckController::kUpToDate),
+         {text(UpdateCheckController::kLatestVersion)}},
+        {"running newer", true, {QStringLiteral("orvo-1.0.2.msi")}, text(UpdateCheckController::kCurrentVersion),
+         {text(UpdateCheckController::kLatestVersion)}},
+        // Nothing compared: the status shown before the check comes back.
+        {"no installer listed", true, {}, std::nullopt, {}},
+    };
+    for (const auto& c : cases) {
+        LoopbackHttpServer site;
+        if (c.reachable) site.serve(QStringLiteral("/"), {200, "<html></html>"});
+        site.serveListing(c.listing);
+        auto controller = controllerFor(site, QStringLiteral("1.0.19"));
+        notices.clear();
+        controller->manualCheck();
+        EXPECT_EQ(controller->status(), text(UpdateCheckController::kChecking)) << c.what;
+        settle(*controller);
+        EXPECT_EQ(controller->status(), c.expected) << c.what;
+        EXPECT_EQ(notices, c.messages) << c.what;
+    }
+}
+
+TEST_F(UpdateCheckTest, NoSecondCheckOrDownloadWhileOneDownloads)
+{
+    server.serveListing({QStringLiteral("orvo-1.0.20.msi")});
+    Response stalled{200, QByteArray(1024 * 1024, 'x')};
+    stalled.announceLength = false;
+    stalled.stallAfterFirstBlock = true;
+    server.serve(QStringLiteral("/downloads/orvo-1.0.20.msi"), stalled);
+    auto controller = controllerFor(QStringLiteral("1.0.19"));
+    controller->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->downloadProgress() > 0; }, 30000));
+    EXPECT_DOUBLE_EQ(controller->downloadProgress(), 0.5);  // no length announced
+
+    const int requestsBefore = int(server.requests().size());
+    controller->manualCheck();
+    EXPECT_EQ(controller->state(), State::downloading);
+    EXPECT_EQ(int(server.requests().size()), requestsBefore);
+}
+
+TEST_F(UpdateCheckTest, ArabicTextsCountAsTheSameStates)
+{
+    orvo::AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    publish(QStringLiteral("orvo-1.0.20.msi"), signing().signedByTrusted);
+    auto controller = controllerFor(QStringLiteral("1.0.19"));
+    QStringList seen;
+    QObject::connect(controller.get(), &UpdateCheckController::stateChanged, controller.get(),
+                     [&] { seen << controller->status().value_or(QString()); });
+    controller->start();
+    settle(*controller);
+    EXPECT_TRUE(seen.contains(text(UpdateCheckController::kDownloadingArabic))) << seen.join('|').toStdString();
+    EXPECT_EQ(controller->status(), text(UpdateCheckController::kReadyArabic));
+    EXPECT_EQ(controller->state(), State::ready);
+    EXPECT_EQ(UpdateCheckController::stateOf(text(UpdateCheckController::kDownloadingArabic)), State::downloading);
+    // From the ready state a manual check runs again.
+    controller->manualCheck();
+    EXPECT_EQ(controller->state(), State::checking);
+    settle(*controller);
+    // The file is already there now: always the English text.
+    EXPECT_EQ(controller->status(), text(UpdateCheckController::kReady));
+}
+
+TEST_F(UpdateCheckTest, InstallShowsOnlyAVerifiedInstaller)
+{
+    const struct {
+        const char* what;
+        QByteArray file;
+        bool accepted;
+    } cases[] = {
+        {"signed by the trusted signer", signing().signedByTrusted, true},
+        {"unsigned", signing().unsignedFile, false},
+        {"signed by another certificate", signing().signedByOther, false},
+    };
+    for (const auto& c : cases) {
+        revealed.clear();
+        publish(QStringLiteral("orvo-1.0.20.msi"), c.file);
+        QDir(updateDir()).removeRecursively();
+        auto controller = controllerFor(QStringLiteral("1.0.19"));
+        controller->start();
+        settle(*controller);
+        ASSERT_EQ(controller->state(), State::ready) << c.what;
+
+        QSignalSpy started(controller.get(), &UpdateCheckController::installStarted);
+        QSignalSpy failed(controller.get(), &UpdateCheckController::installFailed);
+        QSignalSpy leftToUser(controller.get(), &UpdateCheckController::installLeftToUser);
+        controller->installUpdate();
+        EXPECT_EQ(started.count(), 1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return failed.count() + leftToUser.count() > 0; }, 60000)) << c.what;
+        EXPECT_FALSE(controller->installing());
+        const QString path = pathOf(QStringLiteral("orvo-1.0.20.msi"));
+        if (c.accepted) {
+            ASSERT_EQ(leftToUser.count(), 1) << failed.value(0).value(0).toString().toStdString();
+            EXPECT_EQ(leftToUser.at(0).at(0).toString(), path);
+            EXPECT_EQ(revealed, QStringList{path});
+            EXPECT_EQ(controller->state(), State::ready);
+        } else {
+            ASSERT_EQ(failed.count(), 1) << c.what;
+            EXPECT_TRUE(failed.at(0).at(0).toString().startsWith(text(UpdateCheckController::kInstallErrorEnglish)));
+            EXPECT_TRUE(revealed.isEmpty());
+            EXPECT_FALSE(QFile::exists(path)) << c.what;
+            EXPECT_EQ(controller->state(), State::failed) << c.what;
+        }
+    }
+}
+
+}  // namespace
