@@ -17,6 +17,7 @@
 #include "app/widgets/text_look.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QBoxLayout>
 #include <QDate>
 #include <QEvent>
@@ -201,6 +202,8 @@ QWidget* LoginPage::buildLoginCard()
     buildProgressLine(card);
     column->addWidget(progressLine_);
     connect(signIn_, &QPushButton::clicked, this, &LoginPage::handleLogin);
+    // A first-time user types the name, Enter, the password, Enter.
+    connect(username_, &QLineEdit::returnPressed, this, [this] { password_->setFocus(Qt::TabFocusReason); });
     connect(password_, &QLineEdit::returnPressed, this, &LoginPage::handleLogin);
     return card;
 }
@@ -298,6 +301,15 @@ void LoginPage::resizeEvent(QResizeEvent* event)
                                              (signIn_->height() - buttonSpinner_->height()) / 2);
     updateLayoutForWidth(window()->width());
     placeVersionLabel();
+}
+
+void LoginPage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The page usually replaces another inside a window that is already
+    // active, where nothing would take the focus by itself.
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused || !isAncestorOf(focused)) username_->setFocus(Qt::OtherFocusReason);
 }
 
 void LoginPage::paintEvent(QPaintEvent*)

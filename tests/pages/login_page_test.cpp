@@ -1,6 +1,8 @@
 #include "app/pages/login_page.h"
 #include "app/services/connectivity/connectivity_service.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -64,6 +66,50 @@ TEST(LoginPage, SignInHandsOverTheTrimmedNameAndTheExactPassword)
     ASSERT_EQ(requested.count(), 1);
     EXPECT_EQ(requested.at(0).at(0).toString(), QStringLiteral("amira"));
     EXPECT_EQ(requested.at(0).at(1).toString(), QStringLiteral("secret  "));
+}
+
+TEST(LoginPage, NameFieldTakesTheFocusAndEnterMovesToThePassword)
+{
+    // Shown in a new window, and replacing another view inside a window that
+    // is already active (as the session wrapper does after start-up).
+    for (const bool replacing : {false, true}) {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        window.resize(1280, 800);
+        QLineEdit* before = nullptr;
+        if (replacing) {
+            before = new QLineEdit;
+            layout->addWidget(before);
+            window.show();
+            window.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+            before->setFocus();
+        }
+        auto* page = new LoginPage;
+        layout->addWidget(page);
+        if (before) {
+            before->hide();
+            before->deleteLater();
+        }
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        auto* user = page->findChild<QLineEdit*>(QStringLiteral("usernameField"));
+        auto* password = page->findChild<QLineEdit*>(QStringLiteral("passwordField"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == user; }, 5000)) << replacing;
+
+        QSignalSpy requested(page, &LoginPage::signInRequested);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("amira"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), password) << replacing;
+        EXPECT_EQ(requested.count(), 0) << "Enter in the name field does not sign in";
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("secret1"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_EQ(requested.count(), 1) << replacing;
+        EXPECT_EQ(requested.at(0).at(0).toString(), QStringLiteral("amira"));
+        EXPECT_EQ(requested.at(0).at(1).toString(), QStringLiteral("secret1"));
+        for (auto* dialog : page->findChildren<QDialog*>()) dialog->close();
+    }
 }
 
 }  // namespace
