@@ -302,6 +302,20 @@ TEST_F(DraftCartsTest, TheTillsOwnTimerSavesAfterTheLastChange)
     EXPECT_EQ(storedIds(), QStringList{QStringLiteral("Order 1")});
 }
 
+TEST_F(DraftCartsTest, ClosingTheTillWritesTheLastChangesBeforeItEnds)
+{
+    {
+        Till till(path);
+        till.restore({tea});
+        till.tabs->createNewSession();
+        till.editor->addProduct(tea, {tea}, {}, 3);
+        till.tabs->saveNow();  // the till closing: handed in, not waited for
+    }
+    Till next(path);
+    ASSERT_EQ(next.restore({tea}).kept, 1);
+    EXPECT_EQ(next.tabs->active()->cart.front()->quantity, 3);
+}
+
 TEST_F(DraftCartsTest, NothingIsSavedOrDeletedBeforeTheRestoreAndAnOpenLabelDoesNotOverwriteAStoredTab)
 {
     storeTab(QStringLiteral("Order 1"));
