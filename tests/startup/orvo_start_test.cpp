@@ -1,11 +1,8 @@
 // Starts the real program and reads what it logs.
+#include "tests/services/remote/unreachable_port.h"
 #include "tests/startup/orvo_process.h"
 
 #include <gtest/gtest.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 
 namespace {
 
@@ -15,28 +12,9 @@ using orvo::test::OrvoRun;
 const QString kProgress = QStringLiteral("Showing start-up progress");
 const QString kLogin = QStringLiteral("Showing login page");
 
-// A loopback port nobody listens on: the account server is unreachable at once.
-// It stays bound, without listening, as long as this process runs, so no test
-// running beside this one is handed the port meanwhile.
-int closedPort()
-{
-    static const int port = [] {
-        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            return 0;
-        return int(ntohs(address.sin_port));  // the socket is left open on purpose
-    }();
-    return port;
-}
-
 QByteArray envFile(const QByteArray& extra = {})
 {
-    return "DB_HOST=127.0.0.1\nDB_PORT=" + QByteArray::number(closedPort()) + "\nDB_NAME=orvo\n" + extra;
+    return "DB_HOST=127.0.0.1\nDB_PORT=" + QByteArray::number(orvo::test::unreachablePort()) + "\nDB_NAME=orvo\n" + extra;
 }
 
 TEST(OrvoStart, ReachesTheLoginRouteThroughTheProgressView)

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QNetworkReply>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -167,6 +168,7 @@ TEST_F(DownloadServiceTest, ALinkUnderTheInstallerNameIsReplacedNotFollowed)
 TEST_F(DownloadServiceTest, NoAnswerAfterTheCallerIsGone)
 {
     server.serve(QStringLiteral("/downloads/orvo-1.0.10.msi"), {200, "installer"});
+    server.serve(QStringLiteral("/downloads/orvo-1.0.11.msi"), {200, "later"});
     bool called = false;
     {
         QObject context;
@@ -174,9 +176,15 @@ TEST_F(DownloadServiceTest, NoAnswerAfterTheCallerIsGone)
             QStringLiteral("orvo-1.0.10.msi"), [&](double) { called = true; }, {}, &context,
             [&](bool) { called = true; });
     }
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return service.fileExistsInUpdateDir(QStringLiteral("orvo-1.0.10.msi")); }, 20000));
-    QTest::qWait(100);
+    // The transfer is stored and over (no reply of it is left); anything it
+    // still had queued for this thread comes before a later download's answer.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return service.fileExistsInUpdateDir(QStringLiteral("orvo-1.0.10.msi")) &&
+                   service.findChildren<QNetworkReply*>().isEmpty();
+        },
+        30000));
+    EXPECT_TRUE(download(QStringLiteral("orvo-1.0.11.msi")).ok);
     EXPECT_FALSE(called);
 }
 

@@ -1,11 +1,12 @@
 #include "app/services/update/download_service.h"
 #include "app/services/update/installer_lookup.h"
+#include "tests/services/remote/unreachable_port.h"
 #include "tests/services/update/loopback_http_server.h"
 #include "tests/services/update/update_test_support.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTcpServer>
+#include <QNetworkReply>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -70,12 +71,7 @@ TEST_F(InstallerLookupTest, NothingFoundAfterThreeTries)
 
 TEST_F(InstallerLookupTest, UnreachableOrUnconfiguredSiteAnswersNothing)
 {
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-    const quint16 port = closed.serverPort();
-    closed.close();
-
-    for (const QString& base : {QStringLiteral("http://127.0.0.1:%1").arg(port), QString()}) {
+    for (const QString& base : {QStringLiteral("http://127.0.0.1:%1").arg(orvo::test::unreachablePort()), QString()}) {
         auto settings = orvo::test::settingsFor(server, folder.path());
         settings.baseUrl = base;
         InstallerLookup lookup(settings);
@@ -134,7 +130,15 @@ TEST_F(InstallerLookupTest, NoAnswerAfterTheCallerIsGone)
         QObject context;
         lookup.fetchLatestMsiFilenameWithRetry(&context, [&](std::optional<QString>) { answered = true; });
     }
-    QTest::qWait(300);
+    // The listing was fetched and read (no reply of it is left); anything the
+    // lookup still had queued for this thread comes before a later lookup's answer.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return server.countOf(QStringLiteral("GET /downloads/")) == 1 &&
+                   lookup.findChildren<QNetworkReply*>().isEmpty();
+        },
+        30000));
+    EXPECT_EQ(fetch(false), QStringLiteral("orvo-1.0.10.msi"));
     EXPECT_FALSE(answered);
 }
 
