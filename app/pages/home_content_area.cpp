@@ -179,6 +179,7 @@ void HomeContentArea::enterSplit()
     bodyLayout_->addWidget(split_);
     first_->show();
     second_->show();
+    if (isVisible()) split_->show();
 }
 
 void HomeContentArea::leaveSplit()

@@ -7,9 +7,11 @@
 #include "app/widgets/text_look.h"
 
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -54,12 +56,23 @@ HomeDrawerNavigation::HomeDrawerNavigation(HomeController* home, const QString& 
     toggle->setObjectName(QStringLiteral("drawerToggle"));
     toggle->setFixedHeight(40);
     toggle->setCursor(Qt::PointingHandCursor);
-    toggle->setLayoutDirection(Qt::RightToLeft);
-    toggle->setStyleSheet(QStringLiteral("QPushButton{background:%1;border:none;border-radius:8px;color:%2;"
-                                         "font-weight:600;margin:0 8px;padding:0 8px;text-align:center}")
-                              .arg(rgba(theme.scheme.primary, 0.1), theme.scheme.primary.name()));
+    toggle->setStyleSheet(QStringLiteral("QPushButton{background:%1;border:none;border-radius:8px}")
+                              .arg(rgba(theme.scheme.primary, 0.1)));
+    // Wide: "Navigation" at the start, the chevron at the end; narrow: the menu glyph centred.
+    auto* toggleRow = new QHBoxLayout(toggle);
+    toggleRow->setContentsMargins(12, 0, 12, 0);
+    toggleText_ = new QLabel(QStringLiteral("Navigation"), toggle);
+    TextLook::apply(toggleText_, 14, QFont::DemiBold, theme.scheme.primary);
+    toggleIcon_ = new QLabel(toggle);
+    toggleIcon_->setAlignment(Qt::AlignCenter);
+    for (QLabel* part : {toggleText_, toggleIcon_}) part->setAttribute(Qt::WA_TransparentForMouseEvents);
+    toggleRow->addWidget(toggleText_, 1);
+    toggleRow->addWidget(toggleIcon_, 0);
     toggle_ = toggle;
-    layout->addWidget(toggle_);
+    auto* toggleHolder = new QHBoxLayout;
+    toggleHolder->setContentsMargins(8, 0, 8, 0);
+    toggleHolder->addWidget(toggle_);
+    layout->addLayout(toggleHolder);
     layout->addSpacing(8);
     auto* line = new QFrame(this);
     line->setFixedHeight(1);
@@ -71,6 +84,7 @@ HomeDrawerNavigation::HomeDrawerNavigation(HomeController* home, const QString& 
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->verticalScrollBar()->setStyleSheet(QStringLiteral("QScrollBar:vertical{width:4px;}"));
     layout->addWidget(scroll_, 1);
 
     bottom_ = new QLabel(this);
@@ -124,8 +138,9 @@ void HomeDrawerNavigation::rebuild()
     const ThemeData& theme = AppTheme::current();
     const QColor primary = theme.scheme.primary;
     const QColor grey = theme.colors.textSecondary;
-    toggle_->setText(wide_ ? QStringLiteral("Navigation") : QString());
-    toggle_->setIcon(MaterialIcons::icon(wide_ ? kChevronLeft : kMenu, primary, 20));
+    toggleText_->setVisible(wide_);
+    toggleIcon_->setPixmap(MaterialIcons::pixmap(wide_ ? kChevronLeft : kMenu, primary, 20, devicePixelRatioF()));
+    static_cast<QHBoxLayout*>(toggle_->layout())->setStretch(1, wide_ ? 0 : 1);
 
     captions_.clear();
     listed_.clear();
@@ -157,7 +172,7 @@ void HomeDrawerNavigation::rebuild()
                 auto* row = new QPushButton(label, entries_);
                 row->setFixedHeight(44);
                 row->setStyleSheet(
-                    QStringLiteral("QPushButton{text-align:left;padding-left:12px;border:none;border-radius:8px;"
+                    QStringLiteral("QPushButton{text-align:left;padding:0px 12px;margin:0px;min-height:44px;border:none;border-radius:8px;"
                                    "background:%1;color:%2;font-weight:%3}"
                                    "QPushButton:hover{background:%4}")
                         .arg(selected ? rgba(primary, 0.15) : QStringLiteral("transparent"),

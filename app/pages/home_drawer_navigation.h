@@ -51,6 +51,8 @@ private:
     QString version_;
     HomeProfileButton* profile_;
     QAbstractButton* toggle_;
+    QLabel* toggleText_ = nullptr;
+    QLabel* toggleIcon_ = nullptr;
     QScrollArea* scroll_;
     QWidget* entries_ = nullptr;
     QLabel* bottom_;

@@ -79,6 +79,8 @@ void HomePagePane::showKey(const QString& key)
     page_ = createPage(*home_, key);
     stack_->push(page_);
     layout()->addWidget(stack_);
+    // Shown in this frame already, not after the layout's queued show.
+    if (isVisible()) stack_->show();
     home_->setShownPage(paneId_, page_);
     outline_->raise();
 }

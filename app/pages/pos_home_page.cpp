@@ -140,6 +140,10 @@ void POSHomePage::rebuildSidebar()
     TextLook::fill(sidebarLine_, AppTheme::current().colors.divider);
     row->insertWidget(0, sidebarLine_);
     row->insertWidget(0, sidebar_);
+    if (isVisible()) {
+        sidebar_->show();
+        sidebarLine_->show();
+    }
 }
 
 void POSHomePage::showSplitSetup()

@@ -418,26 +418,32 @@ TEST_F(PosHomePageTest, TypedKeysNeverReachTheLog)
 TEST_F(PosHomePageTest, Screenshots)
 {
     if (qEnvironmentVariableIsEmpty("ORVO_SCREENSHOTS")) GTEST_SKIP() << "ORVO_SCREENSHOTS not set";
+    // Pending layouts are done before a grab.
+    const auto grab = [this](const char* name) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        orvo::test::grabToPng(window, QLatin1String(name));
+    };
     open(SidebarStyle::rail, {1280, 900});
     choose(SidebarStyle::rail, QStringLiteral("sales"));
-    orvo::test::grabToPng(window, QStringLiteral("home_rail"));
+    grab("home_rail");
     delete window;
     open(SidebarStyle::rail, {1280, 720});
-    orvo::test::grabToPng(window, QStringLiteral("home_rail_compact"));
+    grab("home_rail_compact");
     delete window;
     open(SidebarStyle::drawer, {1280, 720});
     home->controller()->toggleDrawer();
     auto* drawer = qobject_cast<orvo::HomeDrawerNavigation*>(home->sidebar());
     EXPECT_TRUE(QTest::qWaitFor([&] { return drawer->width() == orvo::HomeDrawerNavigation::kExpandedWidth; }, 30000));
     choose(SidebarStyle::drawer, QStringLiteral("contacts"));
-    orvo::test::grabToPng(window, QStringLiteral("home_drawer"));
+    grab("home_drawer");
     delete window;
     open(SidebarStyle::grid, {1280, 720});
     home->gridMenuButton()->click();
-    orvo::test::grabToPng(window, QStringLiteral("home_grid"));
+    grab("home_grid");
     home->gridMenuButton()->openPanel()->dismiss();
     home->controller()->startSplit(Qt::Horizontal, QStringLiteral("contacts"));
-    orvo::test::grabToPng(window, QStringLiteral("home_split"));
+    grab("home_split");
     delete window;
     window = nullptr;
 }
