@@ -1,0 +1,97 @@
+// The main window after a real sign-in on the test cluster: the frame comes
+// up with the account's pages, opens a registered page, and signing out from
+// the profile menu runs the closing hooks while the user's file is still open,
+// then shows the login page.
+#include "app/data/app_database.h"
+#include "app/features/core/feature_manager.h"
+#include "app/l10n/locale_service.h"
+#include "app/pages/apps_page.h"
+#include "app/pages/auth_wrapper.h"
+#include "app/pages/home_content_area.h"
+#include "app/pages/home_drawer_navigation.h"
+#include "app/pages/home_page_pane.h"
+#include "app/pages/home_profile_button.h"
+#include "app/pages/page_registry.h"
+#include "app/pages/pos_home_page.h"
+#include "app/services/layout/sidebar_settings_service.h"
+#include "app/services/layout/split_view_service.h"
+#include "tests/pages/page_test_theme.h"
+#include "tests/pages/session_on_cluster_test.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+
+namespace {
+
+using orvo::AuthProvider;
+using orvo::AuthWrapper;
+using orvo::POSHomePage;
+using HomeSignInTest = orvo::test::SessionOnClusterTest;
+
+orvo::HomeFeatureFlags readFlags()
+{
+    auto& modules = orvo::FeatureManager::instance();
+    modules.initialize();
+    orvo::HomeFeatureFlags flags;
+    flags.pos = modules.isFeatureEnabled(QStringLiteral("pos"));
+    flags.nursery = modules.isFeatureEnabled(QStringLiteral("nursery"));
+    flags.recurring = modules.isFeatureEnabled(QStringLiteral("recurring_subscriptions"));
+    flags.expenses = modules.isFeatureEnabled(QStringLiteral("expenses"));
+    flags.hr = modules.isFeatureEnabled(QStringLiteral("hr"));
+    return flags;
+}
+
+TEST_F(HomeSignInTest, TheFrameShowsTheAccountsPagesAndSigningOutSavesDraftsFirst)
+{
+    orvo::test::applyTheme();
+    orvo::SplitViewService::instance().resetForTesting();
+    AuthProvider auth;
+    orvo::SidebarSettingsService sidebar(orvo::SidebarStyle::drawer);
+    POSHomePage::registerRoutes({&auth, &sidebar, nullptr, &orvo::LocaleService::instance(), &readFlags,
+                                 QStringLiteral("1.0.19")});
+    std::optional<bool> fileOpenWhileClosing;
+    POSHomePage::setClosingHook(QStringLiteral("drafts"),
+                                [&] { fileOpenWhileClosing = orvo::AppDatabase::hasInstance(); });
+
+    AuthWrapper wrapper(&auth);
+    wrapper.resize(1280, 720);
+    wrapper.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&wrapper));
+    ASSERT_TRUE(login(auth));
+    ASSERT_EQ(wrapper.currentScreen(), AuthWrapper::Screen::home);
+    QPointer<POSHomePage> home = wrapper.currentWidget()->findChild<POSHomePage*>();
+    ASSERT_TRUE(home);
+    EXPECT_EQ(home->username(), QStringLiteral("amira"));
+    auto* drawer = qobject_cast<orvo::HomeDrawerNavigation*>(home->sidebar());
+    ASSERT_TRUE(drawer);
+    EXPECT_EQ(drawer->listedKeys(), orvo::HomePageCatalog::compactList(readFlags()));
+    EXPECT_EQ(home->controller()->currentPage(),
+              readFlags().pos ? QStringLiteral("pos") : QStringLiteral("inventory"));
+
+    // The Apps page is the frame's own registered page.
+    drawer->entry(QStringLiteral("apps"))->click();
+    EXPECT_TRUE(qobject_cast<orvo::AppsPage*>(home->contentArea()->firstPane()->page()));
+
+    home->openProfileMenu(drawer->profileButton(), false);
+    auto* menu = home->findChild<QMenu*>(QStringLiteral("profileMenu"));
+    ASSERT_TRUE(menu);
+    menu->findChild<QAction*>(QStringLiteral("profileLogout"))->trigger();
+    QMessageBox* confirm = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (confirm = wrapper.findChild<QMessageBox*>(QStringLiteral("logoutConfirmation"))); }, 30000));
+    EXPECT_FALSE(fileOpenWhileClosing.has_value()) << "nothing closes before the answer";
+    confirm->findChild<QAbstractButton*>(QStringLiteral("logoutConfirm"))->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wrapper.currentScreen() == AuthWrapper::Screen::login; }, 30000));
+    ASSERT_TRUE(fileOpenWhileClosing.has_value());
+    EXPECT_TRUE(*fileOpenWhileClosing) << "the drafts must be stored before the file closes";
+    EXPECT_FALSE(auth.isAuthenticated());
+
+    POSHomePage::removeClosingHook(QStringLiteral("drafts"));
+    orvo::PageRegistry::unregisterPage(QLatin1String(orvo::PageRegistry::kHome));
+    orvo::PageRegistry::unregisterLogicalPage(QStringLiteral("apps"));
+}
+
+}  // namespace
