@@ -201,7 +201,9 @@ void DeliveryDataService::updatePurchaseOrderReceivedQuantities(qint64 invoiceId
         // What was received before comes from the stored lines, read inside
         // the transaction, so a second receipt never counts the first twice.
         std::vector<InvoiceLine> before;
-        for (const auto& row : db_.invoiceLines().select(QStringLiteral("WHERE invoice_id = ?"), {invoiceId})) {
+        const auto rows =
+            db_.invoiceLines().select(QStringLiteral("WHERE invoice_id = ? AND deleted_at IS NULL"), {invoiceId});
+        for (const auto& row : rows) {
             InvoiceLine line;
             line.id = row.id;
             line.product.id = row.productId.value_or(QString());

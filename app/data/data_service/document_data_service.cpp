@@ -13,6 +13,9 @@
 #include "app/data/sqlite/transaction.h"
 #include "app/models/business_rule_error.h"
 
+#include <QHash>
+
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -194,6 +197,87 @@ qint64 DocumentDataService::createInvoiceWithDeliveryOrder(
     (void)DeliveryDataService(db_).createDeliveryOrder(id, deliveryOrder.copyWith(id));
     tx.commit();
     return id;
+}
+
+void DocumentDataService::updateInvoice(qint64 invoiceId, const Contact& customer, std::vector<InvoiceLine> lines,
+                                        std::optional<double> orderDiscountPercent)
+{
+    checkStorable(customer, lines);
+    const std::optional<MoneySettings> loaded = MoneySettings::loaded();
+    if (!loaded) {
+        throw BusinessRuleError(QStringLiteral("The money settings of this business file are not loaded yet: "
+                                               "the document was not changed"));
+    }
+    const MoneySettings money = *loaded;
+    const sql::DateTime now = sql::DateTime::currentDateTime();
+    sql::Transaction tx(db_.connection());
+    const auto row = db_.invoices().findByKey(invoiceId);
+    if (!row || row->deletedAt) throw BusinessRuleError(QStringLiteral("Invoice not found: %1").arg(invoiceId));
+    if (isCancelledOrderText(row->orderType)) {
+        throw BusinessRuleError(QStringLiteral("Invoice #%1 is cancelled and cannot be edited").arg(invoiceId));
+    }
+    const OrderType type = parseStoredOrderType(row->orderType);
+    const QString warehouseId = row->warehouseId ? *row->warehouseId : ensureWarehouseId(type);
+
+    std::vector<InvoiceLine> oldLines;
+    QHash<QString, qint64> received;
+    for (const auto& old : db_.invoiceLines().select(QStringLiteral("WHERE invoice_id = ? AND deleted_at IS NULL"),
+                                                     {invoiceId})) {
+        oldLines.push_back(convert::invoiceLine(old, {}));
+        if (old.productId) received[*old.productId] += old.receivedQuantity;
+    }
+    // Goods already received stay received: the rewrite does not book them again or take them back.
+    for (auto& line : lines) {
+        const qint64 kept = std::min(received.value(line.product.id), line.quantity);
+        line.receivedQuantity = kept;
+        received[line.product.id] -= kept;
+    }
+
+    const DocumentTotals totals =
+        computeTotals(lines, orderDiscountPercent, money.taxPercentage, money.taxIncluded);
+    // What was paid, in the currency the document is written in now.
+    double paid = row->amountPaid;
+    if (row->historicalMainCurrency != money.mainCurrency) {
+        const double usd = MoneySettings::storedAmountToUsd(row->historicalMainCurrency, paid,
+                                                            row->historicalExchangeRate);
+        paid = money.mainCurrency == QLatin1String("USD") ? usd : usd * money.exchangeRate;
+    }
+    // The till takes a POS order's whole amount, as when it was created.
+    if (type == OrderType::posOrder) paid = totals.total;
+
+    db::InvoicesCompanion head;
+    head.id = invoiceId;
+    head.customerId = customer.id.value_or(QString());
+    head.subtotal = totals.subtotal;
+    head.tax = totals.tax;
+    head.total = totals.total;
+    head.orderDiscountPercent = orderDiscountPercent;
+    head.amountPaid = paid;
+    head.paymentStatus = paymentStatusName(paymentStatusFor(paid, totals.total));
+    head.historicalTaxPercentage = money.taxPercentage;
+    head.historicalTaxIncluded = money.taxIncluded;
+    head.historicalMainCurrency = money.mainCurrency;
+    head.historicalExchangeRate = money.exchangeRate;
+    head.warehouseId = warehouseId;
+    head.updatedAt = now;
+    head.isPushed = false;
+    db_.invoices().updateByKey(head);
+    db_.connection().execute("UPDATE invoice_lines SET deleted_at = ?, updated_at = ?, is_pushed = 0 "
+                             "WHERE invoice_id = ? AND deleted_at IS NULL",
+                             {now, now, invoiceId});
+    for (const auto& line : lines) {
+        auto stored = lineColumns(line, money, warehouseId, false, now);
+        stored.invoiceId = invoiceId;
+        db_.invoiceLines().insert(stored);
+    }
+    if (movesStockOnCreation(type, false)) {
+        StockQueries(db_).applyLinesUpdated(oldLines, lines, type, warehouseId, warehouseId);
+    }
+    tx.commit();
+    if (SyncTriggers::request(&SyncTriggers::triggerInvoiceSync,
+                              QStringLiteral("Failed to trigger auto-sync for edited invoice: "))) {
+        AppLogger::i(QStringLiteral("Auto-sync triggered for edited invoice: %1").arg(invoiceId));
+    }
 }
 
 void DocumentDataService::addPaymentToInvoice(qint64 invoiceId, const std::optional<QString>& paymentMethod,

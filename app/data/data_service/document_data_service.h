@@ -71,6 +71,19 @@ public:
                                           std::optional<double> orderDiscountPercent, OrderType type,
                                           const std::optional<QString>& paymentMethod, PaymentStatus paymentStatus);
 
+    // Rewrites a stored document in place (an edit from the till): its
+    // customer, lines (notes, options and package fields included) and order
+    // discount, with the totals computed as creation computes them and the
+    // money settings of the moment on the document and every line. A POS
+    // order stays paid in full; any other document's status follows what was
+    // paid against the new total. Stock moves by the difference of the lines
+    // in the document's warehouse; a purchase line keeps what was received of
+    // its product. The old lines are marked deleted and everything is marked
+    // for sync, in one transaction. Throws BusinessRuleError "Invoice not
+    // found: <id>" for a missing or deleted document, and for a cancelled one.
+    void updateInvoice(qint64 invoiceId, const Contact& customer, std::vector<InvoiceLine> lines,
+                       std::optional<double> orderDiscountPercent);
+
     // Adds to the amount paid and recomputes the status, in one transaction.
     // Throws when the document does not exist.
     void addPaymentToInvoice(qint64 invoiceId, const std::optional<QString>& paymentMethod, double amount);

@@ -48,7 +48,7 @@ std::vector<Invoice> DocumentReader::loadInvoices(const std::vector<Product>& ca
         AppLogger::e(QStringLiteral("Error loading invoices"), error);
         return {};
     }
-    return build(documents, db_.invoiceLines().select(), catalogue);
+    return build(documents, db_.invoiceLines().select(QStringLiteral("WHERE deleted_at IS NULL")), catalogue);
 }
 
 std::vector<Invoice> DocumentReader::loadInvoicesOfCustomer(const QString& contactId) const
@@ -61,7 +61,8 @@ std::vector<Invoice> DocumentReader::loadInvoicesOfCustomer(const QString& conta
     }
     if (documents.empty()) return {};
     const auto lines = db_.invoiceLines().select(
-        QStringLiteral("WHERE invoice_id IN (SELECT id FROM invoices WHERE customer_id = ?)"), {contactId});
+        QStringLiteral("WHERE deleted_at IS NULL AND invoice_id IN (SELECT id FROM invoices WHERE customer_id = ?)"),
+        {contactId});
     return build(documents, lines, ProductDataService(db_).loadProducts());
 }
 
@@ -72,7 +73,8 @@ std::optional<Invoice> DocumentReader::loadInvoiceWithPayments(qint64 id) const
         if (!row) return std::nullopt;
         const auto contact = db_.contacts().findByKey(row->customerId);
         if (!contact) return std::nullopt;
-        const auto lines = db_.invoiceLines().select(QStringLiteral("WHERE invoice_id = ?"), {id});
+        const auto lines =
+            db_.invoiceLines().select(QStringLiteral("WHERE invoice_id = ? AND deleted_at IS NULL"), {id});
         auto built = build({{*row, *contact}}, lines, ProductDataService(db_).loadProducts());
         return built.front();
     } catch (const std::exception&) {

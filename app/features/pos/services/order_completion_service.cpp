@@ -1,0 +1,253 @@
+#include "app/features/pos/services/order_completion_service.h"
+
+#include "app/core/app_logger.h"
+#include "app/core/sync_triggers.h"
+#include "app/data/app_database.h"
+#include "app/data/data_service/contact_data_service.h"
+#include "app/data/data_service/document_data_service.h"
+#include "app/data/queries/warehouse_queries.h"
+#include "app/data/sqlite/connection.h"
+#include "app/data/sqlite/transaction.h"
+#include "app/data/tables/app_database_base.h"
+#include "app/models/business_rule_error.h"
+
+#include <QElapsedTimer>
+#include <QUuid>
+
+#include <algorithm>
+
+namespace orvo {
+
+namespace {
+
+std::vector<InvoiceLine> documentLines(const CartSession& tab, const MoneySettings& money)
+{
+    std::vector<InvoiceLine> lines;
+    lines.reserve(tab.cart.size());
+    for (const CartLine& line : tab.cart) lines.push_back(line->toInvoiceLine(tab.orderType, money));
+    return lines;
+}
+
+// Removes the tab from the set of tabs being completed when the completion ends.
+class InFlight {
+public:
+    InFlight(QSet<const CartSession*>& set, const CartSession* tab) : set_(set), tab_(tab) { set_.insert(tab_); }
+    ~InFlight() { set_.remove(tab_); }
+    InFlight(const InFlight&) = delete;
+    InFlight& operator=(const InFlight&) = delete;
+
+private:
+    QSet<const CartSession*>& set_;
+    const CartSession* tab_;
+};
+
+}  // namespace
+
+OrderCompletionService::OrderCompletionService(AppDatabase& db, CartTabs& tabs, QObject* parent)
+    : QObject(parent), db_(db), tabs_(tabs)
+{
+}
+
+QString OrderCompletionService::orderTypeLabel(OrderType type)
+{
+    switch (type) {
+    case OrderType::posOrder: return QStringLiteral("POS Order");
+    case OrderType::salesOrder: return QStringLiteral("Sales Order");
+    case OrderType::purchaseOrder: return QStringLiteral("Purchase Order");
+    case OrderType::quotation: return QStringLiteral("Quotation");
+    case OrderType::subscriptionOrder: return QStringLiteral("Subscription Order");
+    case OrderType::deliveryOrder: return QStringLiteral("Delivery Order");
+    case OrderType::salesReturn: return QStringLiteral("Sales Return");
+    case OrderType::purchaseReturn: return QStringLiteral("Purchase Return");
+    case OrderType::creditNote: return QStringLiteral("Credit Note");
+    case OrderType::stockAdjustment: return QStringLiteral("Stock Adjustment");
+    }
+    return QStringLiteral("Order");
+}
+
+void OrderCompletionService::stage(Stage s) const
+{
+    if (stageHook_) stageHook_(s);
+}
+
+std::optional<CheckoutRefusal> OrderCompletionService::deliveryRefusal(const CartSession& tab,
+                                                                      const CompletionRequest& request) const
+{
+    if (tab.isEditTab() || tab.orderType != OrderType::deliveryOrder) return std::nullopt;
+    if (!tab.customer || !tab.customer->address || tab.customer->address->trimmed().isEmpty()) {
+        return CheckoutRefusal{CheckoutRefusal::Kind::invalidDeliveryCustomer,
+                               QStringLiteral("Customer must have an address (Address1) for delivery orders.")};
+    }
+    if (!request.delivery) {
+        return CheckoutRefusal{CheckoutRefusal::Kind::needsDeliveryDetails,
+                               QStringLiteral("Enter the delivery details to complete a delivery order.")};
+    }
+    return std::nullopt;
+}
+
+CompletionResult OrderCompletionService::completeOrder(const CartTab& tab, const CompletionRequest& request,
+                                                       const TillState& till)
+{
+    CompletionResult result;
+    const auto& open = tabs_.sessions();
+    if (!tab || std::find(open.begin(), open.end(), tab) == open.end()) {
+        result.message = QStringLiteral("This order was already completed");
+        return result;
+    }
+    if (inFlight_.contains(tab.get())) {
+        result.message = QStringLiteral("This order is already being completed");
+        return result;
+    }
+    if (tab->cart.empty()) return result;
+    auto refusal = CheckoutRules::check(*tab, till);
+    if (!refusal) refusal = deliveryRefusal(*tab, request);
+    if (refusal) {
+        result.status = CompletionResult::Status::refused;
+        result.message = refusal->message;
+        result.refusal = refusal;
+        return result;
+    }
+
+    const InFlight guard(inFlight_, tab.get());
+    const OrderType type = tab->orderType;
+    const std::optional<qint64> editing = tab->editingInvoiceId;
+    Written written;
+    try {
+        QElapsedTimer timer;
+        timer.start();
+        written = write(*tab, request, till);
+        AppLogger::i(QStringLiteral("Order stored as invoice %1 in %2 ms").arg(written.invoiceId).arg(timer.elapsed()));
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Order completion failed: nothing was stored"), error);
+        result.status = CompletionResult::Status::failed;
+        result.message = QStringLiteral("The order was not stored: ") + QString::fromUtf8(error.what());
+        return result;
+    }
+
+    // Stored: from here on the tab is closed whatever fails.
+    result.status = CompletionResult::Status::completed;
+    result.invoiceId = written.invoiceId;
+    result.edited = editing.has_value();
+    result.stock = written.stock;
+    try {
+        stage(Stage::committed);
+        if (!written.stock.empty()) {
+            SyncTriggers::request(&SyncTriggers::triggerProductSync,
+                                  QStringLiteral("Failed to trigger auto-sync after inventory update: "));
+        }
+    } catch (const std::exception& error) {
+        result.laterFailure = QString::fromUtf8(error.what());
+    }
+    try {
+        result.draftRemoved = tabs_.completeSession(tab);
+    } catch (const std::exception& error) {
+        if (!result.laterFailure) result.laterFailure = QString::fromUtf8(error.what());
+    }
+
+    const QString label = orderTypeLabel(type);
+    if (result.laterFailure) {
+        AppLogger::e(QStringLiteral("Order %1 stored; a later step failed").arg(written.invoiceId),
+                     *result.laterFailure);
+        result.message = QStringLiteral("%1 was stored as document #%2, but a later step failed: %3")
+                             .arg(editing ? label : label + QStringLiteral(" #") + request.orderNumber)
+                             .arg(written.invoiceId)
+                             .arg(*result.laterFailure);
+    } else if (editing) {
+        result.message = QStringLiteral("Quotation #%1 updated successfully").arg(*editing);
+    } else {
+        result.message = QStringLiteral("%1 #%2 completed successfully").arg(label, request.orderNumber);
+    }
+    AppLogger::i(QStringLiteral("Order completed: ") + result.message);
+    emit orderCompleted(written.invoiceId, type, result.edited);
+    return result;
+}
+
+OrderCompletionService::Written OrderCompletionService::write(const CartSession& tab,
+                                                              const CompletionRequest& request, const TillState& till)
+{
+    Written written;
+    sql::Transaction tx(db_.connection());
+    if (tab.editingInvoiceId) {
+        const Contact customer = tab.customer ? *tab.customer : ContactDataService(db_).getOrCreateWalkInCustomer();
+        DocumentDataService(db_).updateInvoice(*tab.editingInvoiceId, customer,
+                                               documentLines(tab, MoneySettings::current()),
+                                               tab.orderDiscountPercent);
+        written.invoiceId = *tab.editingInvoiceId;
+    } else {
+        written.invoiceId = storeNew(tab, request, till);
+    }
+    stage(Stage::documentWritten);
+    if (OrderStockUpdateService::refreshesStock(tab.orderType, request.requireReceivingBeforeStocking)) {
+        // The supplier of a purchase order is the customer of the tab being completed.
+        const std::optional<QString> vendor = tab.customer ? tab.customer->id : std::nullopt;
+        written.stock = OrderStockUpdateService(db_).updateInventoryFromOrder(tab.cart, tab.orderType, vendor);
+    }
+    tx.commit();
+    return written;
+}
+
+qint64 OrderCompletionService::storeNew(const CartSession& tab, const CompletionRequest& request,
+                                        const TillState& till)
+{
+    const MoneySettings money = MoneySettings::current();
+    const OrderType type = tab.orderType;
+    const std::vector<InvoiceLine> lines = documentLines(tab, money);
+    const Contact customer = tab.customer ? *tab.customer : ContactDataService(db_).getOrCreateWalkInCustomer();
+    PaymentStatus status = type == OrderType::posOrder ? PaymentStatus::paid : PaymentStatus::unpaid;
+    DocumentDataService documents(db_);
+
+    if (type == OrderType::deliveryOrder) {
+        std::optional<double> discount = tab.orderDiscountPercent;
+        if (request.delivery->deliveryType == DeliveryType::free) {
+            discount = 100.0;
+            status = PaymentStatus::paid;
+        }
+        return documents.createInvoiceWithDeliveryOrder(customer, request.orderTime, *request.delivery, lines,
+                                                        tab.orderNote, discount, type,
+                                                        request.deliveryPaymentMethod, status);
+    }
+
+    InvoiceOptions options;
+    options.orderDiscountPercent = tab.orderDiscountPercent;
+    options.notes = tab.orderNote;
+    options.requireReceivingBeforeStocking = request.requireReceivingBeforeStocking;
+    if (type == OrderType::purchaseOrder) {
+        options.warehouseId = tab.warehouseId ? *tab.warehouseId : WarehouseQueries(db_).getDefaultWarehouse().id;
+    }
+    if (type == OrderType::posOrder) {
+        options.posSessionId = till.openPosSessionId;
+        // Paid in full: the document's own total, from the same lines and settings.
+        options.amountPaid = DocumentDataService::computeTotals(lines, tab.orderDiscountPercent, money.taxPercentage,
+                                                                money.taxIncluded)
+                                 .total;
+    }
+    const qint64 id = documents.addInvoice(request.orderTime, customer, lines, type, status, options);
+
+    const bool kitchenOrder = type == OrderType::posOrder || type == OrderType::salesOrder;
+    if (kitchenOrder && till.kitchenDisplayEnabled && tab.sendToKitchenDisplay) {
+        db_.connection().execute("UPDATE invoices SET preparation_status = ? WHERE id = ?",
+                                 {QStringLiteral("new"), id});
+        AppLogger::i(QStringLiteral("Order %1 marked for preparation").arg(id));
+    } else if (kitchenOrder) {
+        AppLogger::i(QStringLiteral("Order %1 not sent to the kitchen (display %2, tab %3)")
+                         .arg(id)
+                         .arg(till.kitchenDisplayEnabled)
+                         .arg(tab.sendToKitchenDisplay));
+    }
+    if (type == OrderType::posOrder && till.tablesEnabled && tab.selectedTableId) bindTable(id, *tab.selectedTableId);
+    return id;
+}
+
+void OrderCompletionService::bindTable(qint64 invoiceId, const QString& tableId)
+{
+    const auto live = db_.connection().queryValue(
+        "SELECT COUNT(*) FROM restaurant_tables WHERE id = ? AND deleted_at IS NULL", {tableId});
+    if (!live || live->integer() == 0) {
+        throw BusinessRuleError(QStringLiteral("The table of this order was removed: choose another table"));
+    }
+    db_.connection().execute(
+        "INSERT INTO table_orders (id, table_id, invoice_id, updated_at, is_pushed) VALUES (?, ?, ?, ?, 0)",
+        {QUuid::createUuid().toString(QUuid::WithoutBraces), tableId, invoiceId, sql::DateTime::currentDateTime()});
+}
+
+}  // namespace orvo

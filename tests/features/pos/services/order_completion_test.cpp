@@ -1,0 +1,428 @@
+// Completing cart tabs into stored documents on a real business file: what a
+// sale stores and moves, that a failure either stores nothing and keeps the
+// tab or, once stored, closes the tab and is never repeated, the shared
+// checkout rules, the supplier of a purchase order, the warehouse the product
+// figures follow, editing a stored document, and an LBP business.
+#include "app/data/queries/stock_queries.h"
+#include "app/data/queries/warehouse_queries.h"
+#include "app/features/pos/services/cart_tabs.h"
+#include "app/features/pos/services/cart_totals.h"
+#include "app/features/pos/services/draft_cart_service.h"
+#include "app/features/pos/services/invoice_editing.h"
+#include "app/features/pos/services/order_completion_service.h"
+#include "app/models/business_rule_error.h"
+#include "tests/data/data_service/data_service_fixture.h"
+
+#include <QTest>
+
+#include <stdexcept>
+
+namespace orvo {
+namespace {
+
+template <typename T>
+T await(QFuture<T> future)
+{
+    EXPECT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }, 30000));
+    if constexpr (!std::is_void_v<T>) return future.result();
+}
+
+using Status = CompletionResult::Status;
+
+class OrderCompletionTest : public test::DataServiceFixture {
+protected:
+    void SetUp() override
+    {
+        DataServiceFixture::SetUp();
+        warehouse = WarehouseQueries(*db).getDefaultWarehouse().id;
+        tea = product(QStringLiteral("tea"), 4.5, 10);
+        cake = product(QStringLiteral("cake"), 5, 10);
+        drafts = std::make_unique<DraftCartService>(path);
+        tabs = std::make_unique<CartTabs>(*drafts);
+        await(tabs->restoreDrafts({}, {}));
+        if (!tabs->active()) tabs->createNewSession();
+        completion = std::make_unique<OrderCompletionService>(*db, *tabs);
+    }
+    void TearDown() override
+    {
+        completion.reset();
+        tabs.reset();
+        drafts.reset();
+        DataServiceFixture::TearDown();
+    }
+
+    // A catalogue product with `stock` units in the default warehouse.
+    Product product(const QString& name, double price, qint64 stock)
+    {
+        Product p;
+        p.id = addProductRow(name, price, std::nullopt, stock);
+        p.name = name;
+        p.price = price;
+        p.cost = price / 2;
+        StockQueries(*db).setDisplayStock(p.id, warehouse, stock);
+        return p;
+    }
+    void addTable(const QString& id)
+    {
+        db->connection().exec("INSERT OR IGNORE INTO floors (id, name) VALUES ('f', 'Ground')");
+        db->connection().exec("INSERT OR IGNORE INTO sections (id, floor_id, name) VALUES ('s', 'f', 'Hall')");
+        db->connection().execute("INSERT INTO restaurant_tables (id, section_id, name) VALUES (?, 's', ?)", {id, id});
+    }
+    CartTab tabWith(std::initializer_list<std::pair<Product, int>> lines, OrderType type = OrderType::posOrder)
+    {
+        const CartTab tab = tabs->active();
+        for (const auto& [p, quantity] : lines) tab->cart.push_back(CartItem::make(p, quantity));
+        tab->orderType = type;
+        return tab;
+    }
+    CompletionResult complete(const CartTab& tab, const TillState& till = {})
+    {
+        CompletionRequest request;
+        request.orderNumber = QStringLiteral("007");
+        request.orderTime = QDateTime::currentDateTime();
+        return completion->completeOrder(tab, request, till);
+    }
+    [[nodiscard]] bool isOpen(const CartTab& tab) const
+    {
+        const auto& open = tabs->sessions();
+        return std::find(open.begin(), open.end(), tab) != open.end();
+    }
+    qint64 stockOf(const Product& p, const QString& in = {})
+    {
+        return StockQueries(*db).getWarehouseStock(p.id, in.isEmpty() ? warehouse : in);
+    }
+    qint64 documents() const { return scalar("SELECT COUNT(*) FROM invoices"); }
+
+    QString warehouse;
+    Product tea, cake;
+    std::unique_ptr<DraftCartService> drafts;
+    std::unique_ptr<CartTabs> tabs;
+    std::unique_ptr<OrderCompletionService> completion;
+};
+
+TEST_F(OrderCompletionTest, APosSaleIsStoredPaidMovesStockBindsItsTableAndResetsTheTab)
+{
+    db->connection().exec("INSERT INTO pos_sessions (id, opened_at, opening_balance) VALUES ('cash-1', 0, 0)");
+    addTable(QStringLiteral("t1"));
+    const CartTab tab = tabWith({{tea, 2}, {cake, 1}});
+    tab->cart[1]->selectedAttributes = {{QStringLiteral("o1"), QStringLiteral("Cream"), 1.0}};
+    tab->cart[1]->notes = QStringLiteral("no nuts");
+    tab->orderDiscountPercent = 10;
+    tab->selectedTableId = QStringLiteral("t1");
+    tabs->scheduleSave();
+    tabs->saveNow();
+    await(drafts->whenIdle());
+    const double grandTotal = CartTotals::of(*tab).grandTotal;
+    const int tabCount = int(tabs->sessions().size());
+    TillState till;
+    till.openPosSessionId = QStringLiteral("cash-1");
+    till.tablesEnabled = true;
+    till.kitchenDisplayEnabled = true;
+
+    const CompletionResult result = complete(tab, till);
+    ASSERT_EQ(result.status, Status::completed) << result.message.toStdString();
+    EXPECT_EQ(result.message, QStringLiteral("POS Order #007 completed successfully"));
+    const auto row = *db->invoices().findByKey(*result.invoiceId);
+    EXPECT_EQ(row.paymentStatus, QStringLiteral("paid"));
+    EXPECT_EQ(row.amountPaid, row.total) << "paid exactly what the document totals";
+    EXPECT_NEAR(row.total, grandTotal, 1e-9);
+    EXPECT_NEAR(row.total, (9.0 + 6.0) * 0.9 * 1.1, 1e-9);
+    EXPECT_EQ(row.posSessionId, QStringLiteral("cash-1"));
+    EXPECT_EQ(row.preparationStatus, QStringLiteral("new"));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM table_orders WHERE table_id = 't1' AND invoice_id = ?", {row.id}), 1);
+    // The option's surcharge is in the stored price, as in what was paid; the note goes with the line.
+    const auto lines = db->invoiceLines().select(QStringLiteral("WHERE invoice_id = ? ORDER BY id"), {row.id});
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_DOUBLE_EQ(lines[1].price, 6.0);
+    EXPECT_EQ(lines[1].notes, QStringLiteral("no nuts"));
+    EXPECT_TRUE(lines[1].attributeOptions->contains(QStringLiteral("Cream")));
+
+    EXPECT_EQ(stockOf(tea), 8);
+    EXPECT_EQ(stockOf(cake), 9);
+    EXPECT_EQ(db->products().findByKey(tea.id)->displayStockQty, 8);
+    EXPECT_EQ(db->products().findByKey(tea.id)->stockQty, 8);
+    EXPECT_TRUE(triggers.calls.contains(QStringLiteral("product")));
+
+    EXPECT_FALSE(isOpen(tab));
+    EXPECT_EQ(int(tabs->sessions().size()), tabCount);
+    EXPECT_TRUE(tabs->active()->cart.empty());
+    EXPECT_FALSE(tabs->active()->customer);
+    await(result.draftRemoved);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM draft_cart_sessions WHERE id = ?", {tab->id}), 0);
+}
+
+TEST_F(OrderCompletionTest, AFailureBeforeTheCommitStoresNothingAndOneAfterItClosesTheTab)
+{
+    using Stage = OrderCompletionService::Stage;
+    for (const Stage failing : {Stage::documentWritten, Stage::committed}) {
+        db->connection().exec("DELETE FROM invoice_lines; DELETE FROM invoices;");
+        const qint64 teaBefore = stockOf(tea);
+        const CartTab tab = tabWith({{tea, 1}});
+        completion->setStageHookForTesting([failing](Stage s) {
+            if (s == failing) throw std::runtime_error("disk full");
+        });
+        const CompletionResult first = complete(tab);
+        completion->setStageHookForTesting({});
+        const CompletionResult again = complete(tab);
+        if (failing == Stage::documentWritten) {
+            EXPECT_EQ(first.status, Status::failed);
+            EXPECT_EQ(first.message, QStringLiteral("The order was not stored: disk full"));
+            EXPECT_EQ(again.status, Status::completed) << "the tab was kept and completes once the fault is gone";
+        } else {
+            EXPECT_EQ(first.status, Status::completed);
+            EXPECT_EQ(first.laterFailure, QStringLiteral("disk full"));
+            EXPECT_EQ(first.message, QStringLiteral("POS Order #007 was stored as document #%1, but a later step "
+                                                    "failed: disk full")
+                                         .arg(*first.invoiceId));
+            EXPECT_FALSE(isOpen(tab)) << "stored: the tab is closed all the same";
+            EXPECT_EQ(again.status, Status::nothingToComplete);
+        }
+        EXPECT_EQ(documents(), 1) << int(failing);
+        EXPECT_EQ(stockOf(tea), teaBefore - 1) << int(failing);
+    }
+}
+
+TEST_F(OrderCompletionTest, ARemovedTableFailsTheWholeOrder)
+{
+    addTable(QStringLiteral("t9"));
+    db->connection().exec("UPDATE restaurant_tables SET deleted_at = 1 WHERE id = 't9'");
+    const CartTab tab = tabWith({{tea, 3}});
+    tab->selectedTableId = QStringLiteral("t9");
+    TillState till;
+    till.tablesEnabled = true;
+    const CompletionResult result = complete(tab, till);
+    EXPECT_EQ(result.status, Status::failed);
+    EXPECT_EQ(result.message,
+              QStringLiteral("The order was not stored: The table of this order was removed: choose another table"));
+    EXPECT_EQ(documents(), 0);
+    EXPECT_EQ(stockOf(tea), 10);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM contacts"), 0) << "not even the walk-in customer";
+    EXPECT_TRUE(isOpen(tab));
+    EXPECT_EQ(tab->cart.size(), 1u);
+}
+
+TEST_F(OrderCompletionTest, CompletingTwiceQuicklyStoresOneDocument)
+{
+    const CartTab tab = tabWith({{tea, 1}});
+    CompletionResult inner;
+    completion->setStageHookForTesting([&](OrderCompletionService::Stage s) {
+        if (s == OrderCompletionService::Stage::documentWritten) inner = complete(tab);
+    });
+    const CompletionResult first = complete(tab);
+    const CompletionResult second = complete(tab);
+    EXPECT_EQ(first.status, Status::completed);
+    EXPECT_EQ(inner.status, Status::nothingToComplete);
+    EXPECT_EQ(inner.message, QStringLiteral("This order is already being completed"));
+    EXPECT_EQ(second.status, Status::nothingToComplete);
+    EXPECT_EQ(second.message, QStringLiteral("This order was already completed"));
+    EXPECT_EQ(documents(), 1);
+    EXPECT_EQ(stockOf(tea), 9);
+}
+
+// The checkout dialog and the quick order refuse the same orders.
+TEST_F(OrderCompletionTest, QuickOrderAndCheckoutApplyTheSameRules)
+{
+    using Kind = CheckoutRefusal::Kind;
+    struct Case {
+        const char* name;
+        TillState till;
+        bool table;
+        OrderType type;
+        std::optional<Kind> refused;
+    };
+    const TillState tablesRequired{std::nullopt, false, true, true, false};
+    const TillState sessionRequired{std::nullopt, true, false, false, false};
+    const Case cases[] = {
+        {"dine-in without table", tablesRequired, false, OrderType::posOrder, Kind::needsTable},
+        {"dine-in with table", tablesRequired, true, OrderType::posOrder, std::nullopt},
+        {"sales order needs no table", tablesRequired, false, OrderType::salesOrder, std::nullopt},
+        {"no cash session", sessionRequired, false, OrderType::posOrder, Kind::needsPosSession},
+        {"nothing required", TillState{}, false, OrderType::posOrder, std::nullopt},
+    };
+    addTable(QStringLiteral("t1"));
+    for (const auto& c : cases) {
+        const CartTab tab = tabWith({{tea, 1}}, c.type);
+        if (c.table) tab->selectedTableId = QStringLiteral("t1");
+        const auto quick = CheckoutRules::quickCheckout(*tab, c.till, std::nullopt);
+        EXPECT_FALSE(quick.schedule) << c.name;
+        EXPECT_EQ(quick.refusal ? std::optional<Kind>(quick.refusal->kind) : std::nullopt, c.refused) << c.name;
+        const qint64 before = documents();
+        const CompletionResult result = complete(tab, c.till);
+        EXPECT_EQ(result.status, c.refused ? Status::refused : Status::completed) << c.name;
+        EXPECT_EQ(documents(), before + (c.refused ? 0 : 1)) << c.name;
+        if (c.refused) tab->cart.clear();
+    }
+    const CartTab later = tabWith({{tea, 1}});
+    const auto scheduled = CheckoutRules::quickCheckout(*later, {}, QDateTime::currentDateTime().addSecs(3600));
+    EXPECT_TRUE(scheduled.schedule);
+    EXPECT_EQ(scheduled.refusal->message, QStringLiteral("Select a customer to schedule this order"));
+}
+
+TEST_F(OrderCompletionTest, APurchaseOrderLinksTheSupplierOfItsOwnTab)
+{
+    const Contact supplier = customer(QStringLiteral("Supplier"));
+    const Contact other = customer(QStringLiteral("Walk-by"));
+    const CartTab purchase = tabWith({{tea, 5}}, OrderType::purchaseOrder);
+    purchase->customer = supplier;
+    // The cashier moved on to another tab before completing the purchase.
+    tabs->createNewSession();
+    tabs->editActive([&](CartSession& t) { t.customer = other; });
+    for (int round = 0; round < 2; ++round) {
+        const CartTab tab = round == 0 ? purchase : tabWith({{tea, 1}}, OrderType::purchaseOrder);
+        tab->customer = supplier;
+        ASSERT_EQ(complete(tab).status, Status::completed);
+    }
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM product_vendors WHERE product_id = ? AND contact_id = ?",
+                     {tea.id, *supplier.id}),
+              1);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM product_vendors WHERE contact_id = ?", {*other.id}), 0);
+    const auto row = db->invoices().select(QStringLiteral("ORDER BY id")).front();
+    EXPECT_EQ(row.warehouseId, warehouse) << "no warehouse chosen: the default";
+    EXPECT_EQ(row.paymentStatus, QStringLiteral("unpaid"));
+    EXPECT_EQ(row.amountPaid, 0);
+    EXPECT_EQ(stockOf(tea), 10) << "nothing received yet";
+}
+
+// The product's figures are the default warehouse's, whichever warehouse an order touched.
+TEST_F(OrderCompletionTest, ProductFiguresFollowTheDefaultWarehouse)
+{
+    db->connection().exec("INSERT INTO warehouses (id, name, code) VALUES ('back', 'Back', 'BACK')");
+    StockQueries(*db).setDisplayStock(tea.id, QStringLiteral("back"), 50);
+    const CartTab purchase = tabWith({{tea, 5}}, OrderType::purchaseOrder);
+    purchase->warehouseId = QStringLiteral("back");
+    ASSERT_EQ(complete(purchase).status, Status::completed);
+    EXPECT_EQ(db->products().findByKey(tea.id)->displayStockQty, 10) << "not the back room's 50";
+
+    // A count set by hand stays; the shelf figure follows the warehouse.
+    db->connection().execute("UPDATE products SET stock_qty = 99, stock_manually_adjusted = 1 WHERE id = ?", {cake.id});
+    // A six-pack of cake is whole packs of the cake's figures.
+    const QString pack = addProductRow(QStringLiteral("cake6"), 25);
+    db->productPackages().insert(db::ProductPackagesCompanion::insert(pack, cake.id, 6));
+    const CartTab sale = tabWith({{cake, 3}});
+    const CompletionResult result = complete(sale);
+    ASSERT_EQ(result.status, Status::completed);
+    const auto row = *db->products().findByKey(cake.id);
+    EXPECT_EQ(row.stockQty, 99);
+    EXPECT_EQ(row.displayStockQty, 7);
+    EXPECT_EQ(db->products().findByKey(pack)->displayStockQty, 1);
+    EXPECT_EQ(db->products().findByKey(pack)->stockQty, 16);
+    std::vector<Product> catalogue{cake};
+    OrderStockUpdateService::applyTo(catalogue, result.stock);
+    EXPECT_EQ(catalogue[0].stockQuantity, 99);
+    EXPECT_EQ(catalogue[0].displayStockQuantity, 7);
+}
+
+TEST_F(OrderCompletionTest, EditingRewritesTheDocumentAsCreationDoesAndMarksItForSync)
+{
+    const CartTab tab = tabWith({{tea, 2}, {cake, 1}});
+    tab->cart[1]->selectedAttributes = {{QStringLiteral("o1"), QStringLiteral("Cream"), 1.0}};
+    tab->cart[1]->notes = QStringLiteral("no nuts");
+    const qint64 id = *complete(tab).invoiceId;
+    db->connection().exec("UPDATE invoices SET is_pushed = 1");
+
+    const auto stored = ds().documentReader().loadInvoiceWithPayments(id);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(InvoiceEditing::loadIntoActiveTab(*tabs, *stored, {tea, cake}),
+              QStringLiteral("Editing Quotation #%1").arg(id));
+    const CartTab edit = tabs->active();
+    EXPECT_EQ(edit->cart.size(), 2u);
+    EXPECT_DOUBLE_EQ(edit->cart[1]->unitPrice(), 6.0) << "the option is not counted twice";
+    edit->cart[0]->quantity = 4;
+    edit->orderDiscountPercent = 10;
+    const CompletionResult result = complete(edit);
+    ASSERT_EQ(result.status, Status::completed) << result.message.toStdString();
+    EXPECT_EQ(result.message, QStringLiteral("Quotation #%1 updated successfully").arg(id));
+    EXPECT_EQ(documents(), 1);
+
+    const auto row = *db->invoices().findByKey(id);
+    const double net = (4 * 4.5 + 6.0) * 0.9;
+    EXPECT_NEAR(row.subtotal, net, 1e-9) << "after the discounts, as creation stores it";
+    EXPECT_NEAR(row.total, net * 1.1, 1e-9);
+    EXPECT_EQ(row.amountPaid, row.total) << "still paid in full, not the old amount";
+    EXPECT_EQ(row.paymentStatus, QStringLiteral("paid"));
+    EXPECT_FALSE(row.isPushed);
+    const auto lines = ds().documentReader().loadInvoiceWithPayments(id)->lines;
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].quantity, 4);
+    EXPECT_EQ(lines[1].notes, QStringLiteral("no nuts"));
+    EXPECT_TRUE(lines[1].attributeOptions->contains(QStringLiteral("Cream")));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM invoice_lines WHERE deleted_at IS NOT NULL AND is_pushed = 0"), 2);
+    EXPECT_EQ(stockOf(tea), 6) << "the edit took the two more sold";
+    EXPECT_EQ(db->products().findByKey(tea.id)->displayStockQty, 6);
+    EXPECT_TRUE(triggers.calls.contains(QStringLiteral("invoice")));
+}
+
+TEST_F(OrderCompletionTest, AnEditOfAPartlyPaidOrderKeepsWhatWasPaid)
+{
+    const Contact buyer = customer();
+    const CartTab tab = tabWith({{tea, 2}}, OrderType::salesOrder);
+    tab->customer = buyer;
+    const qint64 id = *complete(tab).invoiceId;
+    ds().documents().addPaymentToInvoice(id, QStringLiteral("Cash"), 9.9);
+    EXPECT_EQ(db->invoices().findByKey(id)->paymentStatus, QStringLiteral("paid"));
+    InvoiceEditing::loadIntoActiveTab(*tabs, *ds().documentReader().loadInvoiceWithPayments(id), {tea});
+    tabs->active()->cart[0]->quantity = 4;
+    ASSERT_EQ(complete(tabs->active()).status, Status::completed);
+    const auto row = *db->invoices().findByKey(id);
+    EXPECT_DOUBLE_EQ(row.amountPaid, 9.9);
+    EXPECT_EQ(row.paymentStatus, QStringLiteral("partiallyPaid"));
+
+    db->connection().execute("UPDATE invoices SET deleted_at = 1 WHERE id = ?", {id});
+    InvoiceEditing::loadIntoActiveTab(*tabs, *ds().documentReader().loadInvoiceWithPayments(id), {tea});
+    const CompletionResult gone = complete(tabs->active());
+    EXPECT_EQ(gone.status, Status::failed);
+    EXPECT_EQ(gone.message, QStringLiteral("The order was not stored: Invoice not found: %1").arg(id));
+}
+
+TEST_F(OrderCompletionTest, ADeliveryOrderNeedsAnAddressAndAFreeDeliveryIsPaid)
+{
+    Contact noAddress = customer(QStringLiteral("Nadia"));
+    const CartTab tab = tabWith({{tea, 1}}, OrderType::deliveryOrder);
+    tab->customer = noAddress;
+    CompletionRequest request;
+    request.orderNumber = QStringLiteral("008");
+    request.orderTime = QDateTime::currentDateTime();
+    request.delivery = DeliveryOrder{};
+    request.delivery->deliveryType = DeliveryType::free;
+    const CompletionResult refused = completion->completeOrder(tab, request, {});
+    EXPECT_EQ(refused.status, Status::refused);
+    EXPECT_EQ(refused.refusal->kind, CheckoutRefusal::Kind::invalidDeliveryCustomer);
+    EXPECT_EQ(documents(), 0);
+
+    tab->customer->address = QStringLiteral("12 Cedar St");
+    const CompletionResult stored = completion->completeOrder(tab, request, {});
+    ASSERT_EQ(stored.status, Status::completed) << stored.message.toStdString();
+    const auto row = *db->invoices().findByKey(*stored.invoiceId);
+    EXPECT_EQ(row.orderDiscountPercent, 100);
+    EXPECT_EQ(row.paymentStatus, QStringLiteral("paid"));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM delivery_orders WHERE invoice_id = ?", {row.id}), 1);
+    EXPECT_EQ(stockOf(tea), 10) << "a delivery order holds stock once packed";
+}
+
+TEST_F(OrderCompletionTest, AnLbpBusinessStoresLbpAmountsWithItsCodeAndRate)
+{
+    MoneySettings::update([](MoneySettings& m) {
+        m.mainCurrency = QStringLiteral("LBP");
+        m.exchangeRate = 89500;
+        m.taxPercentage = 10;
+        m.taxIncluded = false;
+    });
+    const CartTab tab = tabWith({{tea, 2}});
+    const CompletionResult result = complete(tab);
+    ASSERT_EQ(result.status, Status::completed);
+    const auto row = *db->invoices().findByKey(*result.invoiceId);
+    EXPECT_DOUBLE_EQ(row.subtotal, 805500);
+    EXPECT_DOUBLE_EQ(row.tax, 80550);
+    EXPECT_DOUBLE_EQ(row.total, 886050);
+    EXPECT_DOUBLE_EQ(row.amountPaid, 886050);
+    EXPECT_EQ(row.historicalMainCurrency, QStringLiteral("LBP"));
+    EXPECT_DOUBLE_EQ(row.historicalExchangeRate, 89500);
+    const auto line = db->invoiceLines().select(QStringLiteral("WHERE invoice_id = ?"), {row.id}).front();
+    EXPECT_DOUBLE_EQ(line.price, 402750);
+    EXPECT_DOUBLE_EQ(line.cost, 2.25) << "the cost stays in USD";
+    EXPECT_EQ(line.historicalMainCurrency, QStringLiteral("LBP"));
+    EXPECT_DOUBLE_EQ(line.historicalExchangeRate, 89500);
+}
+
+}  // namespace
+}  // namespace orvo
