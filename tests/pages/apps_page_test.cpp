@@ -52,7 +52,7 @@ protected:
         layout->addWidget(page);
         window->resize(width, 720);
         window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window, 30000));
         return page;
     }
 

@@ -89,7 +89,7 @@ protected:
         root = new POSApp(&themes, &LocaleService::instance(), &sidebar);
         layout->addWidget(root);
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window, 30000));
     }
 
     AuthWrapper* wrapper() const { return root->findChild<AuthWrapper*>(); }

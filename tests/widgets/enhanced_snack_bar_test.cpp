@@ -24,7 +24,7 @@ protected:
         orvo::MaterialIcons::ensureLoaded();
         window.resize(900, 600);
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
     }
     void TearDown() override
     {

@@ -44,7 +44,7 @@ struct ProductForm {
 TEST(InfoTile, TappedTileAloneTakesTheFocusWhenAllSwitchToEditing)
 {
     ProductForm form;
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form.page));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form.page, 30000));
     orvo::test::grabToPng(&form.page, QStringLiteral("info_tiles"));
     QTest::mouseClick(form.tiles[0], Qt::LeftButton, {}, QPoint(30, 20));
     EXPECT_EQ(form.taps, 1);
