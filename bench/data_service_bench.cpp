@@ -6,6 +6,8 @@
 #include "app/data/queries/warehouse_queries.h"
 #include "app/data/sqlite/transaction.h"
 #include "app/models/money_settings.h"
+#include "app/data/tables/catalogue_tables.h"
+#include "app/data/tables/contacts_tables.h"
 
 #include <QTemporaryDir>
 

@@ -6,6 +6,8 @@
 #include "app/data/invalid_user_name_error.h"
 #include "app/data/sqlite/sql_error.h"
 #include "tests/support/temp_env.h"
+#include "app/data/tables/catalogue_tables.h"
+#include "app/data/tables/planning_tables.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,6 +1,8 @@
 // Real processes on one business file: two writers at once, and writers killed
 // with SIGKILL in the middle of their work.
 #include "app/data/app_database.h"
+#include "app/data/tables/catalogue_tables.h"
+#include "app/data/tables/planning_tables.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

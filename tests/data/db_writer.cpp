@@ -6,6 +6,7 @@
 #include "app/data/app_database.h"
 #include "app/data/sqlite/sql_error.h"
 #include "app/data/sqlite/transaction.h"
+#include "app/data/tables/catalogue_tables.h"
 
 #include <QCoreApplication>
 #include <QThread>

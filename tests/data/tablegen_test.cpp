@@ -1,6 +1,7 @@
 // The generated classes of the sample schema, apart from the database: CREATE
 // texts, entity list, insert check, row reader, text and JSON forms, equality.
 #include "tests/data/sample/sample_database.h"
+#include "tests/data/sample/sample_tables.h"
 
 #include <QJsonArray>
 

@@ -1,6 +1,7 @@
 // A database generated with date-times kept as ISO 8601 text: the column type,
 // the "now" default and the round trip of an instant.
 #include "tests/data/sample_text/text_times_database.h"
+#include "tests/data/sample_text/text_times_tables.h"
 
 #include <QTemporaryDir>
 

@@ -1,6 +1,7 @@
 // The generated classes of the sample schema against a real SQLite file:
 // defaults, inserts, upserts, partial updates, deletes, cascades, conversions.
 #include "tests/data/sample/sample_database.h"
+#include "tests/data/sample/sample_tables.h"
 
 #include "app/data/sqlite/transaction.h"
 

@@ -1,6 +1,7 @@
 # orvo_tablegen(<target> DATABASE <file>.database.py SCHEMAS <group>.tables.py ... INCLUDE_PREFIX <path>)
 # Generates the table classes at build time into ${CMAKE_BINARY_DIR}/generated/<path>/
-# and adds them to <target>. Include them as "<path>/<group>_tables.h" and "<path>/<file>.h".
+# and adds them to <target>. Include them as "<path>/<group>_tables.h" and "<path>/<file>.h"
+# (which only declares the table classes); "<path>/<file>_all_tables.h" has every group.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(ORVO_TABLEGEN_PYTHON ${Python3_EXECUTABLE} CACHE INTERNAL "")
 set(ORVO_TABLEGEN ${CMAKE_CURRENT_LIST_DIR}/tablegen.py CACHE INTERNAL "")
@@ -12,7 +13,7 @@ function(orvo_tablegen target)
   set(out_dir ${CMAKE_BINARY_DIR}/generated/${ARG_INCLUDE_PREFIX})
   get_filename_component(db_name ${ARG_DATABASE} NAME)
   string(REGEX REPLACE "\\.database\\.py$" "" db_stem ${db_name})
-  set(outputs ${out_dir}/${db_stem}.h ${out_dir}/${db_stem}.cpp)
+  set(outputs ${out_dir}/${db_stem}.h ${out_dir}/${db_stem}.cpp ${out_dir}/${db_stem}_all_tables.h)
   foreach(schema ${ARG_SCHEMAS})
     get_filename_component(name ${schema} NAME)
     string(REGEX REPLACE "\\.tables\\.py$" "" stem ${name})

@@ -93,10 +93,11 @@ def generate(database_path, schema_paths, out_dir, include_prefix):
     for stem, tables in groups:
         write_if_changed(os.path.join(out_dir, f"{stem}_tables.h"), gen_header(stem, tables, db, include_prefix))
         write_if_changed(os.path.join(out_dir, f"{stem}_tables.cpp"), gen_source(stem, tables, db, include_prefix))
-    name, header, source = gen_database(db, database_stem(database_path), [s for s, _ in groups], present, missing,
-                                        include_prefix)
+    name, header, source, all_tables = gen_database(db, database_stem(database_path), [s for s, _ in groups], present,
+                                                    missing, include_prefix)
     write_if_changed(os.path.join(out_dir, f"{name}.h"), header)
     write_if_changed(os.path.join(out_dir, f"{name}.cpp"), source)
+    write_if_changed(os.path.join(out_dir, f"{name}_all_tables.h"), all_tables)
 
 
 def main(argv):

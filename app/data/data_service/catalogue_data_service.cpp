@@ -7,6 +7,8 @@
 #include "app/data/queries/product_queries.h"
 #include "app/data/sqlite/transaction.h"
 #include "app/models/business_rule_error.h"
+#include "app/data/tables/catalogue_tables.h"
+#include "app/data/tables/contacts_tables.h"
 
 #include <QBuffer>
 #include <QFile>

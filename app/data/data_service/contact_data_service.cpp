@@ -10,6 +10,9 @@
 #include "app/data/sqlite/transaction.h"
 #include "app/models/business_rule_error.h"
 #include "app/models/money_settings.h"
+#include "app/data/tables/contacts_tables.h"
+#include "app/data/tables/planning_tables.h"
+#include "app/data/tables/sales_tables.h"
 
 #include <QUuid>
 

@@ -7,6 +7,7 @@
 #include "app/data/tables/app_database_base.h"
 #include "app/models/contact.h"
 #include "app/models/invoice.h"
+#include "app/data/tables/planning_tables.h"
 
 #include <QString>
 

@@ -7,6 +7,8 @@
 #include "app/data/queries/stock_queries.h"
 #include "app/data/queries/warehouse_queries.h"
 #include "app/data/sqlite/transaction.h"
+#include "app/data/tables/catalogue_tables.h"
+#include "app/data/tables/sales_tables.h"
 
 #include <QHash>
 

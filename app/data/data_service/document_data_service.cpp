@@ -12,6 +12,7 @@
 #include "app/data/queries/warehouse_queries.h"
 #include "app/data/sqlite/transaction.h"
 #include "app/models/business_rule_error.h"
+#include "app/data/tables/sales_tables.h"
 
 #include <QHash>
 

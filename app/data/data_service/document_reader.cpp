@@ -5,6 +5,8 @@
 #include "app/data/data_service/model_conversions.h"
 #include "app/data/data_service/product_data_service.h"
 #include "app/data/queries/invoice_queries.h"
+#include "app/data/tables/contacts_tables.h"
+#include "app/data/tables/sales_tables.h"
 
 #include <stdexcept>
 

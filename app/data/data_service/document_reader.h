@@ -7,6 +7,8 @@
 #include "app/models/invoice.h"
 #include "app/models/payment.h"
 #include "app/models/product.h"
+#include "app/data/tables/contacts_tables.h"
+#include "app/data/tables/sales_tables.h"
 
 #include <optional>
 #include <vector>

@@ -1,4 +1,7 @@
 #include "app/data/data_service/model_conversions.h"
+#include "app/data/tables/catalogue_tables.h"
+#include "app/data/tables/contacts_tables.h"
+#include "app/data/tables/sales_tables.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -7,6 +7,9 @@
 #include "app/models/delivery_order.h"
 #include "app/models/invoice.h"
 #include "app/models/product.h"
+#include "app/data/tables/catalogue_tables.h"
+#include "app/data/tables/contacts_tables.h"
+#include "app/data/tables/sales_tables.h"
 
 #include <QDateTime>
 #include <QHash>

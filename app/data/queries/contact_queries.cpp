@@ -1,4 +1,5 @@
 #include "app/data/queries/contact_queries.h"
+#include "app/data/tables/contacts_tables.h"
 
 namespace orvo {
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/data/tables/app_database_base.h"
+#include "app/data/tables/contacts_tables.h"
 
 #include <QString>
 

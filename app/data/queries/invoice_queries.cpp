@@ -2,6 +2,8 @@
 
 #include "app/core/app_logger.h"
 #include "app/data/sqlite/transaction.h"
+#include "app/data/tables/contacts_tables.h"
+#include "app/data/tables/sales_tables.h"
 
 namespace orvo {
 

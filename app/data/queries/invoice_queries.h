@@ -3,6 +3,8 @@
 
 #include "app/data/sqlite/connection.h"
 #include "app/data/tables/app_database_base.h"
+#include "app/data/tables/contacts_tables.h"
+#include "app/data/tables/sales_tables.h"
 
 #include <functional>
 #include <utility>

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "app/data/tables/app_database_base.h"
+#include "app/data/tables/people_time_tables.h"
 
 #include <QString>
 

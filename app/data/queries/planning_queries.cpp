@@ -1,6 +1,8 @@
 #include "app/data/queries/planning_queries.h"
 
 #include "app/data/queries/push_marks.h"
+#include "app/data/tables/planning_tables.h"
+#include "app/data/tables/sales_tables.h"
 
 #include <utility>
 

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "app/data/tables/app_database_base.h"
+#include "app/data/tables/planning_tables.h"
+#include "app/data/tables/sales_tables.h"
 
 #include <QString>
 

@@ -3,6 +3,7 @@
 #include "app/data/queries/local_day.h"
 #include "app/data/sqlite/transaction.h"
 #include "app/models/business_rule_error.h"
+#include "app/data/tables/sales_tables.h"
 
 #include <QUuid>
 

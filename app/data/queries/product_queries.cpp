@@ -1,4 +1,5 @@
 #include "app/data/queries/product_queries.h"
+#include "app/data/tables/catalogue_tables.h"
 
 namespace orvo {
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/data/tables/app_database_base.h"
+#include "app/data/tables/catalogue_tables.h"
 
 #include <QByteArray>
 #include <QString>

@@ -2,6 +2,8 @@
 #pragma once
 
 #include "app/data/tables/app_database_base.h"
+#include "app/data/tables/attendance_tables.h"
+#include "app/data/tables/school_tables.h"
 
 #include <QString>
 

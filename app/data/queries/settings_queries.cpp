@@ -1,6 +1,7 @@
 #include "app/data/queries/settings_queries.h"
 
 #include "app/models/app_settings.h"
+#include "app/data/tables/settings_tables.h"
 
 namespace orvo {
 

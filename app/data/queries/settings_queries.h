@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/data/tables/app_database_base.h"
+#include "app/data/tables/settings_tables.h"
 
 #include <QString>
 

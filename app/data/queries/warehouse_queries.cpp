@@ -4,6 +4,7 @@
 #include "app/core/sync_triggers.h"
 #include "app/data/queries/settings_queries.h"
 #include "app/data/sqlite/transaction.h"
+#include "app/data/tables/stock_tables.h"
 
 #include <QUuid>
 

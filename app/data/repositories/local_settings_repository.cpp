@@ -6,6 +6,7 @@
 #include "app/data/data_service/model_conversions.h"
 #include "app/data/data_service/settings_data_service.h"
 #include "app/data/queries/settings_queries.h"
+#include "app/data/tables/settings_tables.h"
 
 namespace orvo {
 

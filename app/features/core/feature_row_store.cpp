@@ -3,6 +3,7 @@
 #include "app/core/app_logger.h"
 #include "app/data/sqlite/date_time.h"
 #include "app/data/sqlite/transaction.h"
+#include "app/data/tables/settings_tables.h"
 
 namespace orvo {
 

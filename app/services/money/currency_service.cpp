@@ -3,6 +3,7 @@
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/data/queries/settings_queries.h"
+#include "app/data/tables/settings_tables.h"
 
 #include <cmath>
 

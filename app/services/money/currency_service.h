@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/models/money_settings.h"
+#include "app/data/tables/settings_tables.h"
 
 #include <QString>
 

@@ -4,6 +4,7 @@
 #include "app/data/app_database.h"
 #include "app/data/queries/settings_queries.h"
 #include "app/models/money_settings.h"
+#include "app/data/tables/settings_tables.h"
 
 namespace orvo {
 

@@ -2,6 +2,7 @@
 // include tax, with the two tax formulas. Static members over the signed-in
 // user's MoneySettings; reads are synchronous and safe on any thread.
 #pragma once
+#include "app/data/tables/settings_tables.h"
 
 namespace orvo {
 

@@ -3,6 +3,7 @@
 #include "tests/data/data_service/data_service_fixture.h"
 
 #include "app/models/business_rule_error.h"
+#include "app/data/tables/contacts_tables.h"
 
 using namespace orvo;
 using orvo::test::DataServiceFixture;

@@ -10,6 +10,8 @@
 #include "app/data/data_service.h"
 #include "app/models/money_settings.h"
 #include "app/services/money/money_settings_loader.h"
+#include "app/data/tables/catalogue_tables.h"
+#include "app/data/tables/contacts_tables.h"
 
 #include <QStringList>
 #include <QTemporaryDir>

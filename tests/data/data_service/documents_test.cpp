@@ -7,6 +7,9 @@
 #include "app/data/queries/warehouse_queries.h"
 #include "app/data/sqlite/sql_error.h"
 #include "app/models/business_rule_error.h"
+#include "app/data/tables/catalogue_tables.h"
+#include "app/data/tables/contacts_tables.h"
+#include "app/data/tables/sales_tables.h"
 
 #include <functional>
 

@@ -3,6 +3,8 @@
 #include "tests/data/data_service/data_service_fixture.h"
 
 #include "app/data/queries/leave_balance_queries.h"
+#include "app/data/tables/people_core_tables.h"
+#include "app/data/tables/people_time_tables.h"
 
 #include <set>
 

@@ -5,6 +5,10 @@
 
 #include "app/data/queries/planning_queries.h"
 #include "app/data/queries/school_queries.h"
+#include "app/data/tables/attendance_tables.h"
+#include "app/data/tables/planning_tables.h"
+#include "app/data/tables/sales_tables.h"
+#include "app/data/tables/school_tables.h"
 
 #include <functional>
 

@@ -3,6 +3,8 @@
 
 #include "app/data/queries/pos_session_queries.h"
 #include "app/models/business_rule_error.h"
+#include "app/data/tables/contacts_tables.h"
+#include "app/data/tables/sales_tables.h"
 
 #include <QDate>
 

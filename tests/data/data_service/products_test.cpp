@@ -5,6 +5,7 @@
 
 #include "app/data/sqlite/sql_error.h"
 #include "app/models/business_rule_error.h"
+#include "app/data/tables/catalogue_tables.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -7,6 +7,7 @@
 #include "app/data/repositories/local_settings_repository.h"
 #include "app/domain/load_settings.h"
 #include "app/domain/save_settings.h"
+#include "app/data/tables/settings_tables.h"
 
 using namespace orvo;
 using orvo::test::DataServiceFixture;

@@ -4,6 +4,7 @@
 
 #include "app/data/queries/settings_queries.h"
 #include "app/data/queries/warehouse_queries.h"
+#include "app/data/tables/stock_tables.h"
 
 using namespace orvo;
 using orvo::test::DataServiceFixture;

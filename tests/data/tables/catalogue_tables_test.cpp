@@ -4,6 +4,7 @@
 #include "tests/data/tables/local_business_file.h"
 
 #include "app/data/sqlite/sql_error.h"
+#include "app/data/tables/catalogue_tables.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 
 #include "app/data/sqlite/result_row.h"
 #include "app/data/sqlite/sql_error.h"
+#include "app/data/tables/contacts_tables.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,10 @@
 #include "tests/data/tables/local_business_file.h"
 
 #include "app/data/sqlite/transaction.h"
+#include "app/data/tables/catalogue_tables.h"
+#include "app/data/tables/contacts_tables.h"
+#include "app/data/tables/planning_tables.h"
+#include "app/data/tables/school_tables.h"
 
 #include <QDateTime>
 

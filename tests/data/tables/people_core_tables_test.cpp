@@ -5,6 +5,8 @@
 #include "app/data/sqlite/sql_error.h"
 #include "app/data/sqlite/transaction.h"
 #include "app/data/tables/app_database_base.h"
+#include "app/data/tables/people_core_tables.h"
+#include "app/data/tables/people_time_tables.h"
 
 #include <QDateTime>
 #include <QJsonArray>

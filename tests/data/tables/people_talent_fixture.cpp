@@ -2,6 +2,8 @@
 
 #include "app/data/sqlite/sql_error.h"
 #include "app/data/sqlite/transaction.h"
+#include "app/data/tables/people_core_tables.h"
+#include "app/data/tables/people_recruiting_tables.h"
 
 #include <string>
 

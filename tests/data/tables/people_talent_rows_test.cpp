@@ -5,6 +5,9 @@
 
 #include "app/data/sqlite/result_row.h"
 #include "app/data/sqlite/sql_error.h"
+#include "app/data/tables/people_performance_tables.h"
+#include "app/data/tables/people_recruiting_tables.h"
+#include "app/data/tables/people_talent_tables.h"
 
 #include <QDateTime>
 #include <QJsonArray>

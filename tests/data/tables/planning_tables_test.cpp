@@ -4,6 +4,8 @@
 #include "tests/data/tables/local_business_file.h"
 
 #include "app/data/sqlite/sql_error.h"
+#include "app/data/tables/contacts_tables.h"
+#include "app/data/tables/planning_tables.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,8 @@
 // fields, defaults, the floors -> sections -> tables -> table orders cascade,
 // and the row forms of text-keyed tables.
 #include "tests/data/tables/table_case_fixture.h"
+#include "app/data/tables/restaurant_tables.h"
+#include "app/data/tables/sales_tables.h"
 
 #include <QDateTime>
 

@@ -2,6 +2,8 @@
 // minimal insert stores, the one-delivery-per-document key, what deleting a
 // document takes with it or is refused by, and the row forms the code relies on.
 #include "tests/data/tables/table_case_fixture.h"
+#include "app/data/tables/restaurant_tables.h"
+#include "app/data/tables/sales_tables.h"
 
 #include <QDateTime>
 #include <QUuid>

@@ -1,4 +1,7 @@
 #include "tests/data/tables/school_parents.h"
+#include "app/data/tables/attendance_tables.h"
+#include "app/data/tables/catalogue_tables.h"
+#include "app/data/tables/school_tables.h"
 
 namespace orvo::test {
 

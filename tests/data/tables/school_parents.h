@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tests/data/tables/local_business_file.h"
+#include "app/data/tables/school_tables.h"
 
 #include <optional>
 

@@ -3,6 +3,8 @@
 #include "tests/data/tables/school_parents.h"
 
 #include "app/data/sqlite/sql_error.h"
+#include "app/data/tables/attendance_tables.h"
+#include "app/data/tables/school_tables.h"
 
 #include <gtest/gtest.h>
 

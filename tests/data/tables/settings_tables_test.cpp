@@ -3,6 +3,8 @@
 #include "tests/data/tables/local_business_file.h"
 
 #include "app/data/sqlite/sql_error.h"
+#include "app/data/tables/settings_tables.h"
+#include "app/data/tables/stock_tables.h"
 
 #include <gtest/gtest.h>
 

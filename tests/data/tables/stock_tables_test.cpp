@@ -2,6 +2,7 @@
 // defaults, the (warehouse, product) key that stock upserts rely on, and which
 // deletes cascade and which are refused.
 #include "tests/data/tables/table_case_fixture.h"
+#include "app/data/tables/stock_tables.h"
 
 #include <QDateTime>
 

@@ -4,6 +4,7 @@
 #include "tests/features/core/feature_test_fixture.h"
 
 #include "app/features/nursery/nursery_feature.h"
+#include "app/data/tables/settings_tables.h"
 
 using namespace orvo;
 using orvo::test::await;

@@ -5,6 +5,7 @@
 
 #include "app/data/app_database.h"
 #include "app/data/sqlite/date_time.h"
+#include "app/data/tables/settings_tables.h"
 
 #include <QDateTime>
 #include <QTemporaryDir>

@@ -5,6 +5,7 @@
 
 #include "app/features/core/feature_switch_rules.h"
 #include "app/services/sync/auto_sync_service.h"
+#include "app/data/tables/settings_tables.h"
 
 #include <QDateTime>
 

@@ -3,6 +3,7 @@
 #include "app/features/warehouse/warehouse_feature.h"
 #include "app/features/zibbo/zibbo_feature.h"
 #include "app/services/sync/auto_sync_service.h"
+#include "app/data/tables/settings_tables.h"
 
 namespace orvo::test {
 

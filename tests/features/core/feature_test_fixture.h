@@ -6,6 +6,7 @@
 #include "app/data/app_database.h"
 #include "app/features/core/feature_manager.h"
 #include "tests/services/remote/remote_test_env.h"
+#include "app/data/tables/settings_tables.h"
 
 #include <QCoreApplication>
 #include <QFuture>

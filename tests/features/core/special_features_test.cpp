@@ -5,6 +5,7 @@
 
 #include "app/features/warehouse/warehouse_feature.h"
 #include "app/features/zibbo/zibbo_feature.h"
+#include "app/data/tables/stock_tables.h"
 
 #include <QPromise>
 #include <QtConcurrent>

@@ -8,6 +8,7 @@
 #include "app/features/warehouse/services/warehouse_service.h"
 #include "app/features/warehouse/services/warehouse_stock_service.h"
 #include "app/models/business_rule_error.h"
+#include "app/data/tables/stock_tables.h"
 
 using namespace orvo;
 using orvo::test::DataServiceFixture;

@@ -8,6 +8,8 @@
 #include "app/services/startup/injection_container.h"
 #include "app/services/sync/auto_sync_service.h"
 #include "tests/support/temp_env.h"
+#include "app/data/tables/contacts_tables.h"
+#include "app/data/tables/sales_tables.h"
 
 #include <QFile>
 #include <QTemporaryDir>

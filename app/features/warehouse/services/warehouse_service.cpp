@@ -5,6 +5,7 @@
 #include "app/data/queries/warehouse_queries.h"
 #include "app/data/sqlite/transaction.h"
 #include "app/models/business_rule_error.h"
+#include "app/data/tables/stock_tables.h"
 
 #include <QVariant>
 

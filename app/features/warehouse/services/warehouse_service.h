@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/data/tables/app_database_base.h"
+#include "app/data/tables/stock_tables.h"
 
 #include <QString>
 

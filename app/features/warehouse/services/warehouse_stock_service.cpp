@@ -9,6 +9,9 @@
 #include "app/data/queries/warehouse_queries.h"
 #include "app/data/sqlite/transaction.h"
 #include "app/models/business_rule_error.h"
+#include "app/data/tables/catalogue_tables.h"
+#include "app/data/tables/sales_tables.h"
+#include "app/data/tables/stock_tables.h"
 
 namespace orvo {
 
