@@ -76,8 +76,14 @@ QProcessEnvironment OrvoInstallation::environment() const
 }
 
 OrvoRun::OrvoRun(const OrvoInstallation& installation, const QStringList& arguments)
+    : OrvoRun(installation, arguments, installation.environment())
 {
-    process_.setProcessEnvironment(installation.environment());
+}
+
+OrvoRun::OrvoRun(const OrvoInstallation& installation, const QStringList& arguments,
+                 const QProcessEnvironment& environment)
+{
+    process_.setProcessEnvironment(environment);
     process_.setProcessChannelMode(QProcess::SeparateChannels);
     process_.start(installation.program(), arguments);
     process_.waitForStarted(30000);
@@ -128,6 +134,26 @@ bool OrvoRun::waitForLine(const QString& line, const QString& after, int guardMs
         if (deadline.hasExpired() || process_.state() == QProcess::NotRunning) return false;
         process_.waitForReadyRead(200);
     }
+}
+
+bool OrvoRun::waitForLineCount(const QString& line, qsizetype count, int guardMs)
+{
+    QDeadlineTimer deadline(guardMs);
+    while (true) {
+        const QStringList all = lines();
+        if (std::count_if(all.begin(), all.end(), [&](const QString& l) { return l.startsWith(line); }) >= count)
+            return true;
+        if (deadline.hasExpired() || process_.state() == QProcess::NotRunning) return false;
+        process_.waitForReadyRead(200);
+    }
+}
+
+void OrvoRun::pump(int ms)
+{
+    if (process_.state() == QProcess::NotRunning) return;
+    process_.waitForReadyRead(ms);
+    out_ += process_.readAllStandardOutput();
+    out_ += process_.readAllStandardError();
 }
 
 int OrvoRun::waitForExit(int guardMs)

@@ -36,11 +36,19 @@ private:
 class OrvoRun {
 public:
     OrvoRun(const OrvoInstallation& installation, const QStringList& arguments = {});
+    // With an environment of the caller's (a real display instead of offscreen).
+    OrvoRun(const OrvoInstallation& installation, const QStringList& arguments, const QProcessEnvironment& environment);
     ~OrvoRun();
 
     // Waits until `line` appears on the console (after the line `after`, when
     // given); false when it did not within the guard time.
     bool waitForLine(const QString& line, const QString& after = {}, int guardMs = 60000);
+    // Waits until `count` lines start with `line`; false when they did not
+    // within the guard time.
+    bool waitForLineCount(const QString& line, qsizetype count, int guardMs = 60000);
+    // Reads what the process wrote, waiting up to `ms` for more: keeps its
+    // console pipe drained while a test polls something else.
+    void pump(int ms);
     // Waits for the process to end; its exit code, or -1.
     int waitForExit(int guardMs = 60000);
     void kill();

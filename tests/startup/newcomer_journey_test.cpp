@@ -1,0 +1,170 @@
+// A newcomer's first day, the way a person meets it: a fresh installation
+// and data folder, one account on the test cluster, the real `orvo` on a
+// real (virtual) X display, the name and password typed on the keyboard.
+#include "app/services/remote/password_hasher.h"
+#include "tests/services/remote/remote_test_env.h"
+#include "tests/startup/orvo_process.h"
+#include "tests/startup/x_display.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QTemporaryDir>
+
+#include <optional>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using orvo::test::OrvoInstallation;
+using orvo::test::OrvoRun;
+using orvo::test::XDisplay;
+
+const QString kProgress = QStringLiteral("Showing start-up progress");
+const QString kLoginShown = QStringLiteral("Login page shown");
+const QString kHomeShown = QStringLiteral("Showing main window");
+
+// Keys as a person types them into the focused window, a little apart.
+bool typeText(const XDisplay& x, const QString& text)
+{
+    return x.xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text}).has_value();
+}
+
+bool press(const XDisplay& x, const QString& key)
+{
+    return x.xdotool({QStringLiteral("key"), key}).has_value();
+}
+
+// Looks at the screen until `done` holds or the guard time ends; between
+// looks it reads what the program writes, so its console never fills up.
+template <class Check>
+bool waitFor(OrvoRun& run, Check done, int guardMs = 60000)
+{
+    QDeadlineTimer deadline(guardMs);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        run.pump(100);
+    }
+    return true;
+}
+
+// What the screen shows down the left edge of the window: where the avatar
+// is, and how many separate icons lie below it.
+struct SideColumn {
+    QPoint avatar;  // window coordinates of the avatar's middle
+    int icons = 0;
+};
+constexpr int kFewestPages = 5;
+
+std::optional<SideColumn> sideColumn(const XDisplay& x, const QRect& frame)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("screen.png"));
+    if (!x.grab(path)) return std::nullopt;
+    const QImage screen(path);
+    if (screen.isNull()) return std::nullopt;
+    const QImage window = screen.copy(frame);
+    const QRgb background = window.pixel(window.width() / 2, window.height() - 4);
+    const int column = 28;
+    // Runs of rows whose middle pixels differ clearly from the background.
+    QList<QPair<int, int>> runs;
+    for (int y = 0; y < window.height(); ++y) {
+        bool ink = false;
+        for (int dx = -6; dx <= 6 && !ink; ++dx) {
+            const QRgb p = window.pixel(column + dx, y);
+            ink = std::abs(qGray(p) - qGray(background)) > 60;
+        }
+        if (!ink) continue;
+        if (!runs.isEmpty() && runs.last().second >= y - 2) runs.last().second = y;
+        else runs.append({y, y});
+    }
+    if (runs.isEmpty()) return std::nullopt;
+    SideColumn side;
+    side.avatar = QPoint(column, (runs.first().first + runs.first().second) / 2);
+    side.icons = int(runs.size()) - 1;
+    return side;
+}
+
+// Saves the screen under ORVO_SCREENSHOTS, when set, for a person to look at.
+void keepScreen(const XDisplay& x, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("ORVO_SCREENSHOTS");
+    if (folder.isEmpty()) return;
+    QDir().mkpath(folder);
+    x.grab(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
+TEST(NewcomerJourney, SignsInByKeyboardReachesTheHomeFrameAndSignsOut)
+{
+    orvo::test::RemoteTestEnv cluster;
+    ASSERT_TRUE(cluster.ready());
+    cluster.addUser(QStringLiteral("real_newcomer"), orvo::PasswordHasher::hash(QStringLiteral("first-day-1")),
+                    cluster.newDatabaseName(QStringLiteral("acct")));
+
+    XDisplay x;
+    ASSERT_FALSE(x.name().isEmpty()) << x.error().toStdString();
+    OrvoInstallation installation;
+    installation.writeDataFile(QStringLiteral(".env"), cluster.envText().toUtf8());
+    OrvoRun run(installation, {}, x.environmentFor(installation.environment()));
+
+    // The login page painted after the stored sign-in was looked for (the one
+    // painted before it is replaced, and what is typed there is lost).
+    const bool loginShown = run.waitForLine(kLoginShown, kProgress);
+    if (!loginShown) keepScreen(x, QStringLiteral("journey_no_login"));
+    ASSERT_TRUE(loginShown) << run.output().toStdString();
+    const auto window = x.findWindow(QStringLiteral("orvo"));
+    ASSERT_TRUE(window.has_value()) << "no window titled orvo on " << x.name().toStdString();
+    // No window manager runs: the keyboard focus is given to the window directly.
+    ASSERT_TRUE(x.xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), *window}));
+    keepScreen(x, QStringLiteral("journey_login"));
+
+    // The name field has the focus; Enter moves on to the password.
+    ASSERT_TRUE(typeText(x, QStringLiteral("newcomer")));
+    ASSERT_TRUE(press(x, QStringLiteral("Return")));
+    ASSERT_TRUE(typeText(x, QStringLiteral("first-day-1")));
+    ASSERT_TRUE(press(x, QStringLiteral("Return")));
+
+    ASSERT_TRUE(run.waitForLine(kHomeShown, kLoginShown, 120000)) << run.output().toStdString();
+    const auto frame = x.windowGeometry(*window);
+    ASSERT_TRUE(frame.has_value());
+    // The frame painted with the account's pages: a column of page icons down
+    // the side navigation, under the user's avatar.
+    std::optional<SideColumn> side;
+    ASSERT_TRUE(waitFor(run, [&] {
+        side = sideColumn(x, *frame);
+        return side && side->icons >= kFewestPages;
+    })) << "icons seen: " << (side ? side->icons : -1);
+    keepScreen(x, QStringLiteral("journey_home"));
+
+    // Sign out: the avatar opens the profile menu, its last entry is Logout,
+    // and the question that follows is answered with Enter.
+    const QPoint avatar = frame->topLeft() + side->avatar;
+    ASSERT_TRUE(x.xdotool({QStringLiteral("mousemove"), QString::number(avatar.x()), QString::number(avatar.y()),
+                           QStringLiteral("click"), QStringLiteral("1")}));
+    ASSERT_TRUE(waitFor(run, [&] { return x.visibleWindows(QStringLiteral("orvo")) > 1; })) << "no profile menu";
+    keepScreen(x, QStringLiteral("journey_profile_menu"));
+    ASSERT_TRUE(press(x, QStringLiteral("Up")));
+    ASSERT_TRUE(press(x, QStringLiteral("Return")));
+    ASSERT_TRUE(x.findWindow(QStringLiteral("Logout")).has_value()) << "no question before signing out";
+    ASSERT_TRUE(press(x, QStringLiteral("Return")));
+
+    ASSERT_TRUE(run.waitForLine(kLoginShown, kHomeShown, 60000)) << run.output().toStdString();
+    keepScreen(x, QStringLiteral("journey_signed_out"));
+
+    // The login page found again takes the keyboard the same way. The closed
+    // question took the X focus with it; a window manager would hand it back.
+    ASSERT_TRUE(x.xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), *window}));
+    ASSERT_TRUE(typeText(x, QStringLiteral("newcomer")));
+    ASSERT_TRUE(press(x, QStringLiteral("Return")));
+    ASSERT_TRUE(typeText(x, QStringLiteral("first-day-1")));
+    ASSERT_TRUE(press(x, QStringLiteral("Return")));
+    EXPECT_TRUE(run.waitForLineCount(kHomeShown, 2, 120000)) << run.output().toStdString();
+
+    const QString everything = run.output() + installation.logFiles();
+    EXPECT_FALSE(everything.contains(QStringLiteral("first-day-1"))) << "the typed password reached a log";
+}
+
+}  // namespace
