@@ -9,6 +9,8 @@
 #include "app/data/data_service.h"
 #include "app/data/queries/stock_queries.h"
 #include "app/data/queries/warehouse_queries.h"
+#include "app/data/tables/app_database_base.h"
+#include "app/data/tables/catalogue_tables.h"
 #include "app/features/pos/services/cart_tabs.h"
 #include "app/features/pos/services/draft_cart_service.h"
 #include "app/features/pos/services/order_completion_service.h"
