@@ -182,6 +182,11 @@ OrderCompletionService::Written OrderCompletionService::write(const CartSession&
         const std::optional<QString> vendor = tab.customer ? tab.customer->id : std::nullopt;
         written.stock = OrderStockUpdateService(db_).updateInventoryFromOrder(tab.cart, tab.orderType, vendor);
     }
+    // The draft goes with the sale, so a power cut before the draft store's own removal
+    // cannot bring a sold order back. Before the restore a label may still name another
+    // stored tab, so then only the store removes it.
+    if (tabs_.isRestored())
+        db_.connection().execute("DELETE FROM draft_cart_sessions WHERE id = ?", {tab.id});
     tx.commit();
     return written;
 }

@@ -122,6 +122,8 @@ TEST_F(OrderCompletionTest, APosSaleIsStoredPaidMovesStockBindsItsTableAndResets
     const CompletionResult result = complete(tab, till);
     ASSERT_EQ(result.status, Status::completed) << result.message.toStdString();
     EXPECT_EQ(result.message, QStringLiteral("POS Order #007 completed successfully"));
+    // Gone with the sale's own commit, not only once the draft store gets to it.
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM draft_cart_sessions WHERE id = ?", {tab->id}), 0);
     const auto row = *db->invoices().findByKey(*result.invoiceId);
     EXPECT_EQ(row.paymentStatus, QStringLiteral("paid"));
     EXPECT_EQ(row.amountPaid, row.total) << "paid exactly what the document totals";
