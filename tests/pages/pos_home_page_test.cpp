@@ -382,6 +382,42 @@ TEST_F(PosHomePageTest, InSplitModeAChosenPageGoesToTheChosenPaneOrBlinksItsPane
     EXPECT_TRUE(settings->dirty);
 }
 
+TEST_F(PosHomePageTest, GridMenuBackdropAndDrawerForms)
+{
+    open(SidebarStyle::grid, {1280, 720});
+    home->gridMenuButton()->click();
+    auto* panel = home->gridMenuButton()->openPanel();
+    ASSERT_TRUE(panel);
+    // In group order: the reports belong to Business, before Human Resources.
+    EXPECT_EQ(panel->listedKeys(), (QStringList{"pos", "inventory", "calendar", "contacts", "messages", "students",
+                                                "attendance", "sales", "purchase", "scheduled", "recurring",
+                                                "expenses", "reports", "hr", "apps", "settings"}));
+    EXPECT_FALSE(panel->listedKeys().contains(QStringLiteral("tables")));
+    EXPECT_TRUE(panel->item(QStringLiteral("pos"))->findChild<QLabel*>(QStringLiteral("gridItemCheck")));
+    EXPECT_FALSE(panel->item(QStringLiteral("sales"))->findChild<QLabel*>(QStringLiteral("gridItemCheck")));
+    // Below the header bar, and a click beside the panel closes it without a choice.
+    EXPECT_EQ(panel->panel()->y(), home->contentArea()->headerBar()->height());
+    QPointer<orvo::HomeGridMenuPanel> layer = panel;
+    QTest::mouseClick(layer, Qt::LeftButton, {}, QPoint(layer->width() - 20, layer->height() - 20));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return layer.isNull(); }, 30000));
+    EXPECT_EQ(state()->currentPage(), QStringLiteral("pos"));
+    delete window;
+
+    open(SidebarStyle::drawer, {1280, 720});
+    auto* drawer = qobject_cast<orvo::HomeDrawerNavigation*>(home->sidebar());
+    EXPECT_EQ(drawer->width(), orvo::HomeDrawerNavigation::kCollapsedWidth);
+    EXPECT_TRUE(drawer->captions().isEmpty());
+    drawer->toggleButton()->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return drawer->width() == orvo::HomeDrawerNavigation::kExpandedWidth; }, 30000));
+    EXPECT_EQ(drawer->captions(), (QStringList{"Core", "Communication", "LMS", "Orders", "Business",
+                                               "Human Resources", "System"}));
+    for (const auto& [width, wide] : {std::pair{100, false}, std::pair{101, true}}) {
+        drawer->setFixedWidth(width);
+        EXPECT_TRUE(QTest::qWaitFor([&, w = width] { return drawer->width() == w; }, 30000));
+        EXPECT_EQ(drawer->isWideForm(), wide) << width;
+    }
+}
+
 TEST_F(PosHomePageTest, ClosingTheWindowSavesDraftsBeforeTheFileCloses)
 {
     QStringList steps;
