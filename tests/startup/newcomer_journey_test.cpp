@@ -4,14 +4,12 @@
 #include "app/services/remote/password_hasher.h"
 #include "tests/services/remote/remote_test_env.h"
 #include "tests/startup/orvo_process.h"
+#include "tests/startup/home_screen.h"
 #include "tests/startup/x_display.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QImage>
-#include <QPoint>
 #include <QRect>
-#include <QTemporaryDir>
 
 #include <optional>
 
@@ -21,6 +19,7 @@ namespace {
 
 using orvo::test::OrvoInstallation;
 using orvo::test::OrvoRun;
+using orvo::test::SideColumn;
 using orvo::test::XDisplay;
 
 const QString kProgress = QStringLiteral("Showing start-up progress");
@@ -49,43 +48,6 @@ bool waitFor(OrvoRun& run, Check done, int guardMs = 60000)
         run.pump(100);
     }
     return true;
-}
-
-// What the screen shows down the left edge of the window: where the avatar
-// is, and how many separate icons lie below it.
-struct SideColumn {
-    QPoint avatar;  // window coordinates of the avatar's middle
-    int icons = 0;
-};
-constexpr int kFewestPages = 5;
-
-std::optional<SideColumn> sideColumn(const XDisplay& x, const QRect& frame)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("screen.png"));
-    if (!x.grab(path)) return std::nullopt;
-    const QImage screen(path);
-    if (screen.isNull()) return std::nullopt;
-    const QImage window = screen.copy(frame);
-    const QRgb background = window.pixel(window.width() / 2, window.height() - 4);
-    const int column = 28;
-    // Runs of rows whose middle pixels differ clearly from the background.
-    QList<QPair<int, int>> runs;
-    for (int y = 0; y < window.height(); ++y) {
-        bool ink = false;
-        for (int dx = -6; dx <= 6 && !ink; ++dx) {
-            const QRgb p = window.pixel(column + dx, y);
-            ink = std::abs(qGray(p) - qGray(background)) > 60;
-        }
-        if (!ink) continue;
-        if (!runs.isEmpty() && runs.last().second >= y - 2) runs.last().second = y;
-        else runs.append({y, y});
-    }
-    if (runs.isEmpty()) return std::nullopt;
-    SideColumn side;
-    side.avatar = QPoint(column, (runs.first().first + runs.first().second) / 2);
-    side.icons = int(runs.size()) - 1;
-    return side;
 }
 
 // Saves the screen under ORVO_SCREENSHOTS, when set, for a person to look at.
@@ -134,22 +96,16 @@ TEST(NewcomerJourney, SignsInByKeyboardReachesTheHomeFrameAndSignsOut)
     // the side navigation, under the user's avatar.
     std::optional<SideColumn> side;
     ASSERT_TRUE(waitFor(run, [&] {
-        side = sideColumn(x, *frame);
-        return side && side->icons >= kFewestPages;
+        side = orvo::test::sideColumn(x, *frame);
+        return side && side->icons >= orvo::test::kFewestPages;
     })) << "icons seen: " << (side ? side->icons : -1);
     keepScreen(x, QStringLiteral("journey_home"));
 
     // Sign out: the avatar opens the profile menu, its last entry is Logout,
     // and the question that follows is answered with Enter.
-    const QPoint avatar = frame->topLeft() + side->avatar;
-    ASSERT_TRUE(x.xdotool({QStringLiteral("mousemove"), QString::number(avatar.x()), QString::number(avatar.y()),
-                           QStringLiteral("click"), QStringLiteral("1")}));
-    ASSERT_TRUE(waitFor(run, [&] { return x.visibleWindows(QStringLiteral("orvo")) > 1; })) << "no profile menu";
-    keepScreen(x, QStringLiteral("journey_profile_menu"));
-    ASSERT_TRUE(press(x, QStringLiteral("Up")));
-    ASSERT_TRUE(press(x, QStringLiteral("Return")));
-    ASSERT_TRUE(x.findWindow(QStringLiteral("Logout")).has_value()) << "no question before signing out";
-    ASSERT_TRUE(press(x, QStringLiteral("Return")));
+    const QString notSignedOut = orvo::test::signOutThroughProfileMenu(
+        x, *frame, *side, [&] { run.pump(100); }, [&] { keepScreen(x, QStringLiteral("journey_profile_menu")); });
+    ASSERT_TRUE(notSignedOut.isEmpty()) << notSignedOut.toStdString();
 
     ASSERT_TRUE(run.waitForLine(kLoginShown, kHomeShown, 60000)) << run.output().toStdString();
     keepScreen(x, QStringLiteral("journey_signed_out"));

@@ -53,6 +53,7 @@ public:
     int waitForExit(int guardMs = 60000);
     void kill();
 
+    [[nodiscard]] qint64 processId() const { return process_.processId(); }
     [[nodiscard]] QString output();
     [[nodiscard]] QStringList lines();
 
