@@ -73,14 +73,31 @@ EOF
   chmod 600 "$state/env"
 }
 
-launch() {
+try_launch() {
   local data port extra=$1
   data=$(env_value ORVO_TEST_PG_DATA)
   port=$(env_value ORVO_TEST_PG_PORT)
   as_pg "$pgbin/pg_ctl" -D "$data/db" -l "$data/server.log" -w -t 60 -o "\
 -c listen_addresses=localhost -c port=$port -c unix_socket_directories=$data/run \
--c ssl=on -c ssl_cert_file=$data/tls/server.crt -c ssl_key_file=$data/tls/server.key $extra" start >/dev/null \
-    || { cat "$data/server.log" >&2; exit 1; }
+-c ssl=on -c ssl_cert_file=$data/tls/server.crt -c ssl_key_file=$data/tls/server.key $extra" start >/dev/null
+}
+
+launch() {
+  try_launch "$1" || { cat "$(env_value ORVO_TEST_PG_DATA)/server.log" >&2; exit 1; }
+}
+
+# The port was free when it was picked, but the server binds it only after initdb:
+# another process may have taken it in between, so a bind failure moves to a new port.
+launch_on_free_port() {
+  local extra=$1 attempt data
+  data=$(env_value ORVO_TEST_PG_DATA)
+  for attempt in 1 2 3 4 5; do
+    try_launch "$extra" && return 0
+    grep -q "could not bind" "$data/server.log" || break
+    sed -i "s/^ORVO_TEST_PG_PORT=.*/ORVO_TEST_PG_PORT=$(free_port)/" "$state/env"
+  done
+  cat "$data/server.log" >&2
+  exit 1
 }
 
 start() {
@@ -89,7 +106,7 @@ start() {
   data=$(mktemp -d /tmp/orvo-pg.XXXXXX)
   chmod 755 "$data"
   create "$data" "$(free_port)"
-  launch "-c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=300"
+  launch_on_free_port "-c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=300"
 }
 
 dev() {
