@@ -2,6 +2,7 @@
 // moves, committed durably, against one bare SQLite transaction writing the
 // same rows; and the till's load of 10,000 products.
 #include "app/data/app_database.h"
+#include "bench/bare_sqlite.h"
 #include "app/data/data_service.h"
 #include "app/data/queries/warehouse_queries.h"
 #include "app/data/sqlite/transaction.h"
@@ -66,25 +67,9 @@ void BM_DataServiceSaleOf10Lines(benchmark::State& state)
     }
 }
 
-void exec(sqlite3* db, const char* sql)
-{
-    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
-}
-
-sqlite3_stmt* prepare(sqlite3* db, const char* sql)
-{
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
-        throw std::runtime_error(sqlite3_errmsg(db));
-    }
-    return st;
-}
-
-void step(sqlite3_stmt* st)
-{
-    if (sqlite3_step(st) != SQLITE_DONE) throw std::runtime_error("step failed");
-    sqlite3_reset(st);
-}
+using bench::exec;
+using bench::prepare;
+using bench::step;
 
 // The same rows written by hand: one document, 10 lines, 10 stock moves, one
 // durable commit, with statements prepared once.

@@ -6,6 +6,7 @@
 #include "app/core/sync_triggers.h"
 #include "app/core/user_session.h"
 #include "app/data/app_database.h"
+#include "bench/bare_sqlite.h"
 #include "app/data/data_service.h"
 #include "app/data/queries/stock_queries.h"
 #include "app/data/queries/warehouse_queries.h"
@@ -111,25 +112,9 @@ void BM_CompleteOrderOf30Lines(benchmark::State& state)
     await(drafts.whenIdle());
 }
 
-void exec(sqlite3* db, const char* sql)
-{
-    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
-}
-
-sqlite3_stmt* prepare(sqlite3* db, const char* sql)
-{
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
-        throw std::runtime_error(sqlite3_errmsg(db));
-    }
-    return st;
-}
-
-void step(sqlite3_stmt* st)
-{
-    if (sqlite3_step(st) != SQLITE_DONE) throw std::runtime_error("step failed");
-    sqlite3_reset(st);
-}
+using bench::exec;
+using bench::prepare;
+using bench::step;
 
 // The same rows by hand: the document, 30 lines, 30 stock moves and 30
 // product figures, one durable commit.
