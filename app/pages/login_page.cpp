@@ -163,6 +163,9 @@ QWidget* LoginPage::buildLoginCard()
     usernameLabel_ = new QLabel(card);
     usernameLabel_->setProperty("role", QStringLiteral("inputLabel"));
     username_ = buildField(MaterialIcons::person);
+    // "Shown" once the name field is painted: the page's own paintEvent is
+    // skipped whenever its opaque children cover everything that changed.
+    username_->installEventFilter(this);
     username_->setObjectName(QStringLiteral("usernameField"));
     column->addWidget(usernameLabel_);
     column->addWidget(username_);
@@ -318,9 +321,16 @@ void LoginPage::paintEvent(QPaintEvent*)
     option.initFrom(this);
     QPainter painter(this);
     style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
-    if (shownLogged_) return;
-    shownLogged_ = true;
-    AppLogger::i(QStringLiteral("Login page shown"));
+}
+
+bool LoginPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == username_ && event->type() == QEvent::Paint && !shownLogged_) {
+        shownLogged_ = true;
+        username_->removeEventFilter(this);
+        AppLogger::i(QStringLiteral("Login page shown"));
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 // ---- sign-in ----
