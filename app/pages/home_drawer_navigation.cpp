@@ -2,6 +2,7 @@
 
 #include "app/pages/home_controller.h"
 #include "app/pages/home_profile_button.h"
+#include "app/pages/update_status_button.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/text_look.h"
@@ -34,6 +35,7 @@ QString rgba(QColor color, double alpha)
 }  // namespace
 
 HomeDrawerNavigation::HomeDrawerNavigation(HomeController* home, const QString& username, const QString& version,
+                                           UpdateCheckController* update,
                                            QWidget* parent)
     : QWidget(parent), home_(home), version_(version), widthAnimation_(new QVariantAnimation(this))
 {
@@ -87,12 +89,20 @@ HomeDrawerNavigation::HomeDrawerNavigation(HomeController* home, const QString& 
     scroll_->verticalScrollBar()->setStyleSheet(QStringLiteral("QScrollBar:vertical{width:4px;}"));
     layout->addWidget(scroll_, 1);
 
+    // Wide: the status button, then the text, in one row; narrow: a column.
+    bottomRow_ = new QBoxLayout(QBoxLayout::LeftToRight);
+    bottomRow_->setContentsMargins(0, 0, 0, 0);
+    if (update) {
+        updateButton_ = new UpdateStatusButton(update, this);
+        bottomRow_->addWidget(updateButton_, 0, Qt::AlignCenter);
+    }
     bottom_ = new QLabel(this);
     bottom_->setObjectName(QStringLiteral("versionText"));
     QColor faded = theme.scheme.primary;
     faded.setAlphaF(0.7);
     TextLook::apply(bottom_, 11, QFont::Medium, faded);
-    layout->addWidget(bottom_);
+    bottomRow_->addWidget(bottom_, 1);
+    layout->addLayout(bottomRow_);
 
     widthAnimation_->setDuration(kAnimationMs);
     widthAnimation_->setEasingCurve(QEasingCurve::InOutCubic);
@@ -206,6 +216,9 @@ void HomeDrawerNavigation::rebuild()
     const QString version = QStringLiteral("v") + (version_.isEmpty() ? QStringLiteral("1.0.0") : version_);
     const QString status = home_->updateStatus();
     bottom_->setAlignment(wide_ ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
+    bottomRow_->setDirection(wide_ ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    bottomRow_->setSpacing(wide_ ? 10 : 8);
+    if (updateButton_) bottomRow_->setAlignment(updateButton_, wide_ ? Qt::AlignVCenter | Qt::AlignLeft : Qt::AlignHCenter);
     bottom_->setContentsMargins(wide_ ? 16 : 0, 4, 0, 0);
     bottom_->setText(wide_ && !status.isEmpty() ? version + QStringLiteral(" - ") + status : version);
 }

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 class QAbstractButton;
+class QBoxLayout;
 class QLabel;
 class QScrollArea;
 class QVariantAnimation;
@@ -17,6 +18,7 @@ namespace orvo {
 
 class HomeController;
 class HomeProfileButton;
+class UpdateCheckController;
 
 class HomeDrawerNavigation : public QWidget {
     Q_OBJECT
@@ -26,7 +28,9 @@ public:
     static constexpr int kWideFormAbove = 100;
     static constexpr int kAnimationMs = 200;
 
+    // `update` may be null (no update check): then no status button shows.
     HomeDrawerNavigation(HomeController* home, const QString& username, const QString& version,
+                         UpdateCheckController* update,
                          QWidget* parent = nullptr);
 
     [[nodiscard]] bool isWideForm() const { return wide_; }
@@ -56,6 +60,8 @@ private:
     QScrollArea* scroll_;
     QWidget* entries_ = nullptr;
     QLabel* bottom_;
+    QBoxLayout* bottomRow_ = nullptr;
+    QWidget* updateButton_ = nullptr;
     QVariantAnimation* widthAnimation_;
     bool wide_ = false;
     bool expanded_ = false;

@@ -2,6 +2,7 @@
 
 #include "app/pages/home_controller.h"
 #include "app/pages/home_profile_button.h"
+#include "app/pages/update_status_button.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/text_look.h"
@@ -21,6 +22,7 @@ const QColor kGlyphGrey(0xFF757575);
 }  // namespace
 
 HomeNavigationRail::HomeNavigationRail(HomeController* home, const QString& username, const QString& version,
+                                       UpdateCheckController* update,
                                        QWidget* parent)
     : QWidget(parent), home_(home), version_(version)
 {
@@ -40,6 +42,8 @@ HomeNavigationRail::HomeNavigationRail(HomeController* home, const QString& user
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->verticalScrollBar()->setStyleSheet(QStringLiteral("QScrollBar:vertical{width:4px;}"));
     layout->addWidget(scroll_, 1);
+    // Hidden by itself until a check has produced a state.
+    if (update) layout->addWidget(new UpdateStatusButton(update, this), 0, Qt::AlignHCenter);
     bottom_ = new QLabel(this);
     bottom_->setObjectName(QStringLiteral("versionText"));
     bottom_->setAlignment(Qt::AlignCenter);

@@ -17,6 +17,7 @@ namespace orvo {
 
 class HomeController;
 class HomeProfileButton;
+class UpdateCheckController;
 
 class HomeNavigationRail : public QWidget {
     Q_OBJECT
@@ -24,7 +25,9 @@ public:
     static constexpr int kWidth = 56;
     static constexpr int kTallMinHeight = 800;
 
+    // `update` may be null (no update check): then no status button shows.
     HomeNavigationRail(HomeController* home, const QString& username, const QString& version,
+                       UpdateCheckController* update,
                        QWidget* parent = nullptr);
 
     [[nodiscard]] bool isCompact() const { return compact_; }

@@ -10,9 +10,11 @@
 #include "app/pages/home_profile_menu.h"
 #include "app/pages/page_registry.h"
 #include "app/pages/split_view_dialogs.h"
+#include "app/pages/update_presenter.h"
 #include "app/providers/auth_provider.h"
 #include "app/services/layout/sidebar_settings_service.h"
 #include "app/services/layout/split_view_service.h"
+#include "app/services/update/update_check_controller.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/text_look.h"
@@ -82,6 +84,15 @@ POSHomePage::POSHomePage(HomeServices services, std::optional<QString> initialTa
     home_ = new HomeController(services_.readFlags, std::move(initialTab), this);
     home_->setPrompts(this);
     connect(home_, &HomeController::checkForUpdateRequested, this, &POSHomePage::checkForUpdateRequested);
+    if (services_.makeUpdateCheck) {
+        update_ = services_.makeUpdateCheck(this);
+        new UpdatePresenter(update_, this);
+        connect(update_, &UpdateCheckController::stateChanged, home_,
+                [this] { home_->setUpdateStatus(update_->status().value_or(QString())); });
+        connect(home_, &HomeController::checkForUpdateRequested, update_, &UpdateCheckController::manualCheck);
+        // Each new frame (each sign-in) checks once; not awaited.
+        QTimer::singleShot(0, update_, &UpdateCheckController::start);
+    }
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -124,12 +135,12 @@ void POSHomePage::rebuildSidebar()
     content_->setGridStyle(style == SidebarStyle::grid);
     if (style == SidebarStyle::grid) return;
     if (style == SidebarStyle::rail) {
-        auto* rail = new HomeNavigationRail(home_, username(), services_.version, this);
+        auto* rail = new HomeNavigationRail(home_, username(), services_.version, update_, this);
         connect(rail, &HomeNavigationRail::profileMenuRequested, this,
                 [this](QWidget* anchor) { openProfileMenu(anchor, false); });
         sidebar_ = rail;
     } else {
-        auto* drawer = new HomeDrawerNavigation(home_, username(), services_.version, this);
+        auto* drawer = new HomeDrawerNavigation(home_, username(), services_.version, update_, this);
         connect(drawer, &HomeDrawerNavigation::profileMenuRequested, this,
                 [this](QWidget* anchor) { openProfileMenu(anchor, false); });
         sidebar_ = drawer;

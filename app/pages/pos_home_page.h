@@ -26,6 +26,7 @@ class HomeProfileButton;
 class LocaleService;
 class SidebarSettingsService;
 class ThemeManager;
+class UpdateCheckController;
 
 // What the frame uses of the rest of the program; any of them may be missing in tests.
 struct HomeServices {
@@ -36,6 +37,9 @@ struct HomeServices {
     HomeController::FlagsReader readFlags;
     // The running version, shown under the navigation.
     QString version;
+    // Makes the frame's update check, a child of `parent`; none: no check
+    // runs and no status button shows.
+    std::function<UpdateCheckController*(QObject* parent)> makeUpdateCheck;
 };
 
 class POSHomePage : public QWidget, public HomePrompts {
@@ -60,6 +64,7 @@ public:
     [[nodiscard]] QWidget* sidebar() const { return sidebar_; }
     [[nodiscard]] HomeGridMenuButton* gridMenuButton() const { return gridButton_; }
     [[nodiscard]] HomeProfileButton* headerAvatar() const { return headerAvatar_; }
+    [[nodiscard]] UpdateCheckController* updateCheck() const { return update_; }
     [[nodiscard]] QString username() const;
 
     // Opens the split set-up dialog (the header button, Ctrl+Alt+Left).
@@ -76,8 +81,7 @@ public:
 signals:
     // Ctrl+K: the assistant's search overlay.
     void assistantRequested();
-    // Where the update check's card and status button attach: the profile
-    // menu's "Check for Update" and the frame being shown.
+    // The profile menu's "Check for Update" (the frame's update check answers it).
     void checkForUpdateRequested();
 
 protected:
@@ -99,6 +103,7 @@ private:
     QWidget* sidebarLine_ = nullptr;
     HomeGridMenuButton* gridButton_ = nullptr;
     HomeProfileButton* headerAvatar_ = nullptr;
+    UpdateCheckController* update_ = nullptr;
     QPointer<QWidget> watchedWindow_;
     bool shutDown_ = false;
     bool focusRequested_ = false;

@@ -6,6 +6,8 @@
 #include "app/data/app_database.h"
 #include "app/l10n/locale_service.h"
 #include "app/core/app_version.h"
+#include "app/services/update/update_check_controller.h"
+#include "app/services/update/update_settings.h"
 #include "app/pages/pos_app.h"
 #include "app/pages/pos_home_page.h"
 #include "app/services/layout/sidebar_settings_service.h"
@@ -130,8 +132,12 @@ host::EntryAnswer AppMain::run(const QStringList& arguments, host::HostInterface
     initializeWindowManager(window);
 
     auto* rootView = new POSApp(themeManager, &LocaleService::instance(), sidebar);
-    POSHomePage::registerRoutes(HomeServices{rootView->authProvider(), sidebar, themeManager,
-                                             &LocaleService::instance(), &readHomeFeatureFlags, AppVersion::current()});
+    HomeServices home{rootView->authProvider(), sidebar, themeManager, &LocaleService::instance(),
+                      &readHomeFeatureFlags, AppVersion::current()};
+    home.makeUpdateCheck = [](QObject* parent) {
+        return new UpdateCheckController(UpdateSettings::fromEnv(EnvConfig::current()), AppVersion::current(), parent);
+    };
+    POSHomePage::registerRoutes(std::move(home));
     host->attachContent(window, rootView);
     QObject::connect(rootView->authProvider(), &AuthProvider::signedOut, qApp, [] { FeatureManager::instance().clear(); });
     QObject::connect(guard, &SingleInstanceGuard::argumentsReceived, window, [window](const QStringList& handed) {
