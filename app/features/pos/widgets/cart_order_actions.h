@@ -1,0 +1,53 @@
+// The order actions of the cart panel's bottom bar: the order discount, the
+// scheduled time and the order note. An inactive action is offered in a small
+// floating menu opened by a round "+" trigger; an active one shows as its own
+// round button that reopens it. The values live on the active cart tab: the
+// panel hands them in through setInputs and takes changes back through the
+// callbacks. UI thread; owned by the cart panel, which places it.
+#pragma once
+
+#include "app/features/pos/models/cart_item.h"
+
+#include <QDateTime>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QToolButton;
+class QHBoxLayout;
+
+namespace orvo {
+
+struct CartOrderActionsInputs {
+    std::optional<double> orderDiscountPercent;
+    std::function<void(std::optional<double>)> onOrderDiscountChanged;
+    std::optional<QDateTime> scheduledTime;
+    std::function<void(std::optional<QDateTime>)> onScheduledTimeChanged;
+    std::optional<QString> orderNote;
+    std::function<void(std::optional<QString>)> onOrderNoteChanged;
+    // The active tab's lines and total (main currency, after line discounts):
+    // the discount dialog's base and the line discounts it clears.
+    CartLines cart;
+    double total = 0.0;
+    std::function<void(const CartLine&, double)> onChangeItemDiscount;
+    // The bar is narrow: 40 px buttons instead of 48 px.
+    bool compact = false;
+};
+
+class CartOrderActions : public QWidget {
+    Q_OBJECT
+public:
+    explicit CartOrderActions(QWidget* parent = nullptr);
+    ~CartOrderActions() override;
+
+    void setInputs(CartOrderActionsInputs inputs);
+    [[nodiscard]] const CartOrderActionsInputs& inputs() const { return inputs_; }
+
+private:
+    CartOrderActionsInputs inputs_;
+};
+
+}  // namespace orvo
