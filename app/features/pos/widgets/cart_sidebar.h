@@ -1,0 +1,86 @@
+// The till's cart sidebar: header (cash session, customer, editing badge,
+// order type), the active tab's lines with their editor and numpad, the
+// totals, the order actions and the button that places the order. It owns no
+// business data: the till hands it every value and callback on each redraw
+// through setInputs, and every change goes out through a callback; it never
+// writes the database. UI thread; owned by the till's content area, which
+// keeps one sidebar across its redraws so the line being edited survives.
+#pragma once
+
+#include "app/data/tables/app_database_base.h"
+#include "app/data/tables/sales_tables.h"
+#include "app/features/pos/models/cart_item.h"
+#include "app/features/pos/models/original_cart_item.h"
+#include "app/models/contact.h"
+#include "app/models/order_type.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <optional>
+
+class QKeyEvent;
+
+namespace orvo {
+
+// The values the content area passes on to the sidebar, unchanged, on every redraw.
+struct CartSidebarInputs {
+    CartLines cart;
+    std::function<void(const CartLine&)> onRemoveFromCart;
+    std::function<void(const CartLine&)> onRemoveItemCompletely;
+    double total = 0.0;  // the active tab's total, main currency
+    std::function<void()> onCheckout;
+    std::function<void(const CartLine&, int quantity)> onChangeItemQuantity;
+    std::function<void(const CartLine&, double unitPrice)> onChangeItemPrice;
+    std::function<void(const CartLine&, std::optional<double> percent)> onChangeItemDiscount;
+    std::function<void(std::optional<double> percent)> onOrderDiscountChanged;
+    std::optional<double> orderDiscountPercent;
+    std::function<void(std::optional<QDateTime>)> onScheduledTimeChanged;
+    std::optional<QDateTime> scheduledTime;
+    std::optional<Contact> customer;
+    std::function<void()> onSelectCustomer;
+    std::function<void()> onQuickCheckout;
+    OrderType orderType = OrderType::posOrder;
+    // Absent while a stored document is edited: its kind cannot change.
+    std::function<void(OrderType)> onOrderTypeChanged;
+    std::optional<qint64> editingInvoiceId;
+    std::optional<QString> warehouseId;
+    std::function<void(const QString& warehouseId)> onWarehouseChanged;
+    std::map<QString, OriginalCartItem> originalItems;  // by product id
+    bool enablePosReturns = false;
+    std::function<void()> onOpenReturnFromPos;
+    std::optional<db::PosSession> session;
+    std::function<void()> onCloseSession;
+    std::function<void()> onCashIn;
+    std::function<void()> onCashOut;
+    std::function<void(const CartLine&, double cost)> onSaveProductCost;
+    std::function<void(const CartLine&, const QString& note)> onItemNoteChanged;
+    std::optional<QString> orderNote;
+    std::function<void(const QString& note)> onOrderNoteChanged;
+};
+
+class CartSidebar : public QWidget {
+    Q_OBJECT
+public:
+    explicit CartSidebar(QWidget* parent = nullptr);
+    ~CartSidebar() override;
+
+    // Redraws from these values alone; the line being edited stays open
+    // while it is still in the cart.
+    void setInputs(CartSidebarInputs inputs);
+    [[nodiscard]] const CartSidebarInputs& inputs() const { return inputs_; }
+
+    // A key from the till's application-wide key chain, offered after the
+    // scanner wedge has taken its bursts. True when the open line editor
+    // used it; false when no editor is open or the key is not the editor's.
+    [[nodiscard]] bool handleKey(const QKeyEvent& event);
+    [[nodiscard]] bool isLineEditorOpen() const;
+
+private:
+    CartSidebarInputs inputs_;
+};
+
+}  // namespace orvo
