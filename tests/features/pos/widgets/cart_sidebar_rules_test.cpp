@@ -1,0 +1,163 @@
+// The cart sidebar's rules: when the order button is enabled, when a customer
+// is asked for, the figures under the lines and how a line compares with the
+// document it edits.
+#include "app/features/pos/widgets/cart_sidebar_rules.h"
+
+#include <gtest/gtest.h>
+
+using namespace orvo;
+
+namespace {
+
+Product rulesProduct(const QString& id, double price, double cost = 0.0)
+{
+    Product p;
+    p.id = id;
+    p.name = QStringLiteral("Item ") + id;
+    p.price = price;
+    p.cost = cost;
+    return p;
+}
+
+CartLine rulesLine(int quantity, double price = 10.0)
+{
+    return CartItem::make(rulesProduct(QStringLiteral("p1"), price), quantity);
+}
+
+}  // namespace
+
+TEST(CartPlacingRules, OrderButtonByCartTypeCustomerAndSchedule)
+{
+    const QDateTime now(QDate(2026, 3, 1), QTime(12, 0));
+    const auto ahead = std::optional<QDateTime>(now.addSecs(7200));
+    const auto lapsed = std::optional<QDateTime>(now.addSecs(-60));
+    const std::optional<QDateTime> none;
+    const CartLines empty;
+    const CartLines some{rulesLine(2)};
+    const CartLines zeros{rulesLine(0), rulesLine(0)};
+    const CartLines negative{rulesLine(0), rulesLine(-1)};
+    struct Case {
+        const char* what;
+        const CartLines& cart;
+        OrderType type;
+        bool customer;
+        std::optional<QDateTime> scheduled;
+        bool enabled;
+        const char* banner;  // nullptr: no banner
+    };
+    const Case cases[] = {
+        {"empty till cart", empty, OrderType::posOrder, false, none, false, nullptr},
+        {"empty sales order still asks", empty, OrderType::salesOrder, false, none, false,
+         "Customer required for sales orders"},
+        {"empty quotation still asks", empty, OrderType::quotation, false, none, false,
+         "Customer required for quotations"},
+        {"all quantities zero", zeros, OrderType::posOrder, false, none, false, nullptr},
+        {"a negative quantity counts", negative, OrderType::posOrder, false, none, true, nullptr},
+        {"till order", some, OrderType::posOrder, false, none, true, nullptr},
+        {"sales order without customer", some, OrderType::salesOrder, false, none, false,
+         "Customer required for sales orders"},
+        {"sales order with customer", some, OrderType::salesOrder, true, ahead, true, nullptr},
+        {"purchase order without supplier", some, OrderType::purchaseOrder, false, none, false,
+         "Customer required for purchase orders"},
+        {"delivery without customer", some, OrderType::deliveryOrder, false, none, false,
+         "Customer required for delivery orders"},
+        {"subscription without customer", some, OrderType::subscriptionOrder, false, none, false,
+         "Customer required for subscriptions"},
+        {"scheduled till order without customer", some, OrderType::posOrder, false, ahead, false,
+         "Customer required for scheduled orders"},
+        {"scheduled till order with customer", some, OrderType::posOrder, true, ahead, true, nullptr},
+        {"lapsed schedule is ignored", some, OrderType::posOrder, false, lapsed, true, nullptr},
+        {"schedule exactly now has lapsed", some, OrderType::posOrder, false, std::optional<QDateTime>(now), true,
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CartSidebarRules::canPlaceOrder(c.cart, c.type, c.customer, c.scheduled, now), c.enabled) << c.what;
+        const auto banner = CartSidebarRules::customerRequiredText(c.type, c.customer, c.scheduled, now, false);
+        EXPECT_EQ(banner.has_value(), c.banner != nullptr) << c.what;
+        if (banner && c.banner) EXPECT_EQ(*banner, QString::fromUtf8(c.banner)) << c.what;
+    }
+    EXPECT_EQ(*CartSidebarRules::customerRequiredText(OrderType::quotation, false, none, now, true),
+              QString::fromUtf8("العميل مطلوب لعروض الأسعار"));
+}
+
+TEST(CartPlacingRules, SessionChipShowsElapsedHoursAndMinutes)
+{
+    const QDateTime now(QDate(2026, 3, 1), QTime(12, 0));
+    EXPECT_EQ(CartSidebarRules::elapsedText(now.addSecs(-59 * 60), now), "59m");
+    EXPECT_EQ(CartSidebarRules::elapsedText(now.addSecs(-61 * 60), now), "1h 1m");
+    EXPECT_EQ(CartSidebarRules::elapsedText(now.addSecs(-125 * 60 - 30), now), "2h 5m");
+    EXPECT_EQ(CartSidebarRules::elapsedText(now.addSecs(30), now), "0m");
+}
+
+TEST(CartSidebarFigures, DiscountsTaxAndGrandTotal)
+{
+    MoneySettings usd;
+    usd.taxPercentage = 10.0;
+    // 10.00 with a 2.00 option and 10 % off: the line discount is 1.20.
+    auto optioned = CartItem::make(rulesProduct(QStringLiteral("a"), 10.0), 1,
+                                   {SelectedAttributeOption{QStringLiteral("o"), QStringLiteral("Large"), 2.0}});
+    optioned->discountPercent = 10.0;
+    // An option alone is no discount; a zero percent neither.
+    auto plain = CartItem::make(rulesProduct(QStringLiteral("b"), 5.0), 2,
+                                {SelectedAttributeOption{QStringLiteral("x"), QStringLiteral("Extra"), 1.0}});
+    auto zero = CartItem::make(rulesProduct(QStringLiteral("c"), 4.0), 3);
+    zero->discountPercent = 0.0;
+    const CartLines cart{optioned, plain, zero};
+    double total = 0;
+    for (const auto& l : cart) total += l->lineTotal(usd);
+    ASSERT_NEAR(total, 10.8 + 12.0 + 12.0, 1e-9);
+
+    const auto f = CartSidebarFigures::of(cart, total, 25.0, usd);
+    EXPECT_NEAR(f.lineDiscount, 1.2, 1e-9);
+    EXPECT_NEAR(f.orderDiscount, 34.8 * 0.25, 1e-9);
+    EXPECT_NEAR(f.taxes, (34.8 - 8.7) * 0.10, 1e-9);
+    EXPECT_NEAR(f.grandTotal, (34.8 - 8.7) * 1.10, 1e-9);
+
+    MoneySettings included = usd;
+    included.taxIncluded = true;
+    const auto g = CartSidebarFigures::of(cart, total, std::nullopt, included);
+    EXPECT_EQ(g.orderDiscount, 0.0);
+    EXPECT_NEAR(g.grandTotal, 34.8, 1e-9);
+    EXPECT_NEAR(g.taxes, 34.8 - 34.8 / 1.1, 1e-9);
+
+    MoneySettings lbp = usd;
+    lbp.mainCurrency = QStringLiteral("LBP");
+    lbp.exchangeRate = 89'500;
+    EXPECT_NEAR(CartSidebarFigures::of({optioned}, optioned->lineTotal(lbp), 0.0, lbp).lineDiscount, 1.2 * 89'500,
+                1e-6);
+}
+
+TEST(CartLineEditState, LinesAgainstTheEditedDocument)
+{
+    MoneySettings usd;
+    std::map<QString, OriginalCartItem> originals;
+    originals[QStringLiteral("p1")] = {QStringLiteral("p1"), QStringLiteral("Tea"), 2, 10.0, std::nullopt};
+    originals[QStringLiteral("p2")] = {QStringLiteral("p2"), QStringLiteral("Cake"), 1, 4.0, 5.0};
+    originals[QStringLiteral("p3")] = {QStringLiteral("p3"), QStringLiteral("Milk"), 1, 1.0, std::nullopt};
+
+    auto loaded = CartItem::make(rulesProduct(QStringLiteral("p1"), 10.0), 2);
+    loaded->overridePrice = 10.0;
+    auto readded = CartItem::make(rulesProduct(QStringLiteral("p1"), 10.0), 2);  // no override: modified
+    auto more = CartItem::make(rulesProduct(QStringLiteral("p2"), 4.0), 3);
+    auto cake = CartItem::make(rulesProduct(QStringLiteral("p2"), 4.0), 1);
+    cake->overridePrice = 4.0;
+    cake->discountPercent = 5.0;
+    auto added = CartItem::make(rulesProduct(QStringLiteral("p9"), 1.0), 1);
+
+    EXPECT_EQ(CartSidebarRules::editState(*loaded, originals), CartItemEditState::original);
+    EXPECT_EQ(CartSidebarRules::editState(*readded, originals), CartItemEditState::modified);
+    EXPECT_EQ(CartSidebarRules::editState(*more, originals), CartItemEditState::modified);
+    EXPECT_EQ(CartSidebarRules::editState(*cake, originals), CartItemEditState::original);
+    EXPECT_EQ(CartSidebarRules::editState(*added, originals), CartItemEditState::added);
+    EXPECT_EQ(CartSidebarRules::editState(*added, {}), CartItemEditState::original);
+
+    EXPECT_EQ(CartSidebarRules::deletedProductIds({loaded, added}, originals),
+              (std::vector<QString>{QStringLiteral("p2"), QStringLiteral("p3")}));
+    EXPECT_TRUE(CartSidebarRules::deletedProductIds({loaded}, {}).empty());
+
+    EXPECT_FALSE(CartSidebarRules::hasCustomPricing(*loaded, usd));  // override equals the list price
+    EXPECT_TRUE(CartSidebarRules::hasCustomPricing(*cake, usd));
+    auto zero = CartItem::make(rulesProduct(QStringLiteral("p4"), 3.0), 1);
+    zero->discountPercent = 0.0;
+    EXPECT_FALSE(CartSidebarRules::hasCustomPricing(*zero, usd));
+}
