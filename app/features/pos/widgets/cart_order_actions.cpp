@@ -1,17 +1,306 @@
 #include "app/features/pos/widgets/cart_order_actions.h"
 
+#include "app/features/pos/widgets/order_discount_dialog.h"
+#include "app/features/pos/widgets/order_note_dialog.h"
+#include "app/features/pos/widgets/scheduled_time_picker.h"
+#include "app/features/pos/widgets/till_text.h"
+#include "app/models/money_settings.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/material_icons.h"
+
+#include <QBoxLayout>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <cmath>
+
 namespace orvo {
+
+namespace {
+
+constexpr char16_t kActionsAddIcon = 0xe145;      // add
+constexpr char16_t kActionsPercentIcon = 0xeb58;  // percent
+constexpr char16_t kActionsClockIcon = 0xe8b5;    // schedule
+constexpr char16_t kActionsNoteIcon = 0xe26c;     // notes
+constexpr char16_t kActionsCloseIcon = 0xe5cd;    // close
+constexpr int kActionsMenuLift = 60;
+
+QString actionsFill(const QColor& color, double alpha)
+{
+    QColor c = color;
+    c.setAlphaF(alpha);
+    return c.name(QColor::HexArgb);
+}
+
+}  // namespace
 
 CartOrderActions::CartOrderActions(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("cartOrderActions"));
+    row_ = new QHBoxLayout(this);
+    row_->setContentsMargins(0, 0, 0, 0);
+    rebuild();
 }
 
-CartOrderActions::~CartOrderActions() = default;
+CartOrderActions::~CartOrderActions()
+{
+    if (menu_) menu_->deleteLater();
+}
 
 void CartOrderActions::setInputs(CartOrderActionsInputs inputs)
 {
+    // The panel's copy follows the tab only when the tab's value changed, so a
+    // pick not yet handed back is kept.
+    if (inputs.scheduledTime != inputs_.scheduledTime) localTime_ = inputs.scheduledTime;
     inputs_ = std::move(inputs);
+    rebuild();
+}
+
+bool CartOrderActions::isDiscountActive() const
+{
+    return inputs_.orderDiscountPercent && *inputs_.orderDiscountPercent > 0.0;
+}
+
+bool CartOrderActions::isTimeActive() const
+{
+    return localTime_ && *localTime_ > QDateTime::currentDateTime();
+}
+
+bool CartOrderActions::isNoteActive() const
+{
+    return inputs_.orderNote && !inputs_.orderNote->isEmpty();
+}
+
+int CartOrderActions::activeCount() const
+{
+    return int(isDiscountActive()) + int(isTimeActive()) + int(isNoteActive());
+}
+
+void CartOrderActions::setMenuOpen(bool open)
+{
+    if (open && activeCount() == 3) open = false;
+    if (open == menuOpen_) return;
+    menuOpen_ = open;
+    rebuild();
+    emit menuOpenChanged(open);
+}
+
+QToolButton* CartOrderActions::roundButton(const QString& name, char16_t icon, const QString& caption)
+{
+    const int size = inputs_.compact ? 40 : 48;
+    auto* button = new QToolButton(this);
+    button->setObjectName(name);
+    button->setFixedSize(size, size);
+    button->setIcon(MaterialIcons::icon(icon, AppTheme::current().scheme.primary, 20));
+    button->setIconSize(QSize(caption.isEmpty() ? 22 : 16, caption.isEmpty() ? 22 : 16));
+    if (!caption.isEmpty()) {
+        button->setText(caption);
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    }
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QToolButton { background-color: %1; border: none; border-radius: %2px; "
+                                         "font-size: 10px; font-weight: 600; }")
+                              .arg(actionsFill(AppTheme::current().scheme.primary, 0.16))
+                              .arg(size / 2));
+    return button;
+}
+
+void CartOrderActions::rebuild()
+{
+    while (QLayoutItem* item = row_->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    const int gap = inputs_.compact ? 3 : 4;
+    row_->setSpacing(gap);
+    if (activeCount() < 3) {
+        auto* trigger = roundButton(QStringLiteral("orderActionsTrigger"), kActionsAddIcon, {});
+        const QColor primary = AppTheme::current().scheme.primary;
+        // An open menu turns the plus into a cross.
+        trigger->setIcon(MaterialIcons::icon(menuOpen_ ? kActionsCloseIcon : kActionsAddIcon, primary, 22));
+        trigger->setStyleSheet(QStringLiteral("QToolButton { background-color: %1; border: none; border-radius: %2px; }")
+                                   .arg(actionsFill(primary, menuOpen_ ? 0.24 : 0.06))
+                                   .arg(trigger->width() / 2));
+        connect(trigger, &QToolButton::clicked, this, [this] { setMenuOpen(!menuOpen_); });
+        row_->addWidget(trigger);
+    }
+    if (isDiscountActive()) {
+        auto* b = roundButton(QStringLiteral("orderDiscountButton"), kActionsPercentIcon,
+                              QString::number(std::trunc(*inputs_.orderDiscountPercent), 'f', 0));
+        connect(b, &QToolButton::clicked, this, [this] { startDiscount(); });
+        row_->addWidget(b);
+    }
+    if (isTimeActive()) {
+        auto* b = roundButton(QStringLiteral("orderTimeButton"), kActionsCloseIcon, localTime_->toString(QStringLiteral("HH:mm")));
+        connect(b, &QToolButton::clicked, this, [this] { startSchedule(); });
+        row_->addWidget(b);
+    }
+    if (isNoteActive()) {
+        auto* b = roundButton(QStringLiteral("orderNoteButton"), kActionsNoteIcon, {});
+        b->setToolTip(*inputs_.orderNote);
+        connect(b, &QToolButton::clicked, this, [this] { startNote(); });
+        row_->addWidget(b);
+    }
+    if (activeCount() == 3) menuOpen_ = false;
+    rebuildMenu();
+}
+
+void CartOrderActions::rebuildMenu()
+{
+    if (menu_) {
+        menu_->hide();
+        menu_->deleteLater();
+    }
+    if (!menuOpen_ || !window()) return;
+    QWidget* host = window();
+    auto* menu = new QWidget(host);
+    menu_ = menu;
+    menu->setObjectName(QStringLiteral("orderActionsMenu"));
+    auto* column = new QVBoxLayout(menu);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    auto addEntry = [this, menu, column](const QString& name, char16_t icon, const QColor& color, const QString& label,
+                                         void (CartOrderActions::*flow)()) {
+        auto* entry = new QPushButton(MaterialIcons::icon(icon, Qt::white, 20), label, menu);
+        entry->setObjectName(name);
+        entry->setLayoutDirection(layoutDirection());
+        entry->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; border-radius: 22px; "
+                                            "min-height: 44px; padding: 0 14px; text-align: left; }")
+                                 .arg(color.name()));
+        connect(entry, &QPushButton::clicked, this, flow);
+        column->addWidget(entry);
+    };
+    const auto& scheme = AppTheme::current().scheme;
+    if (!isNoteActive()) {
+        addEntry(QStringLiteral("orderActionsAddNote"), kActionsNoteIcon, scheme.secondary,
+                 tillText("Add Note", "إضافة ملاحظة"), &CartOrderActions::startNote);
+    }
+    if (!isTimeActive()) {
+        addEntry(QStringLiteral("orderActionsSchedule"), kActionsClockIcon, scheme.primary,
+                 tillText("Schedule Order", "جدولة الطلب"), &CartOrderActions::startSchedule);
+    }
+    if (!isDiscountActive()) {
+        const QColor tertiary = scheme.tertiary.isValid() ? scheme.tertiary : scheme.secondary;
+        addEntry(QStringLiteral("orderActionsDiscount"), kActionsPercentIcon, tertiary, tillText("Discount", "الخصم"),
+                 &CartOrderActions::startDiscount);
+    }
+    menu->adjustSize();
+    // Above the bar, on the trigger's side.
+    const QPoint origin = mapTo(host, QPoint(0, 0));
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const int x = rtl ? origin.x() + width() - menu->width() : origin.x();
+    menu->move(x, std::max(0, origin.y() + height() - kActionsMenuLift - menu->height()));
+    menu->raise();
+    menu->show();
+}
+
+void CartOrderActions::startDiscount()
+{
+    setMenuOpen(false);
+    bool lineDiscounts = false;
+    for (const CartLine& line : inputs_.cart) lineDiscounts |= line->discountPercent && *line->discountPercent > 0.0;
+    CartSession tab(QString{});
+    tab.cart = inputs_.cart;
+    tab.orderType = inputs_.orderType;
+    OrderDiscountInputs in;
+    // Applying the order discount clears the line discounts, so the cashier's
+    // final amount is measured against the tax-inclusive total without them.
+    in.currentTotal = OrderDiscountDialog::discountBase(tab, MoneySettings::current(), true);
+    in.currentDiscountPercent = inputs_.orderDiscountPercent;
+    in.currentDiscountAmount = isDiscountActive() ? in.currentTotal * *inputs_.orderDiscountPercent / 100.0 : 0.0;
+    in.hasProductDiscounts = lineDiscounts;
+    QPointer<CartOrderActions> self(this);
+    showOrderDiscountDialog(this, in, [self](std::optional<double> percent) {
+        if (self) self->applyDiscount(percent);
+    });
+}
+
+void CartOrderActions::applyDiscount(std::optional<double> percent)
+{
+    if (!percent) return;  // cancelled: nothing changes
+    if (*percent == 0.0) {
+        if (inputs_.onOrderDiscountChanged) inputs_.onOrderDiscountChanged(std::nullopt);
+        EnhancedSnackBar::showInfo(this, tillText("Order discount removed", "تم إزالة خصم الطلب"));
+        return;
+    }
+    const CartLines lines = inputs_.cart;  // the callbacks may hand in new inputs
+    const auto onLine = inputs_.onChangeItemDiscount;
+    if (inputs_.onOrderDiscountChanged) inputs_.onOrderDiscountChanged(*percent);
+    bool removed = false;
+    for (const CartLine& line : lines) {
+        if (line->discountPercent && *line->discountPercent > 0.0 && onLine) {
+            onLine(line, 0.0);
+            removed = true;
+        }
+    }
+    if (removed) {
+        EnhancedSnackBar::showWarning(this, tillText("All product-level discounts have been removed due to "
+                                                     "order-level discount",
+                                                     "تم إزالة جميع خصومات المنتجات بسبب خصم الطلب"));
+    }
+    const QString amount = QString::number(*percent, 'f', 1);
+    EnhancedSnackBar::showSuccess(this, tillIsArabic() ? QStringLiteral("تم تطبيق خصم ") + amount + QStringLiteral("% بنجاح")
+                                                      : QStringLiteral("Discount of ") + amount +
+                                                            QStringLiteral("% applied successfully"));
+}
+
+void CartOrderActions::startSchedule()
+{
+    setMenuOpen(false);
+    if (isTimeActive()) {
+        confirmRemoveTime();
+    } else {
+        pickTime();
+    }
+}
+
+void CartOrderActions::confirmRemoveTime()
+{
+    auto* box = new QMessageBox(QMessageBox::Question, tillText("Remove Scheduled Time", "إزالة الوقت المجدول"),
+                                tillText("Remove scheduled time ", "إزالة الوقت المجدول ") +
+                                    ScheduledTimePicker::describe(*localTime_) + tillText("?", "؟"),
+                                QMessageBox::NoButton, this);
+    box->setObjectName(QStringLiteral("removeScheduledTimeBox"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->addButton(tillText("Cancel", "إلغاء"), QMessageBox::RejectRole);
+    QPushButton* remove = box->addButton(tillText("Remove", "إزالة"), QMessageBox::AcceptRole);
+    remove->setObjectName(QStringLiteral("removeScheduledTime"));
+    QPointer<CartOrderActions> self(this);
+    connect(remove, &QPushButton::clicked, this, [self] {
+        if (!self) return;
+        self->localTime_.reset();
+        self->rebuild();
+        if (self->inputs_.onScheduledTimeChanged) self->inputs_.onScheduledTimeChanged(std::nullopt);
+    });
+    box->open();
+}
+
+void CartOrderActions::pickTime()
+{
+    QPointer<CartOrderActions> self(this);
+    showScheduledTimePicker(this, localTime_, [self](std::optional<QDateTime> time) {
+        if (!self || !time) return;
+        self->localTime_ = time;
+        self->rebuild();
+        if (self->inputs_.onScheduledTimeChanged) self->inputs_.onScheduledTimeChanged(time);
+    });
+}
+
+void CartOrderActions::startNote()
+{
+    setMenuOpen(false);
+    QPointer<CartOrderActions> self(this);
+    showOrderNoteDialog(this, inputs_.orderNote, [self](std::optional<QString> note) {
+        if (!self || !note) return;
+        if (self->inputs_.onOrderNoteChanged) {
+            self->inputs_.onOrderNoteChanged(note->isEmpty() ? std::nullopt : std::optional<QString>(*note));
+        }
+    });
 }
 
 }  // namespace orvo

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "app/features/pos/models/cart_item.h"
+#include "app/models/order_type.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -18,6 +19,7 @@
 
 class QToolButton;
 class QHBoxLayout;
+class QVBoxLayout;
 
 namespace orvo {
 
@@ -33,6 +35,7 @@ struct CartOrderActionsInputs {
     CartLines cart;
     double total = 0.0;
     std::function<void(const CartLine&, double)> onChangeItemDiscount;
+    OrderType orderType = OrderType::posOrder;
     // The bar is narrow: 40 px buttons instead of 48 px.
     bool compact = false;
 };
@@ -46,8 +49,38 @@ public:
     void setInputs(CartOrderActionsInputs inputs);
     [[nodiscard]] const CartOrderActionsInputs& inputs() const { return inputs_; }
 
+    [[nodiscard]] bool isDiscountActive() const;
+    // The panel's own copy of the scheduled time is set and still ahead.
+    [[nodiscard]] bool isTimeActive() const;
+    [[nodiscard]] bool isNoteActive() const;
+    [[nodiscard]] int activeCount() const;
+    // The time the panel holds: a pick shows at once, before the tab hands it back.
+    [[nodiscard]] const std::optional<QDateTime>& localScheduledTime() const { return localTime_; }
+
+    [[nodiscard]] bool isMenuOpen() const { return menuOpen_; }
+    void setMenuOpen(bool open);
+
+    // The flows, as the buttons start them.
+    void startDiscount();
+    void startSchedule();
+    void startNote();
+
+signals:
+    void menuOpenChanged(bool open);
+
 private:
+    void rebuild();
+    void rebuildMenu();
+    [[nodiscard]] QToolButton* roundButton(const QString& name, char16_t icon, const QString& caption);
+    void applyDiscount(std::optional<double> percent);
+    void confirmRemoveTime();
+    void pickTime();
+
     CartOrderActionsInputs inputs_;
+    std::optional<QDateTime> localTime_;
+    bool menuOpen_ = false;
+    QHBoxLayout* row_ = nullptr;
+    QPointer<QWidget> menu_;
 };
 
 }  // namespace orvo

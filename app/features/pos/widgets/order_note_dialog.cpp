@@ -1,0 +1,100 @@
+#include "app/features/pos/widgets/order_note_dialog.h"
+
+#include "app/features/pos/widgets/till_text.h"
+
+#include <QBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+
+namespace orvo {
+
+OrderNoteDialog::OrderNoteDialog(const std::optional<QString>& note, QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("orderNoteDialog"));
+    setWindowTitle(tillText("Order Note", "ملاحظة الطلب"));
+    setModal(true);
+    setLayoutDirection(tillIsArabic() ? Qt::RightToLeft : Qt::LeftToRight);
+    setMaximumWidth(320);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 16, 20, 12);
+    auto* title = new QLabel(tillText("Order Note", "ملاحظة الطلب"), this);
+    title->setProperty("textStyle", QStringLiteral("titleMedium"));
+    column->addWidget(title);
+
+    edit_ = new QPlainTextEdit(this);
+    edit_->setObjectName(QStringLiteral("orderNoteField"));
+    edit_->setPlaceholderText(tillText("Add order note...", "أضف ملاحظة للطلب..."));
+    edit_->setPlainText(note.value_or(QString()));
+    edit_->setTabChangesFocus(true);
+    const int line = edit_->fontMetrics().lineSpacing();
+    edit_->setFixedHeight(line * 3 + 16);
+    edit_->installEventFilter(this);
+    column->addWidget(edit_);
+
+    auto* row = new QHBoxLayout;
+    if (note && !note->isEmpty()) {
+        auto* clear = new QPushButton(tillText("Clear", "مسح"), this);
+        clear->setObjectName(QStringLiteral("orderNoteClear"));
+        clear->setProperty("variant", QStringLiteral("text"));
+        clear->setAutoDefault(false);
+        connect(clear, &QPushButton::clicked, this, [this] {
+            result_ = QString();
+            accept();
+        });
+        row->addWidget(clear);
+    }
+    row->addStretch(1);
+    auto* cancel = new QPushButton(tillText("Cancel", "إلغاء"), this);
+    cancel->setObjectName(QStringLiteral("orderNoteCancel"));
+    cancel->setProperty("variant", QStringLiteral("text"));
+    cancel->setAutoDefault(false);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* saveButton = new QPushButton(tillText("Save", "حفظ"), this);
+    saveButton->setObjectName(QStringLiteral("orderNoteSave"));
+    saveButton->setAutoDefault(false);
+    connect(saveButton, &QPushButton::clicked, this, &OrderNoteDialog::save);
+    row->addWidget(cancel);
+    row->addWidget(saveButton);
+    column->addLayout(row);
+    edit_->setFocus();
+}
+
+void OrderNoteDialog::save()
+{
+    result_ = edit_->toPlainText().trimmed();
+    accept();
+}
+
+bool OrderNoteDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    // Enter submits the note; Shift+Enter starts a new line.
+    if (watched == edit_ && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            !(key->modifiers() & Qt::ShiftModifier)) {
+            save();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+OrderNoteDialog* showOrderNoteDialog(QWidget* context, const std::optional<QString>& note,
+                                     std::function<void(std::optional<QString>)> onResult)
+{
+    auto* dialog = new OrderNoteDialog(note, context);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    const bool guarded = context != nullptr;
+    QPointer<QWidget> guard(context);
+    QObject::connect(dialog, &QDialog::finished, dialog,
+                     [dialog, guarded, guard, onResult = std::move(onResult)](int) {
+        if ((!guarded || guard) && onResult) onResult(dialog->result());
+    });
+    dialog->open();
+    return dialog;
+}
+
+}  // namespace orvo

@@ -1,0 +1,142 @@
+#include "app/features/pos/widgets/scheduled_time_picker.h"
+
+#include "app/features/pos/widgets/till_text.h"
+#include "app/theme/app_theme.h"
+
+#include <QBoxLayout>
+#include <QCalendarWidget>
+#include <QLabel>
+#include <QLocale>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimeEdit>
+
+namespace orvo {
+
+namespace {
+
+QLocale scheduleLocale()
+{
+    return tillIsArabic() ? QLocale(QLocale::Arabic) : QLocale(QLocale::English, QLocale::UnitedStates);
+}
+
+QString twelveHourClock(const QTime& time)
+{
+    const int hour = time.hour() % 12 == 0 ? 12 : time.hour() % 12;
+    return QStringLiteral("%1:%2 %3")
+        .arg(hour)
+        .arg(time.minute(), 2, 10, QLatin1Char('0'))
+        .arg(time.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
+}
+
+}  // namespace
+
+ScheduledTimePicker::ScheduledTimePicker(const std::optional<QDateTime>& initial, QWidget* parent, QDateTime now)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("scheduledTimePicker"));
+    setWindowTitle(tillText("Schedule Order", "جدولة الطلب"));
+    setModal(true);
+    setLayoutDirection(LocaleService::instance().layoutDirection());
+    auto* column = new QVBoxLayout(this);
+    calendar_ = new QCalendarWidget(this);
+    calendar_->setObjectName(QStringLiteral("scheduledDay"));
+    calendar_->setLocale(scheduleLocale());
+    calendar_->setMinimumDate(now.date());
+    calendar_->setMaximumDate(now.date().addDays(365));
+    const bool inRange = initial && initial->date() >= now.date() && initial->date() <= now.date().addDays(365);
+    calendar_->setSelectedDate(inRange ? initial->date() : now.date());
+    column->addWidget(calendar_);
+
+    timeEdit_ = new QTimeEdit(this);
+    timeEdit_->setObjectName(QStringLiteral("scheduledClock"));
+    timeEdit_->setDisplayFormat(QStringLiteral("HH:mm"));
+    const QTime start = initial ? initial->time() : now.time();
+    timeEdit_->setTime(QTime(start.hour(), start.minute()));
+    column->addWidget(timeEdit_);
+
+    error_ = new QLabel(this);
+    error_->setObjectName(QStringLiteral("scheduledError"));
+    error_->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(appColors().error.name()));
+    error_->hide();
+    column->addWidget(error_);
+
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    auto* cancel = new QPushButton(tillText("Cancel", "إلغاء"), this);
+    cancel->setProperty("variant", QStringLiteral("text"));
+    cancel->setAutoDefault(false);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName(QStringLiteral("scheduledConfirm"));
+    ok->setAutoDefault(false);
+    connect(ok, &QPushButton::clicked, this, &ScheduledTimePicker::confirm);
+    row->addWidget(cancel);
+    row->addWidget(ok);
+    column->addLayout(row);
+}
+
+void ScheduledTimePicker::setChoice(const QDate& day, const QTime& time)
+{
+    calendar_->setSelectedDate(day);
+    timeEdit_->setTime(time);
+}
+
+void ScheduledTimePicker::confirm()
+{
+    const QTime t = timeEdit_->time();
+    const QDateTime chosen(calendar_->selectedDate(), QTime(t.hour(), t.minute()));
+    if (chosen < QDateTime::currentDateTime()) {
+        // Refused here, so nothing in the past ever reaches the tab.
+        error_->setText(tillText("Please select a future time.", "يرجى اختيار وقت في المستقبل."));
+        error_->show();
+        return;
+    }
+    result_ = chosen;
+    accept();
+}
+
+QString ScheduledTimePicker::errorText() const
+{
+    return error_->isHidden() ? QString() : error_->text();
+}
+
+QString ScheduledTimePicker::describe(const QDateTime& time, const QDateTime& now)
+{
+    const QLocale locale = scheduleLocale();
+    const QString clock = locale.toString(time.time(), QLocale::ShortFormat);
+    const qint64 days = now.date().daysTo(time.date());
+    if (days == 0) return tillText("Today at ", "اليوم في ") + clock;
+    if (days == 1) return tillText("Tomorrow at ", "غداً في ") + clock;
+    return locale.toString(time.date(), QStringLiteral("MMM d")) + tillText(" at ", " في ") + clock;
+}
+
+QString ScheduledTimePicker::checkoutWording(const QDateTime& time, const QDateTime& now)
+{
+    QString day;
+    if (time.date() == now.date()) {
+        day = tillText("Today", "اليوم");
+    } else if (time.date() == now.date().addDays(1)) {
+        day = tillText("Tomorrow", "غداً");
+    } else {
+        day = QStringLiteral("%1/%2/%3").arg(time.date().day()).arg(time.date().month()).arg(time.date().year());
+    }
+    return day + QLatin1Char(' ') + twelveHourClock(time.time());
+}
+
+ScheduledTimePicker* showScheduledTimePicker(QWidget* context, const std::optional<QDateTime>& initial,
+                                             std::function<void(std::optional<QDateTime>)> onResult)
+{
+    auto* dialog = new ScheduledTimePicker(initial, context);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    const bool guarded = context != nullptr;
+    QPointer<QWidget> guard(context);
+    QObject::connect(dialog, &QDialog::finished, dialog,
+                     [dialog, guarded, guard, onResult = std::move(onResult)](int) {
+        if ((!guarded || guard) && onResult) onResult(dialog->result());
+    });
+    dialog->open();
+    return dialog;
+}
+
+}  // namespace orvo
