@@ -172,7 +172,10 @@ void AppDatabase::prepareFile(sql::Connection& connection)
     if (version == 0 &&
         !sql::SchemaCreator::createIfNew(connection, allSchemaEntities(), schemaVersion, &insertDefaultCalendar)) {
         prepareFile(connection);  // another process created it meanwhile: check what it made
+        return;
     }
+    // Files of this version made before documents kept their order number.
+    SchemaRepair::ensureInvoicesTableSchema(connection);
 }
 
 void AppDatabase::insertDefaultCalendar(sql::Connection& connection)

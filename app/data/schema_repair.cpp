@@ -44,6 +44,10 @@ constexpr SchemaRepair::Repair kContacts[] = {
     {"remote_id", "ALTER TABLE contacts ADD COLUMN remote_id INTEGER", nullptr},
 };
 
+constexpr SchemaRepair::Repair kInvoices[] = {
+    {"order_number", "ALTER TABLE invoices ADD COLUMN order_number TEXT", nullptr},
+};
+
 bool isDuplicateColumn(const sql::SqlError& error)
 {
     return QString::fromUtf8(error.what()).contains(QLatin1String("duplicate column name"));
@@ -90,6 +94,11 @@ void SchemaRepair::ensureProductsTableSchema(sql::Connection& connection)
 void SchemaRepair::ensureContactsTableSchema(sql::Connection& connection)
 {
     run(connection, "contacts", kContacts, int(std::size(kContacts)));
+}
+
+void SchemaRepair::ensureInvoicesTableSchema(sql::Connection& connection)
+{
+    run(connection, "invoices", kInvoices, int(std::size(kInvoices)));
 }
 
 void SchemaRepair::ensureSettingsTableSchema(sql::Connection& connection)

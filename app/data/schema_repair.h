@@ -1,5 +1,5 @@
 // The start-up repair of the business tables: adds the columns of products,
-// contacts and settings that the program reads when a file lacks them. Cheap
+// contacts, settings and documents that the program reads when a file lacks them. Cheap
 // when nothing is missing (one probe per column). Runs on the connection's thread.
 #pragma once
 
@@ -16,6 +16,8 @@ public:
     static void ensureProductsTableSchema(sql::Connection& connection);
     static void ensureContactsTableSchema(sql::Connection& connection);
     static void ensureSettingsTableSchema(sql::Connection& connection);
+    // The sale's order number on documents, for files made before documents kept it.
+    static void ensureInvoicesTableSchema(sql::Connection& connection);
 
     // One repairable column: its probe name, the addition and an optional back-fill.
     struct Repair;

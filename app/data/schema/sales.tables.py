@@ -74,6 +74,8 @@ table(
         col("preparation_status", TEXT, null=True),
         col("notes", TEXT, null=True),
         col("scheduled_date", DATETIME, null=True),
+        # The till's number of the sale, printed on its receipt ("014", "S02-007").
+        col("order_number", TEXT, null=True),
     ],
     indexes=[
         "CREATE INDEX idx_invoices_remote_id ON invoices (remote_id)",

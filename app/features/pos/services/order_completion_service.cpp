@@ -9,6 +9,7 @@
 #include "app/data/sqlite/connection.h"
 #include "app/data/sqlite/transaction.h"
 #include "app/data/tables/app_database_base.h"
+#include "app/features/pos/services/order_numbers.h"
 #include "app/models/business_rule_error.h"
 
 #include <QElapsedTimer>
@@ -127,6 +128,7 @@ CompletionResult OrderCompletionService::completeOrder(const CartTab& tab, const
     // Stored: from here on the tab is closed whatever fails.
     result.status = CompletionResult::Status::completed;
     result.invoiceId = written.invoiceId;
+    result.orderNumber = written.orderNumber;
     result.edited = editing.has_value();
     result.stock = written.stock;
     try {
@@ -149,13 +151,13 @@ CompletionResult OrderCompletionService::completeOrder(const CartTab& tab, const
         AppLogger::e(QStringLiteral("Order %1 stored; a later step failed").arg(written.invoiceId),
                      *result.laterFailure);
         result.message = QStringLiteral("%1 was stored as document #%2, but a later step failed: %3")
-                             .arg(editing ? label : label + QStringLiteral(" #") + request.orderNumber)
+                             .arg(editing ? label : label + QStringLiteral(" #") + written.orderNumber)
                              .arg(written.invoiceId)
                              .arg(*result.laterFailure);
     } else if (editing) {
         result.message = QStringLiteral("Quotation #%1 updated successfully").arg(*editing);
     } else {
-        result.message = QStringLiteral("%1 #%2 completed successfully").arg(label, request.orderNumber);
+        result.message = QStringLiteral("%1 #%2 completed successfully").arg(label, written.orderNumber);
     }
     AppLogger::i(QStringLiteral("Order completed: ") + result.message);
     emit orderCompleted(written.invoiceId, type, result.edited);
@@ -174,7 +176,13 @@ OrderCompletionService::Written OrderCompletionService::write(const CartSession&
                                                tab.orderDiscountPercent);
         written.invoiceId = *tab.editingInvoiceId;
     } else {
+        // Taken under this transaction's write lock, before the document
+        // counts itself, and stored with it: two tabs never print the same number.
+        const QDate day = request.orderTime.isValid() ? request.orderTime.date() : QDate::currentDate();
+        written.orderNumber = OrderNumbers(db_).allocate(till.openPosSessionId, day);
         written.invoiceId = storeNew(tab, request, till);
+        db_.connection().execute("UPDATE invoices SET order_number = ? WHERE id = ?",
+                                 {written.orderNumber, written.invoiceId});
     }
     stage(Stage::documentWritten);
     if (OrderStockUpdateService::refreshesStock(tab.orderType, request.requireReceivingBeforeStocking)) {

@@ -35,7 +35,9 @@ namespace orvo {
 class AppDatabase;
 
 struct CompletionRequest {
-    QString orderNumber;  // the till's number of the order, shown in the message
+    // The number the checkout showed. The stored one is taken when the
+    // document is written and may differ when another sale took this one.
+    QString orderNumber;
     QDateTime orderTime;  // becomes the document's date
     bool requireReceivingBeforeStocking = false;
     // A new delivery order's details and payment method, from the delivery dialog.
@@ -52,6 +54,8 @@ struct CompletionResult {
     };
     Status status = Status::nothingToComplete;
     std::optional<qint64> invoiceId;
+    // The number stored on a new document (what its receipt must print).
+    QString orderNumber;
     bool edited = false;
     QString message;  // what the till shows
     std::optional<CheckoutRefusal> refusal;
@@ -87,6 +91,7 @@ signals:
 private:
     struct Written {
         qint64 invoiceId = 0;
+        QString orderNumber;
         std::vector<ProductStockFigures> stock;
     };
     [[nodiscard]] std::optional<CheckoutRefusal> deliveryRefusal(const CartSession& tab,

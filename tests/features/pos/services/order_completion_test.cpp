@@ -121,7 +121,8 @@ TEST_F(OrderCompletionTest, APosSaleIsStoredPaidMovesStockBindsItsTableAndResets
 
     const CompletionResult result = complete(tab, till);
     ASSERT_EQ(result.status, Status::completed) << result.message.toStdString();
-    EXPECT_EQ(result.message, QStringLiteral("POS Order #007 completed successfully"));
+    // The session opened on another day: none opened today, the session's first sale.
+    EXPECT_EQ(result.message, QStringLiteral("POS Order #S00-001 completed successfully"));
     // Gone with the sale's own commit, not only once the draft store gets to it.
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM draft_cart_sessions WHERE id = ?", {tab->id}), 0);
     const auto row = *db->invoices().findByKey(*result.invoiceId);
@@ -173,7 +174,7 @@ TEST_F(OrderCompletionTest, AFailureBeforeTheCommitStoresNothingAndOneAfterItClo
         } else {
             EXPECT_EQ(first.status, Status::completed);
             EXPECT_EQ(first.laterFailure, QStringLiteral("disk full"));
-            EXPECT_EQ(first.message, QStringLiteral("POS Order #007 was stored as document #%1, but a later step "
+            EXPECT_EQ(first.message, QStringLiteral("POS Order #001 was stored as document #%1, but a later step "
                                                     "failed: disk full")
                                          .arg(*first.invoiceId));
             EXPECT_FALSE(isOpen(tab)) << "stored: the tab is closed all the same";
