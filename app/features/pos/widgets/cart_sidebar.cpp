@@ -1,27 +1,582 @@
 #include "app/features/pos/widgets/cart_sidebar.h"
 
+#include "app/features/core/feature_manager.h"
+#include "app/features/pos/services/order_completion_service.h"
+#include "app/features/pos/widgets/cart_line_editor.h"
+#include "app/features/pos/widgets/cart_line_note_dialog.h"
+#include "app/features/pos/widgets/cart_line_row.h"
+#include "app/features/pos/widgets/cart_order_actions.h"
+#include "app/features/pos/widgets/cart_sidebar_order_button.h"
+#include "app/features/pos/widgets/cart_sidebar_rules.h"
+#include "app/features/pos/widgets/cart_totals_view.h"
+#include "app/l10n/app_localizations.h"
+#include "app/services/money/pos_display_settings.h"
+#include "app/widgets/material_icons.h"
+
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace orvo {
 
-CartSidebar::CartSidebar(QWidget* parent) : QWidget(parent) {}
+namespace {
+
+constexpr char16_t kSidebarPersonAddIcon = 0xe7fe;
+constexpr char16_t kSidebarPersonIcon = 0xe7fd;
+constexpr char16_t kSidebarDropIcon = 0xe5c5;
+constexpr char16_t kSidebarEditIcon = 0xe3c9;
+constexpr char16_t kSidebarClockIcon = 0xe8b5;
+constexpr char16_t kSidebarWarningIcon = 0xe002;
+constexpr char16_t kSidebarSaveIcon = 0xe161;
+constexpr char16_t kSidebarCheckIcon = 0xe5ca;
+constexpr char16_t kSidebarReturnIcon = 0xe860;
+
+QColor sidebarTypeColor(OrderType type)
+{
+    switch (type) {
+    case OrderType::posOrder: return QColor(0xFF3B82F6);
+    case OrderType::salesOrder: return QColor(0xFF10B981);
+    case OrderType::purchaseOrder: return QColor(0xFFF59E0B);
+    case OrderType::quotation: return QColor(0xFF8B5CF6);
+    case OrderType::deliveryOrder: return QColor(0xFFEC4899);
+    case OrderType::subscriptionOrder: return QColor(0xFF06B6D4);
+    default: return QColor(0xFF64748B);
+    }
+}
+
+QPixmap sidebarDot(const QColor& color, qreal dpr)
+{
+    QPixmap pm(QSize(10, 10) * dpr);
+    pm.setDevicePixelRatio(dpr);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(color);
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QRectF(0, 0, 10, 10));
+    return pm;
+}
+
+QToolButton* sidebarChip(const QString& name, QWidget* parent)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    b->setAutoRaise(true);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setMinimumHeight(36);
+    return b;
+}
+
+// The line list is a plain column; its widgets are dropped once the current event is over,
+// because a row or the editor may be what asked for the redraw.
+void retire(QWidget* w)
+{
+    w->hide();
+    w->deleteLater();
+}
+
+}  // namespace
+
+CartSidebar::CartSidebar(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("cartSidebar"));
+    setAttribute(Qt::WA_StyledBackground);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(0);
+    buildHeader(column);
+    buildList(column);
+    buildBottom(column);
+    refreshHeader();
+    refreshLines();
+    refreshBottom();
+}
 
 CartSidebar::~CartSidebar() = default;
 
-void CartSidebar::setInputs(CartSidebarInputs inputs)
+bool CartSidebar::arabic() const
 {
-    inputs_ = std::move(inputs);
-    update();
+    return AppLocalizations::of(this).localeName() == QLatin1String("ar");
 }
 
-bool CartSidebar::handleKey(const QKeyEvent& /*event*/)
+bool CartSidebar::scheduleActive() const
 {
-    return false;
+    return CartSidebarRules::isScheduleActive(localScheduledTime_, QDateTime::currentDateTime());
+}
+
+void CartSidebar::buildHeader(QVBoxLayout* column)
+{
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    sessionChip_ = sidebarChip(QStringLiteral("cartSessionChip"), this);
+    connect(sessionChip_, &QToolButton::clicked, this, &CartSidebar::showSessionMenu);
+    row->addWidget(sessionChip_);
+    customer_ = sidebarChip(QStringLiteral("cartCustomerField"), this);
+    connect(customer_, &QToolButton::clicked, this, [this] {
+        if (inputs_.onSelectCustomer) inputs_.onSelectCustomer();
+    });
+    row->addWidget(customer_, 1);
+    badge_ = new QLabel(this);
+    badge_->setObjectName(QStringLiteral("cartEditingBadge"));
+    row->addWidget(badge_, 1);
+    orderType_ = sidebarChip(QStringLiteral("cartOrderTypeChooser"), this);
+    connect(orderType_, &QToolButton::clicked, this, &CartSidebar::showOrderTypeMenu);
+    row->addWidget(orderType_, 1);
+    saveCosts_ = new QToolButton(this);
+    saveCosts_->setObjectName(QStringLiteral("cartSaveAllCosts"));
+    saveCosts_->setIcon(MaterialIcons::icon(kSidebarSaveIcon, QColor(0xFFF59E0B), 20));
+    saveCosts_->setToolTip(QStringLiteral("save all costs"));
+    saveCosts_->setAutoRaise(true);
+    connect(saveCosts_, &QToolButton::clicked, this, &CartSidebar::saveAllCosts);
+    row->addWidget(saveCosts_);
+    column->addLayout(row);
+
+    banner_ = new QLabel(this);
+    banner_->setObjectName(QStringLiteral("cartCustomerRequired"));
+    banner_->setWordWrap(true);
+    banner_->setStyleSheet(QStringLiteral("QLabel { background: rgba(245,158,11,0.14); color: #B45309;"
+                                          " border-radius: 8px; padding: 6px 8px; }"));
+    column->addSpacing(6);
+    column->addWidget(banner_);
+}
+
+void CartSidebar::buildList(QVBoxLayout* column)
+{
+    column->addSpacing(6);
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("cartLines"));
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    listBox_ = new QWidget(scroll_);
+    listBox_->setObjectName(QStringLiteral("cartLinesBox"));
+    listLayout_ = new QVBoxLayout(listBox_);
+    listLayout_->setContentsMargins(0, 0, 0, 0);
+    listLayout_->setSpacing(3);
+    listLayout_->addStretch(1);
+    scroll_->setWidget(listBox_);
+    column->addWidget(scroll_, 1);
+    empty_ = new QLabel(this);
+    empty_->setObjectName(QStringLiteral("cartEmpty"));
+    empty_->setAlignment(Qt::AlignCenter);
+    column->addWidget(empty_, 1);
+}
+
+void CartSidebar::buildBottom(QVBoxLayout* column)
+{
+    column->addSpacing(12);
+    totals_ = new CartTotalsView(this);
+    column->addWidget(totals_);
+    column->addSpacing(4);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(4);
+    actions_ = new CartOrderActions(this);
+    row->addWidget(actions_);
+    orderButton_ = new CartSidebarOrderButton(this);
+    orderButton_->onPlace = [this] { placeOrder(); };
+    orderButton_->onQuick = [this] { quickOrder(); };
+    row->addWidget(orderButton_, 1);
+    column->addLayout(row);
+}
+
+void CartSidebar::setInputs(CartSidebarInputs inputs)
+{
+    const bool grew = inputs.cart.size() > lastLineCount_;
+    if (inputs.scheduledTime != inputs_.scheduledTime || !isVisible()) localScheduledTime_ = inputs.scheduledTime;
+    inputs_ = std::move(inputs);
+    lastLineCount_ = inputs_.cart.size();
+    refreshHeader();
+    refreshLines();
+    refreshBottom();
+    if (grew) {
+        // A new line shows at once: the list scrolls to its end once laid out.
+        QTimer::singleShot(0, this, [guard = QPointer<QScrollArea>(scroll_)] {
+            if (guard) guard->verticalScrollBar()->setValue(guard->verticalScrollBar()->maximum());
+        });
+    }
+}
+
+void CartSidebar::refreshHeader()
+{
+    const bool ar = arabic();
+    const bool compact = width() < 280 + 24;
+    const qreal dpr = devicePixelRatioF();
+    const QColor primary = palette().color(QPalette::Highlight);
+
+    sessionChip_->setVisible(inputs_.session.has_value());
+    if (inputs_.session) {
+        const QString elapsed = CartSidebarRules::elapsedText(inputs_.session->openedAt.toQDateTime(), QDateTime::currentDateTime());
+        sessionChip_->setText(compact ? QString() : elapsed);
+        sessionChip_->setIcon(compact ? MaterialIcons::icon(kSidebarClockIcon, primary, 18) : QIcon(sidebarDot(primary, dpr)));
+        sessionChip_->setToolTip(elapsed);
+    }
+
+    if (inputs_.customer) {
+        customer_->setIcon(MaterialIcons::icon(kSidebarPersonIcon, primary, compact ? 24 : 22));
+        customer_->setText(compact ? QString() : customer_->fontMetrics().elidedText(inputs_.customer->name, Qt::ElideRight, 160));
+        customer_->setStyleSheet(QStringLiteral("QToolButton { background: rgba(59,130,246,0.12); border-radius: 10px;"
+                                                " padding: 4px 8px; font-weight: 600; }"));
+    } else {
+        customer_->setIcon(MaterialIcons::icon(kSidebarPersonAddIcon, palette().color(QPalette::Mid).darker(130), 20));
+        customer_->setText(compact ? QString() : (ar ? QString::fromUtf8("اختر العميل") : QStringLiteral("Select Customer")));
+        customer_->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid palette(mid); border-radius: 10px;"
+                                                " padding: 4px 8px; color: palette(mid); }"));
+    }
+    customer_->setSizePolicy(compact ? QSizePolicy::Fixed : QSizePolicy::Expanding, QSizePolicy::Fixed);
+
+    const QColor typeColor = sidebarTypeColor(inputs_.orderType);
+    const QString typeLabel = OrderCompletionService::orderTypeLabel(inputs_.orderType);
+    const bool editing = inputs_.editingInvoiceId.has_value();
+    badge_->setVisible(editing);
+    if (editing) {
+        const QString text = typeLabel + QStringLiteral(" #") + QString::number(*inputs_.editingInvoiceId);
+        badge_->setText(compact ? QStringLiteral("✎") : QStringLiteral("✎ ") + text);
+        badge_->setToolTip(text);
+        badge_->setStyleSheet(QStringLiteral("QLabel { background: %1; border: 1.5px solid %2; border-radius: 10px;"
+                                             " padding: 4px 8px; font-weight: 600; }")
+                                  .arg(QColor(typeColor.red(), typeColor.green(), typeColor.blue(), 38).name(QColor::HexArgb),
+                                       QColor(typeColor.red(), typeColor.green(), typeColor.blue(), 128).name(QColor::HexArgb)));
+    }
+    orderType_->setVisible(!editing && static_cast<bool>(inputs_.onOrderTypeChanged));
+    orderType_->setText(compact ? QString() : typeLabel);
+    orderType_->setIcon(QIcon(sidebarDot(typeColor, dpr)));
+    orderType_->setToolTip(typeLabel);
+
+    const MoneySettings money = MoneySettings::current();
+    const bool anyCostChange = std::any_of(inputs_.cart.begin(), inputs_.cart.end(), [&](const CartLine& l) {
+        return CartSidebarRules::differsFromProductCost(*l, money);
+    });
+    saveCosts_->setVisible(!editing && inputs_.onOrderTypeChanged && inputs_.orderType == OrderType::purchaseOrder
+                           && anyCostChange);
+
+    const auto text = CartSidebarRules::customerRequiredText(inputs_.orderType, inputs_.customer.has_value(),
+                                                             localScheduledTime_, QDateTime::currentDateTime(), ar);
+    banner_->setVisible(text.has_value());
+    if (text) banner_->setText(QStringLiteral("⚠  ") + *text);
+}
+
+std::vector<CartLineRow*> CartSidebar::lineRows() const
+{
+    return rows_;
+}
+
+void CartSidebar::refreshLines()
+{
+    const bool ar = arabic();
+    empty_->setText(ar ? QString::fromUtf8("السلة فارغة") : QStringLiteral("Cart is empty"));
+    const bool hasLines = !inputs_.cart.empty();
+    empty_->setVisible(!hasLines);
+    scroll_->setVisible(hasLines);
+
+    // Rows are kept by line identity, so a hundred lines are not rebuilt for one change.
+    std::vector<CartLineRow*> kept;
+    kept.reserve(inputs_.cart.size());
+    std::vector<CartLineRow*> pool = std::move(rows_);
+    rows_.clear();
+    for (auto* row : pool) listLayout_->removeWidget(row);
+    for (auto* card : removedCards_) retire(card);
+    removedCards_.clear();
+    const MoneySettings money = MoneySettings::current();
+    const bool editingDocument = inputs_.editingInvoiceId.has_value() || !inputs_.originalItems.empty();
+    int index = 0;
+    for (const CartLine& line : inputs_.cart) {
+        auto found = std::find_if(pool.begin(), pool.end(), [&](CartLineRow* r) { return r && r->line() == line; });
+        CartLineRow* row = nullptr;
+        if (found != pool.end()) {
+            row = *found;
+            *found = nullptr;
+        } else {
+            row = new CartLineRow(listBox_);
+        }
+        CartLineRowLook look;
+        look.orderType = inputs_.orderType;
+        look.editState = CartSidebarRules::editState(*line, inputs_.originalItems);
+        look.editingDocument = editingDocument;
+        look.expanded = expanded_ == line;
+        look.slim = PosDisplaySettings::slimCartStyle;
+        look.arabic = ar;
+        look.money = money;
+        CartLineRowActions act;
+        QPointer<CartSidebar> self(this);
+        act.onToggle = [self, line] {
+            if (self) self->toggleLine(line);
+        };
+        act.onNote = [self, line] {
+            if (self) self->openNoteDialog(line);
+        };
+        act.onPlus = [self, line] {
+            if (self && self->inputs_.onChangeItemQuantity) self->inputs_.onChangeItemQuantity(line, line->quantity + 1);
+        };
+        act.onMinus = [self, line] {
+            if (!self) return;
+            if (line->quantity < 2) {
+                if (self->inputs_.onRemoveFromCart) self->inputs_.onRemoveFromCart(line);
+            } else if (self->inputs_.onChangeItemQuantity) {
+                self->inputs_.onChangeItemQuantity(line, line->quantity - 1);
+            }
+        };
+        act.onRemove = [self, line] {
+            if (!self) return;
+            if (self->expanded_ == line) self->expanded_.reset();
+            if (self->inputs_.onRemoveItemCompletely) self->inputs_.onRemoveItemCompletely(line);
+        };
+        act.onClearDiscount = [self, line] {
+            if (self && self->inputs_.onChangeItemDiscount) self->inputs_.onChangeItemDiscount(line, 0.0);
+        };
+        row->setLine(line, look, std::move(act));
+        listLayout_->insertWidget(index++, row);
+        row->show();
+        rows_.push_back(row);
+    }
+    for (auto* row : pool) {
+        if (row) retire(row);
+    }
+    if (hasLines) {
+        for (const QString& id : CartSidebarRules::deletedProductIds(inputs_.cart, inputs_.originalItems)) {
+            auto* card = new CartRemovedLineCard(inputs_.originalItems.at(id), ar, listBox_);
+            listLayout_->insertWidget(index++, card);
+            removedCards_.push_back(card);
+        }
+    }
+    refreshEditor();
+}
+
+void CartSidebar::refreshEditor()
+{
+    const auto at = std::find_if(rows_.begin(), rows_.end(), [&](CartLineRow* r) { return expanded_ && r->line() == expanded_; });
+    const bool show = at != rows_.end();
+    if (editor_ && (!show || editor_->line() != expanded_)) {
+        retire(editor_);
+        editor_ = nullptr;
+    }
+    if (!show) return;
+    CartLineEditorInputs in;
+    in.context.orderType = inputs_.orderType;
+    in.context.orderDiscountPercent = inputs_.orderDiscountPercent;
+    in.context.onChangeItemQuantity = inputs_.onChangeItemQuantity;
+    in.context.onChangeItemPrice = inputs_.onChangeItemPrice;
+    in.context.onChangeItemDiscount = inputs_.onChangeItemDiscount;
+    in.context.money = MoneySettings::current();
+    in.cart = inputs_.cart;
+    in.onSaveProductCost = inputs_.onSaveProductCost;
+    QPointer<CartSidebar> self(this);
+    const CartLine line = expanded_;
+    in.onEditNote = [self, line] {
+        if (self) self->openNoteDialog(line);
+    };
+    in.compact = CartLineRow::isCompact(listBox_->width());
+    in.cornerRadius = in.compact ? 12 : 16;
+    if (!editor_) {
+        editor_ = new CartLineEditor(expanded_, std::move(in), listBox_);
+        editor_->show();
+        editor_->setFocus(Qt::OtherFocusReason);
+    } else {
+        editor_->setInputs(std::move(in));
+    }
+    listLayout_->removeWidget(editor_);
+    // Directly under its line; the list's gap is not wanted between them.
+    listLayout_->insertWidget(static_cast<int>(at - rows_.begin()) + 1, editor_);
+}
+
+void CartSidebar::toggleLine(const CartLine& line)
+{
+    expanded_ = expanded_ == line ? nullptr : line;
+    refreshLines();
 }
 
 bool CartSidebar::isLineEditorOpen() const
 {
-    return false;
+    return editor_ != nullptr;
+}
+
+bool CartSidebar::handleKey(const QKeyEvent& event)
+{
+    return editor_ && editor_->handleKey(event);
+}
+
+void CartSidebar::refreshBottom()
+{
+    const MoneySettings money = MoneySettings::current();
+    const CartSidebarFigures figures =
+        CartSidebarFigures::of(inputs_.cart, inputs_.total, inputs_.orderDiscountPercent, money);
+    const CartTotalsText text = CartTotalsText::of(figures, money, arabic());
+
+    CartOrderActionsInputs act;
+    act.orderDiscountPercent = inputs_.orderDiscountPercent;
+    act.onOrderDiscountChanged = inputs_.onOrderDiscountChanged;
+    act.scheduledTime = localScheduledTime_;
+    QPointer<CartSidebar> self(this);
+    act.onScheduledTimeChanged = [self](std::optional<QDateTime> time) {
+        if (!self) return;
+        // The panel's own copy counts at once, before the tab hands it back.
+        self->localScheduledTime_ = time;
+        if (self->inputs_.onScheduledTimeChanged) self->inputs_.onScheduledTimeChanged(time);
+        self->refreshHeader();
+        self->refreshBottom();
+    };
+    act.orderNote = inputs_.orderNote;
+    act.onOrderNoteChanged = [self](std::optional<QString> note) {
+        if (self && self->inputs_.onOrderNoteChanged) self->inputs_.onOrderNoteChanged(note.value_or(QString()));
+    };
+    act.cart = inputs_.cart;
+    act.total = inputs_.total;
+    act.onChangeItemDiscount = [self](const CartLine& line, double percent) {
+        if (self && self->inputs_.onChangeItemDiscount) self->inputs_.onChangeItemDiscount(line, percent);
+    };
+
+    // Room for the totals inside the button: the action buttons take 52 px
+    // each, the menu trigger 52 more while not all three are shown.
+    const int active = (inputs_.orderDiscountPercent && *inputs_.orderDiscountPercent > 0 ? 1 : 0)
+                       + (scheduleActive() ? 1 : 0) + (inputs_.orderNote && !inputs_.orderNote->isEmpty() ? 1 : 0);
+    const int bottomWidth = width() - 24;
+    const int roomLeft = bottomWidth - 52 * active - (active < 3 ? 52 : 0);
+    const int needed = text.hasSecondLine() ? 210 : 160;
+    narrowRow_ = roomLeft < needed;
+    act.compact = narrowRow_;
+    actions_->setInputs(std::move(act));
+
+    totals_->setVisible(narrowRow_);
+    totals_->setFigures(text);
+    const bool enabled = CartSidebarRules::canPlaceOrder(inputs_.cart, inputs_.orderType, inputs_.customer.has_value(),
+                                                         localScheduledTime_, QDateTime::currentDateTime());
+    orderButton_->setState(enabled, narrowRow_, !narrowRow_, text);
+}
+
+void CartSidebar::placeWith(const std::function<void()>& checkout)
+{
+    if (!CartSidebarRules::canPlaceOrder(inputs_.cart, inputs_.orderType, inputs_.customer.has_value(),
+                                         localScheduledTime_, QDateTime::currentDateTime())) {
+        return;
+    }
+    if (!scheduleActive()) {
+        // A lapsed time is dropped before the order goes out, so it is placed now.
+        const bool hadTime = localScheduledTime_.has_value() || inputs_.scheduledTime.has_value();
+        localScheduledTime_.reset();
+        if (hadTime && inputs_.onScheduledTimeChanged) inputs_.onScheduledTimeChanged(std::nullopt);
+    }
+    if (checkout) checkout();
+}
+
+void CartSidebar::placeOrder()
+{
+    placeWith(inputs_.onCheckout);
+}
+
+void CartSidebar::quickOrder()
+{
+    placeWith(inputs_.onQuickCheckout);
+}
+
+void CartSidebar::showOrderTypeMenu()
+{
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("cartOrderTypeMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setFixedWidth(180);
+    std::vector<OrderType> offered{OrderType::posOrder, OrderType::salesOrder, OrderType::purchaseOrder,
+                                   OrderType::quotation};
+    if (FeatureManager::instance().isFeatureEnabled(QStringLiteral("ecommerce"))) offered.push_back(OrderType::deliveryOrder);
+    QPointer<CartSidebar> self(this);
+    for (const OrderType type : offered) {
+        QAction* action = menu->addAction(QIcon(sidebarDot(sidebarTypeColor(type), devicePixelRatioF())),
+                                          OrderCompletionService::orderTypeLabel(type));
+        if (type == inputs_.orderType) {
+            QFont f = action->font();
+            f.setWeight(QFont::DemiBold);
+            action->setFont(f);
+            action->setCheckable(true);
+            action->setChecked(true);
+        }
+        connect(action, &QAction::triggered, this, [self, type] {
+            if (self && self->inputs_.onOrderTypeChanged) self->inputs_.onOrderTypeChanged(type);
+        });
+    }
+    if (inputs_.enablePosReturns) {
+        menu->addSeparator();
+        QAction* ret = menu->addAction(MaterialIcons::icon(kSidebarReturnIcon, QColor(0xFFDC2626), 18),
+                                       QStringLiteral("Return / Refund"));
+        connect(ret, &QAction::triggered, this, [self] {
+            if (self && self->inputs_.onOpenReturnFromPos) self->inputs_.onOpenReturnFromPos();
+        });
+    }
+    const QRect r = orderType_->geometry();
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const QPoint at = mapToGlobal(QPoint(rtl ? r.right() - 180 : r.left(), r.bottom() + 4));
+    menu->popup(at);
+}
+
+void CartSidebar::showSessionMenu()
+{
+    if (!inputs_.session) return;
+    const bool ar = arabic();
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("cartSessionMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<CartSidebar> self(this);
+    const auto add = [&](const char* en, const char* arText, std::function<void()> CartSidebarInputs::*callback) {
+        QAction* a = menu->addAction(QString::fromUtf8(ar ? arText : en));
+        connect(a, &QAction::triggered, this, [self, callback] {
+            if (self && self->inputs_.*callback) (self->inputs_.*callback)();
+        });
+    };
+    add("Cash In", "إيداع نقدي", &CartSidebarInputs::onCashIn);
+    add("Cash Out", "صرف نقدي", &CartSidebarInputs::onCashOut);
+    add("Close Session", "إغلاق الجلسة", &CartSidebarInputs::onCloseSession);
+    sessionChip_->setDown(true);
+    connect(menu, &QMenu::aboutToHide, sessionChip_, [chip = QPointer<QToolButton>(sessionChip_)] {
+        if (chip) chip->setDown(false);
+    });
+    menu->popup(sessionChip_->mapToGlobal(QPoint(0, sessionChip_->height() + 4)));
+}
+
+void CartSidebar::openNoteDialog(const CartLine& line)
+{
+    QPointer<CartSidebar> self(this);
+    auto* dialog = new CartLineNoteDialog(line->notes, [self, line](const std::optional<QString>& note) {
+        if (self && self->inputs_.onItemNoteChanged) self->inputs_.onItemNoteChanged(line, note.value_or(QString()));
+    }, this);
+    dialog->open();
+}
+
+void CartSidebar::saveAllCosts()
+{
+    const MoneySettings money = MoneySettings::current();
+    // One line after another in cart order; the page stores and reports each.
+    const CartLines lines = inputs_.cart;
+    for (const CartLine& line : lines) {
+        if (CartSidebarRules::differsFromProductCost(*line, money) && inputs_.onSaveProductCost) {
+            inputs_.onSaveProductCost(line, *line->overridePrice);
+        }
+    }
+}
+
+void CartSidebar::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    refreshHeader();
+    refreshBottom();
+    if (editor_) refreshEditor();
+}
+
+void CartSidebar::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange || event->type() == QEvent::LanguageChange) {
+        refreshHeader();
+        refreshLines();
+        refreshBottom();
+    }
 }
 
 }  // namespace orvo

@@ -20,9 +20,14 @@
 
 #include <functional>
 #include <map>
+#include <vector>
 #include <optional>
 
 class QKeyEvent;
+class QLabel;
+class QScrollArea;
+class QToolButton;
+class QVBoxLayout;
 
 namespace orvo {
 
@@ -62,6 +67,12 @@ struct CartSidebarInputs {
     std::function<void(const QString& note)> onOrderNoteChanged;
 };
 
+class CartLineEditor;
+class CartLineRow;
+class CartOrderActions;
+class CartSidebarOrderButton;
+class CartTotalsView;
+
 class CartSidebar : public QWidget {
     Q_OBJECT
 public:
@@ -79,8 +90,62 @@ public:
     [[nodiscard]] bool handleKey(const QKeyEvent& event);
     [[nodiscard]] bool isLineEditorOpen() const;
 
+    // Opens or closes the editor under a line, as a tap on the line does.
+    void toggleLine(const CartLine& line);
+    [[nodiscard]] CartLineEditor* lineEditor() const { return editor_; }
+    [[nodiscard]] std::vector<CartLineRow*> lineRows() const;
+    [[nodiscard]] CartSidebarOrderButton* orderButton() const { return orderButton_; }
+    [[nodiscard]] CartTotalsView* totalsView() const { return totals_; }
+    [[nodiscard]] QLabel* banner() const { return banner_; }
+    // Whether the bottom row is too narrow for the totals inside the order button.
+    [[nodiscard]] bool isActionRowNarrow() const { return narrowRow_; }
+
+    // What the two segments of the order button do.
+    void placeOrder();
+    void quickOrder();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
 private:
+    void buildHeader(QVBoxLayout* column);
+    void buildList(QVBoxLayout* column);
+    void buildBottom(QVBoxLayout* column);
+    void refreshHeader();
+    void refreshLines();
+    void refreshEditor();
+    void refreshBottom();
+    void placeWith(const std::function<void()>& checkout);
+    void showOrderTypeMenu();
+    void showSessionMenu();
+    void openNoteDialog(const CartLine& line);
+    void saveAllCosts();
+    [[nodiscard]] bool arabic() const;
+    [[nodiscard]] bool scheduleActive() const;
+
     CartSidebarInputs inputs_;
+    std::optional<QDateTime> localScheduledTime_;
+    std::size_t lastLineCount_ = 0;
+    CartLine expanded_;
+    bool narrowRow_ = false;
+
+    QToolButton* sessionChip_ = nullptr;
+    QToolButton* customer_ = nullptr;
+    QLabel* badge_ = nullptr;
+    QToolButton* orderType_ = nullptr;
+    QToolButton* saveCosts_ = nullptr;
+    QLabel* banner_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    QWidget* listBox_ = nullptr;
+    QVBoxLayout* listLayout_ = nullptr;
+    QLabel* empty_ = nullptr;
+    std::vector<CartLineRow*> rows_;
+    std::vector<QWidget*> removedCards_;
+    CartLineEditor* editor_ = nullptr;
+    CartTotalsView* totals_ = nullptr;
+    CartOrderActions* actions_ = nullptr;
+    CartSidebarOrderButton* orderButton_ = nullptr;
 };
 
 }  // namespace orvo

@@ -1,0 +1,508 @@
+#include "app/features/pos/widgets/cart_line_row.h"
+
+#include "app/services/money/currency_service.h"
+#include "app/widgets/material_icons.h"
+
+#include <QEnterEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace orvo {
+
+namespace {
+
+constexpr char16_t kRowAddIcon = 0xe145;
+constexpr char16_t kRowRemoveIcon = 0xe15b;
+constexpr char16_t kRowCloseIcon = 0xe5cd;
+constexpr char16_t kRowDeleteIcon = 0xe872;
+constexpr char16_t kRowNoteIcon = 0xe26c;
+constexpr char16_t kRowRemovedIcon = 0xe15c;
+const QColor kRowWarning(0xFFF59E0B);
+const QColor kRowSuccess(0xFF16A34A);
+const QColor kRowInfo(0xFF2563EB);
+const QColor kRowError(0xFFDC2626);
+
+QColor withAlpha(QColor c, double a)
+{
+    c.setAlphaF(a);
+    return c;
+}
+
+// Draws `text` at x in one line, returns the x after it.
+int drawRun(QPainter& p, int x, int baselineTop, int height, const QString& text, const QColor& color, bool rtl,
+            int right, bool strike = false)
+{
+    const QFontMetrics fm(p.font());
+    const int w = fm.horizontalAdvance(text);
+    const QRect box = rtl ? QRect(right - (x - 0) - w, baselineTop, w, height) : QRect(x, baselineTop, w, height);
+    p.setPen(color);
+    p.drawText(box, Qt::AlignVCenter | Qt::AlignLeft, text);
+    if (strike) p.drawLine(box.left(), box.center().y(), box.right(), box.center().y());
+    return x + w;
+}
+
+}  // namespace
+
+CartLineRow::CartLineRow(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("cartLineRow"));
+    setAttribute(Qt::WA_Hover);
+    setMouseTracking(true);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    longPress_.setSingleShot(true);
+    longPress_.setInterval(500);
+    connect(&longPress_, &QTimer::timeout, this, [this] {
+        if (!pressed_ || swipe_ > 0.01) return;
+        longPressed_ = true;
+        if (actions_.onNote) actions_.onNote();
+    });
+}
+
+int CartLineRow::lineHeight(int width)
+{
+    if (isTiny(width)) return 52;
+    return isCompact(width) ? 50 : 60;
+}
+
+QSize CartLineRow::sizeHint() const
+{
+    if (look_.slim) return {240, 44};
+    return {280, lineHeight(width()) + 8};
+}
+
+void CartLineRow::setLine(CartLine line, CartLineRowLook look, CartLineRowActions actions)
+{
+    const bool newProduct = !line_ || line_->product.id != line->product.id;
+    line_ = std::move(line);
+    look_ = std::move(look);
+    actions_ = std::move(actions);
+    if (newProduct) {
+        image_ = {};
+        if (line_->product.image && !line_->product.image->isEmpty()) image_.loadFromData(*line_->product.image);
+    }
+    updateGeometry();
+    update();
+}
+
+QString CartLineRow::amount(double value) const
+{
+    const QString formatted = CurrencyService::formatMainCurrency(value);
+    if (isCompact(width())) return formatted;
+    return look_.arabic ? QString::fromUtf8("× (") + formatted + QString::fromUtf8(")/وحدة")
+                        : QStringLiteral("x (") + formatted + QStringLiteral(")/unit");
+}
+
+QString CartLineRow::priceText() const
+{
+    if (!line_) return {};
+    const bool purchase = look_.orderType == OrderType::purchaseOrder;
+    const double base = purchase ? CartSidebarRules::purchaseCost(*line_, look_.money) : line_->basePrice(look_.money);
+    if (line_->discountPercent && *line_->discountPercent > 0) {
+        const double after = purchase ? base * (1.0 - *line_->discountPercent / 100.0) : line_->unitPrice(look_.money);
+        return amount(base) + QStringLiteral(" -%1% ").arg(std::lround(*line_->discountPercent)) + amount(after);
+    }
+    return amount(purchase ? base : line_->unitPrice(look_.money));
+}
+
+QString CartLineRow::titleOptions() const
+{
+    if (line_->selectedAttributes.empty()) return {};
+    QStringList names;
+    for (const auto& o : line_->selectedAttributes) names << o.name;
+    return QStringLiteral(" (") + names.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+QColor CartLineRow::tint() const
+{
+    const bool custom = CartSidebarRules::hasCustomPricing(*line_, look_.money);
+    if (look_.expanded) return withAlpha(palette().color(QPalette::Highlight), 0.08);
+    if (look_.editingDocument && look_.editState != CartItemEditState::original) {
+        return look_.editState == CartItemEditState::modified ? withAlpha(kRowWarning, 0.10) : withAlpha(kRowSuccess, 0.10);
+    }
+    return custom ? withAlpha(kRowWarning, 0.08) : palette().color(QPalette::Base);
+}
+
+QColor CartLineRow::pricingColor() const
+{
+    return CartSidebarRules::hasCustomPricing(*line_, look_.money) ? kRowInfo : palette().color(QPalette::Mid).darker(150);
+}
+
+QRect CartLineRow::partRect(Part part) const
+{
+    const QRect r = rect().adjusted(0, 0, 0, -8);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const auto mirrored = [&](QRect q) { return rtl ? QRect(r.width() - q.right() - 1, q.top(), q.width(), q.height()) : q; };
+    const bool compact = isCompact(width());
+    const int button = compact ? 22 : 26;
+    const int image = compact ? 50 : 60;
+    switch (part) {
+    case Part::body: return r;
+    case Part::plus:
+        if (look_.slim || isTiny(width())) return {};
+        return mirrored({r.right() - button - 4, r.center().y() - button - 1, button, button});
+    case Part::minus:
+        if (look_.slim || isTiny(width())) return {};
+        return mirrored({r.right() - button - 4, r.center().y() + 1, button, button});
+    case Part::remove:
+        if (look_.slim || compact || !hovered_) return {};
+        return mirrored({6 + (image - 24) / 2, r.center().y() - 12, 24, 24});
+    case Part::discountChip: break;
+    }
+    return {};
+}
+
+void CartLineRow::paintEvent(QPaintEvent*)
+{
+    if (!line_) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRect r = rect().adjusted(0, 0, 0, look_.slim ? 0 : -8);
+    const int radius = isCompact(width()) ? 12 : 16;
+    if (swipe_ > 0) {
+        // The revealed background of a swipe toward the start edge.
+        QPainterPath back;
+        back.addRoundedRect(QRectF(r), radius, radius);
+        p.fillPath(back, kRowError);
+        p.drawPixmap(QPoint(r.right() - 34, r.center().y() - 11), MaterialIcons::pixmap(kRowDeleteIcon, Qt::white, 22, devicePixelRatioF()));
+    }
+    const int shift = static_cast<int>(swipe_ * r.width()) * (layoutDirection() == Qt::RightToLeft ? 1 : -1);
+    p.translate(shift, 0);
+    QPainterPath path;
+    if (look_.expanded) {
+        // The editor joins the line square below.
+        path.setFillRule(Qt::WindingFill);
+        path.addRoundedRect(QRectF(r), radius, radius);
+        path.addRect(QRectF(r.left(), r.center().y(), r.width(), r.height() / 2.0 + 1));
+    } else {
+        path.addRoundedRect(QRectF(r), radius, radius);
+    }
+    p.fillPath(path.simplified(), tint());
+    if (look_.slim) paintSlim(p, r);
+    else paintStandard(p, r);
+}
+
+void CartLineRow::paintStandard(QPainter& p, const QRect& r)
+{
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const bool compact = isCompact(width());
+    const bool tiny = isTiny(width());
+    const QPalette& pal = palette();
+    int x = 6;
+    if (!tiny) {
+        const int side = compact ? 50 : 60;
+        const QRect img(rtl ? r.width() - 6 - side : 6, r.center().y() - side / 2, side, side);
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(img), 10, 10);
+        if (!image_.isNull()) {
+            p.save();
+            p.setClipPath(clip);
+            const QPixmap scaled = image_.scaled(img.size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+            p.drawPixmap(img, scaled, QRect((scaled.width() - side) / 2, (scaled.height() - side) / 2, side, side));
+            p.restore();
+        } else {
+            p.fillPath(clip, withAlpha(pal.color(QPalette::Highlight), 0.12));
+            QFont f = p.font();
+            f.setPixelSize(18);
+            f.setWeight(QFont::DemiBold);
+            p.setFont(f);
+            p.setPen(pal.color(QPalette::Highlight));
+            p.drawText(img, Qt::AlignCenter, line_->product.name.left(1).toUpper());
+        }
+        if (hovered_ && !compact) {
+            const QRect rm = partRect(Part::remove);
+            QPainterPath circle;
+            circle.addEllipse(QRectF(rm));
+            p.fillPath(circle, withAlpha(kRowError, 0.85));
+            p.drawPixmap(rm.center() - QPoint(8, 8), MaterialIcons::pixmap(kRowCloseIcon, Qt::white, 16, devicePixelRatioF()));
+        }
+        x += side + (compact ? 6 : 12);
+    } else {
+        x += 8;
+    }
+    const int buttons = tiny ? 0 : (compact ? 30 : 34);
+    const int textRight = r.width() - buttons - 6;  // logical right end of the text
+    const int textWidth = textRight - x;
+
+    // Title with the options in small italics.
+    QFont title = p.font();
+    title.setPixelSize(tiny ? 12 : (compact ? 13 : 15));
+    title.setWeight(QFont::DemiBold);
+    p.setFont(title);
+    const QString name = line_->packageProductId ? line_->displayName() : line_->product.name;
+    const QFontMetrics tm(title);
+    const QString options = titleOptions();
+    QString shownName = tm.elidedText(name, Qt::ElideRight, textWidth);
+    const int titleTop = r.top() + (tiny ? 6 : 8);
+    const int titleHeight = tm.height();
+    const auto place = [&](int lx, int w, int top, int h) {
+        return rtl ? QRect(r.width() - lx - w, top, w, h) : QRect(lx, top, w, h);
+    };
+    p.setPen(pal.color(QPalette::WindowText));
+    const int nameWidth = tm.horizontalAdvance(shownName);
+    p.drawText(place(x, nameWidth + 1, titleTop, titleHeight), Qt::AlignVCenter, shownName);
+    if (!options.isEmpty() && nameWidth < textWidth) {
+        QFont small = title;
+        small.setPixelSize(title.pixelSize() - 3);
+        small.setItalic(true);
+        small.setWeight(QFont::Normal);
+        p.setFont(small);
+        const QFontMetrics sm(small);
+        const QString shown = sm.elidedText(options, Qt::ElideRight, textWidth - nameWidth);
+        p.setPen(pal.color(QPalette::Highlight));
+        p.drawText(place(x + nameWidth, sm.horizontalAdvance(shown) + 1, titleTop, titleHeight), Qt::AlignVCenter, shown);
+    }
+
+    // Second row: quantity badge, prices, note.
+    QFont small = p.font();
+    small.setItalic(false);
+    small.setPixelSize(tiny ? 11 : 12);
+    small.setWeight(QFont::DemiBold);
+    p.setFont(small);
+    const QFontMetrics sm(small);
+    const int rowTop = titleTop + titleHeight + 4;
+    const int rowHeight = sm.height() + 2;
+    const QString qty = QString::number(line_->quantity);
+    const int badgeW = sm.horizontalAdvance(qty) + 12;
+    QPainterPath badge;
+    badge.addRoundedRect(QRectF(place(x, badgeW, rowTop, rowHeight)), 6, 6);
+    p.fillPath(badge, pal.color(QPalette::AlternateBase).darker(108));
+    p.setPen(pal.color(QPalette::WindowText));
+    p.drawText(place(x, badgeW, rowTop, rowHeight), Qt::AlignCenter, qty);
+    int cx = x + badgeW + 6;
+    const QColor pricing = pricingColor();
+    const bool purchase = look_.orderType == OrderType::purchaseOrder;
+    const double base = purchase ? CartSidebarRules::purchaseCost(*line_, look_.money) : line_->basePrice(look_.money);
+    QFont priceFont = small;
+    priceFont.setWeight(QFont::Normal);
+    p.setFont(priceFont);
+    const int mirrorRight = r.width();
+    if (line_->discountPercent && *line_->discountPercent > 0 && !tiny) {
+        cx = drawRun(p, cx, rowTop, rowHeight, amount(base), purchase ? kRowWarning : pricing, rtl, mirrorRight, true) + 4;
+        const QString chip = QStringLiteral("-%1%").arg(std::lround(*line_->discountPercent));
+        const int chipW = QFontMetrics(priceFont).horizontalAdvance(chip) + 22;
+        const QRect chipRect = place(cx, chipW, rowTop, rowHeight);
+        QPainterPath chipPath;
+        chipPath.addRoundedRect(QRectF(chipRect), 6, 6);
+        p.fillPath(chipPath, withAlpha(kRowError, 0.12));
+        p.setPen(kRowError);
+        // "-10%" reads the same in both directions; the close mark sits at the chip's end.
+        p.save();
+        p.setLayoutDirection(Qt::LeftToRight);
+        p.drawText(rtl ? chipRect.adjusted(16, 0, -4, 0) : chipRect.adjusted(4, 0, -16, 0),
+                   Qt::AlignVCenter | Qt::AlignLeft | Qt::TextForceLeftToRight, chip);
+        p.restore();
+        p.drawPixmap(QPoint(rtl ? chipRect.left() + 3 : chipRect.right() - 15, chipRect.center().y() - 6),
+                     MaterialIcons::pixmap(kRowCloseIcon, kRowError, 12, devicePixelRatioF()));
+        chipRect_ = chipRect;
+        cx += chipW + 4;
+        QFont bold = priceFont;
+        bold.setWeight(QFont::Bold);
+        p.setFont(bold);
+        const double after = purchase ? base * (1.0 - *line_->discountPercent / 100.0) : line_->unitPrice(look_.money);
+        cx = drawRun(p, cx, rowTop, rowHeight, amount(after), kRowSuccess, rtl, mirrorRight);
+    } else {
+        chipRect_ = {};
+        if (tiny) {
+            QFont bold = priceFont;
+            bold.setWeight(QFont::Bold);
+            bold.setPixelSize(11);
+            p.setFont(bold);
+            cx = drawRun(p, cx, rowTop, rowHeight, CurrencyService::formatMainCurrency(line_->unitPrice(look_.money)),
+                         pricing, rtl, mirrorRight);
+        } else {
+            const double shown = purchase ? base : line_->unitPrice(look_.money);
+            cx = drawRun(p, cx, rowTop, rowHeight, amount(shown), purchase ? kRowWarning : pricing, rtl, mirrorRight);
+            if (purchase && !compact && !CartSidebarRules::differsFromProductCost(*line_, look_.money)) {
+                QFont note = priceFont;
+                note.setItalic(true);
+                note.setPixelSize(10);
+                p.setFont(note);
+                cx = drawRun(p, cx + 4, rowTop, rowHeight, QStringLiteral("current cost"), pal.color(QPalette::Mid), rtl,
+                             mirrorRight);
+            }
+        }
+    }
+    if (line_->notes && !line_->notes->isEmpty() && cx < textRight - 20) {
+        p.setFont(priceFont);
+        const QFontMetrics nm(priceFont);
+        const QString note = nm.elidedText(QString::fromUtf8("• ") + *line_->notes, Qt::ElideRight,
+                                           std::min(100, textRight - cx - 6));
+        drawRun(p, cx + 6, rowTop, rowHeight, note, pal.color(QPalette::Highlight), rtl, mirrorRight);
+    }
+
+    if (!tiny) {
+        const int icon = compact ? 16 : 18;
+        const QRect plus = partRect(Part::plus);
+        const QRect minus = partRect(Part::minus);
+        QPainterPath pc;
+        pc.addEllipse(QRectF(plus));
+        p.fillPath(pc, withAlpha(pal.color(QPalette::Highlight), 0.12));
+        p.drawPixmap(plus.center() - QPoint(icon / 2, icon / 2) + QPoint(1, 1),
+                     MaterialIcons::pixmap(kRowAddIcon, pal.color(QPalette::Highlight), icon, devicePixelRatioF()));
+        QPainterPath mc;
+        mc.addEllipse(QRectF(minus));
+        p.fillPath(mc, withAlpha(pal.color(QPalette::Mid), 0.18));
+        p.drawPixmap(minus.center() - QPoint(icon / 2, icon / 2) + QPoint(1, 1),
+                     MaterialIcons::pixmap(kRowRemoveIcon, pal.color(QPalette::Mid).darker(150), icon, devicePixelRatioF()));
+    }
+}
+
+void CartLineRow::paintSlim(QPainter& p, const QRect& r)
+{
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const QPalette& pal = palette();
+    const QRect inner = r.adjusted(10, 8, -10, -8);
+    const bool showTotal = inner.width() >= 260;
+    int right = inner.width();
+    QFont f = p.font();
+    f.setPixelSize(13);
+    f.setWeight(QFont::Bold);
+    const auto box = [&](int lx, int w) {
+        return rtl ? QRect(inner.left() + inner.width() - lx - w, inner.top(), w, inner.height())
+                   : QRect(inner.left() + lx, inner.top(), w, inner.height());
+    };
+    const QColor pricing = pricingColor();
+    if (showTotal) {
+        p.setFont(f);
+        p.setPen(pricing);
+        right -= 72;
+        p.drawText(box(right, 72), Qt::AlignVCenter | (rtl ? Qt::AlignLeft : Qt::AlignRight),
+                   CurrencyService::formatMainCurrency(line_->lineTotal(look_.money)));
+        right -= 8;
+    }
+    f.setWeight(QFont::Normal);
+    p.setFont(f);
+    right -= 60;
+    p.drawText(box(right, 60), Qt::AlignVCenter | (rtl ? Qt::AlignLeft : Qt::AlignRight),
+               CurrencyService::formatMainCurrency(line_->unitPrice(look_.money)));
+    right -= 8 + 32;
+    f.setWeight(QFont::DemiBold);
+    p.setFont(f);
+    p.setPen(pal.color(QPalette::WindowText));
+    p.drawText(box(right, 32), Qt::AlignVCenter | (rtl ? Qt::AlignLeft : Qt::AlignRight), QString::number(line_->quantity));
+    right -= 12;
+    const bool note = line_->notes && !line_->notes->isEmpty();
+    if (note) {
+        right -= 15;
+        p.drawPixmap(box(right, 13).center() - QPoint(6, 6),
+                     MaterialIcons::pixmap(kRowNoteIcon, pal.color(QPalette::Highlight), 13, devicePixelRatioF()));
+    }
+    QString text = line_->packageProductId ? line_->displayName() : line_->product.name;
+    p.drawText(box(0, right), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap,
+               QFontMetrics(f).elidedText(text + titleOptions(), Qt::ElideRight, right * 2));
+}
+
+void CartLineRow::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) return;
+    pressAt_ = event->position().toPoint();
+    pressed_ = true;
+    longPressed_ = false;
+    longPress_.start();
+}
+
+void CartLineRow::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    if (pressed_) {
+        const int dx = (pos.x() - pressAt_.x()) * (layoutDirection() == Qt::RightToLeft ? 1 : -1);
+        if (dx > 8) longPress_.stop();
+        swipe_ = dx > 8 ? std::min(1.0, dx / static_cast<double>(width())) : 0.0;
+        update();
+        return;
+    }
+    update();
+}
+
+void CartLineRow::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!pressed_) return;
+    pressed_ = false;
+    longPress_.stop();
+    const QPoint pos = event->position().toPoint();
+    if (swipe_ > 0.01) {
+        // A swipe past 40 % of the width removes the line, no questions asked.
+        const bool remove = swipe_ >= 0.4;
+        swipe_ = 0.0;
+        update();
+        if (remove && actions_.onRemove) actions_.onRemove();
+        return;
+    }
+    if (longPressed_) return;
+    // The handlers may replace this row's line; each ends the event.
+    if (partRect(Part::plus).contains(pos)) {
+        if (actions_.onPlus) actions_.onPlus();
+    } else if (partRect(Part::minus).contains(pos)) {
+        if (actions_.onMinus) actions_.onMinus();
+    } else if (partRect(Part::remove).contains(pos)) {
+        if (actions_.onRemove) actions_.onRemove();
+    } else if (chipRect_.contains(pos)) {
+        if (actions_.onClearDiscount) actions_.onClearDiscount();
+    } else if (actions_.onToggle) {
+        actions_.onToggle();
+    }
+}
+
+void CartLineRow::enterEvent(QEnterEvent*)
+{
+    hovered_ = true;
+    update();
+}
+
+void CartLineRow::leaveEvent(QEvent*)
+{
+    hovered_ = false;
+    update();
+}
+
+CartRemovedLineCard::CartRemovedLineCard(OriginalCartItem snapshot, bool arabic, QWidget* parent)
+    : QWidget(parent), snapshot_(std::move(snapshot)), arabic_(arabic)
+{
+    setObjectName(QStringLiteral("cartRemovedLineCard"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+QSize CartRemovedLineCard::sizeHint() const
+{
+    return {280, CartLineRow::lineHeight(width())};
+}
+
+void CartRemovedLineCard::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const int radius = CartLineRow::isCompact(width()) ? 12 : 16;
+    QPainterPath path;
+    path.addRoundedRect(r, radius, radius);
+    p.fillPath(path, withAlpha(kRowError, 0.08));
+    p.setPen(QPen(withAlpha(kRowError, 0.4), 1));
+    p.drawPath(path);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const int iconX = rtl ? width() - 12 - 18 : 12;
+    p.drawPixmap(QPoint(iconX, height() / 2 - 9), MaterialIcons::pixmap(kRowRemovedIcon, kRowError, 18, devicePixelRatioF()));
+    const QRect text = rtl ? QRect(12, 0, width() - 12 - 18 - 20, height()) : QRect(12 + 18 + 8, 0, width() - 12 - 18 - 20, height());
+    QFont f = p.font();
+    f.setPixelSize(13);
+    f.setWeight(QFont::Medium);
+    f.setStrikeOut(true);
+    p.setFont(f);
+    p.setPen(kRowError);
+    const Qt::Alignment side = rtl ? Qt::AlignRight : Qt::AlignLeft;
+    p.drawText(text.adjusted(0, 0, 0, -height() / 2 + 2), side | Qt::AlignBottom,
+               QFontMetrics(f).elidedText(snapshot_.productName, Qt::ElideRight, text.width()));
+    f.setStrikeOut(false);
+    f.setItalic(true);
+    f.setWeight(QFont::Normal);
+    f.setPixelSize(11);
+    p.setFont(f);
+    p.setPen(withAlpha(kRowError, 0.7));
+    const QString was = arabic_ ? QString::fromUtf8("تمت الإزالة (الكمية السابقة: %1)").arg(snapshot_.quantity)
+                                : QStringLiteral("Removed (was qty: %1)").arg(snapshot_.quantity);
+    p.drawText(text.adjusted(0, height() / 2 + 2, 0, 0), side | Qt::AlignTop, was);
+}
+
+}  // namespace orvo

@@ -1,0 +1,236 @@
+// The cart sidebar built offscreen as the till builds it: every change goes
+// out through a callback and comes back as new inputs. The line editor keeps
+// its line across redraws, keys reach the line, the order button follows the
+// placing rule and drops a lapsed time, and the + and - buttons. Grabs the
+// panel in English and Arabic when ORVO_SCREENSHOTS names a folder.
+#include "app/core/user_session.h"
+#include "app/features/pos/widgets/cart_line_editor.h"
+#include "app/features/pos/widgets/cart_line_row.h"
+#include "app/features/pos/widgets/cart_sidebar.h"
+#include "app/features/pos/widgets/cart_sidebar_order_button.h"
+#include "app/features/pos/widgets/numpad.h"
+#include "app/l10n/app_localizations.h"
+#include "app/models/money_settings.h"
+#include "tests/pages/page_test_theme.h"
+#include "tests/support/screenshot.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace orvo;
+
+namespace {
+
+Product sidebarProduct(const char* id, const char* name, double price)
+{
+    Product p;
+    p.id = QString::fromLatin1(id);
+    p.name = QString::fromUtf8(name);
+    p.price = price;
+    p.cost = price / 2;
+    return p;
+}
+
+// The till's part: holds the tab and hands the panel its inputs after each change.
+struct SidebarTill {
+    CartSidebar sidebar;
+    CartLines cart;
+    std::optional<Contact> customer;
+    OrderType type = OrderType::posOrder;
+    std::optional<QDateTime> scheduled;
+    std::optional<double> orderDiscount;
+    QStringList calls;
+
+    SidebarTill()
+    {
+        sidebar.resize(380, 720);
+        cart.push_back(CartItem::make(sidebarProduct("tea", "Mint tea", 3.5), 2));
+        auto pizza = CartItem::make(sidebarProduct("pizza", "Pizza Margherita", 10.0), 1,
+                                    {SelectedAttributeOption{QStringLiteral("l"), QStringLiteral("Large"), 2.0}});
+        pizza->discountPercent = 10.0;
+        pizza->notes = QStringLiteral("No olives");
+        cart.push_back(pizza);
+        cart.push_back(CartItem::make(sidebarProduct("cake", "Chocolate cake", 4.25), 1));
+        redraw();
+    }
+
+    void redraw()
+    {
+        CartSidebarInputs in;
+        in.cart = cart;
+        for (const auto& l : cart) in.total += l->lineTotal();
+        in.customer = customer;
+        in.orderType = type;
+        in.scheduledTime = scheduled;
+        in.orderDiscountPercent = orderDiscount;
+        in.onOrderTypeChanged = [this](OrderType t) {
+            type = t;
+            redraw();
+        };
+        in.onChangeItemQuantity = [this](const CartLine& l, int q) {
+            calls << QStringLiteral("quantity %1").arg(q);
+            l->quantity = q;
+            redraw();
+        };
+        in.onRemoveFromCart = [this](const CartLine& l) {
+            calls << QStringLiteral("remove one");
+            std::erase(cart, l);
+            redraw();
+        };
+        in.onRemoveItemCompletely = in.onRemoveFromCart;
+        in.onChangeItemDiscount = [this](const CartLine& l, std::optional<double> d) {
+            l->discountPercent = d;
+            redraw();
+        };
+        in.onScheduledTimeChanged = [this](std::optional<QDateTime> t) {
+            calls << (t ? QStringLiteral("schedule") : QStringLiteral("schedule cleared"));
+            scheduled = t;
+            redraw();
+        };
+        in.onCheckout = [this] { calls << (scheduled ? QStringLiteral("checkout scheduled") : QStringLiteral("checkout")); };
+        in.onQuickCheckout = [this] { calls << QStringLiteral("quick"); };
+        sidebar.setInputs(std::move(in));
+    }
+};
+
+void pressKeys(CartSidebar& sidebar, std::initializer_list<int> keys)
+{
+    ulong t = 10'000;
+    for (const int key : keys) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        event.setTimestamp(t += 200);
+        EXPECT_TRUE(sidebar.handleKey(event)) << key;
+    }
+}
+
+class CartSidebarTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        test::applyTheme();
+        UserSession::begin(QStringLiteral("cashier"));
+    }
+    void TearDown() override
+    {
+        UserSession::end();
+        AppLocalizations::setActiveLocale(QStringLiteral("en"));
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+    }
+};
+
+}  // namespace
+
+TEST_F(CartSidebarTest, LineEditorKeysReachTheLineAcrossRedraws)
+{
+    SidebarTill till;
+    EXPECT_FALSE(till.sidebar.isLineEditorOpen());
+    QKeyEvent idle(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier);
+    EXPECT_FALSE(till.sidebar.handleKey(idle));  // no editor: the key is not the panel's
+
+    const CartLine tea = till.cart.front();
+    till.sidebar.toggleLine(tea);
+    ASSERT_TRUE(till.sidebar.isLineEditorOpen());
+    CartLineEditor* editor = till.sidebar.lineEditor();
+    pressKeys(till.sidebar, {Qt::Key_Q, Qt::Key_1, Qt::Key_2});
+    EXPECT_EQ(tea->quantity, 12);
+    EXPECT_EQ(till.sidebar.lineEditor(), editor);  // the same editor through every redraw
+    EXPECT_EQ(till.calls.join(','), "quantity 1,quantity 12");
+
+    // The numpad's keys do the same as the keyboard's.
+    Numpad* pad = editor->numpad();
+    pad->resize(240, pad->heightForWidth(240));
+    QTest::mouseClick(pad, Qt::LeftButton, {}, pad->keyRect(QStringLiteral("backspace")).center());
+    EXPECT_EQ(tea->quantity, 1);
+
+    // Tapping the line again closes the editor; removing the line drops it too.
+    till.sidebar.toggleLine(tea);
+    EXPECT_FALSE(till.sidebar.isLineEditorOpen());
+    till.sidebar.toggleLine(tea);
+    std::erase(till.cart, tea);
+    till.redraw();
+    EXPECT_FALSE(till.sidebar.isLineEditorOpen());
+    QKeyEvent after(QEvent::KeyPress, Qt::Key_7, Qt::NoModifier);
+    EXPECT_FALSE(till.sidebar.handleKey(after));
+}
+
+TEST_F(CartSidebarTest, PlusAndMinusButtonsOfALine)
+{
+    SidebarTill till;
+    till.sidebar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&till.sidebar, 30000));
+    const auto rows = till.sidebar.lineRows();
+    ASSERT_EQ(rows.size(), 3u);
+    CartLineRow* cake = rows[2];
+    const CartLine cakeLine = cake->line();
+    QTest::mouseClick(cake, Qt::LeftButton, {}, cake->partRect(CartLineRow::Part::plus).center());
+    EXPECT_EQ(cakeLine->quantity, 2);
+    QTest::mouseClick(cake, Qt::LeftButton, {}, cake->partRect(CartLineRow::Part::minus).center());
+    EXPECT_EQ(cakeLine->quantity, 1);
+    // At quantity 1 the "-" takes the line away.
+    QTest::mouseClick(cake, Qt::LeftButton, {}, cake->partRect(CartLineRow::Part::minus).center());
+    EXPECT_EQ(till.cart.size(), 2u);
+    EXPECT_EQ(till.calls.join(','), "quantity 2,quantity 1,remove one");
+}
+
+TEST_F(CartSidebarTest, OrderButtonFollowsThePlacingRuleAndDropsALapsedTime)
+{
+    SidebarTill till;
+    CartSidebarOrderButton* button = till.sidebar.orderButton();
+    till.type = OrderType::salesOrder;
+    till.redraw();
+    EXPECT_FALSE(till.sidebar.banner()->isHidden());
+    EXPECT_EQ(till.sidebar.banner()->text().contains(QStringLiteral("Customer required for sales orders")), true);
+    till.sidebar.placeOrder();
+    EXPECT_TRUE(till.calls.isEmpty());  // disabled: nothing goes out
+
+    Contact c;
+    c.name = QStringLiteral("Nadia Haddad");
+    till.customer = c;
+    till.scheduled = QDateTime::currentDateTime().addSecs(7200);
+    till.redraw();
+    EXPECT_TRUE(till.sidebar.banner()->isHidden());
+    till.sidebar.placeOrder();
+    EXPECT_EQ(till.calls.join(','), "checkout scheduled");
+
+    // A time that has passed: the order goes out now and the time is dropped first.
+    till.calls.clear();
+    till.type = OrderType::posOrder;
+    till.customer.reset();
+    till.scheduled = QDateTime::currentDateTime().addSecs(-60);
+    till.redraw();
+    EXPECT_TRUE(till.sidebar.banner()->isHidden());
+    till.sidebar.quickOrder();
+    EXPECT_EQ(till.calls.join(','), "schedule cleared,quick");
+    EXPECT_FALSE(till.scheduled.has_value());
+    (void)button;
+}
+
+TEST_F(CartSidebarTest, GrabsInEnglishAndArabic)
+{
+    MoneySettings::update([](MoneySettings& m) { m.taxPercentage = 11.0; });
+    for (const char* locale : {"en", "ar"}) {
+        AppLocalizations::setActiveLocale(QString::fromLatin1(locale));
+        const bool rtl = QString::fromLatin1(locale) == QLatin1String("ar");
+        QApplication::setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        for (const int width : {420, 270}) {
+            SidebarTill till;
+            till.sidebar.setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+            till.orderDiscount = 5.0;
+            Contact c;
+            c.name = rtl ? QString::fromUtf8("نادية حداد") : QStringLiteral("Nadia Haddad");
+            till.customer = c;
+            till.redraw();
+            till.sidebar.resize(width, 760);
+            till.sidebar.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&till.sidebar, 30000));
+            till.sidebar.toggleLine(till.cart[1]);
+            QApplication::processEvents();
+            EXPECT_TRUE(till.sidebar.isLineEditorOpen());
+            test::grabToPng(&till.sidebar, QStringLiteral("cart_sidebar_%1_%2").arg(QString::fromLatin1(locale)).arg(width));
+        }
+    }
+}
