@@ -5,6 +5,7 @@
 // panel in English and Arabic when ORVO_SCREENSHOTS names a folder.
 #include "app/core/user_session.h"
 #include "app/features/pos/widgets/cart_line_editor.h"
+#include "app/features/pos/widgets/cart_line_note_dialog.h"
 #include "app/features/pos/widgets/cart_line_row.h"
 #include "app/features/pos/widgets/cart_sidebar.h"
 #include "app/features/pos/widgets/cart_sidebar_order_button.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -132,6 +134,7 @@ TEST_F(CartSidebarTest, LineEditorKeysReachTheLineAcrossRedraws)
     EXPECT_FALSE(till.sidebar.handleKey(idle));  // no editor: the key is not the panel's
 
     const CartLine tea = till.cart.front();
+    const auto rowsBefore = till.sidebar.lineRows();
     till.sidebar.toggleLine(tea);
     ASSERT_TRUE(till.sidebar.isLineEditorOpen());
     CartLineEditor* editor = till.sidebar.lineEditor();
@@ -139,6 +142,7 @@ TEST_F(CartSidebarTest, LineEditorKeysReachTheLineAcrossRedraws)
     EXPECT_EQ(tea->quantity, 12);
     EXPECT_EQ(till.sidebar.lineEditor(), editor);  // the same editor through every redraw
     EXPECT_EQ(till.calls.join(','), "quantity 1,quantity 12");
+    EXPECT_EQ(till.sidebar.lineRows(), rowsBefore);  // rows are kept by line, not rebuilt per redraw
 
     // The numpad's keys do the same as the keyboard's.
     Numpad* pad = editor->numpad();
@@ -232,5 +236,37 @@ TEST_F(CartSidebarTest, GrabsInEnglishAndArabic)
             EXPECT_TRUE(till.sidebar.isLineEditorOpen());
             test::grabToPng(&till.sidebar, QStringLiteral("cart_sidebar_%1_%2").arg(QString::fromLatin1(locale)).arg(width));
         }
+    }
+}
+
+TEST_F(CartSidebarTest, LineNoteDialogTrimsClearsAndCancels)
+{
+    struct Case {
+        std::optional<QString> before;
+        const char* typed;  // nullptr: the text is left as it was
+        const char* button;
+        std::optional<QString> answer;
+        bool answered;
+    };
+    const Case cases[] = {
+        {std::nullopt, "  extra hot  ", "save", QStringLiteral("extra hot"), true},
+        {QStringLiteral("old"), "   ", "save", std::nullopt, true},  // blanks are no note
+        {QStringLiteral("old"), nullptr, "clear", std::nullopt, true},
+        {QStringLiteral("old"), "new", "cancel", std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        bool answered = false;
+        std::optional<QString> answer = QStringLiteral("unset");
+        auto* dialog = new CartLineNoteDialog(c.before, [&](const std::optional<QString>& note) {
+            answered = true;
+            answer = note;
+        });
+        if (c.typed) dialog->field()->setPlainText(QString::fromUtf8(c.typed));
+        const QString button = QString::fromLatin1(c.button);
+        if (button == QLatin1String("save")) dialog->save();
+        else if (button == QLatin1String("clear")) dialog->clearNote();
+        else dialog->reject();
+        EXPECT_EQ(answered, c.answered) << c.button;
+        if (c.answered) EXPECT_EQ(answer, c.answer) << c.button;
     }
 }
