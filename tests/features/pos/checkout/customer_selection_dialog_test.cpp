@@ -1,0 +1,193 @@
+// The customer picker on a real business file: what the search narrows to,
+// "No Customer" against a dismissal, a student turned into a customer, and a
+// new customer stored flagged as a customer with the country's dialling code.
+#include "app/data/data_service/contact_data_service.h"
+#include "app/data/sqlite/connection.h"
+#include "app/features/pos/widgets/customer_selection_dialog.h"
+#include "tests/data/data_service/data_service_fixture.h"
+#include "tests/pages/page_test_theme.h"
+#include "tests/support/screenshot.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+
+namespace orvo {
+namespace {
+
+using Outcome = CustomerSelectionDialog::Outcome;
+
+Contact pickerContact(const char* id, const char* name, std::optional<QString> phone = std::nullopt,
+                      std::optional<QString> position = std::nullopt, std::optional<QString> username = std::nullopt)
+{
+    Contact c;
+    c.id = QString::fromLatin1(id);
+    c.name = QString::fromUtf8(name);
+    c.phoneNumber = std::move(phone);
+    c.position = std::move(position);
+    c.username = std::move(username);
+    c.company = QStringLiteral("Acme");
+    c.email = QStringLiteral("shop@example.com");
+    return c;
+}
+
+const std::vector<Contact>& pickerContacts()
+{
+    static const std::vector<Contact> contacts{
+        pickerContact("1", "Cedar Bakery", QStringLiteral("+961 12345678")),
+        pickerContact("2", "Rami Haddad", std::nullopt, QStringLiteral("Manager"), QStringLiteral("rami_h")),
+        pickerContact("3", "Lina Saad", QStringLiteral("+961 70111222"), QStringLiteral("Chef")),
+    };
+    return contacts;
+}
+
+class CustomerSelectionTest : public test::DataServiceFixture {
+protected:
+    qint64 addStudent(const char* first, const char* last, const char* contactId = nullptr, bool deleted = false)
+    {
+        db->connection().execute(
+            "INSERT INTO students (first_name, last_name, date_of_birth, parent_name, parent_phone, "
+            "emergency_contact_name, emergency_contact_phone, contact_id, updated_at, deleted_at) "
+            "VALUES (?, ?, 0, 'p', '1', 'e', '2', ?, 0, ?)",
+            {QString::fromUtf8(first), QString::fromUtf8(last),
+             contactId ? sql::SqlValue(QString::fromLatin1(contactId)) : sql::SqlValue(),
+             deleted ? sql::SqlValue(qint64(1)) : sql::SqlValue()});
+        return scalar("SELECT MAX(id) FROM students");
+    }
+};
+
+TEST(CustomerSelectionFilter, MatchesNamePositionPhoneAndUserName)
+{
+    struct Case {
+        const char* query;
+        QStringList names;
+    };
+    const Case cases[] = {
+        {"", {"Cedar Bakery", "Rami Haddad", "Lina Saad"}},
+        {"cedar", {"Cedar Bakery"}},
+        {"CEDAR", {"Cedar Bakery"}},
+        {"manager", {"Rami Haddad"}},
+        {"12345678", {"Cedar Bakery"}},
+        {"+961", {"Cedar Bakery", "Lina Saad"}},
+        {"1234 5678", {}},
+        {"RAMI_", {"Rami Haddad"}},
+        {"acme", {}},     // company is not searched
+        {"example", {}},  // nor e-mail
+        {" ", {"Cedar Bakery", "Rami Haddad", "Lina Saad"}},
+    };
+    for (const Case& c : cases) {
+        QStringList names;
+        for (const Contact& found : CustomerSelectionDialog::filterContacts(pickerContacts(), QString::fromUtf8(c.query)))
+            names << found.name;
+        EXPECT_EQ(names, c.names) << c.query;
+    }
+}
+
+TEST_F(CustomerSelectionTest, NoCustomerAndDismissalAreDistinct)
+{
+    {
+        CustomerSelectionDialog dialog(pickerContacts(), pickerContacts()[1], *db);
+        dialog.setSearchText(QStringLiteral("a"));
+        EXPECT_EQ(dialog.listedNames().front(), QStringLiteral("No Customer"));
+        dialog.chooseRow(0);
+        EXPECT_EQ(dialog.outcome(), Outcome::noCustomer);
+        EXPECT_FALSE(dialog.contact().has_value());
+    }
+    {
+        CustomerSelectionDialog dialog(pickerContacts(), pickerContacts()[1], *db);
+        dialog.show();
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(dialog.outcome(), Outcome::dismissed);
+    }
+    {
+        CustomerSelectionDialog dialog(pickerContacts(), std::nullopt, *db);
+        dialog.setSearchText(QStringLiteral("chef"));
+        dialog.chooseRow(1);
+        EXPECT_EQ(dialog.outcome(), Outcome::chosen);
+        EXPECT_EQ(dialog.contact()->name, QStringLiteral("Lina Saad"));
+    }
+}
+
+TEST_F(CustomerSelectionTest, AStudentSuggestionBecomesALinkedCustomer)
+{
+    const qint64 maya = addStudent("Maya", "Khoury");
+    (void)ContactDataService(*db).addContact(pickerContacts()[0]);
+    addStudent("Mayssa", "Linked", "1");
+    addStudent("Mayar", "Gone", nullptr, true);
+    CustomerSelectionDialog dialog(pickerContacts(), std::nullopt, *db);
+    dialog.setSearchText(QStringLiteral("may"));
+    EXPECT_TRUE(dialog.listedNames().isEmpty());
+    EXPECT_EQ(dialog.suggestedStudents(), QStringList{QStringLiteral("Maya Khoury")});
+    dialog.setSearchText(QStringLiteral("zzz"));
+    EXPECT_TRUE(dialog.suggestedStudents().isEmpty());
+    dialog.setSearchText(QStringLiteral("maya kh"));
+    dialog.createProfileFor(0);
+    ASSERT_EQ(dialog.outcome(), Outcome::chosen);
+    const Contact made = *dialog.contact();
+    EXPECT_EQ(made.name, QStringLiteral("Maya Khoury"));
+    EXPECT_TRUE(made.isCustomer);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM students WHERE id = ? AND contact_id = ?", {maya, *made.id}), 1);
+
+    // Linked now: no second profile.
+    CustomerSelectionDialog again(pickerContacts(), std::nullopt, *db);
+    again.setSearchText(QStringLiteral("maya"));
+    EXPECT_TRUE(again.suggestedStudents().isEmpty());
+}
+
+TEST_F(CustomerSelectionTest, ANewCustomerIsStoredAsACustomerWithTheDiallingCode)
+{
+    test::applyTheme();
+    CustomerSelectionDialog dialog(pickerContacts(), std::nullopt, *db);
+    dialog.openAddForm();
+    dialog.saveNewCustomer();
+    EXPECT_EQ(dialog.lastError(), QStringLiteral("Customer name is required"));
+    EXPECT_EQ(dialog.outcome(), Outcome::dismissed);
+
+    dialog.findChild<QLineEdit*>(QStringLiteral("customerName"))->setText(QStringLiteral("  Nour Aoun  "));
+    auto* phone = dialog.findChild<QLineEdit*>(QStringLiteral("customerPhone"));
+    QTest::keyClicks(phone, QStringLiteral("71-123 456"));
+    EXPECT_EQ(phone->text(), QStringLiteral("71123456"));
+    auto* country = dialog.findChild<QComboBox*>(QStringLiteral("customerCountry"));
+    EXPECT_EQ(country->currentData().toString(), QStringLiteral("+961"));
+    dialog.findChild<QComboBox*>(QStringLiteral("customerType"))->setCurrentIndex(1);
+    dialog.findChild<QLineEdit*>(QStringLiteral("customerBusinessType"))->setText(QStringLiteral("Retail"));
+    dialog.show();
+    QApplication::processEvents();
+    test::grabToPng(&dialog, QStringLiteral("customer_selection_form"));
+    country->setCurrentIndex(country->findData(QStringLiteral("+33")));
+    dialog.saveNewCustomer();
+    ASSERT_EQ(dialog.outcome(), Outcome::chosen) << dialog.lastError().toStdString();
+    const auto stored = ContactDataService(*db).loadContact(*dialog.contact()->id);
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->name, QStringLiteral("Nour Aoun"));
+    EXPECT_EQ(stored->phoneNumber, QStringLiteral("+33 71123456"));
+    EXPECT_EQ(stored->businessType, QStringLiteral("Retail"));
+    EXPECT_TRUE(stored->isCustomer);
+    EXPECT_FALSE(stored->isVendor);
+
+    // The same phone again is refused and the form stays open.
+    CustomerSelectionDialog second(pickerContacts(), std::nullopt, *db);
+    second.openAddForm();
+    second.findChild<QLineEdit*>(QStringLiteral("customerName"))->setText(QStringLiteral("Other"));
+    second.findChild<QLineEdit*>(QStringLiteral("customerPhone"))->setText(QStringLiteral("71123456"));
+    auto* c2 = second.findChild<QComboBox*>(QStringLiteral("customerCountry"));
+    c2->setCurrentIndex(c2->findData(QStringLiteral("+33")));
+    second.saveNewCustomer();
+    EXPECT_EQ(second.outcome(), Outcome::dismissed);
+    EXPECT_TRUE(second.lastError().startsWith(QStringLiteral("Error adding customer: "))) << second.lastError().toStdString();
+}
+
+TEST_F(CustomerSelectionTest, LooksAsDrawn)
+{
+    test::applyTheme();
+    CustomerSelectionDialog dialog(pickerContacts(), pickerContacts()[0], *db);
+    dialog.show();
+    QApplication::processEvents();
+    test::grabToPng(&dialog, QStringLiteral("customer_selection_list"));
+    EXPECT_EQ(dialog.listedNames().size(), 4);
+}
+
+}  // namespace
+}  // namespace orvo
