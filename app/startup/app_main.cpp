@@ -15,6 +15,7 @@
 #include "app/services/sync/auto_sync_service.h"
 #include "app/startup/app_shutdown.h"
 #include "app/features/core/feature_manager.h"
+#include "app/features/pos/pos_registration.h"
 #include "app/providers/auth_provider.h"
 #include "app/startup/background_services.h"
 #include "app/startup/kitchen_display_runner.h"
@@ -138,6 +139,7 @@ host::EntryAnswer AppMain::run(const QStringList& arguments, host::HostInterface
         return new UpdateCheckController(UpdateSettings::fromEnv(EnvConfig::current()), AppVersion::current(), parent);
     };
     POSHomePage::registerRoutes(std::move(home));
+    registerPosPages();
     host->attachContent(window, rootView);
     QObject::connect(rootView->authProvider(), &AuthProvider::signedOut, qApp, [] { FeatureManager::instance().clear(); });
     QObject::connect(guard, &SingleInstanceGuard::argumentsReceived, window, [window](const QStringList& handed) {

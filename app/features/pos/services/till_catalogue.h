@@ -1,0 +1,97 @@
+// What the till shows of the catalogue: the category chips, the product list
+// of the grid (category or subcategory, search text, recurring products left
+// out, stock of the till's warehouse laid over), the barcode look-up of the
+// scanner, and the stock of the till's warehouse with package products
+// computed from their base product. The filtered list is kept until one of
+// its inputs changes, so a redraw of the till costs nothing over a large
+// catalogue. UI thread; owned by the till page.
+#pragma once
+
+#include "app/models/contact.h"
+#include "app/models/product.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace orvo {
+
+class AppDatabase;
+
+using ProductList = std::shared_ptr<const std::vector<Product>>;
+
+class TillCatalogue {
+public:
+    static constexpr const char* kAll = "All";
+
+    // The stock of one warehouse: product id to display stock.
+    struct WarehouseStock {
+        QString warehouseId;
+        QHash<QString, qint64> stock;
+    };
+
+    void setProducts(std::vector<Product> products);
+    [[nodiscard]] const std::vector<Product>& products() const { return products_; }
+    // The catalogue product of this id, as stored (no stock overlay).
+    [[nodiscard]] std::optional<Product> productById(const QString& id) const;
+
+    // A chip or menu entry was chosen: "All" returns to the top level; another
+    // entry at the top level drills into that category; while drilled in it
+    // selects the category itself or one of its subcategories.
+    void selectCategory(const QString& entry);
+    [[nodiscard]] const QString& selectedCategory() const { return selectedCategory_; }
+    [[nodiscard]] const std::optional<QString>& selectedParentCategory() const { return parentCategory_; }
+
+    void setSearchQuery(const QString& query);
+    [[nodiscard]] const QString& searchQuery() const { return searchQuery_; }
+
+    // Replaces the overlay whole; an empty map leaves each product its own figures.
+    void setWarehouseStock(QHash<QString, qint64> stock);
+    [[nodiscard]] const QHash<QString, qint64>& warehouseStock() const { return stock_; }
+
+    // The grid's list. The same object is handed out until an input changes,
+    // so the grid can tell a new list from a redraw.
+    [[nodiscard]] ProductList filteredProducts() const;
+    // "All" then the sorted categories; drilled in, "All", the category and
+    // its sorted subcategories. Recurring products count for neither.
+    [[nodiscard]] QStringList categories() const;
+
+    // The first product in catalogue order whose barcode is exactly `code`,
+    // whatever category or search text is chosen (a cashier scans what is in
+    // the basket, not what the screen shows); recurring products are sold by
+    // subscription and never found. The stock overlay is applied.
+    [[nodiscard]] std::optional<Product> findByBarcode(const QString& code) const;
+
+    // The walk-in system contact: name trimmed, lower-cased, "walk-in customer"
+    // or "walk in customer".
+    [[nodiscard]] static bool isSystemWalkIn(const Contact& contact);
+
+    // The stock of the till's warehouse: the device's own warehouse when the
+    // settings name a live one, else the default warehouse (created when
+    // there is none), completed with the package products. Throws on a read failure.
+    [[nodiscard]] static WarehouseStock loadPosWarehouseStock(AppDatabase& db);
+    // Each package product's entry becomes floor(base stock / units per pack)
+    // (0 for a relation without units). A failure is logged and ends the
+    // pass; the entries written before it stay.
+    static void calculatePackageQuantities(AppDatabase& db, QHash<QString, qint64>& stock);
+
+private:
+    [[nodiscard]] bool inSelectedCategory(const Product& product) const;
+    [[nodiscard]] Product withStock(const Product& product) const;
+    void invalidate();
+
+    std::vector<Product> products_;
+    QString selectedCategory_ = QString::fromLatin1(kAll);
+    std::optional<QString> parentCategory_;
+    QString searchQuery_;
+    QHash<QString, qint64> stock_;
+    mutable ProductList filtered_;
+    mutable std::optional<QHash<QString, int>> barcodeIndex_;
+    mutable std::optional<QHash<QString, int>> idIndex_;
+};
+
+}  // namespace orvo

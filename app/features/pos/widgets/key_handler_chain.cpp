@@ -1,0 +1,105 @@
+#include "app/features/pos/widgets/key_handler_chain.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTextEdit>
+
+#include <algorithm>
+
+namespace orvo {
+
+KeyHandlerChain::KeyHandlerChain(QObject* parent) : QObject(parent)
+{
+    qApp->installEventFilter(this);
+}
+
+KeyHandlerChain& KeyHandlerChain::application()
+{
+    static QPointer<KeyHandlerChain> chain;
+    if (!chain) chain = new KeyHandlerChain(qApp);
+    return *chain;
+}
+
+void KeyHandlerChain::add(Stage stage, QObject* owner, Handler handler, Focus focus)
+{
+    entries_.push_back(Entry{stage, owner, std::move(handler), focus});
+    std::stable_sort(entries_.begin(), entries_.end(),
+                     [](const Entry& a, const Entry& b) { return int(a.stage) < int(b.stage); });
+    connect(owner, &QObject::destroyed, this, [this, owner] { remove(owner); }, Qt::UniqueConnection);
+}
+
+void KeyHandlerChain::remove(QObject* owner)
+{
+    std::erase_if(entries_, [owner](const Entry& entry) { return entry.owner == owner; });
+}
+
+bool KeyHandlerChain::isTextField(const QWidget* widget)
+{
+    if (!widget) return false;
+    if (const auto* line = qobject_cast<const QLineEdit*>(widget)) return !line->isReadOnly();
+    if (const auto* text = qobject_cast<const QTextEdit*>(widget)) return !text->isReadOnly();
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(widget)) return !plain->isReadOnly();
+    if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(widget)) return !spin->isReadOnly();
+    if (const auto* combo = qobject_cast<const QComboBox*>(widget)) return combo->isEditable();
+    return false;
+}
+
+bool KeyHandlerChain::focusIsInTextField()
+{
+    // A text field's focus can sit on an inner widget (a combo box's line
+    // edit, a text edit's viewport): look up the parents too.
+    for (const QWidget* widget = QApplication::focusWidget(); widget; widget = widget->parentWidget()) {
+        if (isTextField(widget)) return true;
+        if (widget->isWindow()) break;
+    }
+    return false;
+}
+
+bool KeyHandlerChain::offer(const QKeyEvent& event, int fromStage)
+{
+    const bool inTextField = focusIsInTextField();
+    // A handler may add or remove handlers: walk a copy.
+    const auto entries = entries_;
+    for (const Entry& entry : entries) {
+        if (int(entry.stage) < fromStage) continue;
+        if (inTextField && entry.focus == Focus::outsideTextFields) continue;
+        if (entry.handler(event)) return true;
+    }
+    return false;
+}
+
+void KeyHandlerChain::passOn(const QKeyEvent& event, Stage after)
+{
+    if (offer(event, int(after) + 1)) return;
+    QWidget* target = QApplication::focusWidget();
+    if (!target) target = QApplication::activeWindow();
+    if (!target) return;
+    QKeyEvent copy(event.type(), event.key(), event.modifiers(), event.nativeScanCode(), event.nativeVirtualKey(),
+                   event.nativeModifiers(), event.text(), event.isAutoRepeat(), ushort(event.count()));
+    passingOn_ = true;
+    QApplication::sendEvent(target, &copy);
+    passingOn_ = false;
+}
+
+bool KeyHandlerChain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) return false;
+    if (passingOn_ || entries_.empty() || !watched->isWidgetType()) return false;
+    // A key that nobody accepts travels up the parents and passes this filter
+    // again at each: only its first receiver counts (the focused widget, or
+    // the window when nothing has the focus).
+    auto* widget = static_cast<QWidget*>(watched);
+    QWidget* focus = QApplication::focusWidget();
+    if (focus ? widget != focus : !widget->isWindow()) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (!offer(*key, 0)) return false;
+    event->accept();
+    return true;
+}
+
+}  // namespace orvo

@@ -1,0 +1,66 @@
+// The one ordered set of application-wide key handlers: an event filter on
+// the application that offers every key press, before the focused widget
+// sees it, to the scanner wedge first, then to the open line editor, then to
+// the window's shortcuts. The first handler that takes a key ends its way.
+// One rule decides "the keyboard focus is in a text field" for all of them:
+// a handler registered for plain keys is skipped while it holds.
+// UI thread; one per application, made on first use and owned by it.
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+#include <vector>
+
+class QKeyEvent;
+class QWidget;
+
+namespace orvo {
+
+class KeyHandlerChain : public QObject {
+    Q_OBJECT
+public:
+    // The order in which handlers are offered a key.
+    enum class Stage { scannerWedge = 0, lineEditor = 1, windowShortcuts = 2 };
+    // When a handler is offered keys.
+    enum class Focus { outsideTextFields, anywhere };
+    // Offered KeyPress and ShortcutOverride events; true takes the key (for a
+    // ShortcutOverride: the key is wanted as a key press, no shortcut runs).
+    using Handler = std::function<bool(const QKeyEvent& event)>;
+
+    // The application's chain, installed on first use.
+    [[nodiscard]] static KeyHandlerChain& application();
+
+    // The handler goes when `owner` is destroyed or removed; within a stage,
+    // handlers are offered keys in the order they were added.
+    void add(Stage stage, QObject* owner, Handler handler, Focus focus = Focus::outsideTextFields);
+    void remove(QObject* owner);
+
+    // A key held back by an earlier stage, offered to the stages after `after`
+    // and, when none takes it, delivered to the focused widget as if it had
+    // just been typed.
+    void passOn(const QKeyEvent& event, Stage after);
+
+    // The one rule: the focus is in an editable text field (line edit, text
+    // edit, plain text edit, spin box, editable combo box).
+    [[nodiscard]] static bool focusIsInTextField();
+    [[nodiscard]] static bool isTextField(const QWidget* widget);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    explicit KeyHandlerChain(QObject* parent);
+    [[nodiscard]] bool offer(const QKeyEvent& event, int fromStage);
+
+    struct Entry {
+        Stage stage;
+        QObject* owner;
+        Handler handler;
+        Focus focus;
+    };
+    std::vector<Entry> entries_;
+    bool passingOn_ = false;
+};
+
+}  // namespace orvo

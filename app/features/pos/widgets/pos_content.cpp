@@ -1,0 +1,449 @@
+#include "app/features/pos/widgets/pos_content.h"
+
+#include "app/features/pos/widgets/key_handler_chain.h"
+#include "app/features/pos/widgets/product_grid.h"
+#include "app/features/pos/widgets/scan_wedge.h"
+#include "app/l10n/app_localizations.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/material_icons.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <chrono>
+
+namespace orvo {
+
+namespace {
+
+bool contentInEnglish()
+{
+    return AppLocalizations::of().localeName() == QLatin1String("en");
+}
+
+QString contentText(const char* english, const char* arabic)
+{
+    return QString::fromUtf8(contentInEnglish() ? english : arabic);
+}
+
+QString chipLabel(const QString& entry)
+{
+    if (entry == QLatin1String(TillCatalogue::kAll)) return contentText("All Products", "جميع المنتجات");
+    if (entry.isEmpty()) return contentText("No category", "بدون فئة");
+    return entry;
+}
+
+char16_t categoryIcon(const QString& entry, const QStringList& categories)
+{
+    const QString lower = entry.toLower();
+    if (lower == QLatin1String("all")) return 0xe5c3;        // apps
+    if (lower == QLatin1String("meals")) return 0xe56c;      // restaurant
+    if (lower == QLatin1String("beverages")) return 0xe544;  // local drink
+    if (lower == QLatin1String("appetizer")) return 0xe57a;  // fast food
+    if (lower == QLatin1String("side dish")) return 0xea61;  // lunch dining
+    if (lower == QLatin1String("soups")) return 0xe7d3;      // soup kitchen
+    if (categories.indexOf(entry) >= 1 && categories.size() >= 2) return 0xe5da;  // subdirectory arrow
+    return 0xe574;                                                                 // category
+}
+
+// A row of chips that wraps onto further lines, 8 pixels apart.
+class TillChipFlow : public QWidget {
+public:
+    using QWidget::QWidget;
+
+    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+    [[nodiscard]] int heightForWidth(int width) const override { return place(width, false); }
+    [[nodiscard]] QSize sizeHint() const override { return {width(), heightForWidth(std::max(width(), 1))}; }
+    [[nodiscard]] QSize minimumSizeHint() const override { return {0, heightForWidth(std::max(width(), 1))}; }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { place(width(), true); }
+
+private:
+    int place(int width, bool move) const
+    {
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        int x = 0, y = 0, lineHeight = 0;
+        for (QObject* child : children()) {
+            auto* chip = qobject_cast<QWidget*>(child);
+            if (!chip || chip->isHidden()) continue;
+            const QSize size = chip->sizeHint();
+            if (x > 0 && x + size.width() > width) {
+                x = 0;
+                y += lineHeight + 8;
+                lineHeight = 0;
+            }
+            if (move) chip->setGeometry(rtl ? width - x - size.width() : x, y, size.width(), size.height());
+            x += size.width() + 8;
+            lineHeight = std::max(lineHeight, size.height());
+        }
+        return y + lineHeight;
+    }
+};
+
+QColor orderTypeColor(OrderType type)
+{
+    const ThemeData& theme = AppTheme::current();
+    const AppColors& c = theme.colors;
+    switch (type) {
+    case OrderType::posOrder: return theme.scheme.primary;
+    case OrderType::salesOrder: return c.info;
+    case OrderType::purchaseOrder: return c.accentOrange;
+    case OrderType::quotation: return c.accentPurple;
+    case OrderType::subscriptionOrder: return c.teal;
+    case OrderType::deliveryOrder: return c.indigo;
+    case OrderType::salesReturn: return c.error;
+    case OrderType::purchaseReturn: return c.warningDark;
+    case OrderType::creditNote: return c.amber;
+    case OrderType::stockAdjustment: return c.neutral;
+    }
+    return theme.scheme.primary;
+}
+
+}  // namespace
+
+POSContent::POSContent(ProductImageCache* images, QWidget* parent) : QWidget(parent), images_(images)
+{
+    setObjectName(QStringLiteral("posContent"));
+    buildPane();
+    placeholder_ = new QWidget(this);
+    placeholder_->setObjectName(QStringLiteral("cartSidebarPlaceholder"));
+    sidebar_ = placeholder_;
+    buildNarrowParts();
+    wedge_ = new ScanWedge(
+        [](const QKeyEvent& key) { KeyHandlerChain::application().passOn(key, KeyHandlerChain::Stage::scannerWedge); },
+        {}, this);
+    connect(wedge_, &ScanWedge::scanned, this, &POSContent::handleBarcodeInput);
+    installKeyHandlers();
+}
+
+POSContent::~POSContent()
+{
+    // Before the children go: the chain must not call into a half-destroyed area.
+    KeyHandlerChain::application().remove(this);
+}
+
+void POSContent::buildPane()
+{
+    pane_ = new QWidget(this);
+    pane_->setObjectName(QStringLiteral("productPane"));
+    pane_->installEventFilter(this);
+    auto* column = new QVBoxLayout(pane_);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(12);
+    header_ = new QWidget(pane_);
+    header_->setObjectName(QStringLiteral("categoryHeader"));
+    auto* headerRow = new QHBoxLayout(header_);
+    headerRow->setContentsMargins(0, 0, 0, 0);
+    chips_ = new TillChipFlow(header_);
+    chips_->setObjectName(QStringLiteral("categoryChips"));
+    compactMenu_ = new QToolButton(header_);
+    compactMenu_->setObjectName(QStringLiteral("compactCategoryMenu"));
+    compactMenu_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    compactMenu_->setPopupMode(QToolButton::InstantPopup);
+    compactMenu_->setMaximumWidth(280);
+    compactMenu_->setFocusPolicy(Qt::NoFocus);
+    compactMenu_->setMenu(new QMenu(compactMenu_));
+    headerRow->addWidget(chips_, 1);
+    headerRow->addWidget(compactMenu_, 0, Qt::AlignLeading);
+    headerRow->addStretch();
+    column->addWidget(header_);
+    grid_ = new ProductGrid(images_, pane_);
+    column->addWidget(grid_, 1);
+    grid_->setActions(
+        [this](const Product& p) {
+            if (inputs_.onAddToCart) inputs_.onAddToCart(p);
+        },
+        [this](const Product& p) {
+            if (inputs_.onIncrementQuantity) inputs_.onIncrementQuantity(p);
+        },
+        [this](const Product& p) {
+            if (inputs_.onEditProduct) inputs_.onEditProduct(p);
+        });
+    rebuildChips();
+}
+
+void POSContent::buildNarrowParts()
+{
+    scrim_ = new QWidget(this);
+    scrim_->setObjectName(QStringLiteral("cartScrim"));
+    scrim_->setAttribute(Qt::WA_StyledBackground, true);
+    scrim_->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 38);"));
+    scrim_->installEventFilter(this);
+    scrim_->hide();
+    cartButton_ = new QPushButton(this);
+    cartButton_->setObjectName(QStringLiteral("cartButton"));
+    cartButton_->setFocusPolicy(Qt::NoFocus);
+    cartButton_->setMinimumHeight(48);
+    cartButton_->setIcon(MaterialIcons::icon(0xe8cc, AppTheme::current().scheme.onPrimary, 22));
+    connect(cartButton_, &QPushButton::clicked, this, [this] { setCartOverlayVisible(true); });
+    cartButton_->hide();
+    updateCartButton();
+}
+
+void POSContent::installKeyHandlers()
+{
+    auto& chain = KeyHandlerChain::application();
+    chain.add(KeyHandlerChain::Stage::scannerWedge, this,
+              [this](const QKeyEvent& key) { return wedgeActive() && wedge_->offer(key); });
+    chain.add(KeyHandlerChain::Stage::lineEditor, this, [this](const QKeyEvent& key) {
+        return isVisible() && key.type() == QEvent::KeyPress && lineEditorKeys_ && lineEditorKeys_(key);
+    });
+}
+
+bool POSContent::wedgeActive() const
+{
+    // Only the till on screen reads scans, and not behind a dialog.
+    if (!isVisible()) return false;
+    QWidget* active = QApplication::activeModalWidget();
+    return !active || active == window();
+}
+
+void POSContent::setSidebar(QWidget* sidebar, std::function<bool(const QKeyEvent&)> lineEditorKeys)
+{
+    if (sidebar_ && sidebar_ != sidebar && sidebar_ == placeholder_) placeholder_->hide();
+    sidebar_ = sidebar ? sidebar : placeholder_;
+    sidebar_->setParent(this);
+    lineEditorKeys_ = std::move(lineEditorKeys);
+    layoutChildren();
+}
+
+void POSContent::setInputs(POSContentInputs inputs)
+{
+    const bool tintChanged = inputs.orderType != inputs_.orderType;
+    inputs_ = std::move(inputs);
+    grid_->setProducts(inputs_.products);
+    grid_->setCart(inputs_.cart);
+    if (inputs_.categories != shownCategories_ || inputs_.selectedCategory != shownSelection_) rebuildChips();
+    updateCartButton();
+    if (tintChanged) update();
+}
+
+void POSContent::rebuildChips()
+{
+    shownCategories_ = inputs_.categories;
+    shownSelection_ = inputs_.selectedCategory;
+    qDeleteAll(chips_->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly));
+    const ThemeData& theme = AppTheme::current();
+    for (const QString& entry : inputs_.categories) {
+        auto* chip = new QPushButton(chipLabel(entry), chips_);
+        chip->setObjectName(QStringLiteral("categoryChip"));
+        chip->setProperty("entry", entry);
+        chip->setCheckable(true);
+        chip->setChecked(entry == inputs_.selectedCategory);
+        chip->setFocusPolicy(Qt::NoFocus);
+        const bool selected = chip->isChecked();
+        chip->setIcon(MaterialIcons::icon(categoryIcon(entry, inputs_.categories),
+                                          selected ? theme.scheme.onPrimary : theme.scheme.primary, 18));
+        chip->setStyleSheet(selected ? QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 16px; "
+                                                      "padding: 6px 14px; border: none; font-weight: 600; }")
+                                           .arg(theme.scheme.primary.name(), theme.scheme.onPrimary.name())
+                                     : QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 16px; "
+                                                      "padding: 6px 14px; border: 1px solid %3; }")
+                                           .arg(theme.cardColor.name(), theme.scheme.onSurface.name(),
+                                                theme.colors.border.name()));
+        connect(chip, &QPushButton::clicked, this, [this, entry] {
+            if (inputs_.onCategorySelected) inputs_.onCategorySelected(entry);
+        });
+        chip->show();
+    }
+    chips_->updateGeometry();
+    chips_->resize(chips_->width(), chips_->heightForWidth(std::max(chips_->width(), 1)));
+
+    // The compact menu: the pill shows the selection; "All" comes back through its clear action.
+    const QString& selected = inputs_.selectedCategory;
+    const bool isAll = selected == QLatin1String(TillCatalogue::kAll);
+    compactMenu_->setText(chipLabel(selected));
+    compactMenu_->setIcon(MaterialIcons::icon(categoryIcon(selected, inputs_.categories),
+                                              isAll ? theme.scheme.primary : theme.scheme.onPrimary, 18));
+    compactMenu_->setStyleSheet(isAll ? QString()
+                                      : QStringLiteral("QToolButton { background: %1; color: %2; border-radius: 16px; "
+                                                       "padding: 6px 12px; }")
+                                            .arg(theme.scheme.primary.name(), theme.scheme.onPrimary.name()));
+    QMenu* menu = compactMenu_->menu();
+    menu->clear();
+    if (!isAll) {
+        menu->addAction(MaterialIcons::icon(0xe5cd, theme.scheme.onSurface, 18), chipLabel(QString::fromLatin1(TillCatalogue::kAll)),
+                        this, [this] {
+                            if (inputs_.onCategorySelected) inputs_.onCategorySelected(QString::fromLatin1(TillCatalogue::kAll));
+                        });
+        menu->addSeparator();
+    }
+    QStringList entries = inputs_.categories;
+    entries.removeAll(QString::fromLatin1(TillCatalogue::kAll));
+    const bool grouped = entries.size() >= 2 && inputs_.categories.size() >= 3 &&
+                         inputs_.categories.at(1) != QLatin1String(TillCatalogue::kAll);
+    for (int i = 0; i < entries.size(); ++i) {
+        const QString entry = entries.at(i);
+        const char16_t icon = grouped ? (i == 0 ? char16_t(0xe2c7) : char16_t(0xe5da)) : categoryIcon(entry, inputs_.categories);
+        QAction* action = menu->addAction(MaterialIcons::icon(icon, theme.scheme.primary, 18), chipLabel(entry), this,
+                                          [this, entry] {
+                                              if (inputs_.onCategorySelected) inputs_.onCategorySelected(entry);
+                                          });
+        action->setCheckable(true);
+        action->setChecked(entry == selected);
+        if (grouped && i == 0) {
+            QFont font = action->font();
+            font.setBold(true);
+            action->setFont(font);
+            menu->addSeparator();
+        }
+    }
+    updateHeaderMode();
+}
+
+void POSContent::updateHeaderMode()
+{
+    // The pane's own width decides, not the window's.
+    const bool chips = pane_->width() >= kChipsFrom;
+    chips_->setVisible(chips);
+    compactMenu_->setVisible(!chips);
+}
+
+QString POSContent::cartButtonText(const CartLines& cart)
+{
+    int units = 0;
+    for (const CartLine& line : cart) units += line->quantity;
+    const QString label = contentText("Cart", "السلة");
+    return units >= 1 ? label + QStringLiteral(" (%1)").arg(units) : label;
+}
+
+void POSContent::updateCartButton()
+{
+    const ThemeData& theme = AppTheme::current();
+    cartButton_->setText(cartButtonText(inputs_.cart));
+    cartButton_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 24px; "
+                                              "padding: 0 24px; font-weight: 600; border: none; }")
+                                   .arg(theme.scheme.primary.name(), theme.scheme.onPrimary.name()));
+    cartButton_->adjustSize();
+    layoutChildren();
+}
+
+int POSContent::sidebarWidthFor(int width)
+{
+    return static_cast<int>(width * (width >= kWideSidebarFrom ? 0.30 : 0.40));
+}
+
+POSContent::Layout POSContent::currentLayout() const
+{
+    return width() < kNarrowBelow ? Layout::narrow : Layout::wide;
+}
+
+void POSContent::setCartOverlayVisible(bool visible)
+{
+    overlayVisible_ = visible;
+    layoutChildren();
+}
+
+void POSContent::layoutChildren()
+{
+    if (!pane_ || !scrim_ || !cartButton_) return;
+    const int w = width();
+    const int h = height();
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    if (currentLayout() == Layout::wide) {
+        const int side = sidebarWidthFor(w);
+        // The sidebar stands at the start edge.
+        sidebar_->setGeometry(rtl ? w - side : 0, 0, side, h);
+        pane_->setGeometry(rtl ? 0 : side, 0, w - side, h);
+        pane_->setEnabled(true);
+        pane_->setGraphicsEffect(nullptr);
+        sidebar_->show();
+        scrim_->hide();
+        cartButton_->hide();
+    } else {
+        pane_->setGeometry(0, 0, w, h);
+        if (overlayVisible_) {
+            scrim_->setGeometry(0, 0, w, h);
+            scrim_->show();
+            scrim_->raise();
+            const int margin = 8;
+            sidebar_->setGeometry(margin, margin, static_cast<int>(w * 0.7), h - 2 * margin);
+            sidebar_->show();
+            sidebar_->raise();
+            cartButton_->hide();
+            pane_->setEnabled(false);
+        } else {
+            scrim_->hide();
+            sidebar_->hide();
+            pane_->setEnabled(true);
+            const QSize size = cartButton_->sizeHint();
+            cartButton_->setGeometry(16, h - size.height() - 16, size.width(), size.height());
+            cartButton_->show();
+            cartButton_->raise();
+        }
+    }
+    updateHeaderMode();
+}
+
+void POSContent::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutChildren();
+}
+
+void POSContent::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), AppTheme::current().pageBackground);
+    QColor tint = tintFor(inputs_.orderType);
+    if (inputs_.orderType != OrderType::posOrder) painter.fillRect(rect(), tint);
+}
+
+QColor POSContent::tintFor(OrderType type)
+{
+    if (type == OrderType::posOrder) return AppTheme::current().pageBackground;
+    QColor color = orderTypeColor(type);
+    color.setAlphaF(0.2);
+    return color;
+}
+
+bool POSContent::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == scrim_ && event->type() == QEvent::MouseButtonRelease) {
+        setCartOverlayVisible(false);
+        return true;
+    }
+    if (watched == pane_ && event->type() == QEvent::Resize) updateHeaderMode();
+    return QWidget::eventFilter(watched, event);
+}
+
+void POSContent::handleBarcodeInput(const QString& text)
+{
+    if (text.isEmpty() || inputs_.isSearchVisible) return;
+    // Keys typed into a field are the field's, whatever their speed.
+    if (KeyHandlerChain::focusIsInTextField()) return;
+    const QString code = text.trimmed();
+    if (code.size() < 3) {
+        EnhancedSnackBar::showWarning(this, contentText("Invalid barcode: too short", "باركود غير صالح: قصير جداً"),
+                                      std::chrono::milliseconds(2000));
+        return;
+    }
+    const std::optional<Product> product = inputs_.findBarcode ? inputs_.findBarcode(code) : std::nullopt;
+    if (product) {
+        if (inputs_.onAddToCart) inputs_.onAddToCart(*product);
+        return;
+    }
+    const QString message = contentText("Product with barcode ", "المنتج بالباركود ") + QLatin1Char('"') + code +
+                            QLatin1Char('"') + contentText(" not found", " غير موجود");
+    QPointer<POSContent> guard(this);
+    EnhancedSnackBar::showCustom(
+        this, appColors().error, MaterialIcons::icon(MaterialIcons::errorOutline, Qt::white), message,
+        contentText("Add Product", "إضافة منتج"),
+        [guard] {
+            if (!guard) return;
+            EnhancedSnackBar::showInfo(guard, contentText("Navigate to Inventory > Add Product to create this product",
+                                                       "انتقل إلى المخزون > إضافة منتج لإنشاء هذا المنتج"));
+        },
+        std::chrono::milliseconds(3000));
+}
+
+}  // namespace orvo

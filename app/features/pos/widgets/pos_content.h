@@ -1,0 +1,123 @@
+// The body of the till page: the product pane (category header and product
+// grid), the cart sidebar beside it or, under 500 pixels, floating over it
+// behind a "Cart" button, the page tint of the order type, and the barcode
+// scans of the keyboard wedge. It owns no business data: the till page hands
+// it every value and callback through setInputs, and every change goes out
+// through a callback. The sidebar widget is the till page's; this area only
+// places it, the same widget in both layouts, so its state survives a switch.
+// UI thread; owned by the till page.
+#pragma once
+
+#include "app/features/pos/models/cart_item.h"
+#include "app/features/pos/services/till_catalogue.h"
+#include "app/models/order_type.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QKeyEvent;
+class QPushButton;
+class QToolButton;
+
+namespace orvo {
+
+class ProductGrid;
+class ProductImageCache;
+class ScanWedge;
+
+struct POSContentInputs {
+    // The grid's products, already filtered by the till page.
+    ProductList products;
+    CartLines cart;
+    QString selectedCategory = QStringLiteral("All");
+    QStringList categories{QStringLiteral("All")};
+    std::function<void(const QString&)> onCategorySelected;
+    std::function<void(const Product&)> onAddToCart;
+    std::function<void(const Product&)> onIncrementQuantity;
+    std::function<void(const Product&)> onEditProduct;
+    // A scanned code's product in the whole catalogue, whatever the grid shows.
+    std::function<std::optional<Product>(const QString& barcode)> findBarcode;
+    // The product search field is open: scans are ignored.
+    bool isSearchVisible = false;
+    OrderType orderType = OrderType::posOrder;
+};
+
+class POSContent : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kNarrowBelow = 500;
+    static constexpr int kWideSidebarFrom = 800;
+    static constexpr int kChipsFrom = 600;
+
+    enum class Layout { narrow, wide };
+
+    explicit POSContent(ProductImageCache* images, QWidget* parent = nullptr);
+    ~POSContent() override;
+
+    void setInputs(POSContentInputs inputs);
+    [[nodiscard]] const POSContentInputs& inputs() const { return inputs_; }
+    // The cart sidebar, kept across layouts; `lineEditorKeys` is offered the
+    // keys the scanner wedge did not take.
+    void setSidebar(QWidget* sidebar, std::function<bool(const QKeyEvent&)> lineEditorKeys);
+
+    // What a scan does (the wedge's handler; tests call it directly).
+    void handleBarcodeInput(const QString& text);
+
+    [[nodiscard]] Layout currentLayout() const;
+    // Sidebar width of the wide layout for a content `width`.
+    [[nodiscard]] static int sidebarWidthFor(int width);
+    [[nodiscard]] bool isCartOverlayVisible() const { return overlayVisible_; }
+    void setCartOverlayVisible(bool visible);
+    // "Cart", or "Cart (n)" with n the units of all lines.
+    [[nodiscard]] static QString cartButtonText(const CartLines& cart);
+    // The page tint: the theme's page background for a till order, else the
+    // order type's colour at 20 %.
+    [[nodiscard]] static QColor tintFor(OrderType type);
+
+    [[nodiscard]] ProductGrid* grid() const { return grid_; }
+    [[nodiscard]] QWidget* productPane() const { return pane_; }
+    [[nodiscard]] QWidget* sidebar() const { return sidebar_; }
+    [[nodiscard]] QPushButton* cartButton() const { return cartButton_; }
+    [[nodiscard]] ScanWedge* wedge() const { return wedge_; }
+    // The chips row (pane 600 pixels and wider) or the compact menu button.
+    [[nodiscard]] QWidget* chipsRow() const { return chips_; }
+    [[nodiscard]] QToolButton* compactCategoryButton() const { return compactMenu_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildPane();
+    void buildNarrowParts();
+    void rebuildChips();
+    void updateHeaderMode();
+    void updateCartButton();
+    void layoutChildren();
+    void installKeyHandlers();
+    [[nodiscard]] bool wedgeActive() const;
+
+    POSContentInputs inputs_;
+    ProductImageCache* images_;
+    QWidget* pane_ = nullptr;
+    QWidget* header_ = nullptr;
+    QWidget* chips_ = nullptr;
+    QToolButton* compactMenu_ = nullptr;
+    ProductGrid* grid_ = nullptr;
+    QPointer<QWidget> sidebar_;
+    QWidget* placeholder_ = nullptr;
+    QWidget* scrim_ = nullptr;
+    QPushButton* cartButton_ = nullptr;
+    ScanWedge* wedge_ = nullptr;
+    std::function<bool(const QKeyEvent&)> lineEditorKeys_;
+    QStringList shownCategories_;
+    QString shownSelection_;
+    bool overlayVisible_ = false;
+};
+
+}  // namespace orvo

@@ -1,0 +1,88 @@
+#include "app/features/pos/widgets/scan_wedge.h"
+
+#include <QElapsedTimer>
+
+namespace orvo {
+
+namespace {
+
+qint64 steadyNowMs()
+{
+    static QElapsedTimer started = [] {
+        QElapsedTimer timer;
+        timer.start();
+        return timer;
+    }();
+    return started.elapsed();
+}
+
+}  // namespace
+
+ScanWedge::ScanWedge(PassOn passOn, Clock clock, QObject* parent)
+    : QObject(parent), passOn_(std::move(passOn)), clock_(clock ? std::move(clock) : Clock(&steadyNowMs))
+{
+    gapTimer_.setSingleShot(true);
+    gapTimer_.setInterval(kGapMs);
+    connect(&gapTimer_, &QTimer::timeout, this, &ScanWedge::flush);
+}
+
+ScanWedge::~ScanWedge() = default;
+
+bool ScanWedge::isCharacterKey(const QKeyEvent& event)
+{
+    if (event.isAutoRepeat()) return false;
+    if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+    const QString text = event.text();
+    if (text.size() != 1) return false;
+    return text.at(0).isPrint();
+}
+
+bool ScanWedge::isEnter(const QKeyEvent& event)
+{
+    return event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
+}
+
+void ScanWedge::flush()
+{
+    gapTimer_.stop();
+    auto keys = std::move(held_);
+    held_.clear();
+    for (const auto& key : keys) passOn_(*key);
+}
+
+bool ScanWedge::offer(const QKeyEvent& event)
+{
+    // Qt asks before each key press whether a shortcut may take it: not
+    // while the key may be part of a scan.
+    if (event.type() == QEvent::ShortcutOverride) return isCharacterKey(event) || (isEnter(event) && !held_.empty());
+    if (event.type() != QEvent::KeyPress) return false;
+
+    const qint64 now = clock_();
+    if (!held_.empty() && now - lastAt_ > kGapMs) flush();
+
+    if (isEnter(event)) {
+        if (static_cast<int>(held_.size()) < kFewestScanCharacters) {
+            flush();
+            return false;
+        }
+        QString code;
+        for (const auto& key : held_) code += key->text();
+        held_.clear();
+        gapTimer_.stop();
+        emit scanned(code);
+        return true;
+    }
+    if (!isCharacterKey(event)) {
+        // Anything else ends a burst: what was held was typed.
+        flush();
+        return false;
+    }
+    held_.push_back(std::make_unique<QKeyEvent>(event.type(), event.key(), event.modifiers(), event.nativeScanCode(),
+                                                event.nativeVirtualKey(), event.nativeModifiers(), event.text(),
+                                                event.isAutoRepeat(), ushort(event.count())));
+    lastAt_ = now;
+    gapTimer_.start();
+    return true;
+}
+
+}  // namespace orvo

@@ -1,0 +1,318 @@
+#include "app/features/pos/widgets/till_page.h"
+
+#include "app/core/app_logger.h"
+#include "app/data/app_database.h"
+#include "app/data/data_service.h"
+#include "app/features/pos/services/cart_editor.h"
+#include "app/features/pos/services/cart_tabs.h"
+#include "app/features/pos/services/draft_cart_service.h"
+#include "app/features/pos/widgets/key_handler_chain.h"
+#include "app/features/pos/widgets/pos_content.h"
+#include "app/features/pos/widgets/product_card.h"
+#include "app/l10n/app_localizations.h"
+#include "app/pages/pos_home_page.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/material_icons.h"
+
+#include <QFutureWatcher>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtConcurrent>
+
+namespace orvo {
+
+namespace {
+
+QString pageText(const char* english, const char* arabic)
+{
+    return QString::fromUtf8(AppLocalizations::of().localeName() == QLatin1String("en") ? english : arabic);
+}
+
+}  // namespace
+
+TillPage::TillPage(AppDatabase& db, QWidget* parent) : QWidget(parent), db_(db)
+{
+    setObjectName(QStringLiteral("tillPage"));
+    drafts_ = std::make_unique<DraftCartService>(db_.connection().path());
+    tabs_ = std::make_unique<CartTabs>(*drafts_);
+    editor_ = std::make_unique<CartEditor>(*tabs_, CartService::packageLookup(db_));
+    images_ = new ProductImageCache(
+        [this](const QString& id) -> std::optional<QByteArray> {
+            try {
+                return DataService(db_).catalogue().loadProductImage(id);
+            } catch (const std::exception& error) {
+                AppLogger::e(QStringLiteral("Error loading product image"), error);
+                return std::nullopt;
+            }
+        },
+        this);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    buildTabBar();
+    column->addWidget(tabBar_);
+    content_ = new POSContent(images_, this);
+    column->addWidget(content_, 1);
+    buildSidebar();
+
+    connect(tabs_.get(), &CartTabs::tabsChanged, this, [this] {
+        rebuildTabChips();
+        refresh();
+    });
+    registerShortcuts();
+
+    // The drafts are written while the user's file is still open when the
+    // window closes or the user signs out.
+    QPointer<TillPage> guard(this);
+    POSHomePage::setClosingHook(QString::fromLatin1(kClosingHook), [guard] {
+        if (guard) guard->tabs_->saveNow();
+    });
+    refresh();
+    loadCatalogue();
+}
+
+TillPage::~TillPage()
+{
+    POSHomePage::removeClosingHook(QString::fromLatin1(kClosingHook));
+    KeyHandlerChain::application().remove(this);
+    // The last changes are handed in; the draft store finishes them before it ends.
+    tabs_->saveNow();
+    tabs_.reset();
+}
+
+void TillPage::loadCatalogue()
+{
+    QPointer<TillPage> guard(this);
+    auto* watcher = new QFutureWatcher<std::vector<Product>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        std::vector<Product> products;
+        try {
+            products = watcher->result();
+        } catch (const std::exception& error) {
+            AppLogger::e(QStringLiteral("Error loading products"), error);
+            EnhancedSnackBar::showError(this, QStringLiteral("Failed to load products: ") +
+                                                  QString::fromUtf8(error.what()));
+        }
+        catalogue_.setProducts(std::move(products));
+        try {
+            contacts_ = DataService(db_).contacts().loadContacts();
+        } catch (const std::exception& error) {
+            AppLogger::e(QStringLiteral("Error loading contacts"), error);
+        }
+        reloadWarehouseStock();
+        QPointer<TillPage> self(this);
+        tabs_->restoreDrafts(catalogue_.products(), contacts_)
+            .then(this, [self](const CartTabs::RestoreResult& restored) {
+                if (!self) return;
+                if (self->tabs_->sessions().empty()) self->tabs_->createNewSession();
+                if (restored.kept > 0) EnhancedSnackBar::showInfo(self, CartTabs::restoredNotice(restored.kept));
+                self->loaded_ = true;
+                self->refresh();
+                emit self->loaded();
+            });
+    });
+    watcher->setFuture(DataService::loadProductsOnWorker(db_.connection().path()));
+}
+
+void TillPage::reloadWarehouseStock()
+{
+    try {
+        catalogue_.setWarehouseStock(TillCatalogue::loadPosWarehouseStock(db_).stock);
+    } catch (const std::exception& error) {
+        // The previous overlay stays.
+        AppLogger::e(QStringLiteral("Error loading POS warehouse stock"), error);
+    }
+    refresh();
+}
+
+void TillPage::buildTabBar()
+{
+    tabBar_ = new QWidget(this);
+    tabBar_->setObjectName(QStringLiteral("tillTabBar"));
+    auto* row = new QHBoxLayout(tabBar_);
+    row->setContentsMargins(12, 8, 12, 8);
+    row->setSpacing(8);
+    tabChips_ = new QHBoxLayout;
+    tabChips_->setSpacing(8);
+    row->addLayout(tabChips_);
+    auto* newTab = new QToolButton(tabBar_);
+    newTab->setObjectName(QStringLiteral("newOrderButton"));
+    newTab->setIcon(MaterialIcons::icon(0xe145, AppTheme::current().scheme.primary, 24));  // add
+    newTab->setToolTip(pageText("New Order", "طلب جديد"));
+    newTab->setFixedSize(32, 32);
+    newTab->setFocusPolicy(Qt::NoFocus);
+    connect(newTab, &QToolButton::clicked, this, [this] { tabs_->createNewSession(); });
+    row->addWidget(newTab);
+    row->addStretch(1);
+
+    searchButton_ = new QToolButton(tabBar_);
+    searchButton_->setObjectName(QStringLiteral("searchButton"));
+    searchButton_->setIcon(MaterialIcons::icon(0xe8b6, AppTheme::current().scheme.onSurface, 24));  // search
+    searchButton_->setToolTip(pageText("Search products...", "البحث عن المنتجات..."));
+    searchButton_->setFocusPolicy(Qt::NoFocus);
+    connect(searchButton_, &QToolButton::clicked, this, [this] { setSearchVisible(true); });
+    searchField_ = new QLineEdit(tabBar_);
+    searchField_->setObjectName(QStringLiteral("productSearchField"));
+    searchField_->setPlaceholderText(pageText("Search by name or barcode", "البحث بالاسم أو الباركود"));
+    searchField_->setFixedWidth(250);
+    searchField_->hide();
+    connect(searchField_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        catalogue_.setSearchQuery(text);
+        refresh();
+    });
+    closeSearch_ = new QToolButton(tabBar_);
+    closeSearch_->setObjectName(QStringLiteral("closeSearchButton"));
+    closeSearch_->setIcon(MaterialIcons::icon(MaterialIcons::close, AppTheme::current().scheme.onSurface, 20));
+    closeSearch_->setToolTip(pageText("Close Search", "إغلاق البحث"));
+    closeSearch_->setFocusPolicy(Qt::NoFocus);
+    closeSearch_->hide();
+    connect(closeSearch_, &QToolButton::clicked, this, [this] { setSearchVisible(false); });
+    row->addWidget(searchButton_);
+    row->addWidget(searchField_);
+    row->addWidget(closeSearch_);
+}
+
+void TillPage::rebuildTabChips()
+{
+    while (QLayoutItem* item = tabChips_->takeAt(0)) {
+        if (item->widget()) item->widget()->deleteLater();
+        delete item;
+    }
+    const ThemeData& theme = AppTheme::current();
+    const auto& sessions = tabs_->sessions();
+    for (int i = 0; i < static_cast<int>(sessions.size()); ++i) {
+        const CartTab& tab = sessions[static_cast<size_t>(i)];
+        const bool active = i == tabs_->activeIndex();
+        auto* chip = new QPushButton(tab->isEditTab() ? QStringLiteral("#%1").arg(*tab->editingInvoiceId) : tab->id,
+                                     tabBar_);
+        chip->setObjectName(QStringLiteral("tabChip"));
+        chip->setFocusPolicy(Qt::NoFocus);
+        QColor fill = theme.scheme.primary;
+        fill.setAlphaF(active ? 0.28 : 0.06);
+        chip->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 16px; "
+                                           "padding: 6px 14px; border: none; font-weight: %3; }")
+                                .arg(fill.name(QColor::HexArgb),
+                                     active ? theme.scheme.primary.name() : theme.scheme.onSurface.name(),
+                                     active ? QStringLiteral("600") : QStringLiteral("500")));
+        connect(chip, &QPushButton::clicked, this, [this, i] { tabs_->setActiveIndex(i); });
+        tabChips_->addWidget(chip);
+        if (sessions.size() > 1) {
+            auto* close = new QToolButton(tabBar_);
+            close->setObjectName(QStringLiteral("tabClose"));
+            close->setFocusPolicy(Qt::NoFocus);
+            close->setIcon(MaterialIcons::icon(MaterialIcons::close, theme.colors.textSecondary, 14));
+            close->setToolTip(tab->isEditTab() ? pageText("Cancel edit", "إلغاء التعديل") : pageText("Delete", "حذف"));
+            connect(close, &QToolButton::clicked, this, [this, i] { tabs_->closeSession(i); });
+            tabChips_->addWidget(close);
+        }
+    }
+}
+
+void TillPage::setSearchVisible(bool visible)
+{
+    if (visible == searchVisible_) return;
+    searchVisible_ = visible;
+    searchButton_->setVisible(!visible);
+    searchField_->setVisible(visible);
+    closeSearch_->setVisible(visible);
+    if (visible) {
+        searchField_->setFocus();
+    } else {
+        searchField_->clear();
+    }
+    refresh();
+}
+
+void TillPage::registerShortcuts()
+{
+    // The window's own keys come last in the chain: after the scanner and the line editor.
+    KeyHandlerChain::application().add(
+        KeyHandlerChain::Stage::windowShortcuts, this,
+        [this](const QKeyEvent& key) {
+            if (key.type() != QEvent::KeyPress || !isVisible()) return false;
+            if (key.key() == Qt::Key_F && key.modifiers() == Qt::ControlModifier) {
+                setSearchVisible(!searchVisible_);
+                return true;
+            }
+            if (key.key() == Qt::Key_Escape && searchVisible_ && searchField_->hasFocus()) {
+                setSearchVisible(false);
+                return true;
+            }
+            return false;
+        },
+        KeyHandlerChain::Focus::anywhere);
+}
+
+void TillPage::changeCart(const std::function<void()>& change)
+{
+    change();
+    refresh();
+    emit cartChanged();
+}
+
+void TillPage::addToCart(const Product& product)
+{
+    changeCart([&] { editor_->addProduct(product, catalogue_.products()); });
+}
+
+void TillPage::incrementQuantity(const Product& product)
+{
+    changeCart([&] { editor_->incrementQuantity(product); });
+}
+
+void TillPage::selectCategory(const QString& entry)
+{
+    catalogue_.selectCategory(entry);
+    refresh();
+}
+
+void TillPage::openCheckout()
+{
+    // The checkout dialog opens here.
+    AppLogger::i(QStringLiteral("Checkout asked for ") + (tabs_->active() ? tabs_->active()->id : QString()));
+}
+
+void TillPage::quickCheckout()
+{
+    // Placing the order without the dialog goes with the checkout dialog.
+    AppLogger::i(QStringLiteral("Quick checkout asked for ") + (tabs_->active() ? tabs_->active()->id : QString()));
+}
+
+void TillPage::selectCustomer()
+{
+    // The customer dialog opens here.
+    AppLogger::i(QStringLiteral("Customer choice asked for ") + (tabs_->active() ? tabs_->active()->id : QString()));
+}
+
+void TillPage::refresh()
+{
+    if (!content_) return;
+    const CartTab tab = tabs_->active();
+    POSContentInputs in;
+    in.products = catalogue_.filteredProducts();
+    in.cart = tabs_->activeCart();
+    in.selectedCategory = catalogue_.selectedCategory();
+    in.categories = catalogue_.categories();
+    in.onCategorySelected = [this](const QString& entry) { selectCategory(entry); };
+    in.onAddToCart = [this](const Product& p) { addToCart(p); };
+    in.onIncrementQuantity = [this](const Product& p) { incrementQuantity(p); };
+    in.onEditProduct = [](const Product& p) {
+        AppLogger::i(QStringLiteral("Product details asked for ") + p.id);
+    };
+    in.findBarcode = [this](const QString& code) { return catalogue_.findByBarcode(code); };
+    in.isSearchVisible = searchVisible_;
+    in.orderType = tab ? tab->orderType : OrderType::posOrder;
+    content_->setInputs(std::move(in));
+
+    refreshSidebar();
+}
+
+}  // namespace orvo

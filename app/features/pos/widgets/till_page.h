@@ -1,0 +1,99 @@
+// The till: the main window's logical page "pos". It owns the cart tabs and
+// their drafts, the catalogue the till sells from (categories, search, the
+// stock of its warehouse), every cart operation, and builds the content area
+// (product grid, cart sidebar, scans) from them after each change. The
+// catalogue loads on a worker; the drafts are restored once it is there.
+// UI thread; the main window's pane owns it.
+#pragma once
+
+#include "app/features/pos/models/cart_item.h"
+#include "app/features/pos/services/till_catalogue.h"
+#include "app/models/contact.h"
+
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+class QHBoxLayout;
+class QLineEdit;
+class QToolButton;
+
+namespace orvo {
+
+class AppDatabase;
+class CartEditor;
+class CartTabs;
+class DraftCartService;
+class POSContent;
+class ProductImageCache;
+
+class TillPage : public QWidget {
+    Q_OBJECT
+public:
+    // Name of the main window's closing hook that stores the drafts.
+    static constexpr const char* kClosingHook = "till-drafts";
+
+    // `db` is the business file on this thread; it outlives the page.
+    explicit TillPage(AppDatabase& db, QWidget* parent = nullptr);
+    ~TillPage() override;
+
+    [[nodiscard]] POSContent* content() const { return content_; }
+    [[nodiscard]] CartTabs& tabs() const { return *tabs_; }
+    [[nodiscard]] TillCatalogue& catalogue() { return catalogue_; }
+    [[nodiscard]] bool isLoaded() const { return loaded_; }
+    [[nodiscard]] bool isSearchVisible() const { return searchVisible_; }
+    void setSearchVisible(bool visible);
+    [[nodiscard]] QLineEdit* searchField() const { return searchField_; }
+
+    // Cart operations on the active tab (the content area's callbacks).
+    void addToCart(const Product& product);
+    void incrementQuantity(const Product& product);
+    void selectCategory(const QString& entry);
+
+    // The order's checkout: the checkout dialog opens from here.
+    void openCheckout();
+    // Placing the order without the dialog.
+    void quickCheckout();
+    // The active tab's customer: the customer dialog opens from here.
+    void selectCustomer();
+
+    // Re-reads the stock of the till's warehouse (after a sale or a stock change).
+    void reloadWarehouseStock();
+    // Hands the current state to the content area and the sidebar.
+    void refresh();
+
+signals:
+    // The catalogue is in and the drafts restored.
+    void loaded();
+    // The active tab's lines changed (the grid and sidebar were redrawn).
+    void cartChanged();
+
+private:
+    void buildTabBar();
+    void buildSidebar();
+    void refreshSidebar();
+    void rebuildTabChips();
+    void loadCatalogue();
+    void registerShortcuts();
+    void changeCart(const std::function<void()>& change);
+
+    AppDatabase& db_;
+    std::unique_ptr<DraftCartService> drafts_;
+    std::unique_ptr<CartTabs> tabs_;
+    std::unique_ptr<CartEditor> editor_;
+    TillCatalogue catalogue_;
+    std::vector<Contact> contacts_;
+    ProductImageCache* images_ = nullptr;
+    QWidget* tabBar_ = nullptr;
+    QHBoxLayout* tabChips_ = nullptr;
+    QToolButton* searchButton_ = nullptr;
+    QLineEdit* searchField_ = nullptr;
+    QToolButton* closeSearch_ = nullptr;
+    POSContent* content_ = nullptr;
+    QWidget* sidebar_ = nullptr;
+    bool searchVisible_ = false;
+    bool loaded_ = false;
+};
+
+}  // namespace orvo
