@@ -117,9 +117,8 @@ void HomeNavigationRail::rebuild()
     scroll_->setWidget(entries_);
     scroll_->setVerticalScrollBarPolicy(compact_ ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
 
-    QString bottom = QStringLiteral("v") + (version_.isEmpty() ? QStringLiteral("1.0.0") : version_);
-    if (!home_->updateStatus().isEmpty()) bottom = home_->updateStatus() + QLatin1Char('\n') + bottom;
-    bottom_->setText(bottom);
+    // The status itself shows in the button above (its tooltip names it).
+    bottom_->setText(QStringLiteral("v") + (version_.isEmpty() ? QStringLiteral("1.0.0") : version_));
 }
 
 void HomeNavigationRail::pulse()

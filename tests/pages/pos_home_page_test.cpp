@@ -12,11 +12,15 @@
 #include "app/pages/pos_home_page.h"
 #include "app/pages/split_view_dialogs.h"
 #include "app/pages/unsaved_changes_page.h"
+#include "app/pages/update_status_button.h"
 #include "app/services/layout/sidebar_settings_service.h"
 #include "app/services/layout/split_view_service.h"
+#include "app/services/update/update_check_controller.h"
+#include "app/services/update/update_settings.h"
 #include "app/widgets/split_view_widget.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/services/remote/remote_test_env.h"
+#include "tests/services/remote/unreachable_port.h"
 #include "tests/support/screenshot.h"
 
 #include <QAbstractButton>
@@ -25,6 +29,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -116,6 +121,7 @@ protected:
         services.sidebar = sidebar.get();
         services.readFlags = [] { return allOn(); };
         services.version = QStringLiteral("1.0.19");
+        services.makeUpdateCheck = makeUpdateCheck;
         window = new HostLikeWindow;
         auto* layout = new QVBoxLayout(window);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -173,6 +179,7 @@ protected:
     UnsavedChangesDialog* openQuestion() const { return shown<UnsavedChangesDialog>(); }
 
     std::unique_ptr<orvo::SidebarSettingsService> sidebar;
+    std::function<orvo::UpdateCheckController*(QObject*)> makeUpdateCheck;
     HostLikeWindow* window = nullptr;
     POSHomePage* home = nullptr;
     QPointer<EditableSettingsPage> settings;
@@ -415,6 +422,50 @@ TEST_F(PosHomePageTest, GridMenuBackdropAndDrawerForms)
         drawer->setFixedWidth(width);
         EXPECT_TRUE(QTest::qWaitFor([&, w = width] { return drawer->width() == w; }, 30000));
         EXPECT_EQ(drawer->isWideForm(), wide) << width;
+    }
+}
+
+// The frame's own update check against a site that does not answer: the
+// automatic check at start shows nothing, the profile menu's check reports
+// the failure at the foot of the rail and of the drawer.
+TEST_F(PosHomePageTest, TheUpdateCheckShowsAtTheFootOfTheNavigation)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    orvo::UpdateSettings site;
+    site.baseUrl = QStringLiteral("http://127.0.0.1:%1").arg(orvo::test::unreachablePort());
+    site.allowLoopbackHttpForTesting = true;
+    site.updateDir = folder.path();
+    site.firstRetryDelay = site.secondRetryDelay = std::chrono::milliseconds(1);
+    makeUpdateCheck = [site](QObject* parent) {
+        return new orvo::UpdateCheckController(site, QStringLiteral("1.0.19"), parent);
+    };
+    const QString failed = QLatin1String(orvo::UpdateCheckController::kCheckFailed);
+    for (SidebarStyle style : {SidebarStyle::rail, SidebarStyle::drawer}) {
+        open(style);
+        orvo::UpdateCheckController* check = home->updateCheck();
+        ASSERT_TRUE(check);
+        auto* button = home->sidebar()->findChild<orvo::UpdateStatusButton*>();
+        ASSERT_TRUE(button);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !check->checking(); }, 30000));
+        EXPECT_FALSE(check->status().has_value());
+        EXPECT_FALSE(button->isVisible());
+
+        state()->requestUpdateCheck();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return state()->updateStatus() == failed; }, 30000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return button->isVisible(); }, 30000));
+        auto* text = home->sidebar()->findChild<QLabel*>(QStringLiteral("versionText"));
+        ASSERT_TRUE(text);
+        if (style == SidebarStyle::rail) {
+            EXPECT_EQ(text->text(), QStringLiteral("v1.0.19"));
+            EXPECT_EQ(button->toolTip(), failed);
+        } else {
+            state()->toggleDrawer();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return text->text() == QStringLiteral("v1.0.19 - ") + failed; }, 30000))
+                << text->text().toStdString();
+        }
+        delete window;
+        window = nullptr;
     }
 }
 
