@@ -1,0 +1,141 @@
+// What the till shows of the catalogue, on a real business file: chips and
+// the grid's list by category, search and recurring products, the barcode
+// look-up over the whole catalogue, and the stock of the till's warehouse
+// with package products.
+#include "app/features/pos/services/till_catalogue.h"
+#include "app/features/warehouse/services/warehouse_service.h"
+#include "app/features/warehouse/services/warehouse_stock_service.h"
+#include "tests/data/data_service/data_service_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using orvo::Product;
+using orvo::TillCatalogue;
+
+Product product(const QString& id, const QString& category, const QString& subcategory = {},
+                const QString& barcode = {}, bool recurring = false)
+{
+    Product p;
+    p.id = id;
+    p.name = id;
+    if (!category.isEmpty()) p.categoryName = category;
+    if (!subcategory.isEmpty()) p.subcategoryName = subcategory;
+    if (!barcode.isEmpty()) p.barcode = barcode;
+    p.isRecurring = recurring;
+    p.displayStockQuantity = p.stockQuantity = 9;
+    return p;
+}
+
+QStringList idsOf(const orvo::ProductList& list)
+{
+    QStringList ids;
+    for (const Product& p : *list) ids << p.id;
+    return ids;
+}
+
+class TillCatalogueTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        catalogue.setProducts({product(QStringLiteral("Cola"), QStringLiteral("Drinks"), QStringLiteral("Soda"),
+                                       QStringLiteral("500")),
+                               product(QStringLiteral("Juice"), QStringLiteral("Drinks"), QStringLiteral("Fresh")),
+                               product(QStringLiteral("Bun"), QStringLiteral("bakery")),
+                               product(QStringLiteral("Bread"), QStringLiteral("Bakery"), {}, QStringLiteral("xcola9")),
+                               product(QStringLiteral("Bag"), {}),
+                               product(QStringLiteral("Gym"), QStringLiteral("Services"), {}, QStringLiteral("700"), true)});
+    }
+    TillCatalogue catalogue;
+};
+
+TEST_F(TillCatalogueTest, ChipsAndListFollowTheChosenCategory)
+{
+    EXPECT_EQ(catalogue.categories(), (QStringList{"All", "Bakery", "Drinks", "bakery"}));
+    EXPECT_EQ(idsOf(catalogue.filteredProducts()), (QStringList{"Cola", "Juice", "Bun", "Bread", "Bag"}));
+    catalogue.selectCategory(QStringLiteral("Drinks"));
+    EXPECT_EQ(catalogue.categories(), (QStringList{"All", "Drinks", "Fresh", "Soda"}));
+    EXPECT_EQ(idsOf(catalogue.filteredProducts()), (QStringList{"Cola", "Juice"}));
+    catalogue.selectCategory(QStringLiteral("Soda"));
+    EXPECT_EQ(idsOf(catalogue.filteredProducts()), QStringList{"Cola"});
+    EXPECT_EQ(catalogue.selectedParentCategory(), QStringLiteral("Drinks"));
+    catalogue.selectCategory(QStringLiteral("All"));
+    EXPECT_FALSE(catalogue.selectedParentCategory().has_value());
+    EXPECT_EQ(catalogue.filteredProducts()->size(), 5u);
+}
+
+TEST_F(TillCatalogueTest, SearchMatchesNameOrBarcodeAndNeverARecurringProduct)
+{
+    struct Case {
+        QString query;
+        QStringList ids;
+    };
+    const Case cases[] = {
+        {QStringLiteral("COLA"), {"Cola", "Bread"}},
+        {QStringLiteral(" cola"), {}},  // not trimmed
+        {QStringLiteral("gym"), {}},
+        {QStringLiteral("700"), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query.toStdString());
+        catalogue.setSearchQuery(c.query);
+        EXPECT_EQ(idsOf(catalogue.filteredProducts()), c.ids);
+    }
+}
+
+TEST_F(TillCatalogueTest, BarcodesAreFoundInTheWholeCatalogueWhateverTheGridShows)
+{
+    catalogue.selectCategory(QStringLiteral("Bakery"));
+    catalogue.setSearchQuery(QStringLiteral("bread"));
+    const auto cola = catalogue.findByBarcode(QStringLiteral("500"));
+    ASSERT_TRUE(cola.has_value()) << "a product outside the chosen category was not found";
+    EXPECT_EQ(cola->id, QStringLiteral("Cola"));
+    EXPECT_FALSE(catalogue.findByBarcode(QStringLiteral("700")).has_value()) << "recurring products are not sold here";
+    EXPECT_FALSE(catalogue.findByBarcode(QStringLiteral("50")).has_value());
+    EXPECT_FALSE(catalogue.findByBarcode(QString()).has_value());
+}
+
+TEST_F(TillCatalogueTest, WarehouseStockIsLaidOverTheListAndTheScan)
+{
+    catalogue.setWarehouseStock({{QStringLiteral("Cola"), 4}});
+    const auto list = catalogue.filteredProducts();
+    EXPECT_EQ(list->at(0).displayStockQuantity, 4);
+    EXPECT_EQ(list->at(1).displayStockQuantity, 0) << "not in the warehouse";
+    EXPECT_EQ(catalogue.findByBarcode(QStringLiteral("500"))->stockQuantity, 4);
+    catalogue.setWarehouseStock({});
+    EXPECT_EQ(catalogue.filteredProducts()->at(1).displayStockQuantity, 9) << "an empty map keeps the own figures";
+}
+
+TEST(TillCatalogueNames, SystemWalkInContact)
+{
+    orvo::Contact contact;
+    for (const auto& [name, expected] : std::initializer_list<std::pair<const char*, bool>>{
+             {"  Walk-In Customer ", true}, {"walk in customer", true}, {"Walk-in Customers", false}}) {
+        contact.name = QString::fromLatin1(name);
+        EXPECT_EQ(TillCatalogue::isSystemWalkIn(contact), expected) << name;
+    }
+}
+
+class TillWarehouseStockTest : public orvo::test::DataServiceFixture {};
+
+TEST_F(TillWarehouseStockTest, PackagesTakeTheirStockFromTheirBaseProduct)
+{
+    const QString base = addProductRow(QStringLiteral("Water"), 1.0);
+    const QString six = addProductRow(QStringLiteral("Water x6"), 5.0);
+    const QString none = addProductRow(QStringLiteral("Water x0"), 5.0);
+    db->productPackages().insert(orvo::db::ProductPackagesCompanion::insert(six, base, 6));
+    db->productPackages().insert(orvo::db::ProductPackagesCompanion::insert(none, base, 0));
+    const QString warehouse = orvo::WarehouseService(*db).getDefaultWarehouse().id;
+    orvo::WarehouseStockService stock(*db);
+    for (const auto& [baseStock, packs] : std::initializer_list<std::pair<qint64, qint64>>{{20, 3}, {-5, -1}}) {
+        stock.updateDisplayStockQuantity(base, warehouse, baseStock);
+        const auto loaded = TillCatalogue::loadPosWarehouseStock(*db);
+        EXPECT_EQ(loaded.warehouseId, warehouse);
+        EXPECT_EQ(loaded.stock.value(base), baseStock);
+        EXPECT_EQ(loaded.stock.value(six), packs) << baseStock;
+        EXPECT_EQ(loaded.stock.value(none, -99), 0) << "a relation without units gives 0";
+    }
+}
+
+}  // namespace
