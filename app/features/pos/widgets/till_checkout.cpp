@@ -1,0 +1,107 @@
+#include "app/features/pos/widgets/till_checkout.h"
+
+#include "app/features/pos/services/cart_tabs.h"
+#include "app/features/pos/services/cart_totals.h"
+#include "app/features/pos/services/order_numbers.h"
+#include "app/features/pos/widgets/checkout_dialog.h"
+#include "app/features/pos/widgets/customer_selection_dialog.h"
+#include "app/features/pos/widgets/order_discount_dialog.h"
+#include "app/features/pos/widgets/order_note_dialog.h"
+#include "app/features/pos/widgets/till_text.h"
+#include "app/core/app_logger.h"
+#include "app/widgets/enhanced_snack_bar.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace orvo {
+
+CheckoutDialog* TillCheckout::run(QWidget* parent, Context context)
+{
+    CartTab tab = context.tabs->active();
+    if (!tab) return nullptr;
+    if (auto refusal = CheckoutRules::check(*tab, context.till)) {
+        if (refusal->kind == CheckoutRefusal::Kind::needsTable) {
+            EnhancedSnackBar::showWarning(parent, tillText("Please select a table for this dine-in order.",
+                                                           "يرجى اختيار طاولة لطلب الأكل في المطعم."));
+        }
+        if (context.onRefused) context.onRefused(*refusal);
+        return nullptr;
+    }
+    QString shown;
+    try {
+        shown = OrderNumbers(*context.db).peek(context.till.openPosSessionId);
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Could not read the next order number"), error);
+    }
+    auto shared = std::make_shared<Context>(std::move(context));
+    auto* dialog = new CheckoutDialog(tab, shown, QDateTime::currentDateTime(), {}, parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<CheckoutDialog> guard(dialog);
+    // Changes land on the tab at once (and in its draft), so they stay when
+    // the dialog is closed without completing.
+    auto edit = [shared, tab, guard](const std::function<void(CartSession&)>& change) {
+        if (shared->tabs->active() == tab) {
+            shared->tabs->editActive(change);
+        } else {
+            change(*tab);
+            shared->tabs->scheduleSave();
+        }
+        if (guard) guard->refresh();
+    };
+    CheckoutDialog::Actions actions;
+    actions.selectCustomer = [shared, tab, guard, edit] {
+        if (!guard) return;
+        showCustomerSelectionDialog(guard, shared->contacts, tab->customer, *shared->db,
+                                    [edit, shared](CustomerSelectionDialog::Outcome outcome, std::optional<Contact> c) {
+            // A dismissal keeps the tab's customer; "No Customer" clears it.
+            if (outcome == CustomerSelectionDialog::Outcome::dismissed) return;
+            if (c && std::none_of(shared->contacts.begin(), shared->contacts.end(),
+                                  [&](const Contact& k) { return k.id == c->id; })) {
+                shared->contacts.push_back(*c);
+            }
+            edit([c](CartSession& s) { s.customer = c; });
+        });
+    };
+    actions.editNote = [tab, guard, edit] {
+        if (!guard) return;
+        showOrderNoteDialog(guard, tab->orderNote, [edit](std::optional<QString> note) {
+            if (!note) return;
+            edit([note](CartSession& s) { s.orderNote = note->isEmpty() ? std::nullopt : note; });
+        });
+    };
+    actions.editDiscount = [tab, guard, edit] {
+        if (!guard) return;
+        OrderDiscountInputs in;
+        // The checkout keeps line discounts: the order discount applies after them.
+        in.currentTotal = OrderDiscountDialog::discountBase(*tab, MoneySettings::current(), false);
+        in.currentDiscountPercent = tab->orderDiscountPercent;
+        in.currentDiscountAmount = CartTotals::of(*tab).orderDiscountAmount;
+        showOrderDiscountDialog(guard, in, [edit](std::optional<double> percent) {
+            if (!percent) return;
+            edit([percent](CartSession& s) {
+                s.orderDiscountPercent = *percent == 0.0 ? std::nullopt : percent;
+            });
+        });
+    };
+    QPointer<QWidget> owner(parent);
+    actions.complete = [shared, tab, guard, owner] {
+        CompletionRequest request;
+        request.orderNumber = guard ? guard->orderNumber() : QString();
+        request.orderTime = QDateTime::currentDateTime();
+        const CompletionResult result = shared->completion->completeOrder(tab, request, shared->till);
+        if (owner) {
+            if (result.status == CompletionResult::Status::completed && !result.laterFailure) {
+                EnhancedSnackBar::showSuccess(owner, result.message);
+            } else if (!result.message.isEmpty()) {
+                EnhancedSnackBar::showError(owner, result.message);
+            }
+        }
+        if (shared->onFinished) shared->onFinished(result);
+    };
+    dialog->setActions(std::move(actions));
+    dialog->open();
+    return dialog;
+}
+
+}  // namespace orvo

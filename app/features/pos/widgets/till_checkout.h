@@ -1,0 +1,46 @@
+// The checkout step of the till: the cash-session and table rules, the
+// number the sale will most likely get, the checkout dialog on the active
+// tab, and then the completion service, which takes and stores the real
+// number. The till page calls run() when the cashier places the order.
+// UI thread; the till owns the tabs, the completion service and the file,
+// which must outlive an open checkout.
+#pragma once
+
+#include "app/features/pos/services/checkout_rules.h"
+#include "app/features/pos/services/order_completion_service.h"
+#include "app/models/contact.h"
+
+#include <QPointer>
+
+#include <functional>
+#include <vector>
+
+class QWidget;
+
+namespace orvo {
+
+class AppDatabase;
+class CartTabs;
+class CheckoutDialog;
+
+class TillCheckout {
+public:
+    struct Context {
+        AppDatabase* db = nullptr;
+        CartTabs* tabs = nullptr;
+        OrderCompletionService* completion = nullptr;
+        TillState till;
+        std::vector<Contact> contacts;
+        // A rule refused the order (the till opens its cash session dialog
+        // for needsPosSession); the message is already shown.
+        std::function<void(const CheckoutRefusal&)> onRefused;
+        // The sale was stored (or failed): the till refreshes its catalogue.
+        std::function<void(const CompletionResult&)> onFinished;
+    };
+
+    // Opens the checkout over `parent` for the active tab, or refuses it by
+    // the rules; answers the dialog (nullptr when refused).
+    static CheckoutDialog* run(QWidget* parent, Context context);
+};
+
+}  // namespace orvo
