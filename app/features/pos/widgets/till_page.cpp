@@ -6,9 +6,11 @@
 #include "app/features/pos/services/cart_editor.h"
 #include "app/features/pos/services/cart_tabs.h"
 #include "app/features/pos/services/draft_cart_service.h"
+#include "app/features/pos/services/order_completion_service.h"
 #include "app/features/pos/widgets/key_handler_chain.h"
 #include "app/features/pos/widgets/pos_content.h"
 #include "app/features/pos/widgets/product_card.h"
+#include "app/features/pos/widgets/till_checkout.h"
 #include "app/l10n/app_localizations.h"
 #include "app/pages/pos_home_page.h"
 #include "app/theme/app_theme.h"
@@ -84,6 +86,7 @@ TillPage::~TillPage()
     KeyHandlerChain::application().remove(this);
     // The last changes are handed in; the draft store finishes them before it ends.
     tabs_->saveNow();
+    completion_.reset();
     tabs_.reset();
 }
 
@@ -276,8 +279,20 @@ void TillPage::selectCategory(const QString& entry)
 
 void TillPage::openCheckout()
 {
-    // The checkout dialog opens here.
     AppLogger::i(QStringLiteral("Checkout asked for ") + (tabs_->active() ? tabs_->active()->id : QString()));
+    if (!completion_) completion_ = std::make_unique<OrderCompletionService>(db_, *tabs_);
+    TillCheckout::Context context;
+    context.db = &db_;
+    context.tabs = tabs_.get();
+    context.completion = completion_.get();
+    context.contacts = contacts_;
+    QPointer<TillPage> self(this);
+    context.onFinished = [self](const CompletionResult& result) {
+        if (!self || result.status != CompletionResult::Status::completed) return;
+        self->reloadWarehouseStock();
+        self->refresh();
+    };
+    TillCheckout::run(this, std::move(context));
 }
 
 void TillPage::quickCheckout()

@@ -25,6 +25,7 @@ class AppDatabase;
 class CartEditor;
 class CartTabs;
 class DraftCartService;
+class OrderCompletionService;
 class POSContent;
 class ProductImageCache;
 
@@ -82,6 +83,7 @@ private:
     std::unique_ptr<DraftCartService> drafts_;
     std::unique_ptr<CartTabs> tabs_;
     std::unique_ptr<CartEditor> editor_;
+    std::unique_ptr<OrderCompletionService> completion_;
     TillCatalogue catalogue_;
     std::vector<Contact> contacts_;
     ProductImageCache* images_ = nullptr;
