@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -63,6 +64,9 @@ public:
     [[nodiscard]] int heightForWidth(int width) const override { return place(width, false); }
     [[nodiscard]] QSize sizeHint() const override { return {width(), heightForWidth(std::max(width(), 1))}; }
     [[nodiscard]] QSize minimumSizeHint() const override { return {0, heightForWidth(std::max(width(), 1))}; }
+
+    // Chips added or removed: placed again at the present width.
+    void relayout() { place(width(), true); }
 
 protected:
     void resizeEvent(QResizeEvent*) override { place(width(), true); }
@@ -256,7 +260,10 @@ void POSContent::rebuildChips()
         chip->show();
     }
     chips_->updateGeometry();
-    chips_->resize(chips_->width(), chips_->heightForWidth(std::max(chips_->width(), 1)));
+    // Placed once the new chips are polished (their size hints are final then).
+    auto* flow = static_cast<TillChipFlow*>(chips_);
+    flow->relayout();
+    QTimer::singleShot(0, flow, [flow] { flow->relayout(); });
 
     // The compact menu: the pill shows the selection; "All" comes back through its clear action.
     const QString& selected = inputs_.selectedCategory;

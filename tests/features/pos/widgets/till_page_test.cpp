@@ -1,0 +1,134 @@
+// The till's content area layouts and the till page on a real business file:
+// the catalogue loads, a scan adds a product of another category than the
+// one chosen, and the page is grabbed wide and narrow, English and Arabic.
+#include "app/features/pos/services/cart_tabs.h"
+#include "app/features/pos/widgets/pos_content.h"
+#include "app/features/pos/widgets/product_grid.h"
+#include "app/features/pos/widgets/product_grid_model.h"
+#include "app/features/pos/widgets/till_page.h"
+#include "app/l10n/app_localizations.h"
+#include "tests/data/data_service/data_service_fixture.h"
+#include "tests/pages/page_test_theme.h"
+#include "tests/support/screenshot.h"
+
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using orvo::POSContent;
+
+TEST(POSContentLayout, WidthChoosesTheLayoutSidebarAndHeader)
+{
+    orvo::test::applyTheme();
+    struct Case {
+        int width;
+        POSContent::Layout layout;
+        int sidebar;  // wide only
+    };
+    const Case cases[] = {
+        {499, POSContent::Layout::narrow, 0},
+        {500, POSContent::Layout::wide, 200},
+        {799, POSContent::Layout::wide, 319},
+        {800, POSContent::Layout::wide, 240},
+    };
+    POSContent content(nullptr);
+    content.show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        content.resize(c.width, 600);
+        EXPECT_EQ(content.currentLayout(), c.layout);
+        if (c.layout == POSContent::Layout::wide) {
+            EXPECT_EQ(content.sidebar()->width(), c.sidebar);
+            EXPECT_FALSE(content.cartButton()->isVisible());
+        } else {
+            EXPECT_TRUE(content.cartButton()->isVisible());
+            EXPECT_FALSE(content.sidebar()->isVisible());
+        }
+    }
+    // The pane's own width picks chips or the compact menu: 1000 - 30 % = 700.
+    content.resize(1000, 600);
+    EXPECT_TRUE(content.chipsRow()->isVisible());
+    content.resize(850, 600);  // pane 595
+    EXPECT_FALSE(content.chipsRow()->isVisible());
+    EXPECT_TRUE(content.compactCategoryButton()->isVisible());
+}
+
+TEST(POSContentLayout, NarrowCartButtonCountsUnitsAndOpensTheFloatingCart)
+{
+    orvo::test::applyTheme();
+    orvo::Product tea;
+    tea.id = QStringLiteral("tea");
+    EXPECT_EQ(POSContent::cartButtonText({}), QStringLiteral("Cart"));
+    EXPECT_EQ(POSContent::cartButtonText({orvo::CartItem::make(tea, 2), orvo::CartItem::make(tea, 3)}),
+              QStringLiteral("Cart (5)"));
+    POSContent content(nullptr);
+    content.resize(400, 600);
+    content.show();
+    QTest::mouseClick(content.cartButton(), Qt::LeftButton);
+    EXPECT_TRUE(content.isCartOverlayVisible());
+    EXPECT_TRUE(content.sidebar()->isVisible());
+    EXPECT_EQ(content.sidebar()->width(), 280);
+    EXPECT_FALSE(content.productPane()->isEnabled());
+    content.resize(900, 600);  // wide: the sidebar stands beside the pane
+    EXPECT_TRUE(content.productPane()->isEnabled());
+    content.resize(400, 600);
+    EXPECT_TRUE(content.isCartOverlayVisible()) << "stays set while wide";
+}
+
+class TillPageTest : public orvo::test::DataServiceFixture {
+protected:
+    void SetUp() override
+    {
+        DataServiceFixture::SetUp();
+        orvo::test::applyTheme();
+        for (int i = 0; i < 300; ++i) {
+            auto row = orvo::db::ProductsCompanion::insert(QStringLiteral("p%1").arg(i),
+                                                           QStringLiteral("Item %1").arg(i), 1.25 + i % 7, 0.5);
+            row.barcode = QStringLiteral("200%1").arg(i, 5, 10, QLatin1Char('0'));
+            row.categoryName = i % 2 ? QStringLiteral("Drinks") : QStringLiteral("Bakery");
+            db->products().insert(row);
+        }
+    }
+    void TearDown() override
+    {
+        orvo::AppLocalizations::setActiveLocale(QStringLiteral("en"));
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+        DataServiceFixture::TearDown();
+    }
+};
+
+TEST_F(TillPageTest, LoadsTheCatalogueAndAScanAddsAProductOfAnotherCategory)
+{
+    orvo::TillPage page(*db);
+    page.resize(1200, 760);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.isLoaded(); }, 30000));
+    EXPECT_EQ(page.content()->grid()->model()->productCount(), 300);
+    page.selectCategory(QStringLiteral("Bakery"));
+    EXPECT_EQ(page.content()->grid()->model()->productCount(), 150);
+    page.content()->handleBarcodeInput(QStringLiteral("20000001"));  // p1 is a drink
+    ASSERT_EQ(page.tabs().activeCart().size(), 1u);
+    EXPECT_EQ(page.tabs().activeCart().front()->product.id, QStringLiteral("p1"));
+    page.addToCart(page.catalogue().products().at(2));
+    page.content()->handleBarcodeInput(QStringLiteral("20000001"));
+    EXPECT_EQ(page.tabs().activeCart().front()->quantity, 2);
+    EXPECT_EQ(page.content()->cartButton()->text(), QStringLiteral("Cart (3)"));
+
+    for (const char* locale : {"en", "ar"}) {
+        orvo::AppLocalizations::setActiveLocale(QString::fromLatin1(locale));
+        QApplication::setLayoutDirection(QString::fromLatin1(locale) == QLatin1String("ar") ? Qt::RightToLeft
+                                                                                             : Qt::LeftToRight);
+        page.refresh();
+        for (const auto& [name, width] : std::initializer_list<std::pair<const char*, int>>{{"wide", 1200}, {"narrow", 460}}) {
+            page.resize(width, 760);
+            QApplication::processEvents();
+            orvo::test::grabToPng(&page, QStringLiteral("till_%1_%2").arg(QString::fromLatin1(name), QString::fromLatin1(locale)));
+        }
+    }
+}
+
+}  // namespace
