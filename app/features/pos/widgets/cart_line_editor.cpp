@@ -111,6 +111,9 @@ void CartLineEditor::setInputs(CartLineEditorInputs inputs)
 
 bool CartLineEditor::handleKey(const QKeyEvent& event)
 {
+    // Asked first whether a shortcut may have the key (Ctrl+P included): the
+    // editor's keys are wanted as key presses, which come next.
+    if (event.type() == QEvent::ShortcutOverride) return !event.isAutoRepeat() && state_.takesKey(event.key());
     if (event.type() != QEvent::KeyPress) return false;
     const bool used = state_.handleKey(event.key(), static_cast<qint64>(event.timestamp()), event.isAutoRepeat());
     if (used) refresh();

@@ -95,6 +95,19 @@ void CartLineEditorState::setMode(Mode mode)
     replace_ = true;
 }
 
+bool CartLineEditorState::takesKey(int key) const
+{
+    switch (key) {
+    case Qt::Key_Q:
+    case Qt::Key_P:
+    case Qt::Key_Period:
+    case Qt::Key_Minus:
+    case Qt::Key_Backspace: return true;
+    case Qt::Key_D: return !discountLocked();
+    default: return key >= Qt::Key_0 && key <= Qt::Key_9;
+    }
+}
+
 bool CartLineEditorState::handleKey(int key, qint64 timestampMs, bool autoRepeat)
 {
     if (autoRepeat) return false;

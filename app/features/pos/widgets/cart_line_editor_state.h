@@ -40,6 +40,8 @@ public:
     // A key-down from the keyboard (Qt key code, its time stamp in ms). True
     // when the editor used it. The caller has already left keys for text fields alone.
     [[nodiscard]] bool handleKey(int key, qint64 timestampMs, bool autoRepeat);
+    // Whether handleKey would use this key, asked before a shortcut could take it.
+    [[nodiscard]] bool takesKey(int key) const;
     // One numpad key: "0".."9", ".", "+/-", "backspace".
     void pressKey(const QString& key);
     void setMode(Mode mode);

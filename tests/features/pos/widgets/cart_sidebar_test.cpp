@@ -138,6 +138,12 @@ TEST_F(CartSidebarTest, LineEditorKeysReachTheLineAcrossRedraws)
     till.sidebar.toggleLine(tea);
     ASSERT_TRUE(till.sidebar.isLineEditorOpen());
     CartLineEditor* editor = till.sidebar.lineEditor();
+    // Asked ahead of shortcuts: the editor's keys are claimed, nothing changes yet.
+    QKeyEvent claim(QEvent::ShortcutOverride, Qt::Key_P, Qt::ControlModifier);
+    QKeyEvent other(QEvent::ShortcutOverride, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(till.sidebar.handleKey(claim));
+    EXPECT_FALSE(till.sidebar.handleKey(other));
+    EXPECT_EQ(editor->state().mode(), CartLineEditorState::Mode::quantity);
     pressKeys(till.sidebar, {Qt::Key_Q, Qt::Key_1, Qt::Key_2});
     EXPECT_EQ(tea->quantity, 12);
     EXPECT_EQ(till.sidebar.lineEditor(), editor);  // the same editor through every redraw
