@@ -30,7 +30,9 @@ void KeyHandlerChain::add(Stage stage, QObject* owner, Handler handler, Focus fo
     entries_.push_back(Entry{stage, owner, std::move(handler), focus});
     std::stable_sort(entries_.begin(), entries_.end(),
                      [](const Entry& a, const Entry& b) { return int(a.stage) < int(b.stage); });
-    connect(owner, &QObject::destroyed, this, [this, owner] { remove(owner); }, Qt::UniqueConnection);
+    // A lambda cannot be a unique connection (Qt refuses it and the owner would
+    // stay listed after it is gone); a second removal is harmless.
+    connect(owner, &QObject::destroyed, this, [this, owner] { remove(owner); });
 }
 
 void KeyHandlerChain::remove(QObject* owner)

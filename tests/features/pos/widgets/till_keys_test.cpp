@@ -276,4 +276,24 @@ TEST(KeyHandlerChain, TextFieldRuleCoversEveryEditableField)
     EXPECT_FALSE(KeyHandlerChain::isTextField(nullptr));
 }
 
+// An owner destroyed without removing its handler leaves the chain with it:
+// the handler is never offered a key after its owner is gone.
+TEST(KeyHandlerChain, AHandlerLeavesWithItsOwner)
+{
+    QWidget window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    int offered = 0;
+    auto* owner = new QObject;
+    KeyHandlerChain::application().add(KeyHandlerChain::Stage::windowShortcuts, owner,
+                                       [&offered](const QKeyEvent&) { ++offered; return false; });
+    QTest::keyClick(&window, Qt::Key_F5);
+    EXPECT_GE(offered, 1);
+    delete owner;
+    const int before = offered;
+    QTest::keyClick(&window, Qt::Key_F5);
+    EXPECT_EQ(offered, before);
+}
+
 }  // namespace
