@@ -39,21 +39,9 @@ namespace {
 constexpr char16_t kSearch = 0xe8b6;
 constexpr char16_t kSearchOff = 0xea76;
 
-QString css(const QColor& color)
-{
-    return ThemeStyleSheet::color(color);
-}
-
-QColor withAlpha(QColor color, double alpha)
-{
-    color.setAlphaF(alpha);
-    return color;
-}
-
-const AppLocalizations& texts()
-{
-    return AppLocalizations::of();
-}
+using apps_look::iconSquare;
+using apps_look::texts;
+using apps_look::withAlpha;
 
 // A one-line label that ends in an ellipsis when it does not fit.
 class ElidedLabel : public QLabel {
@@ -132,16 +120,6 @@ private:
     QVariantAnimation* animation_;
 };
 
-QLabel* iconSquare(char16_t icon, const QColor& accent, QWidget* parent)
-{
-    auto* square = new QLabel(parent);
-    square->setFixedSize(40, 40);
-    square->setAlignment(Qt::AlignCenter);
-    square->setPixmap(MaterialIcons::pixmap(icon, accent, 22, parent->devicePixelRatioF()));
-    square->setStyleSheet(QStringLiteral("background-color: %1; border-radius: 10px;").arg(css(withAlpha(accent, 0.14))));
-    return square;
-}
-
 QLabel* sectionTitle(QWidget* parent)
 {
     auto* label = new QLabel(parent);
@@ -210,7 +188,7 @@ public:
         name->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 600;"));
         auto* description = new ElidedLabel(info.description, this);
         description->setObjectName(QStringLiteral("cardDescription"));
-        description->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(css(appColors().textSecondary)));
+        description->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(ThemeStyleSheet::color(appColors().textSecondary)));
         column->addStretch(1);
         column->addWidget(name);
         column->addWidget(description);
@@ -296,8 +274,8 @@ void AppsPage::buildHeader(QVBoxLayout* layout)
     countBadge_->setFixedHeight(22);
     countBadge_->setStyleSheet(QStringLiteral("background-color: %1; color: %2; border-radius: 10px;"
                                               " padding: 0px 8px; font-size: 12px; font-weight: 700;")
-                                   .arg(css(withAlpha(AppTheme::current().scheme.primary, 0.12)),
-                                        css(AppTheme::current().scheme.primary)));
+                                   .arg(ThemeStyleSheet::color(withAlpha(AppTheme::current().scheme.primary, 0.12)),
+                                        ThemeStyleSheet::color(AppTheme::current().scheme.primary)));
     search_ = new QLineEdit(this);
     search_->setObjectName(QStringLiteral("appsSearchField"));
     search_->setFixedWidth(kSearchWidth);
@@ -341,7 +319,7 @@ void AppsPage::buildBody(QVBoxLayout* layout)
     empty->addWidget(emptyIcon, 0, Qt::AlignHCenter);
     noMatchesText_ = new QLabel(noMatches_);
     noMatchesText_->setObjectName(QStringLiteral("noAppsFoundText"));
-    noMatchesText_->setStyleSheet(QStringLiteral("font-size: 16px; color: %1;").arg(css(appColors().textSecondary)));
+    noMatchesText_->setStyleSheet(QStringLiteral("font-size: 16px; color: %1;").arg(ThemeStyleSheet::color(appColors().textSecondary)));
     empty->addWidget(noMatchesText_, 0, Qt::AlignHCenter);
     column->addWidget(noMatches_);
 
@@ -450,7 +428,7 @@ void AppsPage::rebuildCards()
         card->setProperty("appName", app.name);
         card->setStyleSheet(QStringLiteral("QFrame#comingSoonCard { background-color: %1; border: 1px solid %2;"
                                            " border-radius: 12px; }")
-                                .arg(css(AppTheme::current().cardColor), css(appColors().border)));
+                                .arg(ThemeStyleSheet::color(AppTheme::current().cardColor), ThemeStyleSheet::color(appColors().border)));
         auto* row = new QHBoxLayout(card);
         row->setContentsMargins(12, 8, 12, 8);
         row->setSpacing(12);
@@ -461,7 +439,7 @@ void AppsPage::rebuildCards()
         auto* badge = new QLabel(texts().soon(), card);
         badge->setStyleSheet(QStringLiteral("background-color: %1; color: %2; border: none; border-radius: 8px;"
                                             " padding: 2px 8px; font-size: 11px; font-weight: 600;")
-                                 .arg(css(appColors().surfaceContainer), css(appColors().textSecondary)));
+                                 .arg(ThemeStyleSheet::color(appColors().surfaceContainer), ThemeStyleSheet::color(appColors().textSecondary)));
         row->addWidget(badge, 0, Qt::AlignVCenter);
         auto* opacity = new QGraphicsOpacityEffect(card);
         opacity->setOpacity(0.5);

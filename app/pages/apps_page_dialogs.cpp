@@ -14,12 +14,7 @@
 
 namespace orvo {
 
-namespace {
-
-QString css(const QColor& color)
-{
-    return ThemeStyleSheet::color(color);
-}
+namespace apps_look {
 
 QColor withAlpha(QColor color, double alpha)
 {
@@ -38,9 +33,17 @@ QLabel* iconSquare(char16_t icon, const QColor& accent, QWidget* parent)
     square->setFixedSize(40, 40);
     square->setAlignment(Qt::AlignCenter);
     square->setPixmap(MaterialIcons::pixmap(icon, accent, 22, parent->devicePixelRatioF()));
-    square->setStyleSheet(QStringLiteral("background-color: %1; border-radius: 10px;").arg(css(withAlpha(accent, 0.14))));
+    square->setStyleSheet(QStringLiteral("background-color: %1; border-radius: 10px;").arg(ThemeStyleSheet::color(withAlpha(accent, 0.14))));
     return square;
 }
+
+}  // namespace apps_look
+
+namespace {
+
+using apps_look::iconSquare;
+using apps_look::texts;
+using apps_look::withAlpha;
 
 }  // namespace
 
@@ -60,7 +63,7 @@ void AppsPageDialogs::showFunctions(QWidget* parent, const AppModuleInfo& info)
     header->setObjectName(QStringLiteral("functionsHeader"));
     header->setStyleSheet(QStringLiteral("QFrame#functionsHeader { background-color: %1; border-top-left-radius: 12px;"
                                          " border-top-right-radius: 12px; }")
-                              .arg(css(withAlpha(info.accent, 0.12))));
+                              .arg(ThemeStyleSheet::color(withAlpha(info.accent, 0.12))));
     auto* headRow = new QHBoxLayout(header);
     headRow->setContentsMargins(20, 20, 20, 20);
     headRow->setSpacing(14);
@@ -71,7 +74,7 @@ void AppsPageDialogs::showFunctions(QWidget* parent, const AppModuleInfo& info)
     name->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700;"));
     auto* description = new QLabel(info.description, header);
     description->setObjectName(QStringLiteral("functionsDescription"));
-    description->setStyleSheet(QStringLiteral("color: %1;").arg(css(appColors().textSecondary)));
+    description->setStyleSheet(QStringLiteral("color: %1;").arg(ThemeStyleSheet::color(appColors().textSecondary)));
     headText->addWidget(name);
     headText->addWidget(description);
     headRow->addLayout(headText, 1);
@@ -88,7 +91,7 @@ void AppsPageDialogs::showFunctions(QWidget* parent, const AppModuleInfo& info)
         row->setSpacing(10);
         auto* bullet = new QLabel(dialog);
         bullet->setFixedSize(8, 8);
-        bullet->setStyleSheet(QStringLiteral("background-color: %1; border-radius: 4px;").arg(css(info.accent)));
+        bullet->setStyleSheet(QStringLiteral("background-color: %1; border-radius: 4px;").arg(ThemeStyleSheet::color(info.accent)));
         auto* text = new QLabel(function, dialog);
         text->setObjectName(QStringLiteral("functionItem"));
         row->addWidget(bullet, 0, Qt::AlignVCenter);
@@ -135,7 +138,7 @@ void AppsPageDialogs::confirmDisable(QWidget* parent, const QString& name, std::
     auto* disable = new QPushButton(l.disable(), dialog);
     disable->setObjectName(QStringLiteral("confirmDisableButton"));
     disable->setProperty("variant", QStringLiteral("text"));
-    disable->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(css(AppTheme::current().scheme.error)));
+    disable->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(ThemeStyleSheet::color(AppTheme::current().scheme.error)));
     buttons->addWidget(cancel);
     buttons->addWidget(disable);
     column->addLayout(buttons);

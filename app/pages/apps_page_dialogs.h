@@ -9,9 +9,21 @@
 
 #include <functional>
 
+class QColor;
+class QLabel;
 class QWidget;
 
 namespace orvo {
+
+class AppLocalizations;
+
+// The look the Apps page shares with its dialogs.
+namespace apps_look {
+[[nodiscard]] QColor withAlpha(QColor color, double alpha);
+[[nodiscard]] const AppLocalizations& texts();
+// The module's glyph on a rounded square tinted in its accent.
+QLabel* iconSquare(char16_t icon, const QColor& accent, QWidget* parent);
+}  // namespace apps_look
 
 class AppsPageDialogs {
 public:

@@ -16,10 +16,7 @@
 namespace orvo {
 
 namespace {
-constexpr char16_t kVerticalSplit = 0xe949;
-constexpr char16_t kHorizontalSplit = 0xe947;
 constexpr char16_t kSwapHoriz = 0xe8d4;
-constexpr char16_t kClose = 0xe5cd;
 
 QToolButton* iconButton(const QString& name, QWidget* parent)
 {
@@ -90,7 +87,7 @@ QWidget* HomeContentArea::buildHeader()
     const QColor iconColor = theme.scheme.onSurface;
     splitButton_ = iconButton(QStringLiteral("splitViewButton"), header);
     splitButton_->setToolTip(QStringLiteral("Split View"));
-    splitButton_->setIcon(MaterialIcons::icon(kVerticalSplit, iconColor, 20));
+    splitButton_->setIcon(MaterialIcons::icon(MaterialIcons::verticalSplit, iconColor, 20));
     directionButton_ = iconButton(QStringLiteral("toggleSplitDirectionButton"), header);
     directionButton_->setToolTip(QStringLiteral("Toggle Split Direction"));
     swapButton_ = iconButton(QStringLiteral("swapPanesButton"), header);
@@ -98,7 +95,7 @@ QWidget* HomeContentArea::buildHeader()
     swapButton_->setIcon(MaterialIcons::icon(kSwapHoriz, iconColor, 20));
     closeButton_ = iconButton(QStringLiteral("closeSplitButton"), header);
     closeButton_->setToolTip(QStringLiteral("Close Split View"));
-    closeButton_->setIcon(MaterialIcons::icon(kClose, iconColor, 20));
+    closeButton_->setIcon(MaterialIcons::icon(MaterialIcons::close, iconColor, 20));
     for (QToolButton* button : {splitButton_, directionButton_, swapButton_, closeButton_})
         headerLayout_->addWidget(button);
 
@@ -165,7 +162,7 @@ void HomeContentArea::refresh()
     for (QToolButton* button : {directionButton_, swapButton_, closeButton_}) button->setVisible(splitOn);
     const bool sideBySide = split.splitDirection() == Qt::Horizontal;
     directionButton_->setIcon(
-        MaterialIcons::icon(sideBySide ? kVerticalSplit : kHorizontalSplit, theme.scheme.onSurface, 20));
+        MaterialIcons::icon(sideBySide ? MaterialIcons::verticalSplit : MaterialIcons::horizontalSplit, theme.scheme.onSurface, 20));
 }
 
 void HomeContentArea::enterSplit()

@@ -20,7 +20,6 @@
 namespace orvo {
 
 namespace {
-constexpr char16_t kMenu = 0xe5d2;
 constexpr char16_t kChevronLeft = 0xe5cb;
 
 QString rgba(QColor color, double alpha)
@@ -149,7 +148,7 @@ void HomeDrawerNavigation::rebuild()
     const QColor primary = theme.scheme.primary;
     const QColor grey = theme.colors.textSecondary;
     toggleText_->setVisible(wide_);
-    toggleIcon_->setPixmap(MaterialIcons::pixmap(wide_ ? kChevronLeft : kMenu, primary, 20, devicePixelRatioF()));
+    toggleIcon_->setPixmap(MaterialIcons::pixmap(wide_ ? kChevronLeft : MaterialIcons::menu, primary, 20, devicePixelRatioF()));
     static_cast<QHBoxLayout*>(toggle_->layout())->setStretch(1, wide_ ? 0 : 1);
 
     captions_.clear();

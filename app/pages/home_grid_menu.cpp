@@ -21,14 +21,9 @@
 namespace orvo {
 
 namespace {
-constexpr char16_t kMenu = 0xe5d2;
 constexpr char16_t kCheck = 0xe5ca;
 constexpr int kMinPanelHeight = 300;
 
-QString css(const QColor& color)
-{
-    return ThemeStyleSheet::color(color);
-}
 }  // namespace
 
 HomeGridMenuPanel::HomeGridMenuPanel(HomeController* home, QWidget* window, QWidget* headerBar)
@@ -85,7 +80,7 @@ void HomeGridMenuPanel::build()
         QColor tint = primary;
         tint.setAlphaF(0.06);
         header->setStyleSheet(QStringLiteral("#gridGroupHeader{background:%1;border-left:2px solid %2}")
-                                  .arg(css(tint), primary.name()));
+                                  .arg(ThemeStyleSheet::color(tint), primary.name()));
         auto* headerRow = new QHBoxLayout(header);
         headerRow->setContentsMargins(12, 4, 12, 4);
         auto* groupIcon = new QLabel(header);
@@ -112,8 +107,8 @@ void HomeGridMenuPanel::build()
             rowTint.setAlphaF(0.1);
             row->setStyleSheet(QStringLiteral("QPushButton{border:none;text-align:left;padding:10px 16px;"
                                               "background:%1}QPushButton:hover{background:%2}")
-                                   .arg(current ? css(rowTint) : QStringLiteral("transparent"),
-                                        css(rowTint)));
+                                   .arg(current ? ThemeStyleSheet::color(rowTint) : QStringLiteral("transparent"),
+                                        ThemeStyleSheet::color(rowTint)));
             auto* rowLayout = new QHBoxLayout(row);
             rowLayout->setContentsMargins(16, 10, 16, 10);
             rowLayout->setSpacing(12);
@@ -198,7 +193,7 @@ HomeGridMenuButton::HomeGridMenuButton(HomeController* home, QWidget* headerBar,
     setFixedSize(40, 40);
     setIconSize(QSize(24, 24));
     setCursor(Qt::PointingHandCursor);
-    setIcon(MaterialIcons::icon(kMenu, AppTheme::current().scheme.primary, 24));
+    setIcon(MaterialIcons::icon(MaterialIcons::menu, AppTheme::current().scheme.primary, 24));
     setToolTip(QStringLiteral("Menu"));
     connect(this, &QToolButton::clicked, this, &HomeGridMenuButton::openMenu);
 }

@@ -17,7 +17,6 @@
 namespace orvo {
 
 namespace {
-constexpr char16_t kMenu = 0xe5d2;
 const QColor kGlyphGrey(0xFF757575);
 }  // namespace
 
@@ -105,7 +104,7 @@ void HomeNavigationRail::rebuild()
         button->setFixedSize(compact_ ? QSize(56, 56) : QSize(56, 32));
         button->setIconSize(QSize(24, 24));
         const QColor color = isMenu || selected ? theme.scheme.primary : kGlyphGrey;
-        button->setIcon(MaterialIcons::icon(isMenu ? kMenu : HomeController::icon(key), color, 24));
+        button->setIcon(MaterialIcons::icon(isMenu ? MaterialIcons::menu : HomeController::icon(key), color, 24));
         button->setToolTip(isMenu ? HomePageCatalog::tr2("Menu", "القائمة") : HomeController::label(key));
         button->setProperty("selected", selected);
         if (isMenu) menuButton_ = button;

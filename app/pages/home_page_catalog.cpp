@@ -1,5 +1,6 @@
 #include "app/pages/home_page_catalog.h"
 
+#include "app/widgets/material_icons.h"
 #include "app/l10n/app_localizations.h"
 
 #include <array>
@@ -18,15 +19,14 @@ struct KeyInfo {
     char16_t icon;
 };
 
-constexpr char16_t kHelpOutline = 0xe8fd;
 
 // Titles, header labels and icons of every key; "Orvo" titles the pages
 // that have no name of their own in the header.
 constexpr std::array kKeys{
-    KeyInfo{"apps_menu", "Apps", "التطبيقات", "apps_menu", "apps_menu", kHelpOutline},
+    KeyInfo{"apps_menu", "Apps", "التطبيقات", "apps_menu", "apps_menu", MaterialIcons::helpOutline},
     KeyInfo{"pos", "POS", "نقطة البيع", nullptr, nullptr, 0xf17e},
     KeyInfo{"inventory", "Inventory", "المخزون", nullptr, nullptr, 0xe1a1},
-    KeyInfo{"product_details", "Orvo", "Orvo", "product_details", "product_details", kHelpOutline},
+    KeyInfo{"product_details", "Orvo", "Orvo", "product_details", "product_details", MaterialIcons::helpOutline},
     KeyInfo{"calendar", "Calendar", "التقويم", nullptr, nullptr, 0xe935},
     KeyInfo{"contacts", "Contacts", "جهات الاتصال", nullptr, nullptr, 0xe0ba},
     KeyInfo{"messages", "Messenger", "المراسلة", nullptr, nullptr, 0xe0c9},
@@ -124,7 +124,7 @@ QString HomePageCatalog::headerLabel(const QString& key)
 char16_t HomePageCatalog::icon(const QString& key)
 {
     const KeyInfo* info = find(key);
-    return info ? info->icon : kHelpOutline;
+    return info ? info->icon : MaterialIcons::helpOutline;
 }
 
 bool HomePageCatalog::isKnownKey(const QString& key)

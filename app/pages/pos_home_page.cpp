@@ -38,7 +38,7 @@ std::vector<std::pair<QString, std::function<void()>>>& closingHooks()
     return hooks;
 }
 
-QString b(bool value)
+QString yesNo(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
@@ -286,7 +286,7 @@ void POSHomePage::handleKeyEvent(QKeyEvent* event)
     const bool meta = mods & Qt::MetaModifier;
     const bool alt = mods & Qt::AltModifier;
     AppLogger::d(QStringLiteral("Key modifiers - Ctrl: %1, Meta: %2, Alt: %3, Shift: %4")
-                     .arg(b(ctrl), b(meta), b(alt), b(mods & Qt::ShiftModifier)));
+                     .arg(yesNo(ctrl), yesNo(meta), yesNo(alt), yesNo(mods & Qt::ShiftModifier)));
     if ((ctrl || meta) && !alt && event->key() == Qt::Key_K) {
         AppLogger::i(QStringLiteral("Opening Zibbo search overlay"));
         emit assistantRequested();

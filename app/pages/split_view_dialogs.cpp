@@ -16,15 +16,7 @@
 namespace orvo {
 
 namespace {
-constexpr char16_t kVerticalSplit = 0xe949;
-constexpr char16_t kHorizontalSplit = 0xe947;
-constexpr char16_t kClose = 0xe5cd;
 constexpr char16_t kTouchApp = 0xe913;
-
-QString css(const QColor& color)
-{
-    return ThemeStyleSheet::color(color);
-}
 
 QColor faded(QColor color, double alpha)
 {
@@ -71,7 +63,7 @@ SplitSetupDialog::SplitSetupDialog(QWidget* parent, const QString& currentKey, C
     auto* close = new QToolButton(this);
     close->setObjectName(QStringLiteral("splitSetupClose"));
     close->setAutoRaise(true);
-    close->setIcon(MaterialIcons::icon(kClose, theme.colors.textSecondary, 20));
+    close->setIcon(MaterialIcons::icon(MaterialIcons::close, theme.colors.textSecondary, 20));
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
     heading->addWidget(close, 0, Qt::AlignTop);
     layout->addLayout(heading);
@@ -84,12 +76,12 @@ SplitSetupDialog::SplitSetupDialog(QWidget* parent, const QString& currentKey, C
         button->setMinimumHeight(40);
         button->setStyleSheet(QStringLiteral("QPushButton{border:1px solid %1;border-radius:8px;padding:6px 12px}"
                                              "QPushButton:checked{background:%2;border-color:%3;font-weight:600}")
-                                  .arg(css(theme.colors.border), css(faded(primary, 0.12)), primary.name()));
+                                  .arg(ThemeStyleSheet::color(theme.colors.border), ThemeStyleSheet::color(faded(primary, 0.12)), primary.name()));
         directions->addWidget(button);
         return button;
     };
-    sideBySide_ = option(QStringLiteral("splitSideBySide"), QStringLiteral("Side by Side"), kVerticalSplit);
-    topBottom_ = option(QStringLiteral("splitTopBottom"), QStringLiteral("Top & Bottom"), kHorizontalSplit);
+    sideBySide_ = option(QStringLiteral("splitSideBySide"), QStringLiteral("Side by Side"), MaterialIcons::verticalSplit);
+    topBottom_ = option(QStringLiteral("splitTopBottom"), QStringLiteral("Top & Bottom"), MaterialIcons::horizontalSplit);
     connect(sideBySide_, &QAbstractButton::clicked, this, [this] { chooseAxis(Qt::Horizontal); });
     connect(topBottom_, &QAbstractButton::clicked, this, [this] { chooseAxis(Qt::Vertical); });
     layout->addLayout(directions);
@@ -113,7 +105,7 @@ SplitSetupDialog::SplitSetupDialog(QWidget* parent, const QString& currentKey, C
             chip->setCursor(Qt::PointingHandCursor);
             chip->setStyleSheet(QStringLiteral("QPushButton{border:1px solid %1;border-radius:16px;padding:6px 12px}"
                                                "QPushButton:hover{background:%2;border-color:%3}")
-                                    .arg(css(theme.colors.border), css(faded(primary, 0.1)), primary.name()));
+                                    .arg(ThemeStyleSheet::color(theme.colors.border), ThemeStyleSheet::color(faded(primary, 0.1)), primary.name()));
             connect(chip, &QPushButton::clicked, this, [this, key] {
                 auto chosen = std::move(chosen_);
                 const Qt::Orientation axis = axis_;
@@ -164,7 +156,7 @@ PaneSelectionDialog::PaneSelectionDialog(QWidget* parent, const QString& key, Ch
     layout->setSpacing(12);
     auto* titleRow = new QHBoxLayout;
     auto* icon = new QLabel(this);
-    icon->setPixmap(MaterialIcons::pixmap(kVerticalSplit, theme.scheme.primary, 24, devicePixelRatioF()));
+    icon->setPixmap(MaterialIcons::pixmap(MaterialIcons::verticalSplit, theme.scheme.primary, 24, devicePixelRatioF()));
     auto* title = new QLabel(QStringLiteral("Replace Pane"), this);
     TextLook::apply(title, 18, QFont::DemiBold, theme.scheme.onSurface);
     titleRow->addWidget(icon);
@@ -187,7 +179,7 @@ PaneSelectionDialog::PaneSelectionDialog(QWidget* parent, const QString& key, Ch
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         button->setStyleSheet(QStringLiteral("QPushButton{background:%1;border:none;border-radius:6px}"
                                              "QPushButton:hover{border:2px solid %2}")
-                                  .arg(css(color), theme.scheme.primary.name()));
+                                  .arg(ThemeStyleSheet::color(color), theme.scheme.primary.name()));
         auto* inner = new QVBoxLayout(button);
         auto* glyph = new QLabel(button);
         glyph->setPixmap(MaterialIcons::pixmap(kTouchApp, theme.scheme.primary, 24, devicePixelRatioF()));

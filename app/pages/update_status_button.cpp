@@ -13,9 +13,7 @@ namespace {
 // Material Icons code points of the states (outlined forms where there is one).
 constexpr char16_t kDownloadIcon = 0xf090;
 constexpr char16_t kDownloadingIcon = 0xf001;
-constexpr char16_t kCheckCircleOutline = 0xe92d;
 constexpr char16_t kInfoOutline = 0xe88f;
-constexpr char16_t kHelpOutline = 0xe8fd;
 
 }  // namespace
 
@@ -31,7 +29,7 @@ UpdateStatusButton::Look UpdateStatusButton::lookFor(UpdateCheckController::Stat
                 colors.accentPurple, kDownloadingIcon, false, downloadProgress > 0};
     case State::ready:
         return {QStringLiteral("Update Ready - Click to Install"), colors.success, MaterialIcons::systemUpdate, true};
-    case State::upToDate: return {QStringLiteral("Up to Date"), colors.success, kCheckCircleOutline};
+    case State::upToDate: return {QStringLiteral("Up to Date"), colors.success, MaterialIcons::checkCircleOutline};
     case State::currentVersion: return {QStringLiteral("Current Version"), colors.infoLight, kInfoOutline};
     case State::checkFailed: return {QStringLiteral("Version Check Failed"), colors.error, MaterialIcons::errorOutline};
     case State::failed:
@@ -39,7 +37,7 @@ UpdateStatusButton::Look UpdateStatusButton::lookFor(UpdateCheckController::Stat
     case State::none:
     case State::checking: break;
     }
-    return {QStringLiteral("Unknown Status"), AppTheme::current().scheme.primary, kHelpOutline};
+    return {QStringLiteral("Unknown Status"), AppTheme::current().scheme.primary, MaterialIcons::helpOutline};
 }
 
 UpdateStatusButton::UpdateStatusButton(UpdateCheckController* controller, QWidget* parent)

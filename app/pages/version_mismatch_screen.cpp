@@ -22,15 +22,9 @@ namespace orvo {
 
 namespace {
 
-constexpr char16_t kCheckCircleOutline = 0xe92d;
 constexpr char16_t kDownload = 0xe2c4;
 constexpr char16_t kRefresh = 0xe5d5;
 constexpr char16_t kInstall = 0xe884;
-
-QString css(const QColor& color)
-{
-    return ThemeStyleSheet::color(color);
-}
 
 QString text(const char* value)
 {
@@ -53,7 +47,7 @@ QPushButton* wideButton(const QString& label, char16_t icon, const QColor& backg
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; border-radius: 10px;"
                                          " font-size: 16px; font-weight: 600; padding: 12px 24px; }")
-                              .arg(css(background)));
+                              .arg(ThemeStyleSheet::color(background)));
     return button;
 }
 
@@ -107,7 +101,7 @@ void VersionMismatchScreen::build()
     badge_->setObjectName(QStringLiteral("mismatchBadge"));
     badge_->setFixedSize(88, 88);
     badge_->setAlignment(Qt::AlignCenter);
-    badge_->setStyleSheet(QStringLiteral("background-color: %1; border-radius: 44px;").arg(css(colors.warning)));
+    badge_->setStyleSheet(QStringLiteral("background-color: %1; border-radius: 44px;").arg(ThemeStyleSheet::color(colors.warning)));
     layout->addWidget(badge_, 0, Qt::AlignHCenter);
     title_ = new QLabel(column);
     title_->setObjectName(QStringLiteral("mismatchTitle"));
@@ -139,7 +133,7 @@ QWidget* VersionMismatchScreen::buildMessageCard()
     versionChip_->setObjectName(QStringLiteral("versionChip"));
     versionChip_->setStyleSheet(QStringLiteral("background-color: %1; color: %2; border: 1px solid %3;"
                                                " border-radius: 11px; padding: 3px 14px; font-weight: 600;")
-                                    .arg(css(colors.badgeBlueBackground), css(colors.info), css(colors.infoBorder)));
+                                    .arg(ThemeStyleSheet::color(colors.badgeBlueBackground), ThemeStyleSheet::color(colors.info), ThemeStyleSheet::color(colors.infoBorder)));
     layout->addWidget(versionChip_, 0, Qt::AlignHCenter);
     return frame;
 }
@@ -187,7 +181,7 @@ QWidget* VersionMismatchScreen::buildProgressCard()
                                    QStringLiteral("Cancel"), frame);
     cancel->setObjectName(QStringLiteral("cancelDownloadButton"));
     cancel->setProperty("variant", QStringLiteral("outlined"));
-    cancel->setStyleSheet(QStringLiteral("QPushButton { color: %1; border-color: %1; }").arg(css(theme.colors.error)));
+    cancel->setStyleSheet(QStringLiteral("QPushButton { color: %1; border-color: %1; }").arg(ThemeStyleSheet::color(theme.colors.error)));
     connect(cancel, &QPushButton::clicked, controller_, &SelfUpdateController::cancelDownload);
     layout->addWidget(cancel, 0, Qt::AlignHCenter);
     return frame;
@@ -200,7 +194,7 @@ QWidget* VersionMismatchScreen::buildErrorCard()
     frame->setObjectName(QStringLiteral("errorCard"));
     frame->setStyleSheet(QStringLiteral("QFrame#errorCard { background-color: %1; border: 1px solid %2;"
                                         " border-radius: 12px; }")
-                             .arg(css(colors.errorBackground), css(colors.errorBorder)));
+                             .arg(ThemeStyleSheet::color(colors.errorBackground), ThemeStyleSheet::color(colors.errorBorder)));
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(12);
@@ -211,12 +205,12 @@ QWidget* VersionMismatchScreen::buildErrorCard()
     errorText_->setObjectName(QStringLiteral("errorText"));
     errorText_->setWordWrap(true);
     errorText_->setAlignment(Qt::AlignCenter);
-    errorText_->setStyleSheet(QStringLiteral("color: %1; font-size: 15px;").arg(css(colors.errorDark)));
+    errorText_->setStyleSheet(QStringLiteral("color: %1; font-size: 15px;").arg(ThemeStyleSheet::color(colors.errorDark)));
     layout->addWidget(errorText_);
     auto* retry = new QPushButton(MaterialIcons::icon(kRefresh, Qt::white, 18), QStringLiteral("Retry Download"), frame);
     retry->setObjectName(QStringLiteral("retryButton"));
     retry->setCursor(Qt::PointingHandCursor);
-    retry->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; }").arg(css(colors.error)));
+    retry->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; }").arg(ThemeStyleSheet::color(colors.error)));
     connect(retry, &QPushButton::clicked, controller_, &SelfUpdateController::retry);
     layout->addWidget(retry, 0, Qt::AlignHCenter);
     return frame;
@@ -256,7 +250,7 @@ QWidget* VersionMismatchScreen::buildDownloadSection()
     cancelledNote_->setObjectName(QStringLiteral("cancelledNote"));
     cancelledNote_->setAlignment(Qt::AlignCenter);
     cancelledNote_->setStyleSheet(
-        QStringLiteral("color: %1; font-size: 13px;").arg(css(AppTheme::current().colors.textSecondary)));
+        QStringLiteral("color: %1; font-size: 13px;").arg(ThemeStyleSheet::color(AppTheme::current().colors.textSecondary)));
     layout->addWidget(cancelledNote_);
     return section;
 }
@@ -290,7 +284,7 @@ void VersionMismatchScreen::refresh()
     const SelfUpdateController& c = *controller_;
     char16_t icon = MaterialIcons::systemUpdate;
     if (c.downloadComplete())
-        icon = kCheckCircleOutline;
+        icon = MaterialIcons::checkCircleOutline;
     else if (c.downloading())
         icon = kDownload;
     badge_->setPixmap(MaterialIcons::pixmap(icon, Qt::white, 48, devicePixelRatioF()));

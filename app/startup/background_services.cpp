@@ -16,7 +16,7 @@ namespace orvo {
 
 namespace {
 
-void report(const char* message, double step)
+void reportProgress(const char* message, double step)
 {
     InitializationProgressService::instance().updateProgress(QString::fromLatin1(message), step);
 }
@@ -54,7 +54,7 @@ void BackgroundServices::verifyDatabase()
     }).then(this, [this](const QString& failure) {
         if (failure.isEmpty()) {
             AppLogger::i(QStringLiteral("Database schema verified successfully"));
-            report("Database verified", 6);
+            reportProgress("Database verified", 6);
         } else {
             AppLogger::e(QStringLiteral("Database schema verification failed"), failure);
         }
@@ -67,7 +67,7 @@ void BackgroundServices::initializeConnectivity()
     try {
         ConnectivityService::instance().initialize(this, [this] {
             AppLogger::i(QStringLiteral("ConnectivityService initialized successfully"));
-            report("Connectivity initialized", 7);
+            reportProgress("Connectivity initialized", 7);
             initializeSync();
         });
     } catch (const std::exception& error) {
@@ -81,7 +81,7 @@ void BackgroundServices::initializeSync()
     try {
         sl().get<AutoSyncService>().initialize();
         AppLogger::i(QStringLiteral("AutoSyncService initialized successfully"));
-        report("Sync service initialized", 8);
+        reportProgress("Sync service initialized", 8);
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("AutoSyncService initialization failed"), error);
     }

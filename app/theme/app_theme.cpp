@@ -4,19 +4,19 @@ namespace orvo {
 
 namespace {
 
-QColor argb(quint32 value)
+QColor rgbaColor(quint32 value)
 {
     return QColor::fromRgba(value);
 }
 
-const QColor kWhite = argb(0xFFFFFFFF);
-const QColor kBlack = argb(0xFF000000);
-const QColor kTransparent = argb(0x00000000);
+const QColor kWhite = rgbaColor(0xFFFFFFFF);
+const QColor kBlack = rgbaColor(0xFF000000);
+const QColor kTransparent = rgbaColor(0x00000000);
 
 // The toolkit's default light text theme, set in Inter.
 TextThemeData baseTextTheme()
 {
-    const QColor ink = argb(0xFF1D1B20);
+    const QColor ink = rgbaColor(0xFF1D1B20);
     TextThemeData t;
     t.displayLarge = {57, 400, ink};
     t.displayMedium = {45, 400, ink};
@@ -51,17 +51,17 @@ ColorSchemeData scheme(Brightness brightness, std::initializer_list<quint32> v)
     const quint32* c = v.begin();
     ColorSchemeData s;
     s.brightness = brightness;
-    s.primary = argb(c[0]);
-    s.onPrimary = argb(c[1]);
-    s.secondary = argb(c[2]);
-    s.onSecondary = argb(c[3]);
-    s.tertiary = argb(c[4]);
-    s.error = argb(c[5]);
-    s.onError = argb(c[6]);
-    s.surface = argb(c[7]);
-    s.onSurface = argb(c[8]);
-    s.background = argb(c[9]);
-    s.onBackground = argb(c[10]);
+    s.primary = rgbaColor(c[0]);
+    s.onPrimary = rgbaColor(c[1]);
+    s.secondary = rgbaColor(c[2]);
+    s.onSecondary = rgbaColor(c[3]);
+    s.tertiary = rgbaColor(c[4]);
+    s.error = rgbaColor(c[5]);
+    s.onError = rgbaColor(c[6]);
+    s.surface = rgbaColor(c[7]);
+    s.onSurface = rgbaColor(c[8]);
+    s.background = rgbaColor(c[9]);
+    s.onBackground = rgbaColor(c[10]);
     return s;
 }
 
@@ -69,32 +69,32 @@ void lightComponents(ComponentStyles& c)
 {
     c.appBar.background = kBlack;
     c.appBar.foreground = kWhite;
-    c.card = {kWhite, argb(0x0D000000)};
+    c.card = {kWhite, rgbaColor(0x0D000000)};
     c.input.fill = kWhite;
-    c.input.border = argb(0xFFE0E0E0);
+    c.input.border = rgbaColor(0xFFE0E0E0);
     c.input.focusedBorder = kBlack;
-    c.input.errorBorder = argb(0xFFD32F2F);
-    c.input.disabledBorder = argb(0xFFEEEEEE);
-    c.input.label = argb(0xFF757575);
-    c.input.hint = argb(0xFF9E9E9E);
-    c.input.errorText = argb(0xFFD32F2F);
-    c.raisedButton = {kBlack, kWhite, argb(0x0D000000), 2};
+    c.input.errorBorder = rgbaColor(0xFFD32F2F);
+    c.input.disabledBorder = rgbaColor(0xFFEEEEEE);
+    c.input.label = rgbaColor(0xFF757575);
+    c.input.hint = rgbaColor(0xFF9E9E9E);
+    c.input.errorText = rgbaColor(0xFFD32F2F);
+    c.raisedButton = {kBlack, kWhite, rgbaColor(0x0D000000), 2};
     c.textButton.foreground = kBlack;
     c.outlinedButton.foreground = kBlack;
-    c.outlinedButton.side = argb(0xFFE0E0E0);
-    c.iconButton = {argb(0xFF212121), argb(0x0D000000)};
-    c.dialog = {kWhite, argb(0x0D000000), kBlack, argb(0xFF757575), 8};
+    c.outlinedButton.side = rgbaColor(0xFFE0E0E0);
+    c.iconButton = {rgbaColor(0xFF212121), rgbaColor(0x0D000000)};
+    c.dialog = {kWhite, rgbaColor(0x0D000000), kBlack, rgbaColor(0xFF757575), 8};
     c.bottomSheet = {kWhite, 8};
     c.snackBar = {kBlack, kWhite};
-    c.divider.color = argb(0xFFEEEEEE);
-    c.chip = {argb(0xFFFAFAFA), argb(0xFFF5F5F5), argb(0xFF1976D2), argb(0x1A2196F3),
-              argb(0xFF757575), kBlack, kWhite, Brightness::light};
-    c.switchStyle = {argb(0xFF4CAF50), argb(0xFFBDBDBD), argb(0x1A4CAF50), argb(0xFFEEEEEE)};
+    c.divider.color = rgbaColor(0xFFEEEEEE);
+    c.chip = {rgbaColor(0xFFFAFAFA), rgbaColor(0xFFF5F5F5), rgbaColor(0xFF1976D2), rgbaColor(0x1A2196F3),
+              rgbaColor(0xFF757575), kBlack, kWhite, Brightness::light};
+    c.switchStyle = {rgbaColor(0xFF4CAF50), rgbaColor(0xFFBDBDBD), rgbaColor(0x1A4CAF50), rgbaColor(0xFFEEEEEE)};
     c.checkBox = {kBlack, kTransparent, kWhite};
-    c.radio = {kBlack, argb(0xFFBDBDBD)};
-    c.progress = {argb(0xFF2196F3), argb(0xFFEEEEEE)};
-    c.dataTable = {argb(0xFFFAFAFA), kWhite, kBlack, argb(0xFF757575)};
-    c.tabBar = {kBlack, argb(0xFF9E9E9E)};
+    c.radio = {kBlack, rgbaColor(0xFFBDBDBD)};
+    c.progress = {rgbaColor(0xFF2196F3), rgbaColor(0xFFEEEEEE)};
+    c.dataTable = {rgbaColor(0xFFFAFAFA), kWhite, kBlack, rgbaColor(0xFF757575)};
+    c.tabBar = {kBlack, rgbaColor(0xFF9E9E9E)};
     c.tooltip = {QColor(0, 0, 0, qRound(255 * 0.9)), kWhite};
 }
 
@@ -102,32 +102,32 @@ void oceanComponents(ComponentStyles& c, const ColorSchemeData& s)
 {
     c.appBar.background = s.primary;
     c.appBar.foreground = kWhite;
-    c.card = {s.surface, argb(0x0D004D40)};
+    c.card = {s.surface, rgbaColor(0x0D004D40)};
     c.input.fill = kWhite;
-    c.input.border = argb(0xFFB0BEC5);
+    c.input.border = rgbaColor(0xFFB0BEC5);
     c.input.focusedBorder = s.primary;
-    c.input.errorBorder = argb(0xFFE53935);
-    c.input.disabledBorder = argb(0xFFCFD8DC);
-    c.input.label = argb(0xFF546E7A);
-    c.input.hint = argb(0xFF78909C);
-    c.input.errorText = argb(0xFFE53935);
-    c.raisedButton = {s.primary, kWhite, argb(0x0D004D40), 2};
+    c.input.errorBorder = rgbaColor(0xFFE53935);
+    c.input.disabledBorder = rgbaColor(0xFFCFD8DC);
+    c.input.label = rgbaColor(0xFF546E7A);
+    c.input.hint = rgbaColor(0xFF78909C);
+    c.input.errorText = rgbaColor(0xFFE53935);
+    c.raisedButton = {s.primary, kWhite, rgbaColor(0x0D004D40), 2};
     c.textButton.foreground = s.primary;
     c.outlinedButton.foreground = s.primary;
-    c.outlinedButton.side = argb(0xFFB0BEC5);
-    c.iconButton = {s.secondary, argb(0x0D004D40)};
-    c.dialog = {s.surface, argb(0x0D004D40), s.primary, s.secondary, 8};
+    c.outlinedButton.side = rgbaColor(0xFFB0BEC5);
+    c.iconButton = {s.secondary, rgbaColor(0x0D004D40)};
+    c.dialog = {s.surface, rgbaColor(0x0D004D40), s.primary, s.secondary, 8};
     c.bottomSheet = {s.surface, 8};
     c.snackBar = {s.primary, kWhite};
-    c.divider.color = argb(0xFFCFD8DC);
-    c.chip = {argb(0xFFECEFF1), argb(0xFFF5F7F9), AppTheme::oceanAccentColor, argb(0x1A03A9F4),
+    c.divider.color = rgbaColor(0xFFCFD8DC);
+    c.chip = {rgbaColor(0xFFECEFF1), rgbaColor(0xFFF5F7F9), AppTheme::oceanAccentColor, rgbaColor(0x1A03A9F4),
               s.tertiary, s.primary, kWhite, Brightness::light};
-    c.switchStyle = {argb(0xFF26A69A), argb(0xFF90A4AE), argb(0x1A26A69A), argb(0xFFCFD8DC)};
+    c.switchStyle = {rgbaColor(0xFF26A69A), rgbaColor(0xFF90A4AE), rgbaColor(0x1A26A69A), rgbaColor(0xFFCFD8DC)};
     c.checkBox = {s.primary, kTransparent, kWhite};
-    c.radio = {s.primary, argb(0xFF90A4AE)};
-    c.progress = {AppTheme::oceanAccentColor, argb(0xFFCFD8DC)};
-    c.dataTable = {argb(0xFFECEFF1), s.surface, s.primary, s.secondary};
-    c.tabBar = {s.primary, argb(0xFF78909C)};
+    c.radio = {s.primary, rgbaColor(0xFF90A4AE)};
+    c.progress = {AppTheme::oceanAccentColor, rgbaColor(0xFFCFD8DC)};
+    c.dataTable = {rgbaColor(0xFFECEFF1), s.surface, s.primary, s.secondary};
+    c.tabBar = {s.primary, rgbaColor(0xFF78909C)};
     QColor tip = s.primary;
     tip.setAlpha(qRound(255 * 0.9));
     c.tooltip = {tip, kWhite};
@@ -135,35 +135,35 @@ void oceanComponents(ComponentStyles& c, const ColorSchemeData& s)
 
 void darkComponents(ComponentStyles& c)
 {
-    c.appBar.background = argb(0xFF1E1E1E);
+    c.appBar.background = rgbaColor(0xFF1E1E1E);
     c.appBar.foreground = kWhite;
-    c.card = {argb(0xFF2D2D2D), argb(0x73000000), 4};
-    c.input.fill = argb(0xFF2D2D2D);
-    c.input.border = argb(0xFF4D4D4D);
-    c.input.focusedBorder = argb(0xFFBDBDBD);
-    c.input.errorBorder = argb(0xFFEF5350);
-    c.input.disabledBorder = argb(0xFF3D3D3D);
-    c.input.label = argb(0xFFB0B0B0);
-    c.input.hint = argb(0xFF808080);
-    c.input.errorText = argb(0xFFEF5350);
-    c.raisedButton = {argb(0xFFBDBDBD), kBlack, argb(0x8A000000), 3};
-    c.textButton.foreground = argb(0xFFBDBDBD);
-    c.outlinedButton.foreground = argb(0xFFBDBDBD);
-    c.outlinedButton.side = argb(0xFF4D4D4D);
-    c.iconButton = {kWhite, argb(0x1AFFFFFF)};
-    c.dialog = {argb(0xFF2D2D2D), argb(0xDD000000), kWhite, argb(0xFFB0B0B0), 12};
-    c.bottomSheet = {argb(0xFF2D2D2D), 12};
-    c.snackBar = {argb(0xFF3D3D3D), kWhite};
-    c.divider.color = argb(0xFF3D3D3D);
-    c.chip = {argb(0xFF1E1E1E), argb(0xFF2D2D2D), argb(0xFF64B5F6), argb(0x1A2196F3),
-              argb(0xFFB0B0B0), kWhite, kBlack, Brightness::dark};
-    c.switchStyle = {argb(0xFF66BB6A), argb(0xFF606060), argb(0x1A4CAF50), argb(0xFF3D3D3D)};
-    c.checkBox = {argb(0xFFBDBDBD), kTransparent, kBlack};
-    c.radio = {argb(0xFFBDBDBD), argb(0xFF606060)};
-    c.progress = {argb(0xFF64B5F6), argb(0xFF3D3D3D)};
-    c.dataTable = {argb(0xFF1E1E1E), argb(0xFF2D2D2D), kWhite, argb(0xFFB0B0B0)};
-    c.tabBar = {argb(0xFFBDBDBD), argb(0xFF808080)};
-    c.tooltip = {argb(0xFF4D4D4D), kWhite};
+    c.card = {rgbaColor(0xFF2D2D2D), rgbaColor(0x73000000), 4};
+    c.input.fill = rgbaColor(0xFF2D2D2D);
+    c.input.border = rgbaColor(0xFF4D4D4D);
+    c.input.focusedBorder = rgbaColor(0xFFBDBDBD);
+    c.input.errorBorder = rgbaColor(0xFFEF5350);
+    c.input.disabledBorder = rgbaColor(0xFF3D3D3D);
+    c.input.label = rgbaColor(0xFFB0B0B0);
+    c.input.hint = rgbaColor(0xFF808080);
+    c.input.errorText = rgbaColor(0xFFEF5350);
+    c.raisedButton = {rgbaColor(0xFFBDBDBD), kBlack, rgbaColor(0x8A000000), 3};
+    c.textButton.foreground = rgbaColor(0xFFBDBDBD);
+    c.outlinedButton.foreground = rgbaColor(0xFFBDBDBD);
+    c.outlinedButton.side = rgbaColor(0xFF4D4D4D);
+    c.iconButton = {kWhite, rgbaColor(0x1AFFFFFF)};
+    c.dialog = {rgbaColor(0xFF2D2D2D), rgbaColor(0xDD000000), kWhite, rgbaColor(0xFFB0B0B0), 12};
+    c.bottomSheet = {rgbaColor(0xFF2D2D2D), 12};
+    c.snackBar = {rgbaColor(0xFF3D3D3D), kWhite};
+    c.divider.color = rgbaColor(0xFF3D3D3D);
+    c.chip = {rgbaColor(0xFF1E1E1E), rgbaColor(0xFF2D2D2D), rgbaColor(0xFF64B5F6), rgbaColor(0x1A2196F3),
+              rgbaColor(0xFFB0B0B0), kWhite, kBlack, Brightness::dark};
+    c.switchStyle = {rgbaColor(0xFF66BB6A), rgbaColor(0xFF606060), rgbaColor(0x1A4CAF50), rgbaColor(0xFF3D3D3D)};
+    c.checkBox = {rgbaColor(0xFFBDBDBD), kTransparent, kBlack};
+    c.radio = {rgbaColor(0xFFBDBDBD), rgbaColor(0xFF606060)};
+    c.progress = {rgbaColor(0xFF64B5F6), rgbaColor(0xFF3D3D3D)};
+    c.dataTable = {rgbaColor(0xFF1E1E1E), rgbaColor(0xFF2D2D2D), kWhite, rgbaColor(0xFFB0B0B0)};
+    c.tabBar = {rgbaColor(0xFFBDBDBD), rgbaColor(0xFF808080)};
+    c.tooltip = {rgbaColor(0xFF4D4D4D), kWhite};
 }
 
 ThemeData& currentTheme()
@@ -174,13 +174,13 @@ ThemeData& currentTheme()
 
 }  // namespace
 
-const QColor AppTheme::oceanPrimaryColor = argb(0xFF0277BD);
-const QColor AppTheme::oceanSecondaryColor = argb(0xFF455A64);
-const QColor AppTheme::oceanTertiaryColor = argb(0xFF546E7A);
-const QColor AppTheme::oceanAccentColor = argb(0xFF03A9F4);
-const QColor AppTheme::oceanBackgroundColor = argb(0xFFF5F7F9);
-const QColor AppTheme::oceanSurfaceColor = argb(0xFFFFFFFF);
-const QColor AppTheme::primaryColor87 = argb(0xDD000000);
+const QColor AppTheme::oceanPrimaryColor = rgbaColor(0xFF0277BD);
+const QColor AppTheme::oceanSecondaryColor = rgbaColor(0xFF455A64);
+const QColor AppTheme::oceanTertiaryColor = rgbaColor(0xFF546E7A);
+const QColor AppTheme::oceanAccentColor = rgbaColor(0xFF03A9F4);
+const QColor AppTheme::oceanBackgroundColor = rgbaColor(0xFFF5F7F9);
+const QColor AppTheme::oceanSurfaceColor = rgbaColor(0xFFFFFFFF);
+const QColor AppTheme::primaryColor87 = rgbaColor(0xDD000000);
 
 ThemeData AppTheme::lightTheme()
 {
@@ -188,9 +188,9 @@ ThemeData AppTheme::lightTheme()
     t.option = AppThemeOption::light;
     t.scheme = scheme(Brightness::light, {0xFF000000, 0xFFFFFFFF, 0xFF424242, 0xFFFFFFFF, 0xFF757575, 0xFFD32F2F,
                                           0xFFFFFFFF, 0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF, 0xFF000000});
-    t.pageBackground = argb(0xFFF5F5F5);
+    t.pageBackground = rgbaColor(0xFFF5F5F5);
     t.cardColor = kWhite;
-    t.text = textTheme(kBlack, kBlack, argb(0xFF424242), argb(0xFF757575));
+    t.text = textTheme(kBlack, kBlack, rgbaColor(0xFF424242), rgbaColor(0xFF757575));
     lightComponents(t.components);
     t.colors = AppColors::light();
     return t;
@@ -216,9 +216,9 @@ ThemeData AppTheme::darkTheme()
     t.option = AppThemeOption::dark;
     t.scheme = scheme(Brightness::dark, {0xFFBDBDBD, 0xFF000000, 0xFF9E9E9E, 0xFF000000, 0xFF757575, 0xFFEF5350,
                                          0xFF000000, 0xFF1E1E1E, 0xFFFFFFFF, 0xFF121212, 0xFFFFFFFF});
-    t.pageBackground = argb(0xFF121212);
-    t.cardColor = argb(0xFF2D2D2D);
-    t.text = textTheme(kWhite, kWhite, argb(0xFFB0B0B0), argb(0xFF808080));
+    t.pageBackground = rgbaColor(0xFF121212);
+    t.cardColor = rgbaColor(0xFF2D2D2D);
+    t.text = textTheme(kWhite, kWhite, rgbaColor(0xFFB0B0B0), rgbaColor(0xFF808080));
     darkComponents(t.components);
     t.colors = AppColors::dark();
     return t;

@@ -29,6 +29,11 @@ public:
     static constexpr char16_t visibilityOff = 0xe8f5;
     static constexpr char16_t upgrade = 0xf0fb;
     static constexpr char16_t systemUpdate = 0xe62a;
+    static constexpr char16_t menu = 0xe5d2;
+    static constexpr char16_t verticalSplit = 0xe949;
+    static constexpr char16_t horizontalSplit = 0xe947;
+    static constexpr char16_t helpOutline = 0xe8fd;
+    static constexpr char16_t checkCircleOutline = 0xe92d;
 
     // Loads the glyphs (the system's file, else data/fonts); true when usable.
     static bool ensureLoaded(const QString& dataDir = {});

@@ -1,5 +1,6 @@
 #include "app/services/remote/account_administration.h"
 
+#include "app/core/utf8.h"
 #include "app/core/app_logger.h"
 #include "app/services/remote/named_query.h"
 #include "app/services/remote/password_hasher.h"
@@ -13,7 +14,7 @@ namespace orvo {
 
 namespace {
 
-QString s(const char* text) { return QString::fromUtf8(text); }
+using utf8::s;
 
 QVariant fieldValue(const pqxx::field& field)
 {

@@ -1,5 +1,6 @@
 #include "app/services/remote/migration_steps.h"
 
+#include "app/core/utf8.h"
 #include "app/core/app_logger.h"
 #include "app/services/remote/named_query.h"
 
@@ -10,7 +11,7 @@ namespace orvo {
 
 namespace {
 
-QString s(const char* text) { return QString::fromUtf8(text); }
+using utf8::s;
 
 bool tableExists(pqxx::transaction_base& tx, const QString& table)
 {

@@ -1,5 +1,7 @@
 #include "app/services/remote/pg_connection_settings.h"
 
+#include "app/core/env_config.h"
+#include "app/services/remote/remote_text.h"
 #include "app/services/remote/worker_crypto_state.h"
 
 #include <QStringList>
@@ -109,3 +111,12 @@ QString PgConnectionSettings::redact(const EnvConfig& config, const QString& tex
 }
 
 }  // namespace orvo
+
+namespace orvo::remote_text {
+
+QString describe(const std::exception& error)
+{
+    return PgConnectionSettings::redact(EnvConfig::current(), QString::fromUtf8(error.what()));
+}
+
+}  // namespace orvo::remote_text

@@ -1,5 +1,6 @@
 #include "app/services/remote/postgres_service.h"
 
+#include "app/core/utf8.h"
 #include "app/core/app_logger.h"
 #include "app/core/env_config.h"
 #include "app/services/remote/account_administration.h"
@@ -22,7 +23,7 @@ namespace orvo {
 
 namespace {
 
-QString s(const char* text) { return QString::fromUtf8(text); }
+using utf8::s;
 
 const QString kAuthFailed = QStringLiteral("Authentication failed. Please try again.");
 

@@ -1,5 +1,7 @@
 #include "app/services/remote/remote_schema.h"
 
+#include "app/core/utf8.h"
+#include "app/services/remote/remote_text.h"
 #include "app/core/app_logger.h"
 #include "app/core/env_config.h"
 #include "app/services/remote/pg_connection_settings.h"
@@ -18,10 +20,7 @@ namespace orvo {
 namespace {
 
 // Error texts pass through here before they are logged.
-QString describe(const std::exception& error)
-{
-    return PgConnectionSettings::redact(EnvConfig::current(), QString::fromUtf8(error.what()));
-}
+using remote_text::describe;
 
 struct PeopleStep {
     QMutex mutex;
@@ -35,7 +34,7 @@ PeopleStep& peopleStep()
     return instance;
 }
 
-QString s(const char* text) { return QString::fromUtf8(text); }
+using utf8::s;
 
 void runPart(pqxx::connection& connection, const RemoteSchema::Part& part)
 {

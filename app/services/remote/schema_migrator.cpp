@@ -1,5 +1,7 @@
 #include "app/services/remote/schema_migrator.h"
 
+#include "app/core/utf8.h"
+#include "app/services/remote/remote_text.h"
 #include "app/core/app_logger.h"
 #include "app/services/remote/migration_steps.h"
 #include "app/core/env_config.h"
@@ -19,12 +21,9 @@ namespace orvo {
 namespace {
 
 // Error texts pass through here before they are logged.
-QString describe(const std::exception& error)
-{
-    return PgConnectionSettings::redact(EnvConfig::current(), QString::fromUtf8(error.what()));
-}
+using remote_text::describe;
 
-QString s(const char* text) { return QString::fromUtf8(text); }
+using utf8::s;
 
 // One maintenance run per account database at a time, across programs.
 constexpr const char* kMaintenanceLock = "SELECT pg_advisory_lock(7201084)";

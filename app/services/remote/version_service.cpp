@@ -1,5 +1,6 @@
 #include "app/services/remote/version_service.h"
 
+#include "app/core/utf8.h"
 #include "app/core/app_logger.h"
 #include "app/core/app_version.h"
 #include "app/services/remote/named_query.h"
@@ -19,7 +20,7 @@ namespace orvo {
 
 namespace {
 
-QString s(const char* text) { return QString::fromUtf8(text); }
+using utf8::s;
 
 struct VersionRecord {
     std::optional<qlonglong> id;

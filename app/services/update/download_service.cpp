@@ -19,7 +19,7 @@ namespace orvo {
 
 namespace {
 
-void print(const QString& line) { qInfo().noquote() << line; }
+void printTransfer(const QString& line) { qInfo().noquote() << line; }
 
 // One transfer: the reply, the file being written (under a temporary name
 // until it is whole) and the cancel poll. Deletes itself when it answers.
@@ -75,14 +75,14 @@ private:
         if (!file_->commit()) return fail(file_->errorString());
         file_.reset();
         report(1.0);
-        print(QStringLiteral("File downloaded successfully to: ") + filePath_);
+        printTransfer(QStringLiteral("File downloaded successfully to: ") + filePath_);
         answer(true);
     }
 
     // The body of an error page is not wanted; no file is created.
     void refuseStatus(int code)
     {
-        print(QStringLiteral("Failed to download file: ") + QString::number(code));
+        printTransfer(QStringLiteral("Failed to download file: ") + QString::number(code));
         answer(false);
     }
 
@@ -109,7 +109,7 @@ private:
     void cancel()
     {
         discardFile();
-        print(QStringLiteral("Download cancelled by user"));
+        printTransfer(QStringLiteral("Download cancelled by user"));
         answer(false);
     }
 
@@ -117,9 +117,9 @@ private:
     {
         discardFile();
         if (cancelRequested()) {
-            print(QStringLiteral("Download cancelled"));
+            printTransfer(QStringLiteral("Download cancelled"));
         } else {
-            print(QStringLiteral("Error downloading file: ") + error);
+            printTransfer(QStringLiteral("Error downloading file: ") + error);
         }
         answer(false);
     }
@@ -189,7 +189,7 @@ void DownloadService::downloadFileWithProgress(const QString& fileName, Progress
 {
     QPointer<QObject> guard(context);
     auto refuse = [this, guard, done](const QString& why) {
-        print(QStringLiteral("Error downloading file: ") + why);
+        printTransfer(QStringLiteral("Error downloading file: ") + why);
         QTimer::singleShot(0, this, [guard, done] {
             if (guard && done) done(false);
         });
@@ -204,8 +204,8 @@ void DownloadService::downloadFileWithProgress(const QString& fileName, Progress
     if (!QDir().mkpath(settings_.updateDir))
         return refuse(QStringLiteral("cannot create the folder ") + settings_.updateDir);
 
-    print(QStringLiteral("Downloading file from: ") + url.toString());
-    print(QStringLiteral("Saving to: ") + settings_.updateDir);
+    printTransfer(QStringLiteral("Downloading file from: ") + url.toString());
+    printTransfer(QStringLiteral("Saving to: ") + settings_.updateDir);
     QNetworkRequest request(url);
     request.setRawHeader(QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/octet-stream"));
     request.setTransferTimeout(kTransferTimeoutMs);

@@ -15,7 +15,7 @@ namespace orvo {
 
 namespace {
 
-void print(const QString& line) { qInfo().noquote() << line; }
+void printLine(const QString& line) { qInfo().noquote() << line; }
 
 int statusOf(const QNetworkReply* reply)
 {
@@ -71,12 +71,12 @@ void InstallerLookup::fetchLatestMsiFilename(QObject* context, NameCallback done
 void InstallerLookup::fetchListing(NameCallback done)
 {
     if (!settings_.hasSite()) {
-        print(QStringLiteral("Error fetching latest .msi filename: ") + settings_.siteProblem());
+        printLine(QStringLiteral("Error fetching latest .msi filename: ") + settings_.siteProblem());
         QTimer::singleShot(0, this, [done] { done(std::nullopt); });
         return;
     }
     const QUrl page = settings_.downloadsUrl();
-    print(QStringLiteral("Fetching .msi files from: ") + page.toString(QUrl::StripTrailingSlash));
+    printLine(QStringLiteral("Fetching .msi files from: ") + page.toString(QUrl::StripTrailingSlash));
     QNetworkReply* reply = send(QByteArrayLiteral("GET"), page, QByteArrayLiteral("text/html"), kListingTimeoutMs);
     // A page that grows past the limit is dropped rather than read into memory.
     connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
@@ -90,11 +90,11 @@ void InstallerLookup::fetchListing(NameCallback done)
             names = InstallerName::extractMsiFilesFromHtml(QString::fromUtf8(reply->readAll()));
         } else if (status == 0 || status == 200) {
             // No answer at all, or a page that broke off: the fixed names are next.
-            print(QStringLiteral("Could not parse directory listing: ") + reply->errorString());
+            printLine(QStringLiteral("Could not parse directory listing: ") + reply->errorString());
         }
         if (!names.isEmpty()) {
             const QString latest = newestOf(names);
-            print(QStringLiteral("Found latest .msi file: ") + latest);
+            printLine(QStringLiteral("Found latest .msi file: ") + latest);
             done(latest);
             return;
         }
@@ -106,7 +106,7 @@ void InstallerLookup::tryCommonVersionPatterns(int index, NameCallback done)
 {
     const QStringList names = commonVersionPatterns();
     if (index >= names.size()) {
-        print(QStringLiteral("No .msi files found with common patterns"));
+        printLine(QStringLiteral("No .msi files found with common patterns"));
         done(std::nullopt);
         return;
     }
@@ -116,7 +116,7 @@ void InstallerLookup::tryCommonVersionPatterns(int index, NameCallback done)
     connect(reply, &QNetworkReply::finished, this, [this, reply, name, index, done] {
         reply->deleteLater();
         if (reply->error() == QNetworkReply::NoError && statusOf(reply) == 200) {
-            print(QStringLiteral("Found file with pattern: ") + name);
+            printLine(QStringLiteral("Found file with pattern: ") + name);
             done(name);
             return;
         }
@@ -146,7 +146,7 @@ void InstallerLookup::testConnection(QObject* context, std::function<void(bool)>
 {
     QPointer<QObject> guard(context);
     if (!settings_.hasSite()) {
-        print(QStringLiteral("Server connection test failed: ") + settings_.siteProblem());
+        printLine(QStringLiteral("Server connection test failed: ") + settings_.siteProblem());
         QTimer::singleShot(0, this, [guard, done] { answer(guard, done, false); });
         return;
     }
@@ -156,11 +156,11 @@ void InstallerLookup::testConnection(QObject* context, std::function<void(bool)>
         reply->deleteLater();
         const int status = statusOf(reply);
         if (status == 0) {
-            print(QStringLiteral("Server connection test failed: ") + reply->errorString());
+            printLine(QStringLiteral("Server connection test failed: ") + reply->errorString());
             answer(guard, done, false);
             return;
         }
-        print(QStringLiteral("Server connection test: ") + QString::number(status));
+        printLine(QStringLiteral("Server connection test: ") + QString::number(status));
         answer(guard, done, status == 200);
     });
 }

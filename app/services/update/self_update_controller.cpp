@@ -1,5 +1,6 @@
 #include "app/services/update/self_update_controller.h"
 
+#include "app/core/utf8.h"
 #include "app/core/app_logger.h"
 #include "app/services/update/download_service.h"
 #include "app/services/update/installer_lookup.h"
@@ -13,7 +14,7 @@ namespace orvo {
 
 namespace {
 
-QString s(const char* text) { return QString::fromUtf8(text); }
+using utf8::s;
 
 }  // namespace
 

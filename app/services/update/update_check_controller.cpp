@@ -1,5 +1,6 @@
 #include "app/services/update/update_check_controller.h"
 
+#include "app/core/utf8.h"
 #include "app/core/app_logger.h"
 #include "app/l10n/app_localizations.h"
 #include "app/services/update/download_service.h"
@@ -17,7 +18,7 @@ namespace orvo {
 
 namespace {
 
-QString s(const char* text) { return QString::fromUtf8(text); }
+using utf8::s;
 
 bool arabicActive() { return AppLocalizations::of().localeName() == QLatin1String("ar"); }
 

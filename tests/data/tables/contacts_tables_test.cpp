@@ -14,7 +14,7 @@ using namespace orvo;
 using orvo::test::LocalBusinessFile;
 using orvo::test::nowSeconds;
 
-namespace {
+namespace contacts_tables_test {
 
 using Step = std::function<void(LocalBusinessFile&)>;
 
@@ -286,4 +286,4 @@ TEST(ContactsRows, EqualityComparesBytesByContentAndEveryFlag)
     EXPECT_NE(n1, n2);
 }
 
-}  // namespace
+}  // namespace contacts_tables_test

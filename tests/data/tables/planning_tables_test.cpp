@@ -15,7 +15,7 @@ using namespace orvo;
 using orvo::test::LocalBusinessFile;
 using orvo::test::nowSeconds;
 
-namespace {
+namespace planning_tables_test {
 
 using Step = std::function<void(LocalBusinessFile&)>;
 
@@ -305,4 +305,4 @@ TEST(PlanningRows, EqualityNoticesEveryField)
     EXPECT_NE(local, utc);  // same instant, one local and one UTC
 }
 
-}  // namespace
+}  // namespace planning_tables_test

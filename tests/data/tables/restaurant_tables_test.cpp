@@ -13,7 +13,7 @@ using namespace orvo;
 using namespace orvo::db;
 using orvo::test::TableCaseFixture;
 
-namespace {
+namespace restaurant_tables_test {
 
 using RestaurantTablesTest = TableCaseFixture;
 
@@ -243,4 +243,4 @@ TEST_F(RestaurantTablesTest, PrinterRowFormsAndPartialUpdates)
     EXPECT_EQ(edited.updatedAt, stored.updatedAt);
 }
 
-}  // namespace
+}  // namespace restaurant_tables_test

@@ -10,7 +10,7 @@ using namespace orvo;
 using namespace orvo::db;
 using orvo::test::TableCaseFixture;
 
-namespace {
+namespace stock_tables_test {
 
 using StockTablesTest = TableCaseFixture;
 
@@ -325,4 +325,4 @@ TEST_F(StockTablesTest, StockRowFormsAndEquality)
     EXPECT_EQ(db().transferOrders().findByKey(QStringLiteral("t1"))->transferNumber, QStringLiteral("TR-1"));
 }
 
-}  // namespace
+}  // namespace stock_tables_test

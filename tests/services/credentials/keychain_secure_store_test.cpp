@@ -21,7 +21,7 @@ namespace orvo::test {
 
 namespace {
 
-const QString kKey = QStringLiteral("connectivity.last_authenticated_password");
+const QString kPasswordKey = QStringLiteral("connectivity.last_authenticated_password");
 
 QString bus() { return qEnvironmentVariable("ORVO_TEST_BUS"); }
 QString isolatedHome() { return qEnvironmentVariable("ORVO_TEST_ISOLATED_HOME"); }
@@ -74,14 +74,14 @@ TEST(KeychainStore, SecretLivesInTheSecretServiceAndNowhereInTheClear)
     const QString secret = QStringLiteral("pw-") + QUuid::createUuid().toString(QUuid::Id128);
     KeychainSecureStore store(service);
 
-    const SecretResult written = writeNow(store, kKey, secret);
+    const SecretResult written = writeNow(store, kPasswordKey, secret);
     ASSERT_TRUE(written.ok()) << written.error.toStdString();
     EXPECT_EQ(store.available(), std::optional<bool>(true));
-    EXPECT_EQ(secretToolLookup(service, kKey), secret);
+    EXPECT_EQ(secretToolLookup(service, kPasswordKey), secret);
     EXPECT_EQ(filesHolding(secret), QStringList()) << "the keyring file is encrypted; nothing else holds it";
 
-    ASSERT_TRUE(removeNow(store, kKey).ok());
-    EXPECT_EQ(secretToolLookup(service, kKey), QString());
+    ASSERT_TRUE(removeNow(store, kPasswordKey).ok());
+    EXPECT_EQ(secretToolLookup(service, kPasswordKey), QString());
 }
 
 TEST(KeychainStore, EntriesOfAnotherServiceStayApart)
@@ -89,9 +89,9 @@ TEST(KeychainStore, EntriesOfAnotherServiceStayApart)
     if (const std::string why = keyringSkipReason(); !why.empty()) GTEST_SKIP() << why;
     KeychainSecureStore first(uniqueService());
     KeychainSecureStore second(uniqueService());
-    ASSERT_TRUE(writeNow(first, kKey, QStringLiteral("mine")).ok());
-    EXPECT_EQ(readNow(second, kKey).status, SecretStatus::notFound);
-    EXPECT_EQ(readNow(first, kKey).value, QStringLiteral("mine"));
+    ASSERT_TRUE(writeNow(first, kPasswordKey, QStringLiteral("mine")).ok());
+    EXPECT_EQ(readNow(second, kPasswordKey).status, SecretStatus::notFound);
+    EXPECT_EQ(readNow(first, kPasswordKey).value, QStringLiteral("mine"));
 }
 
 TEST(LockedKeyring, WritesFailAndNothingIsStoredInTheClear)
@@ -101,15 +101,15 @@ TEST(LockedKeyring, WritesFailAndNothingIsStoredInTheClear)
     const QString secret = QStringLiteral("pw-") + QUuid::createUuid().toString(QUuid::Id128);
     KeychainSecureStore store(uniqueService());
     ::testing::internal::CaptureStdout();
-    const SecretResult written = writeNow(store, kKey, secret);
-    const SecretResult read = readNow(store, kKey);
+    const SecretResult written = writeNow(store, kPasswordKey, secret);
+    const SecretResult read = readNow(store, kPasswordKey);
     const QString log = QString::fromStdString(::testing::internal::GetCapturedStdout());
 
     EXPECT_EQ(store.available(), std::optional<bool>(true)) << "the service answers";
     EXPECT_EQ(written.status, SecretStatus::failed) << "a write that stored nothing is not a success";
     EXPECT_FALSE(written.error.isEmpty());
     EXPECT_FALSE(read.value.has_value());
-    EXPECT_TRUE(log.contains(QStringLiteral("Secure store write of \"%1\" failed").arg(kKey))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Secure store write of \"%1\" failed").arg(kPasswordKey))) << log.toStdString();
     EXPECT_FALSE(log.contains(secret));
     EXPECT_EQ(filesHolding(secret), QStringList());
 }
@@ -129,9 +129,9 @@ TEST(NoSecretService, NothingIsStoredAnywhereAndTheStoreSaysUnavailable)
     const QString secret = QStringLiteral("pw-") + QUuid::createUuid().toString(QUuid::Id128);
     KeychainSecureStore store(uniqueService());
     ::testing::internal::CaptureStdout();
-    const SecretResult written = writeNow(store, kKey, secret);
-    const SecretResult read = readNow(store, kKey);
-    const SecretResult removed = removeNow(store, kKey);
+    const SecretResult written = writeNow(store, kPasswordKey, secret);
+    const SecretResult read = readNow(store, kPasswordKey);
+    const SecretResult removed = removeNow(store, kPasswordKey);
     const QString log = QString::fromStdString(::testing::internal::GetCapturedStdout());
 
     EXPECT_EQ(written.status, SecretStatus::unavailable);

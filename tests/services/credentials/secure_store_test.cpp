@@ -31,7 +31,7 @@ INSTANTIATE_TEST_SUITE_P(
         {}}),
     factoryName);
 
-const QString kKey = QStringLiteral("connectivity.last_authenticated_password");
+const QString kStoredPasswordKey = QStringLiteral("connectivity.last_authenticated_password");
 
 class FileSecureStoreTest : public ::testing::Test {
 protected:
@@ -48,9 +48,9 @@ TEST_F(FileSecureStoreTest, WithoutAServiceNothingIsStoredAndOneWarningSaysSo)
     QList<SecretStatus> statuses;
     QObject context;
     auto collect = [&statuses](const SecretResult& r) { statuses << r.status; };
-    store.write(kKey, QStringLiteral("hunter22"), &context, collect);
-    store.read(kKey, &context, collect);
-    store.remove(kKey, &context, collect);
+    store.write(kStoredPasswordKey, QStringLiteral("hunter22"), &context, collect);
+    store.read(kStoredPasswordKey, &context, collect);
+    store.remove(kStoredPasswordKey, &context, collect);
     ASSERT_TRUE(QTest::qWaitFor([&] { return statuses.size() == 3; }, 30000));
     EXPECT_EQ(writeNow(store, QStringLiteral("other"), QStringLiteral("x")).status, SecretStatus::unavailable);
     const QString log = QString::fromStdString(::testing::internal::GetCapturedStdout());
@@ -67,20 +67,20 @@ TEST_F(FileSecureStoreTest, WithoutAServiceNothingIsStoredAndOneWarningSaysSo)
 
 TEST_F(FileSecureStoreTest, FailuresAreReportedAndLoggedWithoutTheSecret)
 {
-    ASSERT_TRUE(writeNow(store, kKey, QStringLiteral("old-secret")).ok());
+    ASSERT_TRUE(writeNow(store, kStoredPasswordKey, QStringLiteral("old-secret")).ok());
     store.setFailure(QStringLiteral("The collection is locked"));
     ::testing::internal::CaptureStdout();
-    const SecretResult write = writeNow(store, kKey, QStringLiteral("new-secret"));
-    const SecretResult read = readNow(store, kKey);
+    const SecretResult write = writeNow(store, kStoredPasswordKey, QStringLiteral("new-secret"));
+    const SecretResult read = readNow(store, kStoredPasswordKey);
     const QString log = QString::fromStdString(::testing::internal::GetCapturedStdout());
 
     EXPECT_EQ(write.status, SecretStatus::failed);
     EXPECT_EQ(write.error, QStringLiteral("The collection is locked"));
     EXPECT_EQ(read.status, SecretStatus::failed);
     EXPECT_FALSE(read.value.has_value());
-    EXPECT_TRUE(log.contains(kKey)) << log.toStdString();
+    EXPECT_TRUE(log.contains(kStoredPasswordKey)) << log.toStdString();
     EXPECT_FALSE(log.contains(QStringLiteral("secret\"")) || log.contains(QStringLiteral("new-secret")));
-    EXPECT_EQ(store.contents().value(kKey), QStringLiteral("old-secret"));
+    EXPECT_EQ(store.contents().value(kStoredPasswordKey), QStringLiteral("old-secret"));
 }
 
 TEST_F(FileSecureStoreTest, AnswersPendingWhenTheStoreGoesAreDropped)
@@ -88,13 +88,13 @@ TEST_F(FileSecureStoreTest, AnswersPendingWhenTheStoreGoesAreDropped)
     bool called = false;
     auto owned = std::make_unique<FileSecureStore>(dir.filePath(QStringLiteral("gone.json")));
     QObject context;
-    owned->write(kKey, QStringLiteral("x"), &context, [&called](const SecretResult&) { called = true; });
+    owned->write(kStoredPasswordKey, QStringLiteral("x"), &context, [&called](const SecretResult&) { called = true; });
     owned->checkAvailable(&context, [&called](bool) { called = true; });
     // The same requests to a store that stays: they go through the same number
     // of queued steps, issued later, so their answers come after the dropped ones would have.
     bool wrote = false;
     bool probed = false;
-    store.write(kKey, QStringLiteral("x"), &context, [&wrote](const SecretResult&) { wrote = true; });
+    store.write(kStoredPasswordKey, QStringLiteral("x"), &context, [&wrote](const SecretResult&) { wrote = true; });
     store.checkAvailable(&context, [&probed](bool) { probed = true; });
     owned.reset();
     ASSERT_TRUE(QTest::qWaitFor([&] { return wrote && probed; }, 30000));
@@ -104,7 +104,7 @@ TEST_F(FileSecureStoreTest, AnswersPendingWhenTheStoreGoesAreDropped)
 TEST_F(FileSecureStoreTest, AnswerWithoutAContextStillArrives)
 {
     std::optional<SecretResult> answer;
-    store.write(kKey, QStringLiteral("x"), nullptr, [&answer](const SecretResult& r) { answer = r; });
+    store.write(kStoredPasswordKey, QStringLiteral("x"), nullptr, [&answer](const SecretResult& r) { answer = r; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 30000));
     EXPECT_TRUE(answer->ok());
 }

@@ -1,4 +1,5 @@
 #include "app/services/update/download_service.h"
+#include "app/core/utf8.h"
 #include "app/services/update/installer_verifier.h"
 #include "app/services/update/self_update_controller.h"
 #include "tests/services/update/loopback_http_server.h"
@@ -25,7 +26,7 @@ using orvo::test::LoopbackHttpServer;
 using orvo::test::SigningFixture;
 using Response = LoopbackHttpServer::Response;
 
-QString text(const char* value) { return QString::fromUtf8(value); }
+using orvo::utf8::s;
 
 class SelfUpdateTest : public ::testing::Test {
 protected:
@@ -134,13 +135,13 @@ TEST_F(SelfUpdateTest, FailedLookupShowsItsMessageAndRetryLooksAgain)
 {
     auto controller = controllerFor(QStringLiteral("1.0.10"));
     startAndSettle(*controller);
-    EXPECT_EQ(controller->errorMessage(), text(SelfUpdateController::kLookupFailed));
+    EXPECT_EQ(controller->errorMessage(), s(SelfUpdateController::kLookupFailed));
     EXPECT_TRUE(controller->showsErrorCard());
     EXPECT_FALSE(controller->showsDownloadButton());
     EXPECT_EQ(server.countOf(QStringLiteral("GET /downloads/")), 3);
 
     controller->downloadUpdate();
-    EXPECT_EQ(controller->errorMessage(), text(SelfUpdateController::kNoFileName));
+    EXPECT_EQ(controller->errorMessage(), s(SelfUpdateController::kNoFileName));
 
     server.serveListing({QStringLiteral("orvo-1.0.10.msi")});
     server.serve(QStringLiteral("/downloads/orvo-1.0.10.msi"), {200, signing().signedByTrusted});
@@ -156,7 +157,7 @@ TEST_F(SelfUpdateTest, MissingInstallerGivesTheDownloadFailure)
     server.serveListing({QStringLiteral("orvo-1.0.10.msi")});
     auto controller = controllerFor(QStringLiteral("1.0.10"));
     startAndSettle(*controller);
-    EXPECT_EQ(controller->errorMessage(), text(SelfUpdateController::kDownloadFailed));
+    EXPECT_EQ(controller->errorMessage(), s(SelfUpdateController::kDownloadFailed));
     EXPECT_FALSE(controller->downloadComplete());
     EXPECT_TRUE(entriesOf(updateDir()).isEmpty());
 
@@ -214,13 +215,13 @@ TEST_F(SelfUpdateTest, RefusedInstallerIsDeletedAndTheDownloadOfferedAgain)
     for (const auto& c : cases) {
         server.serveListing({QStringLiteral("orvo-1.0.10.msi")});
         server.serve(QStringLiteral("/downloads/orvo-1.0.10.msi"), {200, c.file});
-        auto controller = controllerFor(text(c.required));
+        auto controller = controllerFor(s(c.required));
         startAndSettle(*controller);
         ASSERT_TRUE(controller->downloadComplete()) << c.what;
 
         const auto outcome = install(*controller);
         ASSERT_TRUE(outcome.failure.has_value()) << c.what;
-        EXPECT_TRUE(outcome.failure->startsWith(text(SelfUpdateController::kInstallErrorPrefix)))
+        EXPECT_TRUE(outcome.failure->startsWith(s(SelfUpdateController::kInstallErrorPrefix)))
             << outcome.failure->toStdString();
         EXPECT_FALSE(QFile::exists(pathOf(QStringLiteral("orvo-1.0.10.msi")))) << c.what;
         EXPECT_FALSE(controller->downloadComplete()) << c.what;
@@ -233,14 +234,14 @@ TEST_F(SelfUpdateTest, ListedNameWithAPathIsNeverRequested)
 {
     for (const char* name : {"../orvo-9.9.9.msi", "sub/orvo-9.9.9.msi", "..%2Forvo-9.9.9.msi"}) {
         LoopbackHttpServer site;
-        site.serveListing({QStringLiteral("orvo-1.0.10.msi"), text(name)});
-        site.serve(QStringLiteral("/downloads/") + text(name), {200, signing().signedByTrusted});
+        site.serveListing({QStringLiteral("orvo-1.0.10.msi"), s(name)});
+        site.serve(QStringLiteral("/downloads/") + s(name), {200, signing().signedByTrusted});
         SelfUpdateController controller(
             orvo::VersionMismatchException(QStringLiteral("1.0.9"), QStringLiteral("1.0.10")),
             orvo::test::settingsFor(site, updateDir(), signing().trustedCert));
         startAndSettle(controller);
-        EXPECT_EQ(controller.fileName(), text(name));
-        EXPECT_EQ(controller.errorMessage(), text(SelfUpdateController::kDownloadFailed)) << name;
+        EXPECT_EQ(controller.fileName(), s(name));
+        EXPECT_EQ(controller.errorMessage(), s(SelfUpdateController::kDownloadFailed)) << name;
         EXPECT_EQ(site.requests(), QStringList{QStringLiteral("GET /downloads/")}) << name;
         EXPECT_TRUE(entriesOf(root.path()).isEmpty()) << name;
     }
@@ -282,13 +283,13 @@ TEST(InstallerVerifier, AcceptsOnlyTheTrustedSignerAtTheRequiredVersion)
 
     QTemporaryDir folder;
     for (const auto& c : cases) {
-        const QString path = QDir(folder.path()).filePath(text(c.name));
+        const QString path = QDir(folder.path()).filePath(s(c.name));
         ASSERT_TRUE(orvo::test::writeFile(path, c.file));
         InstallerVerifier verifier(c.cert);
         if (!c.program.isEmpty()) verifier.setProgram(c.program);
         std::optional<InstallerVerifier::Verdict> verdict;
         QObject context;
-        verifier.verify(path, text(c.required), &context, [&](InstallerVerifier::Verdict v) { verdict = v; });
+        verifier.verify(path, s(c.required), &context, [&](InstallerVerifier::Verdict v) { verdict = v; });
         ASSERT_TRUE(QTest::qWaitFor([&] { return verdict.has_value(); }, 60000)) << c.what;
         EXPECT_EQ(verdict->accepted, c.accepted) << c.what << ": " << verdict->error.toStdString();
         EXPECT_EQ(QFile::exists(path), c.accepted) << c.what;

@@ -1,4 +1,5 @@
 #include "app/l10n/app_localizations.h"
+#include "app/core/utf8.h"
 #include "app/services/update/update_check_controller.h"
 #include "tests/services/update/loopback_http_server.h"
 #include "tests/services/update/signing_fixture.h"
@@ -22,7 +23,7 @@ using orvo::test::SigningFixture;
 using Response = LoopbackHttpServer::Response;
 using State = UpdateCheckController::State;
 
-QString text(const char* value) { return QString::fromUtf8(value); }
+using orvo::utf8::s;
 
 TEST(UpdateVersions, ComparedPartByPartAsNumbers)
 {
@@ -45,7 +46,7 @@ TEST(UpdateVersions, ComparedPartByPartAsNumbers)
         {"1.0.19", "1.0.99999999999999999999999", UpdateCheckController::kCheckFailed},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(UpdateCheckController::compareVersions(text(c.current), text(c.latest)), text(c.expected))
+        EXPECT_EQ(UpdateCheckController::compareVersions(s(c.current), s(c.latest)), s(c.expected))
             << c.current << " against " << c.latest;
 }
 
@@ -112,17 +113,17 @@ TEST_F(UpdateCheckTest, AutomaticCheckComparesAndDownloadsOnlyANewerInstaller)
     for (const auto& c : cases) {
         LoopbackHttpServer site;
         site.serve(QStringLiteral("/"), {200, "<html></html>"});
-        site.serveListing({text(c.installer)});
-        site.serve(QStringLiteral("/downloads/") + text(c.installer), {200, signing().signedByTrusted});
+        site.serveListing({s(c.installer)});
+        site.serve(QStringLiteral("/downloads/") + s(c.installer), {200, signing().signedByTrusted});
         auto controller = controllerFor(site, QStringLiteral("1.0.19"));
         QSignalSpy cards(controller.get(), &UpdateCheckController::cardRequested);
         EXPECT_EQ(controller->status(), std::nullopt);
         controller->start();
         settle(*controller);
-        EXPECT_EQ(controller->status(), text(c.expected)) << c.installer;
-        EXPECT_EQ(controller->latestInstallerFileName(), text(c.installer));
-        EXPECT_EQ(site.countOf(QStringLiteral("GET /downloads/") + text(c.installer)), c.downloaded ? 1 : 0);
-        EXPECT_EQ(QFile::exists(pathOf(text(c.installer))), c.downloaded) << c.installer;
+        EXPECT_EQ(controller->status(), s(c.expected)) << c.installer;
+        EXPECT_EQ(controller->latestInstallerFileName(), s(c.installer));
+        EXPECT_EQ(site.countOf(QStringLiteral("GET /downloads/") + s(c.installer)), c.downloaded ? 1 : 0);
+        EXPECT_EQ(QFile::exists(pathOf(s(c.installer))), c.downloaded) << c.installer;
         EXPECT_EQ(cards.count(), c.downloaded ? 1 : 0) << c.installer;
         EXPECT_TRUE(notices.isEmpty()) << notices.join(' ').toStdString();
         QDir(updateDir()).removeRecursively();
@@ -173,20 +174,20 @@ TEST_F(UpdateCheckTest, FailedDownloadEndsTheDownloadingStateAndTheCheckCanRunAg
     QSignalSpy cards(controller.get(), &UpdateCheckController::cardRequested);
     controller->start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return controller->isDownloading(); }, 30000));
-    EXPECT_EQ(controller->status(), text(UpdateCheckController::kDownloading));
+    EXPECT_EQ(controller->status(), s(UpdateCheckController::kDownloading));
     settle(*controller);
     EXPECT_FALSE(controller->isDownloading());
-    EXPECT_EQ(controller->status(), text(UpdateCheckController::kFailed));
-    EXPECT_EQ(notices, QStringList{text(UpdateCheckController::kDownloadFailedEnglish)});
+    EXPECT_EQ(controller->status(), s(UpdateCheckController::kFailed));
+    EXPECT_EQ(notices, QStringList{s(UpdateCheckController::kDownloadFailedEnglish)});
     EXPECT_EQ(cards.count(), 0);
     EXPECT_FALSE(QFile::exists(pathOf(QStringLiteral("orvo-1.0.20.msi"))));
 
     // The user checks again once the file is there.
     server.serve(QStringLiteral("/downloads/orvo-1.0.20.msi"), {200, signing().signedByTrusted});
     controller->manualCheck();
-    EXPECT_EQ(controller->status(), text(UpdateCheckController::kChecking));
+    EXPECT_EQ(controller->status(), s(UpdateCheckController::kChecking));
     settle(*controller);
-    EXPECT_EQ(controller->status(), text(UpdateCheckController::kReady));
+    EXPECT_EQ(controller->status(), s(UpdateCheckController::kReady));
     EXPECT_EQ(cards.count(), 1);
     EXPECT_EQ(server.countOf(QStringLiteral("GET /downloads/orvo-1.0.20.msi")), 2);
 }
@@ -200,12 +201,12 @@ TEST_F(UpdateCheckTest, ManualCheckTellsItsOutcome)
         std::optional<QString> expected;
         QStringList messages;
     } cases[] = {
-        {"site down", false, {}, text(UpdateCheckController::kCheckFailed),
-         {text(UpdateCheckController::kNoInternet)}},
-        {"up to date", true, {QStringLiteral("orvo-1.0.19.msi")}, text(UpdateCheckController::kUpToDate),
-         {text(UpdateCheckController::kLatestVersion)}},
-        {"running newer", true, {QStringLiteral("orvo-1.0.2.msi")}, text(UpdateCheckController::kCurrentVersion),
-         {text(UpdateCheckController::kLatestVersion)}},
+        {"site down", false, {}, s(UpdateCheckController::kCheckFailed),
+         {s(UpdateCheckController::kNoInternet)}},
+        {"up to date", true, {QStringLiteral("orvo-1.0.19.msi")}, s(UpdateCheckController::kUpToDate),
+         {s(UpdateCheckController::kLatestVersion)}},
+        {"running newer", true, {QStringLiteral("orvo-1.0.2.msi")}, s(UpdateCheckController::kCurrentVersion),
+         {s(UpdateCheckController::kLatestVersion)}},
         // Nothing compared: the status shown before the check comes back.
         {"no installer listed", true, {}, std::nullopt, {}},
     };
@@ -216,7 +217,7 @@ TEST_F(UpdateCheckTest, ManualCheckTellsItsOutcome)
         auto controller = controllerFor(site, QStringLiteral("1.0.19"));
         notices.clear();
         controller->manualCheck();
-        EXPECT_EQ(controller->status(), text(UpdateCheckController::kChecking)) << c.what;
+        EXPECT_EQ(controller->status(), s(UpdateCheckController::kChecking)) << c.what;
         settle(*controller);
         EXPECT_EQ(controller->status(), c.expected) << c.what;
         EXPECT_EQ(notices, c.messages) << c.what;
@@ -251,16 +252,16 @@ TEST_F(UpdateCheckTest, ArabicTextsCountAsTheSameStates)
                      [&] { seen << controller->status().value_or(QString()); });
     controller->start();
     settle(*controller);
-    EXPECT_TRUE(seen.contains(text(UpdateCheckController::kDownloadingArabic))) << seen.join('|').toStdString();
-    EXPECT_EQ(controller->status(), text(UpdateCheckController::kReadyArabic));
+    EXPECT_TRUE(seen.contains(s(UpdateCheckController::kDownloadingArabic))) << seen.join('|').toStdString();
+    EXPECT_EQ(controller->status(), s(UpdateCheckController::kReadyArabic));
     EXPECT_EQ(controller->state(), State::ready);
-    EXPECT_EQ(UpdateCheckController::stateOf(text(UpdateCheckController::kDownloadingArabic)), State::downloading);
+    EXPECT_EQ(UpdateCheckController::stateOf(s(UpdateCheckController::kDownloadingArabic)), State::downloading);
     // From the ready state a manual check runs again.
     controller->manualCheck();
     EXPECT_EQ(controller->state(), State::checking);
     settle(*controller);
     // The file is already there now: always the English text.
-    EXPECT_EQ(controller->status(), text(UpdateCheckController::kReady));
+    EXPECT_EQ(controller->status(), s(UpdateCheckController::kReady));
 }
 
 TEST_F(UpdateCheckTest, InstallShowsOnlyAVerifiedInstaller)
@@ -298,7 +299,7 @@ TEST_F(UpdateCheckTest, InstallShowsOnlyAVerifiedInstaller)
             EXPECT_EQ(controller->state(), State::ready);
         } else {
             ASSERT_EQ(failed.count(), 1) << c.what;
-            EXPECT_TRUE(failed.at(0).at(0).toString().startsWith(text(UpdateCheckController::kInstallErrorEnglish)));
+            EXPECT_TRUE(failed.at(0).at(0).toString().startsWith(s(UpdateCheckController::kInstallErrorEnglish)));
             EXPECT_TRUE(revealed.isEmpty());
             EXPECT_FALSE(QFile::exists(path)) << c.what;
             EXPECT_EQ(controller->state(), State::failed) << c.what;
