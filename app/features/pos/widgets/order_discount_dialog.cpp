@@ -1,5 +1,7 @@
 #include "app/features/pos/widgets/order_discount_dialog.h"
 
+#include "app/features/pos/widgets/open_dialog.h"
+
 #include "app/data/data_service/document_data_service.h"
 #include "app/features/pos/widgets/till_text.h"
 #include "app/services/money/currency_service.h"
@@ -322,16 +324,7 @@ void OrderDiscountDialog::refresh()
 OrderDiscountDialog* showOrderDiscountDialog(QWidget* context, OrderDiscountInputs inputs,
                                              std::function<void(std::optional<double>)> onResult)
 {
-    auto* dialog = new OrderDiscountDialog(inputs, context);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    const bool guarded = context != nullptr;
-    QPointer<QWidget> guard(context);
-    QObject::connect(dialog, &QDialog::finished, dialog,
-                     [dialog, guarded, guard, onResult = std::move(onResult)](int) {
-        if ((!guarded || guard) && onResult) onResult(dialog->result());
-    });
-    dialog->open();
-    return dialog;
+    return openDialogForResult(new OrderDiscountDialog(inputs, context), context, std::move(onResult));
 }
 
 }  // namespace orvo

@@ -1,5 +1,7 @@
 #include "app/features/pos/widgets/order_note_dialog.h"
 
+#include "app/features/pos/widgets/open_dialog.h"
+
 #include "app/features/pos/widgets/till_text.h"
 
 #include <QBoxLayout>
@@ -85,16 +87,7 @@ bool OrderNoteDialog::eventFilter(QObject* watched, QEvent* event)
 OrderNoteDialog* showOrderNoteDialog(QWidget* context, const std::optional<QString>& note,
                                      std::function<void(std::optional<QString>)> onResult)
 {
-    auto* dialog = new OrderNoteDialog(note, context);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    const bool guarded = context != nullptr;
-    QPointer<QWidget> guard(context);
-    QObject::connect(dialog, &QDialog::finished, dialog,
-                     [dialog, guarded, guard, onResult = std::move(onResult)](int) {
-        if ((!guarded || guard) && onResult) onResult(dialog->result());
-    });
-    dialog->open();
-    return dialog;
+    return openDialogForResult(new OrderNoteDialog(note, context), context, std::move(onResult));
 }
 
 }  // namespace orvo

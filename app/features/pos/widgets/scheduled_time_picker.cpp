@@ -1,5 +1,7 @@
 #include "app/features/pos/widgets/scheduled_time_picker.h"
 
+#include "app/features/pos/widgets/open_dialog.h"
+
 #include "app/features/pos/widgets/till_text.h"
 #include "app/theme/app_theme.h"
 
@@ -127,16 +129,7 @@ QString ScheduledTimePicker::checkoutWording(const QDateTime& time, const QDateT
 ScheduledTimePicker* showScheduledTimePicker(QWidget* context, const std::optional<QDateTime>& initial,
                                              std::function<void(std::optional<QDateTime>)> onResult)
 {
-    auto* dialog = new ScheduledTimePicker(initial, context);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    const bool guarded = context != nullptr;
-    QPointer<QWidget> guard(context);
-    QObject::connect(dialog, &QDialog::finished, dialog,
-                     [dialog, guarded, guard, onResult = std::move(onResult)](int) {
-        if ((!guarded || guard) && onResult) onResult(dialog->result());
-    });
-    dialog->open();
-    return dialog;
+    return openDialogForResult(new ScheduledTimePicker(initial, context), context, std::move(onResult));
 }
 
 }  // namespace orvo
