@@ -16,8 +16,12 @@ QString newId()
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
-constexpr const char* kSalesWhere = "WHERE pos_session_id = ? AND order_type = 'posOrder'";
-constexpr const char* kReturnsWhere = "WHERE pos_session_id = ? AND order_type IN ('salesReturn', 'creditNote')";
+// A deleted document no longer moved money through the drawer.
+constexpr const char* kSalesWhere = "WHERE pos_session_id = ? AND order_type = 'posOrder' AND deleted_at IS NULL";
+constexpr const char* kReturnsWhere =
+    "WHERE pos_session_id = ? AND order_type IN ('salesReturn', 'creditNote') AND deleted_at IS NULL";
+
+const QString kPosSessionAlreadyClosed = QStringLiteral("This POS session is already closed");
 
 }  // namespace
 
@@ -42,10 +46,14 @@ QString PosSessionQueries::openPosSession(const std::optional<QString>& userId, 
 QString PosSessionQueries::addPosSessionMovement(const QString& sessionId, const QString& type,
                                                  const std::optional<QString>& reason, double amount)
 {
+    sql::Transaction tx(db_.connection(), sql::Transaction::Mode::immediate);
+    // Cash moved after the close would be missing from the stored balances.
+    if (!isOpen(sessionId)) throw BusinessRuleError(kPosSessionAlreadyClosed);
     const QString id = newId();
     auto row = db::PosSessionMovementsCompanion::insert(id, sessionId, type, amount);
     row.reason = reason;
     db_.posSessionMovements().insert(row);
+    tx.commit();
     return id;
 }
 
@@ -58,7 +66,15 @@ void PosSessionQueries::closePosSession(const QString& sessionId, const std::opt
     change.actualClosingBalance = std::optional<double>(actualClosingBalance);
     change.expectedClosingBalance = std::optional<double>(expectedClosingBalance);
     change.notes = notes;
-    db_.posSessions().updateByKey(change);
+    // A second close (another window) must not overwrite the first count.
+    if (db_.posSessions().update(change, QStringLiteral("id = ? AND closed_at IS NULL"), {sessionId}) == 0) {
+        throw BusinessRuleError(kPosSessionAlreadyClosed);
+    }
+}
+
+bool PosSessionQueries::isOpen(const QString& sessionId) const
+{
+    return count("SELECT COUNT(id) FROM pos_sessions WHERE id = ? AND closed_at IS NULL", {sessionId}) > 0;
 }
 
 std::optional<db::PosSession> PosSessionQueries::getOpenPosSessionForUser(const std::optional<QString>& userId) const
@@ -91,26 +107,29 @@ std::vector<db::Invoice> PosSessionQueries::getReturnsForPosSession(const QStrin
 
 double PosSessionQueries::getSessionSalesTotal(const QString& sessionId) const
 {
-    return sum("SELECT COALESCE(SUM(total), 0.0) FROM invoices WHERE pos_session_id = ? AND order_type = 'posOrder'",
+    return sum("SELECT COALESCE(SUM(total), 0.0) FROM invoices WHERE pos_session_id = ? AND order_type = 'posOrder' "
+               "AND deleted_at IS NULL",
                {sessionId});
 }
 
 qint64 PosSessionQueries::getSessionOrderCount(const QString& sessionId) const
 {
-    return count("SELECT COUNT(id) FROM invoices WHERE pos_session_id = ? AND order_type = 'posOrder'", {sessionId});
+    return count("SELECT COUNT(id) FROM invoices WHERE pos_session_id = ? AND order_type = 'posOrder' "
+                 "AND deleted_at IS NULL",
+                 {sessionId});
 }
 
 double PosSessionQueries::getSessionReturnsTotal(const QString& sessionId) const
 {
     return sum("SELECT COALESCE(SUM(total), 0.0) FROM invoices WHERE pos_session_id = ? "
-               "AND order_type IN ('salesReturn', 'creditNote')",
+               "AND order_type IN ('salesReturn', 'creditNote') AND deleted_at IS NULL",
                {sessionId});
 }
 
 qint64 PosSessionQueries::getSessionReturnsCount(const QString& sessionId) const
 {
     return count("SELECT COUNT(id) FROM invoices WHERE pos_session_id = ? "
-                 "AND order_type IN ('salesReturn', 'creditNote')",
+                 "AND order_type IN ('salesReturn', 'creditNote') AND deleted_at IS NULL",
                  {sessionId});
 }
 

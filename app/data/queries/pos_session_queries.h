@@ -21,6 +21,8 @@ public:
     // transaction, a second open session of the same user (of the unnamed user
     // when `userId` is null or empty) with BusinessRuleError.
     [[nodiscard]] QString openPosSession(const std::optional<QString>& userId, double openingBalance);
+    // The movement and the close refuse a session that is closed (or unknown)
+    // with BusinessRuleError, so nothing changes after the drawer was counted.
     [[nodiscard]] QString addPosSessionMovement(const QString& sessionId, const QString& type,
                                                 const std::optional<QString>& reason, double amount);
     void closePosSession(const QString& sessionId, const std::optional<QString>& notes, double actualClosingBalance,
@@ -31,6 +33,8 @@ public:
     // Newest first.
     [[nodiscard]] std::vector<db::PosSession> getAllPosSessions() const;
     [[nodiscard]] std::vector<db::PosSessionMovement> getPosSessionMovements(const QString& sessionId) const;
+    [[nodiscard]] bool isOpen(const QString& sessionId) const;
+    // The session's documents and their figures leave deleted documents out.
     [[nodiscard]] std::vector<db::Invoice> getInvoicesForPosSession(const QString& sessionId) const;
     [[nodiscard]] std::vector<db::Invoice> getReturnsForPosSession(const QString& sessionId) const;
     [[nodiscard]] double getSessionSalesTotal(const QString& sessionId) const;

@@ -8,6 +8,8 @@
 
 #include <QDate>
 
+#include <functional>
+
 using namespace orvo;
 using orvo::test::DataServiceFixture;
 
@@ -71,20 +73,45 @@ TEST_F(PosSessionQueriesTest, ASecondOpenSessionForOneUserIsRefused)
     EXPECT_EQ(sessions().getAllPosSessions().size(), 3u);
 }
 
-TEST_F(PosSessionQueriesTest, SessionTotalsCountSalesAndReturnsApart)
+TEST_F(PosSessionQueriesTest, SessionTotalsCountSalesAndReturnsApartWithoutDeletedDocuments)
 {
     const QString s = sessions().openPosSession(QStringLiteral("amal"), 0);
     const auto now = sql::DateTime::currentDateTime();
     addOrder(now, "posOrder", s, 10);
-    addOrder(now, "posOrder", s, 15, true);  // deleted: still part of the session
-    addOrder(now, "salesReturn", s, -4);
+    addOrder(now, "posOrder", s, 15, true);  // deleted: no money went through the drawer
+    addOrder(now, "posOrder_CANCELLED", s, 7);
+    addOrder(now, "salesReturn", s, 4);
+    addOrder(now, "salesReturn", s, 9, true);
     addOrder(now, "creditNote", s, 2);
     addOrder(now, "salesOrder", s, 99);
-    EXPECT_DOUBLE_EQ(sessions().getSessionSalesTotal(s), 25);
-    EXPECT_EQ(sessions().getSessionOrderCount(s), 2);
-    EXPECT_DOUBLE_EQ(sessions().getSessionReturnsTotal(s), -2);
+    addOrder(now, "posOrder", {}, 50);
+    EXPECT_DOUBLE_EQ(sessions().getSessionSalesTotal(s), 10);
+    EXPECT_EQ(sessions().getSessionOrderCount(s), 1);
+    EXPECT_DOUBLE_EQ(sessions().getSessionReturnsTotal(s), 6);
     EXPECT_EQ(sessions().getSessionReturnsCount(s), 2);
-    EXPECT_EQ(sessions().getInvoicesForPosSession(s).size(), 2u);
+    EXPECT_EQ(sessions().getInvoicesForPosSession(s).size(), 1u);
+    EXPECT_EQ(sessions().getReturnsForPosSession(s).size(), 2u);
+}
+
+TEST_F(PosSessionQueriesTest, AClosedSessionTakesNoCashAndIsNotClosedTwice)
+{
+    const QString s = sessions().openPosSession(QStringLiteral("amal"), 10);
+    sessions().closePosSession(s, std::nullopt, 12, 10);
+    const auto refused = [](const std::function<void()>& write) {
+        try {
+            write();
+        } catch (const BusinessRuleError& e) {
+            return e.message() == QStringLiteral("This POS session is already closed");
+        }
+        return false;
+    };
+    EXPECT_TRUE(refused([&] { (void)sessions().addPosSessionMovement(s, QStringLiteral("cash_in"), {}, 5); }));
+    EXPECT_TRUE(refused([&] { sessions().closePosSession(s, QStringLiteral("again"), 99, 99); }));
+    EXPECT_TRUE(refused([&] { (void)sessions().addPosSessionMovement(QStringLiteral("none"), QStringLiteral("cash_in"), {}, 5); }));
+    EXPECT_TRUE(sessions().getPosSessionMovements(s).empty());
+    const auto stored = db->posSessions().findByKey(s);
+    EXPECT_EQ(stored->actualClosingBalance, 12.0);
+    EXPECT_FALSE(stored->notes);
 }
 
 TEST_F(PosSessionQueriesTest, DayCountsAtTheLastSecondAndAtMidnight)
