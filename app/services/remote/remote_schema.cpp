@@ -4,6 +4,7 @@
 #include "app/services/remote/remote_text.h"
 #include "app/core/app_logger.h"
 #include "app/core/env_config.h"
+#include "app/services/remote/core_hr_schema.h"
 #include "app/services/remote/pg_connection_settings.h"
 #include "app/services/remote/schema_resources.h"
 #include "app/services/remote/sql_script.h"
@@ -24,8 +25,8 @@ using remote_text::describe;
 
 struct PeopleStep {
     QMutex mutex;
-    RemoteSchema::SchemaStep step;
-    QString fingerprint;
+    RemoteSchema::SchemaStep step = &CoreHrSchema::applyPostgres;
+    QString fingerprint = CoreHrSchema::fingerprint();
 };
 
 PeopleStep& peopleStep()
@@ -56,14 +57,10 @@ bool runPeopleSchema(pqxx::connection& connection)
         QMutexLocker lock(&peopleStep().mutex);
         step = peopleStep().step;
     }
-    if (!step) {
-        AppLogger::i(s("HR schema is not built yet in this version - skipping"));
-        return true;
-    }
     try {
-        step(connection);
+        const bool complete = step(connection);
         AppLogger::i(s("Successfully created HR schema and tables for new user schema"));
-        return true;
+        return complete;
     } catch (const std::exception& error) {
         AppLogger::w(s("Error creating HR schema for new user schema: ") + describe(error));
         return false;
@@ -156,7 +153,6 @@ QString RemoteSchema::checksum()
         add(script(part).toUtf8());
     }
     QMutexLocker lock(&peopleStep().mutex);
-    add(peopleStep().step ? QByteArrayLiteral("people step") : QByteArrayLiteral("no people step"));
     add(peopleStep().fingerprint.toUtf8());
     return QString::fromLatin1(hash.result().toHex());
 }
@@ -164,8 +160,13 @@ QString RemoteSchema::checksum()
 void RemoteSchema::setPeopleSchemaStep(SchemaStep step, QString fingerprint)
 {
     QMutexLocker lock(&peopleStep().mutex);
+    if (!step) {
+        peopleStep().step = &CoreHrSchema::applyPostgres;
+        peopleStep().fingerprint = CoreHrSchema::fingerprint();
+        return;
+    }
     peopleStep().step = std::move(step);
-    peopleStep().fingerprint = std::move(fingerprint);
+    peopleStep().fingerprint = s("replaced people step\n") + fingerprint;
 }
 
 }  // namespace orvo

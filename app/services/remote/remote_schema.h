@@ -1,5 +1,5 @@
 // The whole current schema of an account database (schema `public`, then the
-// people-management schema through a registered step), built or completed
+// people-management schema of CoreHrSchema), built or completed
 // from the ordered SQL files in app/services/remote/sql. Every statement is
 // idempotent, so the creation also completes a database whose earlier
 // creation stopped half-way and brings parts added later to existing
@@ -18,8 +18,9 @@ namespace orvo {
 
 class RemoteSchema {
 public:
-    // Makes the people-management schema on the given connection; throws on failure.
-    using SchemaStep = std::function<void(pqxx::connection&)>;
+    // Makes the people-management schema on the given connection; false when
+    // it left a part out, throws on failure.
+    using SchemaStep = std::function<bool(pqxx::connection&)>;
 
     struct Part {
         const char* file;
@@ -46,9 +47,8 @@ public:
     // whose recorded checksum differs was made by other texts.
     [[nodiscard]] static QString checksum();
 
-    // The later people-management schema registers itself here, with a text
-    // that changes whenever what it makes changes (its SQL, say); without it
-    // the creation logs that the schema is not built yet and goes on.
+    // Tests put another people-management step in place of CoreHrSchema, with
+    // a text that stands for what it makes; an empty step restores CoreHrSchema.
     static void setPeopleSchemaStep(SchemaStep step, QString fingerprint = {});
 };
 

@@ -136,7 +136,7 @@ TEST_F(RemoteSchemaTest, NewDatabaseGetsEveryObject)
 
     const QString logged = log.text();
     EXPECT_TRUE(logged.contains(QStringLiteral("All feature tables created successfully")));
-    EXPECT_TRUE(logged.contains(QStringLiteral("HR schema is not built yet")));
+    EXPECT_TRUE(logged.contains(QStringLiteral("Successfully created HR schema and tables for new user schema")));
     EXPECT_FALSE(logged.contains(QStringLiteral("[ERROR]")));
 }
 
@@ -252,12 +252,13 @@ TEST_F(RemoteSchemaTest, PeopleSchemaStepRunsLastAndItsFailureIsOnlyAWarning)
         tx.exec0("CREATE SCHEMA IF NOT EXISTS hr");
         tx.exec0("CREATE TABLE IF NOT EXISTS hr.people (id BIGSERIAL PRIMARY KEY, contact_id UUID REFERENCES public.contacts (id))");
         tx.commit();
+        return true;
     });
     EXPECT_TRUE(RemoteSchema::create(*account));
     EXPECT_EQ(seen, QStringList{"step"});
     EXPECT_EQ(queryNumber(*account, "SELECT count(*) FROM information_schema.tables WHERE table_schema = 'hr'"), 1);
 
-    RemoteSchema::setPeopleSchemaStep([](pqxx::connection&) { throw std::runtime_error("hr broke"); });
+    RemoteSchema::setPeopleSchemaStep([](pqxx::connection&) -> bool { throw std::runtime_error("hr broke"); });
     LogCapture log;
     bool complete = true;
     EXPECT_NO_THROW(complete = RemoteSchema::create(*account));
@@ -271,9 +272,9 @@ TEST(RemoteSchemaChecksum, FollowsThePeopleStepAndItsFingerprint)
     EXPECT_EQ(standard.size(), 64);
     EXPECT_EQ(RemoteSchema::checksum(), standard);
 
-    RemoteSchema::setPeopleSchemaStep([](pqxx::connection&) {});
+    RemoteSchema::setPeopleSchemaStep([](pqxx::connection&) { return true; });
     const QString withStep = RemoteSchema::checksum();
-    RemoteSchema::setPeopleSchemaStep([](pqxx::connection&) {}, QStringLiteral("CREATE TABLE hr.people (...)"));
+    RemoteSchema::setPeopleSchemaStep([](pqxx::connection&) { return true; }, QStringLiteral("CREATE TABLE hr.people (...)"));
     const QString withTexts = RemoteSchema::checksum();
     RemoteSchema::setPeopleSchemaStep({});
     EXPECT_EQ(QSet<QString>({standard, withStep, withTexts}).size(), 3);

@@ -218,6 +218,24 @@ TEST_F(SchemaMigratorTest, CreationRunsAgainOnlyWhenItsTextsChangedOrAnObjectItM
     EXPECT_EQ(migrate("texts B"), 0);
 }
 
+TEST_F(SchemaMigratorTest, AccountAtTheCurrentVersionWithoutThePeopleSchemaGetsItAtTheNextSignIn)
+{
+    // Made by a release whose creation had no people-management schema.
+    RemoteSchema::setPeopleSchemaStep([](pqxx::connection&) { return true; }, QStringLiteral("no hr"));
+    SchemaMigrator().bringUpToDate(*account);
+    RemoteSchema::setPeopleSchemaStep({});
+    ASSERT_EQ(versions(), QStringLiteral("84"));
+    ASSERT_EQ(queryNumber(*account, "SELECT count(*) FROM information_schema.tables WHERE table_schema = 'hr'"), 0);
+
+    SchemaMigrator().bringUpToDate(*account);
+    EXPECT_EQ(queryNumber(*account, "SELECT count(*) FROM information_schema.tables WHERE table_schema = 'hr'"), 37);
+    EXPECT_EQ(versions(), QStringLiteral("84"));
+
+    LogCapture log;
+    SchemaMigrator().bringUpToDate(*account);
+    EXPECT_TRUE(log.text().contains(QStringLiteral("Schema is at the current version and complete")));
+}
+
 TEST_F(SchemaMigratorTest, CreationLeftIncompleteRunsAgain)
 {
     // An optional part failed: the run is not recorded as the creation.
