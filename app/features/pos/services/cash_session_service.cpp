@@ -1,0 +1,109 @@
+#include "app/features/pos/services/cash_session_service.h"
+
+#include "app/data/app_database.h"
+#include "app/data/data_service/settings_data_service.h"
+#include "app/data/queries/pos_session_queries.h"
+
+#include <cmath>
+
+namespace orvo {
+
+CashSessionSummary CashSessionSummary::of(const db::PosSession& session, std::vector<db::PosSessionMovement> movements,
+                                          double totalSales, qint64 ordersCount, double returnsTotal,
+                                          qint64 returnsCount)
+{
+    CashSessionSummary s;
+    s.session = session;
+    s.movements = std::move(movements);
+    for (const db::PosSessionMovement& m : s.movements) {
+        if (m.type == QLatin1String(CashSessionService::kCashIn)) s.cashIn += m.amount;
+        else if (m.type == QLatin1String(CashSessionService::kCashOut)) s.cashOut += m.amount;
+    }
+    s.totalSales = totalSales;
+    s.ordersCount = ordersCount;
+    s.returnsTotal = returnsTotal;
+    s.returnsCount = returnsCount;
+    s.expectedClosingBalance = session.openingBalance + s.cashIn - s.cashOut + totalSales - returnsTotal;
+    return s;
+}
+
+CashSessionService::State CashSessionService::loadState(const std::optional<QString>& userId) const
+{
+    State state;
+    state.requireSession =
+        SettingsDataService(db_).loadSettings().value(QStringLiteral("requirePosSessionBeforeSelling"), false).toBool();
+    if (state.requireSession) state.openSession = PosSessionQueries(db_).getOpenPosSessionForUser(userId);
+    return state;
+}
+
+db::PosSession CashSessionService::openSession(const std::optional<QString>& userId, double openingBalance)
+{
+    PosSessionQueries queries(db_);
+    const QString id = queries.openPosSession(userId, openingBalance);
+    return *db_.posSessions().findByKey(id);
+}
+
+bool CashSessionService::addMovement(const QString& sessionId, bool cashIn, double amount, const QString& reason)
+{
+    if (!(amount > 0.0) || !std::isfinite(amount)) return false;
+    (void)PosSessionQueries(db_).addPosSessionMovement(
+        sessionId, QString::fromLatin1(cashIn ? kCashIn : kCashOut),
+        reason.isEmpty() ? std::nullopt : std::optional<QString>(reason), amount);
+    return true;
+}
+
+CashSessionSummary CashSessionService::summary(const db::PosSession& session) const
+{
+    PosSessionQueries queries(db_);
+    const auto sales = queries.getInvoicesForPosSession(session.id);
+    const auto returns = queries.getReturnsForPosSession(session.id);
+    double salesTotal = 0.0;
+    for (const db::Invoice& invoice : sales) salesTotal += invoice.total;
+    double returnsTotal = 0.0;
+    for (const db::Invoice& invoice : returns) returnsTotal += invoice.total;
+    return CashSessionSummary::of(session, queries.getPosSessionMovements(session.id), salesTotal,
+                                  qint64(sales.size()), returnsTotal, qint64(returns.size()));
+}
+
+void CashSessionService::closeSession(const CashSessionSummary& summary, double actualClosingBalance,
+                                      const QString& notes)
+{
+    const QString trimmed = notes.trimmed();
+    PosSessionQueries(db_).closePosSession(summary.session.id,
+                                           trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed),
+                                           actualClosingBalance, summary.expectedClosingBalance);
+}
+
+double CashSessionService::parseAmount(const QString& text, double fallback)
+{
+    QString normalised = text;
+    const qsizetype comma = normalised.indexOf(QLatin1Char(','));
+    if (comma >= 0) normalised[comma] = QLatin1Char('.');
+    bool ok = false;
+    const double value = normalised.trimmed().toDouble(&ok);
+    // "inf" or "nan" would make every later balance meaningless.
+    return ok && std::isfinite(value) ? value : fallback;
+}
+
+QString CashSessionService::formatTime(const QDateTime& time)
+{
+    const int hour = time.time().hour();
+    const int twelve = hour % 12 == 0 ? 12 : hour % 12;
+    return QStringLiteral("%1:%2 %3")
+        .arg(twelve, 2, 10, QLatin1Char('0'))
+        .arg(time.time().minute(), 2, 10, QLatin1Char('0'))
+        .arg(hour < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
+}
+
+QString CashSessionService::openedAtText(const QDateTime& time)
+{
+    const QDate d = time.date();
+    return QStringLiteral("%1/%2/%3 %4").arg(d.day()).arg(d.month()).arg(d.year()).arg(time.toString(QStringLiteral("HH:mm")));
+}
+
+QString CashSessionService::plainAmount(double amount)
+{
+    return QString::number(amount, 'f', 2);
+}
+
+}  // namespace orvo

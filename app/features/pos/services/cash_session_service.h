@@ -1,0 +1,78 @@
+// The till's cash drawer: whether the business sells only inside a cash
+// session, the signed-in user's open session, opening one, cash put in or
+// taken out, the figures of a session at closing, and the close itself.
+// Also the texts the cash dialogs type and show (amounts, times).
+// Stateless over the business file it is given; UI thread (short local
+// reads and writes). Writes throw: BusinessRuleError for a refused one.
+#pragma once
+
+#include "app/data/tables/sales_tables.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace orvo {
+
+class AppDatabase;
+
+// A session's figures as the closing dialog, its print and the history show them.
+struct CashSessionSummary {
+    db::PosSession session;
+    std::vector<db::PosSessionMovement> movements;  // in stored order
+    double cashIn = 0.0;
+    double cashOut = 0.0;
+    double totalSales = 0.0;
+    qint64 ordersCount = 0;
+    double returnsTotal = 0.0;
+    qint64 returnsCount = 0;
+    // opening + cash in - cash out + sales - returns.
+    double expectedClosingBalance = 0.0;
+
+    // Movements of a type other than "cash_in" or "cash_out" count nowhere.
+    [[nodiscard]] static CashSessionSummary of(const db::PosSession& session,
+                                               std::vector<db::PosSessionMovement> movements, double totalSales,
+                                               qint64 ordersCount, double returnsTotal, qint64 returnsCount);
+};
+
+class CashSessionService {
+public:
+    static constexpr const char* kCashIn = "cash_in";
+    static constexpr const char* kCashOut = "cash_out";
+
+    struct State {
+        bool requireSession = false;
+        std::optional<db::PosSession> openSession;  // none while the rule is off
+    };
+
+    explicit CashSessionService(AppDatabase& db) : db_(db) {}
+
+    // The rule "requirePosSessionBeforeSelling" and, while it is on, the open
+    // session of `userId`.
+    [[nodiscard]] State loadState(const std::optional<QString>& userId) const;
+    // Opens the user's session; refuses a second one. Answers the stored row.
+    [[nodiscard]] db::PosSession openSession(const std::optional<QString>& userId, double openingBalance);
+    // Stores cash put in (`cashIn`) or taken out; nothing for an amount that
+    // is not above 0 (answers false). An empty reason is stored as none.
+    bool addMovement(const QString& sessionId, bool cashIn, double amount, const QString& reason);
+    [[nodiscard]] CashSessionSummary summary(const db::PosSession& session) const;
+    // Closes with the counted balance and the trimmed notes (blank: none).
+    void closeSession(const CashSessionSummary& summary, double actualClosingBalance, const QString& notes);
+
+    // The number in an amount field: the first "," read as ".", `fallback`
+    // for anything that is not a finite number.
+    [[nodiscard]] static double parseAmount(const QString& text, double fallback);
+    // "12:05 AM", "01:07 PM".
+    [[nodiscard]] static QString formatTime(const QDateTime& time);
+    // "5/3/2025 09:07".
+    [[nodiscard]] static QString openedAtText(const QDateTime& time);
+    // "125.50": the closing dialog's prefilled counted balance.
+    [[nodiscard]] static QString plainAmount(double amount);
+
+private:
+    AppDatabase& db_;
+};
+
+}  // namespace orvo

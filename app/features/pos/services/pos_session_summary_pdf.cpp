@@ -1,0 +1,93 @@
+#include "app/features/pos/services/pos_session_summary_pdf.h"
+
+#include "app/services/money/currency_service.h"
+
+#include <QBuffer>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <cmath>
+
+namespace orvo {
+
+namespace {
+
+QString summaryText(bool arabic, const char* english, const char* arabicText)
+{
+    return QString::fromUtf8(arabic ? arabicText : english);
+}
+
+QFont summaryFont(const PosSessionSummaryPdf::Line& line)
+{
+    QFont font;
+    font.setPointSizeF(line.pointSize);
+    font.setBold(line.bold);
+    return font;
+}
+
+}  // namespace
+
+std::vector<PosSessionSummaryPdf::Line> PosSessionSummaryPdf::lines(const CashSessionSummary& s, bool arabic)
+{
+    const auto money = [](double amount) { return CurrencyService::formatMainCurrency(amount); };
+    const auto row = [](const QString& label, const QString& value) { return label + QStringLiteral(": ") + value; };
+    std::vector<Line> out;
+    out.push_back({summaryText(arabic, "Session Summary", "ملخص الجلسة"), 14, true, 0});
+    out.push_back({row(summaryText(arabic, "Opening balance", "الرصيد الافتتاحي"), money(s.session.openingBalance)), 10,
+                   false, 8});
+    out.push_back({row(summaryText(arabic, "Total sales", "إجمالي المبيعات"), money(s.totalSales)), 10, false, 0});
+    out.push_back({row(summaryText(arabic, "Orders", "الطلبات"), QString::number(s.ordersCount)), 10, false, 0});
+    if (s.cashIn > 0) out.push_back({row(summaryText(arabic, "Cash In", "إيداع نقدي"), money(s.cashIn)), 10, false, 0});
+    if (s.cashOut > 0) {
+        out.push_back({row(summaryText(arabic, "Cash Out", "صرف نقدي"), money(s.cashOut)), 10, false, 0});
+    }
+    out.push_back({row(summaryText(arabic, "Expected closing balance", "الرصيد المتوقع عند الإغلاق"),
+                       money(s.expectedClosingBalance)),
+                   10, true, 0});
+    out.push_back({summaryText(arabic, "Session open since", "الجلسة مفتوحة منذ") + QLatin1Char(' ') +
+                       CashSessionService::formatTime(s.session.openedAt.toQDateTime()),
+                   9, false, 6});
+    return out;
+}
+
+QByteArray PosSessionSummaryPdf::render(const CashSessionSummary& summary, bool arabic)
+{
+    const std::vector<Line> content = lines(summary, arabic);
+    const double textWidth = kPageWidthPt - 2 * kMarginPt;
+    // The roll is as tall as its lines: measure first, then size the page.
+    double height = 0;
+    std::vector<QRectF> boxes;
+    for (const Line& line : content) {
+        const QFontMetricsF metrics(summaryFont(line));
+        const QRectF box = metrics.boundingRect(QRectF(0, 0, textWidth, 10000), Qt::TextWordWrap, line.text);
+        height += line.gapBefore;
+        boxes.emplace_back(0, height, textWidth, box.height());
+        height += box.height();
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setResolution(72);  // one unit is one point
+    writer.setCreator(QStringLiteral("Orvo"));
+    writer.setTitle(summaryText(arabic, "Session Summary", "ملخص الجلسة"));
+    const QSizeF page(kPageWidthPt, std::ceil(height + 2 * kMarginPt));
+    writer.setPageLayout(QPageLayout(QPageSize(page, QPageSize::Point, QString(), QPageSize::ExactMatch),
+                                     QPageLayout::Portrait, QMarginsF(kMarginPt, kMarginPt, kMarginPt, kMarginPt),
+                                     QPageLayout::Point));
+    QPainter painter(&writer);
+    painter.setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+    const Qt::Alignment start = Qt::AlignAbsolute | (arabic ? Qt::AlignRight : Qt::AlignLeft);
+    for (std::size_t i = 0; i < content.size(); ++i) {
+        painter.setFont(summaryFont(content[i]));
+        painter.drawText(boxes[i], int(start | Qt::AlignTop | Qt::TextWordWrap), content[i].text);
+    }
+    painter.end();
+    return bytes;
+}
+
+}  // namespace orvo

@@ -1,0 +1,172 @@
+// The till's cash sessions on a real business file: the rule, opening,
+// cash movements, the closing figures, the close and the printed summary;
+// the amount and time texts of the cash dialogs.
+#include "app/features/pos/services/cash_session_service.h"
+#include "app/features/pos/services/pos_session_summary_pdf.h"
+#include "app/data/queries/settings_queries.h"
+#include "app/data/tables/settings_tables.h"
+#include "app/models/business_rule_error.h"
+#include "tests/data/data_service/data_service_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using orvo::CashSessionService;
+using orvo::CashSessionSummary;
+using orvo::PosSessionSummaryPdf;
+
+class CashSessionTest : public orvo::test::DataServiceFixture {
+protected:
+    CashSessionService cash() { return CashSessionService(*db); }
+    void requireSessions(bool on)
+    {
+        orvo::db::SettingsCompanion row;
+        row.id = 1;
+        row.requirePosSessionBeforeSelling = on;
+        orvo::SettingsQueries(*db).upsertSettings(row);
+    }
+    void addDocument(const QString& session, const char* type, double total, bool deleted = false)
+    {
+        const QString walkIn = *ds().contacts().getOrCreateWalkInCustomer().id;
+        db->connection().execute("INSERT INTO invoices (date, customer_id, subtotal, tax, total, order_type, "
+                                 "pos_session_id, deleted_at) VALUES (?, ?, ?, 0, ?, ?, ?, ?)",
+                                 {orvo::sql::DateTime::currentDateTime(), walkIn, total, total, type, session,
+                                  deleted ? orvo::sql::SqlValue(qint64(1)) : orvo::sql::SqlValue()});
+    }
+};
+
+TEST_F(CashSessionTest, TheRuleDecidesWhetherTheOpenSessionIsRead)
+{
+    requireSessions(false);
+    const auto opened = cash().openSession(QStringLiteral("test"), 0);
+    EXPECT_FALSE(cash().loadState(QStringLiteral("test")).requireSession);
+    EXPECT_FALSE(cash().loadState(QStringLiteral("test")).openSession) << "rule off: no session at the till";
+    requireSessions(true);
+    const auto state = cash().loadState(QStringLiteral("test"));
+    EXPECT_TRUE(state.requireSession);
+    ASSERT_TRUE(state.openSession);
+    EXPECT_EQ(state.openSession->id, opened.id);
+    EXPECT_FALSE(cash().loadState(QStringLiteral("other")).openSession);
+    EXPECT_THROW((void)cash().openSession(QStringLiteral("test"), 5), orvo::BusinessRuleError);
+}
+
+TEST_F(CashSessionTest, ExpectedBalanceIsOpeningPlusInLessOutPlusSalesLessReturns)
+{
+    requireSessions(true);
+    const auto session = cash().openSession(QStringLiteral("test"), 100);
+    EXPECT_TRUE(cash().addMovement(session.id, true, 20, QStringLiteral("float")));
+    EXPECT_TRUE(cash().addMovement(session.id, false, 5, QString()));
+    for (double amount : {0.0, -3.0, std::nan("")}) EXPECT_FALSE(cash().addMovement(session.id, true, amount, {}));
+    addDocument(session.id, "posOrder", 12.5);
+    addDocument(session.id, "posOrder", 30);
+    addDocument(session.id, "posOrder", 7.5);
+    addDocument(session.id, "salesReturn", 10);
+    addDocument(session.id, "posOrder", 99, true);             // deleted
+    addDocument(session.id, "posOrder_CANCELLED", 40);         // cancelled
+    addDocument(session.id, "creditNote", 8, true);            // deleted
+
+    const CashSessionSummary s = cash().summary(session);
+    EXPECT_DOUBLE_EQ(s.cashIn, 20);
+    EXPECT_DOUBLE_EQ(s.cashOut, 5);
+    EXPECT_DOUBLE_EQ(s.totalSales, 50);
+    EXPECT_EQ(s.ordersCount, 3);
+    EXPECT_DOUBLE_EQ(s.returnsTotal, 10);
+    EXPECT_EQ(s.returnsCount, 1);
+    EXPECT_DOUBLE_EQ(s.expectedClosingBalance, 100 + 20 - 5 + 50 - 10);
+    ASSERT_EQ(s.movements.size(), 2u);
+    EXPECT_EQ(s.movements[0].reason, QStringLiteral("float"));
+    EXPECT_FALSE(s.movements[1].reason) << "an empty reason is none";
+
+    cash().closeSession(s, 150, QStringLiteral("   "));
+    const auto closed = db->posSessions().findByKey(session.id);
+    ASSERT_TRUE(closed->closedAt);
+    EXPECT_EQ(closed->expectedClosingBalance, 155.0);
+    EXPECT_EQ(closed->actualClosingBalance, 150.0);
+    EXPECT_FALSE(closed->notes) << "notes of blanks are none";
+    EXPECT_FALSE(cash().loadState(QStringLiteral("test")).openSession);
+    EXPECT_THROW(cash().closeSession(s, 150, {}), orvo::BusinessRuleError);
+}
+
+TEST_F(CashSessionTest, MovementsOfOtherTypesCountNowhere)
+{
+    orvo::db::PosSession session;
+    session.openingBalance = 10;
+    orvo::db::PosSessionMovement in, odd;
+    in.type = QStringLiteral("cash_in");
+    in.amount = 4;
+    odd.type = QStringLiteral("float");
+    odd.amount = 50;
+    const auto s = CashSessionSummary::of(session, {in, odd}, 0, 0, 0, 0);
+    EXPECT_DOUBLE_EQ(s.cashIn, 4);
+    EXPECT_DOUBLE_EQ(s.cashOut, 0);
+    EXPECT_DOUBLE_EQ(s.expectedClosingBalance, 14);
+}
+
+TEST(CashSessionTexts, AmountsAndTimes)
+{
+    struct Amount {
+        const char* text;
+        double fallback;
+        double parsed;
+    };
+    const Amount amounts[] = {{"12,5", 0, 12.5}, {"", 0, 0},       {"abc", 7, 7},   {"-3", 0, -3},
+                              {"1,5,0", 9, 9},   {" 4.25 ", 0, 4.25}, {"inf", 2, 2}, {"1e999", 2, 2}};
+    for (const Amount& a : amounts) {
+        EXPECT_DOUBLE_EQ(CashSessionService::parseAmount(QString::fromLatin1(a.text), a.fallback), a.parsed) << a.text;
+    }
+    const QDate day(2025, 3, 5);
+    EXPECT_EQ(CashSessionService::formatTime(QDateTime(day, QTime(0, 5))), QStringLiteral("12:05 AM"));
+    EXPECT_EQ(CashSessionService::formatTime(QDateTime(day, QTime(12, 30))), QStringLiteral("12:30 PM"));
+    EXPECT_EQ(CashSessionService::formatTime(QDateTime(day, QTime(13, 7))), QStringLiteral("01:07 PM"));
+    EXPECT_EQ(CashSessionService::openedAtText(QDateTime(day, QTime(9, 7))), QStringLiteral("5/3/2025 09:07"));
+    EXPECT_EQ(CashSessionService::plainAmount(125.5), QStringLiteral("125.50"));
+}
+
+TEST_F(CashSessionTest, PrintedSummaryIsOneRollPage80MillimetresWide)
+{
+    orvo::db::PosSession session;
+    session.openingBalance = 100;
+    session.openedAt = orvo::sql::DateTime::fromQDateTime(QDateTime(QDate(2025, 3, 5), QTime(13, 7)));
+    orvo::db::PosSessionMovement in;
+    in.type = QStringLiteral("cash_in");
+    in.amount = 20;
+    const auto s = CashSessionSummary::of(session, {in}, 50, 3, 10, 1);
+
+    const auto lines = PosSessionSummaryPdf::lines(s, false);
+    QStringList texts;
+    for (const auto& line : lines) texts << line.text;
+    EXPECT_EQ(texts, (QStringList{"Session Summary", "Opening balance: $100.00", "Total sales: $50.00", "Orders: 3",
+                                  "Cash In: $20.00", "Expected closing balance: $160.00",
+                                  "Session open since 01:07 PM"}));
+    EXPECT_TRUE(lines.front().bold && lines.front().pointSize == 14);
+    EXPECT_TRUE(lines[5].bold);
+    EXPECT_EQ(lines.back().pointSize, 9);
+    EXPECT_EQ(PosSessionSummaryPdf::lines(s, true).front().text, QString::fromUtf8("ملخص الجلسة"));
+
+    for (bool arabic : {false, true}) {
+        const QByteArray pdf = PosSessionSummaryPdf::render(s, arabic);
+        ASSERT_TRUE(pdf.startsWith("%PDF"));
+        static const QRegularExpression box(QStringLiteral("/MediaBox \\[0 0 ([0-9.]+) ([0-9.]+)\\]"));
+        const auto match = box.match(QString::fromLatin1(pdf));
+        ASSERT_TRUE(match.hasMatch());
+        EXPECT_NEAR(match.captured(1).toDouble(), PosSessionSummaryPdf::kPageWidthPt, 0.5);
+        EXPECT_GT(match.captured(2).toDouble(), 100);
+        EXPECT_LT(match.captured(2).toDouble(), 300) << "as tall as its lines";
+        if (const QByteArray folder = qgetenv("ORVO_SCREENSHOTS"); !folder.isEmpty()) {
+            QDir().mkpath(QString::fromLocal8Bit(folder));
+            QFile out(QDir(QString::fromLocal8Bit(folder))
+                          .filePath(arabic ? QStringLiteral("session_summary_ar.pdf") : QStringLiteral("session_summary_en.pdf")));
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(pdf);
+        }
+    }
+}
+
+}  // namespace
