@@ -12,6 +12,7 @@
 #include "app/theme/app_theme.h"
 #include "app/theme/theme_manager.h"
 #include "app/theme/theme_style_sheet.h"
+#include "app/widgets/language_change.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/navigator.h"
 #include "app/widgets/theme_cross_fade.h"
@@ -86,9 +87,7 @@ void POSApp::applyLocale()
     AppLocalizations::setActiveLocale(code);
     QLocale::setDefault(QLocale(code));
     QGuiApplication::setLayoutDirection(localeService_->layoutDirection());
-    // Every view sets its texts again from the new language.
-    QEvent change(QEvent::LanguageChange);
-    for (QWidget* widget : QApplication::allWidgets()) QCoreApplication::sendEvent(widget, &change);
+    announceLanguageChange();
 }
 
 }  // namespace orvo

@@ -397,6 +397,16 @@ void POSContent::resizeEvent(QResizeEvent* event)
     layoutChildren();
 }
 
+void POSContent::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // Chip and cart-button texts follow the language chosen while the till is open.
+    if (event->type() == QEvent::LanguageChange && chips_) {
+        rebuildChips();
+        updateCartButton();
+    }
+}
+
 void POSContent::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

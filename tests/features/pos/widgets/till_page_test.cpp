@@ -7,6 +7,7 @@
 #include "app/features/pos/widgets/product_grid_model.h"
 #include "app/features/pos/widgets/till_page.h"
 #include "app/l10n/app_localizations.h"
+#include "app/widgets/language_change.h"
 #include "tests/data/data_service/data_service_fixture.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/screenshot.h"
@@ -122,7 +123,12 @@ TEST_F(TillPageTest, LoadsTheCatalogueAndAScanAddsAProductOfAnotherCategory)
         orvo::AppLocalizations::setActiveLocale(QString::fromLatin1(locale));
         QApplication::setLayoutDirection(QString::fromLatin1(locale) == QLatin1String("ar") ? Qt::RightToLeft
                                                                                              : Qt::LeftToRight);
-        page.refresh();
+        orvo::announceLanguageChange();
+        const auto chips = page.content()->chipsRow()->findChildren<QPushButton*>();
+        ASSERT_FALSE(chips.isEmpty());
+        EXPECT_EQ(chips.front()->text(), QString::fromUtf8(QString::fromLatin1(locale) == QLatin1String("ar")
+                                                               ? "جميع المنتجات"
+                                                               : "All Products"));
         for (const auto& [name, width] : std::initializer_list<std::pair<const char*, int>>{{"wide", 1200}, {"narrow", 460}}) {
             page.resize(width, 760);
             QApplication::processEvents();
