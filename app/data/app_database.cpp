@@ -6,6 +6,7 @@
 #include "app/data/invalid_user_name_error.h"
 #include "app/data/schema_repair.h"
 #include "app/data/sqlite/schema_creator.h"
+#include "app/data/upgrade/upgrade_runner.h"
 #include "host/platform/platform.h"
 
 #include <QDateTime>
@@ -148,11 +149,9 @@ void AppDatabase::prepareFile(sql::Connection& connection)
 {
     const int version = connection.userVersion();
     const QString file = QFileInfo(connection.path()).fileName();
-    if (version != 0 && version != schemaVersion) {
+    if (version > schemaVersion) {
         // A refused file stays byte for byte as it was: no checkpoint when we close it.
         sqlite3_db_config(connection.handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    }
-    if (version > schemaVersion) {
         throw DatabaseFileError(QStringLiteral("The database file %1 has schema version %2, newer than this program "
                                                "supports (%3). It was left untouched; update Orvo to open it.")
                                     .arg(file)
@@ -161,13 +160,9 @@ void AppDatabase::prepareFile(sql::Connection& connection)
                                 version);
     }
     if (version > 0 && version < schemaVersion) {
-        throw DatabaseFileError(QStringLiteral("The database file %1 has schema version %2 from an earlier release, "
-                                               "which this build cannot upgrade to version %3 yet. It was left "
-                                               "untouched.")
-                                    .arg(file)
-                                    .arg(version)
-                                    .arg(schemaVersion),
-                                version);
+        // An earlier release's file: copied beside itself, then upgraded step by step.
+        UpgradeRunner::run(connection);
+        static_assert(UpgradeRunner::lastStep == schemaVersion);
     }
     if (version == 0 &&
         !sql::SchemaCreator::createIfNew(connection, allSchemaEntities(), schemaVersion, &insertDefaultCalendar)) {

@@ -1,6 +1,7 @@
 // The signed-in user's business database: one SQLite file per user in the
 // program's local data folder, opened lazily, created at schema version 174 in
-// one transaction, refused untouched when its version is not this program's.
+// one transaction, upgraded step by step when an earlier release made it,
+// refused untouched when a newer one did.
 // The UI thread's instance belongs to the user's session (UserSession): made
 // when the user's file is opened at sign-in, gone with the session at
 // sign-out, so no accessor ever reaches another user's file or "app.db".

@@ -1,5 +1,6 @@
-// A database file this program refuses to open: made by a newer release, or by
-// an earlier one whose upgrade this build cannot run. The file is left untouched.
+// A database file this program refuses to open: made by a newer release (left
+// untouched), or of an earlier one whose upgrade failed (left whole at the
+// version of its last completed step, which fileVersion gives).
 #pragma once
 
 #include <QString>

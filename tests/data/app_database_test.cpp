@@ -256,7 +256,7 @@ TEST_F(AppDatabaseFileTest, SecondOpenChangesNothing)
 
 TEST_F(AppDatabaseFileTest, FilesOfOtherVersionsAreRefusedUntouched)
 {
-    const int versions[] = {175, 999, 173, 158, 1};
+    const int versions[] = {175, 999};
     for (int version : versions) {
         const QString file = path(qPrintable(QStringLiteral("v%1.db").arg(version)));
         {

@@ -1,0 +1,143 @@
+// Steps 162 to 174: stock rows, products, product vendors and recurring prices
+// move to text ids; lines that lost their product are linked again and given
+// their cost; tables an earlier release left without their key get it back;
+// duplicated invoices are merged; every table and index takes its current form.
+#include "app/data/upgrade/upgrade_steps.h"
+
+#include "app/data/sqlite/connection.h"
+#include "app/data/upgrade/id_conversion.h"
+#include "app/data/upgrade/invoice_dedup.h"
+#include "app/data/upgrade/legacy_schema.h"
+#include "app/data/upgrade/reference_check.h"
+#include "app/data/upgrade/table_rebuild.h"
+
+#include <QRegularExpression>
+#include <QString>
+
+#include <stdexcept>
+
+namespace orvo {
+
+namespace {
+
+void step162(UpgradeContext& ctx)
+{
+    (void)IdConversion::run(ctx.c, QStringLiteral("warehouse_stock"), QStringLiteral("warehouse_stock_remote_id_"),
+                            {});
+}
+
+// Products get text ids. A document line whose product is gone keeps its
+// barcode and name and loses the dangling id (step 169 links it again when it
+// can); every other row naming a product keeps its row.
+void step165(UpgradeContext& ctx)
+{
+    (void)IdConversion::run(ctx.c, QStringLiteral("products"), {},
+                            {{"product_vendors", "product_id"},
+                             {"product_custom_fields", "product_id"},
+                             {"recurring_prices", "product_id"},
+                             {"subscriptions", "product_id"},
+                             {"invoice_lines", "product_id", true},
+                             {"transfer_order_lines", "product_id"},
+                             {"warehouse_stock", "product_id"},
+                             {"product_packages", "package_product_id"},
+                             {"product_packages", "base_product_id"},
+                             {"product_attribute_assignments", "product_id", true}});
+}
+
+void step166(UpgradeContext& ctx)
+{
+    (void)IdConversion::run(ctx.c, QStringLiteral("product_vendors"), {}, {});
+    (void)IdConversion::run(ctx.c, QStringLiteral("recurring_prices"), {}, {{"subscriptions", "recurring_price_id"}});
+}
+
+// Lines without a product are linked by barcode, else by a name only one
+// product bears; lines at cost 0 take their product's cost. What changed is
+// marked for push with its invoice.
+void step169(UpgradeContext& ctx)
+{
+    sql::Connection& c = ctx.c;
+    if (!LegacySchema::hasTable(c, QStringLiteral("invoice_lines")) ||
+        !LegacySchema::hasTable(c, QStringLiteral("products"))) {
+        return;
+    }
+    const sql::Args at{ctx.now};
+    (void)c.execute(
+        "UPDATE invoice_lines SET product_id = p.id, cost = COALESCE(p.cost, invoice_lines.cost), updated_at = ?, "
+        "is_pushed = 0 FROM (SELECT barcode, MIN(rowid) AS first FROM products WHERE deleted_at IS NULL AND barcode "
+        "IS NOT NULL AND barcode <> '' GROUP BY barcode) AS b JOIN products AS p ON p.rowid = b.first "
+        "WHERE invoice_lines.product_id IS NULL AND invoice_lines.product_barcode IS NOT NULL "
+        "AND invoice_lines.product_barcode <> '' AND invoice_lines.product_barcode = b.barcode",
+        at);
+    (void)c.execute(
+        "UPDATE invoice_lines SET product_id = p.id, cost = COALESCE(p.cost, invoice_lines.cost), updated_at = ?, "
+        "is_pushed = 0 FROM (SELECT name, MIN(rowid) AS only FROM products WHERE deleted_at IS NULL GROUP BY name "
+        "HAVING COUNT(*) = 1) AS n JOIN products AS p ON p.rowid = n.only "
+        "WHERE invoice_lines.product_id IS NULL AND invoice_lines.product_name = n.name",
+        at);
+    (void)c.execute("UPDATE invoice_lines SET cost = p.cost, updated_at = ?, is_pushed = 0 FROM products AS p "
+                    "WHERE p.id = invoice_lines.product_id AND invoice_lines.cost = 0 AND p.cost > 0",
+                    at);
+    (void)c.execute("UPDATE invoices SET updated_at = ?1, is_pushed = 0 WHERE id IN (SELECT invoice_id FROM "
+                    "invoice_lines WHERE is_pushed = 0 AND updated_at = ?1)",
+                    at);
+}
+
+// Tables an earlier release copied without their key (or without the default
+// of updated_at) take their current form.
+void rebuildWithoutKey(UpgradeContext& ctx, const char* table)
+{
+    const QString name = QString::fromLatin1(table);
+    if (LegacySchema::idIsPrimaryKey(ctx.c, name)) return;
+    const ReferenceCheck check(ctx.c, {name});
+    TableRebuild::toCurrent(ctx.c, name);
+    check.verify();
+}
+
+void step172(UpgradeContext& ctx)
+{
+    for (const char* table : {"warehouse_stock", "product_custom_fields", "product_packages",
+                              "product_attribute_assignments", "transfer_order_lines"}) {
+        rebuildWithoutKey(ctx, table);
+    }
+    const auto sql = ctx.c.queryValue("SELECT lower(sql) FROM sqlite_master WHERE type = 'table' AND name = 'expenses'");
+    if (sql && sql->type() == sql::SqlValue::Type::text && sql->text().contains(QLatin1String("updated_at")) &&
+        !sql->text().contains(QRegularExpression(QStringLiteral("updated_at[^,]*default")))) {
+        TableRebuild::toCurrent(ctx.c, QStringLiteral("expenses"));
+    }
+}
+
+// Every table and index as a new file has them; then the duplicated invoices.
+// The references checked before and after: nothing dangles that did not before.
+void step174(UpgradeContext& ctx)
+{
+    const ReferenceCheck before(ctx.c);
+    const QHash<QString, qint64> allowed = before.danglingByTable();
+    TableRebuild::conformAll(ctx.c);
+    (void)InvoiceDedup::run(ctx.c, ctx.now);
+    const QHash<QString, qint64> violations = ReferenceCheck::foreignKeyViolations(ctx.c);
+    for (auto it = violations.begin(); it != violations.end(); ++it) {
+        if (it.value() > allowed.value(it.key())) {
+            throw std::runtime_error(QStringLiteral("%1 would hold %2 rows pointing at missing rows, %3 before")
+                                         .arg(it.key())
+                                         .arg(it.value())
+                                         .arg(allowed.value(it.key()))
+                                         .toStdString());
+        }
+    }
+}
+
+}  // namespace
+
+void UpgradeSteps::addSteps162To174(std::vector<UpgradeStep>& steps)
+{
+    steps.push_back({162, &step162});
+    steps.push_back({165, &step165});
+    steps.push_back({166, &step166});
+    steps.push_back({169, &step169});
+    steps.push_back({170, [](UpgradeContext& ctx) { rebuildWithoutKey(ctx, "subscriptions"); }});
+    steps.push_back({171, [](UpgradeContext& ctx) { rebuildWithoutKey(ctx, "invoice_lines"); }});
+    steps.push_back({172, &step172});
+    steps.push_back({174, &step174});
+}
+
+}  // namespace orvo

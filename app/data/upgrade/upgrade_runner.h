@@ -1,0 +1,41 @@
+// Brings a business file of an earlier release (schema version 1 to 173) to
+// the current version. A copy of the file is made beside it first
+// ("<file>.v<version>.bak"). Each numbered step runs in its own transaction
+// with foreign keys off and records its number as the file's version when it
+// commits, so a failure leaves the file whole at the last completed step and
+// the next open goes on from there. Runs inside the connection's setup, on its
+// thread, before anything else uses the file.
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace orvo::sql {
+class Connection;
+}
+
+namespace orvo {
+
+struct UpgradeOptions {
+    // Test seam: step N throws before it changes anything.
+    std::optional<int> failAtStep;
+    bool backup = true;
+};
+
+class UpgradeRunner {
+public:
+    static constexpr int firstStep = 112;
+    static constexpr int lastStep = 174;
+
+    // Runs every step above the file's version. Throws DatabaseFileError,
+    // carrying the version the file was left at, when a step or the copy fails.
+    static void run(sql::Connection& c, const UpgradeOptions& options = {});
+    [[nodiscard]] static QString backupPathFor(const QString& file, int version);
+
+private:
+    static void backUp(sql::Connection& c, int version);
+    static void runStep(sql::Connection& c, int number, const UpgradeOptions& options);
+};
+
+}  // namespace orvo

@@ -1,0 +1,24 @@
+// One numbered step of the business file's upgrade chain and what it is given.
+#pragma once
+
+#include <QtGlobal>
+
+#include <functional>
+
+namespace orvo::sql {
+class Connection;
+}
+
+namespace orvo {
+
+struct UpgradeContext {
+    sql::Connection& c;
+    qint64 now;  // Unix seconds, read once per step
+};
+
+struct UpgradeStep {
+    int number;
+    std::function<void(UpgradeContext&)> run;
+};
+
+}  // namespace orvo

@@ -1,0 +1,323 @@
+// Upgrading business files of earlier releases: each file ends in exactly the
+// schema of a new file with its rows, ids rewritten consistently and no
+// reference lost; a failed step leaves the file whole at the last completed
+// step and the next open goes on from there.
+#include "app/data/app_database.h"
+#include "app/data/database_file_error.h"
+#include "app/data/sqlite/connection.h"
+#include "app/data/upgrade/id_conversion.h"
+#include "app/data/upgrade/upgrade_runner.h"
+#include "tests/data/upgrade/legacy_files.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace orvo;
+
+namespace {
+
+using Counts = std::map<QString, qint64>;
+
+QStringList schemaOf(sql::Connection& c)
+{
+    QStringList lines;
+    for (const auto& r : c.query("SELECT type, name, tbl_name, sql FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' "
+                                 "ORDER BY type, name")) {
+        lines << QStringLiteral("%1 %2 on %3: %4")
+                     .arg(r.value("type").text(), r.value("name").text(), r.value("tbl_name").text(),
+                          r.value("sql").text());
+    }
+    return lines;
+}
+
+Counts rowCounts(sql::Connection& c)
+{
+    Counts counts;
+    for (const auto& r : c.query("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'")) {
+        const QString table = r.value("name").text();
+        counts[table] = c.queryValue(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table).toStdString())->integer();
+    }
+    return counts;
+}
+
+QStringList foreignKeyViolations(sql::Connection& c)
+{
+    QStringList found;
+    for (const auto& r : c.query("PRAGMA foreign_key_check"))
+        found << r.value("table").text() + QStringLiteral(" -> ") + r.value("parent").text();
+    return found;
+}
+
+sql::SqlValue valueOf(sql::Connection& c, const char* query)
+{
+    const auto value = c.queryValue(query);
+    return value ? *value : sql::SqlValue();
+}
+
+bool isUuid(const sql::SqlValue& value)
+{
+    static const QRegularExpression uuid(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
+    return value.type() == sql::SqlValue::Type::text && uuid.match(value.text()).hasMatch();
+}
+
+class UpgradeTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+    QString path(const QString& name) const { return dir_.filePath(name); }
+
+    // Opens the file through AppDatabase (which upgrades it) and keeps it open.
+    sql::Connection& openUpgraded(const QString& file)
+    {
+        db_ = AppDatabase::open(file);
+        db_->connection().open();
+        return db_->connection();
+    }
+
+    QStringList newFileSchema()
+    {
+        auto fresh = AppDatabase::open(path(QStringLiteral("new.db")));
+        fresh->connection().open();
+        return schemaOf(fresh->connection());
+    }
+
+    QTemporaryDir dir_;
+    std::unique_ptr<AppDatabase> db_;
+};
+
+TEST_F(UpgradeTest, EachEarlierFileEndsWithTheSchemaOfANewFileAndKeepsItsRows)
+{
+    const QStringList expected = newFileSchema();
+    // Rows the upgrade adds: the default warehouse, its stock and the warehouse switch.
+    const Counts added111 = {{"warehouses", 1}, {"warehouse_stock", 1}, {"schema_features", 1}};
+    const struct {
+        int version;
+        Counts added;
+    } cases[] = {{111, added111}, {128, {}}, {158, {}}, {166, {}}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.version);
+        const QString file = path(QStringLiteral("v%1.db").arg(test.version));
+        test::LegacyFiles::create(file, test.version);
+        Counts before;
+        {
+            sql::Connection raw(file, sql::ConnectionOptions{.walJournal = false, .foreignKeys = false});
+            before = rowCounts(raw);
+        }
+        sql::Connection& c = openUpgraded(file);
+        EXPECT_EQ(c.userVersion(), 174);
+        EXPECT_EQ(schemaOf(c), expected);
+        EXPECT_EQ(foreignKeyViolations(c), QStringList());
+        const Counts after = rowCounts(c);
+        for (const auto& [table, count] : before) {
+            const auto extra = test.added.find(table);
+            EXPECT_EQ(after.at(table), count + (extra == test.added.end() ? 0 : extra->second)) << qPrintable(table);
+        }
+        db_.reset();
+
+        // The copy made first is the file as it was.
+        const QString backup = UpgradeRunner::backupPathFor(file, test.version);
+        ASSERT_TRUE(QFile::exists(backup));
+        sql::Connection copy(backup, sql::ConnectionOptions{.walJournal = false, .foreignKeys = false});
+        EXPECT_EQ(copy.userVersion(), test.version);
+        EXPECT_EQ(rowCounts(copy), before);
+    }
+}
+
+TEST_F(UpgradeTest, Version111ContactsProductsAndTheirReferencesMoveToTextIds)
+{
+    const QString file = path(QStringLiteral("v111.db"));
+    test::LegacyFiles::create(file, 111);
+    sql::Connection& c = openUpgraded(file);
+
+    // A contact with a remote id gets the same id on every installation.
+    const QString alice = IdConversion::derivedId(QStringLiteral("contact_remote_id_"), 501);
+    EXPECT_EQ(valueOf(c, "SELECT id FROM contacts WHERE name = 'Alice'").text(), alice);
+    const sql::SqlValue bob = valueOf(c, "SELECT id FROM contacts WHERE name = 'Bob'");
+    EXPECT_TRUE(isUuid(bob)) << qPrintable(bob.toDebugString());
+    EXPECT_EQ(valueOf(c, "SELECT COUNT(*) FROM invoices WHERE customer_id = (SELECT id FROM contacts WHERE name = 'Alice')").integer(), 3);
+    EXPECT_EQ(valueOf(c, "SELECT customer_id FROM invoices WHERE id = 13"), bob);
+    EXPECT_EQ(valueOf(c, "SELECT customer_id FROM subscriptions"), sql::SqlValue(alice));
+    EXPECT_EQ(valueOf(c, "SELECT customer_id FROM order_events"), bob);
+    EXPECT_EQ(valueOf(c, "SELECT parent_contact_id FROM students"), bob);
+    EXPECT_EQ(valueOf(c, "SELECT contact_id FROM task_contacts"), bob);
+    EXPECT_EQ(valueOf(c, "SELECT individual_contact_id FROM attendance_subjects"), sql::SqlValue(alice));
+    EXPECT_EQ(valueOf(c, "SELECT c.name FROM product_vendors v JOIN contacts c ON c.id = v.contact_id").text(), "Vendor Co");
+
+    // Products: every row naming one follows it.
+    EXPECT_EQ(valueOf(c, "SELECT COUNT(*) FROM products WHERE length(id) = 36").integer(), 4);
+    EXPECT_EQ(valueOf(c, "SELECT p.name FROM product_vendors v JOIN products p ON p.id = v.product_id").text(), "Tea");
+    EXPECT_EQ(valueOf(c, "SELECT p.name FROM subscriptions s JOIN products p ON p.id = s.product_id").text(), "Cake");
+    EXPECT_EQ(valueOf(c, "SELECT COUNT(*) FROM invoice_lines l JOIN products p ON p.id = l.product_id "
+                         "WHERE p.name = l.product_name").integer(), 6);
+    // The line whose product was gone is linked again by its barcode and takes its cost.
+    EXPECT_EQ(valueOf(c, "SELECT p.name || ' ' || l.cost FROM invoice_lines l JOIN products p ON p.id = l.product_id "
+                         "WHERE l.id = 5").text(), "Coffee 1.5");
+    EXPECT_EQ(valueOf(c, "SELECT cost FROM invoice_lines WHERE id = 6").real(), 2.5);
+    EXPECT_EQ(valueOf(c, "SELECT is_pushed FROM invoices WHERE id = 13").integer(), 0);
+
+    // Recurring prices: the named period as count and unit, the subscription on the new id.
+    EXPECT_EQ(valueOf(c, "SELECT period_value || ' ' || period_unit FROM recurring_prices WHERE price_list = 'default'").text(), "2 weeks");
+    EXPECT_EQ(valueOf(c, "SELECT period_value || ' ' || period_unit FROM recurring_prices WHERE price_list = 'vip'").text(), "1 months");
+    EXPECT_EQ(valueOf(c, "SELECT r.price_list FROM subscriptions s JOIN recurring_prices r ON r.id = s.recurring_price_id").text(), "default");
+
+    // Warehouses: one default holding the live products' stock; documents and settings on it.
+    const sql::SqlValue main = valueOf(c, "SELECT id FROM warehouses WHERE code = 'DEFAULT_WAREHOUSE'");
+    EXPECT_EQ(valueOf(c, "SELECT p.name || ' ' || s.stock_quantity FROM warehouse_stock s JOIN products p ON p.id = s.product_id "
+                         "WHERE s.warehouse_id = (SELECT id FROM warehouses)").text(), "Tea 5");
+    EXPECT_EQ(valueOf(c, "SELECT COUNT(*) FROM invoices WHERE warehouse_id IS NOT (SELECT id FROM warehouses)").integer(), 0);
+    EXPECT_EQ(valueOf(c, "SELECT default_warehouse_id FROM settings"), main);
+    EXPECT_EQ(valueOf(c, "SELECT is_enabled FROM schema_features WHERE feature_name = 'warehouse'").integer(), 1);
+
+    EXPECT_EQ(valueOf(c, "SELECT starting_date FROM event_subject_links").integer(), 1700006400);
+    EXPECT_EQ(valueOf(c, "SELECT id FROM expenses WHERE title = 'Rent'").text(),
+              IdConversion::derivedId(QStringLiteral("expense_remote_id_"), 900));
+    EXPECT_TRUE(isUuid(valueOf(c, "SELECT id FROM expenses WHERE title = 'Water'")));
+}
+
+TEST_F(UpgradeTest, DuplicatedInvoicesAreMergedAndTheCopiesSoftDeletedForTheSync)
+{
+    const QString file = path(QStringLiteral("v111.db"));
+    test::LegacyFiles::create(file, 111);
+    sql::Connection& c = openUpgraded(file);
+    // 11 holds only lines that 10 has: a copy of it. 12 has a line 10 lacks: kept.
+    EXPECT_EQ(valueOf(c, "SELECT group_concat(id) FROM (SELECT id FROM invoices WHERE deleted_at IS NULL ORDER BY id)").text(), "10,12,13");
+    EXPECT_EQ(valueOf(c, "SELECT is_pushed FROM invoices WHERE id = 11").integer(), 0);
+    EXPECT_EQ(valueOf(c, "SELECT COUNT(*) FROM invoice_lines WHERE invoice_id = 11 AND deleted_at IS NOT NULL AND is_pushed = 0").integer(), 1);
+    EXPECT_EQ(valueOf(c, "SELECT group_concat(invoice_id) FROM payments").text(), "10,10");
+    EXPECT_EQ(valueOf(c, "SELECT invoice_id || ' ' || is_pushed FROM delivery_orders WHERE deleted_at IS NULL").text(), "10 0");
+
+    // Where the kept invoice has its own delivery record, the copy's is retired.
+    const QString other = path(QStringLiteral("v166.db"));
+    test::LegacyFiles::create(other, 166);
+    sql::Connection& d = openUpgraded(other);
+    EXPECT_EQ(valueOf(d, "SELECT group_concat(id) FROM invoices WHERE deleted_at IS NULL").text(), "1,3");
+    EXPECT_EQ(valueOf(d, "SELECT invoice_id FROM payments").integer(), 1);
+    EXPECT_EQ(valueOf(d, "SELECT group_concat(id || ':' || invoice_id || ':' || (deleted_at IS NOT NULL)) FROM delivery_orders").text(), "1:1:0,2:2:1");
+}
+
+TEST_F(UpgradeTest, PeopleRecordsKeepTheirRowsAndReferencesThroughTheirNewIds)
+{
+    const QString file = path(QStringLiteral("v128.db"));
+    test::LegacyFiles::create(file, 128);
+    sql::Connection& c = openUpgraded(file);
+    const sql::SqlValue dana = valueOf(c, "SELECT id FROM employees WHERE first_name = 'Dana'");
+    const sql::SqlValue eli = valueOf(c, "SELECT id FROM employees WHERE first_name = 'Eli'");
+    const sql::SqlValue company = valueOf(c, "SELECT id FROM organizational_units WHERE name = 'Company'");
+    const sql::SqlValue kitchen = valueOf(c, "SELECT id FROM organizational_units WHERE name = 'Kitchen'");
+    for (const auto& id : {dana, eli, company, kitchen}) EXPECT_TRUE(isUuid(id)) << qPrintable(id.toDebugString());
+    EXPECT_EQ(valueOf(c, "SELECT parent_id FROM organizational_units WHERE name = 'Kitchen'"), company);
+    EXPECT_EQ(valueOf(c, "SELECT manager_id FROM organizational_units WHERE name = 'Kitchen'"), dana);
+    EXPECT_EQ(valueOf(c, "SELECT COUNT(*) FROM employees WHERE department_id = (SELECT id FROM organizational_units WHERE name = 'Kitchen')").integer(), 2);
+    EXPECT_EQ(valueOf(c, "SELECT date_of_birth FROM employees WHERE first_name = 'Dana'").integer(), 641520000);
+    EXPECT_EQ(valueOf(c, "SELECT current_employee_id FROM positions"), eli);
+    EXPECT_EQ(valueOf(c, "SELECT budget_owner_id FROM positions"), dana);
+    EXPECT_EQ(valueOf(c, "SELECT department_id FROM positions"), kitchen);
+    EXPECT_EQ(valueOf(c, "SELECT job_id FROM positions").text(), "job-0001");
+    EXPECT_EQ(valueOf(c, "SELECT employee_id FROM hr_events"), eli);
+    EXPECT_EQ(valueOf(c, "SELECT employee_id || manager_id FROM employee_managers").text(), eli.text() + dana.text());
+    EXPECT_EQ(valueOf(c, "SELECT employee_id FROM leave_requests"), eli);
+    EXPECT_EQ(valueOf(c, "SELECT approver_id FROM leave_requests"), dana);
+    EXPECT_EQ(valueOf(c, "SELECT t.code FROM leave_requests r JOIN leave_types t ON t.id = r.leave_type_id").text(), "AL");
+    // Stock and packages follow the products' new ids.
+    EXPECT_EQ(valueOf(c, "SELECT p.name FROM warehouse_stock s JOIN products p ON p.id = s.product_id").text(), "Bread");
+    EXPECT_EQ(valueOf(c, "SELECT a.name || '/' || b.name FROM product_packages k JOIN products a ON a.id = k.package_product_id "
+                         "JOIN products b ON b.id = k.base_product_id").text(), "Butter/Bread");
+}
+
+TEST_F(UpgradeTest, WarehousesWithIntegerIdsAndKeylessTablesTakeTheirCurrentForm)
+{
+    const QString file = path(QStringLiteral("v158.db"));
+    test::LegacyFiles::create(file, 158);
+    sql::Connection& c = openUpgraded(file);
+    const QString main = IdConversion::derivedId(QStringLiteral("warehouse_remote_id_"), 41);
+    EXPECT_EQ(valueOf(c, "SELECT id FROM warehouses WHERE code = 'DEFAULT_WAREHOUSE'").text(), main);
+    const sql::SqlValue back = valueOf(c, "SELECT id FROM warehouses WHERE code = 'BACK'");
+    EXPECT_TRUE(isUuid(back));
+    EXPECT_EQ(valueOf(c, "SELECT default_warehouse_id FROM settings").text(), main);
+    EXPECT_EQ(valueOf(c, "SELECT warehouse_id FROM invoices").text(), main);
+    EXPECT_EQ(valueOf(c, "SELECT warehouse_id FROM invoice_lines").text(), main);
+    EXPECT_EQ(valueOf(c, "SELECT source_warehouse_id FROM transfer_orders").text(), main);
+    EXPECT_EQ(valueOf(c, "SELECT destination_warehouse_id FROM transfer_orders"), back);
+    EXPECT_EQ(valueOf(c, "SELECT t.transfer_number || ' ' || p.name FROM transfer_order_lines l JOIN transfer_orders t "
+                         "ON t.id = l.transfer_order_id JOIN products p ON p.id = l.product_id").text(), "T-1 Towel");
+    EXPECT_EQ(valueOf(c, "SELECT id FROM warehouse_stock WHERE remote_id = 77").text(),
+              IdConversion::derivedId(QStringLiteral("warehouse_stock_remote_id_"), 77));
+    EXPECT_EQ(valueOf(c, "SELECT p.name FROM warehouse_stock s JOIN products p ON p.id = s.product_id "
+                         "WHERE s.warehouse_id = (SELECT id FROM warehouses WHERE code = 'BACK')").text(), "Towel");
+    EXPECT_EQ(valueOf(c, "SELECT r.price FROM subscriptions s JOIN recurring_prices r ON r.id = s.recurring_price_id").real(), 15.0);
+    EXPECT_EQ(valueOf(c, "SELECT pos_session_id FROM invoices").text(), "s1");
+    EXPECT_EQ(valueOf(c, "SELECT employee_id FROM hr_events").text(), "e1");
+
+    const QString keyless = path(QStringLiteral("v166.db"));
+    test::LegacyFiles::create(keyless, 166);
+    sql::Connection& d = openUpgraded(keyless);
+    // Rows without an id get one; NULLs in NOT NULL columns take the defaults.
+    EXPECT_EQ(valueOf(d, "SELECT COUNT(*) FROM invoice_lines WHERE id IS NULL").integer(), 0);
+    EXPECT_EQ(valueOf(d, "SELECT COUNT(*) FROM product_custom_fields WHERE id IS NULL").integer(), 0);
+    EXPECT_EQ(valueOf(d, "SELECT COUNT(*) FROM transfer_order_lines WHERE id IS NULL").integer(), 0);
+    EXPECT_GT(valueOf(d, "SELECT updated_at FROM invoice_lines WHERE id = 4").integer(), 1600000000);
+    EXPECT_EQ(valueOf(d, "SELECT stock_manually_adjusted FROM warehouse_stock").integer(), 0);
+    EXPECT_EQ(valueOf(d, "SELECT r.price FROM subscriptions s JOIN recurring_prices r ON r.id = s.recurring_price_id").real(), 12.0);
+}
+
+TEST_F(UpgradeTest, AFailedStepLeavesTheFileAtTheLastCompletedStepAndTheNextOpenGoesOn)
+{
+    const QString file = path(QStringLiteral("v111.db"));
+    test::LegacyFiles::create(file, 111);
+    for (int failing : {112, 140, 165, 174}) {
+        SCOPED_TRACE(failing);
+        sql::Connection raw(file, sql::ConnectionOptions{.walJournal = false, .foreignKeys = false});
+        const int from = raw.userVersion();
+        const Counts before = rowCounts(raw);
+        try {
+            UpgradeRunner::run(raw, {.failAtStep = failing});
+            ADD_FAILURE() << "the injected failure was not reported";
+        } catch (const DatabaseFileError& error) {
+            EXPECT_EQ(error.fileVersion(), failing - 1);
+            EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QStringLiteral("step %1").arg(failing))) << error.what();
+        }
+        EXPECT_EQ(raw.userVersion(), failing - 1);
+        EXPECT_FALSE(raw.inTransaction());
+        if (failing - 1 == from) {
+            EXPECT_EQ(rowCounts(raw), before);
+        }
+        EXPECT_EQ(valueOf(raw, "SELECT COUNT(*) FROM invoice_lines").integer(), 6);
+    }
+    // The next open takes it from 173 to the end.
+    sql::Connection& c = openUpgraded(file);
+    EXPECT_EQ(c.userVersion(), 174);
+    EXPECT_EQ(schemaOf(c), newFileSchema());
+    EXPECT_EQ(foreignKeyViolations(c), QStringList());
+    EXPECT_EQ(valueOf(c, "SELECT COUNT(*) FROM invoices i JOIN contacts c ON c.id = i.customer_id "
+                         "WHERE c.name = 'Alice'").integer(), 3);
+    EXPECT_EQ(valueOf(c, "SELECT COUNT(*) FROM invoice_lines l JOIN products p ON p.id = l.product_id").integer(), 6);
+}
+
+TEST_F(UpgradeTest, ReferencesToMissingRowsStayVisibleAndNotesFollowTheirContact)
+{
+    const QString file = path(QStringLiteral("v111.db"));
+    test::LegacyFiles::create(file, 111);
+    {
+        // A release between 116 and 126 wrote notes with integer contact ids.
+        sql::Connection raw(file, sql::ConnectionOptions{.walJournal = false, .foreignKeys = false});
+        EXPECT_THROW(UpgradeRunner::run(raw, {.failAtStep = 127}), DatabaseFileError);
+        ASSERT_EQ(raw.userVersion(), 126);
+        raw.exec("INSERT INTO contact_notes (id, contact_id, note) VALUES (1, 1, 'Prefers email'), (2, 55, 'Gone');"
+                 "INSERT INTO invoices (id, date, customer_id, subtotal, tax, total) VALUES (20, 1, 77, 1, 0, 1);");
+    }
+    sql::Connection& c = openUpgraded(file);
+    EXPECT_EQ(valueOf(c, "SELECT contact_id FROM contact_notes WHERE id = 1").text(),
+              IdConversion::derivedId(QStringLiteral("contact_remote_id_"), 501));
+    // Rows whose contact was already missing are kept, still pointing where they pointed.
+    EXPECT_EQ(valueOf(c, "SELECT contact_id FROM contact_notes WHERE id = 2").text(), "55");
+    EXPECT_EQ(valueOf(c, "SELECT customer_id FROM invoices WHERE id = 20").text(), "77");
+    QStringList violations = foreignKeyViolations(c);
+    violations.sort();
+    EXPECT_EQ(violations, QStringList({"contact_notes -> contacts", "invoices -> contacts"}));
+}
+
+}  // namespace
