@@ -1,0 +1,105 @@
+#include "app/features/pos/widgets/scheduled_order_complete_dialog.h"
+
+#include "app/features/pos/services/order_completion_service.h"
+#include "app/features/pos/widgets/open_dialog.h"
+#include "app/features/pos/widgets/till_text.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/material_icons.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+namespace orvo {
+
+namespace {
+
+constexpr char16_t kCompletePaymentIcon = 0xe8a1;  // payment
+
+QString completeQuestion(const QString& title, OrderType type)
+{
+    const QString name = title.isEmpty() ? QStringLiteral("Order") : title;
+    const QString label = OrderCompletionService::orderTypeLabel(type).toLower();
+    const bool purchase = type == OrderType::purchaseOrder;
+    if (tillIsArabic()) {
+        return QStringLiteral("هل أنت متأكد من إكمال %1 المجدول \"%2\"؟\n\nسيتم تمييزه كمكتمل وإضافته إلى سجلات المبيعات و%3 "
+                              "المخزون.")
+            .arg(label, name, purchase ? QStringLiteral("زيادة") : QStringLiteral("تقليل"));
+    }
+    return QStringLiteral("Are you sure you want to complete the scheduled %1 \"%2\"?\n\nThis will mark it as "
+                          "completed, add it to your sales records, and %3 inventory.")
+        .arg(label, name, purchase ? QStringLiteral("increase") : QStringLiteral("decrease"));
+}
+
+}  // namespace
+
+ScheduledOrderCompleteDialog::ScheduledOrderCompleteDialog(const QString& title, OrderType type,
+                                                           const QString& paymentMethod, QWidget* parent)
+    : QDialog(parent), text_(completeQuestion(title, type))
+{
+    setObjectName(QStringLiteral("scheduledOrderCompleteDialog"));
+    setWindowTitle(tillText("Complete Scheduled Order", "إكمال الطلب المجدول"));
+    setModal(true);
+    setLayoutDirection(tillIsArabic() ? Qt::RightToLeft : Qt::LeftToRight);
+    setMinimumWidth(380);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 16, 20, 12);
+    auto* heading = new QLabel(windowTitle(), this);
+    heading->setProperty("textStyle", QStringLiteral("titleMedium"));
+    column->addWidget(heading);
+    auto* body = new QLabel(text_, this);
+    body->setObjectName(QStringLiteral("scheduledCompleteText"));
+    body->setWordWrap(true);
+    column->addWidget(body);
+
+    const QColor primary = AppTheme::current().scheme.primary;
+    auto* method = new QWidget(this);
+    method->setObjectName(QStringLiteral("scheduledCompleteMethod"));
+    method->setAttribute(Qt::WA_StyledBackground, true);
+    QColor tint = primary;
+    tint.setAlphaF(0.1);
+    method->setStyleSheet(QStringLiteral("#scheduledCompleteMethod { background: %1; border-radius: 8px; }")
+                              .arg(tint.name(QColor::HexArgb)));
+    auto* methodRow = new QHBoxLayout(method);
+    auto* icon = new QLabel(method);
+    icon->setPixmap(MaterialIcons::pixmap(kCompletePaymentIcon, primary, 20, devicePixelRatioF()));
+    auto* methodText = new QLabel(tillText("Payment Method: ", "طريقة الدفع: ") + paymentMethod, method);
+    methodText->setObjectName(QStringLiteral("scheduledCompleteMethodText"));
+    methodRow->addWidget(icon);
+    methodRow->addWidget(methodText, 1);
+    column->addWidget(method);
+
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    auto* cancel = new QPushButton(tillText("Cancel", "إلغاء"), this);
+    cancel->setObjectName(QStringLiteral("scheduledCompleteCancel"));
+    cancel->setProperty("variant", QStringLiteral("text"));
+    cancel->setAutoDefault(false);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* complete = new QPushButton(tillText("Complete Order", "إكمال الطلب"), this);
+    complete->setObjectName(QStringLiteral("scheduledCompleteConfirm"));
+    complete->setAutoDefault(false);
+    complete->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; "
+                                           "border-radius: 8px; padding: 8px 16px; }")
+                                .arg(appColors().success.name()));
+    connect(complete, &QPushButton::clicked, this, &ScheduledOrderCompleteDialog::confirm);
+    row->addWidget(cancel);
+    row->addWidget(complete);
+    column->addLayout(row);
+}
+
+void ScheduledOrderCompleteDialog::confirm()
+{
+    confirmed_ = true;
+    accept();
+}
+
+ScheduledOrderCompleteDialog* showScheduledOrderCompleteDialog(QWidget* context, const QString& title, OrderType type,
+                                                               const QString& paymentMethod,
+                                                               std::function<void(bool)> onResult)
+{
+    return openDialogForResult(new ScheduledOrderCompleteDialog(title, type, paymentMethod, context), context,
+                               std::move(onResult));
+}
+
+}  // namespace orvo

@@ -1,0 +1,62 @@
+// The till's side of scheduled orders: the list of pending ones its panel
+// shows, scheduling the active tab for later, and completing (payment method,
+// then confirmation) or cancelling (with a reason) an order from the panel,
+// each reported in the snackbar. A load never overlaps another and keeps the
+// previous list when it fails.
+// UI thread; owned by the till page, whose file and tabs outlive it.
+#pragma once
+
+#include "app/features/calendar/services/scheduled_orders_grouped.h"
+#include "app/features/pos/services/scheduled_order_service.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+class QWidget;
+
+namespace orvo {
+
+class AppDatabase;
+class CartTabs;
+
+class ScheduledOrdersTill : public QObject {
+    Q_OBJECT
+public:
+    // `page`: where dialogs and snackbars open.
+    ScheduledOrdersTill(AppDatabase& db, CartTabs& tabs, QWidget* page);
+
+    [[nodiscard]] const ScheduledOrdersGrouped& orders() const { return orders_; }
+    [[nodiscard]] bool isLoading() const { return loading_; }
+
+    void load();
+    // Stores the active tab for `when` under the number drawn for it and
+    // empties the tab; an empty tab stores nothing.
+    void scheduleActive(const QString& drawnNumber, const QDateTime& when);
+    void cancel(const OrderEvent& order);
+    void complete(const OrderEvent& order);
+
+    // "POS Order #004 scheduled for Today at 6:30 PM".
+    [[nodiscard]] static QString scheduledMessage(OrderType type, const QString& number, const QDateTime& when,
+                                                  const QDateTime& now = QDateTime::currentDateTime());
+
+signals:
+    // The list or the loading flag changed: the panel redraws.
+    void changed();
+    // A document was stored: the till reloads its stock and products.
+    void documentStored(const ScheduledOrderService::Completed& completed);
+
+private:
+    void finishCompletion(const OrderEvent& order, const QString& method);
+
+    AppDatabase& db_;
+    CartTabs& tabs_;
+    ScheduledOrderService service_;
+    QPointer<QWidget> page_;
+    ScheduledOrdersGrouped orders_;
+    bool loading_ = false;
+};
+
+}  // namespace orvo
