@@ -3,9 +3,11 @@
 #include "app/core/utf8.h"
 #include "app/core/app_logger.h"
 #include "app/services/remote/named_query.h"
+#include "app/services/remote/product_key_migrations.h"
+#include "app/services/remote/warehouse_key_migrations.h"
 
 #include <pqxx/result>
-#include <pqxx/transaction_base>
+#include <pqxx/dbtransaction>
 
 namespace orvo {
 
@@ -40,7 +42,7 @@ MigrationStep addColumn(int version, const char* table, const char* column, cons
     const QString t = s(table), c = s(column), n = QString::number(version);
     step.completionLine = QStringLiteral("Migration %1: Completed - added %2 column to %3").arg(n, c, t);
     step.errorLine = QStringLiteral("Migration %1: Error adding %2 column to %3").arg(n, c, t);
-    step.work = [=](pqxx::transaction_base& tx) {
+    step.work = [=](pqxx::dbtransaction& tx) {
         if (!tableExists(tx, t)) {
             AppLogger::i(QStringLiteral("Migration %1: %2 does not exist, nothing to add").arg(n, t));
             return;
@@ -62,7 +64,7 @@ MigrationStep warehouseStockUniquePair()
     step.version = 76;
     step.completionLine = s("Migration 76: Completed - warehouse_stock unique constraint ensured");
     step.errorLine = s("Migration 76: Error adding unique_warehouse_product to warehouse_stock");
-    step.work = [](pqxx::transaction_base& tx) {
+    step.work = [](pqxx::dbtransaction& tx) {
         tx.exec0(R"SQL(
 DO $$
 BEGIN
@@ -81,11 +83,12 @@ END $$)SQL");
     return step;
 }
 
-// A step of this chain that is not built in this release.
-MigrationStep pending(int version, const char* start, const char* done, const char* error)
+MigrationStep keyStep(int version, void (*work)(pqxx::dbtransaction&), const char* start, const char* done,
+                      const char* error)
 {
     MigrationStep step;
     step.version = version;
+    step.work = work;
     step.startLine = s(start);
     step.completionLine = s(done);
     step.errorLine = s(error);
@@ -98,33 +101,33 @@ std::vector<MigrationStep> MigrationSteps::standard()
 {
     return {
         addColumn(71, "order_events", "order_discount_percent", "NUMERIC(10,2) DEFAULT 0.0"),
-        pending(72, "", "Migration 72: Completed - expenses table id migrated to UUID",
+        keyStep(72, &WarehouseKeyMigrations::migrateExpenses, "", "Migration 72: Completed - expenses table id migrated to UUID",
                 "Migration 72: Error migrating expenses to UUID"),
-        pending(73, "Migration 73: Migrating public.warehouses.id from integer to UUID...",
+        keyStep(73, &WarehouseKeyMigrations::migrateWarehouses, "Migration 73: Migrating public.warehouses.id from integer to UUID...",
                 "Migration to version 73 completed successfully - public.warehouses.id is now UUID",
                 "Migration 73: Error migrating public.warehouses.id to UUID"),
-        pending(74, "Migration 74: Migrating public.transfer_orders.id from integer to UUID...",
+        keyStep(74, &WarehouseKeyMigrations::migrateTransferOrders, "Migration 74: Migrating public.transfer_orders.id from integer to UUID...",
                 "Migration to version 74 completed successfully - public.transfer_orders.id is now UUID",
                 "Migration 74: Error migrating public.transfer_orders.id to UUID"),
-        pending(75, "Migration 75: Recreating warehouse trigger functions for UUID...",
+        keyStep(75, &WarehouseKeyMigrations::recreateStockFunctions, "Migration 75: Recreating warehouse trigger functions for UUID...",
                 "Migration to version 75 completed successfully - warehouse triggers use UUID",
                 "Migration 75: Error recreating warehouse trigger functions"),
         warehouseStockUniquePair(),
         addColumn(77, "order_events", "order_number", "TEXT"),
         addColumn(78, "preparation_printers", "system_printer_url", "TEXT"),
         addColumn(79, "invoices", "preparation_status", "TEXT"),
-        pending(80, "Migration 80: Migrating public.products.id from integer to UUID...",
+        keyStep(80, &ProductKeyMigrations::migrateProducts, "Migration 80: Migrating public.products.id from integer to UUID...",
                 "Migration to version 80 completed successfully - public.products.id is now UUID",
                 "Migration 80: Error migrating public.products.id to UUID"),
-        pending(81, "", "Migration to version 81 completed - public.product_vendors.id is now UUID",
+        keyStep(81, &ProductKeyMigrations::migrateProductVendors, "", "Migration to version 81 completed - public.product_vendors.id is now UUID",
                 "Migration 81: Error migrating public.product_vendors.id to UUID"),
-        pending(82, "",
+        keyStep(82, &ProductKeyMigrations::migrateRecurringPrices, "",
                 "Migration to version 82 completed - recurring_prices.id and subscriptions.recurring_price_id are "
                 "now UUID",
                 "Migration 82: Error migrating recurring_prices.id to UUID"),
-        pending(83, "", "Migration to version 83 completed - expenses.id and warehouse_stock.id are UUID",
+        keyStep(83, &WarehouseKeyMigrations::convertCloudIds, "", "Migration to version 83 completed - expenses.id and warehouse_stock.id are UUID",
                 "Migration 83: Error converting cloud ids to UUID"),
-        pending(84, "", "Migration to version 84 completed - uuid id columns now default to gen_random_uuid()",
+        keyStep(84, &ProductKeyMigrations::ensureUuidDefaults, "", "Migration to version 84 completed - uuid id columns now default to gen_random_uuid()",
                 "Migration 84: Error ensuring uuid id defaults"),
     };
 }

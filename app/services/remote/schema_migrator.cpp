@@ -258,7 +258,13 @@ void SchemaMigrator::bringUpToDate(pqxx::connection& connection) const
         runCreation(connection, version.has_value());
     } else {
         AppLogger::i(QStringLiteral("Running migrations from version %1 to %2...").arg(current).arg(kTargetVersion));
-        runChain(connection, current);
+        // At the current version the creation completes what the steps do
+        // not make (the people-management schema, later tables), so the next
+        // sign-in finds nothing to do.
+        if (runChain(connection, current) == kTargetVersion) {
+            AppLogger::i(s("Migrations reached the current version; completing the schema"));
+            runCreation(connection, true);
+        }
     }
     pqxx::nontransaction unlock(connection);
     unlock.exec(kMaintenanceUnlock);

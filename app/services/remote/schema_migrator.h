@@ -7,7 +7,8 @@
 // when the program's texts differ or one of those objects is gone or changed.
 // An older database takes the migration chain, one transaction per step,
 // stopping at the first failing or missing step so it runs again at the next
-// sign-in. Blocking; call off the UI thread. Holds only its step list; one
+// sign-in; once the chain reaches the current version the creation completes
+// the database in the same run. Blocking; call off the UI thread. Holds only its step list; one
 // instance per run.
 #pragma once
 

@@ -29,6 +29,13 @@ protected:
     }
 
     QString versions() { return queryText(*account, "SELECT string_agg(version::text, ',' ORDER BY id) FROM public.schema_version"); }
+    // "from,from+1,...,84"
+    static QString versionsFrom(int from)
+    {
+        QStringList list;
+        for (int v = from; v <= SchemaMigrator::kTargetVersion; ++v) list << QString::number(v);
+        return list.join(QLatin1Char(','));
+    }
     void record(int version)
     {
         pqxx::work tx(*account);
@@ -57,7 +64,7 @@ TEST_F(SchemaMigratorTest, CurrentVersionIsTheNewestRecordNotTheHighest)
     EXPECT_EQ(versions(), QStringLiteral("80,78"));
 }
 
-TEST_F(SchemaMigratorTest, DatabaseAt78RunsStep79AndStopsBeforeTheFirstMissingStep)
+TEST_F(SchemaMigratorTest, DatabaseAt78RunsTheStepsAboveIt)
 {
     RemoteSchema::create(*account);
     execute(*account, "ALTER TABLE public.invoices DROP COLUMN preparation_status");
@@ -65,12 +72,27 @@ TEST_F(SchemaMigratorTest, DatabaseAt78RunsStep79AndStopsBeforeTheFirstMissingSt
     LogCapture log;
     SchemaMigrator().bringUpToDate(*account);
     EXPECT_TRUE(hasColumn("invoices", "preparation_status"));
-    EXPECT_EQ(versions(), QStringLiteral("78,79"));
+    EXPECT_EQ(versions(), versionsFrom(78));
     EXPECT_TRUE(log.text().contains(QStringLiteral("Migration 79: Added preparation_status column to invoices")));
-    EXPECT_TRUE(log.text().contains(QStringLiteral("Migration 80 is not available in this version; the schema stays at version 79")));
+    EXPECT_TRUE(log.text().contains(QStringLiteral("public.products.id is already UUID - skipping migration")));
+    EXPECT_FALSE(log.text().contains(QStringLiteral("Migration 71")));
 
     SchemaMigrator().bringUpToDate(*account);
+    EXPECT_EQ(versions(), versionsFrom(78));
+}
+
+TEST_F(SchemaMigratorTest, MissingStepStopsTheChainBeforeIt)
+{
+    RemoteSchema::create(*account);
+    record(78);
+    auto steps = orvo::MigrationSteps::standard();
+    std::erase_if(steps, [](const MigrationStep& step) { return step.version == 80; });
+    LogCapture log;
+    const SchemaMigrator migrator(steps, &RemoteSchema::create);
+    migrator.bringUpToDate(*account);
+    migrator.bringUpToDate(*account);
     EXPECT_EQ(versions(), QStringLiteral("78,79")) << "nothing past the missing step is ever recorded";
+    EXPECT_TRUE(log.text().contains(QStringLiteral("Migration 80 is not available in this version; the schema stays at version 79")));
 }
 
 TEST_F(SchemaMigratorTest, ColumnStepOnAColumnThatExistsStillRecordsItsVersion)
@@ -78,8 +100,8 @@ TEST_F(SchemaMigratorTest, ColumnStepOnAColumnThatExistsStillRecordsItsVersion)
     RemoteSchema::create(*account);
     record(70);
     LogCapture log;
-    EXPECT_EQ(SchemaMigrator().runChain(*account, 70), 71);
-    EXPECT_EQ(versions(), QStringLiteral("70,71"));
+    EXPECT_EQ(SchemaMigrator().runChain(*account, 70), SchemaMigrator::kTargetVersion);
+    EXPECT_EQ(versions(), versionsFrom(70));
     EXPECT_TRUE(log.text().contains(
         QStringLiteral("Migration 71: order_discount_percent column already exists in order_events, skipping")));
     EXPECT_TRUE(log.text().contains(
@@ -93,11 +115,11 @@ TEST_F(SchemaMigratorTest, FailedStepLeavesItsVersionUnrecordedTheSchemaAsItWasA
     auto steps = orvo::MigrationSteps::standard();
     bool broken = true;
     int laterRuns = 0;
-    steps[1].work = [&](pqxx::transaction_base& tx) {
+    steps[1].work = [&](pqxx::dbtransaction& tx) {
         tx.exec0("ALTER TABLE public.expenses ADD COLUMN half_done TEXT");
         if (broken) throw std::runtime_error("step 72 broke");
     };
-    steps[2].work = [&](pqxx::transaction_base&) { ++laterRuns; };
+    steps[2].work = [&](pqxx::dbtransaction&) { ++laterRuns; };
     const SchemaMigrator migrator(steps, &RemoteSchema::create);
 
     LogCapture log;
@@ -109,7 +131,7 @@ TEST_F(SchemaMigratorTest, FailedStepLeavesItsVersionUnrecordedTheSchemaAsItWasA
 
     broken = false;
     migrator.bringUpToDate(*account);
-    EXPECT_EQ(versions(), QStringLiteral("70,71,72,73"));
+    EXPECT_EQ(versions(), versionsFrom(70));
     EXPECT_TRUE(hasColumn("expenses", "half_done"));
     EXPECT_EQ(laterRuns, 1);
 }
@@ -131,12 +153,13 @@ TEST_F(SchemaMigratorTest, UniquePairStep)
 
     execute(*account, "DELETE FROM warehouse_stock WHERE ctid = (SELECT max(ctid) FROM warehouse_stock)");
     SchemaMigrator().bringUpToDate(*account);
-    EXPECT_EQ(versions(), QStringLiteral("75,76,77,78,79"));
+    EXPECT_EQ(versions(), versionsFrom(75));
     EXPECT_EQ(queryNumber(*account, "SELECT count(*) FROM pg_constraint WHERE conname = 'unique_warehouse_product'"), 1);
 
     execute(*account, "DELETE FROM public.schema_version WHERE version > 75");
     SchemaMigrator().bringUpToDate(*account);
-    EXPECT_EQ(versions(), QStringLiteral("75,76,77,78,79")) << "an existing constraint is kept and the step recorded";
+    EXPECT_EQ(versions(), versionsFrom(75)) << "an existing constraint is kept and the step recorded";
+    EXPECT_EQ(queryNumber(*account, "SELECT count(*) FROM pg_constraint WHERE conname = 'unique_warehouse_product'"), 1);
 }
 
 TEST_F(SchemaMigratorTest, DatabaseWithoutARecordIsCompletedAndRecordedAtTheCurrentVersion)
@@ -255,20 +278,30 @@ TEST_F(SchemaMigratorTest, CreationLeftIncompleteRunsAgain)
     EXPECT_EQ(runs, 3);
 }
 
-TEST_F(SchemaMigratorTest, OlderDatabasesTakeTheChainOnly)
+TEST_F(SchemaMigratorTest, OlderDatabasesTakeTheChainThenTheCreation)
 {
+    // Products of an early release under integer keys; nothing else yet.
+    const char* products =
+        "CREATE TABLE public.products (id SERIAL PRIMARY KEY, barcode TEXT, qr_code TEXT, name TEXT NOT NULL, "
+        "price NUMERIC(18,6) NOT NULL DEFAULT 0, cost NUMERIC(18,6) NOT NULL DEFAULT 0, category TEXT NOT NULL DEFAULT '', "
+        "subcategory TEXT, stock_qty INTEGER NOT NULL DEFAULT 0, is_active BOOLEAN NOT NULL DEFAULT true, "
+        "vendor_ids JSONB NOT NULL DEFAULT '[]', image_b64 TEXT, is_recurring BOOLEAN NOT NULL DEFAULT false, "
+        "type TEXT NOT NULL DEFAULT 'product', created_at TIMESTAMPTZ NOT NULL DEFAULT now(), "
+        "updated_at TIMESTAMPTZ NOT NULL DEFAULT now(), deleted_at TIMESTAMPTZ); "
+        "INSERT INTO public.products (name) VALUES ('tea'); ";
     struct Case {
         const char* name;
-        const char* setup;
-        const char* versionsAfter;
+        std::string setup;
+        int firstRecord;
     };
     const Case cases[] = {
-        // Integer product keys and no record: a database of an early release, at version 0.
-        {"integer keys, no record", "CREATE TABLE public.products (id SERIAL PRIMARY KEY, name TEXT)", "71"},
-        {"recorded at 70", "CREATE TABLE public.products (id SERIAL PRIMARY KEY, name TEXT); "
-                           "CREATE TABLE public.schema_version (id BIGSERIAL PRIMARY KEY, version INTEGER NOT NULL, "
-                           "applied_at TIMESTAMPTZ NOT NULL DEFAULT now()); INSERT INTO public.schema_version (version) VALUES (70)",
-         "70,71"},
+        // No record and integer product keys: a database of an early release, at version 0.
+        {"integer keys, no record", products, 71},
+        {"recorded at 70", std::string(products) +
+                               "CREATE TABLE public.schema_version (id BIGSERIAL PRIMARY KEY, version INTEGER NOT NULL, "
+                               "applied_at TIMESTAMPTZ NOT NULL DEFAULT now()); "
+                               "INSERT INTO public.schema_version (version) VALUES (70)",
+         70},
     };
     for (const Case& c : cases) {
         const QString db = env.newDatabaseName(QStringLiteral("old"));
@@ -277,11 +310,12 @@ TEST_F(SchemaMigratorTest, OlderDatabasesTakeTheChainOnly)
         execute(*old, c.setup);
         SchemaMigrator().bringUpToDate(*old);
         EXPECT_EQ(queryText(*old, "SELECT string_agg(version::text, ',' ORDER BY id) FROM public.schema_version"),
-                  QString::fromUtf8(c.versionsAfter)) << c.name;
-        EXPECT_EQ(queryText(*old, "SELECT data_type FROM information_schema.columns WHERE table_name = 'products' "
-                                  "AND column_name = 'id'"),
-                  QStringLiteral("integer")) << c.name << ": the creation's current forms are not run on old keys";
-        EXPECT_EQ(queryNumber(*old, "SELECT count(*) FROM information_schema.tables WHERE table_name = 'invoices'"), 0) << c.name;
+                  versionsFrom(c.firstRecord)) << c.name;
+        EXPECT_EQ(queryText(*old, "SELECT data_type || ' ' || (SELECT old_id || ' ' || name FROM products) "
+                                  "FROM information_schema.columns WHERE table_name = 'products' AND column_name = 'id'"),
+                  QStringLiteral("uuid 1 tea")) << c.name << ": the creation's current forms run on UUID keys only";
+        EXPECT_EQ(queryNumber(*old, "SELECT count(*) FROM information_schema.tables WHERE table_name = 'invoices'"), 1) << c.name;
+        EXPECT_EQ(queryNumber(*old, "SELECT count(*) FROM information_schema.tables WHERE table_schema = 'hr'"), 37) << c.name;
     }
 }
 
