@@ -65,6 +65,17 @@ CashSessionSummary CashSessionService::summary(const db::PosSession& session) co
                                   qint64(sales.size()), returnsTotal, qint64(returns.size()));
 }
 
+std::vector<db::PosSession> CashSessionService::allSessions() const
+{
+    return PosSessionQueries(db_).getAllPosSessions();
+}
+
+std::pair<double, qint64> CashSessionService::salesOf(const QString& sessionId) const
+{
+    PosSessionQueries queries(db_);
+    return {queries.getSessionSalesTotal(sessionId), queries.getSessionOrderCount(sessionId)};
+}
+
 void CashSessionService::closeSession(const CashSessionSummary& summary, double actualClosingBalance,
                                       const QString& notes)
 {

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace orvo {
@@ -58,6 +59,9 @@ public:
     // is not above 0 (answers false). An empty reason is stored as none.
     bool addMovement(const QString& sessionId, bool cashIn, double amount, const QString& reason);
     [[nodiscard]] CashSessionSummary summary(const db::PosSession& session) const;
+    // Every session, newest first, and a session's sales total and order count.
+    [[nodiscard]] std::vector<db::PosSession> allSessions() const;
+    [[nodiscard]] std::pair<double, qint64> salesOf(const QString& sessionId) const;
     // Closes with the counted balance and the trimmed notes (blank: none).
     void closeSession(const CashSessionSummary& summary, double actualClosingBalance, const QString& notes);
 

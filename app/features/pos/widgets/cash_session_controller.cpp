@@ -1,0 +1,176 @@
+#include "app/features/pos/widgets/cash_session_controller.h"
+
+#include "app/core/app_logger.h"
+#include "app/core/user_session.h"
+#include "app/data/app_database.h"
+#include "app/features/pos/services/pos_session_summary_pdf.h"
+#include "app/features/pos/widgets/cash_session_dialogs.h"
+#include "app/features/pos/widgets/cash_session_overlay.h"
+#include "app/features/pos/widgets/open_dialog.h"
+#include "app/features/pos/widgets/till_text.h"
+#include "app/models/business_rule_error.h"
+#include "app/widgets/enhanced_snack_bar.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QStandardPaths>
+#include <QUrl>
+
+namespace orvo {
+
+namespace {
+
+// Until the till prints on its own printers: the PDF is written to the
+// temporary folder and opened by the desktop, which offers printing.
+void openSummaryPdf(const QByteArray& pdf, const QString& jobName)
+{
+    const QString path = QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation)).filePath(jobName + QStringLiteral(".pdf"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size()) {
+        throw std::runtime_error(file.errorString().toStdString());
+    }
+    file.close();
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path))) throw std::runtime_error("no application opens PDF files");
+}
+
+}  // namespace
+
+CashSessionController::CashSessionController(AppDatabase& db, QWidget* page, QWidget* area)
+    : QObject(page), db_(db), page_(page), area_(area), printer_(openSummaryPdf)
+{
+    overlay_ = new CashSessionOverlay([this] { showOpenSessionDialog(); }, area);
+    overlay_->hide();
+    area->installEventFilter(this);
+    page->installEventFilter(this);
+}
+
+CashSessionController::~CashSessionController() = default;
+
+std::optional<QString> CashSessionController::userName() const
+{
+    const auto session = UserSession::current();
+    if (!session || session->username().isEmpty()) return std::nullopt;
+    return session->username();
+}
+
+bool CashSessionController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == area_ && event->type() == QEvent::Resize && overlay_) {
+        overlay_->setGeometry(area_->rect());
+    } else if (watched == page_ && event->type() == QEvent::Show) {
+        // Each visit of the till reads the rule and the session again.
+        refresh();
+    } else if (watched == page_ && event->type() == QEvent::Hide) {
+        loaded_ = false;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void CashSessionController::refresh()
+{
+    try {
+        const CashSessionService::State state = CashSessionService(db_).loadState(userName());
+        requireSession_ = state.requireSession;
+        session_ = state.openSession;
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error refreshing POS session state"), error);
+    }
+    loaded_ = true;
+    updateOverlay();
+    emit changed();
+}
+
+void CashSessionController::updateOverlay()
+{
+    const bool cover = requireSession_ && !session_;
+    if (cover == overlay_->isVisible()) return;
+    if (cover) overlay_->setGeometry(area_ ? area_->rect() : QRect());
+    overlay_->setVisible(cover);
+}
+
+CashSessionStartDialog* CashSessionController::showOpenSessionDialog()
+{
+    if (!page_) return nullptr;
+    auto* dialog = new CashSessionStartDialog(page_);
+    return openDialogForResult(dialog, page_, std::function<void(int)>([this, dialog](int result) {
+        if (result != QDialog::Accepted) return;
+        const double opening = dialog->openingBalance();
+        try {
+            session_ = CashSessionService(db_).openSession(userName(), opening);
+        } catch (const BusinessRuleError& refused) {
+            // Another window opened one meanwhile: the till takes that one.
+            EnhancedSnackBar::showError(page_, refused.message());
+            refresh();
+            return;
+        } catch (const std::exception& error) {
+            AppLogger::e(QStringLiteral("Error opening POS session"), error);
+            return;
+        }
+        updateOverlay();
+        emit changed();
+    }));
+}
+
+CashMovementDialog* CashSessionController::showMovementDialog(bool cashIn)
+{
+    if (!session_ || !page_) return nullptr;
+    auto* dialog = new CashMovementDialog(cashIn, page_);
+    const QString sessionId = session_->id;
+    return openDialogForResult(dialog, page_, std::function<void(int)>([this, dialog, sessionId](int result) {
+        if (result != QDialog::Accepted) return;
+        try {
+            (void)CashSessionService(db_).addMovement(sessionId, dialog->isCashIn(), dialog->amount(), dialog->reason());
+        } catch (const BusinessRuleError& refused) {
+            EnhancedSnackBar::showError(page_, refused.message());
+            refresh();
+        } catch (const std::exception& error) {
+            AppLogger::e(QStringLiteral("Error adding POS session movement"), error);
+        }
+    }));
+}
+
+CashSessionCloseDialog* CashSessionController::closeSession()
+{
+    if (!session_ || !page_) return nullptr;
+    CashSessionSummary summary;
+    try {
+        summary = CashSessionService(db_).summary(*session_);
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error reading POS session figures"), error);
+        return nullptr;
+    }
+    auto* dialog = new CashSessionCloseDialog(std::move(summary), page_);
+    connect(dialog, &CashSessionCloseDialog::printRequested, this, [this, dialog] { print(dialog); });
+    return openDialogForResult(dialog, page_, std::function<void(int)>([this, dialog](int result) {
+        if (result != QDialog::Accepted) return;
+        try {
+            CashSessionService(db_).closeSession(dialog->summary(), dialog->actualBalance(), dialog->notes());
+        } catch (const BusinessRuleError& refused) {
+            EnhancedSnackBar::showError(page_, refused.message());
+            refresh();
+            return;
+        } catch (const std::exception& error) {
+            AppLogger::e(QStringLiteral("Error closing POS session"), error);
+            return;
+        }
+        session_.reset();
+        updateOverlay();
+        emit changed();
+    }));
+}
+
+void CashSessionController::print(CashSessionCloseDialog* dialog)
+{
+    try {
+        const QByteArray pdf = PosSessionSummaryPdf::render(dialog->summary(), tillIsArabic());
+        printer_(pdf, QStringLiteral("session-summary-%1").arg(dialog->summary().session.id));
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error printing POS session summary"), error);
+        EnhancedSnackBar::showError(dialog,
+                                    QStringLiteral("Print failed: ") + QString::fromUtf8(error.what()));
+    }
+}
+
+}  // namespace orvo

@@ -1,0 +1,78 @@
+// The till's side of its cash sessions: reads the selling rule and the
+// signed-in user's open session each time the till comes into view, keeps
+// the cover over the till area while a session is required and none is
+// open, and runs the start, cash-in, cash-out and closing dialogs (with the
+// printed summary) through the cash session service.
+// UI thread; owned by the till page. `area` is the widget the cover lies
+// over; `page` is watched for showing and hiding and parents the dialogs.
+#pragma once
+
+#include "app/data/tables/sales_tables.h"
+#include "app/features/pos/services/cash_session_service.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace orvo {
+
+class AppDatabase;
+class CashMovementDialog;
+class CashSessionCloseDialog;
+class CashSessionOverlay;
+class CashSessionStartDialog;
+
+class CashSessionController : public QObject {
+    Q_OBJECT
+public:
+    // Hands the summary's PDF on; throws to report a failed print.
+    using Printer = std::function<void(const QByteArray& pdf, const QString& jobName)>;
+
+    CashSessionController(AppDatabase& db, QWidget* page, QWidget* area);
+    ~CashSessionController() override;
+
+    [[nodiscard]] bool isLoaded() const { return loaded_; }
+    [[nodiscard]] bool requireSession() const { return requireSession_; }
+    [[nodiscard]] const std::optional<db::PosSession>& openSession() const { return session_; }
+    [[nodiscard]] CashSessionOverlay* overlay() const { return overlay_; }
+
+    // Reads the rule and the open session again (the till came into view).
+    void refresh();
+    // The dialogs; each answers the dialog shown (nullptr when none opens).
+    CashSessionStartDialog* showOpenSessionDialog();
+    CashMovementDialog* showCashInDialog() { return showMovementDialog(true); }
+    CashMovementDialog* showCashOutDialog() { return showMovementDialog(false); }
+    CashSessionCloseDialog* closeSession();
+
+    // Where the printed summary goes; by default a PDF file opened by the desktop.
+    void setPrinter(Printer printer) { printer_ = std::move(printer); }
+
+signals:
+    // The rule or the open session changed: the till redraws.
+    void changed();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    CashMovementDialog* showMovementDialog(bool cashIn);
+    void print(CashSessionCloseDialog* dialog);
+    void updateOverlay();
+    [[nodiscard]] std::optional<QString> userName() const;
+
+    AppDatabase& db_;
+    QPointer<QWidget> page_;
+    QPointer<QWidget> area_;
+    CashSessionOverlay* overlay_ = nullptr;
+    bool requireSession_ = false;
+    bool loaded_ = false;
+    std::optional<db::PosSession> session_;
+    Printer printer_;
+};
+
+}  // namespace orvo

@@ -1,0 +1,299 @@
+#include "app/features/pos/widgets/cash_session_dialogs.h"
+
+#include "app/features/pos/widgets/till_text.h"
+#include "app/services/money/currency_service.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/material_icons.h"
+
+#include <QBoxLayout>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+
+namespace orvo {
+
+namespace {
+
+constexpr char16_t kCashPosIcon = 0xe8a1;     // point of sale (payment)
+constexpr char16_t kCashAddIcon = 0xe147;     // add_circle
+constexpr char16_t kCashRemoveIcon = 0xe15c;  // remove_circle
+constexpr char16_t kCashPrintIcon = 0xe8ad;   // print
+
+QVBoxLayout* cashDialogColumn(QDialog* dialog, const QString& title)
+{
+    dialog->setWindowTitle(title);
+    dialog->setModal(true);
+    dialog->setLayoutDirection(tillIsArabic() ? Qt::RightToLeft : Qt::LeftToRight);
+    auto* column = new QVBoxLayout(dialog);
+    column->setContentsMargins(24, 20, 24, 16);
+    column->setSpacing(12);
+    auto* heading = new QLabel(title, dialog);
+    heading->setProperty("textStyle", QStringLiteral("titleMedium"));
+    column->addWidget(heading);
+    return column;
+}
+
+QLineEdit* cashAmountField(const QString& label, const QString& text, QWidget* parent, QVBoxLayout* column)
+{
+    auto* caption = new QLabel(label, parent);
+    caption->setProperty("textStyle", QStringLiteral("labelLarge"));
+    auto* field = new QLineEdit(text, parent);
+    field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    column->addWidget(caption);
+    column->addWidget(field);
+    return field;
+}
+
+// Cancel and the filled confirming button, at the end of the row.
+void cashDialogButtons(QDialog* dialog, QVBoxLayout* column, const QString& confirm, const QString& confirmName)
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    auto* cancel = new QPushButton(tillText("Cancel", "إلغاء"), dialog);
+    cancel->setObjectName(QStringLiteral("cashDialogCancel"));
+    cancel->setProperty("variant", QStringLiteral("text"));
+    cancel->setAutoDefault(false);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    auto* ok = new QPushButton(confirm, dialog);
+    ok->setObjectName(confirmName);
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    row->addWidget(cancel);
+    row->addWidget(ok);
+    column->addLayout(row);
+}
+
+QFrame* cashDivider(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().colors.divider.name()));
+    return line;
+}
+
+}  // namespace
+
+CashSessionStartDialog::CashSessionStartDialog(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("cashSessionStartDialog"));
+    setMinimumWidth(360);
+    auto* column = cashDialogColumn(this, tillText("Start Session", "بدء الجلسة"));
+    auto* line = new QLabel(tillText("Start a session to complete sales. Enter your opening cash balance.",
+                                     "ابدأ جلسة لإتمام المبيعات. أدخل الرصيد النقدي الافتتاحي."),
+                            this);
+    line->setWordWrap(true);
+    column->addWidget(line);
+    balance_ = cashAmountField(tillText("Opening balance", "الرصيد الافتتاحي"), QStringLiteral("0"), this, column);
+    balance_->setObjectName(QStringLiteral("openingBalanceField"));
+    cashDialogButtons(this, column, tillText("Start Session", "بدء الجلسة"), QStringLiteral("startSessionButton"));
+    balance_->setFocus();
+    balance_->selectAll();
+}
+
+double CashSessionStartDialog::openingBalance() const
+{
+    return CashSessionService::parseAmount(balance_->text(), 0.0);
+}
+
+CashMovementDialog::CashMovementDialog(bool cashIn, QWidget* parent) : QDialog(parent), cashIn_(cashIn)
+{
+    setObjectName(QStringLiteral("cashMovementDialog"));
+    setMinimumWidth(340);
+    const QString title = cashIn ? tillText("Cash In", "إيداع نقدي") : tillText("Cash Out", "صرف نقدي");
+    auto* column = cashDialogColumn(this, title);
+    amount_ = cashAmountField(tillText("Amount", "المبلغ"), QString(), this, column);
+    amount_->setObjectName(QStringLiteral("movementAmountField"));
+    auto* caption = new QLabel(tillText("Reason (optional)", "السبب (اختياري)"), this);
+    caption->setProperty("textStyle", QStringLiteral("labelLarge"));
+    reason_ = new QLineEdit(this);
+    reason_->setObjectName(QStringLiteral("movementReasonField"));
+    column->addWidget(caption);
+    column->addWidget(reason_);
+    cashDialogButtons(this, column, title, QStringLiteral("movementConfirmButton"));
+    amount_->setFocus();
+}
+
+double CashMovementDialog::amount() const
+{
+    return CashSessionService::parseAmount(amount_->text(), 0.0);
+}
+
+QString CashMovementDialog::reason() const
+{
+    return reason_->text();
+}
+
+CashSessionCloseDialog::CashSessionCloseDialog(CashSessionSummary summary, QWidget* parent)
+    : QDialog(parent), summary_(std::move(summary))
+{
+    setObjectName(QStringLiteral("cashSessionCloseDialog"));
+    setWindowTitle(tillText("Close Session", "إغلاق الجلسة"));
+    setModal(true);
+    setLayoutDirection(tillIsArabic() ? Qt::RightToLeft : Qt::LeftToRight);
+    setFixedWidth(400);
+    const ThemeData& theme = AppTheme::current();
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(24, 20, 24, 16);
+    auto* titleRow = new QHBoxLayout;
+    auto* icon = new QLabel(this);
+    icon->setPixmap(MaterialIcons::icon(kCashPosIcon, theme.scheme.primary, 24).pixmap(24, 24));
+    auto* title = new QLabel(windowTitle(), this);
+    title->setProperty("textStyle", QStringLiteral("titleMedium"));
+    titleRow->addWidget(icon);
+    titleRow->addWidget(title, 1);
+    outer->addLayout(titleRow);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* body = new QWidget(scroll);
+    auto* column = new QVBoxLayout(body);
+    // Room for the scroll bar, which the style draws over the content.
+    column->setContentsMargins(0, 8, 14, 8);
+    column->setSpacing(8);
+    const auto money = [](double v) { return CurrencyService::formatMainCurrency(v); };
+    const CashSessionSummary& s = summary_;
+    addInfoRow(column, tillText("Status", "الحالة"), tillText("Open", "فتح"), false, theme.scheme.primary);
+    addInfoRow(column, tillText("Opened at", "فُتحت في"), CashSessionService::openedAtText(s.session.openedAt.toQDateTime()));
+    column->addWidget(cashDivider(body));
+    auto* heading = new QLabel(tillText("Financial Summary", "الملخص المالي"), body);
+    heading->setProperty("textStyle", QStringLiteral("titleSmall"));
+    column->addWidget(heading);
+    addInfoRow(column, tillText("Opening balance", "الرصيد الافتتاحي"), money(s.session.openingBalance));
+    addInfoRow(column, tillText("Total sales", "إجمالي المبيعات"), money(s.totalSales));
+    addInfoRow(column, tillText("Orders", "الطلبات"), QString::number(s.ordersCount));
+    if (s.returnsTotal > 0) {
+        addInfoRow(column, QStringLiteral("%1 (%2)").arg(tillText("Returns", "مرتجعات")).arg(s.returnsCount),
+                   QStringLiteral("-") + money(s.returnsTotal), false, theme.colors.error);
+    }
+    if (s.cashIn > 0) {
+        addInfoRow(column, tillText("Cash In", "إيداع نقدي"), QStringLiteral("+") + money(s.cashIn), false,
+                   theme.colors.success);
+    }
+    if (s.cashOut > 0) {
+        addInfoRow(column, tillText("Cash Out", "صرف نقدي"), QStringLiteral("-") + money(s.cashOut), false,
+                   theme.colors.error);
+    }
+    column->addWidget(cashDivider(body));
+    addInfoRow(column, tillText("Expected closing balance", "الرصيد المتوقع عند الإغلاق"),
+               money(s.expectedClosingBalance), true);
+    actual_ = cashAmountField(tillText("Actual closing balance", "الرصيد الفعلي عند الإغلاق"),
+                              CashSessionService::plainAmount(s.expectedClosingBalance), body, column);
+    actual_->setObjectName(QStringLiteral("actualBalanceField"));
+    auto* notesCaption = new QLabel(tillText("Notes", "ملاحظات"), body);
+    notesCaption->setProperty("textStyle", QStringLiteral("labelLarge"));
+    notes_ = new QPlainTextEdit(body);
+    notes_->setObjectName(QStringLiteral("closeNotesField"));
+    notes_->setTabChangesFocus(true);
+    notes_->setFixedHeight(notes_->fontMetrics().lineSpacing() * 2 + 16);
+    column->addWidget(notesCaption);
+    column->addWidget(notes_);
+    addMovements(column);
+    column->addStretch(1);
+    scroll->setWidget(body);
+    outer->addWidget(scroll, 1);
+    addButtons(outer);
+    // Styled fonts grow the rows once polished: a little extra keeps short sessions unscrolled.
+    scroll->setMinimumHeight(std::min(540, body->sizeHint().height() + 60));
+}
+
+void CashSessionCloseDialog::addInfoRow(QVBoxLayout* column, const QString& label, const QString& value, bool bold,
+                                        const QColor& valueColor)
+{
+    const QColor secondary = AppTheme::current().colors.textSecondary;
+    auto* row = new QHBoxLayout;
+    auto* name = new QLabel(label);
+    name->setStyleSheet(QStringLiteral("color: %1; font-weight: %2;").arg(secondary.name()).arg(bold ? 600 : 400));
+    auto* shown = new QLabel(value);
+    shown->setObjectName(QStringLiteral("closeRowValue"));
+    shown->setStyleSheet(QStringLiteral("color: %1; font-weight: %2;")
+                             .arg((valueColor.isValid() ? valueColor : secondary).name())
+                             .arg(bold ? 700 : 500));
+    row->addWidget(name, 1);
+    row->addWidget(shown, 0, Qt::AlignTrailing);
+    column->addLayout(row);
+    rows_.emplace_back(label, shown);
+}
+
+void CashSessionCloseDialog::addMovements(QVBoxLayout* column)
+{
+    if (summary_.movements.empty()) return;
+    const ThemeData& theme = AppTheme::current();
+    QWidget* body = column->parentWidget();
+    column->addWidget(cashDivider(body));
+    auto* heading = new QLabel(tillText("Cash Movements", "حركات النقد"), body);
+    heading->setProperty("textStyle", QStringLiteral("titleSmall"));
+    column->addWidget(heading);
+    for (const db::PosSessionMovement& m : summary_.movements) {
+        const bool in = m.type == QLatin1String(CashSessionService::kCashIn);
+        const QColor color = in ? theme.colors.success : theme.colors.error;
+        auto* row = new QHBoxLayout;
+        auto* icon = new QLabel(body);
+        icon->setPixmap(MaterialIcons::icon(in ? kCashAddIcon : kCashRemoveIcon, color, 18).pixmap(18, 18));
+        auto* time = new QLabel(m.createdAt.toQDateTime().toString(QStringLiteral("HH:mm")), body);
+        // The fallback reasons stay English in both languages.
+        const QString reasonText = m.reason.value_or(in ? QStringLiteral("Cash In") : QStringLiteral("Cash Out"));
+        auto* reason = new QLabel(body);
+        reason->setText(reason->fontMetrics().elidedText(reasonText, Qt::ElideRight, 180));
+        reason->setToolTip(reasonText);
+        auto* amount = new QLabel((in ? QStringLiteral("+") : QStringLiteral("-")) +
+                                      CurrencyService::formatMainCurrency(m.amount),
+                                  body);
+        amount->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(color.name()));
+        row->addWidget(icon);
+        row->addWidget(time);
+        row->addWidget(reason, 1);
+        row->addWidget(amount);
+        column->addLayout(row);
+        ++movementRows_;
+    }
+}
+
+void CashSessionCloseDialog::addButtons(QVBoxLayout* outer)
+{
+    auto* row = new QHBoxLayout;
+    auto* cancel = new QPushButton(tillText("Cancel", "إلغاء"), this);
+    cancel->setObjectName(QStringLiteral("cashDialogCancel"));
+    cancel->setProperty("variant", QStringLiteral("text"));
+    cancel->setAutoDefault(false);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    print_ = new QPushButton(MaterialIcons::icon(kCashPrintIcon, AppTheme::current().scheme.primary, 18),
+                             tillText("Print summary", "طباعة الملخص"), this);
+    print_->setObjectName(QStringLiteral("printSummaryButton"));
+    print_->setProperty("variant", QStringLiteral("text"));
+    print_->setAutoDefault(false);
+    connect(print_, &QPushButton::clicked, this, &CashSessionCloseDialog::printRequested);
+    auto* close = new QPushButton(tillText("Close Session", "إغلاق الجلسة"), this);
+    close->setObjectName(QStringLiteral("closeSessionButton"));
+    close->setAutoDefault(false);
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    row->addStretch(1);
+    row->addWidget(cancel);
+    row->addWidget(print_);
+    row->addWidget(close);
+    outer->addLayout(row);
+}
+
+double CashSessionCloseDialog::actualBalance() const
+{
+    return CashSessionService::parseAmount(actual_->text(), summary_.expectedClosingBalance);
+}
+
+QString CashSessionCloseDialog::notes() const
+{
+    return notes_->toPlainText();
+}
+
+QString CashSessionCloseDialog::rowValue(const QString& label) const
+{
+    for (const auto& [name, value] : rows_) {
+        if (name == label) return value->text();
+    }
+    return {};
+}
+
+}  // namespace orvo

@@ -1,0 +1,85 @@
+// The till's cash drawer dialogs: the start of a session (opening balance),
+// cash put in or taken out (amount and reason), and the close with the
+// session's figures, the counted balance, notes and a printed summary.
+// Each answers through QDialog's result; the till reads the fields after.
+// UI thread; opened over the till page, deleted on close.
+#pragma once
+
+#include "app/features/pos/services/cash_session_service.h"
+
+#include <QDialog>
+
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QVBoxLayout;
+
+namespace orvo {
+
+class CashSessionStartDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit CashSessionStartDialog(QWidget* parent = nullptr);
+    [[nodiscard]] QLineEdit* balanceField() const { return balance_; }
+    // The typed opening balance; 0 when it is not a number.
+    [[nodiscard]] double openingBalance() const;
+
+private:
+    QLineEdit* balance_ = nullptr;
+};
+
+class CashMovementDialog : public QDialog {
+    Q_OBJECT
+public:
+    CashMovementDialog(bool cashIn, QWidget* parent = nullptr);
+    [[nodiscard]] bool isCashIn() const { return cashIn_; }
+    [[nodiscard]] QLineEdit* amountField() const { return amount_; }
+    [[nodiscard]] QLineEdit* reasonField() const { return reason_; }
+    // 0 when the amount is not a number.
+    [[nodiscard]] double amount() const;
+    [[nodiscard]] QString reason() const;
+
+private:
+    bool cashIn_;
+    QLineEdit* amount_ = nullptr;
+    QLineEdit* reason_ = nullptr;
+};
+
+class CashSessionCloseDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit CashSessionCloseDialog(CashSessionSummary summary, QWidget* parent = nullptr);
+
+    [[nodiscard]] const CashSessionSummary& summary() const { return summary_; }
+    [[nodiscard]] QLineEdit* actualField() const { return actual_; }
+    [[nodiscard]] QPlainTextEdit* notesField() const { return notes_; }
+    [[nodiscard]] QPushButton* printButton() const { return print_; }
+    // The counted balance; the expected one when the text is not a number.
+    [[nodiscard]] double actualBalance() const;
+    [[nodiscard]] QString notes() const;
+    // The shown value of the info row `label` ("" without such a row).
+    [[nodiscard]] QString rowValue(const QString& label) const;
+    [[nodiscard]] int movementRowCount() const { return movementRows_; }
+
+signals:
+    // "Print summary": the dialog stays open.
+    void printRequested();
+
+private:
+    void addInfoRow(QVBoxLayout* column, const QString& label, const QString& value, bool bold = false,
+                    const QColor& valueColor = QColor());
+    void addMovements(QVBoxLayout* column);
+    void addButtons(QVBoxLayout* outer);
+
+    CashSessionSummary summary_;
+    std::vector<std::pair<QString, QLabel*>> rows_;
+    QLineEdit* actual_ = nullptr;
+    QPlainTextEdit* notes_ = nullptr;
+    QPushButton* print_ = nullptr;
+    int movementRows_ = 0;
+};
+
+}  // namespace orvo

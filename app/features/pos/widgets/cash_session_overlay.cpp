@@ -1,0 +1,120 @@
+#include "app/features/pos/widgets/cash_session_overlay.h"
+
+#include "app/features/pos/widgets/till_text.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/app_icon.h"
+#include "app/widgets/material_icons.h"
+
+#include <QBoxLayout>
+#include <QEasingCurve>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QPushButton>
+
+namespace orvo {
+
+namespace {
+
+constexpr char16_t kOverlayPosIcon = 0xe8a1;   // point of sale
+constexpr char16_t kOverlayPlayIcon = 0xe037;  // play_arrow
+constexpr int kOverlayCardWidth = 360;
+
+}  // namespace
+
+CashSessionOverlay::CashSessionOverlay(std::function<void()> onStartSession, QWidget* parent)
+    : QWidget(parent), onStartSession_(std::move(onStartSession))
+{
+    setObjectName(QStringLiteral("cashSessionOverlay"));
+    // Every click lands here, never on the till beneath.
+    setAttribute(Qt::WA_NoMousePropagation);
+    buildCard();
+    auto* effect = new QGraphicsOpacityEffect(card_);
+    effect->setOpacity(1.0);
+    card_->setGraphicsEffect(effect);
+    fade_ = new QPropertyAnimation(effect, "opacity", this);
+    fade_->setDuration(kFadeMs);
+    fade_->setStartValue(0.0);
+    fade_->setEndValue(1.0);
+    fade_->setEasingCurve(QEasingCurve::OutCubic);
+}
+
+void CashSessionOverlay::buildCard()
+{
+    const ThemeData& theme = AppTheme::current();
+    card_ = new QWidget(this);
+    card_->setObjectName(QStringLiteral("cashSessionCard"));
+    card_->setAttribute(Qt::WA_StyledBackground);
+    card_->setStyleSheet(QStringLiteral("#cashSessionCard { background: %1; border-radius: 16px; }")
+                             .arg(theme.scheme.surface.name()));
+    card_->setFixedWidth(kOverlayCardWidth);
+    auto* column = new QVBoxLayout(card_);
+    column->setContentsMargins(28, 24, 28, 24);
+    column->setSpacing(14);
+
+    auto* brand = new QHBoxLayout;
+    brand->addStretch(1);
+    auto* icon = new QLabel(card_);
+    icon->setPixmap(AppIcon::pixmap(48, devicePixelRatioF()));
+    auto* mark = new QLabel(QStringLiteral("orvo"), card_);
+    mark->setStyleSheet(QStringLiteral("color: %1; font-weight: 800; font-size: 28px; letter-spacing: 2px;")
+                            .arg(theme.scheme.primary.name()));
+    brand->addWidget(icon);
+    brand->addWidget(mark);
+    brand->addStretch(1);
+    column->addLayout(brand);
+
+    auto* badge = new QLabel(card_);
+    badge->setFixedSize(64, 64);
+    badge->setAlignment(Qt::AlignCenter);
+    QColor tint = theme.scheme.primary;
+    tint.setAlphaF(0.12);
+    badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 32px;").arg(tint.name(QColor::HexArgb)));
+    badge->setPixmap(MaterialIcons::icon(kOverlayPosIcon, theme.scheme.primary, 32).pixmap(32, 32));
+    column->addWidget(badge, 0, Qt::AlignHCenter);
+
+    auto* title = new QLabel(tillText("Start Session", "بدء الجلسة"), card_);
+    title->setProperty("textStyle", QStringLiteral("titleLarge"));
+    title->setAlignment(Qt::AlignCenter);
+    column->addWidget(title);
+    auto* line = new QLabel(tillText("Open a session to begin processing sales", "افتح جلسة للبدء بمعالجة المبيعات"), card_);
+    line->setWordWrap(true);
+    line->setAlignment(Qt::AlignCenter);
+    line->setStyleSheet(QStringLiteral("color: %1;").arg(theme.colors.textSecondary.name()));
+    column->addWidget(line);
+
+    start_ = new QPushButton(MaterialIcons::icon(kOverlayPlayIcon, theme.scheme.onPrimary, 20),
+                             tillText("Start Session", "بدء الجلسة"), card_);
+    start_->setObjectName(QStringLiteral("overlayStartSession"));
+    start_->setMinimumHeight(44);
+    start_->setFocusPolicy(Qt::NoFocus);
+    connect(start_, &QPushButton::clicked, this, [this] {
+        if (onStartSession_) onStartSession_();
+    });
+    column->addWidget(start_);
+    card_->adjustSize();
+}
+
+void CashSessionOverlay::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0, 0, 0, 178));  // 70 % black
+}
+
+void CashSessionOverlay::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    raise();
+    fade_->stop();
+    fade_->start();
+}
+
+void CashSessionOverlay::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    card_->adjustSize();
+    card_->move((width() - card_->width()) / 2, std::max(0, (height() - card_->height()) / 2));
+}
+
+}  // namespace orvo

@@ -1,0 +1,41 @@
+// The cover laid over the till area while the business sells only inside a
+// cash session and none is open: a 70 % black layer that takes every mouse
+// event, so the till beneath cannot be used, with a card in its middle whose
+// one button starts a session. The card fades in each time the cover shows.
+// UI thread; a child of the till's content area, kept at its full size by
+// the cash session controller.
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class QPushButton;
+class QPropertyAnimation;
+
+namespace orvo {
+
+class CashSessionOverlay : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kFadeMs = 300;
+
+    explicit CashSessionOverlay(std::function<void()> onStartSession, QWidget* parent = nullptr);
+    [[nodiscard]] QPushButton* startButton() const { return start_; }
+    [[nodiscard]] QWidget* card() const { return card_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildCard();
+
+    std::function<void()> onStartSession_;
+    QWidget* card_ = nullptr;
+    QPushButton* start_ = nullptr;
+    QPropertyAnimation* fade_ = nullptr;
+};
+
+}  // namespace orvo

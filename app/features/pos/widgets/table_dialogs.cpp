@@ -1,0 +1,263 @@
+#include "app/features/pos/widgets/table_dialogs.h"
+
+#include "app/features/pos/services/table_assignments.h"
+#include "app/features/pos/widgets/till_text.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/material_icons.h"
+
+#include <QBoxLayout>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+
+namespace orvo {
+
+namespace {
+
+constexpr char16_t kTablesGridIcon = 0xea64;  // table_restaurant
+constexpr char16_t kWalkInIcon = 0xe536;      // directions_walk
+constexpr char16_t kFloorIcon = 0xe53b;       // layers
+constexpr char16_t kChangeArrowIcon = 0xe5db;  // arrow_downward
+
+QPushButton* tableTextButton(const QString& text, const QString& name, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setProperty("variant", QStringLiteral("text"));
+    button->setAutoDefault(false);
+    return button;
+}
+
+// Flows cards left to right (right to left in Arabic), wrapping at `perRow`.
+QWidget* tableCardRows(const std::vector<QWidget*>& cards, int perRow, QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    auto* rows = new QVBoxLayout(box);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(6);
+    QHBoxLayout* row = nullptr;
+    for (std::size_t i = 0; i < cards.size(); ++i) {
+        if (i % std::size_t(perRow) == 0) {
+            row = new QHBoxLayout;
+            row->setSpacing(6);
+            rows->addLayout(row);
+        }
+        row->addWidget(cards[i]);
+        if (i + 1 == cards.size() || (i + 1) % std::size_t(perRow) == 0) row->addStretch(1);
+    }
+    return box;
+}
+
+}  // namespace
+
+TablePickerDialog::TablePickerDialog(const RestaurantFloorPlan& plan, const std::optional<QString>& currentTableId,
+                                     bool canManage, QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("tablePickerDialog"));
+    setWindowTitle(tillText("Table", "طاولة"));
+    setModal(true);
+    setLayoutDirection(tillIsArabic() ? Qt::RightToLeft : Qt::LeftToRight);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 16, 20, 12);
+    auto* title = new QLabel(windowTitle(), this);
+    title->setProperty("textStyle", QStringLiteral("titleMedium"));
+    column->addWidget(title);
+    if (plan.tableCount == 0) {
+        buildEmpty(column, plan, canManage);
+    } else {
+        buildList(column, plan, currentTableId);
+    }
+    auto* actions = new QHBoxLayout;
+    actions->addStretch(1);
+    if (canManage && plan.tableCount > 0) {
+        auto* manage = tableTextButton(tillText("Manage", "إدارة"), QStringLiteral("tablePickerManage"), this);
+        connect(manage, &QPushButton::clicked, this, [this] { choose(QString::fromLatin1(TableAssignments::kManage)); });
+        actions->addWidget(manage);
+    }
+    auto* cancel = tableTextButton(tillText("Cancel", "إلغاء"), QStringLiteral("tablePickerCancel"), this);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    actions->addWidget(cancel);
+    column->addLayout(actions);
+}
+
+void TablePickerDialog::buildEmpty(QVBoxLayout* column, const RestaurantFloorPlan& plan, bool canManage)
+{
+    const ThemeData& theme = AppTheme::current();
+    auto* area = new QWidget(this);
+    area->setFixedSize(320, 400);
+    auto* inner = new QVBoxLayout(area);
+    inner->addStretch(1);
+    auto* icon = new QLabel(area);
+    icon->setPixmap(MaterialIcons::icon(kTablesGridIcon, theme.colors.textSecondary, 48).pixmap(48, 48));
+    inner->addWidget(icon, 0, Qt::AlignHCenter);
+    auto* message = new QLabel(plan.floors.empty()
+                                   ? tillText("No floors yet. Add your first floor to get started.",
+                                              "لا توجد طوابق بعد. أضف أول طابق للبدء.")
+                                   : tillText("No tables yet. Add tables to your floors and sections.",
+                                              "لا توجد طاولات بعد. أضف طاولات إلى الطوابق والأقسام."),
+                               area);
+    message->setObjectName(QStringLiteral("tablePickerEmpty"));
+    message->setWordWrap(true);
+    message->setAlignment(Qt::AlignCenter);
+    inner->addWidget(message);
+    if (canManage) {
+        auto* manage = new QPushButton(tillText("Manage floors & tables", "إدارة الطوابق والطاولات"), area);
+        manage->setObjectName(QStringLiteral("tablePickerManageFloors"));
+        manage->setAutoDefault(false);
+        connect(manage, &QPushButton::clicked, this, [this] {
+            manageAsked_ = true;
+            reject();
+        });
+        inner->addWidget(manage, 0, Qt::AlignHCenter);
+    }
+    inner->addStretch(1);
+    column->addWidget(area);
+}
+
+void TablePickerDialog::buildList(QVBoxLayout* column, const RestaurantFloorPlan& plan,
+                                  const std::optional<QString>& current)
+{
+    const ThemeData& theme = AppTheme::current();
+    auto* scroll = new QScrollArea(this);
+    scroll->setFixedSize(320, 400);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* list = new QWidget(scroll);
+    auto* rows = new QVBoxLayout(list);
+    rows->setContentsMargins(0, 0, 8, 0);
+    rows->setSpacing(6);
+
+    const bool walkInSelected = !current.has_value();
+    auto* walkIn = new QPushButton(MaterialIcons::icon(kWalkInIcon, walkInSelected ? theme.scheme.primary
+                                                                                   : theme.colors.textSecondary, 20),
+                                   tillText("Walk-in Customer", "عميل زائر"), list);
+    walkIn->setObjectName(QStringLiteral("tablePickerWalkIn"));
+    walkIn->setProperty("variant", QStringLiteral("text"));
+    walkIn->setCheckable(true);
+    walkIn->setChecked(walkInSelected);
+    walkIn->setStyleSheet(QStringLiteral("text-align: left; font-weight: %1;").arg(walkInSelected ? 700 : 400));
+    connect(walkIn, &QPushButton::clicked, this, [this] { choose(QString::fromLatin1(TableAssignments::kWalkIn)); });
+    rows->addWidget(walkIn);
+    auto* divider = new QFrame(list);
+    divider->setFrameShape(QFrame::HLine);
+    rows->addWidget(divider);
+
+    QColor tint = theme.scheme.primary;
+    tint.setAlphaF(0.08);
+    QColor selected = theme.scheme.primary;
+    selected.setAlphaF(0.28);
+    for (const db::Floor& floor : plan.floors) {
+        auto* band = new QPushButton(MaterialIcons::icon(kFloorIcon, theme.scheme.primary, 18), floor.name, list);
+        band->setObjectName(QStringLiteral("tablePickerFloor"));
+        band->setEnabled(false);
+        band->setStyleSheet(QStringLiteral("text-align: left; font-weight: 600; border: none; background: %1;")
+                                .arg(tint.name(QColor::HexArgb)));
+        rows->addWidget(band);
+        for (const db::Section& section : plan.sectionsByFloor.value(floor.id)) {
+            auto* name = new QLabel(section.name, list);
+            name->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(theme.colors.textSecondary.name()));
+            rows->addWidget(name);
+            const auto tables = plan.tablesBySection.value(section.id);
+            if (tables.empty()) {
+                auto* none = new QLabel(QStringLiteral("—"), list);
+                none->setStyleSheet(QStringLiteral("color: %1; font-style: italic;").arg(theme.colors.textHint.name()));
+                rows->addWidget(none);
+                continue;
+            }
+            std::vector<QWidget*> cards;
+            for (const db::RestaurantTable& table : tables) {
+                auto* card = new QPushButton(QStringLiteral("%1\n%2p").arg(table.name).arg(table.capacity), list);
+                card->setObjectName(QStringLiteral("tablePickerCard"));
+                card->setProperty("tableId", table.id);
+                card->setCursor(Qt::PointingHandCursor);
+                card->setAutoDefault(false);
+                card->setMinimumSize(64, 48);
+                const bool isCurrent = current == table.id;
+                card->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 8px; "
+                                                   "padding: 6px 10px; font-weight: %3; }")
+                                        .arg((isCurrent ? selected : tint).name(QColor::HexArgb),
+                                             isCurrent ? theme.scheme.primary.name() : theme.scheme.onSurface.name())
+                                        .arg(isCurrent ? 700 : 500));
+                const QString id = table.id;
+                connect(card, &QPushButton::clicked, this, [this, id] { choose(id); });
+                cards.push_back(card);
+            }
+            rows->addWidget(tableCardRows(cards, 4, list));
+        }
+    }
+    rows->addStretch(1);
+    scroll->setWidget(list);
+    column->addWidget(scroll);
+}
+
+void TablePickerDialog::choose(const QString& value)
+{
+    choice_ = value;
+    accept();
+}
+
+TableChangeDialog::TableChangeDialog(const std::optional<RestaurantTableDetails>& from,
+                                     const std::optional<RestaurantTableDetails>& to, QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("tableChangeDialog"));
+    setWindowTitle(tillText("Change Table", "تغيير الطاولة"));
+    setModal(true);
+    setLayoutDirection(tillIsArabic() ? Qt::RightToLeft : Qt::LeftToRight);
+    setMinimumWidth(340);
+    const ThemeData& theme = AppTheme::current();
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 20, 24, 16);
+    column->setSpacing(10);
+    auto* title = new QLabel(windowTitle(), this);
+    title->setProperty("textStyle", QStringLiteral("titleMedium"));
+    column->addWidget(title);
+    auto* line = new QLabel(tillText("This order already has items. Are you sure you want to change the table?",
+                                     "يحتوي هذا الطلب على عناصر. هل أنت متأكد من تغيير الطاولة؟"),
+                            this);
+    line->setWordWrap(true);
+    column->addWidget(line);
+    const auto card = [this, column](const QString& text, const QColor& background, const QColor& foreground,
+                                     const char* name) {
+        auto* label = new QLabel(text, this);
+        label->setObjectName(QString::fromLatin1(name));
+        label->setWordWrap(true);
+        QColor fill = background;
+        fill.setAlphaF(0.75);
+        label->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 10px; padding: 10px 12px;")
+                                 .arg(fill.name(QColor::HexArgb), foreground.name()));
+        column->addWidget(label);
+    };
+    card(cardText(from, tillText("From", "من")), theme.colors.errorBackground, theme.colors.errorDark, "tableChangeFrom");
+    auto* arrow = new QLabel(this);
+    arrow->setPixmap(MaterialIcons::icon(kChangeArrowIcon, theme.colors.textSecondary, 24).pixmap(24, 24));
+    column->addWidget(arrow, 0, Qt::AlignHCenter);
+    QColor primaryFill = theme.scheme.primary;
+    primaryFill.setAlphaF(0.2);
+    card(cardText(to, tillText("to", "إلى")), primaryFill, theme.scheme.primary, "tableChangeTo");
+    auto* actions = new QHBoxLayout;
+    actions->addStretch(1);
+    auto* cancel = tableTextButton(tillText("Cancel", "إلغاء"), QStringLiteral("tableChangeCancel"), this);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* confirm = new QPushButton(tillText("Confirm", "تأكيد"), this);
+    confirm->setObjectName(QStringLiteral("tableChangeConfirm"));
+    confirm->setAutoDefault(false);
+    connect(confirm, &QPushButton::clicked, this, &QDialog::accept);
+    actions->addWidget(cancel);
+    actions->addWidget(confirm);
+    column->addLayout(actions);
+}
+
+QString TableChangeDialog::cardText(const std::optional<RestaurantTableDetails>& details, const QString& label)
+{
+    if (!details) return QStringLiteral("—");
+    return QStringLiteral("<b>%1: %2</b><br>%3 › %4 • %5 %6")
+        .arg(label.toHtmlEscaped(), details->name.toHtmlEscaped(), details->floor.toHtmlEscaped(),
+             details->section.toHtmlEscaped())
+        .arg(details->capacity)
+        .arg(tillText("Guests", "الضيوف").toLower());
+}
+
+}  // namespace orvo
