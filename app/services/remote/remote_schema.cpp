@@ -16,6 +16,9 @@
 #include <pqxx/connection>
 #include <pqxx/transaction>
 
+#include <stdexcept>
+#include <string>
+
 namespace orvo {
 
 namespace {
@@ -113,6 +116,14 @@ const std::vector<RemoteSchema::Part>& RemoteSchema::parts()
          s("Error creating calendar and task tables"), false},
     };
     return list;
+}
+
+const RemoteSchema::Part& RemoteSchema::part(std::string_view file)
+{
+    for (const Part& candidate : parts()) {
+        if (file == candidate.file) return candidate;
+    }
+    throw std::out_of_range("no schema part " + std::string(file));
 }
 
 QString RemoteSchema::script(const Part& part)

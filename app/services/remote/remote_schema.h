@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <functional>
+#include <string_view>
 #include <vector>
 
 #include <pqxx/connection>
@@ -32,6 +33,8 @@ public:
 
     // The parts in creation order.
     [[nodiscard]] static const std::vector<Part>& parts();
+    // The part of that file; throws std::out_of_range when there is none.
+    [[nodiscard]] static const Part& part(std::string_view file);
 
     // Runs every part in order on an open connection to an account database.
     // Throws the first failure of a part that is not optional; returns false

@@ -8,9 +8,6 @@
 #include <pqxx/dbtransaction>
 #include <pqxx/result>
 
-#include <cstring>
-#include <stdexcept>
-
 namespace orvo {
 
 namespace {
@@ -24,14 +21,6 @@ const char* const kStockParts[] = {"06_product_packages.sql", "13_stock_helpers.
 
 const char* const kStockTables[] = {"products", "warehouses", "warehouse_stock", "transfer_orders",
                                     "transfer_order_lines", "invoices", "invoice_lines"};
-
-const RemoteSchema::Part& stockPart(const char* file)
-{
-    for (const RemoteSchema::Part& part : RemoteSchema::parts()) {
-        if (std::strcmp(part.file, file) == 0) return part;
-    }
-    throw std::logic_error(std::string("no schema part ") + file);
-}
 
 // Earlier releases made these with integer keys; the UUID forms are new
 // overloads, so the old ones would stay callable beside them.
@@ -68,7 +57,7 @@ bool StockObjects::recreate(pqxx::dbtransaction& tx)
         }
     }
     dropIntegerOverloads(tx);
-    for (const char* file : kStockParts) tx.exec(RemoteSchema::script(stockPart(file)).toStdString());
+    for (const char* file : kStockParts) tx.exec(RemoteSchema::script(RemoteSchema::part(file)).toStdString());
     return true;
 }
 

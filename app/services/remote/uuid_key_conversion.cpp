@@ -2,6 +2,7 @@
 
 #include "app/core/app_logger.h"
 #include "app/core/utf8.h"
+#include "app/services/remote/remote_schema.h"
 #include "app/services/remote/sql_script.h"
 
 #include <QRegularExpression>
@@ -420,6 +421,8 @@ void UuidKeyConversion::convertInPlace(pqxx::dbtransaction& tx, const QString& t
 
 void UuidKeyConversion::addTableConventions(pqxx::dbtransaction& tx, const QString& table)
 {
+    // The trigger's function may predate this database's first release.
+    tx.exec(RemoteSchema::script(RemoteSchema::part("01_updated_at_function.sql")).toStdString());
     tx.exec(SqlScript::updatedAtTrigger(table).toStdString());
     tx.exec(SqlScript::rowSecurity(table).toStdString());
 }

@@ -11,7 +11,8 @@
 #include <pqxx/result>
 #include <pqxx/subtransaction>
 
-#include <cstring>
+#include <string>
+#include <utility>
 
 namespace orvo {
 
@@ -22,12 +23,7 @@ using Conversion = UuidKeyConversion;
 
 void runCreationPart(pqxx::dbtransaction& tx, const char* file)
 {
-    for (const RemoteSchema::Part& part : RemoteSchema::parts()) {
-        if (std::strcmp(part.file, file) == 0) {
-            tx.exec(RemoteSchema::script(part).toStdString());
-            return;
-        }
-    }
+    tx.exec(RemoteSchema::script(RemoteSchema::part(file)).toStdString());
 }
 
 bool isIntegerType(const std::optional<QString>& type)
@@ -122,7 +118,6 @@ void WarehouseKeyMigrations::migrateWarehouses(pqxx::dbtransaction& tx)
 {
     AppLogger::i(s("Checking public.warehouses for UUID migration..."));
     if (!Conversion::integerKeyed(tx, s("warehouses"))) return;
-    runCreationPart(tx, "01_updated_at_function.sql");
     Conversion::fillMapping(tx, s("warehouses"));
     Conversion::dropForeignKeysTo(tx, s("warehouses"));
     Conversion::rebuild(tx, s("warehouses"), R"SQL(
@@ -160,7 +155,6 @@ void WarehouseKeyMigrations::migrateTransferOrders(pqxx::dbtransaction& tx)
 {
     AppLogger::i(s("Checking public.transfer_orders for UUID migration..."));
     if (!Conversion::integerKeyed(tx, s("transfer_orders"))) return;
-    runCreationPart(tx, "01_updated_at_function.sql");
     Conversion::fillMapping(tx, s("transfer_orders"));
     Conversion::dropForeignKeysTo(tx, s("transfer_orders"));
     // The old integer keys stay in old_id, as warehouses keep theirs: devices
@@ -185,11 +179,11 @@ CREATE TABLE public.transfer_orders_new (
   updated_at TIMESTAMPTZ NOT NULL DEFAULT now(),
   deleted_at TIMESTAMPTZ
 ))SQL");
-    for (const char* column : {"source_warehouse_id", "destination_warehouse_id"}) {
-        const QString name = std::strcmp(column, "source_warehouse_id") == 0 ? s("fk_transfer_orders_source")
-                                                                              : s("fk_transfer_orders_dest");
-        tx.exec0("ALTER TABLE public.transfer_orders DROP CONSTRAINT IF EXISTS " + name.toStdString());
-        tx.exec0("ALTER TABLE public.transfer_orders ADD CONSTRAINT " + name.toStdString() + " FOREIGN KEY (" + column +
+    const std::pair<const char*, const char*> warehouseKeys[] = {
+        {"source_warehouse_id", "fk_transfer_orders_source"}, {"destination_warehouse_id", "fk_transfer_orders_dest"}};
+    for (const auto& [column, name] : warehouseKeys) {
+        tx.exec0(std::string("ALTER TABLE public.transfer_orders DROP CONSTRAINT IF EXISTS ") + name);
+        tx.exec0(std::string("ALTER TABLE public.transfer_orders ADD CONSTRAINT ") + name + " FOREIGN KEY (" + column +
                  ") REFERENCES public.warehouses (id) ON DELETE RESTRICT");
     }
     Conversion::repoint(tx, s("transfer_orders"),

@@ -1,6 +1,7 @@
 // Account databases of earlier releases, integer keys and rows included,
 // brought to the current version by the migration chain on a real server.
 #include "app/services/remote/migration_steps.h"
+#include "app/services/remote/product_key_migrations.h"
 #include "app/services/remote/schema_migrator.h"
 #include "app/services/remote/warehouse_key_migrations.h"
 #include "tests/services/remote/legacy_account.h"
@@ -207,6 +208,32 @@ TEST_F(IdentifierMigrationTest, RowsPointingAtNothingStayWithAnEmptyReference)
     orvo::WarehouseKeyMigrations::migrateWarehouses(tx);
     tx.commit();
     EXPECT_TRUE(again.text().contains(QStringLiteral("public.warehouses.id is already UUID - skipping migration")));
+}
+
+TEST_F(IdentifierMigrationTest, PriceOfAProductThatIsGoneIsKeptAndTheChainGoesOn)
+{
+    const QString db = env.newDatabaseName(QStringLiteral("prices"));
+    env.createEmptyDatabase(db);
+    auto account = env.connect(db);
+    execute(*account, R"SQL(
+        CREATE TABLE public.products (id SERIAL PRIMARY KEY, name TEXT NOT NULL);
+        CREATE TABLE public.recurring_prices (id SERIAL PRIMARY KEY, product_id INTEGER NOT NULL, period_value INTEGER NOT NULL,
+                                              period_unit TEXT NOT NULL DEFAULT 'months', price_list TEXT NOT NULL,
+                                              price NUMERIC(18,6) NOT NULL, session_limit INTEGER);
+        INSERT INTO public.products (id, name) VALUES (1, 'gym');
+        INSERT INTO public.recurring_prices (product_id, period_value, price_list, price) VALUES (1, 1, 'a', 10), (99, 1, 'b', 20);
+    )SQL");
+    LogCapture log;
+    for (auto* step : {&orvo::ProductKeyMigrations::migrateProducts, &orvo::ProductKeyMigrations::migrateRecurringPrices}) {
+        pqxx::work tx(*account);
+        step(tx);
+        tx.commit();
+    }
+    EXPECT_EQ(queryText(*account, "SELECT string_agg(r.price_list || ' ' || coalesce(p.name, 'none') || ' ' || r.old_id, ',' "
+                                  "ORDER BY r.price_list) FROM recurring_prices r LEFT JOIN products p ON p.id = r.product_id"),
+              QStringLiteral("a gym 1,b none 2"));
+    EXPECT_TRUE(log.text().contains(QStringLiteral("[WARN] public.recurring_prices.product_id has empty values; "
+                                                   "the column stays nullable")));
 }
 
 }  // namespace
