@@ -1,6 +1,8 @@
 // Account databases of earlier releases, integer keys and rows included,
 // brought to the current version by the migration chain on a real server.
 #include "app/services/remote/migration_steps.h"
+#include "app/services/remote/password_hasher.h"
+#include "app/services/remote/postgres_service.h"
 #include "app/services/remote/product_key_migrations.h"
 #include "app/services/remote/schema_migrator.h"
 #include "app/services/remote/warehouse_key_migrations.h"
@@ -124,6 +126,26 @@ TEST_F(IdentifierMigrationTest, AccountsAt71And79ReachTheCurrentVersionWithEvery
         EXPECT_TRUE(second.text().contains(QStringLiteral("Schema is at the current version and complete")));
         EXPECT_EQ(accountState(*account), before) << "a second sign-in changes nothing";
     }
+}
+
+TEST_F(IdentifierMigrationTest, SignInBringsAnOldAccountUpAndTheNextSignInFindsNothingToDo)
+{
+    const QString db = env.newDatabaseName(QStringLiteral("signin"));
+    env.createEmptyDatabase(db);
+    LegacyAccount::build(*env.connect(db), 71);
+    env.addUser(QStringLiteral("real_bob"), orvo::PasswordHasher::hash(QStringLiteral("pw of bob")), db);
+    auto& service = orvo::PostgresService::instance();
+
+    ASSERT_TRUE(service.authenticateUserWithDetails(QStringLiteral("bob"), QStringLiteral("pw of bob")).success);
+    auto account = env.connect(db);
+    EXPECT_EQ(SchemaMigrator::getSchemaVersion(*account), SchemaMigrator::kTargetVersion);
+    EXPECT_EQ(queryText(*account, LegacyAccount::kLinksQuery), QString::fromUtf8(LegacyAccount::kLinks));
+
+    LogCapture log;
+    ASSERT_TRUE(service.authenticateUserWithDetails(QStringLiteral("bob"), QStringLiteral("pw of bob")).success);
+    service.logout();
+    EXPECT_TRUE(log.text().contains(QStringLiteral("Schema is at the current version and complete")));
+    EXPECT_FALSE(log.text().contains(QStringLiteral("Running migration")));
 }
 
 TEST_F(IdentifierMigrationTest, ExpensesKeepTheirKeysStampsAndDeletionWhateverTheSwitch)
