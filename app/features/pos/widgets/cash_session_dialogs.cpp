@@ -133,7 +133,8 @@ CashSessionCloseDialog::CashSessionCloseDialog(CashSessionSummary summary, QWidg
     setWindowTitle(tillText("Close Session", "إغلاق الجلسة"));
     setModal(true);
     setLayoutDirection(tillIsArabic() ? Qt::RightToLeft : Qt::LeftToRight);
-    setFixedWidth(400);
+    // 400 wide unless the three buttons need more.
+    setMinimumWidth(400);
     const ThemeData& theme = AppTheme::current();
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(24, 20, 24, 16);

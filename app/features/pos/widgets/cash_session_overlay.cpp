@@ -96,6 +96,11 @@ void CashSessionOverlay::buildCard()
     card_->adjustSize();
 }
 
+bool CashSessionOverlay::isSettled() const
+{
+    return fade_->state() == QAbstractAnimation::Stopped;
+}
+
 void CashSessionOverlay::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

@@ -23,6 +23,8 @@ public:
     explicit CashSessionOverlay(std::function<void()> onStartSession, QWidget* parent = nullptr);
     [[nodiscard]] QPushButton* startButton() const { return start_; }
     [[nodiscard]] QWidget* card() const { return card_; }
+    // The card has finished fading in.
+    [[nodiscard]] bool isSettled() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

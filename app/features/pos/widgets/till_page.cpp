@@ -7,9 +7,11 @@
 #include "app/features/pos/services/cart_tabs.h"
 #include "app/features/pos/services/draft_cart_service.h"
 #include "app/features/pos/services/order_completion_service.h"
+#include "app/features/pos/widgets/cash_session_controller.h"
 #include "app/features/pos/widgets/key_handler_chain.h"
 #include "app/features/pos/widgets/pos_content.h"
 #include "app/features/pos/widgets/product_card.h"
+#include "app/features/pos/widgets/table_selector.h"
 #include "app/features/pos/widgets/till_checkout.h"
 #include "app/l10n/app_localizations.h"
 #include "app/pages/pos_home_page.h"
@@ -63,6 +65,12 @@ TillPage::TillPage(AppDatabase& db, QWidget* parent) : QWidget(parent), db_(db)
     content_ = new POSContent(images_, this);
     column->addWidget(content_, 1);
     buildSidebar();
+    // The cash drawer's cover lies over the content area, below the tab bar.
+    cash_ = new CashSessionController(db_, this, content_);
+    connect(cash_, &CashSessionController::changed, this, &TillPage::refresh);
+    tables_ = new TableSelector(db_, *tabs_, this);
+    static_cast<QHBoxLayout*>(tabBar_->layout())->insertWidget(0, tables_->chip());
+    connect(tables_, &TableSelector::changed, this, &TillPage::rebuildTabChips);
 
     connect(tabs_.get(), &CartTabs::tabsChanged, this, [this] {
         rebuildTabChips();
@@ -115,6 +123,7 @@ void TillPage::loadCatalogue()
         tabs_->restoreDrafts(catalogue_.products(), contacts_)
             .then(this, [self](const CartTabs::RestoreResult& restored) {
                 if (!self) return;
+                self->tables_->occupyRestored(restored.tableIds);
                 if (self->tabs_->sessions().empty()) self->tabs_->createNewSession();
                 if (restored.kept > 0) EnhancedSnackBar::showInfo(self, CartTabs::restoredNotice(restored.kept));
                 self->loaded_ = true;
@@ -191,6 +200,11 @@ void TillPage::rebuildTabChips()
     }
     const ThemeData& theme = AppTheme::current();
     const auto& sessions = tabs_->sessions();
+    QHash<QString, QRgb> tableColors;
+    if (tables_) {
+        tables_->updateChip();
+        tableColors = tables_->groupColors();
+    }
     for (int i = 0; i < static_cast<int>(sessions.size()); ++i) {
         const CartTab& tab = sessions[static_cast<size_t>(i)];
         const bool active = i == tabs_->activeIndex();
@@ -200,11 +214,15 @@ void TillPage::rebuildTabChips()
         chip->setFocusPolicy(Qt::NoFocus);
         QColor fill = theme.scheme.primary;
         fill.setAlphaF(active ? 0.28 : 0.06);
+        // Tabs sharing one table carry that table's colour as their outline.
+        const QString outline = tab->selectedTableId && tableColors.contains(*tab->selectedTableId)
+                                    ? QStringLiteral("2px solid %1").arg(QColor::fromRgba(tableColors.value(*tab->selectedTableId)).name())
+                                    : QStringLiteral("none");
         chip->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 16px; "
-                                           "padding: 6px 14px; border: none; font-weight: %3; }")
+                                           "padding: 6px 14px; border: %4; font-weight: %3; }")
                                 .arg(fill.name(QColor::HexArgb),
                                      active ? theme.scheme.primary.name() : theme.scheme.onSurface.name(),
-                                     active ? QStringLiteral("600") : QStringLiteral("500")));
+                                     active ? QStringLiteral("600") : QStringLiteral("500"), outline));
         connect(chip, &QPushButton::clicked, this, [this, i] { tabs_->setActiveIndex(i); });
         tabChips_->addWidget(chip);
         if (sessions.size() > 1) {
@@ -286,7 +304,14 @@ void TillPage::openCheckout()
     context.tabs = tabs_.get();
     context.completion = completion_.get();
     context.contacts = contacts_;
+    context.till.requirePosSessionBeforeSelling = cash_->requireSession();
+    if (cash_->openSession()) context.till.openPosSessionId = cash_->openSession()->id;
+    context.till.tablesEnabled = tables_->isEnabled();
     QPointer<TillPage> self(this);
+    // Without the session the business requires, the start dialog opens instead.
+    context.onRefused = [self](const CheckoutRefusal& refusal) {
+        if (self && refusal.kind == CheckoutRefusal::Kind::needsPosSession) self->cash_->showOpenSessionDialog();
+    };
     context.onFinished = [self](const CompletionResult& result) {
         if (!self || result.status != CompletionResult::Status::completed) return;
         self->reloadWarehouseStock();

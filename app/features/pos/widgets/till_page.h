@@ -23,11 +23,13 @@ namespace orvo {
 
 class AppDatabase;
 class CartEditor;
+class CashSessionController;
 class CartTabs;
 class DraftCartService;
 class OrderCompletionService;
 class POSContent;
 class ProductImageCache;
+class TableSelector;
 
 class TillPage : public QWidget {
     Q_OBJECT
@@ -41,6 +43,8 @@ public:
 
     [[nodiscard]] POSContent* content() const { return content_; }
     [[nodiscard]] CartTabs& tabs() const { return *tabs_; }
+    [[nodiscard]] CashSessionController& cashSessions() const { return *cash_; }
+    [[nodiscard]] TableSelector& tables() const { return *tables_; }
     [[nodiscard]] TillCatalogue& catalogue() { return catalogue_; }
     [[nodiscard]] bool isLoaded() const { return loaded_; }
     [[nodiscard]] bool isSearchVisible() const { return searchVisible_; }
@@ -94,6 +98,8 @@ private:
     QToolButton* closeSearch_ = nullptr;
     POSContent* content_ = nullptr;
     QWidget* sidebar_ = nullptr;
+    CashSessionController* cash_ = nullptr;
+    TableSelector* tables_ = nullptr;
     bool searchVisible_ = false;
     bool loaded_ = false;
 };

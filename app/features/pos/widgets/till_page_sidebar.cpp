@@ -3,6 +3,7 @@
 #include "app/features/pos/services/cart_editor.h"
 #include "app/features/pos/services/cart_tabs.h"
 #include "app/features/pos/widgets/cart_sidebar.h"
+#include "app/features/pos/widgets/cash_session_controller.h"
 #include "app/features/pos/widgets/pos_content.h"
 
 #include <QKeyEvent>
@@ -47,6 +48,12 @@ void TillPage::refreshSidebar()
     side.onCheckout = [this] { openCheckout(); };
     side.onQuickCheckout = [this] { quickCheckout(); };
     side.onSelectCustomer = [this] { selectCustomer(); };
+    if (cash_ && cash_->openSession()) {
+        side.session = cash_->openSession();
+        side.onCloseSession = [this] { cash_->closeSession(); };
+        side.onCashIn = [this] { cash_->showCashInDialog(); };
+        side.onCashOut = [this] { cash_->showCashOutDialog(); };
+    }
     if (tab) {
         side.orderDiscountPercent = tab->orderDiscountPercent;
         side.scheduledTime = tab->scheduledTime;

@@ -1,0 +1,246 @@
+// The till page's cash sessions and restaurant tables on a real business
+// file: the cover while a session is required, opening, cash in and out,
+// closing with its figures and printed summary; tables chosen for cart tabs,
+// the change confirmation, and a table kept occupied while another tab holds it.
+#include "app/data/queries/settings_queries.h"
+#include "app/data/tables/restaurant_tables.h"
+#include "app/data/tables/settings_tables.h"
+#include "app/features/pos/services/cart_tabs.h"
+#include "app/features/pos/widgets/cart_sidebar.h"
+#include "app/features/pos/widgets/cash_session_controller.h"
+#include "app/features/pos/widgets/cash_session_dialogs.h"
+#include "app/features/pos/widgets/cash_session_overlay.h"
+#include "app/features/pos/widgets/pos_content.h"
+#include "app/features/pos/widgets/table_dialogs.h"
+#include "app/features/pos/widgets/table_selector.h"
+#include "app/features/pos/widgets/till_page.h"
+#include "tests/data/data_service/data_service_fixture.h"
+#include "tests/pages/page_test_theme.h"
+#include "tests/support/screenshot.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using orvo::CashSessionController;
+
+class TillSessionsTest : public orvo::test::DataServiceFixture {
+protected:
+    void SetUp() override
+    {
+        DataServiceFixture::SetUp();
+        orvo::test::applyTheme();
+        addProductRow(QStringLiteral("Tea"), 2.5);
+    }
+    void requireSessions(bool on)
+    {
+        orvo::db::SettingsCompanion row;
+        row.id = 1;
+        row.requirePosSessionBeforeSelling = on;
+        orvo::SettingsQueries(*db).upsertSettings(row);
+    }
+    void addDocument(const QString& session, const char* type, double total)
+    {
+        const QString walkIn = *ds().contacts().getOrCreateWalkInCustomer().id;
+        db->connection().execute("INSERT INTO invoices (date, customer_id, subtotal, tax, total, order_type, "
+                                 "pos_session_id) VALUES (?, ?, ?, 0, ?, ?, ?)",
+                                 {orvo::sql::DateTime::currentDateTime(), walkIn, total, total, type, session});
+    }
+    std::unique_ptr<orvo::TillPage> shownPage()
+    {
+        auto page = std::make_unique<orvo::TillPage>(*db);
+        page->resize(1100, 720);
+        page->show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return page->isLoaded(); }, 30000));
+        return page;
+    }
+    static orvo::CartSidebar* sidebarOf(orvo::TillPage& page)
+    {
+        return page.findChild<orvo::CartSidebar*>(QStringLiteral("cartSidebar"));
+    }
+};
+
+TEST_F(TillSessionsTest, ACoveredTillOpensCountsAndClosesItsCashSession)
+{
+    requireSessions(true);
+    auto page = shownPage();
+    CashSessionController& cash = page->cashSessions();
+    ASSERT_TRUE(cash.isLoaded());
+    EXPECT_TRUE(cash.overlay()->isVisible());
+    EXPECT_EQ(cash.overlay()->geometry(), page->content()->rect());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cash.overlay()->isSettled(); }, 30000));
+    orvo::test::grabToPng(page.get(), QStringLiteral("till_session_cover"));
+
+    // Cancelling the start dialog stores nothing.
+    QTest::mouseClick(cash.overlay()->startButton(), Qt::LeftButton);
+    auto* start = page->findChild<orvo::CashSessionStartDialog*>();
+    ASSERT_TRUE(start);
+    EXPECT_EQ(start->balanceField()->text(), QStringLiteral("0"));
+    start->reject();
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM pos_sessions"), 0);
+
+    start = cash.showOpenSessionDialog();
+    start->balanceField()->setText(QStringLiteral("12,5"));
+    start->accept();
+    ASSERT_TRUE(cash.openSession());
+    EXPECT_DOUBLE_EQ(cash.openSession()->openingBalance, 12.5);
+    EXPECT_FALSE(cash.overlay()->isVisible());
+    EXPECT_TRUE(sidebarOf(*page)->inputs().session.has_value()) << "the sidebar offers the session menu";
+
+    const auto move = [&](bool in, const char* amount, const char* reason) {
+        auto* dialog = in ? cash.showCashInDialog() : cash.showCashOutDialog();
+        ASSERT_TRUE(dialog);
+        dialog->amountField()->setText(QString::fromLatin1(amount));
+        dialog->reasonField()->setText(QString::fromLatin1(reason));
+        dialog->accept();
+    };
+    move(true, "20", "float");
+    move(false, "5", "");
+    move(true, "0", "nothing");   // stores nothing
+    move(false, "-2", "nothing");  // stores nothing
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM pos_session_movements"), 2);
+    const QString id = cash.openSession()->id;
+    addDocument(id, "posOrder", 30);
+    addDocument(id, "posOrder", 12.5);
+    addDocument(id, "posOrder", 7.5);
+    addDocument(id, "salesReturn", 4);
+
+    QByteArray printed;
+    cash.setPrinter([&](const QByteArray& pdf, const QString&) { printed = pdf; });
+    auto* closing = cash.closeSession();
+    ASSERT_TRUE(closing);
+    // 12.5 + 20 - 5 + 50 - 4
+    EXPECT_EQ(closing->rowValue(QStringLiteral("Expected closing balance")), QStringLiteral("$73.50"));
+    EXPECT_EQ(closing->rowValue(QStringLiteral("Returns (1)")), QStringLiteral("-$4.00"));
+    EXPECT_EQ(closing->rowValue(QStringLiteral("Cash In")), QStringLiteral("+$20.00"));
+    EXPECT_EQ(closing->rowValue(QStringLiteral("Orders")), QStringLiteral("3"));
+    EXPECT_EQ(closing->actualField()->text(), QStringLiteral("73.50"));
+    EXPECT_EQ(closing->movementRowCount(), 2);
+    orvo::test::grabToPng(closing, QStringLiteral("till_session_close"));
+    QTest::mouseClick(closing->printButton(), Qt::LeftButton);
+    EXPECT_TRUE(printed.startsWith("%PDF"));
+    EXPECT_TRUE(closing->isVisible()) << "printing leaves the dialog open";
+    closing->actualField()->setText(QStringLiteral("not a number"));
+    closing->notesField()->setPlainText(QStringLiteral("  short by nothing  "));
+    closing->accept();
+
+    const auto stored = db->posSessions().findByKey(id);
+    ASSERT_TRUE(stored->closedAt);
+    EXPECT_EQ(stored->expectedClosingBalance, 73.5);
+    EXPECT_EQ(stored->actualClosingBalance, 73.5) << "a text that is not a number keeps the expected balance";
+    EXPECT_EQ(stored->notes, QStringLiteral("short by nothing"));
+    EXPECT_FALSE(cash.openSession());
+    EXPECT_TRUE(cash.overlay()->isVisible()) << "the next sale needs a new session";
+}
+
+TEST_F(TillSessionsTest, WithTheRuleOffTheTillKeepsNoSession)
+{
+    requireSessions(false);
+    (void)orvo::CashSessionService(*db).openSession(QStringLiteral("test"), 0);
+    auto page = shownPage();
+    EXPECT_FALSE(page->cashSessions().openSession());
+    EXPECT_FALSE(page->cashSessions().overlay()->isVisible());
+    EXPECT_FALSE(sidebarOf(*page)->inputs().session.has_value());
+    EXPECT_EQ(page->cashSessions().showCashInDialog(), nullptr);
+}
+
+class TillTablesTest : public TillSessionsTest {
+protected:
+    void SetUp() override
+    {
+        TillSessionsTest::SetUp();
+        requireSessions(false);
+        db->connection().exec(
+            "INSERT INTO floors (id, name, display_order, updated_at) VALUES ('f1', 'Ground', 0, 0);"
+            "INSERT INTO sections (id, floor_id, name, display_order, updated_at) VALUES ('s1', 'f1', 'Hall', 0, 0);"
+            "INSERT INTO restaurant_tables (id, section_id, name, capacity, updated_at) VALUES "
+            "('a', 's1', 'T1', 4, 0), ('b', 's1', 'T2', 2, 0)");
+    }
+    QString status(const char* table) { return db->restaurantTables().findByKey(QString::fromLatin1(table))->status; }
+    // Opens the picker for the active tab and taps `value` (a table id or "__walk_in__").
+    void pick(orvo::TillPage& page, const char* value)
+    {
+        auto* picker = page.tables().showPicker();
+        ASSERT_TRUE(picker);
+        picker->choose(QString::fromLatin1(value));
+    }
+};
+
+TEST_F(TillTablesTest, TwoTabsOnOneTableKeepItOccupiedUntilTheLastLeaves)
+{
+    auto page = shownPage();
+    page->tables().setEnabled(true);
+    orvo::CartTabs& tabs = page->tabs();
+    EXPECT_TRUE(page->tables().chip()->isVisible());
+    EXPECT_EQ(page->tables().chip()->text(), QStringLiteral("Table: —"));
+
+    pick(*page, "a");
+    EXPECT_EQ(tabs.active()->selectedTableId, QStringLiteral("a"));
+    EXPECT_EQ(status("a"), QStringLiteral("occupied"));
+    EXPECT_EQ(page->tables().chip()->text(), QStringLiteral("T1"));
+    tabs.createNewSession();
+    pick(*page, "a");
+    EXPECT_EQ(page->tables().chip()->badgeText(), QStringLiteral("2"));
+    EXPECT_TRUE(page->tables().groupColors().contains(QStringLiteral("a")));
+    // New tab chips show, and the replaced ones go, on the next turn of the loop.
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    orvo::test::grabToPng(page.get(), QStringLiteral("till_tables_shared"));
+
+    tabs.closeSession(tabs.activeIndex());
+    EXPECT_EQ(status("a"), QStringLiteral("occupied")) << "the other tab still sits at the table";
+    EXPECT_EQ(tabs.sessions().front()->selectedTableId, QStringLiteral("a"));
+    pick(*page, "__walk_in__");
+    EXPECT_EQ(status("a"), QStringLiteral("available"));
+    EXPECT_FALSE(tabs.active()->selectedTableId);
+}
+
+TEST_F(TillTablesTest, ATabWithLinesAsksBeforeChangingTables)
+{
+    auto page = shownPage();
+    page->tables().setEnabled(true);
+    orvo::CartTabs& tabs = page->tabs();
+    pick(*page, "a");
+    page->addToCart(page->catalogue().products().front());
+
+    pick(*page, "b");
+    auto* confirm = page->findChild<orvo::TableChangeDialog*>();
+    ASSERT_TRUE(confirm);
+    orvo::test::grabToPng(confirm, QStringLiteral("till_table_change"));
+    confirm->reject();
+    EXPECT_EQ(tabs.active()->selectedTableId, QStringLiteral("a"));
+    EXPECT_EQ(status("b"), QStringLiteral("available"));
+
+    pick(*page, "b");
+    confirm = nullptr;
+    for (auto* d : page->findChildren<orvo::TableChangeDialog*>()) {
+        if (d->isVisible()) confirm = d;
+    }
+    ASSERT_TRUE(confirm);
+    confirm->accept();
+    EXPECT_EQ(tabs.active()->selectedTableId, QStringLiteral("b"));
+    EXPECT_EQ(status("a"), QStringLiteral("available"));
+    EXPECT_EQ(status("b"), QStringLiteral("occupied"));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM restaurant_tables WHERE is_pushed = 0"), 2);
+}
+
+TEST_F(TillTablesTest, WithTheModuleOffNothingIsWritten)
+{
+    auto page = shownPage();
+    page->tables().setEnabled(false);
+    EXPECT_FALSE(page->tables().chip()->isVisible());
+    page->tabs().editActive([](orvo::CartSession& s) { s.selectedTableId = QStringLiteral("a"); });
+    page->tabs().closeSession(0);
+    page->tables().occupyRestored({QStringLiteral("b")});
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM restaurant_tables WHERE status <> 'available'"), 0);
+    EXPECT_EQ(page->tables().refreshCounter(), 0);
+}
+
+}  // namespace
