@@ -80,12 +80,19 @@ void StockQueries::setDisplayStock(const QString& productId, const QString& ware
 
 void StockQueries::addDisplayStock(const QString& productId, const QString& warehouseId, qint64 delta)
 {
+    // A product without a live row in the default warehouse keeps its stock in
+    // its own figures (files from before warehouses, products pulled without
+    // stock rows): the row starts from them, so a sale of 12 from 50 leaves 38,
+    // not -12. Any other warehouse starts from zero.
     db_.connection().execute(
-        std::string(kInsertHead) +
-            "display_stock_quantity = CASE WHEN warehouse_stock.deleted_at IS NULL THEN "
-            "warehouse_stock.display_stock_quantity + excluded.display_stock_quantity "
-            "ELSE excluded.display_stock_quantity END, " +
-            kReviveTail,
+        "INSERT INTO warehouse_stock (id, warehouse_id, product_id, stock_quantity, display_stock_quantity, "
+        "updated_at, is_pushed) SELECT ?1, ?2, ?3, 0, ?4 + COALESCE((SELECT p.display_stock_qty FROM products p "
+        "JOIN warehouses w ON w.id = ?2 AND w.is_default = 1 AND w.deleted_at IS NULL "
+        "WHERE p.id = ?3 AND p.deleted_at IS NULL), 0), ?5, 0 WHERE true "
+        "ON CONFLICT (warehouse_id, product_id) DO UPDATE SET "
+        "display_stock_quantity = CASE WHEN warehouse_stock.deleted_at IS NULL THEN "
+        "warehouse_stock.display_stock_quantity + ?4 ELSE excluded.display_stock_quantity END, " +
+            std::string(kReviveTail),
         {newId(), warehouseId, productId, delta, sql::DateTime::currentDateTime()});
 }
 

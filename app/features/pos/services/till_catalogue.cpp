@@ -74,9 +74,10 @@ void TillCatalogue::setSearchQuery(const QString& query)
     filtered_.reset();
 }
 
-void TillCatalogue::setWarehouseStock(QHash<QString, qint64> stock)
+void TillCatalogue::setWarehouseStock(QHash<QString, qint64> stock, bool absentKeepsOwn)
 {
     stock_ = std::move(stock);
+    absentKeepsOwn_ = absentKeepsOwn;
     filtered_.reset();
 }
 
@@ -98,7 +99,7 @@ bool TillCatalogue::inSelectedCategory(const Product& product) const
 Product TillCatalogue::withStock(const Product& product) const
 {
     Product copy = product;
-    if (!stock_.isEmpty()) {
+    if (!stock_.isEmpty() && (!absentKeepsOwn_ || stock_.contains(product.id))) {
         const qint64 quantity = stock_.value(product.id, 0);
         copy.stockQuantity = quantity;
         copy.displayStockQuantity = quantity;
@@ -175,14 +176,16 @@ TillCatalogue::WarehouseStock TillCatalogue::loadPosWarehouseStock(AppDatabase& 
         result.warehouseId = WarehouseService(db).getDefaultWarehouse().id;
     }
     result.stock = WarehouseStockService(db).getProductsByWarehouse(result.warehouseId);
-    calculatePackageQuantities(db, result.stock);
+    const auto defaultWarehouse = WarehouseQueries(db).liveDefault();
+    result.isDefaultWarehouse = defaultWarehouse && defaultWarehouse->id == result.warehouseId;
+    calculatePackageQuantities(db, result.stock, result.isDefaultWarehouse);
     AppLogger::i(QStringLiteral("Loaded POS warehouse stock for warehouse %1: %2 products")
                      .arg(result.warehouseId)
                      .arg(result.stock.size()));
     return result;
 }
 
-void TillCatalogue::calculatePackageQuantities(AppDatabase& db, QHash<QString, qint64>& stock)
+void TillCatalogue::calculatePackageQuantities(AppDatabase& db, QHash<QString, qint64>& stock, bool absentKeepsOwn)
 {
     try {
         // One live relation per package product: the first stored.
@@ -194,7 +197,10 @@ void TillCatalogue::calculatePackageQuantities(AppDatabase& db, QHash<QString, q
             const QString packageId = row.value(QStringLiteral("package_product_id")).text();
             if (done.contains(packageId)) continue;
             done.insert(packageId);
-            const qint64 base = stock.value(row.value(QStringLiteral("base_product_id")).text(), 0);
+            const QString baseId = row.value(QStringLiteral("base_product_id")).text();
+            // A base product without a row keeps its own figures, and so do its packs.
+            if (absentKeepsOwn && !stock.contains(baseId)) continue;
+            const qint64 base = stock.value(baseId, 0);
             const qint64 perPack = row.value(QStringLiteral("quantity")).integer();
             // Floor, also for a base below zero: -5 units in packs of 6 is -1 pack.
             stock.insert(packageId, perPack > 0 ? static_cast<qint64>(std::floor(double(base) / double(perPack))) : 0);

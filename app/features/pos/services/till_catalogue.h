@@ -32,6 +32,9 @@ public:
     struct WarehouseStock {
         QString warehouseId;
         QHash<QString, qint64> stock;
+        // The default warehouse: a product without a row there keeps its own
+        // figures (the stock a sale from that warehouse starts from).
+        bool isDefaultWarehouse = false;
     };
 
     void setProducts(std::vector<Product> products);
@@ -49,8 +52,9 @@ public:
     void setSearchQuery(const QString& query);
     [[nodiscard]] const QString& searchQuery() const { return searchQuery_; }
 
-    // Replaces the overlay whole; an empty map leaves each product its own figures.
-    void setWarehouseStock(QHash<QString, qint64> stock);
+    // Replaces the overlay whole; an empty map leaves each product its own
+    // figures, as does a product absent from the map when `absentKeepsOwn`.
+    void setWarehouseStock(QHash<QString, qint64> stock, bool absentKeepsOwn = false);
     [[nodiscard]] const QHash<QString, qint64>& warehouseStock() const { return stock_; }
 
     // The grid's list. The same object is handed out until an input changes,
@@ -77,7 +81,8 @@ public:
     // Each package product's entry becomes floor(base stock / units per pack)
     // (0 for a relation without units). A failure is logged and ends the
     // pass; the entries written before it stay.
-    static void calculatePackageQuantities(AppDatabase& db, QHash<QString, qint64>& stock);
+    static void calculatePackageQuantities(AppDatabase& db, QHash<QString, qint64>& stock,
+                                           bool absentKeepsOwn = false);
 
 private:
     [[nodiscard]] bool inSelectedCategory(const Product& product) const;
@@ -89,6 +94,7 @@ private:
     std::optional<QString> parentCategory_;
     QString searchQuery_;
     QHash<QString, qint64> stock_;
+    bool absentKeepsOwn_ = false;
     mutable ProductList filtered_;
     mutable std::optional<QHash<QString, int>> barcodeIndex_;
     mutable std::optional<QHash<QString, int>> idIndex_;

@@ -137,7 +137,8 @@ void TillPage::loadCatalogue()
 void TillPage::reloadWarehouseStock()
 {
     try {
-        catalogue_.setWarehouseStock(TillCatalogue::loadPosWarehouseStock(db_).stock);
+        TillCatalogue::WarehouseStock loaded = TillCatalogue::loadPosWarehouseStock(db_);
+        catalogue_.setWarehouseStock(std::move(loaded.stock), loaded.isDefaultWarehouse);
     } catch (const std::exception& error) {
         // The previous overlay stays.
         AppLogger::e(QStringLiteral("Error loading POS warehouse stock"), error);

@@ -5,6 +5,7 @@
 #include "app/features/pos/services/till_catalogue.h"
 #include "app/features/warehouse/services/warehouse_service.h"
 #include "app/features/warehouse/services/warehouse_stock_service.h"
+#include "app/data/queries/stock_queries.h"
 #include "tests/data/data_service/data_service_fixture.h"
 
 #include <gtest/gtest.h>
@@ -105,6 +106,9 @@ TEST_F(TillCatalogueTest, WarehouseStockIsLaidOverTheListAndTheScan)
     EXPECT_EQ(catalogue.findByBarcode(QStringLiteral("500"))->stockQuantity, 4);
     catalogue.setWarehouseStock({});
     EXPECT_EQ(catalogue.filteredProducts()->at(1).displayStockQuantity, 9) << "an empty map keeps the own figures";
+    catalogue.setWarehouseStock({{QStringLiteral("Cola"), 4}}, true);
+    EXPECT_EQ(catalogue.filteredProducts()->at(0).displayStockQuantity, 4);
+    EXPECT_EQ(catalogue.filteredProducts()->at(1).displayStockQuantity, 9) << "no row in the default warehouse";
 }
 
 TEST(TillCatalogueNames, SystemWalkInContact)
@@ -136,6 +140,27 @@ TEST_F(TillWarehouseStockTest, PackagesTakeTheirStockFromTheirBaseProduct)
         EXPECT_EQ(loaded.stock.value(six), packs) << baseStock;
         EXPECT_EQ(loaded.stock.value(none, -99), 0) << "a relation without units gives 0";
     }
+}
+
+TEST_F(TillWarehouseStockTest, AProductWithoutARowInTheDefaultWarehouseMovesFromItsOwnStock)
+{
+    // A file from before warehouses: the stock is only on the product.
+    const QString tea = addProductRow(QStringLiteral("Tea"), 2.0, std::nullopt, 50);
+    const QString defaultWarehouse = orvo::WarehouseService(*db).getDefaultWarehouse().id;
+    db->warehouses().insert(orvo::db::WarehousesCompanion::insert(QStringLiteral("w-back"), QStringLiteral("Back room"),
+                                                                  QStringLiteral("BACK")));
+    orvo::StockQueries stock(*db);
+    stock.addDisplayStock(tea, defaultWarehouse, -12);
+    stock.addDisplayStock(tea, QStringLiteral("w-back"), 5);
+    EXPECT_EQ(stock.getWarehouseStock(tea, defaultWarehouse), 38);
+    EXPECT_EQ(stock.getWarehouseStock(tea, QStringLiteral("w-back")), 5) << "another warehouse starts from zero";
+    stock.addDisplayStock(tea, defaultWarehouse, -3);
+    EXPECT_EQ(stock.getWarehouseStock(tea, defaultWarehouse), 35) << "an existing row moves from its own figure";
+
+    const QString coffee = addProductRow(QStringLiteral("Coffee"), 3.0, std::nullopt, 7);
+    const auto loaded = TillCatalogue::loadPosWarehouseStock(*db);
+    EXPECT_TRUE(loaded.isDefaultWarehouse);
+    EXPECT_FALSE(loaded.stock.contains(coffee));
 }
 
 }  // namespace
