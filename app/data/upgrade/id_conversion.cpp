@@ -85,7 +85,7 @@ int IdConversion::run(sql::Connection& c, const QString& table, const QString& n
                    .toStdString());
         if (reference.nullWhenMissing) {
             c.exec(QStringLiteral("UPDATE \"%1\" SET \"%2\" = NULL WHERE \"%2\" IS NOT NULL AND "
-                                  "NOT EXISTS (SELECT 1 FROM \"%3\" AS p WHERE p.id = \"%1\".\"%2\")")
+                                  "\"%2\" NOT IN (SELECT p.id FROM \"%3\" AS p)")
                        .arg(child, column, table)
                        .toStdString());
         }

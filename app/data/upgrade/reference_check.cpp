@@ -70,8 +70,10 @@ qint64 ReferenceCheck::dangling(sql::Connection& c, const Reference& reference)
         !LegacySchema::hasColumn(c, reference.parent, QStringLiteral("id"))) {
         return -1;
     }
+    // NOT IN looks each value up once in an index of the parent ids, whatever
+    // the two columns' declared types are in an older form.
     const auto count = c.queryValue(QStringLiteral("SELECT COUNT(*) FROM \"%1\" AS c WHERE c.\"%2\" IS NOT NULL AND "
-                                                   "NOT EXISTS (SELECT 1 FROM \"%3\" AS p WHERE p.id = c.\"%2\")")
+                                                   "c.\"%2\" NOT IN (SELECT p.id FROM \"%3\" AS p WHERE p.id IS NOT NULL)")
                                         .arg(reference.table, reference.column, reference.parent)
                                         .toStdString());
     return count ? count->integer() : 0;

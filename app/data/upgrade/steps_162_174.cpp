@@ -61,21 +61,28 @@ void step169(UpgradeContext& ctx)
         return;
     }
     const sql::Args at{ctx.now};
-    (void)c.execute(
-        "UPDATE invoice_lines SET product_id = p.id, cost = COALESCE(p.cost, invoice_lines.cost), updated_at = ?, "
-        "is_pushed = 0 FROM (SELECT barcode, MIN(rowid) AS first FROM products WHERE deleted_at IS NULL AND barcode "
-        "IS NOT NULL AND barcode <> '' GROUP BY barcode) AS b JOIN products AS p ON p.rowid = b.first "
-        "WHERE invoice_lines.product_id IS NULL AND invoice_lines.product_barcode IS NOT NULL "
-        "AND invoice_lines.product_barcode <> '' AND invoice_lines.product_barcode = b.barcode",
-        at);
-    (void)c.execute(
-        "UPDATE invoice_lines SET product_id = p.id, cost = COALESCE(p.cost, invoice_lines.cost), updated_at = ?, "
-        "is_pushed = 0 FROM (SELECT name, MIN(rowid) AS only FROM products WHERE deleted_at IS NULL GROUP BY name "
-        "HAVING COUNT(*) = 1) AS n JOIN products AS p ON p.rowid = n.only "
-        "WHERE invoice_lines.product_id IS NULL AND invoice_lines.product_name = n.name",
-        at);
+    // Only lines without a product look anything up, each through the barcode's unique index.
+    (void)c.execute("UPDATE invoice_lines SET "
+                    "product_id = (SELECT p.id FROM products AS p WHERE p.deleted_at IS NULL "
+                    "  AND p.barcode = invoice_lines.product_barcode ORDER BY p.rowid LIMIT 1), "
+                    "cost = COALESCE((SELECT p.cost FROM products AS p WHERE p.deleted_at IS NULL "
+                    "  AND p.barcode = invoice_lines.product_barcode ORDER BY p.rowid LIMIT 1), cost), "
+                    "updated_at = ?, is_pushed = 0 "
+                    "WHERE product_id IS NULL AND product_barcode IS NOT NULL AND product_barcode <> '' AND EXISTS "
+                    "(SELECT 1 FROM products AS p WHERE p.deleted_at IS NULL AND p.barcode = invoice_lines.product_barcode)",
+                    at);
+    (void)c.execute("UPDATE invoice_lines SET "
+                    "product_id = (SELECT MIN(p.id) FROM products AS p WHERE p.deleted_at IS NULL "
+                    "  AND p.name = invoice_lines.product_name), "
+                    "cost = COALESCE((SELECT MIN(p.cost) FROM products AS p WHERE p.deleted_at IS NULL "
+                    "  AND p.name = invoice_lines.product_name), cost), "
+                    "updated_at = ?, is_pushed = 0 "
+                    "WHERE product_id IS NULL AND (SELECT COUNT(*) FROM products AS p WHERE p.deleted_at IS NULL "
+                    "  AND p.name = invoice_lines.product_name) = 1",
+                    at);
+    // The line's product_id may still be declared INTEGER here: compared as text, the products' key is used.
     (void)c.execute("UPDATE invoice_lines SET cost = p.cost, updated_at = ?, is_pushed = 0 FROM products AS p "
-                    "WHERE p.id = invoice_lines.product_id AND invoice_lines.cost = 0 AND p.cost > 0",
+                    "WHERE p.id = CAST(invoice_lines.product_id AS TEXT) AND invoice_lines.cost = 0 AND p.cost > 0",
                     at);
     (void)c.execute("UPDATE invoices SET updated_at = ?1, is_pushed = 0 WHERE id IN (SELECT invoice_id FROM "
                     "invoice_lines WHERE is_pushed = 0 AND updated_at = ?1)",

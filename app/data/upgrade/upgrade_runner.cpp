@@ -7,6 +7,7 @@
 #include "app/data/upgrade/upgrade_steps.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -59,8 +60,11 @@ void UpgradeRunner::runStep(sql::Connection& c, int number, const UpgradeOptions
         if (c.userVersion() < number) {
             if (options.failAtStep == number) throw std::runtime_error("failure injected for a test");
             UpgradeContext context{c, QDateTime::currentSecsSinceEpoch()};
+            QElapsedTimer timer;
+            timer.start();
             UpgradeSteps::step(number).run(context);
             c.setUserVersion(number);
+            AppLogger::i(QStringLiteral("Upgrade: step %1 done in %2 ms").arg(number).arg(timer.elapsed()));
         }
         tx.commit();
     } catch (const std::exception& error) {
