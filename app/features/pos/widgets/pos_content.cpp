@@ -220,6 +220,13 @@ void POSContent::setSidebar(QWidget* sidebar, std::function<bool(const QKeyEvent
     layoutChildren();
 }
 
+void POSContent::setScheduledPanel(ScheduledOrdersPanel* panel)
+{
+    scheduled_ = panel;
+    if (panel) connect(panel, &ScheduledOrdersPanel::layoutChanged, this, &POSContent::layoutChildren);
+    layoutChildren();
+}
+
 void POSContent::setInputs(POSContentInputs inputs)
 {
     const bool tintChanged = inputs.orderType != inputs_.orderType;
@@ -360,13 +367,16 @@ void POSContent::layoutChildren()
         const int side = sidebarWidthFor(w);
         // The sidebar stands at the start edge.
         sidebar_->setGeometry(rtl ? w - side : 0, 0, side, h);
-        pane_->setGeometry(rtl ? 0 : side, 0, w - side, h);
+        if (scheduled_) scheduled_->place(sidebar_->geometry(), rtl, true);
+        const int offset = scheduled_ ? scheduled_->paneOffset() : 0;
+        pane_->setGeometry(rtl ? 0 : side + offset, 0, w - side - offset, h);
         pane_->setEnabled(true);
         pane_->setGraphicsEffect(nullptr);
         sidebar_->show();
         scrim_->hide();
         cartButton_->hide();
     } else {
+        if (scheduled_) scheduled_->place({}, rtl, false);
         pane_->setGeometry(0, 0, w, h);
         if (overlayVisible_) {
             scrim_->setGeometry(0, 0, w, h);

@@ -10,6 +10,7 @@
 
 #include "app/features/pos/models/cart_item.h"
 #include "app/features/pos/services/till_catalogue.h"
+#include "app/features/pos/widgets/scheduled_orders_panel.h"
 #include "app/models/order_type.h"
 
 #include <QPointer>
@@ -63,6 +64,10 @@ public:
     // The cart sidebar, kept across layouts; `lineEditorKeys` is offered the
     // keys the scanner wedge did not take.
     void setSidebar(QWidget* sidebar, std::function<bool(const QKeyEvent&)> lineEditorKeys);
+    // The scheduled orders panel, placed beside the sidebar in the wide layout:
+    // the product pane gives way as it slides out.
+    void setScheduledPanel(ScheduledOrdersPanel* panel);
+    [[nodiscard]] ScheduledOrdersPanel* scheduledPanel() const { return scheduled_; }
 
     // What a scan does (the wedge's handler; tests call it directly).
     void handleBarcodeInput(const QString& text);
@@ -111,6 +116,7 @@ private:
     QToolButton* compactMenu_ = nullptr;
     ProductGrid* grid_ = nullptr;
     QPointer<QWidget> sidebar_;
+    QPointer<ScheduledOrdersPanel> scheduled_;
     QWidget* placeholder_ = nullptr;
     QWidget* scrim_ = nullptr;
     QPushButton* cartButton_ = nullptr;

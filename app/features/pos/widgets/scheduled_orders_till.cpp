@@ -74,6 +74,14 @@ void ScheduledOrdersTill::scheduleActive(const QString& drawnNumber, const QDate
 {
     const CartTab tab = tabs_.active();
     if (!tab || tab->cart.empty()) return;
+    if (!tab->customer) {
+        // A scheduled order is collected or delivered later: it needs someone to belong to.
+        if (page_) {
+            EnhancedSnackBar::showError(page_, tillText("Select a customer to schedule this order",
+                                                        "اختر عميلاً لجدولة هذا الطلب"));
+        }
+        return;
+    }
     const OrderType type = tab->orderType;
     std::optional<ScheduledOrderService::Scheduled> stored;
     try {

@@ -33,7 +33,7 @@ public:
 
     void load();
     // Stores the active tab for `when` under the number drawn for it and
-    // empties the tab; an empty tab stores nothing.
+    // empties the tab; an empty tab, or one without a customer, stores nothing.
     void scheduleActive(const QString& drawnNumber, const QDateTime& when);
     void cancel(const OrderEvent& order);
     void complete(const OrderEvent& order);

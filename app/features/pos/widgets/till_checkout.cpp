@@ -7,9 +7,13 @@
 #include "app/features/pos/widgets/customer_selection_dialog.h"
 #include "app/features/pos/widgets/order_discount_dialog.h"
 #include "app/features/pos/widgets/order_note_dialog.h"
+#include "app/features/pos/widgets/scheduled_time_picker.h"
 #include "app/features/pos/widgets/till_text.h"
 #include "app/core/app_logger.h"
 #include "app/widgets/enhanced_snack_bar.h"
+
+#include <QLabel>
+#include <QPushButton>
 
 #include <algorithm>
 #include <memory>
@@ -34,8 +38,19 @@ CheckoutDialog* TillCheckout::run(QWidget* parent, Context context)
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Could not read the next order number"), error);
     }
+    const QDateTime now = QDateTime::currentDateTime();
+    const bool scheduling = context.schedule && tab->scheduledTime && *tab->scheduledTime > now;
+    const QDateTime when = scheduling ? *tab->scheduledTime : now;
     auto shared = std::make_shared<Context>(std::move(context));
-    auto* dialog = new CheckoutDialog(tab, shown, QDateTime::currentDateTime(), {}, parent);
+    auto* dialog = new CheckoutDialog(tab, shown, when, {}, parent);
+    if (scheduling) {
+        dialog->setWindowTitle(tillText("Schedule Order", "جدولة الطلب"));
+        if (auto* title = dialog->findChild<QLabel*>(QStringLiteral("checkoutTitle")))
+            title->setText(tillText("Schedule Order", "جدولة الطلب") + QStringLiteral("  #") + shown + QLatin1Char('\n') +
+                           ScheduledTimePicker::checkoutWording(when, now));
+        if (auto* confirm = dialog->findChild<QPushButton*>(QStringLiteral("checkoutComplete")))
+            confirm->setText(tillText("Confirm", "تأكيد"));
+    }
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<CheckoutDialog> guard(dialog);
     // Changes land on the tab at once (and in its draft), so they stay when
@@ -85,7 +100,11 @@ CheckoutDialog* TillCheckout::run(QWidget* parent, Context context)
         });
     };
     QPointer<QWidget> owner(parent);
-    actions.complete = [shared, tab, guard, owner] {
+    actions.complete = [shared, tab, guard, owner, scheduling, when] {
+        if (scheduling) {
+            shared->schedule(guard ? guard->orderNumber() : QString(), when);
+            return;
+        }
         CompletionRequest request;
         request.orderNumber = guard ? guard->orderNumber() : QString();
         request.orderTime = QDateTime::currentDateTime();

@@ -10,6 +10,7 @@
 #include "app/features/pos/services/order_completion_service.h"
 #include "app/models/contact.h"
 
+#include <QDateTime>
 #include <QPointer>
 
 #include <functional>
@@ -36,6 +37,9 @@ public:
         std::function<void(const CheckoutRefusal&)> onRefused;
         // The sale was stored (or failed): the till refreshes its catalogue.
         std::function<void(const CompletionResult&)> onFinished;
+        // Confirms a tab whose scheduled time is still ahead: the order is kept
+        // for that time under the number shown instead of being completed now.
+        std::function<void(const QString& number, const QDateTime& when)> schedule;
     };
 
     // Opens the checkout over `parent` for the active tab, or refuses it by

@@ -4,6 +4,7 @@
 #include "app/data/app_database.h"
 #include "app/data/data_service.h"
 #include "app/features/pos/services/cart_editor.h"
+#include "app/features/calendar/services/calendar_service.h"
 #include "app/features/pos/services/cart_tabs.h"
 #include "app/features/pos/services/draft_cart_service.h"
 #include "app/features/pos/services/order_completion_service.h"
@@ -11,6 +12,7 @@
 #include "app/features/pos/widgets/key_handler_chain.h"
 #include "app/features/pos/widgets/pos_content.h"
 #include "app/features/pos/widgets/product_card.h"
+#include "app/features/pos/widgets/scheduled_orders_till.h"
 #include "app/features/pos/widgets/table_selector.h"
 #include "app/features/pos/widgets/till_checkout.h"
 #include "app/l10n/app_localizations.h"
@@ -65,6 +67,7 @@ TillPage::TillPage(AppDatabase& db, QWidget* parent) : QWidget(parent), db_(db)
     content_ = new POSContent(images_, this);
     column->addWidget(content_, 1);
     buildSidebar();
+    buildScheduled();
     // The cash drawer's cover lies over the content area, below the tab bar.
     cash_ = new CashSessionController(db_, this, content_);
     connect(cash_, &CashSessionController::changed, this, &TillPage::refresh);
@@ -305,6 +308,13 @@ void TillPage::openCheckout()
     context.tabs = tabs_.get();
     context.completion = completion_.get();
     context.contacts = contacts_;
+    QPointer<TillPage> page(this);
+    context.schedule = [page](const QString& number, const QDateTime& when) {
+        if (!page) return;
+        page->scheduled_->scheduleActive(number, when);
+        page->refresh();
+        emit page->cartChanged();
+    };
     context.till.requirePosSessionBeforeSelling = cash_->requireSession();
     if (cash_->openSession()) context.till.openPosSessionId = cash_->openSession()->id;
     context.till.tablesEnabled = tables_->isEnabled();
@@ -323,6 +333,12 @@ void TillPage::openCheckout()
 
 void TillPage::quickCheckout()
 {
+    if (activeTabIsScheduled()) {
+        scheduled_->scheduleActive(CalendarService(db_).generateOrderId(), *tabs_->active()->scheduledTime);
+        refresh();
+        emit cartChanged();
+        return;
+    }
     // Placing the order without the dialog goes with the checkout dialog.
     AppLogger::i(QStringLiteral("Quick checkout asked for ") + (tabs_->active() ? tabs_->active()->id : QString()));
 }
@@ -354,6 +370,7 @@ void TillPage::refresh()
     content_->setInputs(std::move(in));
 
     refreshSidebar();
+    refreshScheduled();
 }
 
 }  // namespace orvo

@@ -29,6 +29,8 @@ class DraftCartService;
 class OrderCompletionService;
 class POSContent;
 class ProductImageCache;
+class ScheduledOrdersPanel;
+class ScheduledOrdersTill;
 class TableSelector;
 
 class TillPage : public QWidget {
@@ -43,6 +45,8 @@ public:
 
     [[nodiscard]] POSContent* content() const { return content_; }
     [[nodiscard]] CartTabs& tabs() const { return *tabs_; }
+    [[nodiscard]] ScheduledOrdersTill& scheduledOrders() const { return *scheduled_; }
+    [[nodiscard]] ScheduledOrdersPanel* scheduledPanel() const { return scheduledPanel_; }
     [[nodiscard]] CashSessionController& cashSessions() const { return *cash_; }
     [[nodiscard]] TableSelector& tables() const { return *tables_; }
     [[nodiscard]] TillCatalogue& catalogue() { return catalogue_; }
@@ -78,6 +82,10 @@ private:
     void buildTabBar();
     void buildSidebar();
     void refreshSidebar();
+    void buildScheduled();
+    void refreshScheduled();
+    // The active tab's time is still ahead: placing it schedules it.
+    [[nodiscard]] bool activeTabIsScheduled() const;
     void rebuildTabChips();
     void loadCatalogue();
     void registerShortcuts();
@@ -98,6 +106,8 @@ private:
     QToolButton* closeSearch_ = nullptr;
     POSContent* content_ = nullptr;
     QWidget* sidebar_ = nullptr;
+    ScheduledOrdersTill* scheduled_ = nullptr;
+    ScheduledOrdersPanel* scheduledPanel_ = nullptr;
     CashSessionController* cash_ = nullptr;
     TableSelector* tables_ = nullptr;
     bool searchVisible_ = false;

@@ -1,0 +1,232 @@
+// Scheduled orders through the real till page on a business file: placing a
+// tab whose time lies ahead (quick order, or the checkout's Confirm) stores
+// one scheduled order and empties the tab, the badge counts it; from the
+// panel, Complete with "Pay Later" stores an unpaid document with its
+// products and stock, and Cancel marks the order cancelled.
+#include "app/data/queries/settings_queries.h"
+#include "app/data/queries/stock_queries.h"
+#include "app/data/queries/warehouse_queries.h"
+#include "app/features/calendar/services/calendar_service.h"
+#include "app/features/pos/services/cart_tabs.h"
+#include "app/features/pos/widgets/checkout_dialog.h"
+#include "app/features/pos/widgets/payment_method_dialog.h"
+#include "app/features/pos/widgets/pos_content.h"
+#include "app/features/pos/widgets/scheduled_order_cancel_dialog.h"
+#include "app/features/pos/widgets/scheduled_order_card.h"
+#include "app/features/pos/widgets/scheduled_order_complete_dialog.h"
+#include "app/features/pos/widgets/scheduled_orders_panel.h"
+#include "app/features/pos/widgets/scheduled_orders_till.h"
+#include "app/features/pos/widgets/scheduled_time_picker.h"
+#include "app/features/pos/widgets/till_page.h"
+#include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/notification_card.h"
+#include "tests/data/data_service/data_service_fixture.h"
+#include "tests/pages/page_test_theme.h"
+#include "tests/support/screenshot.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace orvo {
+namespace {
+
+class ScheduledTillTest : public test::DataServiceFixture {
+protected:
+    void SetUp() override
+    {
+        DataServiceFixture::SetUp();
+        test::applyTheme();
+        ScheduledOrdersPanel::resetRememberedForTesting();
+        warehouse = WarehouseQueries(*db).getDefaultWarehouse().id;
+        for (const auto& [name, price] : {std::pair{"tea", 4.5}, std::pair{"cake", 5.0}}) {
+            const QString id = addProductRow(QString::fromLatin1(name), price, std::nullopt, 10);
+            StockQueries(*db).setDisplayStock(id, warehouse, 10);
+        }
+        rana = customer();
+        // Selling without a cash session, so the checkout opens at once.
+        db::SettingsCompanion settings;
+        settings.id = 1;
+        settings.requirePosSessionBeforeSelling = false;
+        SettingsQueries(*db).upsertSettings(settings);
+        page = std::make_unique<TillPage>(*db);
+        page->resize(1200, 760);
+        page->show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page->isLoaded(); }, 30000));
+    }
+    void TearDown() override
+    {
+        page.reset();
+        ScheduledOrdersPanel::resetRememberedForTesting();
+        DataServiceFixture::TearDown();
+    }
+    // The active tab: 2 tea and 1 cake for tomorrow at 18:30.
+    void fillTab(bool withCustomer = true)
+    {
+        for (const Product& p : page->catalogue().products()) {
+            page->addToCart(p);
+            if (p.name == QLatin1String("tea")) page->addToCart(p);
+        }
+        const QDateTime when(QDate::currentDate().addDays(1), QTime(18, 30));
+        page->tabs().editActive([&](CartSession& s) {
+            s.scheduledTime = when;
+            if (withCustomer) s.customer = rana;
+        });
+        page->refresh();
+    }
+    template <class Dialog>
+    Dialog* waitForDialog()
+    {
+        Dialog* found = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return (found = page->findChild<Dialog*>()) != nullptr; }, 30000));
+        return found;
+    }
+    ScheduledOrderCard* expandFirstCard()
+    {
+        ScheduledOrdersPanel* panel = page->scheduledPanel();
+        if (!panel->isOpen()) panel->toggle();
+        panel->finishAnimations();
+        ScheduledOrderCard* card = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            const auto cards = panel->findChildren<ScheduledOrderCard*>();
+            if (cards.isEmpty()) return false;
+            if (!cards.front()->isExpanded()) {
+                QTest::mouseClick(cards.front(), Qt::LeftButton, {}, QPoint(40, 12));
+                return false;
+            }
+            card = cards.front();
+            return true;
+        }, 30000));
+        return card;
+    }
+    qint64 stockOf(const char* name) const
+    {
+        return StockQueries(*db).getWarehouseStock(QStringLiteral("p-") + QString::fromLatin1(name), warehouse);
+    }
+    static QString snack()
+    {
+        NotificationCard* card = EnhancedSnackBar::current();
+        return card ? card->message() : QString();
+    }
+
+    QString warehouse;
+    Contact rana;
+    std::unique_ptr<TillPage> page;
+};
+
+TEST_F(ScheduledTillTest, AQuickOrderForLaterIsScheduledAndTheTabEmptied)
+{
+    fillTab();
+    const CartTab tab = page->tabs().active();
+    page->quickCheckout();
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM order_events"), 1);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM invoices"), 0);
+    EXPECT_EQ(page->tabs().active(), tab) << "the tab stays open";
+    EXPECT_TRUE(page->tabs().activeCart().empty());
+    EXPECT_FALSE(tab->customer || tab->scheduledTime);
+    EXPECT_EQ(snack(), QStringLiteral("POS Order #001 scheduled for ") +
+                           ScheduledTimePicker::describe(QDateTime(QDate::currentDate().addDays(1), QTime(18, 30))));
+    EXPECT_TRUE(snack().contains(QStringLiteral("Tomorrow at ")));
+    EXPECT_EQ(page->scheduledOrders().orders().totalCount(), 1);
+    EXPECT_TRUE(page->scheduledPanel()->badge()->isVisible());
+    EXPECT_EQ(page->scheduledPanel()->badge()->text(), QStringLiteral("1"));
+    test::grabToPng(page.get(), QStringLiteral("scheduled_till_badge"));
+
+    // Without a customer nothing is scheduled.
+    fillTab(false);
+    page->quickCheckout();
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM order_events"), 1);
+    EXPECT_EQ(snack(), QStringLiteral("Select a customer to schedule this order"));
+    EXPECT_FALSE(page->tabs().activeCart().empty());
+}
+
+TEST_F(ScheduledTillTest, TheCheckoutConfirmsAScheduledTabForLater)
+{
+    fillTab();
+    page->openCheckout();
+    auto* dialog = waitForDialog<CheckoutDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Schedule Order"));
+    auto* confirm = dialog->findChild<QPushButton*>(QStringLiteral("checkoutComplete"));
+    EXPECT_EQ(confirm->text(), QStringLiteral("Confirm"));
+    confirm->click();
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM order_events"), 1);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM invoices"), 0);
+    EXPECT_TRUE(page->tabs().activeCart().empty());
+}
+
+TEST_F(ScheduledTillTest, CompletingWithPayLaterStoresAnUnpaidDocumentWithItsStock)
+{
+    fillTab();
+    page->tabs().editActive([](CartSession& s) { s.orderType = OrderType::salesOrder; });
+    page->quickCheckout();
+    ASSERT_EQ(page->scheduledOrders().orders().totalCount(), 1);
+
+    ScheduledOrderCard* card = expandFirstCard();
+    ASSERT_NE(card, nullptr);
+    test::grabToPng(page.get(), QStringLiteral("scheduled_till_panel"));
+    card->findChild<QToolButton*>(QStringLiteral("scheduledComplete"))->click();
+    auto* methods = waitForDialog<PaymentMethodDialog>();
+    ASSERT_NE(methods, nullptr);
+    QStringList offered;
+    for (auto* radio : methods->findChildren<QRadioButton*>(QStringLiteral("paymentMethodOption"))) {
+        offered << radio->text();
+        if (radio->text() == QLatin1String("Pay Later")) radio->click();
+    }
+    EXPECT_TRUE(offered.contains(QStringLiteral("Pay Later"))) << "offered for a sales order";
+    methods->findChild<QPushButton*>(QStringLiteral("paymentMethodConfirm"))->click();
+    auto* confirm = waitForDialog<ScheduledOrderCompleteDialog>();
+    ASSERT_NE(confirm, nullptr);
+    EXPECT_TRUE(confirm->text().contains(QStringLiteral("scheduled sales order")));
+    EXPECT_TRUE(confirm->text().contains(QStringLiteral("decrease inventory")));
+    confirm->findChild<QPushButton*>(QStringLiteral("scheduledCompleteConfirm"))->click();
+
+    ASSERT_EQ(scalar("SELECT COUNT(*) FROM invoices"), 1);
+    const auto invoice = db->invoices().select().front();
+    EXPECT_EQ(invoice.orderType, QStringLiteral("salesOrder"));
+    EXPECT_EQ(invoice.paymentStatus, QStringLiteral("unpaid"));
+    EXPECT_FALSE(invoice.paymentMethod.has_value());
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM invoice_lines WHERE invoice_id = ? AND product_id IS NOT NULL",
+                     {invoice.id}),
+              2);
+    EXPECT_EQ(stockOf("tea"), 8);
+    EXPECT_EQ(stockOf("cake"), 9);
+    EXPECT_EQ(snack(), QStringLiteral("Sales Order completed successfully"));
+    EXPECT_EQ(page->scheduledOrders().orders().totalCount(), 0);
+    EXPECT_FALSE(page->scheduledPanel()->badge()->isVisible());
+}
+
+TEST_F(ScheduledTillTest, CancellingMarksTheOrderCancelledAndDismissingChangesNothing)
+{
+    fillTab();
+    page->quickCheckout();
+    ScheduledOrderCard* card = expandFirstCard();
+    ASSERT_NE(card, nullptr);
+    card->findChild<QToolButton*>(QStringLiteral("scheduledCancel"))->click();
+    auto* dialog = waitForDialog<ScheduledOrderCancelDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->findChild<QLabel*>(QStringLiteral("scheduledCancelText"))
+                    ->text()
+                    .contains(QStringLiteral("\"POS Order #001 - Rana\"")));
+    dialog->findChild<QPushButton*>(QStringLiteral("scheduledCancelKeep"))->click();
+    QApplication::processEvents();
+    EXPECT_EQ(page->scheduledOrders().orders().totalCount(), 1);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->findChild<ScheduledOrderCancelDialog*>() == nullptr; }, 30000));
+    card = expandFirstCard();
+    card->findChild<QToolButton*>(QStringLiteral("scheduledCancel"))->click();
+    auto* second = waitForDialog<ScheduledOrderCancelDialog>();
+    ASSERT_NE(second, nullptr);
+    second->findChild<QPushButton*>(QStringLiteral("scheduledCancelConfirm"))->click();  // empty reason
+    EXPECT_EQ(snack(), QStringLiteral("Order cancelled"));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM order_events WHERE is_cancelled = 1"), 1);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM invoices"), 0);
+    EXPECT_EQ(page->scheduledOrders().orders().totalCount(), 0);
+}
+
+}  // namespace
+}  // namespace orvo
