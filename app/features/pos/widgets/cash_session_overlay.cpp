@@ -74,18 +74,17 @@ void CashSessionOverlay::buildCard()
     badge->setPixmap(MaterialIcons::icon(kOverlayPosIcon, theme.scheme.primary, 32).pixmap(32, 32));
     column->addWidget(badge, 0, Qt::AlignHCenter);
 
-    auto* title = new QLabel(tillText("Start Session", "بدء الجلسة"), card_);
-    title->setProperty("textStyle", QStringLiteral("titleLarge"));
-    title->setAlignment(Qt::AlignCenter);
-    column->addWidget(title);
-    auto* line = new QLabel(tillText("Open a session to begin processing sales", "افتح جلسة للبدء بمعالجة المبيعات"), card_);
-    line->setWordWrap(true);
-    line->setAlignment(Qt::AlignCenter);
-    line->setStyleSheet(QStringLiteral("color: %1;").arg(theme.colors.textSecondary.name()));
-    column->addWidget(line);
+    title_ = new QLabel(card_);
+    title_->setProperty("textStyle", QStringLiteral("titleLarge"));
+    title_->setAlignment(Qt::AlignCenter);
+    column->addWidget(title_);
+    line_ = new QLabel(card_);
+    line_->setWordWrap(true);
+    line_->setAlignment(Qt::AlignCenter);
+    line_->setStyleSheet(QStringLiteral("color: %1;").arg(theme.colors.textSecondary.name()));
+    column->addWidget(line_);
 
-    start_ = new QPushButton(MaterialIcons::icon(kOverlayPlayIcon, theme.scheme.onPrimary, 20),
-                             tillText("Start Session", "بدء الجلسة"), card_);
+    start_ = new QPushButton(MaterialIcons::icon(kOverlayPlayIcon, theme.scheme.onPrimary, 20), QString(), card_);
     start_->setObjectName(QStringLiteral("overlayStartSession"));
     start_->setMinimumHeight(44);
     start_->setFocusPolicy(Qt::NoFocus);
@@ -93,7 +92,25 @@ void CashSessionOverlay::buildCard()
         if (onStartSession_) onStartSession_();
     });
     column->addWidget(start_);
+    setTexts();
+}
+
+void CashSessionOverlay::setTexts()
+{
+    title_->setText(tillText("Start Session", "بدء الجلسة"));
+    line_->setText(tillText("Open a session to begin processing sales", "افتح جلسة للبدء بمعالجة المبيعات"));
+    start_->setText(tillText("Start Session", "بدء الجلسة"));
     card_->adjustSize();
+}
+
+void CashSessionOverlay::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // The language may change while the cover shows.
+    if (event->type() == QEvent::LanguageChange && card_) {
+        setTexts();
+        card_->move((width() - card_->width()) / 2, std::max(0, (height() - card_->height()) / 2));
+    }
 }
 
 bool CashSessionOverlay::isSettled() const

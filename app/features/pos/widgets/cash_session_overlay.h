@@ -10,6 +10,7 @@
 
 #include <functional>
 
+class QLabel;
 class QPushButton;
 class QPropertyAnimation;
 
@@ -30,13 +31,17 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void buildCard();
+    void setTexts();
 
     std::function<void()> onStartSession_;
     QWidget* card_ = nullptr;
     QPushButton* start_ = nullptr;
+    QLabel* title_ = nullptr;
+    QLabel* line_ = nullptr;
     QPropertyAnimation* fade_ = nullptr;
 };
 

@@ -9,6 +9,8 @@
 #include "app/widgets/material_icons.h"
 
 #include <QApplication>
+#include <QGraphicsDropShadowEffect>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
@@ -183,6 +185,18 @@ void POSContent::buildNarrowParts()
     scrim_->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 38);"));
     scrim_->installEventFilter(this);
     scrim_->hide();
+    // The floating cart's raised surface: the sidebar itself draws no background.
+    overlayPanel_ = new QWidget(this);
+    overlayPanel_->setObjectName(QStringLiteral("cartOverlayPanel"));
+    overlayPanel_->setAttribute(Qt::WA_StyledBackground, true);
+    overlayPanel_->setStyleSheet(QStringLiteral("#cartOverlayPanel { background: %1; border-radius: 16px; }")
+                                     .arg(AppTheme::current().scheme.surface.name()));
+    auto* shadow = new QGraphicsDropShadowEffect(overlayPanel_);
+    shadow->setBlurRadius(24);
+    shadow->setOffset(0, 4);
+    shadow->setColor(QColor(0, 0, 0, 60));
+    overlayPanel_->setGraphicsEffect(shadow);
+    overlayPanel_->hide();
     cartButton_ = new QPushButton(this);
     cartButton_->setObjectName(QStringLiteral("cartButton"));
     cartButton_->setFocusPolicy(Qt::NoFocus);
@@ -359,7 +373,7 @@ void POSContent::setCartOverlayVisible(bool visible)
 
 void POSContent::layoutChildren()
 {
-    if (!pane_ || !scrim_ || !cartButton_) return;
+    if (!pane_ || !scrim_ || !overlayPanel_ || !cartButton_) return;
     const int w = width();
     const int h = height();
     const bool rtl = layoutDirection() == Qt::RightToLeft;
@@ -374,6 +388,7 @@ void POSContent::layoutChildren()
         pane_->setGraphicsEffect(nullptr);
         sidebar_->show();
         scrim_->hide();
+        overlayPanel_->hide();
         cartButton_->hide();
     } else {
         if (scheduled_) scheduled_->place({}, rtl, false);
@@ -383,15 +398,26 @@ void POSContent::layoutChildren()
             scrim_->show();
             scrim_->raise();
             const int margin = 8;
-            sidebar_->setGeometry(margin, margin, static_cast<int>(w * 0.7), h - 2 * margin);
+            const QRect panel(margin, margin, static_cast<int>(w * 0.7), h - 2 * margin);
+            overlayPanel_->setGeometry(panel);
+            overlayPanel_->show();
+            overlayPanel_->raise();
+            sidebar_->setGeometry(panel);
             sidebar_->show();
             sidebar_->raise();
             cartButton_->hide();
             pane_->setEnabled(false);
+            if (!qobject_cast<QGraphicsOpacityEffect*>(pane_->graphicsEffect())) {
+                auto* dim = new QGraphicsOpacityEffect(pane_);
+                dim->setOpacity(0.6);
+                pane_->setGraphicsEffect(dim);
+            }
         } else {
             scrim_->hide();
+            overlayPanel_->hide();
             sidebar_->hide();
             pane_->setEnabled(true);
+            pane_->setGraphicsEffect(nullptr);
             const QSize size = cartButton_->sizeHint();
             cartButton_->setGeometry(16, h - size.height() - 16, size.width(), size.height());
             cartButton_->show();

@@ -119,6 +119,7 @@ private:
     QPointer<ScheduledOrdersPanel> scheduled_;
     QWidget* placeholder_ = nullptr;
     QWidget* scrim_ = nullptr;
+    QWidget* overlayPanel_ = nullptr;
     QPushButton* cartButton_ = nullptr;
     ScanWedge* wedge_ = nullptr;
     std::function<bool(const QKeyEvent&)> lineEditorKeys_;

@@ -74,6 +74,11 @@ TEST(POSContentLayout, NarrowCartButtonCountsUnitsAndOpensTheFloatingCart)
     EXPECT_TRUE(content.sidebar()->isVisible());
     EXPECT_EQ(content.sidebar()->width(), 280);
     EXPECT_FALSE(content.productPane()->isEnabled());
+    // The sidebar floats on a surface of its own, not over the bare grid.
+    auto* panel = content.findChild<QWidget*>(QStringLiteral("cartOverlayPanel"));
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->geometry(), content.sidebar()->geometry());
     content.resize(900, 600);  // wide: the sidebar stands beside the pane
     EXPECT_TRUE(content.productPane()->isEnabled());
     content.resize(400, 600);

@@ -14,6 +14,9 @@
 #include "app/features/pos/widgets/table_dialogs.h"
 #include "app/features/pos/widgets/table_selector.h"
 #include "app/features/pos/widgets/till_page.h"
+#include "app/l10n/app_localizations.h"
+#include "app/l10n/locale_service.h"
+#include "app/widgets/language_change.h"
 #include "tests/data/data_service/data_service_fixture.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/screenshot.h"
@@ -77,6 +80,15 @@ TEST_F(TillSessionsTest, ACoveredTillOpensCountsAndClosesItsCashSession)
     EXPECT_EQ(cash.overlay()->geometry(), page->content()->rect());
     EXPECT_TRUE(QTest::qWaitFor([&] { return cash.overlay()->isSettled(); }, 30000));
     orvo::test::grabToPng(page.get(), QStringLiteral("till_session_cover"));
+    // The language chosen while the cover shows re-labels it.
+    orvo::AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    orvo::LocaleService::instance().setLocale(QStringLiteral("ar"), false);
+    orvo::announceLanguageChange();
+    EXPECT_EQ(cash.overlay()->startButton()->text(), QString::fromUtf8("بدء الجلسة"));
+    orvo::AppLocalizations::setActiveLocale(QStringLiteral("en"));
+    orvo::LocaleService::instance().setLocale(QStringLiteral("en"), false);
+    orvo::announceLanguageChange();
+    EXPECT_EQ(cash.overlay()->startButton()->text(), QStringLiteral("Start Session"));
 
     // Cancelling the start dialog stores nothing.
     QTest::mouseClick(cash.overlay()->startButton(), Qt::LeftButton);
