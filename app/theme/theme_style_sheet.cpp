@@ -122,7 +122,9 @@ QString buttons(const ThemeData& t)
                "QToolButton { background-color: transparent; color: %16; border: none; border-radius: 4px;"
                " padding: %17px; }\n"
                "QToolButton:hover, QPushButton[variant=\"text\"]:hover, QPushButton[variant=\"outlined\"]:hover"
-               " { background-color: %18; }\n")
+               " { background-color: %18; }\n"
+               // The date picker's month and year stand on its highlight-coloured bar.
+               "QCalendarWidget QWidget#qt_calendar_navigationbar QToolButton { color: %19; }\n")
         .arg(c(r.background), c(r.foreground))
         .arg(r.radius)
         .arg(r.paddingV)
@@ -135,7 +137,7 @@ QString buttons(const ThemeData& t)
         .arg(x.paddingH)
         .arg(c(o.foreground), c(o.side), c(icon.foreground))
         .arg(icon.padding)
-        .arg(c(icon.highlight));
+        .arg(c(icon.highlight), c(t.scheme.onPrimary));
 }
 
 QString choices(const ThemeData& t)

@@ -1,6 +1,7 @@
 #include "app/features/pos/widgets/cart_line_editor.h"
 
 #include "app/features/pos/widgets/cart_sidebar_rules.h"
+#include "app/features/pos/widgets/invoke_input.h"
 #include "app/features/pos/widgets/numpad.h"
 #include "app/l10n/app_localizations.h"
 #include "app/widgets/material_icons.h"
@@ -75,7 +76,7 @@ void CartLineEditor::buildContent()
     noteChip_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     noteChip_->setAutoRaise(true);
     connect(noteChip_, &QToolButton::clicked, this, [this] {
-        if (inputs_.onEditNote) inputs_.onEditNote();
+        invokeInput(inputs_.onEditNote);
     });
     row->addWidget(noteChip_, 1);
     saveCost_ = new QToolButton(this);
@@ -85,9 +86,7 @@ void CartLineEditor::buildContent()
     saveCost_->setAutoRaise(true);
     connect(saveCost_, &QToolButton::clicked, this, [this] {
         const CartLine current = currentLine();
-        if (current && current->overridePrice && inputs_.onSaveProductCost) {
-            inputs_.onSaveProductCost(current, *current->overridePrice);
-        }
+        if (current && current->overridePrice) invokeInput(inputs_.onSaveProductCost, current, *current->overridePrice);
     });
     row->addWidget(saveCost_);
     column->addLayout(row);

@@ -1,5 +1,6 @@
 #include "app/features/pos/widgets/cart_order_actions.h"
 
+#include "app/features/pos/widgets/invoke_input.h"
 #include "app/features/pos/widgets/order_discount_dialog.h"
 #include "app/features/pos/widgets/order_note_dialog.h"
 #include "app/features/pos/widgets/scheduled_time_picker.h"
@@ -224,13 +225,13 @@ void CartOrderActions::applyDiscount(std::optional<double> percent)
 {
     if (!percent) return;  // cancelled: nothing changes
     if (*percent == 0.0) {
-        if (inputs_.onOrderDiscountChanged) inputs_.onOrderDiscountChanged(std::nullopt);
+        invokeInput(inputs_.onOrderDiscountChanged, std::nullopt);
         EnhancedSnackBar::showInfo(this, tillText("Order discount removed", "تم إزالة خصم الطلب"));
         return;
     }
     const CartLines lines = inputs_.cart;  // the callbacks may hand in new inputs
     const auto onLine = inputs_.onChangeItemDiscount;
-    if (inputs_.onOrderDiscountChanged) inputs_.onOrderDiscountChanged(*percent);
+    invokeInput(inputs_.onOrderDiscountChanged, *percent);
     bool removed = false;
     for (const CartLine& line : lines) {
         if (line->discountPercent && *line->discountPercent > 0.0 && onLine) {
@@ -275,7 +276,7 @@ void CartOrderActions::confirmRemoveTime()
         if (!self) return;
         self->localTime_.reset();
         self->rebuild();
-        if (self->inputs_.onScheduledTimeChanged) self->inputs_.onScheduledTimeChanged(std::nullopt);
+        invokeInput(self->inputs_.onScheduledTimeChanged, std::nullopt);
     });
     box->open();
 }
@@ -287,7 +288,7 @@ void CartOrderActions::pickTime()
         if (!self || !time) return;
         self->localTime_ = time;
         self->rebuild();
-        if (self->inputs_.onScheduledTimeChanged) self->inputs_.onScheduledTimeChanged(time);
+        invokeInput(self->inputs_.onScheduledTimeChanged, time);
     });
 }
 
@@ -297,9 +298,7 @@ void CartOrderActions::startNote()
     QPointer<CartOrderActions> self(this);
     showOrderNoteDialog(this, inputs_.orderNote, [self](std::optional<QString> note) {
         if (!self || !note) return;
-        if (self->inputs_.onOrderNoteChanged) {
-            self->inputs_.onOrderNoteChanged(note->isEmpty() ? std::nullopt : std::optional<QString>(*note));
-        }
+        invokeInput(self->inputs_.onOrderNoteChanged, note->isEmpty() ? std::nullopt : std::optional<QString>(*note));
     });
 }
 

@@ -9,6 +9,7 @@
 #include "app/features/pos/widgets/cart_sidebar_order_button.h"
 #include "app/features/pos/widgets/cart_sidebar_rules.h"
 #include "app/features/pos/widgets/cart_totals_view.h"
+#include "app/features/pos/widgets/invoke_input.h"
 #include "app/l10n/app_localizations.h"
 #include "app/services/money/pos_display_settings.h"
 #include "app/widgets/material_icons.h"
@@ -124,7 +125,7 @@ void CartSidebar::buildHeader(QVBoxLayout* column)
     row->addWidget(sessionChip_);
     customer_ = sidebarChip(QStringLiteral("cartCustomerField"), this);
     connect(customer_, &QToolButton::clicked, this, [this] {
-        if (inputs_.onSelectCustomer) inputs_.onSelectCustomer();
+        invokeInput(inputs_.onSelectCustomer);
     });
     row->addWidget(customer_, 1);
     badge_ = new QLabel(this);
@@ -316,23 +317,23 @@ void CartSidebar::refreshLines()
             if (self) self->openNoteDialog(line);
         };
         act.onPlus = [self, line] {
-            if (self && self->inputs_.onChangeItemQuantity) self->inputs_.onChangeItemQuantity(line, line->quantity + 1);
+            if (self) invokeInput(self->inputs_.onChangeItemQuantity, line, line->quantity + 1);
         };
         act.onMinus = [self, line] {
             if (!self) return;
             if (line->quantity < 2) {
-                if (self->inputs_.onRemoveFromCart) self->inputs_.onRemoveFromCart(line);
-            } else if (self->inputs_.onChangeItemQuantity) {
-                self->inputs_.onChangeItemQuantity(line, line->quantity - 1);
+                invokeInput(self->inputs_.onRemoveFromCart, line);
+            } else {
+                invokeInput(self->inputs_.onChangeItemQuantity, line, line->quantity - 1);
             }
         };
         act.onRemove = [self, line] {
             if (!self) return;
             if (self->expanded_ == line) self->expanded_.reset();
-            if (self->inputs_.onRemoveItemCompletely) self->inputs_.onRemoveItemCompletely(line);
+            invokeInput(self->inputs_.onRemoveItemCompletely, line);
         };
         act.onClearDiscount = [self, line] {
-            if (self && self->inputs_.onChangeItemDiscount) self->inputs_.onChangeItemDiscount(line, 0.0);
+            if (self) invokeInput(self->inputs_.onChangeItemDiscount, line, 0.0);
         };
         row->setLine(line, look, std::move(act));
         listLayout_->insertWidget(index++, row);
@@ -421,18 +422,18 @@ void CartSidebar::refreshBottom()
         if (!self) return;
         // The panel's own copy counts at once, before the tab hands it back.
         self->localScheduledTime_ = time;
-        if (self->inputs_.onScheduledTimeChanged) self->inputs_.onScheduledTimeChanged(time);
+        invokeInput(self->inputs_.onScheduledTimeChanged, time);
         self->refreshHeader();
         self->refreshBottom();
     };
     act.orderNote = inputs_.orderNote;
     act.onOrderNoteChanged = [self](std::optional<QString> note) {
-        if (self && self->inputs_.onOrderNoteChanged) self->inputs_.onOrderNoteChanged(note.value_or(QString()));
+        if (self) invokeInput(self->inputs_.onOrderNoteChanged, note.value_or(QString()));
     };
     act.cart = inputs_.cart;
     act.total = inputs_.total;
     act.onChangeItemDiscount = [self](const CartLine& line, double percent) {
-        if (self && self->inputs_.onChangeItemDiscount) self->inputs_.onChangeItemDiscount(line, percent);
+        if (self) invokeInput(self->inputs_.onChangeItemDiscount, line, percent);
     };
 
     // Room for the totals inside the button: the action buttons take 52 px
@@ -463,7 +464,7 @@ void CartSidebar::placeWith(const std::function<void()>& checkout)
         // A lapsed time is dropped before the order goes out, so it is placed now.
         const bool hadTime = localScheduledTime_.has_value() || inputs_.scheduledTime.has_value();
         localScheduledTime_.reset();
-        if (hadTime && inputs_.onScheduledTimeChanged) inputs_.onScheduledTimeChanged(std::nullopt);
+        if (hadTime) invokeInput(inputs_.onScheduledTimeChanged, std::nullopt);
     }
     if (checkout) checkout();
 }
@@ -499,7 +500,7 @@ void CartSidebar::showOrderTypeMenu()
             action->setChecked(true);
         }
         connect(action, &QAction::triggered, this, [self, type] {
-            if (self && self->inputs_.onOrderTypeChanged) self->inputs_.onOrderTypeChanged(type);
+            if (self) invokeInput(self->inputs_.onOrderTypeChanged, type);
         });
     }
     if (inputs_.enablePosReturns) {
@@ -507,7 +508,7 @@ void CartSidebar::showOrderTypeMenu()
         QAction* ret = menu->addAction(MaterialIcons::icon(kSidebarReturnIcon, QColor(0xFFDC2626), 18),
                                        QStringLiteral("Return / Refund"));
         connect(ret, &QAction::triggered, this, [self] {
-            if (self && self->inputs_.onOpenReturnFromPos) self->inputs_.onOpenReturnFromPos();
+            if (self) invokeInput(self->inputs_.onOpenReturnFromPos);
         });
     }
     const QRect r = orderType_->geometry();
@@ -544,7 +545,7 @@ void CartSidebar::openNoteDialog(const CartLine& line)
 {
     QPointer<CartSidebar> self(this);
     auto* dialog = new CartLineNoteDialog(line->notes, [self, line](const std::optional<QString>& note) {
-        if (self && self->inputs_.onItemNoteChanged) self->inputs_.onItemNoteChanged(line, note.value_or(QString()));
+        if (self) invokeInput(self->inputs_.onItemNoteChanged, line, note.value_or(QString()));
     }, this);
     dialog->open();
 }
@@ -555,9 +556,7 @@ void CartSidebar::saveAllCosts()
     // One line after another in cart order; the page stores and reports each.
     const CartLines lines = inputs_.cart;
     for (const CartLine& line : lines) {
-        if (CartSidebarRules::differsFromProductCost(*line, money) && inputs_.onSaveProductCost) {
-            inputs_.onSaveProductCost(line, *line->overridePrice);
-        }
+        if (CartSidebarRules::differsFromProductCost(*line, money)) invokeInput(inputs_.onSaveProductCost, line, *line->overridePrice);
     }
 }
 

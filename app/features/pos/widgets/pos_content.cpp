@@ -1,5 +1,6 @@
 #include "app/features/pos/widgets/pos_content.h"
 
+#include "app/features/pos/widgets/invoke_input.h"
 #include "app/features/pos/widgets/key_handler_chain.h"
 #include "app/features/pos/widgets/product_grid.h"
 #include "app/features/pos/widgets/scan_wedge.h"
@@ -166,13 +167,13 @@ void POSContent::buildPane()
     column->addWidget(grid_, 1);
     grid_->setActions(
         [this](const Product& p) {
-            if (inputs_.onAddToCart) inputs_.onAddToCart(p);
+            invokeInput(inputs_.onAddToCart, p);
         },
         [this](const Product& p) {
-            if (inputs_.onIncrementQuantity) inputs_.onIncrementQuantity(p);
+            invokeInput(inputs_.onIncrementQuantity, p);
         },
         [this](const Product& p) {
-            if (inputs_.onEditProduct) inputs_.onEditProduct(p);
+            invokeInput(inputs_.onEditProduct, p);
         });
     rebuildChips();
 }
@@ -276,7 +277,7 @@ void POSContent::rebuildChips()
                                            .arg(theme.cardColor.name(), theme.scheme.onSurface.name(),
                                                 theme.colors.border.name()));
         connect(chip, &QPushButton::clicked, this, [this, entry] {
-            if (inputs_.onCategorySelected) inputs_.onCategorySelected(entry);
+            invokeInput(inputs_.onCategorySelected, entry);
         });
         chip->show();
     }
@@ -301,7 +302,7 @@ void POSContent::rebuildChips()
     if (!isAll) {
         menu->addAction(MaterialIcons::icon(0xe5cd, theme.scheme.onSurface, 18), chipLabel(QString::fromLatin1(TillCatalogue::kAll)),
                         this, [this] {
-                            if (inputs_.onCategorySelected) inputs_.onCategorySelected(QString::fromLatin1(TillCatalogue::kAll));
+                            invokeInput(inputs_.onCategorySelected, QString::fromLatin1(TillCatalogue::kAll));
                         });
         menu->addSeparator();
     }
@@ -314,7 +315,7 @@ void POSContent::rebuildChips()
         const char16_t icon = grouped ? (i == 0 ? char16_t(0xe2c7) : char16_t(0xe5da)) : categoryIcon(entry, inputs_.categories);
         QAction* action = menu->addAction(MaterialIcons::icon(icon, theme.scheme.primary, 18), chipLabel(entry), this,
                                           [this, entry] {
-                                              if (inputs_.onCategorySelected) inputs_.onCategorySelected(entry);
+                                              invokeInput(inputs_.onCategorySelected, entry);
                                           });
         action->setCheckable(true);
         action->setChecked(entry == selected);
@@ -482,7 +483,7 @@ void POSContent::handleBarcodeInput(const QString& text)
     }
     const std::optional<Product> product = inputs_.findBarcode ? inputs_.findBarcode(code) : std::nullopt;
     if (product) {
-        if (inputs_.onAddToCart) inputs_.onAddToCart(*product);
+        invokeInput(inputs_.onAddToCart, *product);
         return;
     }
     const QString message = contentText("Product with barcode ", "المنتج بالباركود ") + QLatin1Char('"') + code +

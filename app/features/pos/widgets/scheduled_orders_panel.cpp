@@ -1,5 +1,6 @@
 #include "app/features/pos/widgets/scheduled_orders_panel.h"
 
+#include "app/features/pos/widgets/invoke_input.h"
 #include "app/features/pos/widgets/scheduled_order_card.h"
 #include "app/features/pos/widgets/till_text.h"
 #include "app/theme/app_theme.h"
@@ -216,7 +217,7 @@ void ScheduledOrdersPanel::setInputs(ScheduledPanelInputs inputs)
 void ScheduledOrdersPanel::toggle()
 {
     if (!open_) {
-        if (inputs_.onLoad) inputs_.onLoad();
+        invokeInput(inputs_.onLoad);
         open_ = true;
         visibleCount_ = kFirstCards;
         gScheduledPanelRememberedOpen = true;
@@ -371,10 +372,10 @@ void ScheduledOrdersPanel::rebuildList()
             QMetaObject::invokeMethod(self, [self] { if (self) self->rebuildList(); }, Qt::QueuedConnection);
         };
         card->onComplete = [self, order] {
-            if (self && self->inputs_.onComplete) self->inputs_.onComplete(order);
+            if (self) invokeInput(self->inputs_.onComplete, order);
         };
         card->onCancel = [self, order] {
-            if (self && self->inputs_.onCancel) self->inputs_.onCancel(order);
+            if (self) invokeInput(self->inputs_.onCancel, order);
         };
         listColumn_->addWidget(card);
     }

@@ -5,6 +5,7 @@
 #include "app/features/pos/widgets/pos_content.h"
 #include "app/features/pos/widgets/product_grid.h"
 #include "app/features/pos/widgets/product_grid_model.h"
+#include "app/features/pos/widgets/scheduled_time_picker.h"
 #include "app/features/pos/widgets/till_page.h"
 #include "app/l10n/app_localizations.h"
 #include "app/widgets/language_change.h"
@@ -140,6 +141,30 @@ TEST_F(TillPageTest, LoadsTheCatalogueAndAScanAddsAProductOfAnotherCategory)
             orvo::test::grabToPng(&page, QStringLiteral("till_%1_%2").arg(QString::fromLatin1(name), QString::fromLatin1(locale)));
         }
     }
+}
+
+TEST_F(TillPageTest, ChoosingAScheduledTimeRefreshesTheTillWithoutUsingFreedCallbacks)
+{
+    // The till answers the chosen time by handing the sidebar and its order
+    // actions fresh inputs while the callback that asked still runs.
+    orvo::TillPage page(*db);
+    page.resize(1200, 760);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.isLoaded(); }, 30000));
+    page.addToCart(page.catalogue().products().at(0));
+    auto* trigger = page.findChild<QToolButton*>(QStringLiteral("orderActionsTrigger"));
+    ASSERT_TRUE(trigger);
+    QTest::mouseClick(trigger, Qt::LeftButton);
+    auto* schedule = page.findChild<QWidget*>(QStringLiteral("orderActionsSchedule"));
+    ASSERT_TRUE(schedule);
+    QTest::mouseClick(schedule, Qt::LeftButton);
+    auto* picker = page.findChild<orvo::ScheduledTimePicker*>();
+    ASSERT_TRUE(picker);
+    const QDateTime when(QDate::currentDate().addDays(1), QTime(18, 30));
+    picker->setChoice(when.date(), when.time());
+    picker->confirm();  // ran on freed memory before
+    ASSERT_TRUE(page.tabs().active()->scheduledTime.has_value());
+    EXPECT_EQ(*page.tabs().active()->scheduledTime, when);
 }
 
 }  // namespace
