@@ -63,6 +63,24 @@ bool showInFileManager(const QString& path)
     return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }
 
+bool openFile(const QString& path)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+bool showItemInFolder(const QString& path)
+{
+    const QString uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded);
+    QProcess call;
+    call.start(QStringLiteral("dbus-send"),
+               {QStringLiteral("--session"), QStringLiteral("--print-reply"),
+                QStringLiteral("--dest=org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+                QStringLiteral("org.freedesktop.FileManager1.ShowItems"), QStringLiteral("array:string:") + uri,
+                QStringLiteral("string:")});
+    if (call.waitForFinished(5000) && call.exitStatus() == QProcess::NormalExit && call.exitCode() == 0) return true;
+    return showInFileManager(path);
+}
+
 QString perUserSocketName(const QString& baseName)
 {
     return baseName + QLatin1Char('_') + QString::number(::getuid());

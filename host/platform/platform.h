@@ -34,6 +34,13 @@ void setDarkTitleBar(QWidget* window, bool dark);
 // Opens the folder holding `path` in the file manager.
 bool showInFileManager(const QString& path);
 
+// Opens a file with the desktop's application for its type. False when nothing opened it.
+bool openFile(const QString& path);
+
+// Shows a file selected in the file manager (the FileManager1 D-Bus ShowItems
+// call), else opens the folder holding it. False when neither worked.
+bool showItemInFolder(const QString& path);
+
 // A local-socket name unique to this user for a base name.
 [[nodiscard]] QString perUserSocketName(const QString& baseName);
 

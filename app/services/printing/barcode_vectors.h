@@ -1,0 +1,29 @@
+// Code 128 (libzint) and QR (libqrencode) symbols as filled rectangles, so a
+// document draws them as vectors at any size. Any thread.
+#pragma once
+
+#include <QRectF>
+#include <QString>
+
+#include <stdexcept>
+#include <vector>
+
+namespace orvo {
+
+class BarcodeError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class BarcodeVectors {
+public:
+    // The bars of a Code 128 symbol of `value` stretched over width x height,
+    // without human-readable text. Throws BarcodeError when the value cannot
+    // be encoded (empty, or a character Code 128 lacks).
+    [[nodiscard]] static std::vector<QRectF> code128(const QString& value, double width, double height);
+    // The dark modules of a QR symbol (level M) over a square of `size`.
+    // Throws BarcodeError when the value cannot be encoded.
+    [[nodiscard]] static std::vector<QRectF> qr(const QString& value, double size);
+};
+
+}  // namespace orvo

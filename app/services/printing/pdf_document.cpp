@@ -1,0 +1,77 @@
+#include "app/services/printing/pdf_document.h"
+
+#include "app/services/printing/document_painter.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <stdexcept>
+
+namespace orvo {
+
+namespace {
+
+// A 72-dpi device for measuring without painting: units are points as on the PDF.
+QImage& pointMetricsDevice()
+{
+    thread_local QImage device = [] {
+        QImage img(1, 1, QImage::Format_ARGB32);
+        img.setDotsPerMeterX(2835);  // 72 dpi
+        img.setDotsPerMeterY(2835);
+        return img;
+    }();
+    return device;
+}
+
+}  // namespace
+
+QByteArray PdfDocument::render(const QSizeF& pageSize, const QMarginsF& margins, const QString& title,
+                               const Paint& paint)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setResolution(72);
+        writer.setCreator(QStringLiteral("Orvo"));
+        writer.setTitle(title);
+        const QPageLayout layout(QPageSize(pageSize, QPageSize::Point, QString(), QPageSize::ExactMatch),
+                                 QPageLayout::Portrait, margins, QPageLayout::Point, QMarginsF());
+        if (!writer.setPageLayout(layout)) throw std::runtime_error("the page format was refused");
+        paintOn(writer, paint);
+    }
+    if (bytes.isEmpty()) throw std::runtime_error("the PDF document could not be written");
+    return bytes;
+}
+
+double PdfDocument::measureHeight(double width, const QMarginsF& margins, const Paint& paint)
+{
+    QImage& device = pointMetricsDevice();
+    DocumentPainter doc(nullptr, &device, QRectF(margins.left(), margins.top(),
+                                                 width - margins.left() - margins.right(), 1e9));
+    paint(doc);
+    return doc.usedHeight() + margins.top() + margins.bottom();
+}
+
+void PdfDocument::paintOn(QPagedPaintDevice& device, const Paint& paint)
+{
+    QPainter painter;
+    if (!painter.begin(&device)) throw std::runtime_error("the document could not be started");
+    painter.setRenderHint(QPainter::Antialiasing);
+    // QPainter's origin is the paint rectangle (inside the margins) on both
+    // QPdfWriter and QPrinter; the painter is scaled so one unit is one point,
+    // and fonts are sized against the device so text keeps its point size.
+    const QRectF paintRect = device.pageLayout().paintRect(QPageLayout::Point);
+    const double unitsPerPoint = device.logicalDpiY() / 72.0;
+    if (unitsPerPoint != 1.0) painter.scale(unitsPerPoint, unitsPerPoint);
+    DocumentPainter doc(&painter, &device, QRectF(0, 0, paintRect.width(), paintRect.height()), &device);
+    paint(doc);
+    painter.end();
+}
+
+}  // namespace orvo

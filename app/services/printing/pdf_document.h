@@ -1,0 +1,35 @@
+// PDF bytes of a document painted by a DocumentPainter, and the same painting
+// on any paged device (a QPrinter from the print dialog). One unit is one
+// point. Any thread: nothing here touches a widget.
+#pragma once
+
+#include <QByteArray>
+#include <QMarginsF>
+#include <QSizeF>
+#include <QString>
+
+#include <functional>
+
+class QPagedPaintDevice;
+
+namespace orvo {
+
+class DocumentPainter;
+
+class PdfDocument {
+public:
+    // Paints the document; `page` is the column inside the margins.
+    using Paint = std::function<void(DocumentPainter& doc)>;
+
+    static constexpr double kMmToPt = 72.0 / 25.4;
+
+    // A document whose pages are `pageSize` points with `margins` (points).
+    [[nodiscard]] static QByteArray render(const QSizeF& pageSize, const QMarginsF& margins, const QString& title,
+                                           const Paint& paint);
+    // The height the content takes on a page of `width` points (measuring only).
+    [[nodiscard]] static double measureHeight(double width, const QMarginsF& margins, const Paint& paint);
+    // Paints on a device that is already set up (its page layout is kept).
+    static void paintOn(QPagedPaintDevice& device, const Paint& paint);
+};
+
+}  // namespace orvo
