@@ -1,0 +1,87 @@
+// One customer receipt, as the till, the sales list and the details page
+// hand it to ReceiptService: the sold lines, the business identity, the
+// delivery and payment values, and the money settings the amounts are in
+// (today's at the till, the document's own for a stored document). Values.
+#pragma once
+
+#include "app/features/pos/models/cart_item.h"
+#include "app/features/pos/services/receipt_size.h"
+#include "app/models/money_settings.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace orvo {
+
+struct Receipt {
+    std::vector<CartItem> items;
+    QString companyName;
+    std::optional<QString> customerName;
+    std::optional<QByteArray> logoBytes;
+    std::optional<QString> orderNote;
+    std::optional<double> orderDiscountPercent;
+    double total = 0;  // before the order discount (the cart total)
+    // A stored document's own total (after its order discount, with any tax
+    // added): what the saved receipt shows as its TOTAL.
+    std::optional<double> documentTotal;
+    std::optional<QString> receiptNumber;
+    std::optional<QString> customerPhone;
+    QString serverName;
+    bool showCustomerPhoneOnReceipt = true;
+    bool showProductItemCountOnReceipt = true;
+    ReceiptSize size = ReceiptSize::medium;
+
+    std::optional<QString> address1;
+    std::optional<QString> address2;
+    std::optional<double> amountPaid;
+    std::optional<QString> attentions;
+    std::optional<QString> barcode;
+    std::optional<QString> customizationDetails;
+    std::optional<int> numberOfBags;
+    std::optional<QString> orderType;  // an OrderType value name
+    std::optional<QString> phoneNumber2;
+    std::optional<double> remainingBalance;
+    std::optional<QDateTime> scheduledTime;
+    std::optional<QString> tableName;
+    std::optional<QDateTime> timeOrderTaken;
+    std::optional<QString> timeToReceive;
+
+    // The currency, rate and tax the amounts are in.
+    MoneySettings money = MoneySettings::current();
+};
+
+// The money figures of a receipt, all in its main currency.
+struct ReceiptFigures {
+    double itemDiscount = 0;
+    double orderDiscount = 0;
+    double net = 0;
+    double subtotal = 0;
+    double tax = 0;
+    double totalShown = 0;
+    double secondaryTotal = 0;
+
+    [[nodiscard]] static ReceiptFigures of(const Receipt& receipt);
+};
+
+// Amounts and numbers written as the receipts write them.
+class ReceiptFormat {
+public:
+    [[nodiscard]] static QString money(const MoneySettings& m, double amount);
+    // The amount in the other currency of `m` ("LBP" beside "USD").
+    [[nodiscard]] static QString secondaryMoney(const MoneySettings& m, double amountInMain);
+    [[nodiscard]] static QString oneDecimal(double value);
+    // "03/07/2025 9:05 PM"
+    [[nodiscard]] static QString dateTime(const QDateTime& at);
+    // "Today at 9:05 PM", "Tomorrow at ...", "Mar 7 at ..." against `now`.
+    [[nodiscard]] static QString scheduledTime(const QDateTime& at, const QDateTime& now);
+    // "03/07/2025 21:05:09"
+    [[nodiscard]] static QString footerTime(const QDateTime& at);
+    // "2025-03-07"
+    [[nodiscard]] static QString isoDate(const QDateTime& at);
+};
+
+}  // namespace orvo

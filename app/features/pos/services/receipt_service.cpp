@@ -1,0 +1,157 @@
+#include "app/features/pos/services/receipt_service.h"
+
+#include "app/core/preferences.h"
+#include "app/features/pos/services/receipt_layout.h"
+#include "app/services/printing/document_painter.h"
+#include "app/services/printing/file_opener.h"
+#include "app/services/printing/printer_service.h"
+#include "app/services/printing/printing_bridge.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <cmath>
+#include <mutex>
+
+namespace orvo {
+
+namespace {
+
+std::mutex receiptHooksMutex;
+std::function<QDateTime()> receiptClock;
+ReceiptService::DialogPrint receiptDialogPrint;
+
+PdfDocument::Paint printedPaint(const Receipt& receipt, const QDateTime& at)
+{
+    return [receipt, at](DocumentPainter& doc) { ReceiptLayout::paintPrinted(doc, receipt, at); };
+}
+
+void writeReceiptFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush()) {
+        throw std::runtime_error(QStringLiteral("%1: %2").arg(path, file.errorString()).toStdString());
+    }
+}
+
+}  // namespace
+
+void ReceiptService::setDialogPrint(DialogPrint print)
+{
+    std::lock_guard lock(receiptHooksMutex);
+    receiptDialogPrint = std::move(print);
+}
+
+void ReceiptService::setClockForTesting(std::function<QDateTime()> clock)
+{
+    std::lock_guard lock(receiptHooksMutex);
+    receiptClock = std::move(clock);
+}
+
+QDateTime ReceiptService::now()
+{
+    std::lock_guard lock(receiptHooksMutex);
+    return receiptClock ? receiptClock() : QDateTime::currentDateTime();
+}
+
+QString ReceiptService::receiptNumberFor(const std::optional<QString>& number, qint64 nowMs)
+{
+    if (number) return *number;
+    return QString::number(nowMs % 100000);
+}
+
+QByteArray ReceiptService::renderPdf(const Receipt& receipt, const QDateTime& at)
+{
+    return PdfDocument::render(QSizeF(kPageWidthPt, kPageHeightPt), QMarginsF(), QStringLiteral("Receipt"),
+                               printedPaint(receipt, at));
+}
+
+QByteArray ReceiptService::renderRollPdf(const Receipt& receipt, const QDateTime& at)
+{
+    const PdfDocument::Paint paint = printedPaint(receipt, at);
+    const double height = std::ceil(PdfDocument::measureHeight(kPageWidthPt, QMarginsF(), paint));
+    return PdfDocument::render(QSizeF(kPageWidthPt, std::min(height, kPageHeightPt)), QMarginsF(),
+                               QStringLiteral("Receipt"), paint);
+}
+
+QFuture<void> ReceiptService::printReceipt(Receipt receipt, bool useDialog)
+{
+    if (receipt.items.empty()) return QtFuture::makeReadyFuture();
+    const QDateTime at = now();
+    receipt.receiptNumber = receiptNumberFor(receipt.receiptNumber, at.toMSecsSinceEpoch());
+    const QString jobName = QStringLiteral("receipt_") + *receipt.receiptNumber + QStringLiteral(".pdf");
+    QObject* ui = QCoreApplication::instance();
+    if (useDialog) {
+        const QString path = QDir(QDir::tempPath()).filePath(jobName);
+        return QtConcurrent::run([receipt, at, path] {
+                   try {
+                       writeReceiptFile(path, renderPdf(receipt, at));
+                   } catch (const std::exception& error) {
+                       throw PrintFailure(QString::fromUtf8(error.what()));
+                   }
+               })
+            .then(ui, [path] {
+                if (!FileOpener::open(path)) throw PrintFailure(QStringLiteral("No application opens ") + path);
+            });
+    }
+    const std::optional<QString> chosen = PrinterService::instance().getDefaultPrinterUrl();
+    return QtConcurrent::run([receipt, at, jobName, chosen] {
+               try {
+                   const std::optional<SystemPrinter> printer =
+                       PrintingBridge::choose(PrintingBridge::listPrinters(), chosen);
+                   if (!printer) return false;
+                   PrintingBridge::printPdf(printer->url, renderRollPdf(receipt, at), jobName);
+                   return true;
+               } catch (const std::exception& error) {
+                   throw PrintFailure(QString::fromUtf8(error.what()));
+               }
+           })
+        .then(ui, [receipt, at, jobName](bool printed) {
+            if (printed) return;
+            DialogPrint dialog;
+            {
+                std::lock_guard lock(receiptHooksMutex);
+                dialog = receiptDialogPrint;
+            }
+            if (!dialog) throw PrintFailure(QStringLiteral("No printer is available"));
+            dialog(jobName, QSizeF(kPageWidthPt, kPageHeightPt), printedPaint(receipt, at));
+        });
+}
+
+std::optional<ReceiptService::SavedFile> ReceiptService::saveReceiptAsPdf(const Receipt& receipt,
+                                                                          const QString& orderId, const QString& folder)
+{
+    if (receipt.items.empty()) return std::nullopt;
+    const QDateTime at = now();
+    Receipt saved = receipt;
+    saved.size = ReceiptSize::medium;
+    saved.receiptNumber = orderId;
+    const QString dirPath = folder.isEmpty() ? documentsFolder() : folder;
+    if (dirPath.isEmpty() || !QDir().mkpath(dirPath)) {
+        throw std::runtime_error("The documents folder cannot be used: " + dirPath.toStdString());
+    }
+    SavedFile file;
+    file.fileName = QStringLiteral("receipt_order_%1_%2.pdf").arg(orderId).arg(at.toMSecsSinceEpoch());
+    file.path = dirPath + QLatin1Char('/') + file.fileName;
+    const QByteArray bytes =
+        PdfDocument::render(QSizeF(kPageWidthPt, kPageHeightPt), QMarginsF(), QStringLiteral("Receipt"),
+                            [&saved, at](DocumentPainter& doc) { ReceiptLayout::paintSaved(doc, saved, at); });
+    writeReceiptFile(file.path, bytes);
+    return file;
+}
+
+ReceiptSize ReceiptService::getReceiptSize()
+{
+    const std::optional<QString> stored = Preferences::getString(QStringLiteral("receipt_size"));
+    return stored ? receiptSizeFromName(*stored).value_or(ReceiptSize::medium) : ReceiptSize::medium;
+}
+
+QString ReceiptService::documentsFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+}  // namespace orvo

@@ -1,0 +1,64 @@
+// The customer receipt of a sale: rendered as one PDF page 80 mm wide (the
+// 3000 mm roll page of the file; a printer job's page is cut to the content,
+// so a roll printer feeds only what is printed, and is scaled to fit, so the
+// 80 mm receipt also prints on 58 mm rolls), printed to the chosen receipt
+// printer (else the system's default, else the first), shown in the PDF
+// viewer or saved as a PDF file. Rendering and printing run on a worker;
+// the returned future carries any failure to the caller. Static; the calls
+// start on the UI thread.
+#pragma once
+
+#include "app/features/pos/services/receipt.h"
+#include "app/services/printing/pdf_document.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QFuture>
+#include <QSizeF>
+#include <QString>
+
+#include <functional>
+
+namespace orvo {
+
+class ReceiptService {
+public:
+    static constexpr double kPageWidthPt = 226.77;   // 80 mm
+    static constexpr double kPageHeightPt = 8503.94;  // 3000 mm
+
+    // Prints on a printer the user picks in the system print dialog; the
+    // document is painted at its own page size. Set by the widgets layer.
+    using DialogPrint = std::function<void(const QString& jobName, const QSizeF& pageSize, const PdfDocument::Paint&)>;
+    static void setDialogPrint(DialogPrint print);
+
+    // Nothing for a receipt without lines. With `useDialog` the PDF is written
+    // to "<temp>/receipt_<number>.pdf" and opened; else it is printed. A
+    // failed render, write or job fails the future.
+    [[nodiscard]] static QFuture<void> printReceipt(Receipt receipt, bool useDialog = false);
+    // The PDF of the receipt on the 80 x 3000 mm page.
+    [[nodiscard]] static QByteArray renderPdf(const Receipt& receipt, const QDateTime& now);
+    // The PDF a roll printer gets: 80 mm wide, as tall as the content.
+    [[nodiscard]] static QByteArray renderRollPdf(const Receipt& receipt, const QDateTime& now);
+
+    struct SavedFile {
+        QString path;
+        QString fileName;
+    };
+    // Nothing (nullopt) for a receipt without lines; else the medium receipt
+    // saved as "receipt_order_<orderId>_<ms>.pdf" in `folder` (the documents
+    // folder when empty). Throws std::runtime_error when it cannot be written.
+    [[nodiscard]] static std::optional<SavedFile> saveReceiptAsPdf(const Receipt& receipt, const QString& orderId,
+                                                                   const QString& folder = {});
+
+    // The stored "receipt_size" preference, medium when unset or unknown.
+    [[nodiscard]] static ReceiptSize getReceiptSize();
+    // The number printed: the given one, else now (ms) modulo 100000.
+    [[nodiscard]] static QString receiptNumberFor(const std::optional<QString>& number, qint64 nowMs);
+    [[nodiscard]] static QString documentsFolder();
+
+    // Tests: a fixed clock; an empty function restores the real one.
+    static void setClockForTesting(std::function<QDateTime()> clock);
+    [[nodiscard]] static QDateTime now();
+};
+
+}  // namespace orvo

@@ -1,0 +1,30 @@
+// Prints a document on a printer the user picks in the system print dialog,
+// painted at the document's own page size whatever the dialog chose.
+// install() makes it the dialog receipts use when no printer is listed.
+// UI thread.
+#pragma once
+
+#include "app/services/printing/pdf_document.h"
+
+#include <QSizeF>
+#include <QString>
+
+#include <functional>
+
+class QPrintDialog;
+class QPrinter;
+
+namespace orvo {
+
+class PrintDialogRunner {
+public:
+    // Tests: answers the dialog instead of the user (true = print).
+    using Answer = std::function<bool(QPrintDialog& dialog, QPrinter& printer)>;
+
+    static void install();
+    // False when the user cancelled.
+    static bool run(const QString& jobName, const QSizeF& pageSize, const PdfDocument::Paint& paint);
+    static void setAnswerForTesting(Answer answer);
+};
+
+}  // namespace orvo

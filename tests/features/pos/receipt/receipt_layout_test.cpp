@@ -1,0 +1,208 @@
+#include "app/features/pos/services/receipt_layout.h"
+#include "app/features/pos/services/stored_receipt.h"
+#include "tests/features/pos/receipt/receipt_test_data.h"
+
+#include <gtest/gtest.h>
+
+namespace orvo {
+namespace {
+
+class ReceiptLayoutTest : public ::testing::Test {
+protected:
+    void SetUp() override { PrintFonts::setFontDir(QStringLiteral(ORVO_TEST_FONT_DIR)); }
+};
+
+TEST_F(ReceiptLayoutTest, SizesAndCallerFlagsDecideTheOptionalLines)
+{
+    struct Case {
+        ReceiptSize size;
+        bool phoneFlag;
+        bool countFlag;
+        bool servedBy, phone, count, secondary;
+    } cases[] = {
+        {ReceiptSize::large, true, true, true, true, true, true},
+        {ReceiptSize::medium, true, true, true, true, true, true},
+        {ReceiptSize::medium, false, false, true, false, false, true},
+        {ReceiptSize::minimal, true, true, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        Receipt r = test::sampleReceipt(c.size);
+        r.showCustomerPhoneOnReceipt = c.phoneFlag;
+        r.showProductItemCountOnReceipt = c.countFlag;
+        const QString text = test::printedText(r);
+        const std::string name = receiptSizeName(c.size).toStdString();
+        EXPECT_EQ(text.contains(QStringLiteral("Served by Rima")), c.servedBy) << name;
+        EXPECT_EQ(text.contains(QStringLiteral("Phone: +961 3 123456")), c.phone) << name;
+        EXPECT_EQ(text.contains(QStringLiteral("2 Products - 3 Items")), c.count) << name;
+        EXPECT_EQ(text.contains(QStringLiteral("LBP")), c.secondary) << name;
+        EXPECT_TRUE(text.contains(QStringLiteral("Customer: Nadim"))) << name;
+        EXPECT_TRUE(text.contains(QStringLiteral("1042"))) << name;
+        EXPECT_TRUE(text.contains(QStringLiteral("by zibbo"))) << name;
+        EXPECT_TRUE(text.contains(QStringLiteral("03/07/2025 21:05:09"))) << name;
+    }
+}
+
+TEST_F(ReceiptLayoutTest, AnEmptyServerNameStillPrintsServedBy)
+{
+    Receipt r = test::sampleReceipt();
+    r.serverName.clear();
+    EXPECT_TRUE(test::printedText(r).contains(QStringLiteral("Served by")));
+}
+
+TEST_F(ReceiptLayoutTest, PaymentBlockFollowsTheOrderType)
+{
+    struct Case {
+        const char* type;
+        std::optional<double> paid;
+        std::optional<double> remaining;
+        bool paidRow, remainingRow;
+    } cases[] = {
+        {"posOrder", 5.0, 7.0, false, false},
+        {"quotation", 5.0, 7.0, false, false},
+        {"salesOrder", 0.0, 12.0, false, true},
+        {"salesOrder", 13.2, 0.0, true, false},
+        {"salesOrder", std::nullopt, std::nullopt, false, false},
+    };
+    for (const Case& c : cases) {
+        Receipt r = test::sampleReceipt();
+        r.orderType = QString::fromLatin1(c.type);
+        r.amountPaid = c.paid;
+        r.remainingBalance = c.remaining;
+        const QString text = test::printedText(r);
+        EXPECT_EQ(text.contains(QStringLiteral("Amount Paid")), c.paidRow) << c.type;
+        EXPECT_EQ(text.contains(QStringLiteral("Remaining Balance")), c.remainingRow) << c.type;
+        if (c.remainingRow) EXPECT_TRUE(text.contains(QStringLiteral("$12.00")));
+    }
+}
+
+TEST_F(ReceiptLayoutTest, TaxRowsAndTotalFollowTheTaxSettings)
+{
+    Receipt included = test::sampleReceipt();
+    included.money = test::usdMoney(true, true);
+    const QString a = test::printedText(included);
+    EXPECT_TRUE(a.contains(QStringLiteral("Subtotal (Tax Excluded)")));
+    EXPECT_TRUE(a.contains(QStringLiteral("Tax (10.0%)")));
+    EXPECT_TRUE(a.contains(QStringLiteral("TOTAL (Tax Included)")));
+    EXPECT_TRUE(a.contains(QStringLiteral("$12.00")));  // the total is the net
+    EXPECT_TRUE(a.contains(QStringLiteral("$10.91")));  // 12 / 1.1
+
+    Receipt hidden = test::sampleReceipt();
+    hidden.money = test::usdMoney(false, false);
+    const QString b = test::printedText(hidden);
+    EXPECT_FALSE(b.contains(QStringLiteral("Subtotal")));
+    EXPECT_FALSE(b.contains(QStringLiteral("TOTAL (Tax Included)")));
+    EXPECT_TRUE(b.contains(QStringLiteral("$13.20")));  // net plus tax
+    EXPECT_TRUE(b.contains(QStringLiteral("$9.90")));   // the latte line with its tax
+}
+
+TEST_F(ReceiptLayoutTest, DatesAndTheScheduledBadge)
+{
+    const QDateTime now = test::receiptNow();
+    EXPECT_EQ(ReceiptFormat::dateTime(now), QStringLiteral("03/07/2025 9:05 PM"));
+    EXPECT_EQ(ReceiptFormat::dateTime(QDateTime(QDate(2025, 3, 7), QTime(0, 5))), QStringLiteral("03/07/2025 12:05 AM"));
+    EXPECT_EQ(ReceiptFormat::dateTime(QDateTime(QDate(2025, 3, 7), QTime(12, 0))), QStringLiteral("03/07/2025 12:00 PM"));
+    EXPECT_EQ(ReceiptFormat::scheduledTime(now, now.addSecs(-3600)), QStringLiteral("Today at 9:05 PM"));
+    EXPECT_EQ(ReceiptFormat::scheduledTime(now.addDays(1), now), QStringLiteral("Tomorrow at 9:05 PM"));
+    EXPECT_EQ(ReceiptFormat::scheduledTime(now, now.addDays(-40)), QStringLiteral("Mar 7 at 9:05 PM"));
+
+    Receipt r = test::sampleReceipt();
+    r.scheduledTime = now;
+    EXPECT_FALSE(test::printedText(r, now).contains(QStringLiteral("SCHEDULED ORDER")));
+    r.scheduledTime = now.addSecs(60);
+    const QString text = test::printedText(r, now);
+    EXPECT_TRUE(text.contains(QStringLiteral("SCHEDULED ORDER")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Today at 9:06 PM")));
+}
+
+TEST_F(ReceiptLayoutTest, LinesShowOptionsDiscountsAndNotes)
+{
+    Receipt r = test::sampleReceipt();
+    r.items[0].discountPercent = 10;
+    r.items[0].notes = QStringLiteral("no sugar");
+    r.items[1].selectedAttributes = {{QStringLiteral("o1"), QStringLiteral("Butter"), 0.5},
+                                     {QStringLiteral("o2"), QStringLiteral("Warm"), 0}};
+    const QString text = test::printedText(r);
+    EXPECT_TRUE(text.contains(QStringLiteral("(-10.0%)")));
+    EXPECT_TRUE(text.contains(QStringLiteral(">> no sugar")));
+    EXPECT_TRUE(text.contains(QStringLiteral("• Butter (+$0.50)")));
+    EXPECT_TRUE(text.contains(QStringLiteral("• Warm\n")) || text.contains(QStringLiteral("• Warm ")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Warm (+")));
+    EXPECT_TRUE(text.contains(QStringLiteral("2.00")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Item Discount")));
+    EXPECT_TRUE(text.contains(QStringLiteral("-$0.90")));
+}
+
+// A stored document: 2 x 50.00 with 10 % off the line, 5 % off the order,
+// 10 % tax added, stored total 94.05.
+Invoice storedDocument(const QString& currency, double rate, double unitPrice, double total)
+{
+    Invoice doc;
+    doc.id = 57;
+    doc.date = test::receiptNow();
+    doc.orderType = OrderType::salesOrder;
+    doc.historicalMainCurrency = currency;
+    doc.historicalExchangeRate = rate;
+    doc.historicalTaxPercentage = 10;
+    doc.historicalTaxIncluded = false;
+    doc.orderDiscountPercent = 5;
+    doc.total = total;
+    doc.amountPaid = total;
+    InvoiceLine line;
+    line.product.id = QStringLiteral("p1");
+    line.product.name = QStringLiteral("Desk lamp");
+    line.product.price = 50;
+    line.quantity = 2;
+    line.price = unitPrice;
+    line.discountPercent = 10;
+    doc.lines = {line};
+    return doc;
+}
+
+TEST_F(ReceiptLayoutTest, AStoredDocumentReprintsWithItsOwnFigures)
+{
+    Receipt r = StoredReceipt::fromInvoice(storedDocument(QStringLiteral("USD"), 89500, 50, 94.05),
+                                           {QStringLiteral("Cedar"), QStringLiteral("Rima")});
+    EXPECT_DOUBLE_EQ(r.total, 90.0);
+    const QString text = test::printedText(r);
+    EXPECT_TRUE(text.contains(QStringLiteral("Item Discount"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("-$10.00")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Order Discount (5.0%)")));
+    EXPECT_TRUE(text.contains(QStringLiteral("-$4.50")));
+    EXPECT_TRUE(text.contains(QStringLiteral("$94.05")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Amount Paid")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Time Order Taken: 03/07/2025 9:05 PM")));
+}
+
+TEST_F(ReceiptLayoutTest, ADocumentStoredInLbpKeepsLbpAfterASwitchToUsd)
+{
+    // Today's settings say USD; the document was written in LBP at 89,500.
+    ASSERT_EQ(MoneySettings::current().mainCurrency, QStringLiteral("USD"));
+    Receipt r = StoredReceipt::fromInvoice(storedDocument(QStringLiteral("LBP"), 89500, 4475000, 8417475),
+                                           {QStringLiteral("Cedar"), QStringLiteral("Rima")});
+    const QString text = test::printedText(r);
+    EXPECT_TRUE(text.contains(QStringLiteral("8,417,000 LBP"))) << text.toStdString();  // 94.05 USD at the stored rate
+    EXPECT_TRUE(text.contains(QStringLiteral("-895,000 LBP")));  // the line discount
+    EXPECT_TRUE(text.contains(QStringLiteral("$94.05")));  // the second currency, at the stored rate
+}
+
+TEST_F(ReceiptLayoutTest, ArabicNamesAtEverySize)
+{
+    for (ReceiptSize size : {ReceiptSize::large, ReceiptSize::medium, ReceiptSize::minimal}) {
+        Receipt r = test::sampleReceipt(size);
+        r.companyName = QStringLiteral("مقهى الأرز");
+        r.customerName = QStringLiteral("نديم حداد");
+        r.items[0].product.name = QStringLiteral("قهوة تركية");
+        r.items[0].notes = QStringLiteral("بدون سكر");
+        r.address1 = QStringLiteral("شارع الحمرا، بيروت");
+        r.orderNote = QStringLiteral("التوصيل بعد الساعة الخامسة");
+        const QByteArray pdf = ReceiptService::renderPdf(r, test::receiptNow());
+        EXPECT_TRUE(test::pdfFonts(pdf).contains(QStringLiteral("NotoSansArabic")));
+        const QString text = test::pdfText(pdf);
+        // Laid out right to left, the label turns with the Arabic address.
+        EXPECT_TRUE(text.contains(QStringLiteral(":Address 1"))) << text.toStdString();
+        test::pdfToPngForReview(pdf, QStringLiteral("receipt_arabic_") + receiptSizeName(size), 200);
+    }
+}
+
+}  // namespace
+}  // namespace orvo
