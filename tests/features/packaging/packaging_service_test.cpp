@@ -137,10 +137,13 @@ TEST_F(PackagingTest, PackageStockFollowsTheBaseStock)
     const QString base = addProductRow(QStringLiteral("Egg"), 0.2, std::nullopt, 25);
     const QString six = addProductRow(QStringLiteral("Egg 6"), 1.2);
     const QString twelve = addProductRow(QStringLiteral("Egg 12"), 2.4);
+    ds().catalogue().addProductVendor(six, customer(QStringLiteral("Farm")).id.value());
     packaging().createPackage(six, base, 6);
     packaging().createPackage(twelve, base, 12);
     EXPECT_EQ(stored(six).stockQuantity, 4);
     EXPECT_EQ(stored(twelve).displayStockQuantity, 2);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM product_vendors WHERE product_id = ? AND deleted_at IS NULL", {six}), 1)
+        << "a stock update keeps the package product's vendors";
     db->connection().execute("UPDATE products SET stock_qty = 5 WHERE id = ?", {base});
     packaging().updatePackageQuantities(base);
     EXPECT_EQ(stored(six).stockQuantity, 0);

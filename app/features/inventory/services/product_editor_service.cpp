@@ -16,7 +16,17 @@ std::optional<Product> ProductEditorService::loadProduct(const QString& id) cons
     if (id.isEmpty()) return std::nullopt;
     const auto row = db_.products().findByKey(id);
     if (!row) return std::nullopt;
-    return convert::product(*row, CatalogueDataService(db_).loadProductCustomFields(id));
+    CatalogueDataService catalogue(db_);
+    Product product = convert::product(*row, catalogue.loadProductCustomFields(id));
+    // The vendors are the product's live links, not the row's text copy.
+    product.vendorIds.clear();
+    product.vendorIdTypes.clear();
+    for (const Contact& vendor : catalogue.getProductVendors(id)) {
+        if (!vendor.id) continue;
+        product.vendorIds << *vendor.id;
+        product.vendorIdTypes << (vendor.remoteId ? QStringLiteral("postgres") : QStringLiteral("local"));
+    }
+    return product;
 }
 
 Product ProductEditorService::save(const Product& product, bool stockEdited, const std::optional<PendingPackage>& pending)

@@ -210,6 +210,14 @@ void PackagingService::updatePackageQuantities(const QString& baseProductId)
                 throw std::runtime_error(("Package product not found: " + relation.packageProductId).toStdString());
             if (row->stockQty == n && row->displayStockQty == n) continue;
             Product package = convert::product(*row, catalogue.loadProductCustomFields(row->id));
+            // The links are the vendors: a save with the row's own list would drop them.
+            package.vendorIds.clear();
+            package.vendorIdTypes.clear();
+            for (const Contact& vendor : catalogue.getProductVendors(row->id)) {
+                if (!vendor.id) continue;
+                package.vendorIds << *vendor.id;
+                package.vendorIdTypes << (vendor.remoteId ? QStringLiteral("postgres") : QStringLiteral("local"));
+            }
             package.stockQuantity = n;
             package.displayStockQuantity = n;
             products.updateProduct(package, false);

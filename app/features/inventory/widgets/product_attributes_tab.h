@@ -1,0 +1,61 @@
+// The product page's attributes tab: the attribute groups assigned to the
+// product, assigning an existing or a new group, editing and removing a group,
+// and the options of the one open group. Writes take effect at once. UI
+// thread; owned by the page's tab view.
+#pragma once
+
+#include "app/features/inventory/services/product_attribute_service.h"
+
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace orvo {
+
+class ProductDetailsPage;
+
+class ProductAttributesTab : public QWidget {
+    Q_OBJECT
+public:
+    explicit ProductAttributesTab(ProductDetailsPage& page);
+
+    // Another product came on show: nothing of the last one stays.
+    void reset();
+    void load();
+    void refresh();
+    [[nodiscard]] const std::vector<ProductAttributeGroupSummary>& assignedGroups() const { return assigned_; }
+
+    void showAddAttributeDialog();
+    void showCreateNewAttributeGroup();
+    void toggleGroup(const QString& groupId);
+    void addOption(const QString& groupId);
+    void editOption(const ProductAttributeOption& option, const QString& groupId);
+    void deleteOption(const QString& optionId, const QString& groupId);
+    void editGroup(const QString& groupId);
+    void unassignGroup(const QString& groupId);
+
+private:
+    QWidget* groupCard(const ProductAttributeGroupSummary& group);
+    QWidget* optionRow(const ProductAttributeOption& option, const QString& groupId, QWidget* parent);
+    void loadOptions(const QString& groupId);
+    void reportError(const std::exception& error);
+    [[nodiscard]] ProductAttributeService service();
+    [[nodiscard]] QString productId() const;
+
+    ProductDetailsPage& page_;
+    std::vector<ProductAttributeGroupSummary> assigned_;
+    bool isLoadingAttributeGroups_ = false;
+    std::optional<QString> expandedAttributeGroupId_;
+    std::vector<ProductAttributeOption> expandedGroupOptions_;
+    QLabel* message_ = nullptr;
+    QVBoxLayout* cards_ = nullptr;
+    QPushButton* createGroup_ = nullptr;
+    QPushButton* addAttribute_ = nullptr;
+};
+
+}  // namespace orvo

@@ -1,0 +1,360 @@
+// The product page's actions: save (three ways), new, back, previous and next
+// behind the unsaved-changes guard, status and type, archive and restore.
+#include "app/core/app_logger.h"
+#include "app/data/app_database.h"
+#include "app/data/data_service.h"
+#include "app/features/inventory/services/product_editor_service.h"
+#include "app/features/inventory/widgets/product_attributes_tab.h"
+#include "app/features/inventory/widgets/product_details_page.h"
+#include "app/features/inventory/widgets/product_text.h"
+#include "app/widgets/enhanced_snack_bar.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QPointer>
+
+namespace orvo {
+
+bool ProductDetailsPage::hasUnsavedChanges() const
+{
+    return state_.isEditing_ && state_.hasUnsavedChanges();
+}
+
+void ProductDetailsPage::saveChanges(std::function<void(bool saved)> done)
+{
+    saveCurrentChanges(std::move(done));
+}
+
+void ProductDetailsPage::guardThen(const QString& saveLabel, bool moveWhenDismissed, std::function<void()> proceed)
+{
+    if (!hasUnsavedChanges()) {
+        proceed();
+        return;
+    }
+    const QPointer<ProductDetailsPage> self(this);
+    prompts_->askUnsavedChanges(this, saveLabel, [self, moveWhenDismissed, proceed](ProductDetailsPrompts::Unsaved a) {
+        if (!self) return;
+        using Unsaved = ProductDetailsPrompts::Unsaved;
+        if (a == Unsaved::discard || (a == Unsaved::dismissed && moveWhenDismissed)) {
+            proceed();
+        } else if (a == Unsaved::save) {
+            self->saveCurrentChanges([proceed](bool saved) {
+                if (saved) proceed();
+            });
+        }
+    });
+}
+
+void ProductDetailsPage::handleBackPress()
+{
+    if (!hasUnsavedChanges()) {
+        closePage(std::nullopt);
+        return;
+    }
+    const QPointer<ProductDetailsPage> self(this);
+    prompts_->askUnsavedChanges(this, productText("Save and Exit", "حفظ والخروج"),
+                                [self](ProductDetailsPrompts::Unsaved a) {
+                                    if (!self) return;
+                                    if (a == ProductDetailsPrompts::Unsaved::save) self->saveAndCloseFromBack();
+                                    if (a == ProductDetailsPrompts::Unsaved::discard) self->closePage(std::nullopt);
+                                });
+}
+
+void ProductDetailsPage::closePage(const std::optional<Product>& result)
+{
+    if (options_.onClose) options_.onClose(result);
+}
+
+void ProductDetailsPage::navigateToPreviousProduct()
+{
+    moveBy(-1);
+}
+
+void ProductDetailsPage::navigateToNextProduct()
+{
+    moveBy(1);
+}
+
+void ProductDetailsPage::moveBy(int step)
+{
+    if (products_.empty() || !state_.currentIndex_) return;
+    const int target = *state_.currentIndex_ + step;
+    if (target < 0 || target >= int(products_.size())) return;
+    const QPointer<ProductDetailsPage> self(this);
+    guardThen(productText("Save and Continue", "حفظ والمتابعة"), true, [self, target] {
+        if (self && target < int(self->products_.size())) self->switchToProduct(self->products_[target], target);
+    });
+}
+
+void ProductDetailsPage::switchToProduct(const Product& product, int index)
+{
+    state_.clearSnapshot();
+    state_.fillFrom(product);
+    state_.currentIndex_ = index;
+    startLoads(false);
+    refresh();
+}
+
+void ProductDetailsPage::createNewProduct()
+{
+    const QPointer<ProductDetailsPage> self(this);
+    guardThen(productText("Save First", "حفظ أولاً"), false, [self] {
+        if (!self) return;
+        ProductDetailsState& s = self->state_;
+        s.clearSnapshot();
+        s.resetForNewProduct();
+        self->startLoads(false);
+        s.captureSnapshot();
+        self->refresh();
+    });
+}
+
+void ProductDetailsPage::handleSaveOrEdit()
+{
+    if (!state_.isEditing_) {
+        enableEditing();
+        return;
+    }
+    if (!state_.hasUnsavedChanges() && !state_.selectedImage_) {
+        state_.isEditing_ = false;
+        state_.clearSnapshot();
+        refresh();
+        return;
+    }
+    std::optional<QByteArray> image;
+    Product product;
+    try {
+        if (state_.selectedImage_) {
+            QFile file(*state_.selectedImage_);
+            if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("The picture could not be read");
+            image = file.readAll();
+        }
+        product = state_.buildUpdatedProduct(image);
+    } catch (const std::exception& error) {
+        prompts_->showMessage(this, productText("Error", "خطأ"), QString::fromUtf8(error.what()));
+        return;
+    }
+    if (!validateBeforeStore(SaveKind::saveOrEdit, product)) return;
+    const bool wasNew = product.id.isEmpty();
+    if (auto stored = store(product)) applyStored(*stored, wasNew, SaveKind::saveOrEdit);
+}
+
+void ProductDetailsPage::saveCurrentChanges(std::function<void(bool)> done)
+{
+    const Product product = state_.buildUpdatedProduct(std::nullopt);
+    if (!validateBeforeStore(SaveKind::beforeMoving, product)) {
+        done(false);
+        return;
+    }
+    const bool wasNew = product.id.isEmpty();
+    const auto stored = store(product);
+    if (stored) applyStored(*stored, wasNew, SaveKind::beforeMoving);
+    done(stored.has_value());
+}
+
+void ProductDetailsPage::saveAndCloseFromBack()
+{
+    const Product product = state_.buildUpdatedProduct(std::nullopt);
+    if (!validateBeforeStore(SaveKind::andClose, product)) return;
+    const bool wasNew = product.id.isEmpty();
+    if (auto stored = store(product)) {
+        applyStored(*stored, wasNew, SaveKind::andClose);
+        closePage(*stored);
+    }
+}
+
+bool ProductDetailsPage::validateBeforeStore(SaveKind kind, const Product& product)
+{
+    const QString validation = productText("Validation Error", "خطأ في التحقق");
+    if (product.name.isEmpty()) {
+        prompts_->showMessage(this, validation, productText("Product name is required.", "اسم المنتج مطلوب."));
+        return false;
+    }
+    if (kind != SaveKind::saveOrEdit && product.isRecurring && product.type != ProductType::service) {
+        prompts_->showMessage(this, validation,
+                              QStringLiteral("Only service type products can be recurring. Please change the product "
+                                             "type to \"Service\" or disable recurring."));
+        return false;
+    }
+    const auto exclude = product.id.isEmpty() ? std::nullopt : std::optional<QString>(product.id);
+    try {
+        auto products = DataService(db_).products();
+        if (product.barcode && !product.barcode->isEmpty() && !products.isBarcodeAvailable(*product.barcode, exclude)) {
+            prompts_->showMessage(this, QStringLiteral("Barcode Conflict"),
+                                  QStringLiteral("Barcode \"%1\" is already used by product: \"%2\"")
+                                      .arg(*product.barcode, products.getProductNameByBarcode(*product.barcode, exclude)));
+            return false;
+        }
+        if (kind != SaveKind::saveOrEdit && (!product.barcode || product.barcode->isEmpty()) &&
+            !products.isProductNameAvailable(product.name, exclude)) {
+            prompts_->showMessage(this, validation,
+                                  QStringLiteral("Product name \"%1\" is already used by another product without "
+                                                 "barcode. Products without barcodes must have unique names.")
+                                      .arg(product.name));
+            return false;
+        }
+    } catch (const std::exception& error) {
+        prompts_->showMessage(this, productText("Error", "خطأ"), QString::fromUtf8(error.what()));
+        return false;
+    }
+    return true;
+}
+
+std::optional<Product> ProductDetailsPage::store(const Product& product)
+{
+    std::optional<PendingPackage> pending;
+    if (product.id.isEmpty() && state_.pendingBaseProductId_ && state_.pendingPackageQuantity_)
+        pending = PendingPackage{*state_.pendingBaseProductId_, *state_.pendingPackageQuantity_};
+    try {
+        Product stored = ProductEditorService(db_).save(product, state_.stockEdited(), pending);
+        state_.pendingBaseProductId_.reset();
+        state_.pendingPackageQuantity_.reset();
+        return stored;
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error saving product"), error);
+        const QString message = QString::fromUtf8(error.what());
+        if (message.contains(QLatin1String("Barcode")) && message.contains(QLatin1String("already used")))
+            prompts_->showMessage(this, QStringLiteral("Barcode Conflict"), message);
+        else
+            prompts_->showMessage(this, productText("Error", "خطأ"), message);
+        return std::nullopt;
+    }
+}
+
+void ProductDetailsPage::applyStored(const Product& stored, bool wasNew, SaveKind kind)
+{
+    state_.currentProduct_ = stored;
+    state_.isEditing_ = false;
+    state_.clearSnapshot();
+    if (!products_.empty() && state_.currentIndex_ && *state_.currentIndex_ < int(products_.size()))
+        products_[*state_.currentIndex_] = stored;
+    if (kind != SaveKind::beforeMoving) refreshFieldsFrom(stored);
+    if (wasNew && options_.packagingEnabled) loadPackages();
+    loadWarehouseStockBreakdown();
+    if (attributesTab_ && !stored.id.isEmpty()) loadAttributeAssignments();
+    if (options_.onProductSaved) options_.onProductSaved(stored);
+    if (kind == SaveKind::saveOrEdit) {
+        EnhancedSnackBar::showSuccess(this,
+                                      wasNew ? productText("Product created successfully", "تم إنشاء المنتج بنجاح")
+                                             : productText("Product saved", "تم حفظ المنتج"),
+                                      {}, {}, EnhancedSnackBar::Duration(2000));
+    }
+    refresh();
+}
+
+void ProductDetailsPage::refreshFieldsFrom(const Product& stored)
+{
+    const std::optional<int> index = state_.currentIndex_;
+    const auto relation = state_.packageRelation_;
+    const auto packages = state_.packages_;
+    state_.fillFrom(stored);
+    state_.currentIndex_ = index;
+    state_.packageRelation_ = relation;
+    state_.packages_ = packages;
+    state_.vendorIds_ = stored.vendorIds;
+    state_.vendorIdTypes_ = stored.vendorIdTypes;
+    state_.customFields_ = stored.customFields;
+}
+
+void ProductDetailsPage::showStatusChangeDialog()
+{
+    const QPointer<ProductDetailsPage> self(this);
+    prompts_->chooseStatus(this, state_.statusActive_, [self](bool active) {
+        if (!self) return;
+        self->enableEditing();
+        self->state_.statusActive_ = active;
+        self->state_.texts_.status = active ? QStringLiteral("Active") : QStringLiteral("Inactive");
+        self->refresh();
+    });
+}
+
+void ProductDetailsPage::showProductTypeDialog()
+{
+    const QPointer<ProductDetailsPage> self(this);
+    prompts_->chooseType(this, state_.productType_, [self](ProductType type) {
+        if (!self) return;
+        self->enableEditing();
+        self->state_.productType_ = type;
+        if (type != ProductType::service) self->state_.isRecurring_ = false;
+        self->refresh();
+    });
+}
+
+QString ProductDetailsPage::archiveQuestion() const
+{
+    const QVariantMap info = DataService(db_).products().getProductRelatedDataInfo(state_.currentProduct_.id);
+    QString text = QStringLiteral("Are you sure you want to archive \"%1\"?").arg(state_.currentProduct_.name);
+    const int subscriptions = info.value(QStringLiteral("activeSubscriptions")).toInt();
+    const int asBase = info.value(QStringLiteral("packagesAsBase")).toInt();
+    const int asPackage = info.value(QStringLiteral("packagesAsPackage")).toInt();
+    const int prices = info.value(QStringLiteral("recurringPrices")).toInt();
+    if (subscriptions + asBase + asPackage + prices > 0) {
+        text += QStringLiteral("\n\nThis will also:");
+        if (subscriptions > 0) text += QStringLiteral("\n• Cancel %1 active subscription(s)").arg(subscriptions);
+        if (asBase > 0)
+            text += QStringLiteral("\n• Archive %1 package relationship(s) where this is the base product").arg(asBase);
+        if (asPackage > 0)
+            text += QStringLiteral("\n• Archive %1 package relationship(s) where this is the package product")
+                        .arg(asPackage);
+        if (prices > 0) text += QStringLiteral("\n• Archive %1 recurring price entry(ies)").arg(prices);
+    }
+    return text + QStringLiteral("\n\nThis action can be undone by unarchiving the product.");
+}
+
+void ProductDetailsPage::handleArchiveProduct()
+{
+    if (state_.currentProduct_.id.isEmpty()) return;
+    const QPointer<ProductDetailsPage> self(this);
+    prompts_->confirm(this, productText("Archive Product", "أرشفة المنتج"), archiveQuestion(),
+                      productText("Archive", "أرشفة"), [self](bool yes) {
+                          if (!self || !yes) return;
+                          Product product = self->state_.currentProduct_;
+                          try {
+                              DataService(self->db_).products().softDeleteProduct(product.id);
+                          } catch (const std::exception& error) {
+                              AppLogger::e(QStringLiteral("Error archiving product"), error);
+                              EnhancedSnackBar::showError(self, productText("Failed to archive product: ",
+                                                                            "فشل في أرشفة المنتج: ") +
+                                                                    QString::fromUtf8(error.what()));
+                              return;
+                          }
+                          EnhancedSnackBar::showSuccess(
+                              self, productPageIsArabic()
+                                        ? QStringLiteral("تم أرشفة المنتج \"%1\"").arg(product.name)
+                                        : QStringLiteral("Product \"%1\" archived").arg(product.name));
+                          product.deletedAt = QDateTime::currentDateTime();
+                          if (self->options_.onProductSaved) self->options_.onProductSaved(product);
+                          self->closePage(std::nullopt);
+                      });
+}
+
+void ProductDetailsPage::handleRestoreProduct()
+{
+    if (state_.currentProduct_.id.isEmpty()) return;
+    const QPointer<ProductDetailsPage> self(this);
+    const QString name = state_.currentProduct_.name;
+    prompts_->confirm(
+        this, productText("Unarchive Product", "إلغاء أرشفة المنتج"),
+        productPageIsArabic() ? QStringLiteral("هل أنت متأكد أنك تريد إلغاء أرشفة \"%1\"؟").arg(name)
+                              : QStringLiteral("Are you sure you want to unarchive \"%1\"?").arg(name),
+        productText("Unarchive Product", "إلغاء أرشفة المنتج"), [self, name](bool yes) {
+            if (!self || !yes) return;
+            try {
+                DataService(self->db_).products().restoreProduct(self->state_.currentProduct_.id);
+            } catch (const std::exception& error) {
+                AppLogger::e(QStringLiteral("Error unarchiving product"), error);
+                EnhancedSnackBar::showError(self, productText("Failed to unarchive product: ",
+                                                              "فشل في إلغاء أرشفة المنتج: ") +
+                                                      QString::fromUtf8(error.what()));
+                return;
+            }
+            EnhancedSnackBar::showSuccess(self, productPageIsArabic()
+                                                    ? QStringLiteral("تم إلغاء أرشفة المنتج \"%1\"").arg(name)
+                                                    : QStringLiteral("Product \"%1\" unarchived").arg(name));
+            self->state_.currentProduct_.deletedAt.reset();
+            if (self->options_.onProductSaved) self->options_.onProductSaved(self->state_.currentProduct_);
+            self->refresh();
+        });
+}
+
+}  // namespace orvo

@@ -1,0 +1,391 @@
+#include "app/features/inventory/widgets/product_details_dialogs.h"
+
+#include "app/features/inventory/widgets/product_text.h"
+#include "app/services/money/currency_service.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+namespace {
+
+// A dialog over the page's window, deleted once closed.
+QDialog* productDialog(QWidget* page, const QString& title)
+{
+    auto* dialog = new QDialog(page ? page->window() : nullptr);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(title);
+    dialog->setModal(true);
+    return dialog;
+}
+
+QDialogButtonBox* productButtons(QDialog* dialog, const QString& acceptLabel)
+{
+    auto* buttons = new QDialogButtonBox(dialog);
+    buttons->addButton(productText("Cancel", "إلغاء"), QDialogButtonBox::RejectRole);
+    buttons->addButton(acceptLabel, QDialogButtonBox::AcceptRole);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    return buttons;
+}
+
+// One choice among radio rows; Update hands it back.
+void chooseAmong(QWidget* page, const QString& title, const QStringList& names, int current,
+                 std::function<void(int)> chosen)
+{
+    QDialog* dialog = productDialog(page, title);
+    auto* column = new QVBoxLayout(dialog);
+    auto* group = new QButtonGroup(dialog);
+    for (int i = 0; i < names.size(); ++i) {
+        auto* radio = new QRadioButton(names[i], dialog);
+        radio->setChecked(i == current);
+        group->addButton(radio, i);
+        column->addWidget(radio);
+    }
+    auto* buttons = productButtons(dialog, productText("Update", "تحديث"));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, [dialog, group, chosen] {
+        const int id = group->checkedId();
+        dialog->accept();
+        if (id >= 0) chosen(id);
+    });
+    column->addWidget(buttons);
+    dialog->open();
+}
+
+}  // namespace
+
+void ProductDetailsDialogs::askUnsavedChanges(QWidget* page, const QString& saveLabel,
+                                              std::function<void(Unsaved)> answered)
+{
+    auto* box = new QMessageBox(QMessageBox::Warning, productText("Unsaved Changes", "تغييرات غير محفوظة"),
+                                productText("You have unsaved changes. What would you like to do?",
+                                            "لديك تغييرات غير محفوظة. ماذا تريد أن تفعل؟"),
+                                QMessageBox::NoButton, page ? page->window() : nullptr);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    auto* cancel = box->addButton(productText("Cancel", "إلغاء"), QMessageBox::RejectRole);
+    auto* save = box->addButton(saveLabel, QMessageBox::AcceptRole);
+    auto* discard = box->addButton(productText("Discard", "تجاهل"), QMessageBox::DestructiveRole);
+    QObject::connect(box, &QMessageBox::finished, box, [box, cancel, save, discard, answered] {
+        const auto* clicked = box->clickedButton();
+        answered(clicked == save ? Unsaved::save
+                 : clicked == discard ? Unsaved::discard
+                 : clicked == cancel ? Unsaved::cancel
+                                     : Unsaved::dismissed);
+    });
+    box->open();
+}
+
+void ProductDetailsDialogs::confirm(QWidget* page, const QString& title, const QString& text,
+                                    const QString& acceptLabel, std::function<void(bool)> answered)
+{
+    QDialog* dialog = productDialog(page, title);
+    auto* column = new QVBoxLayout(dialog);
+    auto* label = new QLabel(text, dialog);
+    label->setWordWrap(true);
+    column->addWidget(label);
+    auto* buttons = productButtons(dialog, acceptLabel);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(dialog, &QDialog::finished, dialog, [answered](int result) { answered(result == QDialog::Accepted); });
+    column->addWidget(buttons);
+    dialog->open();
+}
+
+void ProductDetailsDialogs::showMessage(QWidget* page, const QString& title, const QString& text)
+{
+    auto* box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, page ? page->window() : nullptr);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+void ProductDetailsDialogs::chooseType(QWidget* page, ProductType current, std::function<void(ProductType)> chosen)
+{
+    chooseAmong(page, productText("Change Product Type", "تغيير نوع المنتج"),
+                {productText("Product", "منتج"), productText("Service", "خدمة"),
+                 productText("Consumable", "مستهلك")},
+                int(current), [chosen](int i) { chosen(ProductType(i)); });
+}
+
+void ProductDetailsDialogs::chooseStatus(QWidget* page, bool active, std::function<void(bool)> chosen)
+{
+    chooseAmong(page, productText("Change Product Status", "تغيير حالة المنتج"),
+                {productText("Active", "نشط"), productText("Inactive", "غير نشط")}, active ? 0 : 1,
+                [chosen](int i) { chosen(i == 0); });
+}
+
+void ProductDetailsDialogs::pickImage(QWidget* page, std::function<void(QString)> picked)
+{
+    auto* dialog = new QFileDialog(page ? page->window() : nullptr, productText("Pick a picture", "اختر صورة"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setNameFilter(QStringLiteral("Images (*.png *.jpg *.jpeg *.webp *.bmp)"));
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [picked](const QString& path) { picked(path); });
+    dialog->open();
+}
+
+void ProductDetailsDialogs::addContact(QWidget* page, const QString& initialName,
+                                       std::function<bool(const NewContactForm&)> store)
+{
+    QDialog* dialog = productDialog(page, QStringLiteral("Add Contact"));
+    auto* form = new QFormLayout(dialog);
+    auto* name = new QLineEdit(initialName, dialog);
+    auto* position = new QLineEdit(dialog);
+    auto* phone = new QLineEdit(dialog);
+    auto* address = new QLineEdit(dialog);
+    form->addRow(QStringLiteral("Name"), name);
+    form->addRow(QStringLiteral("Position (optional)"), position);
+    form->addRow(QStringLiteral("Phone (optional)"), phone);
+    form->addRow(QStringLiteral("Address (optional)"), address);
+    auto* buttons = productButtons(dialog, QStringLiteral("Add"));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, [=] {
+        // A blank name or a refused contact keeps the dialog open.
+        if (store(NewContactForm{name->text(), position->text(), phone->text(), address->text()})) dialog->accept();
+    });
+    form->addRow(buttons);
+    dialog->open();
+}
+
+void ProductDetailsDialogs::createPackage(QWidget* page, const QString& defaultName,
+                                          std::function<void(NewPackageForm)> created)
+{
+    QDialog* dialog = productDialog(page, QStringLiteral("Create Package"));
+    auto* form = new QFormLayout(dialog);
+    auto* name = new QLineEdit(defaultName, dialog);
+    name->setPlaceholderText(QStringLiteral("e.g., 6-Pack Water Bottles"));
+    auto* quantity = new QLineEdit(dialog);
+    quantity->setPlaceholderText(QStringLiteral("e.g., 6"));
+    auto* barcode = new QLineEdit(dialog);
+    barcode->setPlaceholderText(QStringLiteral("Barcode for the package"));
+    form->addRow(QStringLiteral("Package Name"), name);
+    form->addRow(QStringLiteral("Quantity per Package"), quantity);
+    form->addRow(QStringLiteral("Package Barcode (optional)"), barcode);
+    auto* error = new QLabel(dialog);
+    error->setStyleSheet(QStringLiteral("color: #c62828;"));
+    form->addRow(error);
+    auto* buttons = productButtons(dialog, QStringLiteral("Create"));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, [=] {
+        bool ok = false;
+        const qint64 n = quantity->text().trimmed().toLongLong(&ok);
+        if (!ok || n < 1) {
+            error->setText(QStringLiteral("Please enter a valid quantity"));
+            return;
+        }
+        const QString code = barcode->text().trimmed();
+        dialog->accept();
+        created(NewPackageForm{name->text().trimmed(), n, code.isEmpty() ? std::nullopt : std::optional(code)});
+    });
+    form->addRow(buttons);
+    dialog->open();
+}
+
+void ProductDetailsDialogs::selectBaseProduct(QWidget* page, const std::vector<Product>& offered,
+                                              const std::optional<BaseProductChoice>& current,
+                                              std::function<void(BaseProductChoice)> chosen)
+{
+    QDialog* dialog = productDialog(page, QStringLiteral("Select Base Product"));
+    if (page) dialog->resize(page->window()->width() * 9 / 10, page->window()->height() * 7 / 10);
+    auto* column = new QVBoxLayout(dialog);
+    auto* search = new QLineEdit(dialog);
+    search->setPlaceholderText(QStringLiteral("Search products by name or barcode..."));
+    search->setClearButtonEnabled(true);
+    auto* list = new QListWidget(dialog);
+    for (const Product& p : offered) {
+        auto* item = new QListWidgetItem(
+            p.barcode ? p.name + QStringLiteral("\nBarcode: ") + *p.barcode : p.name, list);
+        item->setData(Qt::UserRole, p.id);
+        item->setData(Qt::UserRole + 1, QString(p.name + QLatin1Char('\n') + p.barcode.value_or(QString())).toLower());
+        if (current ? p.id == current->baseProductId : list->count() == 1) list->setCurrentItem(item);
+    }
+    QObject::connect(search, &QLineEdit::textChanged, list, [list](const QString& text) {
+        for (int i = 0; i < list->count(); ++i)
+            list->item(i)->setHidden(!list->item(i)->data(Qt::UserRole + 1).toString().contains(text.toLower()));
+    });
+    auto* quantity = new QLineEdit(current && current->quantity > 0 ? QString::number(current->quantity) : QString(),
+                                   dialog);
+    quantity->setPlaceholderText(QStringLiteral("e.g., 6"));
+    auto* calculated = new QLabel(dialog);
+    auto recalc = [=] {
+        const int row = list->currentRow();
+        if (quantity->text().isEmpty() || row < 0) {
+            calculated->clear();
+            return;
+        }
+        bool ok = false;
+        qint64 n = quantity->text().trimmed().toLongLong(&ok);
+        if (!ok) n = 1;
+        const Product& p = offered[std::size_t(row)];
+        const double cost = CurrencyService::convertFromUSD(p.cost);
+        const double price = CurrencyService::convertFromUSD(p.price);
+        calculated->setText(QStringLiteral("Calculated Values:\nBase Cost: %1   Package Cost: %2\nBase Price: %3   "
+                                           "Package Price: %4")
+                                .arg(cost, 0, 'f', 2)
+                                .arg(cost * double(n), 0, 'f', 2)
+                                .arg(price, 0, 'f', 2)
+                                .arg(price * double(n), 0, 'f', 2));
+    };
+    QObject::connect(quantity, &QLineEdit::textChanged, dialog, recalc);
+    QObject::connect(list, &QListWidget::currentRowChanged, dialog, recalc);
+    recalc();
+    auto* error = new QLabel(dialog);
+    error->setStyleSheet(QStringLiteral("color: #c62828;"));
+    auto* buttons = productButtons(dialog, productText("Save", "حفظ"));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, [=] {
+        bool ok = false;
+        const qint64 n = quantity->text().trimmed().toLongLong(&ok);
+        if (!ok || n < 1 || !list->currentItem()) {
+            error->setText(QStringLiteral("Please enter a valid quantity"));
+            return;
+        }
+        const QString id = list->currentItem()->data(Qt::UserRole).toString();
+        dialog->accept();
+        chosen(BaseProductChoice{id, n});
+    });
+    column->addWidget(search);
+    column->addWidget(list, 1);
+    column->addWidget(new QLabel(QStringLiteral("Quantity per Package"), dialog));
+    column->addWidget(quantity);
+    column->addWidget(calculated);
+    column->addWidget(error);
+    column->addWidget(buttons);
+    dialog->open();
+    search->setFocus();
+}
+
+void ProductDetailsDialogs::chooseAttributeGroup(QWidget* page, const std::vector<ProductAttributeGroupSummary>& groups,
+                                                 std::function<void(QString)> chosen)
+{
+    QDialog* dialog = productDialog(page, productText("Select attribute group", "اختر مجموعة الصفات"));
+    dialog->resize(360, 400);
+    auto* column = new QVBoxLayout(dialog);
+    auto* list = new QListWidget(dialog);
+    for (const auto& g : groups) {
+        auto* item = new QListWidgetItem(g.name + QStringLiteral("\n%1 options").arg(g.optionCount), list);
+        item->setData(Qt::UserRole, g.id);
+    }
+    QObject::connect(list, &QListWidget::itemClicked, dialog, [dialog, chosen](QListWidgetItem* item) {
+        const QString id = item->data(Qt::UserRole).toString();
+        dialog->accept();
+        chosen(id);
+    });
+    column->addWidget(list);
+    dialog->open();
+}
+
+void ProductDetailsDialogs::editAttributeGroup(QWidget* page, const AttributeGroupFormData& initial, bool editing,
+                                               std::function<void(AttributeGroupFormData)> done)
+{
+    QDialog* dialog = productDialog(page, editing ? productText("Edit", "تعديل")
+                                                  : productText("New attribute group", "مجموعة خصائص جديدة"));
+    auto* form = new QFormLayout(dialog);
+    auto* name = new QLineEdit(initial.name, dialog);
+    auto* type = new QComboBox(dialog);
+    type->addItem(productText("Variant", "متغير"), QStringLiteral("variant"));
+    type->addItem(productText("Modifier", "إضافة"), QStringLiteral("modifier"));
+    type->setCurrentIndex(initial.type == QLatin1String("modifier") ? 1 : 0);
+    auto* multiple = new QCheckBox(dialog);
+    multiple->setChecked(initial.selectionType == QLatin1String("multiple"));
+    auto* required = new QCheckBox(dialog);
+    required->setChecked(initial.required);
+    auto* minimum = new QSpinBox(dialog);
+    minimum->setValue(initial.minSelections);
+    auto* maximum = new QSpinBox(dialog);
+    maximum->setValue(initial.maxSelections);
+    form->addRow(productText("Name", "الاسم"), name);
+    form->addRow(productText("Type", "النوع"), type);
+    form->addRow(productText("Multiple choice", "اختيار متعدد"), multiple);
+    form->addRow(productText("Required", "مطلوب"), required);
+    form->addRow(productText("Minimum", "الحد الأدنى"), minimum);
+    form->addRow(productText("Maximum", "الحد الأقصى"), maximum);
+    auto* buttons = productButtons(dialog, productText("Save", "حفظ"));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, [=] {
+        if (name->text().trimmed().isEmpty()) return;
+        AttributeGroupFormData result = initial;
+        result.name = name->text().trimmed();
+        result.type = type->currentData().toString();
+        result.selectionType = multiple->isChecked() ? QStringLiteral("multiple") : QStringLiteral("single");
+        result.required = required->isChecked();
+        result.minSelections = minimum->value();
+        result.maxSelections = maximum->value();
+        dialog->accept();
+        done(result);
+    });
+    form->addRow(buttons);
+    dialog->open();
+}
+
+void ProductDetailsDialogs::editOption(QWidget* page, const OptionForm& initial, bool editing,
+                                       std::function<void(OptionForm)> done)
+{
+    QDialog* dialog =
+        productDialog(page, editing ? productText("Edit", "تعديل") : productText("New option", "خيار جديد"));
+    dialog->setMaximumWidth(400);
+    auto* form = new QFormLayout(dialog);
+    auto* name = new QLineEdit(initial.name, dialog);
+    name->setPlaceholderText(QStringLiteral("e.g. Small, Red, Extra cheese"));
+    auto* price = new QLineEdit(initial.priceAdjustment, dialog);
+    price->setPlaceholderText(QStringLiteral("e.g. +5 adds $5, -2 subtracts $2, 0 no change"));
+    auto* preselected = new QCheckBox(productText("Pre-selected when viewing product", "محدد مسبقاً عند عرض المنتج"),
+                                      dialog);
+    preselected->setChecked(initial.defaultSelected);
+    auto* order = new QLineEdit(initial.displayOrder > 0 ? QString::number(initial.displayOrder) : QString(), dialog);
+    order->setPlaceholderText(productText("Lower number appears first", "الرقم الأصغر يظهر أولاً"));
+    form->addRow(productText("Option name", "اسم الخيار"), name);
+    form->addRow(productText("Price adjustment", "تعديل السعر"), price);
+    form->addRow(productText("Default selected", "محدد افتراضياً"), preselected);
+    form->addRow(productText("Display order", "ترتيب العرض"), order);
+    auto* buttons = productButtons(dialog, productText("Save", "حفظ"));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, [=] {
+        bool ok = false;
+        const int typed = order->text().trimmed().toInt(&ok);
+        const OptionForm result{name->text(), price->text(), preselected->isChecked(), ok ? typed : initial.displayOrder};
+        dialog->accept();
+        done(result);
+    });
+    form->addRow(buttons);
+    dialog->open();
+    name->setFocus();
+}
+
+void ProductDetailsDialogs::showWarehouseStock(QWidget* page, const std::vector<WarehouseStockInfo>& breakdown,
+                                               bool loading)
+{
+    QDialog* dialog = productDialog(page, productText("Warehouse Stock", "مخزون المستودع"));
+    dialog->resize(500, 400);
+    auto* column = new QVBoxLayout(dialog);
+    qint64 total = 0;
+    for (const auto& w : breakdown) total += w.displayStockQuantity;
+    column->addWidget(new QLabel(QStringLiteral("Total Stock: %1").arg(total), dialog));
+    if (loading) {
+        column->addWidget(new QLabel(productText("Loading...", "جار التحميل..."), dialog));
+    } else if (breakdown.empty()) {
+        column->addWidget(new QLabel(QStringLiteral("No warehouse stock data available"), dialog));
+    } else {
+        auto* list = new QListWidget(dialog);
+        for (const auto& w : breakdown) {
+            auto* item = new QListWidgetItem(QStringLiteral("%1    %2").arg(w.warehouseName).arg(w.displayStockQuantity),
+                                             list);
+            item->setForeground(w.displayStockQuantity < 0    ? QColor(0xc6, 0x28, 0x28)
+                                : w.displayStockQuantity == 0 ? QColor(0xef, 0x6c, 0x00)
+                                                              : QColor(0x2e, 0x7d, 0x32));
+        }
+        column->addWidget(list, 1);
+    }
+    auto* close = new QPushButton(productText("Close", "إغلاق"), dialog);
+    QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::accept);
+    column->addWidget(close, 0, Qt::AlignRight);
+    dialog->open();
+}
+
+}  // namespace orvo

@@ -1,0 +1,509 @@
+#include "app/features/inventory/widgets/product_details_page.h"
+
+#include "app/core/app_logger.h"
+#include "app/data/app_database.h"
+#include "app/data/data_service.h"
+#include "app/features/core/feature_manager.h"
+#include "app/features/inventory/services/product_attribute_service.h"
+#include "app/features/inventory/widgets/product_attributes_tab.h"
+#include "app/features/inventory/widgets/product_details_dialogs.h"
+#include "app/features/inventory/widgets/product_information_tab.h"
+#include "app/features/inventory/widgets/product_organisation_tab.h"
+#include "app/features/inventory/widgets/product_packaging_tab.h"
+#include "app/features/inventory/widgets/product_text.h"
+#include "app/features/packaging/services/packaging_service.h"
+#include "app/features/warehouse/services/warehouse_stock_service.h"
+#include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/material_icons.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPixmap>
+#include <QPointer>
+#include <QPushButton>
+#include <QSet>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace orvo {
+
+namespace {
+
+constexpr char16_t kBackIcon = 0xe5c4;
+constexpr char16_t kChevronLeft = 0xe5cb;
+constexpr char16_t kChevronRight = 0xe5cc;
+constexpr char16_t kCameraIcon = 0xe412;
+constexpr char16_t kBagIcon = 0xf1cc;
+
+QString productTypeLabel(ProductType type)
+{
+    switch (type) {
+    case ProductType::service: return productText("Service", "خدمة");
+    case ProductType::consumable: return productText("Consumable", "مستهلك");
+    case ProductType::product: break;
+    }
+    return productText("Product", "منتج");
+}
+
+}  // namespace
+
+void ProductDetailsPage::readFeatureSwitches(ProductDetailsOptions& options)
+{
+    const FeatureManager& features = FeatureManager::instance();
+    options.packagingEnabled = features.isFeatureEnabled(QStringLiteral("packaging"));
+    options.attributesEnabled = features.isFeatureEnabled(QStringLiteral("product_attributes"));
+}
+
+ProductDetailsPage::ProductDetailsPage(AppDatabase& db, ProductDetailsOptions options,
+                                       std::shared_ptr<ProductDetailsPrompts> prompts, QWidget* parent)
+    : QWidget(parent), db_(db), options_(std::move(options)), prompts_(std::move(prompts))
+{
+    if (!prompts_) prompts_ = std::make_shared<ProductDetailsDialogs>();
+    setObjectName(QStringLiteral("product_details_page"));
+    if (options_.products) products_ = *options_.products;
+    categories_ = options_.categories;
+    state_.isEditing_ = options_.startInEditMode;
+    state_.currentIndex_ = options_.productIndex;
+    state_.fillFrom(options_.product);
+    buildLayout();
+    startLoads(true);
+    refresh();
+}
+
+ProductDetailsPage::~ProductDetailsPage() = default;
+
+void ProductDetailsPage::buildLayout()
+{
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(24, 24, 24, 24);
+    root->setSpacing(12);
+    root->addWidget(buildTopBar());
+    root->addWidget(buildHeader());
+
+    auto* main = new QHBoxLayout;
+    main->setSpacing(16);
+    auto* card = new QVBoxLayout;
+    card->addWidget(buildNameBlock());
+    tabs_ = new QTabWidget(this);
+    tabs_->setObjectName(QStringLiteral("product_tabs"));
+    informationTab_ = new ProductInformationTab(*this);
+    organisationTab_ = new ProductOrganisationTab(*this);
+    tabs_->addTab(informationTab_, productText("Product Information", "معلومات المنتج"));
+    tabs_->addTab(organisationTab_, productText("Organization && Details", "التنظيم والتفاصيل"));
+    if (options_.packagingEnabled) {
+        packagingTab_ = new ProductPackagingTab(*this);
+        tabs_->addTab(packagingTab_, productText("Packaging", "التغليف"));
+    }
+    if (options_.attributesEnabled) {
+        attributesTab_ = new ProductAttributesTab(*this);
+        tabs_->addTab(attributesTab_, productText("Product attributes", "خصائص المنتج"));
+    }
+    card->addWidget(tabs_, 1);
+    main->addLayout(card, 1);
+
+    image_ = new QToolButton(this);
+    image_->setObjectName(QStringLiteral("product_image"));
+    image_->setFixedSize(160, 160);
+    image_->setIconSize(QSize(150, 150));
+    connect(image_, &QToolButton::clicked, this, [this] {
+        enableEditing();
+        const QPointer<ProductDetailsPage> self(this);
+        prompts_->pickImage(this, [self](const QString& path) {
+            if (self && !path.isEmpty()) self->markImagePicked(path);
+        });
+    });
+    main->addWidget(image_, 0, Qt::AlignTop);
+    root->addLayout(main, 1);
+}
+
+QWidget* ProductDetailsPage::buildTopBar()
+{
+    auto* bar = new QWidget(this);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    const QColor ink = palette().color(QPalette::WindowText);
+    auto* back = new QToolButton(bar);
+    back->setObjectName(QStringLiteral("product_back"));
+    back->setIcon(MaterialIcons::icon(kBackIcon, ink, 22));
+    back->setToolTip(productText("Back", "رجوع"));
+    connect(back, &QToolButton::clicked, this, &ProductDetailsPage::handleBackPress);
+    row->addWidget(back);
+    title_ = new QLabel(productText("Product Details", "تفاصيل المنتج"), bar);
+    QFont titleFont = title_->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
+    titleFont.setBold(true);
+    title_->setFont(titleFont);
+    row->addWidget(title_);
+    previous_ = new QToolButton(bar);
+    previous_->setObjectName(QStringLiteral("product_previous"));
+    previous_->setIcon(MaterialIcons::icon(kChevronLeft, ink, 22));
+    previous_->setToolTip(productText("Previous Product", "المنتج السابق"));
+    connect(previous_, &QToolButton::clicked, this, &ProductDetailsPage::navigateToPreviousProduct);
+    next_ = new QToolButton(bar);
+    next_->setObjectName(QStringLiteral("product_next"));
+    next_->setIcon(MaterialIcons::icon(kChevronRight, ink, 22));
+    next_->setToolTip(productText("Next Product", "المنتج التالي"));
+    connect(next_, &QToolButton::clicked, this, &ProductDetailsPage::navigateToNextProduct);
+    counter_ = new QLabel(bar);
+    counter_->setObjectName(QStringLiteral("product_position"));
+    row->addWidget(previous_);
+    row->addWidget(next_);
+    row->addWidget(counter_);
+    row->addStretch(1);
+    saveOrEdit_ = new QPushButton(bar);
+    saveOrEdit_->setObjectName(QStringLiteral("product_save_or_edit"));
+    connect(saveOrEdit_, &QPushButton::clicked, this, &ProductDetailsPage::handleSaveOrEdit);
+    row->addWidget(saveOrEdit_);
+    row->addSpacing(12);
+    newButton_ = new QPushButton(productText("New", "جديد"), bar);
+    newButton_->setObjectName(QStringLiteral("product_new"));
+    newButton_->setToolTip(productText("New Product", "منتج جديد"));
+    connect(newButton_, &QPushButton::clicked, this, &ProductDetailsPage::createNewProduct);
+    row->addWidget(newButton_);
+    return bar;
+}
+
+QWidget* ProductDetailsPage::buildHeader()
+{
+    auto* strip = new QFrame(this);
+    strip->setFrameShape(QFrame::StyledPanel);
+    auto* row = new QHBoxLayout(strip);
+    auto chip = [strip](const char* name) {
+        auto* b = new QToolButton(strip);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        b->setAutoRaise(true);
+        return b;
+    };
+    statusChip_ = chip("product_status_chip");
+    connect(statusChip_, &QToolButton::clicked, this, &ProductDetailsPage::showStatusChangeDialog);
+    typeChip_ = chip("product_type_chip");
+    connect(typeChip_, &QToolButton::clicked, this, &ProductDetailsPage::showProductTypeDialog);
+    stockChip_ = chip("product_stock_chip");
+    connect(stockChip_, &QToolButton::clicked, this, &ProductDetailsPage::showWarehouseStockDialog);
+    actions_ = chip("product_actions");
+    actions_->setText(productText("Actions", "الإجراءات"));
+    actions_->setToolTip(actions_->text());
+    actions_->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(actions_);
+    // Built anew on every opening, so it follows the archive state.
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        menu->clear();
+        if (state_.currentProduct_.id.isEmpty()) return;
+        if (!state_.currentProduct_.deletedAt) {
+            menu->addAction(productText("Archive Product", "أرشفة المنتج"), this,
+                            &ProductDetailsPage::handleArchiveProduct);
+        } else {
+            menu->addAction(productText("Unarchive Product", "إلغاء أرشفة المنتج"), this,
+                            &ProductDetailsPage::handleRestoreProduct);
+        }
+    });
+    actions_->setMenu(menu);
+    row->addWidget(statusChip_);
+    row->addStretch(1);
+    row->addWidget(typeChip_);
+    row->addSpacing(12);
+    row->addWidget(stockChip_);
+    row->addSpacing(12);
+    row->addWidget(actions_);
+    return strip;
+}
+
+QWidget* ProductDetailsPage::buildNameBlock()
+{
+    nameStack_ = new QStackedWidget(this);
+    nameStrip_ = new QPushButton(nameStack_);
+    nameStrip_->setObjectName(QStringLiteral("product_name_strip"));
+    nameStrip_->setIcon(MaterialIcons::icon(kBagIcon, palette().color(QPalette::Highlight), 24));
+    nameStrip_->setFlat(true);
+    nameStrip_->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 8px; background: transparent; "
+                                             "color: palette(window-text); border: 1px solid palette(mid); "
+                                             "border-radius: 8px; }"));
+    connect(nameStrip_, &QPushButton::clicked, this, &ProductDetailsPage::enableEditing);
+    auto* editor = new QWidget(nameStack_);
+    auto* column = new QVBoxLayout(editor);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(new QLabel(productText("Product Name", "اسم المنتج"), editor));
+    nameField_ = new QLineEdit(editor);
+    nameField_->setObjectName(QStringLiteral("product_name_textfield"));
+    nameField_->setPlaceholderText(productText("Enter product name", "أدخل اسم المنتج"));
+    QFont big = nameField_->font();
+    big.setPointSizeF(big.pointSizeF() * 1.5);
+    big.setBold(true);
+    nameField_->setFont(big);
+    connect(nameField_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        state_.texts_.name = text;
+        textsEdited();
+    });
+    connect(nameField_, &QLineEdit::returnPressed, nameField_, [this] { nameField_->clearFocus(); });
+    column->addWidget(nameField_);
+    nameStack_->addWidget(nameStrip_);
+    nameStack_->addWidget(editor);
+    return nameStack_;
+}
+
+void ProductDetailsPage::refresh()
+{
+    refreshTopBar();
+    refreshHeader();
+    refreshNameAndImage();
+    informationTab_->refresh();
+    organisationTab_->refresh();
+    if (packagingTab_) packagingTab_->refresh();
+    if (attributesTab_) attributesTab_->refresh();
+}
+
+void ProductDetailsPage::textsEdited()
+{
+    refreshHeader();
+}
+
+void ProductDetailsPage::refreshTopBar()
+{
+    const bool navigable = !products_.empty() && state_.currentIndex_.has_value();
+    previous_->setVisible(navigable);
+    next_->setVisible(navigable);
+    counter_->setVisible(navigable);
+    if (navigable) {
+        const int index = *state_.currentIndex_;
+        previous_->setEnabled(index > 0);
+        next_->setEnabled(index < int(products_.size()) - 1);
+        counter_->setText(QStringLiteral("%1 / %2").arg(index + 1).arg(products_.size()));
+    }
+    saveOrEdit_->setText(state_.isEditing_ ? productText("Save", "حفظ") : productText("Edit", "تعديل"));
+    saveOrEdit_->setToolTip(saveOrEdit_->text());
+}
+
+void ProductDetailsPage::refreshHeader()
+{
+    const QString status = state_.statusActive_ ? productText("Active", "نشط") : productText("Inactive", "غير نشط");
+    statusChip_->setText(productText("Status", "الحالة") + QStringLiteral(": ") + status);
+    statusChip_->setToolTip(state_.statusActive_ ? productText("Active - Click to change", "نشط - انقر للتغيير")
+                                                 : productText("Inactive - Click to change", "غير نشط - انقر للتغيير"));
+    typeChip_->setText(productText("Type", "النوع") + QStringLiteral(": ") + productTypeLabel(state_.productType_));
+    typeChip_->setToolTip(QStringLiteral("Type: ") + productTypeLabel(state_.productType_));
+    const bool service = state_.productType_ == ProductType::service;
+    stockChip_->setVisible(!service);
+    const int stock = displayStockQuantity();
+    stockChip_->setText(QStringLiteral("Stock Qty: %1").arg(stock));
+    stockChip_->setToolTip(state_.packageRelation_
+                               ? QStringLiteral("Package product quantity is calculated automatically from base "
+                                                "product (%1 packages)")
+                                     .arg(stock)
+                               : QStringLiteral("Warehouse Stock: %1").arg(stock));
+    actions_->setEnabled(!state_.currentProduct_.id.isEmpty());
+}
+
+void ProductDetailsPage::refreshNameAndImage()
+{
+    nameStack_->setCurrentIndex(state_.isEditing_ ? 1 : 0);
+    if (nameField_->text() != state_.texts_.name) nameField_->setText(state_.texts_.name);
+    const QString name = state_.texts_.name;
+    nameStrip_->setText(QStringLiteral("Product Name\n") + (name.isEmpty() ? productText("No name set", "لا يوجد اسم")
+                                                                           : name));
+    QPixmap picture;
+    if (state_.selectedImage_)
+        picture.load(*state_.selectedImage_);
+    else if (state_.currentProduct_.image && !state_.currentProduct_.image->isEmpty())
+        picture.loadFromData(*state_.currentProduct_.image);
+    if (picture.isNull()) {
+        image_->setIcon(MaterialIcons::icon(state_.isEditing_ ? kCameraIcon : 0xe439,
+                                            palette().color(QPalette::PlaceholderText), 64));
+        image_->setIconSize(QSize(64, 64));
+    } else {
+        image_->setIcon(QIcon(picture.scaled(150, 150, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)));
+        image_->setIconSize(QSize(150, 150));
+    }
+    image_->setToolTip(state_.isEditing_ ? productText("Pick a picture", "اختر صورة") : QString());
+}
+
+void ProductDetailsPage::enableEditing()
+{
+    if (state_.isEditing_) return;
+    state_.isEditing_ = true;
+    if (!state_.isLoadingCustomFields_ && !state_.isLoadingVendors_) state_.captureSnapshot();
+    refresh();
+}
+
+void ProductDetailsPage::markImagePicked(const QString& path)
+{
+    state_.selectedImage_ = path;
+    if (auto* s = state_.snapshot()) s->hasNewImage = true;
+    refreshNameAndImage();
+}
+
+int ProductDetailsPage::displayStockQuantity() const
+{
+    qint64 sum = 0;
+    for (const auto& w : warehouseStockBreakdown_) sum += w.displayStockQuantity;
+    if (!state_.packageRelation_) return int(sum);
+    return int(PackagingService::packagesFromStock(sum, state_.packageRelation_->quantity));
+}
+
+// Loads run once the event loop turns; a result for a product no longer on
+// show is dropped, so it can never be saved onto the next one.
+void ProductDetailsPage::defer(std::function<void()> load)
+{
+    QTimer::singleShot(0, this, [this, token = loadToken_, load = std::move(load)] {
+        if (token == loadToken_) load();
+    });
+}
+
+void ProductDetailsPage::startLoads(bool opening)
+{
+    ++loadToken_;
+    const Product& product = state_.currentProduct_;
+    const bool isNew = product.id.isEmpty();
+    if (opening) {
+        defer([this] {
+            for (const QString& name : DataService(db_).catalogue().loadCategories())
+                if (!name.isEmpty() && !categories_.contains(name)) categories_ << name;
+            informationTab_->refresh();
+        });
+    }
+    informationTab_->loadSubcategories();
+    warehouseStockBreakdown_.clear();
+    isLoadingWarehouseStock_ = !isNew;
+    if (options_.packagingEnabled) {
+        state_.packages_.clear();
+        state_.packageRelation_.reset();
+        state_.isLoadingPackages_ = !isNew;
+        if (!isNew) defer([this] { loadPackages(); });
+    }
+    if (!isNew) defer([this] { loadWarehouseStockBreakdown(); });
+    state_.isLoadingVendors_ = true;
+    defer([this, opening] {
+        if (opening || contacts_.empty()) {
+            contacts_.clear();
+            QSet<QString> seen;
+            for (const Contact& c : DataService(db_).contacts().loadContacts()) {
+                if (!c.id || seen.contains(*c.id)) continue;
+                seen.insert(*c.id);
+                contacts_.push_back(c);
+            }
+        }
+        loadVendors();
+    });
+    if (attributesTab_) attributesTab_->reset();
+    if (!isNew) {
+        // The previous product's fields leave the editor until this one's arrive.
+        state_.customFields_.clear();
+        state_.isLoadingCustomFields_ = true;
+        defer([this] { loadCustomFields(); });
+        if (attributesTab_) defer([this] { loadAttributeAssignments(); });
+    } else {
+        state_.isLoadingCustomFields_ = false;
+        defer([this] { afterLoadsSettled(); });
+    }
+}
+
+void ProductDetailsPage::loadCustomFields()
+{
+    try {
+        state_.customFields_ = DataService(db_).catalogue().loadProductCustomFields(state_.currentProduct_.id);
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error loading custom fields"), error);
+    }
+    state_.isLoadingCustomFields_ = false;
+    if (auto* s = state_.snapshot()) s->customFields = state_.customFields_;
+    afterLoadsSettled();
+    organisationTab_->refresh();
+}
+
+void ProductDetailsPage::loadVendors()
+{
+    if (state_.currentProduct_.id.isEmpty()) {
+        state_.isLoadingVendors_ = false;
+        afterLoadsSettled();
+        organisationTab_->refresh();
+        return;
+    }
+    QStringList ids;
+    QStringList types;
+    try {
+        for (const Contact& c : DataService(db_).catalogue().getProductVendors(state_.currentProduct_.id)) {
+            if (!c.id) continue;
+            ids << *c.id;
+            types << ProductDetailsState::vendorIdType(c.remoteId);
+        }
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error loading product vendors"), error);
+    }
+    state_.vendorIds_ = ids;
+    state_.vendorIdTypes_ = types;
+    state_.isLoadingVendors_ = false;
+    if (auto* s = state_.snapshot()) {
+        s->vendorIds = ids;
+        s->vendorIdTypes = types;
+    }
+    afterLoadsSettled();
+    organisationTab_->refresh();
+}
+
+// In edit mode the snapshot is taken once both custom fields and vendors are in.
+void ProductDetailsPage::afterLoadsSettled()
+{
+    if (state_.isEditing_ && !state_.hasSnapshot() && !state_.isLoadingCustomFields_ && !state_.isLoadingVendors_)
+        state_.captureSnapshot();
+}
+
+void ProductDetailsPage::loadPackages()
+{
+    if (!options_.packagingEnabled) return;
+    const QString id = state_.currentProduct_.id;
+    if (id.isEmpty()) {
+        state_.packages_.clear();
+        state_.isLoadingPackages_ = false;
+    } else {
+        PackagingService packaging(db_);
+        state_.packages_ = packaging.getPackagesForBaseProduct(id);
+        state_.packageRelation_ = packaging.getBaseProductForPackage(id);
+        state_.isLoadingPackages_ = false;
+    }
+    refreshHeader();
+    if (packagingTab_) packagingTab_->refresh();
+}
+
+void ProductDetailsPage::loadWarehouseStockBreakdown()
+{
+    const QString id = state_.currentProduct_.id;
+    warehouseStockBreakdown_.clear();
+    isLoadingWarehouseStock_ = false;
+    if (state_.productType_ != ProductType::service && !id.isEmpty()) {
+        const QString target = state_.packageRelation_ ? state_.packageRelation_->baseProductId : id;
+        try {
+            warehouseStockBreakdown_ = WarehouseStockService(db_).getWarehouseStockBreakdown(target);
+        } catch (const std::exception& error) {
+            AppLogger::e(QStringLiteral("Error loading warehouse stock breakdown"), error);
+        }
+    }
+    refreshHeader();
+    if (packagingTab_) packagingTab_->refresh();
+}
+
+void ProductDetailsPage::loadAttributeAssignments()
+{
+    if (attributesTab_) attributesTab_->load();
+}
+
+void ProductDetailsPage::showWarehouseStockDialog()
+{
+    if (state_.packageRelation_) {
+        EnhancedSnackBar::showInfo(this, productText("Package product quantity is calculated automatically from base "
+                                                     "product stock. Edit the base product stock instead.",
+                                                     "يتم حساب كمية منتج العبوة تلقائياً من مخزون المنتج الأساسي. "
+                                                     "عدّل مخزون المنتج الأساسي بدلاً من ذلك."));
+        return;
+    }
+    ProductDetailsDialogs::showWarehouseStock(this, warehouseStockBreakdown_, isLoadingWarehouseStock_);
+}
+
+}  // namespace orvo

@@ -1,0 +1,162 @@
+// The one page on which a product is viewed, edited and created: top bar
+// (back, previous/next, Save/Edit, New), header (status, type, stock, actions),
+// name, picture and the information, organisation, packaging and attributes
+// tabs. Loads for the product on show run after the event loop turns and are
+// dropped when another product has come on show meanwhile. UI thread; owned
+// by its parent (the main window's pane or a test).
+#pragma once
+
+#include "app/features/inventory/widgets/product_details_prompts.h"
+#include "app/features/inventory/widgets/product_details_state.h"
+#include "app/features/warehouse/services/warehouse_stock_info.h"
+#include "app/pages/unsaved_changes_page.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QStackedWidget;
+class QTabWidget;
+class QToolButton;
+class QPushButton;
+
+namespace orvo {
+
+class AppDatabase;
+class ProductAttributesTab;
+class ProductInformationTab;
+class ProductOrganisationTab;
+class ProductPackagingTab;
+
+struct ProductDetailsOptions {
+    bool startInEditMode = false;
+    Product product;
+    QStringList categories;
+    std::optional<std::vector<Product>> products;
+    std::optional<int> productIndex;
+    std::function<void(const Product&)> onProductSaved;
+    // Leaving the page; the saved product when it closes after a save.
+    std::function<void(const std::optional<Product>&)> onClose;
+    bool packagingEnabled = false;
+    bool attributesEnabled = false;
+};
+
+class ProductDetailsPage : public QWidget, public UnsavedChangesPage {
+    Q_OBJECT
+public:
+    // `prompts` answers the page's questions; null takes the real dialogs.
+    ProductDetailsPage(AppDatabase& db, ProductDetailsOptions options,
+                       std::shared_ptr<ProductDetailsPrompts> prompts = {}, QWidget* parent = nullptr);
+    ~ProductDetailsPage() override;
+
+    // The switches "packaging" and "product_attributes" as they stand now.
+    static void readFeatureSwitches(ProductDetailsOptions& options);
+
+    [[nodiscard]] ProductDetailsState& state() { return state_; }
+    [[nodiscard]] const ProductDetailsState& state() const { return state_; }
+    [[nodiscard]] AppDatabase& database() { return db_; }
+    [[nodiscard]] ProductDetailsPrompts& prompts() { return *prompts_; }
+    [[nodiscard]] const ProductDetailsOptions& options() const { return options_; }
+    [[nodiscard]] const std::vector<Contact>& contacts() const { return contacts_; }
+    void addContact(const Contact& contact) { contacts_.push_back(contact); }
+    [[nodiscard]] const std::vector<WarehouseStockInfo>& warehouseStock() const { return warehouseStockBreakdown_; }
+    [[nodiscard]] const QStringList& categories() const { return categories_; }
+    [[nodiscard]] QTabWidget* tabs() const { return tabs_; }
+
+    // Redraws every part from the state.
+    void refresh();
+    void enableEditing();
+    // The texts of the fields changed: the header and the guard follow.
+    void textsEdited();
+    void markImagePicked(const QString& path);
+
+    [[nodiscard]] int displayStockQuantity() const;
+    void showWarehouseStockDialog();
+    void loadPackages();
+    void loadWarehouseStockBreakdown();
+    void loadAttributeAssignments();
+
+    // Top bar and header actions.
+    void handleBackPress();
+    void handleSaveOrEdit();
+    void navigateToPreviousProduct();
+    void navigateToNextProduct();
+    void createNewProduct();
+    void handleArchiveProduct();
+    void handleRestoreProduct();
+    void showStatusChangeDialog();
+    void showProductTypeDialog();
+
+    // `done(true)` once stored.
+    void saveCurrentChanges(std::function<void(bool)> done);
+    void saveAndCloseFromBack();
+    void switchToProduct(const Product& product, int index);
+
+    // UnsavedChangesPage: the main window asks before it replaces the page.
+    [[nodiscard]] bool hasUnsavedChanges() const override;
+    void saveChanges(std::function<void(bool saved)> done) override;
+
+private:
+    enum class SaveKind { saveOrEdit, beforeMoving, andClose };
+
+    void buildLayout();
+    QWidget* buildTopBar();
+    QWidget* buildHeader();
+    QWidget* buildNameBlock();
+    void refreshTopBar();
+    void refreshHeader();
+    void refreshNameAndImage();
+    void startLoads(bool opening);
+    void loadCustomFields();
+    void loadVendors();
+    void defer(std::function<void()> load);
+    void afterLoadsSettled();
+    void closePage(const std::optional<Product>& result);
+    void guardThen(const QString& saveLabel, bool moveWhenDismissed, std::function<void()> proceed);
+    void moveBy(int step);
+    bool validateBeforeStore(SaveKind kind, const Product& product);
+    std::optional<Product> store(const Product& product);
+    void applyStored(const Product& stored, bool wasNew, SaveKind kind);
+    void refreshFieldsFrom(const Product& stored);
+    [[nodiscard]] QString archiveQuestion() const;
+
+    AppDatabase& db_;
+    ProductDetailsOptions options_;
+    std::shared_ptr<ProductDetailsPrompts> prompts_;
+    ProductDetailsState state_;
+    std::vector<Product> products_;
+    QStringList categories_;
+    std::vector<Contact> contacts_;
+    std::vector<WarehouseStockInfo> warehouseStockBreakdown_;
+    bool isLoadingWarehouseStock_ = false;
+    int loadToken_ = 0;
+    bool saving_ = false;
+
+    QLabel* title_ = nullptr;
+    QToolButton* previous_ = nullptr;
+    QToolButton* next_ = nullptr;
+    QLabel* counter_ = nullptr;
+    QPushButton* saveOrEdit_ = nullptr;
+    QPushButton* newButton_ = nullptr;
+    QToolButton* statusChip_ = nullptr;
+    QToolButton* typeChip_ = nullptr;
+    QToolButton* stockChip_ = nullptr;
+    QToolButton* actions_ = nullptr;
+    QStackedWidget* nameStack_ = nullptr;
+    QLineEdit* nameField_ = nullptr;
+    QPushButton* nameStrip_ = nullptr;
+    QToolButton* image_ = nullptr;
+    QTabWidget* tabs_ = nullptr;
+    ProductInformationTab* informationTab_ = nullptr;
+    ProductOrganisationTab* organisationTab_ = nullptr;
+    ProductPackagingTab* packagingTab_ = nullptr;
+    ProductAttributesTab* attributesTab_ = nullptr;
+};
+
+}  // namespace orvo

@@ -1,0 +1,147 @@
+#include "app/features/inventory/widgets/product_details_state.h"
+
+#include "app/services/money/currency_service.h"
+
+#include <QSet>
+
+namespace orvo {
+
+namespace {
+
+std::optional<QString> nonEmpty(const QString& text)
+{
+    if (text.isEmpty()) return std::nullopt;
+    return text;
+}
+
+// Name, value, type and the required mark: a field whose type changed is a change.
+bool sameFields(const std::vector<CustomField>& a, const std::vector<CustomField>& b)
+{
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i].name != b[i].name || a[i].value != b[i].value || a[i].type != b[i].type ||
+            a[i].isRequired != b[i].isRequired)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+QString ProductDetailsState::moneyText(double usd)
+{
+    return QString::number(CurrencyService::convertFromUSD(usd), 'f', 2);
+}
+
+void ProductDetailsState::fillFrom(const Product& product)
+{
+    currentProduct_ = product;
+    texts_.name = product.name;
+    texts_.sku = product.barcode.value_or(QString());
+    texts_.qr = product.qrCode.value_or(QString());
+    texts_.price = moneyText(product.price);
+    texts_.cost = moneyText(product.cost);
+    texts_.category = product.categoryName.value_or(QString());
+    texts_.subcategory = product.subcategoryName.value_or(QString());
+    texts_.stock = QString::number(product.displayStockQuantity);
+    texts_.status = product.isActive ? QStringLiteral("Active") : QStringLiteral("Inactive");
+    filledStock_ = texts_.stock;
+    statusActive_ = product.isActive;
+    isRecurring_ = product.isRecurring;
+    productType_ = product.type;
+    selectedImage_.reset();
+}
+
+void ProductDetailsState::resetForNewProduct()
+{
+    Product blank;
+    blank.type = productType_;
+    blank.isActive = statusActive_;
+    currentProduct_ = blank;
+    currentIndex_.reset();
+    isEditing_ = true;
+    isRecurring_ = false;
+    const QString status = texts_.status;
+    texts_ = ProductFormTexts{};
+    texts_.status = status;
+    filledStock_.clear();
+    customFields_.clear();
+    isLoadingCustomFields_ = false;
+    // The vendors of the product shown before are no choice made for the new one.
+    vendorIds_.clear();
+    vendorIdTypes_.clear();
+    isLoadingVendors_ = false;
+    selectedImage_.reset();
+    packages_.clear();
+    packageRelation_.reset();
+    isLoadingPackages_ = false;
+    pendingBaseProductId_.reset();
+    pendingPackageQuantity_.reset();
+}
+
+void ProductDetailsState::captureSnapshot()
+{
+    ProductSnapshot s;
+    s.texts = texts_;
+    s.statusActive = statusActive_;
+    s.vendorIds = vendorIds_;
+    s.vendorIdTypes = vendorIdTypes_;
+    s.customFields = customFields_;
+    s.isRecurring = isRecurring_;
+    s.productType = productType_;
+    initialSnapshot_ = std::move(s);
+}
+
+bool ProductDetailsState::hasUnsavedChanges() const
+{
+    if (!initialSnapshot_) return false;
+    const ProductSnapshot& s = *initialSnapshot_;
+    // The status text follows the status flag; the flag is what is compared.
+    ProductFormTexts now = texts_;
+    now.status = s.texts.status;
+    if (!(now == s.texts)) return true;
+    if (s.statusActive != statusActive_ || s.isRecurring != isRecurring_ || s.productType != productType_) return true;
+    if (s.vendorIds.size() != vendorIds_.size()) return true;
+    const QSet<QString> before(s.vendorIds.begin(), s.vendorIds.end());
+    for (const QString& id : vendorIds_)
+        if (!before.contains(id)) return true;
+    if (s.vendorIdTypes != vendorIdTypes_) return true;
+    if (!sameFields(s.customFields, customFields_)) return true;
+    return s.hasNewImage;
+}
+
+bool ProductDetailsState::stockEdited() const
+{
+    return !packageRelation_ && texts_.stock != filledStock_;
+}
+
+Product ProductDetailsState::buildUpdatedProduct(const std::optional<QByteArray>& imageBytes) const
+{
+    Product p = currentProduct_;
+    if (imageBytes) p.image = *imageBytes;
+    p.barcode = nonEmpty(texts_.sku.trimmed());
+    p.qrCode = nonEmpty(texts_.qr.trimmed());
+    p.name = texts_.name.trimmed();
+    bool ok = false;
+    const double cost = texts_.cost.trimmed().toDouble(&ok);
+    if (ok) p.cost = CurrencyService::convertToUSD(cost);
+    const double price = texts_.price.trimmed().toDouble(&ok);
+    if (ok) p.price = CurrencyService::convertToUSD(price);
+    p.categoryName = nonEmpty(texts_.category);
+    p.subcategoryName = nonEmpty(texts_.subcategory);
+    const qint64 stock = texts_.stock.trimmed().toLongLong(&ok);
+    if (!packageRelation_ && ok) {
+        p.stockQuantity = stock;
+        p.displayStockQuantity = stock;
+    }
+    p.isActive = statusActive_;
+    p.isRecurring = isRecurring_;
+    p.type = productType_;
+    p.customFields = customFields_;
+    p.vendorIds = vendorIds_;
+    p.vendorIdTypes = vendorIdTypes_;
+    p.deletedAt.reset();
+    return p;
+}
+
+}  // namespace orvo

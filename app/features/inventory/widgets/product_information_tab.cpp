@@ -1,0 +1,112 @@
+#include "app/features/inventory/widgets/product_information_tab.h"
+
+#include "app/data/data_service.h"
+#include "app/features/inventory/widgets/product_details_page.h"
+#include "app/features/inventory/widgets/product_text.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QFormLayout>
+#include <QLineEdit>
+
+namespace orvo {
+
+ProductInformationTab::ProductInformationTab(ProductDetailsPage& page) : page_(page)
+{
+    setObjectName(QStringLiteral("product_information_tab"));
+    auto* form = new QFormLayout(this);
+    form->setContentsMargins(16, 16, 16, 16);
+    form->setVerticalSpacing(10);
+    ProductFormTexts& t = page_.state().texts_;
+    sku_ = addField(QStringLiteral("product_barcode"), productText("Barcode", "الباركود"), &t.sku);
+    qr_ = addField(QStringLiteral("product_qr"), productText("QR Code", "رمز QR"), &t.qr);
+    price_ = addField(QStringLiteral("product_price"), productText("Price", "السعر"), &t.price);
+    cost_ = addField(QStringLiteral("product_cost"), productText("Cost", "التكلفة"), &t.cost);
+    category_ = addChoice(QStringLiteral("product_category"), productText("Category", "الفئة"), &t.category);
+    subcategory_ =
+        addChoice(QStringLiteral("product_subcategory"), productText("Subcategory", "الفئة الفرعية"), &t.subcategory);
+    connect(category_, &QComboBox::currentTextChanged, this, [this] {
+        if (!filling_) loadSubcategories();
+    });
+}
+
+QLineEdit* ProductInformationTab::addField(const QString& objectName, const QString& label, QString* target)
+{
+    auto* field = new QLineEdit(this);
+    field->setObjectName(objectName);
+    field->installEventFilter(this);
+    connect(field, &QLineEdit::textEdited, this, [this, target](const QString& text) {
+        *target = text;
+        page_.textsEdited();
+    });
+    connect(field, &QLineEdit::returnPressed, field, [field] { field->clearFocus(); });
+    static_cast<QFormLayout*>(layout())->addRow(label, field);
+    return field;
+}
+
+QComboBox* ProductInformationTab::addChoice(const QString& objectName, const QString& label, QString* target)
+{
+    auto* box = new QComboBox(this);
+    box->setObjectName(objectName);
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->installEventFilter(this);
+    connect(box, &QComboBox::currentTextChanged, this, [this, box, target](const QString& text) {
+        if (filling_ || *target == text) return;
+        *target = text;
+        page_.textsEdited();
+    });
+    static_cast<QFormLayout*>(layout())->addRow(label, box);
+    return box;
+}
+
+// A tap on a field in view mode starts editing.
+bool ProductInformationTab::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress && !page_.state().isEditing_) page_.enableEditing();
+    return QWidget::eventFilter(watched, event);
+}
+
+void ProductInformationTab::loadSubcategories()
+{
+    const QString category = page_.state().texts_.category;
+    subcategories_ = category.isEmpty() ? QStringList()
+                                        : DataService(page_.database()).catalogue().getSubcategoriesByCategory(category);
+    fill(subcategory_, subcategories_, page_.state().texts_.subcategory);
+}
+
+void ProductInformationTab::fill(QComboBox* box, const QStringList& choices, const QString& text)
+{
+    filling_ = true;  // no edit signals while refilled
+    if (box->count() != choices.size() || [&] {
+            for (int i = 0; i < choices.size(); ++i)
+                if (box->itemText(i) != choices[i]) return true;
+            return false;
+        }()) {
+        box->clear();
+        box->addItems(choices);
+    }
+    if (box->currentText() != text) box->setEditText(text);
+    box->lineEdit()->setReadOnly(!page_.state().isEditing_);
+    filling_ = false;
+}
+
+void ProductInformationTab::refresh()
+{
+    const ProductDetailsState& s = page_.state();
+    const bool editing = s.isEditing_;
+    auto set = [editing](QLineEdit* field, const QString& text) {
+        if (field->text() != text) field->setText(text);
+        field->setReadOnly(!editing);
+    };
+    set(sku_, s.texts_.sku);
+    set(qr_, s.texts_.qr);
+    set(price_, s.texts_.price);
+    set(cost_, s.texts_.cost);
+    // A recurring price comes from its plans, not from this field.
+    price_->setReadOnly(!editing || s.isRecurring_);
+    fill(category_, page_.categories(), s.texts_.category);
+    fill(subcategory_, subcategories_, s.texts_.subcategory);
+}
+
+}  // namespace orvo

@@ -1,0 +1,42 @@
+// The product page's information tab: barcode, QR code, price, cost, category
+// and subcategory, each editable in edit mode and a tap into edit mode
+// otherwise. Writes the page's texts as they are typed. UI thread; owned by
+// the page's tab view.
+#pragma once
+
+#include <QWidget>
+
+class QComboBox;
+class QLineEdit;
+
+namespace orvo {
+
+class ProductDetailsPage;
+
+class ProductInformationTab : public QWidget {
+    Q_OBJECT
+public:
+    explicit ProductInformationTab(ProductDetailsPage& page);
+
+    void refresh();
+    // Subcategory choices of the category now in the field.
+    void loadSubcategories();
+
+private:
+    QLineEdit* addField(const QString& objectName, const QString& label, QString* target);
+    QComboBox* addChoice(const QString& objectName, const QString& label, QString* target);
+    void fill(QComboBox* box, const QStringList& choices, const QString& text);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    ProductDetailsPage& page_;
+    QLineEdit* sku_ = nullptr;
+    QLineEdit* qr_ = nullptr;
+    QLineEdit* price_ = nullptr;
+    QLineEdit* cost_ = nullptr;
+    QComboBox* category_ = nullptr;
+    QComboBox* subcategory_ = nullptr;
+    QStringList subcategories_;
+    bool filling_ = false;
+};
+
+}  // namespace orvo

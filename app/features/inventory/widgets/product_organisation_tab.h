@@ -1,0 +1,56 @@
+// The product page's organisation tab: the product's vendors (chips, a search
+// over the contacts with a create row, and the add-contact question) and its
+// custom fields (name, type, value). Edits stay in the page until it saves,
+// except a contact created here, which is stored at once. UI thread; owned by
+// the page's tab view.
+#pragma once
+
+#include <QWidget>
+
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTableWidget;
+
+namespace orvo {
+
+class ProductDetailsPage;
+struct Contact;
+
+class ProductOrganisationTab : public QWidget {
+    Q_OBJECT
+public:
+    explicit ProductOrganisationTab(ProductDetailsPage& page);
+
+    void refresh();
+    [[nodiscard]] QLineEdit* vendorSearch() const { return search_; }
+    [[nodiscard]] QListWidget* suggestions() const { return suggestions_; }
+    // Enter in the search field: an existing contact by name, else a new one.
+    void submitVendorSearch();
+    void addVendor(const Contact& contact);
+
+private:
+    QWidget* buildVendors();
+    QWidget* buildCustomFields();
+    void refreshVendors();
+    void refreshSuggestions();
+    void refreshCustomFields();
+    void showAddContact(const QString& name);
+    void customFieldEdited(int row, int column);
+
+    ProductDetailsPage& page_;
+    QWidget* chips_ = nullptr;
+    QHBoxLayout* chipRow_ = nullptr;
+    QLabel* vendorState_ = nullptr;
+    QLineEdit* search_ = nullptr;
+    QListWidget* suggestions_ = nullptr;
+    QTableWidget* fields_ = nullptr;
+    QLabel* fieldsLoading_ = nullptr;
+    QPushButton* addField_ = nullptr;
+    QPushButton* removeField_ = nullptr;
+    bool filling_ = false;
+};
+
+}  // namespace orvo

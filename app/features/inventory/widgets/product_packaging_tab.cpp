@@ -1,0 +1,262 @@
+#include "app/features/inventory/widgets/product_packaging_tab.h"
+
+#include "app/core/app_logger.h"
+#include "app/data/app_database.h"
+#include "app/data/data_service/model_conversions.h"
+#include "app/data/tables/catalogue_tables.h"
+#include "app/features/inventory/widgets/product_details_page.h"
+#include "app/features/inventory/widgets/product_text.h"
+#include "app/features/packaging/services/packaging_service.h"
+#include "app/services/money/currency_service.h"
+#include "app/widgets/enhanced_snack_bar.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+namespace {
+
+// The live product of that id, without its custom fields.
+std::optional<Product> packagingLookup(AppDatabase& db, const QString& id)
+{
+    const auto row = db.products().selectOne(QStringLiteral("WHERE id = ? AND deleted_at IS NULL"), {id});
+    if (!row) return std::nullopt;
+    return convert::product(*row, {});
+}
+
+QFrame* packagingCardFrame(QWidget* parent)
+{
+    auto* card = new QFrame(parent);
+    card->setFrameShape(QFrame::StyledPanel);
+    return card;
+}
+
+}  // namespace
+
+ProductPackagingTab::ProductPackagingTab(ProductDetailsPage& page) : page_(page)
+{
+    setObjectName(QStringLiteral("product_packaging_tab"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 16, 16, 16);
+    auto* header = new QHBoxLayout;
+    auto* title = new QLabel(QStringLiteral("PACKAGE RELATIONSHIPS"), this);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    header->addWidget(title);
+    header->addStretch(1);
+    createPackage_ = new QPushButton(QStringLiteral("Create Package"), this);
+    createPackage_->setObjectName(QStringLiteral("product_create_package"));
+    connect(createPackage_, &QPushButton::clicked, this, [this] {
+        page_.enableEditing();
+        showCreatePackageDialog();
+    });
+    header->addWidget(createPackage_);
+    column->addLayout(header);
+    cards_ = new QVBoxLayout;
+    column->addLayout(cards_);
+
+    makePackage_ = new QWidget(this);
+    auto* make = new QVBoxLayout(makePackage_);
+    make->setContentsMargins(0, 12, 0, 0);
+    auto* makeTitle = new QLabel(QStringLiteral("MAKE THIS A PACKAGE PRODUCT"), makePackage_);
+    makeTitle->setFont(bold);
+    make->addWidget(makeTitle);
+    auto* baseRow = new QHBoxLayout;
+    baseLine_ = new QLabel(makePackage_);
+    baseLine_->setObjectName(QStringLiteral("product_pending_base"));
+    removeBase_ = new QPushButton(QStringLiteral("✕"), makePackage_);
+    removeBase_->setToolTip(QStringLiteral("Remove base product"));
+    connect(removeBase_, &QPushButton::clicked, this, [this] {
+        page_.state().pendingBaseProductId_.reset();
+        page_.state().pendingPackageQuantity_.reset();
+        refresh();
+    });
+    baseRow->addWidget(baseLine_);
+    baseRow->addWidget(removeBase_);
+    baseRow->addStretch(1);
+    make->addLayout(baseRow);
+    quantityLine_ = new QLabel(makePackage_);
+    make->addWidget(quantityLine_);
+    selectBase_ = new QPushButton(makePackage_);
+    selectBase_->setObjectName(QStringLiteral("product_select_base"));
+    connect(selectBase_, &QPushButton::clicked, this, &ProductPackagingTab::showSelectBaseProductDialog);
+    make->addWidget(selectBase_, 0, Qt::AlignLeft);
+    column->addWidget(makePackage_);
+    column->addStretch(1);
+}
+
+void ProductPackagingTab::clearCards()
+{
+    while (QLayoutItem* item = cards_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+}
+
+void ProductPackagingTab::refresh()
+{
+    const ProductDetailsState& s = page_.state();
+    const bool stored = !s.currentProduct_.id.isEmpty();
+    createPackage_->setVisible(stored && !s.packageRelation_);
+    clearCards();
+    if (s.isLoadingPackages_) {
+        cards_->addWidget(new QLabel(productText("Loading...", "جار التحميل..."), this));
+    } else if (s.packageRelation_) {
+        cards_->addWidget(baseProductCard(*s.packageRelation_));
+    } else if (s.packages_.empty()) {
+        auto* card = packagingCardFrame(this);
+        auto* row = new QVBoxLayout(card);
+        row->addWidget(new QLabel(QStringLiteral("No packages found for this product"), card));
+        cards_->addWidget(card);
+    } else {
+        for (const ProductPackage& p : s.packages_) cards_->addWidget(packageCard(p));
+    }
+    makePackage_->setVisible(!stored && s.isEditing_);
+    const bool chosen = s.pendingBaseProductId_.has_value();
+    baseLine_->setVisible(chosen);
+    removeBase_->setVisible(chosen);
+    if (chosen) {
+        const auto base = packagingLookup(page_.database(), *s.pendingBaseProductId_);
+        baseLine_->setText(QStringLiteral("Base Product: ") + (base ? base->name : QStringLiteral("Loading...")));
+    }
+    quantityLine_->setVisible(s.pendingPackageQuantity_.has_value());
+    if (s.pendingPackageQuantity_)
+        quantityLine_->setText(QStringLiteral("Quantity per Package: %1").arg(*s.pendingPackageQuantity_));
+    selectBase_->setText(chosen ? QStringLiteral("Change Base Product") : QStringLiteral("Select Base Product"));
+    selectBase_->setEnabled(s.isEditing_);
+}
+
+QWidget* ProductPackagingTab::packageCard(const ProductPackage& package)
+{
+    const ProductDetailsState& s = page_.state();
+    const auto product = packagingLookup(page_.database(), package.packageProductId);
+    auto* card = packagingCardFrame(this);
+    card->setObjectName(QStringLiteral("package_card"));
+    auto* column = new QVBoxLayout(card);
+    auto* titleRow = new QHBoxLayout;
+    titleRow->addWidget(new QLabel(product ? product->name : QStringLiteral("Package #") + package.packageProductId, card));
+    titleRow->addStretch(1);
+    if (s.isEditing_) {
+        auto* remove = new QPushButton(productText("Delete", "حذف"), card);
+        remove->setObjectName(QStringLiteral("package_delete"));
+        connect(remove, &QPushButton::clicked, this, [this, id = package.id] { deletePackage(id); });
+        titleRow->addWidget(remove);
+    }
+    column->addLayout(titleRow);
+    qint64 baseStock = s.currentProduct_.displayStockQuantity;
+    if (!page_.warehouseStock().empty()) {
+        baseStock = 0;
+        for (const auto& w : page_.warehouseStock()) baseStock += w.displayStockQuantity;
+    }
+    const qint64 n = product ? PackagingService::packagesFromStock(baseStock, package.quantity) : 0;
+    column->addWidget(new QLabel(QStringLiteral("Quantity: %1 packages").arg(n), card));
+    column->addWidget(
+        new QLabel(QStringLiteral("%1 %2 per package").arg(package.quantity).arg(s.currentProduct_.name), card));
+    if (package.packageBarcode)
+        column->addWidget(new QLabel(QStringLiteral("Barcode: ") + *package.packageBarcode, card));
+    return card;
+}
+
+QWidget* ProductPackagingTab::baseProductCard(const ProductPackage& relation)
+{
+    const auto base = packagingLookup(page_.database(), relation.baseProductId);
+    auto* card = packagingCardFrame(this);
+    card->setObjectName(QStringLiteral("base_product_card"));
+    auto* column = new QVBoxLayout(card);
+    auto* title = new QLabel(QStringLiteral("Base Product"), card);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    column->addWidget(title);
+    column->addWidget(new QLabel(base ? base->name : QStringLiteral("Base Product #") + relation.baseProductId, card));
+    column->addWidget(new QLabel(
+        QStringLiteral("%1 %2 per package").arg(relation.quantity).arg(base ? base->name : QStringLiteral("items")),
+        card));
+    const qint64 n = base ? PackagingService::packagesFromStock(base->stockQuantity, relation.quantity) : 0;
+    column->addWidget(new QLabel(QStringLiteral("Available: %1 packages").arg(n), card));
+    if (relation.packageBarcode)
+        column->addWidget(new QLabel(QStringLiteral("Package Barcode: ") + *relation.packageBarcode, card));
+    return card;
+}
+
+void ProductPackagingTab::showCreatePackageDialog()
+{
+    const QPointer<ProductPackagingTab> self(this);
+    const QString defaultName = page_.state().currentProduct_.name + QStringLiteral(" Pack");
+    page_.prompts().createPackage(&page_, defaultName, [self](const NewPackageForm& form) {
+        if (!self) return;
+        ProductDetailsPage& page = self->page_;
+        const Product base = page.state().currentProduct_;
+        try {
+            PackagingService packaging(page.database());
+            const Product package = PackagingService::packageProductOf(base, form.name.trimmed(), form.quantity,
+                                                                       form.barcode);
+            const auto ids = packaging.createPackageProduct(package, base.id, form.quantity);
+            if (const auto relation = packaging.getPackageById(ids.second))
+                page.state().packages_.push_back(*relation);
+            else
+                page.loadPackages();
+            self->refresh();
+            EnhancedSnackBar::showSuccess(&page, QStringLiteral("Package created successfully"));
+        } catch (const std::exception& error) {
+            AppLogger::e(QStringLiteral("Error creating package"), error);
+            EnhancedSnackBar::showError(&page,
+                                        QStringLiteral("Failed to create package: ") + QString::fromUtf8(error.what()));
+        }
+    });
+}
+
+void ProductPackagingTab::showSelectBaseProductDialog()
+{
+    ProductDetailsState& s = page_.state();
+    const auto offered = PackagingService(page_.database()).baseProductChoices(s.currentProduct_.id);
+    if (offered.empty()) {
+        EnhancedSnackBar::showWarning(&page_, QStringLiteral("No products available to use as base product"));
+        return;
+    }
+    std::optional<BaseProductChoice> current;
+    if (s.pendingBaseProductId_) current = BaseProductChoice{*s.pendingBaseProductId_, s.pendingPackageQuantity_.value_or(0)};
+    const QPointer<ProductPackagingTab> self(this);
+    page_.prompts().selectBaseProduct(&page_, offered, current, [self, offered](const BaseProductChoice& choice) {
+        if (!self || choice.quantity < 1) return;
+        for (const Product& p : offered) {
+            if (p.id != choice.baseProductId) continue;
+            ProductDetailsState& st = self->page_.state();
+            st.pendingBaseProductId_ = p.id;
+            st.pendingPackageQuantity_ = choice.quantity;
+            const double n = double(choice.quantity);
+            st.texts_.price = QString::number(CurrencyService::convertFromUSD(p.price) * n, 'f', 2);
+            st.texts_.cost = QString::number(CurrencyService::convertFromUSD(p.cost) * n, 'f', 2);
+            self->page_.refresh();
+            return;
+        }
+    });
+}
+
+void ProductPackagingTab::deletePackage(qint64 relationId)
+{
+    const QPointer<ProductPackagingTab> self(this);
+    page_.prompts().confirm(&page_, QStringLiteral("Delete Package"),
+                            QStringLiteral("Are you sure you want to delete this package?"),
+                            QStringLiteral("Delete"), [self, relationId](bool yes) {
+                                if (!self || !yes) return;
+                                ProductDetailsPage& page = self->page_;
+                                try {
+                                    PackagingService(page.database()).deletePackage(relationId);
+                                    page.loadPackages();
+                                    EnhancedSnackBar::showSuccess(&page, QStringLiteral("Package deleted successfully"));
+                                } catch (const std::exception& error) {
+                                    AppLogger::e(QStringLiteral("Error deleting package"), error);
+                                    EnhancedSnackBar::showError(&page, QStringLiteral("Failed to delete package: ") +
+                                                                           QString::fromUtf8(error.what()));
+                                }
+                            });
+}
+
+}  // namespace orvo

@@ -1,0 +1,20 @@
+// The English or Arabic form of a product page text, by the active language.
+#pragma once
+
+#include "app/l10n/locale_service.h"
+
+#include <QString>
+
+namespace orvo {
+
+[[nodiscard]] inline bool productPageIsArabic()
+{
+    return LocaleService::instance().resolvedLocale() == QLatin1String("ar");
+}
+
+[[nodiscard]] inline QString productText(const char* english, const char* arabic)
+{
+    return QString::fromUtf8(productPageIsArabic() ? arabic : english);
+}
+
+}  // namespace orvo

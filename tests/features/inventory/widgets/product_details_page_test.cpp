@@ -1,0 +1,350 @@
+// The product page on a real business file, offscreen: a product created with
+// category, vendor, package, custom field and attribute reads back as saved;
+// previous and next ask before dropping edits; a switch never carries the last
+// product's values; archive and restore. Each tab is grabbed to PNG when
+// ORVO_SCREENSHOTS names a folder.
+#include "app/features/inventory/services/product_attribute_service.h"
+#include "app/features/inventory/services/product_editor_service.h"
+#include "app/features/inventory/widgets/product_attributes_tab.h"
+#include "app/features/inventory/widgets/product_details_page.h"
+#include "app/features/inventory/widgets/product_packaging_tab.h"
+#include "app/features/packaging/services/packaging_service.h"
+#include "tests/data/data_service/data_service_fixture.h"
+#include "tests/features/inventory/widgets/scripted_prompts.h"
+#include "tests/pages/page_test_theme.h"
+#include "tests/support/screenshot.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace orvo;
+
+namespace {
+
+class ProductPageTest : public orvo::test::DataServiceFixture {
+protected:
+    void SetUp() override
+    {
+        DataServiceFixture::SetUp();
+        orvo::test::applyTheme();
+        prompts = std::make_shared<orvo::test::ScriptedPrompts>();
+    }
+
+    std::unique_ptr<ProductDetailsPage> open(ProductDetailsOptions options)
+    {
+        options.packagingEnabled = true;
+        options.attributesEnabled = true;
+        options.onClose = [this](const std::optional<Product>& result) {
+            ++closes;
+            closedWith = result;
+        };
+        options.onProductSaved = [this](const Product& p) { saved.push_back(p); };
+        auto page = std::make_unique<ProductDetailsPage>(*db, std::move(options), prompts);
+        page->resize(1100, 760);
+        page->show();
+        ProductDetailsPage* raw = page.get();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [raw] {
+                const auto& s = raw->state();
+                return !s.isLoadingVendors_ && !s.isLoadingCustomFields_ && !s.isLoadingPackages_;
+            },
+            30000));
+        QCoreApplication::processEvents();
+        return page;
+    }
+
+    static void type(ProductDetailsPage& page, const char* objectName, const QString& text)
+    {
+        auto* field = page.findChild<QLineEdit*>(QString::fromLatin1(objectName));
+        ASSERT_TRUE(field) << objectName;
+        field->selectAll();
+        QTest::keyClicks(field, text);
+    }
+
+    static void click(ProductDetailsPage& page, const char* objectName)
+    {
+        auto* button = page.findChild<QAbstractButton*>(QString::fromLatin1(objectName));
+        ASSERT_TRUE(button) << objectName;
+        button->click();
+    }
+
+    static void grabTabs(ProductDetailsPage& page, const QString& prefix)
+    {
+        for (int i = 0; i < page.tabs()->count(); ++i) {
+            page.tabs()->setCurrentIndex(i);
+            QCoreApplication::processEvents();
+            orvo::test::grabToPng(&page, QStringLiteral("%1_tab%2").arg(prefix).arg(i));
+        }
+        page.tabs()->setCurrentIndex(0);
+    }
+
+    std::shared_ptr<orvo::test::ScriptedPrompts> prompts;
+    int closes = 0;
+    std::optional<Product> closedWith;
+    std::vector<Product> saved;
+};
+
+TEST_F(ProductPageTest, ANewProductWithEverythingItCarriesReadsBackAsSaved)
+{
+    const QString water = addProductRow(QStringLiteral("Water"), 2.5, QStringLiteral("W1"), 24);
+    AttributeGroupFormData size;
+    size.name = QStringLiteral("Size");
+    const QString sizeGroup = ProductAttributeService(*db).createAttributeGroup(size);
+
+    ProductDetailsOptions options;
+    options.startInEditMode = true;
+    options.categories = {QStringLiteral("Drinks")};
+    auto page = open(options);
+    ASSERT_TRUE(page->state().hasSnapshot()) << "a blank product in edit mode has its snapshot once loaded";
+    EXPECT_FALSE(page->hasUnsavedChanges());
+
+    type(*page, "product_name_textfield", QStringLiteral("Water 12-pack"));
+    type(*page, "product_barcode", QStringLiteral("  W12 "));
+    auto* category = page->findChild<QComboBox*>(QStringLiteral("product_category"));
+    category->lineEdit()->clear();
+    QTest::keyClicks(category->lineEdit(), QStringLiteral("Drinks"));
+    prompts->contact.name = QStringLiteral("Nadia Supplies");
+    type(*page, "product_vendor_search", QStringLiteral("Nadia Supplies"));
+    QTest::keyClick(page->findChild<QLineEdit*>(QStringLiteral("product_vendor_search")), Qt::Key_Return);
+    ASSERT_EQ(page->state().vendorIds_.size(), 1);
+    EXPECT_EQ(page->state().vendorIdTypes_, QStringList{QStringLiteral("local")});
+    prompts->base = BaseProductChoice{water, 12};
+    click(*page, "product_select_base");
+    EXPECT_EQ(page->state().texts_.price, QStringLiteral("30.00")) << "2.50 x 12 in the main currency";
+    EXPECT_EQ(page->state().texts_.cost, QStringLiteral("15.00"));
+    click(*page, "product_add_custom_field");
+    auto* fields = page->findChild<QTableWidget*>(QStringLiteral("product_custom_fields"));
+    ASSERT_EQ(fields->rowCount(), 1);
+    fields->item(0, 0)->setText(QStringLiteral("Origin"));
+    fields->item(0, 2)->setText(QStringLiteral("Spring"));
+    EXPECT_TRUE(page->hasUnsavedChanges());
+    grabTabs(*page, QStringLiteral("product_new"));
+
+    click(*page, "product_save_or_edit");
+    ASSERT_TRUE(prompts->messages.isEmpty()) << prompts->messages.join(QLatin1Char('\n')).toStdString();
+    const QString id = page->state().currentProduct_.id;
+    ASSERT_FALSE(id.isEmpty());
+    EXPECT_FALSE(page->state().isEditing_);
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(scalar("SELECT is_vendor FROM contacts WHERE name = 'Nadia Supplies'"), 1)
+        << "a contact created as a vendor is flagged as one";
+
+    // The attributes tab offers assignment once the product exists.
+    prompts->group = sizeGroup;
+    click(*page, "attribute_add");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->findChild<ProductAttributesTab*>()->assignedGroups().size() == 1; },
+                                30000));
+
+    const Product stored = *ProductEditorService(*db).loadProduct(id);
+    ProductDetailsOptions reopen;
+    reopen.product = stored;
+    auto again = open(reopen);
+    const ProductDetailsState& s = again->state();
+    EXPECT_EQ(s.texts_.name, QStringLiteral("Water 12-pack"));
+    EXPECT_EQ(s.texts_.sku, QStringLiteral("W12"));
+    EXPECT_EQ(s.texts_.category, QStringLiteral("Drinks"));
+    EXPECT_EQ(s.texts_.price, QStringLiteral("30.00"));
+    EXPECT_EQ(s.texts_.cost, QStringLiteral("15.00"));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM product_vendors WHERE product_id = ? AND deleted_at IS NULL", {id}), 1);
+    ASSERT_EQ(s.vendorIds_.size(), 1);
+    EXPECT_EQ(s.vendorIds_, page->state().vendorIds_);
+    ASSERT_EQ(s.customFields_.size(), 1u);
+    EXPECT_EQ(s.customFields_[0].name, QStringLiteral("Origin"));
+    EXPECT_EQ(s.customFields_[0].value, QStringLiteral("Spring"));
+    ASSERT_TRUE(s.packageRelation_);
+    EXPECT_EQ(s.packageRelation_->baseProductId, water);
+    EXPECT_EQ(s.packageRelation_->quantity, 12);
+    EXPECT_EQ(stored.stockQuantity, 2) << "24 bottles fill two packages";
+    EXPECT_TRUE(again->findChild<QWidget*>(QStringLiteral("base_product_card")));
+    EXPECT_FALSE(again->findChild<QPushButton*>(QStringLiteral("product_create_package"))->isVisibleTo(again.get()))
+        << "a package product gets no packages of its own";
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return again->findChild<ProductAttributesTab*>()->assignedGroups().size() == 1; }, 30000));
+    EXPECT_FALSE(again->hasUnsavedChanges());
+    grabTabs(*again, QStringLiteral("product_reopened"));
+}
+
+TEST_F(ProductPageTest, PackagesOfAStoredProductAreCreatedAndDeletedAtOnce)
+{
+    const QString cola = addProductRow(QStringLiteral("Cola"), 1.25, QStringLiteral("C1"), 30);
+    ProductDetailsOptions options;
+    options.product = *ProductEditorService(*db).loadProduct(cola);
+    auto page = open(options);
+    prompts->package = NewPackageForm{QStringLiteral("Cola 6"), 6, QStringLiteral("C6")};
+    click(*page, "product_create_package");
+    EXPECT_TRUE(prompts->asked.contains(QStringLiteral("Create Package: Cola Pack")));
+    ASSERT_EQ(page->state().packages_.size(), 1u);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM products WHERE name = 'Cola 6' AND ABS(price - 7.5) < 1e-9 AND "
+                     "stock_qty = 5"),
+              1);
+    page->tabs()->setCurrentIndex(2);
+    orvo::test::grabToPng(page.get(), QStringLiteral("product_packages"));
+    page->findChild<ProductPackagingTab*>()->deletePackage(page->state().packages_.front().id);
+    EXPECT_TRUE(page->state().packages_.empty());
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM product_packages WHERE deleted_at IS NOT NULL"), 1);
+}
+
+TEST_F(ProductPageTest, PreviousAndNextAskBeforeDroppingEdits)
+{
+    std::vector<Product> list;
+    for (const char* name : {"Alpha", "Beta", "Gamma"})
+        list.push_back(*ProductEditorService(*db).loadProduct(addProductRow(QString::fromLatin1(name), 1.0)));
+    ProductDetailsOptions options;
+    options.startInEditMode = true;
+    options.product = list[0];
+    options.products = list;
+    options.productIndex = 0;
+    auto page = open(options);
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("product_position"))->text(), QStringLiteral("1 / 3"));
+    EXPECT_FALSE(page->findChild<QToolButton*>(QStringLiteral("product_previous"))->isEnabled());
+
+    type(*page, "product_name_textfield", QStringLiteral("Alpha changed"));
+    prompts->unsavedAnswers = {ProductDetailsPrompts::Unsaved::cancel};
+    page->navigateToNextProduct();
+    EXPECT_EQ(prompts->asked.last(), QStringLiteral("Unsaved Changes: Save and Continue"));
+    EXPECT_EQ(page->state().currentIndex_, 0) << "cancel stays";
+
+    prompts->unsavedAnswers = {ProductDetailsPrompts::Unsaved::dismissed};
+    page->navigateToNextProduct();
+    EXPECT_EQ(page->state().currentIndex_, 1) << "a dismissed question moves on without saving";
+    EXPECT_EQ(page->state().texts_.name, QStringLiteral("Beta"));
+    EXPECT_TRUE(page->state().isEditing_) << "a switch keeps edit mode";
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM products WHERE name = 'Alpha changed'"), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->state().hasSnapshot(); }, 30000));
+
+    type(*page, "product_name_textfield", QStringLiteral("Beta saved"));
+    prompts->unsavedAnswers = {ProductDetailsPrompts::Unsaved::save};
+    page->navigateToNextProduct();
+    EXPECT_EQ(page->state().currentIndex_, 2);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM products WHERE name = 'Beta saved'"), 1);
+
+    EXPECT_FALSE(page->state().isEditing_) << "a save before moving leaves edit mode";
+    const int asked = int(prompts->asked.size());
+    page->navigateToNextProduct();
+    EXPECT_EQ(page->state().currentIndex_, 2) << "no wrap-around";
+    page->navigateToPreviousProduct();
+    EXPECT_EQ(page->state().texts_.name, QStringLiteral("Beta saved")) << "the list holds the stored product";
+    EXPECT_EQ(int(prompts->asked.size()), asked) << "nothing changed: nothing asked";
+
+    // Back from edit mode with changes: Save and Exit hands the stored product to the opener.
+    page->enableEditing();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->state().hasSnapshot(); }, 30000));
+    type(*page, "product_name_textfield", QStringLiteral("Beta final"));
+    prompts->unsavedAnswers = {ProductDetailsPrompts::Unsaved::save};
+    page->handleBackPress();
+    EXPECT_EQ(prompts->asked.last(), QStringLiteral("Unsaved Changes: Save and Exit"));
+    ASSERT_EQ(closes, 1);
+    ASSERT_TRUE(closedWith);
+    EXPECT_EQ(closedWith->name, QStringLiteral("Beta final"));
+}
+
+TEST_F(ProductPageTest, ASwitchNeverCarriesTheLastProductsValues)
+{
+    const QString a = addProductRow(QStringLiteral("Apple"), 1.0, std::nullopt, 10);
+    const QString b = addProductRow(QStringLiteral("Bread"), 2.0);
+    CustomField colour;
+    colour.name = QStringLiteral("Colour");
+    colour.value = QStringLiteral("Red");
+    ds().catalogue().saveProductCustomFields(a, {colour});
+    ds().catalogue().addProductVendor(a, customer(QStringLiteral("Orchard")).id.value());
+    std::vector<Product> list{*ProductEditorService(*db).loadProduct(a), *ProductEditorService(*db).loadProduct(b)};
+
+    ProductDetailsOptions options;
+    options.startInEditMode = true;
+    options.product = list[0];
+    options.products = list;
+    options.productIndex = 0;
+    ProductDetailsPage page(*db, [&] {
+        options.packagingEnabled = true;
+        options.attributesEnabled = true;
+        return options;
+    }(), prompts);
+    // Switched before any load of Apple has come back: Apple's results are dropped.
+    page.switchToProduct(list[1], 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page.state().hasSnapshot(); }, 30000));
+    // Bread got the field name, empty, when Apple's field was made.
+    ASSERT_EQ(page.state().customFields_.size(), 1u);
+    EXPECT_EQ(page.state().customFields_[0].value, QString());
+    EXPECT_TRUE(page.state().vendorIds_.isEmpty());
+    EXPECT_FALSE(page.hasUnsavedChanges());
+
+    // Editing Bread and saving stores nothing of Apple on it.
+    page.state().texts_.name = QStringLiteral("Bread loaf");
+    page.handleSaveOrEdit();
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM product_custom_fields WHERE product_id = ? AND field_value != ''",
+                     {b}),
+              0);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM product_vendors WHERE product_id = ?", {b}), 0);
+
+    // A save keeps the stock a sale wrote after the page read it.
+    page.switchToProduct(list[0], 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !page.state().isLoadingCustomFields_; }, 30000));
+    page.enableEditing();
+    db->connection().execute("UPDATE products SET stock_qty = 3, display_stock_qty = 3 WHERE id = ?", {a});
+    page.state().texts_.name = QStringLiteral("Green apple");
+    page.handleSaveOrEdit();
+    EXPECT_EQ(scalar("SELECT stock_qty FROM products WHERE id = ? AND name = 'Green apple'", {a}), 3);
+}
+
+TEST_F(ProductPageTest, ArchiveTellsWhatGoesWithItAndRestoreBringsOnlyTheProductBack)
+{
+    const QString base = addProductRow(QStringLiteral("Milk"), 1.0, std::nullopt, 12);
+    const QString pack = addProductRow(QStringLiteral("Milk 6"), 6.0);
+    PackagingService(*db).createPackage(pack, base, 6);
+    ProductDetailsOptions options;
+    options.product = *ProductEditorService(*db).loadProduct(base);
+    auto page = open(options);
+
+    prompts->confirmAnswer = false;
+    page->handleArchiveProduct();
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM products WHERE deleted_at IS NOT NULL"), 0) << "cancel changes nothing";
+    EXPECT_EQ(prompts->lastConfirmText,
+              QStringLiteral("Are you sure you want to archive \"Milk\"?\n\nThis will also:\n• Archive 1 package "
+                             "relationship(s) where this is the base product\n\nThis action can be undone by "
+                             "unarchiving the product."));
+    prompts->confirmAnswer = true;
+    page->handleArchiveProduct();
+    EXPECT_EQ(closes, 1);
+    ASSERT_FALSE(saved.empty());
+    EXPECT_TRUE(saved.back().deletedAt);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM products WHERE deleted_at IS NOT NULL"), 2) << "the package goes too";
+
+    ProductDetailsOptions archived;
+    archived.product = *ProductEditorService(*db).loadProduct(base);
+    ASSERT_TRUE(archived.product.deletedAt);
+    auto again = open(archived);
+    again->handleRestoreProduct();
+    EXPECT_FALSE(again->state().currentProduct_.deletedAt);
+    EXPECT_FALSE(saved.back().deletedAt);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM products WHERE deleted_at IS NULL AND id = ?", {base}), 1);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM products WHERE deleted_at IS NOT NULL AND id = ?", {pack}), 1)
+        << "its package stays archived";
+    EXPECT_EQ(closes, 1) << "restore keeps the page open";
+}
+
+TEST_F(ProductPageTest, SaveRefusesWhatTheStoreWouldRefuse)
+{
+    addProductRow(QStringLiteral("Taken"), 1.0, QStringLiteral("111"));
+    ProductDetailsOptions options;
+    options.startInEditMode = true;
+    auto page = open(options);
+    type(*page, "product_name_textfield", QStringLiteral("   "));
+    page->handleSaveOrEdit();
+    EXPECT_EQ(prompts->messages.last(), QStringLiteral("Product name is required."));
+    type(*page, "product_name_textfield", QStringLiteral("Fresh"));
+    type(*page, "product_barcode", QStringLiteral("111"));
+    page->handleSaveOrEdit();
+    EXPECT_EQ(prompts->messages.last(), QStringLiteral("Barcode \"111\" is already used by product: \"Taken\""));
+    EXPECT_TRUE(page->state().isEditing_);
+    EXPECT_EQ(page->state().texts_.name, QStringLiteral("Fresh")) << "the user's values stay";
+}
+
+}  // namespace
