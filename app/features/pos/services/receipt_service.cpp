@@ -9,7 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -29,10 +29,11 @@ PdfDocument::Paint printedPaint(const Receipt& receipt, const QDateTime& at)
     return [receipt, at](DocumentPainter& doc) { ReceiptLayout::paintPrinted(doc, receipt, at); };
 }
 
+// Whole or not at all: a failed write leaves no partial file behind.
 void writeReceiptFile(const QString& path, const QByteArray& bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush()) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         throw std::runtime_error(QStringLiteral("%1: %2").arg(path, file.errorString()).toStdString());
     }
 }
@@ -55,6 +56,17 @@ QDateTime ReceiptService::now()
 {
     std::lock_guard lock(receiptHooksMutex);
     return receiptClock ? receiptClock() : QDateTime::currentDateTime();
+}
+
+QString ReceiptService::safeFileNamePart(const QString& text)
+{
+    QString out;
+    for (const QChar c : text) {
+        const bool plain = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+                           (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('-') || c == QLatin1Char('_');
+        out += plain ? c : QLatin1Char('_');
+    }
+    return out.isEmpty() ? QStringLiteral("_") : out;
 }
 
 QString ReceiptService::receiptNumberFor(const std::optional<QString>& number, qint64 nowMs)
@@ -82,7 +94,7 @@ QFuture<void> ReceiptService::printReceipt(Receipt receipt, bool useDialog)
     if (receipt.items.empty()) return QtFuture::makeReadyFuture();
     const QDateTime at = now();
     receipt.receiptNumber = receiptNumberFor(receipt.receiptNumber, at.toMSecsSinceEpoch());
-    const QString jobName = QStringLiteral("receipt_") + *receipt.receiptNumber + QStringLiteral(".pdf");
+    const QString jobName = QStringLiteral("receipt_") + safeFileNamePart(*receipt.receiptNumber) + QStringLiteral(".pdf");
     QObject* ui = QCoreApplication::instance();
     if (useDialog) {
         const QString path = QDir(QDir::tempPath()).filePath(jobName);
@@ -134,7 +146,7 @@ std::optional<ReceiptService::SavedFile> ReceiptService::saveReceiptAsPdf(const 
         throw std::runtime_error("The documents folder cannot be used: " + dirPath.toStdString());
     }
     SavedFile file;
-    file.fileName = QStringLiteral("receipt_order_%1_%2.pdf").arg(orderId).arg(at.toMSecsSinceEpoch());
+    file.fileName = QStringLiteral("receipt_order_%1_%2.pdf").arg(safeFileNamePart(orderId)).arg(at.toMSecsSinceEpoch());
     file.path = dirPath + QLatin1Char('/') + file.fileName;
     const QByteArray bytes =
         PdfDocument::render(QSizeF(kPageWidthPt, kPageHeightPt), QMarginsF(), QStringLiteral("Receipt"),

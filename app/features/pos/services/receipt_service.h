@@ -55,6 +55,10 @@ public:
     // The number printed: the given one, else now (ms) modulo 100000.
     [[nodiscard]] static QString receiptNumberFor(const std::optional<QString>& number, qint64 nowMs);
     [[nodiscard]] static QString documentsFolder();
+    // A receipt number or order id as a part of a file name: letters, digits,
+    // "-" and "_" kept, anything else (a "/" or "..") made "_", so the text can
+    // never lead out of the folder.
+    [[nodiscard]] static QString safeFileNamePart(const QString& text);
 
     // Tests: a fixed clock; an empty function restores the real one.
     static void setClockForTesting(std::function<QDateTime()> clock);

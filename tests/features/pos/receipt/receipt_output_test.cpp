@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -196,6 +197,25 @@ TEST_F(ReceiptOutputTest, SavedOrderDiscountIsTakenBeforeTheDiscount)
     EXPECT_FALSE(text.contains(QStringLiteral("-$9.00")));
     EXPECT_TRUE(text.contains(QStringLiteral("$90.00")));
     EXPECT_FALSE(text.contains(QStringLiteral("Amount Paid")));
+}
+
+TEST_F(ReceiptOutputTest, NumbersAndIdsNeverLeadOutOfTheFolder)
+{
+    EXPECT_EQ(ReceiptService::safeFileNamePart(QStringLiteral("../../etc/x")), QStringLiteral("______etc_x"));
+    EXPECT_EQ(ReceiptService::safeFileNamePart(QStringLiteral("A-7_b")), QStringLiteral("A-7_b"));
+    EXPECT_EQ(ReceiptService::safeFileNamePart(QString()), QStringLiteral("_"));
+    QTemporaryDir dir;
+    const auto saved = ReceiptService::saveReceiptAsPdf(test::sampleReceipt(), QStringLiteral("../57"), dir.path());
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(QFileInfo(saved->path).absolutePath(), QFileInfo(dir.path()).absoluteFilePath());
+    EXPECT_TRUE(saved->fileName.startsWith(QStringLiteral("receipt_order____57_")));
+
+    Receipt r = test::sampleReceipt();
+    r.receiptNumber = QStringLiteral("../../x");
+    EXPECT_EQ(outcome(ReceiptService::printReceipt(r, true)), QString());
+    ASSERT_EQ(opened_.size(), 1u);
+    EXPECT_EQ(opened_[0].path, QDir(QDir::tempPath()).filePath(QStringLiteral("receipt_______x.pdf")));
+    QFile::remove(opened_[0].path);
 }
 
 TEST_F(ReceiptOutputTest, SavingIntoAFolderThatCannotBeMadeFails)
