@@ -280,6 +280,17 @@ void ProductDetailsPage::showProductTypeDialog()
     });
 }
 
+void ProductDetailsPage::showRecurringSettings()
+{
+    const QPointer<ProductDetailsPage> self(this);
+    prompts_->recurringSettings(this, state_.isRecurring_, !state_.currentProduct_.id.isEmpty(), [self](bool on) {
+        if (!self) return;
+        self->enableEditing();
+        self->state_.isRecurring_ = on;
+        self->refresh();
+    });
+}
+
 QString ProductDetailsPage::archiveQuestion() const
 {
     const QVariantMap info = DataService(db_).products().getProductRelatedDataInfo(state_.currentProduct_.id);

@@ -189,6 +189,8 @@ QWidget* ProductDetailsPage::buildHeader()
     connect(typeChip_, &QToolButton::clicked, this, &ProductDetailsPage::showProductTypeDialog);
     stockChip_ = chip("product_stock_chip");
     connect(stockChip_, &QToolButton::clicked, this, &ProductDetailsPage::showWarehouseStockDialog);
+    recurringChip_ = chip("product_recurring_chip");
+    connect(recurringChip_, &QToolButton::clicked, this, &ProductDetailsPage::showRecurringSettings);
     actions_ = chip("product_actions");
     actions_->setText(productText("Actions", "الإجراءات"));
     actions_->setToolTip(actions_->text());
@@ -212,6 +214,7 @@ QWidget* ProductDetailsPage::buildHeader()
     row->addWidget(typeChip_);
     row->addSpacing(12);
     row->addWidget(stockChip_);
+    row->addWidget(recurringChip_);
     row->addSpacing(12);
     row->addWidget(actions_);
     return strip;
@@ -292,6 +295,9 @@ void ProductDetailsPage::refreshHeader()
     typeChip_->setToolTip(QStringLiteral("Type: ") + productTypeLabel(state_.productType_));
     const bool service = state_.productType_ == ProductType::service;
     stockChip_->setVisible(!service);
+    recurringChip_->setVisible(service);
+    recurringChip_->setText(state_.isRecurring_ ? productText("Recurring", "متكرر")
+                                                : productText("One-time", "لمرة واحدة"));
     const int stock = displayStockQuantity();
     stockChip_->setText(QStringLiteral("Stock Qty: %1").arg(stock));
     stockChip_->setToolTip(state_.packageRelation_

@@ -92,6 +92,7 @@ public:
     void handleRestoreProduct();
     void showStatusChangeDialog();
     void showProductTypeDialog();
+    void showRecurringSettings();
 
     // `done(true)` once stored.
     void saveCurrentChanges(std::function<void(bool)> done);
@@ -147,6 +148,7 @@ private:
     QToolButton* statusChip_ = nullptr;
     QToolButton* typeChip_ = nullptr;
     QToolButton* stockChip_ = nullptr;
+    QToolButton* recurringChip_ = nullptr;
     QToolButton* actions_ = nullptr;
     QStackedWidget* nameStack_ = nullptr;
     QLineEdit* nameField_ = nullptr;
