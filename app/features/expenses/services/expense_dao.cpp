@@ -1,0 +1,23 @@
+#include "app/features/expenses/services/expense_dao.h"
+
+#include "app/data/app_database.h"
+
+namespace orvo {
+
+std::vector<db::Expense> ExpenseDao::getAllExpenses() const
+{
+    return db_.expenses().select(QStringLiteral("WHERE deleted_at IS NULL"));
+}
+
+double ExpenseDao::totalAmountUsd(std::optional<qint64> fromSecs, std::optional<qint64> toSecs) const
+{
+    auto st = db_.connection().prepare(
+        "SELECT TOTAL(amount) FROM expenses WHERE deleted_at IS NULL"
+        " AND (?1 IS NULL OR expense_date_time >= ?1) AND (?2 IS NULL OR expense_date_time <= ?2)");
+    st->bind(1, fromSecs);
+    st->bind(2, toSecs);
+    st->step();
+    return st->columnDouble(0);
+}
+
+}  // namespace orvo

@@ -1,0 +1,285 @@
+// The report service on a real business file: which documents a report
+// takes, signs and conversions of the money rule, the metrics with expenses,
+// the top lists, the purchase report, failures and the guarded answer.
+#include "tests/features/reports/report_fixture.h"
+
+#include "app/models/money_settings.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QTest>
+
+using namespace orvo;
+using orvo::test::DocumentSpec;
+using orvo::test::LineSpec;
+
+namespace {
+
+class SalesReportServiceTest : public test::ReportFixture {
+protected:
+    static QDateTime at(int month, int day, int h = 12, int m = 0, int s = 0)
+    {
+        return QDateTime(QDate(2025, month, day), QTime(h, m, s));
+    }
+    static SalesReportFilters may()
+    {
+        SalesReportFilters f;
+        f.startDate = at(5, 1, 0);
+        f.endDate = at(5, 31, 10);  // any time of the last day takes the whole day
+        return f;
+    }
+};
+
+TEST_F(SalesReportServiceTest, AReturnCountsNegativeAndTheRangeTakesBothEnds)
+{
+    addDocument({.date = at(5, 1, 0), .total = 300});
+    addDocument({.date = at(5, 31, 23, 59, 59), .total = 100, .orderType = QStringLiteral("salesReturn")});
+    addDocument({.date = at(6, 1, 0), .total = 1000});
+    addDocument({.date = at(4, 30, 23, 59, 59), .total = 1000});
+
+    const auto data = answer(SalesReportService::getAllReportData(may()));
+    EXPECT_DOUBLE_EQ(data.metrics.totalRevenue, 200);
+    EXPECT_EQ(data.metrics.totalOrders, 2);
+    EXPECT_DOUBLE_EQ(data.metrics.averageOrderValue, 100);
+    const auto basic = answer(SalesReportService::getBasicMetrics(may()));
+    EXPECT_EQ(basic, (BasicMetrics{200, 2, 100}));
+    ASSERT_EQ(data.report.dataPoints.size(), 1u);
+    EXPECT_EQ(data.report.title, QStringLiteral("Sales by monthly"));
+    EXPECT_EQ(data.report.dataPoints[0].label, QStringLiteral("2025-05"));
+    EXPECT_EQ(data.report.dataPoints[0].count, 2) << "a return lowers the value but adds to the count";
+}
+
+TEST_F(SalesReportServiceTest, TheSwitchesChooseCancelledAndUnpaidDocuments)
+{
+    addDocument({.total = 10});
+    addDocument({.total = 20, .orderType = QStringLiteral("salesOrder_CANCELLED")});
+    addDocument({.total = 40, .paymentStatus = QStringLiteral("unpaid"), .amountPaid = 0});
+    addDocument({.total = 80, .paymentStatus = QStringLiteral("partiallyPaid"), .amountPaid = 30});
+    addDocument({.total = 160, .orderType = QStringLiteral("purchaseOrder_CANCELLED")});
+    addDocument({.total = 320, .orderType = QStringLiteral("purchaseOrder"),
+                 .paymentStatus = QStringLiteral("unpaid"), .amountPaid = 0});
+
+    struct Case {
+        bool cancelled, unpaid;
+        double revenue, purchases;
+    };
+    for (const Case c : {Case{false, false, 90, 160}, Case{true, false, 110, 160}, Case{false, true, 130, 480},
+                         Case{true, true, 150, 480}}) {
+        SalesReportFilters f = may().copyWith({}, {}, {}, {}, c.cancelled, c.unpaid);
+        EXPECT_DOUBLE_EQ(answer(SalesReportService::getAllReportData(f)).metrics.totalRevenue, c.revenue)
+            << c.cancelled << c.unpaid;
+        EXPECT_DOUBLE_EQ(answer(SalesReportService::getPurchaseReportData(f)).metrics.totalPurchases, c.purchases)
+            << c.cancelled << c.unpaid;
+    }
+}
+
+TEST_F(SalesReportServiceTest, MarginsAreZeroWithoutPositiveRevenue)
+{
+    addDocument({.total = 0}, {{.name = QStringLiteral("Gift"), .quantity = 1, .price = 0, .cost = 3}});
+    auto m = answer(SalesReportService::getAllReportData(may())).metrics;
+    EXPECT_DOUBLE_EQ(m.totalRevenue, 0);
+    EXPECT_DOUBLE_EQ(m.grossProfit, -3);
+    EXPECT_DOUBLE_EQ(m.grossProfitMargin, 0);
+    EXPECT_DOUBLE_EQ(m.netProfitMargin, 0);
+
+    addDocument({.date = at(5, 20), .total = 50, .orderType = QStringLiteral("creditNote")});
+    m = answer(SalesReportService::getAllReportData(may())).metrics;
+    EXPECT_DOUBLE_EQ(m.totalRevenue, -50);
+    EXPECT_DOUBLE_EQ(m.grossProfitMargin, 0);
+    EXPECT_DOUBLE_EQ(m.netProfitMargin, 0);
+}
+
+// The LBP example of docs/money.md, with 50 USD of expenses.
+TEST_F(SalesReportServiceTest, EachDocumentComesToUsdAtItsOwnRateAndCostsStayUsd)
+{
+    MoneySettings::update([](MoneySettings& m) {
+        m.mainCurrency = QStringLiteral("LBP");
+        m.exchangeRate = 89500;
+    });
+    addDocument({.total = 886050, .currency = QStringLiteral("LBP"), .rate = 89500},
+                {{.productId = QStringLiteral("tea"), .name = QStringLiteral("Tea"), .quantity = 2,
+                  .price = 402750, .cost = 2.00, .taxes = 80550}});
+    addExpense(QStringLiteral("e1"), 50, at(5, 2));
+    addExpense(QStringLiteral("e2"), 70, at(6, 2));
+
+    for (const double laterRate : {89500.0, 100000.0}) {
+        MoneySettings::update([&](MoneySettings& m) { m.exchangeRate = laterRate; });
+        const auto data = answer(SalesReportService::getAllReportData(may()));
+        const SalesMetrics& m = data.metrics;
+        EXPECT_NEAR(m.totalRevenue, 9.90, 1e-9);
+        EXPECT_NEAR(m.totalCost, 4.00, 1e-9);
+        EXPECT_NEAR(m.grossProfit, 5.90, 1e-9);
+        EXPECT_NEAR(m.grossProfitMargin, 59.60, 0.005);
+        EXPECT_DOUBLE_EQ(m.totalExpenses, 50) << "stored in USD, whatever the main currency";
+        EXPECT_NEAR(m.netProfit, -44.10, 1e-9);
+        ASSERT_EQ(data.topProducts.size(), 1u);
+        const SalesDetail& tea = data.topProducts[0];
+        EXPECT_NEAR(tea.averagePrice, 4.50, 1e-9);
+        EXPECT_DOUBLE_EQ(tea.cost, 2.00);
+        EXPECT_NEAR(*tea.profitMargin, 55.56, 0.005);
+        EXPECT_NEAR(tea.totalRevenue, 9.90, 1e-9);
+        ASSERT_EQ(data.report.dataPoints.size(), 1u);
+        EXPECT_NEAR(data.report.dataPoints[0].value, 9.90, 1e-9);
+    }
+}
+
+TEST_F(SalesReportServiceTest, ADocumentWithoutARateAddsNoMoney)
+{
+    addDocument({.total = 10}, {{.name = QStringLiteral("Tea"), .quantity = 1, .price = 10, .cost = 4}});
+    addDocument({.total = 900000, .currency = QStringLiteral("LBP"), .rate = 0},
+                {{.name = QStringLiteral("Tea"), .quantity = 1, .price = 900000, .cost = 4}});
+    const auto data = answer(SalesReportService::getAllReportData(may().copyWith({}, {}, ReportGroupBy::order)));
+    EXPECT_DOUBLE_EQ(data.metrics.totalRevenue, 10);
+    EXPECT_DOUBLE_EQ(data.metrics.totalCost, 8) << "its cost is kept in USD and still counts";
+    EXPECT_EQ(data.metrics.totalOrders, 2);
+    for (const auto& p : data.report.dataPoints) EXPECT_TRUE(std::isfinite(p.value)) << p.label.toStdString();
+    EXPECT_TRUE(std::isfinite(data.topProducts.at(0).averagePrice));
+}
+
+TEST_F(SalesReportServiceTest, TopCustomersAndTopProducts)
+{
+    addCustomer(QStringLiteral("c-sami"), QStringLiteral("Sami"));
+    addDocument({.date = at(5, 3), .total = 100}, {{.productId = QStringLiteral("a"), .name = QStringLiteral("Cake"),
+                                                     .quantity = 2, .price = 50}});
+    addDocument({.date = at(5, 1), .total = 50}, {{.productId = QStringLiteral("b"), .name = QStringLiteral("Cake"),
+                                                    .quantity = 1, .price = 50}});
+    addDocument({.date = at(5, 2), .customerId = QStringLiteral("c-sami"), .total = 20},
+                {{.productId = QStringLiteral("c"), .name = QStringLiteral("Tea"), .quantity = 4, .price = 5}});
+
+    const auto data = answer(SalesReportService::getAllReportData(may()));
+    ASSERT_EQ(data.topCustomers.size(), 2u);
+    const CustomerSalesSummary& rana = data.topCustomers[0];
+    EXPECT_EQ(rana.customer.name, QStringLiteral("Rana"));
+    EXPECT_EQ(rana.lastOrderDate, at(5, 3));
+    EXPECT_DOUBLE_EQ(rana.totalSpent, 150);
+    EXPECT_DOUBLE_EQ(rana.averageOrderValue, 75);
+    EXPECT_EQ(rana.orderCount, 2);
+    ASSERT_EQ(data.topProducts.size(), 2u) << "two products of one name are one";
+    EXPECT_EQ(data.topProducts[0].productName, QStringLiteral("Cake"));
+    EXPECT_EQ(data.topProducts[0].quantitySold, 3);
+    EXPECT_EQ(data.topProducts[0].orderCount, 2);
+    EXPECT_DOUBLE_EQ(data.topProducts[0].averagePrice, 50);
+    EXPECT_EQ(data.metrics.uniqueCustomers, 2);
+    EXPECT_EQ(data.metrics.uniqueProducts, 2);
+    EXPECT_EQ(data.metrics.itemsSold, 7);
+}
+
+TEST_F(SalesReportServiceTest, ThePurchaseReport)
+{
+    addCustomer(QStringLiteral("v-nour"), QStringLiteral("Nour Supplies"));
+    addCustomer(QStringLiteral(""), QStringLiteral("No id"));
+    const DocumentSpec purchase{.customerId = QStringLiteral("v-nour"), .total = 100,
+                                .orderType = QStringLiteral("purchaseOrder"),
+                                .paymentStatus = QStringLiteral("partiallyPaid"), .amountPaid = 40};
+    addDocument(purchase, {{.productId = QStringLiteral("flour"), .name = QStringLiteral("Flour 1kg"),
+                            .quantity = 10, .price = 6}});
+    DocumentSpec later = purchase;
+    later.date = at(5, 4);
+    later.total = 895000;
+    later.currency = QStringLiteral("LBP");
+    later.amountPaid = 0;
+    addDocument(later, {{.productId = QStringLiteral("flour"), .name = QStringLiteral("Flour"), .quantity = 5,
+                         .price = 179000}});
+    DocumentSpec anonymous = purchase;
+    anonymous.customerId = QStringLiteral("");
+    anonymous.total = 30;
+    anonymous.paymentStatus = QStringLiteral("paid");
+    anonymous.amountPaid = 30;
+    addDocument(anonymous, {{.productId = QStringLiteral("salt"), .name = QStringLiteral("Salt"), .quantity = 3,
+                             .price = 10}});
+
+    const auto data = answer(SalesReportService::getPurchaseReportData(may()));
+    const PurchaseMetrics& m = data.metrics;
+    EXPECT_DOUBLE_EQ(m.totalPurchases, 140);
+    EXPECT_EQ(m.totalOrders, 3);
+    EXPECT_EQ(m.totalItems, 18);
+    EXPECT_EQ(m.uniqueVendors, 1) << "a vendor without id counts in the metrics, in no vendor row";
+    EXPECT_EQ(m.uniqueProducts, 2);
+    EXPECT_DOUBLE_EQ(m.paidAmount, 70);
+    EXPECT_DOUBLE_EQ(m.unpaidAmount, 70);
+    ASSERT_EQ(data.topVendors.size(), 1u);
+    EXPECT_DOUBLE_EQ(data.topVendors[0].totalAmount, 110);
+    EXPECT_EQ(data.topVendors[0].totalItems, 15);
+    ASSERT_EQ(data.topProducts.size(), 2u);
+    EXPECT_EQ(data.topProducts[0].productName, QStringLiteral("Flour")) << "named after the later line";
+    EXPECT_EQ(data.topProducts[0].totalQuantity, 15);
+    EXPECT_DOUBLE_EQ(data.topProducts[0].totalCost, 70);
+    EXPECT_NEAR(data.topProducts[0].averageUnitCost, 70.0 / 15, 1e-12);
+    EXPECT_EQ(answer(SalesReportService::getAllReportData(may())).metrics.totalOrders, 0)
+        << "purchases are not sales";
+}
+
+TEST_F(SalesReportServiceTest, DeletedDocumentsAndPurchaseReturnsAreInNoSalesFigure)
+{
+    addDocument({.date = at(5, 9), .total = 70}, {{.name = QStringLiteral("Tea"), .quantity = 1, .price = 70}});
+    const qint64 gone = addDocument({.date = at(5, 2), .total = 500},
+                                    {{.name = QStringLiteral("Cake"), .quantity = 5, .price = 100}});
+    exec("UPDATE invoices SET deleted_at = 1 WHERE id = ?", {gone});
+    addDocument({.date = at(5, 3), .total = 30, .orderType = QStringLiteral("purchaseReturn")});
+    const qint64 goneOrder = addDocument({.date = at(5, 4), .total = 90, .orderType = QStringLiteral("purchaseOrder")});
+    exec("UPDATE invoices SET deleted_at = 1 WHERE id = ?", {goneOrder});
+
+    const auto data = answer(SalesReportService::getAllReportData(may()));
+    EXPECT_DOUBLE_EQ(data.metrics.totalRevenue, 70);
+    EXPECT_EQ(data.metrics.totalOrders, 1);
+    EXPECT_EQ(data.topProducts.size(), 1u);
+    const auto items = answer(SalesReportService::getNestedBreakdown(may(), ReportGroupBy::date,
+                                                                     QStringLiteral("2025-05"), ReportGroupBy::order));
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(answer(SalesReportService::getPurchaseReportData(may())).metrics.totalOrders, 0);
+    EXPECT_EQ(answer(SalesReportService::getEarliestOrderDate()), std::optional<QDateTime>(at(5, 3)));
+}
+
+TEST_F(SalesReportServiceTest, AnEmptyRangeIsNoDataAndAFailedReadIsAnError)
+{
+    testing::internal::CaptureStdout();
+    const auto empty = answer(SalesReportService::getAllReportData(may()));
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(empty.report, SalesReport::noData());
+    EXPECT_EQ(empty.metrics, SalesMetrics{});
+    EXPECT_TRUE(empty.topProducts.empty() && empty.topCustomers.empty() && empty.trends.empty());
+    EXPECT_EQ(answer(SalesReportService::getPurchaseReportData(may())).metrics, PurchaseMetrics{});
+    EXPECT_EQ(answer(SalesReportService::getEarliestOrderDate()), std::nullopt);
+    EXPECT_NE(printed.find("=== SALES REPORT DEBUG ===\nTotal invoices loaded: 0\n"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("No invoices passed the filter!\n=== END SALES REPORT DEBUG ==="), std::string::npos);
+
+    exec("ALTER TABLE invoice_lines RENAME TO invoice_lines_lost");
+    auto failed = SalesReportService::getAllReportData(may());
+    failed.waitForFinished();
+    EXPECT_FALSE(failed.result().ok());
+    EXPECT_TRUE(failed.result().error.contains(QStringLiteral("invoice_lines"))) << failed.result().error.toStdString();
+    auto breakdown = SalesReportService::getNestedBreakdown(may(), ReportGroupBy::date,
+                                                                  QStringLiteral("2025-05"), ReportGroupBy::product);
+    breakdown.waitForFinished();
+    EXPECT_FALSE(breakdown.result().ok());
+
+    AppDatabase::closeDatabase();
+    auto signedOut = SalesReportService::getBasicMetrics(may());
+    signedOut.waitForFinished();
+    EXPECT_FALSE(signedOut.result().ok());
+}
+
+TEST_F(SalesReportServiceTest, TheAnswerReachesOnlyALivingPage)
+{
+    addDocument({.total = 12});
+    QObject page;
+    std::optional<double> shown;
+    answerTo(SalesReportService::getBasicMetrics(may()), &page, [&](const ReportOutcome<BasicMetrics>& outcome) {
+        EXPECT_EQ(QThread::currentThread(), page.thread());
+        shown = outcome.value->totalRevenue;
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown.has_value(); }));
+    EXPECT_EQ(shown, 12.0);
+
+    auto* closed = new QObject;
+    bool reached = false;
+    auto source = SalesReportService::getBasicMetrics(may());
+    answerTo(source, closed, [&](const ReportOutcome<BasicMetrics>&) { reached = true; });
+    delete closed;
+    // The answer is posted to the application's thread once the worker ends.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return source.isFinished(); }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(reached);
+}
+
+}  // namespace
