@@ -1,0 +1,367 @@
+#include "app/features/nursery/services/attendance_event_service.h"
+
+#include "app/core/app_logger.h"
+#include "app/data/queries/local_day.h"
+#include "app/data/tables/app_database_base.h"
+#include "app/data/tables/attendance_tables.h"
+#include "app/features/nursery/services/recurrence_service.h"
+#include "app/models/business_rule_error.h"
+#include "app/services/sync/auto_sync_service.h"
+
+#include <algorithm>
+
+namespace orvo {
+namespace {
+
+const QString kClosingLine(50, QLatin1Char('='));
+
+std::optional<sql::DateTime> toSql(const std::optional<QDateTime>& value)
+{
+    if (!value || !value->isValid()) return std::nullopt;
+    return sql::DateTime::fromQDateTime(*value);
+}
+
+std::optional<QDateTime> fromSql(const std::optional<sql::DateTime>& value)
+{
+    if (!value) return std::nullopt;
+    return value->toQDateTime();
+}
+
+QString shown(const std::optional<QDateTime>& value)
+{
+    return value ? value->toString(Qt::ISODateWithMs) : QStringLiteral("null");
+}
+
+QString shown(const std::optional<sql::DateTime>& value)
+{
+    return value ? value->toString() : QStringLiteral("null");
+}
+
+// Every column the editor's values decide; the same for create and update.
+db::AttendanceEventsCompanion companionOf(const AttendanceEventValues& values)
+{
+    if (values.timeConstraint && values.timeConstraint->hasPerDayTimes())
+        throw BusinessRuleError(
+            QStringLiteral("Different times per day cannot be saved. Give the event one start and end time."));
+    auto row = db::AttendanceEventsCompanion::insert(values.name);
+    const std::optional<Location>& location = values.location;
+    const std::optional<TimeConstraint>& hours = values.timeConstraint;
+    row.description = values.description;
+    row.eventType = eventTypeName(values.eventType);
+    row.locationType = location ? std::optional(locationTypeName(location->type)) : std::nullopt;
+    row.locationName = location ? location->name : std::nullopt;
+    row.locationAddress = location ? location->address : std::nullopt;
+    row.locationUrl = location ? location->url : std::nullopt;
+    row.startTime = hours ? toSql(hours->startTime) : std::nullopt;
+    row.endTime = hours ? toSql(hours->endTime) : std::nullopt;
+    row.isOpenTime = hours && hours->isOpenTime;
+    row.capacity = values.capacity;
+    row.requiresCheckout = values.requiresCheckout;
+    row.recurrencePattern = values.recurrencePattern
+                                ? std::optional(AttendanceEvent::recurrencePatternToJson(*values.recurrencePattern))
+                                : std::nullopt;
+    row.color = values.color;
+    row.eventDate = toSql(values.eventDate);
+    row.recurrenceStartDate = toSql(values.recurrenceStartDate);
+    row.recurrenceEndDate = toSql(values.recurrenceEndDate);
+    row.isPushed = false;
+    return row;
+}
+
+// Archive and restore: the deletion mark, now, and not pushed.
+db::AttendanceEventsCompanion archiveMark(qint64 id, std::optional<sql::DateTime> deletedAt)
+{
+    db::AttendanceEventsCompanion row;
+    row.id = id;
+    row.deletedAt = deletedAt;
+    row.updatedAt = sql::DateTime::currentDateTime();
+    row.isPushed = false;
+    return row;
+}
+
+}  // namespace
+
+void AttendanceEventService::logValues(const AttendanceEventValues& values) const
+{
+    const std::optional<TimeConstraint>& hours = values.timeConstraint;
+    AppLogger::i(QStringLiteral("eventDate parameter: ") + shown(values.eventDate));
+    AppLogger::i(QStringLiteral("startTime parameter: ") + shown(hours ? hours->startTime : std::nullopt));
+    AppLogger::i(QStringLiteral("endTime parameter: ") + shown(hours ? hours->endTime : std::nullopt));
+    AppLogger::i(QStringLiteral("isOpenTime parameter: ") +
+                 QLatin1String(hours && hours->isOpenTime ? "true" : "false"));
+    AppLogger::i(QStringLiteral("eventType: ") + eventTypeName(values.eventType));
+}
+
+void AttendanceEventService::notifySync() const
+{
+    AutoSyncService::instance().triggerAttendanceSync();
+}
+
+qint64 AttendanceEventService::createEvent(const AttendanceEventValues& values)
+{
+    try {
+        AppLogger::i(QStringLiteral("Creating attendance event: ") + values.name);
+        AppLogger::i(QStringLiteral("=== CREATING EVENT IN DB ==="));
+        logValues(values);
+        const db::AttendanceEventsCompanion row = companionOf(values);
+        AppLogger::i(QStringLiteral("EventCompanion eventDate: ") + shown(row.eventDate.value()));
+        AppLogger::i(QStringLiteral("EventCompanion startTime: ") + shown(row.startTime.value()));
+        const qint64 id = db_.attendanceEvents().insert(row);
+        AppLogger::i(QStringLiteral("✅ Successfully created attendance event with ID: %1").arg(id));
+        AppLogger::i(kClosingLine);
+        notifySync();
+        return id;
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error creating attendance event"), error);
+        throw;
+    }
+}
+
+bool AttendanceEventService::updateEvent(qint64 id, const AttendanceEventValues& values)
+{
+    try {
+        AppLogger::i(QStringLiteral("=== UPDATING EVENT IN DB (ID: %1) ===").arg(id));
+        logValues(values);
+        db::AttendanceEventsCompanion row = companionOf(values);
+        row.id = id;
+        row.updatedAt = sql::DateTime::currentDateTime();
+        AppLogger::i(QStringLiteral("EventCompanion eventDate: ") + shown(row.eventDate.value()));
+        AppLogger::i(QStringLiteral("EventCompanion startTime: ") + shown(row.startTime.value()));
+        AppLogger::i(QStringLiteral("Note: eventDate is ") +
+                     QLatin1String(row.eventDate.value() ? "SET" : "NULL/ABSENT"));
+        if (db_.attendanceEvents().updateByKey(row) == 0) {
+            AppLogger::w(QStringLiteral("⚠️ Update returned 0 rows for event ID: %1").arg(id));
+            return false;
+        }
+        AppLogger::i(QStringLiteral("✅ Successfully updated attendance event with ID: %1").arg(id));
+        AppLogger::i(kClosingLine);
+        notifySync();
+        return true;
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error updating attendance event with ID: %1").arg(id), error);
+        throw;
+    }
+}
+
+bool AttendanceEventService::deleteEvent(qint64 id)
+{
+    try {
+        AppLogger::i(QStringLiteral("Deleting attendance event with ID: %1").arg(id));
+        if (db_.attendanceEvents().updateByKey(archiveMark(id, sql::DateTime::currentDateTime())) == 0) return false;
+        AppLogger::i(QStringLiteral("Successfully deleted attendance event with ID: %1").arg(id));
+        notifySync();
+        return true;
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error deleting attendance event with ID: %1").arg(id), error);
+        throw;
+    }
+}
+
+bool AttendanceEventService::restoreEvent(qint64 id)
+{
+    try {
+        AppLogger::i(QStringLiteral("Restoring attendance event with ID: %1").arg(id));
+        if (db_.attendanceEvents().updateByKey(archiveMark(id, std::nullopt)) == 0) return false;
+        AppLogger::i(QStringLiteral("Successfully restored attendance event with ID: %1").arg(id));
+        notifySync();
+        return true;
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error restoring attendance event with ID: %1").arg(id), error);
+        throw;
+    }
+}
+
+std::optional<AttendanceEvent> AttendanceEventService::getEventById(qint64 id) const
+{
+    try {
+        const std::optional<db::AttendanceEvent> row = db_.attendanceEvents().findByKey(id);
+        if (!row) return std::nullopt;
+        AppLogger::i(QStringLiteral("=== GETTING EVENT FROM DB (ID: %1) ===").arg(id));
+        AppLogger::i(QStringLiteral("Raw DB eventDate: ") + shown(row->eventDate));
+        AppLogger::i(QStringLiteral("Raw DB startTime: ") + shown(row->startTime));
+        AppLogger::i(QStringLiteral("Raw DB endTime: ") + shown(row->endTime));
+        AppLogger::i(QStringLiteral("Raw DB isOpenTime: ") + QLatin1String(row->isOpenTime ? "true" : "false"));
+        AppLogger::i(QStringLiteral("Raw DB eventType: ") + row->eventType);
+        AppLogger::i(QStringLiteral("Raw DB recurrenceStartDate: ") + shown(row->recurrenceStartDate));
+        AppLogger::i(QStringLiteral("Raw DB recurrenceEndDate: ") + shown(row->recurrenceEndDate));
+        AttendanceEvent event = _toDomainModel(*row);
+        AppLogger::i(QStringLiteral("Domain model eventDate: ") + shown(event.eventDate));
+        AppLogger::i(QStringLiteral("Domain model startTime: ") +
+                     shown(event.timeConstraint ? event.timeConstraint->startTime : std::nullopt));
+        AppLogger::i(kClosingLine);
+        return event;
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error getting event %1").arg(id), error);
+        return std::nullopt;
+    }
+}
+
+std::vector<AttendanceEvent> AttendanceEventService::getAllEvents() const
+{
+    try {
+        std::vector<AttendanceEvent> events;
+        for (const db::AttendanceEvent& row : db_.attendanceEvents().select(QStringLiteral("WHERE deleted_at IS NULL")))
+            events.push_back(_toDomainModel(row));
+        return events;
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error getting all events"), error);
+        return {};
+    }
+}
+
+std::vector<AttendanceEvent> AttendanceEventService::getAllEventsIncludingArchived() const
+{
+    try {
+        std::vector<AttendanceEvent> events;
+        for (const db::AttendanceEvent& row : db_.attendanceEvents().select()) events.push_back(_toDomainModel(row));
+        return events;
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error getting all events including archived"), error);
+        return {};
+    }
+}
+
+std::vector<QDateTime> AttendanceEventService::getRecurringEventInstances(qint64 eventId, QDate first,
+                                                                          QDate last) const
+{
+    const std::optional<AttendanceEvent> event = getEventById(eventId);
+    if (!event) return {};
+    try {
+        std::vector<QDateTime> instances;
+        for (const QDate& date : occurrenceDates(*event, first, last)) instances.push_back(LocalDay::startOf(date));
+        return instances;
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error generating recurring event instances"), error);
+        return {};
+    }
+}
+
+std::optional<QDateTime> AttendanceEventService::getFirstEventOccurrenceFromDate(qint64 eventId, QDate day) const
+{
+    const std::optional<AttendanceEvent> event = getEventById(eventId);
+    if (!event) return std::nullopt;
+    try {
+        const std::optional<QDate> first = firstOccurrenceFrom(*event, day);
+        return first ? std::optional(LocalDay::startOf(*first)) : std::nullopt;
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error calculating first event occurrence from date"), error);
+        return std::nullopt;
+    }
+}
+
+bool AttendanceEventService::isValidEventDate(QDate day, qint64 eventId) const
+{
+    const std::optional<AttendanceEvent> event = getEventById(eventId);
+    if (!event) return false;
+    try {
+        return occursOn(*event, day);
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error validating event date"), error);
+        return false;
+    }
+}
+
+}  // namespace orvo
+
+namespace orvo {
+namespace {
+
+// The days an event without a pattern spans: from its recurrence start to
+// its end date (open when none), both inclusive.
+struct Span {
+    QDate first;
+    QDate last;
+    [[nodiscard]] bool holds(QDate day) const { return day >= first && (!last.isValid() || day <= last); }
+};
+
+Span spanOf(const AttendanceEvent& event)
+{
+    return {event.recurrenceStart(), event.recurrenceEndDate ? event.recurrenceEndDate->date() : QDate()};
+}
+
+constexpr qint64 kLookAheadDays = 365;
+
+}  // namespace
+
+std::vector<QDate> AttendanceEventService::occurrenceDates(const AttendanceEvent& event, QDate first, QDate last)
+{
+    if (!event.recurrencePattern) return {};
+    const Span span = spanOf(event);
+    return RecurrenceService::generateEventDates(*event.recurrencePattern, span.first, first,
+                                                 span.last.isValid() ? std::min(last, span.last) : last);
+}
+
+std::optional<QDate> AttendanceEventService::firstOccurrenceFrom(const AttendanceEvent& event, QDate day)
+{
+    if (event.eventType == EventType::oneTime) {
+        if (!event.eventDate || event.eventDate->date() < day) return std::nullopt;
+        return event.eventDate->date();
+    }
+    const QDate horizon = day.addDays(kLookAheadDays);
+    if (event.recurrencePattern) {
+        const std::vector<QDate> dates = occurrenceDates(event, day, horizon);
+        return dates.empty() ? std::nullopt : std::optional(dates.front());
+    }
+    const Span span = spanOf(event);
+    const QDate first = std::max(day, span.first);
+    if (!span.holds(first) || first > horizon) return std::nullopt;
+    return first;
+}
+
+bool AttendanceEventService::occursOn(const AttendanceEvent& event, QDate day)
+{
+    if (event.eventType == EventType::oneTime) return event.eventDate && event.eventDate->date() == day;
+    if (event.recurrencePattern) return !occurrenceDates(event, day, day).empty();
+    return spanOf(event).holds(day);
+}
+
+AttendanceEvent AttendanceEventService::_toDomainModel(const db::AttendanceEvent& row)
+{
+    AppLogger::i(QStringLiteral("=== CONVERTING DB MODEL TO DOMAIN MODEL ==="));
+    AppLogger::i(QStringLiteral("data.eventDate (raw): ") + shown(row.eventDate));
+    AppLogger::i(QStringLiteral("data.startTime (raw): ") + shown(row.startTime));
+    AppLogger::i(QStringLiteral("data.endTime (raw): ") + shown(row.endTime));
+    AppLogger::i(QStringLiteral("data.isOpenTime (raw): ") + QLatin1String(row.isOpenTime ? "true" : "false"));
+    AppLogger::i(QStringLiteral("data.eventType (raw): ") + row.eventType);
+
+    AttendanceEvent event;
+    event.id = row.id;
+    event.remoteId = row.remoteId;
+    event.name = row.name;
+    event.description = row.description;
+    event.eventType = eventTypeFromName(row.eventType);
+    if (row.locationType)
+        event.location = Location{locationTypeFromName(*row.locationType), row.locationName, row.locationAddress,
+                                  row.locationUrl};
+    if (!row.startTime && !row.endTime && !row.isOpenTime) {
+        AppLogger::i(QStringLiteral("No timeConstraint created (all null)"));
+    } else {
+        TimeConstraint hours;
+        hours.isOpenTime = row.isOpenTime;
+        hours.startTime = fromSql(row.startTime);
+        hours.endTime = fromSql(row.endTime);
+        event.timeConstraint = hours;
+        AppLogger::i(QStringLiteral("Created timeConstraint - startTime: ") + shown(hours.startTime) +
+                     QStringLiteral(", endTime: ") + shown(hours.endTime));
+    }
+    event.capacity = row.capacity;
+    event.requiresCheckout = row.requiresCheckout;
+    event.recurrencePattern = AttendanceEvent::parseRecurrencePattern(row.recurrencePattern);
+    event.createdBy = row.createdBy;
+    event.eventDate = fromSql(row.eventDate);
+    event.recurrenceStartDate = fromSql(row.recurrenceStartDate);
+    event.recurrenceEndDate = fromSql(row.recurrenceEndDate);
+    event.createdAt = row.createdAt.toQDateTime();
+    event.updatedAt = row.updatedAt.toQDateTime();
+    event.deletedAt = fromSql(row.deletedAt);
+    event.isPushed = row.isPushed;
+    event.color = row.color;
+
+    AppLogger::i(QStringLiteral("Domain model eventDate: ") + shown(event.eventDate));
+    AppLogger::i(QStringLiteral("Domain model timeConstraint.startTime: ") +
+                 shown(event.timeConstraint ? event.timeConstraint->startTime : std::nullopt));
+    AppLogger::i(kClosingLine);
+    return event;
+}
+
+}  // namespace orvo
