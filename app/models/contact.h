@@ -39,6 +39,16 @@ struct Contact {
     {
         return name.toLower() == QLatin1String("walk-in customer");
     }
+    // A copy with a new id or group; none keeps the source's value, so this
+    // can neither clear the id nor take the contact out of its group.
+    [[nodiscard]] Contact copyWith(std::optional<QString> newId = std::nullopt,
+                                   std::optional<qint64> newGroupId = std::nullopt) const
+    {
+        Contact copy = *this;
+        if (newId) copy.id = std::move(newId);
+        if (newGroupId) copy.groupId = newGroupId;
+        return copy;
+    }
     bool operator==(const Contact&) const = default;
 };
 

@@ -1,0 +1,109 @@
+// Contact groups and their JSON form, and the two attendance reads of a
+// contact, on a real business file.
+#include "app/features/contacts/services/generic_attendance_service.h"
+#include "app/features/contacts/services/group_service.h"
+#include "tests/data/data_service/data_service_fixture.h"
+
+#include "app/data/sqlite/connection.h"
+
+#include <QJsonArray>
+
+#include <gtest/gtest.h>
+
+namespace orvo::test {
+namespace {
+
+TEST(GroupModelTest, TypeNamesAndJson)
+{
+    EXPECT_EQ(groupTypeFromName(QStringLiteral("gymClass")), GroupType::gymClass);
+    EXPECT_EQ(groupTypeFromName(QStringLiteral("GymClass")), GroupType::custom);
+    EXPECT_EQ(groupTypeFromName(QStringLiteral("team")), GroupType::custom);
+    EXPECT_EQ(groupTypeFromName(std::nullopt), GroupType::custom);
+
+    Group g;
+    g.name = QStringLiteral("Morning");
+    g.groupType = GroupType::gymClass;
+    g.image = QByteArray("\x00\xff", 2);
+    g.createdAt = QDateTime(QDate(2026, 3, 5), QTime(14, 5, 7, 12), Qt::UTC);
+    const QJsonObject o = g.toJson();
+    EXPECT_EQ(o.size(), 12);
+    EXPECT_EQ(o.value("groupType").toString(), QStringLiteral("gymClass"));
+    EXPECT_EQ(o.value("createdAt").toString(), QStringLiteral("2026-03-05T14:05:07.012Z"));
+    EXPECT_TRUE(o.value("updatedAt").isNull());
+    EXPECT_EQ(o.value("image").toArray(), (QJsonArray{0, 255}));
+    EXPECT_EQ(g.copyWith(7).id, 7);
+    EXPECT_EQ(g.copyWith().id, std::nullopt);
+}
+
+TEST(ContactModelTest, CopyWithCannotClearIdOrGroup)
+{
+    Contact c;
+    c.name = QStringLiteral("Rana");
+    c.id = QStringLiteral("a");
+    c.groupId = 3;
+    EXPECT_EQ(c.copyWith(), c);
+    EXPECT_EQ(c.copyWith(std::nullopt, 4).groupId, 4);
+    EXPECT_EQ(c.copyWith(QStringLiteral("b")).groupId, 3);
+}
+
+class GroupServiceTest : public DataServiceFixture {};
+
+TEST_F(GroupServiceTest, CreatesListsUpdatesAndSoftDeletes)
+{
+    GroupService groups(*db);
+    const qint64 id = groups.createGroup(QStringLiteral("Yoga"), std::nullopt, GroupType::club, 12, std::nullopt);
+    EXPECT_THROW((void)groups.createGroup(QStringLiteral("Yoga"), {}, GroupType::club, {}, {}), std::exception);
+    db->connection().execute("INSERT INTO \"groups\" (name, group_type) VALUES ('Odd', 'GymClass')");
+    auto all = groups.getAllGroups();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].groupType, GroupType::club);
+    EXPECT_EQ(all[1].groupType, GroupType::custom);
+
+    EXPECT_TRUE(groups.updateGroup(id, QStringLiteral("Yoga+"), QStringLiteral("d"), GroupType::gymClass, {}, {}));
+    EXPECT_EQ(groups.getGroupById(id)->capacity, 12);
+    EXPECT_EQ(groups.getGroupById(id)->description, QStringLiteral("d"));
+    EXPECT_FALSE(groups.updateGroup(999, QStringLiteral("x"), {}, GroupType::club, {}, {}));
+
+    Contact member = customer();
+    member.groupId = id;
+    ds().contacts().updateContact(member);
+    EXPECT_EQ(groups.getContactsInGroup(id).size(), 1u);
+    EXPECT_TRUE(groups.deleteGroup(id));
+    EXPECT_FALSE(groups.deleteGroup(999));
+    EXPECT_EQ(groups.getAllGroups().size(), 1u);
+    EXPECT_TRUE(groups.getGroupById(id)->deletedAt.has_value());
+    EXPECT_EQ(groups.getContactsInGroup(id).size(), 1u);
+}
+
+TEST_F(GroupServiceTest, ContactAttendanceCountsOwnSubjectsInThePeriod)
+{
+    const QString id = *customer().id;
+    auto& c = db->connection();
+    c.execute("INSERT INTO attendance_events (id, name) VALUES (1, 'a'), (2, 'b'), (3, 'c')");
+    c.execute("INSERT INTO attendance_subjects (id, individual_contact_id) VALUES (10, ?)", {id});
+    c.execute("INSERT INTO attendance_subjects (id, individual_contact_id, student_id) VALUES (11, ?, NULL)", {id});
+    c.execute("INSERT INTO event_subject_links (event_id, subject_id) VALUES (1, 10), (2, 10), (2, 11), (3, 11)");
+    c.execute("UPDATE event_subject_links SET deleted_at = 1 WHERE event_id = 3");
+    const QDateTime start(QDate(2026, 3, 1), QTime(0, 0));
+    const QDateTime end(QDate(2026, 3, 31), QTime(0, 0));
+    const qint64 inMonth = QDateTime(QDate(2026, 3, 10), QTime(9, 0)).toSecsSinceEpoch();
+    const qint64 outside = QDateTime(QDate(2026, 4, 1), QTime(9, 0)).toSecsSinceEpoch();
+    for (const char* status : {"present", "present", "Late"})
+        c.execute("INSERT INTO attendance_records (event_id, subject_id, attendance_date, status) VALUES (1, 10, ?, ?)",
+                  {inMonth, QString::fromLatin1(status)});
+    c.execute("INSERT INTO attendance_records (event_id, subject_id, attendance_date, status) VALUES (1, 10, ?, 'absent')",
+              {outside});
+    c.execute("INSERT INTO attendance_records (event_id, subject_id, attendance_date, status) VALUES (1, 10, ?, 'absent')",
+              {end.toSecsSinceEpoch()});
+    GenericAttendanceService attendance(*db);
+    const auto stats = attendance.getAttendanceStatsForContact(id, start, end);
+    EXPECT_EQ(stats.value("present"), 2);
+    EXPECT_EQ(stats.value("late"), 1);
+    EXPECT_EQ(stats.value("absent"), 1);
+    EXPECT_EQ(stats.value("total"), 4);
+    EXPECT_EQ(attendance.getEventIdsForContact(id), (std::vector<qint64>{1, 2}));
+    EXPECT_TRUE(attendance.getEventIdsForContact(QStringLiteral("none")).empty());
+}
+
+}  // namespace
+}  // namespace orvo::test
