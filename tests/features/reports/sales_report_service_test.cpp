@@ -47,6 +47,10 @@ TEST_F(SalesReportServiceTest, AReturnCountsNegativeAndTheRangeTakesBothEnds)
     EXPECT_EQ(data.report.title, QStringLiteral("Sales by monthly"));
     EXPECT_EQ(data.report.dataPoints[0].label, QStringLiteral("2025-05"));
     EXPECT_EQ(data.report.dataPoints[0].count, 2) << "a return lowers the value but adds to the count";
+
+    // Nothing is cached: a document saved since the last run counts in the next.
+    addDocument({.date = at(5, 20), .total = 50});
+    EXPECT_DOUBLE_EQ(answer(SalesReportService::getAllReportData(may())).metrics.totalRevenue, 250);
 }
 
 TEST_F(SalesReportServiceTest, TheSwitchesChooseCancelledAndUnpaidDocuments)
