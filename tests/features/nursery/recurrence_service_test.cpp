@@ -3,6 +3,7 @@
 // repeats nor drops an occurrence, and each day starts where the zone says.
 #include "app/core/app_logger.h"
 #include "app/data/queries/local_day.h"
+#include "app/features/nursery/services/attendance_event_service.h"
 #include "app/features/nursery/services/recurrence_service.h"
 #include "tests/features/nursery/local_zone.h"
 #include "tests/support/temp_env.h"
@@ -133,6 +134,19 @@ TEST_P(RecurrenceInZone, PatternsGiveTheirDaysEachStartingItsOwnDay)
             EXPECT_EQ(instances[i], c.expected[i].startOfDay());
         }
     }
+}
+
+TEST_P(RecurrenceInZone, AnEventOccursOnEachOfItsDaysWhateverTheirLength)
+{
+    AttendanceEvent sundays;
+    sundays.eventType = EventType::recurring;
+    sundays.recurrencePattern = pattern(RecurrenceFrequency::weekly, std::vector<int>{7});
+    sundays.recurrenceStartDate = QDateTime(day(3, 16), QTime(12, 0));
+    for (const QDate& sunday : {day(3, 16), day(3, 30), day(10, 26), day(11, 2)})
+        EXPECT_TRUE(AttendanceEventService::occursOn(sundays, sunday)) << sunday.toString(Qt::ISODate).toStdString();
+    EXPECT_FALSE(AttendanceEventService::occursOn(sundays, day(3, 9))) << "before the start";
+    EXPECT_FALSE(AttendanceEventService::occursOn(sundays, day(3, 29)));
+    EXPECT_EQ(AttendanceEventService::firstOccurrenceFrom(sundays, day(3, 24)), day(3, 30));
 }
 
 TEST_P(RecurrenceInZone, LocalDaysFollowTheZonesClockChanges)
