@@ -157,10 +157,9 @@ public:
             break;
         }
         qint64 count = 0;
-        for (monthIndex_ = 0;; ++monthIndex_) {
+        for (monthIndex_ = 0;; ++monthIndex_, ++count) {
             current_ = monthCandidate(monthIndex_);
             if (!current_.isValid() || current_ >= from) break;
-            if (current_ >= start_) ++count;
         }
         return count;
     }
@@ -186,8 +185,9 @@ public:
 private:
     static constexpr qint64 kMonthLimit = 120000;  // ten thousand years
 
-    // The k-th stepped month's occurrence on or after the start, or the
-    // next one when that month has none; invalid past the limit.
+    // The occurrence of the k-th stepped month, or of the first month after
+    // it that has one on or after the start (k is moved there); invalid
+    // past the limit.
     QDate monthCandidate(qint64& k) const
     {
         for (; k < kMonthLimit; ++k) {
