@@ -1,0 +1,32 @@
+// The auth service under /auth/v1: password sign-in, refresh-token rotation
+// with reuse detection, the current user, logout and the service-key admin
+// calls. Users and sessions live in the auth schema of the backend database.
+#pragma once
+
+#include "tools/backend-standin/standin_context.h"
+
+namespace orvo::standin {
+
+class AuthHandler {
+public:
+    explicit AuthHandler(StandinContext& context) : context_(context) {}
+    [[nodiscard]] HttpResponse handle(const HttpRequest& request, const QString& path);
+
+    enum class SessionCheck { Valid, Missing, Invalid };
+    // Whether an access token's session still exists (used by realtime too).
+    [[nodiscard]] SessionCheck sessionOf(const QJsonObject& claims);
+
+private:
+    HttpResponse passwordGrant(const QJsonObject& body);
+    HttpResponse refreshGrant(const QJsonObject& body);
+    HttpResponse currentUser(const HttpRequest& request);
+    HttpResponse logout(const HttpRequest& request);
+    HttpResponse admin(const HttpRequest& request, const QString& rest, const QJsonObject& body);
+    // A new access token and the session answer for a user, session and refresh token.
+    HttpResponse issue(const QString& userId, const QString& sessionId, const QByteArray& refreshToken);
+    std::optional<QJsonObject> verifiedUserToken(const HttpRequest& request, HttpResponse& refusal);
+
+    StandinContext& context_;
+};
+
+}  // namespace orvo::standin

@@ -1,0 +1,207 @@
+#include "tools/backend-standin/standin_server.h"
+
+#include "tools/backend-standin/auth_handler.h"
+#include "tools/backend-standin/realtime_hub.h"
+#include "tools/backend-standin/rest_handler.h"
+#include "tools/backend-standin/storage_handler.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonObject>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace orvo::standin {
+
+namespace {
+constexpr int kIdleMs = 30000;
+
+// Per-connection state, a child of its socket.
+class HttpConnection : public QObject {
+public:
+    HttpConnection(QTcpSocket* socket, HttpLimits limits) : QObject(socket), parser(limits), idle(this)
+    {
+        idle.setSingleShot(true);
+        idle.setInterval(kIdleMs);
+        QObject::connect(&idle, &QTimer::timeout, socket, &QTcpSocket::abort);
+        idle.start();
+    }
+    HttpParser parser;
+    QTimer idle;
+    bool decided = false;  // whether the first request was looked at for an upgrade
+};
+
+const char* kAttachCapture = R"SQL(
+DO $$
+DECLARE t record;
+BEGIN
+  FOR t IN SELECT schemaname, tablename FROM pg_publication_tables WHERE pubname = 'supabase_realtime' LOOP
+    EXECUTE format('CREATE OR REPLACE TRIGGER orvo_realtime_capture AFTER INSERT OR UPDATE OR DELETE ON %I.%I'
+                   ' FOR EACH ROW EXECUTE FUNCTION realtime.capture()', t.schemaname, t.tablename);
+  END LOOP;
+END $$;)SQL";
+
+QByteArray readFile(const QString& path, QString* error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error) *error = QStringLiteral("cannot read %1").arg(path);
+        return {};
+    }
+    return file.readAll();
+}
+}  // namespace
+
+StandinServer::StandinServer(StandinConfig config, QObject* parent)
+    : QObject(parent), context_(std::make_unique<StandinContext>(std::move(config)))
+{
+}
+
+StandinServer::~StandinServer() = default;
+
+bool StandinServer::prepareDatabase(QString* error)
+{
+    const StandinConfig& config = context_->config;
+    {
+        PgLink admin(config.adminConninfo + " dbname=postgres");
+        if (!admin.connected()) {
+            if (error) *error = admin.lastError();
+            return false;
+        }
+        const PgResult exists = admin.exec("SELECT 1 FROM pg_database WHERE datname = $1", {config.database.toUtf8()});
+        if (exists.ok() && exists.rows() == 0) {
+            const PgResult created = admin.exec("CREATE DATABASE " + quoteIdent(config.database).toUtf8());
+            if (!created.ok() && created.error->code != QLatin1String("42P04")) {
+                if (error) *error = created.error->message;
+                return false;
+            }
+        }
+    }
+    context_->db = std::make_unique<PgLink>(config.adminConninfo + " dbname='" + config.database.toUtf8() + '\'');
+    if (!context_->db->connected()) {
+        if (error) *error = context_->db->lastError();
+        return false;
+    }
+    QStringList scripts{config.platformSql};
+    const QDir migrations(config.migrationsDir);
+    for (const QString& name : migrations.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name))
+        scripts.append(migrations.filePath(name));
+    for (const QString& path : scripts) {
+        const QByteArray sql = readFile(path, error);
+        if (sql.isEmpty()) return false;
+        const PgResult applied = context_->db->script("SET client_min_messages = warning; BEGIN;\n" + sql + "\nCOMMIT;");
+        if (!applied.ok()) {
+            (void)context_->db->exec("ROLLBACK");
+            if (error) *error = QStringLiteral("%1: %2").arg(path, applied.error->message);
+            return false;
+        }
+    }
+    const PgResult attached = context_->db->script(kAttachCapture);
+    if (!attached.ok()) {
+        if (error) *error = attached.error->message;
+        return false;
+    }
+    return context_->cache.load(*context_->db, config.exposedSchemas, error);
+}
+
+bool StandinServer::start(QString* error)
+{
+    if (!prepareDatabase(error)) return false;
+    const qint64 issued = StandinContext::now();
+    const qint64 tenYears = issued + 10LL * 365 * 24 * 3600;
+    context_->anonKey = context_->jwt.sign({{QStringLiteral("iss"), QStringLiteral("supabase")},
+                                            {QStringLiteral("role"), QStringLiteral("anon")},
+                                            {QStringLiteral("iat"), issued}, {QStringLiteral("exp"), tenYears}});
+    context_->serviceKey = context_->jwt.sign({{QStringLiteral("iss"), QStringLiteral("supabase")},
+                                               {QStringLiteral("role"), QStringLiteral("service_role")},
+                                               {QStringLiteral("iat"), issued}, {QStringLiteral("exp"), tenYears}});
+    auth_ = std::make_unique<AuthHandler>(*context_);
+    rest_ = std::make_unique<RestHandler>(*context_);
+    storage_ = std::make_unique<StorageHandler>(*context_);
+    realtime_ = new RealtimeHub(*context_, this);
+    if (!realtime_->start(error)) return false;
+    listener_ = new QTcpServer(this);
+    connect(listener_, &QTcpServer::newConnection, this, &StandinServer::onConnection);
+    if (!listener_->listen(QHostAddress(context_->config.host), context_->config.port)) {
+        if (error) *error = listener_->errorString();
+        return false;
+    }
+    context_->config.port = listener_->serverPort();
+    return true;
+}
+
+void StandinServer::onConnection()
+{
+    while (QTcpSocket* socket = listener_->nextPendingConnection()) {
+        HttpLimits limits;
+        limits.maxBodyBytes = context_->config.maxBodyBytes;
+        auto* connection = new HttpConnection(socket, limits);
+        connect(socket, &QTcpSocket::readyRead, connection, [this, socket, connection] { onReadable(socket, connection); });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    }
+}
+
+void StandinServer::onReadable(QTcpSocket* socket, QObject* connectionState)
+{
+    auto* connection = static_cast<HttpConnection*>(connectionState);
+    connection->idle.start();
+    if (!connection->decided) {
+        const QByteArray head = socket->peek(32 * 1024);
+        const qsizetype end = head.indexOf("\r\n\r\n");
+        if (end < 0 && head.size() < 32 * 1024) return;
+        connection->decided = true;
+        HttpRequest peeked;
+        if (end >= 0 && HttpParser::parseHead(head.left(end), peeked) &&
+            peeked.path == QLatin1String("/realtime/v1/websocket") &&
+            peeked.header("upgrade").toLower() == "websocket") {
+            // The WebSocket server reads the handshake itself.
+            delete connection;
+            realtime_->adopt(socket);
+            return;
+        }
+    }
+    HttpParser::State state = connection->parser.feed(socket->readAll());
+    while (state == HttpParser::State::Complete) {
+        const HttpRequest& request = connection->parser.request();
+        const bool keepAlive = request.header("connection").toLower() != "close";
+        socket->write(route(request).serialize(keepAlive));
+        if (!keepAlive) {
+            socket->disconnectFromHost();
+            return;
+        }
+        state = connection->parser.next();
+    }
+    if (state == HttpParser::State::Failed) {
+        const HttpResponse refusal = HttpResponse::json(
+            connection->parser.failureStatus(),
+            jsonBytes({{QStringLiteral("message"), connection->parser.failureMessage()}}));
+        socket->write(refusal.serialize(false));
+        socket->disconnectFromHost();
+    }
+}
+
+HttpResponse StandinServer::route(const HttpRequest& request)
+{
+    const QString& path = request.path;
+    if (request.method == "OPTIONS") {
+        HttpResponse response{200, {}, {}};
+        response.addHeader({"Access-Control-Allow-Methods", "GET, POST, PUT, PATCH, DELETE, OPTIONS, HEAD"});
+        response.addHeader({"Access-Control-Allow-Headers",
+                                 "authorization, apikey, content-type, prefer, range, x-client-info, accept-profile,"
+                                 " content-profile, x-upsert, cache-control"});
+        return response;
+    }
+    try {
+        if (path.startsWith(QLatin1String("/auth/v1/"))) return auth_->handle(request, path.mid(9));
+        if (path.startsWith(QLatin1String("/rest/v1/"))) return rest_->handle(request, path.mid(9));
+        if (path.startsWith(QLatin1String("/storage/v1/"))) return storage_->handle(request, path.mid(12));
+        if (path.startsWith(QLatin1String("/realtime/v1/")))
+            return HttpResponse::json(400, jsonBytes({{QStringLiteral("message"), QStringLiteral("WebSocket upgrade expected")}}));
+    } catch (const std::exception& failure) {
+        return HttpResponse::json(500, jsonBytes({{QStringLiteral("message"), QString::fromUtf8(failure.what())}}));
+    }
+    return HttpResponse::json(404, jsonBytes({{QStringLiteral("message"), QStringLiteral("no Route matched with those values")}}));
+}
+
+}  // namespace orvo::standin
