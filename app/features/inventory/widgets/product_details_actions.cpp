@@ -7,6 +7,7 @@
 #include "app/features/inventory/widgets/product_attributes_tab.h"
 #include "app/features/inventory/widgets/product_details_page.h"
 #include "app/features/inventory/widgets/product_text.h"
+#include "app/features/inventory/widgets/recurring_settings_dialog.h"
 #include "app/widgets/enhanced_snack_bar.h"
 
 #include <QDateTime>
@@ -280,15 +281,11 @@ void ProductDetailsPage::showProductTypeDialog()
     });
 }
 
-void ProductDetailsPage::showRecurringSettings()
+RecurringSettingsDialog* ProductDetailsPage::showRecurringSettings(bool openAddPriceDialog)
 {
-    const QPointer<ProductDetailsPage> self(this);
-    prompts_->recurringSettings(this, state_.isRecurring_, !state_.currentProduct_.id.isEmpty(), [self](bool on) {
-        if (!self) return;
-        self->enableEditing();
-        self->state_.isRecurring_ = on;
-        self->refresh();
-    });
+    auto* dialog = new RecurringSettingsDialog(*this, openAddPriceDialog);
+    dialog->open();
+    return dialog;
 }
 
 QString ProductDetailsPage::archiveQuestion() const

@@ -125,41 +125,6 @@ void ProductDetailsDialogs::chooseStatus(QWidget* page, bool active, std::functi
                 [chosen](int i) { chosen(i == 0); });
 }
 
-void ProductDetailsDialogs::recurringSettings(QWidget* page, bool isRecurring, bool productSaved,
-                                              std::function<void(bool)> changed)
-{
-    QDialog* dialog = productDialog(page, productText("Recurring Settings", "إعدادات التكرار"));
-    auto* column = new QVBoxLayout(dialog);
-    column->addWidget(new QLabel(productText("Configure subscription pricing for this service",
-                                             "تكوين تسعير الاشتراك لهذه الخدمة"),
-                                 dialog));
-    auto* enable = new QCheckBox(QStringLiteral("Enable Recurring"), dialog);
-    enable->setChecked(isRecurring);
-    auto* hint = new QLabel(dialog);
-    auto* notice = new QLabel(productText("Save product to add recurring prices", "احفظ المنتج لإضافة أسعار التكرار") +
-                                  QLatin1Char('\n') +
-                                  productText("The product must be saved before you can configure pricing",
-                                              "يجب حفظ المنتج قبل أن تتمكن من تكوين التسعير"),
-                              dialog);
-    auto follow = [=](bool on) {
-        hint->setText(on ? QStringLiteral("This service can be sold as a subscription")
-                         : QStringLiteral("Enable to configure subscription pricing"));
-        notice->setVisible(on && !productSaved);
-    };
-    follow(isRecurring);
-    QObject::connect(enable, &QCheckBox::toggled, dialog, [=](bool on) {
-        changed(on);
-        follow(on);
-    });
-    auto* done = new QPushButton(productText("Done", "تم"), dialog);
-    QObject::connect(done, &QPushButton::clicked, dialog, &QDialog::accept);
-    column->addWidget(enable);
-    column->addWidget(hint);
-    column->addWidget(notice);
-    column->addWidget(done, 0, Qt::AlignRight);
-    dialog->open();
-}
-
 void ProductDetailsDialogs::pickImage(QWidget* page, std::function<void(QString)> picked)
 {
     auto* dialog = new QFileDialog(page ? page->window() : nullptr, productText("Pick a picture", "اختر صورة"));

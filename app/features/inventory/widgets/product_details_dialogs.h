@@ -18,8 +18,6 @@ public:
     void showMessage(QWidget* page, const QString& title, const QString& text) override;
     void chooseType(QWidget* page, ProductType current, std::function<void(ProductType)> chosen) override;
     void chooseStatus(QWidget* page, bool active, std::function<void(bool)> chosen) override;
-    void recurringSettings(QWidget* page, bool isRecurring, bool productSaved,
-                           std::function<void(bool)> changed) override;
     void pickImage(QWidget* page, std::function<void(QString)> picked) override;
     void addContact(QWidget* page, const QString& initialName,
                     std::function<bool(const NewContactForm&)> store) override;

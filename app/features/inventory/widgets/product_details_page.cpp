@@ -13,6 +13,7 @@
 #include "app/features/inventory/widgets/product_text.h"
 #include "app/features/packaging/services/packaging_service.h"
 #include "app/features/warehouse/services/warehouse_stock_service.h"
+#include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 
@@ -190,7 +191,7 @@ QWidget* ProductDetailsPage::buildHeader()
     stockChip_ = chip("product_stock_chip");
     connect(stockChip_, &QToolButton::clicked, this, &ProductDetailsPage::showWarehouseStockDialog);
     recurringChip_ = chip("product_recurring_chip");
-    connect(recurringChip_, &QToolButton::clicked, this, &ProductDetailsPage::showRecurringSettings);
+    connect(recurringChip_, &QToolButton::clicked, this, [this] { showRecurringSettings(false); });
     actions_ = chip("product_actions");
     actions_->setText(productText("Actions", "الإجراءات"));
     actions_->setToolTip(actions_->text());
@@ -296,8 +297,16 @@ void ProductDetailsPage::refreshHeader()
     const bool service = state_.productType_ == ProductType::service;
     stockChip_->setVisible(!service);
     recurringChip_->setVisible(service);
-    recurringChip_->setText(state_.isRecurring_ ? productText("Recurring", "متكرر")
-                                                : productText("One-time", "لمرة واحدة"));
+    const QString recurringState =
+        state_.isRecurring_ ? productText("Enabled", "مفعّل") : productText("Disabled", "معطّل");
+    recurringChip_->setText(productText("Recurring Product", "منتج متكرر") + QLatin1Char('\n') + recurringState);
+    recurringChip_->setToolTip(productText("Recurring Product", "منتج متكرر") + QStringLiteral(": ") + recurringState);
+    const QColor accent = AppTheme::current().colors.accentPurple;
+    recurringChip_->setStyleSheet(
+        state_.isRecurring_
+            ? QStringLiteral("QToolButton { background: %1; border: 1px solid %2; border-radius: 8px; }")
+                  .arg(QColor(accent.red(), accent.green(), accent.blue(), 30).name(QColor::HexArgb), accent.name())
+            : QString());
     const int stock = displayStockQuantity();
     stockChip_->setText(QStringLiteral("Stock Qty: %1").arg(stock));
     stockChip_->setToolTip(state_.packageRelation_

@@ -33,6 +33,7 @@ class ProductAttributesTab;
 class ProductInformationTab;
 class ProductOrganisationTab;
 class ProductPackagingTab;
+class RecurringSettingsDialog;
 
 struct ProductDetailsOptions {
     bool startInEditMode = false;
@@ -92,7 +93,8 @@ public:
     void handleRestoreProduct();
     void showStatusChangeDialog();
     void showProductTypeDialog();
-    void showRecurringSettings();
+    // Opens without waiting; the dialog is handed back for those who follow it.
+    RecurringSettingsDialog* showRecurringSettings(bool openAddPriceDialog = false);
 
     // `done(true)` once stored.
     void saveCurrentChanges(std::function<void(bool)> done);

@@ -56,9 +56,6 @@ public:
     virtual void showMessage(QWidget* page, const QString& title, const QString& text) = 0;
     virtual void chooseType(QWidget* page, ProductType current, std::function<void(ProductType)> chosen) = 0;
     virtual void chooseStatus(QWidget* page, bool active, std::function<void(bool)> chosen) = 0;
-    // "Recurring Settings": the switch of a service sold by subscription; `changed` on every flip.
-    virtual void recurringSettings(QWidget* page, bool isRecurring, bool productSaved,
-                                   std::function<void(bool)> changed) = 0;
     // A picture file's path.
     virtual void pickImage(QWidget* page, std::function<void(QString)> picked) = 0;
     // `store` stores the contact and returns false (the dialog stays open) when refused.

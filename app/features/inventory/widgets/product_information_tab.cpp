@@ -4,7 +4,12 @@
 #include "app/features/inventory/widgets/product_details_page.h"
 #include "app/features/inventory/widgets/product_text.h"
 
+#include "app/theme/app_theme.h"
+
 #include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
 #include <QEvent>
 #include <QFormLayout>
 #include <QLineEdit>
@@ -21,6 +26,7 @@ ProductInformationTab::ProductInformationTab(ProductDetailsPage& page) : page_(p
     sku_ = addField(QStringLiteral("product_barcode"), productText("Barcode", "الباركود"), &t.sku);
     qr_ = addField(QStringLiteral("product_qr"), productText("QR Code", "رمز QR"), &t.qr);
     price_ = addField(QStringLiteral("product_price"), productText("Price", "السعر"), &t.price);
+    buildRecurringBadge();
     cost_ = addField(QStringLiteral("product_cost"), productText("Cost", "التكلفة"), &t.cost);
     category_ = addChoice(QStringLiteral("product_category"), productText("Category", "الفئة"), &t.category);
     subcategory_ =
@@ -28,6 +34,29 @@ ProductInformationTab::ProductInformationTab(ProductDetailsPage& page) : page_(p
     connect(category_, &QComboBox::currentTextChanged, this, [this] {
         if (!filling_) loadSubcategories();
     });
+}
+
+// While the product is recurring its price lives in its plans: a badge opens them.
+void ProductInformationTab::buildRecurringBadge()
+{
+    recurringRow_ = new QWidget(this);
+    auto* row = new QHBoxLayout(recurringRow_);
+    row->setContentsMargins(0, 0, 0, 0);
+    recurringBadge_ = new QToolButton(recurringRow_);
+    recurringBadge_->setObjectName(QStringLiteral("recurring_prices_badge"));
+    recurringBadge_->setText(QStringLiteral("\u21BB Recurring prices \u2197"));
+    recurringBadge_->setCursor(Qt::PointingHandCursor);
+    const QColor accent = AppTheme::current().colors.accentPurple;
+    recurringBadge_->setStyleSheet(
+        QStringLiteral("QToolButton { background: %1; color: %2; border: 1px solid %2; border-radius: 6px; "
+                       "padding: 2px 8px; } QToolButton:hover { background: %2; color: white; }")
+            .arg(QColor(accent.red(), accent.green(), accent.blue(), 30).name(QColor::HexArgb), accent.name()));
+    connect(recurringBadge_, &QToolButton::clicked, this, [this] { page_.showRecurringSettings(false); });
+    auto* note = new QLabel(QStringLiteral("Recurring product - price managed in Recurring Prices"), recurringRow_);
+    note->setObjectName(QStringLiteral("recurring_price_note"));
+    row->addWidget(recurringBadge_);
+    row->addWidget(note, 1);
+    static_cast<QFormLayout*>(layout())->addRow(QString(), recurringRow_);
 }
 
 QLineEdit* ProductInformationTab::addField(const QString& objectName, const QString& label, QString* target)
@@ -105,6 +134,7 @@ void ProductInformationTab::refresh()
     set(cost_, s.texts_.cost);
     // A recurring price comes from its plans, not from this field.
     price_->setReadOnly(!editing || s.isRecurring_);
+    static_cast<QFormLayout*>(layout())->setRowVisible(recurringRow_, s.isRecurring_);
     fill(category_, page_.categories(), s.texts_.category);
     fill(subcategory_, subcategories_, s.texts_.subcategory);
 }

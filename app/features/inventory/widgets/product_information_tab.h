@@ -8,6 +8,7 @@
 
 class QComboBox;
 class QLineEdit;
+class QToolButton;
 
 namespace orvo {
 
@@ -23,6 +24,7 @@ public:
     void loadSubcategories();
 
 private:
+    void buildRecurringBadge();
     QLineEdit* addField(const QString& objectName, const QString& label, QString* target);
     QComboBox* addChoice(const QString& objectName, const QString& label, QString* target);
     void fill(QComboBox* box, const QStringList& choices, const QString& text);
@@ -35,6 +37,8 @@ private:
     QLineEdit* cost_ = nullptr;
     QComboBox* category_ = nullptr;
     QComboBox* subcategory_ = nullptr;
+    QWidget* recurringRow_ = nullptr;
+    QToolButton* recurringBadge_ = nullptr;
     QStringList subcategories_;
     bool filling_ = false;
 };

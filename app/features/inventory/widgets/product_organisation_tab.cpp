@@ -2,19 +2,17 @@
 
 #include "app/core/app_logger.h"
 #include "app/data/data_service.h"
+#include "app/features/inventory/widgets/custom_fields_manager.h"
 #include "app/features/inventory/widgets/product_details_page.h"
 #include "app/features/inventory/widgets/product_text.h"
 #include "app/widgets/enhanced_snack_bar.h"
 
-#include <QComboBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -92,38 +90,14 @@ QWidget* ProductOrganisationTab::buildCustomFields()
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     fieldsLoading_ = new QLabel(productText("Loading...", "جار التحميل..."), box);
-    fields_ = new QTableWidget(0, 3, box);
-    fields_->setObjectName(QStringLiteral("product_custom_fields"));
-    fields_->setHorizontalHeaderLabels(
-        {productText("Name", "الاسم"), productText("Type", "النوع"), productText("Value", "القيمة")});
-    fields_->horizontalHeader()->setStretchLastSection(true);
-    fields_->verticalHeader()->hide();
-    fields_->verticalHeader()->setDefaultSectionSize(44);
-    connect(fields_, &QTableWidget::cellChanged, this, &ProductOrganisationTab::customFieldEdited);
-    auto* buttons = new QHBoxLayout;
-    addField_ = new QPushButton(productText("Add field", "إضافة حقل"), box);
-    addField_->setObjectName(QStringLiteral("product_add_custom_field"));
-    connect(addField_, &QPushButton::clicked, this, [this] {
-        page_.enableEditing();
-        CustomField field;
-        field.sortOrder = int(page_.state().customFields_.size());
-        page_.state().customFields_.push_back(field);
-        refreshCustomFields();
-    });
-    removeField_ = new QPushButton(productText("Remove field", "إزالة الحقل"), box);
-    connect(removeField_, &QPushButton::clicked, this, [this] {
-        auto& fields = page_.state().customFields_;
-        const int row = fields_->currentRow();
-        if (row < 0 || row >= int(fields.size())) return;
-        fields.erase(fields.begin() + row);
-        refreshCustomFields();
-    });
-    buttons->addWidget(addField_);
-    buttons->addWidget(removeField_);
-    buttons->addStretch(1);
+    fields_ = new CustomFieldsManager(
+        [this](const std::vector<CustomField>& fields) {
+            page_.state().customFields_ = fields;
+            page_.textsEdited();
+        },
+        [this] { page_.enableEditing(); }, box);
     column->addWidget(fieldsLoading_);
     column->addWidget(fields_, 1);
-    column->addLayout(buttons);
     return box;
 }
 
@@ -262,37 +236,11 @@ void ProductOrganisationTab::refreshCustomFields()
     const ProductDetailsState& s = page_.state();
     fieldsLoading_->setVisible(s.isLoadingCustomFields_);
     fields_->setVisible(!s.isLoadingCustomFields_);
-    filling_ = true;
-    fields_->setRowCount(int(s.customFields_.size()));
-    for (int row = 0; row < int(s.customFields_.size()); ++row) {
-        const CustomField& f = s.customFields_[row];
-        fields_->setItem(row, 0, new QTableWidgetItem(f.name));
-        auto* type = new QComboBox(fields_);
-        for (CustomFieldType t : {CustomFieldType::text, CustomFieldType::number, CustomFieldType::boolean,
-                                  CustomFieldType::date})
-            type->addItem(customFieldTypeName(t));
-        type->setCurrentText(customFieldTypeName(f.type));
-        type->setEnabled(s.isEditing_);
-        connect(type, &QComboBox::currentTextChanged, this, [this, row](const QString& name) {
-            auto& fields = page_.state().customFields_;
-            if (!filling_ && row < int(fields.size())) fields[row].type = parseCustomFieldType(name);
-        });
-        fields_->setCellWidget(row, 1, type);
-        fields_->setItem(row, 2, new QTableWidgetItem(f.value));
-    }
-    fields_->setEditTriggers(s.isEditing_ ? QAbstractItemView::AllEditTriggers : QAbstractItemView::NoEditTriggers);
-    addField_->setVisible(!s.isLoadingCustomFields_);
-    removeField_->setVisible(s.isEditing_);
-    filling_ = false;
-}
-
-void ProductOrganisationTab::customFieldEdited(int row, int column)
-{
-    auto& fields = page_.state().customFields_;
-    if (filling_ || row >= int(fields.size())) return;
-    const QString text = fields_->item(row, column) ? fields_->item(row, column)->text() : QString();
-    if (column == 0) fields[row].name = text;
-    if (column == 2) fields[row].value = text;
+    if (s.isLoadingCustomFields_) return;
+    // The manager's own edits come back equal; anything else is another
+    // product's or a reloaded list, which replaces what the manager holds.
+    if (fields_->customFields() != s.customFields_) fields_->setCustomFields(s.customFields_);
+    fields_->setEditing(s.isEditing_);
 }
 
 }  // namespace orvo

@@ -1,6 +1,6 @@
 // The product page's organisation tab: the product's vendors (chips, a search
 // over the contacts with a create row, and the add-contact question) and its
-// custom fields (name, type, value). Edits stay in the page until it saves,
+// custom fields (the custom fields manager). Edits stay in the page until it saves,
 // except a contact created here, which is stored at once. UI thread; owned by
 // the page's tab view.
 #pragma once
@@ -12,10 +12,10 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
-class QTableWidget;
 
 namespace orvo {
 
+class CustomFieldsManager;
 class ProductDetailsPage;
 struct Contact;
 
@@ -38,7 +38,6 @@ private:
     void refreshSuggestions();
     void refreshCustomFields();
     void showAddContact(const QString& name);
-    void customFieldEdited(int row, int column);
 
     ProductDetailsPage& page_;
     QWidget* chips_ = nullptr;
@@ -46,11 +45,8 @@ private:
     QLabel* vendorState_ = nullptr;
     QLineEdit* search_ = nullptr;
     QListWidget* suggestions_ = nullptr;
-    QTableWidget* fields_ = nullptr;
+    CustomFieldsManager* fields_ = nullptr;
     QLabel* fieldsLoading_ = nullptr;
-    QPushButton* addField_ = nullptr;
-    QPushButton* removeField_ = nullptr;
-    bool filling_ = false;
 };
 
 }  // namespace orvo

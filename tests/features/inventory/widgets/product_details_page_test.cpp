@@ -58,10 +58,9 @@ TEST_F(ProductPageTest, ANewProductWithEverythingItCarriesReadsBackAsSaved)
     EXPECT_EQ(page->state().texts_.price, QStringLiteral("30.00")) << "2.50 x 12 in the main currency";
     EXPECT_EQ(page->state().texts_.cost, QStringLiteral("15.00"));
     click(*page, "product_add_custom_field");
-    auto* fields = page->findChild<QTableWidget*>(QStringLiteral("product_custom_fields"));
-    ASSERT_EQ(fields->rowCount(), 1);
-    fields->item(0, 0)->setText(QStringLiteral("Origin"));
-    fields->item(0, 2)->setText(QStringLiteral("Spring"));
+    ASSERT_EQ(page->state().customFields_.size(), 1u);
+    type(*page, "custom_field_name_0", QStringLiteral("Origin"));
+    type(*page, "custom_field_value_0", QStringLiteral("Spring"));
     EXPECT_TRUE(page->hasUnsavedChanges());
     grabTabs(*page, QStringLiteral("product_new"));
 

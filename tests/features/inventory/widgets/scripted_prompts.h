@@ -51,11 +51,6 @@ public:
         asked << QStringLiteral("status");
         chosen(!active);
     }
-    void recurringSettings(QWidget*, bool isRecurring, bool, std::function<void(bool)> changed) override
-    {
-        asked << QStringLiteral("Recurring Settings");
-        changed(!isRecurring);
-    }
     QString imagePath;
     void pickImage(QWidget*, std::function<void(QString)> picked) override { picked(imagePath); }
     void addContact(QWidget*, const QString& initialName, std::function<bool(const NewContactForm&)> store) override

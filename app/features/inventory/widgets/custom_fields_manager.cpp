@@ -1,0 +1,343 @@
+#include "app/features/inventory/widgets/custom_fields_manager.h"
+
+#include "app/theme/app_theme.h"
+
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QDateTime>
+#include <QDialog>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <utility>
+
+namespace orvo {
+
+namespace {
+
+constexpr int kCardColumns = 3;
+constexpr CustomFieldType kFieldTypes[] = {CustomFieldType::text, CustomFieldType::number, CustomFieldType::boolean,
+                                           CustomFieldType::date};
+
+QColor fieldTypeColor(CustomFieldType type)
+{
+    const AppColors& c = AppTheme::current().colors;
+    switch (type) {
+    case CustomFieldType::number: return c.accentGreen;
+    case CustomFieldType::boolean: return c.accentOrange;
+    case CustomFieldType::date: return c.accentPurple;
+    case CustomFieldType::text: break;
+    }
+    return c.info;
+}
+
+QString fieldTypeGlyph(CustomFieldType type)
+{
+    switch (type) {
+    case CustomFieldType::number: return QStringLiteral("#");
+    case CustomFieldType::boolean: return QStringLiteral("\u25C9");
+    case CustomFieldType::date: return QStringLiteral("\u25A6");
+    case CustomFieldType::text: break;
+    }
+    return QStringLiteral("T");
+}
+
+QToolButton* cardButton(const QString& glyph, const QString& tip, const QString& objectName, QWidget* parent)
+{
+    auto* b = new QToolButton(parent);
+    b->setText(glyph);
+    b->setToolTip(tip);
+    b->setObjectName(objectName);
+    b->setAutoRaise(true);
+    return b;
+}
+
+}  // namespace
+
+bool CustomFieldsManager::readsTrue(const QString& value)
+{
+    return value.toLower() == QLatin1String("true");
+}
+
+QDate CustomFieldsManager::initialPickerDate(const QString& value)
+{
+    const QDateTime at = QDateTime::fromString(value.trimmed(), Qt::ISODateWithMs);
+    if (at.isValid()) return at.date();
+    const QDate day = QDate::fromString(value.trimmed(), Qt::ISODate);
+    return day.isValid() ? day : QDate::currentDate();
+}
+
+CustomFieldsManager::CustomFieldsManager(std::function<void(const std::vector<CustomField>&)> onCustomFieldsChanged,
+                                         std::function<void()> onEnableEditing, QWidget* parent)
+    : QWidget(parent), onChanged_(std::move(onCustomFieldsChanged)), onEnableEditing_(std::move(onEnableEditing))
+{
+    setObjectName(QStringLiteral("custom_fields_manager"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* add = new QPushButton(QStringLiteral("+ Add Field"), this);
+    add->setObjectName(QStringLiteral("product_add_custom_field"));
+    connect(add, &QPushButton::clicked, this, &CustomFieldsManager::addCustomField);
+    column->addWidget(add, 0, Qt::AlignRight);
+    empty_ = new QLabel(this);
+    empty_->setObjectName(QStringLiteral("custom_fields_empty"));
+    empty_->setWordWrap(true);
+    empty_->setStyleSheet(QStringLiteral("QLabel { border: 1px solid %1; background: %2; border-radius: 8px; "
+                                         "padding: 12px; }")
+                              .arg(AppTheme::current().colors.infoBorder.name(),
+                                   AppTheme::current().colors.infoBackground.name()));
+    column->addWidget(empty_);
+    scroll_ = new QScrollArea(this);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    column->addWidget(scroll_, 1);
+    rebuild();
+}
+
+void CustomFieldsManager::setCustomFields(const std::vector<CustomField>& fields)
+{
+    fields_ = fields;
+    rebuild();
+}
+
+void CustomFieldsManager::setEditing(bool editing)
+{
+    if (editing_ == editing) return;
+    editing_ = editing;
+    rebuild();
+}
+
+void CustomFieldsManager::changed()
+{
+    if (onChanged_) onChanged_(fields_);
+}
+
+void CustomFieldsManager::rebuild()
+{
+    empty_->setText(editing_ ? QStringLiteral("\u24D8  No custom fields added yet. Click \"Add Field\" to create one.")
+                             : QStringLiteral("\u24D8  No custom fields defined for this product."));
+    empty_->setVisible(fields_.empty());
+    scroll_->setVisible(!fields_.empty());
+    cards_ = new QWidget;
+    grid_ = new QGridLayout(cards_);
+    grid_->setContentsMargins(0, 0, 8, 0);
+    for (int i = 0; i < int(fields_.size()); ++i) grid_->addWidget(buildCard(i), i / kCardColumns, i % kCardColumns);
+    for (int c = 0; c < kCardColumns; ++c) grid_->setColumnStretch(c, 1);
+    grid_->setRowStretch(int(fields_.size() + kCardColumns - 1) / kCardColumns, 1);
+    scroll_->setWidget(cards_);  // deletes the previous cards
+}
+
+QWidget* CustomFieldsManager::buildCard(int index)
+{
+    const CustomField& field = fields_[index];
+    auto* card = new QFrame(cards_);
+    card->setObjectName(QStringLiteral("custom_field_card_%1").arg(index));
+    card->setFrameShape(QFrame::StyledPanel);
+    card->installEventFilter(this);
+    auto* column = new QVBoxLayout(card);
+    auto* top = new QHBoxLayout;
+    auto* badge = new QLabel(fieldTypeGlyph(field.type), card);
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setFixedSize(22, 22);
+    badge->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 4px; font-weight: bold;")
+                             .arg(fieldTypeColor(field.type).name()));
+    top->addWidget(badge);
+    if (editing_) {
+        auto* name = new QLineEdit(field.name, card);
+        name->setObjectName(QStringLiteral("custom_field_name_%1").arg(index));
+        name->setPlaceholderText(QStringLiteral("Field Name"));
+        name->setFrame(false);
+        connect(name, &QLineEdit::textEdited, this, [this, index](const QString& text) {
+            fields_[index].name = text;
+            changed();
+        });
+        top->addWidget(name, 1);
+        auto* up = cardButton(QStringLiteral("\u2191"), QStringLiteral("Move Up"),
+                              QStringLiteral("custom_field_up_%1").arg(index), card);
+        auto* down = cardButton(QStringLiteral("\u2193"), QStringLiteral("Move Down"),
+                                QStringLiteral("custom_field_down_%1").arg(index), card);
+        auto* remove = cardButton(QStringLiteral("\u2715"), QStringLiteral("Remove Field"),
+                                  QStringLiteral("custom_field_remove_%1").arg(index), card);
+        // Queued: the buttons live on the cards these rebuild.
+        connect(up, &QToolButton::clicked, this, [this, index] { moveFieldUp(index); }, Qt::QueuedConnection);
+        connect(down, &QToolButton::clicked, this, [this, index] { moveFieldDown(index); }, Qt::QueuedConnection);
+        connect(remove, &QToolButton::clicked, this, [this, index] { removeCustomField(index); },
+                Qt::QueuedConnection);
+        top->addWidget(up);
+        top->addWidget(down);
+        top->addWidget(remove);
+    } else {
+        auto* name = new QLabel(field.name.isEmpty() ? QStringLiteral("Unnamed Field") : field.name, card);
+        QFont f = name->font();
+        f.setWeight(QFont::DemiBold);
+        name->setFont(f);
+        top->addWidget(name, 1);
+    }
+    column->addLayout(top);
+    if (editing_) {
+        column->addWidget(buildValueEditor(index, card));
+        column->addWidget(buildTypeChip(index, card), 0, Qt::AlignLeft);
+    } else {
+        column->addWidget(new QLabel(QStringLiteral("Value:"), card));
+        auto* value = new QLabel(field.value.isEmpty() ? QStringLiteral("No value set") : field.value, card);
+        value->setObjectName(QStringLiteral("custom_field_value_%1").arg(index));
+        if (field.value.isEmpty())
+            value->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().colors.textHint.name()));
+        column->addWidget(value);
+    }
+    return card;
+}
+
+QWidget* CustomFieldsManager::buildValueEditor(int index, QWidget* card)
+{
+    const CustomField& field = fields_[index];
+    const QString objectName = QStringLiteral("custom_field_value_%1").arg(index);
+    if (field.type == CustomFieldType::boolean) {
+        auto* box = new QCheckBox(readsTrue(field.value) ? QStringLiteral("True") : QStringLiteral("False"), card);
+        box->setObjectName(objectName);
+        box->setChecked(readsTrue(field.value));
+        connect(box, &QCheckBox::toggled, this, [this, index, box](bool on) {
+            fields_[index].value = on ? QStringLiteral("true") : QStringLiteral("false");
+            box->setText(on ? QStringLiteral("True") : QStringLiteral("False"));
+            changed();
+        });
+        return box;
+    }
+    if (field.type == CustomFieldType::date) {
+        auto* pick = new QToolButton(card);
+        pick->setObjectName(objectName);
+        pick->setText(QStringLiteral("\u25A6  ") + (field.value.isEmpty() ? QStringLiteral("Select Date") : field.value));
+        pick->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        connect(pick, &QToolButton::clicked, this, [this, index] { openDatePicker(index); });
+        return pick;
+    }
+    auto* edit = new QLineEdit(field.value, card);
+    edit->setObjectName(objectName);
+    edit->setPlaceholderText(field.type == CustomFieldType::number ? QStringLiteral("Enter number")
+                                                                   : QStringLiteral("Enter text value"));
+    if (field.type == CustomFieldType::number) edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    connect(edit, &QLineEdit::textEdited, this, [this, index](const QString& text) {
+        fields_[index].value = text;
+        changed();
+    });
+    return edit;
+}
+
+QWidget* CustomFieldsManager::buildTypeChip(int index, QWidget* card)
+{
+    const CustomFieldType current = fields_[index].type;
+    auto* chip = new QToolButton(card);
+    chip->setObjectName(QStringLiteral("custom_field_type_%1").arg(index));
+    chip->setText(fieldTypeGlyph(current) + QLatin1Char(' ') + customFieldTypeName(current).toUpper());
+    chip->setPopupMode(QToolButton::InstantPopup);
+    chip->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: 1px solid %1; border-radius: 10px; "
+                                       "padding: 1px 8px; }")
+                            .arg(fieldTypeColor(current).name()));
+    auto* menu = new QMenu(chip);
+    for (CustomFieldType type : kFieldTypes) {
+        QAction* a = menu->addAction(fieldTypeGlyph(type) + QLatin1Char(' ') + customFieldTypeName(type).toUpper());
+        a->setCheckable(true);
+        a->setChecked(type == current);
+        connect(a, &QAction::triggered, this, [this, index, type] { setFieldType(index, type); },
+                Qt::QueuedConnection);
+    }
+    chip->setMenu(menu);
+    return chip;
+}
+
+void CustomFieldsManager::openDatePicker(int index)
+{
+    auto* dialog = new QDialog(window());
+    dialog->setObjectName(QStringLiteral("custom_field_date_picker"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto* column = new QVBoxLayout(dialog);
+    auto* calendar = new QCalendarWidget(dialog);
+    calendar->setDateRange(QDate(1900, 1, 1), QDate(2100, 1, 1));
+    calendar->setSelectedDate(initialPickerDate(fields_[index].value));
+    column->addWidget(calendar);
+    connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);
+    const QPointer<CustomFieldsManager> self(this);
+    connect(dialog, &QDialog::accepted, this, [self, index, calendar] {
+        if (self) self->pickDate(index, calendar->selectedDate());
+    });
+    dialog->open();
+}
+
+void CustomFieldsManager::pickDate(int index, const QDate& day)
+{
+    if (index < 0 || index >= int(fields_.size()) || !day.isValid()) return;
+    fields_[index].value = day.toString(Qt::ISODate);
+    rebuild();
+    changed();
+}
+
+void CustomFieldsManager::addCustomField()
+{
+    if (!editing_) {
+        if (onEnableEditing_) onEnableEditing_();
+        return;
+    }
+    CustomField field;
+    field.sortOrder = int(fields_.size());
+    fields_.push_back(field);
+    rebuild();
+    changed();
+    const QPointer<CustomFieldsManager> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self) self->scroll_->verticalScrollBar()->setValue(self->scroll_->verticalScrollBar()->maximum());
+    });
+}
+
+void CustomFieldsManager::removeCustomField(int index)
+{
+    if (index < 0 || index >= int(fields_.size())) return;
+    fields_.erase(fields_.begin() + index);
+    for (int i = 0; i < int(fields_.size()); ++i) fields_[i].sortOrder = i;
+    rebuild();
+    changed();
+}
+
+void CustomFieldsManager::moveFieldUp(int index)
+{
+    if (index <= 0 || index >= int(fields_.size())) return;
+    std::swap(fields_[index - 1], fields_[index]);
+    fields_[index - 1].sortOrder = index - 1;
+    fields_[index].sortOrder = index;
+    rebuild();
+    changed();
+}
+
+void CustomFieldsManager::moveFieldDown(int index)
+{
+    if (index < 0 || index + 1 >= int(fields_.size())) return;
+    moveFieldUp(index + 1);
+}
+
+void CustomFieldsManager::setFieldType(int index, CustomFieldType type)
+{
+    if (index < 0 || index >= int(fields_.size())) return;
+    // The value text stays as typed; a boolean shows it as false unless it reads "true".
+    fields_[index].type = type;
+    rebuild();
+    changed();
+}
+
+// Outside editing, a tap on a card asks the host to edit.
+bool CustomFieldsManager::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!editing_ && event->type() == QEvent::MouseButtonPress && onEnableEditing_) onEnableEditing_();
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace orvo

@@ -1,0 +1,253 @@
+#include "app/features/inventory/widgets/recurring_price_dialog.h"
+
+#include "app/core/app_logger.h"
+#include "app/features/recurring/services/recurring_price_service.h"
+#include "app/services/money/currency_service.h"
+#include "app/services/money/tax_service.h"
+#include "app/widgets/enhanced_snack_bar.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace orvo {
+
+namespace {
+
+const QString kAddNewList = QStringLiteral("__add_new__");
+
+QLineEdit* digitsField(const QString& objectName, const QString& hint, QWidget* parent)
+{
+    auto* field = new QLineEdit(parent);
+    field->setObjectName(objectName);
+    field->setPlaceholderText(hint);
+    field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), field));
+    return field;
+}
+
+// As a decimal number: 10 shows as 10.0, 12.5 as 12.5.
+QString startingPrice(double price)
+{
+    QString text = QString::number(price, 'g', QLocale::FloatingPointShortest);
+    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e'))) text += QStringLiteral(".0");
+    return text;
+}
+
+QString percentText(double percentage)
+{
+    return QString::number(percentage, 'f', 0);
+}
+
+}  // namespace
+
+std::optional<qint64> RecurringPriceDialog::readWholeNumber(const QString& text)
+{
+    bool ok = false;
+    const qint64 value = text.trimmed().toLongLong(&ok);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+double RecurringPriceDialog::readPrice(const QString& text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    // "inf" and "nan" are no price.
+    return ok && std::isfinite(value) ? value : 0.0;
+}
+
+RecurringPriceDialog::RecurringPriceDialog(AppDatabase& db, QString productId, QStringList priceLists,
+                                           std::optional<RecurringPrice> plan, QWidget* parent)
+    : QDialog(parent), db_(db), productId_(std::move(productId)), priceLists_(std::move(priceLists)),
+      plan_(std::move(plan))
+{
+    setObjectName(QStringLiteral("recurring_price_dialog"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(true);
+    setWindowTitle(plan_ ? QStringLiteral("Edit Price Entry") : QStringLiteral("Add Price Entry"));
+    buildFields();
+}
+
+void RecurringPriceDialog::buildFields()
+{
+    auto* column = new QVBoxLayout(this);
+    auto* title = new QLabel(windowTitle(), this);
+    QFont bold = title->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.2);
+    title->setFont(bold);
+    column->addWidget(title);
+
+    auto* form = new QFormLayout;
+    periodValue_ = digitsField(QStringLiteral("period_value"), QStringLiteral("e.g., 1, 2, 3"), this);
+    periodUnit_ = new QComboBox(this);
+    periodUnit_->setObjectName(QStringLiteral("period_unit"));
+    for (const char* unit : {"days", "weeks", "months", "years"}) {
+        QString label = QString::fromLatin1(unit);
+        label[0] = label[0].toUpper();
+        periodUnit_->addItem(label, QString::fromLatin1(unit));
+    }
+    auto* periodRow = new QHBoxLayout;
+    periodRow->addWidget(periodValue_, 2);
+    periodRow->addWidget(periodUnit_, 3);
+    form->addRow(QStringLiteral("Period Value / Period Unit"), periodRow);
+
+    sessions_ = digitsField(QStringLiteral("session_limit"), QStringLiteral("Leave empty for unlimited"), this);
+    sessions_->setToolTip(QStringLiteral("Leave empty or set to 0 for unlimited sessions"));
+    form->addRow(QStringLiteral("Number of Sessions"), sessions_);
+
+    priceList_ = new QComboBox(this);
+    priceList_->setObjectName(QStringLiteral("price_list"));
+    priceList_->setPlaceholderText(QStringLiteral("Select or add a price list"));
+    for (const QString& name : priceLists_) priceList_->addItem(name, name);
+    priceList_->addItem(QStringLiteral("+ Add new price list..."), kAddNewList);
+    cancelNewList_ = new QToolButton(this);
+    cancelNewList_->setObjectName(QStringLiteral("cancel_new_price_list"));
+    cancelNewList_->setText(QStringLiteral("\u2715"));
+    cancelNewList_->setToolTip(QStringLiteral("Cancel adding new price list"));
+    auto* listRow = new QHBoxLayout;
+    listRow->addWidget(priceList_, 1);
+    listRow->addWidget(cancelNewList_);
+    form->addRow(QStringLiteral("Price List"), listRow);
+    newListName_ = new QLineEdit(this);
+    newListName_->setObjectName(QStringLiteral("new_price_list"));
+    newListName_->setPlaceholderText(QStringLiteral("e.g., Standard, Premium, Basic"));
+    form->addRow(QStringLiteral("New Price List Name"), newListName_);
+
+    price_ = new QLineEdit(this);
+    price_->setObjectName(QStringLiteral("plan_price"));
+    auto* priceRow = new QHBoxLayout;
+    priceRow->addWidget(new QLabel(CurrencyService::mainCurrencySymbol(), this));
+    priceRow->addWidget(price_, 1);
+    form->addRow(QStringLiteral("Price"), priceRow);
+    taxNote_ = new QLabel(this);
+    taxNote_->setObjectName(QStringLiteral("plan_tax_note"));
+    form->addRow(QString(), taxNote_);
+    notes_ = new QPlainTextEdit(this);
+    notes_->setObjectName(QStringLiteral("plan_notes"));
+    notes_->setFixedHeight(notes_->fontMetrics().lineSpacing() * 2 + 14);
+    form->addRow(QStringLiteral("Notes (Optional)"), notes_);
+    column->addLayout(form);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("plan_cancel"));
+    auto* store = new QPushButton(plan_ ? QStringLiteral("Update") : QStringLiteral("Add"), this);
+    store->setObjectName(QStringLiteral("plan_save"));
+    store->setDefault(true);
+    buttons->addWidget(cancel);
+    buttons->addWidget(store);
+    column->addLayout(buttons);
+
+    // Starting values.
+    if (plan_) periodValue_->setText(QString::number(plan_->periodValue));
+    periodUnit_->setCurrentIndex(std::max(0, periodUnit_->findData(plan_ ? plan_->periodUnit : "months")));
+    if (plan_ && plan_->sessionLimit && *plan_->sessionLimit >= 1)
+        sessions_->setText(QString::number(*plan_->sessionLimit));
+    priceList_->setCurrentIndex(priceList_->findData(plan_ ? plan_->priceList : QStringLiteral("Standard")));
+    if (plan_ && plan_->price > 0) price_->setText(startingPrice(plan_->price));
+    if (plan_ && plan_->notes) notes_->setPlainText(*plan_->notes);
+    newListName_->setVisible(false);
+    cancelNewList_->setVisible(false);
+    form->setRowVisible(newListName_, false);
+
+    connect(priceList_, &QComboBox::activated, this, &RecurringPriceDialog::priceListChosen);
+    connect(cancelNewList_, &QToolButton::clicked, this, [this, form] {
+        addingList_ = false;
+        newListName_->clear();
+        priceList_->setCurrentIndex(-1);
+        cancelNewList_->setVisible(false);
+        form->setRowVisible(newListName_, false);
+    });
+    connect(priceList_, &QComboBox::activated, this, [this, form] {
+        cancelNewList_->setVisible(addingList_);
+        form->setRowVisible(newListName_, addingList_);
+    });
+    connect(price_, &QLineEdit::textChanged, this, &RecurringPriceDialog::refreshTaxNote);
+    connect(cancel, &QPushButton::clicked, this, [this] { done(cancelled); });
+    connect(store, &QPushButton::clicked, this, &RecurringPriceDialog::save);
+    refreshTaxNote();
+}
+
+void RecurringPriceDialog::priceListChosen(int index)
+{
+    addingList_ = priceList_->itemData(index).toString() == kAddNewList;
+    if (addingList_) {
+        newListName_->clear();
+        priceList_->setCurrentIndex(-1);
+        newListName_->setFocus();
+    }
+}
+
+void RecurringPriceDialog::refreshTaxNote()
+{
+    const double percentage = TaxService::taxPercentage();
+    const double price = readPrice(price_->text());
+    taxNote_->setVisible(percentage > 0 && price > 0);
+    if (!taxNote_->isVisibleTo(this)) return;
+    taxNote_->setText(TaxService::taxIncluded()
+                          ? QStringLiteral("Price includes %1% tax").arg(percentText(percentage))
+                          : QStringLiteral("With %1% tax: %2")
+                                .arg(percentText(percentage),
+                                     CurrencyService::formatMainCurrency(TaxService::calculateTotalWithTax(price))));
+}
+
+QString RecurringPriceDialog::check() const
+{
+    const auto value = readWholeNumber(periodValue_->text());
+    if (!value || *value < 1 || *value > 999) return QStringLiteral("Please enter a valid period value (1-999)");
+    if (periodUnit_->currentData().toString().isEmpty()) return QStringLiteral("Please select a valid period unit");
+    const QString list = addingList_ ? newListName_->text() : priceList_->currentData().toString();
+    if (list.trimmed().isEmpty()) return QStringLiteral("Please enter a price list name");
+    if (!(readPrice(price_->text()) > 0)) return QStringLiteral("Please enter a valid price");
+    return {};
+}
+
+void RecurringPriceDialog::save()
+{
+    if (const QString problem = check(); !problem.isEmpty()) {
+        EnhancedSnackBar::showError(this, problem);
+        return;
+    }
+    const qint64 value = *readWholeNumber(periodValue_->text());
+    const QString unit = periodUnit_->currentData().toString();
+    const QString list = (addingList_ ? newListName_->text() : priceList_->currentData().toString()).trimmed();
+    const double price = readPrice(price_->text());
+    const QString notesText = notes_->toPlainText();
+    const std::optional<QString> notes = notesText.isEmpty() ? std::nullopt : std::optional<QString>(notesText);
+    const auto sessions = readWholeNumber(sessions_->text());
+    const std::optional<qint64> limit = sessions && *sessions >= 1 ? sessions : std::nullopt;
+    RecurringPriceService service(db_);
+    try {
+        if (plan_) {
+            // A refused update leaves the plan as it was: say so and stay open.
+            if (!service.updateRecurringPrice(plan_->id, value, unit, list, price, notes, limit)) {
+                EnhancedSnackBar::showError(
+                    this, QStringLiteral("Error saving price: the entry was not updated. Another price may "
+                                         "already have this period, price list and session limit."));
+                return;
+            }
+        } else {
+            (void)service.addRecurringPrice(productId_, value, unit, list, price, notes, limit);
+        }
+    } catch (const UniqueConstraintException& error) {
+        EnhancedSnackBar::showError(this, error.message());
+        return;
+    } catch (const std::exception& error) {
+        EnhancedSnackBar::showError(this, QStringLiteral("Error saving price: ") + QString::fromUtf8(error.what()));
+        return;
+    }
+    done(saved);
+}
+
+}  // namespace orvo

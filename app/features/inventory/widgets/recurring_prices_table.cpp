@@ -1,0 +1,249 @@
+#include "app/features/inventory/widgets/recurring_prices_table.h"
+
+#include "app/core/app_logger.h"
+#include "app/features/inventory/widgets/recurring_price_dialog.h"
+#include "app/features/recurring/services/recurrence_period.h"
+#include "app/features/recurring/services/recurring_price_service.h"
+#include "app/services/money/currency_service.h"
+#include "app/services/money/tax_service.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/enhanced_snack_bar.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace orvo {
+
+namespace {
+
+QLabel* centredNote(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    return label;
+}
+
+QWidget* emptyPlansBox(QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("recurring_prices_empty"));
+    box->setAttribute(Qt::WA_StyledBackground);
+    box->setStyleSheet(QStringLiteral("#recurring_prices_empty { background: %1; border-radius: 8px; }")
+                           .arg(AppTheme::current().colors.surfaceVariant.name()));
+    auto* column = new QVBoxLayout(box);
+    auto* icon = centredNote(QStringLiteral("$"), box);
+    QFont big = icon->font();
+    big.setPointSizeF(big.pointSizeF() * 2.4);
+    icon->setFont(big);
+    column->addWidget(icon);
+    column->addWidget(centredNote(QStringLiteral("No recurring prices configured"), box));
+    auto* hint = centredNote(QStringLiteral("Add price entries for different periods and price lists"), box);
+    QFont small = hint->font();
+    small.setPointSizeF(small.pointSizeF() * 0.9);
+    hint->setFont(small);
+    column->addWidget(hint);
+    return box;
+}
+
+}  // namespace
+
+QString RecurringPricesTable::taxLine(double price)
+{
+    const double percentage = TaxService::taxPercentage();
+    if (!(percentage > 0)) return {};
+    if (TaxService::taxIncluded()) return QStringLiteral("(incl. %1% tax)").arg(QString::number(percentage, 'f', 0));
+    return QStringLiteral("(%1 w/tax)").arg(
+        CurrencyService::formatMainCurrency(TaxService::calculateTotalWithTax(price)));
+}
+
+RecurringPricesTable::RecurringPricesTable(AppDatabase& db, RecurringPricesTableInputs inputs, QWidget* parent)
+    : QWidget(parent), db_(db), inputs_(std::move(inputs))
+{
+    setObjectName(QStringLiteral("recurring_prices_table"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* header = new QHBoxLayout;
+    auto* title = new QLabel(QStringLiteral("Recurring Prices"), this);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    auto* add = new QPushButton(QStringLiteral("+ Add Price"), this);
+    add->setObjectName(QStringLiteral("add_recurring_price"));
+    add->setFlat(true);
+    connect(add, &QPushButton::clicked, this, &RecurringPricesTable::addPrice);
+    header->addWidget(title);
+    header->addStretch();
+    header->addWidget(add);
+    column->addLayout(header);
+
+    stack_ = new QStackedWidget(this);
+    stack_->addWidget(centredNote(QStringLiteral("Loading..."), stack_));
+    stack_->addWidget(emptyPlansBox(stack_));
+    table_ = new QTableWidget(0, 6, stack_);
+    table_->setObjectName(QStringLiteral("recurring_prices_rows"));
+    table_->setHorizontalHeaderLabels({QStringLiteral("Period"), QStringLiteral("Price List"), QStringLiteral("Price"),
+                                       QStringLiteral("Sessions"), QStringLiteral("Notes"),
+                                       QStringLiteral("Actions")});
+    table_->verticalHeader()->hide();
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setSelectionMode(QAbstractItemView::NoSelection);
+    table_->setTextElideMode(Qt::ElideRight);
+    table_->horizontalHeader()->setStretchLastSection(true);
+    table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    stack_->addWidget(table_);
+    column->addWidget(stack_, 1);
+
+    QTimer::singleShot(0, this, &RecurringPricesTable::loadPrices);
+}
+
+void RecurringPricesTable::loadPrices()
+{
+    AppLogger::d(QStringLiteral("RecurringPricesTable._loadPrices called for productId: ") + inputs_.productId);
+    isLoading_ = true;
+    prices_.clear();
+    stack_->setCurrentIndex(0);
+    try {
+        RecurringPriceService service(db_);
+        prices_ = service.getRecurringPricesForProduct(inputs_.productId);
+        AppLogger::d(QStringLiteral("RecurringPricesTable: loaded %1 prices for productId: %2")
+                         .arg(prices_.size())
+                         .arg(inputs_.productId));
+        priceLists_ = service.getPriceListsForProduct(inputs_.productId);
+        if (!priceLists_.contains(QStringLiteral("Standard"))) priceLists_ << QStringLiteral("Standard");
+        std::sort(priceLists_.begin(), priceLists_.end());
+    } catch (const std::exception& error) {
+        isLoading_ = false;
+        showPlans();
+        EnhancedSnackBar::showError(this, QStringLiteral("Error loading prices: ") + QString::fromUtf8(error.what()));
+        return;
+    }
+    isLoading_ = false;
+    showPlans();
+    emit loaded();
+    if (inputs_.openAddPriceDialog && !autoOpenDone_) {
+        autoOpenDone_ = true;
+        QTimer::singleShot(0, this, [this] { showPriceDialog(std::nullopt); });
+    }
+}
+
+void RecurringPricesTable::showPlans()
+{
+    table_->setRowCount(int(prices_.size()));
+    for (int row = 0; row < int(prices_.size()); ++row) fillRow(row, prices_[row]);
+    table_->resizeColumnsToContents();
+    table_->resizeRowsToContents();
+    stack_->setCurrentIndex(prices_.empty() ? 1 : 2);
+}
+
+void RecurringPricesTable::fillRow(int row, const RecurringPrice& plan)
+{
+    table_->setItem(row, 0, new QTableWidgetItem(RecurrencePeriod::formatPeriod(plan.periodValue, plan.periodUnit)));
+    table_->setItem(row, 1, new QTableWidgetItem(plan.priceList));
+    QString price = CurrencyService::formatMainCurrency(plan.price);
+    if (const QString tax = taxLine(plan.price); !tax.isEmpty()) price += QLatin1Char('\n') + tax;
+    table_->setItem(row, 2, new QTableWidgetItem(price));
+    const bool unlimited = !plan.sessionLimit || *plan.sessionLimit < 1;
+    auto* sessions = new QTableWidgetItem(unlimited ? QStringLiteral("Unlimited")
+                                                    : QString::number(*plan.sessionLimit));
+    if (unlimited) sessions->setBackground(AppTheme::current().colors.infoBackground);
+    table_->setItem(row, 3, sessions);
+    table_->setItem(row, 4, new QTableWidgetItem(plan.notes && !plan.notes->isEmpty() ? *plan.notes
+                                                                                      : QStringLiteral("-")));
+    auto* actions = new QWidget(table_);
+    auto* buttons = new QHBoxLayout(actions);
+    buttons->setContentsMargins(2, 0, 2, 0);
+    auto* edit = new QToolButton(actions);
+    edit->setObjectName(QStringLiteral("edit_price_%1").arg(row));
+    edit->setText(QStringLiteral("\u270E"));
+    edit->setToolTip(QStringLiteral("Edit"));
+    auto* remove = new QToolButton(actions);
+    remove->setObjectName(QStringLiteral("delete_price_%1").arg(row));
+    remove->setText(QStringLiteral("\u2715"));
+    remove->setToolTip(QStringLiteral("Delete"));
+    remove->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().colors.error.name()));
+    connect(edit, &QToolButton::clicked, this, [this, plan] { editPrice(plan); });
+    connect(remove, &QToolButton::clicked, this, [this, plan] { deletePrice(plan); });
+    buttons->addWidget(edit);
+    buttons->addWidget(remove);
+    table_->setCellWidget(row, 5, actions);
+}
+
+void RecurringPricesTable::showPriceDialog(const std::optional<RecurringPrice>& plan)
+{
+    auto* dialog = new RecurringPriceDialog(db_, inputs_.productId, priceLists_, plan, window());
+    const QPointer<RecurringPricesTable> self(this);
+    connect(dialog, &QDialog::finished, this, [self](int result) {
+        // Dismissed outside its buttons: nothing changed, nothing to reload.
+        if (self && result != QDialog::Rejected) self->loadPrices();
+    });
+    dialog->open();
+}
+
+void RecurringPricesTable::addPrice()
+{
+    if (inputs_.isEditing) {
+        showPriceDialog(std::nullopt);
+        return;
+    }
+    if (inputs_.onEnableEditing) inputs_.onEnableEditing();
+    QTimer::singleShot(0, this, [this] { showPriceDialog(std::nullopt); });
+}
+
+void RecurringPricesTable::editPrice(const RecurringPrice& plan)
+{
+    if (!inputs_.isEditing) {
+        if (inputs_.onEnableEditing) inputs_.onEnableEditing();
+        return;
+    }
+    showPriceDialog(plan);
+}
+
+void RecurringPricesTable::deletePrice(const RecurringPrice& plan)
+{
+    if (!inputs_.isEditing) {
+        if (inputs_.onEnableEditing) inputs_.onEnableEditing();
+        return;
+    }
+    auto* confirm = new QDialog(window());
+    confirm->setObjectName(QStringLiteral("delete_price_dialog"));
+    confirm->setAttribute(Qt::WA_DeleteOnClose);
+    confirm->setWindowTitle(QStringLiteral("Delete Price Entry"));
+    auto* column = new QVBoxLayout(confirm);
+    column->addWidget(new QLabel(QStringLiteral("Are you sure you want to delete the price for %1 - %2?")
+                                     .arg(RecurrencePeriod::formatPeriod(plan.periodValue, plan.periodUnit),
+                                          plan.priceList),
+                                 confirm));
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), confirm);
+    auto* remove = new QPushButton(QStringLiteral("Delete"), confirm);
+    remove->setObjectName(QStringLiteral("confirm_delete_price"));
+    remove->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().colors.error.name()));
+    row->addWidget(cancel);
+    row->addWidget(remove);
+    column->addLayout(row);
+    connect(cancel, &QPushButton::clicked, confirm, &QDialog::reject);
+    connect(remove, &QPushButton::clicked, confirm, &QDialog::accept);
+    const QPointer<RecurringPricesTable> self(this);
+    const QString id = plan.id;
+    connect(confirm, &QDialog::accepted, this, [self, id] {
+        if (!self || !RecurringPriceService(self->db_).deleteRecurringPrice(id)) return;
+        self->loadPrices();
+        EnhancedSnackBar::showSuccess(self, QStringLiteral("Price entry deleted"));
+    });
+    confirm->open();
+}
+
+}  // namespace orvo

@@ -1,0 +1,225 @@
+// The recurring settings of a service on the product page: the switch, the
+// save-first notice, and the plans table with its price dialog on a real file.
+#include "app/features/inventory/services/product_editor_service.h"
+#include "app/features/inventory/widgets/recurring_price_dialog.h"
+#include "app/features/inventory/widgets/recurring_prices_table.h"
+#include "app/features/inventory/widgets/recurring_settings_dialog.h"
+#include "app/features/recurring/services/recurring_price_service.h"
+#include "app/services/money/currency_service.h"
+#include "app/services/money/tax_service.h"
+#include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/notification_card.h"
+#include "tests/features/inventory/widgets/product_page_fixture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QToolButton>
+
+using namespace orvo;
+
+namespace {
+
+class RecurringPricesTest : public orvo::test::ProductPageFixture {
+protected:
+    void SetUp() override
+    {
+        ProductPageFixture::SetUp();
+        TaxService::updateTaxPercentage(0);
+        TaxService::updateTaxIncluded(false);
+    }
+    void TearDown() override
+    {
+        if (NotificationCard* card = EnhancedSnackBar::current()) card->close();
+        ProductPageFixture::TearDown();
+    }
+
+    QString storedService()
+    {
+        const QString id = addProductRow(QStringLiteral("Gym"), 0.0);
+        db->connection().execute("UPDATE products SET type = 'service', is_recurring = 1 WHERE id = ?",
+                                 {id});
+        return id;
+    }
+    std::unique_ptr<ProductDetailsPage> openProduct(const QString& id, bool editing = false)
+    {
+        ProductDetailsOptions options;
+        options.product = *ProductEditorService(*db).loadProduct(id);
+        options.startInEditMode = editing;
+        return open(options);
+    }
+    RecurringPricesTable* openTable(ProductDetailsPage& page)
+    {
+        RecurringSettingsDialog* dialog = page.showRecurringSettings();
+        RecurringPricesTable* table = dialog->pricesTable();
+        EXPECT_TRUE(table);
+        if (table) EXPECT_TRUE(QTest::qWaitFor([table] { return !table->isLoading(); }, 30000));
+        return table;
+    }
+    static RecurringPriceDialog* priceDialog()
+    {
+        RecurringPriceDialog* found = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* d = w->findChild<RecurringPriceDialog*>(); d && d->isVisible()) found = d;
+                return found != nullptr;
+            },
+            30000));
+        return found;
+    }
+    static void fill(QWidget& dialog, const char* name, const QString& text)
+    {
+        auto* field = dialog.findChild<QLineEdit*>(QString::fromLatin1(name));
+        ASSERT_TRUE(field) << name;
+        field->clear();
+        QTest::keyClicks(field, text);
+    }
+    static QString snack()
+    {
+        NotificationCard* card = EnhancedSnackBar::current();
+        return card ? card->message() : QString();
+    }
+    static QStringList column(RecurringPricesTable& table, int c)
+    {
+        QStringList out;
+        for (int r = 0; r < table.table()->rowCount(); ++r) out << table.table()->item(r, c)->text();
+        return out;
+    }
+    QString addPlan(const QString& product, qint64 value, const char* unit, double price,
+                    std::optional<qint64> limit = std::nullopt)
+    {
+        return RecurringPriceService(*db).addRecurringPrice(product, value, QString::fromLatin1(unit),
+                                                            QStringLiteral("Standard"), price, std::nullopt, limit);
+    }
+};
+
+TEST_F(RecurringPricesTest, TheSwitchEditsThePageAndANewServiceIsAskedToSaveFirst)
+{
+    ProductDetailsOptions options;
+    options.product.type = ProductType::service;
+    auto page = open(options);
+    ASSERT_FALSE(page->state().isEditing_);
+    auto* chip = page->findChild<QToolButton*>(QStringLiteral("product_recurring_chip"));
+    ASSERT_TRUE(chip->isVisibleTo(page.get()));
+    EXPECT_EQ(chip->toolTip(), QStringLiteral("Recurring Product: Disabled"));
+
+    RecurringSettingsDialog* dialog = page->showRecurringSettings();
+    dialog->recurringSwitch()->click();
+    EXPECT_TRUE(page->state().isEditing_);
+    EXPECT_TRUE(page->state().isRecurring_);
+    EXPECT_TRUE(page->hasUnsavedChanges());
+    EXPECT_EQ(page->findChild<QPushButton*>(QStringLiteral("product_save_or_edit"))->text(), QStringLiteral("Save"));
+    EXPECT_EQ(chip->toolTip(), QStringLiteral("Recurring Product: Enabled"));
+    EXPECT_FALSE(dialog->pricesTable());
+    EXPECT_TRUE(dialog->findChild<QWidget*>(QStringLiteral("recurring_save_first")));
+    orvo::test::grabToPng(dialog, QStringLiteral("recurring_settings_unsaved"));
+    dialog->accept();
+}
+
+TEST_F(RecurringPricesTest, PlansListByPeriodWithTheirTaxLineAndTheSwitchOffKeepsThem)
+{
+    const QString id = storedService();
+    addPlan(id, 1, "weeks", 30);
+    addPlan(id, 1, "months", 100, 8);
+    TaxService::updateTaxPercentage(11);
+    auto page = openProduct(id);
+    EXPECT_TRUE(page->findChild<QToolButton*>(QStringLiteral("recurring_prices_badge"))->isVisibleTo(page.get()));
+    RecurringPricesTable* table = openTable(*page);
+    ASSERT_TRUE(table);
+    EXPECT_EQ(column(*table, 0), (QStringList{"1 month", "1 week"}));
+    EXPECT_EQ(column(*table, 2)[0],
+              CurrencyService::formatMainCurrency(100) + QStringLiteral("\n(") +
+                  CurrencyService::formatMainCurrency(111) + QStringLiteral(" w/tax)"))
+        << "the plan price as stored, never converted";
+    EXPECT_EQ(column(*table, 3), (QStringList{"8", "Unlimited"}));
+    EXPECT_EQ(column(*table, 4), (QStringList{"-", "-"}));
+    TaxService::updateTaxIncluded(true);
+    EXPECT_EQ(RecurringPricesTable::taxLine(100), QStringLiteral("(incl. 11% tax)"));
+    orvo::test::grabToPng(table->window(), QStringLiteral("recurring_settings_plans"));
+
+    auto* dialog = qobject_cast<RecurringSettingsDialog*>(table->window());
+    ASSERT_TRUE(dialog);
+    dialog->recurringSwitch()->click();
+    EXPECT_FALSE(dialog->pricesTable());
+    EXPECT_EQ(RecurringPriceService(*db).getRecurringPricesForProduct(id).size(), 2u);
+    dialog->accept();
+}
+
+TEST_F(RecurringPricesTest, ThePriceDialogStaysOpenOnWhatItCannotStore)
+{
+    const QString id = storedService();
+    addPlan(id, 1, "months", 30);
+    TaxService::updateTaxPercentage(11);
+    auto page = openProduct(id);
+    RecurringPricesTable* table = openTable(*page);
+    ASSERT_TRUE(table);
+    table->addPrice();
+    EXPECT_TRUE(page->state().isEditing_) << "adding outside editing starts editing first";
+    RecurringPriceDialog* dialog = priceDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->findChild<QComboBox*>(QStringLiteral("price_list"))->currentText(), QStringLiteral("Standard"));
+    fill(*dialog, "plan_price", QStringLiteral("100"));
+    EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("plan_tax_note"))->text(),
+              QStringLiteral("With 11% tax: ") + CurrencyService::formatMainCurrency(111));
+    orvo::test::grabToPng(dialog, QStringLiteral("recurring_price_dialog"));
+
+    struct Case {
+        const char* period;
+        const char* price;
+        const char* message;
+    };
+    for (const Case& c :
+         {Case{"", "100", "Please enter a valid period value (1-999)"},
+          Case{"1000", "100", "Please enter a valid period value (1-999)"},
+          Case{"1", "abc", "Please enter a valid price"}, Case{"1", "1,234.5", "Please enter a valid price"},
+          Case{"1", "100",
+               "A recurring price for this product with the same period (1 months), price list (Standard), and "
+               "session limit (unlimited sessions) already exists."}}) {
+        fill(*dialog, "period_value", QString::fromLatin1(c.period));
+        fill(*dialog, "plan_price", QString::fromLatin1(c.price));
+        dialog->findChild<QPushButton*>(QStringLiteral("plan_save"))->click();
+        EXPECT_TRUE(dialog->isVisible()) << c.period << " " << c.price;
+        EXPECT_EQ(snack(), QString::fromUtf8(c.message));
+    }
+    fill(*dialog, "session_limit", QStringLiteral("8"));
+    const QPointer<RecurringPriceDialog> guard(dialog);
+    dialog->findChild<QPushButton*>(QStringLiteral("plan_save"))->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return table->prices().size() == 2; }, 30000));
+    EXPECT_EQ(column(*table, 3), (QStringList{"Unlimited", "8"}));
+}
+
+TEST_F(RecurringPricesTest, AnEditClearsTheLimitAndARefusedEditStaysOpen)
+{
+    const QString id = storedService();
+    addPlan(id, 1, "months", 30, 8);
+    addPlan(id, 1, "weeks", 10);
+    auto page = openProduct(id);
+    RecurringPricesTable* table = openTable(*page);
+    ASSERT_TRUE(table);
+    table->editPrice(table->prices()[0]);
+    EXPECT_TRUE(page->state().isEditing_);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->findChild<RecurringPriceDialog*>()) << "outside editing an edit only starts editing";
+
+    table->editPrice(table->prices()[0]);
+    RecurringPriceDialog* dialog = priceDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("plan_price"))->text(), QStringLiteral("30.0"));
+    fill(*dialog, "session_limit", QString());
+    // Into the weekly plan's period and list: refused, so the dialog stays.
+    dialog->findChild<QComboBox*>(QStringLiteral("period_unit"))->setCurrentIndex(1);
+    dialog->findChild<QPushButton*>(QStringLiteral("plan_save"))->click();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(snack().startsWith(QStringLiteral("Error saving price: ")));
+    EXPECT_EQ(RecurringPriceService(*db).getRecurringPriceById(table->prices()[0].id)->periodUnit,
+              QStringLiteral("months"));
+
+    dialog->findChild<QComboBox*>(QStringLiteral("period_unit"))->setCurrentIndex(2);
+    dialog->findChild<QPushButton*>(QStringLiteral("plan_save"))->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return column(*table, 3) == QStringList({"Unlimited", "Unlimited"}); }, 30000));
+}
+
+}  // namespace
