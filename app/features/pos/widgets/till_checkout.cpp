@@ -20,18 +20,50 @@
 
 namespace orvo {
 
+bool TillCheckout::passesRules(QWidget* parent, const CartTab& tab, const Context& context)
+{
+    const auto refusal = CheckoutRules::check(*tab, context.till);
+    if (!refusal) return true;
+    if (refusal->kind == CheckoutRefusal::Kind::needsTable) {
+        EnhancedSnackBar::showWarning(parent, tillText("Please select a table for this dine-in order.",
+                                                       "يرجى اختيار طاولة لطلب الأكل في المطعم."));
+    }
+    if (context.onRefused) context.onRefused(*refusal);
+    return false;
+}
+
+void TillCheckout::complete(QWidget* parent, const Context& context, const CartTab& tab, const QString& shownNumber)
+{
+    QPointer<QWidget> owner(parent);
+    CompletionRequest request;
+    request.orderNumber = shownNumber;
+    request.orderTime = QDateTime::currentDateTime();
+    const CompletionResult result = context.completion->completeOrder(tab, request, context.till);
+    if (owner) {
+        if (result.status == CompletionResult::Status::completed && !result.laterFailure) {
+            EnhancedSnackBar::showSuccess(owner, result.message);
+        } else if (!result.message.isEmpty()) {
+            EnhancedSnackBar::showError(owner, result.message);
+        }
+    }
+    if (context.onFinished) context.onFinished(result);
+}
+
+bool TillCheckout::completeNow(QWidget* parent, Context context)
+{
+    const CartTab tab = context.tabs->active();
+    if (!tab || tab->cart.empty()) return false;
+    if (!passesRules(parent, tab, context)) return false;
+    // No number was shown: the completion takes the next one itself.
+    complete(parent, context, tab, QString());
+    return true;
+}
+
 CheckoutDialog* TillCheckout::run(QWidget* parent, Context context)
 {
     CartTab tab = context.tabs->active();
     if (!tab) return nullptr;
-    if (auto refusal = CheckoutRules::check(*tab, context.till)) {
-        if (refusal->kind == CheckoutRefusal::Kind::needsTable) {
-            EnhancedSnackBar::showWarning(parent, tillText("Please select a table for this dine-in order.",
-                                                           "يرجى اختيار طاولة لطلب الأكل في المطعم."));
-        }
-        if (context.onRefused) context.onRefused(*refusal);
-        return nullptr;
-    }
+    if (!passesRules(parent, tab, context)) return nullptr;
     QString shown;
     try {
         shown = OrderNumbers(*context.db).peek(context.till.openPosSessionId);
@@ -105,18 +137,7 @@ CheckoutDialog* TillCheckout::run(QWidget* parent, Context context)
             shared->schedule(guard ? guard->orderNumber() : QString(), when);
             return;
         }
-        CompletionRequest request;
-        request.orderNumber = guard ? guard->orderNumber() : QString();
-        request.orderTime = QDateTime::currentDateTime();
-        const CompletionResult result = shared->completion->completeOrder(tab, request, shared->till);
-        if (owner) {
-            if (result.status == CompletionResult::Status::completed && !result.laterFailure) {
-                EnhancedSnackBar::showSuccess(owner, result.message);
-            } else if (!result.message.isEmpty()) {
-                EnhancedSnackBar::showError(owner, result.message);
-            }
-        }
-        if (shared->onFinished) shared->onFinished(result);
+        complete(owner, *shared, tab, guard ? guard->orderNumber() : QString());
     };
     dialog->setActions(std::move(actions));
     dialog->open();

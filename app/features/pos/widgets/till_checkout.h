@@ -6,6 +6,7 @@
 // which must outlive an open checkout.
 #pragma once
 
+#include "app/features/pos/services/cart_tabs.h"
 #include "app/features/pos/services/checkout_rules.h"
 #include "app/features/pos/services/order_completion_service.h"
 #include "app/models/contact.h"
@@ -21,7 +22,6 @@ class QWidget;
 namespace orvo {
 
 class AppDatabase;
-class CartTabs;
 class CheckoutDialog;
 
 class TillCheckout {
@@ -45,6 +45,13 @@ public:
     // Opens the checkout over `parent` for the active tab, or refuses it by
     // the rules; answers the dialog (nullptr when refused).
     static CheckoutDialog* run(QWidget* parent, Context context);
+    // The quick order: the same rules, then the active tab is completed at
+    // once without the dialog. False when a rule refused it.
+    static bool completeNow(QWidget* parent, Context context);
+
+private:
+    [[nodiscard]] static bool passesRules(QWidget* parent, const CartTab& tab, const Context& context);
+    static void complete(QWidget* parent, const Context& context, const CartTab& tab, const QString& shownNumber);
 };
 
 }  // namespace orvo

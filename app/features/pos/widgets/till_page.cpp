@@ -9,6 +9,7 @@
 #include "app/features/pos/services/draft_cart_service.h"
 #include "app/features/pos/services/order_completion_service.h"
 #include "app/features/pos/widgets/cash_session_controller.h"
+#include "app/features/pos/widgets/customer_selection_dialog.h"
 #include "app/features/pos/widgets/key_handler_chain.h"
 #include "app/features/pos/widgets/pos_content.h"
 #include "app/features/pos/widgets/product_card.h"
@@ -30,6 +31,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtConcurrent>
+
+#include <algorithm>
 
 namespace orvo {
 
@@ -299,9 +302,8 @@ void TillPage::selectCategory(const QString& entry)
     refresh();
 }
 
-void TillPage::openCheckout()
+TillCheckout::Context TillPage::checkoutContext()
 {
-    AppLogger::i(QStringLiteral("Checkout asked for ") + (tabs_->active() ? tabs_->active()->id : QString()));
     if (!completion_) completion_ = std::make_unique<OrderCompletionService>(db_, *tabs_);
     TillCheckout::Context context;
     context.db = &db_;
@@ -318,17 +320,23 @@ void TillPage::openCheckout()
     context.till.requirePosSessionBeforeSelling = cash_->requireSession();
     if (cash_->openSession()) context.till.openPosSessionId = cash_->openSession()->id;
     context.till.tablesEnabled = tables_->isEnabled();
-    QPointer<TillPage> self(this);
     // Without the session the business requires, the start dialog opens instead.
-    context.onRefused = [self](const CheckoutRefusal& refusal) {
-        if (self && refusal.kind == CheckoutRefusal::Kind::needsPosSession) self->cash_->showOpenSessionDialog();
+    context.onRefused = [page](const CheckoutRefusal& refusal) {
+        if (page && refusal.kind == CheckoutRefusal::Kind::needsPosSession) page->cash_->showOpenSessionDialog();
     };
-    context.onFinished = [self](const CompletionResult& result) {
-        if (!self || result.status != CompletionResult::Status::completed) return;
-        self->reloadWarehouseStock();
-        self->refresh();
+    context.onFinished = [page](const CompletionResult& result) {
+        if (!page || result.status != CompletionResult::Status::completed) return;
+        page->reloadWarehouseStock();
+        page->refresh();
+        emit page->cartChanged();
     };
-    TillCheckout::run(this, std::move(context));
+    return context;
+}
+
+void TillPage::openCheckout()
+{
+    AppLogger::i(QStringLiteral("Checkout asked for ") + (tabs_->active() ? tabs_->active()->id : QString()));
+    TillCheckout::run(this, checkoutContext());
 }
 
 void TillPage::quickCheckout()
@@ -339,14 +347,31 @@ void TillPage::quickCheckout()
         emit cartChanged();
         return;
     }
-    // Placing the order without the dialog goes with the checkout dialog.
-    AppLogger::i(QStringLiteral("Quick checkout asked for ") + (tabs_->active() ? tabs_->active()->id : QString()));
+    AppLogger::i(QStringLiteral("Quick order asked for ") + (tabs_->active() ? tabs_->active()->id : QString()));
+    TillCheckout::completeNow(this, checkoutContext());
 }
 
 void TillPage::selectCustomer()
 {
-    // The customer dialog opens here.
-    AppLogger::i(QStringLiteral("Customer choice asked for ") + (tabs_->active() ? tabs_->active()->id : QString()));
+    const CartTab tab = tabs_->active();
+    if (!tab) return;
+    QPointer<TillPage> page(this);
+    showCustomerSelectionDialog(this, contacts_, tab->customer, db_,
+                                [page, tab](CustomerSelectionDialog::Outcome outcome, std::optional<Contact> chosen) {
+        // A dismissal keeps the tab's customer; "No Customer" clears it.
+        if (!page || outcome == CustomerSelectionDialog::Outcome::dismissed) return;
+        if (chosen && std::none_of(page->contacts_.begin(), page->contacts_.end(),
+                                   [&](const Contact& known) { return known.id == chosen->id; })) {
+            page->contacts_.push_back(*chosen);
+        }
+        if (page->tabs_->active() == tab) {
+            page->tabs_->editActive([chosen](CartSession& s) { s.customer = chosen; });
+        } else {
+            tab->customer = chosen;
+            page->tabs_->scheduleSave();
+        }
+        page->refresh();
+    });
 }
 
 void TillPage::refresh()

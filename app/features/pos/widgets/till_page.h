@@ -6,6 +6,7 @@
 // UI thread; the main window's pane owns it.
 #pragma once
 
+#include "app/features/pos/widgets/till_checkout.h"
 #include "app/features/pos/models/cart_item.h"
 #include "app/features/pos/services/till_catalogue.h"
 #include "app/models/contact.h"
@@ -79,6 +80,8 @@ signals:
     void cartChanged();
 
 private:
+    // The checkout's view of the till: its rules, file, tabs and what follows a sale.
+    [[nodiscard]] TillCheckout::Context checkoutContext();
     void buildTabBar();
     void buildSidebar();
     void refreshSidebar();

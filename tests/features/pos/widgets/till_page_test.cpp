@@ -1,7 +1,10 @@
 // The till's content area layouts and the till page on a real business file:
 // the catalogue loads, a scan adds a product of another category than the
 // one chosen, and the page is grabbed wide and narrow, English and Arabic.
+#include "app/data/queries/settings_queries.h"
+#include "app/data/tables/settings_tables.h"
 #include "app/features/pos/services/cart_tabs.h"
+#include "app/features/pos/widgets/customer_selection_dialog.h"
 #include "app/features/pos/widgets/pos_content.h"
 #include "app/features/pos/widgets/product_grid.h"
 #include "app/features/pos/widgets/product_grid_model.h"
@@ -165,6 +168,44 @@ TEST_F(TillPageTest, ChoosingAScheduledTimeRefreshesTheTillWithoutUsingFreedCall
     picker->confirm();  // ran on freed memory before
     ASSERT_TRUE(page.tabs().active()->scheduledTime.has_value());
     EXPECT_EQ(*page.tabs().active()->scheduledTime, when);
+}
+
+TEST_F(TillPageTest, QuickOrderStoresTheSaleAndTheCustomerChoiceSticksUnlessDismissed)
+{
+    const orvo::Contact rana = customer();
+    orvo::db::SettingsCompanion settings;  // sold outside a cash session
+    settings.id = 1;
+    settings.requirePosSessionBeforeSelling = false;
+    orvo::SettingsQueries(*db).upsertSettings(settings);
+    orvo::TillPage page(*db);
+    page.resize(1200, 760);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.isLoaded(); }, 30000));
+    page.addToCart(page.catalogue().products().at(0));
+    ASSERT_EQ(page.tabs().activeCart().size(), 1u);
+
+    // Choosing a customer sets the tab's; dismissing the dialog keeps it.
+    page.selectCustomer();
+    auto* dialog = page.findChild<orvo::CustomerSelectionDialog*>();
+    ASSERT_TRUE(dialog);
+    dialog->setSearchText(QStringLiteral("Rana"));
+    dialog->chooseRow(1);  // row 0 is "No Customer"
+    ASSERT_TRUE(page.tabs().active()->customer.has_value());
+    EXPECT_EQ(page.tabs().active()->customer->id, rana.id);
+    page.selectCustomer();
+    dialog = page.findChild<orvo::CustomerSelectionDialog*>();
+    ASSERT_TRUE(dialog);
+    dialog->reject();
+    ASSERT_TRUE(page.tabs().active()->customer.has_value()) << "Escape keeps the customer";
+
+    // The quick order completes the tab at once: one paid document, a fresh tab.
+    ASSERT_EQ(page.tabs().activeCart().size(), 1u);
+    page.quickCheckout();
+    const auto stored = db->invoices().select(QStringLiteral("WHERE deleted_at IS NULL"));
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored.front().customerId, rana.id);
+    EXPECT_FALSE(stored.front().orderNumber.value_or(QString()).isEmpty());
+    EXPECT_TRUE(page.tabs().activeCart().empty());
 }
 
 }  // namespace
