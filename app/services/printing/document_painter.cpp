@@ -46,6 +46,7 @@ QFont DocumentPainter::font(const TextStyle& style) const
     f.setWeight(static_cast<QFont::Weight>(style.weight));
     f.setItalic(style.italic);
     f.setKerning(true);
+    if (style.letterSpacing != 0) f.setLetterSpacing(QFont::AbsoluteSpacing, style.letterSpacing);
     return f;
 }
 
@@ -66,6 +67,14 @@ double DocumentPainter::textHeight(const QString& text, const TextStyle& style, 
 void DocumentPainter::ensureRoom(double height)
 {
     if (!paged_ || y_ + height <= area_.bottom() || y_ <= area_.top()) return;
+    if (painter_) paged_->newPage();
+    ++pages_;
+    y_ = area_.top();
+}
+
+void DocumentPainter::newPage()
+{
+    if (!paged_) return;
     if (painter_) paged_->newPage();
     ++pages_;
     y_ = area_.top();

@@ -32,6 +32,7 @@ struct TextStyle {
     bool arabicFont = false;  // Noto Sans Arabic instead of the document's font
     bool arabicRule = true;   // direction and default alignment from the text
     QString family;           // a family of its own (an icon font); empty for the above
+    double letterSpacing = 0; // extra space after each character, in units
 };
 
 // A piece of an inline row: text, optionally inside a filled rounded badge.
@@ -102,9 +103,19 @@ public:
     // Texts centred inside a box around them, the box centred on the column.
     void framed(const std::vector<StackedText>& lines, const FrameStyle& frame);
 
+    // For layouts that place blocks themselves (tables, fixed-height rows).
+    // The painter is null while only measuring.
+    [[nodiscard]] QPainter* painter() const { return painter_; }
+    [[nodiscard]] QPaintDevice* metricsDevice() const { return metrics_; }
+    [[nodiscard]] QRectF area() const { return area_; }
+    void setY(double y) { y_ = y; }
+    // Starts the next page whatever room is left (a paged device only).
+    void newPage();
+    // A text in `box`, directed by the Arabic rule when its style asks for it.
+    void drawText(const QRectF& box, const QString& text, const TextStyle& style, std::optional<Qt::Alignment> align);
+
 private:
     void ensureRoom(double height);
-    void drawText(const QRectF& box, const QString& text, const TextStyle& style, std::optional<Qt::Alignment> align);
 
     QPainter* painter_;
     QPaintDevice* metrics_;

@@ -1,0 +1,72 @@
+#include "app/services/printing/pdf_print_dialog.h"
+
+#include "app/services/printing/printing_bridge.h"
+
+#include <QSaveFile>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <mutex>
+
+namespace orvo {
+
+namespace {
+
+std::mutex dialogMutex;
+PdfPrintDialog::Handler dialogHandler;
+
+void sendTo(const PdfPrintDialog::Choice& choice, const QByteArray& pdf, const QString& jobName)
+{
+    if (!choice.outputFile.isEmpty()) {
+        QSaveFile file(choice.outputFile);
+        if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size() || !file.commit()) {
+            throw PrintError(QStringLiteral("%1: %2").arg(choice.outputFile, file.errorString()).toStdString());
+        }
+        return;
+    }
+    for (const SystemPrinter& p : PrintingBridge::listPrinters()) {
+        if (p.name == choice.printerName) {
+            // The document's pages keep their own format.
+            PrintingBridge::printPdf(p.url, pdf, jobName, PrintJobOptions{.fitToPage = false});
+            return;
+        }
+    }
+    throw PrintError(("No printer " + choice.printerName + " is available").toStdString());
+}
+
+}  // namespace
+
+void PdfPrintDialog::setHandler(Handler handler)
+{
+    std::lock_guard lock(dialogMutex);
+    dialogHandler = std::move(handler);
+}
+
+bool PdfPrintDialog::hasHandler()
+{
+    std::lock_guard lock(dialogMutex);
+    return bool(dialogHandler);
+}
+
+QFuture<bool> PdfPrintDialog::print(const QByteArray& pdf, const QString& jobName, const QSizeF& pageSize)
+{
+    Handler handler;
+    {
+        std::lock_guard lock(dialogMutex);
+        handler = dialogHandler;
+    }
+    if (!handler) {
+        return QtFuture::makeExceptionalFuture<bool>(PrintFailure(QStringLiteral("No print dialog is available")));
+    }
+    const std::optional<Choice> choice = handler(jobName, pageSize);
+    if (!choice) return QtFuture::makeReadyFuture(false);
+    return QtConcurrent::run([choice = *choice, pdf, jobName] {
+        try {
+            sendTo(choice, pdf, jobName);
+            return true;
+        } catch (const std::exception& error) {
+            throw PrintFailure(QString::fromUtf8(error.what()));
+        }
+    });
+}
+
+}  // namespace orvo

@@ -1,0 +1,598 @@
+#include "app/services/printing/sales_order_document.h"
+
+#include "app/core/app_logger.h"
+#include "app/services/money/currency_service.h"
+#include "app/services/printing/barcode_vectors.h"
+#include "app/services/printing/document_painter.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace orvo {
+
+namespace {
+
+constexpr double kRowInsetX = 8;
+constexpr double kBoxPad = 10;
+constexpr double kBarWidth = 3;
+
+bool filled(const std::optional<QString>& text)
+{
+    return text && !text->isEmpty();
+}
+
+TextStyle style(double size, const QColor& color = Qt::black, int weight = QFont::Normal)
+{
+    TextStyle s;
+    s.size = size;
+    s.color = color;
+    s.weight = weight;
+    s.arabicRule = false;
+    return s;
+}
+
+// User data: the Arabic-capable font, right to left when it holds Arabic.
+TextStyle userStyle(double size, const QColor& color = Qt::black, int weight = QFont::Normal)
+{
+    TextStyle s = style(size, color, weight);
+    s.arabicFont = true;
+    s.arabicRule = true;
+    return s;
+}
+
+void roundedBox(QPainter* p, const QRectF& box, double radius, const QColor& fill)
+{
+    if (!p) return;
+    QPainterPath path;
+    path.addRoundedRect(box, radius, radius);
+    p->fillPath(path, fill);
+}
+
+void line(QPainter* p, double x1, double x2, double y, double thickness, const QColor& color)
+{
+    if (p) p->fillRect(QRectF(x1, y, x2 - x1, thickness), color);
+}
+
+// One block of the page, painted at a given top; measuring first gives its height.
+struct Page {
+    DocumentPainter& doc;
+    const SalesOrderDocument& d;
+    const SalesOrderPaging& paging;
+    QString currency;
+
+    [[nodiscard]] double left() const { return doc.area().left(); }
+    [[nodiscard]] double width() const { return doc.area().width(); }
+    [[nodiscard]] QString money(double amount) const { return CurrencyService::formatCurrency(currency, amount); }
+
+    // Draws (unless only measuring) a text at x, y in a box `w` wide; its height.
+    double text(double x, double y, double w, const QString& t, const TextStyle& s, bool draw,
+                std::optional<Qt::Alignment> align = {}) const
+    {
+        const double h = doc.textHeight(t, s, w);
+        if (draw) doc.drawText(QRectF(x, y, w, h), t, s, align);
+        return h;
+    }
+
+    double header(double top, bool draw) const;
+    double customer(double top, bool draw) const;
+    double delivery(double top, bool draw) const;
+    double table(double top, int page, int firstLine, int rows) const;
+    double tableHeader(double top) const;
+    void row(double top, const InvoiceLine& l, const QImage& image) const;
+    double totals(double top) const;
+    void footer() const;
+    void badge(double x, double y, const QString& t, const TextStyle& s, const QColor& fill, bool draw,
+               double* w = nullptr, double* h = nullptr) const;
+};
+
+void Page::badge(double x, double y, const QString& t, const TextStyle& s, const QColor& fill, bool draw, double* w,
+                 double* h) const
+{
+    const double bw = doc.textWidth(t, s) + 1 + 16;
+    const double bh = doc.textHeight(t, s, 1e6) + 6;
+    if (draw) {
+        roundedBox(doc.painter(), QRectF(x, y, bw, bh), 4, fill);
+        doc.drawText(QRectF(x, y + 3, bw, bh - 6), t, s, Qt::AlignHCenter);
+    }
+    if (w) *w = bw;
+    if (h) *h = bh;
+}
+
+double Page::header(double top, bool draw) const
+{
+    const SalesOrderPrintRequest& r = d.request;
+    const double innerX = left() + kBoxPad;
+    const double innerW = width() - 2 * kBoxPad;
+    const double leftW = innerW * 2 / 3;
+    const double rightW = innerW - leftW;
+    const double rightX = innerX + leftW;
+    const bool logo = r.options.showCompanyLogo && r.logoBytes && !r.logoBytes->isEmpty();
+    QImage logoImage;
+    if (logo) logoImage.loadFromData(*r.logoBytes);
+
+    // Both parts are measured first, so they can be centred on each other.
+    auto leftPart = [&](double y, bool paint) {
+        const double start = y;
+        if (!logoImage.isNull()) {
+            const QSizeF fitted = QSizeF(logoImage.size()).scaled(QSizeF(leftW, 50), Qt::KeepAspectRatio);
+            if (paint && doc.painter()) doc.painter()->drawImage(QRectF(innerX, y, fitted.width(), fitted.height()), logoImage);
+            y += 50 + 8;
+        }
+        y += text(innerX, y, leftW, r.companyName, userStyle(22, QColor(0x42, 0x42, 0x42), QFont::Bold), paint);
+        y += 4;
+        double bh = 0;
+        badge(innerX, y, SalesOrderLayout::badgeText(r.invoice.orderType), style(11, Qt::white, QFont::Bold),
+              [&] {
+                  switch (r.invoice.orderType) {
+                  case OrderType::posOrder: return QColor(0x42, 0x42, 0x42);
+                  case OrderType::salesOrder: return QColor(0x4C, 0xAF, 0x50);
+                  case OrderType::purchaseOrder: return QColor(0xFF, 0x98, 0x00);
+                  case OrderType::quotation: return QColor(0x9C, 0x27, 0xB0);
+                  case OrderType::subscriptionOrder: return QColor(0x3F, 0x51, 0xB5);
+                  default: return QColor(0x21, 0x96, 0xF3);
+                  }
+              }(),
+              paint, nullptr, &bh);
+        return y + bh - start;
+    };
+    auto rightPart = [&](double y, bool paint) {
+        const double start = y;
+        const auto end = std::optional<Qt::Alignment>(Qt::AlignRight);
+        y += text(rightX, y, rightW, QStringLiteral("#") + QString::number(r.invoice.id.value_or(0)),
+                  style(28, QColor(0x42, 0x42, 0x42), QFont::Bold), paint, end);
+        if (r.options.showOrderBarcode && filled(r.barcode)) {
+            y += 8;
+            const double bx = rightX + rightW - 150;
+            if (paint && doc.painter()) {
+                for (const QRectF& bar : BarcodeVectors::code128(*r.barcode, 150, 40)) {
+                    doc.painter()->fillRect(bar.translated(bx, y), Qt::black);
+                }
+            }
+            y += 40 + 2;
+            y += text(bx, y, 150, *r.barcode, style(10), paint, Qt::AlignHCenter);
+        }
+        y += 8;
+        const QDateTime date = r.invoice.date;
+        y += text(rightX, y, rightW, SalesOrderLayout::formatDate(date), style(12, QColor(0x61, 0x61, 0x61)), paint, end);
+        y += text(rightX, y, rightW, SalesOrderLayout::formatTime(date), style(12, QColor(0x61, 0x61, 0x61)), paint, end);
+        y += 4;
+        y += text(rightX, y, rightW, r.serverName, style(11, QColor(0x75, 0x75, 0x75)), paint, end);
+        return y - start;
+    };
+    const double lh = leftPart(0, false);
+    const double rh = rightPart(0, false);
+    const double inner = std::max(lh, rh);
+    const double h = inner + 2 * kBoxPad;
+    if (draw) {
+        roundedBox(doc.painter(), QRectF(left(), top, width(), h), 8, QColor(0xFA, 0xFA, 0xFA));
+        leftPart(top + kBoxPad + (inner - lh) / 2, true);
+        rightPart(top + kBoxPad + (inner - rh) / 2, true);
+    }
+    return h;
+}
+
+double Page::customer(double top, bool draw) const
+{
+    const Contact& c = d.request.invoice.customer;
+    const double x = left() + kBarWidth + kBoxPad;
+    const PaymentStatus status = d.request.invoice.paymentStatus;
+    const QString chip = status == PaymentStatus::paid            ? QStringLiteral("PAID")
+                         : status == PaymentStatus::partiallyPaid ? QStringLiteral("PARTIALLYPAID")
+                                                                  : QStringLiteral("UNPAID");
+    const QColor chipText = status == PaymentStatus::paid            ? QColor(0x2E, 0x7D, 0x32)
+                            : status == PaymentStatus::partiallyPaid ? QColor(0xEF, 0x6C, 0x00)
+                                                                     : QColor(0xC6, 0x28, 0x28);
+    const QColor chipFill = status == PaymentStatus::paid            ? QColor(0xC8, 0xE6, 0xC9)
+                            : status == PaymentStatus::partiallyPaid ? QColor(0xFF, 0xE0, 0xB2)
+                                                                     : QColor(0xFF, 0xCD, 0xD2);
+    double chipW = 0, chipH = 0;
+    badge(0, 0, chip, style(11, chipText, QFont::Bold), chipFill, false, &chipW, &chipH);
+    const double w = width() - kBarWidth - 2 * kBoxPad - chipW - 8;
+
+    auto texts = [&](double y, bool paint) {
+        const double start = y;
+        TextStyle label = style(10, QColor(0x75, 0x75, 0x75), QFont::Bold);
+        label.letterSpacing = 1;
+        y += text(x, y, w, QStringLiteral("CUSTOMER"), label, paint);
+        y += 4;
+        y += text(x, y, w, c.name, userStyle(15, Qt::black, QFont::Bold), paint);
+        if (filled(c.position)) {
+            y += 2;
+            y += text(x, y, w, *c.position, userStyle(11, QColor(0x75, 0x75, 0x75)), paint);
+        }
+        if (filled(c.phoneNumber) || filled(c.email)) {
+            y += 4;
+            QString joined;
+            if (filled(c.phoneNumber)) joined = *c.phoneNumber;
+            if (filled(c.phoneNumber) && filled(c.email)) joined += QStringLiteral("  •  ");
+            if (filled(c.email)) joined += *c.email;
+            y += text(x, y, w, joined, style(11, QColor(0x61, 0x61, 0x61)), paint);
+        }
+        return y - start;
+    };
+    const double inner = std::max(texts(0, false), chipH);
+    const double h = inner + 2 * kBoxPad;
+    if (draw) {
+        if (doc.painter()) doc.painter()->fillRect(QRectF(left(), top, kBarWidth, h), QColor(0xBD, 0xBD, 0xBD));
+        texts(top + kBoxPad, true);
+        badge(left() + width() - kBoxPad - chipW, top + (h - chipH) / 2, chip, style(11, chipText, QFont::Bold), chipFill,
+              true);
+    }
+    return h;
+}
+
+double Page::delivery(double top, bool draw) const
+{
+    const SalesOrderPrintRequest& r = d.request;
+    const SalesOrderPrintOptions& o = r.options;
+    struct Line {
+        QString text;
+        TextStyle style;
+    };
+    std::vector<Line> lines;
+    const TextStyle plain = style(12);
+    const TextStyle user = userStyle(12);
+    if (o.showAddress1 && filled(r.address1)) lines.push_back({QStringLiteral("Address 1: ") + *r.address1, user});
+    if (o.showAddress2 && filled(r.address2)) lines.push_back({QStringLiteral("Address 2: ") + *r.address2, user});
+    if (o.showPhoneNumber2 && filled(r.phoneNumber2)) lines.push_back({QStringLiteral("Phone 2: ") + *r.phoneNumber2, plain});
+    if (o.showTimeOrderTaken) {
+        lines.push_back({QStringLiteral("Time Order Taken: ") + SalesOrderLayout::formatDateTime(r.timeOrderTaken), plain});
+    }
+    if (o.showTimeToReceive && filled(r.timeToReceive)) {
+        lines.push_back({QStringLiteral("Time to Receive: ") + *r.timeToReceive, plain});
+    }
+    if (o.showCustomizationDetails && filled(r.customizationDetails)) {
+        lines.push_back({QStringLiteral("Customization: ") + *r.customizationDetails, plain});
+    }
+    if (o.showDeliveryNotes && filled(r.notes)) lines.push_back({QStringLiteral("Notes: ") + *r.notes, user});
+    if (o.showAttentions && filled(r.attentions)) lines.push_back({QStringLiteral("Attentions: ") + *r.attentions, plain});
+    if (o.showNumberOfBags && r.numberOfBags && *r.numberOfBags > 0) {
+        lines.push_back({QStringLiteral("Number of Bags: ") + QString::number(*r.numberOfBags), style(12, Qt::black, QFont::Bold)});
+    }
+    if (lines.empty()) return 0;
+    const double x = left() + kBarWidth + kBoxPad;
+    const double w = width() - kBarWidth - 2 * kBoxPad;
+    auto body = [&](double y, bool paint) {
+        const double start = y;
+        TextStyle title = style(10, QColor(0x75, 0x75, 0x75), QFont::Bold);
+        title.letterSpacing = 1;
+        y += text(x, y, w, QStringLiteral("DELIVERY DETAILS"), title, paint) + 8;
+        for (const Line& l : lines) y += text(x, y, w, l.text, l.style, paint) + 4;
+        return y - start;
+    };
+    const double h = body(0, false) + 2 * kBoxPad;
+    if (draw) {
+        if (doc.painter()) doc.painter()->fillRect(QRectF(left(), top, kBarWidth, h), QColor(0x42, 0xA5, 0xF5));
+        body(top + kBoxPad, true);
+    }
+    return h;
+}
+
+// The table's columns, from the left edge of the row's inset.
+struct Columns {
+    struct Column {
+        double x = 0;
+        double w = 0;
+    };
+    Column image, product, barcode, qty, price, disc, total;
+    bool hasImage = false, hasBarcode = false, hasDisc = false;
+    double square = 0;
+
+    Columns(double left, double width, const SalesOrderPrintOptions& o, double rowHeight)
+        : hasImage(o.showProductImages), hasBarcode(o.showProductBarcodes), hasDisc(o.showDiscountDetails)
+    {
+        // A row is exactly the paging's row height, so the image square never outgrows it.
+        square = std::min(width * 0.07, rowHeight - 12);
+        const double inner = width - 2 * kRowInsetX;
+        image.w = hasImage ? width * 0.08 + 4 : 0;
+        barcode.w = hasBarcode ? width * 0.14 : 0;
+        qty.w = width * 0.08;
+        price.w = width * 0.12;
+        disc.w = hasDisc ? width * 0.10 : 0;
+        total.w = width * 0.14;
+        product.w = std::max(20.0, inner - image.w - barcode.w - qty.w - price.w - disc.w - total.w);
+        double x = left + kRowInsetX;
+        for (Column* c : {&image, &product, &barcode, &qty, &price, &disc, &total}) {
+            c->x = x;
+            x += c->w;
+        }
+    }
+};
+
+double Page::tableHeader(double top) const
+{
+    const Columns cols(left(), width(), d.request.options, paging.rowHeight);
+    const TextStyle s = style(11, QColor(0x61, 0x61, 0x61), QFont::Bold);
+    const double h = doc.textHeight(QStringLiteral("Product"), s, 1e6);
+    const double y = top + 8;
+    text(cols.product.x, y, cols.product.w, QStringLiteral("Product"), s, true, Qt::AlignLeft);
+    if (cols.hasBarcode) text(cols.barcode.x, y, cols.barcode.w, QStringLiteral("Barcode"), s, true, Qt::AlignHCenter);
+    text(cols.qty.x, y, cols.qty.w, QStringLiteral("Qty"), s, true, Qt::AlignHCenter);
+    text(cols.price.x, y, cols.price.w, QStringLiteral("Price"), s, true, Qt::AlignRight);
+    if (cols.hasDisc) text(cols.disc.x, y, cols.disc.w, QStringLiteral("Disc"), s, true, Qt::AlignHCenter);
+    text(cols.total.x, y, cols.total.w, QStringLiteral("Total"), s, true, Qt::AlignRight);
+    const double bottom = y + h + 8;
+    line(doc.painter(), left(), left() + width(), bottom, 1, QColor(0xBD, 0xBD, 0xBD));
+    return bottom + 1 - top;
+}
+
+void Page::row(double top, const InvoiceLine& l, const QImage& image) const
+{
+    const Columns cols(left(), width(), d.request.options, paging.rowHeight);
+    const double h = paging.rowHeight;
+    const double mid = top + h / 2;
+    QPainter* p = doc.painter();
+    if (cols.hasImage) {
+        const QRectF square(cols.image.x, mid - cols.square / 2, cols.square, cols.square);
+        QPainterPath clip;
+        clip.addRoundedRect(square, 4, 4);
+        if (p) {
+            p->fillPath(clip, QColor(0xF5, 0xF5, 0xF5));
+            if (!image.isNull()) {
+                // Covering the square: the image's middle, cut to a square.
+                const int side = std::min(image.width(), image.height());
+                const QRect source((image.width() - side) / 2, (image.height() - side) / 2, side, side);
+                p->save();
+                p->setClipPath(clip);
+                p->drawImage(square, image, source);
+                p->restore();
+            }
+        }
+    }
+    auto centred = [&](const Columns::Column& c, const QString& t, const TextStyle& s, Qt::Alignment a) {
+        const double th = doc.textHeight(t, s, c.w);
+        doc.drawText(QRectF(c.x, mid - th / 2, c.w, th), t, s, a);
+    };
+    const TextStyle nameStyle = userStyle(11);
+    const QString name = SalesOrderLayout::displayName(l);
+    const std::optional<QString>& category = l.product.categoryName;
+    const double nameH = doc.textHeight(name, nameStyle, cols.product.w - 4);
+    const double catH = filled(category) ? 1 + doc.textHeight(*category, style(9), cols.product.w - 4) : 0;
+    double y = mid - (nameH + catH) / 2;
+    doc.drawText(QRectF(cols.product.x, y, cols.product.w - 4, nameH), name, nameStyle, std::nullopt);
+    if (filled(category)) {
+        doc.drawText(QRectF(cols.product.x, y + nameH + 1, cols.product.w - 4, catH - 1), *category,
+                     style(9, QColor(0x9E, 0x9E, 0x9E)), Qt::AlignLeft);
+    }
+    if (cols.hasBarcode) {
+        const bool has = filled(l.product.barcode);
+        centred(cols.barcode, has ? *l.product.barcode : QStringLiteral("-"), style(9), Qt::AlignHCenter);
+    }
+    centred(cols.qty, QString::number(l.quantity), style(10), Qt::AlignHCenter);
+    centred(cols.price, money(SalesOrderLayout::displayPrice(d.request.invoice, l.price, d.showTaxes)), style(10),
+            Qt::AlignRight);
+    if (cols.hasDisc) {
+        if (l.discountPercent > 0) {
+            centred(cols.disc, QString::number(std::round(l.discountPercent)) + QLatin1Char('%'),
+                    style(10, QColor(0xC6, 0x28, 0x28)), Qt::AlignHCenter);
+        } else {
+            centred(cols.disc, QStringLiteral("-"), style(10, QColor(0x9E, 0x9E, 0x9E)), Qt::AlignHCenter);
+        }
+    }
+    centred(cols.total, money(l.lineTotal()), style(11, Qt::black, QFont::Bold), Qt::AlignRight);
+    line(p, left(), left() + width(), top + h - 0.5, 0.5, QColor(0xEE, 0xEE, 0xEE));
+}
+
+double Page::table(double top, int page, int firstLine, int rows) const
+{
+    double y = top;
+    if (page == paging.tableStartPage()) y += tableHeader(y);
+    const std::vector<InvoiceLine>& lines = d.request.invoice.lines;
+    for (int i = firstLine; i < firstLine + rows; ++i) {
+        row(y, lines[size_t(i)], size_t(i) < d.lineImages.size() ? d.lineImages[size_t(i)] : QImage());
+        y += paging.rowHeight;
+    }
+    if (page + 1 < paging.pageCount()) {
+        TextStyle s = style(9, QColor(0x9E, 0x9E, 0x9E));
+        s.italic = true;
+        y += 10;
+        y += text(left(), y, width(),
+                  QStringLiteral("Continued on next page... (%1 of %2)").arg(page + 1).arg(paging.pageCount()), s, true,
+                  Qt::AlignHCenter);
+        y += 10;
+    }
+    return y - top;
+}
+
+double Page::totals(double top) const
+{
+    const Invoice& inv = d.request.invoice;
+    const SalesOrderPrintOptions& o = d.request.options;
+    const SalesOrderTotals t = SalesOrderTotals::of(inv);
+    line(doc.painter(), left(), left() + width(), top, 1, QColor(0xBD, 0xBD, 0xBD));
+    const double y0 = top + 1 + 8;
+    const double rightW = width() * 0.45;
+    const double leftW = width() - rightW;
+    double y = y0;
+    const TextStyle grey = style(11, QColor(0x75, 0x75, 0x75));
+    const TextStyle red = style(11, QColor(0xC6, 0x28, 0x28));
+    if (o.showDiscountDetails && (t.itemDiscount > 0 || t.orderDiscount > 0)) {
+        y += text(left(), y, leftW, QStringLiteral("Subtotal: ") + money(t.subtotal), grey, true);
+        if (t.itemDiscount > 0) y += text(left(), y, leftW, QStringLiteral("Item Discount: -") + money(t.itemDiscount), red, true);
+        if (t.orderDiscount > 0) {
+            y += text(left(), y, leftW, QStringLiteral("Order Discount: -") + money(t.orderDiscount), red, true);
+        }
+    }
+    if (o.showTaxBreakdown && d.showTaxes && t.tax > 0) {
+        y += text(left(), y, leftW,
+                  QStringLiteral("Tax (%1%): ").arg(std::round(inv.historicalTaxPercentage)) + money(t.tax), grey, true);
+    }
+    const double rx = left() + leftW;
+    const auto end = std::optional<Qt::Alignment>(Qt::AlignRight);
+    double ry = y0;
+    ry += text(rx, ry, rightW, QStringLiteral("Total: ") + money(t.total), style(16, Qt::black, QFont::Bold), true, end);
+    if (o.showPaymentDetails && inv.orderType != OrderType::posOrder && inv.orderType != OrderType::quotation) {
+        ry += 4;
+        ry += text(rx, ry, rightW, QStringLiteral("Paid: ") + money(inv.amountPaid),
+                   style(12, QColor(0x1B, 0x5E, 0x20), QFont::Bold), true, end);
+        const double balance = inv.total - inv.amountPaid;
+        if (balance > 0) {
+            ry += text(rx, ry, rightW, QStringLiteral("Balance: ") + money(balance),
+                       style(12, QColor(0xB7, 0x1C, 0x1C), QFont::Bold), true, end);
+        }
+    }
+    return std::max(y, ry) - top;
+}
+
+void Page::footer() const
+{
+    const QString stamp = SalesOrderLayout::formatDate(d.writtenAt) + QLatin1Char(' ') + SalesOrderLayout::formatTime(d.writtenAt);
+    const TextStyle stampStyle = style(8, QColor(0x9E, 0x9E, 0x9E));
+    const TextStyle fromStyle = style(8, QColor(0xBD, 0xBD, 0xBD));
+    const QString from = QStringLiteral("from zibbo");
+    const double fromW = doc.textWidth(from, fromStyle) + 1;
+    const double stampW = doc.textWidth(stamp, stampStyle) + 1;
+    const double rightW = stampW + 12 + fromW;
+    const double bottom = doc.area().bottom();
+    const double smallH = doc.textHeight(stamp, stampStyle, 1e6);
+    text(left() + width() - rightW, bottom - smallH, stampW, stamp, stampStyle, true, Qt::AlignLeft);
+    text(left() + width() - fromW, bottom - smallH, fromW, from, fromStyle, true, Qt::AlignLeft);
+    const std::optional<QString>& custom = d.request.options.customFooterText;
+    if (filled(custom)) {
+        TextStyle s = userStyle(10, QColor(0x61, 0x61, 0x61));
+        s.arabicRule = false;
+        const double w = width() - rightW - 8;
+        const double h = doc.textHeight(*custom, s, w);
+        text(left(), bottom - h, w, *custom, s, true, Qt::AlignLeft);
+    }
+}
+
+}  // namespace
+
+SalesOrderPaging SalesOrderPaging::of(const SalesOrderPrintOptions& o, OrderType type, int lineCount)
+{
+    SalesOrderPaging p;
+    const double height = o.isLandscape() ? SalesOrderLayout::kA4Width : SalesOrderLayout::kA4Height;
+    p.rowHeight = o.showProductImages ? 50 : 35;
+    p.deliveryBlock = type == OrderType::deliveryOrder && o.anyDeliverySwitch();
+    const double footer = o.showFooter ? 60 : 0;
+    const double first = 160 + (o.showCustomerDetails ? 100 : 0) + (p.deliveryBlock ? 180 : 0) + 80 + footer;
+    const double later = 80 + footer;
+    p.firstCapacity = int(std::floor((height - 40 - (first + 40)) / p.rowHeight));
+    if (p.firstCapacity < 2) p.firstCapacity = 0;
+    p.laterCapacity = std::max(1, int(std::floor((height - 40 - (later + 40)) / p.rowHeight)));
+    const int n = std::max(0, lineCount);
+    if (n <= p.firstCapacity) {
+        p.rowsPerPage = {n};
+        return p;
+    }
+    p.rowsPerPage.push_back(p.firstCapacity);
+    for (int rest = n - p.firstCapacity; rest > 0; rest -= p.laterCapacity) {
+        p.rowsPerPage.push_back(std::min(rest, p.laterCapacity));
+    }
+    return p;
+}
+
+SalesOrderTotals SalesOrderTotals::of(const Invoice& invoice)
+{
+    SalesOrderTotals t;
+    for (const InvoiceLine& l : invoice.lines) {
+        const double gross = l.price * double(l.quantity);
+        t.subtotal += gross;
+        if (l.discountPercent > 0) t.itemDiscount += gross * l.discountPercent / 100.0;
+    }
+    if (invoice.orderDiscountPercent && *invoice.orderDiscountPercent > 0) {
+        t.orderDiscount = *invoice.orderDiscountPercent / 100.0 * (t.subtotal - t.itemDiscount);
+    }
+    t.net = t.subtotal - t.itemDiscount - t.orderDiscount;
+    const double r = invoice.historicalTaxPercentage;
+    t.tax = invoice.historicalTaxIncluded ? t.net - t.net / (1 + r / 100.0) : r / 100.0 * t.net;
+    t.total = invoice.historicalTaxIncluded ? t.net : t.net + t.tax;
+    return t;
+}
+
+QSizeF SalesOrderLayout::pageSize(const SalesOrderPrintOptions& options)
+{
+    return options.isLandscape() ? QSizeF(kA4Height, kA4Width) : QSizeF(kA4Width, kA4Height);
+}
+
+void SalesOrderLayout::paint(DocumentPainter& doc, const SalesOrderDocument& document)
+{
+    const SalesOrderPrintRequest& r = document.request;
+    const SalesOrderPaging paging =
+        SalesOrderPaging::of(r.options, r.invoice.orderType, int(r.invoice.lines.size()));
+    AppLogger::d(QStringLiteral("Sales Order Print: %1 items, %2 pages (minimized layout)")
+                     .arg(r.invoice.lines.size())
+                     .arg(paging.pageCount()));
+    AppLogger::d(QStringLiteral("First page items: %1, Subsequent page items: %2")
+                     .arg(paging.firstCapacity)
+                     .arg(paging.laterCapacity));
+    const Page page{doc, document, paging, r.invoice.historicalMainCurrency};
+    int firstLine = 0;
+    for (int k = 0; k < paging.pageCount(); ++k) {
+        if (k > 0) doc.newPage();
+        double y = doc.area().top();
+        if (k == 0) {
+            y += page.header(y, true) + 8;
+            if (r.options.showCustomerDetails) y += page.customer(y, true) + 8;
+            if (paging.deliveryBlock) {
+                const double h = page.delivery(y, true);
+                if (h > 0) y += h + 8;
+            }
+        }
+        const int rows = paging.rowsPerPage[size_t(k)];
+        if (!(k == 0 && paging.firstCapacity == 0)) y += page.table(y, k, firstLine, rows);
+        firstLine += rows;
+        if (k + 1 == paging.pageCount()) {
+            y += 8;
+            y += page.totals(y);
+            if (r.options.showFooter) page.footer();
+        }
+        doc.setY(y);
+    }
+}
+
+double SalesOrderLayout::displayPrice(const Invoice& invoice, double price, bool showTaxes)
+{
+    if (!showTaxes && !invoice.historicalTaxIncluded) return price + price * invoice.historicalTaxPercentage / 100.0;
+    return price;
+}
+
+QString SalesOrderLayout::displayName(const InvoiceLine& line)
+{
+    const QString& name = line.product.name;
+    if (!line.packageProductId || !line.quantityPerPack || *line.quantityPerPack == 0) return name;
+    const qint64 size = *line.quantityPerPack;
+    const qint64 packs = line.quantity / size;
+    qint64 units = line.quantity % size;
+    if (units < 0) units += std::abs(size);
+    auto word = [](qint64 n, const char* one, const char* many) {
+        return QString::number(n) + QLatin1Char(' ') + QLatin1String(n == 1 ? one : many);
+    };
+    if (packs == 0 && units > 0) return name + QStringLiteral(" (") + word(units, "unit", "units") + QLatin1Char(')');
+    if (packs > 0 && units == 0) return name + QStringLiteral(" (") + word(packs, "pack", "packs") + QLatin1Char(')');
+    return name + QStringLiteral(" (") + word(packs, "pack", "packs") + QStringLiteral(" + ") +
+           word(units, "unit", "units") + QLatin1Char(')');
+}
+
+QString SalesOrderLayout::formatDate(const QDateTime& at)
+{
+    return at.toLocalTime().toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+QString SalesOrderLayout::formatTime(const QDateTime& at)
+{
+    return at.toLocalTime().toString(QStringLiteral("HH:mm"));
+}
+
+QString SalesOrderLayout::formatDateTime(const QDateTime& at)
+{
+    return formatDate(at) + QStringLiteral(" at ") + formatTime(at);
+}
+
+QString SalesOrderLayout::badgeText(OrderType type)
+{
+    switch (type) {
+    case OrderType::posOrder: return QStringLiteral("POS Receipt");
+    case OrderType::salesOrder: return QStringLiteral("Sales Order");
+    case OrderType::purchaseOrder: return QStringLiteral("Purchase Order");
+    case OrderType::quotation: return QStringLiteral("Quotation");
+    case OrderType::subscriptionOrder: return QStringLiteral("Subscription Order");
+    default: return QStringLiteral("Invoice");
+    }
+}
+
+}  // namespace orvo

@@ -1,0 +1,99 @@
+// The A4 sales document (any document kind) as the printing layer paints it:
+// the request the screens fill, the fixed-budget paging, and the painting of
+// every page (header, customer and delivery blocks on the first page, the
+// item table split over the pages, totals and footer on the last). Amounts
+// are written in the document's own currency. Painting is pure: any thread.
+#pragma once
+
+#include "app/models/invoice.h"
+#include "app/services/printing/sales_order_print_options.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QImage>
+#include <QSizeF>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace orvo {
+
+class DocumentPainter;
+
+// What the invoice details screen and the sales orders list hand over.
+struct SalesOrderPrintRequest {
+    std::optional<QString> address1;
+    std::optional<QString> address2;
+    std::optional<QString> attentions;
+    std::optional<QString> barcode;
+    QString companyName;
+    std::optional<QString> customizationDetails;
+    Invoice invoice;
+    std::optional<QByteArray> logoBytes;
+    std::optional<QString> notes;
+    std::optional<qint64> numberOfBags;
+    SalesOrderPrintOptions options;
+    std::optional<QString> phoneNumber2;
+    QString serverName;
+    QDateTime timeOrderTaken;
+    std::optional<QString> timeToReceive;
+};
+
+// The page count and the rows of each page, known before anything is laid out.
+struct SalesOrderPaging {
+    double rowHeight = 35;
+    bool deliveryBlock = false;
+    int firstCapacity = 0;
+    int laterCapacity = 0;
+    std::vector<int> rowsPerPage;
+
+    [[nodiscard]] int pageCount() const { return int(rowsPerPage.size()); }
+    // The page whose table shows the column header: 1 when the first page has no rows.
+    [[nodiscard]] int tableStartPage() const { return firstCapacity == 0 ? 1 : 0; }
+    [[nodiscard]] static SalesOrderPaging of(const SalesOrderPrintOptions& options, OrderType type, int lineCount);
+};
+
+// The sums of the totals block, in the document's currency.
+struct SalesOrderTotals {
+    double subtotal = 0;
+    double itemDiscount = 0;
+    double orderDiscount = 0;
+    double net = 0;
+    double tax = 0;
+    double total = 0;
+
+    [[nodiscard]] static SalesOrderTotals of(const Invoice& invoice);
+};
+
+// A request with everything read for it: the line images and the moment of writing.
+struct SalesOrderDocument {
+    SalesOrderPrintRequest request;
+    // One per invoice line; a null image leaves the square empty.
+    std::vector<QImage> lineImages;
+    QDateTime writtenAt;
+    bool showTaxes = true;  // the business's show-taxes switch at the time of the request
+};
+
+class SalesOrderLayout {
+public:
+    static constexpr double kMargin = 20;
+    static constexpr double kA4Width = 595.28;
+    static constexpr double kA4Height = 841.89;
+
+    [[nodiscard]] static QSizeF pageSize(const SalesOrderPrintOptions& options);
+    // Paints every page; the device's pages carry the 20-point margin.
+    static void paint(DocumentPainter& doc, const SalesOrderDocument& document);
+    // The unit price as printed: with the document's tax added when taxes are
+    // hidden and prices exclude it.
+    [[nodiscard]] static double displayPrice(const Invoice& invoice, double price, bool showTaxes);
+    // The line caption with its pack breakdown: "Tea (2 packs + 1 unit)".
+    [[nodiscard]] static QString displayName(const InvoiceLine& line);
+    // "05/03/2025", "09:07", "05/03/2025 at 09:07".
+    [[nodiscard]] static QString formatDate(const QDateTime& at);
+    [[nodiscard]] static QString formatTime(const QDateTime& at);
+    [[nodiscard]] static QString formatDateTime(const QDateTime& at);
+    [[nodiscard]] static QString badgeText(OrderType type);
+};
+
+}  // namespace orvo

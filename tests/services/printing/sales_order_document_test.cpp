@@ -1,0 +1,298 @@
+#include "app/models/money_settings.h"
+#include "app/services/money/currency_service.h"
+#include "app/services/printing/pdf_print_dialog.h"
+#include "app/services/printing/print_fonts.h"
+#include "app/services/printing/sales_order_print_service.h"
+#include "tests/services/printing/sales_order_test_data.h"
+#include "tests/support/print_test_tools.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTest>
+
+namespace orvo {
+namespace {
+
+// A signed-in user whose business file holds the catalogue the documents read.
+class SalesOrderDocumentTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        PrintFonts::setFontDir(QStringLiteral(ORVO_TEST_FONT_DIR));
+        AppDatabase::reinitializeForUser(QStringLiteral("printer"));
+        ProductDataService products(AppDatabase::getInstance());
+        for (int i = 0; i < 3; ++i) {
+            Product p;
+            p.name = QStringLiteral("Item %1").arg(i + 1);
+            p.barcode = QStringLiteral("B%1").arg(i + 1, 4, 10, QLatin1Char('0'));
+            const QString id = products.addProduct(p);
+            AppDatabase::getInstance().connection().execute(
+                "UPDATE products SET image = ? WHERE id = ?", {test::pngOf(QColor::fromHsv(i * 110, 170, 220)), id});
+        }
+    }
+    void TearDown() override
+    {
+        PdfPrintDialog::setHandler({});
+        AppDatabase::closeDatabase();
+    }
+
+    static QByteArray build(const SalesOrderPrintRequest& request)
+    {
+        QFuture<QByteArray> f = SalesOrderPrintService::buildSalesOrderPdf(request);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return f.isFinished(); }, 60000));
+        return f.result();
+    }
+    static QString pageText(const QByteArray& pdf, int page)
+    {
+        const QString k = QString::number(page);
+        return test::popplerOutput(QStringLiteral("pdftotext"),
+                                   {QStringLiteral("-layout"), QStringLiteral("-f"), k, QStringLiteral("-l"), k,
+                                    QStringLiteral("%IN%"), QStringLiteral("-")},
+                                   pdf);
+    }
+    static int pages(const QByteArray& pdf)
+    {
+        const QString info = test::pdfInfo(pdf);
+        const qsizetype at = info.indexOf(QStringLiteral("Pages:"));
+        return at < 0 ? -1 : info.mid(at + 6).section(QLatin1Char('\n'), 0, 0).trimmed().toInt();
+    }
+
+    QTemporaryDir dir_;
+    test::ScopedEnv appData_{"LOCALAPPDATA", dir_.path().toUtf8()};
+};
+
+struct CapacityCase {
+    bool landscape, images, customer, delivery, footer;
+    int c1, c2;
+};
+
+TEST(SalesOrderPagingTest, CapacitiesOfEveryLayout)
+{
+    const CapacityCase cases[] = {
+        {false, true, true, false, true, 7, 12},  {false, true, true, true, true, 3, 12},
+        {false, false, true, false, true, 10, 17}, {false, false, false, false, false, 14, 19},
+        {true, true, true, false, true, 2, 7},    {true, true, true, true, true, 0, 7},
+        {true, false, false, true, true, 0, 10},  {true, false, false, false, false, 7, 12},
+    };
+    for (const CapacityCase& c : cases) {
+        SalesOrderPrintOptions o;
+        o.pageOrientation = c.landscape ? QStringLiteral("landscape") : QStringLiteral("portrait");
+        o.showProductImages = c.images;
+        o.showCustomerDetails = c.customer;
+        o.showFooter = c.footer;
+        const auto p = SalesOrderPaging::of(o, c.delivery ? OrderType::deliveryOrder : OrderType::salesOrder, 5);
+        EXPECT_EQ(p.firstCapacity, c.c1) << c.landscape << c.images << c.customer << c.delivery << c.footer;
+        EXPECT_EQ(p.laterCapacity, c.c2) << c.landscape << c.images << c.customer << c.delivery << c.footer;
+    }
+}
+
+TEST(SalesOrderPagingTest, LinesAreCutByTheBudgets)
+{
+    const SalesOrderPrintOptions defaults;
+    EXPECT_EQ(SalesOrderPaging::of(defaults, OrderType::salesOrder, 20).rowsPerPage, (std::vector<int>{7, 12, 1}));
+    EXPECT_EQ(SalesOrderPaging::of(defaults, OrderType::salesOrder, 7).rowsPerPage, (std::vector<int>{7}));
+    EXPECT_EQ(SalesOrderPaging::of(defaults, OrderType::salesOrder, 0).rowsPerPage, (std::vector<int>{0}));
+
+    SalesOrderPrintOptions landscape;
+    landscape.pageOrientation = QStringLiteral("landscape");
+    const auto delivery = SalesOrderPaging::of(landscape, OrderType::deliveryOrder, 3);
+    EXPECT_EQ(delivery.rowsPerPage, (std::vector<int>{0, 3}));
+    EXPECT_EQ(delivery.tableStartPage(), 1);
+    EXPECT_EQ(SalesOrderPaging::of(landscape, OrderType::deliveryOrder, 0).rowsPerPage, (std::vector<int>{0}));
+
+    // All ten delivery switches off: no block and nothing reserved for it.
+    SalesOrderPrintOptions off;
+    off.showAddress1 = off.showAddress2 = off.showPhoneNumber1 = off.showPhoneNumber2 = false;
+    off.showTimeOrderTaken = off.showTimeToReceive = off.showCustomizationDetails = false;
+    off.showDeliveryNotes = off.showAttentions = off.showNumberOfBags = false;
+    const auto none = SalesOrderPaging::of(off, OrderType::deliveryOrder, 3);
+    EXPECT_FALSE(none.deliveryBlock);
+    EXPECT_EQ(none.firstCapacity, 7);
+}
+
+TEST_F(SalesOrderDocumentTest, TwentyPortraitLinesRunOverThreePages)
+{
+    const QByteArray pdf = build(test::saleRequest(OrderType::salesOrder, 20));
+    ASSERT_EQ(pages(pdf), 3);
+    const QString first = pageText(pdf, 1), second = pageText(pdf, 2), third = pageText(pdf, 3);
+    EXPECT_TRUE(first.contains(QStringLiteral("Continued on next page... (1 of 3)"))) << first.toStdString();
+    EXPECT_TRUE(second.contains(QStringLiteral("Continued on next page... (2 of 3)")));
+    EXPECT_FALSE(third.contains(QStringLiteral("Continued")));
+    EXPECT_TRUE(first.contains(QStringLiteral("Qty")));
+    EXPECT_FALSE(second.contains(QStringLiteral("Qty")));
+    EXPECT_FALSE(third.contains(QStringLiteral("Qty")));
+    EXPECT_TRUE(first.contains(QStringLiteral("Item 7")) && !first.contains(QStringLiteral("Item 8")));
+    EXPECT_TRUE(second.contains(QStringLiteral("Item 19")) && !second.contains(QStringLiteral("Item 20")));
+    EXPECT_TRUE(third.contains(QStringLiteral("Item 20")));
+    EXPECT_TRUE(third.contains(QStringLiteral("Total: $200.00")));
+    EXPECT_TRUE(third.contains(QStringLiteral("from zibbo")));
+    EXPECT_EQ(pages(build(test::saleRequest(OrderType::salesOrder, 7))), 1);
+}
+
+TEST_F(SalesOrderDocumentTest, LandscapeDeliveryOrderStartsItsTableOnPageTwo)
+{
+    SalesOrderPrintRequest r = test::saleRequest(OrderType::deliveryOrder, 3);
+    r.options.pageOrientation = QStringLiteral("landscape");
+    r.address1 = QStringLiteral("Hamra street 12");
+    r.barcode = QStringLiteral("DO-42");
+    const QByteArray pdf = build(r);
+    ASSERT_EQ(pages(pdf), 2);
+    const QString first = pageText(pdf, 1);
+    EXPECT_TRUE(first.contains(QStringLiteral("DELIVERY DETAILS")));
+    EXPECT_TRUE(first.contains(QStringLiteral("Address 1: Hamra street 12")));
+    EXPECT_FALSE(first.contains(QStringLiteral("Qty")));
+    EXPECT_TRUE(pageText(pdf, 2).contains(QStringLiteral("Qty")));
+
+    r.invoice.lines.clear();
+    const QByteArray empty = build(r);
+    EXPECT_EQ(pages(empty), 1);
+    EXPECT_FALSE(pageText(empty, 1).contains(QStringLiteral("Qty")));
+    EXPECT_TRUE(pageText(empty, 1).contains(QStringLiteral("Total:")));
+}
+
+struct TotalsCase {
+    const char* name;
+    std::function<void(SalesOrderPrintRequest&)> shape;
+    bool showTaxes;
+    QStringList present;
+    QStringList absent;
+};
+
+TEST_F(SalesOrderDocumentTest, TotalsAndPrices)
+{
+    auto lines = [](SalesOrderPrintRequest& r, std::vector<InvoiceLine> l) { r.invoice.lines = std::move(l); };
+    const TotalsCase cases[] = {
+        {"order discount on the discounted lines",
+         [&](SalesOrderPrintRequest& r) {
+             lines(r, {test::saleLine("A", 100, 1, 20), test::saleLine("B", 100, 1)});
+             r.invoice.orderDiscountPercent = 10;
+         },
+         true, {"Subtotal: $200.00", "Item Discount: -$20.00", "Order Discount: -$18.00", "Total: $162.00"}, {}},
+        {"taxes hidden, prices without tax",
+         [&](SalesOrderPrintRequest& r) {
+             lines(r, {test::saleLine("A", 100, 1)});
+             r.invoice.historicalTaxPercentage = 10;
+             r.invoice.lines[0].taxes = 10;
+         },
+         false, {"$110.00", "Total: $110.00"}, {"Tax ("}},
+        {"tax included",
+         [&](SalesOrderPrintRequest& r) {
+             lines(r, {test::saleLine("A", 111, 1)});
+             r.invoice.historicalTaxPercentage = 11;
+             r.invoice.historicalTaxIncluded = true;
+             r.invoice.lines[0].historicalTaxIncluded = true;
+         },
+         true, {"Tax (11%): $11.00", "Total: $111.00"}, {}},
+        {"paid sales order",
+         [&](SalesOrderPrintRequest& r) {
+             r.invoice.total = r.invoice.amountPaid = 30;
+             r.invoice.paymentStatus = PaymentStatus::paid;
+         },
+         true, {"Paid: $30.00", "PAID"}, {"Balance:"}},
+        {"unpaid sales order",
+         [&](SalesOrderPrintRequest& r) { r.invoice.total = 30; },
+         true, {"Paid: $0.00", "Balance: $30.00", "UNPAID"}, {}},
+        {"POS order", [&](SalesOrderPrintRequest& r) { r.invoice.orderType = OrderType::posOrder; r.invoice.total = 30; },
+         true, {"POS Receipt"}, {"Paid:", "Balance:"}},
+        {"quotation", [&](SalesOrderPrintRequest& r) { r.invoice.orderType = OrderType::quotation; r.invoice.total = 30; },
+         true, {"Quotation"}, {"Paid:", "Balance:"}},
+    };
+    for (const TotalsCase& c : cases) {
+        MoneySettings::update([&](MoneySettings& m) { m.showTaxes = c.showTaxes; });
+        SalesOrderPrintRequest r = test::saleRequest(OrderType::salesOrder, 3);
+        c.shape(r);
+        const QString text = pageText(build(r), 1);
+        for (const QString& s : c.present) EXPECT_TRUE(text.contains(s)) << c.name << ": " << s.toStdString() << "\n" << text.toStdString();
+        for (const QString& s : c.absent) EXPECT_FALSE(text.contains(s)) << c.name << ": " << s.toStdString();
+    }
+}
+
+TEST_F(SalesOrderDocumentTest, ALbpDocumentKeepsItsCurrencyAfterASwitchToUsd)
+{
+    MoneySettings::update([](MoneySettings& m) { m.mainCurrency = QStringLiteral("USD"); });
+    SalesOrderPrintRequest r = test::saleRequest(OrderType::salesOrder, 0);
+    r.invoice.historicalMainCurrency = QStringLiteral("LBP");
+    r.invoice.historicalExchangeRate = 89500;
+    r.invoice.lines = {test::saleLine("Tea", 402750, 2)};
+    r.invoice.total = 805500;
+    const QString text = pageText(build(r), 1);
+    EXPECT_TRUE(text.contains(QStringLiteral("403,000 LBP"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Total: 806,000 LBP")));
+    EXPECT_FALSE(text.contains(QLatin1Char('$')));
+}
+
+TEST_F(SalesOrderDocumentTest, ProductsAreMatchedByBarcodeElseByName)
+{
+    std::vector<Product> catalogue(2);
+    catalogue[0].name = QStringLiteral("Tea");
+    catalogue[0].barcode = QStringLiteral("111");
+    catalogue[1].name = QStringLiteral("Coffee");
+    EXPECT_EQ(SalesOrderPrintService::findFullProduct(catalogue, test::saleLine("x", 1, 1, 0, QStringLiteral("111"))),
+              &catalogue[0]);
+    EXPECT_EQ(SalesOrderPrintService::findFullProduct(catalogue, test::saleLine("COFFEE", 1, 1)), &catalogue[1]);
+    // A barcode the catalogue lacks finds nothing, even when the name is known.
+    EXPECT_EQ(SalesOrderPrintService::findFullProduct(catalogue, test::saleLine("Tea", 1, 1, 0, QStringLiteral("999"))),
+              nullptr);
+}
+
+TEST_F(SalesOrderDocumentTest, PrintingAnswersWhetherTheDialogTookTheJob)
+{
+    const SalesOrderPrintRequest r = test::saleRequest(OrderType::salesOrder, 2);
+    PdfPrintDialog::setHandler([](const QString&, const QSizeF&) { return std::nullopt; });
+    QFuture<bool> cancelled = SalesOrderPrintService::printSalesOrder(r);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cancelled.isFinished(); }, 60000));
+    EXPECT_FALSE(cancelled.result());
+
+    const QString out = dir_.filePath(QStringLiteral("printed.pdf"));
+    PdfPrintDialog::setHandler([out](const QString& job, const QSizeF& page) {
+        EXPECT_EQ(job, QStringLiteral("Document"));
+        EXPECT_NEAR(page.width(), 595.28, 0.01);
+        return std::optional<PdfPrintDialog::Choice>(PdfPrintDialog::Choice{{}, out});
+    });
+    QFuture<bool> printed = SalesOrderPrintService::printSalesOrder(r);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return printed.isFinished(); }, 60000));
+    EXPECT_TRUE(printed.result());
+    QFile file(out);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(test::pdfText(file.readAll()).contains(QStringLiteral("Item 2")));
+}
+
+TEST_F(SalesOrderDocumentTest, SavedAsPdfInTheFolder)
+{
+    SalesOrderPrintService::setClockForTesting([] { return QDateTime::fromMSecsSinceEpoch(1741035909123); });
+    QFuture<SavedDocument> saved = SalesOrderPrintService::saveSalesOrderAsPdf(test::saleRequest(OrderType::salesOrder, 2),
+                                                                              dir_.filePath(QStringLiteral("docs")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return saved.isFinished(); }, 60000));
+    SalesOrderPrintService::setClockForTesting({});
+    EXPECT_EQ(saved.result().fileName, QStringLiteral("sales_order_42_1741035909123.pdf"));
+    EXPECT_TRUE(QFile::exists(saved.result().path));
+}
+
+TEST_F(SalesOrderDocumentTest, ArabicNamesBothWaysForReview)
+{
+    for (const bool landscape : {false, true}) {
+        SalesOrderPrintRequest r = test::saleRequest(OrderType::deliveryOrder, 3);
+        r.options.pageOrientation = landscape ? QStringLiteral("landscape") : QStringLiteral("portrait");
+        r.options.showProductBarcodes = true;
+        r.options.customFooterText = QStringLiteral("Thank you for shopping with us");
+        r.companyName = QStringLiteral("متجر الأرز");
+        r.invoice.customer.name = QStringLiteral("رامي حداد");
+        r.invoice.customer.email = QStringLiteral("rami@example.com");
+        r.invoice.lines[0].product.name = QStringLiteral("شاي أخضر");
+        r.invoice.lines[1].discountPercent = 15;
+        r.invoice.total = 28.5;
+        r.invoice.amountPaid = 10;
+        r.invoice.paymentStatus = PaymentStatus::partiallyPaid;
+        r.address1 = QStringLiteral("شارع الحمرا ١٢، بيروت");
+        r.barcode = QStringLiteral("DO-00042");
+        r.numberOfBags = 2;
+        r.logoBytes = test::pngOf(QColor(0x2E, 0x7D, 0x32), 120);
+        const QByteArray pdf = build(r);
+        EXPECT_TRUE(test::pdfFonts(pdf).contains(QStringLiteral("NotoSansArabic")));
+        test::pdfToPngForReview(pdf, landscape ? QStringLiteral("a4_landscape_arabic") : QStringLiteral("a4_portrait_arabic"), 80);
+    }
+}
+
+}  // namespace
+}  // namespace orvo
