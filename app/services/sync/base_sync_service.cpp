@@ -1,0 +1,382 @@
+#include "app/services/sync/base_sync_service.h"
+
+#include "app/core/app_logger.h"
+#include "app/data/app_database.h"
+#include "app/data/sqlite/connection.h"
+#include "app/data/sqlite/sql_error.h"
+#include "app/data/sqlite/transaction.h"
+#include "app/services/sync/pull_cursor.h"
+#include "app/services/sync/sync_connection.h"
+#include "app/services/sync/sync_sql.h"
+#include "app/services/sync/watermark_store.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <pqxx/connection>
+#include <pqxx/transaction>
+
+#include <stdexcept>
+
+namespace orvo {
+
+using sync_sql::exec;
+
+// Where a pull run stands: the cursor after the last row read, and the one
+// before the first row that failed or was held back (the stored cursor never
+// passes it, so the next pull retries that row).
+struct BaseSyncService::PullProgress {
+    qint64 xmin = 0;
+    std::optional<PullCursor> afterLast;
+    bool pinned = false;
+    std::optional<PullCursor> pin;
+};
+
+struct BaseSyncService::PageRow {
+    QVariantList values;
+    qint64 mark = 0;
+    QString id;
+};
+
+QString toString(PushErrorAction action)
+{
+    switch (action) {
+    case PushErrorAction::skip: return QStringLiteral("PushErrorAction.skip");
+    case PushErrorAction::retry: return QStringLiteral("PushErrorAction.retry");
+    case PushErrorAction::fail: return QStringLiteral("PushErrorAction.fail");
+    }
+    return {};
+}
+
+QString toString(SyncOperation operation)
+{
+    return operation == SyncOperation::push ? QStringLiteral("SyncOperation.push")
+                                            : QStringLiteral("SyncOperation.pull");
+}
+
+BaseSyncService::BaseSyncService(AppDatabase& db, QString entityName, std::optional<SyncTableConfig> config,
+                                 ServiceResolver getSyncServiceForEntity)
+    : db_(db),
+      entityName_(std::move(entityName)),
+      config_(std::move(config)),
+      getSyncServiceForEntity_(std::move(getSyncServiceForEntity)),
+      watermarks_(std::make_unique<WatermarkStore>(db, entityName_))
+{
+    changes_ = std::make_unique<sql::ChangeSubscription>(db_.connection().subscribe(
+        [this](const QSet<QString>& tables) { emit tablesChanged(QStringList(tables.begin(), tables.end())); }));
+}
+
+BaseSyncService::~BaseSyncService() = default;
+
+void BaseSyncService::guardThread() const
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread())
+        throw std::logic_error("sync runs on a worker thread, never on the UI thread");
+}
+
+void BaseSyncService::checkpoint(Checkpoint, int, pqxx::connection&) {}
+
+void BaseSyncService::pullThenPush()
+{
+    pull();
+    push();
+}
+
+QString BaseSyncService::getSelectColumns() const
+{
+    if (!config_) return {};
+    QStringList names;
+    for (const SyncColumn& c : config_->columns) names << c.remote;
+    return names.join(QStringLiteral(", "));
+}
+
+const QStringList& BaseSyncService::localColumns()
+{
+    if (!localColumns_) {
+        QStringList names;
+        for (const auto& row : db_.connection().query("PRAGMA table_info(" + config_->localTableName.toStdString() + ")"))
+            names << row.value(QStringLiteral("name")).text();
+        localColumns_ = names;
+    }
+    return *localColumns_;
+}
+
+std::optional<QDateTime> BaseSyncService::getLastPullWatermark() const
+{
+    return watermarks_->last(WatermarkStore::Kind::pull);
+}
+
+std::optional<QDateTime> BaseSyncService::getLastPushWatermark() const
+{
+    return watermarks_->last(WatermarkStore::Kind::push);
+}
+
+void BaseSyncService::updatePullWatermark(const QDateTime& value)
+{
+    watermarks_->update(WatermarkStore::Kind::pull, value);
+}
+
+void BaseSyncService::updatePushWatermark(const QDateTime& value)
+{
+    watermarks_->update(WatermarkStore::Kind::push, value);
+}
+
+void BaseSyncService::pull()
+{
+    if (!config_) throw std::logic_error("pull() must be implemented or config must be provided");
+    guardThread();
+    if (!SyncConnection::signedInDatabase()) {
+        AppLogger::w(QStringLiteral("Skipping pull: no user logged in"));
+        return;
+    }
+    AppLogger::i(QStringLiteral("=== %1 PULL SYNC START ===").arg(entityName_.toUpper()));
+    const auto cursor = watermarks_->pullCursor();
+    AppLogger::i(QStringLiteral("Pull watermark: ") + (cursor ? cursor->toText() : QStringLiteral("null (first sync)")));
+    try {
+        const auto remote = SyncConnection::open();
+        SyncConnection::ensureChangeMarks(*remote, config_->remoteTable);
+        pullPages(*remote);
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("%1 pull failed").arg(entityName_), error);
+        throw;
+    }
+    AppLogger::i(QStringLiteral("=== %1 PULL SYNC END ===").arg(entityName_.toUpper()));
+}
+
+void BaseSyncService::pullPages(pqxx::connection& remote)
+{
+    // One snapshot for every page of the run; its xmin bounds what the cursor may pass.
+    pqxx::transaction<pqxx::isolation_level::repeatable_read, pqxx::readwrite_policy::read_only> tx(remote);
+    const qint64 xmin = tx.exec1("SELECT pg_snapshot_xmin(pg_current_snapshot())::text::bigint")[0].as<long long>();
+    const std::optional<PullCursor> start = watermarks_->pullCursor();
+    const int width = int(config_->columns.size());
+    std::optional<std::pair<qint64, QString>> position;
+    if (start && start->afterId) position = std::make_pair(start->mark, *start->afterId);
+    PullProgress progress;
+    progress.xmin = xmin;
+    progress.afterLast = start;
+    int pages = 0;
+    for (;;) {
+        QString where;
+        sync_sql::RemoteParams params;
+        if (position) {
+            where = QStringLiteral("WHERE (sync_xid > $1::bigint OR (sync_xid = $1::bigint AND id > $2))");
+            params = {std::to_string(position->first), position->second.toStdString()};
+        } else if (start) {
+            where = QStringLiteral("WHERE sync_xid >= $1::bigint");
+            params = {std::to_string(start->mark)};
+        }
+        const QString sql = QStringLiteral("SELECT %1, sync_xid, id::text AS sync_key FROM %2 %3 ORDER BY sync_xid, sync_key LIMIT %4")
+                                .arg(getSelectColumns(), config_->remoteTable, where)
+                                .arg(kPullPageSize);
+        const pqxx::result result = exec(tx, sql, params);
+        if (result.empty()) {
+            if (pages == 0) AppLogger::i(QStringLiteral("No remote records to pull"));
+            break;
+        }
+        AppLogger::i(QStringLiteral("Pulling %1 records from remote").arg(result.size()));
+        std::vector<PageRow> page;
+        page.reserve(result.size());
+        for (const auto& row : result) {
+            PageRow p;
+            for (int i = 0; i < width; ++i) p.values << sync_values::fromRemote(row[i]);
+            p.mark = row[width].as<long long>();
+            p.id = QString::fromUtf8(row[width + 1].c_str());
+            page.push_back(std::move(p));
+        }
+        const bool last = int(result.size()) < kPullPageSize;
+        applyPage(page, progress, last);
+        position = std::make_pair(page.back().mark, page.back().id);
+        ++pages;
+        checkpoint(Checkpoint::pullPageCommitted, pages, remote);
+        if (last) break;
+    }
+}
+
+void BaseSyncService::applyPage(const std::vector<PageRow>& page, PullProgress& progress, bool last)
+{
+    sql::Transaction transaction(db_.connection());
+    for (const PageRow& row : page) {
+        ApplyOutcome outcome = ApplyOutcome::heldBack;
+        try {
+            sql::Transaction rowScope(db_.connection());
+            std::optional<QDateTime> changed;
+            outcome = applyRow(row.values, &changed);
+            rowScope.commit();
+        } catch (const std::exception& error) {
+            AppLogger::e(QStringLiteral("Error applying remote row for %1").arg(entityName_), error);
+        }
+        if (outcome == ApplyOutcome::heldBack && !progress.pinned) {
+            progress.pinned = true;
+            progress.pin = progress.afterLast;
+        }
+        progress.afterLast = PullCursor::after(row.mark, row.id, progress.xmin);
+    }
+    // A finished run has read everything its snapshot saw.
+    std::optional<PullCursor> cursor = last ? PullCursor{progress.xmin, std::nullopt} : progress.afterLast;
+    if (progress.pinned) cursor = progress.pin;
+    if (cursor) watermarks_->storePullCursor(*cursor);
+    transaction.commit();
+}
+
+std::optional<QDateTime> BaseSyncService::_applyRemoteRow(const QVariantList& values)
+{
+    if (!config_) return std::nullopt;
+    std::optional<QDateTime> changed;
+    applyRow(values, &changed);
+    return changed;
+}
+
+BaseSyncService::ApplyOutcome BaseSyncService::applyRow(const QVariantList& values,
+                                                        std::optional<QDateTime>* changeDate)
+{
+    SyncRow row;
+    for (int i = 0; i < config_->columns.size(); ++i) {
+        const SyncColumn& column = config_->columns[i];
+        QVariant value = i < values.size() ? values[i] : QVariant();
+        if (value.typeId() == QMetaType::QString && config_->base64Columns &&
+            config_->base64Columns->contains(column.local)) {
+            const auto decoded = QByteArray::fromBase64Encoding(value.toString().toLatin1(),
+                                                                QByteArray::AbortOnBase64DecodingErrors);
+            if (decoded) {
+                value = *decoded;
+            } else {
+                AppLogger::w(QStringLiteral("Failed to decode base64 for %1: invalid base64 text").arg(column.local));
+                value = QVariant();
+            }
+        }
+        row.insert(column.local, value);
+    }
+    SyncRow chosen = row;
+    if (config_->mapRemoteRow) {
+        const auto mapped = config_->mapRemoteRow(row);
+        *changeDate = sync_values::changeDate(row);
+        if (!mapped) {
+            // Held back (a parent not here yet): the next pull offers it again.
+            AppLogger::i(QStringLiteral("Remote %1 row held back by its mapping; retried next pull").arg(entityName_));
+            return ApplyOutcome::heldBack;
+        }
+        chosen = *mapped;
+    }
+    *changeDate = sync_values::changeDate(chosen);
+    // Last write wins only against a local edit not yet sent: a local row
+    // already pushed holds nothing newer than what the server now sends
+    // (the server restamps updates on its own clock). Stamps are whole seconds.
+    const QVariant id = chosen.value(QStringLiteral("id"));
+    const auto remoteDate = sync_values::parseRemoteDate(chosen.value(QStringLiteral("updated_at")));
+    const auto localDate = getLocalUpdatedAt(id);
+    if (remoteDate && localDate && localDate->toSecsSinceEpoch() >= remoteDate->toSecsSinceEpoch() &&
+        !isLocalRowPushed(id))
+        return ApplyOutcome::skipped;
+    applyMappedRow(chosen);
+    return ApplyOutcome::stored;
+}
+
+std::optional<QDateTime> BaseSyncService::getLocalUpdatedAt(const QVariant& id)
+{
+    if (!config_ || !id.isValid() || id.isNull()) return std::nullopt;
+    const auto value = db_.connection().queryValue(
+        "SELECT updated_at FROM " + config_->localTableName.toStdString() + " WHERE id = ?", {sync_sql::localId(id)});
+    if (!value) return std::nullopt;
+    return sync_values::localDate(sync_values::fromLocal(*value));
+}
+
+bool BaseSyncService::isLocalRowPushed(const QVariant& id)
+{
+    if (!localColumns().contains(QStringLiteral("is_pushed"))) return false;
+    return isRowPushedInTable(config_->localTableName, id);
+}
+
+void BaseSyncService::applyMappedRow(const SyncRow& row)
+{
+    if (!config_) return;
+    const std::string table = config_->localTableName.toStdString();
+    QStringList names;
+    sql::Args args;
+    for (const SyncColumn& c : config_->columns) {
+        names << c.local;
+        args.push_back(sync_values::toLocal(row.value(c.local)));
+    }
+    // A row just received equals the server's: it is not pushed back.
+    const bool mark = localColumns().contains(QStringLiteral("is_pushed")) && !names.contains(QStringLiteral("is_pushed"));
+    QStringList assignments;
+    for (const QString& n : names) assignments << n + QStringLiteral(" = excluded.") + n;
+    const QStringList target = config_->localConflictColumns.value_or(QStringList{QStringLiteral("id")});
+    QString insert = QStringLiteral("INSERT INTO %1 (%2%3) VALUES (%4%5)")
+                         .arg(config_->localTableName, names.join(QStringLiteral(", ")),
+                              mark ? QStringLiteral(", is_pushed") : QString(),
+                              QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")),
+                              mark ? QStringLiteral(", 1") : QString());
+    const QString upsert = insert + QStringLiteral(" ON CONFLICT (%1) DO UPDATE SET %2%3")
+                                        .arg(target.join(QStringLiteral(", ")), assignments.join(QStringLiteral(", ")),
+                                             mark ? QStringLiteral(", is_pushed = 1") : QString());
+    try {
+        db_.connection().execute(upsert.toStdString(), args);
+        return;
+    } catch (const sql::SqlError& error) {
+        const QString text = QString::fromUtf8(error.what());
+        const QString lower = text.toLower();
+        if (!lower.contains(QLatin1String("on conflict")) && !lower.contains(QLatin1String("primary key")) &&
+            !lower.contains(QLatin1String("unique constraint")))
+            throw;
+        const QStringList match = config_->uuidMatchColumns.value_or(QStringList{});
+        bool allPresent = !match.isEmpty();
+        for (const QString& m : match) allPresent = allPresent && row.value(m).isValid() && !row.value(m).isNull();
+        if (allPresent) {
+            AppLogger::w(QStringLiteral("ON CONFLICT/UNIQUE failed for %1, applying UUID match (UPDATE by %2). Error: %3")
+                             .arg(config_->localTableName, match.join(QStringLiteral(", ")), text));
+            QStringList sets;
+            for (const QString& n : names) sets << n + QStringLiteral(" = ?");
+            QStringList conditions;
+            sql::Args updateArgs = args;
+            for (const QString& m : match) {
+                conditions << m + QStringLiteral(" = ?");
+                updateArgs.push_back(sync_values::toLocal(row.value(m)));
+            }
+            db_.connection().execute(QStringLiteral("UPDATE %1 SET %2%3 WHERE %4")
+                                         .arg(config_->localTableName, sets.join(QStringLiteral(", ")),
+                                              mark ? QStringLiteral(", is_pushed = 1") : QString(),
+                                              conditions.join(QStringLiteral(" AND ")))
+                                         .toStdString(),
+                                     updateArgs);
+            return;
+        }
+        AppLogger::w(QStringLiteral("ON CONFLICT failed for %1, falling back to DELETE + INSERT. Error: %2")
+                         .arg(config_->localTableName, text));
+        // Both or neither: a failed insert keeps the old row.
+        sql::Savepoint savepoint(db_.connection());
+        db_.connection().execute("DELETE FROM " + table + " WHERE id = ?",
+                                 {sync_sql::localId(row.value(QStringLiteral("id")))});
+        db_.connection().execute(insert.toStdString(), args);
+        savepoint.release();
+    }
+}
+
+bool BaseSyncService::pullSingle(const QVariant& remoteId)
+{
+    if (!config_) return false;
+    try {
+        guardThread();
+        const auto remote = SyncConnection::open();
+        pqxx::work tx(*remote);
+        const pqxx::result result =
+            exec(tx, QStringLiteral("SELECT %1 FROM %2 WHERE id = $1 LIMIT 1").arg(getSelectColumns(), config_->remoteTable),
+                 {sync_values::toRemoteParam(remoteId)});
+        tx.commit();
+        if (result.empty()) return false;
+        QVariantList values;
+        for (const auto& field : result[0]) values << sync_values::fromRemote(field);
+        sql::Transaction transaction(db_.connection());
+        std::optional<QDateTime> changed;
+        const ApplyOutcome outcome = applyRow(values, &changed);
+        transaction.commit();
+        (void)outcome;
+        return true;
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("pullSingle(%1 id=%2) failed").arg(entityName_, remoteId.toString()), error);
+        return false;
+    }
+}
+
+}  // namespace orvo

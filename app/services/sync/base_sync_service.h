@@ -1,0 +1,140 @@
+// The base of every declared sync service: one table moved between the
+// signed-in account's remote database and the local business file, as its
+// SyncTableConfig says. Pull (server change-mark cursor, keyset pages, each
+// page applied under last-write-wins and committed with the cursor covering
+// it), push (batched upserts keyed by the device-made id, a row marked
+// pushed only if unchanged since it was read), references pushed first, and
+// the alignment of local ids with remote UUIDs.
+//
+// Threads: every operation BLOCKS and runs on the thread of the database
+// object it was given (a worker's AppDatabase::openForWorker), never on the
+// UI thread (it refuses). Each operation opens its own remote connection and
+// closes it. Tables changed by a committed batch are reported through
+// tablesChanged (queued to UI watchers). Owned by the orchestrator.
+#pragma once
+
+#include "app/services/sync/sync_records.h"
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <pqxx/connection>
+#include <pqxx/transaction_base>
+
+namespace orvo {
+
+class AppDatabase;
+class WatermarkStore;
+namespace sql {
+class ChangeSubscription;
+}
+struct PullCursor;
+
+class BaseSyncService : public QObject {
+    Q_OBJECT
+public:
+    using ServiceResolver = std::function<BaseSyncService*(const QString& entityKey)>;
+
+    // Rows per pull page and per push batch.
+    static constexpr int kPullPageSize = 1000;
+    static constexpr int kPushBatchSize = 200;
+
+    BaseSyncService(AppDatabase& db, QString entityName, std::optional<SyncTableConfig> config,
+                    ServiceResolver getSyncServiceForEntity = {});
+    ~BaseSyncService() override;
+
+    [[nodiscard]] const QString& entityName() const { return entityName_; }
+    [[nodiscard]] const std::optional<SyncTableConfig>& config() const { return config_; }
+
+    virtual void pullThenPush();
+    virtual void pull();
+    virtual void push();
+    [[nodiscard]] bool pullSingle(const QVariant& remoteId);
+    [[nodiscard]] bool pushSingle(const QVariant& localId);
+
+    [[nodiscard]] virtual QString getSelectColumns() const;
+    [[nodiscard]] virtual std::vector<SyncRow> getLocalRecordsToPush(const std::optional<QDateTime>& watermark);
+
+    // Watermarks (the pull one is the cursor's; an ISO text is kept for files of earlier releases).
+    [[nodiscard]] std::optional<QDateTime> getLastPullWatermark() const;
+    [[nodiscard]] std::optional<QDateTime> getLastPushWatermark() const;
+    void updatePullWatermark(const QDateTime& value);
+    void updatePushWatermark(const QDateTime& value);
+
+    // References (pushed first when needed).
+    [[nodiscard]] SyncRow _buildForeignKeyMapForRecord(const SyncRow& row);
+    [[nodiscard]] bool isRowPushedInTable(const QString& table, const QVariant& id);
+
+    // Identity alignment.
+    [[nodiscard]] bool isUuidSyncNeeded();
+    [[nodiscard]] virtual bool verifyUuidMatching();
+    [[nodiscard]] std::vector<UuidSyncPair> fetchUuidSyncPairsFromCloud();
+    [[nodiscard]] QMap<qint64, QString> _loadLocalIdsByRemoteId(const QString& localTable);
+    void syncUuidsFromCloud();
+    [[nodiscard]] virtual std::optional<QList<ChildKeyRef>> uuidSyncChildFkRefs() const { return std::nullopt; }
+
+    // The generic statement of one row.
+    [[nodiscard]] PushStatement _buildPushSql(const SyncRow& row, const SyncRow& foreignKeys);
+    [[nodiscard]] std::optional<QSet<QString>> _getDateColumnsFromSchema();
+    // Applies one pulled row (values in select-list order); returns its change date.
+    std::optional<QDateTime> _applyRemoteRow(const QVariantList& values);
+
+signals:
+    // Tables a committed batch changed; emitted on the worker thread.
+    void tablesChanged(const QStringList& tables);
+
+protected:
+    // Points of a run where tests inject faults: after a pull page committed
+    // locally, after a push batch committed remotely (before it is marked),
+    // after a push batch was marked. `count` is pages or rows so far.
+    enum class Checkpoint { pullPageCommitted, pushBatchSent, pushBatchMarked };
+    virtual void checkpoint(Checkpoint point, int count, pqxx::connection& remote);
+
+    [[nodiscard]] AppDatabase& db() const { return db_; }
+
+private:
+    struct PageRow;
+    struct PullProgress;
+    struct PushItem;
+
+    void guardThread() const;
+    void pullPages(pqxx::connection& remote);
+    // Applies one page in one local transaction together with the cursor covering it.
+    void applyPage(const std::vector<PageRow>& page, PullProgress& progress, bool last);
+    enum class ApplyOutcome { stored, skipped, heldBack };
+    ApplyOutcome applyRow(const QVariantList& values, std::optional<QDateTime>* changeDate);
+    void applyMappedRow(const SyncRow& row);
+    [[nodiscard]] std::optional<QDateTime> getLocalUpdatedAt(const QVariant& id);
+    [[nodiscard]] bool isLocalRowPushed(const QVariant& id);
+
+    void pushRows(pqxx::connection& remote, const std::vector<SyncRow>& rows);
+    void sendBatch(pqxx::connection& remote, std::vector<PushItem>& batch);
+    void sendRowByRow(pqxx::connection& remote, std::vector<PushItem>& batch);
+    void markPushed(const PushItem& item);
+    [[nodiscard]] PushStatement statementFor(const SyncRow& row);
+    [[nodiscard]] QString rowKey(const QVariant& id) const;
+    [[nodiscard]] const QStringList& localColumns();
+
+    [[nodiscard]] std::optional<QVariant> validateForeignKey(const QString& label, const QString& table,
+                                                             const ForeignKeyRef& ref, const QVariant& value);
+    [[nodiscard]] std::optional<SyncRow> localRow(const QString& table, const QVariant& id);
+    [[nodiscard]] bool hasOldIdColumn(pqxx::transaction_base& tx) const;
+    void rekeyAll(const std::vector<std::pair<QString, QString>>& changes, qint64 now);
+
+    AppDatabase& db_;
+    QString entityName_;
+    std::optional<SyncTableConfig> config_;
+    ServiceResolver getSyncServiceForEntity_;
+    std::unique_ptr<WatermarkStore> watermarks_;
+    std::optional<QStringList> localColumns_;
+    std::unique_ptr<sql::ChangeSubscription> changes_;
+};
+
+}  // namespace orvo

@@ -1,0 +1,451 @@
+// The push half of BaseSyncService and the references pushed first.
+#include "app/services/sync/base_sync_service.h"
+
+#include "app/core/app_logger.h"
+#include "app/data/app_database.h"
+#include "app/data/sqlite/connection.h"
+#include "app/data/sqlite/table_info.h"
+#include "app/data/sqlite/transaction.h"
+#include "app/services/sync/sync_connection.h"
+#include "app/services/sync/sync_sql.h"
+#include "app/services/sync/watermark_store.h"
+
+#include <QMap>
+#include <QMutex>
+
+#include <pqxx/connection>
+#include <pqxx/transaction>
+
+#include <stdexcept>
+
+namespace orvo {
+
+namespace {
+
+QMutex dateCacheMutex;
+QMap<QString, QSet<QString>> dateColumnsCache;
+
+// Rows whose push is under way on this thread ("table|id"): a reference
+// cycle among unpushed rows ends here instead of recursing.
+thread_local QSet<QString> rowsInFlight;
+
+class InFlight {
+public:
+    explicit InFlight(QString key) : key_(std::move(key)) { rowsInFlight.insert(key_); }
+    ~InFlight() { rowsInFlight.remove(key_); }
+    InFlight(const InFlight&) = delete;
+    InFlight& operator=(const InFlight&) = delete;
+
+private:
+    QString key_;
+};
+
+bool isBytes(const QVariant& v)
+{
+    return v.typeId() == QMetaType::QByteArray || v.typeId() == QMetaType::QVariantList;
+}
+
+QByteArray bytesOf(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QByteArray) return v.toByteArray();
+    QByteArray out;
+    for (const QVariant& b : v.toList()) out.append(char(b.toInt()));
+    return out;
+}
+
+bool connectionLost(const pqxx::connection& remote)
+{
+    return !remote.is_open();
+}
+
+}  // namespace
+
+struct BaseSyncService::PushItem {
+    SyncRow row;
+    PushStatement statement;
+    bool built = false;
+};
+
+QString BaseSyncService::rowKey(const QVariant& id) const
+{
+    return config_->localTableName + QLatin1Char('|') + id.toString();
+}
+
+void BaseSyncService::push()
+{
+    if (!config_) throw std::logic_error("push() must be implemented or config must be provided");
+    guardThread();
+    if (!SyncConnection::signedInDatabase()) {
+        AppLogger::w(QStringLiteral("Skipping push: no user logged in"));
+        return;
+    }
+    AppLogger::i(QStringLiteral("=== %1 PUSH SYNC START ===").arg(entityName_.toUpper()));
+    const QDateTime start = QDateTime::currentDateTimeUtc();
+    const auto watermark = getLastPushWatermark();
+    AppLogger::i(QStringLiteral("Push watermark: ") +
+                 (watermark ? sync_values::watermarkText(*watermark) : QStringLiteral("null (first push)")));
+    const std::vector<SyncRow> rows = getLocalRecordsToPush(watermark);
+    if (rows.empty()) {
+        AppLogger::i(QStringLiteral("No local records to push"));
+        updatePushWatermark(start);
+        return;
+    }
+    AppLogger::i(QStringLiteral("Found %1 local records to push").arg(rows.size()));
+    try {
+        const auto remote = SyncConnection::open();
+        SyncConnection::ensureChangeMarks(*remote, config_->remoteTable);
+        pushRows(*remote, rows);
+        updatePushWatermark(start);
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("%1 push failed").arg(entityName_), error);
+        throw;
+    }
+    AppLogger::i(QStringLiteral("=== %1 PUSH SYNC END ===").arg(entityName_.toUpper()));
+}
+
+std::vector<SyncRow> BaseSyncService::getLocalRecordsToPush(const std::optional<QDateTime>& watermark)
+{
+    if (!config_) return {};
+    const qint64 since = watermark ? watermark->toSecsSinceEpoch() : 0;
+    const auto rows = db_.connection().query(
+        "SELECT * FROM " + config_->localTableName.toStdString() +
+            " WHERE is_pushed = 0 OR updated_at > ? OR (deleted_at IS NOT NULL AND deleted_at > ?)",
+        {sql::SqlValue(since), sql::SqlValue(since)});
+    std::vector<SyncRow> out;
+    out.reserve(rows.size());
+    for (const auto& row : rows) out.push_back(sync_sql::toSyncRow(row));
+    return out;
+}
+
+void BaseSyncService::pushRows(pqxx::connection& remote, const std::vector<SyncRow>& rows)
+{
+    // Parameters of one statement stay under the server's limit of 65535.
+    const int width = std::max(1, int(config_->columns.size()));
+    const int batchSize = std::max(1, std::min(kPushBatchSize, 60000 / width));
+    int done = 0;
+    for (std::size_t first = 0; first < rows.size(); first += batchSize) {
+        std::vector<PushItem> batch;
+        bool batchable = !config_->buildPushSql;
+        for (std::size_t i = first; i < std::min(rows.size(), first + batchSize); ++i) {
+            PushItem item{rows[i], {}, false};
+            if (batchable) {
+                try {
+                    item.statement = statementFor(item.row);
+                    item.built = true;
+                    batchable = !item.statement.sql.isEmpty() && item.statement.pushId.has_value();
+                } catch (const std::exception&) {
+                    batchable = false;  // the row-by-row pass hands the failure to the hook
+                }
+            }
+            batch.push_back(std::move(item));
+        }
+        if (batchable)
+            sendBatch(remote, batch);
+        else
+            sendRowByRow(remote, batch);
+        done += int(batch.size());
+        checkpoint(Checkpoint::pushBatchMarked, done, remote);
+    }
+}
+
+PushStatement BaseSyncService::statementFor(const SyncRow& row)
+{
+    const InFlight guard(rowKey(row.value(QStringLiteral("id"))));
+    const SyncRow foreignKeys = _buildForeignKeyMapForRecord(row);
+    return config_->buildPushSql ? config_->buildPushSql(row, foreignKeys) : _buildPushSql(row, foreignKeys);
+}
+
+void BaseSyncService::sendBatch(pqxx::connection& remote, std::vector<PushItem>& batch)
+{
+    // One multi-row upsert: the generic statement with every row's VALUES.
+    const PushStatement& first = batch.front().statement;
+    const qsizetype valuesAt = first.sql.indexOf(QLatin1String(" VALUES ("));
+    const qsizetype conflictAt = first.sql.indexOf(QLatin1String(" ON CONFLICT"));
+    const int width = int(first.params.size());
+    QStringList tuples;
+    QVariantList params;
+    for (const PushItem& item : batch) {
+        QStringList holders;
+        for (int i = 0; i < width; ++i) holders << QLatin1Char('$') + QString::number(params.size() + i + 1);
+        tuples << QLatin1Char('(') + holders.join(QStringLiteral(", ")) + QLatin1Char(')');
+        params += item.statement.params;
+    }
+    const QString sql = first.sql.left(valuesAt) + QStringLiteral(" VALUES ") + tuples.join(QStringLiteral(", ")) +
+                        first.sql.mid(conflictAt);
+    try {
+        pqxx::work tx(remote);
+        sync_sql::exec(tx, sql, sync_sql::remoteParams(params));
+        tx.commit();
+    } catch (const std::exception& error) {
+        if (connectionLost(remote)) throw;
+        AppLogger::w(QStringLiteral("Batch push of %1 failed, sending its rows one by one: %2")
+                         .arg(entityName_, QString::fromUtf8(error.what())));
+        sendRowByRow(remote, batch);
+        return;
+    }
+    checkpoint(Checkpoint::pushBatchSent, int(batch.size()), remote);
+    sql::Transaction marks(db_.connection());
+    for (const PushItem& item : batch) {
+        if (config_->afterPush)
+            config_->afterPush(*item.statement.pushId);
+        else
+            markPushed(item);
+        AppLogger::d(QStringLiteral("Pushed %1 id=%2").arg(entityName_, item.statement.pushId->toString()));
+    }
+    marks.commit();
+    AppLogger::i(QStringLiteral("Pushed %1 %2 records").arg(batch.size()).arg(entityName_));
+}
+
+void BaseSyncService::sendRowByRow(pqxx::connection& remote, std::vector<PushItem>& batch)
+{
+    for (PushItem& item : batch) {
+        try {
+            if (!item.built) {
+                item.statement = statementFor(item.row);
+                item.built = true;
+            }
+            if (item.statement.sql.isEmpty()) {
+                AppLogger::w(QStringLiteral("Empty push SQL for %1 record \u2013 skipping").arg(entityName_));
+                continue;
+            }
+            {
+                pqxx::work tx(remote);
+                sync_sql::exec(tx, item.statement.sql, sync_sql::remoteParams(item.statement.params));
+                tx.commit();
+            }
+            if (!item.statement.pushId) {
+                AppLogger::w(QStringLiteral("No pushId for %1 record").arg(entityName_));
+                continue;
+            }
+            if (config_->afterPush)
+                config_->afterPush(*item.statement.pushId);
+            else
+                markPushed(item);
+            AppLogger::i(QStringLiteral("Pushed %1 id=%2").arg(entityName_, item.statement.pushId->toString()));
+        } catch (const std::exception& error) {
+            // A dead connection is no row's fault: the run fails.
+            if (connectionLost(remote) || !config_->onPushRecordError) {
+                AppLogger::e(QStringLiteral("Error pushing %1 record").arg(entityName_), error);
+                throw;
+            }
+            const auto action = config_->onPushRecordError(remote, item.row, error, QString());
+            if (action == PushErrorAction::skip) {
+                AppLogger::w(QStringLiteral("Skipping %1 record after onPushRecordError").arg(entityName_));
+                continue;
+            }
+            if (action == PushErrorAction::retry) continue;
+            AppLogger::e(QStringLiteral("Error pushing %1 record").arg(entityName_), error);
+            throw;
+        }
+    }
+}
+
+void BaseSyncService::markPushed(const PushItem& item)
+{
+    // Marked only when every column still holds what was read and sent: an
+    // edit made meanwhile (even in the same second) keeps the row unpushed.
+    QStringList conditions{QStringLiteral("id = ?")};
+    sql::Args args{sync_sql::localId(item.row.value(QStringLiteral("id")))};
+    for (auto it = item.row.constBegin(); it != item.row.constEnd(); ++it) {
+        if (it.key() == QLatin1String("is_pushed") || it.key() == QLatin1String("id")) continue;
+        conditions << it.key() + QStringLiteral(" IS ?");
+        args.push_back(sync_values::toLocal(it.value()));
+    }
+    db_.connection().execute(QStringLiteral("UPDATE %1 SET is_pushed = 1 WHERE %2")
+                                 .arg(config_->localTableName, conditions.join(QStringLiteral(" AND ")))
+                                 .toStdString(),
+                             args);
+}
+
+std::optional<QSet<QString>> BaseSyncService::_getDateColumnsFromSchema()
+{
+    if (!config_) return std::nullopt;
+    QMutexLocker lock(&dateCacheMutex);
+    auto cached = dateColumnsCache.constFind(config_->localTableName);
+    if (cached == dateColumnsCache.constEnd()) {
+        if (!config_->localTable) {
+            AppLogger::e(QStringLiteral("Failed to auto-detect date columns for %1, using defaults")
+                             .arg(config_->localTableName),
+                         QStringLiteral("no local table definition"));
+            return std::nullopt;
+        }
+        QSet<QString> found;
+        for (const SyncColumn& c : config_->columns) {
+            for (const sql::ColumnInfo& info : config_->localTable->columns) {
+                if (c.local == QLatin1String(info.name) && info.kind == sql::ColumnKind::dateTime) found.insert(c.local);
+            }
+        }
+        cached = dateColumnsCache.insert(config_->localTableName, found);
+        if (!found.isEmpty()) {
+            QStringList names(found.begin(), found.end());
+            names.sort();
+            AppLogger::i(QStringLiteral("Auto-detected date columns for %1 (from the local table definition): %2")
+                             .arg(config_->localTableName, names.join(QStringLiteral(", "))));
+        }
+    }
+    if (cached->isEmpty()) return std::nullopt;
+    return *cached;
+}
+
+PushStatement BaseSyncService::_buildPushSql(const SyncRow& row, const SyncRow& foreignKeys)
+{
+    if (!config_) return {};
+    QSet<QString> dates;
+    if (config_->dateColumns)
+        dates = *config_->dateColumns;
+    else if (const auto detected = _getDateColumnsFromSchema())
+        dates = *detected;
+    else
+        dates = {QStringLiteral("updated_at"), QStringLiteral("deleted_at")};
+    const QSet<QString> base64 = config_->base64Columns.value_or(QSet<QString>{});
+    const QVariantMap defaults = config_->pushDefaults.value_or(QVariantMap{});
+    QStringList remoteNames, holders, assignments;
+    PushStatement statement;
+    for (const SyncColumn& c : config_->columns) {
+        QVariant value = foreignKeys.value(c.local);
+        if (!value.isValid() || value.isNull()) value = row.value(c.local);
+        if ((!value.isValid() || value.isNull()) && defaults.contains(c.local)) value = defaults.value(c.local);
+        const bool present = value.isValid() && !value.isNull();
+        if (present && base64.contains(c.local) && isBytes(value)) value = QString::fromLatin1(bytesOf(value).toBase64());
+        if (present && dates.contains(c.local)) {
+            if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int)
+                value = sync_values::fromLocalInteger(value.toLongLong());
+            else if (value.typeId() == QMetaType::QDateTime)
+                value = value.toDateTime().toUTC();
+        }
+        remoteNames << c.remote;
+        holders << QLatin1Char('$') + QString::number(holders.size() + 1);
+        if (c.remote != QLatin1String("id")) assignments << c.remote + QStringLiteral(" = excluded.") + c.remote;
+        statement.params << value;
+    }
+    statement.sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT (id) DO UPDATE SET %4")
+                        .arg(config_->remoteTable, remoteNames.join(QStringLiteral(", ")),
+                             holders.join(QStringLiteral(", ")), assignments.join(QStringLiteral(", ")));
+    statement.pushId = row.value(QStringLiteral("id"));
+    return statement;
+}
+
+bool BaseSyncService::pushSingle(const QVariant& localId)
+{
+    if (!config_ || !localId.isValid() || localId.isNull()) return false;
+    try {
+        guardThread();
+        const auto remote = SyncConnection::open();
+        const auto row = localRow(config_->localTableName, localId);
+        if (!row) return false;
+        const PushStatement statement = statementFor(*row);
+        if (statement.sql.isEmpty()) return false;
+        {
+            pqxx::work tx(*remote);
+            sync_sql::exec(tx, statement.sql, sync_sql::remoteParams(statement.params));
+            tx.commit();
+        }
+        if (statement.pushId) {
+            if (config_->afterPush)
+                config_->afterPush(*statement.pushId);
+            else
+                markPushed(PushItem{*row, statement, true});
+        }
+        return true;
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("pushSingle(%1 id=%2) failed").arg(entityName_, localId.toString()), error);
+        return false;
+    }
+}
+
+std::optional<SyncRow> BaseSyncService::localRow(const QString& table, const QVariant& id)
+{
+    if (!id.isValid() || id.isNull()) return std::nullopt;
+    const auto rows = db_.connection().query("SELECT * FROM " + table.toStdString() + " WHERE id = ? LIMIT 1",
+                                             {sync_sql::localId(id)});
+    if (rows.empty()) return std::nullopt;
+    return sync_sql::toSyncRow(rows.front());
+}
+
+bool BaseSyncService::isRowPushedInTable(const QString& table, const QVariant& id)
+{
+    if (table.isEmpty()) return false;
+    const auto value = db_.connection().queryValue(
+        "SELECT is_pushed FROM " + table.toStdString() + " WHERE id = ? LIMIT 1", {sync_sql::localId(id)});
+    return value && value->type() == sql::SqlValue::Type::integer && value->integer() == 1;
+}
+
+SyncRow BaseSyncService::_buildForeignKeyMapForRecord(const SyncRow& row)
+{
+    SyncRow map;
+    if (!config_) return map;
+    for (const auto& [column, ref] : config_->foreignKeys) {
+        const QVariant value = row.value(column);
+        if (!value.isValid() || value.isNull()) continue;
+        BaseSyncService* target = nullptr;
+        if (ref.fkEntityKey && !ref.fkEntityKey->isEmpty() && getSyncServiceForEntity_)
+            target = getSyncServiceForEntity_(*ref.fkEntityKey);
+        if (target && target->config() && !target->config()->localTableName.isEmpty()) {
+            ForeignKeyRef resolved;
+            const QString table = target->config()->localTableName;
+            resolved.getId = [](const SyncRow& r) { return r.value(QStringLiteral("id")); };
+            resolved.pushEntity = [target](const QVariant& id) { return target->pushSingle(id); };
+            resolved.tableQuery = [this, table](const QVariant& id) { return localRow(table, id); };
+            const auto v = validateForeignKey(ref.entityName, table, resolved, value);
+            map.insert(column, v.value_or(QVariant()));
+        } else if (ref.tableQuery && ref.getId) {
+            const auto v = validateForeignKey(ref.entityName, ref.fkTableName, ref, value);
+            map.insert(column, v.value_or(QVariant()));
+        } else {
+            AppLogger::w(QStringLiteral("Could not resolve FK params for %1 (fkEntityKey: %2) - skipping")
+                             .arg(ref.entityName, ref.fkEntityKey.value_or(QStringLiteral("null"))));
+            map.insert(column, QVariant());
+        }
+    }
+    return map;
+}
+
+std::optional<QVariant> BaseSyncService::validateForeignKey(const QString& label, const QString& table,
+                                                            const ForeignKeyRef& ref, const QVariant& value)
+{
+    const QString v = value.toString();
+    try {
+        const auto referenced = ref.tableQuery(value);
+        if (!referenced) {
+            AppLogger::w(QStringLiteral("Foreign key references non-existent %1 ID: %2").arg(label, v));
+            return std::nullopt;
+        }
+        if (!table.isEmpty() && !isRowPushedInTable(table, value)) {
+            AppLogger::w(QStringLiteral("%1 (ID: %2) is not pushed in its table yet - attempting to push...").arg(label, v));
+            if (!ref.pushEntity) {
+                AppLogger::w(QStringLiteral("No pushEntity function provided for %1 %2 - continuing without reference")
+                                 .arg(label, v));
+                return std::nullopt;
+            }
+            if (rowsInFlight.contains(table + QLatin1Char('|') + v)) {
+                AppLogger::w(QStringLiteral("%1 %2 is being pushed already (reference cycle) - continuing without "
+                                            "reference").arg(label, v));
+                return std::nullopt;
+            }
+            bool pushed = false;
+            try {
+                pushed = ref.pushEntity(value);
+            } catch (const std::exception& error) {
+                AppLogger::e(QStringLiteral("Failed to push missing %1 to remote").arg(label), error);
+                AppLogger::w(QStringLiteral("Cannot use %1 %2 - continuing without reference").arg(label, v));
+                return std::nullopt;
+            }
+            if (pushed && isRowPushedInTable(table, value)) {
+                const QVariant id = ref.getId(*referenced);
+                AppLogger::i(QStringLiteral("Successfully pushed missing %1: id=%2").arg(label, id.toString()));
+                return id;
+            }
+            AppLogger::w(QStringLiteral("%1 %2 still not pushed after attempt - continuing without reference").arg(label, v));
+            return std::nullopt;
+        }
+        const QVariant id = ref.getId(*referenced);
+        if (id.isValid() && !id.isNull()) return id;
+        AppLogger::w(QStringLiteral("Foreign key %1 ID: %2 has no valid id from getId").arg(label, v));
+        return std::nullopt;
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error validating foreign key for %1 ID: %2").arg(label, v), error);
+        return std::nullopt;
+    }
+}
+
+}  // namespace orvo

@@ -1,0 +1,127 @@
+#include "app/services/sync/sync_connection.h"
+
+#include "app/core/env_config.h"
+#include "app/services/remote/pg_connection_settings.h"
+#include "app/services/remote/postgres_service.h"
+
+#include <QMutex>
+#include <QSet>
+
+#include <pqxx/nontransaction>
+#include <pqxx/transaction>
+
+#include <stdexcept>
+
+namespace orvo {
+
+namespace {
+
+QMutex markMutex;
+QSet<QString> markedTables;
+
+// The mark is the writing transaction's id; an update that changes nothing
+// keeps the old mark, so re-sending an unchanged row is invisible to pulls.
+// Named to fire after the tables' updated_at triggers (alphabetical order).
+const char* const kMarkFunction = R"SQL(
+CREATE OR REPLACE FUNCTION public.sync_change_mark() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+  IF TG_OP = 'INSERT' OR (to_jsonb(NEW) - 'sync_xid') IS DISTINCT FROM (to_jsonb(OLD) - 'sync_xid') THEN
+    NEW.sync_xid := pg_current_xact_id()::text::bigint;
+  ELSE
+    NEW.sync_xid := OLD.sync_xid;
+  END IF;
+  RETURN NEW;
+END;
+$$;)SQL";
+
+std::pair<std::string, std::string> splitTable(const QString& remoteTable)
+{
+    const QStringList parts = remoteTable.split(QLatin1Char('.'));
+    if (parts.size() == 1) return {"public", parts.first().toStdString()};
+    return {parts.first().toStdString(), parts.last().toStdString()};
+}
+
+bool marksPresent(pqxx::transaction_base& tx, const std::string& schema, const std::string& table)
+{
+    const auto r = tx.exec_params(
+        "SELECT count(*) FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid "
+        "JOIN pg_namespace n ON n.oid = c.relnamespace "
+        "JOIN pg_attribute a ON a.attrelid = c.oid AND a.attname = 'sync_xid' AND NOT a.attisdropped "
+        "WHERE n.nspname = $1 AND c.relname = $2 AND t.tgname = 'zz_sync_change_mark'",
+        schema, table);
+    return r[0][0].as<long long>() > 0;
+}
+
+}  // namespace
+
+std::optional<QString> SyncConnection::signedInDatabase()
+{
+    return PostgresService::instance().dbname();
+}
+
+std::string SyncConnection::connectionString(const QString& database)
+{
+    PgConnectionSettings settings = PgConnectionSettings::fromConfig(EnvConfig::current(), database);
+    settings.setConnectTimeoutSeconds(kConnectTimeoutSeconds);
+    // Later keywords replace earlier ones in a libpq connection string.
+    return settings.connectionString() + " options='-c TimeZone=UTC -c statement_timeout=" +
+           std::to_string(kStatementTimeoutMs) + "' keepalives=1 keepalives_idle=" +
+           std::to_string(kKeepaliveIdleSeconds) + " keepalives_interval=" +
+           std::to_string(kKeepaliveIntervalSeconds) + " keepalives_count=" + std::to_string(kKeepaliveCount) +
+           " tcp_user_timeout=" + std::to_string(kTcpUserTimeoutMs);
+}
+
+std::unique_ptr<pqxx::connection> SyncConnection::open()
+{
+    const auto database = signedInDatabase();
+    if (!database) throw std::runtime_error("No user database available");
+    const PgConnectionSettings settings = PgConnectionSettings::fromConfig(EnvConfig::current(), *database);
+    try {
+        return std::make_unique<pqxx::connection>(connectionString(*database));
+    } catch (const pqxx::broken_connection& error) {
+        throw pqxx::broken_connection(settings.redact(QString::fromUtf8(error.what())).toStdString());
+    }
+}
+
+void SyncConnection::ensureChangeMarks(pqxx::connection& connection, const QString& remoteTable)
+{
+    const QString key = QString::fromStdString(connection.dbname()) + QLatin1Char('|') + remoteTable;
+    {
+        QMutexLocker lock(&markMutex);
+        if (markedTables.contains(key)) return;
+    }
+    const auto [schema, table] = splitTable(remoteTable);
+    {
+        pqxx::work tx(connection);
+        if (marksPresent(tx, schema, table)) {
+            QMutexLocker lock(&markMutex);
+            markedTables.insert(key);
+            return;
+        }
+    }
+    pqxx::work tx(connection);
+    tx.exec0("SET LOCAL lock_timeout = '10s'");
+    tx.exec("SELECT pg_advisory_xact_lock(hashtext('sync_change_mark'))");
+    if (!marksPresent(tx, schema, table)) {
+        const std::string qualified = tx.quote_name(schema) + "." + tx.quote_name(table);
+        tx.exec0(kMarkFunction);
+        // Rows written before the marks existed read as mark 0: a first pull takes them all.
+        tx.exec0("ALTER TABLE " + qualified + " ADD COLUMN IF NOT EXISTS sync_xid BIGINT NOT NULL DEFAULT 0");
+        tx.exec0("CREATE INDEX IF NOT EXISTS " + tx.quote_name(table + "_sync_xid_idx") + " ON " + qualified +
+                 " (sync_xid, id)");
+        tx.exec0("DROP TRIGGER IF EXISTS zz_sync_change_mark ON " + qualified);
+        tx.exec0("CREATE TRIGGER zz_sync_change_mark BEFORE INSERT OR UPDATE ON " + qualified +
+                 " FOR EACH ROW EXECUTE FUNCTION public.sync_change_mark()");
+    }
+    tx.commit();
+    QMutexLocker lock(&markMutex);
+    markedTables.insert(key);
+}
+
+void SyncConnection::resetChangeMarkCacheForTesting()
+{
+    QMutexLocker lock(&markMutex);
+    markedTables.clear();
+}
+
+}  // namespace orvo

@@ -1,0 +1,44 @@
+// The remote side of every sync run: the signed-in check, the connection to
+// the signed-in account's database (the deployment settings, TLS, long
+// connect and statement time-outs, TCP keepalives so a dead or silent peer
+// fails the run within about a minute) and the server change marks the pull
+// cursor reads. Blocking; sync workers only. Stateless apart from the
+// process-wide record of tables whose marks are known to be installed.
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <pqxx/connection>
+
+namespace orvo {
+
+class SyncConnection {
+public:
+    static constexpr int kConnectTimeoutSeconds = 300;
+    static constexpr int kStatementTimeoutMs = 1800 * 1000;
+    // Idle 10 s, then 3 probes 5 s apart; unacknowledged data gives up after 30 s.
+    static constexpr int kKeepaliveIdleSeconds = 10;
+    static constexpr int kKeepaliveIntervalSeconds = 5;
+    static constexpr int kKeepaliveCount = 3;
+    static constexpr int kTcpUserTimeoutMs = 30000;
+
+    // The signed-in account's database; nullopt when nobody is signed in.
+    [[nodiscard]] static std::optional<QString> signedInDatabase();
+    // Throws "No user database available" when signed out, RemoteSettingsError
+    // for a missing setting, pqxx::broken_connection when the server is unreachable.
+    [[nodiscard]] static std::unique_ptr<pqxx::connection> open();
+    [[nodiscard]] static std::string connectionString(const QString& database);
+
+    // Installs the change-mark column `sync_xid`, its index and trigger on
+    // `remoteTable` ("public.expenses") unless this process saw them there.
+    // Idempotent; concurrent devices queue on an advisory lock.
+    static void ensureChangeMarks(pqxx::connection& connection, const QString& remoteTable);
+    // Tests: forget which tables were seen.
+    static void resetChangeMarkCacheForTesting();
+};
+
+}  // namespace orvo

@@ -1,0 +1,99 @@
+// The records a declared sync service hands its base class: which remote and
+// local table it moves, which columns, and the hooks that change the generic
+// behaviour. Built once by a service's constructor and never changed after.
+// Hooks run on the sync worker's thread, inside the run that calls them.
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+
+#include <exception>
+#include <functional>
+#include <map>
+#include <optional>
+
+#include <pqxx/connection>
+
+namespace orvo {
+
+namespace sql {
+struct TableInfo;
+}
+
+// One row as the engine passes it around: local column name -> value. Values
+// are QDateTime (UTC), qint64, bool, double, QByteArray or QString; an
+// invalid QVariant is NULL.
+using SyncRow = QVariantMap;
+
+struct SyncColumn {
+    QString remote;
+    QString local;
+};
+
+enum class PushErrorAction { skip, retry, fail };
+enum class SyncOperation { push, pull };
+
+// "PushErrorAction.skip", "SyncOperation.pull".
+[[nodiscard]] QString toString(PushErrorAction action);
+[[nodiscard]] QString toString(SyncOperation operation);
+
+// What a push statement builder returns: `sql` "" sends nothing; no `pushId`
+// leaves the row unmarked.
+struct PushStatement {
+    QString sql;
+    QVariantList params;
+    std::optional<QVariant> pushId;
+};
+
+struct ForeignKeyRef {
+    QString entityName;
+    std::optional<QString> fkEntityKey;
+    QString fkTableName;
+    std::function<QVariant(const SyncRow& referenced)> getId;
+    std::function<bool(const QVariant& id)> pushEntity;
+    std::function<std::optional<SyncRow>(const QVariant& id)> tableQuery;
+};
+
+// A local child column that holds a parent's `id`.
+struct ChildKeyRef {
+    QString column;
+    QString table;
+};
+
+// A remote row with a former integer key.
+struct UuidSyncPair {
+    QString cloudUuid;
+    qint64 oldIdInt = 0;
+};
+
+struct SyncTableConfig {
+    using PushSqlBuilder = std::function<PushStatement(const SyncRow& row, const SyncRow& foreignKeys)>;
+    using AfterPush = std::function<void(const QVariant& pushId)>;
+    using PushErrorHook = std::function<std::optional<PushErrorAction>(
+        pqxx::connection& remote, const SyncRow& row, const std::exception& error, const QString& stackTrace)>;
+    using RowMapper = std::function<std::optional<SyncRow>(const SyncRow& row)>;
+
+    QString remoteTable;
+    const sql::TableInfo* localTable = nullptr;
+    QString localTableName;
+    QList<SyncColumn> columns;
+    PushSqlBuilder buildPushSql;
+    AfterPush afterPush;
+    // Ordered by column name, so every run resolves references in one order.
+    std::map<QString, ForeignKeyRef> foreignKeys;
+    std::optional<QSet<QString>> dateColumns;
+    std::optional<QSet<QString>> base64Columns;
+    PushErrorHook onPushRecordError;
+    RowMapper mapRemoteRow;
+    std::optional<QStringList> uuidMatchColumns;
+    std::optional<QStringList> localConflictColumns;
+    std::optional<QVariantMap> pushDefaults;
+};
+
+}  // namespace orvo

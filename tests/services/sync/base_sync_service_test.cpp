@@ -1,0 +1,359 @@
+#include "app/services/sync/base_sync_service.h"
+
+#include "app/data/sqlite/connection.h"
+#include "app/services/sync/sync_connection.h"
+#include "app/services/sync/watermark_store.h"
+#include "tests/services/sync/sync_test_env.h"
+
+#include <QDateTime>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+#include <pqxx/nontransaction>
+
+#include <atomic>
+
+namespace orvo::test {
+namespace {
+
+QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+qint64 now() { return QDateTime::currentSecsSinceEpoch(); }
+
+// A whole picture of one side, for "equal row by row".
+QString remoteRows(SyncAccount& account)
+{
+    auto c = account.connect();
+    return queryText(*c, "SELECT string_agg(id::text || '|' || title || '|' || coalesce(deleted_at::text, '-'), ',' "
+                         "ORDER BY id) FROM public.expenses");
+}
+
+QString localRows(const Device& device)
+{
+    QString out;
+    device.run([&](AppDatabase& db) {
+        QStringList rows;
+        for (const auto& r : db.connection().query("SELECT id, title, deleted_at FROM expenses ORDER BY id"))
+            rows << r.value(QStringLiteral("id")).text() + QLatin1Char('|') + r.value(QStringLiteral("title")).text() +
+                        QLatin1Char('|') + (r.value(QStringLiteral("deleted_at")).isNull() ? QStringLiteral("-") : QStringLiteral("d"));
+        out = rows.join(QLatin1Char(','));
+    });
+    return out;
+}
+
+// A service whose run can be cut at its checkpoints.
+class FaultyService : public BaseSyncService {
+public:
+    using Fault = std::function<void(Checkpoint, int, pqxx::connection&)>;
+    FaultyService(AppDatabase& db, Fault fault)
+        : BaseSyncService(db, QStringLiteral("expenses"), expensesConfig()), fault_(std::move(fault))
+    {
+    }
+    using BaseSyncService::Checkpoint;
+
+protected:
+    void checkpoint(Checkpoint point, int count, pqxx::connection& remote) override { fault_(point, count, remote); }
+
+private:
+    Fault fault_;
+};
+
+class BaseSyncServiceTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { account_ = new SyncAccount(); }
+    static void TearDownTestSuite()
+    {
+        delete account_;
+        account_ = nullptr;
+    }
+    void SetUp() override { account_->reset(); }
+
+    void terminate(int pid)
+    {
+        auto admin = account_->connect();
+        execute(*admin, "SELECT pg_terminate_backend(" + std::to_string(pid) + ")");
+    }
+    long long remoteCount(const std::string& where = "true")
+    {
+        auto c = account_->connect();
+        return queryNumber(*c, "SELECT count(*) FROM public.expenses WHERE " + where);
+    }
+
+    static SyncAccount* account_;
+};
+
+SyncAccount* BaseSyncServiceTest::account_ = nullptr;
+
+TEST_F(BaseSyncServiceTest, TwoDevicesMeetAndAThirdRunMovesNothing)
+{
+    const Device a = account_->newDevice();
+    const Device b = account_->newDevice();
+    for (int i = 0; i < 3; ++i) a.putExpense(newId(), QStringLiteral("row %1").arg(i), now());
+    a.sync();
+    b.sync();
+    EXPECT_EQ(b.count(), 3);
+    EXPECT_EQ(b.count(QStringLiteral("is_pushed = 1")), 3);  // received rows are not sent back
+    EXPECT_EQ(localRows(a), localRows(b));
+    a.sync();
+    auto c = account_->connect();
+    const QString marks = queryText(*c, "SELECT string_agg(sync_xid::text || updated_at::text, ',' ORDER BY id) FROM public.expenses");
+    a.sync();
+    b.sync();
+    EXPECT_EQ(queryText(*c, "SELECT string_agg(sync_xid::text || updated_at::text, ',' ORDER BY id) FROM public.expenses"), marks);
+    EXPECT_EQ(remoteCount(), 3);
+}
+
+TEST_F(BaseSyncServiceTest, TwelveThousandRowsOfOneTransactionAllArrive)
+{
+    auto c = account_->connect();
+    {
+        const Device probe = account_->newDevice();
+        probe.sync();  // installs the change marks
+    }
+    execute(*c, "INSERT INTO public.expenses (title, description, color, amount, category, date_time, updated_at) "
+                "SELECT 'r' || g, 'd', 1, g, 'c', now(), now() - interval '1 day' FROM generate_series(1, 12000) g");
+    execute(*c, "UPDATE public.expenses SET title = title || '!'");
+    const Device b = account_->newDevice();
+    b.sync();
+    EXPECT_EQ(b.count(QStringLiteral("title LIKE '%!'")), 12000);
+}
+
+TEST_F(BaseSyncServiceTest, InsertCommittedAfterAPullReadPastItComesNext)
+{
+    const Device b = account_->newDevice();
+    b.sync();
+    auto writer = account_->connect();
+    pqxx::work open(*writer);
+    open.exec("INSERT INTO public.expenses (title, description, color, amount, category, date_time) VALUES ('late', 'd', 1, 1, 'c', now())");
+    auto other = account_->connect();
+    execute(*other, "INSERT INTO public.expenses (title, description, color, amount, category, date_time) VALUES ('early', 'd', 1, 1, 'c', now())");
+    b.sync();
+    EXPECT_EQ(b.count(), 1);
+    open.commit();
+    b.sync();
+    EXPECT_EQ(b.count(QStringLiteral("title = 'late'")), 1);
+}
+
+TEST_F(BaseSyncServiceTest, OfflineRowsDatedBeforeAnotherDevicesPullArrive)
+{
+    const Device a = account_->newDevice();
+    const Device b = account_->newDevice();
+    const Device c = account_->newDevice();
+    c.putExpense(newId(), QStringLiteral("fresh"), now());
+    c.sync();
+    b.sync();
+    for (int i = 0; i < 500; ++i) a.putExpense(newId(), QStringLiteral("offline"), now() - 3600);
+    a.sync();
+    b.sync();
+    EXPECT_EQ(b.count(QStringLiteral("title = 'offline'")), 500);
+}
+
+TEST_F(BaseSyncServiceTest, LastWriteWinsAndSoftDeletesTravel)
+{
+    const Device a = account_->newDevice();
+    const Device b = account_->newDevice();
+    const QString id = newId();
+    a.putExpense(id, QStringLiteral("first"), now());
+    a.sync();
+    b.sync();
+    // A edits and syncs; B edits two seconds later: B's row wins everywhere.
+    a.putExpense(id, QStringLiteral("from A"), now());
+    a.sync();
+    b.putExpense(id, QStringLiteral("from B"), now() + 2);
+    for (int i = 0; i < 2; ++i) {
+        b.sync();
+        a.sync();
+    }
+    EXPECT_EQ(a.title(id), QStringLiteral("from B"));
+    EXPECT_EQ(b.title(id), QStringLiteral("from B"));
+    EXPECT_TRUE(remoteRows(*account_).contains(QStringLiteral("from B")));
+    // Both edit, then sync, each twice: all three equal.
+    a.putExpense(id, QStringLiteral("A again"), now() + 3);
+    b.putExpense(id, QStringLiteral("B again"), now() + 4);
+    for (int i = 0; i < 2; ++i) {
+        a.sync();
+        b.sync();
+    }
+    EXPECT_EQ(a.title(id), b.title(id));
+    EXPECT_TRUE(remoteRows(*account_).contains(a.title(id)));
+    // A soft-deletes; B restores later.
+    a.run([&](AppDatabase& db) {
+        db.connection().execute("UPDATE expenses SET deleted_at = ?, updated_at = ?, is_pushed = 0 WHERE id = ?",
+                                {sql::SqlValue(now() + 5), sql::SqlValue(now() + 5), id});
+    });
+    a.sync();
+    b.sync();
+    EXPECT_EQ(b.count(QStringLiteral("deleted_at IS NOT NULL")), 1);
+    b.run([&](AppDatabase& db) {
+        db.connection().execute("UPDATE expenses SET deleted_at = NULL, updated_at = ?, is_pushed = 0 WHERE id = ?",
+                                {sql::SqlValue(now() + 6), id});
+    });
+    b.sync();
+    a.sync();
+    EXPECT_EQ(a.count(QStringLiteral("deleted_at IS NULL")), 1);
+    EXPECT_EQ(localRows(a), localRows(b));
+}
+
+TEST_F(BaseSyncServiceTest, BackendKilledAfterPageThreeKeepsWholePagesAndTheNextRunCompletes)
+{
+    {
+        const Device probe = account_->newDevice();
+        probe.sync();
+    }
+    auto c = account_->connect();
+    execute(*c, "INSERT INTO public.expenses (title, description, color, amount, category, date_time) "
+                "SELECT 'r' || g, 'd', 1, g, 'c', now() FROM generate_series(1, 4500) g");
+    const Device b = account_->newDevice();
+    EXPECT_ANY_THROW(b.run([&](AppDatabase& db) {
+        FaultyService service(db, [&](FaultyService::Checkpoint point, int count, pqxx::connection& remote) {
+            if (point == FaultyService::Checkpoint::pullPageCommitted && count == 3) terminate(remote.backendpid());
+        });
+        service.pull();
+    }));
+    EXPECT_EQ(b.count(), 3 * BaseSyncService::kPullPageSize);
+    b.sync();
+    EXPECT_EQ(b.count(), 4500);
+    EXPECT_EQ(localRows(b).count(QLatin1Char(',')) + 1, 4500);
+}
+
+TEST_F(BaseSyncServiceTest, BackendKilledAfterFourHundredPushesMarksOnlyWhatTheServerHas)
+{
+    const Device a = account_->newDevice();
+    a.run([&](AppDatabase& db) {
+        for (int i = 0; i < 1000; ++i)
+            db.connection().execute("INSERT INTO expenses (id, title, description, amount, category, "
+                                    "expense_date_time, color, updated_at, is_pushed) VALUES (?, 'p', 'd', 1, 'c', 1, 1, ?, 0)",
+                                    {newId(), sql::SqlValue(now())});
+    });
+    EXPECT_ANY_THROW(a.run([&](AppDatabase& db) {
+        FaultyService service(db, [&](FaultyService::Checkpoint point, int count, pqxx::connection& remote) {
+            if (point == FaultyService::Checkpoint::pushBatchMarked && count == 400) terminate(remote.backendpid());
+        });
+        service.push();
+    }));
+    EXPECT_EQ(remoteCount(), 400);
+    EXPECT_EQ(a.count(QStringLiteral("is_pushed = 1")), 400);
+    a.sync();
+    EXPECT_EQ(remoteCount(), 1000);
+    EXPECT_EQ(a.count(QStringLiteral("is_pushed = 1")), 1000);
+    EXPECT_EQ(localRows(a), remoteRows(*account_).replace(QRegularExpression(QStringLiteral("\\|-")), QStringLiteral("|-")));
+}
+
+TEST_F(BaseSyncServiceTest, LostAcknowledgementAndEditAfterTheReadAreSentAgainWithoutDuplicates)
+{
+    const Device a = account_->newDevice();
+    const QString id = newId();
+    a.putExpense(id, QStringLiteral("once"), now());
+    EXPECT_ANY_THROW(a.run([&](AppDatabase& db) {
+        FaultyService service(db, [](FaultyService::Checkpoint point, int, pqxx::connection&) {
+            if (point == FaultyService::Checkpoint::pushBatchSent) throw std::runtime_error("acknowledgement lost");
+        });
+        service.push();
+    }));
+    EXPECT_EQ(remoteCount(), 1);
+    EXPECT_EQ(a.count(QStringLiteral("is_pushed = 0")), 1);
+    a.sync();  // a restarted program
+    EXPECT_EQ(remoteCount(), 1);
+    // An edit landing between the push's read and its mark, in the same second.
+    a.putExpense(id, QStringLiteral("before"), now());
+    a.run([&](AppDatabase& db) {
+        FaultyService service(db, [&](FaultyService::Checkpoint point, int, pqxx::connection&) {
+            if (point == FaultyService::Checkpoint::pushBatchSent)
+                db.connection().execute("UPDATE expenses SET title = 'during', updated_at = ?, is_pushed = 0 WHERE id = ?",
+                                        {sql::SqlValue(now()), id});
+        });
+        service.push();
+    });
+    EXPECT_EQ(a.count(QStringLiteral("is_pushed = 0")), 1);
+    a.sync();
+    auto c = account_->connect();
+    EXPECT_EQ(queryText(*c, "SELECT title FROM public.expenses"), QStringLiteral("during"));
+}
+
+TEST_F(BaseSyncServiceTest, PushErrorHookDecidesRowTwoOfThree)
+{
+    auto c = account_->connect();
+    execute(*c, "ALTER TABLE public.expenses ADD CONSTRAINT sync_test_no_bad CHECK (title <> 'bad')");
+    struct Case {
+        PushErrorAction action;
+        bool runFails;
+        int marked;
+        int remote;
+        bool watermarkMoves;
+    };
+    const Case cases[] = {{PushErrorAction::skip, false, 2, 2, true},
+                          {PushErrorAction::retry, false, 2, 2, true},
+                          {PushErrorAction::fail, true, 1, 1, false}};
+    for (const Case& k : cases) {
+        account_->reset();
+        const Device a = account_->newDevice();
+        a.putExpense(QStringLiteral("00000000-0000-4000-8000-000000000001"), QStringLiteral("one"), now());
+        a.putExpense(QStringLiteral("00000000-0000-4000-8000-000000000002"), QStringLiteral("bad"), now());
+        a.putExpense(QStringLiteral("00000000-0000-4000-8000-000000000003"), QStringLiteral("three"), now());
+        bool failed = false;
+        try {
+            a.run([&](AppDatabase& db) {
+                SyncTableConfig config = expensesConfig();
+                config.onPushRecordError = [&](pqxx::connection&, const SyncRow&, const std::exception&, const QString&) {
+                    return std::optional<PushErrorAction>(k.action);
+                };
+                BaseSyncService(db, QStringLiteral("expenses"), config).push();
+            });
+        } catch (const std::exception&) {
+            failed = true;
+        }
+        std::optional<QDateTime> watermark;
+        a.run([&](AppDatabase& db) {
+            watermark = BaseSyncService(db, QStringLiteral("expenses"), expensesConfig()).getLastPushWatermark();
+        });
+        SCOPED_TRACE(toString(k.action).toStdString());
+        EXPECT_EQ(failed, k.runFails);
+        EXPECT_EQ(a.count(QStringLiteral("is_pushed = 1")), k.marked);
+        EXPECT_EQ(remoteCount(), k.remote);
+        EXPECT_EQ(watermark.has_value(), k.watermarkMoves);
+    }
+    execute(*c, "ALTER TABLE public.expenses DROP CONSTRAINT sync_test_no_bad");
+}
+
+TEST_F(BaseSyncServiceTest, IntegerStampsAboveOneHundredBillionAreMilliseconds)
+{
+    const Device a = account_->newDevice();
+    a.run([](AppDatabase& db) {
+        BaseSyncService service(db, QStringLiteral("expenses"), expensesConfig());
+        SyncRow row{{QStringLiteral("id"), QStringLiteral("x")},
+                    {QStringLiteral("updated_at"), QVariant::fromValue(qint64(100'000'000'000))},
+                    {QStringLiteral("deleted_at"), QVariant::fromValue(qint64(100'000'000'001))},
+                    {QStringLiteral("title"), QStringLiteral("2024")}};
+        const PushStatement s = service._buildPushSql(row, {});
+        const int updated = 8, deleted = 9;
+        EXPECT_EQ(s.params[updated].toDateTime().toSecsSinceEpoch(), 100'000'000'000LL);
+        EXPECT_EQ(s.params[deleted].toDateTime().toMSecsSinceEpoch(), 100'000'000'001LL);
+        EXPECT_EQ(s.params[1].toString(), QStringLiteral("2024"));  // a text stays text
+        EXPECT_FALSE(s.sql.contains(QLatin1String("id = excluded.id")));
+    });
+}
+
+TEST_F(BaseSyncServiceTest, RunsRefuseTheUiThreadAndEveryStatementRunsOnTheWorker)
+{
+    const Device a = account_->newDevice();
+    auto db = AppDatabase::open(a.path());
+    BaseSyncService onUi(*db, QStringLiteral("expenses"), expensesConfig());
+    EXPECT_THROW(onUi.pull(), std::logic_error);
+    EXPECT_THROW(onUi.push(), std::logic_error);
+    db.reset();
+    a.putExpense(newId(), QStringLiteral("t"), now());
+    std::atomic<int> onMain{0}, statements{0};
+    const auto mainThread = std::this_thread::get_id();
+    a.run([&](AppDatabase& worker) {
+        BaseSyncService service(worker, QStringLiteral("expenses"), expensesConfig());
+        QObject::connect(&service, &BaseSyncService::tablesChanged, [&](const QStringList&) {
+            ++statements;
+            if (std::this_thread::get_id() == mainThread) ++onMain;
+        });
+        service.pullThenPush();
+    });
+    EXPECT_GT(statements.load(), 0);
+    EXPECT_EQ(onMain.load(), 0);
+}
+
+}  // namespace
+}  // namespace orvo::test

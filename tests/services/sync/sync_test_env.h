@@ -1,0 +1,56 @@
+// Fixtures of the sync engine tests: one account database made by a real
+// sign-in on the test cluster (shared by a suite), local business files as
+// devices of that account, each run on a worker thread with its own
+// database object, and the expenses table as a declared service.
+#pragma once
+
+#include "app/data/app_database.h"
+#include "app/services/sync/base_sync_service.h"
+#include "tests/services/remote/remote_test_env.h"
+
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+
+namespace orvo::test {
+
+// The expenses service: remote "date_time" is local "expense_date_time".
+[[nodiscard]] SyncTableConfig expensesConfig();
+
+// A device: its own business file; `run` executes on a fresh worker thread
+// with a database object of that thread and rethrows what it threw.
+class Device {
+public:
+    explicit Device(const QString& path) : path_(path) {}
+    void run(const std::function<void(AppDatabase&)>& work) const;
+    // Pull then push of the expenses service on a worker.
+    void sync() const;
+    // Inserts or replaces a local expense (unpushed) stamped `updatedAt` (Unix seconds).
+    void putExpense(const QString& id, const QString& title, qint64 updatedAt) const;
+    [[nodiscard]] QString title(const QString& id) const;
+    [[nodiscard]] long long count(const QString& where = QStringLiteral("1 = 1")) const;
+    [[nodiscard]] const QString& path() const { return path_; }
+
+private:
+    QString path_;
+};
+
+class SyncAccount {
+public:
+    SyncAccount();  // signs in; the account database is made by the remote layer
+    ~SyncAccount();
+    [[nodiscard]] RemoteTestEnv& env() { return *env_; }
+    [[nodiscard]] std::unique_ptr<pqxx::connection> connect() const { return env_->connect(database_); }
+    [[nodiscard]] Device newDevice();
+    // Empties the remote expenses between tests.
+    void reset();
+
+private:
+    std::unique_ptr<RemoteTestEnv> env_;
+    QString database_;
+    QTemporaryDir files_;
+    int devices_ = 0;
+};
+
+}  // namespace orvo::test
