@@ -1,0 +1,155 @@
+// Storage service of the stand-in: uploads (raw and multipart), duplicates,
+// public and private reads with Range, listing and removal. Errors answer 400
+// with the real status in the body, as the hosted service does.
+#include "tests/backend/standin_process.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+namespace orvo::test {
+namespace {
+
+class StandinStorageTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        server = new StandinProcess;
+        QString error;
+        started = server->start({}, &error);
+        if (!started) startError = error;
+    }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override
+    {
+        if (!started) GTEST_SKIP() << startError.toStdString();
+        user = server->createUser(QStringLiteral("ivy"));
+        folder = QStringLiteral("encrypted_image_messages/") + user.id;
+    }
+    static QString bodyStatus(const HttpAnswer& answer)
+    {
+        return answer.json().object().value(QStringLiteral("statusCode")).toString();
+    }
+
+    static inline StandinProcess* server = nullptr;
+    static inline bool started = false;
+    static inline QString startError;
+    StandinProcess::User user;
+    QString folder;
+};
+
+TEST_F(StandinStorageTest, UploadsDuplicatesAndRangedReads)
+{
+    const QString path = QStringLiteral("/storage/v1/object/media_files/") + folder + QStringLiteral("/m1.enc");
+    const QList<QPair<QByteArray, QByteArray>> octets{{"Content-Type", "application/octet-stream"}};
+    const HttpAnswer first = server->send("POST", path, "0123456789", user.accessToken, octets);
+    ASSERT_EQ(first.status, 200) << first.body.toStdString();
+    EXPECT_EQ(first.json().object().value(QStringLiteral("Key")).toString(),
+              QStringLiteral("media_files/") + folder + QStringLiteral("/m1.enc"));
+
+    const HttpAnswer duplicate = server->send("POST", path, "other", user.accessToken, octets);
+    EXPECT_EQ(duplicate.status, 400);
+    EXPECT_EQ(bodyStatus(duplicate), QStringLiteral("409"));
+    auto upsert = octets;
+    upsert.append(qMakePair(QByteArray("x-upsert"), QByteArray("true")));
+    EXPECT_EQ(server->send("POST", path, "abcdefghij", user.accessToken, upsert).status, 200);
+
+    const QString publicPath = QStringLiteral("/storage/v1/object/public/media_files/") + folder + QStringLiteral("/m1.enc");
+    struct Case {
+        QByteArray range;
+        int status;
+        QByteArray body;
+        QByteArray contentRange;
+    };
+    const QList<Case> cases = {{{}, 200, "abcdefghij", {}},
+                               {"bytes=2-4", 206, "cde", "bytes 2-4/10"},
+                               {"bytes=7-", 206, "hij", "bytes 7-9/10"},
+                               {"bytes=-2", 206, "ij", "bytes 8-9/10"},
+                               {"bytes=20-30", 416, {}, "bytes */10"}};
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.range.toStdString());
+        QList<QPair<QByteArray, QByteArray>> headers;
+        if (!item.range.isEmpty()) headers.append(qMakePair(QByteArray("Range"), item.range));
+        const HttpAnswer read = server->send("GET", publicPath, {}, {}, headers);
+        EXPECT_EQ(read.status, item.status);
+        EXPECT_EQ(read.body, item.body);
+        EXPECT_EQ(read.header("Content-Range"), item.contentRange);
+    }
+    // Another user may not write into this user's folder.
+    const StandinProcess::User other = server->createUser(QStringLiteral("jon"));
+    const HttpAnswer intrusion = server->send("POST", QStringLiteral("/storage/v1/object/media_files/") + folder + QStringLiteral("/x.enc"),
+                                              "x", other.accessToken, octets);
+    EXPECT_EQ(intrusion.status, 400);
+    EXPECT_EQ(bodyStatus(intrusion), QStringLiteral("403"));
+}
+
+TEST_F(StandinStorageTest, PrivateBucketRefusesAnonymousReads)
+{
+    const HttpAnswer bucket = server->sendJson("POST", QStringLiteral("/storage/v1/bucket"),
+                                               QJsonDocument(QJsonObject{{QStringLiteral("id"), QStringLiteral("private_") + user.id.left(8)},
+                                                                         {QStringLiteral("public"), false}}),
+                                               server->serviceKey());
+    ASSERT_EQ(bucket.status, 200) << bucket.body.toStdString();
+    const QString object = QStringLiteral("private_") + user.id.left(8) + QStringLiteral("/doc.txt");
+    ASSERT_EQ(server->send("POST", QStringLiteral("/storage/v1/object/") + object, "secret", server->serviceKey(),
+                           {{"Content-Type", "text/plain"}}).status, 200);
+    for (const QString& path : {QStringLiteral("/storage/v1/object/public/") + object,
+                                QStringLiteral("/storage/v1/object/authenticated/") + object}) {
+        SCOPED_TRACE(path.toStdString());
+        const HttpAnswer refused = server->send("GET", path);
+        EXPECT_EQ(refused.status, 400);
+        EXPECT_EQ(bodyStatus(refused), QStringLiteral("404"));
+        EXPECT_FALSE(refused.body.contains("secret"));
+    }
+    EXPECT_EQ(server->send("GET", QStringLiteral("/storage/v1/object/authenticated/") + object, {}, server->serviceKey()).body,
+              "secret");
+    // Users may not make buckets.
+    const HttpAnswer notAllowed = server->sendJson("POST", QStringLiteral("/storage/v1/bucket"),
+                                                   QJsonDocument(QJsonObject{{QStringLiteral("id"), QStringLiteral("mine")}}),
+                                                   user.accessToken);
+    EXPECT_EQ(bodyStatus(notAllowed), QStringLiteral("403"));
+}
+
+TEST_F(StandinStorageTest, MultipartUploadListAndRemove)
+{
+    const QByteArray boundary = "----orvo-boundary";
+    const QByteArray body = "--" + boundary + "\r\nContent-Disposition: form-data; name=\"cacheControl\"\r\n\r\n3600\r\n--" +
+                            boundary + "\r\nContent-Disposition: form-data; name=\"\"; filename=\"v.enc\"\r\n"
+                                       "Content-Type: audio/ogg\r\n\r\nvoice-bytes\r\n--" + boundary + "--\r\n";
+    const QString base = QStringLiteral("/storage/v1/object/media_files/") + folder;
+    ASSERT_EQ(server->send("POST", base + QStringLiteral("/v.enc"), body, user.accessToken,
+                           {{"Content-Type", "multipart/form-data; boundary=" + boundary}}).status, 200);
+    ASSERT_EQ(server->send("POST", base + QStringLiteral("/sub/w.enc"), "w", user.accessToken,
+                           {{"Content-Type", "application/octet-stream"}}).status, 200);
+    const HttpAnswer read = server->send("GET", QStringLiteral("/storage/v1/object/authenticated/media_files/") + folder + QStringLiteral("/v.enc"),
+                                         {}, user.accessToken);
+    EXPECT_EQ(read.body, "voice-bytes");
+    EXPECT_EQ(read.header("Content-Type"), "audio/ogg");
+
+    const HttpAnswer listed = server->sendJson("POST", QStringLiteral("/storage/v1/object/list/media_files"),
+                                               QJsonDocument(QJsonObject{{QStringLiteral("prefix"), folder}}), user.accessToken);
+    ASSERT_EQ(listed.status, 200);
+    const QJsonArray entries = listed.json().array();
+    ASSERT_EQ(entries.size(), 2) << listed.body.toStdString();
+    EXPECT_EQ(entries[0][QStringLiteral("name")].toString(), QStringLiteral("sub"));
+    EXPECT_TRUE(entries[0][QStringLiteral("id")].isNull());
+    EXPECT_EQ(entries[1][QStringLiteral("name")].toString(), QStringLiteral("v.enc"));
+
+    const HttpAnswer removed = server->sendJson(
+        "DELETE", QStringLiteral("/storage/v1/object/media_files"),
+        QJsonDocument(QJsonObject{{QStringLiteral("prefixes"), QJsonArray{folder + QStringLiteral("/v.enc"), folder + QStringLiteral("/absent")}}}),
+        user.accessToken);
+    EXPECT_EQ(removed.json().array().size(), 1);
+    EXPECT_EQ(server->send("GET", QStringLiteral("/storage/v1/object/public/media_files/") + folder + QStringLiteral("/v.enc")).status, 400);
+    EXPECT_EQ(server->send("POST", QStringLiteral("/storage/v1/object/no_bucket/a"), "x", user.accessToken,
+                           {{"Content-Type", "text/plain"}}).json().object().value(QStringLiteral("statusCode")).toString(),
+              QStringLiteral("404"));
+}
+
+}  // namespace
+}  // namespace orvo::test
