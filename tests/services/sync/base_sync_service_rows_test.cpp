@@ -1,0 +1,175 @@
+#include "app/services/sync/base_sync_service.h"
+
+#include "app/data/sqlite/connection.h"
+#include "tests/services/sync/sync_test_env.h"
+
+#include <QDateTime>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+namespace orvo::test {
+namespace {
+
+QString uuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+qint64 now() { return QDateTime::currentSecsSinceEpoch(); }
+
+// Expense rows whose local id points at a remote UUID through remote_id,
+// with a local child table that references them.
+class Aligned : public BaseSyncService {
+public:
+    Aligned(AppDatabase& db, QList<ChildKeyRef> children)
+        : BaseSyncService(db, QStringLiteral("expenses"), expensesConfig()), children_(std::move(children))
+    {
+    }
+    std::optional<QList<ChildKeyRef>> uuidSyncChildFkRefs() const override { return children_; }
+
+private:
+    QList<ChildKeyRef> children_;
+};
+
+class SyncRowsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { account_ = new SyncAccount(); }
+    static void TearDownTestSuite()
+    {
+        delete account_;
+        account_ = nullptr;
+    }
+    void SetUp() override { account_->reset(); }
+
+    void addRemote(const QString& id, const QString& title, std::optional<int> oldId = std::nullopt)
+    {
+        auto c = account_->connect();
+        pqxx::work tx(*c);
+        tx.exec_params("INSERT INTO public.expenses (id, old_id, title, description, color, amount, category, date_time) "
+                       "VALUES ($1, $2, $3, 'd', 1, 1, 'c', now())",
+                       id.toStdString(), oldId ? std::optional<int>(*oldId) : std::nullopt, title.toStdString());
+        tx.commit();
+    }
+
+    static SyncAccount* account_;
+};
+
+SyncAccount* SyncRowsTest::account_ = nullptr;
+
+TEST_F(SyncRowsTest, HeldBackAndFailedRowsAreRetriedByTheNextPull)
+{
+    addRemote(uuid(), QStringLiteral("a"));
+    const QString orphan = uuid();
+    addRemote(orphan, QStringLiteral("orphan"));
+    const QString broken = uuid();
+    addRemote(broken, QStringLiteral("broken"));
+    addRemote(uuid(), QStringLiteral("z"));
+    const Device b = account_->newDevice();
+    b.run([&](AppDatabase& db) {
+        // This run cannot store "broken" and holds "orphan" back (its parent is not here yet).
+        db.connection().exec("CREATE TEMP TRIGGER refuse BEFORE INSERT ON main.expenses WHEN NEW.title = 'broken' "
+                             "BEGIN SELECT RAISE(ABORT, 'disk says no'); END;");
+        SyncTableConfig config = expensesConfig();
+        config.mapRemoteRow = [](const SyncRow& row) -> std::optional<SyncRow> {
+            if (row.value(QStringLiteral("title")) == QStringLiteral("orphan")) return std::nullopt;
+            return row;
+        };
+        BaseSyncService(db, QStringLiteral("expenses"), config).pull();
+    });
+    EXPECT_EQ(b.count(), 2);
+    b.sync();
+    EXPECT_EQ(b.count(), 4);
+    EXPECT_EQ(b.title(orphan), QStringLiteral("orphan"));
+    EXPECT_EQ(b.title(broken), QStringLiteral("broken"));
+}
+
+TEST_F(SyncRowsTest, AFailedDeleteAndInsertFallbackKeepsTheOldRow)
+{
+    const QString id = uuid();
+    const Device b = account_->newDevice();
+    b.run([&](AppDatabase& db) {
+        db.connection().exec("CREATE UNIQUE INDEX test_unique_title ON expenses (title)");
+        db.connection().execute(
+            "INSERT INTO expenses (id, title, description, amount, category, expense_date_time, color, updated_at, "
+            "is_pushed) VALUES (?, 'old', 'd', 1, 'c', 1, 1, 1000, 1), (?, 'taken', 'd', 1, 'c', 1, 1, 1000, 1)",
+            {id, uuid()});
+    });
+    addRemote(id, QStringLiteral("taken"));
+    b.run([](AppDatabase& db) { BaseSyncService(db, QStringLiteral("expenses"), expensesConfig()).pull(); });
+    EXPECT_EQ(b.title(id), QStringLiteral("old"));
+}
+
+TEST_F(SyncRowsTest, ReferenceCyclesAmongUnpushedRowsEnd)
+{
+    const QString first = uuid(), second = uuid();
+    const Device a = account_->newDevice();
+    a.putExpense(first, QStringLiteral("first"), now());
+    a.putExpense(second, QStringLiteral("second"), now());
+    a.run([&](AppDatabase& db) {
+        db.connection().execute("UPDATE expenses SET notes = ? WHERE id = ?", {second, first});
+        db.connection().execute("UPDATE expenses SET notes = ? WHERE id = ?", {first, second});
+        SyncTableConfig config = expensesConfig();
+        config.foreignKeys.emplace(QStringLiteral("notes"),
+                                   ForeignKeyRef{QStringLiteral("expense"), QStringLiteral("expenses"), {}, {}, {}, {}});
+        BaseSyncService* self = nullptr;
+        BaseSyncService service(db, QStringLiteral("expenses"), config,
+                                [&](const QString& key) { return key == QLatin1String("expenses") ? self : nullptr; });
+        self = &service;
+        service.push();
+    });
+    auto c = account_->connect();
+    EXPECT_EQ(queryNumber(*c, "SELECT count(*) FROM public.expenses WHERE notes IS NOT NULL"), 2);
+    EXPECT_EQ(a.count(QStringLiteral("is_pushed = 1")), 2);
+}
+
+TEST_F(SyncRowsTest, LocalIdsTakeTheRemoteUuidsOfTheirFormerKeys)
+{
+    const QString cloud = uuid();
+    addRemote(cloud, QStringLiteral("matched"), 42);
+    const Device a = account_->newDevice();
+    const QList<ChildKeyRef> receipts{{QStringLiteral("expense_id"), QStringLiteral("receipts")}};
+    a.run([&](AppDatabase& db) {
+        db.connection().exec("CREATE TABLE receipts (id TEXT PRIMARY KEY, expense_id TEXT REFERENCES expenses (id))");
+        db.connection().execute("INSERT INTO expenses (id, remote_id, title, description, amount, category, "
+                                "expense_date_time, color, updated_at, is_pushed) VALUES ('A', 42, 't', 'd', 1, 'c', 1, 1, 5, 1)");
+        db.connection().execute("INSERT INTO receipts VALUES ('r1', 'A')");
+    });
+    // A failing child statement leaves everything as it was.
+    a.run([&](AppDatabase& db) {
+        Aligned service(db, {{QStringLiteral("expense_id"), QStringLiteral("receipts")},
+                             {QStringLiteral("missing_column"), QStringLiteral("receipts")}});
+        EXPECT_TRUE(service.isUuidSyncNeeded());
+        EXPECT_ANY_THROW(service.syncUuidsFromCloud());
+        EXPECT_EQ(db.connection().queryValue("SELECT count(*) FROM expenses WHERE id = 'A'")->integer(), 1);
+        EXPECT_EQ(db.connection().queryValue("SELECT expense_id FROM receipts")->text(), QStringLiteral("A"));
+        EXPECT_EQ(db.connection().queryValue("PRAGMA foreign_keys")->integer(), 1);
+    });
+    a.run([&](AppDatabase& db) {
+        Aligned service(db, receipts);
+        service.syncUuidsFromCloud();
+        EXPECT_EQ(db.connection().queryValue("SELECT id FROM expenses WHERE remote_id = 42")->text(), cloud);
+        EXPECT_EQ(db.connection().queryValue("SELECT expense_id FROM receipts")->text(), cloud);
+        EXPECT_GT(db.connection().queryValue("SELECT updated_at FROM expenses")->integer(), 5);
+        EXPECT_FALSE(service.isUuidSyncNeeded());
+    });
+}
+
+TEST_F(SyncRowsTest, VerificationListsTenMismatchesAndCountsTheRest)
+{
+    const Device a = account_->newDevice();
+    for (int i = 1; i <= 12; ++i) addRemote(uuid(), QStringLiteral("m%1").arg(i), i);
+    a.run([](AppDatabase& db) {
+        for (int i = 1; i <= 12; ++i)
+            db.connection().execute("INSERT INTO expenses (id, remote_id, title, description, amount, category, "
+                                    "expense_date_time, color, updated_at) VALUES (?, ?, 't', 'd', 1, 'c', 1, 1, 5)",
+                                    {QStringLiteral("L%1").arg(i), i});
+    });
+    LogCapture log;
+    a.run([](AppDatabase& db) {
+        EXPECT_FALSE(BaseSyncService(db, QStringLiteral("expenses"), expensesConfig()).verifyUuidMatching());
+    });
+    const QString text = log.text();
+    EXPECT_TRUE(text.contains(QStringLiteral("UUID verification found 12 mismatches out of 12 matched records for public.expenses:")));
+    EXPECT_EQ(text.count(QStringLiteral("  - Record (remote_id=")), 10);
+    EXPECT_TRUE(text.contains(QStringLiteral("  ... and 2 more")));
+}
+
+}  // namespace
+}  // namespace orvo::test
