@@ -64,14 +64,15 @@ CheckoutDialog* TillCheckout::run(QWidget* parent, Context context)
     CartTab tab = context.tabs->active();
     if (!tab) return nullptr;
     if (!passesRules(parent, tab, context)) return nullptr;
+    const QDateTime now = QDateTime::currentDateTime();
+    const bool scheduling = context.schedule && tab->scheduledTime && *tab->scheduledTime > now;
     QString shown;
     try {
-        shown = OrderNumbers(*context.db).peek(context.till.openPosSessionId);
+        // A scheduled order is numbered outside the cash session, as the calendar stores it.
+        shown = OrderNumbers(*context.db).peek(scheduling ? std::nullopt : context.till.openPosSessionId);
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Could not read the next order number"), error);
     }
-    const QDateTime now = QDateTime::currentDateTime();
-    const bool scheduling = context.schedule && tab->scheduledTime && *tab->scheduledTime > now;
     const QDateTime when = scheduling ? *tab->scheduledTime : now;
     auto shared = std::make_shared<Context>(std::move(context));
     auto* dialog = new CheckoutDialog(tab, shown, when, {}, parent);

@@ -8,6 +8,8 @@
 #include "app/data/queries/warehouse_queries.h"
 #include "app/features/calendar/services/calendar_service.h"
 #include "app/features/pos/services/cart_tabs.h"
+#include "app/features/pos/services/cash_session_service.h"
+#include "app/features/pos/widgets/cash_session_controller.h"
 #include "app/features/pos/widgets/checkout_dialog.h"
 #include "app/features/pos/widgets/payment_method_dialog.h"
 #include "app/features/pos/widgets/pos_content.h"
@@ -157,6 +159,29 @@ TEST_F(ScheduledTillTest, TheCheckoutConfirmsAScheduledTabForLater)
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM order_events"), 1);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM invoices"), 0);
     EXPECT_TRUE(page->tabs().activeCart().empty());
+}
+
+TEST_F(ScheduledTillTest, InsideACashSessionTheScheduleShowsTheNumberItIsStoredUnder)
+{
+    db::SettingsCompanion settings;
+    settings.id = 1;
+    settings.requirePosSessionBeforeSelling = true;
+    SettingsQueries(*db).upsertSettings(settings);
+    (void)CashSessionService(*db).openSession(QStringLiteral("test"), 0);
+    page = std::make_unique<TillPage>(*db);
+    page->resize(1200, 760);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->isLoaded() && page->cashSessions().openSession(); }, 30000));
+    fillTab();
+    page->openCheckout();
+    auto* dialog = waitForDialog<CheckoutDialog>();
+    ASSERT_NE(dialog, nullptr);
+    // Session sales are numbered "S01-..."; a scheduled order is not.
+    auto* title = dialog->findChild<QLabel*>(QStringLiteral("checkoutTitle"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_TRUE(title->text().contains(QStringLiteral("#001"))) << title->text().toStdString();
+    dialog->findChild<QPushButton*>(QStringLiteral("checkoutComplete"))->click();
+    EXPECT_TRUE(snack().startsWith(QStringLiteral("POS Order #001 scheduled"))) << snack().toStdString();
 }
 
 TEST_F(ScheduledTillTest, CompletingWithPayLaterStoresAnUnpaidDocumentWithItsStock)
