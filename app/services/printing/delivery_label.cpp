@@ -301,13 +301,22 @@ double LabelBlocks::payment(double y, bool draw) const
         pairs.push_back({QStringLiteral("Due"), money(due), lblStyle(c.smallFontSize, QColor(0xD3, 0x2F, 0x2F)),
                          lblStyle(c.bodyFontSize, QColor(0xC6, 0x28, 0x28), true), Qt::AlignRight});
     }
-    double inner = 0;
     std::vector<double> widths;
     double used = 0;
     for (const Pair& p : pairs) {
         widths.push_back(std::max(oneLineWidth(p.label, p.labelStyle), oneLineWidth(p.amount, p.amountStyle)));
         used += widths.back();
-        inner = std::max(inner, doc.textHeight(p.label, p.labelStyle, 1e6) + doc.textHeight(p.amount, p.amountStyle, 1e6));
+    }
+    // Too wide for one line each: every pair gets its share of the row and wraps.
+    const double room = width() - 4 - 4 * double(pairs.size() - 1);
+    if (used > room) {
+        for (double& w : widths) w *= room / used;
+        used = room;
+    }
+    double inner = 0;
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        const Pair& p = pairs[i];
+        inner = std::max(inner, doc.textHeight(p.label, p.labelStyle, widths[i]) + doc.textHeight(p.amount, p.amountStyle, widths[i]));
     }
     const double h = inner + 4;
     if (draw) {
