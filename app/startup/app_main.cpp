@@ -15,6 +15,7 @@
 #include "app/services/sync/auto_sync_service.h"
 #include "app/startup/app_shutdown.h"
 #include "app/features/core/feature_manager.h"
+#include "app/features/contacts/contacts_registration.h"
 #include "app/features/inventory/inventory_registration.h"
 #include "app/features/pos/pos_registration.h"
 #include "app/providers/auth_provider.h"
@@ -142,6 +143,7 @@ host::EntryAnswer AppMain::run(const QStringList& arguments, host::HostInterface
     POSHomePage::registerRoutes(std::move(home));
     registerPosPages();
     registerInventoryPages();
+    registerContactPages();
     host->attachContent(window, rootView);
     QObject::connect(rootView->authProvider(), &AuthProvider::signedOut, qApp, [] { FeatureManager::instance().clear(); });
     QObject::connect(guard, &SingleInstanceGuard::argumentsReceived, window, [window](const QStringList& handed) {

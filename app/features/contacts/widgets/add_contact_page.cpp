@@ -1,0 +1,563 @@
+#include "app/features/contacts/widgets/add_contact_page.h"
+
+#include "app/core/app_logger.h"
+#include "app/data/app_database.h"
+#include "app/data/data_service/contact_data_service.h"
+#include "app/features/contacts/services/contact_role_linking_service.h"
+#include "app/features/contacts/services/group_service.h"
+#include "app/features/contacts/services/supabase_user_service.h"
+#include "app/features/contacts/widgets/contact_photo.h"
+#include "app/features/contacts/widgets/contact_text.h"
+#include "app/features/contacts/widgets/contact_widgets.h"
+#include "app/features/contacts/widgets/country_picker.h"
+#include "app/features/contacts/widgets/username_autocomplete.h"
+#include "app/l10n/locale_service.h"
+#include "app/theme/app_theme.h"
+#include "app/utils/phone_number_utils.h"
+#include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/material_icons.h"
+#include "app/widgets/navigator.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+namespace {
+
+QWidget* field(QWidget* parent, const QString& label, QWidget* input, QLabel* error = nullptr)
+{
+    auto* box = new QWidget(parent);
+    auto* v = new QVBoxLayout(box);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(3);
+    auto* l = new QLabel(label, box);
+    l->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: 600; color: %1;")
+                         .arg(AppTheme::current().colors.textSecondary.name()));
+    v->addWidget(l);
+    input->setParent(box);
+    v->addWidget(input);
+    if (error) {
+        error->setParent(box);
+        v->addWidget(error);
+    }
+    return box;
+}
+
+QLabel* errorLabel()
+{
+    auto* l = new QLabel;
+    l->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(AppTheme::current().scheme.error.name()));
+    l->hide();
+    return l;
+}
+
+QWidget* sectionHeader(QWidget* parent, char16_t icon, const QString& title)
+{
+    auto* box = new QFrame(parent);
+    QColor tint = AppTheme::current().scheme.primary;
+    tint.setAlphaF(0.08);
+    box->setStyleSheet(QStringLiteral("QFrame { background: %1; border-radius: 8px; }").arg(tint.name(QColor::HexArgb)));
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(10, 6, 10, 6);
+    row->addWidget(ContactWidgets::icon(icon, AppTheme::current().scheme.primary, 18, box));
+    auto* text = new QLabel(QStringLiteral("<b>%1</b>").arg(title), box);
+    text->setStyleSheet(QStringLiteral("background: transparent;"));
+    row->addWidget(text, 1);
+    return box;
+}
+
+std::optional<QString> orNone(const QString& t) { return t.isEmpty() ? std::nullopt : std::optional<QString>(t); }
+
+}  // namespace
+
+AddContactPage::AddContactPage(AppDatabase& db, std::optional<Contact> contact,
+                               std::function<void(std::optional<Contact>)> onClose,
+                               std::shared_ptr<ContactPrompts> prompts, QWidget* parent)
+    : QWidget(parent), db_(db), editing_(std::move(contact)), onClose_(std::move(onClose)),
+      prompts_(prompts ? std::move(prompts) : ContactPrompts::dialogs())
+{
+    setObjectName(QStringLiteral("addContactPage"));
+    setLayoutDirection(LocaleService::instance().layoutDirection());
+    buildLayout();
+    QTimer::singleShot(0, this, [this] { loadGroups(); });
+    if (editing_) QTimer::singleShot(0, this, [this] { loadLinkedStudent(); });
+    QTimer::singleShot(0, this, [this] { loadStudents(); });
+    if (editing_) fillFromContact(*editing_);
+    for (QLineEdit* e : {name_, address_, email_, company_, position_, businessType_})
+        connect(e, &QLineEdit::textEdited, this, &AddContactPage::changed);
+    if (usernameAuto_) connect(usernameAuto_, &QLineEdit::textEdited, this, &AddContactPage::changed);
+    connect(phone_, &QLineEdit::textEdited, this, [this] {
+        updatePhoneNumber();
+        changed();
+    });
+    connect(address_, &QLineEdit::textChanged, this, [this](const QString& t) {
+        if (addressTab_->toPlainText() != t) addressTab_->setPlainText(t);
+    });
+    connect(addressTab_, &QPlainTextEdit::textChanged, this, [this] {
+        if (address_->text() != addressTab_->toPlainText()) {
+            address_->setText(addressTab_->toPlainText());
+            changed();
+        }
+    });
+    initialising_ = false;
+}
+
+void AddContactPage::buildLayout()
+{
+    const auto& theme = AppTheme::current();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 12, 16, 16);
+    auto* bar = new QHBoxLayout;
+    auto* back = new QToolButton(this);
+    back->setObjectName(QStringLiteral("backButton"));
+    back->setToolTip(QStringLiteral("Back"));
+    back->setIcon(MaterialIcons::icon(0xe5c4, theme.scheme.onSurface));
+    back->setAutoRaise(true);
+    connect(back, &QToolButton::clicked, this, &AddContactPage::handleBackPress);
+    bar->addWidget(back);
+    auto* title = new QLabel(editing_ ? QStringLiteral("Edit Contact") : QStringLiteral("Add Contact"), this);
+    title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 600;"));
+    bar->addWidget(title, 1);
+    saveButton_ = new QPushButton(MaterialIcons::icon(0xe161, Qt::white, 18),
+                                  editing_ ? QStringLiteral("Update") : QStringLiteral("Save"), this);
+    saveButton_->setObjectName(QStringLiteral("saveButton"));
+    saveButton_->setStyleSheet(QStringLiteral("background: %1; color: white; padding: 6px 16px; border-radius: 6px;")
+                                   .arg(theme.scheme.primary.name()));
+    connect(saveButton_, &QPushButton::clicked, this, &AddContactPage::saveContact);
+    bar->addWidget(saveButton_);
+    layout->addLayout(bar);
+    auto* columns = new QHBoxLayout;
+    columns->setSpacing(16);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(buildBasicColumn());
+    columns->addWidget(scroll, 5);
+    columns->addWidget(buildMiddlePanel(), 4);
+    columns->addWidget(buildPhotoPanel(), 2);
+    layout->addLayout(columns, 1);
+}
+
+QWidget* AddContactPage::buildBasicColumn()
+{
+    auto* column = new QWidget;
+    auto* v = new QVBoxLayout(column);
+    v->setSpacing(10);
+    v->addWidget(sectionHeader(column, 0xe892, QStringLiteral("Basic Information")));
+    name_ = new QLineEdit;
+    name_->setObjectName(QStringLiteral("nameField"));
+    nameError_ = errorLabel();
+    v->addWidget(field(column, QStringLiteral("Full Name *"), name_, nameError_));
+    usernameError_ = errorLabel();
+    if (editing_) {
+        usernameFixed_ = new QLineEdit;
+        usernameFixed_->setPlaceholderText(QStringLiteral("e.g., orvo_doe"));
+        usernameFixed_->setEnabled(false);
+        v->addWidget(field(column, QStringLiteral("Orvo Username"), usernameFixed_));
+    } else {
+        usernameAuto_ = new SupabaseUsernameAutocomplete;
+        connect(usernameAuto_, &SupabaseUsernameAutocomplete::directoryRefused, this,
+                [this](const QString& m) { EnhancedSnackBar::showError(this, m, std::chrono::milliseconds(3000)); });
+        v->addWidget(field(column, QStringLiteral("Orvo Username"), usernameAuto_, usernameError_));
+    }
+    auto* phoneRow = new QWidget;
+    auto* h = new QHBoxLayout(phoneRow);
+    h->setContentsMargins(0, 0, 0, 0);
+    country_ = new CountryPicker(phoneRow);
+    connect(country_, &CountryPicker::countryChosen, this, &AddContactPage::countryChanged);
+    h->addWidget(country_);
+    phone_ = new QLineEdit(phoneRow);
+    phone_->setObjectName(QStringLiteral("phoneField"));
+    phone_->setPlaceholderText(QStringLiteral("70123456"));
+    phone_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    // Only digits can be typed; anything pasted loses its other characters.
+    connect(phone_, &QLineEdit::textEdited, this, [this](const QString& t) {
+        QString digits;
+        for (const QChar c : t)
+            if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) digits.append(c);
+        if (digits != t) phone_->setText(digits);
+    });
+    h->addWidget(phone_, 1);
+    v->addWidget(field(column, QStringLiteral("Phone Number"), phoneRow));
+    address_ = new QLineEdit;
+    address_->setPlaceholderText(QStringLiteral("Main St, City, State"));
+    v->addWidget(field(column, QStringLiteral("Address"), address_));
+    v->addWidget(sectionHeader(column, 0xe7fd, QStringLiteral("Contact Type")));
+    type_ = new QComboBox;
+    type_->setObjectName(QStringLiteral("typeCombo"));
+    type_->addItem(QStringLiteral("Individual"), QStringLiteral("individual"));
+    type_->addItem(QStringLiteral("Business"), QStringLiteral("business"));
+    connect(type_, &QComboBox::activated, this, [this] {
+        businessTypeRow_->setVisible(type_->currentData().toString() == QLatin1String("business"));
+        changed();
+    });
+    v->addWidget(field(column, QStringLiteral("Type"), type_));
+    v->addWidget(sectionHeader(column, 0xe7ef, QStringLiteral("Group Assignment")));
+    group_ = new QComboBox;
+    group_->setObjectName(QStringLiteral("groupCombo"));
+    group_->addItem(QStringLiteral("No Group"));
+    connect(group_, &QComboBox::activated, this, &AddContactPage::changed);
+    v->addWidget(field(column, QStringLiteral("Group (Optional)"), group_));
+    linkedRoles_ = new QWidget(column);
+    new QVBoxLayout(linkedRoles_);
+    linkedRoles_->layout()->setContentsMargins(0, 0, 0, 0);
+    v->addWidget(linkedRoles_);
+    businessType_ = new QLineEdit;
+    businessType_->setPlaceholderText(QStringLiteral("e.g., Restaurant, Retail, Service"));
+    businessTypeRow_ = field(column, QStringLiteral("Business Type"), businessType_);
+    businessTypeRow_->hide();
+    v->addWidget(businessTypeRow_);
+    v->addStretch();
+    refreshLinkedRoles();
+    return column;
+}
+
+QWidget* AddContactPage::buildMiddlePanel()
+{
+    auto* tabs = new QTabWidget;
+    auto* professional = new QWidget;
+    auto* pv = new QVBoxLayout(professional);
+    email_ = new QLineEdit;
+    email_->setPlaceholderText(QStringLiteral("name@example.com"));
+    company_ = new QLineEdit;
+    company_->setPlaceholderText(QStringLiteral("Company Name"));
+    position_ = new QLineEdit;
+    position_->setPlaceholderText(QStringLiteral("e.g., Manager, CEO, Employee"));
+    pv->addWidget(field(professional, QStringLiteral("Email"), email_));
+    pv->addWidget(field(professional, QStringLiteral("Company"), company_));
+    pv->addWidget(field(professional, QStringLiteral("Position/Title"), position_));
+    pv->addStretch();
+    auto* address = new QWidget;
+    auto* av = new QVBoxLayout(address);
+    addressTab_ = new QPlainTextEdit;
+    addressTab_->setPlaceholderText(QStringLiteral("Main St, City, State"));
+    addressTab_->setFixedHeight(100);
+    av->addWidget(field(address, QStringLiteral("Address"), addressTab_));
+    av->addStretch();
+    tabs->addTab(professional, QStringLiteral("Professional"));
+    tabs->addTab(address, QStringLiteral("Address"));
+    return tabs;
+}
+
+QWidget* AddContactPage::buildPhotoPanel()
+{
+    auto* panel = new QPushButton;
+    panel->setObjectName(QStringLiteral("photoPanel"));
+    panel->setFlat(true);
+    panel->setCursor(Qt::PointingHandCursor);
+    panel->setMinimumHeight(180);
+    auto* v = new QVBoxLayout(panel);
+    photo_ = new QLabel(panel);
+    v->addWidget(photo_, 0, Qt::AlignHCenter);
+    v->addWidget(ContactWidgets::icon(0xe3b0, AppTheme::current().scheme.primary, 18, panel), 0, Qt::AlignHCenter);
+    v->addWidget(new QLabel(QStringLiteral("Contact Photo"), panel), 0, Qt::AlignHCenter);
+    v->addStretch();
+    connect(panel, &QPushButton::clicked, this, &AddContactPage::pickImage);
+    refreshPhoto();
+    return panel;
+}
+
+void AddContactPage::refreshPhoto()
+{
+    const std::optional<QByteArray> image = pickedPhoto_ ? pickedPhoto_ : (editing_ ? editing_->image : std::nullopt);
+    QLabel* fresh = ContactWidgets::avatar(image, 0xe7fd, 96, nullptr);
+    photo_->setPixmap(fresh->pixmap());
+    photo_->setFixedSize(96, 96);
+    delete fresh;
+}
+
+void AddContactPage::refreshLinkedRoles()
+{
+    ContactWidgets::clearLayout(linkedRoles_);
+    auto* v = static_cast<QVBoxLayout*>(linkedRoles_->layout());
+    v->addWidget(sectionHeader(linkedRoles_, 0xe80c, contactText("Linked Roles", "الأدوار المرتبطة")));
+    const bool isNew = !editing_ || !editing_->id;
+    student_ = nullptr;
+    if (!isNew && linkedStudent_) {
+        QFrame* card = ContactWidgets::card(linkedRoles_, QStringLiteral("linkedStudent"));
+        auto* row = new QHBoxLayout(card);
+        row->addWidget(ContactWidgets::icon(0xe80c, AppTheme::current().scheme.primary, 20, card));
+        QString text = QStringLiteral("<b>%1</b><br>%2").arg(contactText("Student", "طالب"), linkedStudent_->fullName().toHtmlEscaped());
+        if (linkedStudent_->classGroupId) text += QStringLiteral("<br>Class: %1").arg(*linkedStudent_->classGroupId);
+        row->addWidget(new QLabel(text, card), 1);
+        auto* unlink = new QPushButton(contactText("Unlink", "إلغاء الربط"), card);
+        unlink->setObjectName(QStringLiteral("unlinkStudent"));
+        connect(unlink, &QPushButton::clicked, this, &AddContactPage::unlinkStudent);
+        row->addWidget(unlink);
+        v->addWidget(card);
+        return;
+    }
+    if (studentsLoading_) {
+        v->addWidget(new QLabel(QStringLiteral("…"), linkedRoles_));
+        return;
+    }
+    student_ = new QComboBox;
+    student_->setObjectName(QStringLiteral("studentCombo"));
+    student_->setPlaceholderText(isNew ? QStringLiteral("Select a student to link after creating contact")
+                                       : contactText("Student", "طالب"));
+    student_->addItem(QStringLiteral("None"));
+    for (const Student& s : unlinked_) student_->addItem(s.fullName(), s.id);
+    connect(student_, &QComboBox::activated, this, &AddContactPage::changed);
+    v->addWidget(field(linkedRoles_, contactText("Student", "طالب"), student_));
+    if (unlinked_.empty()) {
+        auto* note = new QLabel(contactText("Only shows students without existing customer profiles",
+                                            "يعرض فقط الطلاب الذين لا يملكون ملفات عملاء موجودة"),
+                                linkedRoles_);
+        note->setStyleSheet(QStringLiteral("font-style: italic; font-size: 11px;"));
+        note->setWordWrap(true);
+        v->addWidget(note);
+    }
+}
+
+void AddContactPage::fillFromContact(const Contact& c)
+{
+    name_->setText(c.name);
+    if (usernameFixed_) usernameFixed_->setText(c.username.value_or(QString()));
+    address_->setText(c.address.value_or(QString()));
+    addressTab_->setPlainText(c.address.value_or(QString()));
+    email_->setText(c.email.value_or(QString()));
+    company_->setText(c.company.value_or(QString()));
+    position_->setText(c.position.value_or(QString()));
+    businessType_->setText(c.businessType.value_or(QString()));
+    const int typeIndex = type_->findData(c.type);
+    type_->setCurrentIndex(typeIndex);
+    businessTypeRow_->setVisible(c.type == QLatin1String("business"));
+    if (c.phoneNumber && !c.phoneNumber->isEmpty()) {
+        fullPhone_ = c.phoneNumber;
+        QString compact = c.phoneNumber->trimmed();
+        compact.remove(QLatin1Char(' '));
+        const ParsedPhoneNumber parsed = parsePhoneNumber(compact);
+        if (compact.startsWith(QLatin1Char('+')) && parsed.isoCode() && parsed.number()) {
+            country_->setIsoCode(parsed.isoCode()->toUpper());
+            phone_->setText(*parsed.number());
+        } else {
+            phone_->setText(compact);
+        }
+    }
+}
+
+void AddContactPage::loadGroups()
+{
+    groups_ = GroupService(db_).getAllGroups();
+    for (const Group& g : groups_) group_->addItem(g.name, QVariant::fromValue(*g.id));
+    if (editing_ && editing_->groupId) {
+        const int i = group_->findData(QVariant::fromValue(*editing_->groupId));
+        group_->setCurrentIndex(i);
+    }
+}
+
+void AddContactPage::loadStudents()
+{
+    unlinked_ = ContactRoleLinkingService(db_).getUnlinkedStudents();
+    studentsLoading_ = false;
+    refreshLinkedRoles();
+}
+
+void AddContactPage::loadLinkedStudent()
+{
+    if (!editing_ || !editing_->id) return;
+    const auto linked = ContactRoleLinkingService(db_).getStudentsLinkedToContact(*editing_->id);
+    linkedStudent_ = linked.empty() ? std::nullopt : std::optional<Student>(linked.front());
+    refreshLinkedRoles();
+}
+
+void AddContactPage::changed()
+{
+    if (initialising_ || unsaved_) return;
+    unsaved_ = true;
+}
+
+void AddContactPage::updatePhoneNumber()
+{
+    const QString digits = phone_->text().trimmed();
+    fullPhone_ = digits.isEmpty() ? std::nullopt : std::optional<QString>(country_->dialCode() + QLatin1Char(' ') + digits);
+}
+
+void AddContactPage::countryChanged()
+{
+    updatePhoneNumber();
+    changed();
+}
+
+void AddContactPage::pickImage()
+{
+    QPointer<AddContactPage> self(this);
+    prompts_->pickImage(this, [self](const QString& path) {
+        if (!self || path.isEmpty()) return;
+        const auto photo = ContactPhoto::fromFile(path);
+        if (const auto* message = std::get_if<QString>(&photo)) {
+            EnhancedSnackBar::showError(self, *message);
+            return;
+        }
+        self->pickedPhoto_ = std::get<QByteArray>(photo);
+        self->refreshPhoto();
+        self->changed();
+    });
+}
+
+QString AddContactPage::nameError() const { return nameError_->isHidden() ? QString() : nameError_->text(); }
+
+Contact AddContactPage::buildContact() const
+{
+    Contact c;
+    if (editing_) c.id = editing_->id;
+    c.name = name_->text();
+    c.username = usernameAuto_ ? orNone(usernameAuto_->text()) : (editing_ ? editing_->username : std::nullopt);
+    c.phoneNumber = fullPhone_ && !fullPhone_->isEmpty() ? fullPhone_ : std::nullopt;
+    c.address = orNone(address_->text());
+    c.type = type_->currentIndex() >= 0 ? type_->currentData().toString() : (editing_ ? editing_->type : QStringLiteral("individual"));
+    if (c.type == QLatin1String("business")) c.businessType = orNone(businessType_->text());
+    c.email = orNone(email_->text());
+    c.company = orNone(company_->text());
+    c.position = orNone(position_->text());
+    c.image = pickedPhoto_ ? pickedPhoto_ : (editing_ ? editing_->image : std::nullopt);
+    const QVariant groupData = group_->currentData();
+    if (groupData.isValid()) c.groupId = groupData.toLongLong();
+    else if (group_->currentIndex() < 0 && editing_) c.groupId = editing_->groupId;
+    c.isCustomer = editing_ ? editing_->isCustomer : false;
+    c.isVendor = editing_ ? editing_->isVendor : false;
+    return c;
+}
+
+void AddContactPage::saveContact()
+{
+    if (saving_) return;
+    saving_ = true;
+    saveButton_->setEnabled(false);
+    const auto stop = [this] {
+        saving_ = false;
+        saveButton_->setEnabled(true);
+    };
+    const bool nameOk = !name_->text().trimmed().isEmpty();
+    nameError_->setText(QStringLiteral("Please enter a name"));
+    nameError_->setVisible(!nameOk);
+    const QString userError = usernameAuto_ ? usernameAuto_->validationError() : QString();
+    usernameError_->setText(userError);
+    usernameError_->setVisible(!userError.isEmpty());
+    if (!nameOk || !userError.isEmpty()) {
+        stop();
+        EnhancedSnackBar::showError(this, QStringLiteral("Please fill in all required fields to save the contact."),
+                                    std::chrono::milliseconds(3000));
+        return;
+    }
+    const Contact built = buildContact();
+    const QString typedName = usernameAuto_ ? usernameAuto_->text().trimmed() : QString();
+    if (typedName.isEmpty()) {
+        finishSave(built);
+        return;
+    }
+    QPointer<AddContactPage> self(this);
+    SupabaseUserService::instance().usernameExists(typedName, this, [self, built, typedName, stop](bool exists) {
+        if (!self) return;
+        if (!exists) {
+            stop();
+            EnhancedSnackBar::showError(self, QStringLiteral("Username does not exist in Supabase. Please select from the suggestions."),
+                                        std::chrono::milliseconds(3000));
+            return;
+        }
+        if (!ContactDataService(self->db_).isUsernameAvailable(typedName)) {
+            stop();
+            EnhancedSnackBar::showError(self, QStringLiteral("Username \"%1\" is already used by another contact. Please choose a "
+                                                             "different username.")
+                                                  .arg(typedName));
+            return;
+        }
+        self->finishSave(built);
+    });
+}
+
+void AddContactPage::finishSave(const Contact& built)
+{
+    Contact saved = built;
+    try {
+        ContactDataService contacts(db_);
+        if (editing_) contacts.updateContact(built);
+        else saved = built.copyWith(contacts.addContact(built));
+    } catch (const std::exception& error) {
+        // The data service's refusal (a phone number in use) is shown; the form keeps its input.
+        AppLogger::e(QStringLiteral("Error saving contact"), error);
+        saving_ = false;
+        saveButton_->setEnabled(true);
+        EnhancedSnackBar::showError(this, QString::fromUtf8(error.what()));
+        return;
+    }
+    ++saveCount_;
+    if (saved.id && student_ && student_->currentData().isValid()) {
+        try {
+            ContactRoleLinkingService(db_).linkStudentToContact(student_->currentData().toLongLong(), *saved.id);
+        } catch (const std::exception& error) {
+            EnhancedSnackBar::showError(this, QStringLiteral("Contact saved but failed to link student: ") +
+                                                  QString::fromUtf8(error.what()));
+        }
+    }
+    saving_ = false;
+    unsaved_ = false;
+    close(saved);
+}
+
+void AddContactPage::handleBackPress()
+{
+    if (!unsaved_) {
+        close(std::nullopt);
+        return;
+    }
+    QPointer<AddContactPage> self(this);
+    prompts_->askUnsavedChanges(this, QStringLiteral("Save & Exit"), [self](ContactPrompts::Unsaved a) {
+        if (!self) return;
+        if (a == ContactPrompts::Unsaved::discard) self->close(std::nullopt);
+        else if (a == ContactPrompts::Unsaved::save) self->saveContact();
+    });
+}
+
+void AddContactPage::unlinkStudent()
+{
+    if (!editing_ || !editing_->id || !linkedStudent_) return;
+    QPointer<AddContactPage> self(this);
+    const qint64 studentId = linkedStudent_->id;
+    prompts_->confirm(this, contactText("Unlink", "إلغاء الربط"),
+                      QStringLiteral("Are you sure you want to unlink this student from the contact?"),
+                      contactText("Unlink", "إلغاء الربط"), [self, studentId](bool yes) {
+                          if (!self || !yes) return;
+                          try {
+                              ContactRoleLinkingService(self->db_).unlinkStudentFromContact(studentId);
+                          } catch (const std::exception& error) {
+                              EnhancedSnackBar::showError(self, QStringLiteral("Error unlinking student: ") +
+                                                                    QString::fromUtf8(error.what()));
+                              return;
+                          }
+                          self->linkedStudent_.reset();
+                          self->loadLinkedStudent();
+                          self->loadStudents();
+                          EnhancedSnackBar::showInfo(self, QStringLiteral("Student unlinked successfully"));
+                      });
+}
+
+void AddContactPage::close(std::optional<Contact> result)
+{
+    if (closed_) return;
+    closed_ = true;
+    if (onClose_) {
+        onClose_(std::move(result));
+        return;
+    }
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* navigator = qobject_cast<Navigator*>(w)) {
+            navigator->pop(result ? QVariant::fromValue(*result->id) : QVariant());
+            return;
+        }
+}
+
+}  // namespace orvo

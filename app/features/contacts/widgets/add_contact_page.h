@@ -1,0 +1,122 @@
+// The full-page form that creates a contact or edits one: basic information
+// (name, user name from the remote directory for a new contact, phone with
+// its country, address, type, group, linked student), the Professional and
+// Address tabs, and the photo. An edited contact's stored phone number is
+// kept exactly until its digits or country change. A save refused by the
+// data service shows its message and keeps the form. UI thread; owned by
+// its parent or the navigator.
+#pragma once
+
+#include "app/features/contacts/widgets/contact_prompts.h"
+#include "app/models/contact.h"
+#include "app/models/group.h"
+#include "app/models/student.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QVBoxLayout;
+
+namespace orvo {
+
+class AppDatabase;
+class CountryPicker;
+class SupabaseUsernameAutocomplete;
+
+class AddContactPage : public QWidget {
+    Q_OBJECT
+public:
+    // `onClose` gets the saved contact, or none when the page is left otherwise.
+    AddContactPage(AppDatabase& db, std::optional<Contact> contact, std::function<void(std::optional<Contact>)> onClose,
+                   std::shared_ptr<ContactPrompts> prompts = {}, QWidget* parent = nullptr);
+
+    [[nodiscard]] bool isEditing() const { return editing_.has_value(); }
+    [[nodiscard]] bool hasUnsavedChanges() const { return unsaved_; }
+    [[nodiscard]] bool isSaving() const { return saving_; }
+    [[nodiscard]] const std::optional<QString>& fullPhoneNumber() const { return fullPhone_; }
+    [[nodiscard]] QString nameError() const;
+    [[nodiscard]] int saveCount() const { return saveCount_; }
+
+    QLineEdit* nameField() const { return name_; }
+    QLineEdit* phoneField() const { return phone_; }
+    CountryPicker* countryPicker() const { return country_; }
+    SupabaseUsernameAutocomplete* usernameField() const { return usernameAuto_; }
+    QComboBox* typeCombo() const { return type_; }
+    QComboBox* groupCombo() const { return group_; }
+    QComboBox* studentCombo() const { return student_; }
+
+    void saveContact();
+    void handleBackPress();
+    void pickImage();
+    void unlinkStudent();
+    // A country chosen in the picker.
+    void countryChanged();
+
+private:
+    void buildLayout();
+    QWidget* buildBasicColumn();
+    QWidget* buildMiddlePanel();
+    QWidget* buildPhotoPanel();
+    QWidget* buildLinkedRoles();
+    void refreshLinkedRoles();
+    void refreshPhoto();
+    void fillFromContact(const Contact& c);
+    void loadGroups();
+    void loadStudents();
+    void loadLinkedStudent();
+    void changed();
+    void updatePhoneNumber();
+    void finishSave(const Contact& built);
+    [[nodiscard]] Contact buildContact() const;
+    void close(std::optional<Contact> result);
+
+    AppDatabase& db_;
+    std::optional<Contact> editing_;
+    std::function<void(std::optional<Contact>)> onClose_;
+    std::shared_ptr<ContactPrompts> prompts_;
+    bool initialising_ = true;
+    bool unsaved_ = false;
+    bool saving_ = false;
+    bool closed_ = false;
+    int saveCount_ = 0;
+    bool validated_ = false;
+    std::optional<QString> fullPhone_;
+    std::optional<QByteArray> pickedPhoto_;
+    std::vector<Group> groups_;
+    std::vector<Student> unlinked_;
+    std::optional<Student> linkedStudent_;
+    bool studentsLoading_ = true;
+
+    QPushButton* saveButton_ = nullptr;
+    QLineEdit* name_ = nullptr;
+    QLabel* nameError_ = nullptr;
+    SupabaseUsernameAutocomplete* usernameAuto_ = nullptr;
+    QLineEdit* usernameFixed_ = nullptr;
+    QLabel* usernameError_ = nullptr;
+    CountryPicker* country_ = nullptr;
+    QLineEdit* phone_ = nullptr;
+    QLineEdit* address_ = nullptr;
+    QPlainTextEdit* addressTab_ = nullptr;
+    QComboBox* type_ = nullptr;
+    QComboBox* group_ = nullptr;
+    QWidget* businessTypeRow_ = nullptr;
+    QLineEdit* businessType_ = nullptr;
+    QLineEdit* email_ = nullptr;
+    QLineEdit* company_ = nullptr;
+    QLineEdit* position_ = nullptr;
+    QWidget* linkedRoles_ = nullptr;
+    QComboBox* student_ = nullptr;
+    QLabel* photo_ = nullptr;
+};
+
+}  // namespace orvo

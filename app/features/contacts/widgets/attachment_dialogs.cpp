@@ -1,0 +1,265 @@
+#include "app/features/contacts/widgets/attachment_dialogs.h"
+
+#include "app/core/app_logger.h"
+#include "app/features/contacts/widgets/attachment_files.h"
+#include "app/features/contacts/widgets/contact_formats.h"
+#include "app/features/contacts/widgets/contact_text.h"
+#include "app/features/contacts/widgets/contact_widgets.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/material_icons.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+namespace {
+
+QWidget* detailRow(QWidget* parent, char16_t icon, const QString& label, const QString& value)
+{
+    auto* row = new QWidget(parent);
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 2, 0, 2);
+    h->setAlignment(Qt::AlignTop);
+    h->addWidget(ContactWidgets::icon(icon, AppTheme::current().colors.textSecondary, 16, row), 0, Qt::AlignTop);
+    auto* name = new QLabel(label + QLatin1Char(':'), row);
+    name->setFixedWidth(50);
+    name->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: 600;"));
+    h->addWidget(name, 0, Qt::AlignTop);
+    auto* text = new QLabel(value, row);
+    text->setWordWrap(true);
+    text->setStyleSheet(QStringLiteral("font-size: 13px;"));
+    h->addWidget(text, 1);
+    return row;
+}
+
+bool isImage(const QString& type) { return type.startsWith(QLatin1String("image/")); }
+
+QDialog* detailsDialog(QWidget* page, std::shared_ptr<ContactPrompts> prompts, const AttachmentInfo& info, bool preview)
+{
+    auto* dialog = new QDialog(page);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setObjectName(preview ? QStringLiteral("attachmentPreviewDialog") : QStringLiteral("attachmentDialog"));
+    dialog->setWindowTitle(contactText("Attachment", "مرفق"));
+    dialog->setMinimumWidth(380);
+    const auto& theme = AppTheme::current();
+    auto* column = new QVBoxLayout(dialog);
+    auto* title = new QHBoxLayout;
+    const char16_t icon = isImage(info.type) ? 0xe3f4 : (preview ? ContactFormats::fileIcon(info.type) : 0xe226);
+    title->addWidget(ContactWidgets::icon(icon, theme.scheme.primary, 22, dialog));
+    auto* heading = new QLabel(contactText("Attachment", "مرفق"), dialog);
+    heading->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
+    title->addWidget(heading, 1);
+    column->addLayout(title);
+    if (isImage(info.type)) {
+        QImage image;
+        if (image.loadFromData(info.contents)) {
+            auto* picture = new QLabel(dialog);
+            picture->setObjectName(QStringLiteral("attachmentImage"));
+            picture->setPixmap(QPixmap::fromImage(image.scaled(360, 200, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+            picture->setAlignment(Qt::AlignCenter);
+            column->addWidget(picture);
+            column->addSpacing(16);
+        }
+    }
+    column->addWidget(detailRow(dialog, 0xe24d, contactText("Name", "الاسم"), info.name));
+    column->addWidget(detailRow(dialog, 0xe1af, contactText("Size", "الحجم"), ContactFormats::fileSize(info.contents.size())));
+    column->addWidget(detailRow(dialog, 0xe574, contactText("Type", "النوع"), info.type));
+    if (preview) {
+        column->addSpacing(12);
+        auto* line = new QFrame(dialog);
+        line->setFrameShape(QFrame::HLine);
+        column->addWidget(line);
+        auto* from = new QHBoxLayout;
+        from->addWidget(ContactWidgets::icon(0xe06f, theme.colors.textSecondary, 16, dialog), 0, Qt::AlignTop);
+        auto* texts = new QLabel(QStringLiteral("<b>%1</b><br><i>%2</i>")
+                                     .arg(contactText("From note", "من الملاحظة"), info.noteExcerpt.toHtmlEscaped()),
+                                 dialog);
+        texts->setObjectName(QStringLiteral("noteExcerpt"));
+        texts->setWordWrap(true);
+        from->addWidget(texts, 1);
+        column->addLayout(from);
+    }
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto* close = new QPushButton(contactText("Close", "إغلاق"), dialog);
+    auto* download = new QPushButton(MaterialIcons::icon(0xe2c4, theme.scheme.primary, 16), contactText("Download", "تحميل"), dialog);
+    auto* open = new QPushButton(MaterialIcons::icon(0xe89e, Qt::white, 16), contactText("Open", "فتح"), dialog);
+    open->setObjectName(QStringLiteral("openAttachment"));
+    download->setObjectName(QStringLiteral("downloadAttachment"));
+    open->setStyleSheet(QStringLiteral("background: %1; color: white; padding: 6px 12px; border-radius: 6px;")
+                            .arg(theme.scheme.primary.name()));
+    for (QPushButton* b : {close, download, open}) buttons->addWidget(b);
+    column->addLayout(buttons);
+    QPointer<QWidget> guard(page);
+    QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::close);
+    QObject::connect(download, &QPushButton::clicked, dialog, [dialog, guard, prompts, info] {
+        dialog->close();
+        if (guard) AttachmentDialogs::downloadAttachment(guard, prompts, info.contents, info.name);
+    });
+    QObject::connect(open, &QPushButton::clicked, dialog, [dialog, guard, prompts, info] {
+        dialog->close();
+        if (guard) AttachmentDialogs::openAttachment(guard, *prompts, info.contents, info.name);
+    });
+    dialog->open();
+    return dialog;
+}
+
+QWidget* grid(QWidget* parent, std::shared_ptr<ContactPrompts> prompts, const std::vector<AttachmentInfo>& list,
+              const QString& emptyText)
+{
+    const auto& theme = AppTheme::current();
+    if (list.empty()) {
+        auto* box = new QWidget(parent);
+        auto* v = new QVBoxLayout(box);
+        v->addStretch();
+        v->addWidget(ContactWidgets::icon(0xe2c8, theme.colors.iconMuted, 56, box), 0, Qt::AlignCenter);
+        auto* label = new QLabel(emptyText, box);
+        label->setObjectName(QStringLiteral("emptyText"));
+        v->addWidget(label, 0, Qt::AlignCenter);
+        v->addStretch();
+        return box;
+    }
+    auto* area = new QScrollArea(parent);
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget;
+    auto* g = new QGridLayout(content);
+    g->setContentsMargins(16, 16, 16, 16);
+    g->setSpacing(12);
+    QPointer<QWidget> guard(parent);
+    for (size_t i = 0; i < list.size(); ++i) {
+        const AttachmentInfo& info = list[i];
+        auto* tile = new QPushButton(content);
+        tile->setObjectName(QStringLiteral("attachmentTile"));
+        tile->setFixedSize(168, 168);
+        tile->setStyleSheet(QStringLiteral("QPushButton#attachmentTile { border: 1px solid %1; border-radius: 8px; background: %2; }")
+                                .arg(theme.colors.border.name(), theme.colors.surfaceVariant.name()));
+        auto* v = new QVBoxLayout(tile);
+        v->setContentsMargins(0, 0, 0, 6);
+        auto* top = new QLabel(tile);
+        top->setAlignment(Qt::AlignCenter);
+        top->setMinimumHeight(118);
+        if (isImage(info.type)) {
+            QImage image;
+            if (image.loadFromData(info.contents))
+                top->setPixmap(QPixmap::fromImage(image.scaled(166, 118, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)
+                                                      .copy(0, 0, 166, 118)));
+            else
+                top->setPixmap(MaterialIcons::pixmap(0xe3ad, theme.colors.iconMuted, 32));
+        } else {
+            top->setPixmap(MaterialIcons::pixmap(ContactFormats::fileIcon(info.type), theme.scheme.primary, 32));
+        }
+        v->addWidget(top, 1);
+        auto* name = new QLabel(tile);
+        name->setAlignment(Qt::AlignCenter);
+        name->setWordWrap(true);
+        name->setStyleSheet(QStringLiteral("font-size: 11px; border-top: 1px solid %1; padding-top: 4px;").arg(theme.colors.border.name()));
+        name->setText(name->fontMetrics().elidedText(info.name, Qt::ElideRight, 300));
+        v->addWidget(name);
+        QObject::connect(tile, &QPushButton::clicked, parent, [guard, prompts, info] {
+            if (guard) detailsDialog(guard, prompts, info, true);
+        });
+        g->addWidget(tile, int(i / 3), int(i % 3), Qt::AlignTop);
+    }
+    g->setRowStretch(int((list.size() + 2) / 3), 1);
+    area->setWidget(content);
+    return area;
+}
+
+}  // namespace
+
+QDialog* AttachmentDialogs::showDetails(QWidget* page, std::shared_ptr<ContactPrompts> prompts, const AttachmentInfo& info)
+{
+    return detailsDialog(page, std::move(prompts), info, false);
+}
+
+QDialog* AttachmentDialogs::showAll(QWidget* page, std::shared_ptr<ContactPrompts> prompts, std::vector<AttachmentInfo> all)
+{
+    const auto& theme = AppTheme::current();
+    auto* dialog = new QDialog(page);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setObjectName(QStringLiteral("allAttachmentsDialog"));
+    dialog->setWindowTitle(contactText("All Attachments", "جميع المرفقات"));
+    dialog->resize(600, 500);
+    auto* column = new QVBoxLayout(dialog);
+    auto* header = new QHBoxLayout;
+    header->addWidget(ContactWidgets::icon(0xe413, theme.scheme.primary, 22, dialog));
+    auto* title = new QLabel(contactText("All Attachments", "جميع المرفقات"), dialog);
+    title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
+    header->addWidget(title, 1);
+    auto* close = new QToolButton(dialog);
+    close->setIcon(MaterialIcons::icon(0xe5cd, theme.colors.textSecondary));
+    QObject::connect(close, &QToolButton::clicked, dialog, &QDialog::close);
+    header->addWidget(close);
+    column->addLayout(header);
+    std::vector<AttachmentInfo> images, documents;
+    for (const auto& a : all) (isImage(a.type) ? images : documents).push_back(a);
+    auto* tabs = new QTabWidget(dialog);
+    tabs->setObjectName(QStringLiteral("attachmentTabs"));
+    const auto tabLabel = [](const QString& text, size_t count) {
+        return count ? QStringLiteral("%1 (%2)").arg(text).arg(count) : text;
+    };
+    tabs->addTab(grid(dialog, prompts, all, contactText("No attachments", "لا توجد مرفقات")),
+                 MaterialIcons::icon(0xe9b0, theme.scheme.primary, 16), tabLabel(contactText("All", "الكل"), all.size()));
+    tabs->addTab(grid(dialog, prompts, images, contactText("No images found", "لم يتم العثور على صور")),
+                 MaterialIcons::icon(0xe3f4, theme.scheme.primary, 16), tabLabel(contactText("Images", "الصور"), images.size()));
+    tabs->addTab(grid(dialog, prompts, documents, contactText("No documents found", "لم يتم العثور على مستندات")),
+                 MaterialIcons::icon(0xe873, theme.scheme.primary, 16),
+                 tabLabel(contactText("Documents", "المستندات"), documents.size()));
+    column->addWidget(tabs, 1);
+    dialog->open();
+    return dialog;
+}
+
+void AttachmentDialogs::openAttachment(QWidget* page, ContactPrompts& prompts, const QByteArray& contents,
+                                       const QString& name, const QString& tempRoot)
+{
+    QPointer<QWidget> guard(page);
+    try {
+        const QString path = AttachmentFiles::writeForOpening(contents, name, tempRoot.isEmpty() ? QDir::tempPath() : tempRoot);
+        if (!prompts.openFile(path) && guard)
+            EnhancedSnackBar::showError(guard, contactText("Could not open file", "تعذر فتح الملف"));
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error opening attachment"), error);
+        if (guard) EnhancedSnackBar::showError(guard, contactText("Error opening file", "خطأ في فتح الملف"));
+    }
+}
+
+void AttachmentDialogs::downloadAttachment(QWidget* page, std::shared_ptr<ContactPrompts> prompts,
+                                           const QByteArray& contents, const QString& name)
+{
+    QPointer<QWidget> guard(page);
+    prompts->saveFilePath(page, AttachmentFiles::safeFileName(name), [guard, prompts, contents](const QString& path) {
+        if (path.isEmpty()) return;
+        try {
+            AttachmentFiles::writeTo(path, contents);
+        } catch (const std::exception& error) {
+            AppLogger::e(QStringLiteral("Error downloading attachment"), error);
+            if (guard) EnhancedSnackBar::showError(guard, contactText("Error saving file", "خطأ في حفظ الملف"));
+            return;
+        }
+        if (!guard) return;
+        QPointer<QWidget> page = guard;
+        EnhancedSnackBar::showSuccess(guard, contactText("File saved successfully", "تم حفظ الملف بنجاح"),
+                                      contactText("Show in Folder", "عرض في المجلد"), [page, prompts, path] {
+                                          if (!prompts->showInFolder(path) && page)
+                                              EnhancedSnackBar::showError(
+                                                  page, contactText("Could not open the folder. Please navigate to the file manually.",
+                                                                    "تعذر فتح المجلد. يرجى الانتقال إلى الملف يدوياً."));
+                                      });
+    });
+}
+
+}  // namespace orvo

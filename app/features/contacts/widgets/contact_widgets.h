@@ -1,0 +1,38 @@
+// Small builders the contact screens share: section titles, cards, chips,
+// icon labels, avatars, and opening a page that another module provides
+// through the page registry ("Coming Soon" until it is registered). UI thread.
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QString>
+#include <QVariantMap>
+
+#include <optional>
+
+class QFrame;
+class QLabel;
+class QWidget;
+
+namespace orvo {
+
+class ContactWidgets {
+public:
+    // Bold title in the primary colour with a 3 px bar at its leading edge.
+    [[nodiscard]] static QWidget* sectionTitle(const QString& title, QWidget* parent);
+    // A rounded card with a border; `objectName` names it for style and tests.
+    [[nodiscard]] static QFrame* card(QWidget* parent, const QString& objectName, const QColor& border = {},
+                                      int borderWidth = 1);
+    [[nodiscard]] static QLabel* chip(const QString& text, const QColor& color, QWidget* parent);
+    [[nodiscard]] static QLabel* icon(char16_t codePoint, const QColor& color, int size, QWidget* parent);
+    // A round picture of `size` from image bytes, else the icon on a tint.
+    [[nodiscard]] static QLabel* avatar(const std::optional<QByteArray>& image, char16_t fallbackIcon, int size,
+                                        QWidget* parent, const QString& initials = {});
+    // Creates the page registered for `route` and pushes it on the navigator
+    // around `from` (else the root one); "Coming Soon" when nothing is registered.
+    static bool openRoute(QWidget* from, const QString& route, const QVariantMap& arguments);
+    // Removes and deletes every item of the widget's layout.
+    static void clearLayout(QWidget* widget);
+};
+
+}  // namespace orvo

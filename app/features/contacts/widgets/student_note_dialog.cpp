@@ -1,0 +1,171 @@
+#include "app/features/contacts/widgets/student_note_dialog.h"
+
+#include "app/features/contacts/widgets/contact_formats.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/material_icons.h"
+
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+StudentNoteDialog::StudentNoteDialog(const QString& title, const NoteDraft& initial, QWidget* parent)
+    : QDialog(parent), draft_(initial)
+{
+    setWindowTitle(title);
+    setObjectName(QStringLiteral("studentNoteDialog"));
+    setMinimumWidth(460);
+    if (draft_.types.size() < draft_.names.size()) {
+        for (qsizetype i = draft_.types.size(); i < draft_.names.size(); ++i) draft_.types << QStringLiteral("application/octet-stream");
+    }
+    auto* layout = new QVBoxLayout(this);
+    auto* heading = new QLabel(title, this);
+    heading->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
+    layout->addWidget(heading);
+    layout->addWidget(new QLabel(QStringLiteral("Note"), this));
+    text_ = new QPlainTextEdit(initial.note, this);
+    text_->setObjectName(QStringLiteral("noteText"));
+    text_->setPlaceholderText(QStringLiteral("Enter note content..."));
+    text_->setFixedHeight(110);
+    layout->addWidget(text_);
+    error_ = new QLabel(this);
+    error_->setObjectName(QStringLiteral("noteError"));
+    error_->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().scheme.error.name()));
+    error_->hide();
+    layout->addWidget(error_);
+
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("Attachments"), this));
+    row->addStretch();
+    auto* image = new QPushButton(QStringLiteral("Image"), this);
+    auto* files = new QPushButton(QStringLiteral("Files"), this);
+    row->addWidget(image);
+    row->addWidget(files);
+    layout->addLayout(row);
+    list_ = new QListWidget(this);
+    list_->setObjectName(QStringLiteral("attachmentList"));
+    list_->setMaximumHeight(200);
+    layout->addWidget(list_);
+
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    buttons->addButton(QStringLiteral("Save"), QDialogButtonBox::AcceptRole);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::accepted, this, &StudentNoteDialog::trySave);
+    connect(image, &QPushButton::clicked, this, [this] {
+        const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Image"), {},
+                                                          QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.bmp *.webp)"));
+        if (!path.isEmpty()) addFiles({path}, true);
+    });
+    connect(files, &QPushButton::clicked, this, [this] { addFiles(QFileDialog::getOpenFileNames(this, QStringLiteral("Files"))); });
+    refreshList();
+    text_->setFocus();
+}
+
+QString StudentNoteDialog::typeForName(const QString& name)
+{
+    const QString ext = name.section(QLatin1Char('.'), -1).toLower();
+    static const QList<QPair<QString, QString>> types{
+        {"jpg", "image/jpeg"}, {"jpeg", "image/jpeg"}, {"png", "image/png"}, {"gif", "image/gif"},
+        {"pdf", "application/pdf"}, {"txt", "text/plain"}, {"doc", "application/msword"},
+        {"docx", "application/vnd.openxmlformats-officedocument.wordprocessingml.document"},
+        {"xls", "application/vnd.ms-excel"},
+        {"xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"}};
+    if (name.contains(QLatin1Char('.')))
+        for (const auto& [e, type] : types)
+            if (e == ext) return type;
+    return QStringLiteral("application/octet-stream");
+}
+
+void StudentNoteDialog::addFiles(const QStringList& paths, bool asImage)
+{
+    for (const QString& path : paths) {
+        const QFileInfo info(path);
+        if (info.size() > kMaxBytes) {
+            EnhancedSnackBar::showError(this, asImage ? QStringLiteral("Image exceeds 10MB limit")
+                                                      : QStringLiteral("File \"%1\" exceeds 10MB limit and will be skipped")
+                                                            .arg(info.fileName()));
+            continue;
+        }
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            EnhancedSnackBar::showError(this, (asImage ? QStringLiteral("Failed to pick image: ")
+                                                       : QStringLiteral("Failed to pick files: ")) + file.errorString());
+            continue;
+        }
+        const QByteArray bytes = file.read(kMaxBytes + 1);
+        if (bytes.isEmpty() || bytes.size() > kMaxBytes) continue;
+        draft_.names << info.fileName();
+        draft_.data << bytes;
+        draft_.types << (asImage ? QStringLiteral("image/") + info.suffix() : typeForName(info.fileName()));
+    }
+    refreshList();
+}
+
+void StudentNoteDialog::removeAttachment(int index)
+{
+    if (index < 0 || index >= draft_.names.size()) return;
+    draft_.names.removeAt(index);
+    draft_.data.removeAt(index);
+    draft_.types.removeAt(index);
+    refreshList();
+}
+
+void StudentNoteDialog::refreshList()
+{
+    list_->clear();
+    list_->setVisible(!draft_.names.isEmpty());
+    const QColor muted = AppTheme::current().colors.textSecondary;
+    for (int i = 0; i < draft_.names.size(); ++i) {
+        auto* item = new QListWidgetItem(list_);
+        auto* row = new QWidget(list_);
+        auto* h = new QHBoxLayout(row);
+        h->setContentsMargins(4, 2, 4, 2);
+        auto* icon = new QLabel(row);
+        icon->setPixmap(MaterialIcons::pixmap(draft_.types[i].startsWith(QLatin1String("image/")) ? 0xe3f4 : 0xe24d, muted, 18));
+        h->addWidget(icon);
+        auto* text = new QLabel(QStringLiteral("%1\n%2 • %3")
+                                    .arg(draft_.names[i], ContactFormats::fileSize(draft_.data[i].size()), draft_.types[i]),
+                                row);
+        h->addWidget(text, 1);
+        auto* remove = new QToolButton(row);
+        remove->setToolTip(QStringLiteral("Remove"));
+        remove->setIcon(MaterialIcons::icon(0xe5cd, muted, 18));
+        connect(remove, &QToolButton::clicked, this, [this, i] { removeAttachment(i); });
+        h->addWidget(remove);
+        item->setSizeHint(row->sizeHint());
+        list_->setItemWidget(item, row);
+    }
+}
+
+void StudentNoteDialog::trySave()
+{
+    if (text_->toPlainText().trimmed().isEmpty()) {
+        error_->setText(QStringLiteral("Note cannot be empty"));
+        error_->show();
+        return;
+    }
+    accept();
+}
+
+NoteDraft StudentNoteDialog::draft() const
+{
+    NoteDraft out = draft_;
+    out.note = text_->toPlainText().trimmed();
+    return out;
+}
+
+QString StudentNoteDialog::errorText() const { return error_->isVisible() ? error_->text() : QString(); }
+
+}  // namespace orvo

@@ -1,0 +1,285 @@
+// The contact details page offscreen on a real business file: stepping with
+// changes, Backspace through the till's key handlers, Save and Exit that
+// fails, attendance figures, notes with search and attachments, the tasks
+// dialog, and grabs of the wide, narrow, notes, attachments and Arabic views.
+#include "app/features/contacts/services/contact_notes_service.h"
+#include "app/features/contacts/widgets/attachment_dialogs.h"
+#include "app/features/contacts/widgets/contact_details_page.h"
+#include "app/features/contacts/widgets/contact_notes_tab.h"
+#include "app/features/contacts/widgets/contact_tasks_dialog.h"
+#include "app/l10n/app_localizations.h"
+#include "app/l10n/locale_service.h"
+#include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/notification_card.h"
+#include "tests/data/data_service/data_service_fixture.h"
+#include "tests/features/contacts/widgets/scripted_contact_prompts.h"
+#include "tests/support/screenshot.h"
+#include "tests/support/temp_preferences.h"
+
+#include "app/data/sqlite/connection.h"
+
+#include <QBuffer>
+#include <QDialog>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace orvo::test {
+namespace {
+
+class ContactDetailsPageTest : public DataServiceFixture {
+protected:
+    void SetUp() override
+    {
+        DataServiceFixture::SetUp();
+        prompts = std::make_shared<ScriptedContactPrompts>();
+    }
+    void TearDown() override
+    {
+        page.reset();
+        DataServiceFixture::TearDown();
+    }
+
+    Contact stored(const QString& name, const QString& phone = {})
+    {
+        Contact c;
+        c.name = name;
+        c.email = name.toLower() + QStringLiteral("@example.com");
+        c.company = QStringLiteral("Cedar Foods");
+        c.position = QStringLiteral("Buyer");
+        if (!phone.isEmpty()) c.phoneNumber = phone;
+        c.id = ds().contacts().addContact(c);
+        return c;
+    }
+
+    ContactDetailsPage& open(std::vector<Contact> contacts, int index, int width = 1200, int tab = 0)
+    {
+        ContactDetailsOptions o;
+        o.contact = contacts[size_t(index)];
+        o.contacts = contacts;
+        o.currentIndex = index;
+        o.initialTabIndex = tab;
+        o.onClose = [this] { ++closed; };
+        o.onContactUpdated = [this](const Contact& c) { updated.push_back(c); };
+        page = std::make_unique<ContactDetailsPage>(*db, std::move(o), prompts);
+        page->resize(width, 760);
+        page->show();
+        settle();
+        return *page;
+    }
+    void settle()
+    {
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !page->loadsPending() && !page->notesTab()->isLoading(); }));
+        QCoreApplication::processEvents();
+    }
+    static QString lastMessage()
+    {
+        NotificationCard* card = EnhancedSnackBar::current();
+        if (!card) return {};
+        QStringList texts;
+        for (auto* l : card->findChildren<QLabel*>()) texts << l->text();
+        return texts.join(QLatin1Char('|'));
+    }
+
+    std::shared_ptr<ScriptedContactPrompts> prompts;
+    std::unique_ptr<ContactDetailsPage> page;
+    int closed = 0;
+    std::vector<Contact> updated;
+    TempPreferences preferences;
+};
+
+TEST_F(ContactDetailsPageTest, NextWithAChangeAsksAndDiscardStaysOnTheContact)
+{
+    const std::vector<Contact> all{stored("Rana"), stored("Sami"), stored("Lina")};
+    auto& p = open(all, 0);
+    EXPECT_EQ(p.positionText(), QStringLiteral("1 / 3"));
+    p.enableEditing();
+    p.setText(ContactDetailsPage::emailField, QStringLiteral("new@example.com"));
+    prompts->discardAnswers = {true};
+    p.navigateToNext();
+    EXPECT_EQ(prompts->asked, QStringList{"discard"});
+    EXPECT_EQ(p.currentContact().name, QStringLiteral("Rana"));
+    EXPECT_FALSE(p.isEditing());
+    EXPECT_EQ(p.text(ContactDetailsPage::emailField), QStringLiteral("rana@example.com"));
+    p.navigateToNext();
+    EXPECT_EQ(p.currentContact().name, QStringLiteral("Sami"));
+    EXPECT_EQ(p.positionText(), QStringLiteral("2 / 3"));
+
+    // Typing and restoring the same text is no change: Next moves at once.
+    p.enableEditing();
+    p.setText(ContactDetailsPage::nameField, QStringLiteral("Samix"));
+    p.setText(ContactDetailsPage::nameField, QStringLiteral("Sami"));
+    p.navigateToNext();
+    EXPECT_EQ(p.currentContact().name, QStringLiteral("Lina"));
+    EXPECT_EQ(prompts->asked.size(), 1);
+}
+
+TEST_F(ContactDetailsPageTest, BackspaceLeavesOnlyOutsideTextFieldsAndWhileViewing)
+{
+    const std::vector<Contact> all{stored("Rana")};
+    auto& p = open(all, 0);
+    p.activateWindow();
+    p.tabs()->setCurrentIndex(2);
+    settle();
+    p.notesTab()->searchBox()->setFocus();
+    QTest::keyClick(p.notesTab()->searchBox(), Qt::Key_Backspace);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(closed, 0);
+
+    p.enableEditing();
+    p.setFocus();
+    QTest::keyClick(&p, Qt::Key_Backspace);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(closed, 0);
+
+    p.cancelEditing();
+    p.setFocus();
+    QTest::keyClick(&p, Qt::Key_Backspace);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return closed == 1; }));
+}
+
+TEST_F(ContactDetailsPageTest, SaveAndExitThatFailsStaysAndASavedEditReachesTheCaller)
+{
+    const Contact taken = stored("Taken", QStringLiteral("+961 70123456"));
+    Contact mine = stored("Mine");
+    auto& p = open({mine}, 0);
+    p.enableEditing();
+    p.setText(ContactDetailsPage::nameField, QStringLiteral("   "));
+    prompts->unsavedAnswers = {ContactPrompts::Unsaved::save};
+    p.handleBackPress();
+    EXPECT_EQ(closed, 0);
+    EXPECT_TRUE(p.isEditing());
+    EXPECT_TRUE(lastMessage().contains(QStringLiteral("Name is required")));
+
+    p.setText(ContactDetailsPage::nameField, QStringLiteral("  Mine Two "));
+    p.setText(ContactDetailsPage::addressField, QStringLiteral(" Hamra St "));
+    p.setText(ContactDetailsPage::businessTypeField, QStringLiteral("Retail"));
+    prompts->unsavedAnswers = {ContactPrompts::Unsaved::save};
+    p.handleBackPress();
+    EXPECT_EQ(closed, 1);
+    ASSERT_EQ(updated.size(), 1u);
+    const auto reread = ds().contacts().loadContact(*mine.id);
+    EXPECT_EQ(reread->name, QStringLiteral("Mine Two"));
+    EXPECT_EQ(reread->address, QStringLiteral(" Hamra St "));
+    EXPECT_EQ(reread->businessType, std::nullopt) << "an individual keeps no business type";
+    (void)taken;
+}
+
+TEST_F(ContactDetailsPageTest, WideFrom900AndTheStatisticsCards)
+{
+    const Contact rana = stored("Rana");
+    auto& c = db->connection();
+    c.execute("INSERT INTO attendance_events (id, name) VALUES (1, 'Yoga'), (2, 'Swim'), (3, 'Run')");
+    c.execute("INSERT INTO attendance_subjects (id, individual_contact_id) VALUES (10, ?)", {*rana.id});
+    c.execute("INSERT INTO event_subject_links (event_id, subject_id) VALUES (1, 10), (2, 10), (3, 10)");
+    const qint64 today = QDateTime(QDate::currentDate(), QTime(8, 0)).toSecsSinceEpoch();
+    for (const char* status : {"present", "present", "late"})
+        c.execute("INSERT INTO attendance_records (event_id, subject_id, attendance_date, status) VALUES (1, 10, ?, ?)",
+                  {today, QString::fromLatin1(status)});
+    auto& p = open({rana}, 0, 900);
+    EXPECT_TRUE(p.isWide());
+    const QStringList texts = p.statCardTexts();
+    EXPECT_EQ(texts[0], QStringLiteral("0"));
+    EXPECT_EQ(texts[1], QStringLiteral("0 orders"));
+    EXPECT_EQ(texts[4], QStringLiteral("2/3"));
+    EXPECT_TRUE(texts[5].endsWith(QStringLiteral(" • 3 events")));
+    EXPECT_TRUE(p.findChild<QWidget*>(QStringLiteral("profileCard")));
+    grabToPng(&p, QStringLiteral("contact_details_wide"));
+    p.resize(899, 760);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(p.isWide());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return p.findChild<QWidget*>(QStringLiteral("headerCard")) != nullptr; }));
+    grabToPng(&p, QStringLiteral("contact_details_narrow"));
+}
+
+TEST_F(ContactDetailsPageTest, NotesSearchAttachmentsAndAFailedDelete)
+{
+    const Contact rana = stored("Rana");
+    ContactNotesService notes(*db);
+    QImage picture(120, 80, QImage::Format_RGB32);
+    picture.fill(QColor(0x26, 0x80, 0xc2));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    notes.addNote(*rana.id, QStringLiteral("amal"), QStringLiteral("Called about the Bob order; bob wants delivery Friday."),
+                  {QStringList{"shelf.png", "invoice-march-2026.pdf"}, QList<QByteArray>{png, QByteArray(2048, 'p')},
+                   QStringList{"image/png", "application/pdf"}});
+    notes.addNote(*rana.id, {}, QStringLiteral("Prefers calls after 5 pm."));
+    auto& p = open({rana}, 0, 1100, 2);
+    ContactNotesTab* tab = p.notesTab();
+    ASSERT_EQ(tab->noteCount(), 2);
+    tab->setSearchQuery(QStringLiteral("BOB"));
+    EXPECT_EQ(tab->shownNotes().size(), 1u);
+    QCoreApplication::processEvents();
+    grabToPng(&p, QStringLiteral("contact_details_notes"));
+    tab->setSearchQuery(QStringLiteral("amal"));
+    EXPECT_EQ(tab->shownNotes().size(), 1u) << "found through its author";
+    tab->setSearchQuery({});
+
+    std::vector<AttachmentInfo> all;
+    const auto loaded = notes.loadAttachments(tab->notes().back().id == 1 ? 1 : tab->notes().front().id, {});
+    for (int i = 0; i < loaded.size(); ++i) all.push_back({loaded.names[i], loaded.data[i], loaded.types[i], QStringLiteral("Called about the Bob order; bob wants delivery Frid...")});
+    QDialog* grid = AttachmentDialogs::showAll(&p, prompts, all);
+    grid->resize(600, 500);
+    QCoreApplication::processEvents();
+    grabToPng(grid, QStringLiteral("contact_attachments_all"));
+    QDialog* details = AttachmentDialogs::showDetails(&p, prompts, all.front());
+    QCoreApplication::processEvents();
+    grabToPng(details, QStringLiteral("contact_attachment_details"));
+    details->findChild<QPushButton*>(QStringLiteral("openAttachment"))->click();
+    ASSERT_EQ(prompts->opened.size(), 1);
+    EXPECT_EQ(QFileInfo(prompts->opened[0]).fileName(), QStringLiteral("shelf.png"));
+    grid->close();
+
+    // A delete that fails says so instead of looking done.
+    db->connection().execute("CREATE TRIGGER refuse BEFORE UPDATE ON contact_notes BEGIN SELECT RAISE(ABORT, 'locked'); END");
+    prompts->confirmAnswers = {true};
+    tab->deleteNote(tab->notes().front());
+    EXPECT_TRUE(lastMessage().contains(QStringLiteral("Error deleting note")));
+    EXPECT_EQ(tab->noteCount(), 2);
+}
+
+// The table keeps one link per task and contact, so each open task linked to
+// the contact is one card; closed ones are left out.
+TEST_F(ContactDetailsPageTest, TasksDialogListsEachOpenLinkAndTheDate)
+{
+    const Contact rana = stored("Rana");
+    auto& c = db->connection();
+    const qint64 when = QDateTime(QDate(2026, 3, 5), QTime(14, 5)).toSecsSinceEpoch();
+    c.execute("INSERT INTO tasks (id, title, description, task_date_time, color, priority, updated_at) "
+              "VALUES (1, 'Deliver crates', '', ?, 4283215696, 'High', 0), (2, 'Call back', '', ?, 4283215696, NULL, 0), "
+              "(3, 'Done', '', ?, 4283215696, NULL, 0)", {when, when, when});
+    c.execute("UPDATE tasks SET is_completed = 1 WHERE id = 3");
+    c.execute("INSERT INTO task_contacts (task_id, contact_id) VALUES (1, ?), (2, ?), (3, ?)", {*rana.id, *rana.id, *rana.id});
+    auto& p = open({rana}, 0);
+    ContactTasksDialog* dialog = ContactTasksDialog::open(&p, *db, rana, true, {});
+    ASSERT_TRUE(dialog);
+    const auto cards = dialog->findChildren<QPushButton*>(QStringLiteral("taskCard"));
+    EXPECT_EQ(cards.size(), 2);
+    EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("taskWhen"))->text(), QStringLiteral("05/03/2026 at 14:05"));
+    EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("priorityBadge"))->text(), QStringLiteral("HIGH"));
+    dialog->close();
+}
+
+TEST_F(ContactDetailsPageTest, ArabicDetails)
+{
+    AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    LocaleService::instance().setLocale(QStringLiteral("ar"), false);
+    const Contact rana = stored("رنا حداد", QStringLiteral("+961 70123456"));
+    auto& p = open({rana, stored("Sami")}, 0, 1200);
+    EXPECT_EQ(p.layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(p.tabs()->tabText(0), QString::fromUtf8("نظرة عامة"));
+    grabToPng(&p, QStringLiteral("contact_details_ar"));
+    page.reset();
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
+    AppLocalizations::setActiveLocale(QStringLiteral("en"));
+}
+
+}  // namespace
+}  // namespace orvo::test

@@ -1,0 +1,105 @@
+// The text rules of the contact screens and the private files of opened
+// attachments.
+#include "app/features/contacts/widgets/attachment_files.h"
+#include "app/features/contacts/widgets/contact_formats.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace orvo::test {
+namespace {
+
+TEST(ContactFormatsTest, SizesIconsExcerptsAndChipNames)
+{
+    const std::vector<std::pair<qint64, const char*>> sizes{
+        {0, "0 B"}, {1023, "1023 B"}, {1024, "1.0 KB"}, {1536, "1.5 KB"}, {1048575, "1024.0 KB"}, {1048576, "1.0 MB"},
+        {10485760, "10.0 MB"}};
+    for (const auto& [bytes, text] : sizes) EXPECT_EQ(ContactFormats::fileSize(bytes), QString::fromLatin1(text)) << bytes;
+
+    const std::vector<std::pair<const char*, char16_t>> icons{
+        {"image/png", 0xe3f4},
+        {"application/pdf", 0xe415},
+        {"application/vnd.ms-excel", 0xe265},
+        {"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet", 0xe873},
+        {"application/msword", 0xe873},
+        {"text/plain", 0xf1c6},
+        {"application/zip", 0xeb2c},
+        {"application/octet-stream", 0xe24d},
+        {"Application/PDF", 0xe24d},
+    };
+    for (const auto& [type, icon] : icons) EXPECT_EQ(ContactFormats::fileIcon(QString::fromLatin1(type)), icon) << type;
+
+    const QString fifty(50, QLatin1Char('n'));
+    EXPECT_EQ(ContactFormats::noteExcerpt(fifty), fifty);
+    EXPECT_EQ(ContactFormats::noteExcerpt(fifty + QLatin1Char('X')), fifty + QStringLiteral("..."));
+    EXPECT_EQ(ContactFormats::chipName(QStringLiteral("abcdefghijkl"), 12, 9), QStringLiteral("abcdefghijkl"));
+    EXPECT_EQ(ContactFormats::chipName(QStringLiteral("abcdefghijklm"), 12, 9), QStringLiteral("abcdefghi..."));
+    EXPECT_EQ(ContactFormats::chipName(QStringLiteral("abcdefghijklmno"), 15, 12), QStringLiteral("abcdefghijklmno"));
+}
+
+TEST(ContactFormatsTest, HighlightRunsNeverOverlapAndKeepCase)
+{
+    using Runs = std::vector<HighlightRun>;
+    EXPECT_EQ(ContactFormats::highlightRuns(QStringLiteral("aaaa"), QStringLiteral("aa")), (Runs{{"aa", true}, {"aa", true}}));
+    EXPECT_EQ(ContactFormats::highlightRuns(QStringLiteral("aaa"), QStringLiteral("aa")), (Runs{{"aa", true}, {"a", false}}));
+    EXPECT_EQ(ContactFormats::highlightRuns(QStringLiteral("Call Bob, bob"), QStringLiteral("BOB")),
+              (Runs{{"Call ", false}, {"Bob", true}, {", ", false}, {"bob", true}}));
+    EXPECT_EQ(ContactFormats::highlightRuns(QStringLiteral("a b"), QStringLiteral(" ")),
+              (Runs{{"a", false}, {" ", true}, {"b", false}}));
+    EXPECT_EQ(ContactFormats::highlightRuns(QStringLiteral("x"), QString()), (Runs{{"x", false}}));
+}
+
+TEST(ContactFormatsTest, CardTextsAndTimes)
+{
+    EXPECT_EQ(ContactFormats::attendanceValue({{"present", 2}, {"late", 1}, {"total", 3}}), QStringLiteral("2/3"));
+    EXPECT_EQ(ContactFormats::attendanceValue({{"total", 0}}), QStringLiteral("—"));
+    const QDate march(2026, 3, 10);
+    EXPECT_EQ(ContactFormats::attendanceSubtitle(march, 3, false), QStringLiteral("Mar • 3 events"));
+    EXPECT_EQ(ContactFormats::attendanceSubtitle(march, 1, false), QStringLiteral("Mar • 1 event"));
+    EXPECT_EQ(ContactFormats::attendanceSubtitle(march, 0, false), QStringLiteral("Mar"));
+    EXPECT_TRUE(ContactFormats::attendanceSubtitle(march, 3, true).contains(QStringLiteral("Mar")));
+    EXPECT_EQ(ContactFormats::taskDateTime(QDateTime(QDate(2026, 3, 5), QTime(14, 5))), QStringLiteral("05/03/2026 at 14:05"));
+    EXPECT_EQ(ContactFormats::noteCardTime(QDateTime(QDate(2025, 3, 5), QTime(9, 7))), QStringLiteral("5/3/2025 09:07"));
+    EXPECT_EQ(ContactFormats::sidePanelTime(QDateTime(QDate(2025, 3, 5), QTime(21, 7))), QStringLiteral("Mar 5, 9:07 PM"));
+    EXPECT_EQ(ContactFormats::viewAllText(3, false), QString());
+    EXPECT_EQ(ContactFormats::viewAllText(4, false), QStringLiteral("View All (+1)"));
+    EXPECT_EQ(ContactFormats::viewAllText(5, false), QStringLiteral("View All (+2)"));
+    EXPECT_EQ(ContactFormats::displayValue(QStringLiteral("   ")), QStringLiteral("-"));
+    EXPECT_EQ(ContactFormats::displayValue(QStringLiteral(" a ")), QStringLiteral("a"));
+}
+
+TEST(AttachmentFilesTest, OpenedCopiesStayPrivateWhateverTheStoredName)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString first = AttachmentFiles::writeForOpening("#!/bin/sh\n", QStringLiteral("../../x.sh"), root.path());
+    const QString second = AttachmentFiles::writeForOpening("two", QStringLiteral("../../x.sh"), root.path());
+    const QString folder = *AttachmentFiles::privateFolder(root.path());
+    for (const QString& path : {first, second}) {
+        EXPECT_TRUE(QFileInfo(path).canonicalFilePath().startsWith(QFileInfo(folder).canonicalFilePath() + QLatin1Char('/')))
+            << path.toStdString();
+        EXPECT_EQ(QFileInfo(path).fileName(), QStringLiteral("x.sh"));
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+    }
+    EXPECT_NE(QFileInfo(first).absolutePath(), QFileInfo(second).absolutePath());
+    QFile f(first);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("#!/bin/sh\n"));
+    struct stat dir {};
+    ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &dir), 0);
+    EXPECT_EQ(dir.st_mode & 0777, 0700u);
+    EXPECT_EQ(AttachmentFiles::safeFileName(QStringLiteral("..\\..\\evil.bat")), QStringLiteral("evil.bat"));
+    EXPECT_EQ(AttachmentFiles::safeFileName(QStringLiteral("../..")), QStringLiteral("attachment"));
+    EXPECT_EQ(AttachmentFiles::safeFileName(QStringLiteral(".bashrc")), QStringLiteral("bashrc"));
+}
+
+}  // namespace
+}  // namespace orvo::test

@@ -1,0 +1,61 @@
+// Answers the contact screens' questions from a script and records what was
+// asked, so the page flows run offscreen without real dialogs.
+#pragma once
+
+#include "app/features/contacts/widgets/contact_prompts.h"
+
+#include <QStringList>
+
+#include <deque>
+
+namespace orvo::test {
+
+class ScriptedContactPrompts : public ContactPrompts {
+public:
+    QStringList asked;
+    std::deque<Unsaved> unsavedAnswers;
+    std::deque<bool> discardAnswers;
+    std::deque<bool> confirmAnswers;
+    QString imagePath;
+    std::optional<NoteDraft> noteAnswer;
+    QString savePath;
+    QStringList opened;
+    bool openSucceeds = true;
+
+    void askUnsavedChanges(QWidget*, const QString& saveLabel, std::function<void(Unsaved)> answered) override
+    {
+        asked << QStringLiteral("unsaved:") + saveLabel;
+        const Unsaved a = unsavedAnswers.empty() ? Unsaved::dismissed : unsavedAnswers.front();
+        if (!unsavedAnswers.empty()) unsavedAnswers.pop_front();
+        answered(a);
+    }
+    void askDiscard(QWidget*, std::function<void(bool)> answered) override
+    {
+        asked << QStringLiteral("discard");
+        const bool a = !discardAnswers.empty() && discardAnswers.front();
+        if (!discardAnswers.empty()) discardAnswers.pop_front();
+        answered(a);
+    }
+    void confirm(QWidget*, const QString& title, const QString&, const QString&, std::function<void(bool)> answered) override
+    {
+        asked << QStringLiteral("confirm:") + title;
+        const bool a = !confirmAnswers.empty() && confirmAnswers.front();
+        if (!confirmAnswers.empty()) confirmAnswers.pop_front();
+        answered(a);
+    }
+    void pickImage(QWidget*, std::function<void(QString)> picked) override { picked(imagePath); }
+    void editNote(QWidget*, const QString& title, const NoteDraft&, std::function<void(std::optional<NoteDraft>)> done) override
+    {
+        asked << QStringLiteral("note:") + title;
+        done(noteAnswer);
+    }
+    void saveFilePath(QWidget*, const QString&, std::function<void(QString)> chosen) override { chosen(savePath); }
+    bool openFile(const QString& path) override
+    {
+        opened << path;
+        return openSucceeds;
+    }
+    bool showInFolder(const QString&) override { return true; }
+};
+
+}  // namespace orvo::test
