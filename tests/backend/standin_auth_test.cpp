@@ -82,7 +82,8 @@ TEST_F(StandinAuthTest, RefreshRotatesAndReuseAfterTheIntervalRevokesTheSession)
     ASSERT_EQ(first.status, 200) << first.body.toStdString();
     const QByteArray next = first.json().object().value(QStringLiteral("refresh_token")).toString().toUtf8();
     EXPECT_NE(next, user.refreshToken);
-    EXPECT_NE(first.json().object().value(QStringLiteral("access_token")).toString().toUtf8(), user.accessToken);
+    const QByteArray access = first.json().object().value(QStringLiteral("access_token")).toString().toUtf8();
+    EXPECT_EQ(server->send("GET", QStringLiteral("/auth/v1/user"), {}, access).status, 200);
 
     // A retry with the old token inside the interval gets the live one back.
     const HttpAnswer retried = refresh(user.refreshToken);

@@ -327,8 +327,9 @@ bool RealtimeHub::visible(const Channel& channel, const QString& schema, const Q
     QStringList keys;
     for (const QString& column : relation->primaryKey) keys.append(quoteIdent(column));
     const QString type = quoteIdent(schema) + QLatin1Char('.') + quoteIdent(table);
-    const QByteArray sql = QStringLiteral("SELECT 1 FROM %1 t0 WHERE (%2) = (SELECT %2 FROM jsonb_populate_record(null::%1, $1::jsonb))")
-                               .arg(type, QStringLiteral("t0.") + keys.join(QStringLiteral(", t0.")))
+    const QByteArray sql = QStringLiteral("SELECT 1 FROM %1 t0 WHERE (%2) = (SELECT %3 FROM jsonb_populate_record(null::%1, $1::jsonb) r)")
+                               .arg(type, QStringLiteral("t0.") + keys.join(QStringLiteral(", t0.")),
+                                    QStringLiteral("r.") + keys.join(QStringLiteral(", r.")))
                                .toUtf8();
     bool seen = false;
     (void)context_.runAs(channel.identity, [&](PgLink& db, bool& commit) {
