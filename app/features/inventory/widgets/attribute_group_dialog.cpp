@@ -1,0 +1,205 @@
+#include "app/features/inventory/widgets/attribute_group_dialog.h"
+
+#include "app/features/inventory/widgets/product_text.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/enhanced_snack_bar.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+namespace {
+
+QLabel* groupSection(const char* title, QWidget* parent)
+{
+    auto* label = new QLabel(QString::fromLatin1(title), parent);
+    QFont f = label->font();
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() * 0.85);
+    label->setFont(f);
+    return label;
+}
+
+QLabel* groupNote(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("color: %1; font-style: italic; font-size: small;")
+                             .arg(AppTheme::current().colors.textSecondary.name()));
+    return label;
+}
+
+}  // namespace
+
+int AttributeGroupDialog::readNumber(const QString& text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    return ok ? value : 0;
+}
+
+QString AttributeGroupDialog::limitsProblem(const AttributeGroupFormData& form)
+{
+    if (form.maxSelections > 0 && form.minSelections > form.maxSelections)
+        return productText("Min selections cannot be more than max selections",
+                           "لا يمكن أن يكون الحد الأدنى للاختيار أكبر من الحد الأقصى");
+    if (form.selectionType == QLatin1String("single") && form.minSelections > 1)
+        return productText("A single choice group can require at most 1 selection",
+                           "مجموعة الاختيار الواحد تتطلب اختياراً واحداً على الأكثر");
+    return {};
+}
+
+AttributeGroupDialog* AttributeGroupDialog::showAttributeGroupDialog(
+    QWidget* context, int displayOrder, bool editing, const std::optional<AttributeGroupFormData>& initial, Done done)
+{
+    auto* dialog = new AttributeGroupDialog(displayOrder, editing, initial, std::move(done),
+                                            context ? context->window() : nullptr);
+    dialog->open();
+    return dialog;
+}
+
+AttributeGroupDialog::AttributeGroupDialog(int displayOrder, bool editing,
+                                           const std::optional<AttributeGroupFormData>& initial, Done done,
+                                           QWidget* parent)
+    : QDialog(parent), done_(std::move(done)), displayOrder_(displayOrder)
+{
+    setObjectName(QStringLiteral("attribute_group_dialog"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(true);
+    resize(480, 760);
+    const AttributeGroupFormData start = initial.value_or(AttributeGroupFormData{});
+    setWindowTitle(editing ? productText("Edit attribute group", "تعديل مجموعة الخصائص")
+                           : productText("New attribute group", "مجموعة خصائص جديدة"));
+    auto* column = new QVBoxLayout(this);
+    auto* title = new QLabel(windowTitle(), this);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    column->addWidget(title);
+    column->addWidget(groupNote(editing ? QStringLiteral("Update the attribute group settings")
+                                        : QStringLiteral("Create a new variant or modifier group"),
+                                this));
+
+    column->addWidget(groupSection("NAME", this));
+    name_ = new QLineEdit(start.name, this);
+    name_->setObjectName(QStringLiteral("group_name"));
+    name_->setPlaceholderText(productText("e.g. Size, Color, Toppings", "مثال: الحجم، اللون، الإضافات"));
+    column->addWidget(name_);
+    column->addWidget(groupSection("TYPE", this));
+    column->addWidget(buildChoices(
+        QStringLiteral("group_type"), type_,
+        {{QStringLiteral("variant"), productText("Variant", "متغير")},
+         {QStringLiteral("modifier"), productText("Modifier", "إضافة")}},
+        start.type));
+    column->addWidget(groupSection("SELECTION", this));
+    column->addWidget(buildChoices(
+        QStringLiteral("group_selection"), selection_,
+        {{QStringLiteral("single"), productText("Single", "واحد")},
+         {QStringLiteral("multiple"), productText("Multiple", "متعدد")}},
+        start.selectionType));
+    column->addWidget(groupSection("OPTIONS", this));
+    required_ = new QCheckBox(productText("Required", "مطلوب"), this);
+    required_->setObjectName(QStringLiteral("group_required"));
+    required_->setChecked(start.required);
+    column->addWidget(required_);
+    column->addWidget(groupNote(
+        productText("Customer must select at least one option", "يجب على العميل اختيار خيار واحد على الأقل"), this));
+    auto* form = new QFormLayout;
+    min_ = numberField(QStringLiteral("group_min"), start.minSelections);
+    max_ = numberField(QStringLiteral("group_max"), start.maxSelections);
+    order_ = numberField(QStringLiteral("group_order"), displayOrder);
+    form->addRow(productText("Min selections", "الحد الأدنى للاختيار"), min_);
+    form->addRow(QString(), groupNote(productText("Minimum options required (e.g. Pick at least 2)",
+                                                  "الحد الأدنى للخيارات المطلوبة"),
+                                      this));
+    form->addRow(productText("Max selections (0 = no limit)", "الحد الأقصى (0 = بلا حد)"), max_);
+    form->addRow(QString(),
+                 groupNote(productText("Maximum allowed (0 = unlimited)", "الحد الأقصى (0 = بلا حدود)"), this));
+    form->addRow(productText("Display order", "ترتيب العرض"), order_);
+    form->addRow(QString(), groupNote(productText("Lower number appears first", "الرقم الأصغر يظهر أولاً"), this));
+    column->addLayout(form);
+
+    auto* actions = new QHBoxLayout;
+    auto* cancel = new QPushButton(productText("Cancel", "إلغاء"), this);
+    auto* store = new QPushButton(productText("Save", "حفظ"), this);
+    store->setObjectName(QStringLiteral("group_save"));
+    store->setDefault(true);
+    actions->addWidget(cancel, 1);
+    actions->addWidget(store, 2);
+    column->addLayout(actions);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(store, &QPushButton::clicked, this, &AttributeGroupDialog::save);
+    connect(this, &QDialog::rejected, this, [this] {
+        if (done_) std::exchange(done_, {})(std::nullopt);
+    });
+    if (!editing) name_->setFocus();
+}
+
+QWidget* AttributeGroupDialog::buildChoices(const QString& objectName, QButtonGroup*& group,
+                                            const std::vector<std::pair<QString, QString>>& cards,
+                                            const QString& current)
+{
+    auto* box = new QWidget(this);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    group = new QButtonGroup(box);
+    const QColor accent = AppTheme::current().scheme.primary;
+    for (const auto& [value, label] : cards) {
+        auto* card = new QPushButton(label, box);
+        card->setObjectName(objectName + QLatin1Char('_') + value);
+        card->setCheckable(true);
+        card->setChecked(value == current);
+        card->setProperty("value", value);
+        card->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: palette(text); border: 1px "
+                                           "solid %1; border-radius: 8px; padding: 8px; } QPushButton:checked { "
+                                           "background: %2; border: 2px solid %3; font-weight: bold; }")
+                                .arg(AppTheme::current().colors.border.name(),
+                                     QColor(accent.red(), accent.green(), accent.blue(), 30).name(QColor::HexArgb),
+                                     accent.name()));
+        group->addButton(card);
+        row->addWidget(card);
+    }
+    return box;
+}
+
+QLineEdit* AttributeGroupDialog::numberField(const QString& objectName, int value)
+{
+    auto* field = new QLineEdit(value >= 1 ? QString::number(value) : QString(), this);
+    field->setObjectName(objectName);
+    field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    return field;
+}
+
+AttributeGroupFormData AttributeGroupDialog::form() const
+{
+    AttributeGroupFormData f;
+    f.name = name_->text().trimmed();
+    if (auto* b = type_->checkedButton()) f.type = b->property("value").toString();
+    if (auto* b = selection_->checkedButton()) f.selectionType = b->property("value").toString();
+    f.required = required_->isChecked();
+    f.minSelections = readNumber(min_->text());
+    f.maxSelections = readNumber(max_->text());
+    f.displayOrder = readNumber(order_->text());
+    return f;
+}
+
+void AttributeGroupDialog::save()
+{
+    const AttributeGroupFormData f = form();
+    if (f.name.isEmpty()) return;
+    if (const QString problem = limitsProblem(f); !problem.isEmpty()) {
+        EnhancedSnackBar::showError(this, problem);
+        return;
+    }
+    if (done_) std::exchange(done_, {})(f);
+    accept();
+}
+
+}  // namespace orvo

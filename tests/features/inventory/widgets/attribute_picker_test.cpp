@@ -1,0 +1,187 @@
+// The option picker's rule and the attribute group form, offscreen, with
+// grabs in English and Arabic.
+#include "app/features/inventory/widgets/attribute_group_dialog.h"
+#include "app/features/inventory/widgets/attribute_selection_dialog.h"
+#include "app/l10n/locale_service.h"
+#include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/notification_card.h"
+#include "tests/features/inventory/widgets/product_page_fixture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QToolButton>
+
+using namespace orvo;
+
+namespace {
+
+ProductAttributeOption pickerOption(const char* id, double adjustment = 0, bool byDefault = false)
+{
+    ProductAttributeOption o;
+    o.id = QString::fromLatin1(id);
+    o.name = o.id.toUpper();
+    o.priceAdjustment = adjustment;
+    o.defaultSelected = byDefault;
+    return o;
+}
+
+ProductAttributeGroupWithOptions pickerGroup(const char* id, const char* kind, bool required, int min, int max,
+                                             std::vector<ProductAttributeOption> options)
+{
+    ProductAttributeGroupWithOptions g;
+    g.id = QString::fromLatin1(id);
+    g.name = g.id;
+    g.selectionType = QString::fromLatin1(kind);
+    g.required = required;
+    g.minSelections = min;
+    g.maxSelections = max;
+    g.options = std::move(options);
+    return g;
+}
+
+QStringList ids(const AttributeSelectionResult& r)
+{
+    QStringList out;
+    for (const auto& o : r.selectedOptions) out << o.id;
+    return out;
+}
+
+TEST(AttributeSelectionTest, OneRuleDecidesWhatCanBeAdded)
+{
+    struct Case {
+        const char* what;
+        std::vector<ProductAttributeGroupWithOptions> groups;
+        std::vector<std::pair<const char*, const char*>> taps;  // group, option
+        bool canAdd;
+        bool skip;
+        QStringList result;
+    };
+    const std::vector<Case> cases = {
+        {"required single with a default", {pickerGroup("size", "single", true, 0, 0, {pickerOption("s"), pickerOption("l", 0, true)})}, {}, true, false, {"l"}},
+        {"required without defaults", {pickerGroup("size", "single", true, 0, 0, {pickerOption("s"), pickerOption("l")})}, {}, false, false, {}},
+        {"required, then chosen", {pickerGroup("size", "single", true, 0, 0, {pickerOption("s"), pickerOption("l")})}, {{"size", "s"}}, true, false, {"s"}},
+        {"two defaults on a single group keep the first", {pickerGroup("size", "single", false, 0, 0, {pickerOption("s", 0, true), pickerOption("l", 0, true)})}, {}, true, false, {"s"}},
+        {"an empty optional group beside a required one passes", {pickerGroup("size", "single", true, 0, 0, {pickerOption("s", 0, true)}), pickerGroup("extra", "multiple", false, 2, 0, {pickerOption("a"), pickerOption("b")})}, {}, true, false, {"s"}},
+        {"an optional group's choice keeps its minimum", {pickerGroup("extra", "multiple", false, 2, 0, {pickerOption("a"), pickerOption("b")})}, {{"extra", "a"}}, false, false, {"a"}},
+        {"a minimum the group cannot reach is the reachable one", {pickerGroup("extra", "multiple", true, 5, 0, {pickerOption("a"), pickerOption("b")})}, {{"extra", "b"}, {"extra", "a"}}, true, false, {"b", "a"}},
+        {"a single group with minimum 3 needs one", {pickerGroup("size", "single", true, 3, 0, {pickerOption("s"), pickerOption("l")})}, {{"size", "l"}}, true, false, {"l"}},
+        {"maximum 2 refuses a third", {pickerGroup("extra", "multiple", false, 0, 2, {pickerOption("a"), pickerOption("b"), pickerOption("c")})}, {{"extra", "a"}, {"extra", "b"}, {"extra", "c"}}, true, false, {"a", "b"}},
+        {"nothing required or chosen", {pickerGroup("extra", "multiple", false, 0, 0, {pickerOption("a")})}, {}, true, true, {}},
+    };
+    for (const Case& c : cases) {
+        AttributeSelection s(c.groups);
+        for (const auto& [g, o] : c.taps) s.toggle(QString::fromLatin1(g), QString::fromLatin1(o));
+        EXPECT_EQ(s.canConfirm(), c.canAdd) << c.what;
+        EXPECT_EQ(s.offersSkip(), c.skip) << c.what;
+        EXPECT_EQ(ids(s.result()), c.result) << c.what;
+    }
+}
+
+TEST(AttributeSelectionTest, MaximumDisablesTheOtherRowsUntilOneIsCleared)
+{
+    AttributeSelection s({pickerGroup("extra", "multiple", false, 0, 2,
+                                      {pickerOption("a"), pickerOption("b"), pickerOption("c")})});
+    const auto& g = s.groups()[0];
+    s.toggle(QStringLiteral("extra"), QStringLiteral("a"));
+    s.toggle(QStringLiteral("extra"), QStringLiteral("b"));
+    EXPECT_FALSE(s.isOptionEnabled(g, QStringLiteral("c")));
+    EXPECT_TRUE(s.isOptionEnabled(g, QStringLiteral("a")));
+    s.toggle(QStringLiteral("extra"), QStringLiteral("a"));
+    EXPECT_TRUE(s.isOptionEnabled(g, QStringLiteral("c")));
+}
+
+class AttributeDialogsTest : public orvo::test::ProductPageFixture {
+protected:
+    void TearDown() override
+    {
+        if (NotificationCard* card = EnhancedSnackBar::current()) card->close();
+        LocaleService::instance().setLocale(QStringLiteral("en"), false);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ProductPageFixture::TearDown();
+    }
+};
+
+TEST_F(AttributeDialogsTest, ThePickerShowsAdjustmentsAndCountsTheQuantity)
+{
+    EXPECT_EQ(AttributeSelectionDialog::adjustmentText(1.5), QStringLiteral("+1.50"));
+    EXPECT_EQ(AttributeSelectionDialog::adjustmentText(-0.5), QStringLiteral("-0.50"));
+    EXPECT_EQ(AttributeSelectionDialog::adjustmentText(0), QString());
+
+    for (const char* locale : {"en", "ar"}) {
+        LocaleService::instance().setLocale(QString::fromLatin1(locale), false);
+        std::optional<AttributeSelectionResult> got;
+        int calls = 0;
+        auto* dialog = AttributeSelectionDialog::showProductAttributeSelectionDialog(
+            nullptr,
+            {pickerGroup("Size", "single", true, 0, 0, {pickerOption("small"), pickerOption("large", 1.5, true)}),
+             pickerGroup("Extras", "multiple", false, 0, 2,
+                         {pickerOption("cheese", 0.75), pickerOption("onion", -0.5), pickerOption("olives")})},
+            QStringLiteral("Pizza"), [&](const std::optional<AttributeSelectionResult>& r) {
+                ++calls;
+                got = r;
+            });
+        auto* minus = dialog->findChild<QToolButton*>(QStringLiteral("attribute_quantity_minus"));
+        EXPECT_FALSE(minus->isEnabled());
+        dialog->findChild<QToolButton*>(QStringLiteral("attribute_quantity_plus"))->click();
+        dialog->findChild<QToolButton*>(QStringLiteral("attribute_quantity_plus"))->click();
+        dialog->findChild<QCheckBox*>(QStringLiteral("option_cheese"))->click();
+        EXPECT_EQ(dialog->confirmButton()->text(), QString::fromUtf8(std::string(locale) == "en" ? "Add" : "إضافة"));
+        orvo::test::grabToPng(dialog, QStringLiteral("attribute_picker_%1").arg(QString::fromLatin1(locale)));
+        dialog->confirmButton()->click();
+        ASSERT_EQ(calls, 1);
+        ASSERT_TRUE(got);
+        EXPECT_EQ(got->quantity, 3);
+        EXPECT_EQ(ids(*got), (QStringList{"large", "cheese"}));
+    }
+}
+
+TEST_F(AttributeDialogsTest, TheGroupFormTrimsReadsNumbersAndRefusesLimitsNoChoiceMeets)
+{
+    for (const char* locale : {"en", "ar"}) {
+        LocaleService::instance().setLocale(QString::fromLatin1(locale), false);
+        std::optional<AttributeGroupFormData> got;
+        int calls = 0;
+        auto* dialog = AttributeGroupDialog::showNewAttributeGroupDialog(
+            nullptr, 3, [&](const std::optional<AttributeGroupFormData>& f) {
+                ++calls;
+                got = f;
+            });
+        auto set = [dialog](const char* name, const QString& text) {
+            auto* field = dialog->findChild<QLineEdit*>(QString::fromLatin1(name));
+            field->clear();
+            QTest::keyClicks(field, text);
+        };
+        const QPointer<AttributeGroupDialog> open(dialog);
+        set("group_name", QStringLiteral("   "));
+        dialog->save();
+        EXPECT_TRUE(open && dialog->isVisible()) << "a blank name keeps it open";
+        set("group_name", QStringLiteral("  Size  "));
+        set("group_min", QStringLiteral("3"));
+        set("group_max", QStringLiteral("1"));
+        dialog->findChild<QPushButton*>(QStringLiteral("group_selection_multiple"))->click();
+        dialog->save();
+        EXPECT_TRUE(open && dialog->isVisible()) << "min 3 with max 1 is refused";
+        EXPECT_FALSE(EnhancedSnackBar::current()->message().isEmpty());
+        dialog->findChild<QPushButton*>(QStringLiteral("group_selection_single"))->click();
+        set("group_max", QStringLiteral("abc"));
+        dialog->save();
+        EXPECT_TRUE(open && dialog->isVisible()) << "a single choice cannot need 3";
+        orvo::test::grabToPng(dialog, QStringLiteral("attribute_group_dialog_%1").arg(QString::fromLatin1(locale)));
+        set("group_min", QString());
+        dialog->save();
+        ASSERT_EQ(calls, 1);
+        ASSERT_TRUE(got);
+        EXPECT_EQ(got->name, QStringLiteral("Size"));
+        EXPECT_EQ(got->type, QStringLiteral("variant"));
+        EXPECT_EQ(got->selectionType, QStringLiteral("single"));
+        EXPECT_FALSE(got->required);
+        EXPECT_EQ(got->minSelections, 0);
+        EXPECT_EQ(got->maxSelections, 0) << "letters read as 0";
+        EXPECT_EQ(got->displayOrder, 3);
+    }
+    EXPECT_EQ(AttributeGroupDialog::readNumber(QStringLiteral("-2")), -2);
+    EXPECT_EQ(AttributeGroupDialog::readNumber(QStringLiteral("1.5")), 0);
+}
+
+}  // namespace
