@@ -1,6 +1,8 @@
 #include "app/services/sync/base_sync_service.h"
 
 #include "app/data/sqlite/connection.h"
+#include "app/services/remote/postgres_service.h"
+#include "app/services/sync/hand_written_sync_service.h"
 #include "tests/services/sync/sync_test_env.h"
 
 #include <QDateTime>
@@ -169,6 +171,73 @@ TEST_F(SyncRowsTest, VerificationListsTenMismatchesAndCountsTheRest)
     EXPECT_TRUE(text.contains(QStringLiteral("UUID verification found 12 mismatches out of 12 matched records for public.expenses:")));
     EXPECT_EQ(text.count(QStringLiteral("  - Record (remote_id=")), 10);
     EXPECT_TRUE(text.contains(QStringLiteral("  ... and 2 more")));
+}
+
+// A hand-written service whose steps record themselves.
+class FrameProbe : public HandWrittenSyncService {
+public:
+    FrameProbe(AppDatabase& db, QStringList* steps, bool failPull)
+        : HandWrittenSyncService(db, QStringLiteral("calendars"),
+                                 {QStringLiteral("Skipping sync: no user logged in"), QStringLiteral("Calendar pull failed"),
+                                  QStringLiteral("Calendar push failed")}),
+          steps_(steps),
+          failPull_(failPull)
+    {
+    }
+
+protected:
+    void _pull(const ProgressCallback&) override
+    {
+        *steps_ << QStringLiteral("pull");
+        if (failPull_) throw std::runtime_error("pull broke");
+    }
+    void _push(const ProgressCallback&) override { *steps_ << QStringLiteral("push"); }
+
+private:
+    QStringList* steps_;
+    bool failPull_;
+};
+
+TEST_F(SyncRowsTest, HandWrittenRunsSkipWhenSignedOutAndStopAtAFailingPull)
+{
+    const Device a = account_->newDevice();
+    LogCapture log;
+    struct Case {
+        bool signedIn;
+        bool failPull;
+        QStringList steps;
+        bool throws;
+        int changed;
+    };
+    const Case cases[] = {{false, false, {}, false, 0},
+                          {true, true, {QStringLiteral("pull")}, true, 0},
+                          {true, false, {QStringLiteral("pull"), QStringLiteral("push")}, false, 1}};
+    for (const Case& c : cases) {
+        if (!c.signedIn) PostgresService::instance().logout();
+        QStringList steps;
+        int changed = 0;
+        bool threw = false;
+        try {
+            a.run([&](AppDatabase& db) {
+                FrameProbe probe(db, &steps, c.failPull);
+                QObject::connect(&probe, &HandWrittenSyncService::changed, [&] { ++changed; });
+                probe.pullThenPush();
+            });
+        } catch (const std::exception&) {
+            threw = true;
+        }
+        if (!c.signedIn)
+            ASSERT_TRUE(PostgresService::instance()
+                            .authenticateUserWithDetails(QStringLiteral("syncer"), QStringLiteral("sync-secret-1"), {},
+                                                         PostgresService::AccountSetup::credentialsOnly)
+                            .success);
+        EXPECT_EQ(steps, c.steps);
+        EXPECT_EQ(threw, c.throws);
+        EXPECT_EQ(changed, c.changed);
+    }
+    EXPECT_TRUE(log.text().contains(QStringLiteral("Skipping sync: no user logged in")));
+    EXPECT_TRUE(log.text().contains(QStringLiteral("Calendar pull failed")));
+    EXPECT_FALSE(log.text().contains(QStringLiteral("Calendar push failed")));
 }
 
 }  // namespace
