@@ -81,13 +81,14 @@ PosSessionsViewDetails::PosSessionsViewDetails(AppDatabase& db, const db::PosSes
     addHeading(column, QString());
     // An open session shows what its documents give now; a closed one what was stored at closing.
     const double computed = s.expectedClosingBalance;
-    addRow(column, tillText("Expected closing balance", "الرصيد المتوقع عند الإغلاق"),
-           money(open ? computed : session.expectedClosingBalance.value_or(computed)), true);
+    const double expected = open ? computed : session.expectedClosingBalance.value_or(computed);
+    addRow(column, tillText("Expected closing balance", "الرصيد المتوقع عند الإغلاق"), money(expected), true);
     if (!open) {
         addRow(column, tillText("Actual closing balance", "الرصيد الفعلي عند الإغلاق"),
                money(session.actualClosingBalance.value_or(0.0)), true);
-        if (session.actualClosingBalance && *session.actualClosingBalance - computed != 0.0) {
-            const double gap = *session.actualClosingBalance - computed;
+        // Against the expected balance shown above, as the card counts it.
+        if (session.actualClosingBalance && *session.actualClosingBalance - expected != 0.0) {
+            const double gap = *session.actualClosingBalance - expected;
             addRow(column, tillText("Discrepancy", "الفرق"), money(gap), true,
                    gap > 0 ? theme.colors.success : theme.colors.error);
         }

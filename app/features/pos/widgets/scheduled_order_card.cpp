@@ -37,6 +37,29 @@ QLabel* cardLabel(const QString& text, int size, int weight, const QColor& color
     return label;
 }
 
+// A one-line label that ends in "…" when narrowed instead of cutting letters off.
+class ElidedCardLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    void setFullText(const QString& text)
+    {
+        full_ = text;
+        setToolTip(text);
+        fit();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        fit();
+    }
+
+private:
+    void fit() { QLabel::setText(fontMetrics().elidedText(full_, Qt::ElideRight, qMax(0, width()))); }
+    QString full_;
+};
+
 QToolButton* cardAction(const char* name, char16_t icon, const QColor& color, const QString& tip, QWidget* parent)
 {
     auto* b = new QToolButton(parent);
@@ -149,11 +172,26 @@ void ScheduledOrderCard::buildSummary(QVBoxLayout* column)
     timeColumn->addWidget(ampm, 0, Qt::AlignHCenter);
     row->addWidget(timeBox);
 
-    auto* title = cardLabel(titleText(), scaled(13), 600, theme.scheme.onSurface, this);
+    // The name gives way to the date: an overdue or later order keeps its day in view.
+    const QString titleStyle = QStringLiteral("QLabel { font-size: %1px; font-weight: 600; color: %2; background: transparent; }")
+                                   .arg(scaled(13))
+                                   .arg(theme.scheme.onSurface.name(QColor::HexArgb));
+    auto* title = new ElidedCardLabel(this);
     title->setObjectName(QStringLiteral("scheduledTitle"));
-    title->setMinimumWidth(40);
+    title->setStyleSheet(titleStyle);
+    title->ensurePolished();
+    title->setFullText(entry_.order.customer ? entry_.order.customer->name
+                                             : tillText("Walk-in Customer", "عميل زائر"));
+    title->setMinimumWidth(24);
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(title, 1);
+    if (entry_.group != ScheduledOrderGroup::today) {
+        const QDate day = entry_.order.dateTime.date();
+        auto* date = cardLabel(QStringLiteral("%1/%2").arg(day.day()).arg(day.month()), scaled(13), 600,
+                               theme.scheme.onSurface, this);
+        date->setObjectName(QStringLiteral("scheduledDate"));
+        row->addWidget(date);
+    }
 
     auto* amounts = new QVBoxLayout;
     amounts->setSpacing(0);

@@ -151,8 +151,9 @@ TEST_F(PosSessionsViewTest, DetailsOfAnOpenAndAClosedSession)
     EXPECT_EQ(closed->rowValue(QStringLiteral("Closed at")), QStringLiteral("Mar 01, 2025 17:30"));
     EXPECT_EQ(closed->rowValue(QStringLiteral("Expected closing balance")), QStringLiteral("$100.00")) << "as stored";
     EXPECT_EQ(closed->rowValue(QStringLiteral("Actual closing balance")), QStringLiteral("$95.00"));
-    // Against the computed balance (opening 50, nothing else): 95 - 50.
-    EXPECT_EQ(closed->rowValue(QStringLiteral("Discrepancy")), QStringLiteral("$45.00"));
+    // Against the expected balance shown (stored 100), as on the card; not the
+    // balance computed now (opening 50, nothing else), which read 45.00.
+    EXPECT_EQ(closed->rowValue(QStringLiteral("Discrepancy")), QStringLiteral("$-5.00"));
     EXPECT_FALSE(closed->hasRow(QStringLiteral("Returns (0)")));
     EXPECT_TRUE(closed->findChild<QLabel*>(QStringLiteral("posSessionNotes")));
     orvo::test::grabToPng(closed, QStringLiteral("pos_session_details_closed"));

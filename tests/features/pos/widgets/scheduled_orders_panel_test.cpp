@@ -13,6 +13,7 @@
 #include "tests/support/screenshot.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -176,6 +177,21 @@ TEST_F(ScheduledPanelTest, CardsShowTheClockDateCustomerAndAmount)
     EXPECT_EQ(ScheduledOrderCard(entries[0], {}).titleText(), QStringLiteral("Sara"));
     EXPECT_EQ(ScheduledOrderCard(entries[1], {}).titleText(), QStringLiteral("Walk-in Customer"));
     EXPECT_EQ(ScheduledOrderCard(entries[2], {}).titleText(), QStringLiteral("Sara 5/3"));
+    {
+        // A long name on a narrow card gives way to the date, which stays whole.
+        const ScheduledOrdersGrouped longName = ScheduledOrdersGrouped::group(
+            {panelOrder(4, QDateTime(overdueDay, QTime(9, 0)), 10.0, "Alexandria Konstantinopoulou-Haddad")});
+        ScheduledOrderCard narrow(longName.ordersWithGroupInfo().at(0), {});
+        narrow.resize(230, narrow.sizeHint().height());
+        narrow.show();
+        QCoreApplication::processEvents();
+        auto* name = narrow.findChild<QLabel*>(QStringLiteral("scheduledTitle"));
+        auto* date = narrow.findChild<QLabel*>(QStringLiteral("scheduledDate"));
+        ASSERT_TRUE(name && date);
+        EXPECT_EQ(date->text(), QStringLiteral("5/3"));
+        EXPECT_TRUE(name->text().endsWith(QChar(0x2026))) << name->text().toStdString();
+        EXPECT_LE(name->fontMetrics().horizontalAdvance(name->text()), name->width());
+    }
 
     struct Amount {
         bool showTaxes;
