@@ -61,9 +61,12 @@ bool StandinProcess::start(const StandinOptions& options, QString* error)
     QTemporaryDir dir;
     database_ = QStringLiteral("standin_") + QUuid::createUuid().toString(QUuid::Id128).left(16);
     const QString env = dir.filePath(QStringLiteral("standin.env"));
-    const QString conninfo = QStringLiteral("host=%1 port=%2 user=%3 password=%4 sslmode=verify-full sslrootcert=%5")
+    const QString conninfo = QStringLiteral("host=%1 port=%2 user=%3 sslmode=verify-full sslrootcert=%4")
                                  .arg(quotedValue(pg->host)).arg(pg->port)
-                                 .arg(quotedValue(pg->user), quotedValue(pg->password), quotedValue(pg->rootCert));
+                                 .arg(quotedValue(pg->user), quotedValue(pg->rootCert));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PGPASSWORD"), pg->password);
+    process_.setProcessEnvironment(environment);
     process_.setProgram(QStringLiteral(ORVO_STANDIN_BINARY));
     process_.setArguments({QStringLiteral("--pg"), conninfo, QStringLiteral("--database"), database_,
                            QStringLiteral("--env-file"), env,

@@ -1,7 +1,8 @@
 // backend-standin: the local stand-in of the hosted backend.
 //   backend-standin --pg "host=... port=... user=... password=... sslmode=..." [--database NAME]
 //                   [--port N] [--env-file PATH] [--access-token-seconds N] [--refresh-reuse-seconds N]
-//                   [--heartbeat-timeout-seconds N] [--jwt-secret TEXT]
+//                   [--heartbeat-timeout-seconds N] [--jwt-secret-file PATH]
+// The database password comes from PGPASSWORD (or a libpq password file), not the command line.
 // Prints "READY <url>" once it serves; writes SUPABASE_URL, SUPABASE_ANON_KEY and
 // SUPABASE_SERVICE_ROLE_KEY to --env-file (mode 600) when given.
 #include "tools/backend-standin/standin_server.h"
@@ -12,10 +13,29 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 
+#include <QSocketNotifier>
+
 #include <csignal>
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
+int quitPipe[2] = {-1, -1};
+
+// SIGTERM and SIGINT end the event loop through a pipe: the handler itself only writes a byte.
+void watchSignals(QCoreApplication& app)
+{
+    if (::pipe(quitPipe) != 0) return;
+    auto* notifier = new QSocketNotifier(quitPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+    const auto handler = [](int) {
+        const char byte = 1;
+        [[maybe_unused]] const auto written = ::write(quitPipe[1], &byte, 1);
+    };
+    std::signal(SIGTERM, handler);
+    std::signal(SIGINT, handler);
+}
+
 QByteArray randomSecret()
 {
     QByteArray bytes(32, Qt::Uninitialized);
@@ -38,8 +58,7 @@ bool writeEnvFile(const QString& path, const orvo::standin::StandinContext& cont
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    std::signal(SIGTERM, [](int) { QCoreApplication::quit(); });
-    std::signal(SIGINT, [](int) { QCoreApplication::quit(); });
+    watchSignals(app);
     QCommandLineParser parser;
     parser.addHelpOption();
     const QCommandLineOption pg(QStringLiteral("pg"), QStringLiteral("libpq connection string, without dbname"), QStringLiteral("conninfo"));
@@ -49,8 +68,8 @@ int main(int argc, char** argv)
     const QCommandLineOption tokenSeconds(QStringLiteral("access-token-seconds"), QStringLiteral("access token lifetime"), QStringLiteral("n"), QStringLiteral("3600"));
     const QCommandLineOption reuseSeconds(QStringLiteral("refresh-reuse-seconds"), QStringLiteral("refresh token reuse interval"), QStringLiteral("n"), QStringLiteral("10"));
     const QCommandLineOption heartbeat(QStringLiteral("heartbeat-timeout-seconds"), QStringLiteral("realtime heartbeat timeout"), QStringLiteral("n"), QStringLiteral("60"));
-    const QCommandLineOption secret(QStringLiteral("jwt-secret"), QStringLiteral("token signing secret (random when absent)"), QStringLiteral("text"));
-    parser.addOptions({pg, database, port, envFile, tokenSeconds, reuseSeconds, heartbeat, secret});
+    const QCommandLineOption secretFile(QStringLiteral("jwt-secret-file"), QStringLiteral("file holding the token signing secret (random when absent)"), QStringLiteral("path"));
+    parser.addOptions({pg, database, port, envFile, tokenSeconds, reuseSeconds, heartbeat, secretFile});
     parser.process(app);
 
     orvo::standin::StandinConfig config;
@@ -60,7 +79,14 @@ int main(int argc, char** argv)
     config.accessTokenSeconds = qMax(1, parser.value(tokenSeconds).toInt());
     config.refreshReuseSeconds = qMax(0, parser.value(reuseSeconds).toInt());
     config.heartbeatTimeoutSeconds = qMax(1, parser.value(heartbeat).toInt());
-    config.jwtSecret = parser.isSet(secret) ? parser.value(secret).toUtf8() : randomSecret();
+    config.jwtSecret = randomSecret();
+    if (parser.isSet(secretFile)) {
+        QFile file(parser.value(secretFile));
+        if (!file.open(QIODevice::ReadOnly) || (config.jwtSecret = file.readAll().trimmed()).size() < 32) {
+            std::fprintf(stderr, "backend-standin: the secret file must hold at least 32 characters\n");
+            return 2;
+        }
+    }
     config.platformSql = QStringLiteral(ORVO_STANDIN_PLATFORM_SQL);
     config.migrationsDir = QStringLiteral(ORVO_BACKEND_MIGRATIONS_DIR);
     if (config.adminConninfo.isEmpty()) {
