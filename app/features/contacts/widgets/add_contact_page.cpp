@@ -147,7 +147,7 @@ void AddContactPage::buildLayout()
     scroll->setWidget(buildBasicColumn());
     columns->addWidget(scroll, 5);
     columns->addWidget(buildMiddlePanel(), 4);
-    columns->addWidget(buildPhotoPanel(), 2);
+    columns->addWidget(buildPhotoPanel(), 2, Qt::AlignTop);
     layout->addLayout(columns, 1);
 }
 
@@ -200,10 +200,10 @@ QWidget* AddContactPage::buildBasicColumn()
     type_->setObjectName(QStringLiteral("typeCombo"));
     type_->addItem(QStringLiteral("Individual"), QStringLiteral("individual"));
     type_->addItem(QStringLiteral("Business"), QStringLiteral("business"));
-    connect(type_, &QComboBox::activated, this, [this] {
+    connect(type_, &QComboBox::currentIndexChanged, this, [this] {
         businessTypeRow_->setVisible(type_->currentData().toString() == QLatin1String("business"));
-        changed();
     });
+    connect(type_, &QComboBox::activated, this, &AddContactPage::changed);
     v->addWidget(field(column, QStringLiteral("Type"), type_));
     v->addWidget(sectionHeader(column, 0xe7ef, QStringLiteral("Group Assignment")));
     group_ = new QComboBox;

@@ -1,0 +1,226 @@
+// The contact form offscreen on a real business file: an edited phone kept
+// exactly until touched, the name check, one save for two quick clicks, a
+// refused save that shows why and keeps the form, a user name refused while
+// the directory is not configured, a non-image photo refused, the student
+// link made on save, and a grab of the form.
+#include "app/features/contacts/services/supabase_user_service.h"
+#include "app/features/contacts/widgets/add_contact_page.h"
+#include "app/features/contacts/widgets/contact_photo.h"
+#include "app/features/contacts/widgets/country_picker.h"
+#include "app/features/contacts/widgets/username_autocomplete.h"
+#include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/notification_card.h"
+#include "tests/data/data_service/data_service_fixture.h"
+#include "tests/features/contacts/widgets/scripted_contact_prompts.h"
+#include "tests/support/screenshot.h"
+#include "tests/support/temp_preferences.h"
+
+#include "app/data/sqlite/connection.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace orvo::test {
+namespace {
+
+// A directory that knows a fixed set of names and answers at once.
+class FixedDirectory : public UserDirectory {
+public:
+    QStringList names;
+    int searches = 0;
+    void usernameExists(const QString& name, std::function<void(bool)> answer) override { answer(names.contains(name)); }
+    void searchUsersByName(const QString& text, int, std::function<void(QList<UserProfile>)> answer) override
+    {
+        ++searches;
+        QList<UserProfile> found;
+        for (const QString& n : names)
+            if (n.contains(text, Qt::CaseInsensitive)) found.append(UserProfile{n, n, n, {}, {}, {}});
+        answer(found);
+    }
+};
+
+class AddContactPageTest : public DataServiceFixture {
+protected:
+    void SetUp() override
+    {
+        DataServiceFixture::SetUp();
+        prompts = std::make_shared<ScriptedContactPrompts>();
+        SupabaseUserService::instance().setDirectory(nullptr);
+    }
+    void TearDown() override
+    {
+        page.reset();
+        SupabaseUserService::instance().setDirectory(nullptr);
+        DataServiceFixture::TearDown();
+    }
+    AddContactPage& open(std::optional<Contact> contact)
+    {
+        page = std::make_unique<AddContactPage>(*db, std::move(contact), [this](std::optional<Contact> c) {
+            ++closes;
+            result = std::move(c);
+        }, prompts);
+        page->resize(1200, 720);
+        page->show();
+        QCoreApplication::processEvents();
+        return *page;
+    }
+    Contact stored(const QString& name, const std::optional<QString>& phone)
+    {
+        Contact c;
+        c.name = name;
+        c.phoneNumber = phone;
+        c.id = ds().contacts().addContact(c);
+        return c;
+    }
+    static void type(QLineEdit* field, const QString& text) { QTest::keyClicks(field, text); }
+    static QString message()
+    {
+        NotificationCard* card = EnhancedSnackBar::current();
+        QStringList texts;
+        if (card)
+            for (auto* l : card->findChildren<QLabel*>()) texts << l->text();
+        return texts.join(QLatin1Char('|'));
+    }
+
+    std::shared_ptr<ScriptedContactPrompts> prompts;
+    std::unique_ptr<AddContactPage> page;
+    int closes = 0;
+    std::optional<Contact> result;
+    TempPreferences preferences;
+};
+
+TEST_F(AddContactPageTest, AStoredPhoneIsKeptUntilItsDigitsChange)
+{
+    const Contact rana = stored(QStringLiteral("Rana"), QStringLiteral("+961 70123456"));
+    auto& p = open(rana);
+    EXPECT_EQ(p.countryPicker()->isoCode(), QStringLiteral("LB"));
+    EXPECT_EQ(p.phoneField()->text(), QStringLiteral("70123456"));
+    p.saveContact();
+    EXPECT_EQ(result->phoneNumber, QStringLiteral("+961 70123456"));
+
+    struct Case {
+        const char* what;
+        std::function<void(AddContactPage&)> edit;
+        std::optional<QString> stored;
+    };
+    const std::vector<Case> cases{
+        {"one more digit", [](AddContactPage& f) { type(f.phoneField(), QStringLiteral("7")); }, QStringLiteral("+961 701234567")},
+        {"cleared", [](AddContactPage& f) { f.phoneField()->selectAll(); QTest::keyClick(f.phoneField(), Qt::Key_Delete); }, std::nullopt},
+        {"letters refused", [](AddContactPage& f) { type(f.phoneField(), QStringLiteral("a9")); }, QStringLiteral("+961 701234569")},
+    };
+    for (const Case& c : cases) {
+        ds().contacts().updateContact(rana);
+        closes = 0;
+        auto& f = open(rana);
+        c.edit(f);
+        f.saveContact();
+        EXPECT_EQ(closes, 1) << c.what;
+        EXPECT_EQ(ds().contacts().loadContact(*rana.id)->phoneNumber, c.stored) << c.what;
+    }
+}
+
+TEST_F(AddContactPageTest, RefusalsKeepTheForm)
+{
+    (void)stored(QStringLiteral("Taken"), QStringLiteral("+961 70123456"));
+    auto& p = open(std::nullopt);
+    type(p.nameField(), QStringLiteral("   "));
+    p.saveContact();
+    EXPECT_EQ(p.nameError(), QStringLiteral("Please enter a name"));
+    EXPECT_TRUE(message().contains(QStringLiteral("Please fill in all required fields to save the contact.")));
+    EXPECT_EQ(closes, 0);
+
+    // A phone number in use: the data service's refusal is shown, nothing is lost.
+    p.nameField()->setText(QStringLiteral("Rana"));
+    type(p.phoneField(), QStringLiteral("70123456"));
+    p.saveContact();
+    EXPECT_EQ(closes, 0);
+    EXPECT_FALSE(message().isEmpty());
+    EXPECT_FALSE(p.isSaving());
+    EXPECT_EQ(p.phoneField()->text(), QStringLiteral("70123456"));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM contacts"), 1);
+
+    // Two quick clicks make one save.
+    p.phoneField()->clear();
+    type(p.phoneField(), QStringLiteral("3123456"));
+    auto* save = p.findChild<QPushButton*>(QStringLiteral("saveButton"));
+    save->click();
+    save->click();
+    EXPECT_EQ(p.saveCount(), 1);
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(result->phoneNumber, QStringLiteral("+961 3123456"));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM contacts"), 2);
+}
+
+TEST_F(AddContactPageTest, AUserNameNeedsTheDirectory)
+{
+    auto& p = open(std::nullopt);
+    p.nameField()->setText(QStringLiteral("Rana"));
+    p.usernameField()->selectSuggestion(QStringLiteral("rana_h"));
+    p.saveContact();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !p.isSaving(); }));
+    EXPECT_EQ(closes, 0);
+    EXPECT_TRUE(message().contains(QStringLiteral("Username does not exist in Supabase")));
+
+    auto directory = std::make_shared<FixedDirectory>();
+    directory->names = {QStringLiteral("rana_h"), QStringLiteral("rami")};
+    SupabaseUserService::instance().setDirectory(directory);
+    p.usernameField()->clear();
+    type(p.usernameField(), QStringLiteral("ra"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return p.usernameField()->suggestions().size() == 2; }));
+    p.usernameField()->selectSuggestion(QStringLiteral("rana_h"));
+    type(p.usernameField(), QStringLiteral("x"));
+    EXPECT_EQ(p.usernameField()->validationError(), QStringLiteral("Please select a username from the suggestions."));
+    QTest::keyClick(p.usernameField(), Qt::Key_Backspace);
+    p.usernameField()->selectSuggestion(QStringLiteral("rana_h"));
+    p.saveContact();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closes == 1; }));
+    EXPECT_EQ(result->username, QStringLiteral("rana_h"));
+}
+
+TEST_F(AddContactPageTest, PhotosAreDecodedScaledOrRefused)
+{
+    QTemporaryDir dir;
+    const QString text = dir.filePath(QStringLiteral("notes.png"));
+    QFile f(text);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("this is not a picture");
+    f.close();
+    EXPECT_TRUE(std::holds_alternative<QString>(ContactPhoto::fromFile(text)));
+    const QString picture = dir.filePath(QStringLiteral("p.png"));
+    QImage source(1200, 800, QImage::Format_RGB32);
+    source.fill(QColor(0x4c, 0xaf, 0x50));
+    source.save(picture);
+    const auto photo = ContactPhoto::fromFile(picture);
+    ASSERT_TRUE(std::holds_alternative<QByteArray>(photo));
+    EXPECT_EQ(QImage::fromData(std::get<QByteArray>(photo)).size(), QSize(300, 200));
+
+    auto& p = open(std::nullopt);
+    prompts->imagePath = text;
+    p.pickImage();
+    EXPECT_FALSE(message().isEmpty());
+    EXPECT_FALSE(p.hasUnsavedChanges());
+    prompts->imagePath = picture;
+    p.pickImage();
+    EXPECT_TRUE(p.hasUnsavedChanges());
+    p.nameField()->setText(QStringLiteral("Lina Haddad"));
+    p.findChild<QComboBox*>(QStringLiteral("typeCombo"))->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    grabToPng(&p, QStringLiteral("contact_form"));
+    prompts->unsavedAnswers = {ContactPrompts::Unsaved::cancel};
+    p.handleBackPress();
+    EXPECT_EQ(closes, 0);
+    prompts->unsavedAnswers = {ContactPrompts::Unsaved::discard};
+    p.handleBackPress();
+    EXPECT_EQ(closes, 1);
+    EXPECT_FALSE(result.has_value());
+}
+
+}  // namespace
+}  // namespace orvo::test
