@@ -73,6 +73,19 @@ double ProductAttributeService::parsePriceAdjustment(const QString& text)
     return ok && std::isfinite(value) ? value : 0.0;
 }
 
+std::optional<double> ProductAttributeService::readPriceAdjustment(const QString& text)
+{
+    QString normalised = text.trimmed();
+    if (normalised.isEmpty()) return 0.0;
+    const qsizetype comma = normalised.indexOf(QLatin1Char(','));
+    if (comma >= 0) normalised[comma] = QLatin1Char('.');
+    if (normalised.startsWith(QLatin1Char('+'))) normalised.remove(0, 1);
+    bool ok = false;
+    const double value = normalised.toDouble(&ok);
+    if (!ok || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
 QStringList ProductAttributeService::assignedGroupIds(const QString& productId) const
 {
     QStringList ids;
@@ -196,6 +209,24 @@ QString ProductAttributeService::createAttributeGroup(const AttributeGroupFormDa
         {id, form.name, form.type, form.selectionType, form.required, form.minSelections, form.maxSelections,
          form.displayOrder, sql::DateTime::currentDateTime().toUtc()});
     return id;
+}
+
+std::vector<std::pair<QString, AttributeGroupFormData>> ProductAttributeService::listGroups() const
+{
+    std::vector<std::pair<QString, AttributeGroupFormData>> groups;
+    for (const auto& row : db_.connection().query(
+             "SELECT * FROM product_attribute_groups WHERE deleted_at IS NULL ORDER BY display_order, name")) {
+        AttributeGroupFormData f;
+        f.name = textOf(row.value(QStringLiteral("name")));
+        f.type = textOf(row.value(QStringLiteral("type")), QStringLiteral("variant"));
+        f.selectionType = textOf(row.value(QStringLiteral("selection_type")), QStringLiteral("single"));
+        f.required = intOf(row.value(QStringLiteral("required"))) == 1;
+        f.minSelections = int(intOf(row.value(QStringLiteral("min_selections"))));
+        f.maxSelections = int(intOf(row.value(QStringLiteral("max_selections"))));
+        f.displayOrder = int(intOf(row.value(QStringLiteral("display_order"))));
+        groups.emplace_back(textOf(row.value(QStringLiteral("id"))), f);
+    }
+    return groups;
 }
 
 std::optional<AttributeGroupFormData> ProductAttributeService::loadGroup(const QString& groupId) const

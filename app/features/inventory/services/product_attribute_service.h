@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace orvo {
@@ -67,6 +68,8 @@ public:
 
     [[nodiscard]] QString createAttributeGroup(const AttributeGroupFormData& form);
     [[nodiscard]] std::optional<AttributeGroupFormData> loadGroup(const QString& groupId) const;
+    // Every live group by display order, then name in byte order.
+    [[nodiscard]] std::vector<std::pair<QString, AttributeGroupFormData>> listGroups() const;
     void updateAttributeGroup(const QString& groupId, const AttributeGroupFormData& form);
 
     [[nodiscard]] std::vector<ProductAttributeOption> loadOptions(const QString& groupId) const;
@@ -77,6 +80,9 @@ public:
     // The typed price adjustment: the first "," read as ".", anything that is
     // no number 0.
     [[nodiscard]] static double parsePriceAdjustment(const QString& text);
+    // The same reading, but none for text that is no number ("1,234.5", letters);
+    // empty text is 0.
+    [[nodiscard]] static std::optional<double> readPriceAdjustment(const QString& text);
 
 private:
     [[nodiscard]] QStringList assignedGroupIds(const QString& productId) const;

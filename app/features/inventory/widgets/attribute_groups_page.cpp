@@ -1,0 +1,325 @@
+#include "app/features/inventory/widgets/attribute_groups_page.h"
+
+#include "app/core/app_logger.h"
+#include "app/features/inventory/widgets/attribute_group_dialog.h"
+#include "app/features/inventory/widgets/attribute_option_dialog.h"
+#include "app/features/inventory/widgets/product_text.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/enhanced_snack_bar.h"
+
+#include <QDialog>
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+namespace {
+
+QLabel* groupBadge(const QString& text, const QColor& colour, QWidget* parent)
+{
+    auto* badge = new QLabel(text, parent);
+    badge->setStyleSheet(QStringLiteral("QLabel { color: %1; border: 1px solid %1; border-radius: 6px; "
+                                        "padding: 0px 6px; font-size: small; }")
+                             .arg(colour.name()));
+    return badge;
+}
+
+}  // namespace
+
+QString AttributeGroupsPage::priceBadge(double usd)
+{
+    if (usd == 0.0) return {};
+    return usd > 0 ? QStringLiteral("+$") + QString::number(usd, 'f', 2)
+                   : QStringLiteral("$") + QString::number(usd, 'f', 2);
+}
+
+AttributeGroupsPage::AttributeGroupsPage(AppDatabase& db, QWidget* parent) : QWidget(parent), db_(db)
+{
+    setObjectName(QStringLiteral("attribute_groups_page"));
+    auto* column = new QVBoxLayout(this);
+    auto* header = new QHBoxLayout;
+    auto* title = new QLabel(QStringLiteral("\u2637  ") + productText("Attribute groups", "مجموعات الخصائص"), this);
+    QFont bold = title->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.2);
+    title->setFont(bold);
+    headerAdd_ = new QPushButton(QStringLiteral("+ ") + productText("New attribute group", "مجموعة خصائص جديدة"), this);
+    headerAdd_->setObjectName(QStringLiteral("new_attribute_group"));
+    connect(headerAdd_, &QPushButton::clicked, this, &AttributeGroupsPage::addGroup);
+    header->addWidget(title);
+    header->addStretch();
+    header->addWidget(headerAdd_);
+    column->addLayout(header);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    list_ = new QWidget(scroll);
+    listColumn_ = new QVBoxLayout(list_);
+    scroll->setWidget(list_);
+    column->addWidget(scroll, 1);
+    load();
+}
+
+bool AttributeGroupsPage::write(const std::function<void()>& action)
+{
+    try {
+        action();
+        return true;
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error writing attribute groups"), error);
+        EnhancedSnackBar::showError(this, productText("Error", "خطأ") + QStringLiteral(": ") +
+                                              QString::fromUtf8(error.what()));
+        return false;
+    }
+}
+
+void AttributeGroupsPage::load()
+{
+    try {
+        groups_ = ProductAttributeService(db_).listGroups();
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error loading attribute groups"), error);
+    }
+    if (expandedGroupId_) loadOptions();
+    rebuild();
+}
+
+void AttributeGroupsPage::loadOptions()
+{
+    try {
+        expandedOptions_ = ProductAttributeService(db_).loadOptions(*expandedGroupId_);
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error loading attribute options"), error);
+        expandedOptions_.clear();
+    }
+}
+
+void AttributeGroupsPage::toggleGroupExpansion(const QString& groupId)
+{
+    expandedOptions_.clear();
+    if (expandedGroupId_ == groupId) {
+        expandedGroupId_.reset();
+    } else {
+        expandedGroupId_ = groupId;
+        loadOptions();
+    }
+    rebuild();
+}
+
+void AttributeGroupsPage::rebuild()
+{
+    while (QLayoutItem* item = listColumn_->takeAt(0)) {
+        if (QWidget* w = item->widget()) w->deleteLater();
+        delete item;
+    }
+    headerAdd_->setVisible(!groups_.empty());
+    if (groups_.empty()) {
+        auto* empty = new QLabel(productText("No attribute groups yet. Add one to define variants (e.g. size) or "
+                                             "modifiers (e.g. extra cheese).",
+                                             "لا توجد مجموعات خصائص بعد. أضف مجموعة لتعريف المتغيرات (مثل الحجم) أو "
+                                             "الإضافات (مثل جبن إضافي)."),
+                                 list_);
+        empty->setWordWrap(true);
+        empty->setAlignment(Qt::AlignCenter);
+        auto* add = new QPushButton(productText("New attribute group", "مجموعة خصائص جديدة"), list_);
+        connect(add, &QPushButton::clicked, this, &AttributeGroupsPage::addGroup);
+        listColumn_->addStretch(1);
+        listColumn_->addWidget(empty);
+        listColumn_->addWidget(add, 0, Qt::AlignHCenter);
+        listColumn_->addStretch(1);
+        return;
+    }
+    for (const auto& [id, group] : groups_) {
+        listColumn_->addWidget(buildCard(id, group));
+        if (expandedGroupId_ == id) listColumn_->addWidget(buildOptions(id));
+    }
+    listColumn_->addStretch(1);
+}
+
+QWidget* AttributeGroupsPage::buildCard(const QString& id, const AttributeGroupFormData& group)
+{
+    const AppColors& colours = AppTheme::current().colors;
+    auto* card = new QFrame(list_);
+    card->setObjectName(QStringLiteral("attribute_group_card"));
+    card->setProperty("groupId", id);
+    card->setFrameShape(QFrame::StyledPanel);
+    card->installEventFilter(this);
+    auto* row = new QHBoxLayout(card);
+    const bool variant = group.type == QLatin1String("variant");
+    auto* icon = new QLabel(variant ? QStringLiteral("\u25A3") : QStringLiteral("\u229E"), card);
+    icon->setStyleSheet(QStringLiteral("color: %1; font-size: 20px;")
+                            .arg((variant ? colours.info : colours.accentOrange).name()));
+    row->addWidget(icon);
+    auto* texts = new QVBoxLayout;
+    auto* top = new QHBoxLayout;
+    auto* name = new QLabel(group.name, card);
+    QFont bold = name->font();
+    bold.setBold(true);
+    name->setFont(bold);
+    top->addWidget(name);
+    if (group.required) top->addWidget(groupBadge(productText("Required", "مطلوب"), colours.error, card));
+    top->addStretch();
+    texts->addLayout(top);
+    auto* badges = new QHBoxLayout;
+    badges->addWidget(groupBadge(variant ? productText("Variant", "متغير") : productText("Modifier", "إضافة"),
+                                 variant ? colours.info : colours.accentOrange, card));
+    const bool multiple = group.selectionType == QLatin1String("multiple");
+    badges->addWidget(groupBadge(multiple ? QStringLiteral("\u2611 ") + productText("Multiple", "متعدد")
+                                          : QStringLiteral("\u25C9 ") + productText("Single", "واحد"),
+                                 colours.textSecondary, card));
+    badges->addStretch();
+    texts->addLayout(badges);
+    row->addLayout(texts, 1);
+    auto* edit = new QToolButton(card);
+    edit->setText(QStringLiteral("\u270E"));
+    edit->setToolTip(productText("Edit", "تعديل"));
+    edit->setAutoRaise(true);
+    connect(edit, &QToolButton::clicked, this, [this, id] { editGroup(id); });
+    row->addWidget(edit);
+    row->addWidget(new QLabel(expandedGroupId_ == id ? QStringLiteral("\u25BE") : QStringLiteral("\u25B8"), card));
+    return card;
+}
+
+QWidget* AttributeGroupsPage::buildOptions(const QString& groupId)
+{
+    auto* panel = new QFrame(list_);
+    panel->setObjectName(QStringLiteral("attribute_group_options"));
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(24, 0, 0, 8);
+    for (const auto& option : expandedOptions_) column->addWidget(buildOptionRow(option, groupId, panel));
+    if (expandedOptions_.empty())
+        column->addWidget(new QLabel(
+            productText("No options. Add options for this group.", "لا توجد خيارات. أضف خيارات لهذه المجموعة."), panel));
+    auto* add = new QPushButton(QStringLiteral("+ ") + productText("New option", "خيار جديد"), panel);
+    add->setObjectName(QStringLiteral("new_attribute_option"));
+    connect(add, &QPushButton::clicked, this, [this, groupId] { addOptionToGroup(groupId); });
+    column->addWidget(add);
+    return panel;
+}
+
+QWidget* AttributeGroupsPage::buildOptionRow(const ProductAttributeOption& option, const QString& groupId,
+                                             QWidget* parent)
+{
+    const AppColors& colours = AppTheme::current().colors;
+    auto* row = new QWidget(parent);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    auto* order = new QLabel(QString::number(option.displayOrder), row);
+    order->setFixedSize(24, 24);
+    order->setAlignment(Qt::AlignCenter);
+    order->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(colours.surfaceVariant.name()));
+    line->addWidget(order);
+    line->addWidget(new QLabel(option.name, row));
+    if (option.defaultSelected) line->addWidget(groupBadge(QStringLiteral("Default"), colours.success, row));
+    if (const QString price = priceBadge(option.priceAdjustment); !price.isEmpty()) {
+        QLabel* badge = groupBadge(price, option.priceAdjustment > 0 ? colours.success : colours.error, row);
+        badge->setObjectName(QStringLiteral("option_price_badge"));
+        line->addWidget(badge);
+    }
+    line->addStretch();
+    auto* edit = new QToolButton(row);
+    edit->setText(QStringLiteral("\u270E"));
+    edit->setToolTip(productText("Edit", "تعديل"));
+    edit->setAutoRaise(true);
+    auto* remove = new QToolButton(row);
+    remove->setText(QStringLiteral("\u2715"));
+    remove->setToolTip(productText("Delete", "حذف"));
+    remove->setAutoRaise(true);
+    connect(edit, &QToolButton::clicked, this, [this, option, groupId] { editOption(option, groupId); });
+    connect(remove, &QToolButton::clicked, this, [this, option, groupId] { deleteOption(option, groupId); });
+    line->addWidget(edit);
+    line->addWidget(remove);
+    return row;
+}
+
+void AttributeGroupsPage::addGroup()
+{
+    const QPointer<AttributeGroupsPage> self(this);
+    AttributeGroupDialog::showNewAttributeGroupDialog(
+        this, int(groups_.size()), [self](const std::optional<AttributeGroupFormData>& form) {
+            if (!self || !form) return;
+            if (self->write([&] { (void)ProductAttributeService(self->db_).createAttributeGroup(*form); }))
+                self->load();
+        });
+}
+
+void AttributeGroupsPage::editGroup(const QString& groupId)
+{
+    const auto group = std::find_if(groups_.begin(), groups_.end(), [&](const auto& g) { return g.first == groupId; });
+    if (group == groups_.end()) return;
+    const QPointer<AttributeGroupsPage> self(this);
+    AttributeGroupDialog::showAttributeGroupDialog(
+        this, group->second.displayOrder, true, group->second,
+        [self, groupId](const std::optional<AttributeGroupFormData>& form) {
+            if (!self || !form) return;
+            if (self->write([&] { ProductAttributeService(self->db_).updateAttributeGroup(groupId, *form); }))
+                self->load();
+        });
+}
+
+void AttributeGroupsPage::addOptionToGroup(const QString& groupId)
+{
+    ProductAttributeOption start;
+    start.displayOrder = expandedGroupId_ == groupId ? int(expandedOptions_.size()) : 0;
+    const QPointer<AttributeGroupsPage> self(this);
+    auto* dialog = new AttributeOptionDialog(start, false, [self, groupId](const std::optional<ProductAttributeOption>& o) {
+        if (!self || !o) return;
+        if (self->write([&] { (void)ProductAttributeService(self->db_).addOption(groupId, *o); })) self->load();
+    }, window());
+    dialog->open();
+}
+
+void AttributeGroupsPage::editOption(const ProductAttributeOption& option, const QString& groupId)
+{
+    const QPointer<AttributeGroupsPage> self(this);
+    auto* dialog = new AttributeOptionDialog(option, true, [self](const std::optional<ProductAttributeOption>& o) {
+        if (!self || !o) return;
+        if (self->write([&] { ProductAttributeService(self->db_).updateOption(*o); })) self->load();
+    }, window());
+    dialog->open();
+}
+
+void AttributeGroupsPage::deleteOption(const ProductAttributeOption& option, const QString& groupId)
+{
+    auto* confirm = new QDialog(window());
+    confirm->setObjectName(QStringLiteral("delete_option_dialog"));
+    confirm->setAttribute(Qt::WA_DeleteOnClose);
+    confirm->setWindowTitle(productText("Delete option", "حذف الخيار"));
+    auto* column = new QVBoxLayout(confirm);
+    column->addWidget(new QLabel(productText("Delete this option?", "حذف هذا الخيار؟"), confirm));
+    auto* row = new QHBoxLayout;
+    auto* cancel = new QPushButton(productText("Cancel", "إلغاء"), confirm);
+    auto* remove = new QPushButton(productText("Delete", "حذف"), confirm);
+    remove->setObjectName(QStringLiteral("confirm_delete_option"));
+    row->addStretch();
+    row->addWidget(cancel);
+    row->addWidget(remove);
+    column->addLayout(row);
+    connect(cancel, &QPushButton::clicked, confirm, &QDialog::reject);
+    connect(remove, &QPushButton::clicked, confirm, &QDialog::accept);
+    const QPointer<AttributeGroupsPage> self(this);
+    const QString id = option.id;
+    connect(confirm, &QDialog::accepted, this, [self, id] {
+        if (self && self->write([&] { ProductAttributeService(self->db_).deleteOption(id); })) self->load();
+    });
+    confirm->open();
+}
+
+// A tap on a group card, outside its buttons, opens or closes its options.
+bool AttributeGroupsPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonRelease) {
+        const QString id = watched->property("groupId").toString();
+        if (!id.isEmpty()) QMetaObject::invokeMethod(this, [this, id] { toggleGroupExpansion(id); }, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace orvo

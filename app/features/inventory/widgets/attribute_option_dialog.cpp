@@ -1,0 +1,100 @@
+#include "app/features/inventory/widgets/attribute_option_dialog.h"
+
+#include "app/features/inventory/widgets/product_text.h"
+#include "app/widgets/enhanced_snack_bar.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+QString AttributeOptionDialog::priceText(double price)
+{
+    QString text = QString::number(price, 'g', QLocale::FloatingPointShortest);
+    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e'))) text += QStringLiteral(".0");
+    return text;
+}
+
+AttributeOptionDialog::AttributeOptionDialog(const ProductAttributeOption& option, bool editing, Done done,
+                                             QWidget* parent)
+    : QDialog(parent), done_(std::move(done)), option_(option)
+{
+    setObjectName(QStringLiteral("attribute_option_dialog"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(true);
+    setWindowTitle(editing ? productText("Edit", "تعديل") : productText("New option", "خيار جديد"));
+    resize(420, 360);
+    auto* column = new QVBoxLayout(this);
+    auto* title = new QLabel(windowTitle(), this);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    column->addWidget(title);
+    auto* form = new QFormLayout;
+    name_ = new QLineEdit(option.name, this);
+    name_->setObjectName(QStringLiteral("option_name"));
+    name_->setPlaceholderText(QStringLiteral("e.g. Small, Red, Extra cheese"));
+    price_ = new QLineEdit(editing ? priceText(option.priceAdjustment) : QStringLiteral("0"), this);
+    price_->setObjectName(QStringLiteral("option_price"));
+    price_->setPlaceholderText(
+        productText("e.g. +5 adds $5, -2 subtracts $2, 0 no change", "مثال: +5 يضيف، -2 يخصم، 0 بدون تغيير"));
+    default_ = new QCheckBox(productText("Default selected", "محدد افتراضياً"), this);
+    default_->setObjectName(QStringLiteral("option_default"));
+    default_->setChecked(option.defaultSelected);
+    default_->setToolTip(productText("Pre-selected when viewing product", "محدد مسبقاً عند عرض المنتج"));
+    order_ = new QLineEdit(option.displayOrder > 0 ? QString::number(option.displayOrder) : QString(), this);
+    order_->setObjectName(QStringLiteral("option_order"));
+    order_->setPlaceholderText(productText("Lower number appears first", "الرقم الأصغر يظهر أولاً"));
+    form->addRow(productText("Option name", "اسم الخيار"), name_);
+    form->addRow(productText("Price adjustment", "تعديل السعر"), price_);
+    form->addRow(QString(), default_);
+    form->addRow(productText("Display order", "ترتيب العرض"), order_);
+    column->addLayout(form);
+    auto* actions = new QHBoxLayout;
+    auto* cancel = new QPushButton(productText("Cancel", "إلغاء"), this);
+    auto* store = new QPushButton(productText("Save", "حفظ"), this);
+    store->setObjectName(QStringLiteral("option_save"));
+    store->setDefault(true);
+    actions->addWidget(cancel, 1);
+    actions->addWidget(store, 2);
+    column->addLayout(actions);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(store, &QPushButton::clicked, this, &AttributeOptionDialog::save);
+    connect(this, &QDialog::rejected, this, [this] {
+        if (done_) std::exchange(done_, {})(std::nullopt);
+    });
+    name_->setFocus();
+}
+
+void AttributeOptionDialog::save()
+{
+    ProductAttributeOption o = option_;
+    o.name = name_->text().trimmed();
+    if (o.name.isEmpty()) {
+        EnhancedSnackBar::showError(this, productText("Please enter an option name", "يرجى إدخال اسم الخيار"));
+        return;
+    }
+    const auto price = ProductAttributeService::readPriceAdjustment(price_->text());
+    if (!price) {
+        EnhancedSnackBar::showError(
+            this, productText("Please enter a valid price adjustment (e.g. 2.5 or -2)", "يرجى إدخال تعديل سعر صالح"));
+        return;
+    }
+    o.priceAdjustment = *price;
+    o.defaultSelected = default_->isChecked();
+    // An empty field keeps a stored order it could not show (0 or below).
+    if (!order_->text().trimmed().isEmpty()) {
+        bool ok = false;
+        const int order = order_->text().trimmed().toInt(&ok);
+        o.displayOrder = ok ? order : 0;
+    }
+    if (done_) std::exchange(done_, {})(o);
+    accept();
+}
+
+}  // namespace orvo

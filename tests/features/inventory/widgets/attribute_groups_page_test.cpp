@@ -1,0 +1,145 @@
+// The attribute groups page on a real file: cards, the open group's options
+// and the option form, every write through the attribute service.
+#include "app/features/inventory/widgets/attribute_groups_page.h"
+#include "app/features/inventory/widgets/attribute_option_dialog.h"
+#include "app/l10n/locale_service.h"
+#include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/notification_card.h"
+#include "tests/features/inventory/widgets/product_page_fixture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+
+using namespace orvo;
+
+namespace {
+
+class AttributeGroupsPageTest : public orvo::test::ProductPageFixture {
+protected:
+    void TearDown() override
+    {
+        if (NotificationCard* card = EnhancedSnackBar::current()) card->close();
+        LocaleService::instance().setLocale(QStringLiteral("en"), false);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ProductPageFixture::TearDown();
+    }
+    QString group(const char* name, int order = 0)
+    {
+        AttributeGroupFormData f;
+        f.name = QString::fromLatin1(name);
+        f.displayOrder = order;
+        return ProductAttributeService(*db).createAttributeGroup(f);
+    }
+    void option(const QString& groupId, const char* name, double adjustment, int order)
+    {
+        ProductAttributeOption o;
+        o.name = QString::fromLatin1(name);
+        o.priceAdjustment = adjustment;
+        o.displayOrder = order;
+        (void)ProductAttributeService(*db).addOption(groupId, o);
+    }
+    static AttributeOptionDialog* optionDialog()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = w->findChild<AttributeOptionDialog*>(); d && d->isVisible()) return d;
+        return nullptr;
+    }
+    static void fill(QWidget& dialog, const char* name, const QString& text)
+    {
+        auto* field = dialog.findChild<QLineEdit*>(QString::fromLatin1(name));
+        field->clear();
+        QTest::keyClicks(field, text);
+    }
+    static QStringList names(const AttributeGroupsPage& page)
+    {
+        QStringList out;
+        for (const auto& o : page.expandedOptions()) out << o.name;
+        return out;
+    }
+};
+
+TEST_F(AttributeGroupsPageTest, WithoutGroupsOnlyTheEmptyStateOffersOne)
+{
+    AttributeGroupsPage page(*db);
+    EXPECT_TRUE(page.groups().empty());
+    EXPECT_FALSE(page.findChild<QPushButton*>(QStringLiteral("new_attribute_group"))->isVisibleTo(&page));
+    EXPECT_EQ(AttributeGroupsPage::priceBadge(5), QStringLiteral("+$5.00"));
+    EXPECT_EQ(AttributeGroupsPage::priceBadge(2.5), QStringLiteral("+$2.50"));
+    EXPECT_EQ(AttributeGroupsPage::priceBadge(-2), QStringLiteral("$-2.00"));
+    EXPECT_EQ(AttributeGroupsPage::priceBadge(0), QString());
+}
+
+TEST_F(AttributeGroupsPageTest, AnOpenGroupListsItsOptionsAndTheFormRefusesWhatItCannotRead)
+{
+    const QString size = group("Size", 1);
+    group("Extras", 0);
+    option(size, "small", 0, 1);
+    option(size, "Large", 5, 1);
+    option(size, "Kids", -2, 0);
+    AttributeGroupsPage page(*db);
+    page.resize(720, 560);
+    page.show();
+    ASSERT_EQ(page.groups().size(), 2u);
+    EXPECT_EQ(page.groups()[0].second.name, QStringLiteral("Extras"));
+    page.toggleGroupExpansion(size);
+    EXPECT_EQ(names(page), (QStringList{"Kids", "Large", "small"})) << "equal orders by name in byte order";
+
+    page.addOptionToGroup(size);
+    AttributeOptionDialog* dialog = optionDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("option_order"))->text(), QStringLiteral("3"))
+        << "the fourth option is proposed with order 3";
+    const QPointer<AttributeOptionDialog> open(dialog);
+    for (const char* price : {"1,234.5", "abc"}) {
+        fill(*dialog, "option_name", QStringLiteral("Family"));
+        fill(*dialog, "option_price", QString::fromLatin1(price));
+        dialog->save();
+        EXPECT_TRUE(open && dialog->isVisible()) << price;
+    }
+    fill(*dialog, "option_name", QStringLiteral("   "));
+    fill(*dialog, "option_price", QStringLiteral("2,5"));
+    dialog->save();
+    EXPECT_TRUE(open && dialog->isVisible()) << "a blank name keeps the form open";
+    EXPECT_FALSE(EnhancedSnackBar::current()->message().isEmpty());
+    fill(*dialog, "option_name", QStringLiteral(" Family "));
+    dialog->save();
+    EXPECT_FALSE(open && open->isVisible());
+    ASSERT_EQ(page.expandedOptions().size(), 4u);
+    EXPECT_EQ(page.expandedOptions()[3].name, QStringLiteral("Family"));
+    EXPECT_DOUBLE_EQ(page.expandedOptions()[3].priceAdjustment, 2.5);
+
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QStringList badges;
+    for (auto* b : page.findChildren<QLabel*>(QStringLiteral("option_price_badge"))) badges << b->text();
+    EXPECT_EQ(badges.size(), 3);
+    EXPECT_TRUE(badges.contains(QStringLiteral("+$5.00")));
+    EXPECT_TRUE(badges.contains(QStringLiteral("$-2.00")));
+    for (const char* locale : {"en", "ar"}) {
+        LocaleService::instance().setLocale(QString::fromLatin1(locale), false);
+        AttributeGroupsPage shown(*db);
+        shown.resize(720, 560);
+        shown.show();
+        shown.toggleGroupExpansion(size);
+        QCoreApplication::processEvents();
+        orvo::test::grabToPng(&shown, QStringLiteral("attribute_groups_page_%1").arg(QString::fromLatin1(locale)));
+    }
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
+
+    const QString kids = page.expandedOptions()[0].id;
+    page.deleteOption(page.expandedOptions()[0], size);
+    QPushButton* confirm = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* b = w->findChild<QPushButton*>(QStringLiteral("confirm_delete_option"))) confirm = b;
+    ASSERT_TRUE(confirm);
+    confirm->click();
+    EXPECT_EQ(names(page), (QStringList{"Large", "small", "Family"}));
+    EXPECT_EQ(db->connection()
+                  .queryValue("SELECT COUNT(*) FROM product_attribute_options WHERE id = ? AND deleted_at IS NOT NULL",
+                              {kids})
+                  ->integer(),
+              1);
+}
+
+}  // namespace
