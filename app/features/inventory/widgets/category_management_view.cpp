@@ -1,0 +1,302 @@
+#include "app/features/inventory/widgets/category_management_view.h"
+
+#include "app/core/app_logger.h"
+#include "app/data/data_service.h"
+#include "app/features/inventory/services/category_rename_service.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/enhanced_snack_bar.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+namespace {
+
+enum Column { nameColumn, productsColumn, subcategoriesColumn, actionColumn };
+
+QToolButton* rowButton(const QString& glyph, const QString& tip, QWidget* parent)
+{
+    auto* b = new QToolButton(parent);
+    b->setText(glyph);
+    b->setToolTip(tip);
+    b->setAutoRaise(true);
+    return b;
+}
+
+}  // namespace
+
+CategoryManagementView::CategoryManagementView(AppDatabase& db, std::function<void()> onCategoriesChanged,
+                                               QWidget* parent)
+    : QWidget(parent), db_(db), onCategoriesChanged_(std::move(onCategoriesChanged))
+{
+    setObjectName(QStringLiteral("category_management_view"));
+    auto* column = new QVBoxLayout(this);
+    auto* header = new QHBoxLayout;
+    auto* title = new QLabel(QStringLiteral("Categories"), this);
+    QFont bold = title->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.2);
+    title->setFont(bold);
+    count_ = new QLabel(this);
+    count_->setObjectName(QStringLiteral("category_count"));
+    search_ = new QLineEdit(this);
+    search_->setObjectName(QStringLiteral("category_search"));
+    search_->setPlaceholderText(QStringLiteral("Search categories..."));
+    search_->setClearButtonEnabled(true);
+    search_->setFixedWidth(240);
+    connect(search_, &QLineEdit::textChanged, this, [this] { rebuild(); });
+    auto* refresh = rowButton(QStringLiteral("\u21BB"), QStringLiteral("Refresh"), this);
+    connect(refresh, &QToolButton::clicked, this, &CategoryManagementView::loadCategories);
+    header->addWidget(title);
+    header->addWidget(count_);
+    header->addStretch();
+    header->addWidget(search_);
+    header->addStretch();
+    header->addWidget(refresh);
+    column->addLayout(header);
+
+    stack_ = new QStackedWidget(this);
+    auto* empty = new QLabel(QStringLiteral("No categories found\nCategories are created when you add products"),
+                             stack_);
+    empty->setAlignment(Qt::AlignCenter);
+    tree_ = new QTreeWidget(stack_);
+    tree_->setObjectName(QStringLiteral("category_tree"));
+    tree_->setColumnCount(4);
+    tree_->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Products"), QStringLiteral("Subcategories"),
+                            QString()});
+    tree_->header()->setSectionResizeMode(nameColumn, QHeaderView::Stretch);
+    tree_->header()->setStretchLastSection(false);
+    tree_->setRootIsDecorated(true);
+    // Queued: a toggle rebuilds the rows that emit these.
+    connect(
+        tree_, &QTreeWidget::itemClicked, this,
+        [this](QTreeWidgetItem* item) {
+            if (!item->parent()) toggleExpand(item->data(nameColumn, Qt::UserRole).toString());
+        },
+        Qt::QueuedConnection);
+    auto followIndicator = [this](QTreeWidgetItem* item) {
+        if (item->parent()) return;
+        const QString name = item->data(nameColumn, Qt::UserRole).toString();
+        for (const auto& c : categories_)
+            if (c.categoryName == name && c.isExpanded != item->isExpanded())
+                QTimer::singleShot(0, this, [this, name] { toggleExpand(name); });
+    };
+    connect(tree_, &QTreeWidget::itemExpanded, this, followIndicator);
+    connect(tree_, &QTreeWidget::itemCollapsed, this, followIndicator);
+    noMatch_ = new QLabel(stack_);
+    noMatch_->setAlignment(Qt::AlignCenter);
+    stack_->addWidget(empty);
+    stack_->addWidget(tree_);
+    stack_->addWidget(noMatch_);
+    column->addWidget(stack_, 1);
+    loadCategories();
+}
+
+void CategoryManagementView::loadCategories()
+{
+    try {
+        std::vector<CategoryInfo> loaded;
+        for (const QVariantMap& row : DataService(db_).catalogue().getCategoriesWithCounts())
+            loaded.push_back({row.value(QStringLiteral("categoryName")).toString(),
+                              row.value(QStringLiteral("productCount")).toInt(),
+                              row.value(QStringLiteral("subcategoryCount")).toInt(), {}, false});
+        categories_ = std::move(loaded);
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error loading categories"), error);
+    }
+    rebuild();
+}
+
+void CategoryManagementView::loadSubcategories(CategoryInfo& category)
+{
+    try {
+        std::vector<SubcategoryInfo> subs;
+        for (const QVariantMap& row : DataService(db_).catalogue().getSubcategoriesWithCounts(category.categoryName))
+            subs.push_back({row.value(QStringLiteral("subcategoryName")).toString(),
+                            row.value(QStringLiteral("productCount")).toInt()});
+        category.subcategories = std::move(subs);
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error loading subcategories"), error);
+    }
+}
+
+void CategoryManagementView::toggleExpand(const QString& name)
+{
+    for (CategoryInfo& c : categories_) {
+        if (c.categoryName != name || c.subcategoryCount <= 0) continue;
+        if (!c.isExpanded && c.subcategories.empty()) loadSubcategories(c);
+        c.isExpanded = !c.isExpanded;
+        break;
+    }
+    rebuild();
+}
+
+bool CategoryManagementView::matches(const CategoryInfo& category) const
+{
+    const QString query = search_->text().toLower();
+    if (query.isEmpty() || category.categoryName.toLower().contains(query)) return true;
+    for (const auto& s : category.subcategories)
+        if (s.subcategoryName.toLower().contains(query)) return true;
+    return false;
+}
+
+void CategoryManagementView::rebuild()
+{
+    editField_ = nullptr;
+    tree_->clear();
+    int shown = 0;
+    for (const CategoryInfo& c : categories_) {
+        if (!matches(c)) continue;
+        ++shown;
+        addCategoryRow(c);
+    }
+    count_->setText(QString::number(shown));
+    noMatch_->setText(QStringLiteral("No categories match \"%1\"").arg(search_->text()));
+    stack_->setCurrentIndex(categories_.empty() ? 0 : shown == 0 ? 2 : 1);
+    tree_->resizeColumnToContents(productsColumn);
+    tree_->resizeColumnToContents(subcategoriesColumn);
+}
+
+void CategoryManagementView::addCategoryRow(const CategoryInfo& c)
+{
+    auto* item = new QTreeWidgetItem(tree_);
+    item->setData(nameColumn, Qt::UserRole, c.categoryName);
+    item->setText(nameColumn, QStringLiteral("\U0001F4C1 ") + c.categoryName);
+    item->setText(productsColumn, QString::number(c.productCount));
+    item->setText(subcategoriesColumn, QString::number(c.subcategoryCount));
+    item->setTextAlignment(productsColumn, Qt::AlignCenter);
+    item->setTextAlignment(subcategoriesColumn, Qt::AlignCenter);
+    item->setChildIndicatorPolicy(c.subcategoryCount > 0 ? QTreeWidgetItem::ShowIndicator
+                                                         : QTreeWidgetItem::DontShowIndicator);
+    const bool editing = editingCategory_ == c.categoryName;
+    const QString name = c.categoryName;
+    setActions(item, editing, [this, name] { startEditingCategory(name); });
+    if (editing) setEditField(item, editText_);
+    if (c.isExpanded)
+        for (const SubcategoryInfo& s : c.subcategories) addSubcategoryRow(item, c, s);
+    item->setExpanded(c.isExpanded);
+}
+
+void CategoryManagementView::addSubcategoryRow(QTreeWidgetItem* parent, const CategoryInfo& c,
+                                               const SubcategoryInfo& s)
+{
+    auto* item = new QTreeWidgetItem(parent);
+    item->setText(nameColumn, QStringLiteral("\u21B3 ") + s.subcategoryName);
+    item->setText(productsColumn, QString::number(s.productCount));
+    item->setTextAlignment(productsColumn, Qt::AlignCenter);
+    item->setBackground(nameColumn, AppTheme::current().colors.surfaceVariant);
+    const auto key = std::make_pair(c.categoryName, s.subcategoryName);
+    const bool editing = editingSubcategory_ == key;
+    setActions(item, editing, [this, key] { startEditingSubcategory(key.first, key.second); });
+    if (editing) setEditField(item, editText_);
+}
+
+void CategoryManagementView::setActions(QTreeWidgetItem* item, bool editing, std::function<void()> rename)
+{
+    QToolButton* button = editing ? rowButton(QStringLiteral("\u2715"), QStringLiteral("Cancel"), tree_)
+                                  : rowButton(QStringLiteral("\u270E"), QStringLiteral("Rename"), tree_);
+    button->setObjectName(editing ? QStringLiteral("category_cancel") : QStringLiteral("category_rename"));
+    // Queued: the button is rebuilt by what it starts.
+    if (editing) {
+        connect(button, &QToolButton::clicked, this, &CategoryManagementView::cancelEditing, Qt::QueuedConnection);
+    } else {
+        connect(button, &QToolButton::clicked, this, std::move(rename), Qt::QueuedConnection);
+    }
+    tree_->setItemWidget(item, actionColumn, button);
+}
+
+void CategoryManagementView::setEditField(QTreeWidgetItem* item, const QString& text)
+{
+    auto* box = new QWidget(tree_);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    editField_ = new QLineEdit(text, box);
+    editField_->setObjectName(QStringLiteral("category_edit_field"));
+    connect(editField_, &QLineEdit::textEdited, this, [this](const QString& t) { editText_ = t; });
+    connect(editField_, &QLineEdit::returnPressed, this, &CategoryManagementView::saveEditing, Qt::QueuedConnection);
+    auto* save = rowButton(QStringLiteral("\u2713"), QStringLiteral("Save"), box);
+    save->setObjectName(QStringLiteral("category_save"));
+    connect(save, &QToolButton::clicked, this, &CategoryManagementView::saveEditing, Qt::QueuedConnection);
+    row->addWidget(editField_, 1);
+    row->addWidget(save);
+    tree_->setItemWidget(item, nameColumn, box);
+    const QPointer<QLineEdit> field(editField_);
+    QTimer::singleShot(50, this, [field] {
+        if (!field) return;
+        field->setFocus();
+        field->selectAll();
+    });
+}
+
+void CategoryManagementView::startEditingCategory(const QString& category)
+{
+    editingCategory_ = category;
+    editingSubcategory_.reset();
+    editText_ = category;
+    rebuild();
+}
+
+void CategoryManagementView::startEditingSubcategory(const QString& category, const QString& subcategory)
+{
+    editingCategory_.reset();
+    editingSubcategory_ = std::make_pair(category, subcategory);
+    editText_ = subcategory;
+    rebuild();
+}
+
+void CategoryManagementView::cancelEditing()
+{
+    editingCategory_.reset();
+    editingSubcategory_.reset();
+    editText_.clear();
+    rebuild();
+}
+
+void CategoryManagementView::renameFailed(const QString& prefix, const std::exception& error)
+{
+    AppLogger::e(prefix, error);
+    EnhancedSnackBar::showError(this, prefix + QString::fromUtf8(error.what()));
+}
+
+void CategoryManagementView::saveEditing()
+{
+    const QString name = editText_.trimmed();
+    if (editingCategory_) {
+        const QString old = *editingCategory_;
+        if (name.isEmpty() || name == old) return cancelEditing();
+        try {
+            (void)CategoryRenameService(db_).renameCategory(old, name);
+        } catch (const std::exception& error) {
+            return renameFailed(QStringLiteral("Failed to rename category: "), error);
+        }
+        if (onCategoriesChanged_) onCategoriesChanged_();
+        loadCategories();
+        return cancelEditing();
+    }
+    if (!editingSubcategory_) return;
+    const auto [category, old] = *editingSubcategory_;
+    if (name.isEmpty() || name == old) return cancelEditing();
+    try {
+        (void)CategoryRenameService(db_).renameSubcategory(category, old, name);
+    } catch (const std::exception& error) {
+        return renameFailed(QStringLiteral("Failed to rename subcategory: "), error);
+    }
+    if (onCategoriesChanged_) onCategoriesChanged_();
+    for (CategoryInfo& c : categories_) {
+        if (c.categoryName != category) continue;
+        loadSubcategories(c);
+        break;
+    }
+    cancelEditing();
+}
+
+}  // namespace orvo
