@@ -1,11 +1,11 @@
 #include "app/features/inventory/widgets/product_details_dialogs.h"
 
+#include "app/features/inventory/widgets/attribute_group_dialog.h"
+#include "app/features/inventory/widgets/attribute_option_dialog.h"
 #include "app/features/inventory/widgets/product_text.h"
 #include "app/services/money/currency_service.h"
 
 #include <QButtonGroup>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -16,7 +16,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace orvo {
@@ -283,79 +282,34 @@ void ProductDetailsDialogs::chooseAttributeGroup(QWidget* page, const std::vecto
     dialog->open();
 }
 
+// The one group form and the one option form of the catalogue.
 void ProductDetailsDialogs::editAttributeGroup(QWidget* page, const AttributeGroupFormData& initial, bool editing,
                                                std::function<void(AttributeGroupFormData)> done)
 {
-    QDialog* dialog = productDialog(page, editing ? productText("Edit", "تعديل")
-                                                  : productText("New attribute group", "مجموعة خصائص جديدة"));
-    auto* form = new QFormLayout(dialog);
-    auto* name = new QLineEdit(initial.name, dialog);
-    auto* type = new QComboBox(dialog);
-    type->addItem(productText("Variant", "متغير"), QStringLiteral("variant"));
-    type->addItem(productText("Modifier", "إضافة"), QStringLiteral("modifier"));
-    type->setCurrentIndex(initial.type == QLatin1String("modifier") ? 1 : 0);
-    auto* multiple = new QCheckBox(dialog);
-    multiple->setChecked(initial.selectionType == QLatin1String("multiple"));
-    auto* required = new QCheckBox(dialog);
-    required->setChecked(initial.required);
-    auto* minimum = new QSpinBox(dialog);
-    minimum->setValue(initial.minSelections);
-    auto* maximum = new QSpinBox(dialog);
-    maximum->setValue(initial.maxSelections);
-    form->addRow(productText("Name", "الاسم"), name);
-    form->addRow(productText("Type", "النوع"), type);
-    form->addRow(productText("Multiple choice", "اختيار متعدد"), multiple);
-    form->addRow(productText("Required", "مطلوب"), required);
-    form->addRow(productText("Minimum", "الحد الأدنى"), minimum);
-    form->addRow(productText("Maximum", "الحد الأقصى"), maximum);
-    auto* buttons = productButtons(dialog, productText("Save", "حفظ"));
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, [=] {
-        if (name->text().trimmed().isEmpty()) return;
-        AttributeGroupFormData result = initial;
-        result.name = name->text().trimmed();
-        result.type = type->currentData().toString();
-        result.selectionType = multiple->isChecked() ? QStringLiteral("multiple") : QStringLiteral("single");
-        result.required = required->isChecked();
-        result.minSelections = minimum->value();
-        result.maxSelections = maximum->value();
-        dialog->accept();
-        done(result);
-    });
-    form->addRow(buttons);
-    dialog->open();
+    AttributeGroupDialog::showAttributeGroupDialog(
+        page, initial.displayOrder, editing, editing ? std::optional<AttributeGroupFormData>(initial) : std::nullopt,
+        [done](const std::optional<AttributeGroupFormData>& form) {
+            if (form) done(*form);
+        });
 }
 
 void ProductDetailsDialogs::editOption(QWidget* page, const OptionForm& initial, bool editing,
                                        std::function<void(OptionForm)> done)
 {
-    QDialog* dialog =
-        productDialog(page, editing ? productText("Edit", "تعديل") : productText("New option", "خيار جديد"));
-    dialog->setMaximumWidth(400);
-    auto* form = new QFormLayout(dialog);
-    auto* name = new QLineEdit(initial.name, dialog);
-    name->setPlaceholderText(QStringLiteral("e.g. Small, Red, Extra cheese"));
-    auto* price = new QLineEdit(initial.priceAdjustment, dialog);
-    price->setPlaceholderText(QStringLiteral("e.g. +5 adds $5, -2 subtracts $2, 0 no change"));
-    auto* preselected = new QCheckBox(productText("Pre-selected when viewing product", "محدد مسبقاً عند عرض المنتج"),
-                                      dialog);
-    preselected->setChecked(initial.defaultSelected);
-    auto* order = new QLineEdit(initial.displayOrder > 0 ? QString::number(initial.displayOrder) : QString(), dialog);
-    order->setPlaceholderText(productText("Lower number appears first", "الرقم الأصغر يظهر أولاً"));
-    form->addRow(productText("Option name", "اسم الخيار"), name);
-    form->addRow(productText("Price adjustment", "تعديل السعر"), price);
-    form->addRow(productText("Default selected", "محدد افتراضياً"), preselected);
-    form->addRow(productText("Display order", "ترتيب العرض"), order);
-    auto* buttons = productButtons(dialog, productText("Save", "حفظ"));
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, [=] {
-        bool ok = false;
-        const int typed = order->text().trimmed().toInt(&ok);
-        const OptionForm result{name->text(), price->text(), preselected->isChecked(), ok ? typed : initial.displayOrder};
-        dialog->accept();
-        done(result);
-    });
-    form->addRow(buttons);
+    ProductAttributeOption start;
+    start.name = initial.name;
+    start.priceAdjustment = ProductAttributeService::readPriceAdjustment(initial.priceAdjustment).value_or(0.0);
+    start.defaultSelected = initial.defaultSelected;
+    start.displayOrder = initial.displayOrder;
+    auto* dialog = new AttributeOptionDialog(
+        start, editing,
+        [done](const std::optional<ProductAttributeOption>& o) {
+            if (o)
+                done(OptionForm{o->name, AttributeOptionDialog::priceText(o->priceAdjustment), o->defaultSelected,
+                                o->displayOrder});
+        },
+        page ? page->window() : nullptr);
     dialog->open();
-    name->setFocus();
 }
 
 void ProductDetailsDialogs::showWarehouseStock(QWidget* page, const std::vector<WarehouseStockInfo>& breakdown,

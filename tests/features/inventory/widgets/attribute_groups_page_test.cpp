@@ -1,5 +1,6 @@
 // The attribute groups page on a real file: cards, the open group's options
 // and the option form, every write through the attribute service.
+#include "app/features/inventory/widgets/attribute_group_detail_page.h"
 #include "app/features/inventory/widgets/attribute_groups_page.h"
 #include "app/features/inventory/widgets/attribute_option_dialog.h"
 #include "app/l10n/locale_service.h"
@@ -140,6 +141,37 @@ TEST_F(AttributeGroupsPageTest, AnOpenGroupListsItsOptionsAndTheFormRefusesWhatI
                               {kids})
                   ->integer(),
               1);
+}
+
+TEST_F(AttributeGroupsPageTest, TheOptionsPageShowsAdjustmentsWithoutACurrencySign)
+{
+    const QString size = group("Size");
+    AttributeGroupDetailPage page(*db, size, QStringLiteral("Size"));
+    EXPECT_TRUE(page.findChild<QLabel*>(QStringLiteral("detail_empty")));
+    option(size, "Large", 5, 0);
+    option(size, "Kids", -2, 1);
+    option(size, "Plain", 0, 2);
+    page.load();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QStringList shown;
+    for (auto* l : page.findChildren<QLabel*>(QStringLiteral("detail_adjustment"))) shown << l->text();
+    EXPECT_EQ(shown, (QStringList{"+5.00", "-2.00"}));
+    EXPECT_EQ(AttributeGroupDetailPage::adjustmentSubtitle(2.5), QStringLiteral("+2.50"));
+
+    page.addOption();
+    AttributeOptionDialog* dialog = optionDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("option_order"))->text(), QStringLiteral("3"));
+    fill(*dialog, "option_name", QStringLiteral("Giant"));
+    fill(*dialog, "option_price", QStringLiteral("2,5"));
+    auto* byDefault = dialog->findChild<QCheckBox*>(QStringLiteral("option_default"));
+    byDefault->click();
+    byDefault->click();
+    byDefault->click();
+    dialog->save();
+    ASSERT_EQ(page.options().size(), 4u);
+    EXPECT_DOUBLE_EQ(page.options()[3].priceAdjustment, 2.5);
+    EXPECT_TRUE(page.options()[3].defaultSelected) << "the value shown last is stored";
 }
 
 }  // namespace
