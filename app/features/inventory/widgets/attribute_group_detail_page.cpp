@@ -29,6 +29,7 @@ AttributeGroupDetailPage::AttributeGroupDetailPage(AppDatabase& db, QString grou
     : QWidget(parent), db_(db), groupId_(std::move(groupId))
 {
     setObjectName(QStringLiteral("attribute_group_detail_page"));
+    setLayoutDirection(LocaleService::instance().layoutDirection());
     auto* column = new QVBoxLayout(this);
     auto* title = new QLabel(groupName, this);
     QFont bold = title->font();

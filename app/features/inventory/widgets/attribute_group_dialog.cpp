@@ -71,6 +71,7 @@ AttributeGroupDialog::AttributeGroupDialog(int displayOrder, bool editing,
     : QDialog(parent), done_(std::move(done)), displayOrder_(displayOrder)
 {
     setObjectName(QStringLiteral("attribute_group_dialog"));
+    setLayoutDirection(LocaleService::instance().layoutDirection());
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(true);
     resize(480, 760);

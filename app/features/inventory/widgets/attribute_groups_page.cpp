@@ -43,6 +43,7 @@ QString AttributeGroupsPage::priceBadge(double usd)
 AttributeGroupsPage::AttributeGroupsPage(AppDatabase& db, QWidget* parent) : QWidget(parent), db_(db)
 {
     setObjectName(QStringLiteral("attribute_groups_page"));
+    setLayoutDirection(LocaleService::instance().layoutDirection());
     auto* column = new QVBoxLayout(this);
     auto* header = new QHBoxLayout;
     auto* title = new QLabel(QStringLiteral("\u2637  ") + productText("Attribute groups", "مجموعات الخصائص"), this);

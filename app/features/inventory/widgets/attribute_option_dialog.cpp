@@ -25,6 +25,7 @@ AttributeOptionDialog::AttributeOptionDialog(const ProductAttributeOption& optio
     : QDialog(parent), done_(std::move(done)), option_(option)
 {
     setObjectName(QStringLiteral("attribute_option_dialog"));
+    setLayoutDirection(LocaleService::instance().layoutDirection());
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(true);
     setWindowTitle(editing ? productText("Edit", "تعديل") : productText("New option", "خيار جديد"));

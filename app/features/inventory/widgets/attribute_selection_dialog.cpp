@@ -40,6 +40,7 @@ AttributeSelectionDialog::AttributeSelectionDialog(std::vector<ProductAttributeG
     : QDialog(parent), selection_(std::move(groups)), done_(std::move(done))
 {
     setObjectName(QStringLiteral("attribute_selection_dialog"));
+    setLayoutDirection(LocaleService::instance().layoutDirection());
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(true);
     setWindowTitle(productName);

@@ -3,6 +3,7 @@
 #include "app/core/app_logger.h"
 #include "app/data/data_service.h"
 #include "app/features/inventory/services/category_rename_service.h"
+#include "app/l10n/locale_service.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
 
@@ -39,6 +40,7 @@ CategoryManagementView::CategoryManagementView(AppDatabase& db, std::function<vo
     : QWidget(parent), db_(db), onCategoriesChanged_(std::move(onCategoriesChanged))
 {
     setObjectName(QStringLiteral("category_management_view"));
+    setLayoutDirection(LocaleService::instance().layoutDirection());
     auto* column = new QVBoxLayout(this);
     auto* header = new QHBoxLayout;
     auto* title = new QLabel(QStringLiteral("Categories"), this);
