@@ -183,7 +183,7 @@ std::vector<OrderEvent> CalendarService::getAllOrderEvents() const
 {
     std::vector<OrderEvent> events;
     for (const db::OrderEvent& row : PlanningQueries(db_).getAllOrderEvents())
-        events.push_back(convertDbEventToOrderEvent(row));
+        if (!row.deletedAt) events.push_back(convertDbEventToOrderEvent(row));
     std::stable_sort(events.begin(), events.end(),
                      [](const OrderEvent& a, const OrderEvent& b) { return a.dateTime > b.dateTime; });
     return events;
@@ -197,14 +197,14 @@ ScheduledOrdersGrouped CalendarService::getAllPendingOrdersGrouped(const QDateTi
 std::optional<OrderEvent> CalendarService::getOrderEvent(qint64 id) const
 {
     const auto row = db_.orderEvents().findByKey(id);
-    if (!row) return std::nullopt;
+    if (!row || row->deletedAt) return std::nullopt;
     return convertDbEventToOrderEvent(*row);
 }
 
 db::OrderEvent CalendarService::requireRow(qint64 id) const
 {
     auto row = db_.orderEvents().findByKey(id);
-    if (!row) throw BusinessRuleError(QStringLiteral("Scheduled order not found: %1").arg(id));
+    if (!row || row->deletedAt) throw BusinessRuleError(QStringLiteral("Scheduled order not found: %1").arg(id));
     return *row;
 }
 

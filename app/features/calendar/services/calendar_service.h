@@ -40,7 +40,8 @@ public:
     // currency of `money`, converted to USD.
     Stored addOrderEvent(const OrderEvent& event, const MoneySettings& money = MoneySettings::current());
 
-    // Every row, latest dateTime first; completed, cancelled and moved ones too.
+    // Every row not marked deleted, latest dateTime first; completed,
+    // cancelled and moved ones too.
     [[nodiscard]] std::vector<OrderEvent> getAllOrderEvents() const;
     [[nodiscard]] ScheduledOrdersGrouped getAllPendingOrdersGrouped(
         const QDateTime& now = QDateTime::currentDateTime()) const;
@@ -52,6 +53,18 @@ public:
     // The reason, when given, follows the history line.
     void markOrderAsCancelled(qint64 id, const QString& reason = {});
     void updatePaymentStatus(qint64 id, const QString& paymentStatus);
+    // Moves the order to `when`: within its day in place (one more history
+    // entry; answers the id), to another day by ending this row (completed
+    // and postponed) and storing its follow-up under the same number in the
+    // same transaction (answers the move marker "<id>_POSTPONED_<ms>").
+    QString postponeOrderEvent(qint64 id, const QDateTime& when);
+    // Reschedules in place, appending " - Postponed to <plain date-time>".
+    void updateOrderEventDateTime(qint64 id, const QDateTime& when);
+    // The order's note; none (or blank) clears it. The details stay as stored.
+    void updateOrderNotes(qint64 id, const std::optional<QString>& notes);
+    // The note of item `index`; an index outside the items changes no item
+    // but still marks the row. Throws JsonTypeError on an unreadable items text.
+    void updateItemNotes(qint64 id, int index, const std::optional<QString>& notes);
 
     // What the next sale would be numbered: the day form without a session,
     // the session form with one. Reserves nothing.
@@ -64,6 +77,9 @@ public:
     [[nodiscard]] static QString detailsText(const OrderEvent& event);
     // "Mar 5, 2:07 PM", in English whatever the language.
     [[nodiscard]] static QString historyTimestamp(const QDateTime& moment = QDateTime::currentDateTime());
+    // "2025-03-05 14:30:00.000" and "2025-03-05T14:30:00.000" (local, no zone).
+    [[nodiscard]] static QString plainDateTime(const QDateTime& moment);
+    [[nodiscard]] static QString isoDateTime(const QDateTime& moment);
 
 private:
     struct Details {
@@ -71,7 +87,11 @@ private:
         QString description;
     };
     [[nodiscard]] static Details readDetails(const std::optional<QString>& text);
+    // The row, unless it is gone or marked deleted (BusinessRuleError).
     [[nodiscard]] db::OrderEvent requireRow(qint64 id) const;
+    // Writes the present columns of `columns`, marked for synchronisation.
+    void writeRow(qint64 id, db::OrderEventsCompanion columns);
+    [[nodiscard]] static QString detailsJson(const QJsonObject& details);
     // Reads the row, writes its details with the new description and the
     // columns `change` sets, marked for synchronisation.
     void rewrite(qint64 id, const std::function<QString(const QString&)>& description,

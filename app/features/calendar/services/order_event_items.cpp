@@ -134,8 +134,11 @@ CartLines OrderEventItems::linesForCompletion(const QString& text, const std::ve
         if (item.value(kCartLine).isObject()) line = CartItem::fromJson(item.value(kCartLine).toObject(), lookup);
         if (!line) {
             if (auto product = catalogueMatch(*stored, catalogue, byId)) {
+                // The catalogue product carries the stock; the price is the one
+                // the customer was given (and the receipt shows).
                 line = std::make_shared<CartItem>(*stored);
                 line->product = std::move(*product);
+                line->overridePrice = fromUsd(money, stored->product.price);
             } else {
                 // No catalogue product: priced as stored, and it holds no stock.
                 line = stored;

@@ -33,11 +33,12 @@ public:
     // unreadable text becomes.
     [[nodiscard]] static CartLines read(const QString& text);
 
-    // The lines a completion stores, priced now: each item's catalogue
-    // product (by stored id, else by barcode) at its current price, a
-    // hand-set price kept (converted from USD into today's main currency),
-    // and an item without a catalogue product as a free-standing line at its
-    // stored unit price. Throws on a malformed text.
+    // The lines a completion stores: the till's own line when stored (its
+    // options and package, at the catalogue's price), else each item's
+    // catalogue product (by stored id, else by barcode) at the stored unit
+    // price, or a free-standing line at that price when no product matches;
+    // a hand-set price is kept (converted from USD into today's main
+    // currency). Throws on a malformed text.
     [[nodiscard]] static CartLines linesForCompletion(const QString& text, const std::vector<Product>& catalogue,
                                                       const MoneySettings& money);
 

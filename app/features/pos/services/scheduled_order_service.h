@@ -5,9 +5,8 @@
 // Scheduling stores the order (and drops the tab's draft) in one
 // transaction, then empties the tab, which stays open. Completing stores the
 // document with its lines, stock moves and product figures, the order's
-// completed mark and its payment status in one transaction: all of it or
-// nothing, so an order is never marked completed without its document, and
-// never completed twice.
+// completed mark and its payment status in one transaction, through the
+// completion the scheduled orders page shares (ScheduledOrderCompletionService).
 // UI thread; owned by the till beside its CartTabs, which it must not outlive.
 #pragma once
 
@@ -72,10 +71,6 @@ public:
     [[nodiscard]] static bool isPayLater(const std::optional<QString>& method);
 
 private:
-    [[nodiscard]] OrderEvent pendingOrder(qint64 id) const;
-    [[nodiscard]] Contact customerOf(const OrderEvent& order);
-    [[nodiscard]] QString documentNumber(const OrderEvent& order, qint64 id) const;
-
     AppDatabase& db_;
     CartTabs& tabs_;
 };

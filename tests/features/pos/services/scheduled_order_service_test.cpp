@@ -251,7 +251,8 @@ TEST_F(ScheduledOrderServiceTest, AnOrderWithoutItemsOrNoLongerPendingIsRefused)
 TEST_F(ScheduledOrderServiceTest, OlderRowsCompleteByBarcodeOrAtTheirStoredPrice)
 {
     // Written before items kept their product: tea is found by its barcode
-    // at today's price; cake has no barcode and keeps the stored price.
+    // and invoiced at the price the customer was given (the receipt's), not
+    // today's 4.5; cake has no barcode and keeps the stored price.
     auto row = db::OrderEventsCompanion::insert(
         QStringLiteral("Rana's POS Order #004"), sql::DateTime::currentDateTime(), 0.0,
         QStringLiteral(R"([{"productName":"tea","quantity":1,"unitPrice":3.0,"productBarcode":"T-1"},)"
@@ -262,7 +263,7 @@ TEST_F(ScheduledOrderServiceTest, OlderRowsCompleteByBarcodeOrAtTheirStoredPrice
     const auto lines = linesOf(done.invoiceId);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].productId, tea.id);
-    EXPECT_DOUBLE_EQ(lines[0].price, 4.5);
+    EXPECT_DOUBLE_EQ(lines[0].price, 3.0);
     EXPECT_FALSE(lines[1].productId.has_value());
     EXPECT_DOUBLE_EQ(lines[1].price, 4.0);
     EXPECT_EQ(stockOf(tea), 9);

@@ -1,0 +1,101 @@
+// Completing and cancelling scheduled orders through the completion the till
+// and the scheduled orders page share, on a real business file: what the
+// document carries (discount, session, payment), the cancelled document, and
+// an order that is no longer pending.
+#include "app/data/queries/warehouse_queries.h"
+#include "app/data/sqlite/connection.h"
+#include "app/features/calendar/services/calendar_service.h"
+#include "app/features/calendar/services/scheduled_order_completion_service.h"
+#include "app/models/business_rule_error.h"
+#include "tests/data/data_service/data_service_fixture.h"
+
+namespace orvo {
+namespace {
+
+class ScheduledOrderActionsTest : public test::DataServiceFixture {
+protected:
+    void SetUp() override
+    {
+        DataServiceFixture::SetUp();
+        tea.id = addProductRow(QStringLiteral("tea"), 4.5, QStringLiteral("T-1"), 10);
+        tea.name = QStringLiteral("tea");
+        tea.price = 4.5;
+        tea.barcode = QStringLiteral("T-1");
+        rana = customer();
+    }
+    qint64 store(double discount, OrderType type = OrderType::salesOrder)
+    {
+        OrderEvent order;
+        order.title = QStringLiteral("Sales Order #001 - Rana");
+        order.dateTime = QDateTime::currentDateTime().addDays(1);
+        order.items = {CartItem::make(tea, 2)};
+        order.customer = rana;
+        order.orderType = type;
+        order.orderDiscountPercent = discount;
+        return CalendarService(*db).addOrderEvent(order).id;
+    }
+    qint64 documents() const { return scalar("SELECT COUNT(*) FROM invoices"); }
+
+    Product tea;
+    Contact rana;
+};
+
+TEST_F(ScheduledOrderActionsTest, TheDocumentCarriesDiscountSessionAndPayment)
+{
+    struct Case {
+        double discount;
+        std::optional<double> stored;
+        QString method;
+        QString status;
+    };
+    const Case cases[] = {{0, std::nullopt, QStringLiteral("Pay Later"), QStringLiteral("unpaid")},
+                          {10, 10.0, QStringLiteral("Card"), QStringLiteral("paid")}};
+    db->posSessions().insert(db::PosSessionsCompanion::insert(QStringLiteral("session-1"), sql::DateTime::currentDateTime()));
+    ScheduledOrderCompletionService service(*db);
+    for (const Case& c : cases) {
+        const qint64 id = store(c.discount);
+        const auto done = service.complete(id, c.method, QStringLiteral("session-1"));
+        const auto invoice = *db->invoices().findByKey(done.invoiceId);
+        EXPECT_EQ(invoice.orderDiscountPercent, c.stored) << c.discount;
+        EXPECT_EQ(invoice.paymentStatus, c.status);
+        EXPECT_EQ(invoice.paymentMethod.has_value(), c.status == QLatin1String("paid"));
+        EXPECT_EQ(invoice.posSessionId, QStringLiteral("session-1"));
+        EXPECT_EQ(CalendarService(*db).getOrderEvent(id)->paymentStatus, c.status);
+    }
+}
+
+TEST_F(ScheduledOrderActionsTest, ASecondCompletionOrACancelAfterItStoresNothing)
+{
+    ScheduledOrderCompletionService service(*db);
+    const qint64 id = store(0);
+    (void)service.complete(id, QStringLiteral("Cash"));
+    EXPECT_THROW((void)service.complete(id, QStringLiteral("Cash")), BusinessRuleError);
+    // A completed sale is not cancelled beside its document.
+    EXPECT_THROW((void)service.cancel(id, {}, true), BusinessRuleError);
+    EXPECT_EQ(documents(), 1);
+    EXPECT_FALSE(CalendarService(*db).getOrderEvent(id)->isCancelled);
+}
+
+TEST_F(ScheduledOrderActionsTest, CancellingStoresTheCancelledDocumentWhenAsked)
+{
+    ScheduledOrderCompletionService service(*db);
+    const qint64 tillCancel = store(0);
+    EXPECT_FALSE(service.cancel(tillCancel, QStringLiteral("called"), false).has_value());
+    EXPECT_EQ(documents(), 0);
+
+    const qint64 pageCancel = store(0);
+    const auto documentId = service.cancel(pageCancel, {}, true);
+    ASSERT_TRUE(documentId.has_value());
+    const auto invoice = *db->invoices().findByKey(*documentId);
+    EXPECT_EQ(invoice.orderType, QStringLiteral("salesOrder_CANCELLED"));
+    EXPECT_EQ(invoice.customerId, rana.id);
+    const OrderEvent order = *CalendarService(*db).getOrderEvent(pageCancel);
+    EXPECT_TRUE(order.isCancelled);
+    EXPECT_FALSE(order.isCompleted);
+    EXPECT_EQ(scalar("SELECT stock_qty FROM products WHERE id = 'p-tea'"), 10) << "a cancelled document moves no stock";
+    EXPECT_THROW((void)service.cancel(pageCancel, {}, true), BusinessRuleError);
+    EXPECT_EQ(documents(), 1);
+}
+
+}  // namespace
+}  // namespace orvo
