@@ -17,6 +17,8 @@
 #include "app/features/core/feature_manager.h"
 #include "app/features/contacts/contacts_registration.h"
 #include "app/features/inventory/inventory_registration.h"
+#include "app/features/inventory/option_picker_registration.h"
+#include "app/features/nursery/nursery_registration.h"
 #include "app/features/pos/pos_registration.h"
 #include "app/providers/auth_provider.h"
 #include "app/startup/background_services.h"
@@ -143,7 +145,9 @@ host::EntryAnswer AppMain::run(const QStringList& arguments, host::HostInterface
     POSHomePage::registerRoutes(std::move(home));
     registerPosPages();
     registerInventoryPages();
+    registerOptionPicker();
     registerContactPages();
+    registerNurseryPages();
     host->attachContent(window, rootView);
     QObject::connect(rootView->authProvider(), &AuthProvider::signedOut, qApp, [] { FeatureManager::instance().clear(); });
     QObject::connect(guard, &SingleInstanceGuard::argumentsReceived, window, [window](const QStringList& handed) {

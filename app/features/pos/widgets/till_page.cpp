@@ -11,6 +11,7 @@
 #include "app/features/pos/widgets/cash_session_controller.h"
 #include "app/features/pos/widgets/customer_selection_dialog.h"
 #include "app/features/pos/widgets/key_handler_chain.h"
+#include "app/features/pos/widgets/option_picker.h"
 #include "app/features/pos/widgets/pos_content.h"
 #include "app/features/pos/widgets/product_card.h"
 #include "app/features/pos/widgets/scheduled_orders_till.h"
@@ -288,7 +289,15 @@ void TillPage::changeCart(const std::function<void()>& change)
 
 void TillPage::addToCart(const Product& product)
 {
-    changeCart([&] { editor_->addProduct(product, catalogue_.products()); });
+    // A product with options asks for them first; a cancel adds nothing.
+    QPointer<TillPage> page(this);
+    const bool picking = OptionPicker::open(this, product, [page, product](std::optional<OptionPick> pick) {
+        if (!page || !pick) return;
+        page->changeCart([&] {
+            page->editor_->addProduct(product, page->catalogue_.products(), pick->options, qBound(1, pick->quantity, 99999));
+        });
+    });
+    if (!picking) changeCart([&] { editor_->addProduct(product, catalogue_.products()); });
 }
 
 void TillPage::incrementQuantity(const Product& product)

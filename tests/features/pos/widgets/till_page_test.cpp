@@ -5,6 +5,7 @@
 #include "app/data/tables/settings_tables.h"
 #include "app/features/pos/services/cart_tabs.h"
 #include "app/features/pos/widgets/customer_selection_dialog.h"
+#include "app/features/pos/widgets/option_picker.h"
 #include "app/features/pos/widgets/pos_content.h"
 #include "app/features/pos/widgets/product_grid.h"
 #include "app/features/pos/widgets/product_grid_model.h"
@@ -206,6 +207,43 @@ TEST_F(TillPageTest, QuickOrderStoresTheSaleAndTheCustomerChoiceSticksUnlessDism
     EXPECT_EQ(stored.front().customerId, rana.id);
     EXPECT_FALSE(stored.front().orderNumber.value_or(QString()).isEmpty());
     EXPECT_TRUE(page.tabs().activeCart().empty());
+}
+
+TEST_F(TillPageTest, AProductWithOptionsIsAddedAsPickedAndNotAtAllWhenCancelled)
+{
+    orvo::TillPage page(*db);
+    page.resize(1200, 760);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.isLoaded(); }, 30000));
+    const orvo::Product first = page.catalogue().products().at(0);
+    const orvo::Product second = page.catalogue().products().at(1);
+    orvo::OptionPicker::Done answer;
+    orvo::OptionPicker::install([&](QWidget*, const orvo::Product& product, orvo::OptionPicker::Done done) {
+        if (product.id != first.id) return false;  // no options: added at once
+        answer = std::move(done);
+        return true;
+    });
+    struct Uninstall {
+        ~Uninstall() { orvo::OptionPicker::install({}); }
+    } uninstall;
+
+    page.addToCart(first);
+    EXPECT_TRUE(page.tabs().activeCart().empty()) << "nothing until the options are picked";
+    ASSERT_TRUE(answer);
+    answer(std::nullopt);
+    EXPECT_TRUE(page.tabs().activeCart().empty()) << "a cancel adds nothing";
+
+    page.addToCart(first);
+    ASSERT_TRUE(answer);
+    answer(orvo::OptionPick{{orvo::SelectedAttributeOption{QStringLiteral("o1"), QStringLiteral("Large"), 1.5}}, 2});
+    ASSERT_EQ(page.tabs().activeCart().size(), 1u);
+    const auto& line = page.tabs().activeCart().front();
+    EXPECT_EQ(line->quantity, 2);
+    ASSERT_EQ(line->selectedAttributes.size(), 1u);
+    EXPECT_EQ(line->selectedAttributes.front().name, QStringLiteral("Large"));
+
+    page.addToCart(second);
+    EXPECT_EQ(page.tabs().activeCart().size(), 2u);
 }
 
 }  // namespace

@@ -1,0 +1,50 @@
+#include "app/features/inventory/option_picker_registration.h"
+
+#include "app/core/app_logger.h"
+#include "app/data/app_database.h"
+#include "app/features/core/feature_manager.h"
+#include "app/features/inventory/services/product_attribute_service.h"
+#include "app/features/inventory/widgets/attribute_selection_dialog.h"
+#include "app/features/pos/widgets/option_picker.h"
+
+namespace orvo {
+
+namespace {
+
+bool openPicker(QWidget* context, const Product& product, OptionPicker::Done done)
+{
+    if (!FeatureManager::instance().isFeatureEnabled(QStringLiteral("product_attributes"))) return false;
+    std::vector<ProductAttributeGroupWithOptions> groups;
+    try {
+        groups = ProductAttributeService(AppDatabase::getInstance())
+                     .getAttributeGroupsForProduct(product.id, product.categoryName);
+    } catch (const std::exception& error) {
+        // The sale goes on without options rather than not at all.
+        AppLogger::e(QStringLiteral("Could not read the options of a product"), error);
+        return false;
+    }
+    if (groups.empty()) return false;
+    AttributeSelectionDialog::showProductAttributeSelectionDialog(
+        context, std::move(groups), product.name,
+        [done = std::move(done)](const std::optional<AttributeSelectionResult>& result) {
+            if (!result) {
+                done(std::nullopt);
+                return;
+            }
+            OptionPick pick;
+            pick.quantity = result->quantity;
+            for (const ProductAttributeOption& option : result->selectedOptions)
+                pick.options.push_back(SelectedAttributeOption{option.id, option.name, option.priceAdjustment});
+            done(std::move(pick));
+        });
+    return true;
+}
+
+}  // namespace
+
+void registerOptionPicker()
+{
+    OptionPicker::install(&openPicker);
+}
+
+}  // namespace orvo
