@@ -42,10 +42,13 @@ std::optional<PackedAttachments> ContactNotesService::packChecked(const NoteAtta
 std::vector<ContactNoteListing> ContactNotesService::getNotesByContactId(const QString& contactId) const
 {
     try {
-        // The contents column is only tested for presence, never read here.
+        // The contents column is only tested for presence: typeof() reads the
+        // record header. The types column is stored after the contents, so
+        // reading it would walk their overflow pages; the list takes each
+        // type from the file name, the stored one comes with the contents.
         const auto rows = db_.connection().query(
-            "SELECT id, contact_id, note, created_at, created_by, attachment_names, attachment_types, "
-            "attachment_data IS NOT NULL AS has_data FROM contact_notes "
+            "SELECT id, contact_id, note, created_at, created_by, attachment_names, "
+            "typeof(attachment_data) <> 'null' AS has_data FROM contact_notes "
             "WHERE contact_id = ? AND deleted_at IS NULL ORDER BY created_at DESC, id DESC",
             {contactId});
         std::vector<ContactNoteListing> notes;
@@ -59,11 +62,10 @@ std::vector<ContactNoteListing> ContactNotesService::getNotesByContactId(const Q
             n.createdAt = QDateTime::fromSecsSinceEpoch(row.valueAt(3).integer());
             n.createdBy = optionalText(row.valueAt(4));
             const auto names = optionalText(row.valueAt(5));
-            if (names && !names->isEmpty() && row.valueAt(7).integer() != 0) {
+            if (names && !names->isEmpty() && row.valueAt(6).integer() != 0) {
                 if (auto decoded = NoteAttachmentCodec::decodeTextArray(*names)) {
                     n.attachmentNames = *decoded;
-                    n.attachmentTypes =
-                        NoteAttachmentCodec::typesFor(int(decoded->size()), optionalText(row.valueAt(6)), logLine);
+                    for (const QString& name : *decoded) n.attachmentTypes << NoteAttachmentCodec::typeForName(name);
                 } else {
                     AppLogger::e(logLine, QStringLiteral("the attachment names are not a JSON list of texts"));
                 }

@@ -1,9 +1,10 @@
 // Notes about a contact with their file attachments, in the local table
 // `contact_notes` (never synchronised; every write still marks the row
-// unpushed). Lists read the note texts with the attachment names and types
-// only: the contents, up to 10 MiB a file, are read when one note's
-// attachments are opened, saved or edited. Stateless over the database it is
-// given; used on that database's thread.
+// unpushed). Lists read the note texts with the attachment names only: the
+// contents, up to 10 MiB a file, and the stored types (kept after the
+// contents in the row, so reading them walks the contents' pages) are read
+// when one note's attachments are opened, saved or edited. Stateless over
+// the database it is given; used on that database's thread.
 #pragma once
 
 #include "app/features/contacts/services/note_attachments.h"
@@ -25,7 +26,8 @@ struct ContactNoteListing {
     QString note;
     QDateTime createdAt;
     std::optional<QString> createdBy;
-    // Names and types, paired; empty when the note has no stored contents.
+    // Names, and the types their extensions suggest (for the chips' icons);
+    // empty when the note has no stored contents.
     QStringList attachmentNames;
     QStringList attachmentTypes;
 };

@@ -32,6 +32,23 @@ PackedAttachments NoteAttachmentCodec::pack(const QStringList& names, const QLis
     return {jsonArrayText(n), jsonArrayText(d), jsonArrayText(t)};
 }
 
+QString NoteAttachmentCodec::typeForName(const QString& name)
+{
+    static const QList<QPair<QString, QString>> types{
+        {"jpg", "image/jpeg"}, {"jpeg", "image/jpeg"}, {"png", "image/png"}, {"gif", "image/gif"},
+        {"bmp", "image/bmp"}, {"webp", "image/webp"}, {"heic", "image/heic"},
+        {"pdf", "application/pdf"}, {"txt", "text/plain"}, {"doc", "application/msword"},
+        {"docx", "application/vnd.openxmlformats-officedocument.wordprocessingml.document"},
+        {"xls", "application/vnd.ms-excel"},
+        {"xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"}};
+    if (name.contains(QLatin1Char('.'))) {
+        const QString ext = name.section(QLatin1Char('.'), -1).toLower();
+        for (const auto& [e, type] : types)
+            if (e == ext) return type;
+    }
+    return QString::fromLatin1(kOctetStream);
+}
+
 std::optional<QStringList> NoteAttachmentCodec::decodeTextArray(const QString& json)
 {
     QJsonParseError error{};

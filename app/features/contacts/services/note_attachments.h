@@ -37,6 +37,9 @@ public:
     [[nodiscard]] static PackedAttachments pack(const QStringList& names, const QList<QByteArray>& data,
                                                 const std::optional<QStringList>& types);
 
+    // The MIME type a file name suggests by its extension (any case); the
+    // stored types are only read with the contents.
+    [[nodiscard]] static QString typeForName(const QString& name);
     // A JSON array of texts; none when the text is not one.
     [[nodiscard]] static std::optional<QStringList> decodeTextArray(const QString& json);
     // The type of each of `count` attachments: the stored list where it
