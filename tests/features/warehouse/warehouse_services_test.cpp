@@ -150,6 +150,21 @@ TEST_F(WarehouseTest, StockRowsTotalsAndBreakdown)
     EXPECT_EQ(stock().getWarehouseStock(QStringLiteral("p"), QStringLiteral("old")), 2);
 }
 
+TEST_F(WarehouseTest, TheDefaultWarehouseWithoutARowShowsTheProductsOwnStock)
+{
+    const QString def = warehouses().getDefaultWarehouse().id;
+    createWarehouse(QStringLiteral("shop"), QStringLiteral("SHOP"), QStringLiteral("Shop"));
+    const QString tea = addProductRow(QStringLiteral("tea"), 2.0, std::nullopt, 50);
+    for (const auto& w : stock().getWarehouseStockBreakdown(tea)) {
+        SCOPED_TRACE(w.warehouseName.toStdString());
+        EXPECT_EQ(w.displayStockQuantity, w.warehouseId == def ? 50 : 0);
+    }
+    // Once the default warehouse has its row, the row counts.
+    stock().updateDisplayStockQuantity(tea, def, 7);
+    for (const auto& w : stock().getWarehouseStockBreakdown(tea))
+        if (w.warehouseId == def) EXPECT_EQ(w.displayStockQuantity, 7);
+}
+
 TEST_F(WarehouseTest, AdjustmentsWriteADocumentAndTheCountedQuantity)
 {
     const QString def = warehouses().getDefaultWarehouse().id;

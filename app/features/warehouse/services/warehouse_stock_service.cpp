@@ -55,14 +55,23 @@ std::vector<WarehouseStockInfo> WarehouseStockService::getWarehouseStockBreakdow
 {
     const auto rows =
         db_.warehouseStock().select(QStringLiteral("WHERE product_id = ? AND deleted_at IS NULL"), {productId});
+    // The default warehouse without a live row holds the product's own figures,
+    // as the stock writes and the till count them.
+    const auto product = db_.products().selectOne(QStringLiteral("WHERE id = ? AND deleted_at IS NULL"), {productId});
     std::vector<WarehouseStockInfo> result;
     for (const auto& w : db_.warehouses().select(QStringLiteral("WHERE deleted_at IS NULL AND is_active = 1"))) {
         WarehouseStockInfo info{w.id, w.name, 0, 0};
+        bool found = false;
         for (const auto& row : rows) {
             if (row.warehouseId != w.id) continue;
             info.stockQuantity = row.stockQuantity;
             info.displayStockQuantity = row.displayStockQuantity;
+            found = true;
             break;
+        }
+        if (!found && w.isDefault && product) {
+            info.stockQuantity = product->stockQty;
+            info.displayStockQuantity = product->displayStockQty;
         }
         result.push_back(info);
     }
