@@ -9,7 +9,9 @@
 #include "app/data/sqlite/connection.h"
 #include "app/data/sqlite/transaction.h"
 #include "app/data/tables/app_database_base.h"
+#include "app/features/core/feature_manager.h"
 #include "app/features/pos/services/order_numbers.h"
+#include "app/features/pos/services/preparation_ticket_service.h"
 #include "app/models/business_rule_error.h"
 
 #include <QElapsedTimer>
@@ -160,6 +162,11 @@ CompletionResult OrderCompletionService::completeOrder(const CartTab& tab, const
         result.message = QStringLiteral("%1 #%2 completed successfully").arg(label, written.orderNumber);
     }
     AppLogger::i(QStringLiteral("Order completed: ") + result.message);
+    const bool ticketed = type == OrderType::posOrder || type == OrderType::salesOrder;
+    if (!editing && ticketed && FeatureManager::instance().isFeatureEnabled(QStringLiteral("preparation_printer"))) {
+        // Not awaited: tickets never hold up or fail the completion.
+        (void)PreparationTicketService::printOnOrderCreated(written.invoiceId);
+    }
     emit orderCompleted(written.invoiceId, type, result.edited);
     return result;
 }

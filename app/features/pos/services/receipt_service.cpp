@@ -1,6 +1,7 @@
 #include "app/features/pos/services/receipt_service.h"
 
 #include "app/core/preferences.h"
+#include "app/features/pos/services/product_label.h"
 #include "app/features/pos/services/receipt_layout.h"
 #include "app/services/printing/document_painter.h"
 #include "app/services/printing/file_opener.h"
@@ -152,6 +153,22 @@ std::optional<ReceiptService::SavedFile> ReceiptService::saveReceiptAsPdf(const 
         PdfDocument::render(QSizeF(kPageWidthPt, kPageHeightPt), QMarginsF(), QStringLiteral("Receipt"),
                             [&saved, at](DocumentPainter& doc) { ReceiptLayout::paintSaved(doc, saved, at); });
     writeReceiptFile(file.path, bytes);
+    return file;
+}
+
+ReceiptService::SavedFile ReceiptService::saveProductLabelAsPdf(const QString& labelRatio, const Product& product,
+                                                                bool showPrice, bool showQrCode, const QString& folder)
+{
+    const QString dirPath = folder.isEmpty() ? documentsFolder() : folder;
+    if (dirPath.isEmpty() || !QDir().mkpath(dirPath)) {
+        throw std::runtime_error("The documents folder cannot be used: " + dirPath.toStdString());
+    }
+    SavedFile file;
+    file.fileName = QStringLiteral("product_label_%1_%2.pdf")
+                        .arg(safeFileNamePart(product.id))
+                        .arg(now().toMSecsSinceEpoch());
+    file.path = dirPath + QLatin1Char('/') + file.fileName;
+    writeReceiptFile(file.path, ProductLabelLayout::render(ProductLabel{product, showPrice, showQrCode, labelRatio}));
     return file;
 }
 

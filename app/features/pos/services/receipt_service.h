@@ -9,6 +9,7 @@
 #pragma once
 
 #include "app/features/pos/services/receipt.h"
+#include "app/models/product.h"
 #include "app/services/printing/pdf_document.h"
 
 #include <QByteArray>
@@ -49,6 +50,12 @@ public:
     // folder when empty). Throws std::runtime_error when it cannot be written.
     [[nodiscard]] static std::optional<SavedFile> saveReceiptAsPdf(const Receipt& receipt, const QString& orderId,
                                                                    const QString& folder = {});
+
+    // A product label for the shelf or the package:
+    // "product_label_<id>_<ms>.pdf" in `folder` (the documents folder when
+    // empty). Throws std::runtime_error when it cannot be written.
+    [[nodiscard]] static SavedFile saveProductLabelAsPdf(const QString& labelRatio, const Product& product,
+                                                         bool showPrice, bool showQrCode, const QString& folder = {});
 
     // The stored "receipt_size" preference, medium when unset or unknown.
     [[nodiscard]] static ReceiptSize getReceiptSize();
