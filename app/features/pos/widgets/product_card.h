@@ -2,8 +2,10 @@
 // name, price in the main currency, stock, the cart quantity badge and, under
 // the pointer, the edit button; the "classic" and "overlay" styles of the
 // display settings. Also the tile geometry rule shared by the grid and the
-// tests, and the small image cache the tiles draw from. UI thread.
+// tests. The tiles draw from the product image cache. UI thread.
 #pragma once
+
+#include "app/features/pos/widgets/product_image_cache.h"
 
 #include <QHash>
 #include <QObject>
@@ -28,41 +30,6 @@ struct ProductTileGeometry {
     // The tile at `row` (its top-left at 0,0 of the grid's content).
     [[nodiscard]] QRectF tileRect(int row) const;
     [[nodiscard]] double rowPitch() const { return tile.height() + kGap; }
-};
-
-// Product images by product id, decoded and scaled once. A tile asks for an
-// image; ids not yet known are read a few at a time from the event loop so
-// scrolling never waits on the disk; `imagesArrived` asks the grid to repaint.
-class ProductImageCache : public QObject {
-    Q_OBJECT
-public:
-    // The stored image bytes of a product, nothing when it has none.
-    using Loader = std::function<std::optional<QByteArray>(const QString& productId)>;
-    static constexpr int kSide = 256;
-    static constexpr int kReadsPerTurn = 6;
-
-    explicit ProductImageCache(Loader loader, QObject* parent = nullptr);
-
-    // The image, a null pixmap while unknown or when there is none.
-    // `embedded` are bytes the product already carries.
-    [[nodiscard]] QPixmap image(const QString& productId, const std::optional<QByteArray>& embedded);
-    // Known to have no image (a text tile for good).
-    [[nodiscard]] bool hasNone(const QString& productId) const { return missing_.contains(productId); }
-    void clear();
-
-signals:
-    void imagesArrived();
-
-private:
-    void readQueued();
-    [[nodiscard]] static QPixmap decode(const QByteArray& bytes);
-
-    Loader loader_;
-    QHash<QString, QPixmap> images_;
-    QSet<QString> missing_;
-    QList<QString> queue_;
-    QSet<QString> queued_;
-    bool readScheduled_ = false;
 };
 
 class ProductCardDelegate : public QStyledItemDelegate {

@@ -1,0 +1,107 @@
+#include "app/features/inventory/models/inventory_filter.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace orvo {
+
+namespace {
+
+QString textOf(const std::optional<QString>& value) { return value.value_or(QString()); }
+
+QStringList sortedDistinct(const QSet<QString>& names)
+{
+    QStringList list(names.begin(), names.end());
+    // Character-code order: upper case before lower case.
+    std::sort(list.begin(), list.end(), [](const QString& a, const QString& b) { return a.compare(b) < 0; });
+    return list;
+}
+
+}  // namespace
+
+void InventoryFilter::selectChip(const QString& name)
+{
+    if (name == QLatin1String(kAll)) {
+        selectedCategory = name;
+        selectedParentCategory.reset();
+    } else if (!selectedParentCategory) {
+        selectedParentCategory = name;
+        selectedCategory = name;
+    } else {
+        selectedCategory = name;
+    }
+}
+
+bool InventoryFilter::matches(const Product& product) const
+{
+    if (selectedCategory != QLatin1String(kAll)) {
+        const QString category = textOf(product.categoryName);
+        if (!selectedParentCategory || *selectedParentCategory == selectedCategory) {
+            if (category != selectedCategory) return false;
+        } else if (category != *selectedParentCategory || textOf(product.subcategoryName) != selectedCategory) {
+            return false;
+        }
+    }
+    if (!searchQuery.isEmpty()) {
+        const QString query = searchQuery.toLower();
+        if (!product.name.toLower().contains(query) && !textOf(product.barcode).toLower().contains(query)) return false;
+    }
+    if (hasPriceFilter() && (product.price < rangeStart || product.price > rangeEnd)) return false;
+    if (selectedType && product.type != *selectedType) return false;
+    return true;
+}
+
+std::vector<Product> InventoryFilter::apply(const std::vector<Product>& active, const std::vector<Product>& archived,
+                                            const QHash<QString, qint64>& stock) const
+{
+    const std::vector<Product>& start = showArchived ? archived : active;
+    std::vector<Product> result;
+    for (const Product& product : start) {
+        if (!matches(product)) continue;
+        result.push_back(product);
+        if (!stock.isEmpty()) {
+            const qint64 figure = stock.value(product.id, 0);
+            result.back().stockQuantity = figure;
+            result.back().displayStockQuantity = figure;
+        }
+    }
+    return result;
+}
+
+QStringList inventoryCategoryNames(const std::vector<Product>& products)
+{
+    QSet<QString> names;
+    for (const Product& product : products)
+        if (product.categoryName && !product.categoryName->isEmpty()) names.insert(*product.categoryName);
+    return sortedDistinct(names);
+}
+
+QStringList InventoryFilter::categories(const std::vector<Product>& active) const
+{
+    QStringList chips{QString::fromLatin1(kAll)};
+    if (!selectedParentCategory) return chips + inventoryCategoryNames(active);
+    QSet<QString> subcategories;
+    for (const Product& product : active)
+        if (textOf(product.categoryName) == *selectedParentCategory && product.subcategoryName &&
+            !product.subcategoryName->isEmpty())
+            subcategories.insert(*product.subcategoryName);
+    chips << *selectedParentCategory;
+    return chips + sortedDistinct(subcategories);
+}
+
+QString InventoryFilter::iconForCategory(const QString& name) const
+{
+    static const std::pair<const char*, const char*> kKeywords[] = {
+        {"all", "apps"},           {"meals", "restaurant"},        {"beverages", "local_drink"},
+        {"appetizer", "fastfood"}, {"side dish", "lunch_dining"}, {"soups", "soup_kitchen"},
+    };
+    const QString lower = name.toLower();
+    for (const auto& [keyword, icon] : kKeywords)
+        if (lower == QLatin1String(keyword)) return QString::fromLatin1(icon);
+    if (selectedParentCategory && name != *selectedParentCategory && name != QLatin1String(kAll))
+        return QStringLiteral("subdirectory_arrow_right");
+    return QStringLiteral("category");
+}
+
+}  // namespace orvo

@@ -1,0 +1,194 @@
+// The inventory's listing rules: category drill-down, archived lists, search,
+// chip icons, price bounds and typed amounts, grid columns and paging, and
+// the stock figures read per warehouse with packages derived from their base.
+#include "app/data/queries/stock_queries.h"
+#include "app/features/inventory/models/inventory_filter.h"
+#include "app/features/inventory/models/inventory_product_model.h"
+#include "app/features/inventory/models/price_range.h"
+#include "app/features/inventory/services/inventory_bulk_service.h"
+#include "app/features/inventory/services/inventory_stock_service.h"
+#include "tests/data/data_service/data_service_fixture.h"
+
+#include <QTest>
+
+namespace orvo::test {
+namespace {
+
+Product item(const QString& id, const QString& category, const QString& sub = {}, double price = 1.0,
+             const QString& barcode = {})
+{
+    Product p;
+    p.id = id;
+    p.name = id;
+    p.price = price;
+    if (!category.isEmpty()) p.categoryName = category;
+    if (!sub.isEmpty()) p.subcategoryName = sub;
+    if (!barcode.isEmpty()) p.barcode = barcode;
+    return p;
+}
+
+QStringList ids(const std::vector<Product>& products)
+{
+    QStringList out;
+    for (const Product& p : products) out << p.id;
+    return out;
+}
+
+TEST(InventoryFilterTest, MealsDrillsIntoSubcategoriesAndOnlyAllGoesBack)
+{
+    const std::vector<Product> active{item("soup", "Meals", "Soups"), item("rice", "Meals", "Sides"),
+                                      item("cola", "Drinks"), item("loose", "")};
+    InventoryFilter f;
+    EXPECT_EQ(f.categories(active), (QStringList{"All", "Drinks", "Meals"}));
+    f.selectChip("Meals");
+    EXPECT_EQ(f.categories(active), (QStringList{"All", "Meals", "Sides", "Soups"}));
+    EXPECT_EQ(ids(f.apply(active, {}, {})), (QStringList{"soup", "rice"}));
+    f.selectChip("Soups");
+    EXPECT_EQ(ids(f.apply(active, {}, {})), QStringList{"soup"});
+    EXPECT_EQ(f.iconForCategory("Soups"), "soup_kitchen");
+    EXPECT_EQ(f.iconForCategory("Sides"), "subdirectory_arrow_right");
+    EXPECT_EQ(f.iconForCategory("Meals"), "restaurant");
+    f.selectChip("Meals");
+    EXPECT_EQ(f.selectedParentCategory, std::optional<QString>("Meals"));
+    f.selectChip("All");
+    EXPECT_FALSE(f.selectedParentCategory);
+    EXPECT_EQ(ids(f.apply(active, {}, {})).size(), 4);
+    EXPECT_EQ(f.iconForCategory("MEALS"), "restaurant");
+    EXPECT_EQ(f.iconForCategory("Drinks"), "category");
+}
+
+TEST(InventoryFilterTest, ArchivedWithCategorySearchAndStockOverlay)
+{
+    const std::vector<Product> active{item("a", "Tools", {}, 1, "AB-12"), item("b", "Toys")};
+    std::vector<Product> archived{item("old", "Tools"), item("older", "Toys")};
+    InventoryFilter f;
+    f.showArchived = true;
+    f.selectChip("Tools");
+    EXPECT_EQ(ids(f.apply(active, archived, {})), QStringList{"old"});
+    // Names still come from the active products.
+    f.selectChip("All");
+    EXPECT_EQ(f.categories(active), (QStringList{"All", "Tools", "Toys"}));
+    f.showArchived = false;
+    f.searchQuery = "ab-1";
+    EXPECT_EQ(ids(f.apply(active, archived, {})), QStringList{"a"});
+    f.searchQuery = "B";
+    EXPECT_EQ(ids(f.apply(active, archived, {})), (QStringList{"a", "b"}));
+    f.searchQuery.clear();
+    const auto shown = f.apply(active, archived, {{"a", 7}});
+    EXPECT_EQ(shown[0].displayStockQuantity, 7);
+    EXPECT_EQ(shown[1].stockQuantity, 0);  // no stock row
+    EXPECT_EQ(active[1].stockQuantity, 0);
+}
+
+TEST(InventoryFilterTest, PriceBoundsStepsAndTypedAmounts)
+{
+    InventoryFilter f;
+    PriceRange::update(f, {}, true);
+    EXPECT_EQ(f.minPrice, 0);
+    EXPECT_EQ(f.maxPrice, 100);
+    EXPECT_FALSE(f.hasPriceFilter());
+    EXPECT_EQ(PriceRange::sliderSteps(1.0, 1.4), 1);
+    EXPECT_EQ(PriceRange::sliderSteps(2.0, 39.6), 38);
+    EXPECT_EQ(PriceRange::sliderSteps(5.0, 5.0), 1);
+    EXPECT_DOUBLE_EQ(PriceRange::parseAmount("12,5", 0), 12.5);
+    EXPECT_DOUBLE_EQ(PriceRange::parseAmount("abc", 99), 99);
+    EXPECT_DOUBLE_EQ(PriceRange::parseAmount("-3", 7), 7);
+    EXPECT_EQ(PriceRange::fromFields(80, 20, 10, 60), std::make_pair(20.0, 60.0));
+
+    std::vector<Product> list{item("a", "", {}, 10), item("b", "", {}, 50)};
+    PriceRange::update(f, list, true);
+    f.rangeEnd = 40;  // narrowed by the user
+    list.push_back(item("c", "", {}, 90));
+    PriceRange::update(f, list, false);
+    EXPECT_EQ(f.rangeEnd, 40);
+    EXPECT_TRUE(f.hasPriceFilter());
+    EXPECT_EQ(ids(f.apply(list, {}, {})), QStringList{"a"});
+    f.rangeEnd = f.maxPrice;
+    list.push_back(item("d", "", {}, 120));
+    PriceRange::update(f, list, false);
+    EXPECT_EQ(f.rangeEnd, 120);
+}
+
+TEST(InventoryModelTest, GridColumnsAndPaging)
+{
+    EXPECT_EQ(InventoryGridMetrics::columns(600), 4);
+    EXPECT_EQ(InventoryGridMetrics::columns(141), 1);
+    EXPECT_EQ(InventoryGridMetrics::columns(20), 1);
+    EXPECT_EQ(InventoryGridMetrics::columns(284), 2);
+
+    InventoryProductModel model;
+    std::vector<Product> many;
+    for (int i = 0; i < 130; ++i) many.push_back(item(QString::number(i), ""));
+    model.setProducts(many);
+    EXPECT_EQ(model.rowCount(), 100);
+    EXPECT_EQ(model.remaining(), 30);
+    model.fetchMore({});
+    EXPECT_TRUE(model.isLoadingMore());
+    EXPECT_EQ(model.rowCount(), 101);  // the spinner item
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !model.isLoadingMore(); }, 5000));
+    EXPECT_EQ(model.rowCount(), 130);
+    EXPECT_FALSE(model.canFetchMore({}));
+    many.pop_back();
+    model.setProducts(many);
+    EXPECT_EQ(model.rowCount(), 100);
+}
+
+class InventoryStockTest : public DataServiceFixture {};
+
+TEST_F(InventoryStockTest, DefaultAllAndChosenWarehouseWithPackages)
+{
+    const QString base = addProductRow("Water", 1);
+    const QString six = addProductRow("Water6", 5);
+    const QString empty = addProductRow("Empty", 5);
+    const QString emptyPack = addProductRow("EmptyPack", 5);
+    db->connection().execute("INSERT INTO warehouses (id, name, code, created_at, updated_at) VALUES ('w1','One','W1',0,0),('w2','Two','W2',0,0)");
+    StockQueries stock(*db);
+    stock.setDisplayStock(base, "w1", 20);
+    stock.setDisplayStock(base, "w2", 4);
+    db->connection().execute(
+        "INSERT INTO product_packages (package_product_id, base_product_id, quantity, created_at, updated_at) "
+        "VALUES (?, ?, 6, 0, 0), (?, ?, 0, 0, 0)",
+        {six, base, emptyPack, empty});
+    InventoryStockService service(*db);
+    auto all = service.loadStockMap(std::nullopt);
+    EXPECT_EQ(all.value(base), 24);
+    EXPECT_EQ(all.value(six), 4);
+    EXPECT_EQ(all.value(emptyPack), 0);
+    auto chosen = service.loadStockMap(QStringLiteral("w1"));
+    EXPECT_EQ(chosen.value(base), 20);
+    EXPECT_EQ(chosen.value(six), 3);
+    db->connection().execute("UPDATE settings SET default_warehouse_id = 'w2'");
+    if (db->connection().query("SELECT 1 FROM settings").empty())
+        db->connection().execute("INSERT INTO settings (default_warehouse_id) VALUES ('w2')");
+    EXPECT_EQ(service.loadStockMap(std::nullopt).value(base), 4);
+}
+
+TEST_F(InventoryStockTest, CategoryMoveWritesOnlyTheCategory)
+{
+    const QString id = addProductRow("Tea", 2, QStringLiteral("T1"), 10);
+    Product read = ds().products().loadProducts().front();
+    // A till sale after the page read the product.
+    db->connection().execute("UPDATE products SET stock_qty = 7, display_stock_qty = 7, is_pushed = 1 WHERE id = ?", {id});
+    EXPECT_EQ(InventoryBulkService(*db).moveToCategory({read.id}, QStringLiteral("Drinks")), 1);
+    const Product after = ds().products().loadProducts().front();
+    EXPECT_EQ(after.categoryName, std::optional<QString>("Drinks"));
+    EXPECT_EQ(after.displayStockQuantity, 7);
+    EXPECT_FALSE(after.isPushed);
+    EXPECT_TRUE(triggers.calls.contains("product"));
+}
+
+TEST_F(InventoryStockTest, ArchiveReportsRefusedWrites)
+{
+    const QString id = addProductRow("Pen", 1);
+    db->connection().execute(
+        "CREATE TRIGGER refuse_pen BEFORE UPDATE OF deleted_at ON products WHEN NEW.name = 'Pen' "
+        "BEGIN SELECT RAISE(ABORT, 'locked'); END");
+    const QString other = addProductRow("Ink", 1);
+    const BulkArchiveResult result = InventoryBulkService(*db).archiveProducts({id, other}, {"Pen", "Ink"});
+    EXPECT_EQ(result.archived, 1);
+    ASSERT_EQ(result.failures.size(), 1);
+    EXPECT_TRUE(result.failures.front().startsWith("Pen: ")) << result.failures.front().toStdString();
+}
+
+}  // namespace
+}  // namespace orvo::test
