@@ -77,6 +77,7 @@ void BaseSyncService::guardThread() const
 
 void BaseSyncService::checkpoint(Checkpoint, int, pqxx::connection&) {}
 
+
 void BaseSyncService::pullThenPush()
 {
     pull();
@@ -136,6 +137,7 @@ void BaseSyncService::pull()
     try {
         const auto remote = SyncConnection::open();
         SyncConnection::ensureChangeMarks(*remote, config_->remoteTable);
+        const sync_sql::RelaxedSync relaxed(db_.connection());
         pullPages(*remote);
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("%1 pull failed").arg(entityName_), error);
@@ -196,28 +198,33 @@ void BaseSyncService::pullPages(pqxx::connection& remote)
 
 void BaseSyncService::applyPage(const std::vector<PageRow>& page, PullProgress& progress, bool last)
 {
-    sql::Transaction transaction(db_.connection());
-    for (const PageRow& row : page) {
-        ApplyOutcome outcome = ApplyOutcome::heldBack;
-        try {
-            sql::Transaction rowScope(db_.connection());
-            std::optional<QDateTime> changed;
-            outcome = applyRow(row.values, &changed);
-            rowScope.commit();
-        } catch (const std::exception& error) {
-            AppLogger::e(QStringLiteral("Error applying remote row for %1").arg(entityName_), error);
+    // Short local transactions, each with the cursor covering it, so a write
+    // on the UI thread never waits long behind a page.
+    for (std::size_t first = 0; first < page.size(); first += kLocalBatchSize) {
+        const std::size_t end = std::min(page.size(), first + kLocalBatchSize);
+        sql::Transaction transaction(db_.connection());
+        for (std::size_t i = first; i < end; ++i) {
+            const PageRow& row = page[i];
+            ApplyOutcome outcome = ApplyOutcome::heldBack;
+            try {
+                std::optional<QDateTime> changed;
+                outcome = applyRow(row.values, &changed);
+            } catch (const std::exception& error) {
+                AppLogger::e(QStringLiteral("Error applying remote row for %1").arg(entityName_), error);
+            }
+            if (outcome == ApplyOutcome::heldBack && !progress.pinned) {
+                progress.pinned = true;
+                progress.pin = progress.afterLast;
+            }
+            progress.afterLast = PullCursor::after(row.mark, row.id, progress.xmin);
         }
-        if (outcome == ApplyOutcome::heldBack && !progress.pinned) {
-            progress.pinned = true;
-            progress.pin = progress.afterLast;
-        }
-        progress.afterLast = PullCursor::after(row.mark, row.id, progress.xmin);
+        // A finished run has read everything its snapshot saw.
+        std::optional<PullCursor> cursor =
+            last && end == page.size() ? PullCursor{progress.xmin, std::nullopt} : progress.afterLast;
+        if (progress.pinned) cursor = progress.pin;
+        if (cursor) watermarks_->storePullCursor(*cursor);
+        transaction.commit();
     }
-    // A finished run has read everything its snapshot saw.
-    std::optional<PullCursor> cursor = last ? PullCursor{progress.xmin, std::nullopt} : progress.afterLast;
-    if (progress.pinned) cursor = progress.pin;
-    if (cursor) watermarks_->storePullCursor(*cursor);
-    transaction.commit();
 }
 
 std::optional<QDateTime> BaseSyncService::_applyRemoteRow(const QVariantList& values)
@@ -288,31 +295,43 @@ bool BaseSyncService::isLocalRowPushed(const QVariant& id)
     return isRowPushedInTable(config_->localTableName, id);
 }
 
+const BaseSyncService::UpsertSql& BaseSyncService::upsertSql()
+{
+    if (upsert_) return *upsert_;
+    UpsertSql u;
+    for (const SyncColumn& c : config_->columns) u.names << c.local;
+    // A row just received equals the server's: it is not pushed back.
+    u.mark = localColumns().contains(QStringLiteral("is_pushed")) && !u.names.contains(QStringLiteral("is_pushed"));
+    QStringList assignments, sets;
+    for (const QString& n : u.names) {
+        assignments << n + QStringLiteral(" = excluded.") + n;
+        sets << n + QStringLiteral(" = ?");
+    }
+    const QString markSet = u.mark ? QStringLiteral(", is_pushed = 1") : QString();
+    const QStringList target = config_->localConflictColumns.value_or(QStringList{QStringLiteral("id")});
+    u.insert = QStringLiteral("INSERT INTO %1 (%2%3) VALUES (%4%5)")
+                   .arg(config_->localTableName, u.names.join(QStringLiteral(", ")),
+                        u.mark ? QStringLiteral(", is_pushed") : QString(),
+                        QStringList(u.names.size(), QStringLiteral("?")).join(QStringLiteral(", ")),
+                        u.mark ? QStringLiteral(", 1") : QString())
+                   .toStdString();
+    u.upsert = u.insert + QStringLiteral(" ON CONFLICT (%1) DO UPDATE SET %2%3")
+                              .arg(target.join(QStringLiteral(", ")), assignments.join(QStringLiteral(", ")), markSet)
+                              .toStdString();
+    u.updateSets = sets.join(QStringLiteral(", ")) + markSet;
+    upsert_ = std::move(u);
+    return *upsert_;
+}
+
 void BaseSyncService::applyMappedRow(const SyncRow& row)
 {
     if (!config_) return;
-    const std::string table = config_->localTableName.toStdString();
-    QStringList names;
+    const UpsertSql& u = upsertSql();
     sql::Args args;
-    for (const SyncColumn& c : config_->columns) {
-        names << c.local;
-        args.push_back(sync_values::toLocal(row.value(c.local)));
-    }
-    // A row just received equals the server's: it is not pushed back.
-    const bool mark = localColumns().contains(QStringLiteral("is_pushed")) && !names.contains(QStringLiteral("is_pushed"));
-    QStringList assignments;
-    for (const QString& n : names) assignments << n + QStringLiteral(" = excluded.") + n;
-    const QStringList target = config_->localConflictColumns.value_or(QStringList{QStringLiteral("id")});
-    QString insert = QStringLiteral("INSERT INTO %1 (%2%3) VALUES (%4%5)")
-                         .arg(config_->localTableName, names.join(QStringLiteral(", ")),
-                              mark ? QStringLiteral(", is_pushed") : QString(),
-                              QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")),
-                              mark ? QStringLiteral(", 1") : QString());
-    const QString upsert = insert + QStringLiteral(" ON CONFLICT (%1) DO UPDATE SET %2%3")
-                                        .arg(target.join(QStringLiteral(", ")), assignments.join(QStringLiteral(", ")),
-                                             mark ? QStringLiteral(", is_pushed = 1") : QString());
+    args.reserve(u.names.size());
+    for (const QString& n : u.names) args.push_back(sync_values::toLocal(row.value(n)));
     try {
-        db_.connection().execute(upsert.toStdString(), args);
+        db_.connection().execute(u.upsert, args);
         return;
     } catch (const sql::SqlError& error) {
         const QString text = QString::fromUtf8(error.what());
@@ -326,18 +345,14 @@ void BaseSyncService::applyMappedRow(const SyncRow& row)
         if (allPresent) {
             AppLogger::w(QStringLiteral("ON CONFLICT/UNIQUE failed for %1, applying UUID match (UPDATE by %2). Error: %3")
                              .arg(config_->localTableName, match.join(QStringLiteral(", ")), text));
-            QStringList sets;
-            for (const QString& n : names) sets << n + QStringLiteral(" = ?");
             QStringList conditions;
             sql::Args updateArgs = args;
             for (const QString& m : match) {
                 conditions << m + QStringLiteral(" = ?");
                 updateArgs.push_back(sync_values::toLocal(row.value(m)));
             }
-            db_.connection().execute(QStringLiteral("UPDATE %1 SET %2%3 WHERE %4")
-                                         .arg(config_->localTableName, sets.join(QStringLiteral(", ")),
-                                              mark ? QStringLiteral(", is_pushed = 1") : QString(),
-                                              conditions.join(QStringLiteral(" AND ")))
+            db_.connection().execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                                         .arg(config_->localTableName, u.updateSets, conditions.join(QStringLiteral(" AND ")))
                                          .toStdString(),
                                      updateArgs);
             return;
@@ -346,9 +361,9 @@ void BaseSyncService::applyMappedRow(const SyncRow& row)
                          .arg(config_->localTableName, text));
         // Both or neither: a failed insert keeps the old row.
         sql::Savepoint savepoint(db_.connection());
-        db_.connection().execute("DELETE FROM " + table + " WHERE id = ?",
+        db_.connection().execute("DELETE FROM " + config_->localTableName.toStdString() + " WHERE id = ?",
                                  {sync_sql::localId(row.value(QStringLiteral("id")))});
-        db_.connection().execute(insert.toStdString(), args);
+        db_.connection().execute(u.insert, args);
         savepoint.release();
     }
 }

@@ -19,10 +19,13 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <pqxx/connection>
@@ -45,6 +48,8 @@ public:
     // Rows per pull page and per push batch.
     static constexpr int kPullPageSize = 1000;
     static constexpr int kPushBatchSize = 200;
+    // Rows per local transaction of a pull.
+    static constexpr int kLocalBatchSize = 200;
 
     BaseSyncService(AppDatabase& db, QString entityName, std::optional<SyncTableConfig> config,
                     ServiceResolver getSyncServiceForEntity = {});
@@ -103,6 +108,22 @@ private:
     struct PageRow;
     struct PullProgress;
     struct PushItem;
+    struct UpsertSql {
+        QStringList names;
+        bool mark = false;
+        std::string insert;
+        std::string upsert;
+        QString updateSets;
+    };
+    struct PushSql {
+        QStringList remoteNames;
+        QString sql;
+        QString assignments;
+        QString batchSql;
+        QSet<QString> dates;
+        QSet<QString> base64;
+        QVariantMap defaults;
+    };
 
     void guardThread() const;
     void pullPages(pqxx::connection& remote);
@@ -111,6 +132,9 @@ private:
     enum class ApplyOutcome { stored, skipped, heldBack };
     ApplyOutcome applyRow(const QVariantList& values, std::optional<QDateTime>* changeDate);
     void applyMappedRow(const SyncRow& row);
+    [[nodiscard]] const UpsertSql& upsertSql();
+    [[nodiscard]] const PushSql& pushSql();
+    void describeRemoteColumns(pqxx::connection& remote);
     [[nodiscard]] std::optional<QDateTime> getLocalUpdatedAt(const QVariant& id);
     [[nodiscard]] bool isLocalRowPushed(const QVariant& id);
 
@@ -135,6 +159,9 @@ private:
     std::unique_ptr<WatermarkStore> watermarks_;
     std::optional<QStringList> localColumns_;
     std::unique_ptr<sql::ChangeSubscription> changes_;
+    std::optional<UpsertSql> upsert_;
+    std::optional<PushSql> pushSql_;
+    std::optional<std::pair<QStringList, std::string>> markSql_;
 };
 
 }  // namespace orvo

@@ -94,6 +94,7 @@ void BaseSyncService::push()
     try {
         const auto remote = SyncConnection::open();
         SyncConnection::ensureChangeMarks(*remote, config_->remoteTable);
+        const sync_sql::RelaxedSync relaxed(db_.connection());
         pushRows(*remote, rows);
         updatePushWatermark(start);
     } catch (const std::exception& error) {
@@ -107,13 +108,19 @@ std::vector<SyncRow> BaseSyncService::getLocalRecordsToPush(const std::optional<
 {
     if (!config_) return {};
     const qint64 since = watermark ? watermark->toSecsSinceEpoch() : 0;
-    const auto rows = db_.connection().query(
+    auto statement = db_.connection().prepare(
         "SELECT * FROM " + config_->localTableName.toStdString() +
-            " WHERE is_pushed = 0 OR updated_at > ? OR (deleted_at IS NOT NULL AND deleted_at > ?)",
-        {sql::SqlValue(since), sql::SqlValue(since)});
+        " WHERE is_pushed = 0 OR updated_at > ? OR (deleted_at IS NOT NULL AND deleted_at > ?)");
+    statement->bindAll({sql::SqlValue(since), sql::SqlValue(since)});
     std::vector<SyncRow> out;
-    out.reserve(rows.size());
-    for (const auto& row : rows) out.push_back(sync_sql::toSyncRow(row));
+    QStringList names;
+    while (statement->step()) {
+        if (names.isEmpty())
+            for (int i = 0; i < statement->columnCount(); ++i) names << statement->columnName(i);
+        SyncRow row;
+        for (int i = 0; i < names.size(); ++i) row.insert(names[i], sync_values::fromLocal(statement->columnValue(i)));
+        out.push_back(std::move(row));
+    }
     return out;
 }
 
@@ -155,26 +162,47 @@ PushStatement BaseSyncService::statementFor(const SyncRow& row)
     return config_->buildPushSql ? config_->buildPushSql(row, foreignKeys) : _buildPushSql(row, foreignKeys);
 }
 
+namespace {
+
+// One text[] literal: {"a","b",NULL}.
+std::string textArray(const std::vector<std::optional<std::string>>& values)
+{
+    std::string out = "{";
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i) out += ',';
+        if (!values[i]) {
+            out += "NULL";
+            continue;
+        }
+        out += '"';
+        for (const char c : *values[i]) {
+            if (c == '"' || c == '\\') out += '\\';
+            out += c;
+        }
+        out += '"';
+    }
+    return out + '}';
+}
+
+}  // namespace
+
 void BaseSyncService::sendBatch(pqxx::connection& remote, std::vector<PushItem>& batch)
 {
-    // One multi-row upsert: the generic statement with every row's VALUES.
-    const PushStatement& first = batch.front().statement;
-    const qsizetype valuesAt = first.sql.indexOf(QLatin1String(" VALUES ("));
-    const qsizetype conflictAt = first.sql.indexOf(QLatin1String(" ON CONFLICT"));
-    const int width = int(first.params.size());
-    QStringList tuples;
-    QVariantList params;
-    for (const PushItem& item : batch) {
-        QStringList holders;
-        for (int i = 0; i < width; ++i) holders << QLatin1Char('$') + QString::number(params.size() + i + 1);
-        tuples << QLatin1Char('(') + holders.join(QStringLiteral(", ")) + QLatin1Char(')');
-        params += item.statement.params;
-    }
-    const QString sql = first.sql.left(valuesAt) + QStringLiteral(" VALUES ") + tuples.join(QStringLiteral(", ")) +
-                        first.sql.mid(conflictAt);
+    // One upsert for the batch: a text array per column, unnested into rows
+    // (text converts to each column's type on assignment).
+    const PushSql& p = pushSql();
+    if (p.batchSql.isEmpty()) describeRemoteColumns(remote);
+    const int width = int(p.remoteNames.size());
+    std::vector<std::vector<std::optional<std::string>>> columns(width);
+    for (auto& column : columns) column.reserve(batch.size());
+    for (const PushItem& item : batch)
+        for (int i = 0; i < width; ++i) columns[i].push_back(sync_values::toRemoteParam(item.statement.params.value(i)));
+    sync_sql::RemoteParams params;
+    params.reserve(width);
+    for (const auto& column : columns) params.emplace_back(textArray(column));
     try {
         pqxx::work tx(remote);
-        sync_sql::exec(tx, sql, sync_sql::remoteParams(params));
+        sync_sql::exec(tx, p.batchSql, params);
         tx.commit();
     } catch (const std::exception& error) {
         if (connectionLost(remote)) throw;
@@ -190,7 +218,6 @@ void BaseSyncService::sendBatch(pqxx::connection& remote, std::vector<PushItem>&
             config_->afterPush(*item.statement.pushId);
         else
             markPushed(item);
-        AppLogger::d(QStringLiteral("Pushed %1 id=%2").arg(entityName_, item.statement.pushId->toString()));
     }
     marks.commit();
     AppLogger::i(QStringLiteral("Pushed %1 %2 records").arg(batch.size()).arg(entityName_));
@@ -244,17 +271,20 @@ void BaseSyncService::markPushed(const PushItem& item)
 {
     // Marked only when every column still holds what was read and sent: an
     // edit made meanwhile (even in the same second) keeps the row unpushed.
-    QStringList conditions{QStringLiteral("id = ?")};
-    sql::Args args{sync_sql::localId(item.row.value(QStringLiteral("id")))};
-    for (auto it = item.row.constBegin(); it != item.row.constEnd(); ++it) {
-        if (it.key() == QLatin1String("is_pushed") || it.key() == QLatin1String("id")) continue;
-        conditions << it.key() + QStringLiteral(" IS ?");
-        args.push_back(sync_values::toLocal(it.value()));
+    QStringList names;
+    for (auto it = item.row.constBegin(); it != item.row.constEnd(); ++it)
+        if (it.key() != QLatin1String("is_pushed") && it.key() != QLatin1String("id")) names << it.key();
+    if (!markSql_ || markSql_->first != names) {
+        QStringList conditions{QStringLiteral("id = ?")};
+        for (const QString& n : names) conditions << n + QStringLiteral(" IS ?");
+        markSql_ = std::make_pair(names, QStringLiteral("UPDATE %1 SET is_pushed = 1 WHERE %2")
+                                             .arg(config_->localTableName, conditions.join(QStringLiteral(" AND ")))
+                                             .toStdString());
     }
-    db_.connection().execute(QStringLiteral("UPDATE %1 SET is_pushed = 1 WHERE %2")
-                                 .arg(config_->localTableName, conditions.join(QStringLiteral(" AND ")))
-                                 .toStdString(),
-                             args);
+    sql::Args args{sync_sql::localId(item.row.value(QStringLiteral("id")))};
+    args.reserve(names.size() + 1);
+    for (const QString& n : names) args.push_back(sync_values::toLocal(item.row.value(n)));
+    db_.connection().execute(markSql_->second, args);
 }
 
 std::optional<QSet<QString>> BaseSyncService::_getDateColumnsFromSchema()
@@ -287,40 +317,79 @@ std::optional<QSet<QString>> BaseSyncService::_getDateColumnsFromSchema()
     return *cached;
 }
 
+const BaseSyncService::PushSql& BaseSyncService::pushSql()
+{
+    if (pushSql_) return *pushSql_;
+    PushSql p;
+    if (config_->dateColumns)
+        p.dates = *config_->dateColumns;
+    else if (const auto detected = _getDateColumnsFromSchema())
+        p.dates = *detected;
+    else
+        p.dates = {QStringLiteral("updated_at"), QStringLiteral("deleted_at")};
+    p.base64 = config_->base64Columns.value_or(QSet<QString>{});
+    p.defaults = config_->pushDefaults.value_or(QVariantMap{});
+    QStringList holders, assignments;
+    for (const SyncColumn& c : config_->columns) {
+        p.remoteNames << c.remote;
+        holders << QLatin1Char('$') + QString::number(holders.size() + 1);
+        if (c.remote != QLatin1String("id")) assignments << c.remote + QStringLiteral(" = excluded.") + c.remote;
+    }
+    p.sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT (id) DO UPDATE SET %4")
+                .arg(config_->remoteTable, p.remoteNames.join(QStringLiteral(", ")), holders.join(QStringLiteral(", ")),
+                     assignments.join(QStringLiteral(", ")));
+    p.assignments = assignments.join(QStringLiteral(", "));
+    pushSql_ = std::move(p);
+    return *pushSql_;
+}
+
+void BaseSyncService::describeRemoteColumns(pqxx::connection& remote)
+{
+    // The batch sends one array per column, typed as the column is.
+    const QStringList parts = config_->remoteTable.split(QLatin1Char('.'));
+    const QString schema = parts.size() > 1 ? parts.first() : QStringLiteral("public");
+    pqxx::work tx(remote);
+    const pqxx::result types = sync_sql::exec(
+        tx,
+        QStringLiteral("SELECT a.attname, format_type(a.atttypid, a.atttypmod) FROM pg_attribute a "
+                       "JOIN pg_class c ON c.oid = a.attrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
+                       "WHERE n.nspname = $1 AND c.relname = $2 AND a.attnum > 0 AND NOT a.attisdropped"),
+        {schema.toStdString(), parts.last().toStdString()});
+    tx.commit();
+    QMap<QString, QString> byName;
+    for (const auto& row : types) byName.insert(QString::fromUtf8(row[0].c_str()), QString::fromUtf8(row[1].c_str()));
+    QStringList arrays;
+    for (int i = 0; i < pushSql_->remoteNames.size(); ++i) {
+        const QString type = byName.value(pushSql_->remoteNames[i]);
+        if (type.isEmpty()) throw std::runtime_error("remote column missing: " + pushSql_->remoteNames[i].toStdString());
+        arrays << QStringLiteral("$%1::%2[]").arg(i + 1).arg(type);
+    }
+    pushSql_->batchSql = QStringLiteral("INSERT INTO %1 (%2) SELECT * FROM unnest(%3) ON CONFLICT (id) DO UPDATE SET %4")
+                             .arg(config_->remoteTable, pushSql_->remoteNames.join(QStringLiteral(", ")),
+                                  arrays.join(QStringLiteral(", ")), pushSql_->assignments);
+}
+
 PushStatement BaseSyncService::_buildPushSql(const SyncRow& row, const SyncRow& foreignKeys)
 {
     if (!config_) return {};
-    QSet<QString> dates;
-    if (config_->dateColumns)
-        dates = *config_->dateColumns;
-    else if (const auto detected = _getDateColumnsFromSchema())
-        dates = *detected;
-    else
-        dates = {QStringLiteral("updated_at"), QStringLiteral("deleted_at")};
-    const QSet<QString> base64 = config_->base64Columns.value_or(QSet<QString>{});
-    const QVariantMap defaults = config_->pushDefaults.value_or(QVariantMap{});
-    QStringList remoteNames, holders, assignments;
+    const PushSql& p = pushSql();
     PushStatement statement;
+    statement.params.reserve(config_->columns.size());
     for (const SyncColumn& c : config_->columns) {
         QVariant value = foreignKeys.value(c.local);
         if (!value.isValid() || value.isNull()) value = row.value(c.local);
-        if ((!value.isValid() || value.isNull()) && defaults.contains(c.local)) value = defaults.value(c.local);
+        if ((!value.isValid() || value.isNull()) && p.defaults.contains(c.local)) value = p.defaults.value(c.local);
         const bool present = value.isValid() && !value.isNull();
-        if (present && base64.contains(c.local) && isBytes(value)) value = QString::fromLatin1(bytesOf(value).toBase64());
-        if (present && dates.contains(c.local)) {
+        if (present && p.base64.contains(c.local) && isBytes(value)) value = QString::fromLatin1(bytesOf(value).toBase64());
+        if (present && p.dates.contains(c.local)) {
             if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int)
                 value = sync_values::fromLocalInteger(value.toLongLong());
             else if (value.typeId() == QMetaType::QDateTime)
                 value = value.toDateTime().toUTC();
         }
-        remoteNames << c.remote;
-        holders << QLatin1Char('$') + QString::number(holders.size() + 1);
-        if (c.remote != QLatin1String("id")) assignments << c.remote + QStringLiteral(" = excluded.") + c.remote;
         statement.params << value;
     }
-    statement.sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT (id) DO UPDATE SET %4")
-                        .arg(config_->remoteTable, remoteNames.join(QStringLiteral(", ")),
-                             holders.join(QStringLiteral(", ")), assignments.join(QStringLiteral(", ")));
+    statement.sql = p.sql;
     statement.pushId = row.value(QStringLiteral("id"));
     return statement;
 }

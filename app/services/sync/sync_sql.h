@@ -2,6 +2,8 @@
 // parameters, local rows as engine rows, local ids bound by their kind.
 #pragma once
 
+#include "app/core/app_logger.h"
+#include "app/data/sqlite/connection.h"
 #include "app/data/sqlite/result_row.h"
 #include "app/services/sync/sync_records.h"
 #include "app/services/sync/sync_values.h"
@@ -48,6 +50,32 @@ inline sql::SqlValue localId(const QVariant& id)
     return sql::SqlValue(id.toString());
 }
 
-inline QString upper(const QString& entity) { return entity.toUpper(); }
+// What a run writes locally can always be had again (received rows with
+// their cursor are pulled again, a lost mark re-sends an upsert), so its
+// commits need not wait for the disk; WAL keeps the file consistent either way.
+class RelaxedSync {
+public:
+    explicit RelaxedSync(sql::Connection& connection) : connection_(connection)
+    {
+        const auto mode = connection_.queryValue("PRAGMA synchronous");
+        previous_ = mode ? mode->integer() : 2;
+        connection_.exec("PRAGMA synchronous = NORMAL");
+    }
+    ~RelaxedSync()
+    {
+        try {
+            connection_.exec("PRAGMA synchronous = " + std::to_string(previous_));
+        } catch (const std::exception& error) {
+            AppLogger::e(QStringLiteral("Could not restore the local durability after a sync run"), error);
+        }
+    }
+    RelaxedSync(const RelaxedSync&) = delete;
+    RelaxedSync& operator=(const RelaxedSync&) = delete;
+
+private:
+    sql::Connection& connection_;
+    qint64 previous_;
+};
+
 
 }  // namespace orvo::sync_sql

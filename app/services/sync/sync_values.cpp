@@ -1,13 +1,13 @@
 #include "app/services/sync/sync_values.h"
 
 #include <QByteArray>
-#include <QRegularExpression>
 #include <QTimeZone>
 
 #include <pqxx/binarystring>
 #include <pqxx/field>
 
 #include <cmath>
+#include <cstdio>
 
 namespace orvo::sync_values {
 
@@ -20,23 +20,54 @@ enum : unsigned {
 };
 
 // The server's text form of a timestamp ("2024-05-01 10:00:00.123456+00"),
-// microseconds cut to milliseconds.
+// microseconds cut to milliseconds. Read by hand: it runs for every pulled stamp.
 std::optional<QDateTime> parseServerTimestamp(const QString& text)
 {
-    static const QRegularExpression form(QStringLiteral(
-        R"(^(\d{4}-\d{2}-\d{2})[ T](\d{2}:\d{2}:\d{2})(?:\.(\d+))?(?:([+-])(\d{2})(?::?(\d{2}))?(?::?(\d{2}))?)?$)"));
-    const QRegularExpressionMatch m = form.match(text);
-    if (!m.hasMatch()) return std::nullopt;
-    const QDate date = QDate::fromString(m.captured(1), Qt::ISODate);
-    QTime time = QTime::fromString(m.captured(2), QStringLiteral("HH:mm:ss"));
-    if (!date.isValid() || !time.isValid()) return std::nullopt;
-    const QString fraction = (m.captured(3) + QStringLiteral("000")).left(3);
-    time = time.addMSecs(fraction.toInt());
-    int offset = 0;
-    if (!m.captured(4).isEmpty()) {
-        offset = m.captured(5).toInt() * 3600 + m.captured(6).toInt() * 60 + m.captured(7).toInt();
-        if (m.captured(4) == QLatin1String("-")) offset = -offset;
+    const qsizetype n = text.size();
+    const auto digits = [&](qsizetype at, int count, int* out) {
+        if (at + count > n) return false;
+        int v = 0;
+        for (int i = 0; i < count; ++i) {
+            const QChar c = text[at + i];
+            if (!c.isDigit()) return false;
+            v = v * 10 + c.digitValue();
+        }
+        *out = v;
+        return true;
+    };
+    int year, month, day, hour, minute, second;
+    if (n < 19 || !digits(0, 4, &year) || text[4] != QLatin1Char('-') || !digits(5, 2, &month) ||
+        text[7] != QLatin1Char('-') || !digits(8, 2, &day) || (text[10] != QLatin1Char(' ') && text[10] != QLatin1Char('T')) ||
+        !digits(11, 2, &hour) || text[13] != QLatin1Char(':') || !digits(14, 2, &minute) ||
+        text[16] != QLatin1Char(':') || !digits(17, 2, &second))
+        return std::nullopt;
+    qsizetype at = 19;
+    int ms = 0;
+    if (at < n && text[at] == QLatin1Char('.')) {
+        int scale = 100;
+        for (++at; at < n && text[at].isDigit(); ++at) {
+            ms += text[at].digitValue() * scale;
+            scale /= 10;
+        }
     }
+    int offset = 0;
+    if (at < n && (text[at] == QLatin1Char('+') || text[at] == QLatin1Char('-'))) {
+        const int sign = text[at] == QLatin1Char('-') ? -1 : 1;
+        int h = 0, m = 0, sec = 0;
+        if (!digits(at + 1, 2, &h)) return std::nullopt;
+        at += 3;
+        for (int* part : {&m, &sec}) {
+            if (at < n && text[at] == QLatin1Char(':')) ++at;
+            if (at < n && digits(at, 2, part)) at += 2;
+        }
+        offset = sign * (h * 3600 + m * 60 + sec);
+    } else if (at < n && text[at] == QLatin1Char('Z')) {
+        ++at;
+    }
+    if (at != n) return std::nullopt;
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second, ms);
+    if (!date.isValid() || !time.isValid()) return std::nullopt;
     return QDateTime(date, time, Qt::UTC).addSecs(-offset);
 }
 
@@ -159,7 +190,14 @@ std::optional<std::string> toRemoteParam(const QVariant& value)
 
 QString watermarkText(const QDateTime& value)
 {
-    return value.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QLatin1Char('Z');
+    // Formatted by hand: it runs for every pushed stamp.
+    const QDateTime utc = value.toUTC();
+    const QDate d = utc.date();
+    const QTime t = utc.time();
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", d.year(), d.month(), d.day(), t.hour(),
+                  t.minute(), t.second(), t.msec());
+    return QString::fromLatin1(text);
 }
 
 std::optional<QDateTime> parseWatermark(const QString& text, QString* error)

@@ -1,0 +1,243 @@
+// The sync engine against the bare work it stands on, on the test cluster:
+// a pull of 10,000 remote expenses into a new business file against COPY TO
+// STDOUT into a bare SQLite transaction; a push of 10,000 unpushed rows
+// against a bare SQLite read sent by COPY FROM STDIN; and the UI thread
+// while both run on a worker: the longest gap of a 1 ms timer and the
+// slowest of the product edits it makes every 20 ms on the same file.
+#include "app/data/app_database.h"
+#include "app/data/sqlite/connection.h"
+#include "app/data/sqlite/transaction.h"
+#include "app/data/tables/catalogue_tables.h"
+#include "app/services/sync/base_sync_service.h"
+#include "bench/bare_sqlite.h"
+#include "tests/services/sync/sync_test_env.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUuid>
+
+#include <benchmark/benchmark.h>
+#include <pqxx/stream_from>
+#include <pqxx/stream_to>
+#include <sqlite3.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace orvo;
+
+namespace {
+
+constexpr int kRows = 10'000;
+const char* const kColumns = "id, title, description, amount, category, date_time, color, notes, updated_at, deleted_at";
+
+test::SyncAccount& account()
+{
+    static test::SyncAccount* instance = new test::SyncAccount();
+    return *instance;
+}
+
+QTemporaryDir& benchDir()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+QString freshPath(const QString& name)
+{
+    const QString path = benchDir().filePath(name);
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) QFile::remove(path + QLatin1String(suffix));
+    return path;
+}
+
+void fillRemote()
+{
+    account().reset();
+    auto c = account().connect();
+    test::execute(*c, "INSERT INTO public.expenses (title, description, color, amount, category, date_time) "
+                      "SELECT 'expense ' || g, 'monthly', 1, g, 'rent', now() FROM generate_series(1, 10000) g");
+}
+
+// A business file holding 10,000 expenses not yet pushed.
+QString dirtyFile()
+{
+    const QString path = freshPath(QStringLiteral("dirty.db"));
+    test::Device(path).run([](AppDatabase& db) {
+        sql::Transaction t(db.connection());
+        for (int i = 0; i < kRows; ++i)
+            db.connection().execute("INSERT INTO expenses (id, title, description, amount, category, expense_date_time, "
+                                    "color, updated_at, is_pushed) VALUES (?, ?, 'monthly', ?, 'rent', 1700000000, 1, "
+                                    "1700000000, 0)",
+                                    {QUuid::createUuid().toString(QUuid::WithoutBraces), QStringLiteral("expense %1").arg(i), i});
+        t.commit();
+    });
+    return path;
+}
+
+void BM_PullEngine(benchmark::State& state)
+{
+    fillRemote();
+    for (auto _ : state) {
+        state.PauseTiming();
+        const test::Device device(freshPath(QStringLiteral("pull.db")));
+        device.run([](AppDatabase& db) { (void)db.connection().userVersion(); });  // the file's creation is not the pull
+        state.ResumeTiming();
+        device.run([](AppDatabase& db) { BaseSyncService(db, QStringLiteral("expenses"), test::expensesConfig()).pull(); });
+    }
+}
+
+void BM_PullBareCopy(benchmark::State& state)
+{
+    fillRemote();
+    for (auto _ : state) {
+        const QString path = freshPath(QStringLiteral("bare_pull.db"));
+        sqlite3* db = nullptr;
+        sqlite3_open(path.toUtf8().constData(), &db);
+        bench::exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;");
+        bench::exec(db, "CREATE TABLE expenses (id TEXT PRIMARY KEY, title TEXT, description TEXT, amount REAL, "
+                        "category TEXT, expense_date_time TEXT, color INTEGER, notes TEXT, updated_at TEXT, deleted_at TEXT)");
+        bench::exec(db, "BEGIN");
+        sqlite3_stmt* insert = bench::prepare(db, "INSERT INTO expenses VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        auto remote = account().connect();
+        pqxx::work tx(*remote);
+        pqxx::stream_from copy(tx, "expenses", std::vector<std::string>{"id", "title", "description", "amount", "category",
+                                                                      "date_time", "color", "notes", "updated_at",
+                                                                      "deleted_at"});
+        std::string line;
+        while (copy.get_raw_line(line)) {
+            std::size_t start = 0;
+            for (int i = 1; i <= 10; ++i) {
+                const std::size_t end = line.find('\t', start);
+                const std::string field = line.substr(start, end == std::string::npos ? std::string::npos : end - start);
+                if (field == "\\N")
+                    sqlite3_bind_null(insert, i);
+                else
+                    sqlite3_bind_text(insert, i, field.data(), int(field.size()), SQLITE_TRANSIENT);
+                start = end + 1;
+            }
+            bench::step(insert);
+        }
+        copy.complete();
+        tx.commit();
+        sqlite3_finalize(insert);
+        bench::exec(db, "COMMIT");
+        sqlite3_close(db);
+    }
+}
+
+void BM_PushEngine(benchmark::State& state)
+{
+    const QString path = dirtyFile();
+    for (auto _ : state) {
+        state.PauseTiming();
+        account().reset();
+        test::Device(path).run([](AppDatabase& db) {
+            db.connection().exec("UPDATE expenses SET is_pushed = 0; DELETE FROM sync_states;");
+        });
+        state.ResumeTiming();
+        test::Device(path).run(
+            [](AppDatabase& db) { BaseSyncService(db, QStringLiteral("expenses"), test::expensesConfig()).push(); });
+    }
+}
+
+void BM_PushBareCopy(benchmark::State& state)
+{
+    const QString path = dirtyFile();
+    for (auto _ : state) {
+        state.PauseTiming();
+        account().reset();
+        state.ResumeTiming();
+        sqlite3* db = nullptr;
+        sqlite3_open(path.toUtf8().constData(), &db);
+        sqlite3_stmt* read = bench::prepare(db, "SELECT id, title, description, amount, category, expense_date_time, "
+                                                "color, updated_at FROM expenses WHERE is_pushed = 0");
+        auto remote = account().connect();
+        pqxx::work tx(*remote);
+        pqxx::stream_to copy(tx, "expenses", std::vector<std::string>{"id", "title", "description", "amount", "category",
+                                                                    "date_time", "color", "updated_at"});
+        const auto text = [read](int i) { return std::string(reinterpret_cast<const char*>(sqlite3_column_text(read, i))); };
+        while (sqlite3_step(read) == SQLITE_ROW) {
+            // "epoch" stands in for the conversion of the stamps.
+            copy << std::make_tuple(text(0), text(1), text(2), text(3), text(4), std::string("epoch"), text(6),
+                                    std::string("epoch"));
+        }
+        copy.complete();
+        tx.commit();
+        sqlite3_finalize(read);
+        sqlite3_close(db);
+    }
+}
+
+// Pull then push of 10,000 rows each on a worker while the UI thread ticks
+// every millisecond and edits a product every 20 ms on the same file.
+void BM_UiThreadDuringSync(benchmark::State& state)
+{
+    fillRemote();
+    const QString path = dirtyFile();
+    auto ui = AppDatabase::open(path);
+    ui->products().insert(db::ProductsCompanion::insert(QStringLiteral("p1"), QStringLiteral("Tea"), 1.5, 1.0));
+    qint64 longestGap = 0, slowestEdit = 0, slowestIdleEdit = 0;
+    double price = 1.5;
+    // The same edits with nothing else running, for scale.
+    for (int i = 0; i < 50; ++i) {
+        QElapsedTimer edit;
+        edit.start();
+        ui->connection().execute("UPDATE products SET price = ?, is_pushed = 0 WHERE id = 'p1'", {price += 0.01});
+        slowestIdleEdit = std::max(slowestIdleEdit, edit.elapsed());
+    }
+    for (auto _ : state) {
+        std::atomic<bool> done{false}, opened{false};
+        std::thread worker([&] {
+            // The worker's own connection is open (and the file checked) before the run.
+            test::Device(path).run([&](AppDatabase& db) {
+                (void)db.connection().userVersion();
+                opened = true;
+                BaseSyncService(db, QStringLiteral("expenses"), test::expensesConfig()).pullThenPush();
+            });
+            done = true;
+        });
+        while (!opened) std::this_thread::yield();
+        QElapsedTimer gap, sinceEdit;
+        gap.start();
+        sinceEdit.start();
+        QTimer tick;
+        tick.setTimerType(Qt::PreciseTimer);
+        tick.setInterval(1);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            longestGap = std::max(longestGap, gap.restart());
+            if (sinceEdit.elapsed() < 20) return;
+            sinceEdit.restart();
+            QElapsedTimer edit;
+            edit.start();
+            ui->connection().execute("UPDATE products SET price = ?, is_pushed = 0 WHERE id = 'p1'", {price += 0.01});
+            slowestEdit = std::max(slowestEdit, edit.elapsed());
+        });
+        tick.start();
+        while (!done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        tick.stop();
+        worker.join();
+    }
+    state.counters["ui_gap_ms"] = double(longestGap);
+    state.counters["edit_ms"] = double(slowestEdit);
+    state.counters["idle_edit_ms"] = double(slowestIdleEdit);
+}
+
+}  // namespace
+
+BENCHMARK(BM_PullEngine)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PullBareCopy)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PushEngine)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PushBareCopy)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_UiThreadDuringSync)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
