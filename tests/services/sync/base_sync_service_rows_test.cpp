@@ -153,6 +153,32 @@ TEST_F(SyncRowsTest, LocalIdsTakeTheRemoteUuidsOfTheirFormerKeys)
     });
 }
 
+TEST_F(SyncRowsTest, FormerKeysKeptAsTextCountWhenTheyReadAsNumbers)
+{
+    // Earlier releases kept some former keys as text.
+    auto c = account_->connect();
+    execute(*c, "ALTER TABLE public.expenses ALTER COLUMN old_id TYPE text");
+    const QString cloud = uuid();
+    addRemote(cloud, QStringLiteral("numeric"), 42);
+    addRemote(uuid(), QStringLiteral("not a number"));
+    execute(*c, "UPDATE public.expenses SET old_id = 'x43' WHERE title = 'not a number'");
+    const Device a = account_->newDevice();
+    a.run([&](AppDatabase& db) {
+        db.connection().execute("INSERT INTO expenses (id, remote_id, title, description, amount, category, "
+                                "expense_date_time, color, updated_at) VALUES ('A', 42, 't', 'd', 1, 'c', 1, 1, 5), "
+                                "('X', 43, 't', 'd', 1, 'c', 1, 1, 5)");
+        BaseSyncService service(db, QStringLiteral("expenses"), expensesConfig());
+        const auto pairs = service.fetchUuidSyncPairsFromCloud();
+        ASSERT_EQ(pairs.size(), 1u);
+        EXPECT_EQ(pairs[0].oldIdInt, 42);
+        service.syncUuidsFromCloud();
+        EXPECT_EQ(db.connection().queryValue("SELECT id FROM expenses WHERE remote_id = 42")->text(), cloud);
+        EXPECT_EQ(db.connection().queryValue("SELECT id FROM expenses WHERE remote_id = 43")->text(), QStringLiteral("X"));
+    });
+    execute(*c, "TRUNCATE public.expenses");
+    execute(*c, "ALTER TABLE public.expenses ALTER COLUMN old_id TYPE bigint USING old_id::bigint");
+}
+
 TEST_F(SyncRowsTest, VerificationListsTenMismatchesAndCountsTheRest)
 {
     const Device a = account_->newDevice();

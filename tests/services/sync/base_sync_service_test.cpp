@@ -12,6 +12,9 @@
 #include <pqxx/nontransaction>
 
 #include <atomic>
+#include <thread>
+
+#include <sqlite3.h>
 
 namespace orvo::test {
 namespace {
@@ -341,18 +344,33 @@ TEST_F(BaseSyncServiceTest, RunsRefuseTheUiThreadAndEveryStatementRunsOnTheWorke
     EXPECT_THROW(onUi.push(), std::logic_error);
     db.reset();
     a.putExpense(newId(), QStringLiteral("t"), now());
-    std::atomic<int> onMain{0}, statements{0};
-    const auto mainThread = std::this_thread::get_id();
+    // Every local statement of the run, as SQLite traces it, and every batch announcement.
+    struct Trace {
+        std::atomic<int> statements{0}, onMain{0};
+        std::thread::id main = std::this_thread::get_id();
+    } trace;
+    std::atomic<int> announcements{0};
     a.run([&](AppDatabase& worker) {
+        sqlite3_trace_v2(
+            worker.connection().handle(), SQLITE_TRACE_STMT,
+            [](unsigned, void* context, void*, void*) {
+                auto* t = static_cast<Trace*>(context);
+                ++t->statements;
+                if (std::this_thread::get_id() == t->main) ++t->onMain;
+                return 0;
+            },
+            &trace);
         BaseSyncService service(worker, QStringLiteral("expenses"), expensesConfig());
-        QObject::connect(&service, &BaseSyncService::tablesChanged, [&](const QStringList&) {
-            ++statements;
-            if (std::this_thread::get_id() == mainThread) ++onMain;
+        QObject::connect(&service, &BaseSyncService::tablesChanged, [&](const QStringList& tables) {
+            if (tables.contains(QStringLiteral("expenses"))) ++announcements;
+            if (std::this_thread::get_id() == trace.main) ++trace.onMain;
         });
         service.pullThenPush();
+        sqlite3_trace_v2(worker.connection().handle(), 0, nullptr, nullptr);
     });
-    EXPECT_GT(statements.load(), 0);
-    EXPECT_EQ(onMain.load(), 0);
+    EXPECT_GT(trace.statements.load(), 3);
+    EXPECT_GT(announcements.load(), 0);
+    EXPECT_EQ(trace.onMain.load(), 0);
 }
 
 }  // namespace
