@@ -20,6 +20,7 @@
 #include "app/features/inventory/option_picker_registration.h"
 #include "app/features/nursery/nursery_registration.h"
 #include "app/features/pos/pos_registration.h"
+#include "app/features/reports/reports_registration.h"
 #include "app/providers/auth_provider.h"
 #include "app/startup/background_services.h"
 #include "app/startup/kitchen_display_runner.h"
@@ -147,6 +148,7 @@ host::EntryAnswer AppMain::run(const QStringList& arguments, host::HostInterface
     registerInventoryPages();
     registerOptionPicker();
     registerContactPages();
+    registerReportPages();
     registerNurseryPages();
     host->attachContent(window, rootView);
     QObject::connect(rootView->authProvider(), &AuthProvider::signedOut, qApp, [] { FeatureManager::instance().clear(); });

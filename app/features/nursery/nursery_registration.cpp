@@ -1,0 +1,23 @@
+#include "app/features/nursery/nursery_registration.h"
+
+#include "app/data/app_database.h"
+#include "app/features/nursery/pages/create_event_page.h"
+#include "app/features/nursery/services/attendance_event_service.h"
+#include "app/pages/page_registry.h"
+
+namespace orvo {
+
+void registerNurseryPages()
+{
+    PageRegistry::registerPage(QStringLiteral("/create_event"), [](const QVariantMap& arguments) -> QWidget* {
+        AppDatabase& db = AppDatabase::getInstance();
+        CreateEventOptions options;
+        if (arguments.contains(QStringLiteral("eventId"))) {
+            options.event = AttendanceEventService(db).getEventById(arguments.value(QStringLiteral("eventId")).toLongLong());
+            if (!options.event) return nullptr;
+        }
+        return new CreateEventPage(db, std::move(options));
+    });
+}
+
+}  // namespace orvo

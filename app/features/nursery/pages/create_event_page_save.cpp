@@ -1,0 +1,159 @@
+// Checking and saving the event editor's values.
+#include "app/features/nursery/pages/create_event_page.h"
+
+#include "app/core/app_logger.h"
+#include "app/features/nursery/services/attendance_event_service.h"
+#include "app/features/nursery/widgets/event_editor_texts.h"
+#include "app/features/nursery/widgets/infinite_recurrence_dialog.h"
+#include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/navigator.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+
+#include <stdexcept>
+
+namespace orvo {
+
+namespace {
+
+std::optional<QString> textOrNone(const QString& text)
+{
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+
+std::optional<QDateTime> midnight(const std::optional<QDate>& date)
+{
+    return date ? std::optional<QDateTime>(QDateTime(*date, QTime(0, 0))) : std::nullopt;
+}
+
+}  // namespace
+
+QString CreateEventPage::nameError() const { return nameError_->isVisible() ? nameError_->text() : QString(); }
+
+std::optional<QString> CreateEventPage::validateEventFields() const
+{
+    const EventEditorTexts t(this);
+    if (eventType_ == EventType::oneTime && !eventDate_) return t.needEventDate();
+    if (eventType_ != EventType::recurring) return std::nullopt;
+    if (!pattern_) return t.needPattern();
+    if (pattern_->frequency == RecurrenceFrequency::weekly && (!pattern_->daysOfWeek || pattern_->daysOfWeek->empty()))
+        return t.needWeekday();
+    if (pattern_->frequency == RecurrenceFrequency::monthly &&
+        (!pattern_->customPattern || !pattern_->customPattern->contains(QStringLiteral("monthlyType"))))
+        return t.needMonthlyRule();
+    return std::nullopt;
+}
+
+bool CreateEventPage::needsInfiniteWarning() const
+{
+    return eventType_ == EventType::recurring && pattern_ && pattern_->frequency == RecurrenceFrequency::daily &&
+           !endDate_ && !(useOccurrences_ && occurrences_);
+}
+
+void CreateEventPage::saveEvent()
+{
+    if (saving_) return;
+    if (name_->text().trimmed().isEmpty()) {
+        nameError_->setText(QStringLiteral("Please enter event name"));
+        nameError_->show();
+        return;
+    }
+    nameError_->hide();
+    if (const auto message = validateEventFields()) {
+        EnhancedSnackBar::showError(this, *message);
+        return;
+    }
+    if (needsInfiniteWarning()) {
+        auto* warning = new InfiniteRecurrenceDialog(this);
+        warning->setAttribute(Qt::WA_DeleteOnClose);
+        connect(warning, &QDialog::accepted, this, [this] { writeEvent(); });
+        warning->open();
+        return;
+    }
+    writeEvent();
+}
+
+void CreateEventPage::writeEvent()
+{
+    if (saving_) return;
+    saving_ = true;
+    save_->setEnabled(false);
+    AttendanceEventValues v;
+    v.name = name_->text();
+    v.description = textOrNone(description_->toPlainText());
+    v.eventType = eventType_;
+    if (const int type = locationType_->currentIndex(); type > 0)
+        v.location = Location{type == 1 ? LocationType::physical : LocationType::virtual_, textOrNone(locationName_->text()),
+                              textOrNone(locationAddress_->toPlainText()), textOrNone(locationUrl_->text())};
+    if (openTimeOn_) {
+        TimeConstraint open;
+        open.isOpenTime = true;
+        v.timeConstraint = open;
+    } else if (startTime_ || endTime_) {
+        TimeConstraint hours;
+        if (startTime_) hours.startTime = TimeConstraint::timeOfDay(*startTime_);
+        if (endTime_) hours.endTime = TimeConstraint::timeOfDay(*endTime_);
+        v.timeConstraint = hours;
+    }
+    bool whole = false;
+    const qint64 capacity = capacityText_.toLongLong(&whole);
+    if (whole) v.capacity = capacity;
+    v.requiresCheckout = requiresCheckout_;
+    if (eventType_ == EventType::recurring && pattern_) {
+        v.recurrencePattern = useOccurrences_ && occurrences_
+                                  ? pattern_->copyWith(std::nullopt, occurrences_, true, false)
+                                  : pattern_->copyWith(midnight(endDate_), std::nullopt, !endDate_, true);
+    }
+    if (eventType_ == EventType::oneTime) {
+        v.eventDate = midnight(eventDate_);
+    } else {
+        v.recurrenceStartDate = midnight(startDate_);
+        v.recurrenceEndDate = midnight(endDate_);
+    }
+    v.color = effectiveColor();
+    AppLogger::i(QStringLiteral("=== SAVING EVENT DATA ==="));
+    QPointer<CreateEventPage> alive(this);
+    try {
+        AttendanceEventService service(db_);
+        qint64 id = 0;
+        if (isEditing()) {
+            id = *options_.event->id;
+            AppLogger::i(QStringLiteral("Updating existing event ID: ") + QString::number(id));
+            // An event removed meanwhile is not reported as saved.
+            if (!service.updateEvent(id, v)) throw std::runtime_error("The event no longer exists");
+            AppLogger::i(QStringLiteral("✅ Event updated successfully. ID: ") + QString::number(id));
+        } else {
+            AppLogger::i(QStringLiteral("Creating new event"));
+            id = service.createEvent(v);
+            AppLogger::i(QStringLiteral("✅ Event created successfully. ID: ") + QString::number(id));
+        }
+        AppLogger::i(QStringLiteral("=== SAVE COMPLETE ==="));
+        if (alive) finishSave(id);
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error saving event"), error);
+        if (!alive) return;
+        saving_ = false;
+        save_->setEnabled(true);
+        EnhancedSnackBar::showError(this, QStringLiteral("Error saving event: ") + QString::fromUtf8(error.what()));
+    }
+}
+
+void CreateEventPage::finishSave(qint64 id)
+{
+    if (options_.isEmbedded && options_.onSaved) {
+        options_.onSaved(id);
+        return;
+    }
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* navigator = qobject_cast<Navigator*>(w)) {
+            navigator->pop(QVariant::fromValue(id));
+            return;
+        }
+}
+
+}  // namespace orvo

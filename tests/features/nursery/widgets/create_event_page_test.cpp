@@ -1,0 +1,366 @@
+// The event editor offscreen on a real business file: the save checks in
+// both languages, default and stored colours, capacity, the daily-without-end
+// warning, the occurrence limit, an end date left before a later start,
+// layouts by width, the calendar-slot template, open time, names, hosts'
+// callbacks, a refused or vanished save, and grabs of the editor.
+#include "app/data/sqlite/connection.h"
+#include "app/features/nursery/widgets/capacity_dialog.h"
+#include "app/features/nursery/widgets/event_badge.h"
+#include "app/features/nursery/widgets/event_colors.h"
+#include "app/features/nursery/widgets/infinite_recurrence_dialog.h"
+#include "app/features/nursery/widgets/inline_calendar_picker.h"
+#include "app/features/nursery/widgets/time_picker_field.h"
+#include "app/widgets/navigator.h"
+#include "tests/features/nursery/widgets/event_editor_fixture.h"
+#include "tests/support/screenshot.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QToolButton>
+
+namespace orvo::test {
+namespace {
+
+class CreateEventPageTest : public EventEditorFixture {
+protected:
+    void name(const QString& text) { page->nameField()->setText(text); }
+    AttendanceEvent saveNamed(const QString& text = QStringLiteral("Club"))
+    {
+        name(text);
+        page->saveEvent();
+        return lastSaved();
+    }
+};
+
+TEST_F(CreateEventPageTest, TheScheduleChecksStopTheSaveInTheActiveLanguage)
+{
+    struct Case {
+        std::optional<AttendanceEvent> event;
+        const char* english;
+        const char* arabic;
+    };
+    AttendanceEvent undated;
+    const std::vector<Case> cases{
+        {undated, "Please select an event date for one-time events", "يرجى تحديد تاريخ الفعالية للفعاليات لمرة واحدة"},
+        {template_(EventType::recurring), "Please configure the recurrence pattern", "يرجى تكوين نمط التكرار"},
+        {template_(EventType::recurring, pattern(RecurrenceFrequency::weekly)),
+         "Please select at least one day of the week for weekly recurring events",
+         "يرجى تحديد يوم واحد على الأقل من أيام الأسبوع للفعاليات الأسبوعية المتكررة"},
+        {template_(EventType::recurring, pattern(RecurrenceFrequency::monthly, std::nullopt, QJsonObject{{"dayOfMonth", 4}})),
+         "Please specify the monthly recurrence pattern (day of month or special pattern)",
+         "يرجى تحديد نمط التكرار الشهري (يوم من الشهر أو نمط خاص)"},
+    };
+    for (const char* language : {"en", "ar"}) {
+        AppLocalizations::setActiveLocale(QString::fromLatin1(language));
+        for (const Case& c : cases) {
+            open(c.event);
+            name(QStringLiteral("Club"));
+            page->saveEvent();
+            EXPECT_EQ(snackMessage(), QString::fromUtf8(language == std::string("en") ? c.english : c.arabic));
+            EXPECT_FALSE(page->isSaving());
+        }
+    }
+    EXPECT_TRUE(events().empty());
+    grabToPng(page.get(), QStringLiteral("create_event_arabic_message"));
+}
+
+TEST_F(CreateEventPageTest, WithoutAPickedColourEachScheduleSavesItsOwnDefault)
+{
+    AttendanceEvent daily = template_(EventType::recurring, pattern(RecurrenceFrequency::daily));
+    daily.recurrenceEndDate = QDateTime(QDate(2025, 4, 1), QTime(0, 0));
+    const std::vector<std::pair<AttendanceEvent, const char*>> cases{
+        {template_(EventType::oneTime), "#7B1FA2"},
+        {daily, "#0277BD"},
+        {template_(EventType::recurring, pattern(RecurrenceFrequency::weekly, std::vector<int>{2})), "#00695C"},
+        {template_(EventType::recurring,
+                   pattern(RecurrenceFrequency::monthly, std::nullopt, QJsonObject{{"monthlyType", "dayOfMonth"}, {"dayOfMonth", 4}})),
+         "#C62828"},
+        {template_(EventType::scheduledInterval), "#4527A0"},
+    };
+    for (const auto& [event, color] : cases) {
+        open(event);
+        EXPECT_EQ(page->markedSwatch(), -1) << color;
+        EXPECT_EQ(saveNamed().color, QString::fromLatin1(color));
+    }
+}
+
+TEST_F(CreateEventPageTest, SwatchesMarkThePickedOrStoredColourWithAReadableCheck)
+{
+    EXPECT_EQ(EventColors::checkMarkColor(QStringLiteral("#FDD835")), QColor(Qt::black));
+    EXPECT_EQ(EventColors::checkMarkColor(QStringLiteral("#1565C0")), QColor(Qt::white));
+
+    open();
+    page->swatch(4)->click();
+    EXPECT_EQ(page->markedSwatch(), 4);
+    EXPECT_EQ(page->effectiveColor(), QStringLiteral("#FDD835"));
+
+    AttendanceEvent stored = template_(EventType::oneTime);
+    stored.name = QStringLiteral("Art");
+    stored.color = QStringLiteral("#E53935");
+    AttendanceEventValues v;
+    v.name = stored.name;
+    v.eventDate = stored.eventDate;
+    v.color = stored.color;
+    stored = *service().getEventById(service().createEvent(v));
+    open(stored);
+    EXPECT_EQ(page->title(), QStringLiteral("Edit Event"));
+    EXPECT_EQ(page->markedSwatch(), 2);
+    page->saveEvent();
+    EXPECT_EQ(lastSaved().color, QStringLiteral("#E53935"));
+    EXPECT_EQ(lastSaved().id, stored.id);
+}
+
+TEST_F(CreateEventPageTest, CapacityIsTakenOnlyAsAWholeNumber)
+{
+    const std::vector<std::tuple<const char*, const char*, std::optional<qint64>>> cases{
+        {"abc", "Unlimited", std::nullopt}, {"", "Unlimited", std::nullopt}, {"12", "12", 12}};
+    for (const auto& [typed, shown, stored] : cases) {
+        open(template_(EventType::oneTime));
+        QTest::mouseClick(page->capacityBadge(), Qt::LeftButton);
+        auto* d = dialog<CapacityDialog>();
+        ASSERT_NE(d, nullptr);
+        d->field()->setText(QString::fromLatin1(typed));
+        click(d, "applyButton");
+        EXPECT_EQ(page->capacityBadge()->value(), QString::fromLatin1(shown));
+        EXPECT_EQ(saveNamed().capacity, stored) << typed;
+    }
+    // Cancel leaves the page's text alone.
+    QTest::mouseClick(page->capacityBadge(), Qt::LeftButton);
+    auto* d = dialog<CapacityDialog>();
+    d->field()->setText(QStringLiteral("50"));
+    click(d, "cancelButton");
+    EXPECT_EQ(page->capacityBadge()->value(), QStringLiteral("12"));
+}
+
+TEST_F(CreateEventPageTest, ADailyEventWithoutEndAsksFirstAndAWeeklyOneDoesNot)
+{
+    open(template_(EventType::recurring, pattern(RecurrenceFrequency::daily)));
+    name(QStringLiteral("Breakfast"));
+    page->saveEvent();
+    auto* warning = dialog<InfiniteRecurrenceDialog>();
+    ASSERT_NE(warning, nullptr);
+    grabToPng(warning, QStringLiteral("create_event_infinite_warning"));
+    click(warning, "cancelButton");
+    EXPECT_TRUE(events().empty());
+    EXPECT_FALSE(page->isSaving());
+
+    page->saveEvent();
+    click(dialog<InfiniteRecurrenceDialog>(), "continueButton");
+    ASSERT_EQ(events().size(), 1u);
+    EXPECT_EQ(lastSaved().recurrencePattern->frequency, RecurrenceFrequency::daily);
+
+    open(template_(EventType::recurring, pattern(RecurrenceFrequency::weekly, std::vector<int>{1})));
+    saveNamed();
+    EXPECT_EQ(page->findChild<InfiniteRecurrenceDialog*>(), nullptr);
+    EXPECT_EQ(events().size(), 2u);
+}
+
+TEST_F(CreateEventPageTest, TheOccurrenceLimitReplacesTheEndDate)
+{
+    AttendanceEvent weekly = template_(EventType::recurring, pattern(RecurrenceFrequency::weekly, std::vector<int>{1}));
+    weekly.recurrenceEndDate = QDateTime(QDate(2025, 5, 1), QTime(0, 0));
+    open(weekly);
+    EXPECT_EQ(page->eventEndDate(), QDate(2025, 5, 1));
+    page->limitSwitch()->click();
+    EXPECT_FALSE(page->eventEndDate());
+    EXPECT_EQ(page->occurrences(), 10);
+    EXPECT_TRUE(page->endDatePicker()->isHidden());
+    for (const char* typed : {"0", "x"}) {
+        page->sessionsField()->clear();
+        QTest::keyClicks(page->sessionsField(), QString::fromLatin1(typed));
+        EXPECT_EQ(page->occurrences(), 10) << typed;
+    }
+    const AttendanceEvent saved = saveNamed();
+    EXPECT_EQ(saved.recurrencePattern->occurrences, 10);
+    EXPECT_FALSE(saved.recurrencePattern->endDate);
+    EXPECT_FALSE(saved.recurrenceEndDate);
+
+    // Stored with a limit of 5, switched off, no end date: no end at all.
+    AttendanceEventValues v;
+    v.name = QStringLiteral("Five");
+    v.eventType = EventType::recurring;
+    v.recurrencePattern = pattern(RecurrenceFrequency::weekly, std::vector<int>{3});
+    v.recurrencePattern->occurrences = 5;
+    v.recurrenceStartDate = QDateTime(QDate(2025, 3, 3), QTime(0, 0));
+    open(service().getEventById(service().createEvent(v)));
+    EXPECT_TRUE(page->limitSwitch()->isChecked());
+    EXPECT_EQ(page->sessionsField()->text(), QStringLiteral("5"));
+    page->limitSwitch()->click();
+    page->saveEvent();
+    const RecurrencePattern stored = *lastSaved().recurrencePattern;
+    EXPECT_FALSE(stored.occurrences);
+    EXPECT_FALSE(stored.endDate);
+}
+
+TEST_F(CreateEventPageTest, AStartDateMovedPastTheEndDateDropsTheEndDate)
+{
+    AttendanceEvent interval = template_(EventType::scheduledInterval);
+    interval.recurrenceEndDate = QDateTime(QDate(2025, 3, 10), QTime(0, 0));
+    open(interval);
+    EXPECT_EQ(page->endDatePicker()->shownText(), QStringLiteral("Mar 10, 2025"));
+    page->startDatePicker()->choose(QDate(2025, 3, 20));
+    EXPECT_EQ(page->endDatePicker()->firstSelectable(), QDate(2025, 3, 20));
+    EXPECT_EQ(page->endDatePicker()->shownText(), QString());
+    const AttendanceEvent saved = saveNamed();
+    EXPECT_EQ(saved.recurrenceStartDate->date(), QDate(2025, 3, 20));
+    EXPECT_FALSE(saved.recurrenceEndDate);
+}
+
+TEST_F(CreateEventPageTest, TheScheduleSectionIsWideFrom900Pixels)
+{
+    open(template_(EventType::scheduledInterval), 1200);
+    for (const auto& [width, wide] : {std::pair{899, false}, std::pair{900, true}}) {
+        // A scroll bar coming or going changes the room: settle on the width asked for.
+        for (int i = 0; i < 4 && page->scheduleWidth() != width; ++i) {
+            page->resize(page->width() + width - page->scheduleWidth(), 900);
+            QCoreApplication::processEvents();
+        }
+        ASSERT_EQ(page->scheduleWidth(), width);
+        EXPECT_EQ(page->isWideLayout(), wide) << width;
+    }
+    grabToPng(page.get(), QStringLiteral("create_event_interval_wide"));
+    page->resize(700, 1400);
+    QCoreApplication::processEvents();
+    grabToPng(page.get(), QStringLiteral("create_event_interval_narrow"));
+}
+
+TEST_F(CreateEventPageTest, ACalendarSlotTemplateOpensAsANewOneTimeEvent)
+{
+    AttendanceEvent slot;
+    slot.eventType = EventType::oneTime;
+    slot.eventDate = QDateTime(QDate(2025, 3, 12), QTime(0, 0));
+    TimeConstraint hours;
+    hours.startTime = QDateTime(QDate(2025, 3, 12), QTime(9, 30));
+    hours.endTime = QDateTime(QDate(2025, 3, 12), QTime(10, 30));
+    slot.timeConstraint = hours;
+    open(slot);
+    EXPECT_EQ(page->title(), QStringLiteral("Create Event"));
+    EXPECT_EQ(page->saveButton()->text(), QStringLiteral("Create"));
+    EXPECT_EQ(page->typeBadge()->value(), QStringLiteral("One-time"));
+    EXPECT_EQ(page->startTimeField()->headerText(), QStringLiteral("09:30"));
+    EXPECT_EQ(page->endTimeField()->headerText(), QStringLiteral("10:30"));
+    EXPECT_EQ(page->nameField()->text(), QString());
+    EXPECT_EQ(page->eventDatePicker()->shownText(), QStringLiteral("Mar 12, 2025"));
+    grabToPng(page.get(), QStringLiteral("create_event_slot_wide"));
+    const AttendanceEvent saved = saveNamed(QStringLiteral("Reading"));
+    EXPECT_EQ(events().size(), 1u);
+    EXPECT_EQ(saved.eventDate->date(), QDate(2025, 3, 12));
+    EXPECT_EQ(saved.timeConstraint->startTime->time(), QTime(9, 30));
+    EXPECT_EQ(saved.timeConstraint->endTime->time(), QTime(10, 30));
+}
+
+TEST_F(CreateEventPageTest, SavesWhatEachScheduleAllows)
+{
+    // An interval needs neither dates nor times.
+    AttendanceEvent bare;
+    bare.eventType = EventType::scheduledInterval;
+    open(bare);
+    AttendanceEvent saved = saveNamed();
+    EXPECT_FALSE(saved.recurrenceStartDate);
+    EXPECT_FALSE(saved.timeConstraint);
+
+    // Open time keeps the typed times on screen but does not save them.
+    open(template_(EventType::oneTime));
+    QTest::mouseClick(page->startTimeField()->upButton(0), Qt::LeftButton);
+    QTest::mouseClick(page->endTimeField()->upButton(0), Qt::LeftButton);
+    page->openTimeSwitch()->click();
+    EXPECT_EQ(page->startTimeField()->headerText(), QStringLiteral("01:00"));
+    saved = saveNamed();
+    ASSERT_TRUE(saved.timeConstraint);
+    EXPECT_TRUE(saved.timeConstraint->isOpenTime);
+    EXPECT_FALSE(saved.timeConstraint->startTime);
+    EXPECT_FALSE(saved.timeConstraint->endTime);
+}
+
+TEST_F(CreateEventPageTest, TheNameIsRequiredAndSavedAsTyped)
+{
+    open(template_(EventType::oneTime));
+    name(QStringLiteral("   "));
+    page->saveEvent();
+    EXPECT_EQ(page->nameError(), QStringLiteral("Please enter event name"));
+    EXPECT_TRUE(events().empty());
+    EXPECT_EQ(saveNamed(QStringLiteral("  Swim  ")).name, QStringLiteral("  Swim  "));
+    EXPECT_EQ(page->nameError(), QString());
+}
+
+TEST_F(CreateEventPageTest, HostsHearOfBackAndSaveAndAPushedPageReturnsTheId)
+{
+    open(template_(EventType::oneTime));
+    page->backButton()->click();
+    EXPECT_EQ(closes, 1);
+    EXPECT_TRUE(events().empty());
+
+    Navigator navigator;
+    navigator.push(new QWidget);
+    auto* pushed = new CreateEventPage(*db, CreateEventOptions{template_(EventType::oneTime), false, {}, {}});
+    QVariant result;
+    navigator.push(pushed, [&result](const QVariant& r) { result = r; });
+    navigator.show();
+    pushed->nameField()->setText(QStringLiteral("Trip"));
+    pushed->saveEvent();
+    ASSERT_EQ(events().size(), 1u);
+    EXPECT_EQ(result.toLongLong(), *events().front().id);
+    EXPECT_EQ(navigator.depth(), 1);
+}
+
+TEST_F(CreateEventPageTest, AFailedSaveSaysWhyAndKeepsTheInput)
+{
+    // An event removed while it was open is not reported as saved.
+    AttendanceEventValues v;
+    v.name = QStringLiteral("Gone");
+    v.eventDate = QDateTime(QDate(2025, 3, 3), QTime(0, 0));
+    const qint64 id = service().createEvent(v);
+    open(service().getEventById(id));
+    db->connection().execute("DELETE FROM attendance_events WHERE id = ?", {id});
+    name(QStringLiteral("Renamed"));
+    page->saveEvent();
+    EXPECT_TRUE(savedIds.empty());
+    EXPECT_EQ(snackMessage(), QStringLiteral("Error saving event: The event no longer exists"));
+    EXPECT_FALSE(page->isSaving());
+    EXPECT_TRUE(page->saveButton()->isEnabled());
+    EXPECT_EQ(page->nameField()->text(), QStringLiteral("Renamed"));
+}
+
+TEST_F(CreateEventPageTest, GrabsOfTheEditor)
+{
+    AttendanceEventValues v;
+    v.name = QStringLiteral("Swimming");
+    v.description = QStringLiteral("Bring a towel");
+    v.eventType = EventType::recurring;
+    v.location = Location{LocationType::physical, QStringLiteral("Pool"), QStringLiteral("Main street 4"), std::nullopt};
+    TimeConstraint hours;
+    hours.startTime = TimeConstraint::timeOfDay(QTime(16, 0));
+    hours.endTime = TimeConstraint::timeOfDay(QTime(17, 15));
+    v.timeConstraint = hours;
+    v.capacity = 20;
+    v.requiresCheckout = true;
+    v.recurrencePattern = pattern(RecurrenceFrequency::weekly, std::vector<int>{1, 3});
+    v.recurrenceStartDate = QDateTime(QDate(2025, 3, 3), QTime(0, 0));
+    v.recurrenceEndDate = QDateTime(QDate(2025, 6, 30), QTime(0, 0));
+    v.color = QStringLiteral("#00897B");
+    const AttendanceEvent stored = *service().getEventById(service().createEvent(v));
+    open(stored, 1280);
+    EXPECT_EQ(page->typeBadge()->value(), QStringLiteral("Weekly · 2 days"));
+    EXPECT_EQ(page->capacityBadge()->value(), QStringLiteral("20"));
+    EXPECT_EQ(page->checkoutBadge()->value(), QStringLiteral("Required"));
+    EXPECT_EQ(page->locationNameField()->text(), QStringLiteral("Pool"));
+    page->resize(1280, 1300);
+    grabToPng(page.get(), QStringLiteral("create_event_edit_wide"));
+    page->resize(760, 1700);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(page->isWideLayout());
+    grabToPng(page.get(), QStringLiteral("create_event_edit_narrow"));
+
+    AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    open(std::nullopt, 1280);
+    page->setLayoutDirection(Qt::RightToLeft);
+    page->resize(1280, 1000);
+    name(QStringLiteral("Club"));
+    page->saveEvent();
+    QCoreApplication::processEvents();
+    grabToPng(page->window(), QStringLiteral("create_event_new_arabic"));
+}
+
+}  // namespace
+}  // namespace orvo::test
