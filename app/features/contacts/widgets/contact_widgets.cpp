@@ -106,7 +106,8 @@ QLabel* ContactWidgets::avatar(const std::optional<QByteArray>& image, char16_t 
     return label;
 }
 
-bool ContactWidgets::openRoute(QWidget* from, const QString& route, const QVariantMap& arguments)
+bool ContactWidgets::openRoute(QWidget* from, const QString& route, const QVariantMap& arguments,
+                               std::function<void()> onPopped)
 {
     QWidget* page = PageRegistry::has(route) ? PageRegistry::create(route, arguments) : nullptr;
     if (!page) {
@@ -121,7 +122,9 @@ bool ContactWidgets::openRoute(QWidget* from, const QString& route, const QVaria
         page->show();
         return true;
     }
-    navigator->push(page);
+    navigator->push(page, [onPopped = std::move(onPopped)](const QVariant&) {
+        if (onPopped) onPopped();
+    });
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
 #include <optional>
 
 class QFrame;
@@ -30,7 +31,9 @@ public:
                                         QWidget* parent, const QString& initials = {});
     // Creates the page registered for `route` and pushes it on the navigator
     // around `from` (else the root one); "Coming Soon" when nothing is registered.
-    static bool openRoute(QWidget* from, const QString& route, const QVariantMap& arguments);
+    // `onPopped` runs when that page leaves the navigator.
+    static bool openRoute(QWidget* from, const QString& route, const QVariantMap& arguments,
+                          std::function<void()> onPopped = {});
     // Removes and deletes every item of the widget's layout.
     static void clearLayout(QWidget* widget);
 };

@@ -119,6 +119,23 @@ TEST_F(ContactDetailsPageTest, NextWithAChangeAsksAndDiscardStaysOnTheContact)
     EXPECT_EQ(prompts->asked.size(), 1);
 }
 
+// Loads started for a contact that is no longer shown are dropped.
+TEST_F(ContactDetailsPageTest, LoadsOfTheContactLeftBehindAreDropped)
+{
+    const Contact rana = stored("Rana");
+    const Contact sami = stored("Sami");
+    ContactNotesService(*db).addNote(*rana.id, {}, QStringLiteral("only Rana's"));
+    ContactDetailsOptions o;
+    o.contact = rana;
+    o.contacts = std::vector<Contact>{rana, sami};
+    o.currentIndex = 0;
+    page = std::make_unique<ContactDetailsPage>(*db, std::move(o), prompts);
+    page->navigateToNext();  // before any load of Rana ran
+    settle();
+    EXPECT_EQ(page->currentContact().name, QStringLiteral("Sami"));
+    EXPECT_EQ(page->notesTab()->noteCount(), 0);
+}
+
 TEST_F(ContactDetailsPageTest, BackspaceLeavesOnlyOutsideTextFieldsAndWhileViewing)
 {
     const std::vector<Contact> all{stored("Rana")};
