@@ -358,8 +358,13 @@ TEST_F(CreateEventPageTest, GrabsOfTheEditor)
     page->resize(1280, 1000);
     name(QStringLiteral("Club"));
     page->saveEvent();
-    QCoreApplication::processEvents();
-    grabToPng(page->window(), QStringLiteral("create_event_new_arabic"));
+    EXPECT_EQ(snackMessage(), QStringLiteral("يرجى تحديد تاريخ الفعالية للفعاليات لمرة واحدة"));
+    // The card slides in: grab once it is wholly inside the page.
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        NotificationCard* card = EnhancedSnackBar::current();
+        return card && page->rect().contains(QRect(card->mapTo(page.get(), QPoint(0, 0)), card->size()));
+    }, 3000));
+    grabToPng(page.get(), QStringLiteral("create_event_new_arabic"));
 }
 
 }  // namespace
