@@ -93,8 +93,9 @@ CustomFieldsManager::CustomFieldsManager(std::function<void(const std::vector<Cu
     empty_->setWordWrap(true);
     empty_->setStyleSheet(QStringLiteral("QLabel { border: 1px solid %1; background: %2; border-radius: 8px; "
                                          "padding: 12px; }")
-                              .arg(AppTheme::current().colors.infoBorder.name(),
-                                   AppTheme::current().colors.infoBackground.name()));
+                              .arg(AppTheme::current().colors.infoBorder.name(QColor::HexArgb),
+                                   AppTheme::current().colors.infoBackground.name(QColor::HexArgb)));
+    empty_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     column->addWidget(empty_);
     scroll_ = new QScrollArea(this);
     scroll_->setWidgetResizable(true);

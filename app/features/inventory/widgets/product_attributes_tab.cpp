@@ -119,7 +119,10 @@ QWidget* ProductAttributesTab::groupCard(const ProductAttributeGroupSummary& gro
     header->addWidget(open, 1);
     const QString type = group.type == QLatin1String("variant") ? productText("Variant", "متغير")
                                                                  : productText("Modifier", "إضافة");
-    QString details = type + QStringLiteral(" · %1 options").arg(group.optionCount);
+    // The open group counts the options it shows, so an option just added counts.
+    const qsizetype count = expandedAttributeGroupId_ == group.id ? qsizetype(expandedGroupOptions_.size())
+                                                                  : qsizetype(group.optionCount);
+    QString details = type + (count == 1 ? QStringLiteral(" · 1 option") : QStringLiteral(" · %1 options").arg(count));
     if (group.required) details += QStringLiteral(" · ") + productText("Required", "مطلوب");
     header->addWidget(new QLabel(details, card));
     auto* edit = new QPushButton(productText("Edit", "تعديل"), card);

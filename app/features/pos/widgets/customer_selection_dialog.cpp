@@ -290,7 +290,7 @@ void CustomerSelectionDialog::refreshStudents()
     studentHeading_->setStyleSheet(students_.empty()
                                        ? QString()
                                        : QStringLiteral("QLabel { background-color: %1; border-radius: 8px; padding: 8px; }")
-                                             .arg(appColors().warningBackground.name()));
+                                             .arg(appColors().warningBackground.name(QColor::HexArgb)));
     for (int i = 0; i < int(students_.size()); ++i) {
         const auto& s = students_[std::size_t(i)];
         auto* item = new QListWidgetItem(studentList_);
