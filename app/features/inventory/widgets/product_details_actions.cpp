@@ -3,11 +3,13 @@
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service.h"
+#include "app/data/repositories/local_settings_repository.h"
 #include "app/features/inventory/services/product_editor_service.h"
 #include "app/features/inventory/widgets/product_attributes_tab.h"
 #include "app/features/inventory/widgets/product_details_page.h"
 #include "app/features/inventory/widgets/product_text.h"
 #include "app/features/inventory/widgets/recurring_settings_dialog.h"
+#include "app/features/pos/widgets/product_label_saver.h"
 #include "app/widgets/enhanced_snack_bar.h"
 
 #include <QDateTime>
@@ -286,6 +288,30 @@ RecurringSettingsDialog* ProductDetailsPage::showRecurringSettings(bool openAddP
     auto* dialog = new RecurringSettingsDialog(*this, openAddPriceDialog);
     dialog->open();
     return dialog;
+}
+
+void ProductDetailsPage::printLabel()
+{
+    // The stored product with the codes now in the form (an empty field keeps the stored code).
+    Product label = state_.currentProduct_;
+    const QString barcode = state_.texts_.sku.trimmed();
+    const QString qr = state_.texts_.qr.trimmed();
+    if (!barcode.isEmpty()) label.barcode = barcode;
+    if (!qr.isEmpty()) label.qrCode = qr;
+    QString ratio = QStringLiteral("52:26");
+    bool showPrice = true;
+    bool showQr = true;
+    try {
+        const Result<AppSettings> settings = LocalSettingsRepository([this]() -> AppDatabase& { return db_; }).load();
+        if (settings.isOk()) {
+            ratio = settings.value().labelRatio;
+            showPrice = settings.value().showPriceInLabels;
+            showQr = settings.value().showQrCodeInLabels;
+        }
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error loading label settings"), error);
+    }
+    (void)ProductLabelSaver::save(this, ratio, label, showPrice, showQr);
 }
 
 QString ProductDetailsPage::archiveQuestion() const

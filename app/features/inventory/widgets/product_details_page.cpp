@@ -201,6 +201,8 @@ QWidget* ProductDetailsPage::buildHeader()
     connect(menu, &QMenu::aboutToShow, this, [this, menu] {
         menu->clear();
         if (state_.currentProduct_.id.isEmpty()) return;
+        menu->addAction(productText("Print Label", "طباعة الملصق"), this, &ProductDetailsPage::printLabel);
+        menu->addSeparator();
         if (!state_.currentProduct_.deletedAt) {
             menu->addAction(productText("Archive Product", "أرشفة المنتج"), this,
                             &ProductDetailsPage::handleArchiveProduct);

@@ -91,6 +91,8 @@ public:
     void createNewProduct();
     void handleArchiveProduct();
     void handleRestoreProduct();
+    // Saves the product's label as a PDF with the business label settings.
+    void printLabel();
     void showStatusChangeDialog();
     void showProductTypeDialog();
     // Opens without waiting; the dialog is handed back for those who follow it.

@@ -1,6 +1,7 @@
 #include "app/features/pos/widgets/print_dialog_runner.h"
 
 #include "app/features/pos/services/receipt_service.h"
+#include "app/services/printing/pdf_print_dialog.h"
 
 #include <QApplication>
 #include <QPageLayout>
@@ -28,6 +29,7 @@ QPageLayout documentLayout(const QSizeF& pageSize)
 
 void PrintDialogRunner::install()
 {
+    PdfPrintDialog::setHandler([](const QString& jobName, const QSizeF& pageSize) { return choose(jobName, pageSize); });
     ReceiptService::setDialogPrint([](const QString& jobName, const QSizeF& pageSize, const PdfDocument::Paint& paint) {
         run(jobName, pageSize, paint);
     });
@@ -48,6 +50,22 @@ bool PrintDialogRunner::run(const QString& jobName, const QSizeF& pageSize, cons
     printer.setPageLayout(documentLayout(pageSize));
     PdfDocument::paintOn(printer, paint);
     return true;
+}
+
+std::optional<PdfPrintDialog::Choice> PrintDialogRunner::choose(const QString& jobName, const QSizeF& pageSize)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(jobName);
+    if (!pageSize.isEmpty()) printer.setPageLayout(documentLayout(pageSize));
+    QPrintDialog dialog(&printer, QApplication::activeWindow());
+    dialog.setWindowTitle(jobName);
+    const bool accepted = printDialogAnswer() ? printDialogAnswer()(dialog, printer) : dialog.exec() == QDialog::Accepted;
+    if (!accepted) return std::nullopt;
+    // The finished PDF goes where the user chose: a file, or the queue as it is.
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        return PdfPrintDialog::Choice{{}, printer.outputFileName()};
+    }
+    return PdfPrintDialog::Choice{printer.printerName(), {}};
 }
 
 void PrintDialogRunner::setAnswerForTesting(Answer answer)

@@ -1,10 +1,12 @@
 // Prints a document on a printer the user picks in the system print dialog,
 // painted at the document's own page size whatever the dialog chose.
-// install() makes it the dialog receipts use when no printer is listed.
+// install() makes it the dialog receipts use when no printer is listed, and
+// the dialog finished documents (A4, labels, tickets) are printed through.
 // UI thread.
 #pragma once
 
 #include "app/services/printing/pdf_document.h"
+#include "app/services/printing/pdf_print_dialog.h"
 
 #include <QSizeF>
 #include <QString>
@@ -24,6 +26,8 @@ public:
     static void install();
     // False when the user cancelled.
     static bool run(const QString& jobName, const QSizeF& pageSize, const PdfDocument::Paint& paint);
+    // Where the user chose to send a finished PDF; nullopt when cancelled.
+    static std::optional<PdfPrintDialog::Choice> choose(const QString& jobName, const QSizeF& pageSize);
     static void setAnswerForTesting(Answer answer);
 };
 

@@ -1,5 +1,9 @@
 #include "app/features/pos/services/product_label.h"
 #include "app/features/pos/services/receipt_service.h"
+#include "app/features/pos/widgets/product_label_saver.h"
+#include "app/services/printing/file_opener.h"
+#include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/notification_card.h"
 #include "app/services/printing/print_fonts.h"
 #include "tests/support/print_test_tools.h"
 
@@ -8,6 +12,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace orvo {
 namespace {
@@ -95,6 +100,66 @@ TEST_F(ProductLabelTest, SavedLabelHoldsNameCodesAndPrice)
     ReceiptService::setClockForTesting({});
     const QString noPrice = test::pdfText(ProductLabelLayout::render({labelProduct("Tea", std::nullopt, "q"), false, true}));
     EXPECT_FALSE(noPrice.contains(QStringLiteral("Retail Price")));
+}
+
+}  // namespace
+}  // namespace orvo
+
+namespace orvo {
+namespace {
+
+class ProductLabelSaverTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        PrintFonts::setFontDir(QStringLiteral(ORVO_TEST_FONT_DIR));
+        FileOpener::setHandlerForTesting([this](FileOpener::Action action, const QString& path) {
+            requests_.emplace_back(action, path);
+            return true;
+        });
+        page_ = std::make_unique<QWidget>();
+        page_->resize(600, 400);
+        page_->show();
+    }
+    void TearDown() override
+    {
+        if (NotificationCard* card = EnhancedSnackBar::current()) card->close();
+        FileOpener::setHandlerForTesting({});
+    }
+    static std::optional<ReceiptService::SavedFile> finish(QFuture<std::optional<ReceiptService::SavedFile>> f)
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return f.isFinished(); }, 60000));
+        return f.result();
+    }
+    static QString snack()
+    {
+        NotificationCard* card = EnhancedSnackBar::current();
+        return card ? card->message() : QString();
+    }
+
+    std::unique_ptr<QWidget> page_;
+    std::vector<std::pair<FileOpener::Action, QString>> requests_;
+    QTemporaryDir dir_;
+};
+
+TEST_F(ProductLabelSaverTest, SavedLabelIsAnnouncedAndOpenedAFailureShown)
+{
+    const Product tea = labelProduct(QStringLiteral("Tea"), QStringLiteral("1234"), std::nullopt);
+    const auto saved = finish(ProductLabelSaver::save(page_.get(), QStringLiteral("52:26"), tea, true, true, dir_.path()));
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_TRUE(QFile::exists(saved->path));
+    EXPECT_EQ(snack(), QStringLiteral("Product label saved as PDF: ") + saved->fileName);
+    ASSERT_EQ(requests_.size(), 1u);
+    EXPECT_EQ(requests_[0], std::make_pair(FileOpener::Action::open, saved->path));
+
+    QFile blocker(dir_.filePath(QStringLiteral("file")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const auto failed = finish(ProductLabelSaver::save(page_.get(), QStringLiteral("52:26"), tea, true, true,
+                                                       dir_.filePath(QStringLiteral("file/sub"))));
+    EXPECT_FALSE(failed.has_value());
+    EXPECT_TRUE(snack().startsWith(QStringLiteral("Error saving PDF: ")));
+    EXPECT_EQ(requests_.size(), 1u);
 }
 
 }  // namespace

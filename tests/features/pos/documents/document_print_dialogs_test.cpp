@@ -1,0 +1,127 @@
+#include "app/core/preferences.h"
+#include "app/features/pos/widgets/label_size_dialog.h"
+#include "app/features/pos/widgets/print_options_dialog.h"
+#include "tests/support/screenshot.h"
+#include "tests/support/temp_preferences.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTest>
+
+namespace orvo {
+namespace {
+
+class PrintOptionsDialogTest : public ::testing::Test {
+protected:
+    test::TempPreferences prefs_;
+    static QCheckBox* check(QWidget& d, const char* label) { return d.findChild<QCheckBox*>(QString::fromUtf8(label)); }
+    static void click(QWidget& d, const char* name)
+    {
+        auto* b = d.findChild<QPushButton*>(QString::fromUtf8(name));
+        ASSERT_NE(b, nullptr) << name;
+        b->click();
+    }
+};
+
+TEST_F(PrintOptionsDialogTest, DefaultsAndTheDeliverySection)
+{
+    PrintOptionsDialog sales(OrderType::salesOrder);
+    EXPECT_EQ(sales.workingCopy(), SalesOrderPrintOptions());
+    EXPECT_TRUE(sales.findChild<QRadioButton*>() != nullptr);
+    EXPECT_EQ(check(sales, "Show Address 1"), nullptr);
+    EXPECT_FALSE(check(sales, "Show Product Barcodes")->isChecked());
+    EXPECT_TRUE(check(sales, "Show Company Logo")->isChecked());
+
+    PrintOptionsDialog delivery(OrderType::deliveryOrder);
+    ASSERT_NE(check(delivery, "Show Number of Bags"), nullptr);
+    EXPECT_TRUE(check(delivery, "Show Number of Bags")->isChecked());
+    delivery.show();
+    test::grabToPng(&delivery, QStringLiteral("print_options_dialog_delivery"));
+}
+
+TEST_F(PrintOptionsDialogTest, ControlsChangeTheCopyAndOnlyPrintStoresIt)
+{
+    Preferences::setString(QStringLiteral("sales_order_print_options"),
+                           QStringLiteral(R"({"showProductQRCodes":true,"imageSize":75,"customFooterText":"Thanks"})"));
+    PrintOptionsDialog d(OrderType::salesOrder);
+    d.show();
+    auto* heading = d.findChild<QSlider*>(QStringLiteral("print_options_image_size"));
+    EXPECT_EQ(heading->value(), 75);
+    EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("print_options_footer"))->text(), QStringLiteral("Thanks"));
+
+    check(d, "Show Product Images")->click();
+    EXPECT_FALSE(heading->isVisible());
+    check(d, "Show Product Images")->click();
+    EXPECT_TRUE(heading->isVisible());
+    EXPECT_DOUBLE_EQ(d.workingCopy().imageSize, 75);
+    d.findChildren<QRadioButton*>().at(1)->click();  // Landscape
+    EXPECT_TRUE(d.workingCopy().isLandscape());
+    d.findChild<QLineEdit*>(QStringLiteral("print_options_footer"))->clear();
+    EXPECT_FALSE(d.workingCopy().customFooterText.has_value());
+    EXPECT_TRUE(d.workingCopy().showProductQRCodes);
+
+    click(d, "print_options_print");
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    const SalesOrderPrintOptions stored = SalesOrderPrintOptions::load();
+    EXPECT_TRUE(stored.showProductQRCodes);
+    EXPECT_TRUE(stored.isLandscape());
+    EXPECT_FALSE(stored.customFooterText.has_value());
+}
+
+TEST_F(PrintOptionsDialogTest, ResetThenCancelStoresNothing)
+{
+    Preferences::setString(QStringLiteral("sales_order_print_options"), QStringLiteral(R"({"showFooter":false})"));
+    PrintOptionsDialog d(OrderType::salesOrder);
+    click(d, "print_options_reset");
+    EXPECT_EQ(d.workingCopy(), SalesOrderPrintOptions());
+    click(d, "print_options_cancel");
+    EXPECT_EQ(d.result(), QDialog::Rejected);
+    EXPECT_EQ(*Preferences::getString(QStringLiteral("sales_order_print_options")), QStringLiteral(R"({"showFooter":false})"));
+}
+
+TEST_F(PrintOptionsDialogTest, AskAnswersOnceTheDialogCloses)
+{
+    QWidget page;
+    std::optional<std::optional<SalesOrderPrintOptions>> answer;
+    PrintOptionsDialog::ask(&page, OrderType::quotation, [&](std::optional<SalesOrderPrintOptions> o) { answer = o; });
+    auto* d = page.findChild<PrintOptionsDialog*>();
+    ASSERT_NE(d, nullptr);
+    d->findChild<QPushButton*>(QStringLiteral("print_options_cancel"))->click();
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_FALSE(answer->has_value());
+}
+
+TEST(LabelSizeDialogTest, PrintAtOnceAnswersTheDefault)
+{
+    QWidget page;
+    std::optional<std::optional<QString>> answer;
+    LabelSizeDialog::ask(&page, [&](std::optional<QString> key) { answer = key; });
+    auto* d = page.findChild<LabelSizeDialog*>();
+    ASSERT_NE(d, nullptr);
+    test::grabToPng(d, QStringLiteral("label_size_dialog"));
+    d->findChild<QPushButton*>(QStringLiteral("label_size_print"))->click();
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(*answer, QStringLiteral("70x80"));
+}
+
+TEST(LabelSizeDialogTest, EntriesAndChoices)
+{
+    LabelSizeDialog d;
+    EXPECT_EQ(d.findChild<QRadioButton*>(QStringLiteral("A4"))->text(), QStringLiteral("A4"));
+    EXPECT_EQ(d.findChild<QRadioButton*>(QStringLiteral("70x80"))->text(), QStringLiteral("70x80mm"));
+    EXPECT_EQ(LabelSizeDialog::entrySubtitle(70, 80), QStringLiteral("70.0mm × 80.0mm"));
+    EXPECT_EQ(LabelSizeDialog::entrySubtitle(210, 297), QStringLiteral("210.0mm × 297.0mm"));
+    d.findChild<QRadioButton*>(QStringLiteral("A4"))->click();
+    EXPECT_EQ(d.selectedKey(), QStringLiteral("A4"));
+    // The next opening starts from "70x80" again.
+    EXPECT_EQ(LabelSizeDialog().selectedKey(), QStringLiteral("70x80"));
+}
+
+}  // namespace
+}  // namespace orvo
