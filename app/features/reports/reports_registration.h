@@ -1,0 +1,8 @@
+// Puts the reports screen into the main window's page registry.
+#pragma once
+
+namespace orvo {
+
+void registerReportPages();
+
+}  // namespace orvo

@@ -1,0 +1,273 @@
+#include "app/features/reports/widgets/report_filter_menu.h"
+
+#include "app/features/reports/widgets/month_grid_date_picker.h"
+#include "app/features/reports/widgets/report_date_range.h"
+#include "app/features/reports/widgets/report_ui.h"
+#include "app/features/reports/widgets/sales_report_page.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/material_icons.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QRegularExpressionValidator>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace orvo {
+
+namespace {
+
+constexpr ReportGroupBy kGroupings[] = {ReportGroupBy::date,     ReportGroupBy::product,       ReportGroupBy::contact,
+                                        ReportGroupBy::category, ReportGroupBy::paymentMethod, ReportGroupBy::orderType,
+                                        ReportGroupBy::order};
+constexpr ReportPeriod kPeriods[] = {ReportPeriod::daily, ReportPeriod::weekly, ReportPeriod::monthly,
+                                     ReportPeriod::yearly, ReportPeriod::custom};
+
+QPushButton* menuPill(const QString& label, bool selected)
+{
+    const QColor primary = AppTheme::current().scheme.primary;
+    const AppColors& c = AppTheme::current().colors;
+    auto* b = new QPushButton(label);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setProperty("selected", selected);
+    b->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 1px solid %2; border-radius: 14px;"
+                                    " padding: 4px 12px; color: %3; font-weight: %4; }")
+                         .arg(selected ? ReportUi::rgba(primary, 30) : QStringLiteral("transparent"),
+                              selected ? primary.name() : c.border.name(),
+                              selected ? primary.name() : AppTheme::current().scheme.onSurface.name())
+                         .arg(selected ? 700 : 400));
+    return b;
+}
+
+QWidget* divider()
+{
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().colors.divider.name()));
+    return line;
+}
+
+}  // namespace
+
+ReportFilterMenu::ReportFilterMenu(SalesReportPage& page) : QFrame(&page), page_(page)
+{
+    setObjectName(QStringLiteral("reportFilterMenu"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setStyleSheet(QStringLiteral("QFrame#reportFilterMenu { background: %1; border: 1px solid %2; border-radius: 12px; }")
+                      .arg(AppTheme::current().scheme.surface.name(), AppTheme::current().colors.border.name()));
+    root_ = new QVBoxLayout(this);
+    root_->setContentsMargins(16, 12, 16, 12);
+    refresh();
+}
+
+void ReportFilterMenu::showBelow(QWidget* header)
+{
+    const int w = std::min(640, page_.width() - 24);
+    const QPoint at = header ? header->mapTo(&page_, QPoint(header->width() - w, header->height() + 4)) : QPoint(12, 60);
+    move(std::max(at.x(), 8), at.y());
+    resize(w, sizeHint().height());
+    show();
+    raise();
+}
+
+void ReportFilterMenu::refresh()
+{
+    if (body_) {
+        body_->hide();
+        body_->deleteLater();
+    }
+    body_ = new QWidget;
+    auto* column = new QVBoxLayout(body_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    column->addWidget(buildTitle());
+    column->addWidget(divider());
+    column->addWidget(ReportUi::text(page_.tr2("Group By", "تجميع حسب"), 13, 600));
+    column->addLayout(buildGroupings());
+    column->addWidget(divider());
+    auto* columns = new QHBoxLayout;
+    columns->addLayout(buildDateRange(), 3);
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::VLine);
+    line->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().colors.divider.name()));
+    columns->addWidget(line);
+    columns->addLayout(buildOptions(), 2);
+    column->addLayout(columns);
+    root_->addWidget(body_);
+    if (isVisible()) resize(width(), sizeHint().height());
+    raise();
+}
+
+QWidget* ReportFilterMenu::buildTitle()
+{
+    const QColor primary = AppTheme::current().scheme.primary;
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(ReportUi::text(page_.tr2("Report Filters", "فلاتر التقرير"), 16, 700));
+    row->addStretch(1);
+    const auto button = [&](char16_t icon, const QString& tip, const QString& name) {
+        auto* b = new QToolButton;
+        b->setObjectName(name);
+        b->setIcon(MaterialIcons::icon(icon, primary, 20));
+        b->setToolTip(tip);
+        b->setAutoRaise(true);
+        row->addWidget(b);
+        return b;
+    };
+    QToolButton* reset = button(0xf053, page_.tr2("Reset", "إعادة تعيين"), QStringLiteral("resetButton"));
+    connect(reset, &QToolButton::clicked, &page_, &SalesReportPage::resetFilters);
+    QToolButton* refresh = button(0xe5d5, page_.tr2("Refresh Report", "تحديث التقرير"), QStringLiteral("refreshButton"));
+    connect(refresh, &QToolButton::clicked, &page_, &SalesReportPage::refresh);
+    auto* title = new QWidget;
+    title->setLayout(row);
+    return title;
+}
+
+QLayout* ReportFilterMenu::buildGroupings()
+{
+    const auto& s = page_.state();
+    auto* row = new QHBoxLayout;
+    row->setSpacing(6);
+    for (ReportGroupBy g : kGroupings) {
+        const bool selected = s.selectedGroupBy == g;
+        QString label = reportGroupByName(g).toUpper();
+        if (g == ReportGroupBy::date) {
+            if (selected) label += QStringLiteral(" (%1)").arg(reportPeriodName(s.selectedPeriod).toUpper());
+            label += QStringLiteral(" \u25BE");
+        }
+        QPushButton* pill = menuPill(label, selected);
+        pill->setObjectName(QStringLiteral("group_") + reportGroupByName(g));
+        if (g == ReportGroupBy::date) {
+            auto* periods = new QMenu(pill);
+            for (ReportPeriod p : kPeriods) {
+                QAction* a = periods->addAction(reportPeriodName(p).toUpper());
+                a->setCheckable(true);
+                a->setChecked(p == s.selectedPeriod);
+                connect(a, &QAction::triggered, &page_, [page = &page_, p] { page->chooseGroupBy(ReportGroupBy::date, p); });
+            }
+            pill->setMenu(periods);
+        } else {
+            connect(pill, &QPushButton::clicked, &page_, [page = &page_, g] { page->chooseGroupBy(g); });
+        }
+        row->addWidget(pill);
+    }
+    row->addStretch(1);
+    return row;
+}
+
+QLayout* ReportFilterMenu::buildDateRange()
+{
+    const auto& s = page_.state();
+    const QDate today = page_.now().date();
+    const Qt::DayOfWeek first = page_.firstDayOfWeek();
+    auto* column = new QVBoxLayout;
+    column->addWidget(ReportUi::text(page_.tr2("Date Range", "نطاق التاريخ"), 13, 600));
+    struct Quick {
+        QuickRange range;
+        const char* en;
+        const char* ar;
+        const char* name;
+    };
+    const Quick quick[] = {{QuickRange::today, "Today", "اليوم", "range_today"},
+                           {QuickRange::thisWeek, "This week", "هذا الأسبوع", "range_thisWeek"},
+                           {QuickRange::lastWeek, "Last week", "الأسبوع الماضي", "range_lastWeek"},
+                           {QuickRange::thisMonth, "This month", "هذا الشهر", "range_thisMonth"},
+                           {QuickRange::lastMonth, "Last month", "الشهر الماضي", "range_lastMonth"}};
+    auto* pills = new QHBoxLayout;
+    pills->setSpacing(6);
+    for (const Quick& q : quick) {
+        const bool selected = ReportDateRange::isSelected(q.range, s.startDate, s.endDate, today, first);
+        QPushButton* pill = menuPill(page_.tr2(q.en, q.ar), selected);
+        pill->setObjectName(QString::fromLatin1(q.name));
+        connect(pill, &QPushButton::clicked, &page_, [page = &page_, range = q.range, today, first] {
+            const DayRange r = ReportDateRange::quickRange(range, today, first);
+            page->applyRange(r.first, r.second);
+        });
+        pills->addWidget(pill);
+    }
+    pills->addStretch(1);
+    column->addLayout(pills);
+    column->addWidget(buildLastNDays(), 0, Qt::AlignLeading);
+    auto* boxes = new QHBoxLayout;
+    boxes->addWidget(dateBox(true), 1);
+    boxes->addWidget(ReportUi::text(page_.tr2("to", "إلى"), 13));
+    boxes->addWidget(dateBox(false), 1);
+    column->addLayout(boxes);
+    return column;
+}
+
+QWidget* ReportFilterMenu::buildLastNDays()
+{
+    const auto& s = page_.state();
+    const bool selected = ReportDateRange::isLastNSelected(s.lastNDaysText, s.startDate, s.endDate,
+                                                           page_.now().date(), page_.firstDayOfWeek());
+    const QColor primary = AppTheme::current().scheme.primary;
+    auto* row = new QHBoxLayout;
+    row->setSpacing(6);
+    row->addWidget(ReportUi::text(page_.tr2("Last", "آخر"), 13, selected ? 700 : 400));
+    auto* field = new QLineEdit(s.lastNDaysText);
+    field->setObjectName(QStringLiteral("lastNDaysField"));
+    field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), field));
+    field->setAlignment(Qt::AlignCenter);
+    field->setFixedWidth(56);
+    connect(field, &QLineEdit::textEdited, &page_, [page = &page_](const QString& t) { page->setLastNDaysText(t); });
+    connect(field, &QLineEdit::returnPressed, &page_, &SalesReportPage::applyLastNDays);
+    row->addWidget(field);
+    row->addWidget(ReportUi::text(page_.tr2("days", "أيام"), 13, selected ? 700 : 400));
+    auto* apply = new QToolButton;
+    apply->setObjectName(QStringLiteral("lastNDaysApply"));
+    apply->setIcon(MaterialIcons::icon(0xe5ca, primary, 18));
+    apply->setAutoRaise(true);
+    connect(apply, &QToolButton::clicked, &page_, &SalesReportPage::applyLastNDays);
+    row->addWidget(apply);
+    QWidget* pill = ReportUi::pill(row, selected ? primary : AppTheme::current().colors.border);
+    pill->setProperty("selected", selected);
+    pill->setObjectName(QStringLiteral("lastNDaysPill"));
+    return pill;
+}
+
+QWidget* ReportFilterMenu::dateBox(bool start)
+{
+    const auto& s = page_.state();
+    const auto& date = start ? s.startDate : s.endDate;
+    const QString empty = start ? page_.tr2("Start Date", "تاريخ البداية") : page_.tr2("End Date", "تاريخ النهاية");
+    auto* box = new QPushButton(MaterialIcons::icon(0xe916, AppTheme::current().scheme.primary, 18),
+                                date ? ReportDateRange::formatDate(date->date()) : empty);
+    box->setObjectName(start ? QStringLiteral("startDateBox") : QStringLiteral("endDateBox"));
+    connect(box, &QPushButton::clicked, &page_, [page = &page_, start, date] {
+        MonthGridDatePicker::pick(page, date.value_or(page->now()), [page = QPointer<SalesReportPage>(page), start](QDateTime chosen) {
+            if (!page) return;
+            start ? page->setStartDate(chosen) : page->setEndDate(chosen);
+        });
+    });
+    return box;
+}
+
+QLayout* ReportFilterMenu::buildOptions()
+{
+    const auto& s = page_.state();
+    auto* column = new QVBoxLayout;
+    column->addWidget(ReportUi::text(page_.tr2("Options", "الخيارات"), 13, 600));
+    const auto option = [&](const QString& label, bool on, const QString& name, auto setter) {
+        auto* box = new QCheckBox(label);
+        box->setObjectName(name);
+        box->setChecked(on);
+        connect(box, &QCheckBox::toggled, &page_, [page = &page_, setter](bool v) { (page->*setter)(v); });
+        column->addWidget(box);
+    };
+    option(page_.tr2("Include Cancelled", "تضمين الملغاة"), s.includeCancelledOrders,
+           QStringLiteral("includeCancelled"), &SalesReportPage::setIncludeCancelled);
+    option(page_.tr2("Include Unpaid", "تضمين غير المدفوعة"), s.includeUnpaidOrders, QStringLiteral("includeUnpaid"),
+           &SalesReportPage::setIncludeUnpaid);
+    option(page_.tr2("Show in USD", "إظهار بالدولار"), s.showInUsd, QStringLiteral("showInUsd"),
+           &SalesReportPage::setShowInUsd);
+    column->addStretch(1);
+    return column;
+}
+
+}  // namespace orvo

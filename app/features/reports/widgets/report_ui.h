@@ -1,0 +1,52 @@
+// Small view pieces the reports screen's tabs share: styled labels, icons,
+// tinted pills and cards, painted share bars, placeholders and the loading
+// line. Each returns a new widget for the caller's layout. UI thread.
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+class QLayout;
+
+namespace orvo {
+
+// A horizontal bar filled from the leading side to `fraction` (0 to 1) over a
+// grey track; `fixedFillWidth` fills that many pixels instead, cut to the track.
+class ShareBar : public QWidget {
+    Q_OBJECT
+public:
+    ShareBar(double fraction, QColor color, int height = 6, QWidget* parent = nullptr);
+    void setFixedFillWidth(double pixels) { fixedFill_ = pixels; }
+    [[nodiscard]] double fraction() const { return fraction_; }
+    [[nodiscard]] int filledWidth() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    double fraction_;
+    double fixedFill_ = -1.0;
+    QColor color_;
+};
+
+class ReportUi {
+public:
+    [[nodiscard]] static QLabel* text(const QString& text, int pixelSize = 13, int weight = 400, QColor color = {});
+    [[nodiscard]] static QLabel* elided(const QString& text, int pixelSize = 13, int weight = 400, QColor color = {});
+    [[nodiscard]] static QLabel* icon(char16_t codePoint, const QColor& color, int size = 18);
+    // A frame with rounded corners, tinted background and a border of `tint`.
+    [[nodiscard]] static QWidget* card(QLayout* content, const QColor& tint, int alphaBackground = 20,
+                                       const QString& objectName = {});
+    [[nodiscard]] static QWidget* pill(QLayout* content, const QColor& tint);
+    [[nodiscard]] static QWidget* textPill(const QString& text, const QColor& color);
+    [[nodiscard]] static QWidget* sectionTitle(const QString& title, const QColor& color, char16_t icon);
+    [[nodiscard]] static QWidget* loadingIndicator(const QString& message);
+    [[nodiscard]] static QWidget* spinner(int size = 24, const QColor& color = {});
+    [[nodiscard]] static QWidget* skeleton(int width, int height);
+    [[nodiscard]] static QWidget* skeletonCard(int height = 64);
+    [[nodiscard]] static QString rgba(const QColor& color, int alpha);
+};
+
+}  // namespace orvo

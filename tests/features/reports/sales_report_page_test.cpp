@@ -1,0 +1,464 @@
+// The reports screen offscreen over a real business file: the staged load and
+// the kept report, failures and Retry, overlapping loads, sign-out, the
+// cached-data chip, the tabs' figures, the drill-down and the export.
+#include "app/features/reports/widgets/report_filter_menu.h"
+#include "app/features/reports/widgets/report_ui.h"
+#include "app/features/reports/widgets/sales_report_cache.h"
+#include "app/features/reports/widgets/sales_report_page.h"
+#include "app/l10n/app_localizations.h"
+#include "app/services/money/currency_service.h"
+#include "app/theme/app_theme.h"
+#include "tests/features/reports/report_fixture.h"
+#include "tests/support/screenshot.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QMenu>
+#include <QPromise>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+namespace orvo::test {
+namespace {
+
+// Lets the rebuilt views show and the replaced ones go.
+void settle()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+template <typename T = QWidget>
+QList<T*> named(const QWidget* root, const QString& name)
+{
+    settle();
+    QList<T*> out;
+    for (T* w : root->findChildren<T*>(name)) {
+        if (w->isVisibleTo(root->window())) out << w;
+    }
+    return out;
+}
+
+QStringList shownTexts(const QWidget* root)
+{
+    settle();
+    QStringList out;
+    for (const QLabel* l : root->findChildren<QLabel*>()) {
+        if (l->isVisibleTo(root->window()) && !l->text().isEmpty()) out << l->text();
+    }
+    for (const QAbstractButton* b : root->findChildren<QAbstractButton*>()) {
+        if (b->isVisibleTo(root->window()) && !b->text().isEmpty()) out << b->text();
+    }
+    return out;
+}
+
+bool shows(const QWidget* root, const QString& text)
+{
+    return shownTexts(root).contains(text);
+}
+
+template <typename T>
+QFuture<ReportOutcome<T>> ready(T value)
+{
+    return QtFuture::makeReadyFuture(ReportOutcome<T>{std::move(value), {}});
+}
+
+class SalesReportPageTest : public ReportFixture {
+protected:
+    void SetUp() override
+    {
+        ReportFixture::SetUp();
+        AppLocalizations::setActiveLocale(QStringLiteral("en"));
+        AppTheme::setCurrent(AppTheme::lightTheme());
+        CurrencyService::updateSettings(QStringLiteral("USD"), 89500);
+        clock.now = [this] { return now; };
+        clock.firstDayOfWeek = Qt::Monday;
+    }
+    void TearDown() override
+    {
+        pages.clear();
+        ReportFixture::TearDown();
+        AppLocalizations::setActiveLocale(QStringLiteral("en"));
+    }
+
+    SalesReportPage* open(ReportRequests requests = {})
+    {
+        auto page = std::make_unique<SalesReportPage>(clock, std::move(requests));
+        page->resize(1280, 900);
+        page->show();
+        pages.push_back(std::move(page));
+        return pages.back().get();
+    }
+    static bool loaded(SalesReportPage* page)
+    {
+        return QTest::qWaitFor([page] { return page->state().loadingStage == QLatin1String("Complete"); }, 10000);
+    }
+    void addSales(int count, double total = 25.0)
+    {
+        for (int i = 0; i < count; ++i) {
+            DocumentSpec d;
+            d.date = QDateTime(QDate(2025, 5, 3), QTime(9, 0)).addSecs(60 * i);
+            d.total = total;
+            addDocument(d, {LineSpec{QStringLiteral("p-coffee"), QStringLiteral("Coffee"), 1, total, 10}});
+        }
+    }
+
+    QDateTime now = QDateTime(QDate(2025, 6, 2), QTime(10, 0));  // a Monday
+    ReportClock clock;
+    std::vector<std::unique_ptr<SalesReportPage>> pages;
+};
+
+TEST_F(SalesReportPageTest, FirstOpenLoadsInStagesAndASecondOpenShowsTheKeptReportAtOnce)
+{
+    addSales(3);
+    // The basic figures wait until the test has seen their stage.
+    auto basic = std::make_shared<QPromise<ReportOutcome<BasicMetrics>>>();
+    ReportRequests requests;
+    auto asked = std::make_shared<std::optional<SalesReportFilters>>();
+    requests.basicMetrics = [basic, asked](const SalesReportFilters& f) {
+        *asked = f;
+        basic->start();
+        return basic->future();
+    };
+    SalesReportPage* first = open(requests);
+    const auto stage = [first] {
+        auto* label = first->findChild<QLabel*>(QStringLiteral("loadingStage"));
+        return label ? label->text() : QString();
+    };
+    EXPECT_EQ(stage(), QStringLiteral("Loading report data..."));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return named<QLabel>(first, QStringLiteral("loadingStage")).value(0) &&
+                                             stage() == QLatin1String("Loading basic metrics..."); }, 10000));
+    ASSERT_TRUE(asked->has_value());
+    basic->addResult(SalesReportService::getBasicMetrics(**asked).result());
+    basic->finish();
+    ASSERT_TRUE(loaded(first));
+    EXPECT_TRUE(shows(first, QStringLiteral("Overview")));
+    EXPECT_EQ(first->state().metrics->totalOrders, 3);
+    EXPECT_EQ(first->state().startDate->date(), QDate(2025, 5, 3)) << "the range starts at the earliest document";
+    grabToPng(first, QStringLiteral("reports_overview_light_en"));
+
+    SalesReportPage* second = open();
+    ASSERT_TRUE(second->state().report) << "the kept report shows before any answer";
+    EXPECT_FALSE(second->state().isLoading);
+    EXPECT_TRUE(shows(second, QStringLiteral("Overview")));
+    EXPECT_TRUE(loaded(second));
+}
+
+TEST_F(SalesReportPageTest, WithoutDocumentsTheRangeStartsAYearBackAtMidnight)
+{
+    SalesReportPage* page = open();
+    ASSERT_TRUE(loaded(page));
+    EXPECT_EQ(*page->state().startDate, QDateTime(QDate(2024, 6, 2), QTime(0, 0)));
+    EXPECT_EQ(*page->state().endDate, now);
+}
+
+TEST_F(SalesReportPageTest, AFailingPurchaseRequestShowsTheErrorStateAndRetryLoadsAgain)
+{
+    addSales(2);
+    bool fail = true;
+    ReportRequests requests;
+    requests.purchaseReportData = [&fail](const SalesReportFilters& f) {
+        if (!fail) return SalesReportService::getPurchaseReportData(f);
+        return QtFuture::makeReadyFuture(
+            ReportOutcome<PurchaseReportData>{std::nullopt, QStringLiteral("Exception: purchases unreadable ")});
+    };
+    SalesReportPage* page = open(requests);
+    ASSERT_TRUE(QTest::qWaitFor([page] { return page->state().errorMessage.has_value(); }, 10000));
+    EXPECT_EQ(*page->state().errorMessage, QStringLiteral("Error loading report: purchases unreadable"));
+    EXPECT_TRUE(shows(page, QStringLiteral("Error Loading Report")));
+    EXPECT_TRUE(shows(page, QStringLiteral("Error loading report: purchases unreadable")));
+    grabToPng(page, QStringLiteral("reports_error"));
+    fail = false;
+    auto* retry = named<QPushButton>(page, QStringLiteral("retryButton")).value(0);
+    ASSERT_NE(retry, nullptr);
+    retry->click();
+    ASSERT_TRUE(loaded(page));
+    EXPECT_FALSE(page->state().errorMessage);
+    EXPECT_TRUE(page->state().purchaseMetrics);
+}
+
+TEST_F(SalesReportPageTest, OfTwoOverlappingLoadsTheNewerOneStays)
+{
+    addSales(2);
+    // The first full load is held back and answers after the second.
+    auto held = std::make_shared<QPromise<ReportOutcome<AllReportData>>>();
+    int calls = 0;
+    ReportRequests requests;
+    requests.allReportData = [&calls, held](const SalesReportFilters& f) {
+        if (++calls == 1) {
+            held->start();
+            return held->future();
+        }
+        return SalesReportService::getAllReportData(f);
+    };
+    SalesReportPage* page = open(requests);
+    ASSERT_TRUE(QTest::qWaitFor([&calls] { return calls == 1; }, 10000));
+    page->chooseGroupBy(ReportGroupBy::product);
+    ASSERT_TRUE(loaded(page));
+    EXPECT_EQ(page->state().filters.groupBy, ReportGroupBy::product);
+    AllReportData stale;
+    stale.report = SalesReport{QStringLiteral("Stale"), {}};
+    held->addResult(ReportOutcome<AllReportData>{stale, {}});
+    held->finish();
+    QCoreApplication::processEvents();
+    QTest::qWait(0);
+    EXPECT_EQ(page->state().report->title, QStringLiteral("Sales by Product"));
+    EXPECT_EQ(page->state().filters.groupBy, ReportGroupBy::product);
+}
+
+TEST_F(SalesReportPageTest, AfterAnotherUserSignsInNoEarlierReportShows)
+{
+    addSales(2);
+    ASSERT_TRUE(loaded(open()));
+    ASSERT_TRUE(SalesReportCache::forCurrentUser()->holdsReport());
+    pages.clear();
+    AppDatabase::reinitializeForUser(QStringLiteral("someone-else"));
+    SalesReportPage* page = open();
+    EXPECT_FALSE(page->state().report);
+    EXPECT_TRUE(page->state().isLoading);
+    ASSERT_TRUE(loaded(page));
+    EXPECT_EQ(page->state().metrics->totalOrders, 0);
+}
+
+TEST_F(SalesReportPageTest, TheChipAgesAndRefreshAndFilterChangesKeepTheTabs)
+{
+    addSales(2);
+    SalesReportPage* page = open();
+    ASSERT_TRUE(loaded(page));
+    const auto chip = [page] {
+        auto* l = named<QLabel>(page, QStringLiteral("cachedDataChip")).value(0);
+        return l ? l->text() : QString();
+    };
+    EXPECT_EQ(chip(), QStringLiteral("Cached data (0s)"));
+    const QDateTime loadedAt = now;
+    for (const auto& [secs, text] : std::vector<std::pair<int, const char*>>{
+             {1, "Cached data (1s)"}, {60, "Cached data (1m)"}, {3600, "Cached data (1h)"}}) {
+        now = loadedAt.addSecs(secs);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return chip() == QLatin1String(text); }, 3000)) << text;
+    }
+    page->refresh();
+    EXPECT_TRUE(shows(page, QStringLiteral("Refreshing...")));
+    EXPECT_TRUE(shows(page, QStringLiteral("Overview")));
+    ASSERT_TRUE(loaded(page));
+    page->setIncludeUnpaid(true);
+    EXPECT_TRUE(shows(page, QStringLiteral("Overview"))) << "the data on show stays";
+    EXPECT_TRUE(chip().isEmpty());
+    EXPECT_FALSE(shows(page, QStringLiteral("Refreshing...")));
+    EXPECT_TRUE(loaded(page));
+}
+
+AllReportData distributionOf(int entries)
+{
+    AllReportData data;
+    data.report.title = QStringLiteral("Sales by Order");
+    for (int i = 0; i < entries; ++i) {
+        data.report.dataPoints.push_back(SalesDataPoint{QStringLiteral("Order #%1").arg(i + 1), 10.0 + i, 1,
+                                                        QStringLiteral("Rana • 2025-05-03"), 5.0});
+    }
+    data.metrics.totalOrders = entries;
+    return data;
+}
+
+TEST_F(SalesReportPageTest, TheDistributionShowsFiftyMoreAtATime)
+{
+    for (const auto& [entries, steps] : std::vector<std::pair<int, std::vector<QString>>>{
+             {120, {QStringLiteral("70 more"), QStringLiteral("20 more"), QString()}}, {50, {QString()}}}) {
+        ReportRequests requests;
+        requests.allReportData = [n = entries](const SalesReportFilters&) { return ready(distributionOf(n)); };
+        SalesReportPage* page = open(requests);
+        ASSERT_TRUE(loaded(page));
+        for (std::size_t step = 0; step < steps.size(); ++step) {
+            const int expected = std::min<int>(entries, 50 * static_cast<int>(step + 1));
+            EXPECT_EQ(named(page, QStringLiteral("distributionEntry")).size(), expected);
+            auto* more = named<QPushButton>(page, QStringLiteral("distributionMore")).value(0);
+            if (steps[step].isEmpty()) {
+                EXPECT_TRUE(!more || !more->isVisible()) << entries;
+            } else {
+                ASSERT_TRUE(more && more->isVisible());
+                EXPECT_EQ(more->text(), steps[step]);
+                more->click();
+            }
+        }
+        pages.clear();
+        SalesReportCache::forCurrentUser()->clear();
+    }
+}
+
+TEST_F(SalesReportPageTest, AnEntryBelowItsCostShowsTheNegativeMarginInTheErrorColour)
+{
+    AllReportData data;
+    data.report.title = QStringLiteral("Sales by Order");
+    data.report.dataPoints = {SalesDataPoint{QStringLiteral("Order #1"), 80, 1, std::nullopt, 100.0},
+                              SalesDataPoint{QStringLiteral("Order #2"), 0, 1, std::nullopt, 10.0}};
+    ReportRequests requests;
+    requests.allReportData = [data](const SalesReportFilters&) { return ready(data); };
+    SalesReportPage* page = open(requests);
+    ASSERT_TRUE(loaded(page));
+    page->setShowInUsd(true);
+    EXPECT_TRUE(shows(page, QStringLiteral("Cost $100.00")));
+    EXPECT_TRUE(shows(page, QStringLiteral("Margin $-20.00 (-25.0%)")));
+    EXPECT_TRUE(shows(page, QStringLiteral("Margin $-10.00"))) << "a value of 0 gives the margin alone";
+    for (QWidget* pill : named(page, QStringLiteral("marginPill"))) {
+        EXPECT_FALSE(pill->property("positive").toBool());
+    }
+}
+
+TEST_F(SalesReportPageTest, ProfitabilityGaugesFollowTheSignOfTheMargins)
+{
+    struct Case {
+        double netProfit, netMargin;
+        QString gauge, pill;
+        bool negative;
+    } cases[] = {{0, 0, QStringLiteral("0.00%"), QStringLiteral("0.00% of revenue"), false},
+                 {-50, -12.5, QStringLiteral("-12.50%"), QStringLiteral("12.50% of revenue"), true},
+                 {-40, -8, QStringLiteral("-8.00%"), QStringLiteral("8.00% of revenue"), true}};
+    for (const Case& c : cases) {
+        AllReportData data;
+        data.metrics.netProfit = c.netProfit;
+        data.metrics.netProfitMargin = c.netMargin;
+        ReportRequests requests;
+        requests.allReportData = [data](const SalesReportFilters&) { return ready(data); };
+        SalesReportPage* page = open(requests);
+        ASSERT_TRUE(loaded(page));
+        page->selectTab(1);
+        QWidget* net = named(page, QStringLiteral("ModernMarginIndicator")).value(1);
+        ASSERT_NE(net, nullptr);
+        EXPECT_TRUE(shows(net, c.gauge));
+        const QColor expected = c.negative ? AppTheme::current().colors.error : AppTheme::current().colors.infoLight;
+        EXPECT_EQ(net->property("accent").value<QColor>(), expected) << c.netMargin;
+        if (c.netMargin < 0) {
+            EXPECT_EQ(net->findChild<ShareBar*>(QStringLiteral("marginGaugeBar"))->fraction(), 0.0);
+        }
+        QWidget* netCard = named(page, QStringLiteral("ModernProfitCard")).value(2);
+        EXPECT_TRUE(shows(netCard, c.pill));
+        if (c.netProfit == 0) EXPECT_EQ(netCard->property("accent").value<QColor>(), expected);
+        if (c.netMargin == 0) {
+            for (QWidget* g : named(page, QStringLiteral("ModernMarginIndicator")))
+                EXPECT_TRUE(shows(g, QStringLiteral("0.00%")));
+            grabToPng(page, QStringLiteral("reports_profitability_empty"));
+        }
+        pages.clear();
+    }
+}
+
+TEST_F(SalesReportPageTest, TrendsFillToTheWindowShareOrSayThereIsNoData)
+{
+    AllReportData one;
+    one.trends = {SalesDataPoint{QStringLiteral("2025-05"), 100, 3}};
+    for (const auto& data : {one, AllReportData{}}) {
+        ReportRequests requests;
+        requests.allReportData = [data](const SalesReportFilters&) { return ready(data); };
+        SalesReportPage* page = open(requests);
+        ASSERT_TRUE(loaded(page));
+        page->selectTab(5);
+        if (data.trends.empty()) {
+            EXPECT_TRUE(shows(page, QStringLiteral("No trend data available")));
+        } else {
+            auto* bar = named<ShareBar>(page, QStringLiteral("trendBar")).value(0);
+            ASSERT_NE(bar, nullptr);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(bar->filledWidth(), std::min(bar->width(), static_cast<int>(page->window()->width() * 0.3)));
+        }
+        pages.clear();
+    }
+}
+
+TEST_F(SalesReportPageTest, ANestedSectionShowsTenThenAllAndKeepsWhatItReceived)
+{
+    std::vector<LineSpec> lines;
+    for (int i = 0; i < 11; ++i) {
+        lines.push_back(LineSpec{QStringLiteral("p-%1").arg(i), QStringLiteral("Item %1").arg(i, 2, 10, QLatin1Char('0')), 1, 2});
+    }
+    DocumentSpec d;
+    d.total = 22;
+    addDocument(d, lines);
+    SalesReportPage* page = open();
+    ASSERT_TRUE(loaded(page));
+    const QString month = page->state().report->dataPoints.front().label;
+    page->loadNestedBreakdown(ReportGroupBy::date, month, ReportGroupBy::product);
+    EXPECT_TRUE(page->state().nested.isNestedLoading(ReportGroupBy::date, month));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->state().nested.isNestedLoading(ReportGroupBy::date, month); }, 10000));
+    EXPECT_EQ(named(page, QStringLiteral("nestedItem")).size(), 10);
+    auto* more = named<QPushButton>(page, QStringLiteral("nestedMore")).value(0);
+    ASSERT_NE(more, nullptr);
+    EXPECT_EQ(more->text(), QStringLiteral("+1 more"));
+    more->click();
+    EXPECT_EQ(named(page, QStringLiteral("nestedItem")).size(), 11);
+    EXPECT_TRUE(shows(page, QStringLiteral("Show less")));
+    grabToPng(page, QStringLiteral("reports_drilldown"));
+    // Closed and opened again by the same grouping: at once, nothing asked.
+    page->collapseItem(ReportGroupBy::date, month);
+    page->loadNestedBreakdown(ReportGroupBy::date, month, ReportGroupBy::product);
+    EXPECT_FALSE(page->state().nested.isNestedLoading(ReportGroupBy::date, month));
+    EXPECT_EQ(named(page, QStringLiteral("nestedItem")).size(), 11);
+    // An empty answer is kept too and not asked again.
+    page->loadNestedBreakdown(ReportGroupBy::date, QStringLiteral("1999-01"), ReportGroupBy::product);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->state().nested.isNestedLoading(ReportGroupBy::date, QStringLiteral("1999-01")); }, 10000));
+    EXPECT_TRUE(page->state().nested.nestedBreakdownCache.contains(QStringLiteral("date_1999-01_product")));
+    page->collapseItem(ReportGroupBy::date, QStringLiteral("1999-01"));
+    page->loadNestedBreakdown(ReportGroupBy::date, QStringLiteral("1999-01"), ReportGroupBy::product);
+    EXPECT_FALSE(page->state().nested.isNestedLoading(ReportGroupBy::date, QStringLiteral("1999-01")));
+    // A filter change closes everything.
+    page->chooseGroupBy(ReportGroupBy::date, ReportPeriod::daily);
+    EXPECT_TRUE(page->state().nested.expandedItems.isEmpty());
+    EXPECT_TRUE(loaded(page));
+}
+
+TEST_F(SalesReportPageTest, ExportCopiesTheEnglishTextAndNothingWithoutAReport)
+{
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    ReportRequests never;
+    never.basicMetrics = [](const SalesReportFilters&) { return QFuture<ReportOutcome<BasicMetrics>>(); };
+    SalesReportPage* empty = open(never);
+    empty->exportReport();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("before"));
+    pages.clear();
+
+    AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    addSales(2);
+    SalesReportPage* page = open();
+    ASSERT_TRUE(loaded(page));
+    EXPECT_TRUE(shows(page, QString::fromUtf8("نظرة عامة")));
+    page->exportReport();
+    const QString text = QApplication::clipboard()->text();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("SALES REPORT\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Date Range: 2025-05-03 to 2025-06-02\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Total Orders: 2\n")));
+    grabToPng(page, QStringLiteral("reports_overview_light_ar"));
+}
+
+TEST_F(SalesReportPageTest, TheFilterMenuAppliesQuickRangesAndShowsTheChosenOnes)
+{
+    addSales(1);
+    SalesReportPage* page = open();
+    ASSERT_TRUE(loaded(page));
+    page->toggleFilterMenu();
+    ReportFilterMenu* menu = page->filterMenu();
+    ASSERT_NE(menu, nullptr);
+    named<QPushButton>(menu, QStringLiteral("range_thisWeek")).value(0)->click();
+    // On a Monday with Monday-first weeks, "This week" is today alone.
+    EXPECT_TRUE(named<QPushButton>(page->filterMenu(), QStringLiteral("range_today")).value(0)->property("selected").toBool());
+    EXPECT_FALSE(named<QPushButton>(page->filterMenu(), QStringLiteral("range_thisWeek")).value(0)->property("selected").toBool());
+    page->setLastNDaysText(QStringLiteral("0"));
+    page->applyLastNDays();
+    EXPECT_EQ(page->state().startDate->date(), now.date()) << "N 0 does nothing";
+    page->setLastNDaysText(QStringLiteral("5000"));
+    page->applyLastNDays();
+    EXPECT_EQ(page->state().startDate->date(), now.date().addDays(-3649));
+    ASSERT_TRUE(loaded(page));
+    EXPECT_FALSE(named(page->filterMenu(), QStringLiteral("lastNDaysPill")).value(0)->property("selected").toBool());
+    // A start after the end is taken and gives an empty report.
+    page->setStartDate(QDateTime(QDate(2025, 6, 1), QTime(0, 0)));
+    page->setEndDate(QDateTime(QDate(2025, 5, 1), QTime(0, 0)));
+    ASSERT_TRUE(loaded(page));
+    EXPECT_EQ(page->state().metrics->totalOrders, 0);
+    grabToPng(page, QStringLiteral("reports_filter_menu"));
+}
+
+}  // namespace
+}  // namespace orvo::test
