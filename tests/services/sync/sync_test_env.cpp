@@ -10,6 +10,15 @@
 #include <exception>
 #include <thread>
 
+// libpqxx 6.4 drops the PGresult of a statement whose connection broke, which
+// these tests do on purpose. Built in, because the suppression file does not
+// reach tests run by ctest: orvo_test hands its ENVIRONMENT entries over as
+// separate properties, so only the first variable is set.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libpqxx-6.4.so\n";
+}
+
 namespace orvo::test {
 
 SyncTableConfig expensesConfig()
