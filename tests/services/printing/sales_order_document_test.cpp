@@ -60,6 +60,22 @@ protected:
 
     QTemporaryDir dir_;
     test::ScopedEnv appData_{"LOCALAPPDATA", dir_.path().toUtf8()};
+
+    // The whole last page (totals and footer) as <name>.png when ORVO_SCREENSHOTS names a folder.
+    static void lastPageForReview(const QByteArray& pdf, const QString& name)
+    {
+        const QString folder = qEnvironmentVariable("ORVO_SCREENSHOTS");
+        if (folder.isEmpty()) return;
+        QTemporaryDir tmp;
+        QFile file(tmp.filePath(QStringLiteral("doc.pdf")));
+        if (!file.open(QIODevice::WriteOnly)) return;
+        file.write(pdf);
+        file.close();
+        const QString last = QString::number(pages(pdf));
+        QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-singlefile"), QStringLiteral("-r"),
+                                                       QStringLiteral("60"), QStringLiteral("-f"), last, QStringLiteral("-l"), last,
+                                                       file.fileName(), QDir(folder).filePath(name)});
+    }
 };
 
 struct CapacityCase {
@@ -291,6 +307,7 @@ TEST_F(SalesOrderDocumentTest, ArabicNamesBothWaysForReview)
         const QByteArray pdf = build(r);
         EXPECT_TRUE(test::pdfFonts(pdf).contains(QStringLiteral("NotoSansArabic")));
         test::pdfToPngForReview(pdf, landscape ? QStringLiteral("a4_landscape_arabic") : QStringLiteral("a4_portrait_arabic"), 80);
+        lastPageForReview(pdf, landscape ? QStringLiteral("a4_landscape_arabic_last") : QStringLiteral("a4_portrait_arabic_last"));
     }
 }
 
