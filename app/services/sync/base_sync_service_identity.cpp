@@ -4,6 +4,7 @@
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/data/sqlite/connection.h"
+#include "app/services/remote/named_query.h"
 #include "app/services/sync/sync_connection.h"
 #include "app/services/sync/sync_sql.h"
 
@@ -43,11 +44,12 @@ bool BaseSyncService::hasOldIdColumn(pqxx::transaction_base& tx) const
 {
     const QStringList parts = config_->remoteTable.split(QLatin1Char('.'));
     const QString schema = parts.size() > 1 ? parts.first() : QStringLiteral("public");
-    const auto r = sync_sql::exec(tx,
-                                  QStringLiteral("SELECT column_name FROM information_schema.columns WHERE table_schema = "
-                                                 "$1 AND table_name = $2 AND column_name = 'old_id'"),
-                                  {schema.toStdString(), parts.last().toStdString()});
-    return !r.empty();
+    return !NamedQuery(QStringLiteral("SELECT column_name FROM information_schema.columns WHERE table_schema = @schema "
+                                      "AND table_name = @table AND column_name = 'old_id'"))
+                .bind(QStringLiteral("schema"), schema)
+                .bind(QStringLiteral("table"), parts.last())
+                .exec(tx)
+                .empty();
 }
 
 std::vector<UuidSyncPair> BaseSyncService::fetchUuidSyncPairsFromCloud()
