@@ -23,6 +23,9 @@ public:
     virtual void triggerSettingsSync() = 0;
     virtual void triggerWarehouseSync() = 0;
     virtual void triggerRecurringPricesSync() = 0;
+    // No-ops by default so recorders written for other tables need not know them.
+    virtual void triggerStudentSync() {}
+    virtual void triggerStudentNotesSync() {}
 
     // Calls `trigger` on the registered instance. A failure (none registered,
     // or the trigger throws) is logged as the warning `failurePrefix` + error

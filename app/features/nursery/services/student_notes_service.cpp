@@ -1,0 +1,128 @@
+#include "app/features/nursery/services/student_notes_service.h"
+
+#include "app/core/app_logger.h"
+#include "app/core/sync_triggers.h"
+#include "app/data/app_database.h"
+#include "app/data/queries/school_queries.h"
+#include "app/models/business_rule_error.h"
+
+namespace orvo {
+
+namespace {
+
+void requestNotesSync()
+{
+    (void)SyncTriggers::request(&SyncTriggers::triggerStudentNotesSync,
+                                QStringLiteral("Failed to trigger auto-sync for student notes: "));
+}
+
+QString requireNoteText(const QString& note)
+{
+    const QString trimmed = note.trimmed();
+    if (trimmed.isEmpty()) throw BusinessRuleError(QStringLiteral("Note cannot be empty"));
+    return trimmed;
+}
+
+std::optional<PackedAttachments> checkedAttachments(const NoteAttachmentLists& a)
+{
+    if (!a.names || !a.data || a.names->isEmpty() || a.data->isEmpty()) return std::nullopt;
+    if (a.names->size() != a.data->size())
+        throw BusinessRuleError(QStringLiteral("Attachment names and data lists must have the same length"));
+    for (qsizetype i = 0; i < a.data->size(); ++i) {
+        if (a.data->at(i).size() > StudentNotesService::kMaxAttachmentBytes)
+            throw BusinessRuleError(QStringLiteral("Attachment \"%1\" exceeds 10MB limit").arg(a.names->at(i)));
+    }
+    return NoteAttachmentCodec::pack(*a.names, *a.data, a.types);
+}
+
+void missingNote(qint64 id)
+{
+    throw BusinessRuleError(QStringLiteral("No note found with ID: %1").arg(id));
+}
+
+}  // namespace
+
+std::vector<db::StudentNote> StudentNotesService::getNotesByStudentId(qint64 studentId) const
+{
+    try {
+        auto notes = SchoolQueries(db_).getNotesByStudentId(studentId);
+        AppLogger::d(QStringLiteral("Retrieved %1 notes for student %2").arg(notes.size()).arg(studentId));
+        return notes;
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error getting notes for student %1").arg(studentId), error);
+        throw;
+    }
+}
+
+qint64 StudentNotesService::addNote(qint64 studentId, const QString& note, const std::optional<QString>& author,
+                                    const NoteAttachmentLists& attachments)
+{
+    try {
+        const QString text = requireNoteText(note);
+        AppLogger::i(QStringLiteral("Adding note for student %1").arg(studentId));
+        const auto packed = checkedAttachments(attachments);
+        const sql::DateTime now = sql::DateTime::currentDateTime();
+        auto row = db::StudentNotesCompanion::insert(studentId, text);
+        row.createdAt = now;
+        row.updatedAt = now;
+        row.createdBy = author;
+        row.attachmentNames = packed ? std::optional(packed->names) : std::nullopt;
+        row.attachmentData = packed ? std::optional(packed->data) : std::nullopt;
+        row.attachmentTypes = packed ? std::optional(packed->types) : std::nullopt;
+        row.isPushed = false;
+        row.isPushedToSupabase = false;
+        const qint64 id = SchoolQueries(db_).addNote(row);
+        AppLogger::i(QStringLiteral("Successfully added note with ID: %1").arg(id));
+        requestNotesSync();
+        return id;
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error adding note for student %1").arg(studentId), error);
+        throw;
+    }
+}
+
+void StudentNotesService::updateNote(qint64 noteId, const QString& note, const NoteAttachmentLists& attachments)
+{
+    try {
+        const QString text = requireNoteText(note);
+        AppLogger::i(QStringLiteral("Updating note %1").arg(noteId));
+        const auto packed = checkedAttachments(attachments);
+        db::StudentNotesCompanion row;
+        row.id = noteId;
+        row.note = text;
+        if (packed) {
+            row.attachmentNames = std::optional(packed->names);
+            row.attachmentData = std::optional(packed->data);
+            row.attachmentTypes = std::optional(packed->types);
+        } else if (attachments.names && attachments.names->isEmpty()) {
+            // Every attachment removed in the editor.
+            row.attachmentNames = std::optional<QString>();
+            row.attachmentData = std::optional<QString>();
+            row.attachmentTypes = std::optional<QString>();
+        }
+        row.updatedAt = sql::DateTime::currentDateTime();
+        row.isPushed = false;
+        row.isPushedToSupabase = false;
+        if (!SchoolQueries(db_).updateNote(row)) missingNote(noteId);
+        AppLogger::i(QStringLiteral("Successfully updated note %1").arg(noteId));
+        requestNotesSync();
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error updating note %1").arg(noteId), error);
+        throw;
+    }
+}
+
+void StudentNotesService::deleteNote(qint64 noteId)
+{
+    try {
+        AppLogger::i(QStringLiteral("Deleting note %1").arg(noteId));
+        if (!SchoolQueries(db_).deleteNote(noteId)) missingNote(noteId);
+        AppLogger::i(QStringLiteral("Successfully deleted note %1").arg(noteId));
+        requestNotesSync();
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error deleting note %1").arg(noteId), error);
+        throw;
+    }
+}
+
+}  // namespace orvo

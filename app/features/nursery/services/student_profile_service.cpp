@@ -1,0 +1,210 @@
+#include "app/features/nursery/services/student_profile_service.h"
+
+#include "app/core/app_logger.h"
+#include "app/core/sync_triggers.h"
+#include "app/data/app_database.h"
+#include "app/data/data_service/model_conversions.h"
+#include "app/data/queries/school_queries.h"
+#include "app/features/contacts/services/contact_role_linking_service.h"
+
+namespace orvo {
+
+namespace {
+
+void requestStudentSync()
+{
+    (void)SyncTriggers::request(&SyncTriggers::triggerStudentSync,
+                                QStringLiteral("Failed to trigger auto-sync for student: "));
+}
+
+// Sets the slot only when the field was given, none included.
+template <typename Slot, typename T>
+void put(Slot& slot, const std::optional<T>& given)
+{
+    if (given) slot = *given;
+}
+
+db::StudentsCompanion changesCompanion(qint64 id, const StudentChanges& c)
+{
+    db::StudentsCompanion row;
+    row.id = id;
+    put(row.studentId, c.studentId);
+    put(row.firstName, c.firstName);
+    put(row.lastName, c.lastName);
+    put(row.dateOfBirth, c.dateOfBirth);
+    put(row.gender, c.gender);
+    put(row.bloodType, c.bloodType);
+    put(row.nationality, c.nationality);
+    put(row.photo, c.photo);
+    put(row.parentName, c.parentName);
+    put(row.parentPhone, c.parentPhone);
+    put(row.parentEmail, c.parentEmail);
+    put(row.parentAddress, c.parentAddress);
+    put(row.parentOccupation, c.parentOccupation);
+    put(row.emergencyContactName, c.emergencyContactName);
+    put(row.emergencyContactPhone, c.emergencyContactPhone);
+    put(row.emergencyContactRelation, c.emergencyContactRelation);
+    put(row.medicalInfo, c.medicalInfo);
+    put(row.allergies, c.allergies);
+    put(row.medications, c.medications);
+    put(row.dietaryRestrictions, c.dietaryRestrictions);
+    put(row.doctorName, c.doctorName);
+    put(row.doctorPhone, c.doctorPhone);
+    if (c.pickupAuthorizedPersons) row.pickupAuthorizedPersons = StudentProfileService::joinPickup(*c.pickupAuthorizedPersons);
+    put(row.classGroupId, c.classGroupId);
+    put(row.status, c.status);
+    put(row.notes, c.notes);
+    put(row.parentContactId, c.parentContactId);
+    row.updatedAt = sql::DateTime::currentDateTime();
+    row.isPushed = false;
+    return row;
+}
+
+db::StudentsCompanion newCompanion(const NewStudent& s)
+{
+    auto row = db::StudentsCompanion::insert(s.firstName, s.lastName, s.dateOfBirth, s.parentName, s.parentPhone,
+                                             s.emergencyContactName, s.emergencyContactPhone);
+    row.gender = s.gender;
+    row.bloodType = s.bloodType;
+    row.nationality = s.nationality;
+    if (s.photo) row.photo = s.photo;
+    row.parentContactId = s.parentContactId;
+    row.parentEmail = s.parentEmail;
+    row.parentAddress = s.parentAddress;
+    row.parentOccupation = s.parentOccupation;
+    row.emergencyContactRelation = s.emergencyContactRelation;
+    row.medicalInfo = s.medicalInfo;
+    row.allergies = s.allergies;
+    row.medications = s.medications;
+    row.dietaryRestrictions = s.dietaryRestrictions;
+    row.doctorName = s.doctorName;
+    row.doctorPhone = s.doctorPhone;
+    row.pickupAuthorizedPersons = StudentProfileService::joinPickup(s.pickupAuthorizedPersons);
+    row.classGroupId = s.classGroupId;
+    if (s.status) row.status = *s.status;
+    row.notes = s.notes;
+    return row;
+}
+
+}  // namespace
+
+std::vector<db::Student> StudentProfileService::getAllStudents() const
+{
+    try {
+        return SchoolQueries(db_).getAllStudents();
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error getting all students"), error);
+        return {};
+    }
+}
+
+std::vector<db::Student> StudentProfileService::searchStudents(const QString& query) const
+{
+    try {
+        return SchoolQueries(db_).searchStudents(query);
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error searching students with query: ") + query, error);
+        return {};
+    }
+}
+
+std::vector<db::Student> StudentProfileService::getStudentsByClassGroupId(qint64 groupId) const
+{
+    try {
+        return SchoolQueries(db_).getStudentsByClassGroupId(groupId);
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error getting students by class group ID %1").arg(groupId), error);
+        return {};
+    }
+}
+
+qint64 StudentProfileService::createStudent(const NewStudent& student)
+{
+    try {
+        AppLogger::i(QStringLiteral("Creating student profile"));
+        const qint64 id = SchoolQueries(db_).addStudent(newCompanion(student));
+        AppLogger::i(QStringLiteral("Successfully created student profile with ID: %1").arg(id));
+        requestStudentSync();
+        return id;
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error creating student profile"), error);
+        throw;
+    }
+}
+
+bool StudentProfileService::updateStudent(qint64 id, const StudentChanges& changes)
+{
+    try {
+        AppLogger::i(QStringLiteral("Updating student profile with ID: %1").arg(id));
+        if (!SchoolQueries(db_).updateStudent(changesCompanion(id, changes))) {
+            AppLogger::w(QStringLiteral("No student found with ID: %1 for update").arg(id));
+            return false;
+        }
+        AppLogger::i(QStringLiteral("Successfully updated student profile with ID: %1").arg(id));
+        if (changes.firstName) {
+            try {
+                ContactRoleLinkingService(db_).syncStudentNameToContact(id);
+            } catch (const std::exception& error) {
+                AppLogger::w(QStringLiteral("Failed to sync student name to contact (non-fatal): ") +
+                             QString::fromUtf8(error.what()));
+            }
+        }
+        requestStudentSync();
+        return true;
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error updating student profile with ID: %1").arg(id), error);
+        throw;
+    }
+}
+
+bool StudentProfileService::deleteStudent(qint64 id)
+{
+    try {
+        AppLogger::i(QStringLiteral("Deleting student profile with ID: %1").arg(id));
+        const bool changed = SchoolQueries(db_).deleteStudent(id);
+        if (changed) AppLogger::i(QStringLiteral("Successfully deleted student profile with ID: %1").arg(id));
+        else AppLogger::w(QStringLiteral("No student found with ID: %1 for deletion").arg(id));
+        return changed;
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error deleting student profile with ID: %1").arg(id), error);
+        throw;
+    }
+}
+
+bool StudentProfileService::restoreStudent(qint64 id)
+{
+    try {
+        AppLogger::i(QStringLiteral("Restoring student profile with ID: %1").arg(id));
+        const bool changed = SchoolQueries(db_).restoreStudent(id);
+        if (changed) AppLogger::i(QStringLiteral("Successfully restored student profile with ID: %1").arg(id));
+        else AppLogger::w(QStringLiteral("No student found with ID: %1 for restoration").arg(id));
+        return changed;
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error restoring student profile with ID: %1").arg(id), error);
+        throw;
+    }
+}
+
+QStringList StudentProfileService::getPickupAuthorizedPersons(const db::Student& row)
+{
+    QStringList out;
+    if (!row.pickupAuthorizedPersons) return out;
+    for (const QString& entry : row.pickupAuthorizedPersons->split(QLatin1Char('|')))
+        if (!entry.trimmed().isEmpty()) out << entry;
+    return out;
+}
+
+std::optional<QString> StudentProfileService::joinPickup(const std::optional<QStringList>& persons)
+{
+    if (!persons || persons->isEmpty()) return std::nullopt;
+    return persons->join(QLatin1Char('|'));
+}
+
+Student StudentProfileService::toStudent(const db::Student& row)
+{
+    Student s = ContactRoleLinkingService::toStudent(row);
+    if (row.pickupAuthorizedPersons) s.pickupAuthorizedPersons = getPickupAuthorizedPersons(row);
+    return s;
+}
+
+}  // namespace orvo
