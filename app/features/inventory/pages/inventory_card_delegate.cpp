@@ -1,0 +1,378 @@
+#include "app/features/inventory/pages/inventory_card_delegate.h"
+
+#include "app/features/pos/widgets/product_image_cache.h"
+#include "app/services/money/currency_service.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/material_icons.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace orvo {
+
+namespace {
+
+constexpr double kRowHeight = 52;
+
+bool isMultiSelect(const QModelIndex& index)
+{
+    return static_cast<const InventoryProductModel*>(index.model())->isMultiSelect();
+}
+
+const Product* productOf(const QModelIndex& index)
+{
+    return static_cast<const Product*>(index.data(InventoryProductModel::ProductRole).value<const void*>());
+}
+
+QColor typeColor(ProductType type)
+{
+    const AppColors& c = AppTheme::current().colors;
+    switch (type) {
+    case ProductType::service: return c.accentPurple;
+    case ProductType::consumable: return c.warning;
+    default: return c.info;
+    }
+}
+
+void drawIcon(QPainter* p, char16_t code, const QColor& color, const QRectF& box)
+{
+    QFont font(QString::fromLatin1(MaterialIcons::kFamily));
+    font.setPixelSize(static_cast<int>(std::min(box.width(), box.height())));
+    p->save();
+    p->setFont(font);
+    p->setPen(color);
+    p->drawText(box, Qt::AlignCenter, QString(QChar(code)));
+    p->restore();
+}
+
+void drawText(QPainter* p, const QRectF& box, const QString& text, const QColor& color, int size, int weight,
+              Qt::Alignment align, int maxLines = 1)
+{
+    QFont font = p->font();
+    font.setPixelSize(size);
+    font.setWeight(QFont::Weight(weight));
+    p->save();
+    p->setFont(font);
+    p->setPen(color);
+    const QFontMetricsF metrics(font);
+    if (maxLines <= 1) {
+        p->drawText(box, align | Qt::AlignVCenter, metrics.elidedText(text, Qt::ElideRight, box.width()));
+    } else {
+        QRectF bounded = box;
+        bounded.setHeight(std::min(box.height(), metrics.lineSpacing() * maxLines));
+        bounded.moveCenter(QPointF(box.center().x(), box.center().y()));
+        p->drawText(bounded, align | Qt::AlignVCenter | Qt::TextWordWrap, text);
+    }
+    p->restore();
+}
+
+}  // namespace
+
+const std::vector<std::pair<ListViewColumn, QString>>& listViewColumns()
+{
+    static const std::vector<std::pair<ListViewColumn, QString>> kColumns{
+        {ListViewColumn::category, QStringLiteral("Category")},   {ListViewColumn::subcategory, QStringLiteral("Subcategory")},
+        {ListViewColumn::type, QStringLiteral("Type")},           {ListViewColumn::barcode, QStringLiteral("Barcode")},
+        {ListViewColumn::price, QStringLiteral("Price")},         {ListViewColumn::cost, QStringLiteral("Cost")},
+        {ListViewColumn::stock, QStringLiteral("Stock")},
+    };
+    return kColumns;
+}
+
+std::vector<ListCell> listCells(double width, double height, const QSet<ListViewColumn>& columns, bool multiSelect)
+{
+    // Fixed parts first; what is left is shared by weight (name 3, category and subcategory 2).
+    struct Slot {
+        ListCell::Kind kind;
+        ListViewColumn column;
+        double fixed;
+        int weight;
+        double after;
+    };
+    std::vector<Slot> parts;
+    if (multiSelect) parts.push_back({ListCell::selection, {}, 38, 0, 0});
+    parts.push_back({ListCell::image, {}, 52, 0, 12});
+    parts.push_back({ListCell::name, {}, 0, 3, 0});
+    const auto has = [&](ListViewColumn c) { return columns.contains(c); };
+    if (has(ListViewColumn::category)) parts.push_back({ListCell::extra, ListViewColumn::category, 0, 2, 0});
+    if (has(ListViewColumn::subcategory)) parts.push_back({ListCell::extra, ListViewColumn::subcategory, 0, 2, 0});
+    if (has(ListViewColumn::type)) parts.push_back({ListCell::extra, ListViewColumn::type, 80, 0, 0});
+    if (has(ListViewColumn::barcode)) parts.push_back({ListCell::extra, ListViewColumn::barcode, 100, 0, 0});
+    if (has(ListViewColumn::price)) parts.push_back({ListCell::extra, ListViewColumn::price, 130, 0, 16});
+    if (has(ListViewColumn::cost)) parts.push_back({ListCell::extra, ListViewColumn::cost, 130, 0, 16});
+    if (has(ListViewColumn::stock)) parts.push_back({ListCell::extra, ListViewColumn::stock, 60, 0, 0});
+    parts.back().after += 12;
+    parts.push_back({ListCell::restore, {}, 32, 0, 0});
+    double fixedTotal = 0;
+    int weights = 0;
+    for (const Slot& s : parts) {
+        fixedTotal += s.fixed + s.after;
+        weights += s.weight;
+    }
+    const double flexible = std::max(0.0, width - fixedTotal);
+    std::vector<ListCell> cells;
+    double x = 0;
+    for (const Slot& s : parts) {
+        const double w = s.weight ? flexible * s.weight / weights : s.fixed;
+        cells.push_back({s.kind, s.column, QRectF(x, 0, w, height)});
+        x += w + s.after;
+    }
+    return cells;
+}
+
+InventoryCardDelegate::InventoryCardDelegate(ProductImageCache* images, QObject* parent)
+    : QStyledItemDelegate(parent), images_(images)
+{
+}
+
+QRectF InventoryCardDelegate::cardRect(const QRect& slot) const
+{
+    return QRectF(slot.left(), slot.top(), cellWidth_, cellWidth_);
+}
+
+QRectF InventoryCardDelegate::restoreRect(const QRectF& item) const
+{
+    if (mode_ == InventoryViewMode::grid) return QRectF(item.left(), item.bottom() - 30, item.width(), 30);
+    const double w = item.width() - 16;
+    for (const ListCell& cell : listCells(w, kRowHeight, columns_, false))
+        if (cell.kind == ListCell::restore)
+            return cell.box.translated(item.left() + 8, item.top()).adjusted(0, 10, 0, -10);
+    return {};
+}
+
+QSize InventoryCardDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
+{
+    return mode_ == InventoryViewMode::grid ? QSize(int(cellWidth_), int(cellWidth_)) : QSize(200, int(kRowHeight));
+}
+
+void InventoryCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const Product* product = productOf(index);
+    const QRectF box = mode_ == InventoryViewMode::grid ? cardRect(option.rect) : QRectF(option.rect);
+    if (!product) {
+        // The item shown while 50 more are on their way.
+        painter->setPen(QPen(AppTheme::current().scheme.primary, 3));
+        const QRectF ring(box.center().x() - 12, box.center().y() - 12, 24, 24);
+        painter->drawArc(ring, 90 * 16, 270 * 16);
+    } else if (mode_ == InventoryViewMode::grid) {
+        paintCard(painter, box, index, *product);
+    } else {
+        paintRow(painter, box, index, *product);
+    }
+    painter->restore();
+}
+
+void InventoryCardDelegate::paintMark(QPainter* p, const QPointF& centre, bool selected) const
+{
+    const ThemeData& theme = AppTheme::current();
+    p->setPen(Qt::NoPen);
+    p->setBrush(QColor(255, 255, 255, 230));
+    p->drawEllipse(centre, 12, 12);
+    drawIcon(p, selected ? char16_t(0xe86c) : char16_t(0xe836),
+             selected ? theme.scheme.primary : theme.colors.textSecondary, QRectF(centre - QPointF(11, 11), QSizeF(22, 22)));
+}
+
+void InventoryCardDelegate::paintCard(QPainter* p, const QRectF& card, const QModelIndex& index,
+                                      const Product& product) const
+{
+    const ThemeData& theme = AppTheme::current();
+    const bool archived = index.data(InventoryProductModel::ArchivedRole).toBool();
+    const bool selected = index.data(InventoryProductModel::SelectedRole).toBool();
+    const bool hovered = hoveredRow_ == index.row() && !restoreHovered_;
+    QPainterPath clip;
+    clip.addRoundedRect(card, 12, 12);
+    p->save();
+    p->setClipPath(clip);
+    if (archived) p->setOpacity(0.6);
+    const QPixmap image = images_ ? images_->image(product.id, product.image) : QPixmap();
+    paintCardPanel(p, card, index, product, !image.isNull());
+    if (!image.isNull()) {
+        // Cover: scaled to fill, cropped.
+        const QSizeF scaled = QSizeF(image.size()).scaled(card.size(), Qt::KeepAspectRatioByExpanding);
+        const QRectF source((scaled.width() - card.width()) / 2 * image.width() / scaled.width(),
+                            (scaled.height() - card.height()) / 2 * image.height() / scaled.height(),
+                            card.width() * image.width() / scaled.width(), card.height() * image.height() / scaled.height());
+        p->drawPixmap(card, image, source);
+        QLinearGradient shade(card.bottomLeft(), card.bottomLeft() - QPointF(0, 70));
+        shade.setColorAt(0, QColor(0, 0, 0, 190));
+        shade.setColorAt(1, QColor(0, 0, 0, 0));
+        p->fillRect(QRectF(card.left(), card.bottom() - 70, card.width(), 70), shade);
+        drawText(p, QRectF(card.left() + 8, card.bottom() - 50, card.width() - 16, 20), product.name, Qt::white, 13,
+                 QFont::DemiBold, Qt::AlignLeft);
+        const ServicePlanSummary* plan = static_cast<const InventoryProductModel*>(index.model())->planOf(product.id);
+        const QString priceLine = plan ? CurrencyService::formatMainCurrency(plan->price) + QStringLiteral(" / ") + plan->periodText
+                                       : index.data(InventoryProductModel::PriceTextRole).toString();
+        drawText(p, QRectF(card.left() + 8, card.bottom() - 28, card.width() - 16, 18), priceLine, Qt::white, 12,
+                 QFont::Normal, Qt::AlignLeft);
+        if (!archived && product.type != ProductType::service) {
+            const QString stock = QStringLiteral("Stock: ") + index.data(InventoryProductModel::StockTextRole).toString();
+            const QRectF pill(card.right() - 80, card.top() + 8, 72, 20);
+            p->setPen(Qt::NoPen);
+            p->setBrush(QColor(0, 0, 0, 170));
+            p->drawRoundedRect(pill, 10, 10);
+            drawText(p, pill, stock, Qt::white, 11, QFont::DemiBold, Qt::AlignCenter);
+        }
+    }
+    p->fillRect(QRectF(card.left(), card.bottom() - 3, card.width(), 3), typeColor(product.type));
+    p->restore();
+    if (archived) {
+        const QRectF badge(card.right() - 86, card.top() + 8, 78, 20);
+        p->setPen(Qt::NoPen);
+        p->setBrush(theme.colors.warning);
+        p->drawRoundedRect(badge, 6, 6);
+        drawIcon(p, 0xe149, Qt::white, QRectF(badge.left() + 4, badge.top() + 3, 14, 14));
+        drawText(p, badge.adjusted(18, 0, 0, 0), QStringLiteral("Archived"), Qt::white, 11, QFont::Bold, Qt::AlignCenter);
+        {
+            const QRectF bar = restoreRect(card);
+            p->save();
+            p->setClipPath(clip);
+            p->fillRect(bar, restoreHovered_ && hoveredRow_ == index.row() ? QColor(0x1b, 0x5e, 0x20) : QColor(0x2e, 0x7d, 0x32));
+            drawIcon(p, 0xe169, Qt::white, QRectF(bar.center().x() - 46, bar.top() + 7, 16, 16));
+            drawText(p, bar.adjusted(20, 0, 0, 0), QStringLiteral("Unarchive"), Qt::white, 12, QFont::DemiBold,
+                     Qt::AlignCenter);
+            p->restore();
+        }
+    }
+    if (isMultiSelect(index)) paintMark(p, card.topLeft() + QPointF(18, 18), selected);
+    QColor border = theme.colors.border;
+    double width = 1;
+    if (selected) {
+        border = theme.scheme.primary;
+        width = 1.5;
+    } else if (archived) {
+        border = theme.colors.warning;
+        if (!hovered) border.setAlpha(90);
+        width = hovered ? 1.5 : 1;
+    } else if (hovered) {
+        border = theme.scheme.primary;
+        width = 1.5;
+    }
+    p->setPen(QPen(border, width));
+    p->setBrush(Qt::NoBrush);
+    p->drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+}
+
+void InventoryCardDelegate::paintCardPanel(QPainter* p, const QRectF& card, const QModelIndex& index,
+                                           const Product& product, bool hasImage) const
+{
+    const ThemeData& theme = AppTheme::current();
+    p->fillRect(card, theme.colors.surfaceVariant);
+    if (hasImage) return;
+    const bool archived = index.data(InventoryProductModel::ArchivedRole).toBool();
+    const bool showsStock = !archived && product.type != ProductType::service;
+    const double badgeTop = card.bottom() - 34 - (archived ? 30 : 0);
+    const double stripTop = badgeTop - (showsStock ? 26 : 0);
+    drawText(p, QRectF(card.left() + 10, card.top() + 30, card.width() - 20, stripTop - card.top() - 34), product.name,
+             theme.scheme.onSurface, 14, QFont::DemiBold, Qt::AlignHCenter, 3);
+    if (showsStock) {
+        const QRectF strip(card.left(), stripTop, card.width(), 24);
+        p->fillRect(strip, theme.scheme.onSurface);
+        const QString stock = QStringLiteral("Stock: ") + index.data(InventoryProductModel::StockTextRole).toString();
+        drawIcon(p, 0xe1a1, theme.scheme.surface, QRectF(strip.left() + 8, strip.top() + 4, 16, 16));
+        drawText(p, strip.adjusted(28, 0, -6, 0), stock, theme.scheme.surface, 12, QFont::DemiBold, Qt::AlignLeft);
+    }
+    const auto* model = static_cast<const InventoryProductModel*>(index.model());
+    const ServicePlanSummary* plan = product.type == ProductType::service ? model->planOf(product.id) : nullptr;
+    QString text = plan ? CurrencyService::formatMainCurrency(plan->price) + QStringLiteral("/") + plan->periodText
+                        : index.data(InventoryProductModel::PriceTextRole).toString();
+    if (plan && plan->planCount > 1) text += QStringLiteral("  +%1").arg(plan->planCount - 1);
+    const QColor ink = plan ? theme.colors.accentPurple : theme.colors.info;
+    QColor tint = ink;
+    tint.setAlpha(36);
+    QFont font = p->font();
+    font.setPixelSize(12);
+    font.setWeight(QFont::DemiBold);
+    const double w = std::min(card.width() - 20, QFontMetricsF(font).horizontalAdvance(text) + 16);
+    const QRectF badge(card.left() + 10, badgeTop + 4, w, 24);
+    p->setPen(Qt::NoPen);
+    p->setBrush(tint);
+    p->drawRoundedRect(badge, 8, 8);
+    drawText(p, badge.adjusted(8, 0, -8, 0), text, ink, 12, QFont::DemiBold, Qt::AlignLeft);
+}
+
+void InventoryCardDelegate::paintRow(QPainter* p, const QRectF& row, const QModelIndex& index,
+                                     const Product& product) const
+{
+    const ThemeData& theme = AppTheme::current();
+    const bool archived = index.data(InventoryProductModel::ArchivedRole).toBool();
+    const bool selected = index.data(InventoryProductModel::SelectedRole).toBool();
+    QColor background = theme.scheme.surface;
+    if (selected) {
+        background = theme.scheme.primary;
+        background.setAlpha(28);
+    } else if (hoveredRow_ == index.row()) {
+        background = theme.colors.surfaceVariant;
+    }
+    p->fillRect(row, background);
+    p->fillRect(QRectF(row.left(), row.bottom() - 1, row.width(), 1), selected ? theme.scheme.primary : theme.colors.border);
+    const bool multi = isMultiSelect(index);
+    const QColor grey = theme.colors.textSecondary;
+    const auto valueOr = [](const std::optional<QString>& v) { return v && !v->isEmpty() ? *v : QStringLiteral("-"); };
+    for (const ListCell& cell : listCells(row.width() - 16, row.height(), columns_, multi)) {
+        const QRectF box = cell.box.translated(row.left() + 8, row.top());
+        p->setOpacity(archived && cell.kind != ListCell::restore ? 0.6 : 1.0);
+        switch (cell.kind) {
+        case ListCell::selection: paintMark(p, box.center(), selected); break;
+        case ListCell::image: {
+            const QRectF thumb(box.left(), box.center().y() - 20, 40, 40);
+            const QPixmap image = images_ ? images_->image(product.id, product.image) : QPixmap();
+            QPainterPath clip;
+            clip.addRoundedRect(thumb, 6, 6);
+            p->save();
+            p->setClipPath(clip);
+            p->fillRect(thumb, theme.colors.surfaceVariant);
+            if (!image.isNull()) p->drawPixmap(thumb, image, QRectF(image.rect()));
+            else drawIcon(p, 0xe3f4, theme.colors.iconMuted, thumb.adjusted(10, 10, -10, -10));
+            p->restore();
+            break;
+        }
+        case ListCell::name: drawText(p, box, product.name, theme.scheme.onSurface, 14, QFont::Medium, Qt::AlignLeft); break;
+        case ListCell::restore:
+            if (archived) {
+                const QRectF button = box.adjusted(0, 10, 0, -10);
+                p->setPen(Qt::NoPen);
+                p->setBrush(theme.colors.success);
+                p->drawRoundedRect(button, 6, 6);
+                drawIcon(p, 0xe169, Qt::white, button.adjusted(7, 7, -7, -7));
+            }
+            break;
+        case ListCell::extra:
+            switch (cell.column) {
+            case ListViewColumn::category: drawText(p, box, valueOr(product.categoryName), grey, 13, QFont::Normal, Qt::AlignLeft, 2); break;
+            case ListViewColumn::subcategory: drawText(p, box, valueOr(product.subcategoryName), grey, 13, QFont::Normal, Qt::AlignLeft, 2); break;
+            case ListViewColumn::type: drawText(p, box, productTypeName(product.type), grey, 13, QFont::Normal, Qt::AlignLeft); break;
+            case ListViewColumn::barcode: drawText(p, box, valueOr(product.barcode), grey, 13, QFont::Normal, Qt::AlignLeft); break;
+            case ListViewColumn::price:
+                drawText(p, box, index.data(InventoryProductModel::PriceTextRole).toString(), theme.colors.info, 13,
+                         QFont::DemiBold, Qt::AlignRight);
+                break;
+            case ListViewColumn::cost:
+                drawText(p, box, index.data(InventoryProductModel::CostTextRole).toString(), grey, 13, QFont::Normal,
+                         Qt::AlignRight);
+                break;
+            case ListViewColumn::stock: {
+                if (product.type == ProductType::service) {
+                    drawText(p, box, QStringLiteral("-"), grey, 13, QFont::Normal, Qt::AlignRight);
+                    break;
+                }
+                const QColor colour = product.displayStockQuantity <= 0 ? theme.colors.error : theme.colors.success;
+                const QString text = index.data(InventoryProductModel::StockTextRole).toString();
+                QFont font = p->font();
+                font.setPixelSize(13);
+                const double tw = QFontMetricsF(font).horizontalAdvance(text);
+                p->setPen(Qt::NoPen);
+                p->setBrush(colour);
+                p->drawEllipse(QPointF(box.right() - tw - 10, box.center().y()), 4, 4);
+                drawText(p, box, text, colour, 13, QFont::DemiBold, Qt::AlignRight);
+                break;
+            }
+            }
+            break;
+        }
+    }
+    p->setOpacity(1.0);
+}
+
+}  // namespace orvo

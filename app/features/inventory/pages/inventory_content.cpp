@@ -1,0 +1,380 @@
+#include "app/features/inventory/pages/inventory_content.h"
+
+#include "app/core/app_logger.h"
+#include "app/data/app_database.h"
+#include "app/data/data_service.h"
+#include "app/features/core/feature_manager.h"
+#include "app/features/inventory/models/inventory_product_model.h"
+#include "app/features/inventory/models/price_range.h"
+#include "app/features/inventory/pages/category_chip.h"
+#include "app/features/inventory/pages/inventory_grid_view.h"
+#include "app/features/inventory/services/inventory_stock_service.h"
+#include "app/features/inventory/widgets/product_text.h"
+#include "app/features/pos/widgets/key_handler_chain.h"
+#include "app/features/pos/widgets/scan_wedge.h"
+#include "app/services/money/currency_service.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/material_icons.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtConcurrent>
+
+namespace orvo {
+
+namespace {
+
+// Chips that wrap onto further lines, 8 pixels apart.
+class InventoryChipFlow : public QWidget {
+public:
+    using QWidget::QWidget;
+    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+    [[nodiscard]] int heightForWidth(int width) const override { return place(width, false); }
+    [[nodiscard]] QSize sizeHint() const override { return {400, heightForWidth(std::max(width(), 400))}; }
+    int place(int width, bool move) const
+    {
+        int x = 0, y = 0, line = 0;
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        for (QObject* child : children()) {
+            auto* chip = qobject_cast<QWidget*>(child);
+            if (!chip || chip->isHidden()) continue;
+            const QSize size = chip->sizeHint();
+            if (x > 0 && x + size.width() > width) {
+                x = 0;
+                y += line + 8;
+                line = 0;
+            }
+            if (move) chip->setGeometry(rtl ? width - x - size.width() : x, y, size.width(), size.height());
+            x += size.width() + 8;
+            line = std::max(line, size.height());
+        }
+        return y + line;
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { place(width(), true); }
+};
+
+QToolButton* toolButton(QWidget* parent, const char* name, char16_t icon, const QString& tip)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setIcon(MaterialIcons::icon(icon, AppTheme::current().scheme.onSurface, 20));
+    button->setToolTip(tip);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+}  // namespace
+
+InventoryContent::InventoryContent(AppDatabase& db, ProductImageCache* images, InventoryContentInputs inputs,
+                                   InventoryPrompts prompts, QWidget* parent)
+    : QWidget(parent), db_(db), images_(images), inputs_(std::move(inputs)), prompts_(std::move(prompts)),
+      model_(new InventoryProductModel(this))
+{
+    setObjectName(QStringLiteral("inventoryContent"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 12, 16, 12);
+    layout->setSpacing(10);
+    buildHeader();
+    layout->addWidget(header_);
+    buildChipsRow();
+    grid_ = new InventoryGridView(model_, images, this);
+    grid_->setColumns(columns_, false);
+    layout->addWidget(grid_, 1);
+    connect(grid_, &InventoryGridView::tapped, this, &InventoryContent::tap);
+    connect(grid_, &InventoryGridView::longPressed, this, [this](int row) {
+        if (const Product* p = model_->productAt(row); p && !multiSelect_) enterMultiSelectMode(p->id);
+    });
+    connect(grid_, &InventoryGridView::restoreRequested, this, &InventoryContent::restoreProduct);
+    connect(grid_, &InventoryGridView::columnsChanged, this, [this](const QSet<ListViewColumn>& columns) {
+        columns_ = columns;
+        grid_->setColumns(columns_, multiSelect_);
+    });
+    installWedge();
+    warehouseEnabled_ = FeatureManager::instance().isFeatureEnabled(QStringLiteral("warehouse"));
+    AppLogger::i(QStringLiteral("Inventory: _initWarehouseStock called, warehouse feature enabled: %1")
+                     .arg(warehouseEnabled_ ? QStringLiteral("true") : QStringLiteral("false")));
+    reloadWarehouseStock();
+    loadDeletedProducts();
+    refresh();
+}
+
+InventoryContent::~InventoryContent() { KeyHandlerChain::application().remove(this); }
+
+void InventoryContent::buildHeader()
+{
+    header_ = new QWidget(this);
+    auto* row = new QHBoxLayout(header_);
+    row->setContentsMargins(0, 0, 0, 0);
+    title_ = new QLabel(productText("Products", "المنتجات"), header_);
+    title_->setObjectName(QStringLiteral("inventoryTitle"));
+    row->addWidget(title_);
+    selectionChip_ = toolButton(header_, "selectionChip", 0xe6b1, QStringLiteral("Select Multiple"));
+    selectionChip_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    connect(selectionChip_, &QToolButton::clicked, this, [this] {
+        if (multiSelect_) exitMultiSelectMode();
+        else enterMultiSelectMode();
+    });
+    row->addWidget(selectionChip_);
+    selectAll_ = toolButton(header_, "selectAllButton", 0xe162, QStringLiteral("Select All"));
+    connect(selectAll_, &QToolButton::clicked, this, [this] {
+        if (selected_.size() == static_cast<qsizetype>(filteredProducts().size())) deselectAll();
+        else selectAllVisible();
+    });
+    row->addWidget(selectAll_);
+    row->addStretch(1);
+    tools_ = new QFrame(header_);
+    tools_->setObjectName(QStringLiteral("inventoryTools"));
+    tools_->setStyleSheet(QStringLiteral("#inventoryTools { border: 1px solid %1; border-radius: 10px; }")
+                              .arg(AppTheme::current().colors.border.name()));
+    auto* tools = new QHBoxLayout(tools_);
+    tools->setContentsMargins(6, 2, 6, 2);
+    archivedChip_ = toolButton(tools_, "archivedChip", 0xe149, productText("Archived", "مؤرشف"));
+    archivedChip_->setText(productText("Archived", "مؤرشف") + QStringLiteral("  ✕"));
+    archivedChip_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    connect(archivedChip_, &QToolButton::clicked, this, [this] {
+        filter_.showArchived = false;
+        refresh();
+    });
+    tools->addWidget(archivedChip_);
+    priceChip_ = toolButton(tools_, "priceChip", 0xe227, QString());
+    priceChip_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    connect(priceChip_, &QToolButton::clicked, this, [this] {
+        filter_.rangeStart = filter_.minPrice;
+        filter_.rangeEnd = filter_.maxPrice;
+        refresh();
+    });
+    tools->addWidget(priceChip_);
+    search_ = new QLineEdit(tools_);
+    search_->setObjectName(QStringLiteral("inventorySearch"));
+    search_->setClearButtonEnabled(true);
+    search_->setFrame(false);
+    search_->setStyleSheet(QStringLiteral("QLineEdit { border: none; background: transparent; padding: 4px; }"));
+    search_->addAction(MaterialIcons::icon(0xe8b6, AppTheme::current().colors.textSecondary, 18),
+                       QLineEdit::LeadingPosition);
+    connect(search_, &QLineEdit::textChanged, this, &InventoryContent::setSearchQuery);
+    tools->addWidget(search_);
+    auto* divider = new QFrame(tools_);
+    divider->setFrameShape(QFrame::VLine);
+    tools->addWidget(divider);
+    filterButton_ = toolButton(tools_, "filterButton", 0xe429, productText("Filter", "تصفية"));
+    filterButton_->setMinimumSize(32, 32);
+    connect(filterButton_, &QToolButton::clicked, this, &InventoryContent::openFilterPopup);
+    tools->addWidget(filterButton_);
+    row->addWidget(tools_);
+    row->addStretch(1);
+    gridButton_ = toolButton(header_, "gridViewButton", 0xe9b0, QStringLiteral("Grid view"));
+    listButton_ = toolButton(header_, "listViewButton", 0xe8ef, QStringLiteral("List view"));
+    gridButton_->setCheckable(true);
+    listButton_->setCheckable(true);
+    connect(gridButton_, &QToolButton::clicked, this, [this] { setViewMode(InventoryViewMode::grid); });
+    connect(listButton_, &QToolButton::clicked, this, [this] { setViewMode(InventoryViewMode::list); });
+    row->addWidget(gridButton_);
+    row->addWidget(listButton_);
+    addButton_ = toolButton(header_, "addProductButton", 0xe145, productText("Add Product", "إضافة منتج"));
+    addButton_->setText(productText("Add Product", "إضافة منتج"));
+    addButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    addButton_->setIcon(MaterialIcons::icon(0xe145, AppTheme::current().scheme.onPrimary, 20));
+    addButton_->setStyleSheet(QStringLiteral("QToolButton { background: %1; color: %2; border-radius: 10px; padding: 6px 12px; }")
+                                  .arg(AppTheme::current().scheme.primary.name(), AppTheme::current().scheme.onPrimary.name()));
+    connect(addButton_, &QToolButton::clicked, this, [this] { addNewProduct(); });
+    row->addWidget(addButton_);
+}
+
+void InventoryContent::buildChipsRow()
+{
+    auto* rowWidget = new QWidget(this);
+    auto* row = new QHBoxLayout(rowWidget);
+    row->setContentsMargins(0, 0, 0, 0);
+    chips_ = new InventoryChipFlow(rowWidget);
+    chips_->setObjectName(QStringLiteral("inventoryChips"));
+    row->addWidget(chips_, 1);
+    bulkArchive_ = toolButton(rowWidget, "bulkArchiveButton", 0xe149, productText("Archive", "أرشفة"));
+    bulkArchive_->setIcon(MaterialIcons::icon(0xe149, AppTheme::current().colors.error, 20));
+    bulkCategory_ = toolButton(rowWidget, "bulkCategoryButton", 0xe574, QStringLiteral("Change category"));
+    bulkCategory_->setIcon(MaterialIcons::icon(0xe574, AppTheme::current().colors.info, 20));
+    connect(bulkArchive_, &QToolButton::clicked, this, &InventoryContent::bulkArchiveProducts);
+    connect(bulkCategory_, &QToolButton::clicked, this, &InventoryContent::bulkChangeCategory);
+    row->addWidget(bulkArchive_, 0, Qt::AlignTop);
+    row->addWidget(bulkCategory_, 0, Qt::AlignTop);
+    static_cast<QVBoxLayout*>(layout())->addWidget(rowWidget);
+}
+
+void InventoryContent::installWedge()
+{
+    wedge_ = new ScanWedge(
+        [](const QKeyEvent& key) { KeyHandlerChain::application().passOn(key, KeyHandlerChain::Stage::scannerWedge); },
+        {}, this);
+    connect(wedge_, &ScanWedge::scanned, this, &InventoryContent::handleBarcodeInput);
+    // Scans are read in the search box too.
+    KeyHandlerChain::application().add(
+        KeyHandlerChain::Stage::scannerWedge, this,
+        [this](const QKeyEvent& key) { return wedgeActive() && wedge_->offer(key); }, KeyHandlerChain::Focus::anywhere);
+}
+
+bool InventoryContent::wedgeActive() const
+{
+    // Only the view on screen in the active window reads scans, and not behind a dialog.
+    if (!isVisible() || QApplication::activeModalWidget()) return false;
+    return window()->isActiveWindow();
+}
+
+void InventoryContent::setProducts(std::vector<Product> products)
+{
+    products_ = std::move(products);
+    PriceRange::update(filter_, products_, !filter_.priceRangeInitialized);
+    refresh();
+}
+
+std::vector<Product> InventoryContent::filteredProducts() const { return filter_.apply(products_, deleted_, stock_); }
+
+void InventoryContent::reloadWarehouseStock()
+{
+    // Only the latest load counts: an older one ending later would show
+    // figures of a warehouse no longer chosen.
+    const quint64 generation = ++stockGeneration_;
+    ++pendingLoads_;
+    const QString path = db_.connection().path();
+    const std::optional<QString> chosen = selectedWarehouseId_;
+    QPointer<InventoryContent> self(this);
+    QtConcurrent::run([path, chosen] {
+        const auto db = AppDatabase::open(path);
+        auto stock = InventoryStockService(*db).loadStockMap(chosen);
+        db->connection().close();
+        return stock;
+    }).then(this, [self, generation](QFuture<QHash<QString, qint64>> done) {
+        if (!self) return;
+        --self->pendingLoads_;
+        try {
+            self->applyStock(done.result(), generation);
+        } catch (const std::exception& error) {
+            AppLogger::e(QStringLiteral("Inventory: Error loading warehouse stock"), error);
+        }
+        emit self->stockLoaded();
+    });
+}
+
+void InventoryContent::applyStock(QHash<QString, qint64> stock, quint64 generation)
+{
+    if (generation != stockGeneration_) return;
+    stock_ = std::move(stock);
+    AppLogger::i(QStringLiteral("Inventory: Updated _warehouseStockMap with %1 entries").arg(stock_.size()));
+    refresh();
+}
+
+void InventoryContent::loadDeletedProducts()
+{
+    try {
+        deleted_ = DataService(db_).products().loadDeletedProducts();
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error loading archived products"), error);
+    }
+    refresh();
+}
+
+void InventoryContent::refresh()
+{
+    std::vector<Product> shown = filteredProducts();
+    QSet<QString> listed;
+    for (const Product& p : shown) listed.insert(p.id);
+    model_->setProducts(std::move(shown));
+    model_->setSelection(multiSelect_, selected_);
+    grid_->setColumns(columns_, multiSelect_);
+    refreshHeader();
+    rebuildChips();
+}
+
+void InventoryContent::refreshHeader()
+{
+    const ThemeData& theme = AppTheme::current();
+    const bool wide = width() >= 700;
+    QFont f = title_->font();
+    f.setPixelSize(wide ? 18 : 16);
+    f.setWeight(QFont::DemiBold);
+    title_->setFont(f);
+    const int listed = model_->productCount();
+    selectionChip_->setVisible(wide);
+    selectionChip_->setText(multiSelect_ ? QStringLiteral("%1 / %2").arg(selected_.size()).arg(listed)
+                                         : QString::number(listed));
+    selectionChip_->setToolTip(multiSelect_ ? QStringLiteral("Exit Selection") : QStringLiteral("Select Multiple"));
+    selectionChip_->setIcon(MaterialIcons::icon(0xe6b1, multiSelect_ ? theme.scheme.primary : theme.scheme.onSurface, 20));
+    selectAll_->setVisible(multiSelect_);
+    const bool all = selected_.size() == listed;
+    selectAll_->setToolTip(all ? QStringLiteral("Deselect All") : QStringLiteral("Select All"));
+    selectAll_->setIcon(MaterialIcons::icon(all ? 0xebb6 : 0xe162, theme.scheme.onSurface, 20));
+    for (QWidget* w : {static_cast<QWidget*>(tools_), static_cast<QWidget*>(gridButton_),
+                       static_cast<QWidget*>(listButton_), static_cast<QWidget*>(addButton_)})
+        w->setVisible(!multiSelect_);
+    archivedChip_->setVisible(filter_.showArchived);
+    priceChip_->setVisible(filter_.hasPriceFilter());
+    priceChip_->setText(CurrencyService::formatMainCurrency(CurrencyService::convertFromUSD(filter_.rangeStart)) +
+                        QStringLiteral(" - ") +
+                        CurrencyService::formatMainCurrency(CurrencyService::convertFromUSD(filter_.rangeEnd)) +
+                        QStringLiteral("  ✕"));
+    const int chipsShown = int(filter_.showArchived) + int(filter_.hasPriceFilter());
+    static constexpr int kNarrow[] = {160, 100, 60};
+    static constexpr int kWide[] = {240, 160, 100};
+    search_->setFixedWidth(wide ? kWide[chipsShown] : kNarrow[chipsShown]);
+    search_->setPlaceholderText(chipsShown > 0 || !wide ? productText("Search", "بحث")
+                                                        : productText("Search by name or barcode", "البحث بالاسم أو الباركود"));
+    const bool anyFilter = filter_.anySet() || selectedWarehouseId_;
+    filterButton_->setIcon(MaterialIcons::icon(0xe429, anyFilter ? theme.colors.warning : theme.scheme.onSurface, 20));
+    gridButton_->setChecked(viewMode_ == InventoryViewMode::grid);
+    listButton_->setChecked(viewMode_ == InventoryViewMode::list);
+    const bool bulk = multiSelect_ && !selected_.isEmpty();
+    bulkArchive_->setVisible(bulk);
+    bulkCategory_->setVisible(bulk);
+}
+
+void InventoryContent::rebuildChips()
+{
+    const QStringList names = filter_.categories(products_);
+    QStringList key = names;
+    key << filter_.selectedCategory;
+    if (key == shownChips_) return;
+    shownChips_ = key;
+    qDeleteAll(chips_->findChildren<CategoryChip*>(Qt::FindDirectChildrenOnly));
+    for (const QString& name : names) {
+        const QString label = name == QLatin1String(InventoryFilter::kAll) ? productText("All Products", "جميع المنتجات") : name;
+        auto* chip = new CategoryChip(label, name == filter_.selectedCategory,
+                                      inventoryIconCode(filter_.iconForCategory(name)), chips_);
+        chip->setProperty("entry", name);
+        connect(chip, &CategoryChip::clicked, this, [this, name] { selectCategory(name); });
+        chip->show();
+    }
+    chips_->updateGeometry();
+    static_cast<InventoryChipFlow*>(chips_)->place(chips_->width(), true);
+}
+
+void InventoryContent::setViewMode(InventoryViewMode mode)
+{
+    viewMode_ = mode;
+    grid_->setMode(mode);
+    refreshHeader();
+}
+
+void InventoryContent::selectCategory(const QString& chip)
+{
+    if (multiSelect_) exitMultiSelectMode();
+    filter_.selectChip(chip);
+    refresh();
+}
+
+void InventoryContent::setSearchQuery(const QString& query)
+{
+    if (filter_.searchQuery == query) return;
+    filter_.searchQuery = query;
+    if (search_->text() != query) search_->setText(query);
+    refresh();
+}
+
+}  // namespace orvo

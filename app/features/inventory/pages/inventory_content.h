@@ -1,0 +1,141 @@
+// The products view of the inventory page: a header (title, selection chip,
+// search box, filter button, layout switch, Add Product), the category chips
+// with the bulk buttons, and the grid or list of the listed products. Keeps
+// the filters, the archived list, the stock figures (read on a worker; only
+// the latest load's result is kept), the selection, and a keyboard-wedge
+// scanner that looks up scanned codes. UI thread; owned by InventoryPage.
+#pragma once
+
+#include "app/features/inventory/models/inventory_filter.h"
+#include "app/features/inventory/pages/inventory_card_delegate.h"
+
+#include <QHash>
+#include <QSet>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QToolButton;
+
+namespace orvo {
+
+class AppDatabase;
+class InventoryGridView;
+class InventoryProductModel;
+class ProductImageCache;
+class ScanWedge;
+
+// Questions the view asks; tests answer them without dialogs.
+struct InventoryPrompts {
+    std::function<bool(QWidget*, int count)> confirmArchive;
+    std::function<std::optional<QString>(QWidget*, const QString& title, const QStringList& names)> chooseCategory;
+    // Nothing when dismissed; otherwise the chosen range in US dollars.
+    std::function<std::optional<std::pair<double, double>>(QWidget*, const InventoryFilter&)> priceSheet;
+    // The warehouse id, or nothing for "All Warehouses" (and a dismissal).
+    std::function<std::optional<QString>(QWidget*)> chooseWarehouse;
+    [[nodiscard]] static InventoryPrompts dialogs();
+};
+
+struct InventoryContentInputs {
+    std::function<void(const Product&)> onProductUpdated;
+    std::function<void(const Product&, std::optional<int> productIndex, bool startInEditMode)> onOpenProductDetails;
+};
+
+class InventoryContent : public QWidget {
+    Q_OBJECT
+public:
+    InventoryContent(AppDatabase& db, ProductImageCache* images, InventoryContentInputs inputs,
+                     InventoryPrompts prompts = InventoryPrompts::dialogs(), QWidget* parent = nullptr);
+    ~InventoryContent() override;
+
+    void setProducts(std::vector<Product> products);
+    [[nodiscard]] const std::vector<Product>& products() const { return products_; }
+    void reloadWarehouseStock();
+    void loadDeletedProducts();
+
+    [[nodiscard]] std::vector<Product> filteredProducts() const;
+    [[nodiscard]] InventoryFilter& filter() { return filter_; }
+    [[nodiscard]] const QHash<QString, qint64>& stockMap() const { return stock_; }
+    [[nodiscard]] int pendingStockLoads() const { return pendingLoads_; }
+    [[nodiscard]] InventoryProductModel* model() const { return model_; }
+    [[nodiscard]] InventoryGridView* grid() const { return grid_; }
+    [[nodiscard]] bool isMultiSelectMode() const { return multiSelect_; }
+    [[nodiscard]] const QSet<QString>& selectedIds() const { return selected_; }
+
+    void setViewMode(InventoryViewMode mode);
+    void selectCategory(const QString& chip);
+    void setSearchQuery(const QString& query);
+    void chooseWarehouse(const std::optional<QString>& warehouseId);
+    void chooseFilterOption(const QString& key);
+    void handleBarcodeInput(const QString& code);
+    void addNewProduct(const QString& barcode = {});
+
+    void enterMultiSelectMode(const std::optional<QString>& productId = std::nullopt);
+    void exitMultiSelectMode();
+    void toggleProductSelection(const QString& id);
+    void selectAllVisible();
+    void deselectAll();
+    void bulkArchiveProducts();
+    void bulkChangeCategory();
+    void restoreProduct(int row);
+
+signals:
+    void stockLoaded();
+
+private:
+    void buildHeader();
+    void buildChipsRow();
+    void installWedge();
+    [[nodiscard]] bool wedgeActive() const;
+    void refresh();
+    void refreshHeader();
+    void rebuildChips();
+    void applyStock(QHash<QString, qint64> stock, quint64 generation);
+    void openFilterPopup();
+    void tap(int row);
+    [[nodiscard]] std::vector<Product> selectedProducts() const;
+    [[nodiscard]] QString countText(int count) const;
+
+    AppDatabase& db_;
+    ProductImageCache* images_;
+    InventoryContentInputs inputs_;
+    InventoryPrompts prompts_;
+    std::vector<Product> products_;
+    std::vector<Product> deleted_;
+    InventoryFilter filter_;
+    QHash<QString, qint64> stock_;
+    quint64 stockGeneration_ = 0;
+    int pendingLoads_ = 0;
+    std::optional<QString> selectedWarehouseId_;
+    bool warehouseEnabled_ = false;
+    InventoryViewMode viewMode_ = InventoryViewMode::grid;
+    QSet<ListViewColumn> columns_{ListViewColumn::category, ListViewColumn::price, ListViewColumn::stock};
+    bool multiSelect_ = false;
+    QSet<QString> selected_;
+
+    InventoryProductModel* model_;
+    InventoryGridView* grid_ = nullptr;
+    ScanWedge* wedge_ = nullptr;
+    QWidget* header_ = nullptr;
+    QLabel* title_ = nullptr;
+    QToolButton* selectionChip_ = nullptr;
+    QToolButton* selectAll_ = nullptr;
+    QWidget* tools_ = nullptr;
+    QToolButton* archivedChip_ = nullptr;
+    QToolButton* priceChip_ = nullptr;
+    QLineEdit* search_ = nullptr;
+    QToolButton* filterButton_ = nullptr;
+    QToolButton* gridButton_ = nullptr;
+    QToolButton* listButton_ = nullptr;
+    QToolButton* addButton_ = nullptr;
+    QWidget* chips_ = nullptr;
+    QToolButton* bulkArchive_ = nullptr;
+    QToolButton* bulkCategory_ = nullptr;
+    QStringList shownChips_;
+};
+
+}  // namespace orvo

@@ -1,0 +1,288 @@
+// The products view's actions: filter choices, scans, selection and the bulk
+// actions, restoring archived products, and the dialogs behind them.
+#include "app/features/inventory/pages/inventory_content.h"
+
+#include "app/data/app_database.h"
+#include "app/data/data_service.h"
+#include "app/features/inventory/models/inventory_product_model.h"
+#include "app/features/inventory/pages/inventory_filter_popup.h"
+#include "app/features/inventory/pages/inventory_grid_view.h"
+#include "app/features/inventory/pages/price_filter_sheet.h"
+#include "app/features/inventory/services/inventory_bulk_service.h"
+#include "app/features/inventory/widgets/product_text.h"
+#include "app/features/pos/widgets/product_image_cache.h"
+#include "app/features/warehouse/services/warehouse_service.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/enhanced_snack_bar.h"
+
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace orvo {
+
+InventoryPrompts InventoryPrompts::dialogs()
+{
+    InventoryPrompts prompts;
+    prompts.confirmArchive = [](QWidget* parent, int count) {
+        QMessageBox box(QMessageBox::Question, productText("Archive", "أرشفة"),
+                        QStringLiteral("Archive %1 %2?").arg(count).arg(count == 1 ? "product" : "products"),
+                        QMessageBox::NoButton, parent);
+        box.addButton(productText("Cancel", "إلغاء"), QMessageBox::RejectRole);
+        QPushButton* yes = box.addButton(productText("Archive", "أرشفة"), QMessageBox::AcceptRole);
+        box.exec();
+        return box.clickedButton() == yes;
+    };
+    prompts.chooseCategory = [](QWidget* parent, const QString& title, const QStringList& names) -> std::optional<QString> {
+        bool ok = false;
+        const QString name = QInputDialog::getItem(parent, title, title, names, 0, false, &ok);
+        return ok && !name.isEmpty() ? std::optional<QString>(name) : std::nullopt;
+    };
+    prompts.priceSheet = [](QWidget* parent, const InventoryFilter& f) {
+        PriceFilterSheet sheet(f.minPrice, f.maxPrice, f.rangeStart, f.rangeEnd, parent);
+        sheet.exec();
+        return sheet.result();
+    };
+    prompts.chooseWarehouse = [](QWidget* parent) -> std::optional<QString> {
+        const auto warehouses = WarehouseService(AppDatabase::getInstance()).getActiveWarehouses();
+        QStringList names{productText("All Warehouses", "جميع المستودعات")};
+        for (const auto& w : warehouses) names << (w.isDefault ? w.name + QStringLiteral("  (Orders WH)") : w.name);
+        bool ok = false;
+        const QString chosen = QInputDialog::getItem(parent, productText("Select Warehouse", "اختر المستودع"),
+                                                     productText("Select Warehouse", "اختر المستودع"), names, 0, false, &ok);
+        const qsizetype at = names.indexOf(chosen);
+        if (!ok || at <= 0) return std::nullopt;
+        return warehouses[static_cast<size_t>(at - 1)].id;
+    };
+    return prompts;
+}
+
+void InventoryContent::chooseWarehouse(const std::optional<QString>& warehouseId)
+{
+    if (warehouseId == selectedWarehouseId_) return;
+    selectedWarehouseId_ = warehouseId;
+    refreshHeader();
+    reloadWarehouseStock();
+}
+
+void InventoryContent::chooseFilterOption(const QString& key)
+{
+    if (key == QLatin1String("warehouse_select")) {
+        chooseWarehouse(prompts_.chooseWarehouse(this));
+    } else if (key == QLatin1String("price_filter")) {
+        if (const auto range = prompts_.priceSheet(this, filter_)) {
+            filter_.rangeStart = range->first;
+            filter_.rangeEnd = range->second;
+            refresh();
+        }
+    } else if (key.startsWith(QLatin1String("type_"))) {
+        static const QHash<QString, ProductType> kTypes{{QStringLiteral("type_product"), ProductType::product},
+                                                        {QStringLiteral("type_service"), ProductType::service},
+                                                        {QStringLiteral("type_consumable"), ProductType::consumable}};
+        filter_.selectedType = kTypes.contains(key) ? std::optional(kTypes.value(key)) : std::nullopt;
+        refresh();
+    } else if (key == QLatin1String("warehouse_all")) {
+        chooseWarehouse(std::nullopt);
+    } else if (key == QLatin1String("show_archived")) {
+        filter_.showArchived = !filter_.showArchived;
+        if (filter_.showArchived) loadDeletedProducts();
+        refresh();
+    }
+}
+
+void InventoryContent::openFilterPopup()
+{
+    InventoryFilterPopupInputs in;
+    in.selectedType = filter_.selectedType;
+    in.selectedWarehouseId = selectedWarehouseId_;
+    in.showWarehouseFilter = warehouseEnabled_;
+    in.showArchived = filter_.showArchived;
+    in.archivedCount = static_cast<int>(deleted_.size());
+    in.hasPriceFilter = filter_.hasPriceFilter();
+    QPointer<InventoryContent> self(this);
+    in.onSelected = [self](const QString& key) {
+        if (self) self->chooseFilterOption(key);
+    };
+    auto* popup = new InventoryFilterPopup(std::move(in), this);
+    popup->showUnder(filterButton_);
+}
+
+void InventoryContent::handleBarcodeInput(const QString& scanned)
+{
+    if (scanned.isEmpty()) return;
+    const QString code = scanned.trimmed();
+    if (code.size() < 3) {
+        EnhancedSnackBar::showWarning(this, productText("Invalid barcode: too short", "باركود غير صالح: قصير جداً"),
+                                      EnhancedSnackBar::Duration(2000));
+        return;
+    }
+    setSearchQuery(code);
+    int matches = 0;
+    for (const Product& p : products_)
+        if (p.barcode && *p.barcode == code) ++matches;
+    const QString quoted = QStringLiteral("\"") + code + QStringLiteral("\"");
+    if (matches > 0) {
+        EnhancedSnackBar::showSuccess(this,
+                                      productPageIsArabic()
+                                          ? QStringLiteral("تم العثور على %1 منتج(ات) بالباركود ").arg(matches) + quoted
+                                          : QStringLiteral("Found %1 product(s) with barcode ").arg(matches) + quoted,
+                                      {}, {}, EnhancedSnackBar::Duration(2000));
+        return;
+    }
+    QPointer<InventoryContent> self(this);
+    // Stays until its action or a dismissal.
+    EnhancedSnackBar::showCustom(this, AppTheme::current().colors.warning, QIcon(),
+                                 productText("No products found with barcode ", "لم يتم العثور على منتجات بالباركود ") + quoted,
+                                 productText("Add Product", "إضافة منتج"),
+                                 [self, code] {
+                                     if (self) self->addNewProduct(code);
+                                 },
+                                 std::chrono::hours(24));
+}
+
+void InventoryContent::addNewProduct(const QString& barcode)
+{
+    Product blank;
+    if (!barcode.isEmpty()) blank.barcode = barcode;
+    if (inputs_.onOpenProductDetails) inputs_.onOpenProductDetails(blank, std::nullopt, true);
+}
+
+void InventoryContent::tap(int row)
+{
+    const Product* product = model_->productAt(row);
+    if (!product) return;
+    if (multiSelect_) {
+        toggleProductSelection(product->id);
+        return;
+    }
+    const auto shown = model_->products();
+    int index = -1;
+    for (size_t i = 0; i < shown.size(); ++i)
+        if (shown[i].id == product->id) index = static_cast<int>(i);
+    if (inputs_.onOpenProductDetails) inputs_.onOpenProductDetails(*product, index, false);
+}
+
+void InventoryContent::enterMultiSelectMode(const std::optional<QString>& productId)
+{
+    multiSelect_ = true;
+    selected_.clear();
+    if (productId) selected_.insert(*productId);
+    refresh();
+}
+
+void InventoryContent::exitMultiSelectMode()
+{
+    multiSelect_ = false;
+    selected_.clear();
+    refresh();
+}
+
+void InventoryContent::toggleProductSelection(const QString& id)
+{
+    if (selected_.remove(id)) {
+        if (selected_.isEmpty()) multiSelect_ = false;
+    } else {
+        selected_.insert(id);
+    }
+    refresh();
+}
+
+void InventoryContent::selectAllVisible()
+{
+    for (const Product& p : filteredProducts()) selected_.insert(p.id);
+    refresh();
+}
+
+void InventoryContent::deselectAll()
+{
+    selected_.clear();
+    refresh();
+}
+
+std::vector<Product> InventoryContent::selectedProducts() const
+{
+    std::vector<Product> chosen;
+    for (const Product& p : filteredProducts())
+        if (selected_.contains(p.id)) chosen.push_back(p);
+    return chosen;
+}
+
+QString InventoryContent::countText(int count) const
+{
+    return QStringLiteral("%1 %2").arg(count).arg(count == 1 ? QStringLiteral("product") : QStringLiteral("products"));
+}
+
+void InventoryContent::bulkArchiveProducts()
+{
+    const std::vector<Product> chosen = selectedProducts();
+    if (chosen.empty()) return;
+    QPointer<InventoryContent> self(this);
+    if (!prompts_.confirmArchive(this, static_cast<int>(chosen.size())) || !self) return;
+    QStringList ids, names;
+    for (const Product& p : chosen) {
+        ids << p.id;
+        names << p.name;
+    }
+    const BulkArchiveResult result = InventoryBulkService(db_).archiveProducts(ids, names);
+    exitMultiSelectMode();
+    loadDeletedProducts();
+    if (inputs_.onProductUpdated) inputs_.onProductUpdated(chosen.front());
+    if (!self) return;
+    const QString done = countText(result.archived) + QStringLiteral(" archived");
+    if (result.failures.isEmpty()) {
+        EnhancedSnackBar::showSuccess(this, done);
+    } else {
+        EnhancedSnackBar::showError(this, done + QStringLiteral("; not archived: ") + result.failures.join(QStringLiteral("; ")));
+    }
+}
+
+void InventoryContent::bulkChangeCategory()
+{
+    const std::vector<Product> chosen = selectedProducts();
+    if (chosen.empty()) return;
+    QPointer<InventoryContent> self(this);
+    const auto name = prompts_.chooseCategory(this, QStringLiteral("Change category for ") + countText(int(chosen.size())),
+                                              inventoryCategoryNames(products_));
+    if (!name || !self) return;
+    QStringList ids;
+    for (const Product& p : chosen) ids << p.id;
+    int moved = 0;
+    QString failure;
+    try {
+        moved = InventoryBulkService(db_).moveToCategory(ids, *name);
+    } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    exitMultiSelectMode();
+    if (inputs_.onProductUpdated) inputs_.onProductUpdated(chosen.front());
+    if (!self) return;
+    if (!failure.isEmpty()) {
+        EnhancedSnackBar::showError(this, QStringLiteral("Failed to change category: ") + failure);
+        return;
+    }
+    EnhancedSnackBar::showSuccess(this, countText(moved) + QStringLiteral(" moved to \"") + *name + QStringLiteral("\""));
+}
+
+void InventoryContent::restoreProduct(int row)
+{
+    const Product* shown = model_->productAt(row);
+    if (!shown) return;
+    Product product = *shown;
+    try {
+        DataService(db_).products().restoreProduct(product.id);
+    } catch (const std::exception& error) {
+        EnhancedSnackBar::showError(this, QStringLiteral("Failed to unarchive product: ") + QString::fromUtf8(error.what()));
+        return;
+    }
+    product.deletedAt.reset();
+    QPointer<InventoryContent> self(this);
+    if (inputs_.onProductUpdated) inputs_.onProductUpdated(product);
+    if (!self) return;
+    if (filter_.showArchived) loadDeletedProducts();
+    if (warehouseEnabled_) reloadWarehouseStock();
+    refresh();
+}
+
+}  // namespace orvo

@@ -1,0 +1,302 @@
+#include "app/features/inventory/pages/inventory_page.h"
+
+#include "app/core/app_logger.h"
+#include "app/data/app_database.h"
+#include "app/data/data_service.h"
+#include "app/features/core/feature_manager.h"
+#include "app/features/inventory/pages/inventory_content.h"
+#include "app/features/inventory/widgets/attribute_groups_page.h"
+#include "app/features/inventory/widgets/category_management_view.h"
+#include "app/features/inventory/widgets/product_details_page.h"
+#include "app/features/inventory/widgets/product_text.h"
+#include "app/features/pos/widgets/product_image_cache.h"
+#include "app/pages/page_registry.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/material_icons.h"
+
+#include <QEvent>
+#include <QFutureWatcher>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+namespace {
+
+QString viewName(const QString& view)
+{
+    if (view == QLatin1String("categories")) return productText("Categories", "الفئات");
+    if (view == QLatin1String("productAttributes")) return productText("Product attributes", "خصائص المنتج");
+    return productText("Products", "المنتجات");
+}
+
+QToolButton* cardButton(QWidget* parent, const QString& name, char16_t icon, const QString& label)
+{
+    auto* card = new QToolButton(parent);
+    card->setObjectName(name);
+    card->setText(label);
+    card->setProperty("iconCode", int(icon));
+    card->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    card->setCursor(Qt::PointingHandCursor);
+    card->setFocusPolicy(Qt::NoFocus);
+    card->setMinimumHeight(44);
+    return card;
+}
+
+}  // namespace
+
+InventoryPage::InventoryPage(AppDatabase& db, std::unique_ptr<InventoryPrompts> prompts, QWidget* parent)
+    : QWidget(parent), db_(db), prompts_(std::move(prompts)),
+      images_(new ProductImageCache([&db](const QString& id) { return DataService(db).catalogue().loadProductImage(id); },
+                                    this))
+{
+    setObjectName(QStringLiteral("inventoryPage"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    layers_ = new QStackedWidget(this);
+    outer->addWidget(layers_);
+    tabsLayer_ = new QWidget(layers_);
+    auto* column = new QVBoxLayout(tabsLayer_);
+    column->setContentsMargins(12, 12, 12, 0);
+    cardRow_ = new QHBoxLayout;
+    cardRow_->setSpacing(8);
+    column->addLayout(cardRow_);
+    tabs_ = new QStackedWidget(tabsLayer_);
+    column->addWidget(tabs_, 1);
+    layers_->addWidget(tabsLayer_);
+    checkFeatures();
+    reloadProducts();
+}
+
+InventoryPage::~InventoryPage() = default;
+
+bool InventoryPage::event(QEvent* event)
+{
+    // Back in the foreground: the switches may have changed elsewhere.
+    if (event->type() == QEvent::WindowActivate) checkFeatures();
+    return QWidget::event(event);
+}
+
+void InventoryPage::checkFeatures()
+{
+    warehouseEnabled_ = FeatureManager::instance().isFeatureEnabled(QStringLiteral("warehouse"));
+    attributesEnabled_ = FeatureManager::instance().isFeatureEnabled(QStringLiteral("product_attributes"));
+    if (!attributesEnabled_ && productsView_ == QLatin1String("productAttributes")) {
+        productsView_ = QStringLiteral("products");
+        if (tabsBuiltFor_) rebuildFirstTab();
+    }
+    if (tabsBuiltFor_ != warehouseEnabled_) rebuildTabs();
+    refreshCards();
+}
+
+void InventoryPage::rebuildTabs()
+{
+    tabsBuiltFor_ = warehouseEnabled_;
+    for (QToolButton* card : cards_) card->deleteLater();
+    cards_.clear();
+    while (tabs_->count() > 1) {
+        QWidget* w = tabs_->widget(1);
+        tabs_->removeWidget(w);
+        w->deleteLater();
+    }
+    if (!productsCard_) {
+        productsCard_ = cardButton(tabsLayer_, QStringLiteral("inventoryCard"), 0xe1a1, QString());
+        productsCard_->setPopupMode(QToolButton::MenuButtonPopup);
+        connect(productsCard_, &QToolButton::clicked, this, [this] { setCurrentTab(0); });
+        cardRow_->addWidget(productsCard_);
+        cardRow_->addStretch(1);
+        rebuildFirstTab();
+    }
+    struct Extra {
+        const char* name;
+        char16_t icon;
+        const char* english;
+        const char* arabic;
+        const char* key;
+    };
+    std::vector<Extra> extras;
+    if (warehouseEnabled_) {
+        extras.push_back({"warehousesCard", 0xebb8, "Warehouses", "المستودعات", "warehouse_management"});
+        extras.push_back({"transfersCard", 0xe8d4, "Transfers", "التحويلات", "transfer_orders"});
+    }
+    extras.push_back({"stockCard", 0xef3e, "Stock", "المخزون", "warehouse_stock"});
+    for (const Extra& extra : extras) {
+        QToolButton* card = cardButton(tabsLayer_, QString::fromLatin1(extra.name), extra.icon,
+                                       productText(extra.english, extra.arabic));
+        const int index = tabs_->count();
+        tabs_->addWidget(registryPage(QString::fromLatin1(extra.key)));
+        connect(card, &QToolButton::clicked, this, [this, index] { setCurrentTab(index); });
+        cardRow_->insertWidget(cardRow_->count() - 1, card);
+        cards_.push_back(card);
+    }
+    // A new set of tabs starts on the first.
+    setCurrentTab(0);
+}
+
+QWidget* InventoryPage::registryPage(const QString& key)
+{
+    if (QWidget* made = PageRegistry::create(QStringLiteral("/") + key)) return made;
+    auto* soon = new QLabel(productText("Coming Soon", "قريباً"));
+    soon->setObjectName(QStringLiteral("comingSoon_") + key);
+    soon->setAlignment(Qt::AlignCenter);
+    return soon;
+}
+
+void InventoryPage::rebuildFirstTab()
+{
+    if (QWidget* old = tabs_->count() > 0 ? tabs_->widget(0) : nullptr) {
+        tabs_->removeWidget(old);
+        old->deleteLater();
+    }
+    content_ = nullptr;
+    QWidget* first = nullptr;
+    if (productsView_ == QLatin1String("categories")) {
+        QPointer<InventoryPage> self(this);
+        // Renamed categories: the products are read again.
+        first = new CategoryManagementView(db_, [self] {
+            if (self) self->reloadProducts();
+        });
+    } else if (productsView_ == QLatin1String("productAttributes")) {
+        first = new AttributeGroupsPage(db_);
+    } else {
+        InventoryContentInputs inputs;
+        QPointer<InventoryPage> self(this);
+        inputs.onProductUpdated = [self](const Product& product) {
+            if (!self) return;
+            ProductImageCache::evictEverywhere(product.id);
+            self->reloadProducts();
+        };
+        inputs.onOpenProductDetails = [self](const Product& product, std::optional<int> index, bool edit) {
+            if (self) self->openProductDetails(product, index, edit);
+        };
+        content_ = new InventoryContent(db_, images_, std::move(inputs),
+                                        prompts_ ? *prompts_ : InventoryPrompts::dialogs());
+        content_->setProducts(products_);
+        first = content_;
+    }
+    tabs_->insertWidget(0, first);
+    tabs_->setCurrentIndex(0);
+}
+
+void InventoryPage::setProductsView(const QString& view)
+{
+    setCurrentTab(0);
+    if (view == productsView_) return;
+    productsView_ = view;
+    rebuildFirstTab();
+    refreshCards();
+}
+
+void InventoryPage::setCurrentTab(int index)
+{
+    if (index < 0 || index >= tabs_->count()) return;
+    const bool changed = tabs_->currentIndex() != index;
+    tabs_->setCurrentIndex(index);
+    if (changed && index == 0 && content_) content_->reloadWarehouseStock();
+    refreshCards();
+}
+
+int InventoryPage::currentTab() const { return tabs_->currentIndex(); }
+int InventoryPage::tabCount() const { return tabs_->count(); }
+
+void InventoryPage::refreshCards()
+{
+    if (!productsCard_) return;
+    const ThemeData& theme = AppTheme::current();
+    const auto look = [&](QToolButton* card, bool active) {
+        const QColor accent = theme.scheme.primary;
+        card->setIcon(MaterialIcons::icon(char16_t(card->property("iconCode").toInt()),
+                                          active ? accent : theme.colors.textSecondary, 20));
+        card->setStyleSheet(active ? QStringLiteral("QToolButton { background: %1; border: 1px solid %2; border-left: 4px solid %2; "
+                                                    "border-radius: 10px; padding: 6px 14px; font-weight: 600; color: %3; }")
+                                         .arg(theme.cardColor.name(), accent.name(), theme.scheme.onSurface.name())
+                                   : QStringLiteral("QToolButton { background: transparent; border: 1px solid %1; "
+                                                    "border-radius: 10px; padding: 6px 14px; color: %2; }")
+                                         .arg(theme.colors.border.name(), theme.colors.textSecondary.name()));
+    };
+    const bool first = tabs_->currentIndex() == 0;
+    productsCard_->setText(first ? productText("Inventory", "المخزون") + QStringLiteral("  •  ") + viewName(productsView_)
+                                 : productText("Inventory", "المخزون"));
+    look(productsCard_, first);
+    auto* menu = new QMenu(productsCard_);
+    menu->setObjectName(QStringLiteral("productsDropdown"));
+    const auto entry = [&](const char* key, char16_t icon, const char* en, const char* ar) {
+        QAction* a = menu->addAction(MaterialIcons::icon(icon, theme.scheme.primary, 18), productText(en, ar));
+        a->setCheckable(true);
+        a->setChecked(first && productsView_ == QLatin1String(key));
+        a->setData(QString::fromLatin1(key));
+        connect(a, &QAction::triggered, this, [this, key] { setProductsView(QString::fromLatin1(key)); });
+    };
+    entry("products", 0xe1a1, "Products", "المنتجات");
+    entry("categories", 0xe574, "Categories", "الفئات");
+    if (attributesEnabled_) entry("productAttributes", 0xe429, "Attributes", "الخصائص");
+    if (QMenu* old = productsCard_->menu()) old->deleteLater();
+    productsCard_->setMenu(menu);
+    for (size_t i = 0; i < cards_.size(); ++i) look(cards_[i], tabs_->currentIndex() == int(i) + 1);
+}
+
+void InventoryPage::reloadProducts()
+{
+    loading_ = true;
+    auto* watcher = new QFutureWatcher<std::vector<Product>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        try {
+            products_ = watcher->result();
+        } catch (const std::exception& error) {
+            AppLogger::e(QStringLiteral("Error loading products"), error);
+        }
+        loading_ = false;
+        if (content_) content_->setProducts(products_);
+        emit productsLoaded();
+    });
+    watcher->setFuture(DataService::loadProductsOnWorker(db_.connection().path()));
+}
+
+void InventoryPage::openProductDetails(const Product& product, std::optional<int> index, bool startInEditMode)
+{
+    if (details_) return;
+    ProductDetailsOptions options;
+    options.product = product;
+    options.startInEditMode = startInEditMode;
+    options.categories = inventoryCategoryNames(products_);
+    if (content_ && index && *index >= 0) {
+        options.products = content_->filteredProducts();
+        options.productIndex = index;
+    }
+    QPointer<InventoryPage> self(this);
+    options.onProductSaved = [self](const Product& saved) {
+        // The picture may have changed: every view reads it again.
+        ProductImageCache::evictEverywhere(saved.id);
+    };
+    options.onClose = [self](const std::optional<Product>& saved) {
+        if (self) self->closeDetails(saved);
+    };
+    ProductDetailsPage::readFeatureSwitches(options);
+    details_ = new ProductDetailsPage(db_, std::move(options));
+    layers_->addWidget(details_);
+    layers_->setCurrentWidget(details_);
+}
+
+void InventoryPage::closeDetails(const std::optional<Product>& saved)
+{
+    if (saved) ProductImageCache::evictEverywhere(saved->id);
+    if (details_) {
+        layers_->removeWidget(details_);
+        details_->deleteLater();
+        details_ = nullptr;
+    }
+    layers_->setCurrentWidget(tabsLayer_);
+    reloadProducts();
+    if (content_) {
+        content_->loadDeletedProducts();
+        content_->reloadWarehouseStock();
+    }
+}
+
+}  // namespace orvo

@@ -1,0 +1,114 @@
+#include "app/features/inventory/pages/price_filter_sheet.h"
+
+#include "app/features/inventory/models/price_range.h"
+#include "app/features/inventory/pages/range_slider.h"
+#include "app/features/inventory/widgets/product_text.h"
+#include "app/services/money/currency_service.h"
+#include "app/theme/app_theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+namespace {
+
+QString money(double usd) { return CurrencyService::formatMainCurrency(CurrencyService::convertFromUSD(usd)); }
+
+QLineEdit* amountField(QWidget* parent, const char* name)
+{
+    auto* field = new QLineEdit(parent);
+    field->setObjectName(QString::fromLatin1(name));
+    // Decimal numbers without a sign; "," is read as ".".
+    field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*[.,]?[0-9]*")), field));
+    auto* symbol = new QLabel(CurrencyService::mainCurrencySymbol(), field);
+    symbol->setContentsMargins(8, 0, 0, 0);
+    field->setTextMargins(QFontMetrics(field->font()).horizontalAdvance(symbol->text()) + 14, 0, 0, 0);
+    symbol->setGeometry(0, 0, 60, 34);
+    field->setMinimumHeight(34);
+    return field;
+}
+
+}  // namespace
+
+PriceFilterSheet::PriceFilterSheet(double minPrice, double maxPrice, double start, double end, QWidget* parent)
+    : QDialog(parent), min_(minPrice), max_(maxPrice), low_(start), high_(end)
+{
+    setObjectName(QStringLiteral("priceFilterSheet"));
+    setWindowTitle(productText("Filter by Price", "تصفية حسب السعر"));
+    setMinimumWidth(420);
+    auto* layout = new QVBoxLayout(this);
+    auto* title = new QLabel(productText("Filter by Price", "تصفية حسب السعر"), this);
+    QFont f = title->font();
+    f.setPixelSize(18);
+    f.setWeight(QFont::DemiBold);
+    title->setFont(f);
+    layout->addWidget(title);
+    auto* bounds = new QHBoxLayout;
+    bounds->addWidget(new QLabel(productText("Price Range", "نطاق السعر"), this));
+    bounds->addStretch();
+    auto* span = new QLabel(money(min_) + QStringLiteral(" - ") + money(max_), this);
+    span->setObjectName(QStringLiteral("priceBounds"));
+    bounds->addWidget(span);
+    layout->addLayout(bounds);
+    slider_ = new RangeSlider(min_, max_, PriceRange::sliderSteps(min_, max_), this);
+    slider_->setLabeller(&money);
+    slider_->setValues(low_, high_);
+    layout->addWidget(slider_);
+    auto* fields = new QHBoxLayout;
+    minField_ = amountField(this, "minPriceField");
+    maxField_ = amountField(this, "maxPriceField");
+    fields->addWidget(new QLabel(productText("Min:", "الحد الأدنى:"), this));
+    fields->addWidget(minField_, 1);
+    fields->addWidget(new QLabel(productText("Max:", "الحد الأقصى:"), this));
+    fields->addWidget(maxField_, 1);
+    layout->addLayout(fields);
+    auto* buttons = new QHBoxLayout;
+    auto* clear = new QPushButton(productText("Clear", "مسح"), this);
+    clear->setObjectName(QStringLiteral("clearPriceButton"));
+    auto* apply = new QPushButton(productText("Apply", "تطبيق"), this);
+    apply->setObjectName(QStringLiteral("applyPriceButton"));
+    apply->setDefault(true);
+    buttons->addWidget(clear, 1);
+    buttons->addWidget(apply, 1);
+    layout->addLayout(buttons);
+    fieldsFromRange();
+    connect(slider_, &RangeSlider::valuesChanged, this, [this](double low, double high) {
+        low_ = low;
+        high_ = high;
+        fieldsFromRange();
+    });
+    connect(minField_, &QLineEdit::textEdited, this, &PriceFilterSheet::rangeFromFields);
+    connect(maxField_, &QLineEdit::textEdited, this, &PriceFilterSheet::rangeFromFields);
+    connect(apply, &QPushButton::clicked, this, [this] {
+        result_ = std::make_pair(low_, high_);
+        accept();
+    });
+    connect(clear, &QPushButton::clicked, this, [this] {
+        result_ = std::make_pair(min_, max_);
+        accept();
+    });
+}
+
+void PriceFilterSheet::fieldsFromRange()
+{
+    minField_->setText(QString::number(CurrencyService::convertFromUSD(low_), 'f', 2));
+    maxField_->setText(QString::number(CurrencyService::convertFromUSD(high_), 'f', 2));
+}
+
+void PriceFilterSheet::rangeFromFields()
+{
+    const double typedLow = PriceRange::parseAmount(minField_->text(), CurrencyService::convertFromUSD(min_));
+    const double typedHigh = PriceRange::parseAmount(maxField_->text(), CurrencyService::convertFromUSD(max_));
+    const auto [low, high] = PriceRange::fromFields(CurrencyService::convertToUSD(typedLow),
+                                                    CurrencyService::convertToUSD(typedHigh), min_, max_);
+    low_ = low;
+    high_ = high;
+    slider_->setValues(low_, high_);
+}
+
+}  // namespace orvo

@@ -1,0 +1,294 @@
+// The inventory page offscreen on a real business file: grid and list, tabs,
+// scans through the key chain, bulk archive and its refused writes, restore
+// failures, overlapping stock loads, and the image cache behind the cards.
+#include "app/features/inventory/models/inventory_product_model.h"
+#include "app/features/inventory/pages/inventory_content.h"
+#include "app/features/inventory/pages/inventory_grid_view.h"
+#include "app/features/inventory/pages/inventory_page.h"
+#include "app/features/inventory/pages/price_filter_sheet.h"
+#include "app/features/pos/widgets/product_image_cache.h"
+#include "app/data/queries/stock_queries.h"
+#include "app/l10n/locale_service.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/notification_card.h"
+#include "tests/data/data_service/data_service_fixture.h"
+#include "tests/pages/page_test_theme.h"
+#include "tests/support/screenshot.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QFrame>
+#include <QToolButton>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+
+namespace orvo::test {
+namespace {
+
+QString snackText()
+{
+    NotificationCard* card = EnhancedSnackBar::current();
+    return card ? card->message() : QString();
+}
+
+QByteArray pngBytes(QColor colour, int side = 64)
+{
+    QImage image(side, side, QImage::Format_ARGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+class InventoryPageTest : public DataServiceFixture {
+protected:
+    void SetUp() override
+    {
+        DataServiceFixture::SetUp();
+        applyTheme();
+        prompts.confirmArchive = [this](QWidget*, int count) {
+            asked << QStringLiteral("Archive %1?").arg(count);
+            return true;
+        };
+        prompts.chooseCategory = [](QWidget*, const QString&, const QStringList&) { return std::optional<QString>("Drinks"); };
+        prompts.priceSheet = [](QWidget*, const InventoryFilter&) { return std::nullopt; };
+        prompts.chooseWarehouse = [](QWidget*) { return std::nullopt; };
+    }
+
+    InventoryPage& open()
+    {
+        page = std::make_unique<InventoryPage>(*db, std::make_unique<InventoryPrompts>(prompts));
+        page->resize(1000, 700);
+        page->show();
+        InventoryPage* raw = page.get();
+        EXPECT_TRUE(QTest::qWaitFor([raw] { return !raw->isLoadingProducts() && raw->content() &&
+                                                   raw->content()->pendingStockLoads() == 0; }, 20000));
+        QCoreApplication::processEvents();
+        return *page;
+    }
+
+    InventoryContent& content() { return *page->content(); }
+
+    InventoryPrompts prompts;
+    QStringList asked;
+    std::unique_ptr<InventoryPage> page;
+};
+
+TEST_F(InventoryPageTest, GridListAndTabsWithWarehousesOff)
+{
+    for (int i = 0; i < 130; ++i)
+        addProductRow(QStringLiteral("Item %1").arg(i, 3, 10, QLatin1Char('0')), 1 + i % 40, QStringLiteral("B%1").arg(i), i % 7);
+    db->connection().execute("UPDATE products SET category_name = 'Meals' WHERE name LIKE 'Item 00%'");
+    db->connection().execute("UPDATE products SET category_name = 'Drinks', type = 'service' WHERE name LIKE 'Item 01%'");
+    open();
+    EXPECT_EQ(page->tabCount(), 2);
+    EXPECT_TRUE(page->findChild<QLabel*>("comingSoon_warehouse_stock"));
+    EXPECT_EQ(content().model()->rowCount(), 100);
+    grabToPng(page.get(), "inventory_grid");
+    content().grid()->view()->verticalScrollBar()->setValue(content().grid()->view()->verticalScrollBar()->maximum());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return content().model()->displayedCount() == 130; }, 5000));
+    content().setViewMode(InventoryViewMode::list);
+    QCoreApplication::processEvents();
+    grabToPng(page.get(), "inventory_list");
+    content().enterMultiSelectMode(content().model()->productAt(0)->id);
+    content().toggleProductSelection(content().model()->productAt(2)->id);
+    content().setViewMode(InventoryViewMode::grid);
+    QCoreApplication::processEvents();
+    grabToPng(page.get(), "inventory_selection");
+    content().exitMultiSelectMode();
+    page->setCurrentTab(1);
+    EXPECT_EQ(page->currentTab(), 1);
+    page->setProductsView("categories");
+    EXPECT_EQ(page->currentTab(), 0);
+    EXPECT_FALSE(page->content());
+}
+
+TEST_F(InventoryPageTest, ArabicLayoutAndFilterPopup)
+{
+    addProductRow("Soup", 4);
+    addProductRow("Bread", 2);
+    db->connection().execute("UPDATE products SET category_name = 'Meals', subcategory_name = 'Soups' WHERE name = 'Soup'");
+    db->connection().execute("UPDATE products SET category_name = 'Meals' WHERE name = 'Bread'");
+    LocaleService::instance().setLocale(QStringLiteral("ar"), false);
+    open();
+    content().selectCategory("Meals");
+    QCoreApplication::processEvents();
+    grabToPng(page.get(), "inventory_arabic");
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
+    page.reset();
+    open();
+    content().filter().selectedType = ProductType::service;
+    page->findChild<QToolButton*>("filterButton")->click();
+    QFrame* popup = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (popup = page->findChild<QFrame*>("inventoryFilterPopup")) != nullptr; }, 5000));
+    QCoreApplication::processEvents();
+    grabToPng(popup, "inventory_filter_popup");
+    popup->findChild<QPushButton*>("filterOption_show_archived")->click();
+    EXPECT_TRUE(content().filter().showArchived);
+}
+
+TEST_F(InventoryPageTest, ScansTypedFastThroughTheKeyChain)
+{
+    addProductRow("Cola", 1, QStringLiteral("ABC123"));
+    addProductRow("Lemon", 1, QStringLiteral("xyz999"));
+    open();
+    // The store keeps barcodes unique; a list handed over may still hold a code twice.
+    std::vector<Product> list = content().products();
+    list.push_back(list.front());
+    list.back().id = QStringLiteral("p-Cola2");
+    list.back().name = QStringLiteral("Cola Light");
+    content().setProducts(list);
+    QApplication::setActiveWindow(page.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    // Typed into the search box: a fast burst ended by Enter is a scan there too.
+    auto* search = page->findChild<QLineEdit*>("inventorySearch");
+    search->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == search; }, 10000));
+    const auto scan = [&](const QString& code) {
+        search->clear();
+        QTest::keyClicks(QApplication::focusWidget(), code);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+    };
+    scan(" ab ");
+    EXPECT_EQ(snackText(), "Invalid barcode: too short");
+    EXPECT_TRUE(content().filter().searchQuery.isEmpty());
+    scan("ABC123");
+    EXPECT_EQ(snackText(), "Found 2 product(s) with barcode \"ABC123\"");
+    EXPECT_EQ(content().filter().searchQuery, "ABC123");
+    scan("XYZ999");
+    EXPECT_EQ(snackText(), "No products found with barcode \"XYZ999\"");
+    // Listed all the same: the search ignores case.
+    EXPECT_EQ(content().model()->productCount(), 1);
+    NotificationCard* card = EnhancedSnackBar::current();
+    ASSERT_TRUE(card);
+    EXPECT_GT(card->durationMs(), 3600 * 1000);
+    auto* action = card->findChild<QPushButton*>();
+    ASSERT_TRUE(action);
+    action->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->detailsPage() != nullptr; }, 5000));
+    auto* barcode = page->detailsPage()->findChild<QLineEdit*>("barcodeField");
+    if (barcode) EXPECT_EQ(barcode->text(), "XYZ999");
+}
+
+TEST_F(InventoryPageTest, BulkArchiveCountsAndReportsRefusals)
+{
+    const QString pen = addProductRow("Pen", 1);
+    const QString ink = addProductRow("Ink", 2);
+    open();
+    content().enterMultiSelectMode(pen);
+    content().bulkArchiveProducts();
+    EXPECT_EQ(asked, QStringList{"Archive 1?"});
+    EXPECT_EQ(snackText(), "1 product archived");
+    EXPECT_FALSE(content().isMultiSelectMode());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->isLoadingProducts() && content().products().size() == 1; }, 10000));
+    db->connection().execute(
+        "CREATE TRIGGER refuse_ink BEFORE UPDATE OF deleted_at ON products WHEN NEW.name = 'Ink' "
+        "BEGIN SELECT RAISE(ABORT, 'locked'); END");
+    content().enterMultiSelectMode(ink);
+    content().bulkArchiveProducts();
+    EXPECT_TRUE(snackText().startsWith("0 products archived; not archived: Ink: locked")) << snackText().toStdString();
+    EXPECT_EQ(EnhancedSnackBar::current()->background(), AppTheme::current().colors.error);
+}
+
+TEST_F(InventoryPageTest, FailedRestoreSaysSoAndArchivedCategoryFilter)
+{
+    const QString pen = addProductRow("Pen", 1);
+    db->connection().execute("UPDATE products SET category_name = 'Office', deleted_at = 5 WHERE id = ?", {pen});
+    addProductRow("Desk", 1);
+    db->connection().execute("UPDATE products SET category_name = 'Office' WHERE name = 'Desk'");
+    db->connection().execute(
+        "CREATE TRIGGER refuse_restore BEFORE UPDATE OF deleted_at ON products WHEN NEW.deleted_at IS NULL "
+        "BEGIN SELECT RAISE(ABORT, 'read only'); END");
+    open();
+    content().chooseFilterOption("show_archived");
+    content().selectCategory("Office");
+    ASSERT_EQ(content().model()->productCount(), 1);
+    EXPECT_EQ(content().model()->productAt(0)->id, pen);
+    grabToPng(page.get(), "inventory_archived");
+    content().restoreProduct(0);
+    EXPECT_TRUE(snackText().startsWith("Failed to unarchive product: ")) << snackText().toStdString();
+    EXPECT_TRUE(snackText().contains("read only"));
+}
+
+TEST_F(InventoryPageTest, OnlyTheLatestWarehouseChoiceShows)
+{
+    const QString tea = addProductRow("Tea", 1);
+    db->connection().execute(
+        "INSERT INTO warehouses (id, name, code, created_at, updated_at) VALUES ('w1','One','W1',0,0),('w2','Two','W2',0,0)");
+    StockQueries(*db).setDisplayStock(tea, "w1", 11);
+    StockQueries(*db).setDisplayStock(tea, "w2", 22);
+    open();
+    EXPECT_EQ(content().stockMap().value(tea), 33);
+    for (int i = 0; i < 5; ++i) {
+        content().chooseWarehouse(QStringLiteral("w1"));
+        content().chooseWarehouse(QStringLiteral("w2"));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return content().pendingStockLoads() == 0; }, 20000));
+    EXPECT_EQ(content().stockMap().value(tea), 22);
+    EXPECT_EQ(content().model()->productAt(0)->displayStockQuantity, 22);
+}
+
+TEST(ProductImageCacheTest, RecordBytesWinEvictionAndBadBytes)
+{
+    int reads = 0;
+    QByteArray stored = pngBytes(Qt::red);
+    ProductImageCache cache([&](const QString&) {
+        ++reads;
+        return std::optional<QByteArray>(stored);
+    });
+    (void)cache.image("p", std::nullopt);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !cache.image("p", std::nullopt).isNull(); }, 5000));
+    EXPECT_EQ(cache.image("p", std::nullopt).toImage().pixelColor(1, 1), QColor(Qt::red));
+    // The product carries a new picture: it wins over the cached one.
+    EXPECT_EQ(cache.image("p", pngBytes(Qt::blue)).toImage().pixelColor(1, 1), QColor(Qt::blue));
+    stored = pngBytes(Qt::green);
+    ProductImageCache::evictEverywhere("p");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !cache.image("p", std::nullopt).isNull(); }, 5000));
+    EXPECT_EQ(cache.image("p", std::nullopt).toImage().pixelColor(1, 1), QColor(Qt::green));
+    EXPECT_EQ(reads, 2);
+    // Corrupt and oversized bytes give no picture (the placeholder), no crash.
+    EXPECT_TRUE(cache.image("bad", QByteArray("\x89PNG\r\n\x1a\n garbage")).isNull());
+    EXPECT_TRUE(ProductImageCache::decode(QByteArray(ProductImageCache::kMaxBytes + 1, 'x')).isNull());
+    QImage huge(8000, 6000, QImage::Format_Mono);
+    huge.fill(0);
+    QByteArray hugeBytes;
+    QBuffer buffer(&hugeBytes);
+    buffer.open(QIODevice::WriteOnly);
+    huge.save(&buffer, "PNG");
+    EXPECT_TRUE(ProductImageCache::decode(hugeBytes).isNull());
+    EXPECT_LE(ProductImageCache::decode(pngBytes(Qt::red, 1024)).width(), ProductImageCache::kSide);
+}
+
+TEST(PriceFilterSheetTest, TypedAmountsAndAnUpsideDownRange)
+{
+    applyTheme();
+    PriceFilterSheet sheet(10, 60, 10, 60);
+    QTest::keyClicks(sheet.minField(), "");
+    sheet.minField()->clear();
+    QTest::keyClicks(sheet.minField(), "12,5");
+    EXPECT_DOUBLE_EQ(sheet.working().first, 12.5);
+    sheet.maxField()->clear();
+    QTest::keyClicks(sheet.maxField(), "11");
+    // Typed above the maximum: the two ends are ordered.
+    EXPECT_EQ(sheet.working(), std::make_pair(11.0, 12.5));
+    sheet.maxField()->clear();
+    QTest::keyClicks(sheet.maxField(), "999");
+    EXPECT_DOUBLE_EQ(sheet.working().second, 60);
+    sheet.resize(440, 220);
+    sheet.show();
+    grabToPng(&sheet, "inventory_price_sheet");
+    sheet.findChild<QPushButton*>("applyPriceButton")->click();
+    ASSERT_TRUE(sheet.result());
+    EXPECT_EQ(*sheet.result(), std::make_pair(12.5, 60.0));
+}
+
+}  // namespace
+}  // namespace orvo::test
