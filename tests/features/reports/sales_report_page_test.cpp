@@ -422,6 +422,7 @@ TEST_F(SalesReportPageTest, ExportCopiesTheEnglishTextAndNothingWithoutAReport)
     AppLocalizations::setActiveLocale(QStringLiteral("ar"));
     addSales(2);
     SalesReportPage* page = open();
+    page->setLayoutDirection(Qt::RightToLeft);
     ASSERT_TRUE(loaded(page));
     EXPECT_TRUE(shows(page, QString::fromUtf8("نظرة عامة")));
     page->exportReport();
@@ -430,6 +431,53 @@ TEST_F(SalesReportPageTest, ExportCopiesTheEnglishTextAndNothingWithoutAReport)
     EXPECT_TRUE(text.contains(QStringLiteral("Date Range: 2025-05-03 to 2025-06-02\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("Total Orders: 2\n")));
     grabToPng(page, QStringLiteral("reports_overview_light_ar"));
+}
+
+TEST_F(SalesReportPageTest, EveryTabInBothThemesAndLanguages)
+{
+    addCustomer(QStringLiteral("v-nour"), QStringLiteral("Nour Supplies"));
+    for (int i = 0; i < 4; ++i) {
+        DocumentSpec d;
+        d.date = QDateTime(QDate(2025, 4 + i % 2, 3 + i), QTime(11, 0));
+        d.total = 30 + 10 * i;
+        d.customerId = i % 2 ? QStringLiteral("c-rana") : QStringLiteral("c-sami");
+        if (i == 0) addCustomer(QStringLiteral("c-sami"), QStringLiteral("Sami"));
+        addDocument(d, {LineSpec{QStringLiteral("p-coffee"), QStringLiteral("Coffee"), 2, 10, 4},
+                        LineSpec{QStringLiteral("p-tea"), QStringLiteral("Tea"), 1, 10 + 10.0 * i, 3}});
+    }
+    DocumentSpec purchase;
+    purchase.customerId = QStringLiteral("v-nour");
+    purchase.orderType = QStringLiteral("purchaseOrder");
+    purchase.paymentStatus = QStringLiteral("unpaid");
+    purchase.total = 120;
+    purchase.amountPaid = 20;
+    addDocument(purchase, {LineSpec{QStringLiteral("p-coffee"), QStringLiteral("Coffee"), 30, 4, 4}});
+    addExpense(QStringLiteral("e-rent"), 40, QDateTime(QDate(2025, 5, 10), QTime(9, 0)));
+    struct Look {
+        ThemeData theme;
+        const char* language;
+        const char* name;
+    } looks[] = {{AppTheme::lightTheme(), "en", "light_en"}, {AppTheme::darkTheme(), "en", "dark_en"},
+                 {AppTheme::darkTheme(), "ar", "dark_ar"}};
+    for (const Look& look : looks) {
+        AppTheme::setCurrent(look.theme);
+        AppLocalizations::setActiveLocale(QString::fromLatin1(look.language));
+        SalesReportPage* page = open();
+        if (QLatin1String(look.language) == QLatin1String("ar")) page->setLayoutDirection(Qt::RightToLeft);
+        page->setStyleSheet(QStringLiteral("QWidget#salesReportPage { background: %1; color: %2; }")
+                                .arg(look.theme.pageBackground.name(), look.theme.scheme.onSurface.name()));
+        ASSERT_TRUE(loaded(page));
+        EXPECT_TRUE(page->state().purchaseMetrics);
+        for (int tab = 0; tab < 6; ++tab) {
+            page->selectTab(tab);
+            settle();
+            grabToPng(page, QStringLiteral("reports_tab%1_%2").arg(tab).arg(QLatin1String(look.name)));
+        }
+        // Total Orders stays a whole number in both languages.
+        page->selectTab(0);
+        EXPECT_TRUE(shows(page, QStringLiteral("4")));
+        pages.clear();
+    }
 }
 
 TEST_F(SalesReportPageTest, TheFilterMenuAppliesQuickRangesAndShowsTheChosenOnes)

@@ -8,6 +8,7 @@
 #include "app/widgets/material_icons.h"
 
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLabel>
@@ -67,9 +68,11 @@ ReportFilterMenu::ReportFilterMenu(SalesReportPage& page) : QFrame(&page), page_
 
 void ReportFilterMenu::showBelow(QWidget* header)
 {
-    const int w = std::min(640, page_.width() - 24);
-    const QPoint at = header ? header->mapTo(&page_, QPoint(header->width() - w, header->height() + 4)) : QPoint(12, 60);
-    move(std::max(at.x(), 8), at.y());
+    // Under the header, at the trailing end beside the filter button.
+    const int w = std::min(680, page_.width() - 24);
+    const int top = (header ? header->sizeHint().height() : 48) + 16;
+    const int x = page_.layoutDirection() == Qt::RightToLeft ? 12 : page_.width() - w - 12;
+    move(std::max(x, 8), top);
     resize(w, sizeHint().height());
     show();
     raise();
@@ -99,6 +102,7 @@ void ReportFilterMenu::refresh()
     columns->addLayout(buildOptions(), 2);
     column->addLayout(columns);
     root_->addWidget(body_);
+    body_->show();
     if (isVisible()) resize(width(), sizeHint().height());
     raise();
 }
@@ -131,8 +135,9 @@ QWidget* ReportFilterMenu::buildTitle()
 QLayout* ReportFilterMenu::buildGroupings()
 {
     const auto& s = page_.state();
-    auto* row = new QHBoxLayout;
+    auto* row = new QGridLayout;
     row->setSpacing(6);
+    int cell = 0;
     for (ReportGroupBy g : kGroupings) {
         const bool selected = s.selectedGroupBy == g;
         QString label = reportGroupByName(g).toUpper();
@@ -154,9 +159,9 @@ QLayout* ReportFilterMenu::buildGroupings()
         } else {
             connect(pill, &QPushButton::clicked, &page_, [page = &page_, g] { page->chooseGroupBy(g); });
         }
-        row->addWidget(pill);
+        row->addWidget(pill, cell / 4, cell % 4);
+        ++cell;
     }
-    row->addStretch(1);
     return row;
 }
 

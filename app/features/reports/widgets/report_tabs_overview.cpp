@@ -112,6 +112,7 @@ QWidget* detailedMetrics(SalesReportPage& page, int width)
                                           m.uniqueProducts)},
                                    width));
     }
+    column->addStretch(1);
     auto* box = new QWidget;
     box->setLayout(column);
     return box;
@@ -196,6 +197,7 @@ QWidget* distribution(SalesReportPage& page)
             column->addLayout(row);
         }
     }
+    column->addStretch(1);
     auto* box = new QWidget;
     box->setLayout(column);
     return box;
@@ -225,8 +227,8 @@ QWidget* ReportTabs::overview(SalesReportPage& page, int width)
     if (width > 1000) {
         auto* row = new QHBoxLayout;
         row->setSpacing(16);
-        row->addWidget(distribution(page), 4, Qt::AlignTop);
-        row->addWidget(detailedMetrics(page, width * 6 / 10), 6, Qt::AlignTop);
+        row->addWidget(distribution(page), 4);
+        row->addWidget(detailedMetrics(page, width * 6 / 10), 6);
         column->addLayout(row);
     } else {
         column->addWidget(distribution(page));

@@ -196,8 +196,8 @@ QWidget* ReportTabs::profitability(SalesReportPage& page, int width)
         column->addWidget(profitCards(page));
         QBoxLayout* main = width > 700 ? static_cast<QBoxLayout*>(new QHBoxLayout) : new QVBoxLayout;
         main->setObjectName(width > 700 ? QStringLiteral("sideBySide") : QStringLiteral("stacked"));
-        main->addWidget(breakdown(page), 3, Qt::AlignTop);
-        main->addWidget(margins(page), 2, Qt::AlignTop);
+        main->addWidget(breakdown(page), 3);
+        main->addWidget(margins(page), 2);
         column->addLayout(main);
     }
     column->addStretch(1);

@@ -70,6 +70,8 @@ void SalesReportPage::rebuild()
     while (root_->count() > 0) delete root_->takeAt(0);
     root_->addWidget(header_);
     root_->addWidget(content_, 1);
+    header_->show();
+    content_->show();
     if (tabScroll_ && shownTab == state_.tab && scroll > 0) {
         root_->activate();
         content_->layout()->activate();
