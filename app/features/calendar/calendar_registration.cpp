@@ -1,0 +1,18 @@
+#include "app/features/calendar/calendar_registration.h"
+
+#include "app/data/app_database.h"
+#include "app/features/calendar/pages/scheduled_orders_page.h"
+#include "app/pages/page_registry.h"
+
+namespace orvo {
+
+void registerCalendarPages()
+{
+    // Made when the page is first shown, after sign-in: the user's file is open.
+    // The till reloads its documents and stock from the tables' change notices.
+    PageRegistry::registerLogicalPage(QStringLiteral("scheduled"), LogicalPage{[](HomeController&) -> QWidget* {
+        return new ScheduledOrdersPage(AppDatabase::getInstance(), ScheduledOrdersPageOptions{});
+    }});
+}
+
+}  // namespace orvo

@@ -1,0 +1,278 @@
+#include "app/features/calendar/pages/scheduled_order_card_delegate.h"
+
+#include "app/features/calendar/pages/scheduled_order_palette.h"
+#include "app/features/calendar/pages/scheduled_orders_proxy.h"
+#include "app/features/calendar/services/scheduled_order_formats.h"
+#include "app/services/money/currency_service.h"
+#include "app/widgets/material_icons.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace orvo {
+
+namespace pal = scheduled_palette;
+
+namespace {
+
+constexpr int kButton = 30;
+constexpr int kButtonGap = 6;
+constexpr int kMargin = 6;
+
+char16_t actionIcon(ScheduledOrderCardDelegate::Action a)
+{
+    switch (a) {
+    case ScheduledOrderCardDelegate::Action::print: return 0xe8ad;
+    case ScheduledOrderCardDelegate::Action::complete: return 0xe5ca;
+    case ScheduledOrderCardDelegate::Action::postpone: return 0xe8b5;
+    case ScheduledOrderCardDelegate::Action::cancel: break;
+    }
+    return 0xe5cd;
+}
+
+QColor actionColor(ScheduledOrderCardDelegate::Action a)
+{
+    switch (a) {
+    case ScheduledOrderCardDelegate::Action::print: return pal::info();
+    case ScheduledOrderCardDelegate::Action::complete: return pal::success();
+    case ScheduledOrderCardDelegate::Action::postpone: return pal::warning();
+    case ScheduledOrderCardDelegate::Action::cancel: break;
+    }
+    return pal::error();
+}
+
+QColor badgeColor(ScheduledOrderFormats::Badge b)
+{
+    switch (b) {
+    case ScheduledOrderFormats::Badge::overdue:
+    case ScheduledOrderFormats::Badge::cancelled: return pal::error();
+    case ScheduledOrderFormats::Badge::done: return pal::success();
+    case ScheduledOrderFormats::Badge::later: return pal::warning();
+    case ScheduledOrderFormats::Badge::pending: break;
+    }
+    return pal::secondaryText();
+}
+
+void drawIcon(QPainter* p, const QRect& r, char16_t code, const QColor& color, int size)
+{
+    QFont f(QString::fromLatin1(MaterialIcons::kFamily));
+    f.setPixelSize(size);
+    p->save();
+    p->setFont(f);
+    p->setPen(color);
+    p->drawText(r, Qt::AlignCenter, QString(QChar(code)));
+    p->restore();
+}
+
+QFont sized(QFont f, int px, int weight = QFont::Normal, bool italic = false)
+{
+    f.setPixelSize(px);
+    f.setWeight(QFont::Weight(weight));
+    f.setItalic(italic);
+    return f;
+}
+
+}  // namespace
+
+ScheduledOrderCardDelegate::ScheduledOrderCardDelegate(const ScheduledOrdersProxy& proxy, QObject* parent)
+    : QStyledItemDelegate(parent), proxy_(proxy)
+{
+}
+
+QDateTime ScheduledOrderCardDelegate::now() const { return state_.now ? *state_.now : QDateTime::currentDateTime(); }
+
+QSize ScheduledOrderCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const auto kind = ScheduledOrdersProxy::Kind(index.data(ScheduledOrdersProxy::KindRole).toInt());
+    const int h = kind == ScheduledOrdersProxy::Kind::header ? kHeaderHeight
+                  : kind == ScheduledOrdersProxy::Kind::more ? 32
+                                                              : kCardHeight;
+    // The list stretches each row to its width; a narrow hint never widens it.
+    (void)option;
+    return {120, h};
+}
+
+std::vector<std::pair<ScheduledOrderCardDelegate::Action, bool>> ScheduledOrderCardDelegate::buttonsOf(
+    const OrderEvent& order) const
+{
+    const bool busy = state_.busyIds.contains(order.id);
+    std::vector<std::pair<Action, bool>> out{{Action::print, !order.isCancelled && !busy}};
+    if (order.isPending()) {
+        out.emplace_back(Action::complete, !busy);
+        out.emplace_back(Action::postpone, !busy);
+        // A completed sale stands as its document: no Cancel beside it.
+        out.emplace_back(Action::cancel, !busy);
+    }
+    return out;
+}
+
+QRect ScheduledOrderCardDelegate::buttonRect(const QRect& card, int position, int count) const
+{
+    const bool rtl = state_.arabic;
+    const int total = count * kButton + (count - 1) * kButtonGap;
+    const int startX = rtl ? card.left() + 12 : card.right() - 12 - total;
+    const int x = rtl ? startX + (count - 1 - position) * (kButton + kButtonGap) : startX + position * (kButton + kButtonGap);
+    return {x, card.bottom() - 12 - kButton, kButton, kButton};
+}
+
+std::optional<ScheduledOrderCardDelegate::Action> ScheduledOrderCardDelegate::actionAt(const OrderEvent& order,
+                                                                                        const QRect& rect,
+                                                                                        const QPoint& pos) const
+{
+    const QRect card = rect.adjusted(kMargin, kMargin / 2, -kMargin, -kMargin / 2);
+    const auto buttons = buttonsOf(order);
+    for (int i = 0; i < int(buttons.size()); ++i) {
+        if (buttonRect(card, i, int(buttons.size())).contains(pos)) {
+            if (!buttons[i].second) return std::nullopt;
+            return buttons[i].first;
+        }
+    }
+    return std::nullopt;
+}
+
+void ScheduledOrderCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                       const QModelIndex& index) const
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setFont(option.font);
+    const auto kind = ScheduledOrdersProxy::Kind(index.data(ScheduledOrdersProxy::KindRole).toInt());
+    if (kind == ScheduledOrdersProxy::Kind::header) {
+        paintHeader(painter, option.rect, index);
+    } else if (kind == ScheduledOrdersProxy::Kind::more) {
+        painter->setPen(pal::secondaryText());
+        painter->drawText(option.rect, Qt::AlignCenter, QStringLiteral("…"));
+    } else if (const OrderEvent* order = proxy_.orderAt(index)) {
+        paintCard(painter, option.rect, *order);
+    }
+    painter->restore();
+}
+
+void ScheduledOrderCardDelegate::paintHeader(QPainter* p, const QRect& rect, const QModelIndex& index) const
+{
+    const bool rtl = state_.arabic;
+    p->fillRect(rect, pal::tint(pal::primary(), 0.08));
+    const bool collapsed = index.data(ScheduledOrdersProxy::CollapsedRole).toBool();
+    const QRect arrow = rtl ? QRect(rect.right() - 32, rect.top(), 28, rect.height())
+                            : QRect(rect.left() + 4, rect.top(), 28, rect.height());
+    drawIcon(p, arrow, collapsed ? (rtl ? 0xe5cb : 0xe5cc) : 0xe5cf, pal::primary(), 20);
+    const QString total = CurrencyService::formatMainCurrency(index.data(ScheduledOrdersProxy::GroupTotalRole).toDouble());
+    const QString label = index.data(ScheduledOrdersProxy::GroupLabelRole).toString();
+    const QString count = QStringLiteral("(%1)").arg(index.data(ScheduledOrdersProxy::GroupCountRole).toInt());
+    QRect text = rect.adjusted(rtl ? 12 : 36, 0, rtl ? -36 : -12, 0);
+    p->setFont(sized(p->font(), 13, QFont::DemiBold));
+    p->setPen(pal::primary());
+    p->drawText(text, Qt::AlignVCenter | (rtl ? Qt::AlignLeft : Qt::AlignRight), total);
+    const int totalWidth = p->fontMetrics().horizontalAdvance(total) + 16;
+    text = text.adjusted(rtl ? totalWidth : 0, 0, rtl ? 0 : -totalWidth, 0);
+    const QString shown = p->fontMetrics().elidedText(label + QLatin1Char(' ') + count, Qt::ElideRight, text.width());
+    p->setPen(QColor(0x21, 0x21, 0x21));
+    p->drawText(text, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), shown);
+}
+
+void ScheduledOrderCardDelegate::paintCard(QPainter* p, const QRect& rect, const OrderEvent& order) const
+{
+    const bool rtl = state_.arabic;
+    const QDateTime at = now();
+    const QRect card = rect.adjusted(kMargin, kMargin / 2, -kMargin, -kMargin / 2);
+    const bool selected = state_.multiSelect && state_.selectedIds.contains(order.id);
+    const bool inPanel = !state_.panelOrderId.isEmpty() && state_.panelOrderId == order.id;
+    const bool overdue = ScheduledOrderFormats::isOverdue(order, at);
+    const QColor color = QColor::fromRgba(order.color);
+
+    QColor background = Qt::white;
+    if (selected) background = pal::tint(pal::primary(), 0.08);
+    else if (inPanel) background = pal::lightShade();
+    else if (order.isCancelled) background = pal::lightBackground();
+    p->setPen(QPen(selected || inPanel ? pal::primary() : pal::border(), selected || inPanel ? 2 : 1));
+    p->setBrush(background);
+    p->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+
+    // Lays out from the start edge: x advances into the card in reading order.
+    int x = 12;
+    const auto place = [&](int width, int top, int height) {
+        return rtl ? QRect(card.right() - x - width, card.top() + top, width, height)
+                   : QRect(card.left() + x, card.top() + top, width, height);
+    };
+    if (state_.multiSelect) {
+        drawIcon(p, place(24, 0, card.height()), selected ? 0xe86c : 0xe836, selected ? pal::primary() : pal::disabled(), 22);
+        x += 30;
+    }
+    const QColor blockColor = order.isCancelled ? pal::secondaryText() : overdue ? pal::error() : color;
+    const QRect block = place(72, 12, card.height() - 24);
+    p->setPen(Qt::NoPen);
+    p->setBrush(pal::tint(blockColor, 0.12));
+    p->drawRoundedRect(block, 8, 8);
+    p->setPen(blockColor);
+    p->setFont(sized(p->font(), 12, QFont::DemiBold));
+    p->drawText(block.adjusted(2, 8, -2, 0), Qt::AlignHCenter | Qt::AlignTop,
+                p->fontMetrics().elidedText(ScheduledOrderFormats::shortDate(order.dateTime, at, rtl), Qt::ElideRight, 68));
+    p->setFont(sized(p->font(), 16, QFont::Bold));
+    p->drawText(block.adjusted(0, 28, 0, 0), Qt::AlignHCenter | Qt::AlignTop, order.formattedTime());
+    p->setFont(sized(p->font(), 10, QFont::DemiBold));
+    p->drawText(block.adjusted(0, 54, 0, 0), Qt::AlignHCenter | Qt::AlignTop,
+                order.dateTime.time().hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
+    x += 84;
+
+    // End column: total chip over the buttons.
+    const auto buttons = buttonsOf(order);
+    const int endWidth = std::max(150, int(buttons.size()) * (kButton + kButtonGap));
+    const QString total = (rtl ? QStringLiteral("الإجمالي: ") : QStringLiteral("Total: ")) +
+                          CurrencyService::formatMainCurrency(proxy_.grandTotal(order));
+    p->setFont(sized(p->font(), 12, QFont::DemiBold));
+    const int chipWidth = p->fontMetrics().horizontalAdvance(total) + 20;
+    const QRect chip = rtl ? QRect(card.left() + 12, card.top() + 14, chipWidth, 26)
+                           : QRect(card.right() - 12 - chipWidth, card.top() + 14, chipWidth, 26);
+    p->setPen(Qt::NoPen);
+    p->setBrush(pal::tint(color, 0.12));
+    p->drawRoundedRect(chip, 13, 13);
+    p->setPen(color);
+    p->drawText(chip, Qt::AlignCenter, total);
+    for (int i = 0; i < int(buttons.size()); ++i) {
+        const QRect b = buttonRect(card, i, int(buttons.size()));
+        const QColor c = buttons[i].second ? actionColor(buttons[i].first) : pal::disabled();
+        p->setPen(QPen(pal::tint(c, 0.3), 1));
+        p->setBrush(buttons[i].second ? pal::tint(c, 0.1) : pal::lightShade());
+        p->drawRoundedRect(b, 8, 8);
+        drawIcon(p, b, actionIcon(buttons[i].first), c, 16);
+    }
+
+    // Middle column.
+    const int middleWidth = card.width() - x - endWidth - 24;
+    const Qt::Alignment start = rtl ? Qt::AlignRight : Qt::AlignLeft;
+    const auto badge = ScheduledOrderFormats::badge(order, at);
+    const QString badgeText = ScheduledOrderFormats::badgeText(badge, rtl);
+    p->setFont(sized(p->font(), 10, QFont::Bold));
+    const int badgeWidth = p->fontMetrics().horizontalAdvance(badgeText) + 14;
+    p->setFont(sized(p->font(), 14, QFont::DemiBold));
+    const QString title = p->fontMetrics().elidedText(ScheduledOrderFormats::displayTitle(order.title), Qt::ElideRight,
+                                                      middleWidth - badgeWidth - 8);
+    const int titleWidth = p->fontMetrics().horizontalAdvance(title);
+    p->setPen(order.isCancelled ? pal::secondaryText() : QColor(0x21, 0x21, 0x21));
+    p->drawText(place(middleWidth, 12, 22), start | Qt::AlignVCenter, title);
+    const QRect badgeRect = rtl ? QRect(card.right() - x - titleWidth - 8 - badgeWidth, card.top() + 14, badgeWidth, 18)
+                                : QRect(card.left() + x + titleWidth + 8, card.top() + 14, badgeWidth, 18);
+    const QColor bc = badgeColor(badge);
+    p->setPen(QPen(pal::tint(bc, 0.5), 1));
+    p->setBrush(pal::tint(bc, 0.1));
+    p->drawRoundedRect(badgeRect, 9, 9);
+    p->setPen(bc);
+    p->setFont(sized(p->font(), 10, QFont::Bold));
+    p->drawText(badgeRect, Qt::AlignCenter, badgeText);
+
+    p->setFont(sized(p->font(), 12));
+    p->setPen(pal::secondaryText());
+    QStringList info;
+    if (order.customer) info << order.customer->name;
+    info << ScheduledOrderFormats::shortDate(order.dateTime, at, rtl)
+         << ScheduledOrderFormats::itemCount(int(order.items.size()), rtl);
+    p->drawText(place(middleWidth, 40, 20), start | Qt::AlignVCenter,
+                p->fontMetrics().elidedText(info.join(QStringLiteral("  ·  ")), Qt::ElideRight, middleWidth));
+    if (order.notes && !order.notes->isEmpty()) {
+        p->setFont(sized(p->font(), 12, QFont::Normal, true));
+        p->drawText(place(middleWidth, 64, 20), start | Qt::AlignVCenter,
+                    p->fontMetrics().elidedText(QStringLiteral("✎ ") + *order.notes, Qt::ElideRight, middleWidth));
+    }
+}
+
+}  // namespace orvo

@@ -1,0 +1,249 @@
+#include "app/features/calendar/pages/scheduled_order_details_panel.h"
+
+#include "app/features/calendar/pages/scheduled_order_palette.h"
+#include "app/features/calendar/services/scheduled_order_formats.h"
+#include "app/features/calendar/services/scheduled_order_totals.h"
+#include "app/services/money/currency_service.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+
+#include <cmath>
+
+namespace orvo {
+
+namespace pal = scheduled_palette;
+
+namespace {
+
+QString tx(bool ar, const char* en, const char* arabic) { return ar ? QString::fromUtf8(arabic) : QString::fromUtf8(en); }
+
+QLabel* label(const QString& text, const QString& style = {})
+{
+    auto* l = new QLabel(text);
+    l->setWordWrap(true);
+    if (!style.isEmpty()) l->setStyleSheet(style);
+    return l;
+}
+
+QFrame* section(const QString& title, QWidget* content)
+{
+    auto* f = new QFrame;
+    f->setObjectName(QStringLiteral("detailSection"));
+    f->setStyleSheet(QStringLiteral("#detailSection { border: 1px solid #E0E0E0; border-radius: 8px; background: white; }"));
+    auto* l = new QVBoxLayout(f);
+    l->addWidget(label(title, QStringLiteral("font-weight: 600; color: #424242;")));
+    l->addWidget(content);
+    return f;
+}
+
+QWidget* summaryRow(const QString& name, double amount, bool bold = false, const QColor& color = {})
+{
+    auto* w = new QWidget;
+    auto* l = new QHBoxLayout(w);
+    l->setContentsMargins(0, 2, 0, 2);
+    const QString weight = bold ? QStringLiteral("font-weight: 700;") : QString();
+    l->addWidget(label(name, weight + (bold ? QStringLiteral("color: #1976D2;") : QString())));
+    l->addStretch();
+    auto* value = new QLabel(CurrencyService::formatMainCurrency(amount));
+    value->setStyleSheet(weight + (color.isValid() ? QStringLiteral("color: %1;").arg(color.name()) : QString()));
+    l->addWidget(value);
+    return w;
+}
+
+}  // namespace
+
+ScheduledOrderDetailsPanel::ScheduledOrderDetailsPanel(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("scheduledOrderDetailsPanel"));
+    setAutoFillBackground(true);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* inner = new QWidget;
+    content_ = new QVBoxLayout(inner);
+    scroll->setWidget(inner);
+    outer->addWidget(scroll);
+}
+
+void ScheduledOrderDetailsPanel::showOrder(const OrderEvent& order, bool arabic, const QDateTime& now,
+                                           const MoneySettings& money)
+{
+    order_ = order;
+    setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+    while (QLayoutItem* item = content_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    auto* header = new QWidget;
+    auto* h = new QHBoxLayout(header);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->addWidget(label(tx(arabic, "Order Details", "تفاصيل الطلب"), QStringLiteral("font-size: 16px; font-weight: 700;")));
+    h->addStretch();
+    auto* close = new QToolButton;
+    close->setObjectName(QStringLiteral("closePanel"));
+    close->setText(QStringLiteral("✕"));
+    close->setToolTip(tx(arabic, "Close", "إغلاق"));
+    connect(close, &QToolButton::clicked, this, &ScheduledOrderDetailsPanel::closeRequested);
+    h->addWidget(close);
+    content_->addWidget(header);
+    content_->addWidget(buildHead(arabic, now));
+    content_->addWidget(buildSchedule(arabic, now, money));
+    content_->addWidget(buildItems(arabic, money));
+    content_->addWidget(buildSummary(arabic, money));
+    content_->addWidget(buildNote(arabic));
+    content_->addStretch();
+}
+
+QWidget* ScheduledOrderDetailsPanel::buildHead(bool arabic, const QDateTime& now)
+{
+    auto* w = new QWidget;
+    auto* l = new QVBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    if (order_.customer) {
+        auto* chip = new QPushButton(order_.customer->name);
+        chip->setObjectName(QStringLiteral("customerChip"));
+        chip->setStyleSheet(QStringLiteral("text-align: start; border: 1px solid #E0E0E0; border-radius: 12px; padding: 4px 10px;"));
+        connect(chip, &QPushButton::clicked, this, &ScheduledOrderDetailsPanel::customerRequested);
+        l->addWidget(chip, 0, arabic ? Qt::AlignRight : Qt::AlignLeft);
+    }
+    const auto badge = ScheduledOrderFormats::badge(order_, now);
+    l->addWidget(label(ScheduledOrderFormats::displayTitle(order_.title) + QStringLiteral("   ") +
+                           ScheduledOrderFormats::badgeText(badge, arabic),
+                       QStringLiteral("font-size: 15px; font-weight: 700;")));
+    return w;
+}
+
+QWidget* ScheduledOrderDetailsPanel::buildSchedule(bool arabic, const QDateTime& now, const MoneySettings& money)
+{
+    auto* w = new QWidget;
+    auto* l = new QHBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    auto* when = new QWidget;
+    auto* wl = new QVBoxLayout(when);
+    wl->setContentsMargins(0, 0, 0, 0);
+    const QString marker = order_.dateTime.time().hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM");
+    wl->addWidget(label(ScheduledOrderFormats::shortDate(order_.dateTime, now, arabic) + QStringLiteral(" at ") +
+                        order_.formattedTime() + QLatin1Char(' ') + marker));
+    if (!order_.isCancelled) {
+        const bool overdue = ScheduledOrderFormats::isOverdue(order_, now);
+        wl->addWidget(label(ScheduledOrderFormats::timeUntil(order_.dateTime, now, arabic),
+                            QStringLiteral("color: %1;").arg(overdue ? pal::error().name() : pal::info().name())));
+    }
+    l->addWidget(section(tx(arabic, "Scheduled Date & Time", "التاريخ والوقت المجدول"), when), 1);
+    const double total = ScheduledOrderTotals::of(order_, money).grandTotal;
+    l->addWidget(section(tx(arabic, "Total Amount", "المبلغ الإجمالي"),
+                         label(CurrencyService::formatMainCurrency(total),
+                               QStringLiteral("font-size: 20px; font-weight: 700; color: #1976D2;"))),
+                 1);
+    return w;
+}
+
+QWidget* ScheduledOrderDetailsPanel::buildItems(bool arabic, const MoneySettings& money)
+{
+    auto* list = new QWidget;
+    auto* l = new QVBoxLayout(list);
+    l->setContentsMargins(0, 0, 0, 0);
+    for (int i = 0; i < int(order_.items.size()); ++i) {
+        const CartItem& item = *order_.items[i];
+        const double unit = ScheduledOrderTotals::unitPrice(item, money);
+        const bool discounted = item.discountPercent && *item.discountPercent > 0;
+        auto* row = new QFrame;
+        row->setObjectName(QStringLiteral("itemRow"));
+        row->setProperty("itemIndex", i);
+        row->setStyleSheet(QStringLiteral("#itemRow { border: 1px solid %1; border-radius: 6px; }")
+                               .arg(discounted ? pal::warning().name() : pal::border().name()));
+        auto* rl = new QHBoxLayout(row);
+        auto* text = new QVBoxLayout;
+        text->addWidget(label(item.product.name, QStringLiteral("font-weight: 600;")));
+        QString line = QStringLiteral("×%1   %2").arg(item.quantity).arg(CurrencyService::formatMainCurrency(unit));
+        if (discounted) line += QStringLiteral("   -%1%").arg(std::lround(*item.discountPercent));
+        text->addWidget(label(line, QStringLiteral("color: #757575;")));
+        if (item.notes && !item.notes->isEmpty())
+            text->addWidget(label(*item.notes, QStringLiteral("color: #757575; font-style: italic;")));
+        rl->addLayout(text, 1);
+        rl->addWidget(label(CurrencyService::formatMainCurrency(unit * item.quantity), QStringLiteral("font-weight: 700;")));
+        if (order_.isPending()) row->installEventFilter(this);
+        l->addWidget(row);
+    }
+    return section(tx(arabic, "Order Items (%1)", "عناصر الطلب (%1)").arg(order_.items.size()), list);
+}
+
+QWidget* ScheduledOrderDetailsPanel::buildSummary(bool arabic, const MoneySettings& money)
+{
+    const ScheduledOrderTotals t = ScheduledOrderTotals::of(order_, money);
+    const bool both = money.showTaxes && money.taxIncluded;
+    auto* w = new QWidget;
+    auto* l = new QVBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    if (both) l->addWidget(summaryRow(tx(arabic, "Subtotal (Tax Excluded)", "المجموع الفرعي (بدون ضريبة)"), t.subtotalAfterDiscount - t.tax));
+    else l->addWidget(summaryRow(tx(arabic, "Subtotal", "المجموع الفرعي"), t.subtotal));
+    if (t.itemDiscounts > 0) l->addWidget(summaryRow(tx(arabic, "Item Discount", "خصم المنتج"), -t.itemDiscounts, false, pal::error()));
+    if (order_.orderDiscountPercent > 0) {
+        l->addWidget(summaryRow(tx(arabic, "Order Discount (%1%)", "خصم الطلب (%1%)").arg(std::lround(order_.orderDiscountPercent)),
+                                -t.orderDiscount, false, pal::error()));
+    }
+    if (t.itemDiscounts > 0 || order_.orderDiscountPercent > 0)
+        l->addWidget(summaryRow(tx(arabic, "Subtotal (after discount)", "المجموع الفرعي (بعد الخصم)"), t.subtotalAfterDiscount));
+    if (money.showTaxes) {
+        l->addWidget(summaryRow(tx(arabic, "Tax (%1%)", "الضريبة (%1%)").arg(QString::number(money.taxPercentage, 'f', 1)), t.tax,
+                                false, pal::secondaryText()));
+    }
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    l->addWidget(line);
+    l->addWidget(summaryRow(both ? tx(arabic, "Total (Tax Included)", "الإجمالي (شامل الضريبة)") : tx(arabic, "Total", "الإجمالي"),
+                            t.grandTotal, true));
+    return section(tx(arabic, "Order Summary", "ملخص الطلب"), w);
+}
+
+QWidget* ScheduledOrderDetailsPanel::buildNote(bool arabic)
+{
+    auto* w = new QWidget;
+    auto* l = new QVBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    const bool hasNote = order_.notes && !order_.notes->isEmpty();
+    if (hasNote) l->addWidget(label(*order_.notes, QStringLiteral("font-style: italic; background: #FFF8E1; padding: 8px; border-radius: 6px;")));
+    else l->addWidget(label(tx(arabic, "No order note", "لا توجد ملاحظة للطلب"), QStringLiteral("color: #9E9E9E; font-style: italic;")));
+    if (order_.isPending()) {
+        auto* edit = new QPushButton(hasNote ? tx(arabic, "Edit Note", "تعديل الملاحظة") : tx(arabic, "Add Note", "إضافة ملاحظة"));
+        edit->setObjectName(QStringLiteral("editOrderNote"));
+        connect(edit, &QPushButton::clicked, this, &ScheduledOrderDetailsPanel::editOrderNoteRequested);
+        l->addWidget(edit, 0, arabic ? Qt::AlignLeft : Qt::AlignRight);
+    }
+    return section(tx(arabic, "Order Note", "ملاحظة الطلب"), w);
+}
+
+bool ScheduledOrderDetailsPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    // A long press on an item row edits its note.
+    if (event->type() == QEvent::MouseButtonPress) {
+        auto* timer = new QTimer(watched);
+        timer->setObjectName(QStringLiteral("longPress"));
+        timer->setSingleShot(true);
+        const int index = watched->property("itemIndex").toInt();
+        connect(timer, &QTimer::timeout, this, [this, index, timer] {
+            timer->deleteLater();
+            emit editItemNoteRequested(index);
+        });
+        timer->start(500);
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+        for (QTimer* t : watched->findChildren<QTimer*>(QStringLiteral("longPress"), Qt::FindDirectChildrenOnly)) {
+            t->stop();
+            t->deleteLater();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace orvo

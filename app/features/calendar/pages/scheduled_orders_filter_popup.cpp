@@ -1,0 +1,153 @@
+// ScheduledOrdersPage: the filter popup under the filter button (grouping,
+// the sync-issues monitor, sort key and direction, refresh), mirrored in Arabic.
+#include "app/features/calendar/pages/scheduled_orders_page.h"
+
+#include "app/features/calendar/pages/scheduled_orders_proxy.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+namespace {
+
+constexpr int kPopupWidth = 420;
+
+QPushButton* option(const QString& text, bool checked, bool rtl, const QString& color = {})
+{
+    auto* b = new QPushButton((checked ? QStringLiteral("✓  ") : QStringLiteral("    ")) + text);
+    b->setFlat(true);
+    b->setStyleSheet(QStringLiteral("text-align: %3; padding: 6px; %1 %2")
+                         .arg(checked ? QStringLiteral("font-weight: 700;") : QString(),
+                              color.isEmpty() ? QString() : QStringLiteral("color: %1;").arg(color),
+                              rtl ? QStringLiteral("right") : QStringLiteral("left")));
+    return b;
+}
+
+QLabel* heading(const QString& text)
+{
+    auto* l = new QLabel(text);
+    l->setStyleSheet(QStringLiteral("font-weight: 700; color: #616161; padding: 6px 6px 4px 6px;"));
+    return l;
+}
+
+}  // namespace
+
+void ScheduledOrdersPage::showFilterPopup()
+{
+    if (popup_) popup_->deleteLater();
+    auto* popup = new QFrame(this, Qt::Popup);
+    popup->setObjectName(QStringLiteral("filterPopup"));
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    popup->setLayoutDirection(layoutDirection());
+    popup->setStyleSheet(QStringLiteral("#filterPopup { background: white; border: 1px solid #E0E0E0; border-radius: 10px; }"));
+    popup->setFixedWidth(kPopupWidth);
+    popup_ = popup;
+
+    // The popup owns its rebuild (through the connection below); the rows reach it weakly.
+    const auto owned = std::make_shared<std::function<void()>>();
+    connect(popup, &QObject::destroyed, this, [owned] {});
+    const std::weak_ptr<std::function<void()>> rebuild = owned;
+    *owned = [this, popup, rebuild] {
+        delete popup->layout();
+        // Later: the clicked button is among them.
+        for (QWidget* w : popup->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            w->hide();
+            w->setParent(nullptr);
+            w->deleteLater();
+        }
+        const bool rtl = popup->layoutDirection() == Qt::RightToLeft;
+        auto* columns = new QHBoxLayout(popup);
+        auto* left = new QVBoxLayout;
+        left->addWidget(heading(t("Group By", "تجميع حسب")));
+        const std::pair<const char*, std::pair<const char*, const char*>> groups[] = {
+            {"none", {"None", "بدون"}}, {"date", {"Date", "التاريخ"}}, {"customer", {"Customer", "العميل"}},
+            {"time_of_day", {"Time of Day", "وقت اليوم"}}};
+        for (const auto& [key, text] : groups) {
+            auto* b = option(t(text.first, text.second), proxy_->groupingKey() == QLatin1String(key), rtl);
+            connect(b, &QPushButton::clicked, popup, [this, rebuild, k = QString::fromLatin1(key)] {
+                proxy_->setGroupingKey(k);
+                if (auto r = rebuild.lock()) (*r)();
+            });
+            left->addWidget(b);
+        }
+        const int issues = proxy_->countFor(QStringLiteral("sync_issues"));
+        if (issues > 0) {
+            auto* line = new QFrame;
+            line->setFrameShape(QFrame::HLine);
+            left->addWidget(line);
+            left->addWidget(heading(QStringLiteral("Monitoring")));
+            auto* b = option(QStringLiteral("⚠ Sync Issues (%1)").arg(issues),
+                             proxy_->statusKey() == QLatin1String("sync_issues"), rtl, QStringLiteral("#9C27B0"));
+            b->setObjectName(QStringLiteral("syncIssuesOption"));
+            connect(b, &QPushButton::clicked, popup, [this, popup] {
+                popup->close();
+                selectedOrder_.reset();
+                proxy_->setStatusKey(QStringLiteral("sync_issues"));
+                refreshChrome();
+            });
+            left->addWidget(b);
+        }
+        left->addStretch();
+        columns->addLayout(left, 1);
+        auto* divider = new QFrame;
+        divider->setFrameShape(QFrame::VLine);
+        columns->addWidget(divider);
+
+        auto* right = new QVBoxLayout;
+        auto* sortHead = new QHBoxLayout;
+        sortHead->addWidget(heading(t("Sort By", "ترتيب حسب")));
+        sortHead->addStretch();
+        const auto direction = [&](const QString& icon, const QString& tip, bool ascending) {
+            auto* b = new QToolButton;
+            b->setText(icon);
+            b->setToolTip(tip);
+            if (proxy_->isAscending() == ascending) b->setStyleSheet(QStringLiteral("background: #E3F2FD; border-radius: 4px;"));
+            connect(b, &QToolButton::clicked, popup, [this, rebuild, ascending] {
+                proxy_->setSort(proxy_->sortKey(), ascending);
+                if (auto r = rebuild.lock()) (*r)();
+            });
+            sortHead->addWidget(b);
+        };
+        direction(QStringLiteral("↑"), t("Ascending", "تصاعدي"), true);
+        direction(QStringLiteral("↓"), t("Descending", "تنازلي"), false);
+        auto* refresh = new QToolButton;
+        refresh->setText(QStringLiteral("⟳"));
+        refresh->setToolTip(t("Refresh", "تحديث"));
+        connect(refresh, &QToolButton::clicked, popup, [this, popup] {
+            popup->close();
+            reload();
+        });
+        sortHead->addWidget(refresh);
+        right->addLayout(sortHead);
+        const std::pair<const char*, std::pair<const char*, const char*>> sorts[] = {
+            {"date", {"Date", "التاريخ"}}, {"customer", {"Customer", "العميل"}}, {"total", {"Total", "الإجمالي"}}};
+        for (const auto& [key, text] : sorts) {
+            auto* b = option(t(text.first, text.second), proxy_->sortKey() == QLatin1String(key), rtl);
+            connect(b, &QPushButton::clicked, popup, [this, rebuild, k = QString::fromLatin1(key)] {
+                proxy_->setSort(k, proxy_->isAscending());
+                if (auto r = rebuild.lock()) (*r)();
+            });
+            right->addWidget(b);
+        }
+        right->addStretch();
+        columns->addLayout(right, 1);
+        for (QWidget* w : popup->findChildren<QWidget*>()) w->show();
+        popup->adjustSize();
+    };
+    (*owned)();
+
+    // Under the button: its start edge in right-to-left, its end edge otherwise; kept on the page.
+    const QRect button(filterButton_->mapTo(this, QPoint(0, 0)), filterButton_->size());
+    int left = layoutDirection() == Qt::RightToLeft ? button.left() : button.right() - kPopupWidth;
+    if (left + kPopupWidth > width()) left = width() - kPopupWidth - 8;
+    if (left < 8) left = 8;
+    popup->move(mapToGlobal(QPoint(left, button.bottom() + 4)));
+    popup->show();
+}
+
+}  // namespace orvo

@@ -1,0 +1,496 @@
+#include "app/features/calendar/pages/scheduled_orders_page.h"
+
+#include "app/core/app_logger.h"
+#include "app/data/app_database.h"
+#include "app/data/sqlite/connection.h"
+#include "app/features/calendar/pages/scheduled_order_details_panel.h"
+#include "app/features/calendar/pages/scheduled_order_palette.h"
+#include "app/features/calendar/pages/scheduled_orders_prompts.h"
+#include "app/features/calendar/pages/scheduled_orders_proxy.h"
+#include "app/features/calendar/services/calendar_service.h"
+#include "app/l10n/app_localizations.h"
+#include "app/widgets/enhanced_snack_bar.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtConcurrent>
+
+namespace orvo {
+
+namespace pal = scheduled_palette;
+
+namespace {
+
+// Paints the header of the group the top card belongs to over the list.
+class PinnedHeader : public QWidget {
+public:
+    PinnedHeader(ScheduledOrderCardDelegate& delegate, ScheduledOrdersProxy& proxy, QWidget* parent)
+        : QWidget(parent), delegate_(delegate), proxy_(proxy)
+    {
+        setObjectName(QStringLiteral("pinnedGroupHeader"));
+        setCursor(Qt::PointingHandCursor);
+    }
+    QModelIndex headerIndex;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!headerIndex.isValid()) return;
+        QPainter p(this);
+        p.fillRect(rect(), Qt::white);
+        delegate_.paintHeader(&p, rect(), headerIndex);
+    }
+    void mousePressEvent(QMouseEvent*) override
+    {
+        if (headerIndex.isValid()) proxy_.toggleCollapsed(headerIndex.data(ScheduledOrdersProxy::GroupLabelRole).toString());
+    }
+
+private:
+    ScheduledOrderCardDelegate& delegate_;
+    ScheduledOrdersProxy& proxy_;
+};
+
+}  // namespace
+
+ScheduledOrdersPage::ScheduledOrdersPage(AppDatabase& db, ScheduledOrdersPageOptions options, QWidget* parent)
+    : QWidget(parent), db_(db), options_(std::move(options))
+{
+    setObjectName(QStringLiteral("scheduledOrdersPage"));
+    if (!options_.prompts) options_.prompts = std::make_shared<ScheduledOrdersPrompts>();
+    proxy_ = new ScheduledOrdersProxy(this);
+    proxy_->setArabic(arabic());
+    delegate_ = new ScheduledOrderCardDelegate(*proxy_, this);
+
+    auto* layout = new QVBoxLayout(this);
+    auto* header = new QHBoxLayout;
+    buildHeader(header);
+    layout->addLayout(header);
+    layout->addWidget(buildChips());
+
+    loadingView_ = new QLabel;
+    loadingView_->setAlignment(Qt::AlignCenter);
+    loadingView_->setObjectName(QStringLiteral("loadingView"));
+    layout->addWidget(loadingView_, 1);
+
+    emptyView_ = new QWidget;
+    auto* empty = new QVBoxLayout(emptyView_);
+    empty->addStretch();
+    auto* emptyTitle = new QLabel;
+    emptyTitle->setObjectName(QStringLiteral("emptyTitle"));
+    emptyTitle->setAlignment(Qt::AlignCenter);
+    emptyTitle->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 600; color: #616161;"));
+    auto* emptyText = new QLabel;
+    emptyText->setObjectName(QStringLiteral("emptyText"));
+    emptyText->setAlignment(Qt::AlignCenter);
+    emptyText->setStyleSheet(QStringLiteral("color: #9E9E9E;"));
+    empty->addWidget(emptyTitle);
+    empty->addWidget(emptyText);
+    empty->addStretch();
+    layout->addWidget(emptyView_, 1);
+
+    body_ = new QWidget;
+    auto* body = new QHBoxLayout(body_);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    list_ = new QListView;
+    list_->setObjectName(QStringLiteral("scheduledOrdersList"));
+    list_->setModel(proxy_);
+    list_->setItemDelegate(delegate_);
+    list_->setUniformItemSizes(false);
+    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list_->setSelectionMode(QAbstractItemView::NoSelection);
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setResizeMode(QListView::Adjust);
+    list_->viewport()->installEventFilter(this);
+    pinned_ = new PinnedHeader(*delegate_, *proxy_, list_->viewport());
+    pinned_->hide();
+    connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &ScheduledOrdersPage::updatePinnedHeader);
+    body->addWidget(list_, 2);
+    auto* divider = new QFrame;
+    divider->setFrameShape(QFrame::VLine);
+    divider->setObjectName(QStringLiteral("panelDivider"));
+    body->addWidget(divider);
+    panel_ = new ScheduledOrderDetailsPanel;
+    body->addWidget(panel_, 1);
+    layout->addWidget(body_, 1);
+    connect(panel_, &ScheduledOrderDetailsPanel::closeRequested, this, &ScheduledOrdersPage::closePanel);
+    connect(panel_, &ScheduledOrderDetailsPanel::editOrderNoteRequested, this, [this] { editOrderNote(panel_->order()); });
+    connect(panel_, &ScheduledOrderDetailsPanel::editItemNoteRequested, this,
+            [this](int index) { editItemNote(panel_->order(), index); });
+    connect(proxy_, &QAbstractItemModel::modelReset, this, [this] {
+        refreshChrome();
+        QTimer::singleShot(0, this, &ScheduledOrdersPage::updatePinnedHeader);
+    });
+
+    refreshChrome();
+    reload();
+}
+
+ScheduledOrdersPage::~ScheduledOrdersPage()
+{
+    *alive_ = false;
+    if (popup_) popup_->deleteLater();
+}
+
+bool ScheduledOrdersPage::arabic() const { return AppLocalizations::of(this).localeName() != QLatin1String("en"); }
+
+QString ScheduledOrdersPage::t(const char* en, const char* ar) const
+{
+    return arabic() ? QString::fromUtf8(ar) : QString::fromUtf8(en);
+}
+
+void ScheduledOrdersPage::reload()
+{
+    loading_ = true;
+    refreshChrome();
+    const QString path = db_.connection().path();
+    QFuture<std::vector<OrderEvent>> future = QtConcurrent::run([path] {
+        // Its own connection: the UI thread's stays free meanwhile.
+        std::unique_ptr<AppDatabase> worker = AppDatabase::open(path);
+        std::vector<OrderEvent> orders = CalendarService(*worker).getAllOrderEvents();
+        worker.reset();
+        return orders;
+    });
+    const QPointer<ScheduledOrdersPage> self(this);
+    future
+        .then(this,
+              [self](std::vector<OrderEvent> orders) {
+                  if (!self) return;
+                  self->loading_ = false;
+                  self->proxy_->setOrders(std::move(orders));
+                  self->refreshChrome();
+                  emit self->loaded();
+              })
+        .onFailed(this, [self](const std::exception& error) {
+            if (!self) return;
+            AppLogger::e(QStringLiteral("Error loading scheduled orders"), error);
+            self->loading_ = false;
+            self->refreshChrome();
+            emit self->loaded();
+        });
+}
+
+void ScheduledOrdersPage::buildHeader(QHBoxLayout* row)
+{
+    title_ = new QLabel;
+    title_->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: 700;"));
+    row->addWidget(title_);
+    multiToggle_ = new QPushButton;
+    multiToggle_->setObjectName(QStringLiteral("multiSelectToggle"));
+    multiToggle_->setStyleSheet(QStringLiteral("border: 1px solid #E0E0E0; border-radius: 12px; padding: 3px 10px;"));
+    connect(multiToggle_, &QPushButton::clicked, this, [this] {
+        if (multiSelect_) exitMultiSelectMode();
+        else enterMultiSelectMode();
+    });
+    row->addWidget(multiToggle_);
+    selectAll_ = new QToolButton;
+    selectAll_->setObjectName(QStringLiteral("selectAll"));
+    connect(selectAll_, &QToolButton::clicked, this, [this] {
+        if (selectedIds_.size() == int(proxy_->filtered().size())) {
+            selectedIds_.clear();
+            refreshCards();
+        } else {
+            selectAllVisible();
+        }
+    });
+    row->addWidget(selectAll_);
+    row->addStretch();
+    search_ = new QLineEdit;
+    search_->setObjectName(QStringLiteral("searchField"));
+    search_->setFixedWidth(250);
+    search_->hide();
+    connect(search_, &QLineEdit::textChanged, proxy_, &ScheduledOrdersProxy::setSearchQuery);
+    row->addWidget(search_);
+    searchToggle_ = new QToolButton;
+    searchToggle_->setText(QStringLiteral("🔍"));
+    connect(searchToggle_, &QToolButton::clicked, this, [this] {
+        if (search_->isHidden()) {
+            search_->show();
+            search_->setFocus();
+        } else {
+            search_->hide();
+            search_->clear();
+        }
+        refreshChrome();
+    });
+    row->addWidget(searchToggle_);
+    filterButton_ = new QToolButton;
+    filterButton_->setObjectName(QStringLiteral("filterButton"));
+    filterButton_->setText(QStringLiteral("☰"));
+    connect(filterButton_, &QToolButton::clicked, this, &ScheduledOrdersPage::showFilterPopup);
+    row->addWidget(filterButton_);
+}
+
+QWidget* ScheduledOrdersPage::buildChips()
+{
+    chipRow_ = new QWidget;
+    chipLayout_ = new QHBoxLayout(chipRow_);
+    chipLayout_->setContentsMargins(0, 0, 0, 0);
+    return chipRow_;
+}
+
+void ScheduledOrdersPage::refreshChrome()
+{
+    const bool ar = arabic();
+    setLayoutDirection(ar ? Qt::RightToLeft : Qt::LeftToRight);
+    title_->setText(t("Scheduled Orders", "الطلبات المجدولة"));
+    const int filtered = int(proxy_->filtered().size());
+    multiToggle_->setText(multiSelect_ ? QStringLiteral("%1 / %2").arg(selectedIds_.size()).arg(filtered)
+                                       : QString::number(filtered));
+    multiToggle_->setToolTip(multiSelect_ ? t("Exit Selection", "إنهاء التحديد") : t("Select Multiple", "تحديد متعدد"));
+    const bool allSelected = selectedIds_.size() == filtered;
+    selectAll_->setVisible(multiSelect_);
+    selectAll_->setText(allSelected ? QStringLiteral("☐") : QStringLiteral("☑"));
+    selectAll_->setToolTip(allSelected ? t("Deselect All", "إلغاء تحديد الكل") : t("Select All", "تحديد الكل"));
+    search_->setPlaceholderText(t("Search orders...", "البحث في الطلبات..."));
+    searchToggle_->setVisible(!multiSelect_);
+    searchToggle_->setToolTip(search_->isHidden() ? t("Search", "بحث") : t("Close Search", "إغلاق البحث"));
+    filterButton_->setVisible(!multiSelect_);
+    filterButton_->setToolTip(t("Filter", "تصفية"));
+    if (multiSelect_) search_->hide();
+
+    // Chips: rebuilt, they are few.
+    while (QLayoutItem* item = chipLayout_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    struct Chip {
+        const char* key;
+        const char* en;
+        const char* ar;
+    };
+    const Chip chips[] = {{"open", "Open", "مفتوح"}, {"overdue", "Overdue", "متأخر"}, {"complete", "Complete", "مكتمل"},
+                          {"cancelled", "Cancelled", "ملغى"}, {"all", "All", "الكل"}};
+    for (const Chip& c : chips) {
+        const QString key = QString::fromLatin1(c.key);
+        auto* chip = new QPushButton(QStringLiteral("%1  %2").arg(t(c.en, c.ar)).arg(proxy_->countFor(key)));
+        chip->setObjectName(QStringLiteral("chip_") + key);
+        const bool on = proxy_->statusKey() == key;
+        chip->setStyleSheet(on ? QStringLiteral("background: #1976D2; color: white; border-radius: 14px; padding: 5px 12px;")
+                               : QStringLiteral("border: 1px solid #E0E0E0; border-radius: 14px; padding: 5px 12px;"));
+        connect(chip, &QPushButton::clicked, this, [this, key] { setStatusKey(key); });
+        chipLayout_->addWidget(chip);
+    }
+    const QString grouping = proxy_->groupingKey();
+    if (grouping != QLatin1String("none")) {
+        const QString label = grouping == QLatin1String("date")       ? t("by date", "حسب التاريخ")
+                              : grouping == QLatin1String("customer") ? t("by customer", "حسب العميل")
+                                                                      : t("by time", "حسب الوقت");
+        auto* chip = new QPushButton(label + QStringLiteral("  ✕"));
+        chip->setObjectName(QStringLiteral("groupingChip"));
+        chip->setStyleSheet(QStringLiteral("border: 1px solid #90CAF9; color: #1976D2; border-radius: 14px; padding: 5px 12px;"));
+        connect(chip, &QPushButton::clicked, this, [this] { proxy_->setGroupingKey(QStringLiteral("none")); });
+        chipLayout_->addWidget(chip);
+    }
+    chipLayout_->addStretch();
+    if (multiSelect_ && !selectedIds_.isEmpty() && !selectedActionableOrders().empty()) {
+        const auto fab = [this](const QString& name, const QString& icon, const QColor& color, void (ScheduledOrdersPage::*action)()) {
+            auto* b = new QToolButton;
+            b->setObjectName(name);
+            b->setText(icon);
+            b->setFixedSize(30, 30);
+            QColor bg = color;
+            bg.setAlphaF(0.1);
+            QColor frame = color;
+            frame.setAlphaF(0.3);
+            b->setStyleSheet(QStringLiteral("color: %1; background: %2; border: 1px solid %3; border-radius: 15px;")
+                                 .arg(color.name(), bg.name(QColor::HexArgb), frame.name(QColor::HexArgb)));
+            connect(b, &QToolButton::clicked, this, action);
+            chipLayout_->addWidget(b);
+        };
+        fab(QStringLiteral("bulkComplete"), QStringLiteral("✓"), pal::success(), &ScheduledOrdersPage::bulkComplete);
+        fab(QStringLiteral("bulkPostpone"), QStringLiteral("⏱"), pal::error(), &ScheduledOrdersPage::bulkPostpone);
+        fab(QStringLiteral("bulkCancel"), QStringLiteral("✕"), pal::error(), &ScheduledOrdersPage::bulkCancel);
+    }
+
+    loadingView_->setText(t("Loading scheduled orders...", "جاري تحميل الطلبات المجدولة..."));
+    loadingView_->setVisible(loading_);
+    emptyView_->findChild<QLabel*>(QStringLiteral("emptyTitle"))->setText(t("No scheduled orders", "لا توجد طلبات مجدولة"));
+    emptyView_->findChild<QLabel*>(QStringLiteral("emptyText"))
+        ->setText(t("Scheduled orders from POS will appear here", "ستظهر الطلبات المجدولة من نقطة البيع هنا"));
+    emptyView_->setVisible(!loading_ && proxy_->filtered().empty());
+    body_->setVisible(!loading_ && !proxy_->filtered().empty());
+    panel_->setVisible(selectedOrder_.has_value());
+    body_->findChild<QFrame*>(QStringLiteral("panelDivider"))->setVisible(selectedOrder_.has_value());
+    refreshCards();
+}
+
+void ScheduledOrdersPage::refreshCards()
+{
+    ScheduledOrderCardDelegate::ViewState state;
+    state.arabic = arabic();
+    state.multiSelect = multiSelect_;
+    state.selectedIds = selectedIds_;
+    state.panelOrderId = selectedOrder_ ? selectedOrder_->id : QString();
+    state.busyIds = busyIds_;
+    delegate_->setViewState(std::move(state));
+    list_->viewport()->update();
+    pinned_->update();
+}
+
+void ScheduledOrdersPage::updatePinnedHeader()
+{
+    auto* header = static_cast<PinnedHeader*>(pinned_);
+    const QModelIndex top = list_->indexAt(QPoint(4, 2));
+    int group = -1;
+    if (top.isValid()) group = proxy_->rowAt(top.row()).group;
+    const bool firstIsHeader = top.isValid() && list_->visualRect(top).top() >= 0 &&
+                               proxy_->rowAt(top.row()).kind == ScheduledOrdersProxy::Kind::header;
+    if (group < 0 || firstIsHeader) {
+        pinned_->hide();
+        return;
+    }
+    for (int r = top.row(); r >= 0; --r) {
+        if (proxy_->rowAt(r).kind == ScheduledOrdersProxy::Kind::header) {
+            header->headerIndex = proxy_->index(r);
+            break;
+        }
+    }
+    pinned_->setGeometry(0, 0, list_->viewport()->width(), ScheduledOrderCardDelegate::kHeaderHeight);
+    pinned_->show();
+    pinned_->raise();
+    pinned_->update();
+}
+
+void ScheduledOrdersPage::setStatusKey(const QString& key)
+{
+    if (multiSelect_) {
+        multiSelect_ = false;
+        selectedIds_.clear();
+    }
+    selectedOrder_.reset();
+    proxy_->setStatusKey(key);
+    refreshChrome();
+}
+
+void ScheduledOrdersPage::openOrder(const OrderEvent& order)
+{
+    selectedOrder_ = order;
+    panel_->showOrder(order, arabic(), QDateTime::currentDateTime(), MoneySettings::current());
+    refreshChrome();
+}
+
+void ScheduledOrdersPage::closePanel()
+{
+    selectedOrder_.reset();
+    refreshChrome();
+}
+
+void ScheduledOrdersPage::enterMultiSelectMode(const std::optional<QString>& orderId)
+{
+    multiSelect_ = true;
+    selectedIds_.clear();
+    selectedOrder_.reset();
+    if (orderId) selectedIds_.insert(*orderId);
+    refreshChrome();
+}
+
+void ScheduledOrdersPage::exitMultiSelectMode()
+{
+    multiSelect_ = false;
+    selectedIds_.clear();
+    refreshChrome();
+}
+
+void ScheduledOrdersPage::toggleOrderSelection(const QString& id)
+{
+    if (selectedIds_.remove(id)) {
+        if (selectedIds_.isEmpty()) multiSelect_ = false;
+    } else {
+        selectedIds_.insert(id);
+    }
+    refreshChrome();
+}
+
+void ScheduledOrdersPage::selectAllVisible()
+{
+    for (int i : proxy_->filtered()) selectedIds_.insert(proxy_->orders()[i].id);
+    refreshChrome();
+}
+
+std::vector<OrderEvent> ScheduledOrdersPage::selectedActionableOrders() const
+{
+    std::vector<OrderEvent> out;
+    for (int i : proxy_->filtered()) {
+        const OrderEvent& o = proxy_->orders()[i];
+        if (selectedIds_.contains(o.id) && o.isPending()) out.push_back(o);
+    }
+    return out;
+}
+
+void ScheduledOrdersPage::handleListClick(const QPoint& pos, bool longPress)
+{
+    const QModelIndex index = list_->indexAt(pos);
+    if (!index.isValid()) return;
+    const auto& row = proxy_->rowAt(index.row());
+    if (row.kind == ScheduledOrdersProxy::Kind::header) {
+        proxy_->toggleCollapsed(index.data(ScheduledOrdersProxy::GroupLabelRole).toString());
+        return;
+    }
+    const OrderEvent* order = proxy_->orderAt(index);
+    if (!order) return;
+    const OrderEvent copy = *order;  // the model may reset under an action
+    if (!longPress) {
+        if (const auto action = delegate_->actionAt(copy, list_->visualRect(index), pos)) {
+            switch (*action) {
+            case ScheduledOrderCardDelegate::Action::print: return printOrder(copy);
+            case ScheduledOrderCardDelegate::Action::complete: return completeOrder(copy);
+            case ScheduledOrderCardDelegate::Action::postpone: return postponeOrder(copy);
+            case ScheduledOrderCardDelegate::Action::cancel: return cancelOrder(copy);
+            }
+        }
+        if (multiSelect_) toggleOrderSelection(copy.id);
+        else openOrder(copy);
+    } else if (!multiSelect_) {
+        enterMultiSelectMode(copy.id);
+    }
+}
+
+bool ScheduledOrdersPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == list_->viewport()) {
+        static QElapsedTimer pressed;
+        if (event->type() == QEvent::MouseButtonPress) pressed.start();
+        if (event->type() == QEvent::MouseButtonRelease) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            const bool longPress = pressed.isValid() && pressed.elapsed() >= 500;
+            handleListClick(mouse->position().toPoint(), longPress);
+            return true;
+        }
+        if (event->type() == QEvent::Resize) QTimer::singleShot(0, this, &ScheduledOrdersPage::updatePinnedHeader);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ScheduledOrdersPage::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::LocaleChange) {
+        proxy_->setArabic(arabic());
+        refreshChrome();
+    }
+    QWidget::changeEvent(event);
+}
+
+void ScheduledOrdersPage::showMessage(const QString& text, const QColor& color)
+{
+    emit messageShown(text, color);
+    if (color == pal::error()) EnhancedSnackBar::showError(this, text);
+    else if (color == pal::success()) EnhancedSnackBar::showSuccess(this, text);
+    else if (color == pal::warning()) EnhancedSnackBar::showWarning(this, text);
+    else EnhancedSnackBar::showInfo(this, text);
+}
+
+}  // namespace orvo

@@ -1,0 +1,136 @@
+// The scheduled orders page (the main window's "scheduled"): every stored
+// scheduled order as a painted card in a paged list with status chips,
+// search, sort and grouping under pinned collapsible headers; the details
+// panel at one third of the width; completing, cancelling, postponing and
+// printing an order, one at a time or several selected at once.
+//
+// Orders are read and converted on a worker with its own connection; writes
+// go through CalendarService and the completion the till shares, on the UI
+// thread. UI thread; owned by its parent.
+#pragma once
+
+#include "app/features/calendar/pages/scheduled_order_card_delegate.h"
+#include "app/features/calendar/services/order_event.h"
+
+#include <QDateTime>
+#include <QFuture>
+#include <QPointer>
+#include <QSet>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QListView;
+class QPushButton;
+class QToolButton;
+class QHBoxLayout;
+
+namespace orvo {
+
+class AppDatabase;
+class ScheduledOrdersProxy;
+class ScheduledOrderDetailsPanel;
+class ScheduledOrdersPrompts;
+
+struct ScheduledOrdersPageOptions {
+    // The open cash session, passed on to the documents it stores.
+    std::optional<QString> openSessionId;
+    // Reloads what depends on documents and stock; awaited after completing and cancelling.
+    std::function<QFuture<void>()> onOrdersChanged;
+    // The questions the page asks; the program's dialogs when none.
+    std::shared_ptr<ScheduledOrdersPrompts> prompts;
+};
+
+class ScheduledOrdersPage : public QWidget {
+    Q_OBJECT
+public:
+    ScheduledOrdersPage(AppDatabase& db, ScheduledOrdersPageOptions options, QWidget* parent = nullptr);
+    ~ScheduledOrdersPage() override;
+
+    // Reads every order anew on a worker; `loaded` follows.
+    void reload();
+
+    [[nodiscard]] ScheduledOrdersProxy& proxy() const { return *proxy_; }
+    [[nodiscard]] QListView* listView() const { return list_; }
+    [[nodiscard]] bool isLoading() const { return loading_; }
+    [[nodiscard]] const std::optional<OrderEvent>& selectedOrder() const { return selectedOrder_; }
+    [[nodiscard]] bool isMultiSelectMode() const { return multiSelect_; }
+    [[nodiscard]] const QSet<QString>& selectedOrderIds() const { return selectedIds_; }
+
+    // What a card and its buttons do; also reached from tests.
+    void openOrder(const OrderEvent& order);
+    void closePanel();
+    void enterMultiSelectMode(const std::optional<QString>& orderId = std::nullopt);
+    void exitMultiSelectMode();
+    void toggleOrderSelection(const QString& id);
+    void selectAllVisible();
+    void setStatusKey(const QString& key);
+    void printOrder(const OrderEvent& order);
+    void completeOrder(const OrderEvent& order);
+    void postponeOrder(const OrderEvent& order);
+    void cancelOrder(const OrderEvent& order);
+    void editOrderNote(const OrderEvent& order);
+    void editItemNote(const OrderEvent& order, int index);
+    void bulkComplete();
+    void bulkPostpone();
+    void bulkCancel();
+    // The selected orders still listed that are neither completed nor cancelled.
+    [[nodiscard]] std::vector<OrderEvent> selectedActionableOrders() const;
+    void showFilterPopup();
+
+signals:
+    void loaded();
+    // A message shown in the notification bar (also for tests).
+    void messageShown(const QString& text, const QColor& color);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void buildHeader(QHBoxLayout* row);
+    QWidget* buildChips();
+    void refreshChrome();
+    void refreshCards();
+    void showMessage(const QString& text, const QColor& color);
+    void afterChange(bool ordersChanged, std::function<void()> then);
+    void handleListClick(const QPoint& pos, bool longPress);
+    [[nodiscard]] bool arabic() const;
+    [[nodiscard]] QString t(const char* en, const char* ar) const;
+    void runBulk(const QString& verb, std::vector<OrderEvent> orders, const std::function<void(const OrderEvent&)>& step,
+                 bool ordersChanged, const std::function<QString(int)>& message, const QColor& color);
+    void updatePinnedHeader();
+
+    AppDatabase& db_;
+    ScheduledOrdersPageOptions options_;
+    ScheduledOrdersProxy* proxy_ = nullptr;
+    ScheduledOrderCardDelegate* delegate_ = nullptr;
+    QListView* list_ = nullptr;
+    QWidget* pinned_ = nullptr;
+    ScheduledOrderDetailsPanel* panel_ = nullptr;
+    QLabel* loadingView_ = nullptr;
+    QWidget* emptyView_ = nullptr;
+    QWidget* body_ = nullptr;
+    QLabel* title_ = nullptr;
+    QPushButton* multiToggle_ = nullptr;
+    QToolButton* selectAll_ = nullptr;
+    QLineEdit* search_ = nullptr;
+    QToolButton* searchToggle_ = nullptr;
+    QToolButton* filterButton_ = nullptr;
+    QWidget* chipRow_ = nullptr;
+    QHBoxLayout* chipLayout_ = nullptr;
+    QPointer<QWidget> popup_;
+    bool loading_ = false;
+    bool multiSelect_ = false;
+    QSet<QString> selectedIds_;
+    QSet<QString> busyIds_;
+    std::optional<OrderEvent> selectedOrder_;
+    int pinnedGroup_ = -1;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace orvo

@@ -1,0 +1,138 @@
+#include "app/features/calendar/pages/scheduled_orders_prompts.h"
+
+#include "app/core/app_logger.h"
+#include "app/data/data_service.h"
+#include "app/data/data_service/settings_data_service.h"
+#include "app/features/pos/services/receipt.h"
+#include "app/features/pos/services/receipt_service.h"
+#include "app/l10n/app_localizations.h"
+
+#include <QCalendarWidget>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFrame>
+#include <QInputDialog>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+namespace {
+
+bool arabicFor(QWidget* parent) { return AppLocalizations::of(parent).localeName() != QLatin1String("en"); }
+
+}  // namespace
+
+void ScheduledOrdersPrompts::paymentMethod(QWidget* parent, bool offerPayLater, Answer<QString> answer)
+{
+    QStringList methods;
+    try {
+        methods = DataService::current().settings().loadPaymentMethods();
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Failed to load payment methods"), error);
+    }
+    if (methods.isEmpty()) methods << QStringLiteral("Cash");
+    if (offerPayLater && !methods.contains(QStringLiteral("Pay Later"))) methods << QStringLiteral("Pay Later");
+    const bool ar = arabicFor(parent);
+    bool ok = false;
+    const QString chosen = QInputDialog::getItem(parent, text(ar, QStringLiteral("Select Payment Method"), QStringLiteral("اختر طريقة الدفع")),
+                                                 QString(), methods, 0, false, &ok);
+    answer(ok ? std::optional<QString>(chosen) : std::nullopt);
+}
+
+void ScheduledOrdersPrompts::confirm(QWidget* parent, const Confirmation& q, std::function<void(int)> answer)
+{
+    QDialog dialog(parent);
+    dialog.setWindowTitle(q.title);
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* title = new QLabel(q.title);
+    title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 600;"));
+    layout->addWidget(title);
+    auto* message = new QLabel(q.message);
+    message->setWordWrap(true);
+    layout->addWidget(message);
+    if (!q.detail.isEmpty()) {
+        auto* detail = new QLabel(q.detail);
+        detail->setWordWrap(true);
+        detail->setStyleSheet(QStringLiteral("border: 1px solid #E0E0E0; border-radius: 6px; padding: 8px;"));
+        layout->addWidget(detail);
+    }
+    auto* buttons = new QDialogButtonBox;
+    int result = 0;
+    buttons->addButton(q.cancelLabel, QDialogButtonBox::RejectRole);
+    const auto add = [&](const QString& label, int value) {
+        QPushButton* b = buttons->addButton(label, QDialogButtonBox::AcceptRole);
+        b->setStyleSheet(QStringLiteral("color: white; background: %1; border-radius: 6px; padding: 6px 14px;")
+                             .arg(q.confirmColor.name()));
+        QObject::connect(b, &QPushButton::clicked, &dialog, [&result, value, &dialog] {
+            result = value;
+            dialog.accept();
+        });
+    };
+    if (!q.secondConfirmLabel.isEmpty()) add(q.secondConfirmLabel, 2);
+    add(q.confirmLabel, 1);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    dialog.exec();
+    answer(result);
+}
+
+void ScheduledOrdersPrompts::dateTime(QWidget* parent, const QDateTime& initial, Answer<QDateTime> answer)
+{
+    QDialog dialog(parent);
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* calendar = new QCalendarWidget;
+    calendar->setMinimumDate(QDate::currentDate());
+    calendar->setMaximumDate(QDate::currentDate().addDays(365));
+    calendar->setFirstDayOfWeek(Qt::Monday);
+    calendar->setSelectedDate(initial.date());
+    auto* time = new QTimeEdit(QTime(initial.time().hour(), initial.time().minute()));
+    layout->addWidget(calendar);
+    layout->addWidget(time);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted) return answer(std::nullopt);
+    answer(QDateTime(calendar->selectedDate(), QTime(time->time().hour(), time->time().minute())));
+}
+
+void ScheduledOrdersPrompts::noteText(QWidget* parent, const QString& title, const QString& heading, const QString& hint,
+                                      const QString& text, Answer<QString> answer)
+{
+    const bool ar = arabicFor(parent);
+    QDialog dialog(parent);
+    dialog.setWindowTitle(title);
+    auto* layout = new QVBoxLayout(&dialog);
+    if (!heading.isEmpty()) {
+        auto* h = new QLabel(heading);
+        h->setStyleSheet(QStringLiteral("font-weight: 700;"));
+        layout->addWidget(h);
+    }
+    auto* field = new QPlainTextEdit(text);
+    field->setPlaceholderText(hint);
+    field->setFixedHeight(field->fontMetrics().lineSpacing() * 3 + 16);
+    layout->addWidget(field);
+    auto* buttons = new QDialogButtonBox;
+    buttons->addButton(ScheduledOrdersPrompts::text(ar, QStringLiteral("Cancel"), QStringLiteral("إلغاء")),
+                       QDialogButtonBox::RejectRole);
+    buttons->addButton(ScheduledOrdersPrompts::text(ar, QStringLiteral("Save"), QStringLiteral("حفظ")),
+                       QDialogButtonBox::AcceptRole);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    field->setFocus();
+    if (dialog.exec() != QDialog::Accepted) return answer(std::nullopt);
+    answer(field->toPlainText());
+}
+
+QFuture<void> ScheduledOrdersPrompts::printReceipt(const Receipt& receipt)
+{
+    return ReceiptService::printReceipt(receipt);
+}
+
+}  // namespace orvo

@@ -1,0 +1,212 @@
+// The scheduled orders page offscreen on a real business file: the loaded
+// list, the details panel, the filter popup and multi-select in English and
+// Arabic (grabbed when ORVO_SCREENSHOTS is set); a quick second completion
+// stores one document; bulk completion asks about the actionable orders only
+// and names failures in the error colour.
+#include "app/data/sqlite/connection.h"
+#include "app/features/calendar/pages/scheduled_order_palette.h"
+#include "app/features/calendar/pages/scheduled_orders_page.h"
+#include "app/features/calendar/pages/scheduled_orders_prompts.h"
+#include "app/features/calendar/pages/scheduled_orders_proxy.h"
+#include "app/features/calendar/services/calendar_service.h"
+#include "app/features/calendar/services/scheduled_order_completion_service.h"
+#include "app/l10n/app_localizations.h"
+#include "tests/data/data_service/data_service_fixture.h"
+#include "tests/support/screenshot.h"
+
+#include <QApplication>
+#include <QListView>
+#include <QTest>
+
+namespace orvo {
+namespace {
+
+// Answers every question at once, as told, and keeps what was asked.
+class ScriptedPrompts : public ScheduledOrdersPrompts {
+public:
+    void paymentMethod(QWidget*, bool offerPayLater, Answer<QString> answer) override
+    {
+        payLaterOffered = offerPayLater;
+        answer(method);
+    }
+    void confirm(QWidget*, const Confirmation& q, std::function<void(int)> answer) override
+    {
+        asked.push_back(q.message);
+        answer(confirmAnswer);
+    }
+    void dateTime(QWidget*, const QDateTime&, Answer<QDateTime> answer) override { answer(when); }
+    void noteText(QWidget*, const QString&, const QString&, const QString&, const QString&, Answer<QString> answer) override
+    {
+        answer(note);
+    }
+    QFuture<void> printReceipt(const Receipt&) override
+    {
+        ++printed;
+        return QtFuture::makeReadyFuture();
+    }
+
+    std::optional<QString> method = QStringLiteral("Cash");
+    int confirmAnswer = 1;
+    std::optional<QDateTime> when;
+    std::optional<QString> note;
+    bool payLaterOffered = false;
+    int printed = 0;
+    std::vector<QString> asked;
+};
+
+class ScheduledOrdersPageTest : public test::DataServiceFixture {
+protected:
+    void SetUp() override
+    {
+        DataServiceFixture::SetUp();
+        tea.id = addProductRow(QStringLiteral("tea"), 4.5, QStringLiteral("T-1"), 20);
+        tea.name = QStringLiteral("tea");
+        tea.price = 4.5;
+        cake.id = addProductRow(QStringLiteral("cake"), 12, std::nullopt, 20);
+        cake.name = QStringLiteral("cake");
+        cake.price = 12;
+        prompts = std::make_shared<ScriptedPrompts>();
+    }
+    void TearDown() override
+    {
+        page.reset();
+        AppLocalizations::setActiveLocale(QStringLiteral("en"));
+        DataServiceFixture::TearDown();
+    }
+    qint64 store(const QString& name, const QDateTime& when, OrderType type = OrderType::posOrder,
+                 std::optional<QString> note = std::nullopt)
+    {
+        Contact who;
+        who.name = name;
+        who.phoneNumber = QStringLiteral("+961 3 123 %1").arg(++contacts, 3, 10, QLatin1Char('0'));
+        who.id = ds().contacts().addContact(who);
+        OrderEvent o;
+        o.title = QStringLiteral("%1 #%2 - %3")
+                      .arg(type == OrderType::salesOrder ? QStringLiteral("Sales Order") : QStringLiteral("POS Order"))
+                      .arg(++number, 3, 10, QLatin1Char('0'))
+                      .arg(name);
+        o.dateTime = when;
+        o.items = {CartItem::make(tea, 2), CartItem::make(cake, 1)};
+        o.items[0]->discountPercent = 10.0;
+        o.items[1]->notes = QStringLiteral("no nuts");
+        o.customer = who;
+        o.orderType = type;
+        o.notes = note;
+        o.orderDiscountPercent = 5;
+        return CalendarService(*db).addOrderEvent(o).id;
+    }
+    void open()
+    {
+        ScheduledOrdersPageOptions options;
+        options.prompts = prompts;
+        page = std::make_unique<ScheduledOrdersPage>(*db, options);
+        page->resize(1280, 760);
+        page->show();
+        waitLoaded();
+    }
+    void waitLoaded() { EXPECT_TRUE(QTest::qWaitFor([&] { return !page->isLoading(); }, 20000)); }
+    void reloadAndWait()
+    {
+        page->reload();
+        waitLoaded();
+    }
+    const OrderEvent& listed(qint64 id) const
+    {
+        for (const OrderEvent& o : page->proxy().orders())
+            if (o.id == QString::number(id)) return o;
+        throw std::runtime_error("not listed");
+    }
+    qint64 documents() const { return scalar("SELECT COUNT(*) FROM invoices"); }
+    void grab(const QString& name)
+    {
+        QApplication::processEvents();
+        test::grabToPng(page.get(), name);
+    }
+    void seed()
+    {
+        const QDateTime now = QDateTime::currentDateTime();
+        first = store(QStringLiteral("Sara Haddad"), now.addSecs(-3 * 3600), OrderType::salesOrder, QStringLiteral("Call before delivery"));
+        (void)store(QStringLiteral("Omar"), now.addSecs(2 * 3600));
+        (void)store(QStringLiteral("Lina"), now.addDays(1));
+        (void)store(QStringLiteral("Karim"), now.addDays(3), OrderType::salesOrder);
+    }
+
+    Product tea, cake;
+    int number = 0;
+    int contacts = 0;
+    qint64 first = 0;
+    std::shared_ptr<ScriptedPrompts> prompts;
+    std::unique_ptr<ScheduledOrdersPage> page;
+};
+
+TEST_F(ScheduledOrdersPageTest, ListPanelPopupAndMultiSelectInBothLanguages)
+{
+    for (const QString& language : {QStringLiteral("en"), QStringLiteral("ar")}) {
+        AppLocalizations::setActiveLocale(language);
+        number = 0;
+        db->connection().execute("DELETE FROM order_events");
+        seed();
+        open();
+        EXPECT_EQ(page->proxy().filtered().size(), 4u);
+        grab(QStringLiteral("scheduled_orders_list_") + language);
+        page->openOrder(listed(first));
+        grab(QStringLiteral("scheduled_orders_panel_") + language);
+        page->closePanel();
+        page->showFilterPopup();
+        QApplication::processEvents();
+        if (QWidget* popup = page->findChild<QWidget*>(QStringLiteral("filterPopup"))) {
+            test::grabToPng(popup, QStringLiteral("scheduled_orders_popup_") + language);
+            popup->close();
+        }
+        page->enterMultiSelectMode(QString::number(first));
+        page->selectAllVisible();
+        grab(QStringLiteral("scheduled_orders_multiselect_") + language);
+        page.reset();
+    }
+}
+
+TEST_F(ScheduledOrdersPageTest, AQuickSecondCompletionStoresOneDocument)
+{
+    seed();
+    open();
+    const OrderEvent order = listed(first);
+    page->completeOrder(order);
+    page->completeOrder(order);  // before the reload ends
+    EXPECT_TRUE(prompts->payLaterOffered) << "a sales order offers Pay Later";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !page->isLoading(); }, 20000));
+    EXPECT_EQ(documents(), 1);
+    reloadAndWait();
+    page->completeOrder(listed(first));  // now completed: refused by the service
+    EXPECT_EQ(documents(), 1);
+    EXPECT_TRUE(listed(first).isCompleted);
+}
+
+TEST_F(ScheduledOrdersPageTest, BulkCompletionAsksAboutActionableOrdersAndNamesFailures)
+{
+    seed();
+    (void)ScheduledOrderCompletionService(*db).complete(first, QStringLiteral("Cash"));
+    // The second selected order cannot complete: it has no items left.
+    db->connection().execute("UPDATE order_events SET items = '[]' WHERE id = ?", {first + 1});
+    open();
+    page->setStatusKey(QStringLiteral("all"));
+    QString message;
+    QColor colour;
+    QObject::connect(page.get(), &ScheduledOrdersPage::messageShown, page.get(), [&](const QString& text, const QColor& c) {
+        message = text;
+        colour = c;
+    });
+    page->enterMultiSelectMode();
+    for (qint64 id : {first, first + 1, first + 2}) page->toggleOrderSelection(QString::number(id));
+    EXPECT_EQ(page->selectedActionableOrders().size(), 2u);
+    page->bulkComplete();
+    ASSERT_FALSE(prompts->asked.empty());
+    EXPECT_EQ(prompts->asked.back(), QStringLiteral("Complete 2 orders? Invoices will be created and inventory updated."));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !message.isEmpty(); }, 20000));
+    EXPECT_EQ(message, QStringLiteral("1 order completed successfully · 1 order failed"));
+    EXPECT_EQ(colour, scheduled_palette::error());
+    EXPECT_FALSE(page->isMultiSelectMode());
+    EXPECT_EQ(documents(), 2);
+}
+
+}  // namespace
+}  // namespace orvo
