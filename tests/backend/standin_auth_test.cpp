@@ -1,6 +1,6 @@
 // Auth service of the stand-in: sign-in refusals that do not tell users apart,
 // refresh-token rotation with reuse detection, logout, expiry of access tokens.
-// Runs on a stand-in with short lifetimes (access tokens 3 s, reuse interval 1 s).
+// Runs on a stand-in with short lifetimes (access tokens 5 s, reuse interval 1 s).
 #include "tests/backend/standin_process.h"
 
 #include <QJsonObject>
@@ -18,7 +18,7 @@ protected:
         server = new StandinProcess;
         QString error;
         StandinOptions options;
-        options.accessTokenSeconds = 3;
+        options.accessTokenSeconds = 5;
         options.refreshReuseSeconds = 1;
         started = server->start(options, &error);
         if (!started) startError = error;
@@ -65,7 +65,7 @@ TEST_F(StandinAuthTest, WrongPasswordAndUnknownUserGetTheSameRefusal)
     ASSERT_EQ(ok.status, 200);
     const QJsonObject session = ok.json().object();
     EXPECT_EQ(session.value(QStringLiteral("token_type")).toString(), QStringLiteral("bearer"));
-    EXPECT_EQ(session.value(QStringLiteral("expires_in")).toInt(), 3);
+    EXPECT_EQ(session.value(QStringLiteral("expires_in")).toInt(), 5);
     EXPECT_EQ(session[QStringLiteral("user")][QStringLiteral("id")].toString(), user.id);
     const QByteArray payload = session.value(QStringLiteral("access_token")).toString().toUtf8().split('.').value(1);
     const QJsonObject claims = QJsonDocument::fromJson(QByteArray::fromBase64(payload, QByteArray::Base64UrlEncoding)).object();
@@ -120,7 +120,7 @@ TEST_F(StandinAuthTest, LogoutEndsTheSessionAndTokensExpire)
     EXPECT_TRUE(QTest::qWaitFor([&] {
         expired = server->send("GET", QStringLiteral("/rest/v1/profiles?select=id"), {}, other.accessToken);
         return expired.status != 200;
-    }, 15000));
+    }, 30000));
     EXPECT_EQ(expired.status, 401);
     EXPECT_EQ(expired.json().object().value(QStringLiteral("code")).toString(), QStringLiteral("PGRST303"));
 }

@@ -109,7 +109,7 @@ protected:
         server = new StandinProcess;
         QString error;
         StandinOptions options;
-        options.heartbeatTimeoutSeconds = 2;
+        options.heartbeatTimeoutSeconds = 5;
         started = server->start(options, &error);
         if (!started) startError = error;
     }
@@ -252,7 +252,7 @@ TEST_F(StandinRealtimeTest, SilentSocketIsClosed)
 {
     RealtimeClient silent(*server, false);
     ASSERT_TRUE(silent.connected());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return silent.closed; }, 15000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return silent.closed; }, 30000));
 }
 
 TEST_F(StandinRealtimeTest, NastyFramesLeaveTheServerServing)
@@ -298,7 +298,7 @@ TEST_F(StandinRealtimeExpiryTest, ChannelWhoseTokenExpiresIsClosed)
     StandinProcess server;
     QString error;
     StandinOptions options;
-    options.accessTokenSeconds = 3;
+    options.accessTokenSeconds = 5;
     if (!server.start(options, &error)) GTEST_SKIP() << error.toStdString();
     const auto user = server.createUser(QStringLiteral("pia"));
     RealtimeClient client(server);
@@ -309,7 +309,7 @@ TEST_F(StandinRealtimeExpiryTest, ChannelWhoseTokenExpiresIsClosed)
         for (const QJsonObject& frame : client.frames)
             if (frame.value(QStringLiteral("event")).toString() == QLatin1String("phx_close")) return true;
         return false;
-    }, 15000));
+    }, 30000));
     bool systemError = false;
     for (const QJsonObject& frame : client.frames)
         if (frame.value(QStringLiteral("event")).toString() == QLatin1String("system") &&

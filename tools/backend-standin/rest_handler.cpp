@@ -136,7 +136,8 @@ HttpResponse RestHandler::handle(const HttpRequest& request, const QString& path
             return *refused;
         }
         response = HttpResponse::json(okStatus, out);
-        const qsizetype count = QJsonDocument::fromJson(rows).array().size();
+        // Reads and representations answer the rows and their number in one result.
+        const qsizetype count = result.columns() > 1 ? result.value(0, 1).toLongLong() : 0;
         QByteArray total = "*";
         if (prefer.countExact && !statement.countSql.isEmpty()) {
             const PgResult counted = db.exec(statement.countSql, statement.params);

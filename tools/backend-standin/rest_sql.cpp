@@ -305,7 +305,7 @@ Built RestSqlBuilder::wrapRows(const RelationInfo& relation, const QByteArray& m
     if (!representation) {
         statement.sql = "WITH m AS (" + mutation + ") SELECT count(*)::text FROM m";
     } else {
-        statement.sql = "WITH m AS (" + mutation + ") SELECT coalesce(json_agg(r), '[]')::text FROM (SELECT " +
+        statement.sql = "WITH m AS (" + mutation + ") SELECT coalesce(json_agg(r), '[]')::text, count(*) FROM (SELECT " +
                         columns.join(QStringLiteral(", ")).toUtf8() + " FROM m t0" +
                         (where.isEmpty() ? QByteArray() : " WHERE " + where.join(QStringLiteral(" AND ")).toUtf8()) +
                         ") r";
@@ -340,7 +340,7 @@ Built RestSqlBuilder::read(const QString& table, const QueryPairs& query)
     if (p.limits.contains(QString())) tail += QStringLiteral(" LIMIT %1").arg(p.limits.value(QString()));
     if (p.offsets.contains(QString())) tail += QStringLiteral(" OFFSET %1").arg(p.offsets.value(QString()));
     SqlStatement statement;
-    statement.sql = QStringLiteral("SELECT coalesce(json_agg(r), '[]')::text FROM (SELECT %1%2%3) r")
+    statement.sql = QStringLiteral("SELECT coalesce(json_agg(r), '[]')::text, count(*) FROM (SELECT %1%2%3) r")
                         .arg(columns.join(QStringLiteral(", ")), from, tail)
                         .toUtf8();
     statement.countSql = (QStringLiteral("SELECT count(*)::text") + from).toUtf8();

@@ -1,5 +1,6 @@
 // Turns a REST request on a table or procedure into one parameterised SQL
-// statement whose single result cell is the JSON answer. Identifiers come from
+// statement whose first result cell is the JSON answer (reads and
+// representations add the row count). Identifiers come from
 // the schema cache; every value from the request is a bound parameter.
 #pragma once
 
