@@ -159,7 +159,7 @@ void InventoryCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     } else if (mode_ == InventoryViewMode::grid) {
         paintCard(painter, box, index, *product);
     } else {
-        paintRow(painter, box, index, *product);
+        paintRow(painter, box, index, *product, option.direction == Qt::RightToLeft);
     }
     painter->restore();
 }
@@ -293,7 +293,7 @@ void InventoryCardDelegate::paintCardPanel(QPainter* p, const QRectF& card, cons
 }
 
 void InventoryCardDelegate::paintRow(QPainter* p, const QRectF& row, const QModelIndex& index,
-                                     const Product& product) const
+                                     const Product& product, bool rtl) const
 {
     const ThemeData& theme = AppTheme::current();
     const bool archived = index.data(InventoryProductModel::ArchivedRole).toBool();
@@ -311,7 +311,9 @@ void InventoryCardDelegate::paintRow(QPainter* p, const QRectF& row, const QMode
     const QColor grey = theme.colors.textSecondary;
     const auto valueOr = [](const std::optional<QString>& v) { return v && !v->isEmpty() ? *v : QStringLiteral("-"); };
     for (const ListCell& cell : listCells(row.width() - 16, row.height(), columns_, multi)) {
-        const QRectF box = cell.box.translated(row.left() + 8, row.top());
+        QRectF box = cell.box.translated(row.left() + 8, row.top());
+        // Right to left: the same cells, mirrored.
+        if (rtl) box.moveLeft(row.left() + row.right() - box.right());
         p->setOpacity(archived && cell.kind != ListCell::restore ? 0.6 : 1.0);
         switch (cell.kind) {
         case ListCell::selection: paintMark(p, box.center(), selected); break;

@@ -58,7 +58,7 @@ private:
     void paintCard(QPainter* p, const QRectF& card, const QModelIndex& index, const Product& product) const;
     void paintCardPanel(QPainter* p, const QRectF& card, const QModelIndex& index, const Product& product,
                         bool hasImage) const;
-    void paintRow(QPainter* p, const QRectF& row, const QModelIndex& index, const Product& product) const;
+    void paintRow(QPainter* p, const QRectF& row, const QModelIndex& index, const Product& product, bool rtl) const;
     void paintMark(QPainter* p, const QPointF& centre, bool selected) const;
 
     ProductImageCache* images_;

@@ -1,6 +1,7 @@
 #include "app/features/inventory/pages/inventory_filter_popup.h"
 
 #include "app/features/inventory/widgets/product_text.h"
+#include "app/l10n/locale_service.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 
@@ -15,6 +16,7 @@ InventoryFilterPopup::InventoryFilterPopup(InventoryFilterPopupInputs inputs, QW
     : QFrame(parent, Qt::Popup), inputs_(std::move(inputs))
 {
     setObjectName(QStringLiteral("inventoryFilterPopup"));
+    setLayoutDirection(LocaleService::instance().layoutDirection());
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedWidth(280);
     const ThemeData& theme = AppTheme::current();
@@ -68,7 +70,7 @@ void InventoryFilterPopup::addOption(const QString& key, const QString& label, c
     row->setObjectName(QStringLiteral("filterOption_") + key);
     row->setFlat(true);
     row->setCursor(Qt::PointingHandCursor);
-    row->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 6px 8px; border: none; }"
+    row->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 6px 8px; border: none; background: transparent; min-height: 36px; }"
                                       "QPushButton:hover { background: %1; border-radius: 6px; }")
                            .arg(AppTheme::current().colors.surfaceVariant.name()));
     auto* inner = new QHBoxLayout(row);

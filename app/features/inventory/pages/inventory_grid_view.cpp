@@ -33,7 +33,11 @@ public:
         listWidth_ = listWidth;
         for (const ListCell& cell : cells())
             if (cell.kind == ListCell::restore)
-                button_->setGeometry(cell.box.translated(8, 0).adjusted(0, 2, 0, -2).toRect());
+            {
+                QRectF box = cell.box.translated(8, 0).adjusted(0, 2, 0, -2);
+                if (layoutDirection() == Qt::RightToLeft) box.moveLeft(width() - box.right());
+                button_->setGeometry(box.toRect());
+            }
         update();
     }
 
@@ -54,7 +58,8 @@ protected:
         p.setPen(theme.colors.textSecondary);
         const auto& labels = listViewColumns();
         for (const ListCell& cell : cells()) {
-            const QRectF box = cell.box.translated(8, 0);
+            QRectF box = cell.box.translated(8, 0);
+            if (layoutDirection() == Qt::RightToLeft) box.moveLeft(width() - box.right());
             if (cell.kind == ListCell::name) p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Product"));
             if (cell.kind != ListCell::extra) continue;
             const bool end = cell.column == ListViewColumn::price || cell.column == ListViewColumn::cost ||

@@ -11,6 +11,7 @@
 #include "app/features/inventory/widgets/product_text.h"
 #include "app/features/pos/widgets/product_image_cache.h"
 #include "app/pages/page_registry.h"
+#include "app/l10n/locale_service.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 
@@ -56,6 +57,7 @@ InventoryPage::InventoryPage(AppDatabase& db, std::unique_ptr<InventoryPrompts> 
                                     this))
 {
     setObjectName(QStringLiteral("inventoryPage"));
+    setLayoutDirection(LocaleService::instance().layoutDirection());
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     layers_ = new QStackedWidget(this);

@@ -4,6 +4,7 @@
 #include "app/features/inventory/pages/range_slider.h"
 #include "app/features/inventory/widgets/product_text.h"
 #include "app/services/money/currency_service.h"
+#include "app/l10n/locale_service.h"
 #include "app/theme/app_theme.h"
 
 #include <QHBoxLayout>
@@ -39,6 +40,7 @@ PriceFilterSheet::PriceFilterSheet(double minPrice, double maxPrice, double star
     : QDialog(parent), min_(minPrice), max_(maxPrice), low_(start), high_(end)
 {
     setObjectName(QStringLiteral("priceFilterSheet"));
+    setLayoutDirection(LocaleService::instance().layoutDirection());
     setWindowTitle(productText("Filter by Price", "تصفية حسب السعر"));
     setMinimumWidth(420);
     auto* layout = new QVBoxLayout(this);
