@@ -11,6 +11,7 @@
 #include "app/services/sync/watermark_store.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QThread>
 
 #include <pqxx/connection>
@@ -198,13 +199,17 @@ void BaseSyncService::pullPages(pqxx::connection& remote)
 
 void BaseSyncService::applyPage(const std::vector<PageRow>& page, PullProgress& progress, bool last)
 {
-    // Short local transactions, each with the cursor covering it, so a write
-    // on the UI thread never waits long behind a page.
-    for (std::size_t first = 0; first < page.size(); first += kLocalBatchSize) {
-        const std::size_t end = std::min(page.size(), first + kLocalBatchSize);
+    // Short local transactions (a few milliseconds or 200 rows), each with the
+    // cursor covering it, so a write on the UI thread never waits long behind a page.
+    std::size_t next = 0;
+    while (next < page.size()) {
+        QElapsedTimer held;
+        held.start();
         sql::Transaction transaction(db_.connection());
-        for (std::size_t i = first; i < end; ++i) {
-            const PageRow& row = page[i];
+        const std::size_t first = next;
+        const std::size_t end = std::min(page.size(), next + kLocalBatchSize);
+        for (; next < end && (next == first || held.elapsed() < kLocalBatchMs); ++next) {
+            const PageRow& row = page[next];
             ApplyOutcome outcome = ApplyOutcome::heldBack;
             try {
                 std::optional<QDateTime> changed;
@@ -220,7 +225,7 @@ void BaseSyncService::applyPage(const std::vector<PageRow>& page, PullProgress& 
         }
         // A finished run has read everything its snapshot saw.
         std::optional<PullCursor> cursor =
-            last && end == page.size() ? PullCursor{progress.xmin, std::nullopt} : progress.afterLast;
+            last && next == page.size() ? PullCursor{progress.xmin, std::nullopt} : progress.afterLast;
         if (progress.pinned) cursor = progress.pin;
         if (cursor) watermarks_->storePullCursor(*cursor);
         transaction.commit();

@@ -50,6 +50,8 @@ public:
     static constexpr int kPushBatchSize = 200;
     // Rows per local transaction of a pull.
     static constexpr int kLocalBatchSize = 200;
+    // A local transaction of a run commits once it has been open this long.
+    static constexpr int kLocalBatchMs = 8;
 
     BaseSyncService(AppDatabase& db, QString entityName, std::optional<SyncTableConfig> config,
                     ServiceResolver getSyncServiceForEntity = {});

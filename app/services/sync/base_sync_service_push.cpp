@@ -10,6 +10,7 @@
 #include "app/services/sync/sync_sql.h"
 #include "app/services/sync/watermark_store.h"
 
+#include <QElapsedTimer>
 #include <QMap>
 #include <QMutex>
 
@@ -212,14 +213,21 @@ void BaseSyncService::sendBatch(pqxx::connection& remote, std::vector<PushItem>&
         return;
     }
     checkpoint(Checkpoint::pushBatchSent, int(batch.size()), remote);
-    sql::Transaction marks(db_.connection());
-    for (const PushItem& item : batch) {
-        if (config_->afterPush)
-            config_->afterPush(*item.statement.pushId);
-        else
-            markPushed(item);
+    // Marks commit in short transactions too (each mark stands alone).
+    for (std::size_t next = 0; next < batch.size();) {
+        QElapsedTimer held;
+        held.start();
+        sql::Transaction marks(db_.connection());
+        const std::size_t first = next;
+        for (; next < batch.size() && (next == first || held.elapsed() < kLocalBatchMs); ++next) {
+            const PushItem& item = batch[next];
+            if (config_->afterPush)
+                config_->afterPush(*item.statement.pushId);
+            else
+                markPushed(item);
+        }
+        marks.commit();
     }
-    marks.commit();
     AppLogger::i(QStringLiteral("Pushed %1 %2 records").arg(batch.size()).arg(entityName_));
 }
 
