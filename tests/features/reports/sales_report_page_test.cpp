@@ -448,9 +448,7 @@ TEST_F(SalesReportPageTest, EveryTabInBothThemesAndLanguages)
     DocumentSpec purchase;
     purchase.customerId = QStringLiteral("v-nour");
     purchase.orderType = QStringLiteral("purchaseOrder");
-    purchase.paymentStatus = QStringLiteral("unpaid");
     purchase.total = 120;
-    purchase.amountPaid = 20;
     addDocument(purchase, {LineSpec{QStringLiteral("p-coffee"), QStringLiteral("Coffee"), 30, 4, 4}});
     addExpense(QStringLiteral("e-rent"), 40, QDateTime(QDate(2025, 5, 10), QTime(9, 0)));
     struct Look {
@@ -461,13 +459,15 @@ TEST_F(SalesReportPageTest, EveryTabInBothThemesAndLanguages)
                  {AppTheme::darkTheme(), "ar", "dark_ar"}};
     for (const Look& look : looks) {
         AppTheme::setCurrent(look.theme);
+        QApplication::setPalette(look.theme.palette());
         AppLocalizations::setActiveLocale(QString::fromLatin1(look.language));
         SalesReportPage* page = open();
         if (QLatin1String(look.language) == QLatin1String("ar")) page->setLayoutDirection(Qt::RightToLeft);
         page->setStyleSheet(QStringLiteral("QWidget#salesReportPage { background: %1; color: %2; }")
                                 .arg(look.theme.pageBackground.name(), look.theme.scheme.onSurface.name()));
         ASSERT_TRUE(loaded(page));
-        EXPECT_TRUE(page->state().purchaseMetrics);
+        ASSERT_TRUE(page->state().purchaseMetrics);
+        EXPECT_EQ(page->state().purchaseMetrics->totalOrders, 1);
         for (int tab = 0; tab < 6; ++tab) {
             page->selectTab(tab);
             settle();
@@ -478,6 +478,7 @@ TEST_F(SalesReportPageTest, EveryTabInBothThemesAndLanguages)
         EXPECT_TRUE(shows(page, QStringLiteral("4")));
         pages.clear();
     }
+    QApplication::setPalette(AppTheme::lightTheme().palette());
 }
 
 TEST_F(SalesReportPageTest, TheFilterMenuAppliesQuickRangesAndShowsTheChosenOnes)

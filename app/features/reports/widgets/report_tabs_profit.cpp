@@ -241,8 +241,9 @@ QWidget* ReportTabs::trends(SalesReportPage& page)
             for (const auto& p : s.salesTrend) {
                 const double ratio = largest > 0 ? p.value / largest : 0.0;
                 auto* r = new QHBoxLayout;
-                QLabel* label = ReportUi::elided(p.label, 12);
+                QLabel* label = ReportUi::text(p.label, 12);
                 label->setFixedWidth(80);
+                label->setToolTip(p.label);
                 r->addWidget(label);
                 auto* bar = new ShareBar(0.0, c.success, 14);
                 bar->setObjectName(QStringLiteral("trendBar"));

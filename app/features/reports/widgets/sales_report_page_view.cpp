@@ -199,7 +199,10 @@ QWidget* SalesReportPage::buildTabBar()
                 .arg(selected ? AppTheme::current().scheme.surface.name() : QStringLiteral("transparent"))
                 .arg(selected ? 2 : 1)
                 .arg(selected ? ReportUi::rgba(accent, 160) : colours.border.name())
-                .arg(selected ? QStringLiteral("border-left: 4px solid %1;").arg(accent.name()) : QString())
+                .arg(selected ? QStringLiteral("border-%1: 4px solid %2;")
+                                    .arg(layoutDirection() == Qt::RightToLeft ? QStringLiteral("right") : QStringLiteral("left"),
+                                         accent.name())
+                              : QString())
                 .arg(selected ? 600 : 400)
                 .arg(selected ? AppTheme::current().scheme.onSurface.name() : colours.textSecondary.name()));
         connect(button, &QPushButton::clicked, this, [this, i] { selectTab(i); });
