@@ -120,7 +120,12 @@ OrderEvent CalendarService::convertDbEventToOrderEvent(const db::OrderEvent& row
     }
     const std::optional<QJsonObject> details = parseObject(row.details);
     e.customer = rowCustomer(row, details);
-    e.description = readDetails(row.details).description;
+    // The text is parsed once; a plain or odd text is the whole description.
+    const QJsonValue description = details ? details->value(kDescription) : QJsonValue();
+    if (details && (description.isString() || description.isNull() || description.isUndefined()))
+        e.description = description.toString();
+    else if (row.details)
+        e.description = *row.details;
     if (details) {
         if (details->value(kOrderType).isString()) e.orderType = orderTypeFromName(details->value(kOrderType).toString());
         if (details->value(kWarehouseId).isString()) e.warehouseId = details->value(kWarehouseId).toString();

@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QListView>
+#include <QScrollBar>
 #include <QTest>
 
 namespace orvo {
@@ -158,6 +159,17 @@ TEST_F(ScheduledOrdersPageTest, ListPanelPopupAndMultiSelectInBothLanguages)
             test::grabToPng(popup, QStringLiteral("scheduled_orders_popup_") + language);
             popup->close();
         }
+        // Scrolled under its first card, the day's header stays pinned on top.
+        page->resize(1280, 420);
+        QApplication::processEvents();
+        page->listView()->verticalScrollBar()->setValue(150);
+        QApplication::processEvents();
+        const QWidget* pinned = page->findChild<QWidget*>(QStringLiteral("pinnedGroupHeader"));
+        ASSERT_NE(pinned, nullptr);
+        EXPECT_TRUE(pinned->isVisible());
+        grab(QStringLiteral("scheduled_orders_pinned_") + language);
+        page->listView()->verticalScrollBar()->setValue(0);
+        page->resize(1280, 760);
         page->enterMultiSelectMode(QString::number(first));
         page->selectAllVisible();
         grab(QStringLiteral("scheduled_orders_multiselect_") + language);
