@@ -21,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QFutureWatcher>
 #include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -245,22 +246,24 @@ void InventoryContent::reloadWarehouseStock()
     ++pendingLoads_;
     const QString path = db_.connection().path();
     const std::optional<QString> chosen = selectedWarehouseId_;
-    QPointer<InventoryContent> self(this);
-    QtConcurrent::run([path, chosen] {
+    // A watcher owned by the view: a load that ends after the view is gone is dropped.
+    auto* watcher = new QFutureWatcher<QHash<QString, qint64>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        --pendingLoads_;
+        try {
+            applyStock(watcher->result(), generation);
+        } catch (const std::exception& error) {
+            AppLogger::e(QStringLiteral("Inventory: Error loading warehouse stock"), error);
+        }
+        emit stockLoaded();
+    });
+    watcher->setFuture(QtConcurrent::run([path, chosen] {
         const auto db = AppDatabase::open(path);
         auto stock = InventoryStockService(*db).loadStockMap(chosen);
         db->connection().close();
         return stock;
-    }).then(this, [self, generation](QFuture<QHash<QString, qint64>> done) {
-        if (!self) return;
-        --self->pendingLoads_;
-        try {
-            self->applyStock(done.result(), generation);
-        } catch (const std::exception& error) {
-            AppLogger::e(QStringLiteral("Inventory: Error loading warehouse stock"), error);
-        }
-        emit self->stockLoaded();
-    });
+    }));
 }
 
 void InventoryContent::applyStock(QHash<QString, qint64> stock, quint64 generation)

@@ -1,0 +1,241 @@
+// The inventory's products view on a business file of 20,000 products (2,000
+// services with price plans, 1,000 packages), offscreen: first paint (view
+// built with the list until the grid painted), the frame of one scroll step
+// in the grid and in the list (median and slowest over many frames, the aim
+// being none over 16 ms), one search keystroke (filter, model, repaint), and
+// the stock map with package figures. Baselines: a bare list view of the
+// names, a plain loop over the names, and the bare stock SQL.
+#include "app/core/service_locator.h"
+#include "app/core/sync_triggers.h"
+#include "app/core/user_session.h"
+#include "app/data/app_database.h"
+#include "app/data/data_service.h"
+#include "app/data/sqlite/transaction.h"
+#include "app/data/tables/catalogue_tables.h"
+#include "app/data/queries/stock_queries.h"
+#include "app/features/inventory/models/inventory_product_model.h"
+#include "app/features/inventory/pages/inventory_content.h"
+#include "app/features/inventory/pages/inventory_grid_view.h"
+#include "app/features/inventory/services/inventory_stock_service.h"
+#include "app/features/pos/widgets/product_image_cache.h"
+#include "app/services/money/money_settings_loader.h"
+#include "tests/pages/page_test_theme.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QListView>
+#include <QScrollBar>
+#include <QStringListModel>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+
+using namespace orvo;
+
+namespace {
+
+constexpr int kInventoryProducts = 20'000;
+constexpr int kFrames = 300;
+
+class InventoryBenchNoSync : public SyncTriggers {
+public:
+    void triggerContactSync() override {}
+    void triggerProductSync() override {}
+    void triggerInvoiceSync() override {}
+    void triggerSettingsSync() override {}
+    void triggerWarehouseSync() override {}
+    void triggerRecurringPricesSync() override {}
+};
+
+struct InventoryBenchFile {
+    QTemporaryDir dir;
+    std::unique_ptr<AppDatabase> db;
+    InventoryBenchNoSync sync;
+    std::vector<Product> products;
+
+    InventoryBenchFile()
+    {
+        db = AppDatabase::open(dir.filePath(QStringLiteral("inventory_bench.db")));
+        sl().resetForTesting();
+        sl().registerInstanceRef<SyncTriggers>(&sync);
+        UserSession::begin(QStringLiteral("bench"));
+        MoneySettingsLoader::load(*db);
+        auto& c = db->connection();
+        sql::Transaction write(c);
+        c.execute("INSERT INTO warehouses (id, name, code, created_at, updated_at) VALUES ('w1','Main','W1',0,0),"
+                  "('w2','Back','W2',0,0)");
+        StockQueries stock(*db);
+        for (int i = 0; i < kInventoryProducts; ++i) {
+            const QString id = QStringLiteral("p%1").arg(i);
+            auto row = db::ProductsCompanion::insert(id, QStringLiteral("Product %1 of the shelf").arg(i), 1.25 + i % 97, 0.5);
+            row.barcode = QStringLiteral("59%1").arg(i, 10, 10, QLatin1Char('0'));
+            row.categoryName = QStringLiteral("Category %1").arg(i % 24);
+            if (i < 2000) row.type = QStringLiteral("service");
+            db->products().insert(row);
+            stock.setDisplayStock(id, i % 2 ? QStringLiteral("w1") : QStringLiteral("w2"), 10 + i % 50);
+            if (i < 2000)
+                c.execute("INSERT INTO recurring_prices (id, product_id, period_value, period_unit, price_list, price, "
+                          "created_at, updated_at) VALUES (?, ?, 1, 'months', 'default', 9.5, 0, 0)",
+                          {QStringLiteral("r%1").arg(i), id});
+        }
+        for (int i = 2000; i < 3000; ++i)
+            c.execute("INSERT INTO product_packages (package_product_id, base_product_id, quantity, created_at, "
+                      "updated_at) VALUES (?, ?, 6, 0, 0)",
+                      {QStringLiteral("p%1").arg(i), QStringLiteral("p%1").arg(i + 5000)});
+        write.commit();
+        products = DataService(*db).products().loadProducts();
+    }
+};
+
+InventoryBenchFile& benchFile()
+{
+    static InventoryBenchFile file;
+    return file;
+}
+
+struct ShownContent {
+    ProductImageCache images{[](const QString&) { return std::optional<QByteArray>(); }};
+    std::unique_ptr<InventoryContent> content;
+    explicit ShownContent(InventoryBenchFile& file)
+    {
+        content = std::make_unique<InventoryContent>(*file.db, &images, InventoryContentInputs{}, InventoryPrompts{});
+        content->resize(1200, 800);
+        content->setProducts(file.products);
+        content->show();
+        QCoreApplication::processEvents();
+    }
+};
+
+void paintNow(QWidget* widget) { widget->repaint(); }
+
+void BM_InventoryFirstPaint(benchmark::State& state)
+{
+    InventoryBenchFile& file = benchFile();
+    for (auto _ : state) {
+        ShownContent shown(file);
+        paintNow(shown.content->grid()->view()->viewport());
+        state.PauseTiming();
+        shown.content.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+
+void scrollFrames(benchmark::State& state, InventoryViewMode mode)
+{
+    InventoryBenchFile& file = benchFile();
+    ShownContent shown(file);
+    shown.content->setViewMode(mode);
+    QListView* view = shown.content->grid()->view();
+    QScrollBar* bar = view->verticalScrollBar();
+    std::vector<double> frames;
+    for (auto _ : state) {
+        frames.clear();
+        bar->setValue(0);
+        for (int i = 0; i < kFrames; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            bar->setValue(bar->value() + 120 > bar->maximum() ? 0 : bar->value() + 120);
+            QCoreApplication::processEvents();
+            view->viewport()->repaint();
+            frames.push_back(timer.nsecsElapsed() / 1e6);
+        }
+    }
+    std::sort(frames.begin(), frames.end());
+    state.counters["median_ms"] = frames[frames.size() / 2];
+    state.counters["slowest_ms"] = frames.back();
+}
+
+void BM_InventoryScrollGrid(benchmark::State& state) { scrollFrames(state, InventoryViewMode::grid); }
+void BM_InventoryScrollList(benchmark::State& state) { scrollFrames(state, InventoryViewMode::list); }
+
+void BM_InventorySearchKeystroke(benchmark::State& state)
+{
+    InventoryBenchFile& file = benchFile();
+    ShownContent shown(file);
+    bool flip = false;
+    for (auto _ : state) {
+        shown.content->setSearchQuery(flip ? QStringLiteral("product 1") : QStringLiteral("product 12"));
+        shown.content->grid()->view()->viewport()->repaint();
+        flip = !flip;
+    }
+}
+
+void BM_InventoryStockMap(benchmark::State& state)
+{
+    InventoryBenchFile& file = benchFile();
+    InventoryStockService service(*file.db);
+    for (auto _ : state) benchmark::DoNotOptimize(service.loadStockMap(std::nullopt));
+}
+
+void BM_InventoryServicePlans(benchmark::State& state)
+{
+    InventoryBenchFile& file = benchFile();
+    InventoryStockService service(*file.db);
+    for (auto _ : state) benchmark::DoNotOptimize(service.loadServicePlans());
+}
+
+// Baselines.
+void BM_BareListOfNames(benchmark::State& state)
+{
+    InventoryBenchFile& file = benchFile();
+    QStringList names;
+    for (const Product& p : file.products) names << p.name;
+    QStringListModel model(names);
+    QListView view;
+    view.resize(1200, 800);
+    view.setModel(&model);
+    view.show();
+    QCoreApplication::processEvents();
+    QScrollBar* bar = view.verticalScrollBar();
+    for (auto _ : state) {
+        bar->setValue(bar->value() + 120 > bar->maximum() ? 0 : bar->value() + 120);
+        QCoreApplication::processEvents();
+        view.viewport()->repaint();
+    }
+}
+
+void BM_PlainLoopOverNames(benchmark::State& state)
+{
+    InventoryBenchFile& file = benchFile();
+    const QString query = QStringLiteral("product 12");
+    for (auto _ : state) {
+        int hits = 0;
+        for (const Product& p : file.products) hits += p.name.toLower().contains(query) ? 1 : 0;
+        benchmark::DoNotOptimize(hits);
+    }
+}
+
+void BM_BareStockSql(benchmark::State& state)
+{
+    InventoryBenchFile& file = benchFile();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(file.db->connection().query(
+            "SELECT product_id, SUM(display_stock_quantity) FROM warehouse_stock WHERE deleted_at IS NULL GROUP BY product_id"));
+}
+
+}  // namespace
+
+BENCHMARK(BM_InventoryFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_InventoryScrollGrid)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_InventoryScrollList)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_InventorySearchKeystroke)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_InventoryStockMap)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_InventoryServicePlans)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_BareListOfNames)->Unit(benchmark::kMillisecond)->Iterations(kFrames);
+BENCHMARK(BM_PlainLoopOverNames)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_BareStockSql)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    orvo::test::applyTheme();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
