@@ -303,6 +303,27 @@ TEST_F(StandinRealtimeExpiryTest, ChannelWhoseTokenExpiresIsClosed)
     const auto user = server.createUser(QStringLiteral("pia"));
     RealtimeClient client(server);
     ASSERT_TRUE(client.connected());
+    // A second channel gets a fresh token on the way and outlives the first.
+    RealtimeClient renewed(server);
+    ASSERT_TRUE(renewed.connected());
+    ASSERT_EQ(renewed.join(QStringLiteral("renewed"), user.accessToken, messageBindings())[QStringLiteral("payload")]
+                  [QStringLiteral("status")].toString(), QStringLiteral("ok"));
+    const auto expiryOf = [](const QByteArray& token) {
+        const QByteArray payload = QByteArray::fromBase64(token.split('.').value(1), QByteArray::Base64UrlEncoding);
+        return QJsonDocument::fromJson(payload).object().value(QStringLiteral("exp")).toInteger();
+    };
+    // Refreshes until the new token outlives the first one (expiries count in whole seconds).
+    QByteArray refreshToken = user.refreshToken;
+    QByteArray fresh;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const auto answer = server.sendJson("POST", QStringLiteral("/auth/v1/token?grant_type=refresh_token"),
+                                            QJsonDocument(QJsonObject{{QStringLiteral("refresh_token"), QString::fromUtf8(refreshToken)}}));
+        refreshToken = answer.json().object().value(QStringLiteral("refresh_token")).toString().toUtf8();
+        fresh = answer.json().object().value(QStringLiteral("access_token")).toString().toUtf8();
+        return expiryOf(fresh) > expiryOf(user.accessToken);
+    }, 10000));
+    renewed.sendFrame(QStringLiteral("realtime:renewed"), QStringLiteral("access_token"),
+                      {{QStringLiteral("access_token"), QString::fromUtf8(fresh)}});
     const QJsonObject joined = client.join(QStringLiteral("messages_") + user.id, user.accessToken, messageBindings());
     ASSERT_EQ(joined[QStringLiteral("payload")][QStringLiteral("status")].toString(), QStringLiteral("ok"));
     EXPECT_TRUE(QTest::qWaitFor([&] {
@@ -316,6 +337,18 @@ TEST_F(StandinRealtimeExpiryTest, ChannelWhoseTokenExpiresIsClosed)
             frame[QStringLiteral("payload")][QStringLiteral("status")].toString() == QLatin1String("error"))
             systemError = frame[QStringLiteral("payload")][QStringLiteral("message")].toString().startsWith(QStringLiteral("Token has expired"));
     EXPECT_TRUE(systemError);
+    // The renewed channel still receives changes after the old token's expiry.
+    const QString conv = QString::fromUtf8(server.sendJson("POST", QStringLiteral("/rest/v1/rpc/get_or_create_direct_conversation"),
+                                                           QJsonDocument(QJsonObject{{QStringLiteral("user1_id"), user.id},
+                                                                                     {QStringLiteral("user2_id"), server.createUser(QStringLiteral("quin")).id}}),
+                                                           server.serviceKey()).body).remove(QLatin1Char('"'));
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    server.sendJson("POST", QStringLiteral("/rest/v1/messages"),
+                    QJsonDocument(QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("conversation_id"), conv},
+                                              {QStringLiteral("sender_id"), user.id}}),
+                    server.serviceKey());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return renewed.receivedRecord(QStringLiteral("INSERT"), id); }, 10000));
+    for (const QJsonObject& frame : renewed.frames) EXPECT_NE(frame.value(QStringLiteral("event")).toString(), QStringLiteral("phx_close"));
     // An expired token cannot join again.
     const QJsonObject refused = client.join(QStringLiteral("again"), user.accessToken, messageBindings());
     EXPECT_EQ(refused[QStringLiteral("payload")][QStringLiteral("status")].toString(), QStringLiteral("error"));

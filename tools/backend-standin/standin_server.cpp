@@ -97,7 +97,8 @@ bool StandinServer::prepareDatabase(QString* error)
             return false;
         }
     }
-    const PgResult attached = context_->db->script(kAttachCapture);
+    // Changes captured while no stand-in listened have no subscriber left to reach.
+    const PgResult attached = context_->db->script(QByteArray(kAttachCapture) + "\nDELETE FROM realtime.outbox;");
     if (!attached.ok()) {
         if (error) *error = attached.error->message;
         return false;
