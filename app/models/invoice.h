@@ -10,6 +10,7 @@
 #include "app/models/payment_status.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 
 #include <optional>
@@ -45,7 +46,27 @@ struct Invoice {
     std::optional<QDateTime> scheduledDate;
     std::optional<QDateTime> deletedAt;
 
+    // Total less what was paid; negative when overpaid.
+    [[nodiscard]] double remainingBalance() const { return total - amountPaid; }
+    [[nodiscard]] bool isCancelled() const { return isCancelledOrderText(rawOrderType); }
+
     bool operator==(const Invoice&) const = default;
 };
+
+// A document's return status from what can still be returned per product id
+// (entries above 0 only): nothing open is fully returned, less open than
+// ordered is partly returned.
+[[nodiscard]] inline InvoiceReturnStatus returnStatusOf(const Invoice& invoice,
+                                                        const QHash<QString, qint64>& returnable)
+{
+    qint64 ordered = 0;
+    qint64 open = 0;
+    for (const InvoiceLine& line : invoice.lines) {
+        ordered += line.quantity;
+        open += returnable.value(line.product.id, 0);
+    }
+    if (open == 0) return InvoiceReturnStatus::fullyReturned;
+    return open < ordered ? InvoiceReturnStatus::partiallyReturned : InvoiceReturnStatus::none;
+}
 
 }  // namespace orvo

@@ -30,6 +30,9 @@ struct InvoiceProduct {
     bool isPushed = false;
 
     [[nodiscard]] static InvoiceProduct fromProduct(const Product& product);
+    // Back to a catalogue product: a plain, non-recurring product without
+    // image, remote id, display stock or vendor id types.
+    [[nodiscard]] Product toProduct() const;
     bool operator==(const InvoiceProduct&) const = default;
 };
 
@@ -55,6 +58,13 @@ struct InvoiceLine {
 
     // quantity x price, less the line discount, plus taxes unless included.
     [[nodiscard]] double lineTotal() const;
+    // The product name with the pack breakdown of a line sold from a package,
+    // e.g. "Water (2 packs + 1 unit)".
+    [[nodiscard]] QString displayName() const;
+    // A copy in which only the given fields differ.
+    [[nodiscard]] InvoiceLine copyWith(std::optional<qint64> newQuantity = std::nullopt,
+                                       std::optional<qint64> newReceivedQuantity = std::nullopt,
+                                       std::optional<double> newTaxes = std::nullopt) const;
     bool operator==(const InvoiceLine&) const = default;
 };
 

@@ -11,7 +11,41 @@ constexpr std::array<const char*, 10> kNames = {
     "deliveryOrder", "salesReturn", "purchaseReturn", "creditNote", "stockAdjustment",
 };
 
+struct TypeLook {
+    const char* label;
+    quint32 color;
+    const char* icon;
+};
+
+constexpr std::array<TypeLook, 10> kLooks = {{
+    {"POS Order", 0xFF424242, "point_of_sale"},
+    {"Sales Order", 0xFF4CAF50, "sell"},
+    {"Purchase Order", 0xFFFF9800, "shopping_cart_outlined"},
+    {"Quotation", 0xFF9C27B0, "description"},
+    {"Subscription Order", 0xFF3F51B5, "subscriptions"},
+    {"Delivery Order", 0xFF1E88E5, "local_shipping"},
+    {"Sales Return", 0xFFE57373, "assignment_return"},
+    {"Purchase Return", 0xFFE57373, "remove_shopping_cart"},
+    {"Credit Note", 0xFF009688, "receipt_long"},
+    {"Stock Adjustment", 0xFF009688, "inventory_2_outlined"},
+}};
+
 }  // namespace
+
+QString orderTypeLabel(OrderType type)
+{
+    return QString::fromLatin1(kLooks[static_cast<std::size_t>(type)].label);
+}
+
+quint32 orderTypeColor(OrderType type)
+{
+    return kLooks[static_cast<std::size_t>(type)].color;
+}
+
+QString orderTypeIcon(OrderType type)
+{
+    return QString::fromLatin1(kLooks[static_cast<std::size_t>(type)].icon);
+}
 
 QString orderTypeName(OrderType type)
 {

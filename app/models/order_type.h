@@ -33,6 +33,13 @@ inline constexpr const char* kConfirmedSuffix = "_CONFIRMED";
 [[nodiscard]] OrderType parseStoredOrderType(const QString& stored);
 [[nodiscard]] bool isCancelledOrderText(const QString& stored);
 
+// The fixed English name of a kind ("Sales Return"), the same in both languages.
+[[nodiscard]] QString orderTypeLabel(OrderType type);
+// Opaque ARGB of the kind's markers and badges.
+[[nodiscard]] quint32 orderTypeColor(OrderType type);
+// Material icon name shown beside the label.
+[[nodiscard]] QString orderTypeIcon(OrderType type);
+
 // Units one line adds to its warehouse (negative takes away): purchases add
 // the received quantity, returns to us and adjustments add the quantity,
 // credit notes nothing, every other kind takes the quantity.

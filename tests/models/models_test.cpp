@@ -1,6 +1,7 @@
 // The shared models' stored texts and rules: the one reading of order-type
 // texts, the payment rule, line totals, stock signs, delivery texts.
 #include "app/models/delivery_order.h"
+#include "app/models/invoice.h"
 #include "app/models/invoice_line.h"
 #include "app/models/order_type.h"
 #include "app/models/payment.h"
@@ -113,4 +114,93 @@ TEST(PaymentTest, JsonCarriesEveryKeyWithNullNotesWhenAbsent)
                          R"("notes":null,"paymentMethod":"Card"})"));
     p.notes = QStringLiteral("Total payment amount");
     EXPECT_EQ(p.toJson().value(QStringLiteral("notes")).toString(), QStringLiteral("Total payment amount"));
+}
+
+TEST(OrderTypeTest, EveryKindHasItsLabelColourAndIcon)
+{
+    EXPECT_EQ(orderTypeLabel(OrderType::posOrder), QStringLiteral("POS Order"));
+    EXPECT_EQ(orderTypeLabel(OrderType::stockAdjustment), QStringLiteral("Stock Adjustment"));
+    EXPECT_EQ(orderTypeColor(OrderType::quotation), 0xFF9C27B0u);
+    EXPECT_EQ(orderTypeColor(OrderType::salesReturn), orderTypeColor(OrderType::purchaseReturn));
+    EXPECT_EQ(orderTypeIcon(OrderType::deliveryOrder), QStringLiteral("local_shipping"));
+    EXPECT_EQ(orderTypeIcon(OrderType::purchaseOrder), QStringLiteral("shopping_cart_outlined"));
+    EXPECT_TRUE(isCancelledOrderText(QStringLiteral("posOrder_CANCELLED")));
+    EXPECT_EQ(parsePaymentStatus(QStringLiteral("PAID")), PaymentStatus::unpaid);
+    EXPECT_EQ(parsePaymentStatus(QString()), PaymentStatus::unpaid);
+}
+
+TEST(InvoiceLineTest, CaptionShowsPacksAndUnitsOfAPackageLine)
+{
+    InvoiceLine line;
+    line.product.name = QStringLiteral("Water");
+    line.packageProductId = QStringLiteral("pack-1");
+    line.quantityPerPack = 3;
+    const struct {
+        qint64 quantity;
+        const char* caption;
+    } cases[] = {
+        {7, "Water (2 packs + 1 unit)"}, {6, "Water (2 packs)"},  {3, "Water (1 pack)"},
+        {2, "Water (2 units)"},          {1, "Water (1 unit)"},   {0, "Water (0 packs + 0 units)"},
+        {4, "Water (1 pack + 1 unit)"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(line.copyWith(c.quantity).displayName(), QString::fromUtf8(c.caption)) << c.quantity;
+    line.quantityPerPack = 0;
+    EXPECT_EQ(line.displayName(), QStringLiteral("Water"));
+    line.quantityPerPack = 3;
+    line.packageProductId.reset();
+    EXPECT_EQ(line.displayName(), QStringLiteral("Water"));
+}
+
+TEST(InvoiceLineTest, TotalsCopiesAndProductRoundTrip)
+{
+    InvoiceLine line;
+    line.price = 10;
+    line.quantity = 3;
+    line.discountPercent = 10;
+    line.taxes = 2.7;
+    EXPECT_DOUBLE_EQ(line.lineTotal(), 29.7);
+    line.historicalTaxIncluded = true;
+    EXPECT_DOUBLE_EQ(line.lineTotal(), 27.0);
+
+    line.product.name = QStringLiteral("Tea");
+    const InvoiceLine copy = line.copyWith(std::nullopt, 2, std::nullopt);
+    EXPECT_EQ(copy.receivedQuantity, 2);
+    EXPECT_EQ(copy.quantity, 3);
+    EXPECT_EQ(copy.product, line.product);
+
+    Product product;
+    product.id = QStringLiteral("p1");
+    product.name = QStringLiteral("Tea");
+    product.price = 4;
+    product.vendorIds = {QStringLiteral("v1")};
+    product.vendorIdTypes = {QStringLiteral("supplier")};
+    product.type = ProductType::service;
+    product.isRecurring = true;
+    product.displayStockQuantity = 9;
+    product.remoteId = 5;
+    const Product back = InvoiceProduct::fromProduct(product).toProduct();
+    EXPECT_EQ(back.vendorIds, product.vendorIds);
+    EXPECT_EQ(back.price, 4);
+    EXPECT_EQ(back.type, ProductType::product);
+    EXPECT_FALSE(back.isRecurring);
+    EXPECT_EQ(back.displayStockQuantity, 0);
+    EXPECT_TRUE(back.vendorIdTypes.isEmpty());
+    EXPECT_FALSE(back.remoteId.has_value());
+}
+
+TEST(InvoiceTest, BalanceAndReturnStatus)
+{
+    Invoice invoice;
+    invoice.total = 100;
+    invoice.amountPaid = 120;
+    EXPECT_DOUBLE_EQ(invoice.remainingBalance(), -20.0);
+
+    EXPECT_EQ(returnStatusOf(invoice, {}), InvoiceReturnStatus::fullyReturned);
+    InvoiceLine line;
+    line.product.id = QStringLiteral("p");
+    line.quantity = 3;
+    invoice.lines = {line};
+    EXPECT_EQ(returnStatusOf(invoice, {{QStringLiteral("p"), 3}}), InvoiceReturnStatus::none);
+    EXPECT_EQ(returnStatusOf(invoice, {{QStringLiteral("p"), 2}}), InvoiceReturnStatus::partiallyReturned);
+    EXPECT_EQ(returnStatusOf(invoice, {}), InvoiceReturnStatus::fullyReturned);
 }
