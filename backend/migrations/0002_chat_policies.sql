@@ -65,8 +65,10 @@ CREATE POLICY participants_update ON public.participants FOR UPDATE TO authentic
   WITH CHECK (user_id = auth.uid() OR public.is_group_admin(conversation_id));
 
 DROP POLICY IF EXISTS messages_read ON public.messages;
+-- A subquery rather than the per-row membership function: evaluated once per
+-- statement, so reading a long conversation costs one membership lookup.
 CREATE POLICY messages_read ON public.messages FOR SELECT TO authenticated
-  USING (public.is_participant(conversation_id));
+  USING (conversation_id IN (SELECT p.conversation_id FROM public.participants p WHERE p.user_id = auth.uid()));
 DROP POLICY IF EXISTS messages_send ON public.messages;
 CREATE POLICY messages_send ON public.messages FOR INSERT TO authenticated
   WITH CHECK (sender_id = auth.uid() AND public.is_active_participant(conversation_id));
