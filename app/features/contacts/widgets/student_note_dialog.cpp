@@ -17,6 +17,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace orvo {
 
 StudentNoteDialog::StudentNoteDialog(const QString& title, const NoteDraft& initial, QWidget* parent)
@@ -25,9 +27,13 @@ StudentNoteDialog::StudentNoteDialog(const QString& title, const NoteDraft& init
     setWindowTitle(title);
     setObjectName(QStringLiteral("studentNoteDialog"));
     setMinimumWidth(460);
-    if (draft_.types.size() < draft_.names.size()) {
-        for (qsizetype i = draft_.types.size(); i < draft_.names.size(); ++i) draft_.types << QStringLiteral("application/octet-stream");
-    }
+    // Names and contents pair by position: names without contents start no
+    // attachment (the list would otherwise read past the contents).
+    const qsizetype paired = std::min(draft_.names.size(), draft_.data.size());
+    draft_.names.resize(paired);
+    draft_.data.resize(paired);
+    draft_.types.resize(std::min(draft_.types.size(), paired));
+    while (draft_.types.size() < paired) draft_.types << QStringLiteral("application/octet-stream");
     auto* layout = new QVBoxLayout(this);
     auto* heading = new QLabel(title, this);
     heading->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
@@ -82,9 +88,9 @@ QString StudentNoteDialog::typeForName(const QString& name)
         {"docx", "application/vnd.openxmlformats-officedocument.wordprocessingml.document"},
         {"xls", "application/vnd.ms-excel"},
         {"xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"}};
-    if (name.contains(QLatin1Char('.')))
-        for (const auto& [e, type] : types)
-            if (e == ext) return type;
+    // A name without "." is looked up whole.
+    for (const auto& [e, type] : types)
+        if (e == ext) return type;
     return QStringLiteral("application/octet-stream");
 }
 
@@ -105,7 +111,14 @@ void StudentNoteDialog::addFiles(const QStringList& paths, bool asImage)
             continue;
         }
         const QByteArray bytes = file.read(kMaxBytes + 1);
-        if (bytes.isEmpty() || bytes.size() > kMaxBytes) continue;
+        if (file.error() != QFileDevice::NoError) continue;  // no contents came back
+        if (bytes.size() > kMaxBytes) {  // grew since it was picked
+            EnhancedSnackBar::showError(this, asImage ? QStringLiteral("Image exceeds 10MB limit")
+                                                      : QStringLiteral("File \"%1\" exceeds 10MB limit and will be skipped")
+                                                            .arg(info.fileName()));
+            continue;
+        }
+        // The base name only: the folders of a local path never travel with a note.
         draft_.names << info.fileName();
         draft_.data << bytes;
         draft_.types << (asImage ? QStringLiteral("image/") + info.suffix() : typeForName(info.fileName()));

@@ -1,0 +1,83 @@
+// The note editor offscreen with real files: a picked image keeps only its
+// base name and the extension as written, files at and over the 10 MiB
+// bound, types by extension, names without contents, and Save's check.
+#include "app/features/contacts/widgets/student_note_dialog.h"
+#include "tests/support/screenshot.h"
+
+#include <QFile>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace orvo {
+namespace {
+
+QString writeFile(const QString& path, qint64 size)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(size, 'x'));
+    return path;
+}
+
+class StudentNoteDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    QTemporaryDir dir;
+};
+
+TEST_F(StudentNoteDialogTest, PickedImageIsNamedByItsBaseNameWithTheTypeAsWritten)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkpath("x"));
+    StudentNoteDialog dialog(QStringLiteral("Add Note"), NoteDraft{});
+    dialog.addFiles({writeFile(dir.filePath("x/photo.JPG"), 10)}, true);
+    const NoteDraft draft = dialog.draft();
+    ASSERT_EQ(draft.names.size(), 1);
+    EXPECT_EQ(draft.names.front(), "photo.JPG");
+    EXPECT_EQ(draft.types.front(), "image/JPG");
+}
+
+TEST_F(StudentNoteDialogTest, FilesOverTheBoundAreSkippedAndTheRestKept)
+{
+    StudentNoteDialog dialog(QStringLiteral("Add Note"), NoteDraft{});
+    dialog.show();
+    dialog.addFiles({writeFile(dir.filePath("a.PDF"), 3), writeFile(dir.filePath("big.bin"), StudentNoteDialog::kMaxBytes + 1),
+                     writeFile(dir.filePath("edge.txt"), StudentNoteDialog::kMaxBytes), writeFile(dir.filePath("empty"), 0)});
+    test::grabToPng(&dialog, QStringLiteral("student_note_dialog_files"));
+    const NoteDraft draft = dialog.draft();
+    EXPECT_EQ(draft.names, (QStringList{"a.PDF", "edge.txt", "empty"}));
+    EXPECT_EQ(draft.types, (QStringList{"application/pdf", "text/plain", "application/octet-stream"}));
+    dialog.removeAttachment(0);
+    EXPECT_EQ(dialog.draft().names, (QStringList{"edge.txt", "empty"}));
+    EXPECT_EQ(dialog.draft().data.size(), 2);
+}
+
+TEST_F(StudentNoteDialogTest, TypesByExtension)
+{
+    const std::vector<std::pair<const char*, const char*>> cases{
+        {"scan.JPG", "image/jpeg"}, {"a.tar.xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
+        {"pdf", "application/pdf"}, {"README", "application/octet-stream"}, {"a.webp", "application/octet-stream"}};
+    for (const auto& [name, type] : cases) EXPECT_EQ(StudentNoteDialog::typeForName(name), type) << name;
+}
+
+TEST_F(StudentNoteDialogTest, StartsWithPairedAttachmentsAndRefusesABlankNote)
+{
+    NoteDraft namesOnly{QStringLiteral("n"), {"a", "b"}, {}, {}};
+    EXPECT_TRUE(StudentNoteDialog(QStringLiteral("Edit Note"), namesOnly).draft().names.isEmpty());
+
+    NoteDraft untyped{QStringLiteral("  text  "), {"a", "b"}, {"1", "2"}, {}};
+    StudentNoteDialog dialog(QStringLiteral("Edit Note"), untyped);
+    EXPECT_EQ(dialog.draft().types, (QStringList{"application/octet-stream", "application/octet-stream"}));
+    EXPECT_EQ(dialog.draft().note, "text");
+
+    StudentNoteDialog blank(QStringLiteral("Add Note"), NoteDraft{QStringLiteral("   "), {}, {}, {}});
+    blank.show();
+    blank.trySave();
+    EXPECT_EQ(blank.errorText(), "Note cannot be empty");
+    EXPECT_TRUE(blank.isVisible());
+}
+
+}  // namespace
+}  // namespace orvo
