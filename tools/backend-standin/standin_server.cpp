@@ -137,6 +137,8 @@ void StandinServer::onConnection()
     while (QTcpSocket* socket = listener_->nextPendingConnection()) {
         HttpLimits limits;
         limits.maxBodyBytes = context_->config.maxBodyBytes;
+        // Answers go out in one write; waiting to coalesce them only adds latency.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         auto* connection = new HttpConnection(socket, limits);
         connect(socket, &QTcpSocket::readyRead, connection, [this, socket, connection] { onReadable(socket, connection); });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
