@@ -1,0 +1,191 @@
+#include "app/features/documents/services/quotation_service.h"
+
+#include "app/core/app_logger.h"
+#include "app/core/sync_triggers.h"
+#include "app/data/app_database.h"
+#include "app/data/data_service/document_data_service.h"
+#include "app/data/data_service/document_reader.h"
+#include "app/data/queries/invoice_queries.h"
+#include "app/data/queries/stock_queries.h"
+#include "app/data/sqlite/transaction.h"
+#include "app/models/business_rule_error.h"
+
+#include <QDateTime>
+
+namespace orvo {
+
+namespace {
+
+void requestInvoiceSync(const QString& what)
+{
+    SyncTriggers::request(&SyncTriggers::triggerInvoiceSync,
+                          QStringLiteral("Failed to trigger auto-sync for %1: ").arg(what));
+}
+
+std::optional<QString> storedOrderType(AppDatabase& db, qint64 id)
+{
+    const auto value =
+        db.connection().queryValue("SELECT order_type FROM invoices WHERE id = ? AND deleted_at IS NULL", {id});
+    if (!value) return std::nullopt;
+    return value->isNull() ? QString() : value->text();
+}
+
+db::InvoiceLinesCompanion orderLine(const InvoiceLine& line, const QString& warehouseId, sql::DateTime now)
+{
+    auto row = db::InvoiceLinesCompanion::insert(0, line.quantity, line.price, line.taxes, line.lineTotal());
+    row.productId = line.product.id.isEmpty() ? std::optional<QString>() : std::optional<QString>(line.product.id);
+    row.productBarcode = std::optional<QString>(line.product.barcode.value_or(QString()));
+    row.productName = std::optional<QString>(line.product.name);
+    row.discountPercent = std::optional<double>(line.discountPercent);
+    row.cost = line.product.cost;
+    row.historicalTaxPercentage = line.historicalTaxPercentage;
+    row.historicalTaxIncluded = line.historicalTaxIncluded;
+    row.historicalMainCurrency = line.historicalMainCurrency;
+    row.historicalExchangeRate = line.historicalExchangeRate;
+    row.warehouseId = std::optional<QString>(warehouseId);
+    row.updatedAt = now;
+    row.isPushed = false;
+    return row;
+}
+
+// Lines whose stock can move: a line without a product id takes the first
+// live product with its barcode; one that resolves to nothing is skipped.
+std::vector<InvoiceLine> stockLines(AppDatabase& db, const std::vector<InvoiceLine>& lines)
+{
+    std::vector<InvoiceLine> result;
+    for (InvoiceLine line : lines) {
+        if (line.product.id.isEmpty() && line.product.barcode && !line.product.barcode->isEmpty()) {
+            const auto id = db.connection().queryValue(
+                "SELECT id FROM products WHERE barcode = ? AND deleted_at IS NULL ORDER BY rowid LIMIT 1",
+                {*line.product.barcode});
+            if (id && !id->isNull()) line.product.id = id->text();
+        }
+        if (line.product.id.isEmpty()) {
+            AppLogger::w(QStringLiteral("Quotation confirm: product not resolvable for line \"%1\" \u2014 "
+                                        "skipping stock update")
+                             .arg(line.product.name));
+            continue;
+        }
+        result.push_back(std::move(line));
+    }
+    return result;
+}
+
+}  // namespace
+
+qint64 QuotationService::confirmQuotation(AppDatabase& db, const Invoice& quotation)
+{
+    if (quotation.orderType != OrderType::quotation) {
+        throw BusinessRuleError(QStringLiteral("Only quotations can be confirmed. Provided order type: OrderType.") +
+                                orderTypeName(quotation.orderType));
+    }
+    const qint64 quotationId = quotation.id.value_or(0);
+    sql::Transaction tx(db.connection());
+    const auto stored = storedOrderType(db, quotationId);
+    if (!stored) throw BusinessRuleError(QStringLiteral("Quotation #%1 not found").arg(quotationId));
+    if (stored->contains(QLatin1String(kConfirmedSuffix))) {
+        throw BusinessRuleError(QStringLiteral("Quotation #%1 has already been confirmed").arg(quotationId));
+    }
+    if (stored->contains(QLatin1String(kCancelledSuffix))) {
+        throw BusinessRuleError(QStringLiteral("Quotation #%1 has been cancelled").arg(quotationId));
+    }
+
+    const sql::DateTime now = sql::DateTime::currentDateTime();
+    const QString warehouseId = DocumentDataService(db).ensureWarehouseId(OrderType::salesOrder);
+    double subtotal = 0.0;
+    double tax = 0.0;
+    std::vector<db::InvoiceLinesCompanion> rows;
+    for (const auto& line : quotation.lines) {
+        subtotal += line.price * double(line.quantity);
+        tax += line.taxes;
+        rows.push_back(orderLine(line, warehouseId, now));
+    }
+    auto head = db::InvoicesCompanion::insert(now, quotation.customer.id.value_or(QString()), subtotal, tax,
+                                              quotation.total);
+    head.orderType = orderTypeName(OrderType::salesOrder);
+    head.paymentStatus = paymentStatusName(PaymentStatus::unpaid);
+    head.amountPaid = 0.0;
+    head.paymentMethod = quotation.paymentMethod;
+    head.historicalTaxPercentage = quotation.historicalTaxPercentage;
+    head.historicalTaxIncluded = quotation.historicalTaxIncluded;
+    head.historicalMainCurrency = quotation.historicalMainCurrency;
+    head.historicalExchangeRate = quotation.historicalExchangeRate;
+    head.orderDiscountPercent = quotation.orderDiscountPercent;
+    head.warehouseId = std::optional<QString>(warehouseId);
+    head.updatedAt = now;
+    head.isPushed = false;
+    const qint64 orderId = InvoiceQueries(db).addInvoice(head, rows);
+
+    db.connection().execute("UPDATE invoices SET order_type = ?, confirmed_sales_order_id = ?, updated_at = ?, "
+                            "is_pushed = 0 WHERE id = ?",
+                            {QStringLiteral("quotation") + QLatin1String(kConfirmedSuffix), orderId, now, quotationId});
+    StockQueries(db).applyLinesCreated(stockLines(db, quotation.lines), OrderType::salesOrder, warehouseId);
+    tx.commit();
+    AppLogger::i(QStringLiteral("Confirmed quotation #%1 into sales order #%2").arg(quotationId).arg(orderId));
+    requestInvoiceSync(QStringLiteral("confirmed quotation"));
+    return orderId;
+}
+
+void QuotationService::cancelQuotation(AppDatabase& db, qint64 quotationId, const QString& reason)
+{
+    sql::Transaction tx(db.connection());
+    const auto stored = storedOrderType(db, quotationId);
+    if (!stored) throw BusinessRuleError(QStringLiteral("Quotation with ID %1 not found").arg(quotationId));
+    if (*stored != QLatin1String("quotation")) {
+        throw BusinessRuleError(QStringLiteral("Only quotations can be cancelled. Provided order type: ") + *stored);
+    }
+    db.connection().execute("UPDATE invoices SET order_type = ?, cancellation_reason = ?, updated_at = ?, "
+                            "is_pushed = 0 WHERE id = ?",
+                            {QStringLiteral("quotation") + QLatin1String(kCancelledSuffix), reason,
+                             sql::DateTime::currentDateTime(), quotationId});
+    tx.commit();
+    requestInvoiceSync(QStringLiteral("cancelled quotation"));
+}
+
+void QuotationService::updateQuotation(AppDatabase& db, qint64 invoiceId,
+                                       const std::vector<db::InvoiceLinesCompanion>& lines, const QString& customerId,
+                                       std::optional<double> orderDiscountPercent, double subtotal, double tax,
+                                       double total)
+{
+    sql::Transaction tx(db.connection());
+    const auto document = DocumentReader(db).loadInvoiceWithPayments(invoiceId);
+    if (!document) throw BusinessRuleError(QStringLiteral("Invoice not found: %1").arg(invoiceId));
+
+    // Every product is checked before anything is written.
+    std::vector<InvoiceLine> newLines;
+    for (const auto& record : lines) {
+        if (!record.productId.present() || !record.productId.value()) continue;
+        const QString& productId = *record.productId.value();
+        const auto found =
+            db.connection().queryValue("SELECT 1 FROM products WHERE id = ? AND deleted_at IS NULL", {productId});
+        if (!found) throw BusinessRuleError(QStringLiteral("Product not found: ") + productId);
+        InvoiceLine line;
+        line.product.id = productId;
+        line.quantity = record.quantity.present() ? record.quantity.value() : 0;
+        newLines.push_back(std::move(line));
+    }
+
+    const sql::DateTime now = sql::DateTime::currentDateTime();
+    db.connection().execute("UPDATE invoices SET customer_id = ?, subtotal = ?, tax = ?, total = ?, "
+                            "order_discount_percent = ?, updated_at = ?, is_pushed = 0 WHERE id = ?",
+                            {customerId, subtotal, tax, total, orderDiscountPercent, now, invoiceId});
+    // Old lines are marked deleted, not removed, so the deletion is pushed too.
+    db.connection().execute("UPDATE invoice_lines SET deleted_at = ?, updated_at = ?, is_pushed = 0 "
+                            "WHERE invoice_id = ? AND deleted_at IS NULL",
+                            {now, now, invoiceId});
+    if (document->orderType != OrderType::quotation && document->warehouseId && !document->warehouseId->isEmpty()) {
+        StockQueries(db).applyLinesUpdated(document->lines, newLines, document->orderType, *document->warehouseId,
+                                           *document->warehouseId);
+    }
+    for (auto record : lines) {
+        record.id = sql::Value<qint64>::absent();
+        record.invoiceId = invoiceId;
+        record.updatedAt = now;
+        record.isPushed = false;
+        db.invoiceLines().insert(record);
+    }
+    tx.commit();
+    requestInvoiceSync(QStringLiteral("updated document"));
+}
+
+}  // namespace orvo

@@ -1,0 +1,285 @@
+#include "app/features/documents/services/return_service.h"
+
+#include "app/core/app_logger.h"
+#include "app/core/sync_triggers.h"
+#include "app/data/app_database.h"
+#include "app/data/data_service/document_data_service.h"
+#include "app/data/data_service/document_reader.h"
+#include "app/data/sqlite/transaction.h"
+#include "app/models/business_rule_error.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+
+namespace orvo {
+
+namespace {
+
+bool isReturnKind(OrderType type)
+{
+    return type == OrderType::salesReturn || type == OrderType::purchaseReturn || type == OrderType::creditNote;
+}
+
+// The shortest text that reads back as the same number, always with a point.
+QString exactAmount(double value)
+{
+    QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
+    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e'))) text += QStringLiteral(".0");
+    return text;
+}
+
+qint64 returnedQuantityOrThrow(AppDatabase& db, qint64 originalId, const QString& productId)
+{
+    const auto value = db.connection().queryValue(
+        "SELECT COALESCE(SUM(l.quantity), 0) FROM invoice_lines l JOIN invoices i ON i.id = l.invoice_id "
+        "WHERE i.original_invoice_id = ? AND i.deleted_at IS NULL AND l.deleted_at IS NULL AND l.product_id = ?",
+        {originalId, productId});
+    return value && !value->isNull() ? value->integer() : 0;
+}
+
+double refundedAmountOrThrow(AppDatabase& db, qint64 originalId)
+{
+    const auto value = db.connection().queryValue(
+        "SELECT COALESCE(SUM(total), 0.0) FROM invoices WHERE original_invoice_id = ? AND deleted_at IS NULL",
+        {originalId});
+    if (!value || value->isNull()) return 0.0;
+    return value->type() == sql::SqlValue::Type::integer ? double(value->integer()) : value->real();
+}
+
+void requestInvoiceSync()
+{
+    SyncTriggers::request(&SyncTriggers::triggerInvoiceSync,
+                          QStringLiteral("Failed to trigger auto-sync for return: "));
+}
+
+double returnTotal(const Invoice& original, const std::vector<InvoiceLine>& lines)
+{
+    double gross = 0.0;
+    double lineDiscounts = 0.0;
+    for (const auto& line : lines) {
+        const double amount = line.price * double(line.quantity);
+        gross += amount;
+        if (line.discountPercent > 0) lineDiscounts += amount * line.discountPercent / 100.0;
+    }
+    const double percent = original.orderDiscountPercent.value_or(0.0);
+    const double orderDiscount = percent > 0 ? (gross - lineDiscounts) * percent / 100.0 : 0.0;
+    double total = gross - lineDiscounts - orderDiscount;
+    if (!lines.front().historicalTaxIncluded) total += total * lines.front().historicalTaxPercentage / 100.0;
+    return total;
+}
+
+// The per-line checks, with one product's lines summed against what its
+// lines on the original hold, so splitting a return cannot over-return.
+void checkQuantities(AppDatabase& db, const Invoice& original, const std::vector<InvoiceLine>& lines)
+{
+    QHash<QString, qint64> asked;
+    for (const auto& line : lines) {
+        const QString& id = line.product.id;
+        const bool onOriginal = std::any_of(original.lines.begin(), original.lines.end(),
+                                            [&](const InvoiceLine& o) { return o.product.id == id; });
+        if (!onOriginal) {
+            throw BusinessRuleError(
+                QStringLiteral("Product \"%1\" was not in the original invoice").arg(line.product.name));
+        }
+        qint64 ordered = 0;
+        for (const auto& o : original.lines) {
+            if (o.product.id == id) ordered += o.quantity;
+        }
+        const qint64 maximum = ordered - returnedQuantityOrThrow(db, original.id.value_or(0), id);
+        asked[id] += line.quantity;
+        if (asked[id] > maximum) {
+            throw BusinessRuleError(QStringLiteral("Return quantity for \"%1\" (%2) exceeds maximum returnable (%3)")
+                                        .arg(line.product.name, QString::number(asked[id]), QString::number(maximum)));
+        }
+        if (line.quantity < 1) {
+            throw BusinessRuleError(
+                QStringLiteral("Return quantity for \"%1\" must be greater than 0").arg(line.product.name));
+        }
+    }
+}
+
+}  // namespace
+
+bool ReturnService::isReturnEligible(const Invoice& original)
+{
+    if (isReturnKind(original.orderType)) return false;
+    if (isCancelledOrderText(original.rawOrderType)) return false;
+    return original.orderType != OrderType::quotation;
+}
+
+std::vector<OrderType> ReturnService::getAllowedReturnTypes(const Invoice& original)
+{
+    switch (original.orderType) {
+    case OrderType::posOrder:
+    case OrderType::salesOrder:
+    case OrderType::deliveryOrder: return {OrderType::salesReturn, OrderType::creditNote};
+    case OrderType::subscriptionOrder: return {OrderType::creditNote};
+    case OrderType::purchaseOrder: return {OrderType::purchaseReturn, OrderType::creditNote};
+    default: return {};
+    }
+}
+
+bool ReturnService::offersReturn(const Invoice& original)
+{
+    return isReturnEligible(original) && !getAllowedReturnTypes(original).empty();
+}
+
+qint64 ReturnService::getPreviouslyReturnedQuantity(AppDatabase& db, qint64 originalId, const QString& productId)
+{
+    try {
+        return returnedQuantityOrThrow(db, originalId, productId);
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error getting previously returned quantity: ") + QString::fromUtf8(error.what()));
+        return 0;
+    }
+}
+
+QHash<QString, qint64> ReturnService::returnableFrom(const Invoice& original, const QHash<QString, qint64>& returned)
+{
+    QHash<QString, qint64> ordered;
+    for (const auto& line : original.lines) ordered[line.product.id] += line.quantity;
+    QHash<QString, qint64> result;
+    for (auto it = ordered.cbegin(); it != ordered.cend(); ++it) {
+        const qint64 remaining = it.value() - returned.value(it.key(), 0);
+        if (remaining > 0) result.insert(it.key(), remaining);
+    }
+    return result;
+}
+
+QHash<QString, qint64> ReturnService::getReturnableQuantities(AppDatabase& db, const Invoice& original)
+{
+    QHash<QString, qint64> returned;
+    try {
+        for (const auto& row : db.connection().query(
+                 "SELECT l.product_id, SUM(l.quantity) FROM invoice_lines l JOIN invoices i ON i.id = l.invoice_id "
+                 "WHERE i.original_invoice_id = ? AND i.deleted_at IS NULL AND l.deleted_at IS NULL "
+                 "AND l.product_id IS NOT NULL GROUP BY l.product_id",
+                 {original.id.value_or(0)})) {
+            returned.insert(row.valueAt(0).text(), row.valueAt(1).integer());
+        }
+    } catch (const std::exception& error) {
+        // Nothing is offered when what was returned cannot be read.
+        AppLogger::e(QStringLiteral("Error getting previously returned quantity: ") + QString::fromUtf8(error.what()));
+        return {};
+    }
+    return returnableFrom(original, returned);
+}
+
+ReturnService::ReturnedByOriginal ReturnService::returnedQuantitiesByOriginal(AppDatabase& db)
+{
+    ReturnedByOriginal result;
+    for (const auto& row : db.connection().query(
+             "SELECT i.original_invoice_id, l.product_id, SUM(l.quantity) FROM invoice_lines l "
+             "JOIN invoices i ON i.id = l.invoice_id WHERE i.original_invoice_id IS NOT NULL "
+             "AND i.deleted_at IS NULL AND l.deleted_at IS NULL AND l.product_id IS NOT NULL "
+             "GROUP BY i.original_invoice_id, l.product_id")) {
+        result[row.valueAt(0).integer()].insert(row.valueAt(1).text(), row.valueAt(2).integer());
+    }
+    return result;
+}
+
+double ReturnService::getPreviouslyRefundedAmount(AppDatabase& db, qint64 originalId)
+{
+    try {
+        return refundedAmountOrThrow(db, originalId);
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error getting previously refunded amount: ") + QString::fromUtf8(error.what()));
+        return 0.0;
+    }
+}
+
+std::vector<Invoice> ReturnService::getReturnsForInvoice(AppDatabase& db, qint64 originalId)
+{
+    std::vector<Invoice> result;
+    try {
+        const auto rows = db.connection().query("SELECT id FROM invoices WHERE original_invoice_id = ? "
+                                                "AND deleted_at IS NULL ORDER BY date DESC, id DESC",
+                                                {originalId});
+        const DocumentReader reader(db);
+        for (const auto& row : rows) {
+            if (auto invoice = reader.loadInvoiceWithPayments(row.valueAt(0).integer())) {
+                result.push_back(std::move(*invoice));
+            }
+        }
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error getting returns for invoice %1: %2")
+                         .arg(originalId)
+                         .arg(QString::fromUtf8(error.what())));
+        return {};
+    }
+    return result;
+}
+
+void ReturnService::validateReturn(AppDatabase& db, const Invoice& original, const std::vector<InvoiceLine>& lines,
+                                   OrderType returnType)
+{
+    if (!isReturnKind(returnType)) {
+        throw BusinessRuleError(QStringLiteral("Invalid return type: ") + orderTypeName(returnType));
+    }
+    if (!isReturnEligible(original)) throw BusinessRuleError(QStringLiteral("This invoice is not eligible for returns"));
+    const auto allowed = getAllowedReturnTypes(original);
+    if (std::find(allowed.begin(), allowed.end(), returnType) == allowed.end()) {
+        throw BusinessRuleError(QStringLiteral("%1 is not allowed for %2")
+                                    .arg(orderTypeLabel(returnType), orderTypeLabel(original.orderType)));
+    }
+    if (lines.empty()) throw BusinessRuleError(QStringLiteral("Return must contain at least one line item"));
+    checkQuantities(db, original, lines);
+    const double total = returnTotal(original, lines);
+    const double maximum = original.total - refundedAmountOrThrow(db, original.id.value_or(0));
+    if (total > maximum + 0.01) {
+        throw BusinessRuleError(QStringLiteral("Return total (%1) exceeds maximum refundable amount (%2)")
+                                    .arg(exactAmount(total), exactAmount(maximum)));
+    }
+}
+
+qint64 ReturnService::createReturn(AppDatabase& db, const Invoice& original,
+                                   const std::optional<QString>& posSessionId, const std::vector<InvoiceLine>& lines,
+                                   OrderType returnType)
+{
+    sql::Transaction tx(db.connection());
+    validateReturn(db, original, lines, returnType);
+    InvoiceOptions options;
+    options.warehouseId = original.warehouseId;
+    options.originalInvoiceId = original.id;
+    options.posSessionId = posSessionId;
+    options.orderDiscountPercent = original.orderDiscountPercent;
+    options.amountPaid = 0.0;
+    const qint64 id = DocumentDataService(db).addInvoice(QDateTime::currentDateTime(), original.customer, lines,
+                                                         returnType, PaymentStatus::unpaid, options);
+    tx.commit();
+    AppLogger::i(QStringLiteral("Created %1 #%2 for original invoice #%3")
+                     .arg(orderTypeName(returnType))
+                     .arg(id)
+                     .arg(original.id.value_or(0)));
+    requestInvoiceSync();
+    return id;
+}
+
+qint64 ReturnService::createUnreferencedReturn(AppDatabase& db, const Contact& customer,
+                                               const std::optional<QString>& posSessionId, const QString& reason,
+                                               const std::vector<InvoiceLine>& lines)
+{
+    if (lines.empty()) throw BusinessRuleError(QStringLiteral("Return must contain at least one line item"));
+    if (reason.trimmed().isEmpty()) {
+        throw BusinessRuleError(QStringLiteral("A reason is required for unreferenced returns"));
+    }
+    for (const auto& line : lines) {
+        if (line.quantity < 1) {
+            throw BusinessRuleError(
+                QStringLiteral("Return quantity for \"%1\" must be greater than 0").arg(line.product.name));
+        }
+    }
+    InvoiceOptions options;
+    options.cancellationReason = reason;
+    options.posSessionId = posSessionId;
+    options.amountPaid = 0.0;
+    const qint64 id = DocumentDataService(db).addInvoice(QDateTime::currentDateTime(), customer, lines,
+                                                         OrderType::creditNote, PaymentStatus::unpaid, options);
+    AppLogger::i(QStringLiteral("Created unreferenced creditNote #%1 for customer \"%2\" \u2014 reason: %3")
+                     .arg(QString::number(id), customer.name, reason));
+    requestInvoiceSync();
+    return id;
+}
+
+}  // namespace orvo

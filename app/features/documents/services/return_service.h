@@ -1,0 +1,64 @@
+// The rules of returns, refunds and credit notes against stored documents:
+// what may be returned, how much of each product and of the money is still
+// open, the checks of a proposed return and writing it. Stateless; works on
+// the database it is given, on that database's thread. Checks and the write
+// of one return run in one transaction, so what was checked is what is stored.
+#pragma once
+
+#include "app/models/contact.h"
+#include "app/models/invoice.h"
+#include "app/models/invoice_line.h"
+#include "app/models/order_type.h"
+
+#include <QHash>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace orvo {
+
+class AppDatabase;
+
+class ReturnService {
+public:
+    // Product id -> units returned, per original document id.
+    using ReturnedByOriginal = QHash<qint64, QHash<QString, qint64>>;
+
+    [[nodiscard]] static bool isReturnEligible(const Invoice& original);
+    // First entry first: the type a return dialog preselects.
+    [[nodiscard]] static std::vector<OrderType> getAllowedReturnTypes(const Invoice& original);
+    // Eligible and with at least one allowed return type. A stock adjustment is
+    // eligible but allows no type, so searches and pages offer no return for it.
+    [[nodiscard]] static bool offersReturn(const Invoice& original);
+
+    // Reads for display: a failure is logged and reads as 0 / nothing.
+    [[nodiscard]] static qint64 getPreviouslyReturnedQuantity(AppDatabase& db, qint64 originalId,
+                                                              const QString& productId);
+    // Product id -> units still returnable, summed over the product's lines
+    // (only entries above 0).
+    [[nodiscard]] static QHash<QString, qint64> getReturnableQuantities(AppDatabase& db, const Invoice& original);
+    [[nodiscard]] static double getPreviouslyRefundedAmount(AppDatabase& db, qint64 originalId);
+    // Newest first.
+    [[nodiscard]] static std::vector<Invoice> getReturnsForInvoice(AppDatabase& db, qint64 originalId);
+    // Every live return's units per original and product, in one grouped query
+    // (for lists of many documents). Throws on a failed read.
+    [[nodiscard]] static ReturnedByOriginal returnedQuantitiesByOriginal(AppDatabase& db);
+    // What is still returnable of `original` given the returned units of it.
+    [[nodiscard]] static QHash<QString, qint64> returnableFrom(const Invoice& original,
+                                                             const QHash<QString, qint64>& returned);
+
+    // Throws BusinessRuleError with the first failed check's message; a
+    // failed read fails the check too.
+    static void validateReturn(AppDatabase& db, const Invoice& original, const std::vector<InvoiceLine>& lines,
+                               OrderType returnType);
+    // Answers the new document's id; writes nothing when refused.
+    static qint64 createReturn(AppDatabase& db, const Invoice& original, const std::optional<QString>& posSessionId,
+                               const std::vector<InvoiceLine>& lines, OrderType returnType);
+    // A credit note without an original; the reason is stored as given.
+    static qint64 createUnreferencedReturn(AppDatabase& db, const Contact& customer,
+                                           const std::optional<QString>& posSessionId, const QString& reason,
+                                           const std::vector<InvoiceLine>& lines);
+};
+
+}  // namespace orvo

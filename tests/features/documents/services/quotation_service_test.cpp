@@ -1,0 +1,144 @@
+// Quotations on a real business file: confirming into a sales order whole or
+// not at all, refusing a second confirmation, cancelling, and rewriting a
+// document with its stock difference only after every product was checked.
+#include "app/data/data_service/document_reader.h"
+#include "app/data/queries/stock_queries.h"
+#include "app/data/queries/warehouse_queries.h"
+#include "app/features/documents/services/quotation_service.h"
+#include "app/models/business_rule_error.h"
+#include "tests/data/data_service/data_service_fixture.h"
+
+namespace orvo {
+namespace {
+
+class QuotationServiceTest : public test::DataServiceFixture {
+protected:
+    void SetUp() override
+    {
+        DataServiceFixture::SetUp();
+        warehouse = WarehouseQueries(*db).getDefaultWarehouse().id;
+        product = addProductRow(QStringLiteral("tea"), 10.0);
+        StockQueries(*db).setDisplayStock(product, warehouse, 20);
+        buyer = customer();
+    }
+
+    Invoice stored(std::vector<InvoiceLine> lines, OrderType type)
+    {
+        InvoiceOptions options;
+        options.warehouseId = warehouse;
+        const qint64 id = ds().documents().addInvoice(QDateTime::currentDateTime(), buyer, lines, type,
+                                                      PaymentStatus::unpaid, options);
+        db->connection().execute("UPDATE invoices SET is_pushed = 1 WHERE id = ?", {id});
+        return *DocumentReader(*db).loadInvoiceWithPayments(id);
+    }
+    QString refusal(const std::function<void()>& call)
+    {
+        try {
+            call();
+        } catch (const BusinessRuleError& error) {
+            return error.message();
+        }
+        return {};
+    }
+    db::InvoiceLinesCompanion record(const QString& productId, qint64 quantity)
+    {
+        auto row = db::InvoiceLinesCompanion::insert(0, quantity, 10.0, 0.0, 10.0 * double(quantity));
+        row.productId = std::optional<QString>(productId);
+        row.productName = std::optional<QString>(QStringLiteral("Tea"));
+        return row;
+    }
+    qint64 stock() const { return StockQueries(*db).getWarehouseStock(product, warehouse); }
+    qint64 count(const char* sql) const { return scalar(sql); }
+
+    QString warehouse;
+    QString product;
+    Contact buyer;
+};
+
+TEST_F(QuotationServiceTest, ConfirmMakesOneLinkedUnpaidSalesOrderMarkedForSync)
+{
+    const Invoice quote = stored({line(product, 3, 10.0)}, OrderType::quotation);
+    EXPECT_EQ(stock(), 20);
+    const qint64 orderId = QuotationService::confirmQuotation(*db, quote);
+    const auto order = DocumentReader(*db).loadInvoiceWithPayments(orderId);
+    ASSERT_TRUE(order);
+    EXPECT_EQ(order->orderType, OrderType::salesOrder);
+    EXPECT_EQ(order->paymentStatus, PaymentStatus::unpaid);
+    EXPECT_DOUBLE_EQ(order->total, quote.total);
+    EXPECT_EQ(order->warehouseId, std::optional<QString>(warehouse));
+    EXPECT_EQ(order->lines.size(), 1u);
+    EXPECT_EQ(stock(), 17);
+    const auto row = db->connection().query(
+        "SELECT order_type, confirmed_sales_order_id, is_pushed FROM invoices WHERE id = ?", {*quote.id});
+    EXPECT_EQ(row.front().valueAt(0).text(), QStringLiteral("quotation_CONFIRMED"));
+    EXPECT_EQ(row.front().valueAt(1).integer(), orderId);
+    EXPECT_EQ(row.front().valueAt(2).integer(), 0);
+    EXPECT_TRUE(triggers.calls.contains(QStringLiteral("invoice")));
+
+    EXPECT_EQ(refusal([&] { QuotationService::confirmQuotation(*db, quote); }),
+              QStringLiteral("Quotation #%1 has already been confirmed").arg(*quote.id));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM invoices WHERE order_type = 'salesOrder'"), 1);
+    EXPECT_EQ(stock(), 17);
+    EXPECT_EQ(refusal([&] { QuotationService::confirmQuotation(*db, *order); }),
+              QStringLiteral("Only quotations can be confirmed. Provided order type: OrderType.salesOrder"));
+}
+
+TEST_F(QuotationServiceTest, AFailureAfterTheOrderInsertLeavesNoOrder)
+{
+    const Invoice quote = stored({line(product, 3, 10.0)}, OrderType::quotation);
+    db->connection().exec("CREATE TRIGGER refuse_confirm BEFORE UPDATE OF order_type ON invoices "
+                          "WHEN NEW.order_type = 'quotation_CONFIRMED' BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    EXPECT_THROW(QuotationService::confirmQuotation(*db, quote), std::exception);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM invoices WHERE order_type = 'salesOrder'"), 0);
+    EXPECT_EQ(stock(), 20);
+    db->connection().exec("DROP TRIGGER refuse_confirm");
+    QuotationService::confirmQuotation(*db, quote);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM invoices WHERE order_type = 'salesOrder'"), 1);
+}
+
+TEST_F(QuotationServiceTest, CancelOnlyAnOpenQuotation)
+{
+    const Invoice quote = stored({line(product, 1, 10.0)}, OrderType::quotation);
+    QuotationService::cancelQuotation(*db, *quote.id, QStringLiteral("Too dear"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM invoices WHERE order_type = 'quotation_CANCELLED' "
+                    "AND cancellation_reason = 'Too dear' AND is_pushed = 0"),
+              1);
+    EXPECT_EQ(refusal([&] { QuotationService::cancelQuotation(*db, *quote.id, QString()); }),
+              QStringLiteral("Only quotations can be cancelled. Provided order type: quotation_CANCELLED"));
+    EXPECT_EQ(refusal([&] { QuotationService::confirmQuotation(*db, quote); }),
+              QStringLiteral("Quotation #%1 has been cancelled").arg(*quote.id));
+    EXPECT_EQ(refusal([&] { QuotationService::cancelQuotation(*db, 999, QString()); }),
+              QStringLiteral("Quotation with ID 999 not found"));
+}
+
+TEST_F(QuotationServiceTest, UpdateChecksProductsFirstAndMovesOnlyTheDifference)
+{
+    const Invoice order = stored({line(product, 3, 10.0)}, OrderType::salesOrder);
+    EXPECT_EQ(stock(), 17);
+    const auto liveLines = [&] {
+        return scalar("SELECT COALESCE(SUM(quantity), 0) FROM invoice_lines WHERE invoice_id = ? "
+                      "AND deleted_at IS NULL",
+                      {*order.id});
+    };
+    EXPECT_EQ(refusal([&] {
+                  QuotationService::updateQuotation(*db, *order.id, {record(product, 5), record("p-gone", 1)},
+                                                    *buyer.id, std::nullopt, 60, 0, 60);
+              }),
+              QStringLiteral("Product not found: p-gone"));
+    EXPECT_EQ(liveLines(), 3);
+    EXPECT_EQ(stock(), 17);
+
+    QuotationService::updateQuotation(*db, *order.id, {record(product, 5)}, *buyer.id, std::nullopt, 50, 0, 50);
+    EXPECT_EQ(liveLines(), 5);
+    EXPECT_EQ(stock(), 15);
+    EXPECT_EQ(scalar("SELECT is_pushed FROM invoices WHERE id = ?", {*order.id}), 0);
+    EXPECT_EQ(refusal([&] { QuotationService::updateQuotation(*db, 999, {}, *buyer.id, std::nullopt, 0, 0, 0); }),
+              QStringLiteral("Invoice not found: 999"));
+
+    const Invoice quote = stored({line(product, 2, 10.0)}, OrderType::quotation);
+    QuotationService::updateQuotation(*db, *quote.id, {record(product, 9)}, *buyer.id, 5.0, 90, 0, 90);
+    EXPECT_EQ(stock(), 15);
+}
+
+}  // namespace
+}  // namespace orvo

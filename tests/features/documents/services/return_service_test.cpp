@@ -1,0 +1,181 @@
+// Returns against stored documents on a real business file: what stays
+// returnable, the checks in their order, the refund cap, credit notes with and
+// without an original, and one product spread over several lines.
+#include "app/data/data_service/document_reader.h"
+#include "app/data/queries/stock_queries.h"
+#include "app/data/queries/warehouse_queries.h"
+#include "app/features/documents/services/return_service.h"
+#include "app/models/business_rule_error.h"
+#include "tests/data/data_service/data_service_fixture.h"
+
+namespace orvo {
+namespace {
+
+class ReturnServiceTest : public test::DataServiceFixture {
+protected:
+    void SetUp() override
+    {
+        DataServiceFixture::SetUp();
+        // Prices include tax, so a document's total is its net.
+        MoneySettings::update([](MoneySettings& m) { m.taxIncluded = true; });
+        warehouse = WarehouseQueries(*db).getDefaultWarehouse().id;
+        product = addProductRow(QStringLiteral("tea"), 10.0);
+        StockQueries(*db).setDisplayStock(product, warehouse, 50);
+        buyer = customer();
+    }
+
+    Invoice document(std::vector<InvoiceLine> lines, OrderType type = OrderType::salesOrder)
+    {
+        InvoiceOptions options;
+        options.warehouseId = warehouse;
+        const qint64 id = ds().documents().addInvoice(QDateTime::currentDateTime(), buyer, lines, type,
+                                                      PaymentStatus::paid, options);
+        return *DocumentReader(*db).loadInvoiceWithPayments(id);
+    }
+    InvoiceLine teaLine(qint64 quantity, double price = 10.0)
+    {
+        InvoiceLine l = line(product, quantity, price);
+        l.product.name = QStringLiteral("Tea");
+        l.historicalTaxIncluded = true;
+        return l;
+    }
+    QString refusal(const Invoice& original, const std::vector<InvoiceLine>& lines, OrderType type)
+    {
+        try {
+            ReturnService::validateReturn(*db, original, lines, type);
+        } catch (const BusinessRuleError& error) {
+            return error.message();
+        }
+        return {};
+    }
+    qint64 stock() const { return StockQueries(*db).getWarehouseStock(product, warehouse); }
+
+    QString warehouse;
+    QString product;
+    Contact buyer;
+};
+
+TEST_F(ReturnServiceTest, ReturnableShrinksWithEachReturnUntilNothingIsLeft)
+{
+    const Invoice order = document({teaLine(5)});
+    using Map = QHash<QString, qint64>;
+    EXPECT_EQ(ReturnService::getReturnableQuantities(*db, order), (Map{{product, 5}}));
+    const qint64 before = stock();
+    ReturnService::createReturn(*db, order, std::nullopt, {teaLine(2)}, OrderType::salesReturn);
+    EXPECT_EQ(ReturnService::getReturnableQuantities(*db, order), (Map{{product, 3}}));
+    EXPECT_EQ(stock(), before + 2);
+    EXPECT_EQ(returnStatusOf(order, ReturnService::getReturnableQuantities(*db, order)),
+              InvoiceReturnStatus::partiallyReturned);
+    ReturnService::createReturn(*db, order, std::nullopt, {teaLine(3)}, OrderType::salesReturn);
+    EXPECT_TRUE(ReturnService::getReturnableQuantities(*db, order).isEmpty());
+    EXPECT_EQ(ReturnService::getReturnsForInvoice(*db, *order.id).size(), 2u);
+    EXPECT_EQ(ReturnService::returnedQuantitiesByOriginal(*db).value(*order.id).value(product), 5);
+    EXPECT_EQ(triggers.calls.count(QStringLiteral("invoice")), 2);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM invoices WHERE original_invoice_id = ? AND is_pushed = 0", {*order.id}), 2);
+}
+
+TEST_F(ReturnServiceTest, ChecksRefuseInTheirOrderWithTheirMessages)
+{
+    const Invoice order = document({teaLine(5)});
+    Invoice cancelled = order;
+    cancelled.rawOrderType = QStringLiteral("salesOrder_CANCELLED");
+    Invoice subscription = order;
+    subscription.orderType = OrderType::subscriptionOrder;
+    Invoice adjustment = order;
+    adjustment.orderType = OrderType::stockAdjustment;
+    InvoiceLine stranger = teaLine(0);
+    stranger.product.id = QStringLiteral("p-other");
+    stranger.product.name = QStringLiteral("Cake");
+    const struct {
+        const Invoice* original;
+        std::vector<InvoiceLine> lines;
+        OrderType type;
+        const char* message;
+    } cases[] = {
+        {&order, {teaLine(1)}, OrderType::salesOrder, "Invalid return type: salesOrder"},
+        {&cancelled, {teaLine(1)}, OrderType::salesReturn, "This invoice is not eligible for returns"},
+        {&subscription, {teaLine(1)}, OrderType::salesReturn, "Sales Return is not allowed for Subscription Order"},
+        {&adjustment, {teaLine(1)}, OrderType::salesReturn, "Sales Return is not allowed for Stock Adjustment"},
+        {&order, {}, OrderType::salesReturn, "Return must contain at least one line item"},
+        {&order, {stranger}, OrderType::salesReturn, "Product \"Cake\" was not in the original invoice"},
+        {&order, {teaLine(6)}, OrderType::salesReturn,
+         "Return quantity for \"Tea\" (6) exceeds maximum returnable (5)"},
+        {&order, {teaLine(0)}, OrderType::salesReturn, "Return quantity for \"Tea\" must be greater than 0"},
+        {&order, {teaLine(5, 11.0)}, OrderType::salesReturn,
+         "Return total (55.0) exceeds maximum refundable amount (50.0)"},
+        {&subscription, {teaLine(1)}, OrderType::creditNote, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(refusal(*c.original, c.lines, c.type), QString::fromUtf8(c.message));
+    EXPECT_TRUE(ReturnService::isReturnEligible(adjustment));
+    EXPECT_FALSE(ReturnService::offersReturn(adjustment));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM invoices"), 1);
+}
+
+TEST_F(ReturnServiceTest, RefundCapAllowsOneHundredthAndCountsEveryEarlierReturn)
+{
+    Invoice order = document({teaLine(1, 100.0)});
+    ASSERT_DOUBLE_EQ(order.total, 100.0);
+    EXPECT_EQ(refusal(order, {teaLine(1, 100.009)}, OrderType::salesReturn), QString());
+    EXPECT_EQ(refusal(order, {teaLine(1, 100.02)}, OrderType::salesReturn),
+              QStringLiteral("Return total (100.02) exceeds maximum refundable amount (100.0)"));
+
+    const Invoice big = document({teaLine(10, 10.0)});
+    ReturnService::createReturn(*db, big, std::nullopt, {teaLine(3, 10.0)}, OrderType::creditNote);
+    EXPECT_DOUBLE_EQ(ReturnService::getPreviouslyRefundedAmount(*db, *big.id), 30.0);
+    EXPECT_EQ(refusal(big, {teaLine(7, 10.0)}, OrderType::salesReturn), QString());
+    EXPECT_EQ(refusal(big, {teaLine(7, 10.01)}, OrderType::salesReturn),
+              QStringLiteral("Return total (70.07) exceeds maximum refundable amount (70.0)"));
+}
+
+TEST_F(ReturnServiceTest, OneProductOnSeveralLinesIsCappedByItsSum)
+{
+    const Invoice order = document({teaLine(3), teaLine(2)});
+    EXPECT_EQ(ReturnService::getReturnableQuantities(*db, order).value(product), 5);
+    EXPECT_EQ(refusal(order, {teaLine(3), teaLine(3)}, OrderType::salesReturn),
+              QStringLiteral("Return quantity for \"Tea\" (6) exceeds maximum returnable (5)"));
+    ReturnService::createReturn(*db, order, std::nullopt, {teaLine(3), teaLine(2)}, OrderType::salesReturn);
+    EXPECT_EQ(refusal(order, {teaLine(1)}, OrderType::salesReturn),
+              QStringLiteral("Return quantity for \"Tea\" (1) exceeds maximum returnable (0)"));
+}
+
+TEST_F(ReturnServiceTest, AFailedReadRefusesTheReturnAndWritesNothing)
+{
+    const Invoice order = document({teaLine(5)});
+    // A read that fails must not count as nothing returned.
+    db->connection().exec("ALTER TABLE invoices RENAME COLUMN original_invoice_id TO original_gone");
+    EXPECT_THROW(ReturnService::createReturn(*db, order, std::nullopt, {teaLine(1)}, OrderType::salesReturn),
+                 std::exception);
+    EXPECT_EQ(ReturnService::getPreviouslyRefundedAmount(*db, *order.id), 0.0);
+    EXPECT_TRUE(ReturnService::getReturnableQuantities(*db, order).isEmpty());
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM invoices"), 1);
+}
+
+TEST_F(ReturnServiceTest, UnreferencedCreditNoteNeedsAReasonAndMovesNoStock)
+{
+    const auto refuse = [&](const QString& reason, const std::vector<InvoiceLine>& lines) {
+        try {
+            ReturnService::createUnreferencedReturn(*db, buyer, std::nullopt, reason, lines);
+        } catch (const BusinessRuleError& error) {
+            return error.message();
+        }
+        return QString();
+    };
+    EXPECT_EQ(refuse(QStringLiteral("x"), {}), QStringLiteral("Return must contain at least one line item"));
+    EXPECT_EQ(refuse(QStringLiteral("   "), {teaLine(1)}),
+              QStringLiteral("A reason is required for unreferenced returns"));
+    EXPECT_EQ(refuse(QStringLiteral("x"), {teaLine(0)}),
+              QStringLiteral("Return quantity for \"Tea\" must be greater than 0"));
+    const qint64 before = stock();
+    const qint64 id =
+        ReturnService::createUnreferencedReturn(*db, buyer, std::nullopt, QStringLiteral(" Damaged "), {teaLine(2)});
+    EXPECT_EQ(stock(), before);
+    const auto stored = db->connection().queryValue("SELECT cancellation_reason FROM invoices WHERE id = ?", {id});
+    EXPECT_EQ(stored->text(), QStringLiteral(" Damaged "));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM invoices WHERE id = ? AND order_type = 'creditNote' "
+                     "AND original_invoice_id IS NULL",
+                     {id}),
+              1);
+}
+
+}  // namespace
+}  // namespace orvo
