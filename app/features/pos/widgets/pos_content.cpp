@@ -96,7 +96,7 @@ private:
     }
 };
 
-QColor orderTypeColor(OrderType type)
+QColor tillOrderTypeColor(OrderType type)
 {
     const ThemeData& theme = AppTheme::current();
     const AppColors& c = theme.colors;
@@ -455,7 +455,7 @@ void POSContent::paintEvent(QPaintEvent*)
 QColor POSContent::tintFor(OrderType type)
 {
     if (type == OrderType::posOrder) return AppTheme::current().pageBackground;
-    QColor color = orderTypeColor(type);
+    QColor color = tillOrderTypeColor(type);
     color.setAlphaF(0.2);
     return color;
 }
