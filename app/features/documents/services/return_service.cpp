@@ -211,6 +211,21 @@ std::vector<Invoice> ReturnService::getReturnsForInvoice(AppDatabase& db, qint64
     return result;
 }
 
+std::vector<InvoiceLine> ReturnService::buildReturnLines(const Invoice& original,
+                                                         const QHash<QString, qint64>& chosen)
+{
+    QHash<QString, qint64> left = chosen;
+    std::vector<InvoiceLine> lines;
+    for (const auto& line : original.lines) {
+        qint64& remaining = left[line.product.id];
+        if (remaining <= 0 || line.quantity < 1) continue;
+        const qint64 units = std::min(remaining, line.quantity);
+        remaining -= units;
+        lines.push_back(line.copyWith(units, std::nullopt, line.taxes / double(line.quantity) * double(units)));
+    }
+    return lines;
+}
+
 void ReturnService::validateReturn(AppDatabase& db, const Invoice& original, const std::vector<InvoiceLine>& lines,
                                    OrderType returnType)
 {

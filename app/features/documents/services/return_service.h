@@ -48,6 +48,12 @@ public:
     [[nodiscard]] static QHash<QString, qint64> returnableFrom(const Invoice& original,
                                                              const QHash<QString, qint64>& returned);
 
+    // Return lines for the units chosen per product id: copies of the
+    // original's lines, a product's units spread over its lines in order (each
+    // up to its own quantity), taxes in proportion to the units taken.
+    [[nodiscard]] static std::vector<InvoiceLine> buildReturnLines(const Invoice& original,
+                                                                   const QHash<QString, qint64>& chosen);
+
     // Throws BusinessRuleError with the first failed check's message; a
     // failed read fails the check too.
     static void validateReturn(AppDatabase& db, const Invoice& original, const std::vector<InvoiceLine>& lines,

@@ -131,6 +131,16 @@ TEST_F(ReturnServiceTest, OneProductOnSeveralLinesIsCappedByItsSum)
 {
     const Invoice order = document({teaLine(3), teaLine(2)});
     EXPECT_EQ(ReturnService::getReturnableQuantities(*db, order).value(product), 5);
+    // Four chosen units fill the lines in order instead of going to each line.
+    Invoice taxed = order;
+    taxed.lines[0].taxes = 3.0;
+    const auto lines = ReturnService::buildReturnLines(taxed, {{product, 4}});
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].quantity, 3);
+    EXPECT_DOUBLE_EQ(lines[0].taxes, 3.0);
+    EXPECT_EQ(lines[1].quantity, 1);
+    EXPECT_EQ(ReturnService::buildReturnLines(order, {{product, 2}}).size(), 1u);
+    EXPECT_TRUE(ReturnService::buildReturnLines(order, {{product, 0}}).empty());
     EXPECT_EQ(refusal(order, {teaLine(3), teaLine(3)}, OrderType::salesReturn),
               QStringLiteral("Return quantity for \"Tea\" (6) exceeds maximum returnable (5)"));
     ReturnService::createReturn(*db, order, std::nullopt, {teaLine(3), teaLine(2)}, OrderType::salesReturn);
