@@ -2,9 +2,16 @@
 
 #include "app/data/app_database.h"
 #include "app/data/data_service/contact_data_service.h"
+#include "app/data/data_service.h"
+#include "app/features/contacts/pages/contacts_page.h"
+#include "app/features/contacts/services/contact_role_linking_service.h"
+#include "app/features/contacts/services/generic_attendance_service.h"
 #include "app/features/contacts/widgets/add_contact_page.h"
 #include "app/features/contacts/widgets/contact_details_page.h"
 #include "app/pages/page_registry.h"
+#include "app/widgets/enhanced_snack_bar.h"
+
+#include <QPointer>
 
 namespace orvo {
 
@@ -17,10 +24,67 @@ std::optional<Contact> contactOf(const QVariantMap& arguments)
     return ContactDataService(AppDatabase::getInstance()).loadContact(id);
 }
 
+// The selected contact's figures: short indexed reads of the user's file.
+ContactFigures readFigures(AppDatabase& db, const QString& id)
+{
+    ContactFigures f;
+    const ContactDataService contacts(db);
+    f.orderCount = contacts.getContactOrderCount(id);
+    f.openTaskCount = contacts.getContactUnclosedTaskCount(id);
+    f.balanceUsd = contacts.getContactBalance(id);
+    const QDate today = QDate::currentDate();
+    const QDate first(today.year(), today.month(), 1);
+    f.attendance = GenericAttendanceService(db).getAttendanceStatsForContact(
+        id, first.startOfDay(), first.addMonths(1).addDays(-1).startOfDay());
+    return f;
+}
+
+std::vector<Contact> liveContacts(AppDatabase& db)
+{
+    auto all = ContactDataService(db).loadContacts();
+    std::erase_if(all, [](const Contact& c) { return Contact::isWalkInName(c.name); });
+    return all;
+}
+
+QWidget* makeContactsPage(HomeController&)
+{
+    AppDatabase& db = AppDatabase::getInstance();
+    ContactsPageOptions o;
+    o.db = &db;
+    o.contacts = liveContacts(db);
+    auto page = std::make_shared<QPointer<ContactsPage>>();
+    auto reload = [page] {
+        if (*page) (*page)->setContacts(liveContacts(AppDatabase::getInstance()));
+    };
+    o.onRefresh = reload;
+    o.onAddContact = [reload](const Contact&) { reload(); };
+    o.onContactUpdated = [reload](const Contact& c) {
+        ContactDataService(AppDatabase::getInstance()).updateContact(c);
+        reload();
+    };
+    o.onContactDeleted = [page, reload](const Contact& c) {
+        if (!c.id) return;
+        try {
+            ContactDataService(AppDatabase::getInstance()).softDeleteContact(*c.id);
+        } catch (const std::exception& error) {
+            if (*page) EnhancedSnackBar::showError(*page, QString::fromUtf8(error.what()));
+        }
+        reload();
+    };
+    o.loadDeletedContacts = [] { return ContactDataService(AppDatabase::getInstance()).loadDeletedContacts(); };
+    o.loadStudentIds = [] { return ContactRoleLinkingService(AppDatabase::getInstance()).contactIdsWithLinkedStudent(); };
+    o.figures = [](const QString& id, std::function<void(ContactFigures)> done) {
+        done(readFigures(AppDatabase::getInstance(), id));
+    };
+    *page = new ContactsPage(std::move(o));
+    return *page;
+}
+
 }  // namespace
 
 void registerContactPages()
 {
+    PageRegistry::registerLogicalPage(QStringLiteral("contacts"), LogicalPage{&makeContactsPage});
     PageRegistry::registerPage(QStringLiteral("/contact_details"), [](const QVariantMap& arguments) -> QWidget* {
         const auto contact = contactOf(arguments);
         if (!contact) return nullptr;

@@ -1,4 +1,5 @@
-// Registers the contact pages with the main window at start-up: the details
+// Registers the contact pages with the main window at start-up: the
+// contacts page (logical page "contacts"), the details
 // page ("/contact_details", arguments "contactId" and "initialTabIndex") and
 // the form ("/add_contact", argument "contactId" to edit).
 #pragma once

@@ -153,6 +153,22 @@ std::vector<Student> ContactRoleLinkingService::getStudentsLinkedToContact(const
     }
 }
 
+QSet<QString> ContactRoleLinkingService::contactIdsWithLinkedStudent() const
+{
+    try {
+        QSet<QString> out;
+        for (const auto& row : db_.connection().query(
+                 "SELECT DISTINCT contact_id FROM students WHERE contact_id IS NOT NULL AND deleted_at IS NULL")) {
+            const auto v = row.valueAt(0);
+            out.insert(v.type() == sql::SqlValue::Type::integer ? QString::number(v.integer()) : v.text());
+        }
+        return out;
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error reading the contacts linked to students"), error);
+        return {};
+    }
+}
+
 std::vector<Student> ContactRoleLinkingService::getUnlinkedStudents() const
 {
     try {

@@ -7,6 +7,7 @@
 #include "app/models/contact.h"
 #include "app/models/student.h"
 
+#include <QSet>
 #include <QString>
 
 #include <vector>
@@ -32,6 +33,9 @@ public:
     // By first name; empty on a failure (logged).
     [[nodiscard]] std::vector<Student> getStudentsLinkedToContact(const QString& contactId) const;
     [[nodiscard]] std::vector<Student> getUnlinkedStudents() const;
+    // The ids of the contacts that a live student is linked to, in one read;
+    // empty on a failure (logged).
+    [[nodiscard]] QSet<QString> contactIdsWithLinkedStudent() const;
     // Never fails to its caller.
     void syncStudentNameToContact(qint64 studentId);
     void unlinkStudentFromContact(qint64 studentId);

@@ -1,6 +1,7 @@
 #include "app/features/contacts/services/group_service.h"
 
 #include "app/core/app_logger.h"
+#include "app/core/sync_triggers.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service/model_conversions.h"
 #include "app/data/sqlite/connection.h"
@@ -68,12 +69,49 @@ std::vector<Contact> GroupService::getContactsInGroup(qint64 groupId) const
 {
     try {
         std::vector<Contact> out;
-        for (const auto& row : db_.contacts().select(QStringLiteral("WHERE group_id = ?"), {groupId}))
+        for (const auto& row :
+             db_.contacts().select(QStringLiteral("WHERE group_id = ? AND deleted_at IS NULL"), {groupId}))
             out.push_back(convert::contact(row));
         return out;
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error getting contacts in group"), error);
         return {};
+    }
+}
+
+std::vector<Contact> GroupService::getContactsOutsideGroup(qint64 groupId) const
+{
+    try {
+        std::vector<Contact> out;
+        for (const auto& row : db_.contacts().select(
+                 QStringLiteral("WHERE (group_id IS NULL OR group_id <> ?) AND deleted_at IS NULL"), {groupId})) {
+            if (Contact::isWalkInName(row.name)) continue;
+            out.push_back(convert::contact(row));
+        }
+        return out;
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error getting contacts outside group"), error);
+        return {};
+    }
+}
+
+bool GroupService::removeContactFromGroup(const QString& contactId)
+{
+    try {
+        const auto stored = db_.contacts().findByKey(contactId);
+        if (!stored || stored->deletedAt) return false;
+        db::ContactsCompanion row;
+        row.id = contactId;
+        row.groupId = std::optional<qint64>();
+        row.updatedAt = sql::DateTime::currentDateTime();
+        row.isPushed = false;
+        if (db_.contacts().updateByKey(row) == 0) return false;
+        SyncTriggers::request(&SyncTriggers::triggerContactSync,
+                              QStringLiteral("Failed to trigger auto-sync for a contact left its group: "));
+        return true;
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error removing contact from group"), error);
+        throw;
     }
 }
 
@@ -99,7 +137,8 @@ qint64 GroupService::createGroup(const QString& name, const std::optional<QStrin
 }
 
 bool GroupService::updateGroup(qint64 id, const QString& name, const std::optional<QString>& description,
-                               GroupType type, std::optional<qint64> capacity, const std::optional<QByteArray>& image)
+                               GroupType type, std::optional<qint64> capacity, const std::optional<QByteArray>& image,
+                               Absent absent)
 {
     try {
         AppLogger::i(QStringLiteral("Updating group with ID: %1").arg(id));
@@ -107,8 +146,8 @@ bool GroupService::updateGroup(qint64 id, const QString& name, const std::option
         row.id = id;
         row.name = name;
         row.groupType = groupTypeName(type);
-        if (description) row.description = description;
-        if (capacity) row.capacity = capacity;
+        if (description || absent == Absent::clear) row.description = description;
+        if (capacity || absent == Absent::clear) row.capacity = capacity;
         if (image) row.image = image;
         row.updatedAt = sql::DateTime::currentDateTime();
         row.isPushed = false;

@@ -1,0 +1,249 @@
+#include "app/features/contacts/pages/contact_card_delegate.h"
+
+#include "app/features/contacts/pages/contact_list_model.h"
+#include "app/features/contacts/widgets/contact_text.h"
+#include "app/theme/app_theme.h"
+#include "app/utils/phone_number_utils.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace orvo {
+
+namespace {
+
+const QColor kBusinessAccent(0x8E, 0x44, 0xAD);
+const QColor kInfoColor(0x1E, 0x88, 0xE5);
+const QColor kCustomerColor(0x2E, 0x7D, 0x32);
+const QColor kVendorColor(0xEF, 0x6C, 0x00);
+
+QColor withAlpha(QColor c, double alpha)
+{
+    c.setAlphaF(float(alpha));
+    return c;
+}
+
+bool present(const std::optional<QString>& v) { return v && !v->isEmpty(); }
+
+// A small label on a tinted pill; returns the width it took.
+int drawBadge(QPainter* p, int x, int centreY, const QString& text, const QColor& fg, const QColor& bg,
+              int pointSize = 7)
+{
+    QFont f = p->font();
+    f.setPointSize(pointSize);
+    f.setWeight(QFont::DemiBold);
+    p->setFont(f);
+    const int w = QFontMetrics(f).horizontalAdvance(text) + 10;
+    const QRect r(x, centreY - 8, w, 16);
+    p->setPen(withAlpha(fg, 0.3));
+    p->setBrush(bg);
+    p->drawRoundedRect(r, 4, 4);
+    p->setPen(fg);
+    p->drawText(r, Qt::AlignCenter, text);
+    return w;
+}
+
+QString actionGlyph(ContactCardDelegate::Action a)
+{
+    switch (a) {
+    case ContactCardDelegate::Action::message: return QStringLiteral("\u2709");
+    case ContactCardDelegate::Action::edit: return QStringLiteral("\u270E");
+    case ContactCardDelegate::Action::restore: return QStringLiteral("\u21BA");
+    case ContactCardDelegate::Action::remove: return QStringLiteral("\u2715");
+    default: return {};
+    }
+}
+
+QRect buttonRect(const QRect& card, int position, int count, Qt::LayoutDirection direction)
+{
+    const int y = card.center().y() - ContactCardDelegate::kButton / 2;
+    const int fromEnd = (count - position) * (ContactCardDelegate::kButton + 4) + 8;
+    const int x = direction == Qt::RightToLeft ? card.left() + fromEnd - ContactCardDelegate::kButton
+                                               : card.right() - fromEnd + 4;
+    return QRect(x, y, ContactCardDelegate::kButton, ContactCardDelegate::kButton);
+}
+
+}  // namespace
+
+ContactCardDelegate::ContactCardDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+
+std::vector<ContactCardDelegate::Action> ContactCardDelegate::actionsOf(const Contact& contact, bool deletedFilter)
+{
+    std::vector<Action> out;
+    if (present(contact.username)) out.push_back(Action::message);
+    out.push_back(Action::edit);
+    out.push_back(deletedFilter ? Action::restore : Action::remove);
+    return out;
+}
+
+ContactCardDelegate::Action ContactCardDelegate::actionAt(const QRect& card, const Contact& contact,
+                                                          bool deletedFilter, const QPoint& pos,
+                                                          Qt::LayoutDirection direction)
+{
+    const auto actions = actionsOf(contact, deletedFilter);
+    for (int i = 0; i < int(actions.size()); ++i)
+        if (buttonRect(card, i, int(actions.size()), direction).contains(pos)) return actions[std::size_t(i)];
+    return Action::none;
+}
+
+QString ContactCardDelegate::infoLine(const Contact& c)
+{
+    QStringList parts;
+    if (present(c.position)) parts << *c.position;
+    if (present(c.phoneNumber)) parts << formatPhoneWithFlag(c.phoneNumber);
+    if (present(c.email)) parts << *c.email;
+    return parts.join(QStringLiteral("  \u2022  "));
+}
+
+QSize ContactCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const bool progress = index.data(ContactListModel::progressRole).toBool();
+    return QSize(option.rect.width(), progress ? 40 : kCardHeight + kGap);
+}
+
+void ContactCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    const auto* model = qobject_cast<const ContactListModel*>(index.model());
+    const Contact* c = model ? model->contactAt(index.row()) : nullptr;
+    if (!c) {
+        // The progress row: a small ring.
+        const QRect r(option.rect.center().x() - 10, option.rect.center().y() - 10, 20, 20);
+        p->setPen(QPen(AppTheme::current().scheme.primary, 2.5));
+        p->drawArc(r, 90 * 16, 270 * 16);
+        p->restore();
+        return;
+    }
+    const QRect card = option.rect.adjusted(8, kGap / 2, -8, -kGap / 2);
+    paintCard(p, card, *c, index.data(ContactListModel::selectedRole).toBool(),
+              index.data(ContactListModel::studentRole).toBool(),
+              model->typeFilter() == QLatin1String("deleted"), option.direction);
+    p->restore();
+}
+
+void ContactCardDelegate::paintCard(QPainter* p, const QRect& card, const Contact& c, bool selected, bool student,
+                                    bool deletedFilter, Qt::LayoutDirection direction) const
+{
+    const auto& s = AppTheme::current().scheme;
+    const bool rtl = direction == Qt::RightToLeft;
+    p->setPen(selected ? QPen(withAlpha(s.primary, 0.5), 2) : QPen(withAlpha(s.onSurface, 0.12), 1));
+    p->setBrush(selected ? withAlpha(s.primary, 0.08) : s.surface);
+    p->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+
+    // Avatar.
+    const int avatar = 44;
+    const QRect av(rtl ? card.right() - 12 - avatar : card.left() + 12, card.center().y() - avatar / 2, avatar, avatar);
+    const bool business = c.type == QLatin1String("business");
+    const QColor accent = business ? kBusinessAccent : s.primary;
+    QImage image;
+    if (c.image && !c.image->isEmpty()) image.loadFromData(*c.image);
+    if (!image.isNull()) {
+        QPainterPath clip;
+        clip.addEllipse(av);
+        p->save();
+        p->setClipPath(clip);
+        p->drawImage(av, image.scaled(av.size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
+        p->restore();
+    } else {
+        p->setPen(Qt::NoPen);
+        p->setBrush(withAlpha(accent, 0.15));
+        p->drawEllipse(av);
+        p->setPen(accent);
+        QFont f = p->font();
+        f.setPointSize(15);
+        f.setWeight(QFont::DemiBold);
+        p->setFont(f);
+        p->drawText(av, Qt::AlignCenter, c.name.isEmpty() ? QStringLiteral("?") : c.name.left(1).toUpper());
+    }
+
+    const auto actions = actionsOf(c, deletedFilter);
+    const int buttonsWidth = int(actions.size()) * (kButton + 4) + 12;
+    const int textStart = rtl ? card.left() + buttonsWidth : av.right() + 12;
+    const int textEnd = rtl ? av.left() - 12 : card.right() - buttonsWidth;
+    const int textWidth = std::max(0, textEnd - textStart);
+
+    // First line: name, type chip, role badges.
+    QFont nameFont = p->font();
+    nameFont.setPointSize(10);
+    nameFont.setWeight(QFont::DemiBold);
+    p->setFont(nameFont);
+    const QFontMetrics nm(nameFont);
+    const int lineY = card.top() + 24;
+    const QString chip = business ? contactText("Business", "شركة") : contactText("Individual", "فرد");
+    const int reserve = std::min(textWidth / 2, 200);
+    const QString name = nm.elidedText(c.name, Qt::ElideRight, std::max(40, textWidth - reserve));
+    const int nameWidth = nm.horizontalAdvance(name);
+    p->setPen(s.onSurface);
+    const QRect nameRect(rtl ? textEnd - nameWidth : textStart, lineY - 10, nameWidth, 20);
+    p->drawText(nameRect, Qt::AlignVCenter | Qt::AlignLeft, name);
+    int x = rtl ? nameRect.left() - 8 : nameRect.right() + 8;
+    auto place = [&](const QString& text, const QColor& fg, const QColor& bg) {
+        QFont f = p->font();
+        f.setPointSize(7);
+        const int w = QFontMetrics(f).horizontalAdvance(text) + 10;
+        if (rtl) x -= w;
+        drawBadge(p, x, lineY, text, fg, bg);
+        if (!rtl) x += w + 4;
+        else x -= 4;
+    };
+    place(chip, business ? kBusinessAccent : kInfoColor, withAlpha(business ? kBusinessAccent : kInfoColor, 0.12));
+    if (c.isCustomer) place(QStringLiteral("CUSTOMER"), kCustomerColor, withAlpha(kCustomerColor, 0.12));
+    if (c.isVendor) place(QStringLiteral("VENDOR"), kVendorColor, withAlpha(kVendorColor, 0.12));
+    if (student) place(QStringLiteral("STUDENT"), s.primary, withAlpha(s.primary, 0.15));
+
+    // Second line.
+    QFont small = p->font();
+    small.setPointSize(9);
+    small.setWeight(QFont::Normal);
+    const QString info = infoLine(c);
+    if (info.isEmpty()) {
+        small.setItalic(true);
+        p->setPen(withAlpha(s.onSurface, 0.45));
+    } else {
+        p->setPen(withAlpha(s.onSurface, 0.7));
+    }
+    p->setFont(small);
+    const QString line = info.isEmpty() ? contactText("No contact info", "لا توجد معلومات اتصال") : info;
+    p->drawText(QRect(textStart, lineY + 12, textWidth, 20), Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft),
+                QFontMetrics(small).elidedText(line, Qt::ElideRight, textWidth));
+
+    // Action buttons.
+    for (int i = 0; i < int(actions.size()); ++i) {
+        const Action a = actions[std::size_t(i)];
+        const QColor col = a == Action::remove ? s.error
+                           : a == Action::message ? kInfoColor
+                           : a == Action::restore ? kCustomerColor
+                                                  : s.primary;
+        const QRect r = buttonRect(card, i, int(actions.size()), direction);
+        p->setPen(withAlpha(col, 0.3));
+        p->setBrush(withAlpha(col, 0.1));
+        p->drawRoundedRect(r, 6, 6);
+        QFont f = p->font();
+        f.setItalic(false);
+        f.setPointSize(11);
+        p->setFont(f);
+        p->setPen(col);
+        p->drawText(r, Qt::AlignCenter, actionGlyph(a));
+    }
+}
+
+bool ContactCardDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                                      const QModelIndex& index)
+{
+    if (event->type() != QEvent::MouseButtonRelease && event->type() != QEvent::MouseButtonPress &&
+        event->type() != QEvent::MouseButtonDblClick)
+        return false;
+    const auto* list = qobject_cast<const ContactListModel*>(model);
+    const Contact* c = list ? list->contactAt(index.row()) : nullptr;
+    if (!c) return false;
+    const QRect card = option.rect.adjusted(8, kGap / 2, -8, -kGap / 2);
+    const auto pos = static_cast<QMouseEvent*>(event)->position().toPoint();
+    const Action a = actionAt(card, *c, list->typeFilter() == QLatin1String("deleted"), pos, option.direction);
+    if (a == Action::none) return false;
+    if (event->type() == QEvent::MouseButtonRelease) emit actionPressed(*c, a);
+    return true;
+}
+
+}  // namespace orvo

@@ -1,0 +1,44 @@
+// Paints the contact cards of the list (no widget per card): avatar, name,
+// type chip, role badges, the contact line and the action buttons, or the
+// progress row. A press on an action button is reported as that action and
+// is not a tap on the card. UI thread; owned by the contacts page.
+#pragma once
+
+#include "app/models/contact.h"
+
+#include <QStyledItemDelegate>
+
+namespace orvo {
+
+class ContactCardDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    static constexpr int kCardHeight = 76;
+    static constexpr int kGap = 6;
+    static constexpr int kButton = 32;
+    enum class Action { none, message, edit, restore, remove };
+
+    explicit ContactCardDelegate(QObject* parent = nullptr);
+
+    // The buttons of a card, in order: Message (with a user name), Edit, then
+    // Restore under the "deleted" filter or Delete otherwise.
+    [[nodiscard]] static std::vector<Action> actionsOf(const Contact& contact, bool deletedFilter);
+    [[nodiscard]] static Action actionAt(const QRect& card, const Contact& contact, bool deletedFilter,
+                                         const QPoint& pos, Qt::LayoutDirection direction);
+    // The second line: position, formatted phone and e-mail joined by bullets.
+    [[nodiscard]] static QString infoLine(const Contact& contact);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
+
+signals:
+    void actionPressed(const Contact& contact, ContactCardDelegate::Action action);
+
+private:
+    void paintCard(QPainter* p, const QRect& card, const Contact& c, bool selected, bool student,
+                   bool deletedFilter, Qt::LayoutDirection direction) const;
+};
+
+}  // namespace orvo

@@ -1,0 +1,40 @@
+// The road from a contact's user name to an open conversation, behind an
+// interface: the page asks the road and shows its answer. Without a backend
+// client the road answers the unexpected-error path at once. UI thread.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace orvo {
+
+// How a started chat ended: a conversation, or the message to show.
+struct ContactChatResult {
+    std::optional<QString> conversationId;
+    QString remoteUserId;
+    QString displayName;
+    // Shown when there is no conversation; "plain" messages use the plain bar.
+    QString message;
+    bool plainMessage = true;
+};
+
+class ContactChatRoad {
+public:
+    virtual ~ContactChatRoad() = default;
+    // Answers once, on the UI thread; `done` is guarded by the caller.
+    virtual void start(const QString& username, std::function<void(ContactChatResult)> done) = 0;
+
+    // The message for a sign-in the backend refused with `status`.
+    [[nodiscard]] static QString authErrorMessage(std::optional<int> status, const QString& errorText);
+};
+
+// The road while the program has no backend client: the session cannot be
+// secured, which is the unexpected-error path ("Unexpected error: ...").
+class UnavailableChatRoad : public ContactChatRoad {
+public:
+    void start(const QString& username, std::function<void(ContactChatResult)> done) override;
+};
+
+}  // namespace orvo

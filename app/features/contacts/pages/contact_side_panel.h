@@ -1,0 +1,88 @@
+// The side panel of the contacts page for the selected contact: its details
+// (profile, information rows, attendance, the three figures), or its orders,
+// statement or chat view. Figures are read for the contact's id and a late
+// answer for an earlier selection is dropped. UI thread; owned by the page.
+#pragma once
+
+#include "app/models/contact.h"
+
+#include <QMap>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace orvo {
+
+struct ContactFigures {
+    qint64 orderCount = 0;
+    qint64 openTaskCount = 0;
+    double balanceUsd = 0;  // what the contact owes, in USD
+    QMap<QString, int> attendance;  // this month's records by status, with "total"
+};
+
+class ContactSidePanel : public QWidget {
+    Q_OBJECT
+public:
+    enum class View { details, orders, statement, chat };
+    // Reads a contact's figures; answers once, possibly later, on the UI thread.
+    using FiguresSource = std::function<void(const QString& contactId, std::function<void(ContactFigures)> done)>;
+
+    explicit ContactSidePanel(FiguresSource source, QWidget* parent = nullptr);
+
+    // A new selection: figures reset and read afresh, back to the details view.
+    void showContact(const Contact& contact);
+    // The same contact with new values (a save), figures kept.
+    void updateContact(const Contact& contact);
+    void reloadFigures();
+    void setView(View view);
+    // The chat view: the title while it loads, then the conversation.
+    void showChatLoading(const QString& title);
+    void showChatOpen(const QString& title, const QString& conversationId);
+
+    [[nodiscard]] View view() const { return view_; }
+    [[nodiscard]] const Contact& contact() const { return contact_; }
+    [[nodiscard]] bool figuresLoading() const { return loading_; }
+    [[nodiscard]] const ContactFigures& figures() const { return figures_; }
+
+    // Texts the figures show.
+    [[nodiscard]] static QString balanceText(double balanceUsd);
+    [[nodiscard]] static QString attendanceText(const QMap<QString, int>& stats, bool loading);
+
+signals:
+    void closeRequested();
+    void fullViewRequested();
+    void chatRequested(const Contact& contact);
+    void chatClosed();
+
+private:
+    void buildDetails();
+    void buildOrders();
+    void buildStatement();
+    void buildChat();
+    QWidget* header(const QString& title, bool backButton, std::function<void()> back);
+    QWidget* profileCard();
+    QWidget* infoRows();
+    QWidget* attendanceCard();
+    QWidget* figureRow();
+    QWidget* figureTile(const QString& caption, const QString& value, const QString& glyph, const QColor& colour,
+                        std::function<void()> tap, const QString& objectName);
+    void rebuild();
+
+    FiguresSource source_;
+    Contact contact_;
+    ContactFigures figures_;
+    bool loading_ = false;
+    quint64 generation_ = 0;
+    View view_ = View::details;
+    QString chatTitle_;
+    std::optional<QString> conversationId_;
+    QVBoxLayout* layout_ = nullptr;
+    QPointer<QWidget> content_;
+};
+
+}  // namespace orvo

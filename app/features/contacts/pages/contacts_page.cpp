@@ -1,0 +1,531 @@
+#include "app/features/contacts/pages/contacts_page.h"
+
+#include "app/features/contacts/pages/contact_chat_road.h"
+#include "app/features/contacts/pages/contact_list_filter.h"
+#include "app/features/contacts/pages/contact_list_model.h"
+#include "app/data/data_service.h"
+#include "app/features/contacts/widgets/add_contact_page.h"
+#include "app/features/contacts/widgets/contact_details_page.h"
+#include "app/features/contacts/widgets/contact_text.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/navigator.h"
+
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+namespace {
+
+qint64 steadyMs()
+{
+    static QElapsedTimer timer = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return timer.elapsed();
+}
+
+}  // namespace
+
+ContactsPage::ContactsPage(ContactsPageOptions options, QWidget* parent)
+    : QWidget(parent), options_(std::move(options))
+{
+    setObjectName(QStringLiteral("contactsPage"));
+    if (!options_.clock) options_.clock = &steadyMs;
+    if (!options_.chatRoad) options_.chatRoad = std::make_shared<UnavailableChatRoad>();
+    contacts_ = std::move(options_.contacts);
+    model_ = new ContactListModel(this);
+    model_->setSource(contacts_);
+
+    views_ = new QStackedWidget(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(views_);
+    // The header adapts to narrow panes; the page never forces a width.
+    outer->setSizeConstraint(QLayout::SetNoConstraint);
+
+    tabsPage_ = new QWidget(views_);
+    auto* v = new QVBoxLayout(tabsPage_);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    tabs_ = new QTabBar(tabsPage_);
+    tabs_->setObjectName(QStringLiteral("contactsTabs"));
+    tabs_->addTab(QStringLiteral("Contacts"));
+    tabs_->addTab(QStringLiteral("Groups"));
+    tabs_->setExpanding(false);
+    v->addWidget(tabs_);
+    v->addWidget(buildHeader());
+    tabsStack_ = new QStackedWidget(tabsPage_);
+    tabsStack_->addWidget(buildContactsTab());
+    QWidget* groups = options_.makeGroupsTab ? options_.makeGroupsTab(tabsStack_) : new QWidget(tabsStack_);
+    groups->setObjectName(QStringLiteral("groupsTab"));
+    tabsStack_->addWidget(groups);
+    v->addWidget(tabsStack_, 1);
+    views_->addWidget(tabsPage_);
+    connect(tabs_, &QTabBar::currentChanged, this, [this](int index) {
+        tabsStack_->setCurrentIndex(index);
+        openSearch(false);
+        refreshHeader();
+    });
+
+    setFocusPolicy(Qt::StrongFocus);
+    installEventFilter(this);
+    list_->installEventFilter(this);
+    if (!contacts_.empty()) showContactDetails(contacts_.front(), false);
+    reloadStudentIds();
+    refreshHeader();
+    QTimer::singleShot(0, this, [this] {
+        if (options_.onRefresh) options_.onRefresh();
+        setFocus();
+    });
+}
+
+ContactsPage::~ContactsPage()
+{
+    if (filterPopup_) filterPopup_->deleteLater();
+}
+
+QWidget* ContactsPage::buildHeader()
+{
+    header_ = new QWidget(tabsPage_);
+    header_->setObjectName(QStringLiteral("contactsHeader"));
+    header_->setMinimumHeight(56);
+    auto* row = new QHBoxLayout(header_);
+    row->setContentsMargins(16, 8, 16, 8);
+    title_ = new QLabel(header_);
+    title_->setObjectName(QStringLiteral("contactsTitle"));
+    count_ = new QLabel(header_);
+    count_->setObjectName(QStringLiteral("contactsCount"));
+    count_->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 10px; padding: 2px 8px; }")
+                              .arg(AppTheme::current().scheme.primary.name(), AppTheme::current().scheme.onPrimary.name()));
+    search_ = new QLineEdit(header_);
+    search_->setObjectName(QStringLiteral("contactSearch"));
+    search_->setClearButtonEnabled(true);
+    search_->hide();
+    search_->installEventFilter(this);
+    searchButton_ = new QToolButton(header_);
+    searchButton_->setObjectName(QStringLiteral("searchButton"));
+    filterButton_ = new QToolButton(header_);
+    filterButton_->setObjectName(QStringLiteral("filterButton"));
+    filterButton_->setText(QStringLiteral("\u2630"));
+    filterButton_->setToolTip(contactText("Filter", "تصفية"));
+    deletedChip_ = new QPushButton(contactText("DELETED", "محذوف") + QStringLiteral("  \u2715"), header_);
+    deletedChip_->setObjectName(QStringLiteral("deletedChip"));
+    deletedChip_->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid %1; border-radius: 12px; "
+                                               "padding: 2px 10px; }")
+                                    .arg(AppTheme::current().scheme.error.name()));
+    add_ = new QPushButton(header_);
+    add_->setObjectName(QStringLiteral("addButton"));
+    const auto& s = AppTheme::current().scheme;
+    QColor a = s.primary, b = s.primary;
+    a.setAlphaF(0.85f);
+    b.setAlphaF(0.65f);
+    add_->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; border-radius: 18px; padding: 8px 16px; "
+                                       "background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %2, stop:1 %3); }")
+                            .arg(s.onPrimary.name(), a.name(QColor::HexArgb), b.name(QColor::HexArgb)));
+    row->addWidget(title_);
+    row->addWidget(count_);
+    row->addStretch();
+    row->addWidget(search_);
+    row->addWidget(searchButton_);
+    row->addWidget(filterButton_);
+    row->addWidget(deletedChip_);
+    row->addWidget(add_);
+    connect(search_, &QLineEdit::textChanged, this, &ContactsPage::setSearchText);
+    connect(searchButton_, &QToolButton::clicked, this, [this] { openSearch(!searchOpen_); });
+    connect(filterButton_, &QToolButton::clicked, this, &ContactsPage::showFilterPopup);
+    connect(deletedChip_, &QPushButton::clicked, this, [this] { chooseFilter(QStringLiteral("all")); });
+    connect(add_, &QPushButton::clicked, this, &ContactsPage::addContact);
+    return header_;
+}
+
+QWidget* ContactsPage::buildContactsTab()
+{
+    auto* tab = new QWidget;
+    tab->setObjectName(QStringLiteral("contactsTab"));
+    auto* row = new QHBoxLayout(tab);
+    row->setContentsMargins(0, 0, 0, 0);
+    listArea_ = new QStackedWidget(tab);
+    list_ = new QListView(listArea_);
+    list_->setObjectName(QStringLiteral("contactList"));
+    list_->setModel(model_);
+    delegate_ = new ContactCardDelegate(list_);
+    list_->setItemDelegate(delegate_);
+    list_->setUniformItemSizes(false);
+    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list_->setSelectionMode(QAbstractItemView::NoSelection);
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->setMouseTracking(true);
+    list_->setFocusPolicy(Qt::NoFocus);
+    empty_ = new QLabel(listArea_);
+    empty_->setObjectName(QStringLiteral("contactsEmpty"));
+    empty_->setAlignment(Qt::AlignCenter);
+    empty_->setWordWrap(true);
+    listArea_->addWidget(list_);
+    listArea_->addWidget(empty_);
+    panel_ = new ContactSidePanel(options_.figures, tab);
+    panel_->hide();
+    row->addWidget(listArea_, 2);
+    row->addWidget(panel_, 1);
+    connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) {
+        if (const Contact* c = model_->contactAt(index.row())) handleCardTap(*c);
+    });
+    connect(delegate_, &ContactCardDelegate::actionPressed, this, &ContactsPage::onCardAction);
+    connect(panel_, &ContactSidePanel::closeRequested, this, &ContactsPage::closeContactDetails);
+    connect(panel_, &ContactSidePanel::fullViewRequested, this, [this] {
+        if (selected_) openFullDetails(*selected_);
+    });
+    connect(panel_, &ContactSidePanel::chatRequested, this, &ContactsPage::startChatWithContact);
+    connect(panel_, &ContactSidePanel::chatClosed, this, [this] {
+        ++chatGeneration_;
+        panel_->setView(ContactSidePanel::View::details);
+    });
+    return tab;
+}
+
+void ContactsPage::setContacts(std::vector<Contact> contacts)
+{
+    contacts_ = std::move(contacts);
+    if (model_->typeFilter() != QLatin1String(ContactListFilter::kDeleted)) model_->setSource(contacts_);
+    refreshHeader();
+}
+
+void ContactsPage::refreshHeader()
+{
+    const bool contactsTab = tabs_->currentIndex() == 0;
+    count_->setText(QString::number(model_->filtered().size()));
+    searchButton_->setText(searchOpen_ ? QStringLiteral("\u2715") : QStringLiteral("\U0001F50D"));
+    searchButton_->setToolTip(searchOpen_ ? contactText("Close Search", "إغلاق البحث") : contactText("Search", "بحث"));
+    filterButton_->setVisible(contactsTab);
+    QPalette pal = filterButton_->palette();
+    pal.setColor(QPalette::ButtonText, model_->typeFilter() == QLatin1String("all") ? palette().color(QPalette::ButtonText)
+                                                                                     : AppTheme::current().scheme.primary);
+    filterButton_->setPalette(pal);
+    deletedChip_->setVisible(model_->typeFilter() == QLatin1String(ContactListFilter::kDeleted));
+    const QString addLabel = contactsTab ? contactText("Add Contact", "إضافة جهة اتصال") : contactText("Add Group", "إضافة مجموعة");
+    add_->setToolTip(addLabel);
+    add_->setProperty("label", addLabel);
+    // The empty state.
+    if (model_->filtered().empty()) {
+        const QString q = model_->search();
+        QString text = QStringLiteral("\U0001F464\n\n") +
+                       (q.isEmpty() ? contactText("No contacts found", "لم يتم العثور على جهات اتصال")
+                                    : contactText("No contacts found matching ", "لم يتم العثور على جهات اتصال مطابقة لـ ") +
+                                          QLatin1Char('"') + q + QLatin1Char('"'));
+        if (q.isEmpty()) text += QStringLiteral("\n") + contactText("Add your first contact to get started", "أضف جهة الاتصال الأولى للبدء");
+        empty_->setText(text);
+        listArea_->setCurrentWidget(empty_);
+    } else {
+        listArea_->setCurrentWidget(list_);
+    }
+    layoutHeader();
+}
+
+void ContactsPage::layoutHeader()
+{
+    // The header spans the page.
+    const int width = this->width();
+    const bool compact = width < kCompactBelow;
+    title_->setText(width >= kLongTitleFrom ? contactText("Contacts & Groups", "جهات الاتصال والمجموعات")
+                                            : contactText("Contacts", "جهات الاتصال"));
+    QFont f = title_->font();
+    f.setPointSize(compact ? 12 : 15);
+    f.setWeight(QFont::Bold);
+    title_->setFont(f);
+    count_->setVisible(!compact);
+    search_->setFixedWidth(compact ? 150 : 250);
+    search_->setPlaceholderText(compact ? contactText("Search", "بحث") : contactText("Search contacts...", "البحث في جهات الاتصال..."));
+    const QString label = add_->property("label").toString();
+    add_->setText(compact ? QStringLiteral("+") : QStringLiteral("+  ") + label);
+}
+
+void ContactsPage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutHeader();
+}
+
+void ContactsPage::openSearch(bool open)
+{
+    searchOpen_ = open;
+    search_->setVisible(open && tabs_->currentIndex() == 0);
+    if (open) {
+        search_->setFocus();
+    } else {
+        const QSignalBlocker block(search_);
+        search_->clear();
+        if (!model_->search().isEmpty()) model_->setSearch(QString());
+        search_->clearFocus();
+    }
+    refreshHeader();
+}
+
+void ContactsPage::setSearchText(const QString& text)
+{
+    if (search_->text() != text) {
+        const QSignalBlocker block(search_);
+        search_->setText(text);
+    }
+    model_->setSearch(text);
+    const auto& filtered = model_->filtered();
+    if (!filtered.empty())
+        showContactDetails(*filtered.front(), false);
+    else
+        closeContactDetails();
+    refreshHeader();
+}
+
+void ContactsPage::chooseFilter(const QString& filter)
+{
+    const bool deleted = filter == QLatin1String(ContactListFilter::kDeleted);
+    if (deleted && options_.loadDeletedContacts) {
+        try {
+            deleted_ = options_.loadDeletedContacts();
+        } catch (const std::exception&) {
+            // The previous deleted contacts stay.
+        }
+    }
+    model_->setTypeFilter(filter);
+    model_->setSource(deleted ? deleted_ : contacts_);
+    if (filterPopup_) filterPopup_->close();
+    refreshHeader();
+}
+
+void ContactsPage::showFilterPopup()
+{
+    if (filterPopup_) filterPopup_->close();
+    auto* popup = new QFrame(this, Qt::Popup);
+    popup->setObjectName(QStringLiteral("filterPopup"));
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    popup->setFixedWidth(200);
+    auto* v = new QVBoxLayout(popup);
+    const std::pair<const char*, QString> options[] = {
+        {"all", contactText("All", "الكل")},
+        {"individual", contactText("Individual", "فرد")},
+        {"business", contactText("Business", "شركة")},
+        {"student", contactText("Student", "طالب")},
+        {"deleted", contactText("DELETED", "محذوف")},
+    };
+    for (const auto& [value, label] : options) {
+        const bool current = model_->typeFilter() == QLatin1String(value);
+        auto* b = new QPushButton((current ? QStringLiteral("\u2713  ") : QStringLiteral("     ")) + label, popup);
+        b->setObjectName(QStringLiteral("filter_") + QLatin1String(value));
+        b->setFlat(true);
+        b->setStyleSheet(current ? QStringLiteral("text-align: left; font-weight: 600; color: %1;")
+                                       .arg(AppTheme::current().scheme.primary.name())
+                                 : QStringLiteral("text-align: left;"));
+        connect(b, &QPushButton::clicked, this, [this, filter = QString::fromLatin1(value)] { chooseFilter(filter); });
+        v->addWidget(b);
+    }
+    const QRect button(filterButton_->mapTo(this, QPoint(0, 0)), filterButton_->size());
+    const int x = layoutDirection() == Qt::RightToLeft ? button.left() : button.right() + 1 - 200;
+    popup->move(mapToGlobal(QPoint(x, button.bottom() + 1 + 4)));
+    filterPopup_ = popup;
+    popup->show();
+}
+
+void ContactsPage::showContactDetails(const Contact& contact, bool requestFocus)
+{
+    ++chatGeneration_;
+    selected_ = contact;
+    model_->setSelectedId(contact.id);
+    panel_->show();
+    panel_->showContact(contact);
+    if (requestFocus) setFocus();
+}
+
+void ContactsPage::closeContactDetails()
+{
+    selected_.reset();
+    model_->setSelectedId(std::nullopt);
+    panel_->hide();
+}
+
+void ContactsPage::handleCardTap(const Contact& contact)
+{
+    const qint64 now = options_.clock();
+    if (contact.id && lastTapId_ == contact.id && lastTapMs_ >= 0 && now - lastTapMs_ < kDoubleTapMs) {
+        lastTapId_.reset();
+        lastTapMs_ = -1;
+        openFullDetails(contact);
+        return;
+    }
+    lastTapMs_ = now;
+    lastTapId_ = contact.id;
+    showContactDetails(contact, true);
+}
+
+void ContactsPage::navigate(int step)
+{
+    const auto& list = model_->filtered();
+    if (list.empty()) return;
+    int at = -1;
+    if (selected_ && selected_->id)
+        for (int i = 0; i < int(list.size()); ++i)
+            if (list[std::size_t(i)]->id == selected_->id) at = i;
+    int next;
+    if (at < 0)
+        next = step > 0 ? 0 : int(list.size()) - 1;
+    else
+        next = at + step;
+    if (next < 0 || next >= int(list.size())) return;
+    showContactDetails(*list[std::size_t(next)], true);
+}
+
+bool ContactsPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && (watched == this || watched == list_)) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (tabs_->currentIndex() == 0 && !search_->hasFocus() && !fullDetails_ &&
+            (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up)) {
+            navigate(key->key() == Qt::Key_Down ? 1 : -1);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ContactsPage::onCardAction(const Contact& contact, ContactCardDelegate::Action action)
+{
+    switch (action) {
+    case ContactCardDelegate::Action::message: startChatWithContact(contact); break;
+    case ContactCardDelegate::Action::edit: editContact(contact); break;
+    case ContactCardDelegate::Action::restore: restoreContact(contact); break;
+    case ContactCardDelegate::Action::remove:
+        if (options_.onContactDeleted) options_.onContactDeleted(contact);
+        break;
+    default: break;
+    }
+}
+
+void ContactsPage::editContact(const Contact& contact)
+{
+    // Edit runs a full selection, so the panel never shows one contact's
+    // figures under another's name.
+    if (!selected_ || selected_->id != contact.id) showContactDetails(contact, false);
+    if (!options_.db) return;
+    auto* form = new AddContactPage(*options_.db, contact, [self = QPointer<ContactsPage>(this)](std::optional<Contact> saved) {
+        if (!self || !saved) return;
+        if (self->selected_ && self->selected_->id == saved->id) {
+            self->selected_ = *saved;
+            self->panel_->updateContact(*saved);
+        }
+        if (self->options_.onContactUpdated) self->options_.onContactUpdated(*saved);
+    });
+    if (Navigator* nav = Navigator::root()) {
+        nav->push(form);
+    } else {
+        form->setAttribute(Qt::WA_DeleteOnClose);
+        form->show();
+    }
+}
+
+void ContactsPage::restoreContact(const Contact& contact)
+{
+    if (!contact.id || !options_.db) return;
+    try {
+        DataService(*options_.db).contacts().restoreContact(*contact.id);
+    } catch (const std::exception& error) {
+        EnhancedSnackBar::showError(this, QStringLiteral("Error: ") + QString::fromUtf8(error.what()));
+        return;
+    }
+    std::erase_if(deleted_, [&](const Contact& c) { return c.id == contact.id; });
+    if (selected_ && selected_->id == contact.id) closeContactDetails();
+    model_->setSource(deleted_);
+    if (options_.onRefresh) options_.onRefresh();
+    EnhancedSnackBar::showSuccess(this, contactScreensAreArabic() ? QStringLiteral("تمت استعادة ") + contact.name
+                                                                  : contact.name + QStringLiteral(" restored"));
+    refreshHeader();
+}
+
+void ContactsPage::addContact()
+{
+    if (tabs_->currentIndex() != 0 || !options_.db) return;
+    auto* form = new AddContactPage(*options_.db, std::nullopt, [self = QPointer<ContactsPage>(this)](std::optional<Contact> saved) {
+        if (self && saved && self->options_.onAddContact) self->options_.onAddContact(*saved);
+    });
+    if (Navigator* nav = Navigator::root()) {
+        nav->push(form);
+    } else {
+        form->setAttribute(Qt::WA_DeleteOnClose);
+        form->show();
+    }
+}
+
+void ContactsPage::openFullDetails(const Contact& contact)
+{
+    if (!options_.db) return;
+    ContactDetailsOptions o;
+    o.contact = contact;
+    o.contacts = contacts_;
+    int index = -1;
+    for (int i = 0; i < int(contacts_.size()); ++i)
+        if (contacts_[std::size_t(i)].id == contact.id) index = i;
+    o.currentIndex = index < 0 ? 0 : index;
+    o.onContactUpdated = [self = QPointer<ContactsPage>(this)](const Contact& saved) {
+        if (!self) return;
+        if (self->selected_ && self->selected_->id == saved.id) {
+            self->selected_ = saved;
+            self->panel_->updateContact(saved);
+        }
+        if (self->options_.onContactUpdated) self->options_.onContactUpdated(saved);
+    };
+    o.onClose = [self = QPointer<ContactsPage>(this)] {
+        if (self) QTimer::singleShot(0, self, [self] { self->closeFullDetails(); });
+    };
+    auto* page = new ContactDetailsPage(*options_.db, std::move(o));
+    fullDetails_ = page;
+    views_->addWidget(page);
+    views_->setCurrentWidget(page);
+}
+
+void ContactsPage::closeFullDetails()
+{
+    if (!fullDetails_) return;
+    views_->removeWidget(fullDetails_);
+    fullDetails_->deleteLater();
+    views_->setCurrentWidget(tabsPage_);
+}
+
+void ContactsPage::startChatWithContact(const Contact& contact)
+{
+    if (!contact.username || contact.username->isEmpty()) {
+        EnhancedSnackBar::showError(this, QStringLiteral("Contact does not have a orvo username"));
+        return;
+    }
+    // A chat belongs to the selected contact: start from a full selection.
+    if (!selected_ || selected_->id != contact.id) showContactDetails(contact, false);
+    const quint64 generation = ++chatGeneration_;
+    panel_->showChatLoading(contact.name);
+    options_.chatRoad->start(*contact.username, [self = QPointer<ContactsPage>(this), generation](ContactChatResult r) {
+        // A road overtaken by another chat start or selection is dropped.
+        if (!self || generation != self->chatGeneration_) return;
+        if (r.conversationId) {
+            self->panel_->showChatOpen(r.displayName, *r.conversationId);
+            return;
+        }
+        self->panel_->setView(ContactSidePanel::View::details);
+        if (!r.message.isEmpty()) EnhancedSnackBar::showError(self, r.message);
+    });
+}
+
+void ContactsPage::reloadStudentIds()
+{
+    if (!options_.loadStudentIds) return;
+    model_->setStudentIds(options_.loadStudentIds());
+}
+
+}  // namespace orvo

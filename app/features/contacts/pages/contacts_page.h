@@ -1,0 +1,131 @@
+// The contacts page of the main window: a Contacts tab listing the contacts
+// as painted cards (model/view, paged 40 then 20 more), with search, type
+// filter, arrow keys and the side panel of the selected contact, and a
+// Groups tab. The main window hands in the contacts and performs adds,
+// updates, deletes and refreshes through the callbacks. UI thread.
+#pragma once
+
+#include "app/features/contacts/pages/contact_card_delegate.h"
+#include "app/features/contacts/pages/contact_side_panel.h"
+#include "app/models/contact.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QListView;
+class QPushButton;
+class QStackedWidget;
+class QTabBar;
+class QToolButton;
+
+namespace orvo {
+
+class AppDatabase;
+class ContactChatRoad;
+class ContactListModel;
+
+struct ContactsPageOptions {
+    // The user's file, for the contact form and the details page.
+    AppDatabase* db = nullptr;
+    std::vector<Contact> contacts;
+    std::function<void(const Contact&)> onAddContact;
+    std::function<void(const Contact&)> onContactUpdated;
+    std::function<void(const Contact&)> onContactDeleted;
+    std::function<void()> onRefresh;
+    // Deleted contacts and the ids of contacts with a linked student.
+    std::function<std::vector<Contact>()> loadDeletedContacts;
+    std::function<QSet<QString>()> loadStudentIds;
+    ContactSidePanel::FiguresSource figures;
+    std::shared_ptr<ContactChatRoad> chatRoad;
+    // Milliseconds, for telling a double tap; a steady clock unless given.
+    std::function<qint64()> clock;
+    // The Groups tab, made by the caller (it needs the database).
+    std::function<QWidget*(QWidget* parent)> makeGroupsTab;
+};
+
+class ContactsPage : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kDoubleTapMs = 300;
+    static constexpr int kCompactBelow = 700;
+    static constexpr int kLongTitleFrom = 500;
+
+    explicit ContactsPage(ContactsPageOptions options, QWidget* parent = nullptr);
+    ~ContactsPage() override;
+
+    // The main window's new list; the selection stays.
+    void setContacts(std::vector<Contact> contacts);
+    void setSearchText(const QString& text);
+    void chooseFilter(const QString& filter);
+    void handleCardTap(const Contact& contact);
+    void showContactDetails(const Contact& contact, bool requestFocus = true);
+    void closeContactDetails();
+    void startChatWithContact(const Contact& contact);
+
+    [[nodiscard]] ContactListModel& model() const { return *model_; }
+    [[nodiscard]] QListView* listView() const { return list_; }
+    [[nodiscard]] ContactSidePanel* sidePanel() const { return panel_; }
+    [[nodiscard]] const std::optional<Contact>& selectedContact() const { return selected_; }
+    [[nodiscard]] bool fullDetailsShown() const { return fullDetails_ != nullptr; }
+    [[nodiscard]] QLabel* titleLabel() const { return title_; }
+    [[nodiscard]] QLabel* countBadge() const { return count_; }
+    [[nodiscard]] QLineEdit* searchField() const { return search_; }
+    [[nodiscard]] QPushButton* addButton() const { return add_; }
+    void openSearch(bool open);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QWidget* buildHeader();
+    QWidget* buildContactsTab();
+    void layoutHeader();
+    void refreshHeader();
+    void onCardAction(const Contact& contact, ContactCardDelegate::Action action);
+    void navigate(int step);
+    void openFullDetails(const Contact& contact);
+    void closeFullDetails();
+    void editContact(const Contact& contact);
+    void restoreContact(const Contact& contact);
+    void showFilterPopup();
+    void addContact();
+    void reloadStudentIds();
+
+    ContactsPageOptions options_;
+    ContactListModel* model_ = nullptr;
+    ContactCardDelegate* delegate_ = nullptr;
+    QListView* list_ = nullptr;
+    ContactSidePanel* panel_ = nullptr;
+    QStackedWidget* views_ = nullptr;
+    QStackedWidget* tabsStack_ = nullptr;
+    QTabBar* tabs_ = nullptr;
+    QWidget* tabsPage_ = nullptr;
+    QWidget* header_ = nullptr;
+    QLabel* title_ = nullptr;
+    QLabel* count_ = nullptr;
+    QLineEdit* search_ = nullptr;
+    QToolButton* searchButton_ = nullptr;
+    QToolButton* filterButton_ = nullptr;
+    QPushButton* deletedChip_ = nullptr;
+    QPushButton* add_ = nullptr;
+    QLabel* empty_ = nullptr;
+    QStackedWidget* listArea_ = nullptr;
+    QPointer<QWidget> fullDetails_;
+    QPointer<QWidget> filterPopup_;
+    std::optional<Contact> selected_;
+    std::vector<Contact> contacts_;
+    std::vector<Contact> deleted_;
+    qint64 lastTapMs_ = -1;
+    std::optional<QString> lastTapId_;
+    quint64 chatGeneration_ = 0;
+    bool searchOpen_ = false;
+};
+
+}  // namespace orvo

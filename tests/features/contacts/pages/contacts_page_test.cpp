@@ -1,0 +1,243 @@
+// The contacts page offscreen: the filter, paging, keys, taps, header widths,
+// the side panel's figures and money, and where a chat starts.
+#include "app/features/contacts/pages/contact_card_delegate.h"
+#include "app/features/contacts/pages/contact_chat_road.h"
+#include "app/features/contacts/pages/contact_list_filter.h"
+#include "app/features/contacts/pages/contact_list_model.h"
+#include "app/features/contacts/pages/contacts_page.h"
+#include "app/services/money/currency_service.h"
+#include "app/theme/app_theme.h"
+#include "tests/data/data_service/data_service_fixture.h"
+#include "tests/support/screenshot.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTest>
+
+namespace orvo {
+namespace {
+
+Contact person(const QString& id, const QString& name, const QString& type = QStringLiteral("individual"))
+{
+    Contact c;
+    c.id = id;
+    c.name = name;
+    c.type = type;
+    return c;
+}
+
+std::vector<Contact> many(int n)
+{
+    std::vector<Contact> out;
+    for (int i = 0; i < n; ++i) out.push_back(person(QString::number(i + 1), QStringLiteral("Contact %1").arg(i + 1)));
+    return out;
+}
+
+TEST(ContactListFilterTest, SearchesNameUserNameAndPhoneOnly)
+{
+    Contact a = person("1", "Rana Haddad");
+    a.username = "RHaddad";
+    a.phoneNumber = "+96170123456";
+    a.email = "rana@example.com";
+    a.company = "Cedar";
+    Contact b = person("2", "Student Sam", "student");
+    Contact c = person("3", "Acme", "business");
+    const std::vector<Contact> all{a, b, c};
+    struct Case {
+        const char* search;
+        const char* type;
+        QStringList ids;
+    } cases[] = {
+        {"", "all", {"1", "2", "3"}},     {"had", "all", {"1"}},      {"rhad", "all", {"1"}},
+        {"70123", "all", {"1"}},          {"example", "all", {}},     {"cedar", "all", {}},
+        {"", "student", {"2"}},           {"", "business", {"3"}},    {"", "individual", {"1"}},
+        {"", "deleted", {"1", "2", "3"}}, {"ACME", "all", {"3"}},
+    };
+    for (const auto& k : cases) {
+        QStringList got;
+        for (const Contact* x : ContactListFilter::apply(all, k.search, k.type)) got << *x->id;
+        EXPECT_EQ(got, k.ids) << k.search << " / " << k.type;
+    }
+}
+
+TEST(ContactListModelTest, Pages40ThenTheRestWithAProgressRow)
+{
+    ContactListModel model;
+    model.setSource(many(45));
+    EXPECT_EQ(model.rowCount(), 41);
+    EXPECT_TRUE(model.data(model.index(40), ContactListModel::progressRole).toBool());
+    ASSERT_TRUE(model.canFetchMore({}));
+    model.fetchMore({});
+    EXPECT_EQ(model.rowCount(), 45);
+    EXPECT_FALSE(model.canFetchMore({}));
+    model.setSearch(QStringLiteral("contact"));
+    EXPECT_EQ(model.displayedCount(), 40);
+}
+
+TEST(ContactChatRoadTest, AuthErrorMessagesByStatus)
+{
+    struct Case {
+        std::optional<int> status;
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {400, "Invalid login credentials",
+         "Invalid password. Your Supabase password may be different from your database password."},
+        {400, "invalid_credentials",
+         "Invalid password. Your Supabase password may be different from your database password."},
+        {400, "other", "Invalid credentials. Please check your username and password."},
+        {429, "", "Too many login attempts. Please try again later."},
+        {500, "", "Authentication failed"},
+        {std::nullopt, "", "Authentication failed"},
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(ContactChatRoad::authErrorMessage(k.status, k.text), QString::fromUtf8(k.message)) << k.text;
+}
+
+TEST(ContactCardDelegateTest, MessageOnlyWithAUserNameAndRestoreUnderDeleted)
+{
+    using A = ContactCardDelegate::Action;
+    Contact c = person("1", "A");
+    EXPECT_EQ(ContactCardDelegate::actionsOf(c, false), (std::vector<A>{A::edit, A::remove}));
+    c.username = "a1";
+    EXPECT_EQ(ContactCardDelegate::actionsOf(c, true), (std::vector<A>{A::message, A::edit, A::restore}));
+}
+
+class ContactsPageTest : public test::DataServiceFixture {
+protected:
+    struct PendingFigures {
+        QString id;
+        std::function<void(ContactFigures)> done;
+    };
+
+    std::unique_ptr<ContactsPage> makePage(std::vector<Contact> contacts)
+    {
+        ContactsPageOptions o;
+        o.contacts = std::move(contacts);
+        o.clock = [this] { return now; };
+        o.figures = [this](const QString& id, std::function<void(ContactFigures)> done) {
+            pending.push_back({id, std::move(done)});
+        };
+        auto page = std::make_unique<ContactsPage>(std::move(o));
+        page->resize(1100, 700);
+        page->show();
+        return page;
+    }
+
+    qint64 now = 1000;
+    std::vector<PendingFigures> pending;
+};
+
+TEST_F(ContactsPageTest, ArrowKeysStopAtTheEnds)
+{
+    auto page = makePage(many(3));
+    ASSERT_EQ(page->selectedContact()->id, QStringLiteral("1"));
+    QTest::keyClick(page.get(), Qt::Key_Up);
+    EXPECT_EQ(page->selectedContact()->id, QStringLiteral("1"));
+    QTest::keyClick(page.get(), Qt::Key_Down);
+    QTest::keyClick(page.get(), Qt::Key_Down);
+    QTest::keyClick(page.get(), Qt::Key_Down);
+    EXPECT_EQ(page->selectedContact()->id, QStringLiteral("3"));
+}
+
+TEST_F(ContactsPageTest, TapsOpenDetailsOnlyWithin300Ms)
+{
+    auto page = makePage(many(3));
+    const Contact two = page->model().source()[1];
+    page->handleCardTap(two);
+    now += 350;
+    page->handleCardTap(two);
+    EXPECT_FALSE(page->fullDetailsShown());
+    EXPECT_EQ(page->selectedContact()->id, QStringLiteral("2"));
+    now += 250;
+    page->handleCardTap(two);
+    // Without a business file the details page is not made; the tap was taken
+    // as the second of a pair, so a third quick tap selects again.
+    now += 100;
+    page->handleCardTap(two);
+    EXPECT_EQ(page->selectedContact()->id, QStringLiteral("2"));
+}
+
+TEST_F(ContactsPageTest, SearchSelectsTheFirstMatchAndNoMatchClosesThePanel)
+{
+    auto page = makePage(many(12));
+    page->setSearchText(QStringLiteral("contact 1"));
+    EXPECT_EQ(page->selectedContact()->id, QStringLiteral("1"));
+    EXPECT_EQ(page->countBadge()->text(), QStringLiteral("4"));
+    page->setSearchText(QStringLiteral("zzz"));
+    EXPECT_FALSE(page->selectedContact());
+    EXPECT_FALSE(page->sidePanel()->isVisible());
+    test::grabToPng(page.get(), QStringLiteral("contacts_page_empty_search"));
+}
+
+TEST_F(ContactsPageTest, HeaderFollowsItsWidth)
+{
+    auto page = makePage(many(2));
+    page->openSearch(true);
+    page->resize(650, 600);
+    QApplication::processEvents();
+    EXPECT_EQ(page->titleLabel()->text(), QStringLiteral("Contacts & Groups"));
+    EXPECT_FALSE(page->countBadge()->isVisible());
+    EXPECT_EQ(page->searchField()->width(), 150);
+    EXPECT_EQ(page->searchField()->placeholderText(), QStringLiteral("Search"));
+    page->resize(450, 600);
+    QApplication::processEvents();
+    EXPECT_EQ(page->titleLabel()->text(), QStringLiteral("Contacts"));
+}
+
+TEST_F(ContactsPageTest, PanelShowsTheBalanceInTheMainCurrencyAndDropsLateFigures)
+{
+    auto page = makePage(many(2));
+    ASSERT_EQ(pending.size(), 1u);
+    const auto a = pending.back();
+    page->showContactDetails(page->model().source()[1]);
+    const auto b = pending.back();
+    ContactFigures late;
+    late.orderCount = 99;
+    ContactFigures mine;
+    mine.orderCount = 4;
+    mine.balanceUsd = -12.5;
+    mine.attendance = {{QStringLiteral("present"), 3}, {QStringLiteral("total"), 4}};
+    b.done(mine);
+    a.done(late);
+    EXPECT_EQ(page->sidePanel()->figures().orderCount, 4);
+    auto* balance = page->sidePanel()->findChild<QLabel*>(QStringLiteral("balanceTileValue"));
+    ASSERT_TRUE(balance);
+    EXPECT_EQ(balance->text(), QStringLiteral("$12.50"));
+    EXPECT_TRUE(balance->styleSheet().contains(AppTheme::current().scheme.error.name()));
+    EXPECT_EQ(page->sidePanel()->findChild<QLabel*>(QStringLiteral("balanceTileIcon"))->text(), QStringLiteral("\u2193"));
+    EXPECT_EQ(page->sidePanel()->findChild<QLabel*>(QStringLiteral("attendanceValue"))->text(), QStringLiteral("3/4"));
+    test::grabToPng(page.get(), QStringLiteral("contacts_page_panel"));
+
+    CurrencyService::updateSettings(QStringLiteral("LBP"), 89500);
+    EXPECT_EQ(ContactSidePanel::balanceText(-12.5), CurrencyService::formatCurrency(QStringLiteral("LBP"), 1119000));
+    EXPECT_TRUE(ContactSidePanel::balanceText(-12.5).contains(QStringLiteral("1,119,000")));
+}
+
+TEST_F(ContactsPageTest, ChatWithoutBackendSaysUnexpectedErrorAndReturnsToDetails)
+{
+    std::vector<Contact> list = many(2);
+    list[1].username = QStringLiteral("sam");
+    auto page = makePage(list);
+    page->startChatWithContact(list[1]);
+    EXPECT_EQ(page->selectedContact()->id, QStringLiteral("2"));
+    EXPECT_EQ(page->sidePanel()->view(), ContactSidePanel::View::details);
+}
+
+TEST_F(ContactsPageTest, FortyFiveContactsGrab)
+{
+    std::vector<Contact> list = many(45);
+    list[0].isCustomer = true;
+    list[0].isVendor = true;
+    list[0].phoneNumber = QStringLiteral("+96170123456");
+    list[0].email = QStringLiteral("c1@example.com");
+    list[1].type = QStringLiteral("business");
+    auto page = makePage(list);
+    EXPECT_EQ(page->listView()->model()->rowCount(), 41);
+    test::grabToPng(page.get(), QStringLiteral("contacts_page_list"));
+}
+
+}  // namespace
+}  // namespace orvo
