@@ -164,13 +164,16 @@ void BaseSyncService::pullPages(pqxx::connection& remote)
         QString where;
         sync_sql::RemoteParams params;
         if (position) {
-            where = QStringLiteral("WHERE (sync_xid > $1::bigint OR (sync_xid = $1::bigint AND id > $2))");
+            where = QStringLiteral("WHERE (sync_xid > $1::bigint OR (sync_xid = $1::bigint AND %1.id > $2))")
+                        .arg(config_->remoteTable);
             params = {std::to_string(position->first), position->second.toStdString()};
         } else if (start) {
             where = QStringLiteral("WHERE sync_xid >= $1::bigint");
             params = {std::to_string(start->mark)};
         }
-        const QString sql = QStringLiteral("SELECT %1, sync_xid, id::text AS sync_key FROM %2 %3 ORDER BY sync_xid, sync_key LIMIT %4")
+        // Keys in the id's own order (numbers as numbers), matching the condition above.
+        const QString sql = QStringLiteral("SELECT %1, sync_xid, %2.id::text AS sync_key FROM %2 %3 "
+                                           "ORDER BY sync_xid, %2.id LIMIT %4")
                                 .arg(getSelectColumns(), config_->remoteTable, where)
                                 .arg(kPullPageSize);
         const pqxx::result result = exec(tx, sql, params);

@@ -1,6 +1,7 @@
 #include "app/services/sync/base_sync_service.h"
 
 #include "app/data/sqlite/connection.h"
+#include "app/data/tables/contacts_tables.h"
 #include "app/services/remote/postgres_service.h"
 #include "app/services/sync/hand_written_sync_service.h"
 #include "tests/services/sync/sync_test_env.h"
@@ -177,6 +178,35 @@ TEST_F(SyncRowsTest, FormerKeysKeptAsTextCountWhenTheyReadAsNumbers)
     });
     execute(*c, "TRUNCATE public.expenses");
     execute(*c, "ALTER TABLE public.expenses ALTER COLUMN old_id TYPE bigint USING old_id::bigint");
+}
+
+TEST_F(SyncRowsTest, IntegerKeysPageInNumberOrderAndBase64ColumnsTravelAsBytes)
+{
+    SyncTableConfig config;
+    config.remoteTable = QStringLiteral("public.groups");
+    config.localTableName = QStringLiteral("\"groups\"");
+    config.localTable = &db::GroupsTable::info();  // its date-time columns are sent as instants
+    for (const char* name : {"id", "name", "description", "group_type", "capacity", "created_at", "updated_at", "deleted_at"})
+        config.columns << SyncColumn{QString::fromLatin1(name), QString::fromLatin1(name)};
+    config.columns << SyncColumn{QStringLiteral("image_b64"), QStringLiteral("image")};
+    config.base64Columns = QSet<QString>{QStringLiteral("image")};
+    auto c = account_->connect();
+    execute(*c, "TRUNCATE public.groups CASCADE");
+    // Past one page: text order ("10" before "9") would skip rows here.
+    execute(*c, "INSERT INTO public.groups (id, name, image_b64) SELECT g, 'g' || g, "
+                "CASE WHEN g = 7 THEN encode('abc', 'base64') END FROM generate_series(1, 1500) g");
+    const Device b = account_->newDevice();
+    b.run([&](AppDatabase& db) {
+        BaseSyncService service(db, QStringLiteral("groups"), config);
+        service.pull();
+        EXPECT_EQ(db.connection().queryValue("SELECT count(*) FROM \"groups\"")->integer(), 1500);
+        EXPECT_EQ(db.connection().queryValue("SELECT image FROM \"groups\" WHERE id = 7")->bytes(), QByteArray("abc"));
+        db.connection().execute("UPDATE \"groups\" SET image = ?, updated_at = ?, is_pushed = 0 WHERE id = 8",
+                                {QByteArray("xyz"), sql::SqlValue(now() + 5)});
+        service.push();
+    });
+    EXPECT_EQ(queryText(*c, "SELECT image_b64 FROM public.groups WHERE id = 8"), QStringLiteral("eHl6"));
+    execute(*c, "TRUNCATE public.groups CASCADE");
 }
 
 TEST_F(SyncRowsTest, VerificationListsTenMismatchesAndCountsTheRest)

@@ -144,7 +144,12 @@ TEST_F(BaseSyncServiceTest, OfflineRowsDatedBeforeAnotherDevicesPullArrive)
     c.putExpense(newId(), QStringLiteral("fresh"), now());
     c.sync();
     b.sync();
-    for (int i = 0; i < 500; ++i) a.putExpense(newId(), QStringLiteral("offline"), now() - 3600);
+    a.run([](AppDatabase& db) {
+        for (int i = 0; i < 500; ++i)
+            db.connection().execute("INSERT INTO expenses (id, title, description, amount, category, expense_date_time, "
+                                    "color, updated_at, is_pushed) VALUES (?, 'offline', 'd', 1, 'c', 1, 1, ?, 0)",
+                                    {newId(), sql::SqlValue(now() - 3600)});
+    });
     a.sync();
     b.sync();
     EXPECT_EQ(b.count(QStringLiteral("title = 'offline'")), 500);
