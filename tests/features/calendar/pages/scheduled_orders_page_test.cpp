@@ -83,7 +83,9 @@ protected:
         who.id = ds().contacts().addContact(who);
         OrderEvent o;
         o.title = QStringLiteral("%1 #%2 - %3")
-                      .arg(type == OrderType::salesOrder ? QStringLiteral("Sales Order") : QStringLiteral("POS Order"))
+                      .arg(type == OrderType::salesOrder      ? QStringLiteral("Sales Order")
+                           : type == OrderType::purchaseOrder ? QStringLiteral("Purchase Order")
+                                                              : QStringLiteral("POS Order"))
                       .arg(++number, 3, 10, QLatin1Char('0'))
                       .arg(name);
         o.dateTime = when;
@@ -218,6 +220,25 @@ TEST_F(ScheduledOrdersPageTest, BulkCompletionAsksAboutActionableOrdersAndNamesF
     EXPECT_EQ(colour, scheduled_palette::error());
     EXPECT_FALSE(page->isMultiSelectMode());
     EXPECT_EQ(documents(), 2);
+}
+
+TEST_F(ScheduledOrdersPageTest, APurchaseOrderIncreasesStockInItsTextsAndPrintsOnRequest)
+{
+    const qint64 id = store(QStringLiteral("Supplier"), QDateTime::currentDateTime().addDays(1), OrderType::purchaseOrder);
+    open();
+    QString message;
+    QObject::connect(page.get(), &ScheduledOrdersPage::messageShown, page.get(),
+                     [&](const QString& text, const QColor&) { message = text; });
+    prompts->confirmAnswer = 2;  // Print & Complete
+    page->completeOrder(listed(id));
+    EXPECT_FALSE(prompts->payLaterOffered);
+    ASSERT_FALSE(prompts->asked.empty());
+    EXPECT_TRUE(prompts->asked.back().contains(QStringLiteral("scheduled purchase order \"Purchase Order #001\"")));
+    EXPECT_TRUE(prompts->asked.back().contains(QStringLiteral("and increase inventory.")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !message.isEmpty(); }, 20000));
+    EXPECT_EQ(prompts->printed, 1);
+    EXPECT_EQ(message, QStringLiteral("Receipt printed and Purchase Order \"Purchase Order #001\" completed successfully! "
+                                      "Invoice created and inventory increased."));
 }
 
 }  // namespace

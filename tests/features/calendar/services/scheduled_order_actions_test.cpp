@@ -9,6 +9,8 @@
 #include "app/models/business_rule_error.h"
 #include "tests/data/data_service/data_service_fixture.h"
 
+#include <algorithm>
+
 namespace orvo {
 namespace {
 
@@ -95,6 +97,32 @@ TEST_F(ScheduledOrderActionsTest, CancellingStoresTheCancelledDocumentWhenAsked)
     EXPECT_EQ(scalar("SELECT stock_qty FROM products WHERE id = 'p-tea'"), 10) << "a cancelled document moves no stock";
     EXPECT_THROW((void)service.cancel(pageCancel, {}, true), BusinessRuleError);
     EXPECT_EQ(documents(), 1);
+}
+
+TEST_F(ScheduledOrderActionsTest, APackageLineRefreshesItsBaseProductAndAManualFigureStays)
+{
+    Product box;
+    box.id = addProductRow(QStringLiteral("box"), 20, QStringLiteral("B-6"), 0);
+    box.name = QStringLiteral("box");
+    box.price = 20;
+    db->productPackages().insert(db::ProductPackagesCompanion::insert(box.id, tea.id, 6));
+    OrderEvent order;
+    order.title = QStringLiteral("POS Order #001 - Rana");
+    order.dateTime = QDateTime::currentDateTime().addDays(1);
+    order.items = {CartItem::make(box, 1)};
+    order.customer = rana;
+    const qint64 id = CalendarService(*db).addOrderEvent(order).id;
+    const auto done = ScheduledOrderCompletionService(*db).complete(id, QStringLiteral("Cash"));
+    const auto figures = std::find_if(done.stock.begin(), done.stock.end(),
+                                      [&](const ProductStockFigures& f) { return f.productId == tea.id; });
+    EXPECT_NE(figures, done.stock.end()) << "the base product's figures are refreshed";
+
+    // A hand-set figure is kept; only the displayed one follows the warehouse.
+    db->connection().execute("UPDATE products SET stock_qty = 99, stock_manually_adjusted = 1 WHERE id = ?", {tea.id});
+    order.items = {CartItem::make(tea, 1)};
+    const qint64 second = CalendarService(*db).addOrderEvent(order).id;
+    (void)ScheduledOrderCompletionService(*db).complete(second, QStringLiteral("Cash"));
+    EXPECT_EQ(scalar("SELECT stock_qty FROM products WHERE id = ?", {tea.id}), 99);
 }
 
 }  // namespace
