@@ -233,6 +233,12 @@ void InventoryContent::setProducts(std::vector<Product> products)
 {
     products_ = std::move(products);
     PriceRange::update(filter_, products_, !filter_.priceRangeInitialized);
+    try {
+        // One query for every service's first plan and plan count.
+        model_->setServicePlans(InventoryStockService(db_).loadServicePlans());
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Inventory: Error loading price plans"), error);
+    }
     refresh();
 }
 

@@ -27,6 +27,8 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <tuple>
+
 namespace orvo::test {
 namespace {
 
@@ -174,8 +176,9 @@ TEST_F(InventoryPageTest, ScansTypedFastThroughTheKeyChain)
     ASSERT_TRUE(action);
     action->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return page->detailsPage() != nullptr; }, 5000));
-    auto* barcode = page->detailsPage()->findChild<QLineEdit*>("barcodeField");
-    if (barcode) EXPECT_EQ(barcode->text(), "XYZ999");
+    auto* barcode = page->detailsPage()->findChild<QLineEdit*>("product_barcode");
+    ASSERT_TRUE(barcode);
+    EXPECT_EQ(barcode->text(), "XYZ999");
 }
 
 TEST_F(InventoryPageTest, BulkArchiveCountsAndReportsRefusals)
@@ -216,6 +219,22 @@ TEST_F(InventoryPageTest, FailedRestoreSaysSoAndArchivedCategoryFilter)
     content().restoreProduct(0);
     EXPECT_TRUE(snackText().startsWith("Failed to unarchive product: ")) << snackText().toStdString();
     EXPECT_TRUE(snackText().contains("read only"));
+}
+
+TEST_F(InventoryPageTest, AServiceShowsItsFirstPlanAndPlanCount)
+{
+    const QString gym = addProductRow("Gym", 30);
+    db->connection().execute("UPDATE products SET type = 'service' WHERE id = ?", {gym});
+    for (const auto& [id, months, active] : {std::tuple{"r1", 3, 1}, std::tuple{"r2", 1, 1}, std::tuple{"r3", 12, 0}})
+        db->connection().execute("INSERT INTO recurring_prices (id, product_id, period_value, period_unit, price_list, "
+                                 "price, is_active, created_at, updated_at) VALUES (?, ?, ?, 'months', 'default', ?, ?, 0, 0)",
+                                 {QString::fromLatin1(id), gym, months, 10.0 * months, active});
+    open();
+    const ServicePlanSummary* plan = content().model()->planOf(gym);
+    ASSERT_TRUE(plan);
+    EXPECT_EQ(plan->planCount, 2);
+    EXPECT_EQ(plan->periodText, "1 month");
+    EXPECT_DOUBLE_EQ(plan->price, 10.0);
 }
 
 TEST_F(InventoryPageTest, OnlyTheLatestWarehouseChoiceShows)
