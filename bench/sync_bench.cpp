@@ -34,10 +34,16 @@ namespace {
 constexpr int kRows = 10'000;
 const char* const kColumns = "id, title, description, amount, category, date_time, color, notes, updated_at, deleted_at";
 
+std::unique_ptr<test::SyncAccount>& accountSlot()
+{
+    static std::unique_ptr<test::SyncAccount> instance;
+    return instance;
+}
+
 test::SyncAccount& account()
 {
-    static test::SyncAccount* instance = new test::SyncAccount();
-    return *instance;
+    if (!accountSlot()) accountSlot() = std::make_unique<test::SyncAccount>();
+    return *accountSlot();
 }
 
 QTemporaryDir& benchDir()
@@ -239,5 +245,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    accountSlot().reset();  // drops the account's databases
     return 0;
 }
