@@ -15,6 +15,7 @@
 #include "app/services/sync/auto_sync_service.h"
 #include "app/startup/app_shutdown.h"
 #include "app/features/core/feature_manager.h"
+#include "app/features/calendar/calendar_registration.h"
 #include "app/features/contacts/contacts_registration.h"
 #include "app/features/inventory/inventory_registration.h"
 #include "app/features/inventory/option_picker_registration.h"
@@ -150,6 +151,7 @@ host::EntryAnswer AppMain::run(const QStringList& arguments, host::HostInterface
     registerContactPages();
     registerReportPages();
     registerNurseryPages();
+    registerCalendarPages();
     host->attachContent(window, rootView);
     QObject::connect(rootView->authProvider(), &AuthProvider::signedOut, qApp, [] { FeatureManager::instance().clear(); });
     QObject::connect(guard, &SingleInstanceGuard::argumentsReceived, window, [window](const QStringList& handed) {
