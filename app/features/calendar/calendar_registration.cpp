@@ -9,7 +9,7 @@ namespace orvo {
 void registerCalendarPages()
 {
     // Made when the page is first shown, after sign-in: the user's file is open.
-    // The till reloads its documents and stock from the tables' change notices.
+    // No open session or till reload is handed over yet (the home page holds neither).
     PageRegistry::registerLogicalPage(QStringLiteral("scheduled"), LogicalPage{[](HomeController&) -> QWidget* {
         return new ScheduledOrdersPage(AppDatabase::getInstance(), ScheduledOrdersPageOptions{});
     }});
