@@ -1,0 +1,55 @@
+#include "app/features/documents/widgets/return_dialog_look.h"
+
+#include "app/widgets/material_icons.h"
+
+#include <QLabel>
+
+namespace orvo {
+
+QString ReturnDialogLook::rgba(const QColor& color, double alpha)
+{
+    return QStringLiteral("rgba(%1,%2,%3,%4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(static_cast<int>(alpha * 255));
+}
+
+QString ReturnDialogLook::tintedBox(const QString& objectName, const QColor& color, double fillAlpha,
+                                    double borderAlpha)
+{
+    return QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 8px; }")
+        .arg(objectName, rgba(color, fillAlpha), rgba(color, borderAlpha));
+}
+
+char16_t ReturnDialogLook::typeIcon(OrderType type)
+{
+    switch (type) {
+    case OrderType::salesReturn: return 0xe85f;      // assignment_return
+    case OrderType::purchaseReturn: return 0xe928;   // remove_shopping_cart
+    case OrderType::creditNote: return 0xef6e;       // receipt_long
+    case OrderType::salesOrder: return 0xf05b;       // sell
+    case OrderType::purchaseOrder: return 0xe8cc;    // shopping_cart
+    case OrderType::quotation: return 0xe873;        // description
+    case OrderType::subscriptionOrder: return 0xe064;
+    case OrderType::deliveryOrder: return 0xe558;    // local_shipping
+    case OrderType::stockAdjustment: return 0xe1a1;  // inventory_2
+    case OrderType::posOrder: break;
+    }
+    return 0xe8d1;  // point_of_sale
+}
+
+QString ReturnDialogLook::money(double amount)
+{
+    return QString::number(amount, 'f', 2);
+}
+
+QLabel* ReturnDialogLook::iconLabel(char16_t codePoint, const QColor& color, int size, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setPixmap(MaterialIcons::pixmap(codePoint, color, size, parent ? parent->devicePixelRatioF() : 1.0));
+    label->setFixedSize(size, size);
+    return label;
+}
+
+}  // namespace orvo

@@ -1,0 +1,32 @@
+// Small look helpers the return dialogs share: tinted boxes from the
+// palette, the icons of the document kinds, amounts with two decimals.
+// UI thread; stateless.
+#pragma once
+
+#include "app/models/order_type.h"
+
+#include <QColor>
+#include <QString>
+
+class QLabel;
+class QWidget;
+
+namespace orvo {
+
+class ReturnDialogLook {
+public:
+    // Light red of the return dialogs' title icon and create button.
+    static constexpr quint32 kReturnRed = 0xFFE57373;
+
+    // "#name { background: fill; border: 1px solid border; border-radius: 8px }".
+    [[nodiscard]] static QString tintedBox(const QString& objectName, const QColor& color, double fillAlpha,
+                                           double borderAlpha);
+    [[nodiscard]] static QString rgba(const QColor& color, double alpha);
+    // The Material Icons code point of a document kind's icon.
+    [[nodiscard]] static char16_t typeIcon(OrderType type);
+    [[nodiscard]] static QString money(double amount);
+    // A label showing a Material icon in `color`.
+    [[nodiscard]] static QLabel* iconLabel(char16_t codePoint, const QColor& color, int size, QWidget* parent);
+};
+
+}  // namespace orvo

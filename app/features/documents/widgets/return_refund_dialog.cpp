@@ -1,0 +1,414 @@
+#include "app/features/documents/widgets/return_refund_dialog.h"
+
+#include "app/core/app_logger.h"
+#include "app/features/documents/services/return_service.h"
+#include "app/features/documents/widgets/return_dialog_look.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/material_icons.h"
+
+#include <QButtonGroup>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace orvo {
+namespace {
+
+QString withoutExceptionPrefix(QString text)
+{
+    if (text.startsWith(QLatin1String("Exception: "))) text.remove(0, 11);
+    return text;
+}
+
+QString typeHelpText(OrderType type)
+{
+    if (type == OrderType::creditNote) return QStringLiteral("Credit note: financial refund only, no stock change.");
+    if (type == OrderType::salesReturn) return QStringLiteral("Sales return: items returned to stock.");
+    return QStringLiteral("Purchase return: items sent back to supplier.");
+}
+
+QLabel* boldLabel(const QString& text, int pointSize, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setPointSize(pointSize);
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+}  // namespace
+
+ReturnRefundDialog::ReturnRefundDialog(AppDatabase& db, Invoice invoice, std::optional<QString> posSessionId,
+                                       QWidget* parent)
+    : QDialog(parent), db_(db), invoice_(std::move(invoice)), posSessionId_(std::move(posSessionId))
+{
+    setWindowTitle(QStringLiteral("Return / Refund"));
+    allowedTypes_ = ReturnService::getAllowedReturnTypes(invoice_);
+    // A stock adjustment allows no kind of return: nothing is preselected and
+    // nothing can be created.
+    if (!allowedTypes_.empty()) selectedType_ = allowedTypes_.front();
+
+    auto* outer = new QVBoxLayout(this);
+    auto* title = new QHBoxLayout;
+    title->addWidget(ReturnDialogLook::iconLabel(0xe31b, QColor::fromRgba(ReturnDialogLook::kReturnRed), 24, this));
+    title->addWidget(boldLabel(QStringLiteral("Return / Refund \u2014 Invoice #%1").arg(invoice_.id.value_or(0)), 18,
+                               this));
+    title->addStretch();
+    outer->addLayout(title);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* body = new QWidget(scroll);
+    body->setFixedWidth(520);
+    content_ = new QVBoxLayout(body);
+    scroll->setWidget(body);
+    scroll->setMinimumSize(540, 420);
+    outer->addWidget(scroll, 1);
+
+    auto* actions = new QHBoxLayout;
+    actions->addStretch();
+    cancelButton_ = new QPushButton(QStringLiteral("Cancel"), this);
+    connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
+    createButton_ = new QPushButton(this);
+    createButton_->setStyleSheet(QStringLiteral("QPushButton { background: #E57373; color: white; padding: 8px 16px;"
+                                                " border-radius: 8px; } QPushButton:disabled { background: %1; }")
+                                     .arg(ReturnDialogLook::rgba(QColor::fromRgba(ReturnDialogLook::kReturnRed), 0.4)));
+    connect(createButton_, &QPushButton::clicked, this, [this] { submit(); });
+    actions->addWidget(cancelButton_);
+    actions->addWidget(createButton_);
+    outer->addLayout(actions);
+
+    load();
+    buildContent();
+    refresh();
+}
+
+void ReturnRefundDialog::load()
+{
+    try {
+        // One grouped read; a failed read is an error here, never "nothing returned".
+        const auto returned = ReturnService::returnedQuantitiesByOriginal(db_).value(invoice_.id.value_or(-1));
+        returnable_ = ReturnService::returnableFrom(invoice_, returned);
+        for (const InvoiceLine& line : invoice_.lines) {
+            if (line.product.id.isEmpty()) continue;
+            const qint64 units = returned.value(line.product.id, 0);
+            if (units >= 1) previouslyReturned_.insert(line.product.id, units);
+        }
+        for (auto it = returnable_.cbegin(); it != returnable_.cend(); ++it) chosen_.insert(it.key(), 0);
+    } catch (const std::exception& e) {
+        AppLogger::e(QStringLiteral("Loading returnable quantities failed"), e);
+        returnable_.clear();
+        previouslyReturned_.clear();
+        chosen_.clear();
+        error_ = QStringLiteral("Failed to load returnable quantities: %1").arg(QString::fromUtf8(e.what()));
+    }
+}
+
+void ReturnRefundDialog::buildContent()
+{
+    const AppColors& colors = appColors();
+    errorBox_ = new QFrame;
+    errorBox_->setObjectName(QStringLiteral("returnErrorBox"));
+    errorBox_->setStyleSheet(ReturnDialogLook::tintedBox(errorBox_->objectName(), colors.error, 0.1, 0.3));
+    auto* errorRow = new QHBoxLayout(errorBox_);
+    errorRow->addWidget(ReturnDialogLook::iconLabel(MaterialIcons::error, colors.error, 20, errorBox_));
+    errorLabel_ = new QLabel(errorBox_);
+    errorLabel_->setWordWrap(true);
+    errorLabel_->setStyleSheet(QStringLiteral("color: %1;").arg(colors.error.name()));
+    errorRow->addWidget(errorLabel_, 1);
+    content_->addWidget(errorBox_);
+
+    content_->addWidget(boldLabel(QStringLiteral("Return Type"), 12, nullptr));
+    content_->addWidget(buildTypeSelector());
+    typeHelp_ = new QLabel;
+    typeHelp_->setStyleSheet(QStringLiteral("color: %1;").arg(colors.textSecondary.name()));
+    content_->addWidget(typeHelp_);
+
+    if (returnable_.isEmpty()) {
+        auto* info = new QLabel(QStringLiteral("All items from this invoice have already been returned."));
+        info->setObjectName(QStringLiteral("allReturnedBox"));
+        info->setWordWrap(true);
+        info->setContentsMargins(12, 12, 12, 12);
+        info->setStyleSheet(ReturnDialogLook::tintedBox(info->objectName(), colors.warning, 0.1, 0.3) +
+                            QStringLiteral(" #allReturnedBox { color: %1; }").arg(colors.warningDark.name()));
+        content_->addWidget(info);
+    } else {
+        content_->addWidget(boldLabel(QStringLiteral("Select Items to Return"), 12, nullptr));
+        cards_.reserve(invoice_.lines.size());
+        for (const InvoiceLine& line : invoice_.lines) content_->addWidget(buildLineCard(line));
+        content_->addWidget(buildTotals());
+    }
+    content_->addStretch();
+}
+
+QWidget* ReturnRefundDialog::buildTypeSelector()
+{
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* group = new QButtonGroup(row);
+    for (OrderType type : allowedTypes_) {
+        auto* segment = new QToolButton(row);
+        segment->setCheckable(true);
+        segment->setChecked(selectedType_ == type);
+        segment->setText(orderTypeLabel(type));
+        segment->setIcon(MaterialIcons::icon(ReturnDialogLook::typeIcon(type), QColor::fromRgba(orderTypeColor(type)), 18));
+        segment->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        segment->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        group->addButton(segment);
+        layout->addWidget(segment);
+        connect(segment, &QToolButton::clicked, this, [this, type] { selectReturnType(type); });
+    }
+    return row;
+}
+
+QWidget* ReturnRefundDialog::buildLineCard(const InvoiceLine& line)
+{
+    LineCard card;
+    card.productId = line.product.id;
+    card.lineQuantity = line.quantity;
+    card.frame = new QFrame;
+    card.frame->setObjectName(QStringLiteral("returnLine%1").arg(cards_.size()));
+    auto* layout = new QHBoxLayout(card.frame);
+    auto* texts = new QVBoxLayout;
+    auto* top = new QHBoxLayout;
+    card.name = boldLabel(line.product.name, 11, card.frame);
+    card.badge = new QLabel(card.frame);
+    top->addWidget(card.name);
+    top->addWidget(card.badge);
+    top->addStretch();
+    texts->addLayout(top);
+    card.details = new QLabel(card.frame);
+    texts->addWidget(card.details);
+    layout->addLayout(texts, 1);
+
+    card.minus = new QToolButton(card.frame);
+    card.minus->setText(QStringLiteral("\u2212"));
+    card.quantity = new QLabel(card.frame);
+    card.quantity->setMinimumWidth(24);
+    card.quantity->setAlignment(Qt::AlignCenter);
+    card.plus = new QToolButton(card.frame);
+    card.plus->setText(QStringLiteral("+"));
+    card.all = new QPushButton(QStringLiteral("All"), card.frame);
+    for (QWidget* w : {static_cast<QWidget*>(card.minus), static_cast<QWidget*>(card.quantity),
+                       static_cast<QWidget*>(card.plus), static_cast<QWidget*>(card.all)})
+        layout->addWidget(w);
+
+    const QString id = card.productId;
+    connect(card.minus, &QToolButton::clicked, this, [this, id] { setReturnQuantity(id, returnQuantity(id) - 1); });
+    connect(card.plus, &QToolButton::clicked, this, [this, id] { setReturnQuantity(id, returnQuantity(id) + 1); });
+    connect(card.all, &QPushButton::clicked, this, [this, id] { setReturnQuantity(id, returnable_.value(id, 0)); });
+    QWidget* frame = card.frame;
+    cards_.push_back(card);
+    return frame;
+}
+
+QWidget* ReturnRefundDialog::buildTotals()
+{
+    const AppColors& colors = appColors();
+    auto* box = new QFrame;
+    box->setObjectName(QStringLiteral("returnTotals"));
+    box->setStyleSheet(QStringLiteral("#returnTotals { background: %1; border-radius: 8px; }")
+                           .arg(colors.surfaceContainer.name()));
+    auto* grid = new QVBoxLayout(box);
+    const double percent = invoice_.orderDiscountPercent.value_or(0.0);
+    auto addRow = [&](const QString& key, const QString& caption, bool large) {
+        auto* row = new QHBoxLayout;
+        auto* name = large ? boldLabel(caption, 16, box) : new QLabel(caption, box);
+        auto* value = large ? boldLabel(QString(), 16, box) : new QLabel(box);
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        row->addWidget(name);
+        row->addWidget(value, 1);
+        grid->addLayout(row);
+        totals_.insert(key, value);
+        totals_.insert(key + QStringLiteral("Caption"), name);
+    };
+    addRow(QStringLiteral("subtotal"), QStringLiteral("Subtotal"), false);
+    if (percent > 0) {
+        addRow(QStringLiteral("discount"), QStringLiteral("Order Discount (%1%)").arg(QString::number(percent, 'f', 1)),
+               false);
+        const QString red = QStringLiteral("color: %1;").arg(colors.error.name());
+        totals_.value(QStringLiteral("discount"))->setStyleSheet(red);
+        totals_.value(QStringLiteral("discountCaption"))->setStyleSheet(red);
+    }
+    if (!invoice_.historicalTaxIncluded)
+        addRow(QStringLiteral("tax"),
+               QStringLiteral("Tax (%1%)").arg(QString::number(invoice_.historicalTaxPercentage, 'f', 1)), false);
+    auto* divider = new QFrame(box);
+    divider->setFrameShape(QFrame::HLine);
+    grid->addWidget(divider);
+    addRow(QStringLiteral("total"), QStringLiteral("Refund Total"), true);
+    return box;
+}
+
+QLabel* ReturnRefundDialog::totalsLabel(const QString& key) const
+{
+    return totals_.value(key, nullptr);
+}
+
+void ReturnRefundDialog::selectReturnType(OrderType type)
+{
+    if (std::find(allowedTypes_.begin(), allowedTypes_.end(), type) == allowedTypes_.end()) return;
+    selectedType_ = type;
+    refresh();
+}
+
+void ReturnRefundDialog::setReturnQuantity(const QString& productId, qint64 quantity)
+{
+    if (!returnable_.contains(productId)) return;
+    chosen_.insert(productId, std::clamp<qint64>(quantity, 0, returnable_.value(productId)));
+    refresh();
+}
+
+bool ReturnRefundDialog::hasSelection() const
+{
+    for (qint64 q : chosen_) {
+        if (q > 0) return true;
+    }
+    return false;
+}
+
+std::vector<InvoiceLine> ReturnRefundDialog::buildReturnLines() const
+{
+    return ReturnService::buildReturnLines(invoice_, chosen_);
+}
+
+double ReturnRefundDialog::subtotalAfterItemDiscounts() const
+{
+    // From the return lines, where a product's units are spread over its
+    // lines: counting them once per line would refund them twice.
+    double sum = 0.0;
+    for (const InvoiceLine& line : buildReturnLines())
+        sum += line.price * static_cast<double>(line.quantity) * (1.0 - line.discountPercent / 100.0);
+    return sum;
+}
+
+double ReturnRefundDialog::orderDiscountAmount() const
+{
+    const double percent = invoice_.orderDiscountPercent.value_or(0.0);
+    return percent > 0 ? subtotalAfterItemDiscounts() * percent / 100.0 : 0.0;
+}
+
+double ReturnRefundDialog::taxAmount() const
+{
+    if (invoice_.lines.empty() || invoice_.historicalTaxIncluded) return 0.0;
+    return (subtotalAfterItemDiscounts() - orderDiscountAmount()) * invoice_.historicalTaxPercentage / 100.0;
+}
+
+double ReturnRefundDialog::returnTotal() const
+{
+    return subtotalAfterItemDiscounts() - orderDiscountAmount() + taxAmount();
+}
+
+bool ReturnRefundDialog::submit()
+{
+    if (submitting_ || !hasSelection() || !selectedType_) return false;
+    submitting_ = true;
+    error_.reset();
+    refresh();
+    try {
+        createdId_ = ReturnService::createReturn(db_, invoice_, posSessionId_, buildReturnLines(), *selectedType_);
+    } catch (const std::exception& e) {
+        error_ = withoutExceptionPrefix(QString::fromUtf8(e.what()));
+    }
+    submitting_ = false;
+    if (createdId_) {
+        accept();
+        return true;
+    }
+    refresh();
+    return false;
+}
+
+void ReturnRefundDialog::refreshCard(LineCard& card)
+{
+    const AppColors& colors = appColors();
+    const qint64 available = returnable_.value(card.productId, 0);
+    const qint64 q = returnQuantity(card.productId);
+    const bool fullyReturned = available < 1;
+    const QString frameName = card.frame->objectName();
+    if (fullyReturned) {
+        card.frame->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 8px; }")
+                                      .arg(frameName, colors.surfaceContainer.name(), colors.divider.name()));
+    } else if (q > 0) {
+        card.frame->setStyleSheet(ReturnDialogLook::tintedBox(frameName, colors.error, 0.06, 0.3));
+    } else {
+        card.frame->setStyleSheet(
+            QStringLiteral("#%1 { border: 1px solid %2; border-radius: 8px; }").arg(frameName, colors.border.name()));
+    }
+    card.name->setStyleSheet(fullyReturned ? QStringLiteral("color: %1;").arg(colors.textSecondary.name()) : QString());
+
+    const qint64 returned = previouslyReturned_.value(card.productId, 0);
+    card.badge->setVisible(returned >= 1);
+    if (returned >= card.lineQuantity) {
+        card.badge->setText(QStringLiteral("Returned"));
+        card.badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 4px; padding: 1px 6px;")
+                                      .arg(colors.success.name(), colors.successBackground.name(QColor::HexArgb)));
+    } else {
+        card.badge->setText(QStringLiteral("%1/%2 returned").arg(returned).arg(card.lineQuantity));
+        card.badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 4px; padding: 1px 6px;")
+                                      .arg(colors.warningDark.name(), colors.warningBackground.name(QColor::HexArgb)));
+    }
+
+    const InvoiceLine* line = nullptr;
+    for (std::size_t i = 0; i < cards_.size(); ++i) {
+        if (&cards_[i] == &card) line = &invoice_.lines[i];
+    }
+    QString details = QStringLiteral("Price: ") + ReturnDialogLook::money(line ? line->price : 0.0);
+    if (line && line->discountPercent > 0)
+        details += QStringLiteral("  (-%1%)").arg(QString::number(line->discountPercent, 'f', 1));
+    if (!fullyReturned) details += QStringLiteral("  \u2022  Max: %1").arg(available);
+    card.details->setText(details);
+    card.details->setStyleSheet(QStringLiteral("color: %1; font-size: 9pt;").arg(colors.textSecondary.name()));
+
+    for (QWidget* w : {static_cast<QWidget*>(card.minus), static_cast<QWidget*>(card.quantity),
+                       static_cast<QWidget*>(card.plus)})
+        w->setVisible(!fullyReturned);
+    card.all->setVisible(!fullyReturned && available > 1);
+    card.minus->setEnabled(q > 0 && !submitting_);
+    card.plus->setEnabled(q < available && !submitting_);
+    card.all->setEnabled(q != available && !submitting_);
+    card.quantity->setText(QString::number(q));
+    card.quantity->setStyleSheet(QStringLiteral("font-weight: bold; color: %1;")
+                                     .arg(q > 0 ? colors.error.name() : palette().color(QPalette::WindowText).name()));
+}
+
+void ReturnRefundDialog::refresh()
+{
+    const AppColors& colors = appColors();
+    errorBox_->setVisible(error_.has_value());
+    errorLabel_->setText(error_.value_or(QString()));
+    if (selectedType_) typeHelp_->setText(typeHelpText(*selectedType_));
+    typeHelp_->setVisible(selectedType_.has_value());
+    for (LineCard& card : cards_) refreshCard(card);
+
+    if (QLabel* l = totalsLabel(QStringLiteral("subtotal"))) l->setText(ReturnDialogLook::money(subtotalAfterItemDiscounts()));
+    if (QLabel* l = totalsLabel(QStringLiteral("discount")))
+        l->setText(QStringLiteral("-") + ReturnDialogLook::money(orderDiscountAmount()));
+    if (QLabel* l = totalsLabel(QStringLiteral("tax"))) {
+        const bool shown = taxAmount() > 0;
+        l->setText(ReturnDialogLook::money(taxAmount()));
+        l->setVisible(shown);
+        totalsLabel(QStringLiteral("taxCaption"))->setVisible(shown);
+    }
+    if (QLabel* l = totalsLabel(QStringLiteral("total"))) {
+        l->setText(ReturnDialogLook::money(returnTotal()));
+        l->setStyleSheet(QStringLiteral("color: %1;").arg(hasSelection() ? colors.error.name() : colors.textSecondary.name()));
+    }
+
+    cancelButton_->setEnabled(!submitting_);
+    createButton_->setText(submitting_ ? QStringLiteral("\u2026")
+                                       : QStringLiteral("Create ") + (selectedType_ ? orderTypeLabel(*selectedType_) : QString()));
+    createButton_->setEnabled(!submitting_ && hasSelection() && !returnable_.isEmpty() && selectedType_.has_value());
+}
+
+}  // namespace orvo

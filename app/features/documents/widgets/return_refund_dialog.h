@@ -1,0 +1,107 @@
+// The modal dialog in which the user returns items of one stored document:
+// the kind of return allowed for it, units per product, the refund that
+// results, and the return written through ReturnService. Opened from the
+// document details page and from the till's original-document search; it
+// accepts when a return was created. A product's chosen units are spread
+// over its lines, so two lines of one product never double the refund.
+// UI thread; reads and writes the business file it is given.
+#pragma once
+
+#include "app/models/invoice.h"
+#include "app/models/invoice_line.h"
+#include "app/models/order_type.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+class QFrame;
+class QLabel;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+
+namespace orvo {
+
+class AppDatabase;
+
+class ReturnRefundDialog : public QDialog {
+    Q_OBJECT
+public:
+    ReturnRefundDialog(AppDatabase& db, Invoice invoice, std::optional<QString> posSessionId,
+                       QWidget* parent = nullptr);
+
+    // The controls of one line of the original, for the dialog and its tests.
+    struct LineCard {
+        QString productId;
+        qint64 lineQuantity = 0;
+        QFrame* frame = nullptr;
+        QLabel* name = nullptr;
+        QLabel* badge = nullptr;
+        QLabel* details = nullptr;
+        QToolButton* minus = nullptr;
+        QLabel* quantity = nullptr;
+        QToolButton* plus = nullptr;
+        QPushButton* all = nullptr;
+    };
+
+    [[nodiscard]] const std::vector<OrderType>& allowedReturnTypes() const { return allowedTypes_; }
+    [[nodiscard]] std::optional<OrderType> selectedReturnType() const { return selectedType_; }
+    void selectReturnType(OrderType type);
+
+    [[nodiscard]] const QHash<QString, qint64>& returnableQuantities() const { return returnable_; }
+    [[nodiscard]] qint64 returnQuantity(const QString& productId) const { return chosen_.value(productId, 0); }
+    // Kept within 0 and what is returnable of the product.
+    void setReturnQuantity(const QString& productId, qint64 quantity);
+
+    [[nodiscard]] bool hasSelection() const;
+    [[nodiscard]] double subtotalAfterItemDiscounts() const;
+    [[nodiscard]] double orderDiscountAmount() const;
+    [[nodiscard]] double taxAmount() const;
+    [[nodiscard]] double returnTotal() const;
+    [[nodiscard]] std::vector<InvoiceLine> buildReturnLines() const;
+
+    // Creates the return; on a refusal the message shows and the choices stay.
+    bool submit();
+    [[nodiscard]] const std::optional<QString>& error() const { return error_; }
+    [[nodiscard]] std::optional<qint64> createdReturnId() const { return createdId_; }
+
+    [[nodiscard]] const std::vector<LineCard>& lineCards() const { return cards_; }
+    [[nodiscard]] QPushButton* createButton() const { return createButton_; }
+    [[nodiscard]] QLabel* totalsLabel(const QString& key) const;
+
+private:
+    void load();
+    void buildContent();
+    QWidget* buildTypeSelector();
+    QWidget* buildLineCard(const InvoiceLine& line);
+    QWidget* buildTotals();
+    void refresh();
+    void refreshCard(LineCard& card);
+
+    AppDatabase& db_;
+    Invoice invoice_;
+    std::optional<QString> posSessionId_;
+    std::vector<OrderType> allowedTypes_;
+    std::optional<OrderType> selectedType_;
+    QHash<QString, qint64> returnable_;
+    QHash<QString, qint64> chosen_;
+    QHash<QString, qint64> previouslyReturned_;
+    bool submitting_ = false;
+    std::optional<QString> error_;
+    std::optional<qint64> createdId_;
+
+    QVBoxLayout* content_ = nullptr;
+    QLabel* errorLabel_ = nullptr;
+    QFrame* errorBox_ = nullptr;
+    QLabel* typeHelp_ = nullptr;
+    std::vector<LineCard> cards_;
+    QHash<QString, QLabel*> totals_;
+    QPushButton* cancelButton_ = nullptr;
+    QPushButton* createButton_ = nullptr;
+};
+
+}  // namespace orvo

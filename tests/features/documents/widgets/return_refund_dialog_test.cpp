@@ -1,0 +1,176 @@
+// The return and refund dialog on a real business file: the refund figures,
+// the line cards' badges and buttons, one product on two lines, a refused
+// creation that keeps the choices, and a stock adjustment.
+#include "app/data/data_service/document_reader.h"
+#include "app/data/queries/stock_queries.h"
+#include "app/data/queries/warehouse_queries.h"
+#include "app/features/documents/services/return_service.h"
+#include "app/features/documents/widgets/return_refund_dialog.h"
+#include "tests/data/data_service/data_service_fixture.h"
+#include "tests/support/screenshot.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace orvo {
+namespace {
+
+class ReturnRefundDialogTest : public test::DataServiceFixture {
+protected:
+    void SetUp() override
+    {
+        DataServiceFixture::SetUp();
+        MoneySettings::update([](MoneySettings& m) {
+            m.taxIncluded = false;
+            m.taxPercentage = 11.0;
+        });
+        warehouse = WarehouseQueries(*db).getDefaultWarehouse().id;
+        product = addProductRow(QStringLiteral("tea"), 10.0);
+        StockQueries(*db).setDisplayStock(product, warehouse, 50);
+        buyer = customer();
+    }
+
+    Invoice document(std::vector<InvoiceLine> lines, std::optional<double> orderDiscount = std::nullopt,
+                     OrderType type = OrderType::salesOrder)
+    {
+        InvoiceOptions options;
+        options.warehouseId = warehouse;
+        options.orderDiscountPercent = orderDiscount;
+        const qint64 id = ds().documents().addInvoice(QDateTime::currentDateTime(), buyer, lines, type,
+                                                      PaymentStatus::paid, options);
+        return *DocumentReader(*db).loadInvoiceWithPayments(id);
+    }
+    InvoiceLine teaLine(qint64 quantity, double price = 10.0, double discount = 0.0)
+    {
+        InvoiceLine l = line(product, quantity, price, discount);
+        l.product.name = QStringLiteral("Tea");
+        l.historicalTaxPercentage = 11.0;
+        return l;
+    }
+    void returnUnits(const Invoice& original, qint64 units)
+    {
+        ReturnService::createReturn(*db, original, std::nullopt,
+                                    ReturnService::buildReturnLines(original, {{product, units}}),
+                                    OrderType::salesReturn);
+    }
+    static QString text(QLabel* label) { return label ? label->text() : QStringLiteral("<none>"); }
+
+    QString warehouse;
+    QString product;
+    Contact buyer;
+};
+
+TEST_F(ReturnRefundDialogTest, RefundFiguresFollowLineAndOrderDiscountsAndExcludedTax)
+{
+    const Invoice original = document({teaLine(5, 10.0, 10.0)}, 5.0);
+    ASSERT_FALSE(original.historicalTaxIncluded);
+    ASSERT_DOUBLE_EQ(original.historicalTaxPercentage, 11.0);
+    ReturnRefundDialog dialog(*db, original, std::nullopt);
+    EXPECT_FALSE(dialog.createButton()->isEnabled());
+    dialog.setReturnQuantity(product, 2);
+
+    EXPECT_EQ(text(dialog.totalsLabel(QStringLiteral("subtotal"))), QStringLiteral("18.00"));
+    EXPECT_EQ(text(dialog.totalsLabel(QStringLiteral("discount"))), QStringLiteral("-0.90"));
+    EXPECT_EQ(text(dialog.totalsLabel(QStringLiteral("discountCaption"))), QStringLiteral("Order Discount (5.0%)"));
+    EXPECT_EQ(text(dialog.totalsLabel(QStringLiteral("tax"))), QStringLiteral("1.88"));
+    EXPECT_EQ(text(dialog.totalsLabel(QStringLiteral("taxCaption"))), QStringLiteral("Tax (11.0%)"));
+    EXPECT_EQ(text(dialog.totalsLabel(QStringLiteral("total"))), QStringLiteral("18.98"));
+    EXPECT_EQ(dialog.lineCards().front().details->text(), QStringLiteral("Price: 10.00  (-10.0%)  \u2022  Max: 5"));
+    EXPECT_TRUE(dialog.createButton()->isEnabled());
+    EXPECT_EQ(dialog.createButton()->text(), QStringLiteral("Create Sales Return"));
+    dialog.resize(600, 640);
+    test::grabToPng(&dialog, QStringLiteral("return_refund_dialog"));
+
+    EXPECT_TRUE(dialog.submit());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(ReturnService::getPreviouslyReturnedQuantity(*db, *original.id, product), 2);
+}
+
+TEST_F(ReturnRefundDialogTest, CardsShowWhatWasReturnedAndOfferAllOnlyAboveOne)
+{
+    const QString other = addProductRow(QStringLiteral("cup"), 4.0);
+    StockQueries(*db).setDisplayStock(other, warehouse, 50);
+    InvoiceLine single = line(other, 1, 4.0);
+    single.product.name = QStringLiteral("Cup");
+    const Invoice original = document({teaLine(3), single});
+    returnUnits(original, 1);
+
+    ReturnRefundDialog dialog(*db, original, std::nullopt);
+    const auto& tea = dialog.lineCards().at(0);
+    const auto& cup = dialog.lineCards().at(1);
+    EXPECT_EQ(tea.badge->text(), QStringLiteral("1/3 returned"));
+    EXPECT_TRUE(tea.details->text().endsWith(QStringLiteral("Max: 2")));
+    EXPECT_FALSE(tea.all->isHidden());
+    EXPECT_TRUE(cup.all->isHidden());  // returnable 1: no "All"
+    EXPECT_TRUE(cup.badge->isHidden());
+
+    tea.all->click();
+    EXPECT_EQ(dialog.returnQuantity(product), 2);
+    EXPECT_FALSE(tea.all->isEnabled());
+    EXPECT_FALSE(tea.plus->isEnabled());
+    tea.minus->click();
+    EXPECT_EQ(dialog.returnQuantity(product), 1);
+    dialog.setReturnQuantity(product, 2);
+    ASSERT_TRUE(dialog.submit());
+
+    ReturnRefundDialog after(*db, original, std::nullopt);
+    const auto& done = after.lineCards().at(0);
+    EXPECT_EQ(done.badge->text(), QStringLiteral("Returned"));
+    EXPECT_FALSE(done.details->text().contains(QStringLiteral("Max")));
+    EXPECT_TRUE(done.plus->isHidden());
+    EXPECT_TRUE(done.all->isHidden());
+}
+
+TEST_F(ReturnRefundDialogTest, OneProductOnTwoLinesIsRefundedOnce)
+{
+    const Invoice original = document({teaLine(3), teaLine(2)});
+    ReturnRefundDialog dialog(*db, original, std::nullopt);
+    dialog.setReturnQuantity(product, 4);
+    const auto lines = dialog.buildReturnLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].quantity + lines[1].quantity, 4);
+    EXPECT_NEAR(dialog.subtotalAfterItemDiscounts(), 40.0, 1e-9);
+    ASSERT_TRUE(dialog.submit());
+    EXPECT_EQ(ReturnService::getPreviouslyReturnedQuantity(*db, *original.id, product), 4);
+}
+
+TEST_F(ReturnRefundDialogTest, RefusedCreationKeepsTheChoicesAndCanBeRetried)
+{
+    const Invoice original = document({teaLine(3)});
+    ReturnRefundDialog dialog(*db, original, std::nullopt);
+    dialog.setReturnQuantity(product, 3);
+    returnUnits(original, 2);  // another till returned units meanwhile
+
+    EXPECT_FALSE(dialog.submit());
+    ASSERT_TRUE(dialog.error().has_value());
+    EXPECT_FALSE(dialog.error()->startsWith(QStringLiteral("Exception")));
+    EXPECT_FALSE(dialog.error()->isEmpty());
+    EXPECT_EQ(dialog.returnQuantity(product), 3);
+    EXPECT_TRUE(dialog.createButton()->isEnabled());
+    EXPECT_FALSE(dialog.isHidden() && dialog.result() == QDialog::Accepted);
+
+    dialog.setReturnQuantity(product, 1);
+    EXPECT_TRUE(dialog.submit());
+    EXPECT_FALSE(dialog.error().has_value());
+}
+
+TEST_F(ReturnRefundDialogTest, FullyReturnedOriginalAndStockAdjustmentOfferNothing)
+{
+    const Invoice original = document({teaLine(2)});
+    returnUnits(original, 2);
+    ReturnRefundDialog returned(*db, original, std::nullopt);
+    EXPECT_TRUE(returned.returnableQuantities().isEmpty());
+    EXPECT_TRUE(returned.lineCards().empty());
+    EXPECT_FALSE(returned.createButton()->isEnabled());
+
+    const Invoice adjustment = document({teaLine(1)}, std::nullopt, OrderType::stockAdjustment);
+    ReturnRefundDialog none(*db, adjustment, std::nullopt);
+    EXPECT_FALSE(none.selectedReturnType().has_value());
+    none.setReturnQuantity(product, 1);
+    EXPECT_FALSE(none.createButton()->isEnabled());
+    EXPECT_FALSE(none.submit());
+}
+
+}  // namespace
+}  // namespace orvo
