@@ -1,0 +1,101 @@
+// The signed-in session with the hosted backend: password sign-in, the access
+// and refresh tokens (kept only in memory and in the `TokenStore`), refresh
+// ahead of expiry and on demand with at most one refresh request in flight for
+// every caller (the service revokes a session whose used refresh token comes
+// back), sign-out and the health probe. Lives on one thread (the UI thread in
+// the program) and never blocks it; answers come back on that thread and are
+// dropped when their context object is gone.
+#pragma once
+
+#include "backend/client/backend_config.h"
+#include "backend/client/backend_error.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace orvo::backend {
+
+class TokenStore;
+
+class BackendSession : public QObject {
+    Q_OBJECT
+public:
+    // nullopt on success.
+    using Done = std::function<void(const std::optional<BackendError>&)>;
+    // reachable is true when any HTTP status came back.
+    using HealthDone = std::function<void(bool reachable, const QString& why)>;
+
+    // The credential store key of the saved session.
+    static constexpr const char* kStoreKey = "backend_session";
+    static constexpr int kHealthTimeoutMs = 4000;
+    static constexpr int kRequestTimeoutMs = 15000;
+    // A refresh starts this long before the access token expires.
+    static constexpr int kRefreshAheadSeconds = 60;
+
+    // `network` is used when given (it must outlive the session), else one of its own.
+    BackendSession(BackendConfig config, TokenStore& store, QNetworkAccessManager* network = nullptr,
+                   QObject* parent = nullptr);
+    ~BackendSession() override;
+
+    [[nodiscard]] const BackendConfig& config() const { return config_; }
+    [[nodiscard]] QNetworkAccessManager& network() const { return *network_; }
+    [[nodiscard]] bool isSignedIn() const { return !accessToken_.isEmpty(); }
+    [[nodiscard]] QByteArray accessToken() const { return accessToken_; }
+    [[nodiscard]] QString userId() const { return user_.value(QStringLiteral("id")).toString(); }
+    [[nodiscard]] QJsonObject user() const { return user_; }
+    [[nodiscard]] QDateTime expiresAt() const { return expiresAt_; }
+
+    void signInWithPassword(const QString& email, const QString& password, QObject* context, Done done);
+    // Takes up a session saved by an earlier sign-in; an error when none is saved.
+    void restore(QObject* context, Done done);
+    // Joins the refresh in flight when there is one; otherwise starts one.
+    void refresh(QObject* context, Done done);
+    // Ends the session on the server (best effort) and forgets it here and in the store.
+    void signOut(QObject* context, Done done);
+    void probeHealth(QObject* context, HealthDone done);
+
+signals:
+    // A new access token (sign-in, refresh, restore); realtime pushes it to its channels.
+    void accessTokenChanged(const QByteArray& token);
+    void signedOut();
+
+private:
+    struct Waiter {
+        QPointer<QObject> context;
+        Done done;
+    };
+    using ReplyDone = std::function<void(int status, const QByteArray& body, const QString& networkError)>;
+
+    void postAuth(const QString& path, const QJsonObject& body, const QByteArray& bearer, ReplyDone done);
+    void adopt(const QJsonObject& answer, QObject* context, Done done);
+    void finishRefresh(const std::optional<BackendError>& error);
+    void clearLocal();
+    void scheduleRefresh();
+    void deliver(QObject* context, const Done& done, const std::optional<BackendError>& error);
+    [[nodiscard]] QJsonObject stored() const;
+
+    BackendConfig config_;
+    TokenStore& store_;
+    QNetworkAccessManager* network_;
+    QByteArray accessToken_;
+    QByteArray refreshToken_;
+    QDateTime expiresAt_;
+    QJsonObject user_;
+    bool refreshing_ = false;
+    std::vector<Waiter> refreshWaiters_;
+    QTimer refreshTimer_;
+    // Bumped when the session ends, so answers for an ended session are ignored.
+    quint64 generation_ = 0;
+};
+
+}  // namespace orvo::backend
