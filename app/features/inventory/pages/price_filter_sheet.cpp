@@ -26,11 +26,6 @@ QLineEdit* amountField(QWidget* parent, const char* name)
     field->setObjectName(QString::fromLatin1(name));
     // Decimal numbers without a sign; "," is read as ".".
     field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*[.,]?[0-9]*")), field));
-    auto* symbol = new QLabel(CurrencyService::mainCurrencySymbol(), field);
-    symbol->setContentsMargins(8, 0, 0, 0);
-    field->setTextMargins(QFontMetrics(field->font()).horizontalAdvance(symbol->text()) + 14, 0, 0, 0);
-    symbol->setGeometry(0, 0, 60, 34);
-    field->setMinimumHeight(34);
     return field;
 }
 
@@ -64,14 +59,21 @@ PriceFilterSheet::PriceFilterSheet(double minPrice, double maxPrice, double star
     auto* fields = new QHBoxLayout;
     minField_ = amountField(this, "minPriceField");
     maxField_ = amountField(this, "maxPriceField");
+    // The main currency's symbol stands in front of each amount.
+    const QString symbol = CurrencyService::mainCurrencySymbol();
     fields->addWidget(new QLabel(productText("Min:", "الحد الأدنى:"), this));
+    fields->addWidget(new QLabel(symbol, this));
     fields->addWidget(minField_, 1);
     fields->addWidget(new QLabel(productText("Max:", "الحد الأقصى:"), this));
+    fields->addWidget(new QLabel(symbol, this));
     fields->addWidget(maxField_, 1);
     layout->addLayout(fields);
     auto* buttons = new QHBoxLayout;
     auto* clear = new QPushButton(productText("Clear", "مسح"), this);
     clear->setObjectName(QStringLiteral("clearPriceButton"));
+    clear->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %1; "
+                                        "border-radius: 10px; padding: 8px; }")
+                             .arg(AppTheme::current().scheme.primary.name()));
     auto* apply = new QPushButton(productText("Apply", "تطبيق"), this);
     apply->setObjectName(QStringLiteral("applyPriceButton"));
     apply->setDefault(true);

@@ -11,7 +11,8 @@
 namespace orvo {
 
 namespace {
-constexpr double kMargin = 14;
+// Room for the value labels over the end handles.
+constexpr double kMargin = 34;
 }
 
 RangeSlider::RangeSlider(double minimum, double maximum, int steps, QWidget* parent)

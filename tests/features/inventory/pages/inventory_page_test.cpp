@@ -301,6 +301,7 @@ TEST(PriceFilterSheetTest, TypedAmountsAndAnUpsideDownRange)
     sheet.maxField()->clear();
     QTest::keyClicks(sheet.maxField(), "999");
     EXPECT_DOUBLE_EQ(sheet.working().second, 60);
+    EXPECT_EQ(sheet.maxField()->text(), "999");
     sheet.resize(440, 220);
     sheet.show();
     grabToPng(&sheet, "inventory_price_sheet");
