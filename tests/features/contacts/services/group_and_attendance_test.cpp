@@ -75,6 +75,60 @@ TEST_F(GroupServiceTest, CreatesListsUpdatesAndSoftDeletes)
     EXPECT_EQ(groups.getContactsInGroup(id).size(), 1u);
 }
 
+// Members and the picker's offer leave out deleted contacts and the walk-in
+// customer; a removed member is stamped and marked for sync like any change.
+TEST_F(GroupServiceTest, MembersSkipDeletedAndRemovalIsSynced)
+{
+    GroupService groups(*db);
+    const qint64 id = groups.createGroup(QStringLiteral("Swim"), std::nullopt, GroupType::club, {}, {});
+    const qint64 other = groups.createGroup(QStringLiteral("Run"), std::nullopt, GroupType::club, {}, {});
+    auto& c = db->connection();
+    const QString live = *customer(QStringLiteral("Live")).id;
+    const QString gone = *customer(QStringLiteral("Gone")).id;
+    const QString elsewhere = *customer(QStringLiteral("Elsewhere")).id;
+    (void)customer(QStringLiteral("Free"));
+    (void)customer(QStringLiteral("Walk-in Customer"));
+    c.execute("UPDATE contacts SET group_id = ?, is_pushed = 1, updated_at = 5 WHERE id IN (?, ?)", {id, live, gone});
+    c.execute("UPDATE contacts SET group_id = ? WHERE id = ?", {other, elsewhere});
+    c.execute("UPDATE contacts SET deleted_at = 9 WHERE id = ?", {gone});
+
+    const auto members = groups.getContactsInGroup(id);
+    ASSERT_EQ(members.size(), 1u);
+    EXPECT_EQ(members[0].id, live);
+    QStringList offered;
+    for (const auto& o : groups.getContactsOutsideGroup(id)) offered << o.name;
+    offered.sort();
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("Elsewhere"), QStringLiteral("Free")}));
+
+    triggers.calls.clear();
+    EXPECT_TRUE(groups.removeContactFromGroup(live));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM contacts WHERE id = ? AND group_id IS NULL AND is_pushed = 0 "
+                     "AND updated_at > 5",
+                     {live}),
+              1);
+    EXPECT_TRUE(triggers.calls.contains(QStringLiteral("contact")));
+    // A deleted contact or an unknown id is left alone.
+    EXPECT_FALSE(groups.removeContactFromGroup(gone));
+    EXPECT_FALSE(groups.removeContactFromGroup(QStringLiteral("none")));
+    EXPECT_EQ(scalar("SELECT group_id FROM contacts WHERE id = ?", {gone}), id);
+}
+
+// An edit with an emptied description or capacity clears them only when asked.
+TEST_F(GroupServiceTest, UpdateClearsEmptiedFieldsOnlyWhenAsked)
+{
+    GroupService groups(*db);
+    const qint64 id = groups.createGroup(QStringLiteral("Chess"), QStringLiteral("Tuesdays"), GroupType::club, 8,
+                                         QByteArray("img"));
+    ASSERT_TRUE(groups.updateGroup(id, QStringLiteral("Chess"), {}, GroupType::club, {}, {}));
+    EXPECT_EQ(groups.getGroupById(id)->description, QStringLiteral("Tuesdays"));
+    ASSERT_TRUE(groups.updateGroup(id, QStringLiteral("Chess"), {}, GroupType::club, {}, {},
+                                   GroupService::Absent::clear));
+    const auto g = groups.getGroupById(id);
+    EXPECT_FALSE(g->description.has_value());
+    EXPECT_FALSE(g->capacity.has_value());
+    EXPECT_EQ(g->image, QByteArray("img"));
+}
+
 TEST_F(GroupServiceTest, ContactAttendanceCountsOwnSubjectsInThePeriod)
 {
     const QString id = *customer().id;

@@ -1,0 +1,193 @@
+// The group editor and the member picker offscreen on a real business file:
+// capacity text, the picture from a real file, a refused non-image, a
+// repeated name, an emptied field on edit, and ticks hidden by a search.
+#include "app/features/contacts/services/group_service.h"
+#include "app/features/contacts/widgets/group_editor.h"
+#include "app/features/contacts/widgets/group_member_picker.h"
+#include "app/l10n/locale_service.h"
+#include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/notification_card.h"
+#include "tests/data/data_service/data_service_fixture.h"
+#include "tests/support/screenshot.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace orvo::test {
+namespace {
+
+class GroupEditorTest : public DataServiceFixture {
+protected:
+    // An editor whose picker hands back `picked`.
+    std::unique_ptr<GroupEditor> editor(std::optional<Group> group = std::nullopt, QString picked = {})
+    {
+        return std::make_unique<GroupEditor>(*groups, std::move(group), nullptr,
+                                             [picked](QWidget*) { return picked; });
+    }
+    [[nodiscard]] std::vector<Group> stored() const { return groups->getAllGroups(); }
+    [[nodiscard]] static QString lastMessage()
+    {
+        auto* card = EnhancedSnackBar::current();
+        return card ? card->message() : QString();
+    }
+
+    void SetUp() override
+    {
+        DataServiceFixture::SetUp();
+        groups = std::make_unique<GroupService>(*db);
+    }
+    void TearDown() override
+    {
+        groups.reset();
+        DataServiceFixture::TearDown();
+    }
+
+    std::unique_ptr<GroupService> groups;
+};
+
+TEST(GroupCapacityTest, WholeNumbersWithBlanksAndSignOnly)
+{
+    const struct {
+        const char* text;
+        std::optional<qint64> capacity;
+    } cases[] = {{" 15 ", 15}, {"15", 15}, {"+7", 7}, {"1.5", std::nullopt}, {"ten", std::nullopt},
+                 {"", std::nullopt}, {"1 5", std::nullopt}};
+    for (const auto& c : cases) EXPECT_EQ(groupCapacityFromText(QString::fromUtf8(c.text)), c.capacity) << c.text;
+}
+
+TEST_F(GroupEditorTest, SavesNameTypeCapacityAndAPictureScaledTo300Wide)
+{
+    const QString picture = dir.filePath(QStringLiteral("wide.png"));
+    QImage image(1200, 800, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    ASSERT_TRUE(image.save(picture));
+    auto e = editor(std::nullopt, picture);
+    e->pickImage();
+    e->nameField()->setText(QStringLiteral(" Yoga "));
+    e->capacityField()->setText(QStringLiteral(" 15 "));
+    e->typeBox()->setCurrentIndex(e->typeBox()->findData(int(GroupType::gymClass)));
+    ASSERT_TRUE(e->save());
+    const auto groups = stored();
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0].name, QStringLiteral(" Yoga "));
+    EXPECT_EQ(groups[0].capacity, 15);
+    EXPECT_EQ(groups[0].groupType, GroupType::gymClass);
+    EXPECT_FALSE(groups[0].description.has_value());
+    ASSERT_TRUE(groups[0].image.has_value());
+    const QImage kept = QImage::fromData(*groups[0].image, "JPEG");
+    EXPECT_EQ(kept.size(), QSize(300, 200));
+    EXPECT_EQ(e->saved()->capacity, 15);
+    EXPECT_FALSE(e->saved()->id.has_value());
+}
+
+TEST_F(GroupEditorTest, RefusesBlankNameTextFileAndRepeatedNameKeepingTheEntries)
+{
+    auto blank = editor();
+    blank->nameField()->setText(QStringLiteral("   "));
+    EXPECT_FALSE(blank->save());
+    EXPECT_FALSE(blank->nameError()->isHidden());
+
+    const QString text = dir.filePath(QStringLiteral("notes.png"));
+    QFile file(text);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("just some words, not a picture");
+    file.close();
+    auto notImage = editor(std::nullopt, text);
+    notImage->pickImage();
+    notImage->nameField()->setText(QStringLiteral("Chess"));
+    notImage->capacityField()->setText(QStringLiteral("1.5"));
+    EXPECT_FALSE(notImage->save());
+    EXPECT_EQ(lastMessage(), QStringLiteral("Error saving group"));
+    EXPECT_TRUE(stored().empty());
+    EXPECT_TRUE(notImage->saveButton()->isEnabled());
+    EXPECT_EQ(notImage->nameField()->text(), QStringLiteral("Chess"));
+
+    (void)groups->createGroup(QStringLiteral("Gone"), {}, GroupType::club, {}, {});
+    ASSERT_TRUE(groups->deleteGroup(stored()[0].id.value()));
+    auto repeated = editor();
+    repeated->nameField()->setText(QStringLiteral("Gone"));
+    EXPECT_FALSE(repeated->save());
+    EXPECT_EQ(lastMessage(), QStringLiteral("Error saving group"));
+
+    auto chess = editor();
+    chess->nameField()->setText(QStringLiteral("Chess"));
+    chess->capacityField()->setText(QStringLiteral("1.5"));
+    ASSERT_TRUE(chess->save());
+    EXPECT_FALSE(stored()[0].capacity.has_value());
+}
+
+TEST_F(GroupEditorTest, EditKeepsThePictureAndEmptiedFieldsClear)
+{
+    const qint64 id = groups->createGroup(QStringLiteral("Choir"), QStringLiteral("Fridays"), GroupType::club, 30,
+                                          QByteArray("picture"));
+    auto e = editor(groups->getGroupById(id));
+    EXPECT_EQ(e->capacityField()->text(), QStringLiteral("30"));
+    e->descriptionField()->setPlainText(QString());
+    e->capacityField()->setText(QString());
+    ASSERT_TRUE(e->save());
+    const auto g = groups->getGroupById(id);
+    EXPECT_FALSE(g->description.has_value());
+    EXPECT_FALSE(g->capacity.has_value());
+    EXPECT_EQ(g->image, QByteArray("picture"));
+    EXPECT_EQ(g->groupType, GroupType::club);
+}
+
+TEST_F(GroupEditorTest, GrabsInEnglishAndArabic)
+{
+    const qint64 id = groups->createGroup(QStringLiteral("Morning Yoga"), QStringLiteral("Beginners, mats provided"),
+                                          GroupType::gymClass, 20, std::nullopt);
+    for (const char* language : {"en", "ar"}) {
+        LocaleService::instance().setLocale(QString::fromLatin1(language), false);
+        auto e = editor(groups->getGroupById(id));
+        e->setLayoutDirection(QString::fromLatin1(language) == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+        e->show();
+        grabToPng(e.get(), QStringLiteral("group_editor_") + QString::fromLatin1(language));
+    }
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
+}
+
+TEST(GroupMemberPickerTest, TicksHiddenBySearchAreStillAdded)
+{
+    std::vector<Contact> offered;
+    for (const auto& [id, name, phone] : {std::tuple{"a", "Rana Haddad", "+96170111222"},
+                                          std::tuple{"b", "Omar", "+96103444555"},
+                                          std::tuple{"c", "Lina", ""}}) {
+        Contact c;
+        c.id = QString::fromLatin1(id);
+        c.name = QString::fromLatin1(name);
+        if (*phone) c.phoneNumber = QString::fromLatin1(phone);
+        offered.push_back(c);
+    }
+    EXPECT_EQ(filterGroupCandidates(offered, QStringLiteral("HADD")).size(), 1u);
+    EXPECT_EQ(filterGroupCandidates(offered, QStringLiteral("03444")).size(), 1u);
+    EXPECT_EQ(filterGroupCandidates(offered, QStringLiteral(" omar")).size(), 0u);
+
+    GroupMemberPicker picker(offered, QStringLiteral("Swim"));
+    EXPECT_EQ(picker.size(), QSize(500, 600));
+    EXPECT_FALSE(picker.addButton()->isEnabled());
+    EXPECT_TRUE(picker.selectionBar()->isHidden());
+    picker.list()->item(2)->setCheckState(Qt::Checked);
+    picker.list()->item(0)->setCheckState(Qt::Checked);
+    picker.setSearchText(QStringLiteral("rana"));
+    ASSERT_EQ(picker.list()->count(), 1);
+    EXPECT_EQ(picker.selectionBar()->text(), QStringLiteral("2 contact(s) selected"));
+    picker.show();
+    grabToPng(&picker, QStringLiteral("group_member_picker"));
+    const auto chosen = picker.chosenContacts();
+    ASSERT_EQ(chosen.size(), 2u);
+    EXPECT_EQ(chosen[0].name, QStringLiteral("Rana Haddad"));
+    EXPECT_EQ(chosen[1].name, QStringLiteral("Lina"));
+    picker.setSearchText(QStringLiteral("zzz"));
+    EXPECT_EQ(picker.emptyLabel()->text(), QStringLiteral("No contacts found"));
+}
+
+}  // namespace
+}  // namespace orvo::test
