@@ -17,6 +17,7 @@
 #include "app/features/core/feature_manager.h"
 #include "app/features/calendar/calendar_registration.h"
 #include "app/features/contacts/contacts_registration.h"
+#include "app/features/hr/hr_registration.h"
 #include "app/features/inventory/inventory_registration.h"
 #include "app/features/inventory/option_picker_registration.h"
 #include "app/features/nursery/nursery_registration.h"
@@ -152,6 +153,7 @@ host::EntryAnswer AppMain::run(const QStringList& arguments, host::HostInterface
     registerReportPages();
     registerNurseryPages();
     registerCalendarPages();
+    registerHrPages();
     host->attachContent(window, rootView);
     QObject::connect(rootView->authProvider(), &AuthProvider::signedOut, qApp, [] { FeatureManager::instance().clear(); });
     QObject::connect(guard, &SingleInstanceGuard::argumentsReceived, window, [window](const QStringList& handed) {

@@ -1,0 +1,17 @@
+#include "app/features/hr/hr_registration.h"
+
+#include "app/features/hr/pages/hr_main_page.h"
+#include "app/pages/page_registry.h"
+
+namespace orvo {
+
+void registerHrPages()
+{
+    // Made when the page is first shown, after sign-in; it holds no people
+    // data of its own beyond its pages, which go with it.
+    PageRegistry::registerLogicalPage(QStringLiteral("hr"), LogicalPage{[](HomeController&) -> QWidget* {
+        return new HrMainPage;
+    }});
+}
+
+}  // namespace orvo

@@ -1,0 +1,65 @@
+#include "app/features/hr/models/employee.h"
+
+namespace orvo {
+
+Employee Employee::fromData(const db::Employee& row)
+{
+    Employee employee;
+    static_cast<db::Employee&>(employee) = row;
+    employee.hasUpdatedAt = true;
+    return employee;
+}
+
+db::EmployeesCompanion Employee::toCompanion() const
+{
+    auto c = db::EmployeesCompanion::insert(id, firstName, lastName);
+    c.remoteId = remoteId;
+    c.employeeNumber = employeeNumber;
+    c.contactId = contactId;
+    c.middleName = middleName;
+    c.preferredName = preferredName;
+    c.dateOfBirth = dateOfBirth;
+    c.nationality = nationality;
+    c.photo = photo;
+    c.email = email;
+    c.phone = phone;
+    c.address = address;
+    c.emergencyContactName = emergencyContactName;
+    c.emergencyContactPhone = emergencyContactPhone;
+    c.employmentStatus = employmentStatus;
+    c.hireDate = hireDate;
+    c.terminationDate = terminationDate;
+    c.terminationReason = terminationReason;
+    c.rehireEligible = rehireEligible;
+    c.workSchedule = workSchedule;
+    c.employmentType = employmentType;
+    c.baseSalary = baseSalary;
+    c.currency = currency;
+    c.payGroup = payGroup;
+    c.workLocationId = workLocationId;
+    c.legalEntityId = legalEntityId;
+    c.costCenter = costCenter;
+    c.departmentId = departmentId;
+    c.updatedAt = hasUpdatedAt ? updatedAt : sql::DateTime::currentDateTime();
+    c.deletedAt = deletedAt;
+    c.isPushed = isPushed;
+    return c;
+}
+
+QString Employee::fullName() const
+{
+    const QString blank = QStringLiteral(" ");
+    if (preferredName && !preferredName->isEmpty()) return *preferredName + blank + lastName;
+    if (middleName && !middleName->isEmpty()) return firstName + blank + *middleName + blank + lastName;
+    return firstName + blank + lastName;
+}
+
+QString Employee::initials() const
+{
+    QString text;
+    if (!firstName.isEmpty()) text += firstName.left(1).toUpper();
+    if (!lastName.isEmpty()) text += lastName.left(1).toUpper();
+    return text;
+}
+
+}  // namespace orvo

@@ -1,0 +1,340 @@
+#include "app/features/hr/pages/hr_main_page.h"
+
+#include "app/features/hr/pages/hr_placeholder_page.h"
+#include "app/features/hr/pages/hr_tab_registry.h"
+#include "app/l10n/app_localizations.h"
+#include "app/widgets/enhanced_snack_bar.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+namespace {
+
+QToolButton* iconButton(QWidget* parent, QStyle::StandardPixmap icon, const QString& tip, const char* name)
+{
+    auto* button = new QToolButton(parent);
+    button->setIcon(parent->style()->standardIcon(icon));
+    button->setToolTip(tip);
+    button->setObjectName(QLatin1String(name));
+    button->setAutoRaise(true);
+    return button;
+}
+
+}  // namespace
+
+HrMainPage::HrMainPage(QWidget* parent) : QWidget(parent)
+{
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    buildCategoryRow(root);
+    buildHeader(root);
+    pageArea_ = new QVBoxLayout;
+    root->addLayout(pageArea_, 1);
+    rebuild();
+}
+
+void HrMainPage::buildCategoryRow(QVBoxLayout* root)
+{
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* strip = new QWidget(scroll);
+    auto* row = new QHBoxLayout(strip);
+    const auto& categories = hrTabCategories();
+    for (int i = 0; i < int(categories.size()); ++i) {
+        auto* card = new QToolButton(strip);
+        card->setObjectName(QStringLiteral("hrCategory_%1").arg(i));
+        card->setPopupMode(QToolButton::InstantPopup);
+        card->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        auto* menu = new QMenu(card);
+        for (int t = 0; t < int(categories[i].items.size()); ++t) {
+            QAction* action = menu->addAction(QString());
+            connect(action, &QAction::triggered, this, [this, i, t] { onItemSelected(i, t); });
+        }
+        card->setMenu(menu);
+        row->addWidget(card);
+        categoryButtons_.append(card);
+    }
+    row->addStretch(1);
+    scroll->setWidget(strip);
+    // Room for the sideways scroll bar, which shows only when the window is narrow.
+    scroll->setFixedHeight(strip->sizeHint().height() + scroll->horizontalScrollBar()->sizeHint().height());
+    root->addWidget(scroll);
+}
+
+void HrMainPage::buildHeader(QVBoxLayout* root)
+{
+    auto* header = new QWidget(this);
+    header->setMinimumHeight(56);
+    auto* row = new QHBoxLayout(header);
+    backButton_ = iconButton(header, QStyle::SP_ArrowBack, QStringLiteral("Back to Employees"), "hrBack");
+    connect(backButton_, &QToolButton::clicked, this, &HrMainPage::onBackFromEmployeeDetails);
+    title_ = new QLabel(header);
+    title_->setObjectName(QStringLiteral("hrTitle"));
+    QFont big = title_->font();
+    big.setPointSizeF(big.pointSizeF() * 1.4);
+    big.setBold(true);
+    title_->setFont(big);
+    searchField_ = new QLineEdit(header);
+    searchField_->setObjectName(QStringLiteral("hrSearchField"));
+    searchField_->setMinimumWidth(220);
+    connect(searchField_, &QLineEdit::textEdited, this, &HrMainPage::setSearchText);
+    searchToggle_ = iconButton(header, QStyle::SP_FileDialogContentsView, QStringLiteral("Search"), "hrSearchToggle");
+    connect(searchToggle_, &QToolButton::clicked, this, &HrMainPage::toggleSearch);
+    filterButton_ = iconButton(header, QStyle::SP_FileDialogListView, QStringLiteral("Filter"), "hrFilter");
+    connect(filterButton_, &QToolButton::clicked, this, &HrMainPage::showFilterMenu);
+    exportButton_ = iconButton(header, QStyle::SP_ArrowDown, QStringLiteral("Export"), "hrExport");
+    connect(exportButton_, &QToolButton::clicked, this, [this] { showMessage(QStringLiteral("Export coming soon")); });
+    listViewButton_ = iconButton(header, QStyle::SP_FileDialogListView, QStringLiteral("List view"), "hrListView");
+    orgChartButton_ = iconButton(header, QStyle::SP_FileDialogDetailedView, QStringLiteral("Org chart"), "hrOrgChart");
+    for (auto* b : {listViewButton_, orgChartButton_}) b->setCheckable(true);
+    connect(listViewButton_, &QToolButton::clicked, this, [this] { setShowOrgChart(false); });
+    connect(orgChartButton_, &QToolButton::clicked, this, [this] { setShowOrgChart(true); });
+    addButton_ = new QPushButton(header);
+    addButton_->setObjectName(QStringLiteral("hrAddButton"));
+    addButton_->setStyleSheet(QStringLiteral("QPushButton { border-radius: 16px; padding: 6px 16px; }"));
+    connect(addButton_, &QPushButton::clicked, this, [this] { handleAction(currentTab().actionKey); });
+    row->addWidget(backButton_);
+    row->addWidget(title_);
+    row->addStretch(1);
+    for (QWidget* w : std::initializer_list<QWidget*>{searchField_, searchToggle_, filterButton_, exportButton_,
+                                                      listViewButton_, orgChartButton_})
+        row->addWidget(w);
+    row->addSpacing(8);
+    row->addWidget(addButton_);
+    root->addWidget(header);
+}
+
+const HrTabItem& HrMainPage::currentTab() const
+{
+    return hrTabCategories().at(categoryIndex_).items.at(tabIndex_);
+}
+
+std::optional<QString> HrMainPage::effectiveFilter() const
+{
+    return filterValue_ ? filterValue_ : currentTab().defaultFilter;
+}
+
+QString HrMainPage::title() const { return title_->text(); }
+
+void HrMainPage::setAddDialog(const QString& actionKey, AddDialog dialog) { dialogs_.insert(actionKey, std::move(dialog)); }
+
+void HrMainPage::rebuild()
+{
+    refreshHeader();
+    refreshPage();
+}
+
+void HrMainPage::refreshHeader()
+{
+    const auto& l = AppLocalizations::of(this);
+    const auto& categories = hrTabCategories();
+    for (int i = 0; i < int(categoryButtons_.size()); ++i) {
+        auto* card = categoryButtons_[i];
+        const auto& category = categories[i];
+        QString text = category.label.in(l);
+        if (i == categoryIndex_) text += QStringLiteral(" · ") + currentTab().label.in(l);
+        card->setText(text);
+        card->setStyleSheet(QStringLiteral("QToolButton { color: %1; padding: 8px 14px; font-weight: %2; }")
+                                .arg(category.color.name(), i == categoryIndex_ ? QStringLiteral("bold")
+                                                                                : QStringLiteral("normal")));
+        const auto actions = card->menu()->actions();
+        for (int t = 0; t < int(actions.size()); ++t) actions[t]->setText(category.items[t].label.in(l));
+    }
+    const auto& tab = currentTab();
+    const bool details = selectedEmployee_.has_value();
+    backButton_->setVisible(details);
+    title_->setText(details ? selectedEmployee_->fullName() : tab.label.in(l));
+    const bool controls = !details;
+    const QString label = tab.label.in(l);
+    searchField_->setPlaceholderText(l.localeName() == QLatin1String("en")
+                                         ? QStringLiteral("Search ") + label.toLower() + QStringLiteral("...")
+                                         : QStringLiteral("بحث في ") + label + QStringLiteral("..."));
+    searchField_->setVisible(controls && tab.showSearch && isSearchOpen_);
+    searchToggle_->setVisible(controls && tab.showSearch);
+    searchToggle_->setToolTip(isSearchOpen_ ? QStringLiteral("Close search") : QStringLiteral("Search"));
+    searchToggle_->setIcon(style()->standardIcon(isSearchOpen_ ? QStyle::SP_DialogCloseButton
+                                                               : QStyle::SP_FileDialogContentsView));
+    filterButton_->setVisible(controls && tab.showFilter);
+    const bool highlighted = !tab.filterOptions.empty() && effectiveFilter() != tab.defaultFilter;
+    filterButton_->setProperty("highlighted", highlighted);
+    filterButton_->setStyleSheet(highlighted ? QStringLiteral("QToolButton { background: palette(highlight); }")
+                                             : QString());
+    exportButton_->setVisible(controls && tab.showExport);
+    listViewButton_->setVisible(controls && tab.showViewToggle);
+    orgChartButton_->setVisible(controls && tab.showViewToggle);
+    listViewButton_->setChecked(!showOrgChart_);
+    orgChartButton_->setChecked(showOrgChart_);
+    const auto action = tab.getActionLabel(l);
+    addButton_->setVisible(controls && action.has_value());
+    addButton_->setText(action.value_or(QString()));
+    addButton_->setToolTip(action.value_or(QString()));
+    addButton_->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+}
+
+HrTabPage* HrMainPage::makePage() const
+{
+    if (selectedEmployee_) return new HrPlaceholderPage(selectedEmployee_->fullName());
+    const auto& tab = currentTab();
+    if (tab.fixedText) return new HrPlaceholderPage(tab.fixedText->in(AppLocalizations::of(this)));
+    if (tab.builder) return tab.builder();
+    return new HrPlaceholderPage(tab.label.in(AppLocalizations::of(this)));
+}
+
+void HrMainPage::refreshPage()
+{
+    QString key = QStringLiteral("page_%1_%2_%3").arg(categoryIndex_).arg(tabIndex_).arg(refreshCounter_);
+    if (selectedEmployee_) key += QStringLiteral("_emp_") + selectedEmployee_->id;
+    const auto& tab = currentTab();
+    const HrPageValues all{searchQuery_, effectiveFilter(), showOrgChart_, refreshCounter_};
+    if (key != pageKey_ || !page_) {
+        if (page_) {
+            page_->hide();
+            page_->deleteLater();  // it may be the sender of the signal that brought us here
+        }
+        page_ = makePage();
+        pageKey_ = key;
+        page_->setParent(this);
+        page_->setObjectName(QStringLiteral("hrPage"));
+        pageArea_->addWidget(page_);
+        if (tab.takes & takesOnRefresh) connect(page_, &HrTabPage::refreshRequested, this, &HrMainPage::triggerRefresh);
+        connect(page_, &HrTabPage::viewEmployeeRequested, this, &HrMainPage::onViewEmployee);
+    }
+    page_->setValues(narrowedTo(all, selectedEmployee_ ? takesNothing : tab.takes));
+}
+
+void HrMainPage::onItemSelected(int categoryIndex, int tabIndex)
+{
+    const auto& categories = hrTabCategories();
+    if (categoryIndex < 0 || categoryIndex >= int(categories.size())) return;
+    if (tabIndex < 0 || tabIndex >= int(categories[categoryIndex].items.size())) return;
+    categoryIndex_ = categoryIndex;
+    tabIndex_ = tabIndex;
+    isSearchOpen_ = false;
+    searchQuery_.clear();
+    searchField_->clear();
+    showOrgChart_ = false;
+    filterValue_ = currentTab().defaultFilter;
+    selectedEmployee_.reset();
+    rebuild();
+}
+
+void HrMainPage::onViewEmployee(const Employee& employee)
+{
+    selectedEmployee_ = employee;
+    rebuild();
+}
+
+void HrMainPage::onBackFromEmployeeDetails()
+{
+    selectedEmployee_.reset();
+    rebuild();
+}
+
+void HrMainPage::triggerRefresh()
+{
+    ++refreshCounter_;
+    rebuild();
+}
+
+void HrMainPage::toggleSearch()
+{
+    isSearchOpen_ = !isSearchOpen_;
+    if (!isSearchOpen_) {
+        searchQuery_.clear();
+        searchField_->clear();
+        searchField_->clearFocus();
+    }
+    rebuild();
+    if (isSearchOpen_) searchField_->setFocus(Qt::OtherFocusReason);
+}
+
+void HrMainPage::setSearchText(const QString& text)
+{
+    searchQuery_ = text;
+    if (searchField_->text() != text) searchField_->setText(text);
+    rebuild();
+}
+
+void HrMainPage::setFilterValue(const QString& value)
+{
+    filterValue_ = value;
+    rebuild();
+}
+
+void HrMainPage::setShowOrgChart(bool on)
+{
+    showOrgChart_ = on;
+    rebuild();
+}
+
+void HrMainPage::showFilterMenu()
+{
+    const auto& tab = currentTab();
+    if (tab.filterOptions.empty()) {
+        showMessage(QStringLiteral("Filter coming soon"));
+        return;
+    }
+    const auto& l = AppLocalizations::of(this);
+    QMenu menu(this);
+    const auto current = effectiveFilter();
+    for (const auto& option : tab.filterOptions) {
+        QAction* action = menu.addAction(option.label.in(l));
+        action->setCheckable(true);
+        action->setChecked(current == option.value);
+        if (current == option.value) {
+            QFont bold = action->font();
+            bold.setBold(true);
+            action->setFont(bold);
+        }
+        const QString value = option.value;
+        connect(action, &QAction::triggered, this, [this, value] { setFilterValue(value); });
+    }
+    menu.exec(filterButton_->mapToGlobal(QPoint(0, filterButton_->height())));
+}
+
+void HrMainPage::showMessage(const QString& text)
+{
+    EnhancedSnackBar::showInfo(this, text);
+    emit messageShown(text);
+}
+
+void HrMainPage::handleAction(const std::optional<QString>& key)
+{
+    if (!key) {
+        // Leave and Benefits carry a button but no dialog yet: say so rather than do nothing.
+        if (const auto label = currentTab().getActionLabel(AppLocalizations::of(this)))
+            showMessage(*label + QStringLiteral(" coming soon"));
+        return;
+    }
+    if (dialogs_.contains(*key)) {
+        runAddDialog(*key, *key == QLatin1String("add_employee"));
+        return;
+    }
+    showMessage(QStringLiteral("Action \"") + *key + QStringLiteral("\" coming soon"));
+}
+
+void HrMainPage::runAddDialog(const QString& key, bool employeeWizard)
+{
+    const AddDialog dialog = dialogs_.value(key);
+    QPointer<HrMainPage> self(this);
+    const bool saved = dialog(this);
+    if (!self || !saved) return;
+    if (employeeWizard) showMessage(QStringLiteral("Employee created successfully"));
+    triggerRefresh();
+}
+
+}  // namespace orvo

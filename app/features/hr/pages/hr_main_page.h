@@ -1,0 +1,97 @@
+// The one screen of the people-management module (main window page "hr"):
+// category buttons over seven categories, a header with the selected tab's
+// title and controls, and the tab's page. The page is made anew when the tab,
+// the refresh counter or the shown employee changes; otherwise it is handed
+// the new search text, filter and view mode. UI thread; owned by the main window.
+#pragma once
+
+#include "app/features/hr/models/employee.h"
+#include "app/features/hr/pages/hr_page_values.h"
+
+#include <QHash>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+class QHBoxLayout;
+
+namespace orvo {
+
+class HrTabPage;
+struct HrTabItem;
+
+class HrMainPage : public QWidget {
+    Q_OBJECT
+public:
+    // An add dialog: opens modally over `parent`, true when it saved.
+    using AddDialog = std::function<bool(QWidget* parent)>;
+
+    explicit HrMainPage(QWidget* parent = nullptr);
+
+    // Installs the dialog of an action key; keys without one say "coming soon".
+    void setAddDialog(const QString& actionKey, AddDialog dialog);
+
+    void onItemSelected(int categoryIndex, int tabIndex);
+    void onViewEmployee(const Employee& employee);
+    void onBackFromEmployeeDetails();
+    void triggerRefresh();
+    void handleAction(const std::optional<QString>& key);
+    void toggleSearch();
+    void setSearchText(const QString& text);
+    void setFilterValue(const QString& value);
+    void setShowOrgChart(bool on);
+
+    [[nodiscard]] HrTabPage* currentPage() const { return page_; }
+    [[nodiscard]] QString pageKey() const { return pageKey_; }
+    [[nodiscard]] int refreshCounter() const { return refreshCounter_; }
+    [[nodiscard]] QString title() const;
+    [[nodiscard]] std::optional<QString> effectiveFilter() const;
+
+signals:
+    // Every message the screen shows at its foot.
+    void messageShown(const QString& text);
+
+private:
+    void buildCategoryRow(QVBoxLayout* root);
+    void buildHeader(QVBoxLayout* root);
+    void rebuild();
+    void refreshHeader();
+    void refreshPage();
+    void showFilterMenu();
+    void showMessage(const QString& text);
+    void runAddDialog(const QString& key, bool employeeWizard);
+    [[nodiscard]] const HrTabItem& currentTab() const;
+    [[nodiscard]] HrTabPage* makePage() const;
+
+    int categoryIndex_ = 0;
+    int tabIndex_ = 0;
+    bool isSearchOpen_ = false;
+    QString searchQuery_;
+    bool showOrgChart_ = false;
+    std::optional<QString> filterValue_;
+    int refreshCounter_ = 0;
+    std::optional<Employee> selectedEmployee_;
+    QHash<QString, AddDialog> dialogs_;
+
+    QList<QToolButton*> categoryButtons_;
+    QToolButton* backButton_ = nullptr;
+    QLabel* title_ = nullptr;
+    QLineEdit* searchField_ = nullptr;
+    QToolButton* searchToggle_ = nullptr;
+    QToolButton* filterButton_ = nullptr;
+    QToolButton* exportButton_ = nullptr;
+    QToolButton* listViewButton_ = nullptr;
+    QToolButton* orgChartButton_ = nullptr;
+    QPushButton* addButton_ = nullptr;
+    QVBoxLayout* pageArea_ = nullptr;
+    HrTabPage* page_ = nullptr;
+    QString pageKey_;
+};
+
+}  // namespace orvo

@@ -1,0 +1,18 @@
+#include "app/features/hr/pages/hr_placeholder_page.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+HrPlaceholderPage::HrPlaceholderPage(const QString& text, QWidget* parent)
+    : HrTabPage(parent), label_(new QLabel(text, this))
+{
+    label_->setAlignment(Qt::AlignCenter);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(label_);
+}
+
+QString HrPlaceholderPage::text() const { return label_->text(); }
+
+}  // namespace orvo

@@ -1,0 +1,59 @@
+// The whole structure of the people-management screen in one static table:
+// seven categories, their tabs in order, each tab's page, add button, header
+// controls and filter options. Built once on first use, never changed. UI thread.
+#pragma once
+
+#include "app/features/hr/pages/hr_page_values.h"
+
+#include <QColor>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace orvo {
+
+class AppLocalizations;
+class HrTabPage;
+
+// A text in both languages; a text with one language reads the same in both.
+struct HrText {
+    QString english;
+    QString arabic;
+    [[nodiscard]] QString in(const AppLocalizations& l) const;
+};
+
+struct HrFilterOption {
+    QString value;
+    HrText label;
+};
+
+struct HrTabItem {
+    HrText label;
+    // Makes the tab's page; none means the tab shows a placeholder.
+    std::function<HrTabPage*()> builder;
+    unsigned takes = takesNothing;
+    std::optional<HrText> actionLabel;
+    std::optional<QString> actionKey;
+    bool showSearch = false;
+    bool showFilter = false;
+    bool showExport = false;
+    bool showViewToggle = false;
+    std::vector<HrFilterOption> filterOptions;
+    std::optional<QString> defaultFilter;
+    // Shown in place of a page when the tab has no page of its own.
+    std::optional<HrText> fixedText;
+
+    [[nodiscard]] std::optional<QString> getActionLabel(const AppLocalizations& l) const;
+};
+
+struct HrTabCategory {
+    HrText label;
+    QColor color;
+    std::vector<HrTabItem> items;
+};
+
+[[nodiscard]] const std::vector<HrTabCategory>& hrTabCategories();
+
+}  // namespace orvo

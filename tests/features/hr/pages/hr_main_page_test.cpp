@@ -1,0 +1,221 @@
+// The people-management shell offscreen: what the header offers per tab, the
+// messages of controls that have nothing behind them yet, the values handed
+// to the same page object, and which changes give a fresh page.
+#include "app/features/hr/pages/hr_main_page.h"
+#include "app/features/hr/pages/hr_placeholder_page.h"
+#include "app/features/hr/pages/hr_tab_registry.h"
+#include "app/l10n/app_localizations.h"
+#include "tests/support/screenshot.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace orvo;
+
+namespace {
+
+class HrShell : public ::testing::Test {
+protected:
+    HrShell()
+    {
+        page.resize(1100, 600);
+        page.show();
+        page.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&page));
+    }
+    template <class W>
+    W* child(const char* name) { return page.findChild<W*>(QLatin1String(name)); }
+    bool shown(const char* name) { return child<QWidget>(name)->isVisibleTo(&page); }
+    // The messages shown while `act` runs.
+    QStringList messagesOf(const std::function<void()>& act)
+    {
+        QSignalSpy spy(&page, &HrMainPage::messageShown);
+        act();
+        QStringList texts;
+        for (const auto& args : spy) texts << args.at(0).toString();
+        return texts;
+    }
+    // (category, tab) of a tab by its English label.
+    static std::pair<int, int> find(const QString& label)
+    {
+        const auto& categories = hrTabCategories();
+        for (int c = 0; c < int(categories.size()); ++c)
+            for (int t = 0; t < int(categories[c].items.size()); ++t)
+                if (categories[c].items[t].label.english == label) return {c, t};
+        return {-1, -1};
+    }
+    void open(const QString& label)
+    {
+        const auto [c, t] = find(label);
+        page.onItemSelected(c, t);
+    }
+
+    HrMainPage page;
+};
+
+TEST_F(HrShell, RegistryHasSevenCategoriesAndTwentyEightTabs)
+{
+    const auto& categories = hrTabCategories();
+    ASSERT_EQ(categories.size(), 7u);
+    std::size_t tabs = 0;
+    int withOptions = 0;
+    for (const auto& category : categories) {
+        tabs += category.items.size();
+        for (const auto& item : category.items) {
+            if (item.filterOptions.empty()) {
+                EXPECT_FALSE(item.defaultFilter) << item.label.english.toStdString();
+                continue;
+            }
+            ++withOptions;
+            EXPECT_EQ(item.filterOptions.front().value, QStringLiteral("all"));
+            EXPECT_EQ(item.defaultFilter, QStringLiteral("all"));
+        }
+    }
+    EXPECT_EQ(tabs, 28u);
+    EXPECT_EQ(withOptions, 11);
+}
+
+TEST_F(HrShell, OpensOnDashboardWithOnlyAddEmployee)
+{
+    test::grabToPng(&page, QStringLiteral("hr_shell_dashboard"));
+    EXPECT_EQ(page.title(), QStringLiteral("Dashboard"));
+    EXPECT_EQ(page.pageKey(), QStringLiteral("page_0_0_0"));
+    EXPECT_TRUE(shown("hrAddButton"));
+    EXPECT_EQ(child<QPushButton>("hrAddButton")->text(), QStringLiteral("Add Employee"));
+    for (const char* name : {"hrSearchToggle", "hrSearchField", "hrFilter", "hrExport", "hrListView", "hrOrgChart",
+                             "hrBack"})
+        EXPECT_FALSE(shown(name)) << name;
+}
+
+TEST_F(HrShell, EmployeesFilterAndExportAreComingSoon)
+{
+    open(QStringLiteral("Employees"));
+    for (const char* name : {"hrSearchToggle", "hrFilter", "hrExport", "hrAddButton"}) EXPECT_TRUE(shown(name)) << name;
+    EXPECT_EQ(messagesOf([&] { child<QToolButton>("hrFilter")->click(); }), QStringList{"Filter coming soon"});
+    EXPECT_EQ(messagesOf([&] { child<QToolButton>("hrExport")->click(); }), QStringList{"Export coming soon"});
+}
+
+TEST_F(HrShell, TypingHandsEachTextToTheSamePage)
+{
+    open(QStringLiteral("Jobs"));
+    child<QToolButton>("hrSearchToggle")->click();
+    auto* field = child<QLineEdit>("hrSearchField");
+    ASSERT_TRUE(field->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }));
+    EXPECT_EQ(field->placeholderText(), QStringLiteral("Search jobs..."));
+    QPointer<HrTabPage> first = page.currentPage();
+    QStringList seen;
+    for (const char* text : {"a", "ab"}) {
+        QTest::keyClick(field, text[std::strlen(text) - 1]);
+        ASSERT_EQ(page.currentPage(), first.data());
+        seen << first->values().searchQuery;
+    }
+    EXPECT_EQ(seen, (QStringList{"a", "ab"}));
+    child<QToolButton>("hrSearchToggle")->click();
+    EXPECT_EQ(first->values().searchQuery, QString());
+    EXPECT_TRUE(field->text().isEmpty());
+}
+
+TEST_F(HrShell, OffersFilterStartsAtAllAndResetsOnAnotherTab)
+{
+    open(QStringLiteral("Offers"));
+    auto* filter = child<QToolButton>("hrFilter");
+    EXPECT_EQ(page.currentPage()->values().filterValue, QStringLiteral("all"));
+    EXPECT_FALSE(filter->property("highlighted").toBool());
+    QPointer<HrTabPage> same = page.currentPage();
+    page.setFilterValue(QStringLiteral("accepted"));
+    EXPECT_EQ(page.currentPage(), same.data());
+    EXPECT_EQ(same->values().filterValue, QStringLiteral("accepted"));
+    EXPECT_TRUE(filter->property("highlighted").toBool());
+    open(QStringLiteral("Jobs"));
+    EXPECT_FALSE(page.currentPage()->values().filterValue) << "a tab without options gets no filter";
+    open(QStringLiteral("Offers"));
+    EXPECT_EQ(page.currentPage()->values().filterValue, QStringLiteral("all"));
+    EXPECT_FALSE(filter->property("highlighted").toBool());
+}
+
+TEST_F(HrShell, ActionsWithoutADialogSayComingSoon)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"Goals", "Action \"add_goal\" coming soon"},
+        {"Documents", "Action \"upload_document\" coming soon"},
+        {"Leave", "Request Leave coming soon"},
+        {"Benefits", "Add Benefit coming soon"},
+    };
+    for (const auto& [tab, message] : cases) {
+        open(QString::fromLatin1(tab));
+        EXPECT_EQ(messagesOf([&] { child<QPushButton>("hrAddButton")->click(); }), QStringList{message}) << tab;
+    }
+    open(QStringLiteral("Documents"));
+    auto* placeholder = qobject_cast<HrPlaceholderPage*>(page.currentPage());
+    ASSERT_TRUE(placeholder);
+    EXPECT_EQ(placeholder->text(), QStringLiteral("Documents (Phase 2)"));
+}
+
+TEST_F(HrShell, ASaveRenewsThePageACancelKeepsIt)
+{
+    bool saves = false;
+    page.setAddDialog(QStringLiteral("add_department"), [&saves](QWidget*) { return saves; });
+    open(QStringLiteral("Departments"));
+    EXPECT_TRUE(shown("hrListView"));
+    EXPECT_FALSE(shown("hrSearchToggle"));
+    QPointer<HrTabPage> before = page.currentPage();
+    child<QToolButton>("hrOrgChart")->click();
+    EXPECT_EQ(page.currentPage(), before.data());
+    EXPECT_TRUE(before->values().showOrgChart);
+
+    child<QPushButton>("hrAddButton")->click();
+    EXPECT_EQ(page.currentPage(), before.data());
+    EXPECT_EQ(page.refreshCounter(), 0);
+    saves = true;
+    child<QPushButton>("hrAddButton")->click();
+    EXPECT_EQ(page.refreshCounter(), 1);
+    EXPECT_NE(page.currentPage(), before.data());
+    EXPECT_TRUE(page.currentPage()->values().showOrgChart) << "a refresh keeps the view mode";
+    emit page.currentPage()->refreshRequested();
+    EXPECT_EQ(page.refreshCounter(), 2);
+    open(QStringLiteral("Departments"));
+    EXPECT_FALSE(page.currentPage()->values().showOrgChart);
+}
+
+TEST_F(HrShell, AnEmployeeReplacesTheTabUntilBack)
+{
+    open(QStringLiteral("Employees"));
+    Employee sam;
+    sam.id = QStringLiteral("e-1");
+    sam.firstName = QStringLiteral("Samuel");
+    sam.lastName = QStringLiteral("Lee");
+    emit page.currentPage()->viewEmployeeRequested(sam);
+    EXPECT_EQ(page.title(), QStringLiteral("Samuel Lee"));
+    EXPECT_TRUE(shown("hrBack"));
+    EXPECT_FALSE(shown("hrSearchToggle"));
+    EXPECT_EQ(page.pageKey(), QStringLiteral("page_0_1_0_emp_e-1"));
+    child<QToolButton>("hrBack")->click();
+    EXPECT_EQ(page.title(), QStringLiteral("Employees"));
+    EXPECT_EQ(page.pageKey(), QStringLiteral("page_0_1_0"));
+}
+
+TEST_F(HrShell, ArabicLabelsExceptCareerPaths)
+{
+    AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    const auto& l = AppLocalizations::of();
+    const auto [c, t] = find(QStringLiteral("Career Paths"));
+    const auto& careerPaths = hrTabCategories()[c].items[t];
+    EXPECT_EQ(careerPaths.label.in(l), QStringLiteral("Career Paths"));
+    EXPECT_EQ(careerPaths.getActionLabel(l), QStringLiteral("Add Career Path"));
+    EXPECT_EQ(hrTabCategories()[0].items[0].label.in(l), QString::fromUtf8("لوحة التحكم"));
+    HrMainPage arabic;
+    arabic.resize(1100, 600);
+    arabic.setLayoutDirection(Qt::RightToLeft);
+    arabic.show();
+    test::grabToPng(&arabic, QStringLiteral("hr_shell_arabic"));
+    AppLocalizations::setActiveLocale(QStringLiteral("en"));
+}
+
+}  // namespace
