@@ -1,0 +1,133 @@
+// The unreferenced return dialog on a real business file: when it may
+// create, the product search, prices in the main currency, and the stored
+// credit note.
+#include "app/features/documents/widgets/unreferenced_return_dialog.h"
+#include "tests/data/data_service/data_service_fixture.h"
+#include "tests/support/screenshot.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+namespace orvo {
+namespace {
+
+class UnreferencedReturnDialogTest : public test::DataServiceFixture {
+protected:
+    void SetUp() override
+    {
+        DataServiceFixture::SetUp();
+        buyer = customer(QStringLiteral("Nour"));
+    }
+    UnreferencedReturnDialog::CustomerPicker pickBuyer()
+    {
+        return [this](QWidget*, const std::vector<Contact>& contacts) -> std::optional<Contact> {
+            for (const Contact& c : contacts) {
+                if (c.id == buyer.id) return c;
+            }
+            return std::nullopt;
+        };
+    }
+    Contact buyer;
+};
+
+TEST_F(UnreferencedReturnDialogTest, CreatesOnlyWithCustomerReasonAndProducts)
+{
+    const QString tea = addProductRow(QStringLiteral("tea"), 3.0, QStringLiteral("629100"), 7);
+    UnreferencedReturnDialog dialog(*db, std::nullopt, pickBuyer());
+    EXPECT_FALSE(dialog.createButton()->isEnabled());
+    dialog.chooseCustomer();
+    ASSERT_TRUE(dialog.selectedCustomer().has_value());
+    dialog.setReason(QStringLiteral("   "));
+    dialog.setSearchText(QStringLiteral("6291"));  // by barcode
+    ASSERT_EQ(dialog.searchResultTexts().size(), 1);
+    dialog.addSearchResult(0);
+    EXPECT_TRUE(dialog.searchResultTexts().isEmpty());
+    EXPECT_FALSE(dialog.createButton()->isEnabled());  // a reason of blanks
+    dialog.setReason(QStringLiteral("  Lost receipt "));
+    EXPECT_TRUE(dialog.createButton()->isEnabled());
+    dialog.setReason(QString());
+    EXPECT_FALSE(dialog.createButton()->isEnabled());
+    dialog.setReason(QStringLiteral("  Lost receipt "));
+
+    dialog.setSearchText(QStringLiteral("TE"));
+    dialog.addSearchResult(0);
+    EXPECT_EQ(dialog.quantity(tea), 2);
+    dialog.updateQuantity(tea, 1);
+    EXPECT_EQ(dialog.quantity(tea), 1);
+    EXPECT_EQ(dialog.refundTotalLabel()->text(), QStringLiteral("Refund Total: USD 3.00"));
+    dialog.resize(550, 600);
+    test::grabToPng(&dialog, QStringLiteral("unreferenced_return_dialog"));
+
+    ASSERT_TRUE(dialog.submit()) << dialog.error().value_or(QString()).toStdString();
+    const qint64 id = *dialog.createdReturnId();
+    EXPECT_EQ(db->connection().queryValue("SELECT cancellation_reason FROM invoices WHERE id = ?", {id})->text(),
+              QStringLiteral("Lost receipt"));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM invoices WHERE id = ? AND order_type = 'creditNote'", {id}), 1);
+}
+
+TEST_F(UnreferencedReturnDialogTest, RefusedWriteKeepsEverythingChosen)
+{
+    const QString tea = addProductRow(QStringLiteral("tea"), 3.0);
+    // A cash session the file does not hold: the store refuses the note.
+    UnreferencedReturnDialog dialog(*db, QStringLiteral("no-such-session"), pickBuyer());
+    dialog.chooseCustomer();
+    dialog.setReason(QStringLiteral("Lost receipt"));
+    dialog.addProduct(ds().products().loadProducts().front());
+    dialog.updateQuantity(tea, 3);
+
+    EXPECT_FALSE(dialog.submit());
+    ASSERT_TRUE(dialog.error().has_value());
+    EXPECT_FALSE(dialog.error()->isEmpty());
+    EXPECT_EQ(dialog.quantity(tea), 3);
+    EXPECT_TRUE(dialog.createButton()->isEnabled());
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM invoices"), 0);
+}
+
+TEST_F(UnreferencedReturnDialogTest, MinusAtOneRemovesTheRow)
+{
+    const QString tea = addProductRow(QStringLiteral("tea"), 3.0);
+    UnreferencedReturnDialog dialog(*db, std::nullopt, pickBuyer());
+    dialog.setSearchText(QStringLiteral("tea"));
+    dialog.addSearchResult(0);
+    dialog.updateQuantity(tea, dialog.quantity(tea) - 1);
+    EXPECT_EQ(dialog.quantity(tea), 0);
+    EXPECT_DOUBLE_EQ(dialog.refundTotal(), 0.0);
+}
+
+TEST_F(UnreferencedReturnDialogTest, SearchOffersTwentyActiveProductsInCatalogueOrder)
+{
+    for (int i = 0; i < 25; ++i) addProductRow(QStringLiteral("item%1").arg(i, 2, 10, QLatin1Char('0')), 1.0);
+    db->connection().execute("UPDATE products SET is_active = 0 WHERE name = 'item00'");
+    UnreferencedReturnDialog dialog(*db, std::nullopt, pickBuyer());
+    dialog.setSearchText(QStringLiteral("item"));
+    const QStringList rows = dialog.searchResultTexts();
+    ASSERT_EQ(rows.size(), 20);
+    EXPECT_TRUE(rows.front().startsWith(QStringLiteral("item01")));
+    for (const QString& row : rows) EXPECT_FALSE(row.startsWith(QStringLiteral("item00")));
+}
+
+TEST_F(UnreferencedReturnDialogTest, PricesAreShownInTheMainCurrency)
+{
+    const struct {
+        const char* currency;
+        double rate;
+        const char* row;
+    } cases[] = {{"LBP", 90000.0, "pen\tLBP 180000.00"}, {"USD", 1.0, "pen\tUSD 2.00"}};
+    addProductRow(QStringLiteral("pen"), 2.0);
+    for (const auto& c : cases) {
+        MoneySettings::update([&](MoneySettings& m) {
+            m.mainCurrency = QString::fromLatin1(c.currency);
+            m.exchangeRate = c.rate;
+        });
+        UnreferencedReturnDialog dialog(*db, std::nullopt, pickBuyer());
+        dialog.setSearchText(QStringLiteral("pen"));
+        ASSERT_EQ(dialog.searchResultTexts().size(), 1) << c.currency;
+        EXPECT_EQ(dialog.searchResultTexts().front(), QString::fromLatin1(c.row));
+        dialog.addSearchResult(0);
+        EXPECT_EQ(dialog.refundTotalLabel()->text(),
+                  QStringLiteral("Refund Total: ") + QString::fromLatin1(c.row).section(QLatin1Char('\t'), 1));
+    }
+}
+
+}  // namespace
+}  // namespace orvo
