@@ -155,7 +155,10 @@ QLayout* ReportFilterMenu::buildGroupings()
                 a->setChecked(p == s.selectedPeriod);
                 connect(a, &QAction::triggered, &page_, [page = &page_, p] { page->chooseGroupBy(ReportGroupBy::date, p); });
             }
-            pill->setMenu(periods);
+            // Popped by hand: a menu set on the pill adds a second arrow beside the label's own.
+            connect(pill, &QPushButton::clicked, periods, [pill, periods] {
+                periods->popup(pill->mapToGlobal(QPoint(0, pill->height())));
+            });
         } else {
             connect(pill, &QPushButton::clicked, &page_, [page = &page_, g] { page->chooseGroupBy(g); });
         }

@@ -36,7 +36,6 @@ QToolButton* expandMenu(SalesReportPage& page, const std::vector<ReportGroupBy>&
 {
     QToolButton* b = roundButton(kAddCircle, page.tr2("Expand by...", "توسيع حسب..."), size);
     b->setObjectName(QStringLiteral("expandMenuButton"));
-    b->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(b);
     const QColor primary = AppTheme::current().scheme.primary;
     for (ReportGroupBy g : options) {
@@ -45,7 +44,11 @@ QToolButton* expandMenu(SalesReportPage& page, const std::vector<ReportGroupBy>&
         a->setData(reportGroupByName(g));
         QObject::connect(a, &QAction::triggered, &page, [choose, g] { choose(g); });
     }
-    b->setMenu(menu);
+    // Popped by hand: a menu set on the button draws an arrow under the round icon.
+    QObject::connect(b, &QToolButton::clicked, menu, [b, menu] {
+        const bool rtl = b->layoutDirection() == Qt::RightToLeft;
+        menu->popup(b->mapToGlobal(QPoint(rtl ? b->width() - menu->sizeHint().width() : 0, b->height())));
+    });
     return b;
 }
 
