@@ -1,0 +1,46 @@
+#include "app/features/documents/services/return_search_service.h"
+
+#include "app/data/data_service.h"
+#include "app/features/documents/services/return_service.h"
+
+#include <algorithm>
+
+namespace orvo {
+
+ReturnCandidates ReturnSearchService::loadCandidates(AppDatabase& db)
+{
+    const DataService data(db);
+    std::vector<Invoice> all = data.documentReader().loadInvoices(data.products().loadProducts());
+    ReturnCandidates out;
+    out.invoices.reserve(all.size());
+    for (Invoice& invoice : all) {
+        if (invoice.deletedAt || !invoice.id || !ReturnService::offersReturn(invoice)) continue;
+        out.invoices.push_back(std::move(invoice));
+    }
+    std::stable_sort(out.invoices.begin(), out.invoices.end(),
+                     [](const Invoice& a, const Invoice& b) { return a.date > b.date; });
+    const ReturnService::ReturnedByOriginal returned = ReturnService::returnedQuantitiesByOriginal(db);
+    out.statuses.reserve(static_cast<qsizetype>(out.invoices.size()));
+    for (const Invoice& invoice : out.invoices) {
+        const auto it = returned.constFind(*invoice.id);
+        const QHash<QString, qint64> none;
+        out.statuses.insert(*invoice.id,
+                            returnStatusOf(invoice, ReturnService::returnableFrom(invoice, it == returned.cend() ? none : *it)));
+    }
+    return out;
+}
+
+std::vector<Invoice> ReturnSearchService::filter(const std::vector<Invoice>& invoices, const QString& query)
+{
+    if (query.isEmpty()) return invoices;
+    const QString q = query.toLower();
+    std::vector<Invoice> kept;
+    for (const Invoice& invoice : invoices) {
+        if (QString::number(invoice.id.value_or(0)).contains(q) || invoice.customer.name.toLower().contains(q) ||
+            orderTypeLabel(invoice.orderType).toLower().contains(q))
+            kept.push_back(invoice);
+    }
+    return kept;
+}
+
+}  // namespace orvo
