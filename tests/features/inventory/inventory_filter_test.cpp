@@ -2,6 +2,7 @@
 // chip icons, price bounds and typed amounts, grid columns and paging, and
 // the stock figures read per warehouse with packages derived from their base.
 #include "app/data/queries/stock_queries.h"
+#include "app/data/queries/warehouse_queries.h"
 #include "app/features/inventory/models/inventory_filter.h"
 #include "app/features/inventory/models/inventory_product_model.h"
 #include "app/features/inventory/models/price_range.h"
@@ -161,6 +162,21 @@ TEST_F(InventoryStockTest, DefaultAllAndChosenWarehouseWithPackages)
     if (db->connection().query("SELECT 1 FROM settings").empty())
         db->connection().execute("INSERT INTO settings (default_warehouse_id) VALUES ('w2')");
     EXPECT_EQ(service.loadStockMap(std::nullopt).value(base), 4);
+}
+
+TEST_F(InventoryStockTest, TheDefaultWarehouseCountsTheProductsOwnFigureUntilItHasARow)
+{
+    const QString tea = addProductRow("Tea", 2, std::nullopt, 50);
+    db->connection().execute("INSERT INTO warehouses (id, name, code, created_at, updated_at) VALUES ('w1','One','W1',0,0)");
+    StockQueries(*db).setDisplayStock(tea, "w1", 5);
+    InventoryStockService service(*db);
+    const QString def = WarehouseQueries(*db).getDefaultWarehouse().id;
+    db->connection().execute("UPDATE settings SET default_warehouse_id = NULL");
+    EXPECT_EQ(service.loadStockMap(std::nullopt).value(tea), 55) << "all: own 50 in the default warehouse + 5";
+    EXPECT_EQ(service.loadStockMap(def).value(tea), 50);
+    EXPECT_EQ(service.loadStockMap(QStringLiteral("w1")).value(tea), 5);
+    StockQueries(*db).setDisplayStock(tea, def, 7);
+    EXPECT_EQ(service.loadStockMap(def).value(tea), 7) << "the row counts once it exists";
 }
 
 TEST_F(InventoryStockTest, CategoryMoveWritesOnlyTheCategory)
