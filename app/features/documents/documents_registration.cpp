@@ -1,0 +1,25 @@
+#include "app/features/documents/documents_registration.h"
+
+#include "app/data/app_database.h"
+#include "app/data/data_service/document_reader.h"
+#include "app/features/documents/pages/invoice_details_page.h"
+#include "app/pages/page_registry.h"
+
+namespace orvo {
+
+void registerDocumentPages()
+{
+    PageRegistry::registerPage(QStringLiteral("/invoice_details"), [](const QVariantMap& arguments) -> QWidget* {
+        bool ok = false;
+        const qint64 id = arguments.value(QStringLiteral("invoiceId")).toLongLong(&ok);
+        if (!ok) return nullptr;
+        AppDatabase& db = AppDatabase::getInstance();
+        auto invoice = DocumentReader(db).loadInvoiceWithPayments(id);
+        if (!invoice) return nullptr;
+        InvoiceDetailsOptions options;
+        options.invoice = std::move(*invoice);
+        return new InvoiceDetailsPage(db, std::move(options));
+    });
+}
+
+}  // namespace orvo

@@ -1,0 +1,269 @@
+#include "app/features/documents/pages/invoice_details_page.h"
+
+#include "app/features/documents/services/return_service.h"
+#include "app/features/documents/widgets/return_dialog_look.h"
+#include "app/features/documents/widgets/return_refund_dialog.h"
+#include "app/services/money/currency_service.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/material_icons.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvo {
+namespace {
+
+QLabel* detailsLabel(const QString& text, QWidget* parent, bool bold = false, const QColor& color = {})
+{
+    auto* label = new QLabel(text, parent);
+    QString style;
+    if (bold) style += QStringLiteral("font-weight: 600;");
+    if (color.isValid()) style += QStringLiteral("color: %1;").arg(color.name(QColor::HexArgb));
+    if (!style.isEmpty()) label->setStyleSheet(style);
+    return label;
+}
+
+bool showsPayments(OrderType type)
+{
+    return type == OrderType::salesOrder || type == OrderType::subscriptionOrder || type == OrderType::deliveryOrder;
+}
+
+}  // namespace
+
+InvoiceFigures InvoiceFigures::of(const Invoice& invoice)
+{
+    InvoiceFigures f;
+    for (const InvoiceLine& line : invoice.lines) {
+        const double gross = line.price * static_cast<double>(line.quantity);
+        f.subtotalBeforeDiscount += gross;
+        if (line.discountPercent > 0) f.itemDiscount += gross * line.discountPercent / 100.0;
+    }
+    f.subtotalAfterItemDiscount = f.subtotalBeforeDiscount - f.itemDiscount;
+    const double percent = invoice.orderDiscountPercent.value_or(0.0);
+    f.orderDiscount = percent > 0 ? f.subtotalAfterItemDiscount * percent / 100.0 : 0.0;
+    f.subtotalAfterDiscount = f.subtotalAfterItemDiscount - f.orderDiscount;
+    const double rate = invoice.historicalTaxPercentage;
+    f.tax = invoice.historicalTaxIncluded ? f.subtotalAfterDiscount - f.subtotalAfterDiscount / (1.0 + rate / 100.0)
+                                          : f.subtotalAfterDiscount * rate / 100.0;
+    f.finalTotal = invoice.historicalTaxIncluded ? f.subtotalAfterDiscount : f.subtotalAfterDiscount + f.tax;
+    return f;
+}
+
+InvoiceDetailsPage::InvoiceDetailsPage(AppDatabase& db, InvoiceDetailsOptions options, QWidget* parent)
+    : QWidget(parent), db_(db), options_(std::move(options))
+{
+    current_ = options_.invoice;
+    index_ = options_.initialIndex.value_or(0);
+    if (options_.isEmbedded) {
+        setAutoFillBackground(true);
+        QPalette pal = palette();
+        pal.setColor(QPalette::Window, AppTheme::current().scheme.surface);
+        setPalette(pal);
+    }
+    root_ = new QVBoxLayout(this);
+    root_->setContentsMargins(0, 0, 0, 0);
+    rebuild();
+}
+
+QString InvoiceDetailsPage::money(double amount) const
+{
+    return CurrencyService::formatCurrency(current_.historicalMainCurrency, amount);
+}
+
+QColor InvoiceDetailsPage::accent() const
+{
+    if (current_.orderType == OrderType::posOrder && AppTheme::current().isDark()) return QColor(0xFF9E9E9E);
+    return QColor::fromRgba(orderTypeColor(current_.orderType));
+}
+
+void InvoiceDetailsPage::rebuild()
+{
+    while (QLayoutItem* item = root_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    lineRows_.clear();
+    summaryRows_.clear();
+    linkedReturns_.clear();
+    banner_.clear();
+    orderDiscountNote_.clear();
+    returnButton_ = nullptr;
+
+    root_->addWidget(buildAppBar());
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* holder = new QWidget(scroll);
+    auto* centre = new QHBoxLayout(holder);
+    auto* card = new QFrame(holder);
+    card->setObjectName(QStringLiteral("invoiceCard"));
+    card->setMaximumWidth(920);
+    card->setStyleSheet(QStringLiteral("#invoiceCard { background: %1; border: 1px solid %2; border-radius: 12px; }")
+                            .arg(AppTheme::current().scheme.surface.name(), appColors().border.name()));
+    auto* columns = new QHBoxLayout(card);
+    auto* main = new QVBoxLayout;
+    main->setSpacing(12);
+    main->addWidget(buildOrderHeader());
+    if (current_.originalInvoiceId) main->addWidget(buildOriginalBanner());
+    if (ReturnService::isReturnEligible(current_)) {
+        if (QWidget* returns = buildLinkedReturns()) main->addWidget(returns);
+    }
+    main->addWidget(buildCustomerSection());
+    if (current_.notes && !current_.notes->isEmpty()) {
+        main->addWidget(sectionHeader(QStringLiteral("Order Note"), 0xe06f));
+        auto* note = detailsLabel(*current_.notes, card);
+        note->setWordWrap(true);
+        note->setStyleSheet(QStringLiteral("font-style: italic; padding: 8px; background: %1; border-radius: 6px;")
+                                .arg(ReturnDialogLook::rgba(QColor(0xFF2196F3), 0.08)));
+        main->addWidget(note);
+    }
+    main->addWidget(buildLineTable());
+    main->addWidget(buildTotals());
+    main->addStretch();
+    columns->addLayout(main, 1);
+    columns->addWidget(buildDateColumn(), 0, Qt::AlignTop);
+    centre->addStretch();
+    centre->addWidget(card, 100);
+    centre->addStretch();
+    scroll->setWidget(holder);
+    root_->addWidget(scroll, 1);
+}
+
+QWidget* InvoiceDetailsPage::buildAppBar()
+{
+    auto* bar = new QWidget(this);
+    auto* row = new QHBoxLayout(bar);
+    const AppColors& colors = appColors();
+    if (options_.isEmbedded && options_.onClose) {
+        auto* back = new QToolButton(bar);
+        back->setIcon(MaterialIcons::icon(0xe5c4 /* arrow_back */, palette().color(QPalette::WindowText), 22));
+        back->setAutoRaise(true);
+        connect(back, &QToolButton::clicked, this, [this] { close(false); });
+        row->addWidget(back);
+    }
+    title_ = new QLabel(titleText(), bar);
+    QFont font = title_->font();
+    font.setPointSize(16);
+    font.setBold(true);
+    title_->setFont(font);
+    row->addWidget(title_);
+    if (current_.deliveryOrder && current_.deliveryOrder->deliveryType == DeliveryType::free) {
+        auto* free = detailsLabel(QStringLiteral("\U0001F381 FREE"), bar, true, Qt::white);
+        free->setStyleSheet(free->styleSheet() +
+                            QStringLiteral("background: %1; border-radius: 6px; padding: 2px 6px;").arg(colors.success.name()));
+        row->addWidget(free);
+    }
+    row->addStretch();
+
+    position_.clear();
+    if (options_.invoices && options_.invoices->size() > 1) {
+        position_ = QStringLiteral("%1 / %2").arg(index_ + 1).arg(options_.invoices->size());
+        auto* chip = detailsLabel(position_, bar, true);
+        chip->setStyleSheet(chip->styleSheet() + QStringLiteral("border: 1px solid %1; border-radius: 6px; padding: 2px 8px;")
+                                                     .arg(colors.border.name()));
+        row->addWidget(chip);
+        const auto navButton = [&](char16_t icon, const QString& tip, bool enabled, void (InvoiceDetailsPage::*step)()) {
+            auto* button = new QToolButton(bar);
+            button->setIcon(MaterialIcons::icon(icon, enabled ? colors.textSecondary : colors.textDisabled, 20));
+            button->setToolTip(tip);
+            button->setEnabled(enabled);
+            button->setCursor(enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
+            connect(button, &QToolButton::clicked, this, step);
+            row->addWidget(button);
+        };
+        navButton(0xe5cb, QStringLiteral("Previous Invoice"), hasPrevious(), &InvoiceDetailsPage::goToPrevious);
+        navButton(0xe5cc, QStringLiteral("Next Invoice"), hasNext(), &InvoiceDetailsPage::goToNext);
+    }
+    if (ReturnService::isReturnEligible(current_)) {
+        returnButton_ = new QToolButton(bar);
+        returnButton_->setIcon(MaterialIcons::icon(0xe31b, QColor::fromRgba(ReturnDialogLook::kReturnRed), 22));
+        returnButton_->setToolTip(QStringLiteral("Return / Refund"));
+        returnButton_->setAutoRaise(true);
+        connect(returnButton_, &QToolButton::clicked, this, &InvoiceDetailsPage::openReturnDialog);
+        row->addWidget(returnButton_);
+    }
+    return bar;
+}
+
+QString InvoiceDetailsPage::titleText() const
+{
+    const QString prefix = current_.orderType == OrderType::quotation ? QStringLiteral("Quotation #")
+                                                                      : QStringLiteral("Invoice #");
+    return prefix + QString::number(current_.id.value_or(0));
+}
+
+QString InvoiceDetailsPage::positionText() const
+{
+    return position_;
+}
+
+bool InvoiceDetailsPage::hasPrevious() const
+{
+    return options_.invoices && index_ >= 1;
+}
+
+bool InvoiceDetailsPage::hasNext() const
+{
+    return options_.invoices && index_ < static_cast<int>(options_.invoices->size()) - 1;
+}
+
+void InvoiceDetailsPage::goToPrevious()
+{
+    if (!hasPrevious()) return;
+    const int target = index_ - 1;
+    if (options_.isEmbedded && options_.onInvoiceChanged) {
+        options_.onInvoiceChanged((*options_.invoices)[static_cast<std::size_t>(target)]);
+        return;
+    }
+    index_ = target;
+    current_ = (*options_.invoices)[static_cast<std::size_t>(target)];
+    rebuild();
+}
+
+void InvoiceDetailsPage::goToNext()
+{
+    if (!hasNext()) return;
+    // From -1 (a document not in the list) the next is the list's first.
+    const int target = index_ + 1;
+    if (options_.isEmbedded && options_.onInvoiceChanged) {
+        options_.onInvoiceChanged((*options_.invoices)[static_cast<std::size_t>(target)]);
+        return;
+    }
+    index_ = target;
+    current_ = (*options_.invoices)[static_cast<std::size_t>(target)];
+    rebuild();
+}
+
+void InvoiceDetailsPage::openReturnDialog()
+{
+    QPointer<InvoiceDetailsPage> self(this);
+    ReturnRefundDialog dialog(db_, current_, std::nullopt, this);
+    const bool created = dialog.exec() == QDialog::Accepted;
+    if (!self || !created) return;
+    EnhancedSnackBar::showSuccess(window(), QStringLiteral("Return/refund created successfully."));
+    close(true);
+}
+
+void InvoiceDetailsPage::close(bool changed)
+{
+    if (options_.isEmbedded) {
+        if (options_.onClose) options_.onClose();
+        return;
+    }
+    emit finished(changed);
+}
+
+QStringList InvoiceDetailsPage::lineRowTexts(int row) const
+{
+    if (row < 0 || row >= static_cast<int>(lineRows_.size())) return {};
+    return lineRows_[static_cast<std::size_t>(row)];
+}
+
+}  // namespace orvo

@@ -1,0 +1,118 @@
+// One stored document shown whole: its type and number, date, customer,
+// lines, the amount summary recomputed from the lines with the document's
+// own stored tax figures, payments, the returns made against it, and the
+// actions to step through the calling list and to return it. Shows the
+// document it was given and never reloads it. Embedded in a list page or on
+// a route of its own ("/invoice_details"). UI thread; reads the business
+// file it is given for the linked returns.
+#pragma once
+
+#include "app/models/invoice.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QLabel;
+class QToolButton;
+class QVBoxLayout;
+
+namespace orvo {
+
+class AppDatabase;
+
+struct InvoiceDetailsOptions {
+    Invoice invoice;
+    std::function<void(const Invoice&)> onEditQuotation;
+    std::optional<std::vector<Invoice>> invoices;
+    std::optional<int> initialIndex;
+    bool isEmbedded = false;
+    std::function<void()> onClose;
+    std::function<void(const Invoice&)> onInvoiceChanged;
+};
+
+// The amount summary's figures, in the document's currency, unrounded.
+struct InvoiceFigures {
+    double subtotalBeforeDiscount = 0.0;
+    double itemDiscount = 0.0;
+    double subtotalAfterItemDiscount = 0.0;
+    double orderDiscount = 0.0;
+    double subtotalAfterDiscount = 0.0;
+    double tax = 0.0;
+    double finalTotal = 0.0;
+
+    [[nodiscard]] static InvoiceFigures of(const Invoice& invoice);
+};
+
+class InvoiceDetailsPage : public QWidget {
+    Q_OBJECT
+public:
+    InvoiceDetailsPage(AppDatabase& db, InvoiceDetailsOptions options, QWidget* parent = nullptr);
+
+    [[nodiscard]] const Invoice& currentInvoice() const { return current_; }
+    [[nodiscard]] int currentIndex() const { return index_; }
+    [[nodiscard]] bool hasPrevious() const;
+    [[nodiscard]] bool hasNext() const;
+    void goToPrevious();
+    void goToNext();
+    // Opens the return dialog; closes the page when a return was created.
+    void openReturnDialog();
+
+    // What the page shows, for its tests.
+    [[nodiscard]] QString titleText() const;
+    [[nodiscard]] QString positionText() const;  // empty without a chip
+    [[nodiscard]] QStringList lineRowTexts(int row) const;
+    [[nodiscard]] QString discountHeader() const { return discountHeader_; }
+    [[nodiscard]] QString orderDiscountNote() const { return orderDiscountNote_; }
+    // Label -> amount text of the summary and payment rows, in order.
+    [[nodiscard]] const std::vector<std::pair<QString, QString>>& summaryRows() const { return summaryRows_; }
+    [[nodiscard]] QStringList linkedReturnTexts() const { return linkedReturns_; }
+    [[nodiscard]] QString bannerText() const { return banner_; }
+    [[nodiscard]] QToolButton* returnButton() const { return returnButton_; }
+
+signals:
+    // A route of its own ends: true after a return was created.
+    void finished(bool changed);
+
+private:
+    [[nodiscard]] QString money(double amount) const;
+    void rebuild();
+    QWidget* buildAppBar();
+    QWidget* buildOrderHeader();
+    QWidget* buildDateColumn();
+    QWidget* buildOriginalBanner();
+    QWidget* buildLinkedReturns();
+    QWidget* buildCustomerSection();
+    QWidget* buildLineTable();
+    QWidget* buildTotals();
+    QWidget* buildPaymentInfo(QWidget* parent);
+    QWidget* sectionHeader(const QString& title, char16_t icon);
+    void addTotalRow(QVBoxLayout* layout, const QString& label, const QString& amount, const QColor& color,
+                     bool bold);
+    void close(bool changed);
+    [[nodiscard]] QColor accent() const;
+
+    AppDatabase& db_;
+    InvoiceDetailsOptions options_;
+    Invoice current_;
+    int index_ = 0;
+
+    QVBoxLayout* root_ = nullptr;
+    QWidget* content_ = nullptr;
+    QToolButton* returnButton_ = nullptr;
+    QLabel* title_ = nullptr;
+    QString position_;
+    std::vector<QStringList> lineRows_;
+    QString discountHeader_;
+    QString orderDiscountNote_;
+    std::vector<std::pair<QString, QString>> summaryRows_;
+    QStringList linkedReturns_;
+    QString banner_;
+};
+
+}  // namespace orvo

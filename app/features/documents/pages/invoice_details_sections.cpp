@@ -1,0 +1,333 @@
+// The sections of the document details page: header, date column, banner,
+// linked returns, customer and delivery, lines and the amount summary.
+#include "app/features/documents/pages/invoice_details_page.h"
+
+#include "app/features/documents/services/return_service.h"
+#include "app/features/documents/widgets/return_dialog_look.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/material_icons.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace orvo {
+namespace {
+
+constexpr const char* kDetailsMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                          "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+
+QLabel* sectionText(const QString& text, QWidget* parent, const QString& style = {})
+{
+    auto* label = new QLabel(text, parent);
+    if (!style.isEmpty()) label->setStyleSheet(style);
+    return label;
+}
+
+QFrame* tintedFrame(const QString& name, const QColor& color, double fill, double border, QWidget* parent = nullptr)
+{
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(name);
+    frame->setStyleSheet(ReturnDialogLook::tintedBox(name, color, fill, border));
+    return frame;
+}
+
+}  // namespace
+
+QWidget* InvoiceDetailsPage::sectionHeader(const QString& title, char16_t icon)
+{
+    const AppColors& colors = appColors();
+    auto* header = new QWidget;
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 8, 0, 0);
+    row->addWidget(ReturnDialogLook::iconLabel(icon, colors.textSecondary, 18, header));
+    const QColor text = AppTheme::current().isDark() ? colors.textSecondary : QColor(0xFF424242);
+    row->addWidget(sectionText(title, header, QStringLiteral("font-weight: 600; color: %1;").arg(text.name())));
+    auto* rule = new QFrame(header);
+    rule->setFrameShape(QFrame::HLine);
+    rule->setStyleSheet(QStringLiteral("color: %1;").arg(colors.divider.name()));
+    row->addWidget(rule, 1);
+    return header;
+}
+
+QWidget* InvoiceDetailsPage::buildOrderHeader()
+{
+    const bool strong = current_.orderType == OrderType::posOrder && AppTheme::current().isDark();
+    const QColor color = accent();
+    QFrame* box = tintedFrame(QStringLiteral("orderHeader"), color, strong ? 0.15 : 0.10, strong ? 0.40 : 0.25);
+    auto* row = new QHBoxLayout(box);
+    QFrame* square = tintedFrame(QStringLiteral("orderIcon"), color, strong ? 0.25 : 0.18, 0.0, box);
+    auto* squareLayout = new QHBoxLayout(square);
+    squareLayout->addWidget(ReturnDialogLook::iconLabel(ReturnDialogLook::typeIcon(current_.orderType), color, 22, square));
+    row->addWidget(square);
+    auto* texts = new QVBoxLayout;
+    texts->addWidget(sectionText(orderTypeLabel(current_.orderType), box,
+                                 QStringLiteral("font-weight: bold; font-size: 13pt; color: %1;").arg(color.name())));
+    texts->addWidget(sectionText(QStringLiteral("#%1").arg(current_.id.value_or(0)), box,
+                                 QStringLiteral("color: %1;").arg(appColors().textSecondary.name())));
+    row->addLayout(texts, 1);
+    const QString raw = current_.rawOrderType;
+    if (current_.orderType == OrderType::quotation &&
+        (raw.contains(QLatin1String(kCancelledSuffix)) || raw.contains(QLatin1String(kConfirmedSuffix)))) {
+        const bool cancelled = raw.contains(QLatin1String(kCancelledSuffix));
+        const QColor c = cancelled ? appColors().error : appColors().success;
+        row->addWidget(sectionText(cancelled ? QStringLiteral("CANCELLED") : QStringLiteral("CONFIRMED"), box,
+                                   QStringLiteral("font-weight: bold; color: %1; border: 1px solid %1;"
+                                                  " border-radius: 6px; padding: 2px 8px;")
+                                       .arg(c.name())));
+    }
+    return box;
+}
+
+QWidget* InvoiceDetailsPage::buildDateColumn()
+{
+    const bool strong = current_.orderType == OrderType::posOrder && AppTheme::current().isDark();
+    QFrame* box = tintedFrame(QStringLiteral("dateColumn"), accent(), strong ? 0.18 : 0.12, strong ? 0.50 : 0.35);
+    box->setFixedWidth(72);
+    auto* column = new QVBoxLayout(box);
+    const QDateTime date = current_.date;
+    const auto centred = [&](const QString& text, const QString& style) {
+        QLabel* label = sectionText(text, box, style);
+        label->setAlignment(Qt::AlignCenter);
+        column->addWidget(label);
+    };
+    centred(QStringLiteral("%1").arg(date.date().day(), 2, 10, QLatin1Char('0')),
+            QStringLiteral("font-size: 20pt; font-weight: bold;"));
+    centred(QString::fromLatin1(kDetailsMonths[std::clamp(date.date().month(), 1, 12) - 1]),
+            QStringLiteral("font-weight: 600;"));
+    centred(QString::number(date.date().year()), QStringLiteral("color: %1;").arg(appColors().textSecondary.name()));
+    centred(date.time().toString(QStringLiteral("HH:mm")),
+            QStringLiteral("font-size: 8pt; background: %1; border-radius: 4px;").arg(appColors().surfaceContainer.name()));
+    return box;
+}
+
+QWidget* InvoiceDetailsPage::buildOriginalBanner()
+{
+    banner_ = QStringLiteral("Return for Invoice #%1").arg(*current_.originalInvoiceId);
+    const QColor info(0xFF2196F3);
+    QFrame* box = tintedFrame(QStringLiteral("originalBanner"), info, 0.1, 0.3);
+    auto* row = new QHBoxLayout(box);
+    row->addWidget(ReturnDialogLook::iconLabel(0xe157 /* link */, info, 18, box));
+    row->addWidget(sectionText(banner_, box, QStringLiteral("font-weight: 600; color: %1;").arg(info.name())), 1);
+    return box;
+}
+
+QWidget* InvoiceDetailsPage::buildLinkedReturns()
+{
+    if (!current_.id) return nullptr;
+    const std::vector<Invoice> returns = ReturnService::getReturnsForInvoice(db_, *current_.id);
+    if (returns.empty()) return nullptr;
+    const AppColors& colors = appColors();
+    QFrame* box = tintedFrame(QStringLiteral("linkedReturns"), colors.warning, 0.1, 0.6);
+    auto* column = new QVBoxLayout(box);
+    auto* top = new QHBoxLayout;
+    top->addWidget(ReturnDialogLook::iconLabel(0xe31b, colors.warningDark, 18, box));
+    top->addWidget(sectionText(QStringLiteral("Linked Returns (%1)").arg(returns.size()), box,
+                               QStringLiteral("font-weight: 600; color: %1;").arg(colors.warningDark.name())),
+                   1);
+    column->addLayout(top);
+    for (const Invoice& r : returns) {
+        const QString text = QStringLiteral("%1 #%2 \u2014 %3")
+                                 .arg(orderTypeLabel(r.orderType))
+                                 .arg(r.id.value_or(0))
+                                 .arg(QString::number(r.total, 'f', 2));
+        linkedReturns_ << text;
+        QLabel* line = sectionText(text, box, QStringLiteral("color: %1;").arg(colors.textSecondary.name()));
+        line->setContentsMargins(26, 0, 0, 0);
+        column->addWidget(line);
+    }
+    return box;
+}
+
+QWidget* InvoiceDetailsPage::buildCustomerSection()
+{
+    auto* section = new QWidget;
+    auto* column = new QVBoxLayout(section);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* grid = new QGridLayout;
+    const auto addRow = [&](const QString& label, const std::optional<QString>& value, bool bold = false) {
+        if (!value || value->isEmpty()) return;
+        const int r = grid->rowCount();
+        QLabel* name = sectionText(label, section, QStringLiteral("color: %1;").arg(appColors().textSecondary.name()));
+        name->setFixedWidth(110);
+        grid->addWidget(name, r, 0);
+        grid->addWidget(sectionText(*value, section, bold ? QStringLiteral("font-weight: 600;") : QString()), r, 1);
+    };
+    column->addWidget(sectionHeader(QStringLiteral("Customer"), 0xe7fd));
+    const Contact& c = current_.customer;
+    addRow(QStringLiteral("Name"), c.name, true);
+    addRow(QStringLiteral("Phone"), c.phoneNumber);
+    addRow(QStringLiteral("Email"), c.email);
+    grid->setColumnStretch(1, 1);
+    column->addLayout(grid);
+    return section;
+}
+
+}  // namespace orvo
+
+namespace orvo {
+
+QWidget* InvoiceDetailsPage::buildLineTable()
+{
+    const AppColors& colors = appColors();
+    const InvoiceFigures figures = InvoiceFigures::of(current_);
+    discountHeader_ = figures.orderDiscount > 0 ? QStringLiteral("Item Discount") : QStringLiteral("Discount");
+    auto* table = new QWidget;
+    auto* grid = new QGridLayout(table);
+    grid->setContentsMargins(0, 8, 0, 0);
+    grid->setColumnStretch(0, 3);
+    for (int c = 1; c < 6; ++c) grid->setColumnStretch(c, 1);
+    const QStringList headers{QStringLiteral("Product"), QStringLiteral("Qty"), QStringLiteral("Price"), discountHeader_,
+                              QStringLiteral("Taxes"), QStringLiteral("Amount")};
+    auto* band = new QFrame(table);
+    band->setStyleSheet(QStringLiteral("background: %1; border-radius: 6px;").arg(colors.surfaceContainer.name()));
+    grid->addWidget(band, 0, 0, 1, 6);
+    for (int c = 0; c < headers.size(); ++c) {
+        QLabel* h = sectionText(headers[c], table,
+                                QStringLiteral("font-weight: 600; color: %1; padding: 6px;").arg(colors.textSecondary.name()));
+        h->setAlignment(c == 0 ? Qt::AlignLeft | Qt::AlignVCenter : c == 1 ? Qt::AlignCenter : Qt::AlignRight | Qt::AlignVCenter);
+        grid->addWidget(h, 0, c);
+    }
+    int r = 1;
+    for (const InvoiceLine& line : current_.lines) {
+        const double gross = line.price * static_cast<double>(line.quantity);
+        const double discount = line.discountPercent > 0 ? gross * line.discountPercent / 100.0 : 0.0;
+        const double net = gross - discount;
+        const double rate = line.historicalTaxPercentage;
+        const double tax = line.historicalTaxIncluded ? net - net / (1.0 + rate / 100.0) : net * rate / 100.0;
+        const double amount = line.historicalTaxIncluded ? net : net + tax;
+        const QStringList texts{line.product.name, QString::number(line.quantity), money(line.price),
+                                discount > 0 ? QStringLiteral("%1%").arg(QString::number(line.discountPercent, 'f', 0))
+                                             : QStringLiteral("-"),
+                                money(tax), money(amount)};
+        lineRows_.push_back(texts);
+        auto* rule = new QFrame(table);
+        rule->setFrameShape(QFrame::HLine);
+        rule->setStyleSheet(QStringLiteral("color: %1;").arg(colors.divider.name()));
+        grid->addWidget(rule, r++, 0, 1, 6);
+        auto* name = new QWidget(table);
+        auto* nameColumn = new QVBoxLayout(name);
+        nameColumn->setContentsMargins(6, 0, 0, 0);
+        nameColumn->addWidget(sectionText(texts[0], name));
+        if (line.notes && !line.notes->isEmpty()) {
+            QLabel* notes = sectionText(*line.notes, name, QStringLiteral("font-style: italic; font-size: 8pt; color: %1;")
+                                                               .arg(colors.textSecondary.name()));
+            notes->setWordWrap(true);
+            notes->setMaximumHeight(notes->fontMetrics().lineSpacing() * 2 + 2);
+            nameColumn->addWidget(notes);
+        }
+        grid->addWidget(name, r, 0);
+        for (int c = 1; c < 6; ++c) {
+            QString style;
+            if (c == 3) style = discount > 0 ? QStringLiteral("font-weight: 600; color: %1;").arg(colors.successLight.name())
+                                             : QStringLiteral("color: %1;").arg(colors.textSecondary.name());
+            QLabel* cell = sectionText(texts[c], table, style);
+            cell->setAlignment(c == 1 ? Qt::AlignCenter : Qt::AlignRight | Qt::AlignVCenter);
+            grid->addWidget(cell, r, c);
+        }
+        ++r;
+    }
+    return table;
+}
+
+void InvoiceDetailsPage::addTotalRow(QVBoxLayout* layout, const QString& label, const QString& amount,
+                                     const QColor& color, bool bold)
+{
+    summaryRows_.emplace_back(label, amount);
+    auto* row = new QHBoxLayout;
+    QString style = color.isValid() ? QStringLiteral("color: %1;").arg(color.name()) : QString();
+    if (bold) style += QStringLiteral("font-weight: bold; font-size: 12pt;");
+    row->addWidget(sectionText(label, nullptr, style));
+    QLabel* value = sectionText(amount, nullptr, style);
+    value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    row->addWidget(value, 1);
+    layout->addLayout(row);
+}
+
+QWidget* InvoiceDetailsPage::buildTotals()
+{
+    const AppColors& colors = appColors();
+    const InvoiceFigures f = InvoiceFigures::of(current_);
+    auto* section = new QWidget;
+    auto* column = new QVBoxLayout(section);
+    column->setContentsMargins(0, 0, 0, 0);
+    if (f.orderDiscount > 0) {
+        orderDiscountNote_ = QStringLiteral("Note: Order-level discount (%1%) is applied to the total after item "
+                                            "discounts and affects the final tax calculation.")
+                                 .arg(QString::number(current_.orderDiscountPercent.value_or(0.0), 'f', 1));
+        QFrame* note = tintedFrame(QStringLiteral("orderDiscountNote"), QColor(0xFF2196F3), 0.08, 0.3, section);
+        auto* row = new QHBoxLayout(note);
+        row->addWidget(ReturnDialogLook::iconLabel(MaterialIcons::info, QColor(0xFF2196F3), 18, note));
+        QLabel* text = sectionText(orderDiscountNote_, note);
+        text->setWordWrap(true);
+        row->addWidget(text, 1);
+        column->addWidget(note);
+    }
+    column->addWidget(sectionHeader(QStringLiteral("Order Summary"), 0xe8b0));
+    // The document's own stored flag and rate, not today's settings: a
+    // document stored tax-exclusive keeps its plain subtotal.
+    if (current_.historicalTaxIncluded) {
+        addTotalRow(column, QStringLiteral("Subtotal (Tax Excluded)"),
+                    money(f.subtotalBeforeDiscount / (1.0 + current_.historicalTaxPercentage / 100.0)), {}, false);
+    } else {
+        addTotalRow(column, QStringLiteral("Subtotal"), money(f.subtotalBeforeDiscount), {}, false);
+    }
+    if (f.itemDiscount > 0) addTotalRow(column, QStringLiteral("Item Discount"), money(-f.itemDiscount), colors.error, false);
+    if (f.orderDiscount > 0)
+        addTotalRow(column, QStringLiteral("Order Discount"), money(-f.orderDiscount), colors.error, false);
+    addTotalRow(column, QStringLiteral("Subtotal (after discount)"), money(f.subtotalAfterDiscount), {}, false);
+    addTotalRow(column, QStringLiteral("Tax (%1%)").arg(QString::number(current_.historicalTaxPercentage, 'f', 1)),
+                money(f.tax), {}, false);
+    auto* rule = new QFrame(section);
+    rule->setFrameShape(QFrame::HLine);
+    column->addWidget(rule);
+    addTotalRow(column, current_.historicalTaxIncluded ? QStringLiteral("Total (Tax Included)") : QStringLiteral("Total"),
+                money(f.finalTotal), {}, true);
+    if (current_.orderType == OrderType::salesOrder || current_.orderType == OrderType::subscriptionOrder ||
+        current_.orderType == OrderType::deliveryOrder)
+        column->addWidget(buildPaymentInfo(section));
+    return section;
+}
+
+QWidget* InvoiceDetailsPage::buildPaymentInfo(QWidget* parent)
+{
+    const AppColors& colors = appColors();
+    auto* box = new QWidget(parent);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* rule = new QFrame(box);
+    rule->setFrameShape(QFrame::HLine);
+    column->addWidget(rule);
+    const double paid = current_.amountPaid;
+    const double remaining = InvoiceFigures::of(current_).finalTotal - paid;
+    addTotalRow(column, QStringLiteral("Amount Paid"), money(paid), paid > 0 ? colors.success : colors.textSecondary, true);
+    addTotalRow(column, QStringLiteral("Remaining Balance"), money(remaining),
+                remaining > 0 ? colors.warning : colors.success, true);
+    QString status = QStringLiteral("UNPAID");
+    QColor statusColor = colors.warning;
+    if (current_.paymentStatus == PaymentStatus::paid) {
+        status = QStringLiteral("FULLY PAID");
+        statusColor = colors.success;
+    } else if (current_.paymentStatus == PaymentStatus::partiallyPaid) {
+        status = QStringLiteral("PARTIALLY PAID");
+        statusColor = QColor(0xFF2196F3);
+    }
+    summaryRows_.emplace_back(QStringLiteral("Status"), status);
+    QLabel* chip = sectionText(status, box,
+                               QStringLiteral("font-weight: bold; color: %1; background: %2; border-radius: 6px;"
+                                              " padding: 2px 8px;")
+                                   .arg(statusColor.name(), ReturnDialogLook::rgba(statusColor, 0.15)));
+    column->addWidget(chip, 0, Qt::AlignRight);
+    if (current_.paymentMethod && !current_.paymentMethod->isEmpty()) {
+        QColor faded = statusColor;
+        faded.setAlphaF(0.8);
+        column->addWidget(sectionText(QStringLiteral("Payment Method: ") + *current_.paymentMethod, box,
+                                      QStringLiteral("font-size: 8pt; color: %1;").arg(faded.name(QColor::HexArgb))),
+                          0, Qt::AlignRight);
+    }
+    return box;
+}
+
+}  // namespace orvo

@@ -1,0 +1,179 @@
+// The document details page: the line and summary figures of a document with
+// line and order discounts, its tax-included twin, amounts in LBP, stepping
+// through a list, linked returns and the banner of a return; grabs in the
+// light and dark themes.
+#include "app/data/data_service/document_reader.h"
+#include "app/data/queries/warehouse_queries.h"
+#include "app/features/documents/pages/invoice_details_page.h"
+#include "app/features/documents/services/return_service.h"
+#include "app/theme/app_theme.h"
+#include "tests/data/data_service/data_service_fixture.h"
+#include "tests/support/screenshot.h"
+
+#include <QApplication>
+#include <QToolButton>
+
+namespace orvo {
+namespace {
+
+class InvoiceDetailsPageTest : public test::DataServiceFixture {
+protected:
+    static Invoice discounted(bool taxIncluded)
+    {
+        Invoice invoice;
+        invoice.id = 41;
+        invoice.date = QDateTime(QDate(2025, 3, 5), QTime(9, 7));
+        invoice.customer.name = QStringLiteral("Rana");
+        invoice.customer.phoneNumber = QStringLiteral("+961 3 123456");
+        invoice.orderType = OrderType::salesOrder;
+        invoice.rawOrderType = QStringLiteral("salesOrder");
+        invoice.historicalTaxPercentage = 10.0;
+        invoice.historicalTaxIncluded = taxIncluded;
+        invoice.orderDiscountPercent = 5.0;
+        invoice.amountPaid = 50.0;
+        invoice.paymentStatus = PaymentStatus::partiallyPaid;
+        InvoiceLine line;
+        line.product.id = QStringLiteral("p-bag");
+        line.product.name = QStringLiteral("Leather bag");
+        line.quantity = 2;
+        line.price = 50.0;
+        line.discountPercent = 10.0;
+        line.historicalTaxPercentage = 10.0;
+        line.historicalTaxIncluded = taxIncluded;
+        invoice.lines = {line};
+        return invoice;
+    }
+    static QString row(const InvoiceDetailsPage& page, const QString& label)
+    {
+        for (const auto& [name, amount] : page.summaryRows()) {
+            if (name == label) return amount;
+        }
+        return QStringLiteral("<absent>");
+    }
+};
+
+TEST_F(InvoiceDetailsPageTest, DiscountedDocumentShowsItsOwnFiguresWithTaxExcludedAndIncluded)
+{
+    // Today's settings say tax-included; the page follows the stored document.
+    MoneySettings::update([](MoneySettings& m) { m.taxIncluded = true; });
+    const struct {
+        bool taxIncluded;
+        QStringList line;
+        QString subtotalLabel, subtotal, tax, totalLabel, total;
+    } cases[] = {
+        {false, {"Leather bag", "2", "$50.00", "10%", "$9.00", "$99.00"}, "Subtotal", "$100.00", "$8.55", "Total",
+         "$94.05"},
+        {true, {"Leather bag", "2", "$50.00", "10%", "$8.18", "$90.00"}, "Subtotal (Tax Excluded)", "$90.91", "$7.77",
+         "Total (Tax Included)", "$85.50"},
+    };
+    for (const auto& c : cases) {
+        InvoiceDetailsPage page(*db, {.invoice = discounted(c.taxIncluded)});
+        EXPECT_EQ(page.titleText(), QStringLiteral("Invoice #41"));
+        EXPECT_EQ(page.lineRowTexts(0), c.line);
+        EXPECT_EQ(page.discountHeader(), QStringLiteral("Item Discount"));
+        EXPECT_TRUE(page.orderDiscountNote().contains(QStringLiteral("(5.0%)")));
+        EXPECT_EQ(row(page, c.subtotalLabel), c.subtotal);
+        EXPECT_EQ(row(page, QStringLiteral("Subtotal (after discount)")), QStringLiteral("$85.50"));
+        EXPECT_EQ(row(page, QStringLiteral("Tax (10.0%)")), c.tax);
+        EXPECT_EQ(row(page, c.totalLabel), c.total);
+        EXPECT_EQ(row(page, QStringLiteral("Status")), QStringLiteral("PARTIALLY PAID"));
+        EXPECT_EQ(page.positionText(), QString());
+    }
+    const InvoiceDetailsPage excluded(*db, {.invoice = discounted(false)});
+    EXPECT_NE(row(excluded, QStringLiteral("Item Discount")), QStringLiteral("<absent>"));
+    EXPECT_NE(row(excluded, QStringLiteral("Order Discount")), QStringLiteral("<absent>"));
+}
+
+TEST_F(InvoiceDetailsPageTest, AmountsOfAnLbpDocumentEndInTheCode)
+{
+    Invoice invoice = discounted(false);
+    invoice.historicalMainCurrency = QStringLiteral("LBP");
+    invoice.lines[0].price = 450000.0;
+    const InvoiceDetailsPage page(*db, {.invoice = invoice});
+    for (const auto& [label, amount] : page.summaryRows()) {
+        if (label != QLatin1String("Status")) EXPECT_TRUE(amount.endsWith(QStringLiteral(" LBP"))) << amount.toStdString();
+    }
+}
+
+TEST_F(InvoiceDetailsPageTest, PositionOutsideTheListStartsAtZeroAndNextGoesToTheFirst)
+{
+    Invoice first = discounted(false);
+    first.id = 1;
+    Invoice second = discounted(false);
+    second.id = 2;
+    InvoiceDetailsPage page(*db, {.invoice = discounted(false), .invoices = std::vector<Invoice>{first, second},
+                                  .initialIndex = -1});
+    EXPECT_EQ(page.positionText(), QStringLiteral("0 / 2"));
+    EXPECT_FALSE(page.hasPrevious());
+    page.goToPrevious();
+    EXPECT_EQ(page.currentIndex(), -1);
+    page.goToNext();
+    EXPECT_EQ(page.currentInvoice().id, 1);
+    EXPECT_EQ(page.positionText(), QStringLiteral("1 / 2"));
+    page.goToNext();
+    EXPECT_EQ(page.titleText(), QStringLiteral("Invoice #2"));
+    EXPECT_FALSE(page.hasNext());
+
+    std::optional<qint64> asked;
+    InvoiceDetailsPage embedded(*db, {.invoice = first,
+                                      .invoices = std::vector<Invoice>{first, second},
+                                      .isEmbedded = true,
+                                      .onClose = [] {},
+                                      .onInvoiceChanged = [&](const Invoice& i) { asked = i.id; }});
+    embedded.goToNext();
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(embedded.currentInvoice().id, 1);  // the embedding page swaps pages
+}
+
+TEST_F(InvoiceDetailsPageTest, LinkedReturnsAndTheBannerOfAReturn)
+{
+    MoneySettings::update([](MoneySettings& m) { m.taxIncluded = true; });
+    const QString warehouse = WarehouseQueries(*db).getDefaultWarehouse().id;
+    const QString tea = addProductRow(QStringLiteral("tea"), 2.5, std::nullopt, 100);
+    const Contact buyer = customer();
+    InvoiceOptions options;
+    options.warehouseId = warehouse;
+    InvoiceLine l = line(tea, 10, 2.5);
+    l.historicalTaxIncluded = true;
+    const qint64 id = ds().documents().addInvoice(QDateTime::currentDateTime(), buyer, {l}, OrderType::salesOrder,
+                                                  PaymentStatus::paid, options);
+    const Invoice original = *DocumentReader(*db).loadInvoiceWithPayments(id);
+    const qint64 r1 = ReturnService::createReturn(*db, original, std::nullopt,
+                                                  ReturnService::buildReturnLines(original, {{tea, 2}}),
+                                                  OrderType::salesReturn);
+    const qint64 r2 = ReturnService::createReturn(*db, original, std::nullopt,
+                                                  ReturnService::buildReturnLines(original, {{tea, 5}}),
+                                                  OrderType::creditNote);
+
+    const InvoiceDetailsPage page(*db, {.invoice = original});
+    EXPECT_EQ(page.linkedReturnTexts(),
+              (QStringList{QStringLiteral("Credit Note #%1 \u2014 12.50").arg(r2),
+                           QStringLiteral("Sales Return #%1 \u2014 5.00").arg(r1)}));
+    ASSERT_NE(page.returnButton(), nullptr);
+
+    const Invoice returned = *DocumentReader(*db).loadInvoiceWithPayments(r1);
+    const InvoiceDetailsPage returnPage(*db, {.invoice = returned});
+    EXPECT_EQ(returnPage.bannerText(), QStringLiteral("Return for Invoice #%1").arg(id));
+    EXPECT_TRUE(returnPage.linkedReturnTexts().isEmpty());
+    EXPECT_EQ(returnPage.returnButton(), nullptr);
+
+    const struct {
+        ThemeData theme;
+        const char* name;
+    } looks[] = {{AppTheme::lightTheme(), "light"}, {AppTheme::darkTheme(), "dark"}};
+    for (const auto& look : looks) {
+        AppTheme::setCurrent(look.theme);
+        QApplication::setPalette(look.theme.palette());
+        InvoiceDetailsPage shown(*db, {.invoice = discounted(false)});
+        shown.resize(980, 900);
+        test::grabToPng(&shown, QStringLiteral("invoice_details_%1").arg(QLatin1String(look.name)));
+        InvoiceDetailsPage withReturns(*db, {.invoice = original});
+        withReturns.resize(980, 760);
+        test::grabToPng(&withReturns, QStringLiteral("invoice_details_returns_%1").arg(QLatin1String(look.name)));
+    }
+    AppTheme::setCurrent(AppTheme::lightTheme());
+    QApplication::setPalette(AppTheme::lightTheme().palette());
+}
+
+}  // namespace
+}  // namespace orvo
