@@ -70,9 +70,18 @@ ContactsPage::ContactsPage(ContactsPageOptions options, QWidget* parent)
     v->addWidget(buildHeader());
     tabsStack_ = new QStackedWidget(tabsPage_);
     tabsStack_->addWidget(buildContactsTab());
-    QWidget* groups = options_.makeGroupsTab ? options_.makeGroupsTab(tabsStack_) : new QWidget(tabsStack_);
-    groups->setObjectName(QStringLiteral("groupsTab"));
-    tabsStack_->addWidget(groups);
+    GroupsTabOptions groupOptions = options_.groups;
+    groupOptions.db = options_.db;
+    groupOptions.showContact = [this](const Contact& contact) {
+        showTab(0);
+        showContactDetails(contact);
+    };
+    groupOptions.onContactUpdated = [this](const Contact&) {
+        if (options_.onRefresh) options_.onRefresh();
+    };
+    groups_ = new GroupsTab(std::move(groupOptions), tabsStack_);
+    groups_->setObjectName(QStringLiteral("groupsTab"));
+    tabsStack_->addWidget(groups_);
     v->addWidget(tabsStack_, 1);
     views_->addWidget(tabsPage_);
     connect(tabs_, &QTabBar::currentChanged, this, [this](int index) {
@@ -261,13 +270,14 @@ void ContactsPage::resizeEvent(QResizeEvent* event)
 void ContactsPage::openSearch(bool open)
 {
     searchOpen_ = open;
-    search_->setVisible(open && tabs_->currentIndex() == 0);
+    search_->setVisible(open);
     if (open) {
         search_->setFocus();
     } else {
         const QSignalBlocker block(search_);
         search_->clear();
         if (!model_->search().isEmpty()) model_->setSearch(QString());
+        if (groups_ && !groups_->searchText().isEmpty()) groups_->setSearchText(QString());
         search_->clearFocus();
     }
     refreshHeader();
@@ -278,6 +288,10 @@ void ContactsPage::setSearchText(const QString& text)
     if (search_->text() != text) {
         const QSignalBlocker block(search_);
         search_->setText(text);
+    }
+    if (tabs_->currentIndex() == 1) {
+        groups_->setSearchText(text);
+        return;
     }
     model_->setSearch(text);
     const auto& filtered = model_->filtered();
@@ -451,8 +465,17 @@ void ContactsPage::restoreContact(const Contact& contact)
     refreshHeader();
 }
 
+void ContactsPage::showTab(int index)
+{
+    tabs_->setCurrentIndex(index);
+}
+
 void ContactsPage::addContact()
 {
+    if (tabs_->currentIndex() == 1) {
+        groups_->addGroup();
+        return;
+    }
     if (tabs_->currentIndex() != 0 || !options_.db) return;
     auto* form = new AddContactPage(*options_.db, std::nullopt, [self = QPointer<ContactsPage>(this)](std::optional<Contact> saved) {
         if (self && saved && self->options_.onAddContact) self->options_.onAddContact(*saved);

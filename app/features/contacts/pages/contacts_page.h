@@ -7,6 +7,7 @@
 
 #include "app/features/contacts/pages/contact_card_delegate.h"
 #include "app/features/contacts/pages/contact_side_panel.h"
+#include "app/features/contacts/pages/groups_tab.h"
 #include "app/models/contact.h"
 
 #include <QPointer>
@@ -45,8 +46,8 @@ struct ContactsPageOptions {
     std::shared_ptr<ContactChatRoad> chatRoad;
     // Milliseconds, for telling a double tap; a steady clock unless given.
     std::function<qint64()> clock;
-    // The Groups tab, made by the caller (it needs the database).
-    std::function<QWidget*(QWidget* parent)> makeGroupsTab;
+    // The Groups tab's screens and event editor; the real ones unless set.
+    GroupsTabOptions groups;
 };
 
 class ContactsPage : public QWidget {
@@ -77,6 +78,8 @@ public:
     [[nodiscard]] QLabel* countBadge() const { return count_; }
     [[nodiscard]] QLineEdit* searchField() const { return search_; }
     [[nodiscard]] QPushButton* addButton() const { return add_; }
+    [[nodiscard]] GroupsTab* groupsTab() const { return groups_; }
+    void showTab(int index);
     void openSearch(bool open);
 
 protected:
@@ -117,6 +120,7 @@ private:
     QPushButton* add_ = nullptr;
     QLabel* empty_ = nullptr;
     QStackedWidget* listArea_ = nullptr;
+    GroupsTab* groups_ = nullptr;
     QPointer<QWidget> fullDetails_;
     QPointer<QWidget> filterPopup_;
     std::optional<Contact> selected_;

@@ -12,6 +12,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -146,11 +147,13 @@ TEST_F(GroupEditorTest, GrabsInEnglishAndArabic)
                                           GroupType::gymClass, 20, std::nullopt);
     for (const char* language : {"en", "ar"}) {
         LocaleService::instance().setLocale(QString::fromLatin1(language), false);
+        QGuiApplication::setLayoutDirection(QString::fromLatin1(language) == QLatin1String("ar") ? Qt::RightToLeft
+                                                                                             : Qt::LeftToRight);
         auto e = editor(groups->getGroupById(id));
-        e->setLayoutDirection(QString::fromLatin1(language) == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
         e->show();
         grabToPng(e.get(), QStringLiteral("group_editor_") + QString::fromLatin1(language));
     }
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
     LocaleService::instance().setLocale(QStringLiteral("en"), false);
 }
 

@@ -1,0 +1,157 @@
+// The Groups tab of the contacts page offscreen on a real business file:
+// cards and their lines, the details panel's counts, members added from the
+// picker and removed with a confirmation, a deleted group's selection moving
+// on, the search, a member row opening the contact, and grabs in both
+// languages.
+#include "app/data/sqlite/connection.h"
+#include "app/features/contacts/pages/contacts_page.h"
+#include "app/features/contacts/pages/groups_tab.h"
+#include "app/features/contacts/services/group_service.h"
+#include "app/l10n/locale_service.h"
+#include "tests/data/data_service/data_service_fixture.h"
+#include "tests/support/screenshot.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabBar>
+
+#include <gtest/gtest.h>
+
+namespace orvo::test {
+namespace {
+
+class GroupsTabTest : public DataServiceFixture {
+protected:
+    std::unique_ptr<ContactsPage> makePage()
+    {
+        ContactsPageOptions o;
+        o.db = db.get();
+        o.figures = [](const QString&, std::function<void(ContactFigures)>) {};
+        o.groups.confirm = [this](QWidget*, QString title, QString text, QString) {
+            asked << title + QStringLiteral(": ") + text;
+            return answer;
+        };
+        o.groups.pickMembers = [this](QWidget*, std::vector<Contact> offered, QString) {
+            offeredNames.clear();
+            for (const auto& c : offered) offeredNames << c.name;
+            std::vector<Contact> chosen;
+            for (const auto& c : offered)
+                if (pick.contains(c.name)) chosen.push_back(c);
+            return chosen;
+        };
+        auto page = std::make_unique<ContactsPage>(std::move(o));
+        page->resize(1100, 700);
+        page->show();
+        page->showTab(1);
+        return page;
+    }
+    [[nodiscard]] static QStringList labels(QWidget* root, const QString& objectName)
+    {
+        QStringList out;
+        for (auto* l : root->findChildren<QLabel*>(objectName)) out << l->text();
+        return out;
+    }
+
+    bool answer = true;
+    QStringList asked;
+    QStringList pick;
+    QStringList offeredNames;
+};
+
+TEST_F(GroupsTabTest, CardsDetailsAndMembersAddedAndRemoved)
+{
+    GroupService groups(*db);
+    const qint64 yoga = groups.createGroup(QStringLiteral("Yoga"), {}, GroupType::gymClass, 20, {});
+    const qint64 chess = groups.createGroup(QStringLiteral("Chess"), QStringLiteral("Tuesdays"), GroupType::club, 8, {});
+    (void)groups.createGroup(QStringLiteral("Choir"), {}, GroupType::custom, {}, {});
+    const Contact rana = customer(QStringLiteral("Rana"));
+    const Contact omar = customer(QStringLiteral("Omar"));
+    const Contact gone = customer(QStringLiteral("Gone"));
+    (void)customer(QStringLiteral("Walk-in Customer"));
+    db->connection().execute("UPDATE contacts SET group_id = ? WHERE id IN (?, ?)", {chess, *omar.id, *gone.id});
+    db->connection().execute("UPDATE contacts SET deleted_at = 9 WHERE id = ?", {*gone.id});
+
+    auto page = makePage();
+    GroupsTab* tab = page->groupsTab();
+    EXPECT_EQ(tab->selectedGroup()->id, yoga);
+    EXPECT_EQ(labels(tab, QStringLiteral("groupLine")),
+              (QStringList{QStringLiteral("Capacity: 20"), QStringLiteral("Tuesdays • Capacity: 8"),
+                           QStringLiteral("No description")}));
+    EXPECT_EQ(labels(tab, QStringLiteral("Capacity")), QStringList{QStringLiteral("20")});
+
+    tab->viewGroupDetails(tab->groups()[1]);
+    EXPECT_EQ(tab->members().size(), 1u);
+    EXPECT_EQ(labels(tab, QStringLiteral("Members")), QStringList{QStringLiteral("1")});
+
+    // Omar leaves Chess for Yoga with Rana; neither the deleted contact nor the walk-in customer is offered.
+    pick = {QStringLiteral("Rana"), QStringLiteral("Omar")};
+    tab->addMembers(tab->groups()[0]);
+    offeredNames.sort();
+    EXPECT_EQ(offeredNames, (QStringList{QStringLiteral("Omar"), QStringLiteral("Rana")}));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM contacts WHERE group_id = ? AND deleted_at IS NULL", {yoga}), 2);
+    tab->viewGroupDetails(tab->groups()[0]);
+    QCoreApplication::processEvents();
+    test::grabToPng(page.get(), QStringLiteral("contacts_groups_tab_en"));
+
+    answer = false;
+    tab->removeMember(rana, tab->groups()[0]);
+    EXPECT_EQ(tab->members().size(), 2u);
+    answer = true;
+    tab->removeMember(rana, tab->groups()[0]);
+    EXPECT_EQ(asked.last(), QStringLiteral("Remove Member: Remove \"Rana\" from \"Yoga\"?"));
+    EXPECT_EQ(tab->members().size(), 1u);
+    EXPECT_EQ(scalar("SELECT is_pushed FROM contacts WHERE id = ?", {*rana.id}), 0);
+
+    // A member row opens the contact on the Contacts tab.
+    auto rows = tab->findChildren<QPushButton*>(QStringLiteral("memberRow"));
+    ASSERT_EQ(rows.size(), 1);
+    rows[0]->click();
+    EXPECT_EQ(page->findChild<QTabBar*>(QStringLiteral("contactsTabs"))->currentIndex(), 0);
+    EXPECT_EQ(page->selectedContact()->name, QStringLiteral("Omar"));
+}
+
+TEST_F(GroupsTabTest, DeleteMovesTheSelectionAndSearchFindsOrEmpties)
+{
+    GroupService groups(*db);
+    (void)groups.createGroup(QStringLiteral("Yoga"), {}, GroupType::gymClass, {}, {});
+    (void)groups.createGroup(QStringLiteral("Chess"), {}, GroupType::club, {}, {});
+    auto page = makePage();
+    GroupsTab* tab = page->groupsTab();
+    page->setSearchText(QStringLiteral("CHE"));
+    EXPECT_EQ(tab->selectedGroup()->name, QStringLiteral("Chess"));
+    page->setSearchText(QStringLiteral("zz"));
+    EXPECT_FALSE(tab->selectedGroup().has_value());
+    EXPECT_EQ(labels(tab, QStringLiteral("groupsEmptyTitle")),
+              QStringList{QStringLiteral("No groups found matching \"zz\"")});
+    page->setSearchText(QString());
+
+    tab->viewGroupDetails(tab->groups()[0]);
+    tab->deleteGroup(tab->groups()[0]);
+    ASSERT_EQ(tab->groups().size(), 1u);
+    EXPECT_EQ(tab->selectedGroup()->name, QStringLiteral("Chess"));
+    tab->deleteGroup(tab->groups()[0]);
+    EXPECT_FALSE(tab->selectedGroup().has_value());
+    EXPECT_EQ(labels(tab, QStringLiteral("groupsEmptyTitle")), QStringList{QStringLiteral("No groups found")});
+}
+
+TEST_F(GroupsTabTest, ArabicGrab)
+{
+    GroupService groups(*db);
+    const qint64 id = groups.createGroup(QStringLiteral("Yoga"), QStringLiteral("Mornings"), GroupType::gymClass, 12, {});
+    const Contact rana = customer(QStringLiteral("Rana"));
+    db->connection().execute("UPDATE contacts SET group_id = ? WHERE id = ?", {id, *rana.id});
+    LocaleService::instance().setLocale(QStringLiteral("ar"), false);
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    {
+        auto page = makePage();
+        QCoreApplication::processEvents();
+        test::grabToPng(page.get(), QStringLiteral("contacts_groups_tab_ar"));
+        EXPECT_EQ(page->groupsTab()->members().size(), 1u);
+    }
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
+}
+
+}  // namespace
+}  // namespace orvo::test
