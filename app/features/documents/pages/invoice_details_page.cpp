@@ -92,6 +92,7 @@ void InvoiceDetailsPage::rebuild()
     lineRows_.clear();
     summaryRows_.clear();
     linkedReturns_.clear();
+    deliveryRows_.clear();
     banner_.clear();
     orderDiscountNote_.clear();
     returnButton_ = nullptr;

@@ -18,6 +18,7 @@
 #include <optional>
 #include <vector>
 
+class QGridLayout;
 class QLabel;
 class QToolButton;
 class QVBoxLayout;
@@ -73,6 +74,8 @@ public:
     [[nodiscard]] const std::vector<std::pair<QString, QString>>& summaryRows() const { return summaryRows_; }
     [[nodiscard]] QStringList linkedReturnTexts() const { return linkedReturns_; }
     [[nodiscard]] QString bannerText() const { return banner_; }
+    // Label -> value of the delivery rows shown, in order.
+    [[nodiscard]] const std::vector<std::pair<QString, QString>>& deliveryRows() const { return deliveryRows_; }
     [[nodiscard]] QToolButton* returnButton() const { return returnButton_; }
 
 signals:
@@ -88,6 +91,7 @@ private:
     QWidget* buildOriginalBanner();
     QWidget* buildLinkedReturns();
     QWidget* buildCustomerSection();
+    QGridLayout* buildDeliveryRows(QWidget* section);
     QWidget* buildLineTable();
     QWidget* buildTotals();
     QWidget* buildPaymentInfo(QWidget* parent);
@@ -113,6 +117,7 @@ private:
     std::vector<std::pair<QString, QString>> summaryRows_;
     QStringList linkedReturns_;
     QString banner_;
+    std::vector<std::pair<QString, QString>> deliveryRows_;
 };
 
 }  // namespace orvo

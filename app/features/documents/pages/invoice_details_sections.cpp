@@ -162,7 +162,61 @@ QWidget* InvoiceDetailsPage::buildCustomerSection()
     addRow(QStringLiteral("Email"), c.email);
     grid->setColumnStretch(1, 1);
     column->addLayout(grid);
+    if (current_.orderType == OrderType::deliveryOrder && current_.deliveryOrder) {
+        column->addWidget(sectionHeader(QStringLiteral("Delivery"), 0xe558));
+        column->addLayout(buildDeliveryRows(section));
+    }
     return section;
+}
+
+QGridLayout* InvoiceDetailsPage::buildDeliveryRows(QWidget* section)
+{
+    const AppColors& colors = appColors();
+    const DeliveryOrder& d = *current_.deliveryOrder;
+    auto* grid = new QGridLayout;
+    grid->setColumnStretch(1, 1);
+    const auto addRow = [&](const QString& label, QWidget* value) {
+        const int r = grid->rowCount();
+        QLabel* name = sectionText(label, section, QStringLiteral("color: %1;").arg(colors.textSecondary.name()));
+        name->setFixedWidth(110);
+        grid->addWidget(name, r, 0);
+        grid->addWidget(value, r, 1, Qt::AlignLeft);
+    };
+    const auto addText = [&](const QString& label, const std::optional<QString>& value, bool bold = false) {
+        if (!value || value->isEmpty()) return;
+        deliveryRows_.emplace_back(label, *value);
+        addRow(label, sectionText(*value, section, bold ? QStringLiteral("font-weight: 600;") : QString()));
+    };
+    addText(QStringLiteral("Address 1"), current_.customer.address);
+    addText(QStringLiteral("Address 2"), d.address2);
+    addText(QStringLiteral("Phone 2"), d.phoneNumber2);
+    addText(QStringLiteral("Time to Receive"), d.timeToReceive);
+    if (d.deliveryType) {
+        const bool withRequest = *d.deliveryType == DeliveryType::custom && d.customRequest && !d.customRequest->isEmpty();
+        const QString text = withRequest ? QStringLiteral("Custom: ") + *d.customRequest : deliveryTypeText(*d.deliveryType);
+        const QColor color = *d.deliveryType == DeliveryType::free ? colors.success : QColor(0xFF9C27B0);
+        deliveryRows_.emplace_back(QStringLiteral("Delivery Type"), text);
+        addRow(QStringLiteral("Delivery Type"),
+               sectionText(text, section, QStringLiteral("color: %1; background: %2; border-radius: 6px; padding: 2px 8px;")
+                                              .arg(color.name(), ReturnDialogLook::rgba(color, 0.15))));
+    }
+    if (!d.attentions.empty()) {
+        auto* chips = new QWidget(section);
+        auto* row = new QHBoxLayout(chips);
+        row->setContentsMargins(0, 0, 0, 0);
+        QStringList texts;
+        for (DeliveryAttention a : d.attentions) {
+            texts << deliveryAttentionText(a);
+            row->addWidget(sectionText(texts.back(), chips,
+                                       QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 1px 8px;")
+                                           .arg(colors.warningDark.name(), colors.warningBackground.name(QColor::HexArgb))));
+        }
+        deliveryRows_.emplace_back(QStringLiteral("Attentions"), texts.join(QStringLiteral(", ")));
+        addRow(QStringLiteral("Attentions"), chips);
+    }
+    addText(QStringLiteral("Notes"), d.notes);
+    if (d.numberOfBags && *d.numberOfBags > 0) addText(QStringLiteral("No. of Bags"), QString::number(*d.numberOfBags), true);
+    return grid;
 }
 
 }  // namespace orvo

@@ -84,6 +84,30 @@ TEST_F(InvoiceDetailsPageTest, DiscountedDocumentShowsItsOwnFiguresWithTaxExclud
     EXPECT_NE(row(excluded, QStringLiteral("Order Discount")), QStringLiteral("<absent>"));
 }
 
+TEST_F(InvoiceDetailsPageTest, DeliveryRowsShowOnlyWhatIsPresent)
+{
+    Invoice invoice = discounted(false);
+    invoice.orderType = OrderType::deliveryOrder;
+    DeliveryOrder delivery;
+    delivery.address2 = QStringLiteral("Hamra street");
+    delivery.deliveryType = DeliveryType::custom;
+    delivery.customRequest = QString();
+    delivery.attentions = {DeliveryAttention::breakable, DeliveryAttention::heavy};
+    delivery.numberOfBags = 0;
+    invoice.deliveryOrder = delivery;
+    const InvoiceDetailsPage page(*db, {.invoice = invoice});
+    std::vector<QString> labels;
+    for (const auto& [label, value] : page.deliveryRows()) labels.push_back(label);
+    // No customer address: no "Address 1"; no bags: no "No. of Bags".
+    EXPECT_EQ(labels, (std::vector<QString>{QStringLiteral("Address 2"), QStringLiteral("Delivery Type"),
+                                            QStringLiteral("Attentions")}));
+    EXPECT_EQ(page.deliveryRows()[1].second, deliveryTypeText(DeliveryType::custom));
+
+    invoice.orderType = OrderType::salesOrder;  // a delivery on another kind is not shown
+    const InvoiceDetailsPage sale(*db, {.invoice = invoice});
+    EXPECT_TRUE(sale.deliveryRows().empty());
+}
+
 TEST_F(InvoiceDetailsPageTest, AmountsOfAnLbpDocumentEndInTheCode)
 {
     Invoice invoice = discounted(false);
