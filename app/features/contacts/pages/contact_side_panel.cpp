@@ -287,7 +287,7 @@ QWidget* ContactSidePanel::attendanceCard()
     return card;
 }
 
-QWidget* ContactSidePanel::figureTile(const QString& caption, const QString& value, const QString& glyph,
+QWidget* ContactSidePanel::figureTile(const QString& caption, const QString& value, char16_t glyph,
                                       const QColor& colour, std::function<void()> tap, const QString& objectName)
 {
     auto* tile = new QPushButton;
@@ -298,11 +298,11 @@ QWidget* ContactSidePanel::figureTile(const QString& caption, const QString& val
                             .arg(QColor(colour.red(), colour.green(), colour.blue(), 80).name(QColor::HexArgb),
                                  QColor(colour.red(), colour.green(), colour.blue(), 20).name(QColor::HexArgb)));
     auto* v = new QVBoxLayout(tile);
-    auto* icon = new QLabel(glyph, tile);
+    // Glyphs of the bundled icon font: the system fonts may lack emoji.
+    auto* icon = ContactWidgets::icon(glyph, colour, 18, tile);
     icon->setObjectName(objectName + QStringLiteral("Icon"));
-    icon->setAlignment(Qt::AlignCenter);
-    icon->setStyleSheet(QStringLiteral("color: %1; font-size: 16px; border: none; background: transparent;")
-                            .arg(colour.name()));
+    icon->setProperty("glyph", int(glyph));
+    icon->setStyleSheet(QStringLiteral("border: none; background: transparent;"));
     auto* val = new QLabel(value, tile);
     val->setObjectName(objectName + QStringLiteral("Value"));
     val->setAlignment(Qt::AlignCenter);
@@ -312,7 +312,7 @@ QWidget* ContactSidePanel::figureTile(const QString& caption, const QString& val
     auto* cap = new QLabel(caption, tile);
     cap->setAlignment(Qt::AlignCenter);
     cap->setStyleSheet(QStringLiteral("font-size: 11px; border: none; background: transparent;"));
-    v->addWidget(icon);
+    v->addWidget(icon, 0, Qt::AlignHCenter);
     v->addWidget(val);
     v->addWidget(cap);
     connect(tile, &QPushButton::clicked, this, std::move(tap));
@@ -328,7 +328,7 @@ QWidget* ContactSidePanel::figureRow()
     h->setContentsMargins(0, 0, 0, 0);
     const QString dots = QStringLiteral("...");
     h->addWidget(figureTile(contactText("Orders", "الطلبات"), loading_ ? dots : QString::number(figures_.orderCount),
-                            QStringLiteral("\U0001F6D2"), QColor(0x1E88E5),
+                            char16_t(0xe8cc), QColor(0x1E88E5),
                             [this] {
                                 if (figures_.orderCount < 1)
                                     EnhancedSnackBar::showInfo(this, contactText("No orders for this contact",
@@ -339,7 +339,7 @@ QWidget* ContactSidePanel::figureRow()
                             QStringLiteral("ordersTile")),
                  1);
     h->addWidget(figureTile(contactText("Tasks", "المهام"), loading_ ? dots : QString::number(figures_.openTaskCount),
-                            QStringLiteral("\u2611"), colors.warning,
+                            char16_t(0xe85d), colors.warning,
                             [this] {
                                 if (figures_.openTaskCount < 1)
                                     EnhancedSnackBar::showInfo(this, contactText("No open tasks for this contact",
@@ -355,7 +355,7 @@ QWidget* ContactSidePanel::figureRow()
                  1);
     const bool owes = figures_.balanceUsd >= 0;
     h->addWidget(figureTile(contactText("Balance", "الرصيد"), loading_ ? dots : balanceText(figures_.balanceUsd),
-                            owes ? QStringLiteral("\U0001F45B") : QStringLiteral("\u2193"),
+                            owes ? char16_t(0xe850) : char16_t(0xe5db),
                             owes ? colors.success : s.error,
                             [this] {
                                 if (contact_.id) setView(View::statement);

@@ -69,7 +69,7 @@ private:
     QWidget* infoRows();
     QWidget* attendanceCard();
     QWidget* figureRow();
-    QWidget* figureTile(const QString& caption, const QString& value, const QString& glyph, const QColor& colour,
+    QWidget* figureTile(const QString& caption, const QString& value, char16_t glyph, const QColor& colour,
                         std::function<void()> tap, const QString& objectName);
     void rebuild();
 

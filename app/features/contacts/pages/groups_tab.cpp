@@ -80,6 +80,11 @@ GroupsTab::GroupsTab(GroupsTabOptions options, QWidget* parent) : QWidget(parent
             return picker.exec() == QDialog::Accepted ? picker.chosenContacts() : std::vector<Contact>{};
         };
     if (!options_.confirm) options_.confirm = askInABox;
+    // Linking the members to the saved event waits for the attendance links.
+    if (!options_.createEvent)
+        options_.createEvent = [](QWidget* p, const Group&) {
+            ContactWidgets::openRoute(p, QStringLiteral("/create_event"), {});
+        };
     auto* h = new QHBoxLayout(this);
     h->setContentsMargins(12, 8, 12, 8);
     list_ = new QScrollArea(this);

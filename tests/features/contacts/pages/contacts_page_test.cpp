@@ -207,7 +207,8 @@ TEST_F(ContactsPageTest, PanelShowsTheBalanceInTheMainCurrencyAndDropsLateFigure
     ASSERT_TRUE(balance);
     EXPECT_EQ(balance->text(), QStringLiteral("$12.50"));
     EXPECT_TRUE(balance->styleSheet().contains(AppTheme::current().scheme.error.name()));
-    EXPECT_EQ(page->sidePanel()->findChild<QLabel*>(QStringLiteral("balanceTileIcon"))->text(), QStringLiteral("\u2193"));
+    // The down arrow of the icon font (arrow_downward).
+    EXPECT_EQ(page->sidePanel()->findChild<QLabel*>(QStringLiteral("balanceTileIcon"))->property("glyph").toInt(), 0xe5db);
     EXPECT_EQ(page->sidePanel()->findChild<QLabel*>(QStringLiteral("attendanceValue"))->text(), QStringLiteral("3/4"));
     test::grabToPng(page.get(), QStringLiteral("contacts_page_panel"));
 
