@@ -1,5 +1,6 @@
 #include "app/features/documents/pages/invoice_details_page.h"
 
+#include "app/features/documents/services/quotation_service.h"
 #include "app/features/documents/services/return_service.h"
 #include "app/features/documents/widgets/return_dialog_look.h"
 #include "app/features/documents/widgets/return_refund_dialog.h"
@@ -12,6 +13,8 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QPointer>
 #include <QScrollArea>
 #include <QToolButton>
@@ -96,6 +99,8 @@ void InvoiceDetailsPage::rebuild()
     banner_.clear();
     orderDiscountNote_.clear();
     returnButton_ = nullptr;
+    editButton_ = nullptr;
+    confirmButton_ = nullptr;
 
     root_->addWidget(buildAppBar());
     auto* scroll = new QScrollArea(this);
@@ -182,6 +187,23 @@ QWidget* InvoiceDetailsPage::buildAppBar()
         navButton(0xe5cb, QStringLiteral("Previous Invoice"), hasPrevious(), &InvoiceDetailsPage::goToPrevious);
         navButton(0xe5cc, QStringLiteral("Next Invoice"), hasNext(), &InvoiceDetailsPage::goToNext);
     }
+    const QString raw = current_.rawOrderType;
+    if (current_.orderType == OrderType::quotation && !raw.contains(QLatin1String(kCancelledSuffix)) &&
+        !raw.contains(QLatin1String(kConfirmedSuffix))) {
+        const auto action = [&](char16_t icon, QColor color, const QString& tip, void (InvoiceDetailsPage::*run)()) {
+            auto* button = new QToolButton(bar);
+            button->setIcon(MaterialIcons::icon(icon, color, 22));
+            button->setToolTip(tip);
+            button->setAutoRaise(true);
+            connect(button, &QToolButton::clicked, this, run);
+            row->addWidget(button);
+            return button;
+        };
+        editButton_ = action(0xe3c9 /* edit */, QColor(0xFFFF9800), QStringLiteral("Edit Quotation"),
+                             &InvoiceDetailsPage::editQuotation);
+        confirmButton_ = action(MaterialIcons::checkCircle, QColor(0xFF9C27B0), QStringLiteral("Confirm Quotation"),
+                                &InvoiceDetailsPage::confirmQuotation);
+    }
     if (ReturnService::isReturnEligible(current_)) {
         returnButton_ = new QToolButton(bar);
         returnButton_->setIcon(MaterialIcons::icon(0xe31b, QColor::fromRgba(ReturnDialogLook::kReturnRed), 22));
@@ -250,6 +272,46 @@ void InvoiceDetailsPage::openReturnDialog()
     if (!self || !created) return;
     EnhancedSnackBar::showSuccess(window(), QStringLiteral("Return/refund created successfully."));
     close(true);
+}
+
+void InvoiceDetailsPage::editQuotation()
+{
+    if (!options_.onEditQuotation) return;
+    options_.onEditQuotation(current_);
+    close(false);
+}
+
+void InvoiceDetailsPage::confirmQuotation()
+{
+    QMessageBox box(this);
+    box.setWindowTitle(QStringLiteral("Confirm Quotation"));
+    box.setText(QStringLiteral("Are you sure you want to confirm this quotation #%1?\n\n"
+                               "This will create a new sales order and update inventory.")
+                    .arg(current_.id.value_or(0)));
+    box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    QPushButton* confirm = box.addButton(QStringLiteral("Confirm"), QMessageBox::AcceptRole);
+    confirm->setStyleSheet(QStringLiteral("background: #9C27B0; color: white; padding: 6px 14px; border-radius: 6px;"));
+    QPointer<InvoiceDetailsPage> self(this);
+    box.exec();
+    if (!self || box.clickedButton() != confirm) return;
+    confirmQuotationNow();
+}
+
+bool InvoiceDetailsPage::confirmQuotationNow()
+{
+    try {
+        const qint64 orderId = QuotationService::confirmQuotation(db_, current_);
+        EnhancedSnackBar::showCustom(window(), QColor(0xFF4CAF50), QIcon(),
+                                     QStringLiteral("Quotation #%1 confirmed! Sales Order #%2 created.")
+                                         .arg(current_.id.value_or(0))
+                                         .arg(orderId));
+        close(true);
+        return true;
+    } catch (const std::exception& e) {
+        EnhancedSnackBar::showError(window(), QStringLiteral("Error confirming quotation: ") + QString::fromUtf8(e.what()),
+                                    EnhancedSnackBar::Duration(3000));
+        return false;
+    }
 }
 
 void InvoiceDetailsPage::close(bool changed)

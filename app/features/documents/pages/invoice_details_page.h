@@ -63,6 +63,15 @@ public:
     void goToNext();
     // Opens the return dialog; closes the page when a return was created.
     void openReturnDialog();
+    // Hands an open quotation to the till for editing, then closes.
+    void editQuotation();
+    // Asks first, then confirms.
+    void confirmQuotation();
+    // The confirmation itself: a sales order made and the page closed, or
+    // the service's refusal shown with the page kept. True when confirmed.
+    bool confirmQuotationNow();
+    [[nodiscard]] QToolButton* editQuotationButton() const { return editButton_; }
+    [[nodiscard]] QToolButton* confirmQuotationButton() const { return confirmButton_; }
 
     // What the page shows, for its tests.
     [[nodiscard]] QString titleText() const;
@@ -109,6 +118,8 @@ private:
     QVBoxLayout* root_ = nullptr;
     QWidget* content_ = nullptr;
     QToolButton* returnButton_ = nullptr;
+    QToolButton* editButton_ = nullptr;
+    QToolButton* confirmButton_ = nullptr;
     QLabel* title_ = nullptr;
     QString position_;
     std::vector<QStringList> lineRows_;

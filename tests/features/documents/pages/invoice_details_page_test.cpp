@@ -10,7 +10,11 @@
 #include "tests/data/data_service/data_service_fixture.h"
 #include "tests/support/screenshot.h"
 
+#include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/notification_card.h"
+
 #include <QApplication>
+#include <QSignalSpy>
 #include <QToolButton>
 
 namespace orvo {
@@ -106,6 +110,45 @@ TEST_F(InvoiceDetailsPageTest, DeliveryRowsShowOnlyWhatIsPresent)
     invoice.orderType = OrderType::salesOrder;  // a delivery on another kind is not shown
     const InvoiceDetailsPage sale(*db, {.invoice = invoice});
     EXPECT_TRUE(sale.deliveryRows().empty());
+}
+
+TEST_F(InvoiceDetailsPageTest, ConfirmingAQuotationClosesThePageAndASecondConfirmIsRefused)
+{
+    const QString warehouse = WarehouseQueries(*db).getDefaultWarehouse().id;
+    const QString tea = addProductRow(QStringLiteral("tea"), 2.0, std::nullopt, 20);
+    InvoiceOptions options;
+    options.warehouseId = warehouse;
+    const qint64 id = ds().documents().addInvoice(QDateTime::currentDateTime(), customer(), {line(tea, 3, 2.0)},
+                                                  OrderType::quotation, PaymentStatus::unpaid, options);
+    const Invoice quotation = *DocumentReader(*db).loadInvoiceWithPayments(id);
+
+    QWidget window;
+    window.resize(900, 700);
+    auto* page = new InvoiceDetailsPage(*db, {.invoice = quotation}, &window);
+    EXPECT_EQ(page->titleText(), QStringLiteral("Quotation #%1").arg(id));
+    ASSERT_NE(page->confirmQuotationButton(), nullptr);
+    ASSERT_NE(page->editQuotationButton(), nullptr);
+    EXPECT_EQ(page->returnButton(), nullptr);
+    QSignalSpy finished(page, &InvoiceDetailsPage::finished);
+    ASSERT_TRUE(page->confirmQuotationNow());
+    ASSERT_EQ(finished.count(), 1);
+    EXPECT_TRUE(finished.at(0).at(0).toBool());
+    ASSERT_NE(EnhancedSnackBar::current(), nullptr);
+    EXPECT_TRUE(EnhancedSnackBar::current()->message().startsWith(QStringLiteral("Quotation #%1 confirmed! Sales Order #").arg(id)));
+
+    // A page still showing the quotation as open: the service refuses, the page stays.
+    auto* stale = new InvoiceDetailsPage(*db, {.invoice = quotation}, &window);
+    QSignalSpy staleFinished(stale, &InvoiceDetailsPage::finished);
+    EXPECT_FALSE(stale->confirmQuotationNow());
+    EXPECT_EQ(staleFinished.count(), 0);
+    ASSERT_NE(EnhancedSnackBar::current(), nullptr);
+    EXPECT_EQ(EnhancedSnackBar::current()->message(),
+              QStringLiteral("Error confirming quotation: Quotation #%1 has already been confirmed").arg(id));
+
+    const Invoice confirmed = *DocumentReader(*db).loadInvoiceWithPayments(id);
+    const InvoiceDetailsPage done(*db, {.invoice = confirmed});
+    EXPECT_EQ(done.confirmQuotationButton(), nullptr);
+    EXPECT_EQ(done.editQuotationButton(), nullptr);
 }
 
 TEST_F(InvoiceDetailsPageTest, AmountsOfAnLbpDocumentEndInTheCode)
