@@ -9,11 +9,36 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace orvo {
+
+namespace {
+
+// The round badge with the name's first letter in capitals.
+QIcon initialBadge(const QString& name)
+{
+    constexpr int size = 32;
+    QPixmap canvas(size, size);
+    canvas.fill(Qt::transparent);
+    QPainter p(&canvas);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor primary = AppTheme::current().scheme.primary;
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(primary.red(), primary.green(), primary.blue(), 40));
+    p.drawEllipse(0, 0, size, size);
+    p.setPen(primary);
+    QFont f = p.font();
+    f.setBold(true);
+    p.setFont(f);
+    p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, name.left(1).toUpper());
+    return QIcon(canvas);
+}
+
+}  // namespace
 
 std::vector<Contact> filterGroupCandidates(const std::vector<Contact>& contacts, const QString& text)
 {
@@ -64,6 +89,7 @@ GroupMemberPicker::GroupMemberPicker(std::vector<Contact> available, const QStri
 
     list_ = new QListWidget(this);
     list_->setObjectName(QStringLiteral("candidateList"));
+    list_->setIconSize(QSize(32, 32));
     connect(list_, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
         setChosen(item->data(Qt::UserRole).toString(), item->checkState() == Qt::Checked);
     });
@@ -119,7 +145,7 @@ void GroupMemberPicker::rebuild()
         if (!c.id) continue;
         QString text = c.name;
         if (c.phoneNumber && !c.phoneNumber->isEmpty()) text += QStringLiteral("\n") + formatPhoneWithFlag(c.phoneNumber);
-        auto* item = new QListWidgetItem(text, list_);
+        auto* item = new QListWidgetItem(initialBadge(c.name), text, list_);
         item->setData(Qt::UserRole, *c.id);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(chosen_.contains(*c.id) ? Qt::Checked : Qt::Unchecked);
