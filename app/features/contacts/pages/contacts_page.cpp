@@ -82,6 +82,9 @@ ContactsPage::ContactsPage(ContactsPageOptions options, QWidget* parent)
     groups_ = new GroupsTab(std::move(groupOptions), tabsStack_);
     groups_->setObjectName(QStringLiteral("groupsTab"));
     tabsStack_->addWidget(groups_);
+    connect(groups_, &GroupsTab::changed, this, [this] {
+        if (header_) refreshHeader();
+    });
     v->addWidget(tabsStack_, 1);
     views_->addWidget(tabsPage_);
     connect(tabs_, &QTabBar::currentChanged, this, [this](int index) {
@@ -215,7 +218,7 @@ void ContactsPage::setContacts(std::vector<Contact> contacts)
 void ContactsPage::refreshHeader()
 {
     const bool contactsTab = tabs_->currentIndex() == 0;
-    count_->setText(QString::number(model_->filtered().size()));
+    count_->setText(QString::number(contactsTab ? model_->filtered().size() : groups_->groups().size()));
     searchButton_->setText(searchOpen_ ? QStringLiteral("\u2715") : QStringLiteral("\U0001F50D"));
     searchButton_->setToolTip(searchOpen_ ? contactText("Close Search", "إغلاق البحث") : contactText("Search", "بحث"));
     filterButton_->setVisible(contactsTab);

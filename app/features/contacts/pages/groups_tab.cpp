@@ -253,6 +253,7 @@ void GroupsTab::rebuild()
         static_cast<QHBoxLayout*>(layout())->addWidget(details_, 1);
         details_->show();
     }
+    emit changed();
 }
 
 QWidget* GroupsTab::emptyState()

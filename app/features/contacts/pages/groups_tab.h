@@ -55,6 +55,10 @@ public:
     [[nodiscard]] const std::vector<Contact>& members() const { return members_; }
     [[nodiscard]] const QString& searchText() const { return search_; }
 
+signals:
+    // The list or the selection was redrawn.
+    void changed();
+
 private:
     void loadMembers();
     void rebuild();
