@@ -18,6 +18,7 @@
 #include "app/features/calendar/calendar_registration.h"
 #include "app/features/contacts/contacts_registration.h"
 #include "app/features/hr/hr_registration.h"
+#include "app/features/documents/documents_registration.h"
 #include "app/features/inventory/inventory_registration.h"
 #include "app/features/inventory/option_picker_registration.h"
 #include "app/features/nursery/nursery_registration.h"
@@ -154,6 +155,7 @@ host::EntryAnswer AppMain::run(const QStringList& arguments, host::HostInterface
     registerNurseryPages();
     registerCalendarPages();
     registerHrPages();
+    registerDocumentPages();
     host->attachContent(window, rootView);
     QObject::connect(rootView->authProvider(), &AuthProvider::signedOut, qApp, [] { FeatureManager::instance().clear(); });
     QObject::connect(guard, &SingleInstanceGuard::argumentsReceived, window, [window](const QStringList& handed) {
