@@ -8,6 +8,8 @@
 #include "app/features/contacts/pages/groups_tab.h"
 #include "app/features/contacts/services/group_service.h"
 #include "app/l10n/locale_service.h"
+#include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/notification_card.h"
 #include "tests/data/data_service/data_service_fixture.h"
 #include "tests/support/screenshot.h"
 
@@ -36,8 +38,10 @@ protected:
             offeredNames.clear();
             for (const auto& c : offered) offeredNames << c.name;
             std::vector<Contact> chosen;
-            for (const auto& c : offered)
+            for (auto c : offered) {
+                if (c.name == renameOnPick.first) c.username = renameOnPick.second;
                 if (pick.contains(c.name)) chosen.push_back(c);
+            }
             return chosen;
         };
         auto page = std::make_unique<ContactsPage>(std::move(o));
@@ -57,6 +61,7 @@ protected:
     QStringList asked;
     QStringList pick;
     QStringList offeredNames;
+    std::pair<QString, QString> renameOnPick;
 };
 
 TEST_F(GroupsTabTest, CardsDetailsAndMembersAddedAndRemoved)
@@ -133,6 +138,29 @@ TEST_F(GroupsTabTest, DeleteMovesTheSelectionAndSearchFindsOrEmpties)
     tab->deleteGroup(tab->groups()[0]);
     EXPECT_FALSE(tab->selectedGroup().has_value());
     EXPECT_EQ(labels(tab, QStringLiteral("groupsEmptyTitle")), QStringList{QStringLiteral("No groups found")});
+}
+
+// A refused contact stops the loop: those before it stay added, the rest stay where they were.
+TEST_F(GroupsTabTest, AddingStopsAtARefusedContact)
+{
+    GroupService groups(*db);
+    const qint64 id = groups.createGroup(QStringLiteral("Yoga"), {}, GroupType::gymClass, {}, {});
+    const Contact first = customer(QStringLiteral("A first"));
+    const Contact clash = customer(QStringLiteral("B clash"));
+    const Contact third = customer(QStringLiteral("C third"));
+    const Contact holder = customer(QStringLiteral("D holder"));
+    // The picked copy of B holds a user name that D took meanwhile.
+    db->connection().execute("UPDATE contacts SET username = 'taken' WHERE id = ?", {*holder.id});
+    auto page = makePage();
+    renameOnPick = {QStringLiteral("B clash"), QStringLiteral("taken")};
+    pick = {QStringLiteral("A first"), QStringLiteral("B clash"), QStringLiteral("C third")};
+    page->groupsTab()->addMembers(page->groupsTab()->groups()[0]);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM contacts WHERE group_id = ?", {id}), 1);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM contacts WHERE group_id = ? AND id = ?", {id, *first.id}), 1);
+    auto* card = EnhancedSnackBar::current();
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(card->message().startsWith(QStringLiteral("Error adding members: ")));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM contacts WHERE id IN (?, ?) AND group_id IS NULL", {*clash.id, *third.id}), 2);
 }
 
 TEST_F(GroupsTabTest, ArabicGrab)
