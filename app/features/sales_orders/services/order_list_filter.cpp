@@ -1,0 +1,171 @@
+#include "app/features/sales_orders/services/order_list_filter.h"
+
+#include <algorithm>
+#include <map>
+
+namespace orvo {
+
+namespace {
+
+bool rawIs(const Invoice& invoice, const char* text)
+{
+    return invoice.rawOrderType == QLatin1String(text);
+}
+
+int compareOrders(const Invoice& a, const Invoice& b, const QString& sortBy)
+{
+    if (sortBy == QLatin1String("customer")) return a.customer.name.compare(b.customer.name, Qt::CaseSensitive);
+    if (sortBy == QLatin1String("total")) return a.total < b.total ? -1 : (b.total < a.total ? 1 : 0);
+    if (sortBy == QLatin1String("id")) {
+        const qint64 x = a.id.value_or(0);
+        const qint64 y = b.id.value_or(0);
+        return x < y ? -1 : (y < x ? 1 : 0);
+    }
+    return a.date < b.date ? -1 : (b.date < a.date ? 1 : 0);
+}
+
+void sortNewestFirst(const std::vector<Invoice>& invoices, std::vector<int>& rows)
+{
+    std::stable_sort(rows.begin(), rows.end(),
+                     [&invoices](int a, int b) { return invoices[b].date < invoices[a].date; });
+}
+
+}  // namespace
+
+bool OrderListFilter::passesTab(const Invoice& invoice, std::optional<OrderType> tab)
+{
+    const OrderType type = invoice.orderType;
+    const auto all = [&] {
+        return type != OrderType::purchaseOrder && type != OrderType::purchaseReturn &&
+               type != OrderType::stockAdjustment && !rawIs(invoice, "purchaseOrder_CANCELLED");
+    };
+    if (!tab) return all();
+    switch (*tab) {
+    case OrderType::posOrder: return type == OrderType::posOrder || rawIs(invoice, "posOrder_CANCELLED");
+    case OrderType::salesOrder: return type == OrderType::salesOrder || rawIs(invoice, "salesOrder_CANCELLED");
+    case OrderType::quotation:
+        return type == OrderType::quotation || rawIs(invoice, "quotation_CANCELLED") ||
+               rawIs(invoice, "quotation_CONFIRMED");
+    case OrderType::subscriptionOrder:
+        return type == OrderType::subscriptionOrder || rawIs(invoice, "subscriptionOrder_CANCELLED");
+    case OrderType::deliveryOrder:
+        return type == OrderType::deliveryOrder || rawIs(invoice, "deliveryOrder_CANCELLED");
+    case OrderType::salesReturn: return type == OrderType::salesReturn;
+    case OrderType::creditNote: return type == OrderType::creditNote;
+    default: return all();
+    }
+}
+
+bool OrderListFilter::matchesSearch(const Invoice& invoice, const QString& query)
+{
+    if (query.isEmpty()) return true;
+    if (invoice.customer.name.contains(query, Qt::CaseInsensitive)) return true;
+    if (invoice.id && QString::number(*invoice.id).contains(query, Qt::CaseInsensitive)) return true;
+    return invoice.customer.phoneNumber && invoice.customer.phoneNumber->contains(query, Qt::CaseInsensitive);
+}
+
+std::vector<int> OrderListFilter::apply(const std::vector<Invoice>& invoices, const OrderListQuery& query)
+{
+    const bool deliveryFilter = query.orderType == OrderType::deliveryOrder && query.deliveryStatus.has_value();
+    std::vector<int> rows;
+    rows.reserve(invoices.size());
+    for (int i = 0; i < int(invoices.size()); ++i) {
+        const Invoice& invoice = invoices[std::size_t(i)];
+        if (invoice.deletedAt) continue;
+        if (!passesTab(invoice, query.orderType)) continue;
+        if (!matchesSearch(invoice, query.searchQuery)) continue;
+        if (query.paymentStatus && invoice.paymentStatus != *query.paymentStatus) continue;
+        if (deliveryFilter &&
+            (!invoice.deliveryOrder || invoice.deliveryOrder->deliveryStatus != *query.deliveryStatus)) {
+            continue;
+        }
+        rows.push_back(i);
+    }
+    const QString& key = query.sortBy;
+    if (query.sortAscending) {
+        std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
+            return compareOrders(invoices[std::size_t(a)], invoices[std::size_t(b)], key) < 0;
+        });
+    } else {
+        std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
+            return compareOrders(invoices[std::size_t(b)], invoices[std::size_t(a)], key) < 0;
+        });
+    }
+    return rows;
+}
+
+std::vector<OrderGroup> OrderListFilter::customerGroups(const std::vector<Invoice>& invoices,
+                                                       const std::vector<int>& rows)
+{
+    // QString's operator< compares character codes, as the groups' order asks.
+    std::map<QString, std::vector<int>> byName;
+    for (int row : rows) byName[invoices[std::size_t(row)].customer.name].push_back(row);
+    std::vector<OrderGroup> groups;
+    groups.reserve(byName.size());
+    for (auto& [name, members] : byName) {
+        sortNewestFirst(invoices, members);
+        groups.push_back(OrderGroup{name, std::move(members)});
+    }
+    return groups;
+}
+
+std::vector<OrderGroup> OrderListFilter::sessionGroups(const std::vector<Invoice>& invoices,
+                                                      const std::vector<int>& rows)
+{
+    std::map<QString, std::vector<int>> bySession;
+    for (int row : rows) {
+        const auto& session = invoices[std::size_t(row)].posSessionId;
+        bySession[session ? *session : QString::fromLatin1(kNoSession)].push_back(row);
+    }
+    std::vector<OrderGroup> groups;
+    std::optional<OrderGroup> none;
+    for (auto& [key, members] : bySession) {
+        sortNewestFirst(invoices, members);
+        if (key == QLatin1String(kNoSession)) none = OrderGroup{key, std::move(members)};
+        else groups.push_back(OrderGroup{key, std::move(members)});
+    }
+    std::stable_sort(groups.begin(), groups.end(), [&invoices](const OrderGroup& a, const OrderGroup& b) {
+        return invoices[std::size_t(b.rows.front())].date < invoices[std::size_t(a.rows.front())].date;
+    });
+    if (none) groups.push_back(std::move(*none));
+    return groups;
+}
+
+std::vector<CurrencyTotal> OrderListFilter::totalsByCurrency(const std::vector<Invoice>& invoices,
+                                                            const std::vector<int>& rows)
+{
+    CurrencyTotal usd{QStringLiteral("USD")};
+    CurrencyTotal lbp{QStringLiteral("LBP")};
+    bool anyUsd = false;
+    bool anyLbp = false;
+    for (int row : rows) {
+        const Invoice& invoice = invoices[std::size_t(row)];
+        if (invoice.historicalMainCurrency == QLatin1String("USD")) {
+            usd.total += invoice.total;
+            anyUsd = true;
+        } else {
+            lbp.total += invoice.total;
+            anyLbp = true;
+        }
+    }
+    std::vector<CurrencyTotal> totals;
+    if (anyUsd) totals.push_back(usd);
+    if (anyLbp) totals.push_back(lbp);
+    return totals;
+}
+
+QString OrderListFilter::sessionTitle(const std::vector<Invoice>& invoices, const OrderGroup& group)
+{
+    if (group.rows.empty()) return {};
+    // Documents are newest first, so the earliest is the last.
+    const QDateTime& date = invoices[std::size_t(group.rows.back())].date;
+    return date.toString(QStringLiteral("d/M/yyyy HH:mm"));
+}
+
+void OrderPaging::loadMore(int matches)
+{
+    if (!canLoadMore(matches)) return;
+    displayed_ = std::clamp(displayed_ + kStep, 0, matches);
+}
+
+}  // namespace orvo
