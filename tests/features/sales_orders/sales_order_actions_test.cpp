@@ -1,0 +1,198 @@
+// The list's writes on a real business file: paying in full or in part, the
+// delivery steps, and quotations, singly and in bulk.
+#include "tests/data/data_service/data_service_fixture.h"
+
+#include "app/data/queries/stock_queries.h"
+#include "app/data/queries/warehouse_queries.h"
+#include "app/features/sales_orders/services/sales_order_actions.h"
+#include "app/features/sales_orders/services/sales_order_offers.h"
+#include "app/models/business_rule_error.h"
+
+namespace orvo {
+namespace {
+
+class SalesOrderActionsTest : public test::DataServiceFixture {
+protected:
+    void SetUp() override
+    {
+        DataServiceFixture::SetUp();
+        soap = addProductRow(QStringLiteral("Soap"), 3.0, QStringLiteral("444"), 50);
+        buyer = customer();
+        warehouse = WarehouseQueries(*db).getDefaultWarehouse().id;
+        StockQueries(*db).setDisplayStock(soap, warehouse, 50);
+    }
+    [[nodiscard]] SalesOrderActions actions() const { return SalesOrderActions(*db); }
+    qint64 stock() { return StockQueries(*db).getWarehouseStock(soap, warehouse); }
+    // A delivery order of 4 soaps whose stored total is 100.
+    qint64 deliveryOrder(std::optional<QString> method = std::nullopt)
+    {
+        DeliveryOrder details;
+        details.deliveryType = DeliveryType::normal;
+        const qint64 id = ds().documents().createInvoiceWithDeliveryOrder(
+            buyer, QDateTime::currentDateTime(), details, {line(soap, 4, 3.0)}, std::nullopt, std::nullopt,
+            OrderType::deliveryOrder, method, PaymentStatus::unpaid);
+        db->connection().execute("UPDATE invoices SET total = 100 WHERE id = ?", {id});
+        return id;
+    }
+    qint64 salesOrder()
+    {
+        const qint64 id = ds().documents().addInvoice(QDateTime::currentDateTime(), buyer, {line(soap, 1, 3.0)},
+                                                      OrderType::salesOrder, PaymentStatus::unpaid);
+        db->connection().execute("UPDATE invoices SET total = 50 WHERE id = ?", {id});
+        return id;
+    }
+    qint64 quotation()
+    {
+        return ds().documents().addInvoice(QDateTime::currentDateTime(), buyer, {line(soap, 2, 3.0)},
+                                           OrderType::quotation, PaymentStatus::unpaid);
+    }
+    void markDeleted(qint64 id)
+    {
+        db->connection().execute("UPDATE invoices SET deleted_at = ? WHERE id = ?",
+                                 {sql::DateTime::currentDateTime(), id});
+    }
+    [[nodiscard]] Invoice load(qint64 id) const { return *ds().documentReader().loadInvoiceWithPayments(id); }
+    [[nodiscard]] double paid(qint64 id) const
+    {
+        return db->connection().queryValue("SELECT amount_paid FROM invoices WHERE id = ?", {id})->real();
+    }
+    [[nodiscard]] QString text(const char* column, qint64 id) const
+    {
+        const auto v = db->connection().queryValue(
+            (std::string("SELECT ") + column + " FROM invoices WHERE id = ?").c_str(), {id});
+        return v && !v->isNull() ? v->text() : QStringLiteral("<null>");
+    }
+
+    QString soap, warehouse;
+    Contact buyer;
+};
+
+TEST_F(SalesOrderActionsTest, MarkAsPaidRaisesTheStoredAmountToTheStoredTotalOnce)
+{
+    struct Case {
+        const char* name;
+        std::optional<QString> method;
+        const char* storedMethod;
+    } cases[] = {{"no method", std::nullopt, "Manual"}, {"cash on delivery", QStringLiteral("COD"), "COD"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 id = deliveryOrder(c.method);
+        ds().documents().addPaymentToInvoice(id, c.method, 30);
+        const Invoice stale = load(id);
+        actions().markAsPaid(id);
+        EXPECT_DOUBLE_EQ(paid(id), 100);
+        EXPECT_EQ(text("payment_status", id), QStringLiteral("paid"));
+        EXPECT_EQ(text("payment_method", id), QString::fromLatin1(c.storedMethod));
+        // A second tap from the same stale card pays nothing more.
+        actions().bulkMarkAsPaid({stale});
+        EXPECT_DOUBLE_EQ(paid(id), 100);
+    }
+}
+
+TEST_F(SalesOrderActionsTest, AFailedMarkAsPaidLeavesTheDocumentAsItWas)
+{
+    const qint64 id = deliveryOrder();
+    ds().documents().addPaymentToInvoice(id, std::nullopt, 30);
+    db->connection().execute(
+        "CREATE TEMP TRIGGER refuse_payment BEFORE UPDATE OF amount_paid ON invoices "
+        "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END");
+    EXPECT_ANY_THROW(actions().markAsPaid(id));
+    EXPECT_DOUBLE_EQ(paid(id), 30);
+    EXPECT_EQ(text("payment_status", id), QStringLiteral("partiallyPaid"));
+}
+
+TEST_F(SalesOrderActionsTest, RefusesDocumentsThatCannotBePaidOrMoved)
+{
+    const qint64 cancelled = ds().documents().addCancelledInvoice(QDateTime::currentDateTime(), buyer,
+                                                                  {line(soap, 4, 3.0)}, OrderType::deliveryOrder);
+    DeliveryOrder details;
+    ds().deliveries().createDeliveryOrder(cancelled, details);
+    const qint64 deleted = deliveryOrder();
+    markDeleted(deleted);
+    const qint64 quote = quotation();
+    const qint64 sales = salesOrder();
+    const qint64 stockBefore = stock();
+    struct Case {
+        const char* name;
+        std::function<void()> action;
+    } cases[] = {
+        {"pack a cancelled delivery", [&] { actions().markAsPacked(cancelled); }},
+        {"deliver a cancelled delivery", [&] { actions().markAsDelivered(cancelled); }},
+        {"pay a cancelled delivery", [&] { actions().markAsPaid(cancelled); }},
+        {"pack a deleted delivery", [&] { actions().markAsPacked(deleted); }},
+        {"pay a deleted delivery", [&] { actions().addPayment(deleted, QStringLiteral("Cash"), 1); }},
+        {"pay a quotation", [&] { actions().markAsPaid(quote); }},
+        {"pack a sales order", [&] { actions().markAsPacked(sales); }},
+        {"pay more than is open", [&] { actions().addPayment(sales, QStringLiteral("Cash"), 50.02); }},
+        {"pay nothing", [&] { actions().addPayment(sales, QStringLiteral("Cash"), 0); }},
+        {"pay a missing document", [&] { actions().markAsPaid(9999); }},
+    };
+    for (const Case& c : cases) EXPECT_THROW(c.action(), BusinessRuleError) << c.name;
+    EXPECT_EQ(stock(), stockBefore);
+    EXPECT_EQ(ds().deliveries().getDeliveryOrder(cancelled)->deliveryStatus, DeliveryStatus::new_);
+    EXPECT_DOUBLE_EQ(paid(sales), 0);
+    EXPECT_EQ(text("payment_status", quote), QStringLiteral("unpaid"));
+}
+
+TEST_F(SalesOrderActionsTest, PartialPaymentsFollowTheStoredBalance)
+{
+    const qint64 id = salesOrder();
+    actions().addPayment(id, QStringLiteral("Cash"), 20);
+    EXPECT_EQ(text("payment_status", id), QStringLiteral("partiallyPaid"));
+    actions().addPayment(id, QStringLiteral("Card"), 30.005);  // the rest, within a cent
+    EXPECT_EQ(text("payment_status", id), QStringLiteral("paid"));
+    EXPECT_THROW(actions().addPayment(id, QStringLiteral("Card"), 1), BusinessRuleError);
+}
+
+TEST_F(SalesOrderActionsTest, DeliveringAfterPackingLowersStockOnce)
+{
+    const qint64 id = deliveryOrder();
+    actions().markAsPacked(id);
+    EXPECT_EQ(stock(), 46);
+    actions().markAsDelivered(id);
+    EXPECT_EQ(stock(), 46);
+    EXPECT_EQ(ds().deliveries().getDeliveryOrder(id)->deliveryStatus, DeliveryStatus::delivered);
+    EXPECT_EQ(text("payment_status", id), QStringLiteral("unpaid"));
+}
+
+TEST_F(SalesOrderActionsTest, BulkPaymentReportsEachFailure)
+{
+    const qint64 first = salesOrder();
+    const qint64 second = deliveryOrder();
+    const qint64 cancelled = ds().documents().addCancelledInvoice(QDateTime::currentDateTime(), buyer,
+                                                                  {line(soap, 1, 3.0)}, OrderType::salesOrder);
+    std::vector<Invoice> filtered{load(first), load(second), load(cancelled)};
+    const auto payable = SalesOrderOffers::payable(filtered, {first, second, cancelled});
+    ASSERT_EQ(payable.size(), 2u);  // the dialog asks about 2
+    // The second was removed on another device after the list was loaded.
+    markDeleted(second);
+    const BulkOutcome outcome = actions().bulkMarkAsPaid(payable);
+    EXPECT_EQ(outcome.succeeded, 1);
+    ASSERT_EQ(outcome.failures.size(), 1);
+    EXPECT_TRUE(outcome.failures[0].startsWith(QStringLiteral("#%1: ").arg(second))) << outcome.failures[0].toStdString();
+    EXPECT_DOUBLE_EQ(paid(first), 50);
+    EXPECT_DOUBLE_EQ(paid(second), 0);
+}
+
+TEST_F(SalesOrderActionsTest, QuotationsConfirmAndCancelSinglyAndInBulk)
+{
+    const qint64 a = quotation();
+    const qint64 b = quotation();
+    const qint64 c = quotation();
+    const Invoice staleA = load(a);
+    const qint64 salesOrderId = actions().confirmQuotation(load(a));
+    EXPECT_EQ(text("order_type", a), QStringLiteral("quotation_CONFIRMED"));
+    EXPECT_EQ(text("order_type", salesOrderId), QStringLiteral("salesOrder"));
+    // One of the three was confirmed meanwhile: the bulk run reports it.
+    const BulkOutcome confirmed = actions().bulkConfirmQuotations({staleA, load(b)});
+    EXPECT_EQ(confirmed.succeeded, 1);
+    ASSERT_EQ(confirmed.failures.size(), 1);
+    EXPECT_TRUE(confirmed.failures[0].contains(QStringLiteral("has already been confirmed")));
+    const BulkOutcome cancelled = actions().bulkCancelQuotations({load(c)});
+    EXPECT_EQ(cancelled.succeeded, 1);
+    EXPECT_EQ(text("order_type", c), QStringLiteral("quotation_CANCELLED"));
+    EXPECT_EQ(text("cancellation_reason", c), QStringLiteral("Bulk cancelled"));
+}
+
+}  // namespace
+}  // namespace orvo
