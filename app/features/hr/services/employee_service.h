@@ -1,0 +1,68 @@
+// The employees of the signed-in business: lists for every people screen and
+// picker, one employee, the primary manager, the current job title and job
+// history; an employee made from a contact; job-history records written.
+// Reads log a failure and answer empty; writes log it and pass it on.
+// Stateless over the context it is given; UI thread.
+#pragma once
+
+#include "app/features/hr/models/employee.h"
+#include "app/features/hr/models/employee_job_history.h"
+#include "app/features/hr/services/hr_service_context.h"
+
+#include <optional>
+#include <vector>
+
+namespace orvo {
+
+// What the add-employee flow hands over when a contact becomes an employee.
+struct EmployeeFromContact {
+    QString contactId;
+    QString firstName;
+    QString lastName;
+    std::optional<QString> departmentId;
+    QString jobTitle;
+    std::optional<QString> employmentType;
+    std::optional<double> salary;
+    sql::DateTime startDate;
+    std::optional<QString> managerId;
+};
+
+class EmployeeService {
+public:
+    static constexpr int recentLimit = 5;
+
+    explicit EmployeeService(HrServiceContext context) : context_(std::move(context)) {}
+
+    // Not deleted, by last name.
+    [[nodiscard]] std::vector<Employee> getAllEmployees() const;
+    // Exactly "active" and not deleted, by last name.
+    [[nodiscard]] std::vector<Employee> getActiveEmployees() const;
+    // Deleted or not.
+    [[nodiscard]] std::optional<Employee> getEmployeeById(const QString& id) const;
+    // At most five active employees, newest hire first (no hire date last).
+    [[nodiscard]] std::vector<Employee> getRecentEmployees() const;
+    // The latest current primary link's manager (a deleted manager included).
+    [[nodiscard]] std::optional<Employee> getEmployeeManager(const QString& employeeId) const;
+    // The newest record still open at this moment, else the newest record.
+    [[nodiscard]] std::optional<QString> getCurrentJobTitle(const QString& employeeId) const;
+    // Newest effective date first.
+    [[nodiscard]] std::vector<EmployeeJobHistory> getEmployeeJobHistory(const QString& employeeId) const;
+
+    // The employee, the manager link and the "hired" event in one
+    // transaction, then one sync request: all stored or nothing. The job
+    // title lives only in the event.
+    Employee createEmployeeFromContact(const EmployeeFromContact& input);
+    // Stored under a new id when it has none; returns the id.
+    QString createEmployeeJobHistory(const EmployeeJobHistory& record);
+    // Writes the record's own columns (the sync's remote id and the creation
+    // time stay); false when no stored record has its id.
+    bool updateEmployeeJobHistory(const EmployeeJobHistory& record);
+
+private:
+    [[nodiscard]] std::vector<Employee> selectEmployees(const QString& tail, const QString& failure) const;
+    void insertManagerLink(const QString& employeeId, const QString& managerId);
+
+    HrServiceContext context_;
+};
+
+}  // namespace orvo

@@ -1,0 +1,41 @@
+#include "app/features/hr/services/hr_service_context.h"
+
+#include "app/core/app_logger.h"
+#include "app/data/app_database.h"
+#include "app/data/sqlite/sql_error.h"
+#include "app/services/sync/auto_sync_service.h"
+
+namespace orvo {
+
+HrServiceContext HrServiceContext::forSignedInUser()
+{
+    HrServiceContext context;
+    context.db = &AppDatabase::getInstance();
+    context.now = [] { return sql::DateTime::currentDateTime(); };
+    context.requestSync = [] { AutoSyncService::instance().triggerEmployeeSync(); };
+    return context;
+}
+
+void HrServiceContext::syncAfterWrite() const
+{
+    if (!requestSync) return;
+    try {
+        requestSync();
+    } catch (const std::exception& error) {
+        AppLogger::w(QStringLiteral("Failed to trigger employee sync: ") + safeErrorText(error));
+    }
+}
+
+QString HrServiceContext::safeErrorText(const std::exception& error)
+{
+    // SQLite's messages name tables and columns only; the layer's own checks
+    // quote the refused row, which may hold a person's details.
+    if (dynamic_cast<const sql::SqlError*>(&error)) return QString::fromUtf8(error.what());
+    if (dynamic_cast<const sql::InvalidDataError*>(&error)) return QStringLiteral("invalid data refused");
+    if (dynamic_cast<const sql::MappingError*>(&error)) return QStringLiteral("unreadable stored row");
+    if (dynamic_cast<const HrRuleError*>(&error)) return QString::fromUtf8(error.what());
+    if (dynamic_cast<const NoOpenDatabaseError*>(&error)) return QString::fromUtf8(error.what());
+    return QStringLiteral("unexpected failure");
+}
+
+}  // namespace orvo

@@ -1,0 +1,44 @@
+// What every people-management service works with: the signed-in business's
+// file, the clock, and the one sync request a finished write makes. The
+// shell's pages hold one made at sign-in time; tests hand in a file of their
+// own, a fixed clock and a recorder. UI thread, like the file it names.
+#pragma once
+
+#include "app/data/sqlite/date_time.h"
+
+#include <QString>
+
+#include <functional>
+#include <stdexcept>
+
+namespace orvo {
+
+class AppDatabase;
+
+// A people-management rule a write broke; its English text is what the page
+// shows and is fixed, so it may be logged.
+class HrRuleError : public std::runtime_error {
+public:
+    explicit HrRuleError(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
+
+struct HrServiceContext {
+    AppDatabase* db = nullptr;
+    std::function<sql::DateTime()> now;
+    std::function<void()> requestSync;
+
+    // The signed-in user's file, the local time and the people-data sync.
+    // Throws NoOpenDatabaseError when nobody is signed in.
+    [[nodiscard]] static HrServiceContext forSignedInUser();
+
+    [[nodiscard]] AppDatabase& database() const { return *db; }
+    // Asks for the people-data sync; a failure to ask is logged, never thrown:
+    // the write it follows stands.
+    void syncAfterWrite() const;
+
+    // Text of a failure that is safe for the log: the database's own message
+    // (table and column names), never the data a refused row carried.
+    [[nodiscard]] static QString safeErrorText(const std::exception& error);
+};
+
+}  // namespace orvo

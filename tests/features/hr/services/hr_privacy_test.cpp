@@ -1,0 +1,96 @@
+// People data stays out of the application log: a planted name, pay and job
+// title go through every write, succeeding and failing, and the log file
+// holds the ids and fixed texts only.
+#include "app/core/app_logger.h"
+#include "app/features/hr/services/employee_service.h"
+#include "app/features/hr/services/organization_service.h"
+#include "tests/features/hr/services/hr_service_fixture.h"
+#include "tests/support/temp_env.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace orvo;
+
+namespace {
+
+const QStringList kPlanted = {"Zephyrine", "Quillfeather", "98765", "Undercover Auditor", "Secret Wing"};
+
+class HrPrivacy : public test::HrServiceFixture {
+public:
+    void SetUp() override
+    {
+        HrServiceFixture::SetUp();
+        ASSERT_TRUE(logDir.isValid());
+        AppLogger::resetForTesting();
+        AppLogger::initialize();
+        ASSERT_TRUE(AppLogger::isInitialized());
+    }
+    void TearDown() override
+    {
+        AppLogger::resetForTesting();
+        HrServiceFixture::TearDown();
+    }
+    [[nodiscard]] static QString logText()
+    {
+        QFile file(AppLogger::currentLogFile());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+    void refuseInserts(const char* table)
+    {
+        db->connection().execute(std::string("CREATE TRIGGER refuse BEFORE INSERT ON ") + table +
+                                 " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    }
+    void allowInserts() { db->connection().execute("DROP TRIGGER refuse"); }
+
+    QTemporaryDir logDir;
+    test::ScopedEnv localAppData{"LOCALAPPDATA", logDir.path().toUtf8()};
+};
+
+TEST_F(HrPrivacy, WritesLogIdsAndFixedTextsOnly)
+{
+    EmployeeService employees(context());
+    OrganizationService organization(context());
+
+    EmployeeFromContact hire;
+    hire.contactId = "contact-1";
+    hire.firstName = "Zephyrine";
+    hire.lastName = "Quillfeather";
+    hire.jobTitle = "Undercover Auditor";
+    hire.salary = 98765.43;
+    hire.startDate = now;
+    const Employee made = employees.createEmployeeFromContact(hire);
+    refuseInserts("hr_events");
+    EXPECT_ANY_THROW((void)employees.createEmployeeFromContact(hire));
+    allowInserts();
+
+    EmployeeJobHistory job;
+    job.employeeId = made.id;
+    job.jobTitle = "Undercover Auditor";
+    job.effectiveDate = now;
+    const QString jobId = employees.createEmployeeJobHistory(job);
+    EXPECT_TRUE(employees.updateEmployeeJobHistory(job.copyWith(jobId)));
+    refuseInserts("employee_job_history");
+    EXPECT_ANY_THROW((void)employees.createEmployeeJobHistory(job));
+    allowInserts();
+
+    OrganizationalUnit unit;
+    unit.name = "Secret Wing";
+    unit.type = "department";
+    unit.description = "Zephyrine Quillfeather 98765.43";
+    unit.id = organization.createUnit(unit);
+    EXPECT_TRUE(organization.updateUnit(unit));
+    refuseInserts("organizational_units");
+    EXPECT_ANY_THROW((void)organization.createUnit(OrganizationalUnit(unit).copyWith("other")));
+    allowInserts();
+
+    const QString log = logText();
+    EXPECT_TRUE(log.contains("Successfully created employee with ID: " + made.id)) << log.toStdString();
+    EXPECT_TRUE(log.contains("Error creating employee from contact"));
+    EXPECT_TRUE(log.contains("Successfully updated job history " + jobId));
+    EXPECT_TRUE(log.contains("Successfully updated unit " + *unit.id));
+    for (const QString& planted : kPlanted) EXPECT_FALSE(log.contains(planted)) << planted.toStdString();
+}
+
+}  // namespace
