@@ -1,0 +1,166 @@
+#include "backend/client/realtime_client.h"
+
+#include "backend/client/backend_session.h"
+#include "backend/client/realtime_channel.h"
+
+#include <QJsonDocument>
+#include <QUrlQuery>
+
+namespace orvo::backend {
+
+RealtimeClient::RealtimeClient(BackendSession& session, QObject* parent) : QObject(parent), session_(session)
+{
+    heartbeat_.setInterval(kHeartbeatMs);
+    reconnect_.setSingleShot(true);
+    connect(&heartbeat_, &QTimer::timeout, this, &RealtimeClient::beat);
+    connect(&reconnect_, &QTimer::timeout, this, &RealtimeClient::ensureConnected);
+    connect(&socket_, &QWebSocket::connected, this, &RealtimeClient::onConnected);
+    connect(&socket_, &QWebSocket::textMessageReceived, this, &RealtimeClient::onText);
+    // A refused connection may end without `disconnected`; the state says it either way.
+    connect(&socket_, &QWebSocket::stateChanged, this, [this](QAbstractSocket::SocketState state) {
+        if (state == QAbstractSocket::UnconnectedState) onClosed();
+    });
+    connect(&session_, &BackendSession::accessTokenChanged, this, [this](const QByteArray& token) {
+        for (const QPointer<RealtimeChannel>& channel : std::as_const(channels_))
+            if (channel) channel->pushToken(token);
+    });
+}
+
+RealtimeClient::~RealtimeClient()
+{
+    wanted_ = false;
+    socket_.disconnect(this);
+    socket_.abort();
+}
+
+RealtimeChannel* RealtimeClient::channel(const QString& name)
+{
+    auto* created = new RealtimeChannel(*this, QStringLiteral("realtime:") + name);
+    created->setParent(this);
+    channels_.append(created);
+    return created;
+}
+
+void RealtimeClient::removeChannel(RealtimeChannel* channel)
+{
+    if (!channel) return;
+    channel->unsubscribe();
+    channels_.removeAll(channel);
+    channel->deleteLater();
+}
+
+void RealtimeClient::disconnectSocket()
+{
+    wanted_ = false;
+    reconnect_.stop();
+    socket_.close();
+}
+
+bool RealtimeClient::isConnected() const { return open_; }
+
+void RealtimeClient::setHeartbeatInterval(int ms) { heartbeat_.setInterval(ms); }
+
+int RealtimeClient::retryDelayMs(int tries) const
+{
+    if (retryDelays_.empty()) return 1000;
+    return retryDelays_[std::min<size_t>(size_t(std::max(tries, 1)) - 1, retryDelays_.size() - 1)];
+}
+
+QString RealtimeClient::makeRef() { return QString::number(++nextRef_); }
+
+QByteArray RealtimeClient::accessToken() const
+{
+    return session_.isSignedIn() ? session_.accessToken() : session_.config().anonKey;
+}
+
+void RealtimeClient::ensureConnected()
+{
+    wanted_ = true;
+    if (socket_.state() != QAbstractSocket::UnconnectedState) return;
+    QUrl url = session_.config().url;
+    url.setScheme(url.scheme() == QLatin1String("https") ? QStringLiteral("wss") : QStringLiteral("ws"));
+    url.setPath(url.path() + QStringLiteral("/realtime/v1/websocket"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("apikey"), QString::fromUtf8(session_.config().anonKey));
+    query.addQueryItem(QStringLiteral("vsn"), QStringLiteral("1.0.0"));
+    url.setQuery(query);
+    socket_.open(url);
+}
+
+bool RealtimeClient::push(const QString& topic, const QString& event, const QJsonObject& payload, const QString& ref,
+                          const QString& joinRef)
+{
+    if (!open_) return false;
+    QJsonObject frame{{QStringLiteral("topic"), topic}, {QStringLiteral("event"), event},
+                      {QStringLiteral("payload"), payload},
+                      {QStringLiteral("ref"), ref.isEmpty() ? QJsonValue() : QJsonValue(ref)}};
+    if (!joinRef.isEmpty()) frame.insert(QStringLiteral("join_ref"), joinRef);
+    socket_.sendTextMessage(QString::fromUtf8(QJsonDocument(frame).toJson(QJsonDocument::Compact)));
+    return true;
+}
+
+void RealtimeClient::onConnected()
+{
+    open_ = true;
+    reconnectTries_ = 0;
+    pendingHeartbeat_.clear();
+    heartbeat_.start();
+    emit connected();
+    for (const QPointer<RealtimeChannel>& channel : std::as_const(channels_))
+        if (channel && channel->wantsJoin()) channel->join();
+}
+
+void RealtimeClient::onClosed()
+{
+    const bool wasOpen = open_;
+    open_ = false;
+    heartbeat_.stop();
+    pendingHeartbeat_.clear();
+    for (const QPointer<RealtimeChannel>& channel : std::as_const(channels_))
+        if (channel) channel->onSocketLost();
+    if (wasOpen) emit disconnected();
+    if (wanted_) scheduleReconnect();
+}
+
+void RealtimeClient::scheduleReconnect()
+{
+    if (reconnect_.isActive()) return;
+    reconnect_.start(retryDelayMs(++reconnectTries_));
+}
+
+void RealtimeClient::beat()
+{
+    if (!pendingHeartbeat_.isEmpty()) {
+        // The last beat went unanswered: the link is dead even if the socket does not know it yet.
+        pendingHeartbeat_.clear();
+        socket_.abort();
+        return;
+    }
+    pendingHeartbeat_ = makeRef();
+    push(QStringLiteral("phoenix"), QStringLiteral("heartbeat"), {}, pendingHeartbeat_, {});
+}
+
+void RealtimeClient::onText(const QString& text)
+{
+    const QJsonObject frame = QJsonDocument::fromJson(text.toUtf8()).object();
+    const QString topic = frame.value(QStringLiteral("topic")).toString();
+    const QString event = frame.value(QStringLiteral("event")).toString();
+    const QJsonValue refValue = frame.value(QStringLiteral("ref"));
+    const QString ref = refValue.isString() ? refValue.toString()
+                        : refValue.isDouble() ? QString::number(refValue.toInteger()) : QString();
+    if (topic == QLatin1String("phoenix")) {
+        if (ref == pendingHeartbeat_) pendingHeartbeat_.clear();
+        return;
+    }
+    const QJsonValue joinRefValue = frame.value(QStringLiteral("join_ref"));
+    const QString joinRef = joinRefValue.isString() ? joinRefValue.toString()
+                            : joinRefValue.isDouble() ? QString::number(joinRefValue.toInteger()) : QString();
+    for (const QPointer<RealtimeChannel>& channel : std::as_const(channels_)) {
+        if (!channel || channel->topic() != topic) continue;
+        // A frame of an earlier join of the same topic is stale.
+        if (!joinRef.isEmpty() && joinRef != channel->joinRef()) continue;
+        channel->onFrame(event, frame.value(QStringLiteral("payload")).toObject(), ref);
+    }
+}
+
+}  // namespace orvo::backend

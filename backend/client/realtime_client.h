@@ -1,0 +1,80 @@
+// The realtime socket of the hosted backend (protocol 1.0.0 over
+// "/realtime/v1/websocket"): one WebSocket for every channel of a session,
+// a heartbeat whose missing answer drops the socket, reconnection with
+// back-off after any drop (channels are joined again then), and the session's
+// new access tokens pushed to every joined channel. Lives on the session's
+// thread; owns its channels.
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QWebSocket>
+
+#include <vector>
+
+namespace orvo::backend {
+
+class BackendSession;
+class RealtimeChannel;
+
+class RealtimeClient : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kHeartbeatMs = 25000;
+    static constexpr int kPushTimeoutMs = 10000;
+
+    explicit RealtimeClient(BackendSession& session, QObject* parent = nullptr);
+    ~RealtimeClient() override;
+
+    // A channel named `name` (topic "realtime:<name>"); the client owns it.
+    [[nodiscard]] RealtimeChannel* channel(const QString& name);
+    // Leaves the channel and deletes it.
+    void removeChannel(RealtimeChannel* channel);
+    // Closes the socket for good; channels are left as they stand.
+    void disconnectSocket();
+
+    [[nodiscard]] bool isConnected() const;
+    void setHeartbeatInterval(int ms);
+    // Waits before the 1st, 2nd ... reconnect or rejoin; the last one repeats.
+    void setRetryDelays(std::vector<int> delaysMs) { retryDelays_ = std::move(delaysMs); }
+    [[nodiscard]] int retryDelayMs(int tries) const;
+    [[nodiscard]] int pushTimeoutMs() const { return pushTimeoutMs_; }
+    void setPushTimeout(int ms) { pushTimeoutMs_ = ms; }
+
+signals:
+    void connected();
+    void disconnected();
+
+private:
+    friend class RealtimeChannel;
+
+    [[nodiscard]] QString makeRef();
+    // Sends one frame now; false when the socket is not open.
+    bool push(const QString& topic, const QString& event, const QJsonObject& payload, const QString& ref,
+              const QString& joinRef);
+    void ensureConnected();
+    [[nodiscard]] QByteArray accessToken() const;
+    void onConnected();
+    void onClosed();
+    void onText(const QString& text);
+    void beat();
+    void scheduleReconnect();
+
+    BackendSession& session_;
+    QWebSocket socket_;
+    QTimer heartbeat_;
+    QTimer reconnect_;
+    QList<QPointer<RealtimeChannel>> channels_;
+    std::vector<int> retryDelays_{1000, 2000, 5000, 10000};
+    QString pendingHeartbeat_;
+    quint64 nextRef_ = 0;
+    int reconnectTries_ = 0;
+    int pushTimeoutMs_ = kPushTimeoutMs;
+    bool wanted_ = false;
+    bool open_ = false;
+};
+
+}  // namespace orvo::backend
