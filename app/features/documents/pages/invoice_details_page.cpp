@@ -98,7 +98,11 @@ void InvoiceDetailsPage::rebuild()
     deliveryRows_.clear();
     banner_.clear();
     orderDiscountNote_.clear();
+    scheduled_.clear();
+    scheduledTip_.clear();
+    subscriptionTexts_.clear();
     returnButton_ = nullptr;
+    printButton_ = nullptr;
     editButton_ = nullptr;
     confirmButton_ = nullptr;
 
@@ -120,6 +124,9 @@ void InvoiceDetailsPage::rebuild()
     if (current_.originalInvoiceId) main->addWidget(buildOriginalBanner());
     if (ReturnService::isReturnEligible(current_)) {
         if (QWidget* returns = buildLinkedReturns()) main->addWidget(returns);
+    }
+    if (current_.orderType == OrderType::subscriptionOrder) {
+        if (QWidget* subscription = buildSubscriptionStrip()) main->addWidget(subscription);
     }
     main->addWidget(buildCustomerSection());
     if (current_.notes && !current_.notes->isEmpty()) {
@@ -212,6 +219,8 @@ QWidget* InvoiceDetailsPage::buildAppBar()
         connect(returnButton_, &QToolButton::clicked, this, &InvoiceDetailsPage::openReturnDialog);
         row->addWidget(returnButton_);
     }
+    printButton_ = buildPrintButton(bar);
+    row->addWidget(printButton_);
     return bar;
 }
 

@@ -1,7 +1,8 @@
 // One stored document shown whole: its type and number, date, customer,
 // lines, the amount summary recomputed from the lines with the document's
-// own stored tax figures, payments, the returns made against it, and the
-// actions to step through the calling list and to return it. Shows the
+// own stored tax figures, payments, the returns made against it, the
+// subscription behind a subscription order, and the actions to step through
+// the calling list, to return it and to print it. Shows the
 // document it was given and never reloads it. Embedded in a list page or on
 // a route of its own ("/invoice_details"). UI thread; reads the business
 // file it is given for the linked returns.
@@ -12,6 +13,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 #include <QWidget>
 
 #include <functional>
@@ -26,6 +28,9 @@ class QVBoxLayout;
 namespace orvo {
 
 class AppDatabase;
+struct Receipt;
+struct SalesOrderPrintOptions;
+struct SalesOrderPrintRequest;
 
 struct InvoiceDetailsOptions {
     Invoice invoice;
@@ -70,6 +75,16 @@ public:
     // The confirmation itself: a sales order made and the page closed, or
     // the service's refusal shown with the page kept. True when confirmed.
     bool confirmQuotationNow();
+    // Prints the stored document as a receipt, or as the A4 sales document
+    // after asking for the print options; each says how it went.
+    void printReceipt();
+    void printA4SalesOrder();
+    // What the two prints hand over: the document's own figures, the
+    // settings' identity (`settings` as DataService::loadSettings gives it).
+    [[nodiscard]] static Receipt receiptFor(const Invoice& invoice, const QVariantMap& settings);
+    [[nodiscard]] static SalesOrderPrintRequest salesOrderRequestFor(const Invoice& invoice, const QVariantMap& settings,
+                                                                     const SalesOrderPrintOptions& options);
+    [[nodiscard]] QToolButton* printButton() const { return printButton_; }
     [[nodiscard]] QToolButton* editQuotationButton() const { return editButton_; }
     [[nodiscard]] QToolButton* confirmQuotationButton() const { return confirmButton_; }
 
@@ -86,10 +101,19 @@ public:
     // Label -> value of the delivery rows shown, in order.
     [[nodiscard]] const std::vector<std::pair<QString, QString>>& deliveryRows() const { return deliveryRows_; }
     [[nodiscard]] QToolButton* returnButton() const { return returnButton_; }
+    // "Scheduled <dd>/<MON> <HH:mm>" and its tooltip; empty without a scheduled date.
+    [[nodiscard]] QString scheduledText() const { return scheduled_; }
+    [[nodiscard]] QString scheduledToolTip() const { return scheduledTip_; }
+    // The subscription boxes' lines ("Related Student", name, "Subscription
+    // Plan", plan), empty without a subscription.
+    [[nodiscard]] QStringList subscriptionTexts() const { return subscriptionTexts_; }
 
 signals:
     // A route of its own ends: true after a return was created.
     void finished(bool changed);
+    // A print ("receipt" or "a4") came back: handed over, or cancelled in the
+    // print dialog or failed (false). Not for a page closed meanwhile.
+    void printFinished(const QString& kind, bool handedOver);
 
 private:
     [[nodiscard]] QString money(double amount) const;
@@ -97,6 +121,10 @@ private:
     QWidget* buildAppBar();
     QWidget* buildOrderHeader();
     QWidget* buildDateColumn();
+    QWidget* buildScheduledIndicator(QWidget* parent);
+    QWidget* buildSubscriptionStrip();
+    QToolButton* buildPrintButton(QWidget* bar);
+    void printA4With(const Invoice& invoice, const SalesOrderPrintOptions& options);
     QWidget* buildOriginalBanner();
     QWidget* buildLinkedReturns();
     QWidget* buildCustomerSection();
@@ -120,6 +148,7 @@ private:
     QToolButton* returnButton_ = nullptr;
     QToolButton* editButton_ = nullptr;
     QToolButton* confirmButton_ = nullptr;
+    QToolButton* printButton_ = nullptr;
     QLabel* title_ = nullptr;
     QString position_;
     std::vector<QStringList> lineRows_;
@@ -129,6 +158,9 @@ private:
     QStringList linkedReturns_;
     QString banner_;
     std::vector<std::pair<QString, QString>> deliveryRows_;
+    QString scheduled_;
+    QString scheduledTip_;
+    QStringList subscriptionTexts_;
 };
 
 }  // namespace orvo

@@ -2,7 +2,9 @@
 // linked returns, customer and delivery, lines and the amount summary.
 #include "app/features/documents/pages/invoice_details_page.h"
 
+#include "app/features/documents/services/document_subscription_reader.h"
 #include "app/features/documents/services/return_service.h"
+#include "app/features/recurring/services/recurrence_period.h"
 #include "app/features/documents/widgets/return_dialog_look.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
@@ -32,6 +34,23 @@ QFrame* tintedFrame(const QString& name, const QColor& color, double fill, doubl
     frame->setObjectName(name);
     frame->setStyleSheet(ReturnDialogLook::tintedBox(name, color, fill, border));
     return frame;
+}
+
+QString monthOf(const QDate& date)
+{
+    return QString::fromLatin1(kDetailsMonths[std::clamp(date.month(), 1, 12) - 1]);
+}
+
+// A plan whose stored unit is none of the four still shows what is stored.
+QString planText(const DocumentSubscription& s)
+{
+    QString period;
+    try {
+        period = RecurrencePeriod::formatPeriod(*s.periodValue, s.periodUnit);
+    } catch (const std::exception&) {
+        period = QStringLiteral("%1 %2").arg(*s.periodValue).arg(s.periodUnit);
+    }
+    return period + QStringLiteral(" - ") + s.priceList;
 }
 
 }  // namespace
@@ -95,12 +114,78 @@ QWidget* InvoiceDetailsPage::buildDateColumn()
     };
     centred(QStringLiteral("%1").arg(date.date().day(), 2, 10, QLatin1Char('0')),
             QStringLiteral("font-size: 20pt; font-weight: bold;"));
-    centred(QString::fromLatin1(kDetailsMonths[std::clamp(date.date().month(), 1, 12) - 1]),
-            QStringLiteral("font-weight: 600;"));
+    centred(monthOf(date.date()), QStringLiteral("font-weight: 600;"));
     centred(QString::number(date.date().year()), QStringLiteral("color: %1;").arg(appColors().textSecondary.name()));
     centred(date.time().toString(QStringLiteral("HH:mm")),
             QStringLiteral("font-size: 8pt; background: %1; border-radius: 4px;").arg(appColors().surfaceContainer.name()));
+    if (!current_.scheduledDate) return box;
+    auto* holder = new QWidget;
+    holder->setFixedWidth(72);
+    auto* stack = new QVBoxLayout(holder);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->addWidget(box);
+    stack->addWidget(buildScheduledIndicator(holder));
+    return holder;
+}
+
+QWidget* InvoiceDetailsPage::buildScheduledIndicator(QWidget* parent)
+{
+    const QDateTime at = *current_.scheduledDate;
+    const QString day = QStringLiteral("%1").arg(at.date().day(), 2, 10, QLatin1Char('0'));
+    const QString time = at.time().toString(QStringLiteral("HH:mm"));
+    scheduled_ = QStringLiteral("Scheduled %1/%2 %3").arg(day, monthOf(at.date()), time);
+    scheduledTip_ = QStringLiteral("Originally scheduled for\n%1 %2 %3 at %4")
+                        .arg(day, monthOf(at.date()))
+                        .arg(at.date().year())
+                        .arg(time);
+    const AppColors& colors = appColors();
+    QFrame* box = tintedFrame(QStringLiteral("scheduledIndicator"), colors.warning, 0.12, 0.5, parent);
+    box->setToolTip(scheduledTip_);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(4, 6, 4, 6);
+    column->setSpacing(2);
+    QLabel* icon = ReturnDialogLook::iconLabel(0xe192 /* schedule */, colors.warningDark, 16, box);
+    icon->setAlignment(Qt::AlignCenter);
+    column->addWidget(icon);
+    const QString style = QStringLiteral("color: %1; font-size: 8pt;").arg(colors.warningDark.name());
+    for (const QString& text : {QStringLiteral("Scheduled"), day + QLatin1Char('/') + monthOf(at.date()), time}) {
+        QLabel* label = sectionText(text, box, style);
+        label->setAlignment(Qt::AlignCenter);
+        column->addWidget(label);
+    }
     return box;
+}
+
+QWidget* InvoiceDetailsPage::buildSubscriptionStrip()
+{
+    const std::optional<DocumentSubscription> found = DocumentSubscriptionReader::forInvoice(db_, current_);
+    if (!found || (!found->hasStudent() && !found->hasPlan())) return nullptr;
+    const AppColors& colors = appColors();
+    auto* strip = new QWidget;
+    auto* column = new QVBoxLayout(strip);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    const auto addBox = [&](const QString& name, const QColor& color, char16_t icon, const QString& title,
+                            const QString& text) {
+        QFrame* box = tintedFrame(name, color, 0.1, 0.3, strip);
+        auto* row = new QHBoxLayout(box);
+        row->addWidget(ReturnDialogLook::iconLabel(icon, color, 20, box));
+        auto* texts = new QVBoxLayout;
+        texts->addWidget(sectionText(title, box, QStringLiteral("font-weight: 600; color: %1;").arg(color.name())));
+        texts->addWidget(sectionText(text, box));
+        row->addLayout(texts, 1);
+        column->addWidget(box);
+        subscriptionTexts_ << title << text;
+    };
+    if (found->hasStudent()) {
+        addBox(QStringLiteral("relatedStudent"), QColor(0xFF2196F3), 0xe80c /* school */, QStringLiteral("Related Student"),
+               *found->studentFirstName + QLatin1Char(' ') + found->studentLastName.value_or(QString()));
+    }
+    if (found->hasPlan()) {
+        addBox(QStringLiteral("subscriptionPlan"), colors.success, 0xe040 /* repeat */, QStringLiteral("Subscription Plan"),
+               planText(*found));
+    }
+    return strip;
 }
 
 QWidget* InvoiceDetailsPage::buildOriginalBanner()

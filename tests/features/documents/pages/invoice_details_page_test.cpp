@@ -4,6 +4,7 @@
 // light and dark themes.
 #include "app/data/data_service/document_reader.h"
 #include "app/data/queries/warehouse_queries.h"
+#include "app/data/tables/school_tables.h"
 #include "app/features/documents/pages/invoice_details_page.h"
 #include "app/features/documents/services/return_service.h"
 #include "app/theme/app_theme.h"
@@ -240,6 +241,80 @@ TEST_F(InvoiceDetailsPageTest, LinkedReturnsAndTheBannerOfAReturn)
     }
     AppTheme::setCurrent(AppTheme::lightTheme());
     QApplication::setPalette(AppTheme::lightTheme().palette());
+}
+
+TEST_F(InvoiceDetailsPageTest, ScheduledDateIndicatorOnlyWithAScheduledDate)
+{
+    Invoice invoice = discounted(false);
+    const InvoiceDetailsPage plain(*db, {.invoice = invoice});
+    EXPECT_EQ(plain.scheduledText(), QString());
+    invoice.scheduledDate = QDateTime(QDate(2025, 3, 7), QTime(8, 5));
+    InvoiceDetailsPage scheduled(*db, {.invoice = invoice});
+    EXPECT_EQ(scheduled.scheduledText(), QStringLiteral("Scheduled 07/MAR 08:05"));
+    EXPECT_EQ(scheduled.scheduledToolTip(), QStringLiteral("Originally scheduled for\n07 MAR 2025 at 08:05"));
+    scheduled.resize(980, 700);
+    test::grabToPng(&scheduled, QStringLiteral("invoice_details_scheduled"));
+}
+
+TEST_F(InvoiceDetailsPageTest, SubscriptionOrderShowsItsStudentAndPlan)
+{
+    const Contact parent = customer(QStringLiteral("Maya"));
+    const QString lessons = addProductRow(QStringLiteral("lessons"), 30.0);
+    const QString other = addProductRow(QStringLiteral("swim"), 20.0);
+    db->recurringPrices().insert(db::RecurringPricesCompanion::insert(QStringLiteral("r3"), lessons, 3, QStringLiteral("Standard"), 80.0));
+    auto weird = db::RecurringPricesCompanion::insert(QStringLiteral("rw"), other, 2, QStringLiteral("Promo"), 10.0);
+    weird.periodUnit = QStringLiteral("fortnights");
+    db->recurringPrices().insert(weird);
+    const qint64 student = db->students().insert(db::StudentsCompanion::insert(
+        QStringLiteral("Lina"), QStringLiteral("Haddad"), sql::DateTime::fromLocal(2015, 1, 2, 0, 0, 0, 0),
+        QStringLiteral("Maya"), QStringLiteral("+1"), QStringLiteral("Omar"), QStringLiteral("+2")));
+    const auto start = sql::DateTime::fromLocal(2025, 1, 1, 9, 0, 0, 0);
+    auto withPlan = db::SubscriptionsCompanion::insert(*parent.id, lessons, start);
+    withPlan.recurringPriceId = QStringLiteral("r3");
+    withPlan.studentId = student;
+    const qint64 planned = db->subscriptions().insert(withPlan);
+    const qint64 bare = db->subscriptions().insert(db::SubscriptionsCompanion::insert(*parent.id, lessons, start));
+    auto odd = db::SubscriptionsCompanion::insert(*parent.id, other, start);
+    odd.recurringPriceId = QStringLiteral("rw");
+    const qint64 oddId = db->subscriptions().insert(odd);
+
+    const auto order = [&](std::optional<qint64> subscriptionId, const QString& product, bool withLines) {
+        Invoice invoice = discounted(false);
+        invoice.orderType = OrderType::subscriptionOrder;
+        invoice.customer = parent;
+        invoice.subscriptionId = subscriptionId;
+        invoice.lines[0].product.id = product;
+        if (!withLines) invoice.lines.clear();
+        return invoice;
+    };
+    const QStringList both{QStringLiteral("Related Student"), QStringLiteral("Lina Haddad"),
+                           QStringLiteral("Subscription Plan"), QStringLiteral("3 months - Standard")};
+    const struct {
+        const char* name;
+        Invoice invoice;
+        QStringList texts;
+    } cases[] = {
+        {"its own subscription", order(planned, lessons, true), both},
+        {"an unknown id falls back to customer and product", order(9999, other, true),
+         {QStringLiteral("Subscription Plan"), QStringLiteral("2 fortnights - Promo")}},
+        {"no id: the newest of customer and product, with neither plan nor student", order(std::nullopt, lessons, true), {}},
+        {"a subscription with neither", order(bare, lessons, true), {}},
+        {"no id and no lines", order(std::nullopt, lessons, false), {}},
+        {"no id, a product without subscription", order(std::nullopt, QStringLiteral("p-none"), true), {}},
+    };
+    for (const auto& c : cases) {
+        const InvoiceDetailsPage page(*db, {.invoice = c.invoice});
+        EXPECT_EQ(page.subscriptionTexts(), c.texts) << c.name;
+    }
+    EXPECT_GT(oddId, bare);
+    // A sales order never looks for a subscription.
+    Invoice sale = order(planned, lessons, true);
+    sale.orderType = OrderType::salesOrder;
+    EXPECT_TRUE(InvoiceDetailsPage(*db, {.invoice = sale}).subscriptionTexts().isEmpty());
+
+    InvoiceDetailsPage shown(*db, {.invoice = order(planned, lessons, true)});
+    shown.resize(980, 900);
+    test::grabToPng(&shown, QStringLiteral("invoice_details_subscription"));
 }
 
 }  // namespace
