@@ -1,5 +1,7 @@
 #include "app/features/hr/pages/hr_main_page.h"
 
+#include "app/data/app_database.h"
+#include "app/features/hr/pages/department_dialog.h"
 #include "app/features/hr/pages/hr_placeholder_page.h"
 #include "app/features/hr/pages/hr_tab_registry.h"
 #include "app/l10n/app_localizations.h"
@@ -42,7 +44,23 @@ HrMainPage::HrMainPage(QWidget* parent) : QWidget(parent)
     buildHeader(root);
     pageArea_ = new QVBoxLayout;
     root->addLayout(pageArea_, 1);
+    installDialogs();
     rebuild();
+}
+
+void HrMainPage::installDialogs()
+{
+    // The context is taken when the dialog opens, so it is the file of whoever is signed in then.
+    setAddDialog(QStringLiteral("add_department"), [this](QWidget* parent) {
+        try {
+            DepartmentDialog dialog(HrServiceContext::forSignedInUser(), std::nullopt, parent);
+            if (dialog.exec() != QDialog::Accepted) return false;
+            showMessage(dialog.successMessage());
+            return true;
+        } catch (const NoOpenDatabaseError&) {
+            return false;
+        }
+    });
 }
 
 void HrMainPage::buildCategoryRow(QVBoxLayout* root)
@@ -190,7 +208,9 @@ HrTabPage* HrMainPage::makePage() const
     if (selectedEmployee_) return new HrPlaceholderPage(selectedEmployee_->fullName());
     const auto& tab = currentTab();
     if (tab.fixedText) return new HrPlaceholderPage(tab.fixedText->in(AppLocalizations::of(this)));
-    if (tab.builder) return tab.builder();
+    // A builder answers none when it cannot make its page (nobody signed in).
+    if (tab.builder)
+        if (HrTabPage* page = tab.builder()) return page;
     return new HrPlaceholderPage(tab.label.in(AppLocalizations::of(this)));
 }
 
@@ -212,6 +232,7 @@ void HrMainPage::refreshPage()
         pageArea_->addWidget(page_);
         if (tab.takes & takesOnRefresh) connect(page_, &HrTabPage::refreshRequested, this, &HrMainPage::triggerRefresh);
         connect(page_, &HrTabPage::viewEmployeeRequested, this, &HrMainPage::onViewEmployee);
+        connect(page_, &HrTabPage::messageRequested, this, &HrMainPage::showMessage);
     }
     page_->setValues(narrowedTo(all, selectedEmployee_ ? takesNothing : tab.takes));
 }

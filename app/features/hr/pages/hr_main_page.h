@@ -46,6 +46,8 @@ public:
     void setSearchText(const QString& text);
     void setFilterValue(const QString& value);
     void setShowOrgChart(bool on);
+    // Shows `text` in the snackbar and tells messageShown.
+    void showMessage(const QString& text);
 
     [[nodiscard]] HrTabPage* currentPage() const { return page_; }
     [[nodiscard]] QString pageKey() const { return pageKey_; }
@@ -58,13 +60,13 @@ signals:
     void messageShown(const QString& text);
 
 private:
+    void installDialogs();
     void buildCategoryRow(QVBoxLayout* root);
     void buildHeader(QVBoxLayout* root);
     void rebuild();
     void refreshHeader();
     void refreshPage();
     void showFilterMenu();
-    void showMessage(const QString& text);
     void runAddDialog(const QString& key, bool employeeWizard);
     [[nodiscard]] const HrTabItem& currentTab() const;
     [[nodiscard]] HrTabPage* makePage() const;

@@ -23,6 +23,8 @@ public:
 signals:
     void refreshRequested();
     void viewEmployeeRequested(const orvo::Employee& employee);
+    // A message for the shell's snackbar.
+    void messageRequested(const QString& text);
 
 private:
     HrPageValues values_;

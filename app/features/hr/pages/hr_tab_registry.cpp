@@ -1,5 +1,8 @@
 #include "app/features/hr/pages/hr_tab_registry.h"
 
+#include "app/data/app_database.h"
+#include "app/features/hr/pages/departments_page.h"
+#include "app/features/hr/pages/hr_record_page.h"
 #include "app/l10n/app_localizations.h"
 
 namespace orvo {
@@ -51,6 +54,25 @@ HrTabItem tab(HrText label, unsigned takes, std::optional<HrText> action, const 
     return item;
 }
 
+// A page over the signed-in business's file; none while nobody is signed in.
+template <class Make>
+std::function<HrTabPage*()> signedIn(Make make)
+{
+    return [make]() -> HrTabPage* {
+        try {
+            return make(HrServiceContext::forSignedInUser());
+        } catch (const NoOpenDatabaseError&) {
+            return nullptr;
+        }
+    };
+}
+
+HrTabItem withPage(HrTabItem item, std::function<HrTabPage*()> builder)
+{
+    item.builder = std::move(builder);
+    return item;
+}
+
 constexpr unsigned kSearchRefresh = takesSearch | takesOnRefresh;
 constexpr unsigned kSearchFilterRefresh = takesSearch | takesFilter | takesOnRefresh;
 constexpr unsigned kSearchFilter = takesSearch | takesFilter;
@@ -63,8 +85,9 @@ std::vector<HrTabCategory> buildCategories()
         tab(t("Dashboard", "لوحة التحكم"), takesOnViewEmployee | takesRefreshKey, addEmployee, "add_employee", none),
         tab(t("Employees", "الموظفون"), takesSearch | takesOnViewEmployee | takesRefreshKey, addEmployee,
             "add_employee", search | plainFilter | exportButton),
-        tab(t("Departments", "الأقسام"), takesOrgChart | takesOnRefresh, t("Add Department", "إضافة قسم"),
-            "add_department", viewToggle),
+        withPage(tab(t("Departments", "الأقسام"), takesOrgChart | takesOnRefresh, t("Add Department", "إضافة قسم"),
+                     "add_department", viewToggle),
+                 signedIn(makeDepartmentsPage)),
         tab(t("Jobs", "الوظائف"), kSearchRefresh, t("Add Job", "إضافة وظيفة"), "add_job", search),
         tab(t("Positions", "المناصب"), kSearchRefresh, t("Add Position", "إضافة منصب"), "add_position", search),
     }});

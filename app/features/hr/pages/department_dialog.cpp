@@ -1,0 +1,112 @@
+#include "app/features/hr/pages/department_dialog.h"
+
+#include "app/features/hr/services/employee_service.h"
+#include "app/features/hr/services/organization_service.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace orvo {
+
+namespace {
+
+HrFormDialog::Texts textsFor(bool editing)
+{
+    if (editing)
+        return {QStringLiteral("Edit Department"), QStringLiteral("Update department information"),
+                QStringLiteral("Update"), QStringLiteral("department")};
+    return {QStringLiteral("Add Department"), QStringLiteral("Create a new department"), QStringLiteral("Create"),
+            QStringLiteral("department")};
+}
+
+QString unitLabel(const OrganizationalUnit& unit) { return unit.name + QStringLiteral(" (") + unit.type + QLatin1Char(')'); }
+
+QString managerLabel(const Employee& e) { return (e.firstName + QLatin1Char(' ') + e.lastName).trimmed(); }
+
+std::optional<QString> trimmedOrNone(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
+}
+
+}  // namespace
+
+DepartmentDialog::DepartmentDialog(HrServiceContext context, std::optional<OrganizationalUnit> unit, QWidget* parent)
+    : HrFormDialog(textsFor(unit.has_value()), parent), context_(std::move(context)), unit_(std::move(unit))
+{
+    setObjectName(QStringLiteral("departmentDialog"));
+    name_ = addLineField(QStringLiteral("departmentName"), QStringLiteral("Department Name *"),
+                         QStringLiteral("e.g., Human Resources, IT, Sales"), [](const QString& text) {
+                             return text.trimmed().isEmpty() ? QStringLiteral("Department name is required") : QString();
+                         });
+    type_ = addChoice(QStringLiteral("departmentType"), QStringLiteral("Type *"), QString(),
+                      QStringLiteral("Type is required"));
+    std::vector<HrChoice> types;
+    for (const QString& type : OrganizationalUnit::types) types.push_back({type.at(0).toUpper() + type.mid(1), type});
+    type_->setChoices(types);
+    parent_ = addChoice(QStringLiteral("departmentParent"), QStringLiteral("Parent Unit"),
+                        QStringLiteral("Select parent unit (optional)"));
+    manager_ = addChoice(QStringLiteral("departmentManager"), QStringLiteral("Manager"),
+                         QStringLiteral("Select manager (optional)"));
+    description_ = addTextArea(QStringLiteral("departmentDescription"), QStringLiteral("Description"),
+                               QStringLiteral("Optional description of the department"));
+    name_->setText(unit_ ? unit_->name : QString());
+    description_->setPlainText(unit_ ? unit_->description.value_or(QString()) : QString());
+    type_->select(unit_ ? unit_->type : QStringLiteral("department"));
+    setSave([this] { return saveDepartment(); });
+    loadData();
+}
+
+void DepartmentDialog::loadData()
+{
+    OrganizationService organization(context_);
+    const std::optional<QString> ownId = unit_ ? unit_->id : std::nullopt;
+    // The unit itself and everything below it would make a loop.
+    QSet<QString> excluded;
+    if (ownId) excluded = organization.getDescendantIds(*ownId) << *ownId;
+    std::vector<HrChoice> parents{{QStringLiteral("None"), std::nullopt}};
+    for (const auto& unit : organization.getOrgChart())
+        if (unit.id && !excluded.contains(*unit.id)) parents.push_back({unitLabel(unit), unit.id});
+    parent_->setChoices(parents);
+
+    std::vector<HrChoice> managers{{QStringLiteral("None"), std::nullopt}};
+    EmployeeService employees(context_);
+    for (const auto& e : employees.getActiveEmployees()) managers.push_back({managerLabel(e), e.id});
+    manager_->setChoices(managers);
+
+    const auto parentId = unit_ ? unit_->parentId : std::nullopt;
+    QString parentLabel;
+    if (parentId)
+        if (const auto stored = organization.getUnitById(*parentId)) parentLabel = unitLabel(*stored);
+    parent_->select(parentId, parentLabel);
+    const auto managerId = unit_ ? unit_->managerId : std::nullopt;
+    QString shownManager;
+    if (managerId)
+        if (const auto stored = employees.getEmployeeById(*managerId)) shownManager = managerLabel(*stored);
+    manager_->select(managerId, shownManager);
+}
+
+QString DepartmentDialog::saveDepartment()
+{
+    OrganizationalUnit unit;
+    if (unit_) {
+        unit.id = unit_->id;
+        unit.remoteId = unit_->remoteId;
+        unit.isActive = unit_->isActive;
+    }
+    unit.name = name_->text().trimmed();
+    unit.type = type_->value().value_or(QString());
+    unit.parentId = parent_->value();
+    unit.managerId = manager_->value();
+    unit.description = trimmedOrNone(description_->toPlainText());
+    unit.isPushed = false;
+    OrganizationService organization(context_);
+    if (unit.id) {
+        if (!organization.updateUnit(unit)) throw HrRuleError(QStringLiteral("it no longer exists"));
+        return QStringLiteral("Department updated successfully");
+    }
+    (void)organization.createUnit(unit);
+    return QStringLiteral("Department created successfully");
+}
+
+}  // namespace orvo

@@ -1,0 +1,61 @@
+#include "app/features/hr/pages/departments_page.h"
+
+#include "app/features/hr/pages/department_dialog.h"
+#include "app/features/hr/pages/hr_record_page.h"
+#include "app/features/hr/services/organization_service.h"
+
+namespace orvo {
+
+namespace {
+
+struct DepartmentEntry {
+    OrganizationalUnit unit;
+    int headcount = 0;
+};
+
+constexpr char16_t kBusinessIcon = 0xe0af;
+
+}  // namespace
+
+QString employeeCountText(int count)
+{
+    return QString::number(count) + (count == 1 ? QStringLiteral(" employee") : QStringLiteral(" employees"));
+}
+
+HrRecordPage* makeDepartmentsPage(const HrServiceContext& context)
+{
+    HrRecordFamily family;
+    family.load = [context] {
+        OrganizationService organization(context);
+        const auto units = organization.getUnitsByType(QStringLiteral("department"));
+        const auto counts = organization.getUnitHeadcounts();
+        std::vector<QVariant> records;
+        records.reserve(units.size());
+        for (const auto& unit : units)
+            records.push_back(QVariant::fromValue(DepartmentEntry{unit, counts.value(unit.id.value_or(QString()))}));
+        return records;
+    };
+    family.card = [](const QVariant& record) {
+        const auto entry = record.value<DepartmentEntry>();
+        HrCard card;
+        card.title = entry.unit.name;
+        card.subtitle = entry.unit.description.value_or(QStringLiteral("Department"));
+        card.chip = employeeCountText(entry.headcount);
+        card.icon = kBusinessIcon;
+        return card;
+    };
+    family.emptyTitle = QStringLiteral("No departments yet");
+    family.emptyHint = QStringLiteral("Create your first department to get started");
+    family.orgChartText = QStringLiteral("Org Chart View (Coming soon)");
+    family.edit = [context](QWidget* parent, const QVariant& record) -> std::optional<QString> {
+        DepartmentDialog dialog(context, record.value<DepartmentEntry>().unit, parent);
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return dialog.successMessage();
+    };
+    auto* page = new HrRecordPage(std::move(family));
+    page->setObjectName(QStringLiteral("departmentsPage"));
+    return page;
+}
+
+}  // namespace orvo
+

@@ -1,0 +1,152 @@
+#include "app/features/hr/pages/hr_record_delegate.h"
+
+#include "app/features/hr/pages/hr_record_list_model.h"
+#include "app/widgets/material_icons.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace orvo {
+
+namespace {
+
+constexpr int kMargin = 6;
+constexpr int kPad = 14;
+constexpr int kCircle = 42;
+constexpr char16_t kEditIcon = 0xe3c9;
+constexpr char16_t kDeleteIcon = 0xe872;
+
+// `r` mirrored inside `outer` for right-to-left layouts.
+QRect mirrored(const QRect& r, const QRect& outer, Qt::LayoutDirection direction)
+{
+    if (direction == Qt::LeftToRight) return r;
+    return QRect(outer.left() + outer.right() - r.right(), r.top(), r.width(), r.height());
+}
+
+}  // namespace
+
+HrRecordDelegate::HrRecordDelegate(bool canEdit, bool canDelete, QObject* parent)
+    : QStyledItemDelegate(parent), canEdit_(canEdit), canDelete_(canDelete)
+{
+    MaterialIcons::ensureLoaded();
+}
+
+QSize HrRecordDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
+{
+    return {option.rect.width(), cardHeight + 2 * kMargin};
+}
+
+int HrRecordDelegate::trailingWidth() const
+{
+    return (canEdit_ ? buttonSize : 0) + (canDelete_ ? buttonSize : 0);
+}
+
+QRect HrRecordDelegate::buttonRect(const QRect& rect, HrCardAction action, Qt::LayoutDirection direction) const
+{
+    const QRect card = rect.adjusted(kMargin, kMargin, -kMargin, -kMargin);
+    int right = card.right() - kPad;
+    QRect edit, remove;
+    if (canDelete_) {
+        remove = QRect(right - buttonSize + 1, card.center().y() - buttonSize / 2, buttonSize, buttonSize);
+        right -= buttonSize;
+    }
+    if (canEdit_) edit = QRect(right - buttonSize + 1, card.center().y() - buttonSize / 2, buttonSize, buttonSize);
+    const QRect r = action == HrCardAction::edit ? edit : action == HrCardAction::remove ? remove : QRect();
+    return r.isNull() ? r : mirrored(r, rect, direction);
+}
+
+HrCardAction HrRecordDelegate::hitTest(const QRect& rect, const QPoint& pos, Qt::LayoutDirection direction) const
+{
+    if (canEdit_ && buttonRect(rect, HrCardAction::edit, direction).contains(pos)) return HrCardAction::edit;
+    if (canDelete_ && buttonRect(rect, HrCardAction::remove, direction).contains(pos)) return HrCardAction::remove;
+    return HrCardAction::open;
+}
+
+void HrRecordDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const auto* model = qobject_cast<const HrRecordListModel*>(index.model());
+    if (!model) return;
+    const HrCard& card = model->cardAt(index.row());
+    const Qt::LayoutDirection direction = option.direction;
+    const QRect box = option.rect.adjusted(kMargin, kMargin, -kMargin, -kMargin);
+    const QPalette& pal = option.palette;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    const bool hovered = option.state & QStyle::State_MouseOver;
+    painter->fillPath(path, hovered ? pal.color(QPalette::AlternateBase) : pal.color(QPalette::Base));
+    painter->setPen(QPen(pal.color(QPalette::Mid), 1));
+    painter->drawPath(path);
+
+    const QColor accent = card.muted ? QColor(0x9C, 0xA3, 0xAF) : QColor(0x8B, 0x5C, 0xF6);
+    const QRect circle =
+        mirrored(QRect(box.left() + kPad, box.center().y() - kCircle / 2, kCircle, kCircle), option.rect, direction);
+    QColor tint = accent;
+    tint.setAlpha(36);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(tint);
+    painter->drawEllipse(circle);
+    if (card.icon) painter->drawPixmap(circle.adjusted(10, 10, -10, -10), MaterialIcons::pixmap(card.icon, accent, 22));
+
+    const int textLeft = box.left() + kPad + kCircle + 12;
+    const QRect textArea = mirrored(QRect(textLeft, box.top() + 10, box.right() - kPad - trailingWidth() - 8 - textLeft,
+                                          box.height() - 20),
+                                    option.rect, direction);
+    paintTexts(painter, textArea, card, option);
+
+    const QColor iconColor = pal.color(QPalette::PlaceholderText);
+    if (canEdit_)
+        painter->drawPixmap(buttonRect(option.rect, HrCardAction::edit, direction).adjusted(6, 6, -6, -6),
+                            MaterialIcons::pixmap(kEditIcon, iconColor, 20));
+    if (canDelete_)
+        painter->drawPixmap(buttonRect(option.rect, HrCardAction::remove, direction).adjusted(6, 6, -6, -6),
+                            MaterialIcons::pixmap(kDeleteIcon, QColor(0xEF, 0x44, 0x44), 20));
+    painter->restore();
+}
+
+void HrRecordDelegate::paintTexts(QPainter* painter, const QRect& area, const HrCard& card,
+                                  const QStyleOptionViewItem& option) const
+{
+    const bool rtl = option.direction == Qt::RightToLeft;
+    const Qt::Alignment lead = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+    QFont bold = option.font;
+    bold.setBold(true);
+    bold.setPointSizeF(option.font.pointSizeF() * 1.05);
+    const QFontMetrics boldMetrics(bold);
+    const QFontMetrics metrics(option.font);
+
+    // Chip and badge take the trailing end of the title line.
+    int trailing = 0;
+    auto pill = [&](const QString& text, const QColor& color, int row) {
+        if (text.isEmpty()) return;
+        const int width = metrics.horizontalAdvance(text) + 20;
+        const int x = rtl ? area.left() + trailing : area.right() - trailing - width;
+        const QRect r(x, area.top() + row * 26, width, 22);
+        QColor fill = color;
+        fill.setAlpha(30);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(fill);
+        painter->drawRoundedRect(r, 11, 11);
+        painter->setPen(color.darker(130));
+        painter->setFont(option.font);
+        painter->drawText(r, Qt::AlignCenter, text);
+        trailing += width + 8;
+    };
+    pill(card.badge, card.badgeColor.isValid() ? card.badgeColor : QColor(0x64, 0x74, 0x8B), 0);
+    pill(card.chip, QColor(0x3B, 0x82, 0xF6), 0);
+
+    const QColor text = card.muted ? option.palette.color(QPalette::PlaceholderText)
+                                   : option.palette.color(QPalette::Text);
+    QRect titleRect(area.left(), area.top(), area.width() - trailing, boldMetrics.height());
+    if (rtl) titleRect.moveLeft(area.left() + trailing);
+    painter->setFont(bold);
+    painter->setPen(text);
+    painter->drawText(titleRect, lead, boldMetrics.elidedText(card.title, Qt::ElideRight, titleRect.width()));
+    const QRect subRect(area.left(), area.top() + boldMetrics.height() + 6, area.width(), metrics.height());
+    painter->setFont(option.font);
+    painter->setPen(option.palette.color(QPalette::PlaceholderText));
+    painter->drawText(subRect, lead, metrics.elidedText(card.subtitle, Qt::ElideRight, subRect.width()));
+}
+
+}  // namespace orvo

@@ -1,0 +1,35 @@
+// Paints a record card (leading icon circle, title, subtitle, chip, badge,
+// edit and delete buttons) and tells which part of a card a point hits.
+// UI thread; owned by its view.
+#pragma once
+
+#include "app/features/hr/pages/hr_record_family.h"
+
+#include <QStyledItemDelegate>
+
+namespace orvo {
+
+class HrRecordDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    static constexpr int cardHeight = 76;
+    static constexpr int buttonSize = 32;
+
+    HrRecordDelegate(bool canEdit, bool canDelete, QObject* parent = nullptr);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    // The part of a card in `rect` that `pos` hits: a button, else the card.
+    [[nodiscard]] HrCardAction hitTest(const QRect& rect, const QPoint& pos, Qt::LayoutDirection direction) const;
+    [[nodiscard]] QRect buttonRect(const QRect& rect, HrCardAction action, Qt::LayoutDirection direction) const;
+
+private:
+    void paintTexts(QPainter* painter, const QRect& area, const HrCard& card, const QStyleOptionViewItem& option) const;
+    [[nodiscard]] int trailingWidth() const;
+
+    bool canEdit_;
+    bool canDelete_;
+};
+
+}  // namespace orvo

@@ -1,0 +1,59 @@
+// What one family of people records declares for the record-page frame: how
+// its records load, which texts the search looks at, what the filter keeps,
+// how a record becomes a card, the empty state, what a tap and the card's
+// buttons do, and the confirmation before a delete. Values; UI thread.
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QWidget;
+
+namespace orvo {
+
+// What a card shows.
+struct HrCard {
+    QString title;
+    QString subtitle;
+    QString chip;    // a small rounded label under the subtitle; none when empty
+    QString badge;   // a coloured label at the trailing end; none when empty
+    QColor badgeColor;
+    char16_t icon = 0;  // Material Icons code point in the leading circle
+    bool muted = false;  // drawn in grey (a past record)
+};
+
+enum class HrCardAction { open, edit, remove };
+
+struct HrDeletion {
+    QString confirmTitle;
+    std::function<QString(const QVariant&)> confirmText;
+    // True when a record was marked deleted; throws on failure.
+    std::function<bool(const QVariant&)> remove;
+    QString doneMessage;
+};
+
+struct HrRecordFamily {
+    // Reads every record (short local reads).
+    std::function<std::vector<QVariant>()> load;
+    // Texts a search matches, case-insensitively, as parts.
+    std::function<QStringList(const QVariant&)> searchTexts;
+    // Whether a record stays under a filter value other than "all"; none:
+    // no filter.
+    std::function<bool(const QVariant&, const QString&)> matchesFilter;
+    std::function<HrCard(const QVariant&)> card;
+    QString emptyTitle;
+    QString emptyHint;
+    // Shown instead of the list in org-chart mode; none: no such mode.
+    std::optional<QString> orgChartText;
+    // A tap or the edit button: the message to show when something was saved.
+    std::function<std::optional<QString>(QWidget* parent, const QVariant&)> edit;
+    std::optional<HrDeletion> deletion;
+};
+
+}  // namespace orvo

@@ -1,0 +1,63 @@
+#include "app/features/hr/pages/hr_record_list_model.h"
+
+namespace orvo {
+
+HrRecordListModel::HrRecordListModel(const HrRecordFamily& family, QObject* parent)
+    : QAbstractListModel(parent), family_(family)
+{
+}
+
+void HrRecordListModel::setRecords(std::vector<QVariant> records)
+{
+    all_.clear();
+    all_.reserve(records.size());
+    for (auto& record : records) {
+        Entry entry;
+        entry.card = family_.card(record);
+        // Cards and search texts are made once per load, not per keystroke.
+        if (family_.searchTexts) entry.searchText = family_.searchTexts(record).join(QLatin1Char('\n')).toLower();
+        entry.record = std::move(record);
+        all_.push_back(std::move(entry));
+    }
+    refilter();
+}
+
+void HrRecordListModel::setQuery(const QString& search, const std::optional<QString>& filter)
+{
+    const QString lowered = search.toLower();
+    if (lowered == search_ && filter == filter_) return;
+    search_ = lowered;
+    filter_ = filter;
+    refilter();
+}
+
+void HrRecordListModel::refilter()
+{
+    beginResetModel();
+    shown_.clear();
+    const bool filtering = family_.matchesFilter && filter_ && *filter_ != QLatin1String("all");
+    for (const auto& entry : all_) {
+        if (!search_.isEmpty() && !entry.searchText.contains(search_)) continue;
+        if (filtering && !family_.matchesFilter(entry.record, *filter_)) continue;
+        shown_.push_back(entry);
+    }
+    endResetModel();
+}
+
+int HrRecordListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(shown_.size());
+}
+
+QVariant HrRecordListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= int(shown_.size())) return {};
+    const auto& entry = shown_[index.row()];
+    switch (role) {
+    case Qt::DisplayRole: return entry.card.title;
+    case RecordRole: return entry.record;
+    default: return {};
+    }
+}
+
+}  // namespace orvo

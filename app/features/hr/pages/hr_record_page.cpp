@@ -1,0 +1,198 @@
+#include "app/features/hr/pages/hr_record_page.h"
+
+#include "app/features/hr/pages/hr_record_delegate.h"
+#include "app/features/hr/pages/hr_record_list_model.h"
+#include "app/widgets/material_icons.h"
+
+#include <QLabel>
+#include <QListView>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QProgressBar>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+namespace {
+
+enum Page { loadingPage, orgChartPage, emptyPage, listPage };
+
+constexpr char16_t kEmptyIcon = 0xe0af;
+
+bool askUser(QWidget* parent, const QString& title, const QString& text)
+{
+    return QMessageBox::question(parent, title, text, QMessageBox::Cancel | QMessageBox::Yes, QMessageBox::Cancel) ==
+           QMessageBox::Yes;
+}
+
+QWidget* emptyState(QWidget* parent, const QString& title, const QString& hint)
+{
+    auto* box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("hrEmptyState"));
+    auto* layout = new QVBoxLayout(box);
+    layout->addStretch();
+    auto* icon = new QLabel(box);
+    icon->setPixmap(MaterialIcons::pixmap(kEmptyIcon, QColor(0xC4, 0xB5, 0xFD), 72));
+    icon->setAlignment(Qt::AlignCenter);
+    auto* heading = new QLabel(title, box);
+    heading->setObjectName(QStringLiteral("hrEmptyTitle"));
+    heading->setAlignment(Qt::AlignCenter);
+    heading->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
+    auto* sub = new QLabel(hint, box);
+    sub->setObjectName(QStringLiteral("hrEmptyHint"));
+    sub->setAlignment(Qt::AlignCenter);
+    sub->setStyleSheet(QStringLiteral("color: palette(placeholder-text);"));
+    layout->addWidget(icon);
+    layout->addWidget(heading);
+    layout->addWidget(sub);
+    layout->addStretch();
+    return box;
+}
+
+}  // namespace
+
+HrRecordPage::HrRecordPage(HrRecordFamily family, QWidget* parent)
+    : HrTabPage(parent), family_(std::move(family)), confirm_(askUser)
+{
+    MaterialIcons::ensureLoaded();
+    model_ = new HrRecordListModel(family_, this);
+    delegate_ = new HrRecordDelegate(bool(family_.edit), family_.deletion.has_value(), this);
+    buildViews();
+    reload();
+}
+
+HrRecordPage::~HrRecordPage() = default;
+
+void HrRecordPage::buildViews()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 8, 12, 8);
+    stack_ = new QStackedWidget(this);
+    layout->addWidget(stack_);
+
+    auto* busy = new QProgressBar(stack_);
+    busy->setObjectName(QStringLiteral("hrLoading"));
+    busy->setRange(0, 0);
+    busy->setMaximumWidth(160);
+    auto* busyBox = new QWidget(stack_);
+    auto* busyLayout = new QVBoxLayout(busyBox);
+    busyLayout->addWidget(busy, 0, Qt::AlignCenter);
+    stack_->addWidget(busyBox);
+
+    orgChartLabel_ = new QLabel(family_.orgChartText.value_or(QString()), stack_);
+    orgChartLabel_->setObjectName(QStringLiteral("hrOrgChartText"));
+    orgChartLabel_->setAlignment(Qt::AlignCenter);
+    stack_->addWidget(orgChartLabel_);
+    stack_->addWidget(emptyState(stack_, family_.emptyTitle, family_.emptyHint));
+
+    view_ = new QListView(stack_);
+    view_->setObjectName(QStringLiteral("hrRecordList"));
+    view_->setModel(model_);
+    view_->setItemDelegate(delegate_);
+    view_->setFrameShape(QFrame::NoFrame);
+    view_->setUniformItemSizes(true);
+    view_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view_->setSelectionMode(QAbstractItemView::NoSelection);
+    view_->setMouseTracking(true);
+    view_->viewport()->setAttribute(Qt::WA_Hover);
+    view_->viewport()->installEventFilter(this);
+    stack_->addWidget(view_);
+}
+
+void HrRecordPage::setValues(const HrPageValues& values)
+{
+    HrTabPage::setValues(values);
+    model_->setQuery(values.searchQuery, values.filterValue);
+    showCurrentView();
+}
+
+void HrRecordPage::reload()
+{
+    loading_ = true;
+    showCurrentView();
+    const int generation = ++generation_;
+    QPointer<HrRecordPage> self(this);
+    QMetaObject::invokeMethod(
+        this, [self, generation] { if (self) self->applyLoad(generation); }, Qt::QueuedConnection);
+}
+
+void HrRecordPage::applyLoad(int generation)
+{
+    // A newer load was asked for meanwhile: this one's answer is stale.
+    if (generation != generation_) return;
+    try {
+        model_->setRecords(family_.load());
+    } catch (const std::exception&) {
+        // The reads log their own failures; the previous list stays.
+    }
+    loading_ = false;
+    showCurrentView();
+    emit loaded();
+}
+
+void HrRecordPage::showCurrentView()
+{
+    if (loading_) stack_->setCurrentIndex(loadingPage);
+    else if (family_.orgChartText && values().showOrgChart) stack_->setCurrentIndex(orgChartPage);
+    else if (model_->rowCount() == 0) stack_->setCurrentIndex(emptyPage);
+    else stack_->setCurrentIndex(listPage);
+}
+
+QRect HrRecordPage::cardRect(int row) const
+{
+    return view_->visualRect(model_->index(row, 0));
+}
+
+QRect HrRecordPage::buttonRect(int row, HrCardAction action) const
+{
+    return delegate_->buttonRect(cardRect(row), action, view_->layoutDirection());
+}
+
+bool HrRecordPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == view_->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const QModelIndex index = view_->indexAt(mouse->position().toPoint());
+        if (mouse->button() == Qt::LeftButton && index.isValid()) {
+            const HrCardAction action =
+                delegate_->hitTest(view_->visualRect(index), mouse->position().toPoint(), view_->layoutDirection());
+            activate(index.row(), action);
+            return true;
+        }
+    }
+    return HrTabPage::eventFilter(watched, event);
+}
+
+void HrRecordPage::activate(int row, HrCardAction action)
+{
+    if (row < 0 || row >= model_->rowCount()) return;
+    const QVariant record = model_->recordAt(row);
+    if (action == HrCardAction::remove) {
+        if (family_.deletion) removeRecord(record);
+        return;
+    }
+    if (!family_.edit) return;
+    QPointer<HrRecordPage> self(this);
+    const auto saved = family_.edit(this, record);
+    if (!self || !saved) return;
+    emit messageRequested(*saved);
+    reload();
+}
+
+void HrRecordPage::removeRecord(const QVariant& record)
+{
+    const HrDeletion& deletion = *family_.deletion;
+    QPointer<HrRecordPage> self(this);
+    if (!confirm_(this, deletion.confirmTitle, deletion.confirmText(record)) || !self) return;
+    try {
+        if (deletion.remove(record)) emit messageRequested(deletion.doneMessage);
+        else emit messageRequested(QStringLiteral("Error: it no longer exists"));
+    } catch (const std::exception& error) {
+        emit messageRequested(QStringLiteral("Error: ") + QString::fromUtf8(error.what()));
+    }
+    reload();
+}
+
+}  // namespace orvo

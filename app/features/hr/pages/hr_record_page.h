@@ -1,0 +1,68 @@
+// The frame of every people record page: it loads a family's records (a late
+// load never overwrites a newer one), keeps the cards the search and filter
+// let through, paints them in a list, tells a tap from the edit and delete
+// buttons, asks before a delete and reloads after a save or a delete. The
+// family declares the rest (HrRecordFamily). UI thread; owned by the shell.
+#pragma once
+
+#include "app/features/hr/pages/hr_record_family.h"
+#include "app/features/hr/pages/hr_tab_page.h"
+
+#include <functional>
+
+class QLabel;
+class QListView;
+class QStackedWidget;
+
+namespace orvo {
+
+class HrRecordDelegate;
+class HrRecordListModel;
+
+class HrRecordPage : public HrTabPage {
+    Q_OBJECT
+public:
+    // Asks the user; true to go on.
+    using Confirm = std::function<bool(QWidget* parent, const QString& title, const QString& text)>;
+
+    explicit HrRecordPage(HrRecordFamily family, QWidget* parent = nullptr);
+    ~HrRecordPage() override;
+
+    void setValues(const HrPageValues& values) override;
+    void setConfirm(Confirm confirm) { confirm_ = std::move(confirm); }
+
+    // Starts a load; the list stays until it lands.
+    void reload();
+    // Runs what a click at `action` on the shown card `row` does.
+    void activate(int row, HrCardAction action);
+
+    [[nodiscard]] bool isLoading() const { return loading_; }
+    [[nodiscard]] HrRecordListModel* listModel() const { return model_; }
+    [[nodiscard]] QListView* listView() const { return view_; }
+    // The card rectangle of a shown row and of one of its buttons, in the
+    // view's viewport.
+    [[nodiscard]] QRect cardRect(int row) const;
+    [[nodiscard]] QRect buttonRect(int row, HrCardAction action) const;
+
+signals:
+    void loaded();
+
+private:
+    void buildViews();
+    void applyLoad(int generation);
+    void showCurrentView();
+    void removeRecord(const QVariant& record);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    HrRecordFamily family_;
+    Confirm confirm_;
+    HrRecordListModel* model_ = nullptr;
+    HrRecordDelegate* delegate_ = nullptr;
+    QStackedWidget* stack_ = nullptr;
+    QListView* view_ = nullptr;
+    QLabel* orgChartLabel_ = nullptr;
+    int generation_ = 0;
+    bool loading_ = true;
+};
+
+}  // namespace orvo

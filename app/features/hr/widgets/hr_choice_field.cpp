@@ -1,0 +1,59 @@
+#include "app/features/hr/widgets/hr_choice_field.h"
+
+namespace orvo {
+
+namespace {
+
+QVariant stored(const std::optional<QString>& value) { return value ? QVariant(*value) : QVariant(); }
+
+}  // namespace
+
+HrChoiceField::HrChoiceField(QWidget* parent) : QComboBox(parent)
+{
+    setMinimumHeight(36);
+}
+
+void HrChoiceField::setChoices(const std::vector<HrChoice>& choices)
+{
+    const bool had = hasSelection();
+    const auto previous = value();
+    const QString previousLabel = currentText();
+    clear();
+    for (const auto& choice : choices) addItem(choice.label, stored(choice.value));
+    if (had) select(previous, previousLabel);
+    else setCurrentIndex(-1);
+}
+
+void HrChoiceField::select(const std::optional<QString>& value, const QString& unlistedLabel)
+{
+    for (int i = 0; i < count(); ++i) {
+        const QVariant data = itemData(i);
+        if (value ? (!data.isNull() && data.toString() == *value) : data.isNull()) {
+            setCurrentIndex(i);
+            return;
+        }
+    }
+    if (!value) {
+        setCurrentIndex(-1);
+        return;
+    }
+    addItem(unlistedLabel.isEmpty() ? *value : unlistedLabel, *value);
+    setCurrentIndex(count() - 1);
+}
+
+std::optional<QString> HrChoiceField::value() const
+{
+    if (currentIndex() < 0) return std::nullopt;
+    const QVariant data = currentData();
+    if (data.isNull()) return std::nullopt;
+    return data.toString();
+}
+
+bool HrChoiceField::lists(const QString& value) const
+{
+    for (int i = 0; i < count(); ++i)
+        if (!itemData(i).isNull() && itemData(i).toString() == value) return true;
+    return false;
+}
+
+}  // namespace orvo

@@ -1,0 +1,199 @@
+#include "app/features/hr/widgets/hr_form_dialog.h"
+
+#include "app/widgets/enhanced_snack_bar.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+HrFormDialog::HrFormDialog(Texts texts, QWidget* parent)
+    : QDialog(parent), thing_(texts.thing), actionLabel_(texts.actionLabel)
+{
+    setModal(true);
+    setMinimumWidth(600);
+    setMaximumHeight(700);
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(24, 20, 24, 20);
+    root->setSpacing(12);
+    buildHeader(root, texts);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* body = new QWidget(scroll);
+    fields_ = new QVBoxLayout(body);
+    fields_->setContentsMargins(0, 0, 0, 0);
+    fields_->setSpacing(4);
+    scroll->setWidget(body);
+    root->addWidget(scroll, 1);
+
+    message_ = new QLabel(this);
+    message_->setObjectName(QStringLiteral("hrDialogMessage"));
+    message_->setWordWrap(true);
+    message_->setStyleSheet(QStringLiteral("color: #B91C1C;"));
+    message_->hide();
+    root->addWidget(message_);
+    buildFooter(root);
+}
+
+void HrFormDialog::buildHeader(QVBoxLayout* root, const Texts& texts)
+{
+    auto* row = new QHBoxLayout;
+    auto* titles = new QVBoxLayout;
+    auto* title = new QLabel(texts.title, this);
+    title->setObjectName(QStringLiteral("hrDialogTitle"));
+    title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 600;"));
+    auto* subtitle = new QLabel(texts.subtitle, this);
+    subtitle->setObjectName(QStringLiteral("hrDialogSubtitle"));
+    subtitle->setStyleSheet(QStringLiteral("color: palette(placeholder-text);"));
+    titles->addWidget(title);
+    titles->addWidget(subtitle);
+    row->addLayout(titles, 1);
+    auto* close = new QToolButton(this);
+    close->setObjectName(QStringLiteral("hrDialogClose"));
+    close->setText(QStringLiteral("✕"));
+    close->setAutoRaise(true);
+    connect(close, &QToolButton::clicked, this, &QDialog::reject);
+    row->addWidget(close, 0, Qt::AlignTop);
+    root->addLayout(row);
+}
+
+void HrFormDialog::buildFooter(QVBoxLayout* root)
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel_->setObjectName(QStringLiteral("hrDialogCancel"));
+    action_ = new QPushButton(actionLabel_, this);
+    action_->setObjectName(QStringLiteral("hrDialogAction"));
+    action_->setDefault(true);
+    action_->setMinimumWidth(110);
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(action_, &QPushButton::clicked, this, &HrFormDialog::submit);
+    row->addWidget(cancel_);
+    row->addWidget(action_);
+    root->addLayout(row);
+}
+
+QLabel* HrFormDialog::addRow(const QString& name, const QString& label, QWidget* input)
+{
+    auto* caption = new QLabel(label, this);
+    caption->setStyleSheet(QStringLiteral("font-weight: 600; margin-top: 8px;"));
+    input->setObjectName(name);
+    auto* error = new QLabel(this);
+    error->setObjectName(name + QStringLiteral("Error"));
+    error->setStyleSheet(QStringLiteral("color: #DC2626; font-size: 12px;"));
+    error->hide();
+    fields_->addWidget(caption);
+    fields_->addWidget(input);
+    fields_->addWidget(error);
+    order_ << name;
+    return error;
+}
+
+QLineEdit* HrFormDialog::addLineField(const QString& name, const QString& label, const QString& hint, Check check)
+{
+    auto* edit = new QLineEdit(this);
+    edit->setPlaceholderText(hint);
+    edit->setMinimumHeight(36);
+    byName_.insert(name, Field{edit, addRow(name, label, edit), std::move(check), {}, false});
+    return edit;
+}
+
+QPlainTextEdit* HrFormDialog::addTextArea(const QString& name, const QString& label, const QString& hint, int lines)
+{
+    auto* edit = new QPlainTextEdit(this);
+    edit->setPlaceholderText(hint);
+    edit->setTabChangesFocus(true);
+    edit->setFixedHeight(edit->fontMetrics().lineSpacing() * lines + 20);
+    byName_.insert(name, Field{edit, addRow(name, label, edit), {}, {}, false});
+    return edit;
+}
+
+HrChoiceField* HrFormDialog::addChoice(const QString& name, const QString& label, const QString& hint,
+                                       const QString& required, bool inSnackbar)
+{
+    auto* choice = new HrChoiceField(this);
+    choice->setPlaceholderText(hint);
+    byName_.insert(name, Field{choice, addRow(name, label, choice), {}, required, inSnackbar});
+    return choice;
+}
+
+QString HrFormDialog::textOf(const Field& field) const
+{
+    if (auto* line = qobject_cast<QLineEdit*>(field.input)) return line->text();
+    if (auto* area = qobject_cast<QPlainTextEdit*>(field.input)) return area->toPlainText();
+    return {};
+}
+
+QString HrFormDialog::fieldError(const QString& name) const
+{
+    const auto it = byName_.find(name);
+    return it == byName_.end() || it->error->isHidden() ? QString() : it->error->text();
+}
+
+bool HrFormDialog::validate()
+{
+    bool ok = true;
+    QString snackbar;
+    for (const QString& name : order_) {
+        Field& field = byName_[name];
+        QString problem;
+        if (field.check) problem = field.check(textOf(field));
+        if (auto* choice = qobject_cast<HrChoiceField*>(field.input))
+            if (!field.required.isEmpty() && !choice->hasSelection()) problem = field.required;
+        if (!problem.isEmpty()) ok = false;
+        if (!problem.isEmpty() && field.inSnackbar) {
+            if (snackbar.isEmpty()) snackbar = problem;
+            problem.clear();
+        }
+        field.error->setText(problem);
+        field.error->setVisible(!problem.isEmpty());
+    }
+    if (!snackbar.isEmpty()) showMessage(snackbar);
+    return ok;
+}
+
+void HrFormDialog::setSaving(bool saving)
+{
+    saving_ = saving;
+    cancel_->setEnabled(!saving);
+    action_->setEnabled(!saving);
+    action_->setText(saving ? QStringLiteral("…") : actionLabel_);
+}
+
+void HrFormDialog::submit()
+{
+    if (saving_ || !save_ || !validate()) return;
+    message_->hide();
+    setSaving(true);
+    QPointer<HrFormDialog> self(this);
+    try {
+        const QString done = save_();
+        if (!self) return;
+        setSaving(false);
+        success_ = done;
+        accept();
+    } catch (const std::exception& error) {
+        if (!self) return;
+        setSaving(false);
+        showMessage(QStringLiteral("Error saving ") + thing_ + QStringLiteral(": ") + QString::fromUtf8(error.what()));
+    }
+}
+
+void HrFormDialog::showMessage(const QString& text)
+{
+    message_->setText(text);
+    message_->show();
+    EnhancedSnackBar::showError(this, text);
+    emit messageShown(text);
+}
+
+}  // namespace orvo

@@ -1,0 +1,93 @@
+// The frame of every people add/edit dialog: a header with title, subtitle
+// and close button; declared fields, each with its check and its message
+// underneath; required choices that answer in the snackbar; a footer with
+// Cancel and the action button, both disabled while saving; and the failure
+// text "Error saving <thing>: <error>" with the input kept. UI thread; the
+// opener owns it and shows it modally.
+#pragma once
+
+#include "app/features/hr/widgets/hr_choice_field.h"
+
+#include <QDialog>
+#include <QHash>
+
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QVBoxLayout;
+
+namespace orvo {
+
+class HrFormDialog : public QDialog {
+    Q_OBJECT
+public:
+    struct Texts {
+        QString title;
+        QString subtitle;
+        QString actionLabel;
+        QString thing;  // "department" in "Error saving department: ..."
+    };
+    // The message under a field, or empty when the text passes.
+    using Check = std::function<QString(const QString& text)>;
+    // Stores the form; answers the success message, throws on failure.
+    using Save = std::function<QString()>;
+
+    explicit HrFormDialog(Texts texts, QWidget* parent = nullptr);
+
+    QLineEdit* addLineField(const QString& name, const QString& label, const QString& hint, Check check = {});
+    QPlainTextEdit* addTextArea(const QString& name, const QString& label, const QString& hint, int lines = 3);
+    // `required`: the message when nothing is chosen; under the field, or in
+    // the snackbar when `inSnackbar`.
+    HrChoiceField* addChoice(const QString& name, const QString& label, const QString& hint,
+                             const QString& required = {}, bool inSnackbar = false);
+    void setSave(Save save) { save_ = std::move(save); }
+
+    // Checks every field, showing each message under its field (or the first
+    // snackbar message); true when all pass.
+    bool validate();
+    // The action button: checks, then saves; closes with true after a save.
+    void submit();
+
+    [[nodiscard]] bool isSaving() const { return saving_; }
+    [[nodiscard]] QString successMessage() const { return success_; }
+    [[nodiscard]] QString fieldError(const QString& name) const;
+    [[nodiscard]] QPushButton* actionButton() const { return action_; }
+
+signals:
+    // Every message the dialog shows in its snackbar.
+    void messageShown(const QString& text);
+
+protected:
+    void showMessage(const QString& text);
+
+private:
+    struct Field {
+        QWidget* input = nullptr;
+        QLabel* error = nullptr;
+        Check check;
+        QString required;
+        bool inSnackbar = false;
+    };
+    void buildHeader(QVBoxLayout* root, const Texts& texts);
+    void buildFooter(QVBoxLayout* root);
+    QLabel* addRow(const QString& name, const QString& label, QWidget* input);
+    void setSaving(bool saving);
+    [[nodiscard]] QString textOf(const Field& field) const;
+
+    QString thing_;
+    QString actionLabel_;
+    QVBoxLayout* fields_ = nullptr;
+    QHash<QString, Field> byName_;
+    QStringList order_;
+    QPushButton* cancel_ = nullptr;
+    QPushButton* action_ = nullptr;
+    QLabel* message_ = nullptr;
+    Save save_;
+    QString success_;
+    bool saving_ = false;
+};
+
+}  // namespace orvo

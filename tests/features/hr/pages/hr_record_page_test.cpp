@@ -1,0 +1,221 @@
+// The record-page frame with a small in-memory family: what search and
+// filter keep, which view shows when, a stale load never landing, what a
+// click on each part of a card does in both directions, and deletes.
+#include "app/features/hr/pages/hr_record_list_model.h"
+#include "app/features/hr/pages/hr_record_page.h"
+
+#include <QListView>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace orvo;
+
+namespace {
+
+struct Fruit {
+    QString name;
+    QString status;
+};
+
+class RecordFrame : public ::testing::Test {
+public:
+    RecordFrame()
+    {
+        fruits = {{"Apple", "fresh"}, {"apricot", "old"}, {"Banana", "fresh"}, {"Cherry", "old"}};
+    }
+
+    HrRecordFamily family(bool deletable = true)
+    {
+        HrRecordFamily f;
+        f.load = [this] {
+            ++loads;
+            std::vector<QVariant> out;
+            for (const auto& fruit : fruits) out.push_back(QVariant::fromValue(fruit));
+            return out;
+        };
+        f.searchTexts = [](const QVariant& r) { return QStringList{r.value<Fruit>().name, r.value<Fruit>().status}; };
+        f.matchesFilter = [](const QVariant& r, const QString& v) { return r.value<Fruit>().status == v; };
+        f.card = [](const QVariant& r) {
+            HrCard c;
+            c.title = r.value<Fruit>().name;
+            c.subtitle = r.value<Fruit>().status;
+            return c;
+        };
+        f.emptyTitle = "Nothing here";
+        f.orgChartText = "Chart";
+        f.edit = [this](QWidget*, const QVariant& r) -> std::optional<QString> {
+            edited << r.value<Fruit>().name;
+            return std::nullopt;
+        };
+        if (deletable)
+            f.deletion = HrDeletion{"Delete", [](const QVariant& r) { return "Delete " + r.value<Fruit>().name + "?"; },
+                                    [this](const QVariant& r) {
+                                        removed << r.value<Fruit>().name;
+                                        if (!removeError.isEmpty()) throw std::runtime_error(removeError.toStdString());
+                                        return removeAnswer;
+                                    },
+                                    "Deleted"};
+        return f;
+    }
+
+    std::unique_ptr<HrRecordPage> openPage(bool deletable = true)
+    {
+        auto page = std::make_unique<HrRecordPage>(family(deletable));
+        page->setConfirm([this](QWidget*, const QString&, const QString& text) {
+            asked << text;
+            return confirmAnswer;
+        });
+        page->resize(700, 500);
+        page->show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !page->isLoading(); }));
+        return page;
+    }
+    static QStringList shownTitles(const HrRecordPage& page)
+    {
+        QStringList titles;
+        for (int i = 0; i < page.listModel()->rowCount(); ++i) titles << page.listModel()->cardAt(i).title;
+        return titles;
+    }
+    static int currentView(const HrRecordPage& page)
+    {
+        return page.findChild<QStackedWidget*>()->currentIndex();
+    }
+
+    std::vector<Fruit> fruits;
+    int loads = 0;
+    QStringList edited, removed, asked;
+    bool confirmAnswer = true;
+    bool removeAnswer = true;
+    QString removeError;
+};
+
+TEST_F(RecordFrame, SearchAndFilterKeepTheMatchingCards)
+{
+    auto page = openPage();
+    struct Case {
+        const char* search;
+        std::optional<QString> filter;
+        QStringList titles;
+    };
+    const Case cases[] = {
+        {"", std::nullopt, {"Apple", "apricot", "Banana", "Cherry"}},
+        {"AP", std::nullopt, {"Apple", "apricot"}},
+        {"ap", QString("all"), {"Apple", "apricot"}},
+        {"ap", QString("old"), {"apricot"}},
+        {"", QString("fresh"), {"Apple", "Banana"}},
+        {"OLD", std::nullopt, {"apricot", "Cherry"}},  // any declared text counts
+        {"kiwi", std::nullopt, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.search);
+        page->setValues(HrPageValues{c.search, c.filter});
+        EXPECT_EQ(shownTitles(*page), c.titles);
+    }
+}
+
+TEST_F(RecordFrame, ViewFollowsLoadingOrgChartAndEmptiness)
+{
+    auto page = openPage();
+    EXPECT_EQ(currentView(*page), 3);
+    page->setValues(HrPageValues{"", std::nullopt, true});
+    EXPECT_EQ(currentView(*page), 1);
+    page->setValues(HrPageValues{"kiwi"});
+    EXPECT_EQ(currentView(*page), 2);
+    page->reload();
+    EXPECT_EQ(currentView(*page), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !page->isLoading(); }));
+    EXPECT_EQ(currentView(*page), 2);
+}
+
+TEST_F(RecordFrame, OnlyTheNewestLoadLands)
+{
+    auto page = openPage();
+    loads = 0;
+    page->reload();
+    fruits = {{"Damson", "fresh"}};
+    page->reload();
+    QSignalSpy landed(page.get(), &HrRecordPage::loaded);
+    EXPECT_TRUE(landed.wait(5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(loads, 1);
+    EXPECT_EQ(landed.count(), 1);
+    EXPECT_EQ(shownTitles(*page), QStringList{"Damson"});
+
+    // A page closed before its load lands is simply gone.
+    page->reload();
+    page.reset();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(loads, 1);
+}
+
+TEST_F(RecordFrame, ClicksHitTheCardOrItsButtonsInBothDirections)
+{
+    for (const auto direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction == Qt::LeftToRight ? "left to right" : "right to left");
+        auto page = openPage();
+        page->setLayoutDirection(direction);
+        QWidget* viewport = page->listView()->viewport();
+        edited.clear();
+        asked.clear();
+        confirmAnswer = false;
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, page->cardRect(1).center());
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, page->buttonRect(2, HrCardAction::edit).center());
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, page->buttonRect(3, HrCardAction::remove).center());
+        EXPECT_EQ(edited, (QStringList{"apricot", "Banana"}));
+        EXPECT_EQ(asked, QStringList{"Delete Cherry?"});
+        EXPECT_TRUE(removed.isEmpty());
+        // The edit button sits at the trailing end, the delete button after it.
+        const QRect card = page->cardRect(0);
+        const QRect edit = page->buttonRect(0, HrCardAction::edit);
+        const QRect remove = page->buttonRect(0, HrCardAction::remove);
+        if (direction == Qt::LeftToRight) EXPECT_LT(edit.left(), remove.left());
+        else EXPECT_GT(edit.left(), remove.left());
+        EXPECT_TRUE(card.contains(edit) && card.contains(remove));
+    }
+}
+
+TEST_F(RecordFrame, DeletesSayWhatHappened)
+{
+    struct Case {
+        const char* name;
+        bool confirm;
+        bool answer;
+        QString error;
+        QStringList messages;
+        int removals;
+    };
+    const Case cases[] = {
+        {"declined", false, true, "", {}, 0},
+        {"deleted", true, true, "", {"Deleted"}, 1},
+        {"gone meanwhile", true, false, "", {"Error: it no longer exists"}, 1},
+        {"refused", true, true, "disk full", {"Error: disk full"}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto page = openPage();
+        confirmAnswer = c.confirm;
+        removeAnswer = c.answer;
+        removeError = c.error;
+        removed.clear();
+        QSignalSpy messages(page.get(), &HrTabPage::messageRequested);
+        page->activate(0, HrCardAction::remove);
+        QStringList texts;
+        for (const auto& args : messages) texts << args.at(0).toString();
+        EXPECT_EQ(texts, c.messages);
+        EXPECT_EQ(removed.size(), c.removals);
+    }
+}
+
+TEST_F(RecordFrame, NoDeleteDeclaredNoDeleteButton)
+{
+    auto page = openPage(false);
+    EXPECT_TRUE(page->buttonRect(0, HrCardAction::remove).isNull());
+    page->activate(0, HrCardAction::remove);
+    EXPECT_TRUE(asked.isEmpty());
+}
+
+}  // namespace
