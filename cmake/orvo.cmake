@@ -11,6 +11,13 @@ if(ORVO_CCACHE)
       ${ORVO_CCACHE})
 endif()
 
+# mold links the sanitised test programs about ten times faster than the
+# default linker; links are a large share of a clean build on few cores.
+find_program(ORVO_MOLD mold)
+if(ORVO_MOLD)
+  add_link_options(-fuse-ld=mold)
+endif()
+
 set(ORVO_PCH_HEADER ${CMAKE_CURRENT_LIST_DIR}/orvo_pch.h)
 set(ORVO_PCH_SOURCE ${CMAKE_CURRENT_LIST_DIR}/orvo_pch.cpp)
 
