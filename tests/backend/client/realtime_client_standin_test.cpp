@@ -13,6 +13,7 @@
 #include "backend/client/token_store.h"
 #include "tests/backend/standin_process.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTcpServer>
@@ -282,6 +283,44 @@ TEST_F(RealtimeStandinTest, ACutLinkIsReportedRejoinedAndNoLaterChangeIsMissed)
     ASSERT_TRUE(QTest::qWaitFor([&] { return received.contains(QStringLiteral("after")); }, 15000));
     EXPECT_EQ(received.count(QStringLiteral("after")), 1);
     EXPECT_EQ(log.count(ChannelStatus::closed), 0);
+}
+
+TEST_F(RealtimeStandinTest, RefreshedTokensKeepAChannelOpenPastTheFirstTokensExpiry)
+{
+    test::StandinProcess shortLived;
+    test::StandinOptions options;
+    options.accessTokenSeconds = 4;
+    QString error;
+    ASSERT_TRUE(shortLived.start(options, &error)) << error.toStdString();
+    const test::StandinProcess::User user = shortLived.createUser(QStringLiteral("long"));
+    BackendSession session(BackendConfig{QUrl(shortLived.url()), shortLived.anonKey()}, tokens);
+    std::optional<std::optional<BackendError>> outcome;
+    session.signInWithPassword(user.email, user.password, &context,
+                               [&](const std::optional<BackendError>& e) { outcome = e; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }));
+    const QDateTime firstExpiry = session.expiresAt();
+    RealtimeClient realtime(session);
+    StatusLog log;
+    QStringList received;
+    realtime.channel(QStringLiteral("calls_") + user.id)
+        ->onPostgresChanges(QStringLiteral("INSERT"), QStringLiteral("public"), QStringLiteral("call_signals"), {},
+                            [&](const PostgresChange& change) {
+                                received << change.record.value(QStringLiteral("call_id")).toString();
+                            })
+        .subscribe(log.handler());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.count(ChannelStatus::subscribed) == 1; }, 15000));
+    // Past the first token's expiry, with refreshed tokens handed to the channel meanwhile.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QDateTime::currentDateTimeUtc() > firstExpiry.addSecs(1); }, 15000));
+    const test::HttpAnswer added = shortLived.sendJson(
+        "POST", QStringLiteral("/rest/v1/call_signals"),
+        QJsonDocument(QJsonObject{{QStringLiteral("call_id"), QStringLiteral("late-call")},
+                                  {QStringLiteral("to_user_id"), user.id},
+                                  {QStringLiteral("signal_type"), QStringLiteral("call:offer")}}),
+        session.accessToken());
+    ASSERT_EQ(added.status, 201) << added.body.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.contains(QStringLiteral("late-call")); }, 15000));
+    EXPECT_EQ(log.count(ChannelStatus::closed), 0);
+    EXPECT_EQ(log.count(ChannelStatus::channelError), 0);
 }
 
 // Accepts sockets, answers every join with the bindings in reverse order and
