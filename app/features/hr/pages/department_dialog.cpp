@@ -54,6 +54,7 @@ DepartmentDialog::DepartmentDialog(HrServiceContext context, std::optional<Organ
     description_->setPlainText(unit_ ? unit_->description.value_or(QString()) : QString());
     type_->select(unit_ ? unit_->type : QStringLiteral("department"));
     setSave([this] { return saveDepartment(); });
+    setErrorText(&HrServiceContext::userErrorText);
     loadData();
 }
 

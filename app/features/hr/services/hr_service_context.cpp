@@ -38,4 +38,14 @@ QString HrServiceContext::safeErrorText(const std::exception& error)
     return QStringLiteral("unexpected failure");
 }
 
+QString HrServiceContext::userErrorText(const std::exception& error)
+{
+    QString text = QString::fromUtf8(error.what());
+    if (dynamic_cast<const sql::SqlError*>(&error)) {
+        const qsizetype code = text.indexOf(QStringLiteral(" (code "));
+        if (code > 0) text.truncate(code);
+    }
+    return text;
+}
+
 }  // namespace orvo

@@ -39,6 +39,9 @@ struct HrServiceContext {
     // Text of a failure that is safe for the log: the database's own message
     // (table and column names), never the data a refused row carried.
     [[nodiscard]] static QString safeErrorText(const std::exception& error);
+    // Text of a failure for the user: the database's message without the
+    // statement it refused.
+    [[nodiscard]] static QString userErrorText(const std::exception& error);
 };
 
 }  // namespace orvo

@@ -1,7 +1,5 @@
 #include "app/features/hr/widgets/hr_form_dialog.h"
 
-#include "app/widgets/enhanced_snack_bar.h"
-
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -112,6 +110,7 @@ QPlainTextEdit* HrFormDialog::addTextArea(const QString& name, const QString& la
     auto* edit = new QPlainTextEdit(this);
     edit->setPlaceholderText(hint);
     edit->setTabChangesFocus(true);
+    edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     edit->setFixedHeight(edit->fontMetrics().lineSpacing() * lines + 20);
     byName_.insert(name, Field{edit, addRow(name, label, edit), {}, {}, false});
     return edit;
@@ -184,7 +183,8 @@ void HrFormDialog::submit()
     } catch (const std::exception& error) {
         if (!self) return;
         setSaving(false);
-        showMessage(QStringLiteral("Error saving ") + thing_ + QStringLiteral(": ") + QString::fromUtf8(error.what()));
+        showMessage(QStringLiteral("Error saving ") + thing_ + QStringLiteral(": ") +
+                    (errorText_ ? errorText_(error) : QString::fromUtf8(error.what())));
     }
 }
 
@@ -192,7 +192,6 @@ void HrFormDialog::showMessage(const QString& text)
 {
     message_->setText(text);
     message_->show();
-    EnhancedSnackBar::showError(this, text);
     emit messageShown(text);
 }
 

@@ -2,7 +2,7 @@
 // and close button; declared fields, each with its check and its message
 // underneath; required choices that answer in the snackbar; a footer with
 // Cancel and the action button, both disabled while saving; and the failure
-// text "Error saving <thing>: <error>" with the input kept. UI thread; the
+// text "Error saving <thing>: <error>" at its foot with the input kept. UI thread; the
 // opener owns it and shows it modally.
 #pragma once
 
@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QHash>
 
+#include <exception>
 #include <functional>
 
 class QLabel;
@@ -44,6 +45,8 @@ public:
     HrChoiceField* addChoice(const QString& name, const QString& label, const QString& hint,
                              const QString& required = {}, bool inSnackbar = false);
     void setSave(Save save) { save_ = std::move(save); }
+    // How a failed save reads after "Error saving <thing>: "; the error's own text by default.
+    void setErrorText(std::function<QString(const std::exception&)> text) { errorText_ = std::move(text); }
 
     // Checks every field, showing each message under its field (or the first
     // snackbar message); true when all pass.
@@ -86,6 +89,7 @@ private:
     QPushButton* action_ = nullptr;
     QLabel* message_ = nullptr;
     Save save_;
+    std::function<QString(const std::exception&)> errorText_;
     QString success_;
     bool saving_ = false;
 };
