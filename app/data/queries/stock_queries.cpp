@@ -24,6 +24,20 @@ constexpr const char* kReviveTail =
     "stock_quantity = CASE WHEN warehouse_stock.deleted_at IS NULL THEN warehouse_stock.stock_quantity ELSE 0 END, "
     "deleted_at = NULL, updated_at = excluded.updated_at, is_pushed = 0";
 
+// The stock that counts: the live rows, and in the live default warehouse,
+// for each product without a live row there, the product's own figures (files
+// from before warehouses, products pulled without rows). Every read and the
+// start of every new row go through it, so the till, the catalogue, a
+// product's breakdown and the movements agree.
+constexpr const char* kCountedStock =
+    "WITH counted_stock (warehouse_id, product_id, stock_quantity, display_stock_quantity, from_row) AS ("
+    "SELECT warehouse_id, product_id, stock_quantity, display_stock_quantity, 1 FROM warehouse_stock "
+    "WHERE deleted_at IS NULL "
+    "UNION ALL SELECT w.id, p.id, p.stock_qty, p.display_stock_qty, 0 FROM products p "
+    "JOIN warehouses w ON w.is_default = 1 AND w.deleted_at IS NULL "
+    "WHERE NOT EXISTS (SELECT 1 FROM warehouse_stock s WHERE s.product_id = p.id AND s.warehouse_id = w.id "
+    "AND s.deleted_at IS NULL)) ";
+
 // Sums per product in the order products first appear in `first`, then `second`.
 struct ProductTotals {
     std::vector<QString> order;
@@ -80,19 +94,17 @@ void StockQueries::setDisplayStock(const QString& productId, const QString& ware
 
 void StockQueries::addDisplayStock(const QString& productId, const QString& warehouseId, qint64 delta)
 {
-    // A product without a live row in the default warehouse keeps its stock in
-    // its own figures (files from before warehouses, products pulled without
-    // stock rows): the row starts from them, so a sale of 12 from 50 leaves 38,
-    // not -12. Any other warehouse starts from zero.
+    // A new row (or a soft-deleted one brought back) starts from the figure
+    // counted so far, so a sale of 12 from a product's own 50 leaves 38, not -12.
     db_.connection().execute(
-        "INSERT INTO warehouse_stock (id, warehouse_id, product_id, stock_quantity, display_stock_quantity, "
-        "updated_at, is_pushed) SELECT ?1, ?2, ?3, 0, ?4 + COALESCE((SELECT p.display_stock_qty FROM products p "
-        "JOIN warehouses w ON w.id = ?2 AND w.is_default = 1 AND w.deleted_at IS NULL "
-        "WHERE p.id = ?3 AND p.deleted_at IS NULL), 0), ?5, 0 WHERE true "
-        "ON CONFLICT (warehouse_id, product_id) DO UPDATE SET "
-        "display_stock_quantity = CASE WHEN warehouse_stock.deleted_at IS NULL THEN "
-        "warehouse_stock.display_stock_quantity + ?4 ELSE excluded.display_stock_quantity END, " +
-            std::string(kReviveTail),
+        std::string(kCountedStock) +
+            "INSERT INTO warehouse_stock (id, warehouse_id, product_id, stock_quantity, display_stock_quantity, "
+            "updated_at, is_pushed) SELECT ?1, ?2, ?3, 0, ?4 + COALESCE((SELECT c.display_stock_quantity "
+            "FROM counted_stock c WHERE c.warehouse_id = ?2 AND c.product_id = ?3 AND NOT c.from_row), 0), ?5, 0 "
+            "WHERE true ON CONFLICT (warehouse_id, product_id) DO UPDATE SET "
+            "display_stock_quantity = CASE WHEN warehouse_stock.deleted_at IS NULL THEN "
+            "warehouse_stock.display_stock_quantity + ?4 ELSE excluded.display_stock_quantity END, " +
+            kReviveTail,
         {newId(), warehouseId, productId, delta, sql::DateTime::currentDateTime()});
 }
 
@@ -111,9 +123,11 @@ void StockQueries::adjustBoth(const QString& productId, const QString& warehouse
 QHash<QString, qint64> StockQueries::productsByWarehouse(const QString& warehouseId) const
 {
     QHash<QString, qint64> result;
-    for (const auto& row : db_.connection().query("SELECT product_id, display_stock_quantity FROM warehouse_stock "
-                                                  "WHERE warehouse_id = ? AND deleted_at IS NULL",
-                                                  {warehouseId})) {
+    for (const auto& row : db_.connection().query(
+             std::string(kCountedStock) +
+                 "SELECT product_id, display_stock_quantity FROM counted_stock "
+                 "WHERE warehouse_id = ? AND (from_row OR display_stock_quantity <> 0)",
+             {warehouseId})) {
         result.insert(row.valueAt(0).text(), row.valueAt(1).integer());
     }
     return result;
@@ -123,9 +137,23 @@ QHash<QString, qint64> StockQueries::productsWithAggregateStock() const
 {
     QHash<QString, qint64> result;
     for (const auto& row : db_.connection().query(
+             std::string(kCountedStock) +
              "SELECT product_id, COALESCE(SUM(COALESCE(display_stock_quantity, stock_quantity)), 0) AS total_stock "
-             "FROM warehouse_stock WHERE deleted_at IS NULL GROUP BY product_id")) {
+             "FROM counted_stock WHERE from_row OR display_stock_quantity <> 0 GROUP BY product_id")) {
         result.insert(row.valueAt(0).text(), row.valueAt(1).integer());
+    }
+    return result;
+}
+
+std::vector<StockQueries::WarehouseFigures> StockQueries::figuresOfProduct(const QString& productId) const
+{
+    std::vector<WarehouseFigures> result;
+    for (const auto& row : db_.connection().query(
+             std::string(kCountedStock) +
+                 "SELECT warehouse_id, stock_quantity, display_stock_quantity FROM counted_stock "
+                 "WHERE product_id = ?",
+             {productId})) {
+        result.push_back({row.valueAt(0).text(), row.valueAt(1).integer(), row.valueAt(2).integer()});
     }
     return result;
 }

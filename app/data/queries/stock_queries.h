@@ -26,15 +26,27 @@ public:
     void ensureWarehouseStockRow(const QString& warehouseId, const QString& productId);
     // Sets the display quantity (the stock quantity stays), creating the row.
     void setDisplayStock(const QString& productId, const QString& warehouseId, qint64 quantity);
-    // Adds `delta` to the display quantity in one statement, creating the row.
+    // Adds `delta` to the display quantity in one statement, creating the row
+    // from the figure counted so far (see WarehouseFigures).
     void addDisplayStock(const QString& productId, const QString& warehouseId, qint64 delta);
     // Adds `change` to the display quantity and sets the stock quantity to the
     // result too (a counted adjustment); clears the manual-adjustment flag.
     void adjustBoth(const QString& productId, const QString& warehouseId, qint64 change);
-    // Product id -> display quantity of the warehouse's live rows.
+    // The stock counted in a warehouse. The live default warehouse counts a
+    // product's own figures while it has no live row for the product; every
+    // other warehouse counts its live rows only.
+    struct WarehouseFigures {
+        QString warehouseId;
+        qint64 stockQuantity = 0;
+        qint64 displayStockQuantity = 0;
+    };
+    // Product id -> display quantity counted in the warehouse (a product's
+    // own figure of 0 is left out, as a product without a row).
     [[nodiscard]] QHash<QString, qint64> productsByWarehouse(const QString& warehouseId) const;
-    // Product id -> total over all live rows.
+    // Product id -> total counted over all warehouses.
     [[nodiscard]] QHash<QString, qint64> productsWithAggregateStock() const;
+    // The product's figures per warehouse that counts any, in no set order.
+    [[nodiscard]] std::vector<WarehouseFigures> figuresOfProduct(const QString& productId) const;
 
     // A new document's lines: each adds its signed quantity to the warehouse.
     void applyLinesCreated(const std::vector<InvoiceLine>& lines, OrderType type, const QString& warehouseId);

@@ -3,8 +3,8 @@
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/data/queries/settings_queries.h"
+#include "app/data/queries/stock_queries.h"
 #include "app/features/recurring/services/recurrence_period.h"
-#include "app/features/warehouse/services/warehouse_stock_service.h"
 
 #include <QSet>
 
@@ -14,10 +14,10 @@ namespace orvo {
 
 QHash<QString, qint64> InventoryStockService::loadStockMap(const std::optional<QString>& chosenWarehouseId) const
 {
-    WarehouseStockService stock(db_);
+    StockQueries stock(db_);
     QHash<QString, qint64> map;
     if (chosenWarehouseId) {
-        map = stock.getProductsByWarehouse(*chosenWarehouseId);
+        map = stock.productsByWarehouse(*chosenWarehouseId);
         AppLogger::i(QStringLiteral("Inventory: Loaded stock for warehouse %1: %2 products")
                          .arg(*chosenWarehouseId)
                          .arg(map.size()));
@@ -26,40 +26,17 @@ QHash<QString, qint64> InventoryStockService::loadStockMap(const std::optional<Q
         const std::optional<QString> defaultId =
             settings.empty() ? std::nullopt : settings.front().defaultWarehouseId;
         if (defaultId && !defaultId->isEmpty()) {
-            map = stock.getProductsByWarehouse(*defaultId);
+            map = stock.productsByWarehouse(*defaultId);
             AppLogger::i(QStringLiteral("Inventory: Loaded stock for default warehouse %1: %2 products")
                              .arg(*defaultId)
                              .arg(map.size()));
         } else {
-            map = stock.getProductsWithAggregateStock();
+            map = stock.productsWithAggregateStock();
             AppLogger::i(QStringLiteral("Inventory: Loaded aggregate stock: %1 products").arg(map.size()));
         }
     }
-    addOwnFiguresOfTheDefaultWarehouse(map, chosenWarehouseId);
     applyPackageFigures(map);
     return map;
-}
-
-void InventoryStockService::addOwnFiguresOfTheDefaultWarehouse(QHash<QString, qint64>& stock,
-                                                               const std::optional<QString>& chosenWarehouseId) const
-{
-    // A product without a live row in the default warehouse keeps its stock on
-    // itself (files from before warehouses, products pulled without rows); the
-    // till sells from that figure, so the catalogue shows it too.
-    const auto settings = SettingsQueries(db_).getSettings();
-    const std::optional<QString> shown =
-        chosenWarehouseId ? chosenWarehouseId : (settings.empty() ? std::nullopt : settings.front().defaultWarehouseId);
-    const bool all = !shown || shown->isEmpty();
-    const auto rows = db_.connection().query(
-        "SELECT p.id, p.display_stock_qty FROM products p "
-        "JOIN warehouses w ON w.is_default = 1 AND w.deleted_at IS NULL AND (?1 OR w.id = ?2) "
-        "WHERE p.display_stock_qty <> 0 AND NOT EXISTS (SELECT 1 FROM warehouse_stock s "
-        "WHERE s.product_id = p.id AND s.warehouse_id = w.id AND s.deleted_at IS NULL)",
-        {all ? 1 : 0, all ? QString() : *shown});
-    for (const auto& row : rows) {
-        const QString id = row.value(QStringLiteral("id")).text();
-        stock.insert(id, stock.value(id, 0) + row.value(QStringLiteral("display_stock_qty")).integer());
-    }
 }
 
 void InventoryStockService::applyPackageFigures(QHash<QString, qint64>& stock) const

@@ -27,10 +27,6 @@ public:
     // Package products: floor(base figure / units per package), 0 for a
     // relation without units; one query over all live relations.
     void applyPackageFigures(QHash<QString, qint64>& stock) const;
-    // The default warehouse (shown alone or in the sum of all) counts the
-    // product's own figure for products it has no row for.
-    void addOwnFiguresOfTheDefaultWarehouse(QHash<QString, qint64>& stock,
-                                            const std::optional<QString>& chosenWarehouseId) const;
     // Services' first plan (period value, unit, price list order) and plan count.
     [[nodiscard]] QHash<QString, ServicePlanSummary> loadServicePlans() const;
 

@@ -74,10 +74,9 @@ void TillCatalogue::setSearchQuery(const QString& query)
     filtered_.reset();
 }
 
-void TillCatalogue::setWarehouseStock(QHash<QString, qint64> stock, bool absentKeepsOwn)
+void TillCatalogue::setWarehouseStock(QHash<QString, qint64> stock)
 {
     stock_ = std::move(stock);
-    absentKeepsOwn_ = absentKeepsOwn;
     filtered_.reset();
 }
 
@@ -99,7 +98,7 @@ bool TillCatalogue::inSelectedCategory(const Product& product) const
 Product TillCatalogue::withStock(const Product& product) const
 {
     Product copy = product;
-    if (!stock_.isEmpty() && (!absentKeepsOwn_ || stock_.contains(product.id))) {
+    if (!stock_.isEmpty()) {
         const qint64 quantity = stock_.value(product.id, 0);
         copy.stockQuantity = quantity;
         copy.displayStockQuantity = quantity;
@@ -176,16 +175,14 @@ TillCatalogue::WarehouseStock TillCatalogue::loadPosWarehouseStock(AppDatabase& 
         result.warehouseId = WarehouseService(db).getDefaultWarehouse().id;
     }
     result.stock = WarehouseStockService(db).getProductsByWarehouse(result.warehouseId);
-    const auto defaultWarehouse = WarehouseQueries(db).liveDefault();
-    result.isDefaultWarehouse = defaultWarehouse && defaultWarehouse->id == result.warehouseId;
-    calculatePackageQuantities(db, result.stock, result.isDefaultWarehouse);
+    calculatePackageQuantities(db, result.stock);
     AppLogger::i(QStringLiteral("Loaded POS warehouse stock for warehouse %1: %2 products")
                      .arg(result.warehouseId)
                      .arg(result.stock.size()));
     return result;
 }
 
-void TillCatalogue::calculatePackageQuantities(AppDatabase& db, QHash<QString, qint64>& stock, bool absentKeepsOwn)
+void TillCatalogue::calculatePackageQuantities(AppDatabase& db, QHash<QString, qint64>& stock)
 {
     try {
         // One live relation per package product: the first stored.
@@ -198,8 +195,6 @@ void TillCatalogue::calculatePackageQuantities(AppDatabase& db, QHash<QString, q
             if (done.contains(packageId)) continue;
             done.insert(packageId);
             const QString baseId = row.value(QStringLiteral("base_product_id")).text();
-            // A base product without a row keeps its own figures, and so do its packs.
-            if (absentKeepsOwn && !stock.contains(baseId)) continue;
             const qint64 base = stock.value(baseId, 0);
             const qint64 perPack = row.value(QStringLiteral("quantity")).integer();
             // Floor, also for a base below zero: -5 units in packs of 6 is -1 pack.

@@ -28,13 +28,11 @@ class TillCatalogue {
 public:
     static constexpr const char* kAll = "All";
 
-    // The stock of one warehouse: product id to display stock.
+    // The stock of one warehouse: product id to display stock, as counted
+    // (StockQueries: the default warehouse counts products' own figures).
     struct WarehouseStock {
         QString warehouseId;
         QHash<QString, qint64> stock;
-        // The default warehouse: a product without a row there keeps its own
-        // figures (the stock a sale from that warehouse starts from).
-        bool isDefaultWarehouse = false;
     };
 
     void setProducts(std::vector<Product> products);
@@ -53,8 +51,8 @@ public:
     [[nodiscard]] const QString& searchQuery() const { return searchQuery_; }
 
     // Replaces the overlay whole; an empty map leaves each product its own
-    // figures, as does a product absent from the map when `absentKeepsOwn`.
-    void setWarehouseStock(QHash<QString, qint64> stock, bool absentKeepsOwn = false);
+    // figures, otherwise a product absent from the map has none.
+    void setWarehouseStock(QHash<QString, qint64> stock);
     [[nodiscard]] const QHash<QString, qint64>& warehouseStock() const { return stock_; }
 
     // The grid's list. The same object is handed out until an input changes,
@@ -81,8 +79,7 @@ public:
     // Each package product's entry becomes floor(base stock / units per pack)
     // (0 for a relation without units). A failure is logged and ends the
     // pass; the entries written before it stay.
-    static void calculatePackageQuantities(AppDatabase& db, QHash<QString, qint64>& stock,
-                                           bool absentKeepsOwn = false);
+    static void calculatePackageQuantities(AppDatabase& db, QHash<QString, qint64>& stock);
 
 private:
     [[nodiscard]] bool inSelectedCategory(const Product& product) const;
@@ -94,7 +91,6 @@ private:
     std::optional<QString> parentCategory_;
     QString searchQuery_;
     QHash<QString, qint64> stock_;
-    bool absentKeepsOwn_ = false;
     mutable ProductList filtered_;
     mutable std::optional<QHash<QString, int>> barcodeIndex_;
     mutable std::optional<QHash<QString, int>> idIndex_;

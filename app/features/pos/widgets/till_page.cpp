@@ -145,7 +145,7 @@ void TillPage::reloadWarehouseStock()
 {
     try {
         TillCatalogue::WarehouseStock loaded = TillCatalogue::loadPosWarehouseStock(db_);
-        catalogue_.setWarehouseStock(std::move(loaded.stock), loaded.isDefaultWarehouse);
+        catalogue_.setWarehouseStock(std::move(loaded.stock));
     } catch (const std::exception& error) {
         // The previous overlay stays.
         AppLogger::e(QStringLiteral("Error loading POS warehouse stock"), error);

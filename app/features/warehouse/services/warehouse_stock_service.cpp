@@ -53,27 +53,12 @@ QHash<QString, qint64> WarehouseStockService::getProductsWithAggregateStock() co
 
 std::vector<WarehouseStockInfo> WarehouseStockService::getWarehouseStockBreakdown(const QString& productId) const
 {
-    const auto rows =
-        db_.warehouseStock().select(QStringLiteral("WHERE product_id = ? AND deleted_at IS NULL"), {productId});
-    // The default warehouse without a live row holds the product's own figures,
-    // as the stock writes and the till count them.
-    const auto product = db_.products().selectOne(QStringLiteral("WHERE id = ? AND deleted_at IS NULL"), {productId});
+    QHash<QString, StockQueries::WarehouseFigures> counted;
+    for (const auto& figures : StockQueries(db_).figuresOfProduct(productId)) counted.insert(figures.warehouseId, figures);
     std::vector<WarehouseStockInfo> result;
     for (const auto& w : db_.warehouses().select(QStringLiteral("WHERE deleted_at IS NULL AND is_active = 1"))) {
-        WarehouseStockInfo info{w.id, w.name, 0, 0};
-        bool found = false;
-        for (const auto& row : rows) {
-            if (row.warehouseId != w.id) continue;
-            info.stockQuantity = row.stockQuantity;
-            info.displayStockQuantity = row.displayStockQuantity;
-            found = true;
-            break;
-        }
-        if (!found && w.isDefault && product) {
-            info.stockQuantity = product->stockQty;
-            info.displayStockQuantity = product->displayStockQty;
-        }
-        result.push_back(info);
+        const auto figures = counted.value(w.id);
+        result.push_back({w.id, w.name, figures.stockQuantity, figures.displayStockQuantity});
     }
     return result;
 }

@@ -27,7 +27,8 @@ public:
     void addToDisplayStock(const QString& productId, const QString& warehouseId, qint64 delta);
     [[nodiscard]] QHash<QString, qint64> getProductsByWarehouse(const QString& warehouseId) const;
     [[nodiscard]] QHash<QString, qint64> getProductsWithAggregateStock() const;
-    // Every active warehouse in storage order, zeros where there is no row.
+    // Every active warehouse in storage order with the figures it counts
+    // (StockQueries::WarehouseFigures), zeros where it counts none.
     [[nodiscard]] std::vector<WarehouseStockInfo> getWarehouseStockBreakdown(const QString& productId) const;
     // A stockAdjustment document (one line of the signed change, the reason
     // as its note) and the counted quantities, in one transaction. Throws

@@ -106,9 +106,6 @@ TEST_F(TillCatalogueTest, WarehouseStockIsLaidOverTheListAndTheScan)
     EXPECT_EQ(catalogue.findByBarcode(QStringLiteral("500"))->stockQuantity, 4);
     catalogue.setWarehouseStock({});
     EXPECT_EQ(catalogue.filteredProducts()->at(1).displayStockQuantity, 9) << "an empty map keeps the own figures";
-    catalogue.setWarehouseStock({{QStringLiteral("Cola"), 4}}, true);
-    EXPECT_EQ(catalogue.filteredProducts()->at(0).displayStockQuantity, 4);
-    EXPECT_EQ(catalogue.filteredProducts()->at(1).displayStockQuantity, 9) << "no row in the default warehouse";
 }
 
 TEST(TillCatalogueNames, SystemWalkInContact)
@@ -158,9 +155,12 @@ TEST_F(TillWarehouseStockTest, AProductWithoutARowInTheDefaultWarehouseMovesFrom
     EXPECT_EQ(stock.getWarehouseStock(tea, defaultWarehouse), 35) << "an existing row moves from its own figure";
 
     const QString coffee = addProductRow(QStringLiteral("Coffee"), 3.0, std::nullopt, 7);
+    const QString coffeeSix = addProductRow(QStringLiteral("Coffee x6"), 15.0);
+    db->productPackages().insert(orvo::db::ProductPackagesCompanion::insert(coffeeSix, coffee, 6));
     const auto loaded = TillCatalogue::loadPosWarehouseStock(*db);
-    EXPECT_TRUE(loaded.isDefaultWarehouse);
-    EXPECT_FALSE(loaded.stock.contains(coffee));
+    EXPECT_EQ(loaded.stock.value(tea), 35);
+    EXPECT_EQ(loaded.stock.value(coffee, -1), 7) << "no row yet: the till sells from its own figure";
+    EXPECT_EQ(loaded.stock.value(coffeeSix, -1), 1) << "packs of the base's own figure";
 }
 
 }  // namespace
