@@ -1,6 +1,13 @@
 #include "app/services/sync/auto_sync_service.h"
 
 #include "app/core/app_logger.h"
+#include "app/services/sync/sync_clock.h"
+#include "app/services/sync/sync_progress_service.h"
+#include "app/services/sync/ui_call.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThread>
 
 namespace orvo {
 
@@ -61,16 +68,38 @@ AutoSyncService& AutoSyncService::instance()
 
 AutoSyncService::AutoSyncService()
 {
-    debounceTimer_.setSingleShot(true);
-    debounceTimer_.setInterval(kDebounceMs);
-    periodicTimer_.setInterval(kPeriodicIntervalMs);
-    connect(&periodicTimer_, &QTimer::timeout, this, [this] { onPeriodicTick(); });
+    if (QCoreApplication::instance()) moveToThread(QCoreApplication::instance()->thread());
+    useClock(SyncClock::system());
+}
+
+void AutoSyncService::useClock(SyncClock& clock)
+{
+    if (debounceTimer_) debounceTimer_->stop();
+    if (periodicTimer_) periodicTimer_->stop();
+    debounceTimer_ = clock.makeTimer();
+    periodicTimer_ = clock.makeTimer();
 }
 
 void AutoSyncService::initialize()
 {
     AppLogger::i(QStringLiteral("Initializing AutoSyncService..."));
+    if (!executor_) setExecutor(makeDefaultSyncExecutor());
     AppLogger::i(QStringLiteral("AutoSyncService initialized successfully (periodic sync will start after authentication)"));
+}
+
+bool AutoSyncService::isPeriodicTimerActive() const
+{
+    return periodicTimer_->isActive();
+}
+
+bool AutoSyncService::isDebouncePending() const
+{
+    return debounceTimer_->isActive();
+}
+
+bool AutoSyncService::isSyncRunning() const
+{
+    return SyncProgressService::instance().isSyncRunning();
 }
 
 void AutoSyncService::startPeriodicSyncIfEnabled()
@@ -104,20 +133,21 @@ void AutoSyncService::setAutoSyncEnabled(bool enabled)
 
 void AutoSyncService::stopAllTimers()
 {
-    periodicTimer_.stop();
-    debounceTimer_.stop();
+    periodicTimer_->stop();
+    debounceTimer_->stop();
+    if (executor_) executor_->stop();
 }
 
 void AutoSyncService::startPeriodicSync()
 {
     stopPeriodicSync();
     AppLogger::i(QStringLiteral("Starting periodic sync timer (1 minutes interval)"));
-    periodicTimer_.start();
+    periodicTimer_->start(periodicMs_, true, [this] { onPeriodicTick(); });
 }
 
 void AutoSyncService::stopPeriodicSync()
 {
-    periodicTimer_.stop();
+    periodicTimer_->stop();
     AppLogger::i(QStringLiteral("Periodic sync timer stopped"));
 }
 
@@ -138,6 +168,11 @@ void AutoSyncService::onPeriodicTick()
 
 void AutoSyncService::arm(const Trigger& trigger)
 {
+    // Sync writes on workers trigger too; the queue and its timers belong to the UI thread.
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(this, [this, trigger] { arm(trigger); }, Qt::QueuedConnection);
+        return;
+    }
     if (!autoSyncEnabled_) {
         AppLogger::d(QStringLiteral("Auto-sync disabled, skipping %1 sync trigger").arg(text(trigger.skipNoun)));
         return;
@@ -148,10 +183,7 @@ void AutoSyncService::arm(const Trigger& trigger)
         return;
     }
     // One debounce for every kind: a newer trigger replaces a pending one.
-    debounceTimer_.stop();
-    QObject::disconnect(debounceConnection_);
-    debounceConnection_ = connect(&debounceTimer_, &QTimer::timeout, this, [this, trigger] { fire(trigger); });
-    debounceTimer_.start();
+    debounceTimer_->start(debounceMs_, false, [this, trigger] { fire(trigger); });
 }
 
 void AutoSyncService::fire(const Trigger& trigger)
@@ -178,11 +210,97 @@ void AutoSyncService::queueSync(SyncRequest request)
     AppLogger::i(QStringLiteral("Queueing sync request: %1 (Priority: _SyncPriority.%2)")
                      .arg(request.description, syncPriorityName(request.priority)));
     queue_.push_back(std::move(request));
+    if (!processing_) processQueue();
+}
+
+void AutoSyncService::setExecutor(std::shared_ptr<SyncRequestExecutor> executor)
+{
+    executor_ = std::move(executor);
+    if (executor_ && !processing_) processQueue();
+}
+
+void AutoSyncService::processQueue()
+{
+    if (processing_ || queue_.empty() || !executor_) return;
+    processing_ = true;
+    AppLogger::i(QStringLiteral("Starting to process sync queue (%1 requests)").arg(queue_.size()));
+    runNext();
+}
+
+std::size_t AutoSyncService::highestPriorityIndex() const
+{
+    const auto first = [this](const std::function<bool(const SyncRequest&)>& match) -> std::optional<std::size_t> {
+        for (std::size_t i = 0; i < queue_.size(); ++i)
+            if (match(queue_[i])) return i;
+        return std::nullopt;
+    };
+    if (auto i = first([](const SyncRequest& r) { return r.type == Type::manual; })) return *i;
+    if (auto i = first([](const SyncRequest& r) { return r.priority == SyncPriority::high; })) return *i;
+    if (auto i = first([](const SyncRequest& r) { return r.priority == SyncPriority::normal; })) return *i;
+    return 0;
+}
+
+void AutoSyncService::runNext()
+{
+    if (queue_.empty() || !executor_) {
+        processing_ = false;
+        AppLogger::i(QStringLiteral("Finished processing sync queue"));
+        return;
+    }
+    const std::size_t index = highestPriorityIndex();
+    const SyncRequest request = queue_[index];
+    queue_.erase(queue_.begin() + static_cast<std::ptrdiff_t>(index));
+    AppLogger::i(QStringLiteral("Processing sync request: ") + request.description);
+    if (!isSyncRunning()) {
+        dispatch(request);
+        return;
+    }
+    // A full sync started elsewhere: this request waits for its end.
+    AppLogger::i(QStringLiteral("Sync already running, waiting for completion..."));
+    QObject::disconnect(waitConnection_);
+    waitConnection_ = connect(&SyncProgressService::instance(), &SyncProgressService::syncingChanged, this,
+                              [this, request](bool running) {
+                                  if (running || isSyncRunning()) return;
+                                  QObject::disconnect(waitConnection_);
+                                  dispatch(request);
+                              });
+}
+
+void AutoSyncService::dispatch(const SyncRequest& request)
+{
+    const std::shared_ptr<SyncRequestExecutor> executor = executor_;
+    QPointer<AutoSyncService> self(this);
+    const int epoch = epoch_;
+    executor->execute(request, [self, request, epoch](SyncRequestExecutor::Outcome outcome, const QString& error) {
+        // An answer of an executor that was replaced since is not this queue's.
+        if (self && self->epoch_ == epoch) self->finished(request, outcome, error);
+    });
+}
+
+void AutoSyncService::finished(const SyncRequest& request, SyncRequestExecutor::Outcome outcome, const QString& error)
+{
+    using Outcome = SyncRequestExecutor::Outcome;
+    if (outcome == Outcome::failed) {
+        AppLogger::e(QStringLiteral("Error processing sync request: %1: %2").arg(request.description, error));
+        if (request.type != Type::manual) {
+            const int count = request.retryCount.value_or(0) + 1;
+            if (count < kMaxAttempts) {
+                queue_.push_back({request.type, SyncPriority::low, request.description + QStringLiteral(" (retry)"),
+                                  count});
+                AppLogger::i(QStringLiteral("Re-queued failed request for retry (attempt %1)").arg(count));
+            } else {
+                AppLogger::w(QStringLiteral("Max retry attempts reached for: ") + request.description);
+            }
+        }
+    } else if (outcome == Outcome::ended) {
+        AppLogger::i(QStringLiteral("Sync request ended before its chain finished: ") + request.description);
+    }
+    runNext();
 }
 
 bool AutoSyncService::triggerManualSync()
 {
-    if (isSyncRunning()) {
+    if (processing_ || isSyncRunning()) {
         AppLogger::w(QStringLiteral("Manual sync rejected: sync already in progress"));
         return false;
     }
@@ -301,7 +419,7 @@ QVariantMap AutoSyncService::getStatus() const
         {QStringLiteral("periodicSyncEnabled"), periodicSyncEnabled_},
         {QStringLiteral("periodicSyncInterval"), kPeriodicIntervalMs / 60000},
         {QStringLiteral("queueLength"), static_cast<int>(queue_.size())},
-        {QStringLiteral("isProcessingQueue"), false},
+        {QStringLiteral("isProcessingQueue"), processing_},
         {QStringLiteral("isSyncRunning"), isSyncRunning()},
         {QStringLiteral("hasProductChangeSync"), isSyncTypeQueued(QStringLiteral("productChange"))},
         {QStringLiteral("hasContactChangeSync"), isSyncTypeQueued(QStringLiteral("contactChange"))},
@@ -318,16 +436,65 @@ void AutoSyncService::setFeatureGate(std::function<bool(const QString&)> gate)
     featureGate_ = std::move(gate);
 }
 
-void AutoSyncService::resetForTesting(int debounceMs, int periodicMs)
+bool AutoSyncService::isFeatureEnabled(const QString& featureId) const
 {
-    stopAllTimers();
-    debounceTimer_.setInterval(debounceMs);
-    periodicTimer_.setInterval(periodicMs);
-    QObject::disconnect(debounceConnection_);
+    return featureGate_ && featureGate_(featureId);
+}
+
+void AutoSyncService::refreshFeatures() const
+{
+    if (featureRefresher_) featureRefresher_();
+}
+
+void AutoSyncService::setClashDialogs(SyncClashDialogs dialogs)
+{
+    dialogs_ = std::move(dialogs);
+}
+
+SyncClashResolver AutoSyncService::contactClashResolver()
+{
+    return clashResolver(QStringLiteral("contact"), QStringLiteral("Cannot show contact conflict dialog: no context available"));
+}
+
+SyncClashResolver AutoSyncService::productClashResolver()
+{
+    return clashResolver(QStringLiteral("product"), QStringLiteral("Cannot show conflict dialog: no context available"));
+}
+
+SyncClashResolver AutoSyncService::clashResolver(const QString& kind, const QString& noContextWarning)
+{
+    QPointer<AutoSyncService> self(this);
+    return [self, kind, noContextWarning](const QVariantMap& info) -> std::optional<QVariantMap> {
+        // The worker waits while the UI thread shows the dialog.
+        return UiCall::run<std::optional<QVariantMap>>(
+            self, [self, kind, noContextWarning, info]() -> std::optional<QVariantMap> {
+                if (!self || !self->dialogs_.show || !self->dialogs_.hasWindow || !self->dialogs_.hasWindow()) {
+                    AppLogger::w(noContextWarning);
+                    return std::nullopt;
+                }
+                return self->dialogs_.show(kind, info);
+            });
+    };
+}
+
+void AutoSyncService::resetForTesting(int debounceMs, int periodicMs, SyncClock* clock)
+{
+    if (executor_) executor_->stop();
+    executor_.reset();
+    ++epoch_;
+    periodicTimer_->stop();
+    debounceTimer_->stop();
+    useClock(clock ? *clock : SyncClock::system());
+    debounceMs_ = debounceMs;
+    periodicMs_ = periodicMs;
+    QObject::disconnect(waitConnection_);
     queue_.clear();
+    processing_ = false;
     autoSyncEnabled_ = true;
     periodicSyncEnabled_ = true;
     featureGate_ = nullptr;
+    featureRefresher_ = nullptr;
+    dialogs_ = {};
 }
 
 }  // namespace orvo

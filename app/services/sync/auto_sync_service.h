@@ -1,22 +1,26 @@
-// The process-wide sync orchestrator as far as its callers see it: the
-// start-up hook, the periodic 60-second timer that runs while a user is signed
-// in, and the change triggers with their shared 2-second debounce. Requests are
-// recorded in the queue in order; the engine that runs them attaches later.
-// UI thread; one instance for the process.
+// The process-wide sync orchestrator: the change triggers with their shared
+// 2-second debounce, the periodic 60-second request while a user is signed
+// in, the manual request, and the priority queue whose processor hands one
+// request at a time to the executor (the sync worker), retrying a failed one
+// at low priority, three attempts in all. Lives on the UI thread; triggers may
+// be called from any thread and hop to it. One instance for the process.
 #pragma once
 
 #include "app/core/sync_triggers.h"
+#include "app/services/sync/sync_clock.h"
+#include "app/services/sync/sync_step.h"
 
 #include <QObject>
 #include <QString>
-#include <QTimer>
 #include <QVariantMap>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace orvo {
+
 
 enum class SyncRequestType {
     productChange, contactChange, invoiceChange, studentChange, studentGroupChange, studentNoteChange,
@@ -39,6 +43,30 @@ struct SyncRequest {
     [[nodiscard]] QString toString() const;
 };
 
+// Runs requests off the UI thread, one at a time.
+class SyncRequestExecutor {
+public:
+    enum class Outcome { succeeded, failed, ended };
+    virtual ~SyncRequestExecutor() = default;
+    // Starts the request; `done` runs later on the UI thread with the outcome
+    // and, for a failure, the error's text.
+    virtual void execute(const SyncRequest& request, std::function<void(Outcome, const QString&)> done) = 0;
+    // Quitting: the running step finishes its current batch, nothing more runs. Blocks until then.
+    virtual void stop() = 0;
+};
+
+// What shows a clash dialog over the main window, on the UI thread: the
+// dialog's answer, or none when it closed without one. `hasWindow` false: no
+// window to show it over.
+struct SyncClashDialogs {
+    std::function<bool()> hasWindow;
+    std::function<std::optional<QVariantMap>(const QString& kind, const QVariantMap& info)> show;
+};
+
+// The executor of the program: the sync worker over the registry of the table
+// sync services this build has.
+[[nodiscard]] std::shared_ptr<SyncRequestExecutor> makeDefaultSyncExecutor();
+
 class AutoSyncService : public QObject, public SyncTriggers {
     Q_OBJECT
 public:
@@ -47,13 +75,17 @@ public:
 
     [[nodiscard]] static AutoSyncService& instance();
 
-    // Start-up hook: only logs; the periodic timer starts after sign-in.
+    static constexpr int kMaxAttempts = 3;
+
+    // Start-up hook: logs and makes the sync worker ready (no run starts);
+    // the periodic timer starts after sign-in.
     void initialize();
     void startPeriodicSyncIfEnabled();
     void stopPeriodicSyncTimer();
     void setPeriodicSyncEnabled(bool enabled);
     void setAutoSyncEnabled(bool enabled);
-    // Shutdown: the periodic and the debounce timers stop; the queue stays.
+    // Shutdown: the periodic and the debounce timers stop, a running request
+    // ends after its current batch; the queue stays.
     void stopAllTimers();
 
     void triggerContactSync() override;
@@ -79,16 +111,31 @@ public:
     [[nodiscard]] bool isSyncTypeQueued(const QString& typeName) const;
     [[nodiscard]] bool isAutoSyncQueued() const;
     [[nodiscard]] QVariantMap getStatus() const;
-    [[nodiscard]] bool isPeriodicTimerActive() const { return periodicTimer_.isActive(); }
-    [[nodiscard]] bool isDebouncePending() const { return debounceTimer_.isActive(); }
+    [[nodiscard]] bool isPeriodicTimerActive() const;
+    [[nodiscard]] bool isDebouncePending() const;
+    [[nodiscard]] bool isProcessingQueue() const { return processing_; }
+
+    // Who runs the requests; until one is attached requests only wait in the queue.
+    void setExecutor(std::shared_ptr<SyncRequestExecutor> executor);
+    // The clash resolvers: callable from the sync worker, which they block
+    // while the UI thread shows the dialog; none without a window.
+    void setClashDialogs(SyncClashDialogs dialogs);
+    [[nodiscard]] SyncClashResolver contactClashResolver();
+    [[nodiscard]] SyncClashResolver productClashResolver();
 
     // Whether a business module is on (FeatureManager::isFeatureEnabled once it
     // exists); off for every module until one is set.
     void setFeatureGate(std::function<bool(const QString& featureId)> gate);
+    [[nodiscard]] bool isFeatureEnabled(const QString& featureId) const;
+    // What re-reads the module switches after a switch pull (FeatureManager::refreshAllFeatureStates).
+    void setFeatureRefresher(std::function<void()> refresh) { featureRefresher_ = std::move(refresh); }
+    void refreshFeatures() const;
 
-    // Tests only: empty queue, timers stopped, both switches on, no gate, and
-    // the debounce and periodic intervals given.
-    void resetForTesting(int debounceMs = kDebounceMs, int periodicMs = kPeriodicIntervalMs);
+    // Tests only: empty queue, timers stopped, both switches on, no gate, no
+    // executor, and the debounce and periodic intervals given on `clock`
+    // (the system clock when null).
+    void resetForTesting(int debounceMs = kDebounceMs, int periodicMs = kPeriodicIntervalMs,
+                         SyncClock* clock = nullptr);
 
 private:
     struct Trigger;
@@ -98,19 +145,33 @@ private:
     void arm(const Trigger& trigger);
     void fire(const Trigger& trigger);
     void queueSync(SyncRequest request);
+    void processQueue();
+    void runNext();
+    void dispatch(const SyncRequest& request);
+    void finished(const SyncRequest& request, SyncRequestExecutor::Outcome outcome, const QString& error);
+    [[nodiscard]] std::size_t highestPriorityIndex() const;
     void onPeriodicTick();
     void startPeriodicSync();
     void stopPeriodicSync();
+    void useClock(SyncClock& clock);
     [[nodiscard]] bool isTypeQueued(SyncRequestType type) const;
-    [[nodiscard]] bool isSyncRunning() const { return false; }
+    [[nodiscard]] bool isSyncRunning() const;
+    [[nodiscard]] SyncClashResolver clashResolver(const QString& kind, const QString& noContextWarning);
 
     std::vector<SyncRequest> queue_;
-    QTimer debounceTimer_;
-    QTimer periodicTimer_;
-    QMetaObject::Connection debounceConnection_;
+    std::unique_ptr<SyncTimer> debounceTimer_;
+    std::unique_ptr<SyncTimer> periodicTimer_;
+    int debounceMs_ = kDebounceMs;
+    int periodicMs_ = kPeriodicIntervalMs;
     bool autoSyncEnabled_ = true;
     bool periodicSyncEnabled_ = true;
+    bool processing_ = false;
+    int epoch_ = 0;
     std::function<bool(const QString&)> featureGate_;
+    std::function<void()> featureRefresher_;
+    std::shared_ptr<SyncRequestExecutor> executor_;
+    SyncClashDialogs dialogs_;
+    QMetaObject::Connection waitConnection_;
 };
 
 }  // namespace orvo

@@ -6,6 +6,7 @@
 #include "app/data/sqlite/sql_error.h"
 #include "app/data/sqlite/transaction.h"
 #include "app/services/sync/pull_cursor.h"
+#include "app/services/sync/sync_run.h"
 #include "app/services/sync/sync_connection.h"
 #include "app/services/sync/sync_sql.h"
 #include "app/services/sync/watermark_store.h"
@@ -76,7 +77,12 @@ void BaseSyncService::guardThread() const
         throw std::logic_error("sync runs on a worker thread, never on the UI thread");
 }
 
-void BaseSyncService::checkpoint(Checkpoint, int, pqxx::connection&) {}
+void BaseSyncService::checkpoint(Checkpoint point, int, pqxx::connection&)
+{
+    // A batch is done here (a sent batch is not until it is marked): a run
+    // told to stop (quitting, sign-out) stops now.
+    if (point != Checkpoint::pushBatchSent) SyncRun::checkpoint();
+}
 
 
 void BaseSyncService::pullThenPush()

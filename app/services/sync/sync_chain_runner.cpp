@@ -1,0 +1,299 @@
+#include "app/services/sync/sync_chain_runner.h"
+
+#include "app/core/app_logger.h"
+#include "app/core/version_mismatch_exception.h"
+#include "app/services/sync/sync_completion_service.h"
+#include "app/services/sync/sync_progress_service.h"
+#include "app/services/sync/sync_service_registry.h"
+
+namespace orvo {
+
+namespace {
+
+using Type = SyncRequestType;
+
+QString ctext(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+void clog(const char* text)
+{
+    AppLogger::i(ctext(text));
+}
+
+SyncCompletionService& done()
+{
+    return SyncCompletionService::instance();
+}
+
+}  // namespace
+
+SyncChainRunner::SyncChainRunner(const SyncServiceRegistry& registry, SyncRunEnvironment& environment)
+    : registry_(registry), env_(environment)
+{
+}
+
+void SyncChainRunner::executeSync(const SyncRequest& request)
+{
+    const QString typeName = syncRequestTypeName(request.type);
+    AppLogger::i(ctext("Executing sync: ") + request.description);
+    try {
+        try {
+            env_.checkAppVersion();
+            clog("Version check passed, proceeding with sync");
+        } catch (const VersionMismatchException& mismatch) {
+            AppLogger::e(ctext("Version mismatch detected during sync: ") + mismatch.message());
+            done().notifySyncFailed(ctext("Version mismatch: ") + mismatch.message(), typeName);
+            throw;
+        } catch (const SyncRunEnded&) {
+            throw;
+        } catch (const std::exception& error) {
+            AppLogger::w(ctext("Version sync check failed but continuing: ") + QString::fromUtf8(error.what()));
+        }
+        runChain(request.type);
+        AppLogger::i(ctext("Sync completed successfully: ") + request.description);
+    } catch (const SyncRunEnded& ended) {
+        AppLogger::i(ctext("Sync stopped: ") + request.description + ctext(" - ") + QString::fromUtf8(ended.what()));
+        throw;
+    } catch (const VersionMismatchException& mismatch) {
+        AppLogger::e(ctext("Sync failed: ") + request.description, mismatch);
+        done().notifySyncFailed(mismatch.toString(), typeName);
+        throw;
+    } catch (const std::exception& error) {
+        AppLogger::e(ctext("Sync failed: ") + request.description, error);
+        done().notifySyncFailed(QString::fromUtf8(error.what()), typeName);
+        throw;
+    }
+}
+
+void SyncChainRunner::step(const QString& key, const char* label, bool productResolver)
+{
+    env_.checkStillCurrent();
+    SyncStep* service = registry_.service(key);
+    if (!service) {
+        AppLogger::w(ctext("No sync service for ") + key + ctext(" in this build - step skipped"));
+        return;
+    }
+    auto& progress = SyncProgressService::instance();
+    service->pullThenPush(label ? progress.callbackFor(ctext(label)) : SyncProgressCallback(),
+                          productResolver ? env_.productClashResolver() : SyncClashResolver());
+}
+
+bool SyncChainRunner::gate(const char* featureId, const char* skipLine, bool debug)
+{
+    if (env_.isFeatureEnabled(ctext(featureId))) return true;
+    if (debug)
+        AppLogger::d(ctext(skipLine));
+    else
+        clog(skipLine);
+    return false;
+}
+
+void SyncChainRunner::peopleManagement()
+{
+    for (const QString& table : SyncServiceRegistry::peopleManagementOrder()) step(table);
+}
+
+void SyncChainRunner::runChain(SyncRequestType type)
+{
+    switch (type) {
+    case Type::productChange:
+    case Type::recurringPricesChange:
+        AppLogger::i(ctext(type == Type::productChange ? "Product" : "Recurring prices") +
+                     ctext(" change detected - syncing contacts first to ensure vendor IDs are available"));
+        step(QStringLiteral("contacts"));
+        done().notifyContactsSynced();
+        clog("Contacts sync completed - now syncing products");
+        products("Products: ");
+        done().notifyProductsSynced();
+        if (type == Type::productChange) return;
+        clog("Products sync completed - now syncing recurring prices");
+        products("Recurring Prices: ");
+        done().notifyRecurringPricesSynced();
+        return;
+    case Type::contactChange:
+        step(QStringLiteral("contacts"));
+        done().notifyContactsSynced();
+        return;
+    case Type::invoiceChange:
+        if (env_.isFeatureEnabled(QStringLiteral("recurring_subscriptions"))) {
+            clog("Invoice change detected - syncing subscriptions first to ensure subscription references are "
+                "available");
+            step(QStringLiteral("subscriptions"), "Subscriptions: ");
+            done().notifySubscriptionsSynced();
+            clog("Subscriptions sync completed - now syncing invoices");
+        } else {
+            clog("Invoice change detected - recurring feature not enabled, skipping subscription sync");
+        }
+        step(QStringLiteral("invoices"), "Invoices: ");
+        done().notifyInvoicesSynced();
+        clog("Invoice sync completed, re-syncing products to pull updated stock quantities...");
+        products("Products (after invoice sync): ");
+        done().notifyProductsSynced();
+        clog("Products re-synced successfully after invoice sync");
+        return;
+    case Type::studentChange:
+        if (!gate("nursery", "Skipping student sync - nursery feature not enabled")) return;
+        step(QStringLiteral("students"), "Students: ");
+        done().notifyStudentsSynced();
+        env_.triggerSupabaseNurserySync();
+        return;
+    case Type::studentGroupChange:
+        if (!gate("nursery", "Skipping student groups sync - nursery feature not enabled")) return;
+        step(QStringLiteral("student_groups"), "Student Groups: ");
+        clog("Student groups sync completed");
+        return;
+    case Type::studentNoteChange:
+        if (!gate("nursery", "Skipping student notes sync - nursery feature not enabled")) return;
+        step(QStringLiteral("student_notes"), "Student Notes: ");
+        clog("Student notes sync completed");
+        return;
+    case Type::attendanceChange:
+        if (!gate("nursery", "Skipping attendance sync - nursery feature not enabled")) return;
+        step(QStringLiteral("attendance"), "Attendance: ");
+        clog("Attendance sync completed");
+        return;
+    case Type::subscriptionChange:
+        if (!gate("recurring_subscriptions", "Skipping subscription sync - recurring feature not enabled")) return;
+        step(QStringLiteral("subscriptions"), "Subscriptions: ");
+        done().notifySubscriptionsSynced();
+        return;
+    case Type::expenseChange:
+        if (!gate("expenses", "Skipping expense sync - expenses feature not enabled")) return;
+        step(QStringLiteral("expenses"), "Expenses: ");
+        done().notifyExpensesSynced();
+        return;
+    case Type::employeeChange:
+        if (!gate("hr", "HR feature not enabled, skipping employee sync", true)) return;
+        peopleManagement();
+        clog("Employee sync completed");
+        return;
+    case Type::calendarChange:
+        step(QStringLiteral("calendars"), "Calendars: ");
+        done().notifyCalendarsSynced();
+        return;
+    case Type::taskChange:
+        clog("Task change detected - syncing calendars first to ensure calendar references are available");
+        step(QStringLiteral("calendars"), "Calendars: ");
+        done().notifyCalendarsSynced();
+        clog("Calendars sync completed - now syncing tasks");
+        step(QStringLiteral("tasks"), "Tasks: ");
+        done().notifyTasksSynced();
+        env_.triggerSupabaseNurserySync();
+        return;
+    case Type::orderEventChange:
+        clog("Order event change detected - syncing contacts first to ensure customer IDs are available");
+        step(QStringLiteral("contacts"));
+        done().notifyContactsSynced();
+        clog("Contacts sync completed - now syncing order events");
+        step(QStringLiteral("order_events"), "Order Events: ");
+        done().notifyOrderEventsSynced();
+        return;
+    case Type::settingsChange:
+        step(QStringLiteral("settings"), "Settings: ");
+        done().notifySettingsSynced();
+        return;
+    case Type::schemaFeaturesChange:
+        step(QStringLiteral("schema_features"), "Schema Features: ");
+        clog("Schema features sync completed");
+        return;
+    case Type::warehouseChange: warehouseChain(false); return;
+    case Type::transferOrderChange:
+        if (!gate("warehouse", "Skipping transfer order sync - warehouse feature not enabled")) return;
+        warehouseChain(true);
+        return;
+    case Type::supabaseNurserySync:
+        step(QStringLiteral("supabase_nursery"), "Supabase Nursery: ");
+        clog("Supabase nursery sync completed");
+        return;
+    case Type::manual:
+    case Type::periodic: runFull(); return;
+    }
+}
+
+void SyncChainRunner::warehouseChain(bool transfers)
+{
+    if (!env_.accountDatabase()) {
+        AppLogger::w(transfers ? ctext("Skipping transfer order sync - no user database available")
+                               : ctext("Skipping warehouse sync - no user database available"));
+        return;
+    }
+    try {
+        if (transfers) {
+            step(QStringLiteral("transfer_orders"));
+            clog("Transfer order sync completed");
+            done().notifyTransferOrdersSynced();
+            clog("Transfer order sync completed, re-syncing warehouse stock to pull updated quantities...");
+        }
+        step(QStringLiteral("warehouses"));
+        if (transfers) {
+            done().notifyWarehousesSynced();
+            clog("Warehouse stock re-synced successfully after transfer order sync");
+        } else {
+            clog("Warehouse sync completed");
+            done().notifyWarehousesSynced();
+        }
+    } catch (const SyncRunEnded&) {
+        throw;
+    } catch (const std::exception& error) {
+        AppLogger::e(transfers ? ctext("Error during transfer order sync") : ctext("Error during warehouse sync"), error);
+        throw;
+    }
+}
+
+void SyncChainRunner::runFull()
+{
+    // Read before anything runs: the schema-features pull below only affects
+    // the gates of this run that are read later (the full sync's own, tables).
+    const bool nursery = env_.isFeatureEnabled(QStringLiteral("nursery"));
+    const bool recurring = env_.isFeatureEnabled(QStringLiteral("recurring_subscriptions"));
+    const bool expenses = env_.isFeatureEnabled(QStringLiteral("expenses"));
+    const bool warehouse = env_.isFeatureEnabled(QStringLiteral("warehouse"));
+    const bool hr = env_.isFeatureEnabled(QStringLiteral("hr"));
+    const bool ecommerce = env_.isFeatureEnabled(QStringLiteral("ecommerce"));
+    const auto r = [this](const char* key) { return registry_.service(ctext(key)); };
+    FullSyncServices services;
+    services.schemaFeatures = r("schema_features");
+    services.settings = r("settings");
+    services.contacts = r("contacts");
+    services.groups = r("groups");
+    services.products = r("products");
+    services.productPackages = r("product_packages");
+    services.invoices = r("invoices");
+    services.calendars = r("calendars");
+    services.tasks = r("tasks");
+    services.orderEvents = r("order_events");
+    services.warehouses = r("warehouses");
+    if (nursery) {
+        services.students = r("students");
+        services.studentGroups = r("student_groups");
+        services.attendance = r("attendance");
+        services.attendanceEvents = r("attendance_events");
+        services.supabaseNursery = r("supabase_nursery");
+    }
+    if (recurring) services.subscriptions = r("subscriptions");
+    if (expenses) services.expenses = r("expenses");
+    if (warehouse) services.transferOrders = r("transfer_orders");
+    if (ecommerce) services.deliveryOrders = r("delivery_orders");
+    SyncProgressService::instance().startSync(services, env_);
+
+    if (env_.isFeatureEnabled(QStringLiteral("tables_management"))) {
+        clog("Starting restaurant/tables sync (periodic/manual)...");
+        step(QStringLiteral("restaurant"));
+        clog("Restaurant/tables sync completed");
+    }
+    clog("Starting product attributes sync (periodic/manual)...");
+    step(QStringLiteral("product_attributes"));
+    clog("Product attributes sync completed");
+    clog("Starting preparation printers sync (periodic/manual)...");
+    step(QStringLiteral("preparation_printers"));
+    clog("Preparation printers sync completed");
+    if (hr) {
+        clog("Starting HR sync (periodic/manual)...");
+        peopleManagement();
+        clog("HR sync completed (periodic/manual)");
+    }
+}
+
+}  // namespace orvo

@@ -1,0 +1,99 @@
+// The full sync (every table of the business in a fixed order, optional
+// modules gated by their switches) and the live state around it: the flag
+// that says a full sync runs and the progress reports of every sync step.
+// startSync blocks and runs on the sync worker; updateProgress may be called
+// from any thread; reports and the running flag reach the listeners of
+// `progressChanged` and `syncingChanged` later on the UI thread, in publish
+// order. One process-wide instance, owned by itself.
+#pragma once
+
+#include "app/services/sync/sync_step.h"
+
+#include <QMutex>
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <optional>
+
+namespace orvo {
+
+class SyncCompletionService;
+
+struct SyncProgress {
+    SyncOperation operation = SyncOperation::push;
+    int processed = 0;
+    int total = 0;
+    std::optional<QString> current;
+    QString message;
+    bool complete = false;
+
+    [[nodiscard]] QString toString() const;
+};
+
+// The services of one full run; optional ones may be null (left out).
+struct FullSyncServices {
+    SyncStep* schemaFeatures = nullptr;
+    SyncStep* settings = nullptr;
+    SyncStep* contacts = nullptr;
+    SyncStep* groups = nullptr;
+    SyncStep* products = nullptr;
+    SyncStep* productPackages = nullptr;
+    SyncStep* invoices = nullptr;
+    SyncStep* calendars = nullptr;
+    SyncStep* tasks = nullptr;
+    SyncStep* orderEvents = nullptr;
+    SyncStep* warehouses = nullptr;
+    SyncStep* students = nullptr;
+    SyncStep* studentGroups = nullptr;
+    SyncStep* attendance = nullptr;
+    SyncStep* attendanceEvents = nullptr;
+    SyncStep* supabaseNursery = nullptr;
+    SyncStep* subscriptions = nullptr;
+    SyncStep* expenses = nullptr;
+    SyncStep* transferOrders = nullptr;
+    SyncStep* deliveryOrders = nullptr;
+};
+
+class SyncProgressService : public QObject {
+    Q_OBJECT
+public:
+    [[nodiscard]] static SyncProgressService& instance();
+
+    [[nodiscard]] bool isSyncRunning() const { return running_.load(); }
+    [[nodiscard]] std::optional<SyncProgress> lastProgress() const;
+
+    void updateProgress(const SyncProgress& progress);
+    void resetSyncStatus();
+    // A callback that reports through updateProgress with `label` before each message.
+    [[nodiscard]] SyncProgressCallback callbackFor(const QString& label);
+
+    // The full run; returns at once (nothing published) while one runs. Throws
+    // the error of the failing step after reporting it; SyncRunEnded when the
+    // run stopped between steps (not reported as a failure).
+    void startSync(const FullSyncServices& services, SyncRunEnvironment& environment);
+
+    // How long the last report stays after a run (2 s); tests shorten it.
+    void setClearDelayForTesting(int ms) { clearDelayMs_ = ms; }
+
+signals:
+    void progressChanged(const orvo::SyncProgress& progress);
+    void syncingChanged(bool running);
+
+private:
+    SyncProgressService();
+    void publishRunning(bool running);
+    void setLast(const std::optional<SyncProgress>& progress);
+    void runSteps(const FullSyncServices& services, SyncRunEnvironment& environment);
+    void finishRun();
+
+    std::atomic<bool> running_{false};
+    std::atomic<int> generation_{0};
+    mutable QMutex mutex_;
+    std::optional<SyncProgress> last_;
+    int clearDelayMs_ = 2000;
+};
+
+}  // namespace orvo
+
+Q_DECLARE_METATYPE(orvo::SyncProgress)

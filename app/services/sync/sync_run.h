@@ -1,0 +1,47 @@
+// The run a sync worker thread is executing: the business file it opened at
+// the start (the signed-in account's, kept for the whole run) and whether the
+// run must stop (quitting, sign-out). Services reach it through current(),
+// which is null outside a run. Thread-local: each worker sees its own.
+#pragma once
+
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <stdexcept>
+
+namespace orvo {
+
+class AppDatabase;
+
+// A run that was stopped (sign-out, another account, quitting) before its
+// next step or batch: not a failure, never retried.
+class SyncRunEnded : public std::runtime_error {
+public:
+    explicit SyncRunEnded(const QString& why) : std::runtime_error(why.toStdString()) {}
+};
+
+class SyncRun {
+public:
+    // `db` may be null (nobody signed in); `stillCurrent` throws SyncRunEnded when the run must stop.
+    SyncRun(AppDatabase* db, std::function<void()> stillCurrent);
+    ~SyncRun();
+    SyncRun(const SyncRun&) = delete;
+    SyncRun& operator=(const SyncRun&) = delete;
+
+    [[nodiscard]] static SyncRun* current();
+    [[nodiscard]] AppDatabase* database() const { return db_; }
+    void checkStillCurrent() const
+    {
+        if (stillCurrent_) stillCurrent_();
+    }
+    // Between batches: throws SyncRunEnded when the current run must stop; nothing outside a run.
+    static void checkpoint();
+
+private:
+    AppDatabase* db_;
+    std::function<void()> stillCurrent_;
+    SyncRun* previous_;
+};
+
+}  // namespace orvo

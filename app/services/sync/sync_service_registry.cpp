@@ -1,0 +1,53 @@
+#include "app/services/sync/sync_service_registry.h"
+
+namespace orvo {
+
+const QStringList& SyncServiceRegistry::peopleManagementOrder()
+{
+    static const QStringList order = [] {
+        QStringList tables;
+        for (const char* table :
+             {"jobs", "organizational_units", "positions", "career_paths", "employees", "employee_managers",
+              "employee_salary_history", "hr_events", "leave_types", "leave_requests", "leave_balances",
+              "accrual_rules", "holidays", "timesheets", "time_entries", "job_requisitions", "applications",
+              "interviews", "offers", "onboarding_checklists", "onboarding_tasks", "onboarding_documents",
+              "payroll_exports", "payslips", "benefits_eligibility", "review_cycles", "goals", "reviews",
+              "review_ratings", "feedback", "calibration_sessions", "skills", "employee_skills", "talent_profiles",
+              "succession_plans", "talent_pools"})
+            tables << QStringLiteral("hr.") + QString::fromLatin1(table);
+        return tables;
+    }();
+    return order;
+}
+
+void SyncServiceRegistry::add(const QString& key, std::unique_ptr<SyncStep> service)
+{
+    services_[key] = std::move(service);
+}
+
+SyncStep* SyncServiceRegistry::service(const QString& key) const
+{
+    const auto found = services_.find(key);
+    return found == services_.end() ? nullptr : found->second.get();
+}
+
+SyncStep* SyncServiceRegistry::serviceForEntity(const QString& entityKey) const
+{
+    static const QStringList plain = {QStringLiteral("contacts"),
+                                      QStringLiteral("products"),
+                                      QStringLiteral("product_vendors"),
+                                      QStringLiteral("recurring_prices"),
+                                      QStringLiteral("floors"),
+                                      QStringLiteral("sections"),
+                                      QStringLiteral("restaurant_tables"),
+                                      QStringLiteral("table_orders"),
+                                      QStringLiteral("product_attribute_groups"),
+                                      QStringLiteral("product_attribute_options"),
+                                      QStringLiteral("product_attribute_assignments"),
+                                      QStringLiteral("preparation_printers")};
+    const bool hr = entityKey == QLatin1String("hr.career_paths") || peopleManagementOrder().contains(entityKey);
+    if (!hr && !plain.contains(entityKey)) return nullptr;
+    return service(entityKey);
+}
+
+}  // namespace orvo

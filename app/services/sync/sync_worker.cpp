@@ -1,0 +1,117 @@
+#include "app/services/sync/sync_worker.h"
+
+#include "app/core/app_logger.h"
+#include "app/core/user_session.h"
+#include "app/data/app_database.h"
+#include "app/services/remote/postgres_service.h"
+#include "app/services/sync/sync_chain_runner.h"
+#include "app/services/sync/sync_service_registry.h"
+#include "app/services/sync/ui_call.h"
+
+#include <QCoreApplication>
+
+namespace orvo {
+
+// What a run asks of the world, answered for the account the run started with.
+class SyncWorker::Environment : public SyncRunEnvironment {
+public:
+    Environment(const SyncWorker& worker, std::shared_ptr<UserSession> session, std::optional<QString> database)
+        : worker_(worker), session_(session), hadSession_(session != nullptr), database_(std::move(database))
+    {
+    }
+
+    void checkAppVersion() override
+    {
+        if (worker_.options_.versionCheck)
+            worker_.options_.versionCheck();
+        else
+            PostgresService::instance().syncAppVersion();
+    }
+    bool isFeatureEnabled(const QString& featureId) override
+    {
+        auto& sync = AutoSyncService::instance();
+        return UiCall::run<bool>(&sync, [&sync, featureId] { return sync.isFeatureEnabled(featureId); });
+    }
+    std::optional<QString> accountDatabase() override { return database_; }
+    void checkStillCurrent() override
+    {
+        if (worker_.stopping_.load()) throw SyncRunEnded(QStringLiteral("the program is closing"));
+        const auto now = UserSession::current();
+        const bool same = hadSession_ ? (now && now == session_.lock()) : !now;
+        if (!same || PostgresService::instance().dbname() != database_)
+            throw SyncRunEnded(QStringLiteral("the account it started with is no longer signed in"));
+    }
+    void triggerSupabaseNurserySync() override { AutoSyncService::instance().triggerSupabaseNurserySync(); }
+    SyncClashResolver productClashResolver() override { return AutoSyncService::instance().productClashResolver(); }
+
+private:
+    const SyncWorker& worker_;
+    std::weak_ptr<UserSession> session_;
+    bool hadSession_;
+    std::optional<QString> database_;
+};
+
+SyncWorker::SyncWorker(std::unique_ptr<SyncServiceRegistry> registry, Options options)
+    : registry_(std::move(registry)), options_(std::move(options)), workerContext_(std::make_unique<QObject>())
+{
+    if (QCoreApplication::instance()) uiContext_.moveToThread(QCoreApplication::instance()->thread());
+    thread_.setObjectName(QStringLiteral("sync worker"));
+    workerContext_->moveToThread(&thread_);
+    thread_.start();
+}
+
+SyncWorker::~SyncWorker()
+{
+    stop();
+}
+
+void SyncWorker::execute(const SyncRequest& request, std::function<void(Outcome, const QString&)> done)
+{
+    if (stopping_.load()) {
+        QMetaObject::invokeMethod(&uiContext_, [done] { done(Outcome::ended, QString()); }, Qt::QueuedConnection);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        workerContext_.get(), [this, request, done] { run(request, done); }, Qt::QueuedConnection);
+}
+
+void SyncWorker::run(const SyncRequest& request, const std::function<void(Outcome, const QString&)>& done)
+{
+    Outcome outcome = Outcome::succeeded;
+    QString error;
+    try {
+        const auto session = UserSession::current();
+        const auto database = PostgresService::instance().dbname();
+        Environment environment(*this, session, database);
+        environment.checkStillCurrent();
+        std::unique_ptr<AppDatabase> db;
+        if (session) {
+            try {
+                db = AppDatabase::openForWorker();
+            } catch (const NoOpenDatabaseError&) {
+                // Signed out meanwhile: the first step's check ends the run.
+            }
+        }
+        SyncRun scope(db.get(), [&environment] { environment.checkStillCurrent(); });
+        SyncChainRunner(*registry_, environment).executeSync(request);
+    } catch (const SyncRunEnded& ended) {
+        outcome = Outcome::ended;
+        error = QString::fromUtf8(ended.what());
+    } catch (const std::exception& failure) {
+        outcome = Outcome::failed;
+        error = QString::fromUtf8(failure.what());
+    }
+    QMetaObject::invokeMethod(&uiContext_, [done, outcome, error] { done(outcome, error); }, Qt::QueuedConnection);
+}
+
+void SyncWorker::stop()
+{
+    if (stopping_.exchange(true)) return;
+    AppLogger::i(QStringLiteral("Stopping the sync worker"));
+    // The running request returns at its next step or batch; later ones never start.
+    thread_.quit();
+    thread_.wait();
+    workerContext_.reset();
+}
+
+}  // namespace orvo

@@ -1,0 +1,48 @@
+// The long-lived sync worker: one thread that runs the queued requests one at
+// a time through the chains, each on a database object of its own over the
+// business file of the account that was signed in when the request started.
+// A run belongs to that account and file: when the user signs out or another
+// signs in, it stops before its next step (or batch) and is not retried;
+// quitting lets the current batch finish and stops. Answers reach the queue
+// on the UI thread. Made and stopped on the UI thread; owns its registry.
+#pragma once
+
+#include "app/services/sync/auto_sync_service.h"
+
+#include <QObject>
+#include <QThread>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+namespace orvo {
+
+class SyncServiceRegistry;
+
+class SyncWorker : public SyncRequestExecutor {
+public:
+    struct Options {
+        // The app-version check; PostgresService::syncAppVersion when empty.
+        std::function<void()> versionCheck;
+    };
+
+    explicit SyncWorker(std::unique_ptr<SyncServiceRegistry> registry, Options options = {});
+    ~SyncWorker() override;
+
+    void execute(const SyncRequest& request, std::function<void(Outcome, const QString&)> done) override;
+    void stop() override;
+
+private:
+    class Environment;
+    void run(const SyncRequest& request, const std::function<void(Outcome, const QString&)>& done);
+
+    std::unique_ptr<SyncServiceRegistry> registry_;
+    Options options_;
+    QThread thread_;
+    std::unique_ptr<QObject> workerContext_;
+    QObject uiContext_;
+    std::atomic<bool> stopping_{false};
+};
+
+}  // namespace orvo

@@ -1,0 +1,327 @@
+// The chains and the full sync run by the real sync worker over recording
+// stub services: which tables run in which order, what is published, retries
+// from the first step, sign-out in the middle of a run and the clash resolver
+// asked from the worker.
+#include "app/core/version_mismatch_exception.h"
+#include "app/data/app_database.h"
+#include "app/data/sqlite/connection.h"
+#include "app/services/sync/auto_sync_service.h"
+#include "app/services/sync/sync_completion_service.h"
+#include "app/services/sync/sync_progress_service.h"
+#include "app/services/sync/sync_service_registry.h"
+#include "app/services/sync/sync_worker.h"
+#include "tests/services/sync/fake_sync_clock.h"
+#include "tests/support/temp_env.h"
+
+#include <QMutex>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <map>
+
+namespace {
+
+using namespace orvo;
+
+// What the stub services did, in order; shared with the worker thread.
+struct Recorder {
+    QMutex mutex;
+    QStringList steps;
+    QSet<QString> failAlways;
+    std::map<QString, int> failTimes;  // fails the first n calls
+    std::function<void(const QString&, const SyncClashResolver&)> hook;
+
+    void ran(const QString& key, const SyncClashResolver& resolver)
+    {
+        std::function<void(const QString&, const SyncClashResolver&)> h;
+        {
+            QMutexLocker lock(&mutex);
+            steps << key;
+            h = hook;
+        }
+        if (h) h(key, resolver);
+        QMutexLocker lock(&mutex);
+        if (failAlways.contains(key)) throw std::runtime_error(key.toStdString() + " refused by the server");
+        if (failTimes[key] > 0) {
+            --failTimes[key];
+            throw std::runtime_error(key.toStdString() + " refused once");
+        }
+    }
+    QStringList taken()
+    {
+        QMutexLocker lock(&mutex);
+        return steps;
+    }
+};
+
+QStringList allKeys()
+{
+    QStringList keys = {"contacts", "products", "subscriptions", "invoices", "students", "student_groups",
+                        "student_notes", "attendance", "attendance_events", "expenses", "calendars", "tasks",
+                        "order_events", "settings", "schema_features", "warehouses", "transfer_orders",
+                        "supabase_nursery", "restaurant", "product_attributes", "preparation_printers", "groups",
+                        "product_packages", "delivery_orders"};
+    return keys + SyncServiceRegistry::peopleManagementOrder();
+}
+
+std::unique_ptr<SyncServiceRegistry> stubRegistry(const std::shared_ptr<Recorder>& recorder)
+{
+    auto registry = std::make_unique<SyncServiceRegistry>();
+    for (const QString& key : allKeys()) {
+        registry->add(key, std::make_unique<FunctionSyncStep>(
+                               [recorder, key](const SyncProgressCallback&, const SyncClashResolver& resolver) {
+                                   recorder->ran(key, resolver);
+                               }));
+    }
+    return registry;
+}
+
+class SyncChainTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        service.resetForTesting(AutoSyncService::kDebounceMs, AutoSyncService::kPeriodicIntervalMs, &clock);
+        SyncProgressService::instance().resetSyncStatus();
+        // Events a previous test published and nobody received yet.
+        QCoreApplication::sendPostedEvents();
+        QObject::connect(&SyncCompletionService::instance(), &SyncCompletionService::completed, &context,
+                         [this](const SyncCompletionEvent& e) {
+                             events << (e.success ? e.entityType : QStringLiteral("!") + e.entityType);
+                         });
+        QObject::connect(&SyncProgressService::instance(), &SyncProgressService::progressChanged, &context,
+                         [this](const SyncProgress& p) { progress.push_back(p); });
+    }
+    void TearDown() override { service.resetForTesting(); }
+
+    void start(const QSet<QString>& features, SyncWorker::Options options = {})
+    {
+        service.setFeatureGate([features](const QString& id) { return features.contains(id); });
+        service.setExecutor(std::make_shared<SyncWorker>(stubRegistry(recorder), std::move(options)));
+    }
+    void waitDrained()
+    {
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] { return !service.isProcessingQueue() && service.queuedRequests().empty(); }, 20000));
+    }
+
+    QObject context;
+    test::FakeSyncClock clock;
+    AutoSyncService& service = AutoSyncService::instance();
+    std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
+    QStringList events;
+    std::vector<SyncProgress> progress;
+};
+
+const QStringList kQuietFullRun = {"schema_features", "contacts", "groups", "products", "product_packages",
+                                   "warehouses", "invoices", "products", "calendars", "tasks", "order_events",
+                                   "settings", "product_attributes", "preparation_printers"};
+
+TEST_F(SyncChainTest, EachRequestRunsItsChainInOrderAndPublishesItsEvents)
+{
+    using Queue = std::function<void(AutoSyncService&, test::FakeSyncClock&)>;
+    const auto changed = [](void (AutoSyncService::*trigger)()) -> Queue {
+        return [trigger](AutoSyncService& s, test::FakeSyncClock& c) {
+            (s.*trigger)();
+            c.advance(AutoSyncService::kDebounceMs);
+        };
+    };
+    const Queue periodic = [](AutoSyncService& s, test::FakeSyncClock& c) {
+        s.startPeriodicSyncIfEnabled();
+        c.advance(AutoSyncService::kPeriodicIntervalMs);
+        s.stopPeriodicSyncTimer();
+    };
+    QStringList hrTwice = SyncServiceRegistry::peopleManagementOrder().mid(0, 5);
+    hrTwice += SyncServiceRegistry::peopleManagementOrder();
+    struct Case {
+        const char* name;
+        Queue queue;
+        QSet<QString> features;
+        std::map<QString, int> failTimes;
+        QStringList steps;
+        QStringList events;
+    };
+    const Case cases[] = {
+        {"recurring prices", changed(&AutoSyncService::triggerRecurringPricesSync), {}, {},
+         {"contacts", "products", "products"}, {"contacts", "products", "recurring_prices"}},
+        {"invoice, subscriptions off", changed(&AutoSyncService::triggerInvoiceSync), {}, {},
+         {"invoices", "products"}, {"invoices", "products"}},
+        {"invoice, subscriptions on", changed(&AutoSyncService::triggerInvoiceSync), {"recurring_subscriptions"}, {},
+         {"subscriptions", "invoices", "products"}, {"subscriptions", "invoices", "products"}},
+        {"periodic, hr off", periodic, {}, {}, kQuietFullRun,
+         {"products", "contacts", "invoices", "settings", "calendars", "tasks", "order_events"}},
+        {"employees, fifth service fails once", changed(&AutoSyncService::triggerEmployeeSync), {"hr"},
+         {{"hr.employees", 1}}, hrTwice, {"!employeeChange"}},
+        {"transfer orders signed out", changed(&AutoSyncService::triggerTransferOrderSync), {"warehouse"}, {}, {}, {}},
+        {"settings", changed(&AutoSyncService::triggerSettingsSync), {}, {}, {"settings"}, {"settings"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        service.resetForTesting(AutoSyncService::kDebounceMs, AutoSyncService::kPeriodicIntervalMs, &clock);
+        recorder = std::make_shared<Recorder>();
+        recorder->failTimes = c.failTimes;
+        events.clear();
+        start(c.features);
+        c.queue(service, clock);
+        waitDrained();
+        EXPECT_EQ(recorder->taken(), c.steps);
+        EXPECT_EQ(events, c.events);
+    }
+}
+
+TEST_F(SyncChainTest, AVersionMismatchFailsEveryAttemptTwice)
+{
+    SyncWorker::Options options;
+    options.versionCheck = [] { throw VersionMismatchException(QStringLiteral("1.0.0"), QStringLiteral("2.0.0")); };
+    start({}, options);
+    service.startPeriodicSyncIfEnabled();
+    clock.advance(AutoSyncService::kPeriodicIntervalMs);
+    service.stopPeriodicSyncTimer();
+    waitDrained();
+    EXPECT_TRUE(recorder->taken().isEmpty()) << "no table is synced";
+    EXPECT_EQ(events, QStringList(6, QStringLiteral("!periodic")));
+}
+
+TEST_F(SyncChainTest, AFailedInvoiceStepEndsTheManualRun)
+{
+    recorder->failAlways = {QStringLiteral("invoices")};
+    start({});
+    ASSERT_TRUE(service.triggerManualSync());
+    waitDrained();
+    EXPECT_EQ(recorder->taken(), kQuietFullRun.mid(0, 7)) << "nothing after the invoices";
+    EXPECT_EQ(events, (QStringList{"!manual", "!manual"})) << "the full sync's event, then the chain's";
+    ASSERT_FALSE(progress.empty());
+    EXPECT_TRUE(progress.back().complete);
+    EXPECT_EQ(progress.back().message, QStringLiteral("Sync failed: invoices refused by the server"));
+    EXPECT_FALSE(SyncProgressService::instance().isSyncRunning());
+}
+
+// Answers the switches it is given; a stopped run is never asked about.
+class FixedEnvironment : public SyncRunEnvironment {
+public:
+    void checkAppVersion() override {}
+    bool isFeatureEnabled(const QString& id) override { return features.contains(id); }
+    std::optional<QString> accountDatabase() override { return std::nullopt; }
+    void checkStillCurrent() override {}
+    void triggerSupabaseNurserySync() override {}
+    SyncClashResolver productClashResolver() override { return {}; }
+    QSet<QString> features;
+};
+
+TEST_F(SyncChainTest, AFullSyncSkipsTheOptionalStepsSwitchedOff)
+{
+    auto registry = stubRegistry(recorder);
+    const auto r = [&registry](const char* key) { return registry->service(QString::fromLatin1(key)); };
+    FullSyncServices all{r("schema_features"), r("settings"), r("contacts"), r("groups"), r("products"),
+                         r("product_packages"), r("invoices"), r("calendars"), r("tasks"), r("order_events"),
+                         r("warehouses"), r("students"), r("student_groups"), r("attendance"),
+                         r("attendance_events"), r("supabase_nursery"), r("subscriptions"), r("expenses"),
+                         r("transfer_orders"), r("delivery_orders")};
+    FixedEnvironment environment;
+    SyncProgressService::instance().startSync(all, environment);
+    EXPECT_EQ(recorder->taken(), kQuietFullRun.mid(0, 12)) << "twelve steps, products twice, settings last";
+    ASSERT_TRUE(QTest::qWaitFor([this] { return events.size() == 8; }, 10000));
+    EXPECT_EQ(events, (QStringList{"products", "contacts", "invoices", "students", "settings", "calendars", "tasks",
+                                   "order_events"}))
+        << "students although its steps were skipped";
+
+    recorder = std::make_shared<Recorder>();
+    registry = stubRegistry(recorder);
+    all = {r("schema_features"), r("settings"), r("contacts"), r("groups"), r("products"), r("product_packages"),
+           r("invoices"), r("calendars"), r("tasks"), r("order_events"), r("warehouses"), r("students"),
+           r("student_groups"), r("attendance"), r("attendance_events"), r("supabase_nursery"),
+           r("subscriptions"), r("expenses"), r("transfer_orders"), r("delivery_orders")};
+    environment.features = {"nursery", "recurring_subscriptions", "expenses", "warehouse", "ecommerce"};
+    SyncProgressService::instance().startSync(all, environment);
+    EXPECT_EQ(recorder->taken(),
+              (QStringList{"schema_features", "contacts", "groups", "students", "student_groups", "attendance",
+                           "attendance_events", "subscriptions", "expenses", "products", "product_packages",
+                           "warehouses", "invoices", "delivery_orders", "products", "calendars", "tasks",
+                           "order_events", "supabase_nursery", "transfer_orders", "settings"}));
+}
+
+TEST_F(SyncChainTest, SignOutEndsTheRunBeforeItsNextStepAndKeepsItsWritesInItsOwnFile)
+{
+    QTemporaryDir dir;
+    test::ScopedEnv localData("LOCALAPPDATA", dir.path().toUtf8());
+    AppDatabase::reinitializeForUser(QStringLiteral("alice"));
+    const QString aliceFile = AppDatabase::pathFor(QStringLiteral("alice"));
+    const QString bobFile = AppDatabase::pathFor(QStringLiteral("bob"));
+
+    std::promise<void> entered;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    recorder->hook = [&entered, released](const QString& key, const SyncClashResolver&) {
+        if (key != QLatin1String("contacts")) return;
+        entered.set_value();
+        released.wait();
+        // Still this run's file, whoever is signed in now.
+        SyncRun::current()->database()->connection().execute(
+            "INSERT INTO sync_states (entity, last_pulled_at) VALUES ('probe', 'written by the run')");
+    };
+    start({});
+    service.triggerProductSync();
+    clock.advance(AutoSyncService::kDebounceMs);
+    auto step = entered.get_future();
+    ASSERT_TRUE(QTest::qWaitFor([&step] { return step.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 20000));
+    AppDatabase::reinitializeForUser(QStringLiteral("bob"));
+    AppDatabase::getInstance().connection().execute("SELECT 1");
+    release.set_value();
+    waitDrained();
+    EXPECT_EQ(recorder->taken(), QStringList{"contacts"}) << "no step after the sign-out";
+    EXPECT_EQ(events, QStringList{"contacts"}) << "the finished step's event; an ended run is no failure";
+
+    const auto probes = [](const QString& path) {
+        long long n = -1;
+        std::thread([&] {
+            n = AppDatabase::open(path)->connection().queryValue(
+                     "SELECT count(*) FROM sync_states WHERE entity = 'probe'")->integer();
+        }).join();
+        return n;
+    };
+    EXPECT_EQ(probes(bobFile), 0);
+    EXPECT_EQ(probes(aliceFile), 1);
+    AppDatabase::closeDatabase();
+}
+
+TEST_F(SyncChainTest, AClashAskedOnTheWorkerIsAnsweredByTheDialogOnTheUiThread)
+{
+    QStringList answers;
+    QMutex answersMutex;
+    recorder->hook = [&](const QString& key, const SyncClashResolver& resolver) {
+        if (key != QLatin1String("products") || !resolver) return;
+        const auto answer = resolver({{QStringLiteral("name"), QStringLiteral("Tea")}});
+        QMutexLocker lock(&answersMutex);
+        answers << (answer ? answer->value(QStringLiteral("choice")).toString() : QStringLiteral("none"));
+    };
+    bool window = true;
+    int uiTicks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, &context, [&uiTicks] { ++uiTicks; });
+    ticker.start(1);
+    service.setClashDialogs({[&window] { return window; },
+                             [&uiTicks](const QString& kind, const QVariantMap& info) -> std::optional<QVariantMap> {
+                                 EXPECT_EQ(QThread::currentThread(), qApp->thread());
+                                 EXPECT_EQ(kind, QStringLiteral("product"));
+                                 // The UI thread goes on while the dialog is up.
+                                 const int before = uiTicks;
+                                 EXPECT_TRUE(QTest::qWaitFor([&] { return uiTicks > before + 2; }, 10000));
+                                 return QVariantMap{{QStringLiteral("choice"),
+                                                     QStringLiteral("keep local ") + info.value("name").toString()}};
+                             }});
+    start({});
+    service.triggerProductSync();
+    clock.advance(AutoSyncService::kDebounceMs);
+    waitDrained();
+    window = false;
+    service.triggerProductSync();
+    clock.advance(AutoSyncService::kDebounceMs);
+    waitDrained();
+    EXPECT_EQ(answers, (QStringList{"keep local Tea", "none"}));
+}
+
+}  // namespace

@@ -1,0 +1,187 @@
+// The request queue on a hand-driven clock: the shared debounce, the
+// selection order, retries and the manual request, with an executor that
+// records what it is handed and answers when the test says.
+#include "app/services/sync/auto_sync_service.h"
+#include "tests/services/sync/fake_sync_clock.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+namespace {
+
+using orvo::AutoSyncService;
+using orvo::SyncPriority;
+using orvo::SyncRequest;
+using orvo::SyncRequestExecutor;
+using orvo::SyncRequestType;
+using Outcome = SyncRequestExecutor::Outcome;
+
+// Holds each request until the test answers it (or answers at once when `autoAnswer`).
+class HeldExecutor : public SyncRequestExecutor {
+public:
+    void execute(const SyncRequest& request, std::function<void(Outcome, const QString&)> done) override
+    {
+        handed.push_back(request);
+        if (autoAnswer) {
+            QMetaObject::invokeMethod(
+                &context, [done, this] { done(failAll ? Outcome::failed : Outcome::succeeded, QStringLiteral("boom")); },
+                Qt::QueuedConnection);
+            return;
+        }
+        pending.push_back(std::move(done));
+    }
+    void stop() override {}
+    void answer(Outcome outcome)
+    {
+        auto done = std::move(pending.front());
+        pending.pop_front();
+        done(outcome, QStringLiteral("remote refused"));
+    }
+
+    std::vector<SyncRequest> handed;
+    std::deque<std::function<void(Outcome, const QString&)>> pending;
+    bool autoAnswer = false;
+    bool failAll = false;
+    QObject context;
+};
+
+class SyncQueueTest : public ::testing::Test {
+protected:
+    void SetUp() override { service.resetForTesting(AutoSyncService::kDebounceMs, AutoSyncService::kPeriodicIntervalMs, &clock); }
+    void TearDown() override { service.resetForTesting(); }
+
+    [[nodiscard]] bool drained() const { return !service.isProcessingQueue() && service.queuedRequests().empty(); }
+
+    orvo::test::FakeSyncClock clock;
+    AutoSyncService& service = AutoSyncService::instance();
+};
+
+TEST_F(SyncQueueTest, TriggersWithinTheDebounceQueueOneRequestTwoSecondsAfterTheLast)
+{
+    struct Case {
+        const char* name;
+        std::vector<void (AutoSyncService::*)()> triggers;  // 200 ms apart
+        SyncRequestType queued;
+    };
+    const Case cases[] = {
+        {"ten product changes", std::vector<void (AutoSyncService::*)()>(10, &AutoSyncService::triggerProductSync),
+         SyncRequestType::productChange},
+        {"a product change, then an invoice change",
+         {&AutoSyncService::triggerProductSync, &AutoSyncService::triggerInvoiceSync}, SyncRequestType::invoiceChange},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        service.resetForTesting(AutoSyncService::kDebounceMs, AutoSyncService::kPeriodicIntervalMs, &clock);
+        for (auto trigger : c.triggers) {
+            (service.*trigger)();
+            clock.advance(200);
+        }
+        clock.advance(AutoSyncService::kDebounceMs - 200 - 1);
+        EXPECT_TRUE(service.queuedRequests().empty()) << "queued before 2 s after the last trigger";
+        clock.advance(1);
+        ASSERT_EQ(service.queuedRequests().size(), 1u);
+        EXPECT_EQ(service.queuedRequests().front().type, c.queued);
+        clock.advance(10 * AutoSyncService::kDebounceMs);
+        EXPECT_EQ(service.queuedRequests().size(), 1u);
+    }
+}
+
+TEST_F(SyncQueueTest, AFailingRequestRunsThreeTimesThenIsDropped)
+{
+    auto executor = std::make_shared<HeldExecutor>();
+    executor->autoAnswer = true;
+    executor->failAll = true;
+    service.setExecutor(executor);
+    service.triggerInvoiceSync();
+    clock.advance(AutoSyncService::kDebounceMs);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return drained(); }, 10000));
+    ASSERT_EQ(executor->handed.size(), 3u);
+    const char* descriptions[] = {"Invoice change auto-sync", "Invoice change auto-sync (retry)",
+                                  "Invoice change auto-sync (retry) (retry)"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(executor->handed[i].description, QString::fromLatin1(descriptions[i]));
+        EXPECT_EQ(executor->handed[i].priority, i == 0 ? SyncPriority::high : SyncPriority::low);
+        EXPECT_EQ(executor->handed[i].retryCount.value_or(0), i);
+    }
+
+    // A manual request is never retried.
+    executor->handed.clear();
+    ASSERT_TRUE(service.triggerManualSync());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return drained(); }, 10000));
+    EXPECT_EQ(executor->handed.size(), 1u);
+}
+
+TEST_F(SyncQueueTest, ManualRunsFirstThenHighNormalLow)
+{
+    // A held invoice request fails after the executor was taken away, leaving its low copy queued.
+    auto first = std::make_shared<HeldExecutor>();
+    service.setExecutor(first);
+    service.triggerInvoiceSync();
+    clock.advance(AutoSyncService::kDebounceMs);
+    ASSERT_EQ(first->handed.size(), 1u);
+    EXPECT_TRUE(service.isProcessingQueue());
+    EXPECT_FALSE(service.triggerManualSync()) << "refused while the queue is processed";
+    EXPECT_TRUE(service.queuedRequests().empty());
+    service.setExecutor(nullptr);
+    first->answer(Outcome::failed);
+    EXPECT_FALSE(service.isProcessingQueue());
+
+    service.startPeriodicSyncIfEnabled();
+    clock.advance(AutoSyncService::kPeriodicIntervalMs);
+    service.stopPeriodicSyncTimer();
+    service.triggerContactSync();
+    clock.advance(AutoSyncService::kDebounceMs);
+    ASSERT_TRUE(service.triggerManualSync());
+    ASSERT_EQ(service.queuedRequests().size(), 4u);
+
+    auto recorder = std::make_shared<HeldExecutor>();
+    recorder->autoAnswer = true;
+    service.setExecutor(recorder);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return drained(); }, 10000));
+    std::vector<SyncRequestType> order;
+    for (const SyncRequest& r : recorder->handed) order.push_back(r.type);
+    EXPECT_EQ(order, (std::vector<SyncRequestType>{SyncRequestType::manual, SyncRequestType::contactChange,
+                                                   SyncRequestType::periodic, SyncRequestType::invoiceChange}));
+}
+
+TEST_F(SyncQueueTest, StatusFollowsTheQueue)
+{
+    QVariantMap status = service.getStatus();
+    EXPECT_EQ(status.value(QStringLiteral("queueLength")).toInt(), 0);
+    for (auto it = status.cbegin(); it != status.cend(); ++it) {
+        if (it.key().startsWith(QLatin1String("has")) || it.key().startsWith(QLatin1String("is")))
+            EXPECT_FALSE(it.value().toBool()) << it.key().toStdString();
+    }
+    service.triggerInvoiceSync();
+    clock.advance(AutoSyncService::kDebounceMs);
+    status = service.getStatus();
+    EXPECT_EQ(status.value(QStringLiteral("queueLength")).toInt(), 1);
+    EXPECT_FALSE(status.value(QStringLiteral("isAutoSyncQueued")).toBool());
+    EXPECT_TRUE(status.value(QStringLiteral("autoSyncEnabled")).toBool());
+    EXPECT_TRUE(status.value(QStringLiteral("periodicSyncEnabled")).toBool());
+
+    // The retry copy counts as queued: a new change of its kind is not queued beside it.
+    auto held = std::make_shared<HeldExecutor>();
+    service.setExecutor(held);
+    service.setExecutor(nullptr);
+    held->answer(Outcome::failed);
+    ASSERT_EQ(service.queuedRequests().size(), 1u);
+    service.triggerInvoiceSync();
+    clock.advance(AutoSyncService::kDebounceMs);
+    EXPECT_EQ(service.queuedRequests().size(), 1u);
+}
+
+TEST_F(SyncQueueTest, TriggersFromAnotherThreadReachTheQueue)
+{
+    std::thread writer([this] { service.triggerContactSync(); });
+    writer.join();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return service.isDebouncePending(); }, 10000));
+    clock.advance(AutoSyncService::kDebounceMs);
+    ASSERT_EQ(service.queuedRequests().size(), 1u);
+    EXPECT_EQ(service.queuedRequests().front().type, SyncRequestType::contactChange);
+}
+
+}  // namespace
