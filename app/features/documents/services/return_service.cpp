@@ -99,6 +99,25 @@ void checkQuantities(AppDatabase& db, const Invoice& original, const std::vector
     }
 }
 
+// A return copies the original's line prices, so it is written in the
+// original's currency, rate and tax, never in today's settings: stored any
+// other way its amounts would be read in the wrong currency and its total,
+// checked against the original's, would be taken with another tax.
+void keepOriginalMoney(AppDatabase& db, qint64 id, const Invoice& original, const std::vector<InvoiceLine>& lines)
+{
+    const DocumentTotals totals = DocumentDataService::computeTotals(
+        lines, original.orderDiscountPercent, original.historicalTaxPercentage, original.historicalTaxIncluded);
+    auto& c = db.connection();
+    c.execute("UPDATE invoices SET subtotal = ?, tax = ?, total = ?, historical_main_currency = ?,"
+              " historical_exchange_rate = ?, historical_tax_percentage = ?, historical_tax_included = ? WHERE id = ?",
+              {totals.subtotal, totals.tax, totals.total, original.historicalMainCurrency,
+               original.historicalExchangeRate, original.historicalTaxPercentage, original.historicalTaxIncluded, id});
+    c.execute("UPDATE invoice_lines SET historical_main_currency = ?, historical_exchange_rate = ?,"
+              " historical_tax_percentage = ?, historical_tax_included = ? WHERE invoice_id = ?",
+              {original.historicalMainCurrency, original.historicalExchangeRate, original.historicalTaxPercentage,
+               original.historicalTaxIncluded, id});
+}
+
 }  // namespace
 
 bool ReturnService::isReturnEligible(const Invoice& original)
@@ -262,6 +281,7 @@ qint64 ReturnService::createReturn(AppDatabase& db, const Invoice& original,
     options.amountPaid = 0.0;
     const qint64 id = DocumentDataService(db).addInvoice(QDateTime::currentDateTime(), original.customer, lines,
                                                          returnType, PaymentStatus::unpaid, options);
+    keepOriginalMoney(db, id, original, lines);
     tx.commit();
     AppLogger::i(QStringLiteral("Created %1 #%2 for original invoice #%3")
                      .arg(orderTypeName(returnType))

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -75,6 +76,11 @@ UnreferencedReturnDialog::UnreferencedReturnDialog(AppDatabase& db, std::optiona
     reason_ = new QPlainTextEdit(this);
     reason_->setPlaceholderText(text("reasonHint"));
     reason_->setFixedHeight(reason_->fontMetrics().lineSpacing() * 2 + 16);
+    // The typed reason starts at the reading side of the dialog's language.
+    QTextOption reasonText = reason_->document()->defaultTextOption();
+    reasonText.setTextDirection(layoutDirection());
+    reasonText.setAlignment(layoutDirection() == Qt::RightToLeft ? Qt::AlignRight | Qt::AlignAbsolute : Qt::AlignLeft);
+    reason_->document()->setDefaultTextOption(reasonText);
     connect(reason_, &QPlainTextEdit::textChanged, this, [this] { refresh(); });
     layout->addWidget(reason_);
 

@@ -187,5 +187,54 @@ TEST_F(ReturnServiceTest, UnreferencedCreditNoteNeedsAReasonAndMovesNoStock)
               1);
 }
 
+TEST_F(ReturnServiceTest, AReturnKeepsTheOriginalsCurrencyRateAndTaxWhateverTodaysSettings)
+{
+    const MoneySettings atSale = MoneySettings::current();
+    const struct {
+        const char* name;
+        QString currency;
+        double rate;
+        double taxPercentage;
+        bool taxIncluded;
+    } later[] = {
+        {"switched to LBP, tax added on top", QStringLiteral("LBP"), 90000.0, 11.0, false},
+        {"a new rate and tax in USD", QStringLiteral("USD"), 100000.0, 5.0, true},
+    };
+    for (const auto& c : later) {
+        MoneySettings::update([&](MoneySettings& m) { m = atSale; });
+        const Invoice order = document({teaLine(5)});
+        MoneySettings::update([&](MoneySettings& m) {
+            m.mainCurrency = c.currency;
+            m.exchangeRate = c.rate;
+            m.taxPercentage = c.taxPercentage;
+            m.taxIncluded = c.taxIncluded;
+        });
+        const qint64 part = ReturnService::createReturn(*db, order, std::nullopt, {teaLine(2)}, OrderType::salesReturn);
+        // The rest of the sale can still be returned in full: the stored total stays within the original's.
+        const qint64 rest = ReturnService::createReturn(*db, order, std::nullopt, {teaLine(3)}, OrderType::creditNote);
+        for (const auto& [id, total] : {std::pair{part, 20.0}, std::pair{rest, 30.0}}) {
+            const Invoice stored = *DocumentReader(*db).loadInvoiceWithPayments(id);
+            EXPECT_EQ(stored.historicalMainCurrency, atSale.mainCurrency) << c.name;
+            EXPECT_EQ(stored.historicalExchangeRate, atSale.exchangeRate) << c.name;
+            EXPECT_EQ(stored.historicalTaxPercentage, atSale.taxPercentage) << c.name;
+            EXPECT_EQ(stored.historicalTaxIncluded, atSale.taxIncluded) << c.name;
+            EXPECT_DOUBLE_EQ(stored.total, total) << c.name;
+            for (const InvoiceLine& l : stored.lines) {
+                EXPECT_EQ(l.historicalMainCurrency, atSale.mainCurrency) << c.name;
+                EXPECT_EQ(l.historicalExchangeRate, atSale.exchangeRate) << c.name;
+            }
+        }
+        EXPECT_TRUE(ReturnService::getReturnableQuantities(*db, order).isEmpty()) << c.name;
+        EXPECT_EQ(refusal(order, {teaLine(1)}, OrderType::creditNote),
+                  QStringLiteral("Return quantity for \"Tea\" (1) exceeds maximum returnable (0)"))
+            << c.name;
+    }
+    // A credit note without an original is priced today, in today's settings.
+    MoneySettings::update([](MoneySettings& m) { m.mainCurrency = QStringLiteral("LBP"); });
+    const qint64 note = ReturnService::createUnreferencedReturn(*db, buyer, std::nullopt, QStringLiteral("Damaged"),
+                                                                {teaLine(1, 180000.0)});
+    EXPECT_EQ(DocumentReader(*db).loadInvoiceWithPayments(note)->historicalMainCurrency, QStringLiteral("LBP"));
+}
+
 }  // namespace
 }  // namespace orvo

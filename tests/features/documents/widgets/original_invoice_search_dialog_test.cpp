@@ -6,6 +6,7 @@
 #include "app/features/documents/services/return_search_service.h"
 #include "app/features/documents/services/return_service.h"
 #include "app/features/documents/widgets/original_invoice_search_dialog.h"
+#include "app/l10n/locale_service.h"
 #include "tests/data/data_service/data_service_fixture.h"
 #include "tests/support/screenshot.h"
 
@@ -129,6 +130,22 @@ TEST_F(OriginalInvoiceSearchDialogTest, ClosesWithWhatTheChildDialogAnswered)
         other->openUnreferencedReturn();
         EXPECT_EQ(other->result(), created ? QDialog::Accepted : QDialog::Rejected);
     }
+}
+
+TEST_F(OriginalInvoiceSearchDialogTest, ArabicRunsRightToLeftWithItsOwnTexts)
+{
+    const QDateTime march5(QDate(2025, 3, 5), QTime(10, 0));
+    document(OrderType::salesOrder, march5);
+    returnUnits(document(OrderType::posOrder, march5.addDays(1)), 1);
+    LocaleService::instance().setLocale(QStringLiteral("ar"), false);
+    auto dialog = openLoaded(true);
+    EXPECT_EQ(dialog->layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("البحث عن الفاتورة الأصلية"));
+    EXPECT_EQ(dialog->filteredInvoices().size(), 2u);
+    EXPECT_EQ(OriginalInvoiceSearchDialog::formatDate(march5), QStringLiteral("5/3/2025"));
+    dialog->resize(600, 500);
+    test::grabToPng(dialog.get(), QStringLiteral("original_invoice_search_dialog_ar"));
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // create, the product search, prices in the main currency, and the stored
 // credit note.
 #include "app/features/documents/widgets/unreferenced_return_dialog.h"
+#include "app/l10n/locale_service.h"
 #include "tests/data/data_service/data_service_fixture.h"
 #include "tests/support/screenshot.h"
 
@@ -127,6 +128,26 @@ TEST_F(UnreferencedReturnDialogTest, PricesAreShownInTheMainCurrency)
         EXPECT_EQ(dialog.refundTotalLabel()->text(),
                   QStringLiteral("Refund Total: ") + QString::fromLatin1(c.row).section(QLatin1Char('\t'), 1));
     }
+}
+
+TEST_F(UnreferencedReturnDialogTest, ArabicRunsRightToLeftWithItsOwnTexts)
+{
+    const QString tea = addProductRow(QStringLiteral("tea"), 3.0, QStringLiteral("629100"), 7);
+    LocaleService::instance().setLocale(QStringLiteral("ar"), false);
+    UnreferencedReturnDialog dialog(*db, std::nullopt, pickBuyer());
+    EXPECT_EQ(dialog.layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("مرتجع بدون مرجع"));
+    dialog.chooseCustomer();
+    dialog.setReason(QStringLiteral("إيصال مفقود"));
+    dialog.setSearchText(QStringLiteral("te"));
+    dialog.addSearchResult(0);
+    EXPECT_EQ(dialog.quantity(tea), 1);
+    EXPECT_TRUE(dialog.refundTotalLabel()->text().startsWith(QStringLiteral("إجمالي الاسترداد")))
+        << dialog.refundTotalLabel()->text().toStdString();
+    EXPECT_TRUE(dialog.createButton()->isEnabled());
+    dialog.resize(550, 600);
+    test::grabToPng(&dialog, QStringLiteral("unreferenced_return_dialog_ar"));
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
 }
 
 }  // namespace
