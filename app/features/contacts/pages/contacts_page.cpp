@@ -99,9 +99,40 @@ ContactsPage::ContactsPage(ContactsPageOptions options, QWidget* parent)
     if (!contacts_.empty()) showContactDetails(contacts_.front(), false);
     reloadStudentIds();
     refreshHeader();
+    // The refresh after the first frame counts as the last one for the throttle.
+    lastRefreshMs_ = options_.clock();
     QTimer::singleShot(0, this, [this] {
         if (options_.onRefresh) options_.onRefresh();
         setFocus();
+    });
+}
+
+void ContactsPage::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    switch (event->type()) {
+    case QEvent::PaletteChange:
+    case QEvent::FontChange:
+    case QEvent::LocaleChange:
+    case QEvent::LayoutDirectionChange:
+        refreshOnSettingsChange();
+        break;
+    default:
+        break;
+    }
+}
+
+// A theme or locale change may come in bursts (every widget of the window);
+// the list is reloaded when two whole seconds passed since the last time.
+void ContactsPage::refreshOnSettingsChange()
+{
+    const qint64 now = options_.clock();
+    if (lastRefreshMs_ >= 0 && (now - lastRefreshMs_) / 1000 < kSettingsRefreshSeconds) return;
+    lastRefreshMs_ = now;
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible()) return;
+        if (options_.onRefresh) options_.onRefresh();
+        reloadStudentIds();
     });
 }
 

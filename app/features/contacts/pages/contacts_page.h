@@ -44,7 +44,8 @@ struct ContactsPageOptions {
     std::function<QSet<QString>()> loadStudentIds;
     ContactSidePanel::FiguresSource figures;
     std::shared_ptr<ContactChatRoad> chatRoad;
-    // Milliseconds, for telling a double tap; a steady clock unless given.
+    // Milliseconds, for telling a double tap and throttling refreshes; a
+    // steady clock unless given.
     std::function<qint64()> clock;
     // The Groups tab's screens and event editor; the real ones unless set.
     GroupsTabOptions groups;
@@ -56,6 +57,8 @@ public:
     static constexpr int kDoubleTapMs = 300;
     static constexpr int kCompactBelow = 700;
     static constexpr int kLongTitleFrom = 500;
+    // A theme, locale or font change reloads the list at most this often.
+    static constexpr int kSettingsRefreshSeconds = 2;
 
     explicit ContactsPage(ContactsPageOptions options, QWidget* parent = nullptr);
     ~ContactsPage() override;
@@ -84,6 +87,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -100,6 +104,7 @@ private:
     void showFilterPopup();
     void addContact();
     void reloadStudentIds();
+    void refreshOnSettingsChange();
 
     ContactsPageOptions options_;
     ContactListModel* model_ = nullptr;
@@ -127,6 +132,7 @@ private:
     std::vector<Contact> contacts_;
     std::vector<Contact> deleted_;
     qint64 lastTapMs_ = -1;
+    qint64 lastRefreshMs_ = -1;
     std::optional<QString> lastTapId_;
     quint64 chatGeneration_ = 0;
     bool searchOpen_ = false;

@@ -130,6 +130,63 @@ protected:
     std::vector<PendingFigures> pending;
 };
 
+TEST_F(ContactsPageTest, ThemeOrLocaleChangesRefreshAtMostEveryTwoSeconds)
+{
+    int refreshes = 0;
+    int studentReads = 0;
+    ContactsPageOptions o;
+    o.contacts = many(3);
+    o.clock = [this] { return now; };
+    o.onRefresh = [&] { ++refreshes; };
+    o.loadStudentIds = [&] {
+        ++studentReads;
+        return QSet<QString>();
+    };
+    ContactsPage page(std::move(o));
+    page.resize(1100, 700);
+    page.show();
+    // The refresh after the first frame.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return refreshes == 1; }));
+    const int readsAtStart = studentReads;
+    // Milliseconds after the start, the change, and the refreshes counted after it.
+    const struct {
+        qint64 at;
+        QEvent::Type change;
+        int refreshes;
+    } steps[] = {
+        {1999, QEvent::PaletteChange, 1},          // under two whole seconds: nothing
+        {2000, QEvent::LocaleChange, 2},           // two seconds: refreshed
+        {3500, QEvent::FontChange, 2},             // 1.5 s after that one
+        {4000, QEvent::LayoutDirectionChange, 3},  // two seconds after it
+        {9000, QEvent::PaletteChange, 4},
+    };
+    const qint64 start = now;
+    for (const auto& step : steps) {
+        now = start + step.at;
+        QEvent change(step.change);
+        QCoreApplication::sendEvent(&page, &change);
+        // The refresh runs after the next frame: deliver what is queued.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(refreshes, step.refreshes) << step.at;
+    }
+    EXPECT_EQ(studentReads - readsAtStart, 3);  // the student links are read again with each refresh
+    // A page no longer shown is not refreshed.
+    page.hide();
+    now += 5000;
+    QEvent change(QEvent::PaletteChange);
+    QCoreApplication::sendEvent(&page, &change);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(refreshes, 4);
+    page.show();
+    now += 2000;
+    QCoreApplication::sendEvent(&page, &change);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(refreshes, 5);
+}
+
 TEST_F(ContactsPageTest, ArrowKeysStopAtTheEnds)
 {
     auto page = makePage(many(3));
