@@ -40,7 +40,7 @@ HrRecordPage* makeDepartmentsPage(const HrServiceContext& context)
         HrCard card;
         card.title = entry.unit.name;
         card.subtitle = entry.unit.description.value_or(QStringLiteral("Department"));
-        card.chip = employeeCountText(entry.headcount);
+        card.chips = {employeeCountText(entry.headcount)};
         card.icon = kBusinessIcon;
         return card;
     };

@@ -3,6 +3,7 @@
 #include "app/data/app_database.h"
 #include "app/features/hr/pages/department_dialog.h"
 #include "app/features/hr/pages/hr_placeholder_page.h"
+#include "app/features/hr/pages/job_dialog.h"
 #include "app/features/hr/pages/hr_tab_registry.h"
 #include "app/l10n/app_localizations.h"
 #include "app/widgets/enhanced_snack_bar.h"
@@ -48,19 +49,30 @@ HrMainPage::HrMainPage(QWidget* parent) : QWidget(parent)
     rebuild();
 }
 
-void HrMainPage::installDialogs()
+namespace {
+
+// The context is taken when the dialog opens, so it is the file of whoever is signed in then.
+template <class Dialog>
+HrMainPage::AddDialog addDialog(HrMainPage* shell)
 {
-    // The context is taken when the dialog opens, so it is the file of whoever is signed in then.
-    setAddDialog(QStringLiteral("add_department"), [this](QWidget* parent) {
+    return [shell](QWidget* parent) {
         try {
-            DepartmentDialog dialog(HrServiceContext::forSignedInUser(), std::nullopt, parent);
+            Dialog dialog(HrServiceContext::forSignedInUser(), std::nullopt, parent);
             if (dialog.exec() != QDialog::Accepted) return false;
-            showMessage(dialog.successMessage());
+            shell->showMessage(dialog.successMessage());
             return true;
         } catch (const NoOpenDatabaseError&) {
             return false;
         }
-    });
+    };
+}
+
+}  // namespace
+
+void HrMainPage::installDialogs()
+{
+    setAddDialog(QStringLiteral("add_department"), addDialog<DepartmentDialog>(this));
+    setAddDialog(QStringLiteral("add_job"), addDialog<JobDialog>(this));
 }
 
 void HrMainPage::buildCategoryRow(QVBoxLayout* root)

@@ -134,7 +134,8 @@ void HrRecordDelegate::paintTexts(QPainter* painter, const QRect& area, const Hr
         trailing += width + 8;
     };
     pill(card.badge, card.badgeColor.isValid() ? card.badgeColor : QColor(0x64, 0x74, 0x8B), 0);
-    pill(card.chip, QColor(0x3B, 0x82, 0xF6), 0);
+    // Laid from the trailing end inwards, so the last chip goes first to read in order.
+    for (auto it = card.chips.crbegin(); it != card.chips.crend(); ++it) pill(*it, QColor(0x3B, 0x82, 0xF6), 0);
 
     const QColor text = card.muted ? option.palette.color(QPalette::PlaceholderText)
                                    : option.palette.color(QPalette::Text);

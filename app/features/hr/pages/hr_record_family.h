@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QWidget;
@@ -21,7 +22,7 @@ namespace orvo {
 struct HrCard {
     QString title;
     QString subtitle;
-    QString chip;    // a small rounded label under the subtitle; none when empty
+    QStringList chips;  // small rounded labels at the trailing end
     QString badge;   // a coloured label at the trailing end; none when empty
     QColor badgeColor;
     char16_t icon = 0;  // Material Icons code point in the leading circle
@@ -48,7 +49,11 @@ struct HrRecordFamily {
     std::function<bool(const QVariant&, const QString&)> matchesFilter;
     std::function<HrCard(const QVariant&)> card;
     QString emptyTitle;
+    char16_t emptyIcon = 0;  // Material Icons code point; a default when 0
     QString emptyHint;
+    // The empty state's two lines while a search text finds nothing; none:
+    // the plain ones.
+    std::function<std::pair<QString, QString>(const QString& search)> noMatchTexts;
     // Shown instead of the list in org-chart mode; none: no such mode.
     std::optional<QString> orgChartText;
     // A tap or the edit button: the message to show when something was saved.

@@ -27,14 +27,14 @@ bool askUser(QWidget* parent, const QString& title, const QString& text)
            QMessageBox::Yes;
 }
 
-QWidget* emptyState(QWidget* parent, const QString& title, const QString& hint)
+QWidget* emptyState(QWidget* parent, const QString& title, const QString& hint, char16_t glyph)
 {
     auto* box = new QWidget(parent);
     box->setObjectName(QStringLiteral("hrEmptyState"));
     auto* layout = new QVBoxLayout(box);
     layout->addStretch();
     auto* icon = new QLabel(box);
-    icon->setPixmap(MaterialIcons::pixmap(kEmptyIcon, QColor(0xC4, 0xB5, 0xFD), 72));
+    icon->setPixmap(MaterialIcons::pixmap(glyph ? glyph : kEmptyIcon, QColor(0xC4, 0xB5, 0xFD), 72));
     icon->setAlignment(Qt::AlignCenter);
     auto* heading = new QLabel(title, box);
     heading->setObjectName(QStringLiteral("hrEmptyTitle"));
@@ -85,7 +85,7 @@ void HrRecordPage::buildViews()
     orgChartLabel_->setObjectName(QStringLiteral("hrOrgChartText"));
     orgChartLabel_->setAlignment(Qt::AlignCenter);
     stack_->addWidget(orgChartLabel_);
-    stack_->addWidget(emptyState(stack_, family_.emptyTitle, family_.emptyHint));
+    stack_->addWidget(emptyState(stack_, family_.emptyTitle, family_.emptyHint, family_.emptyIcon));
 
     view_ = new QListView(stack_);
     view_->setObjectName(QStringLiteral("hrRecordList"));
@@ -136,8 +136,24 @@ void HrRecordPage::showCurrentView()
 {
     if (loading_) stack_->setCurrentIndex(loadingPage);
     else if (family_.orgChartText && values().showOrgChart) stack_->setCurrentIndex(orgChartPage);
-    else if (model_->rowCount() == 0) stack_->setCurrentIndex(emptyPage);
+    else if (model_->rowCount() == 0) showEmptyState();
     else stack_->setCurrentIndex(listPage);
+}
+
+void HrRecordPage::showEmptyState()
+{
+    const QString search = values().searchQuery;
+    auto texts = std::make_pair(family_.emptyTitle, family_.emptyHint);
+    if (!search.isEmpty() && family_.noMatchTexts) texts = family_.noMatchTexts(search);
+    stack_->findChild<QLabel*>(QStringLiteral("hrEmptyTitle"))->setText(texts.first);
+    stack_->findChild<QLabel*>(QStringLiteral("hrEmptyHint"))->setText(texts.second);
+    stack_->setCurrentIndex(emptyPage);
+}
+
+QStringList HrRecordPage::emptyTexts() const
+{
+    return {stack_->findChild<QLabel*>(QStringLiteral("hrEmptyTitle"))->text(),
+            stack_->findChild<QLabel*>(QStringLiteral("hrEmptyHint"))->text()};
 }
 
 QRect HrRecordPage::cardRect(int row) const

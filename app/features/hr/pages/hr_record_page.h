@@ -39,6 +39,8 @@ public:
     [[nodiscard]] bool isLoading() const { return loading_; }
     [[nodiscard]] HrRecordListModel* listModel() const { return model_; }
     [[nodiscard]] QListView* listView() const { return view_; }
+    // The empty state's two lines as shown.
+    [[nodiscard]] QStringList emptyTexts() const;
     // The card rectangle of a shown row and of one of its buttons, in the
     // view's viewport.
     [[nodiscard]] QRect cardRect(int row) const;
@@ -51,6 +53,7 @@ private:
     void buildViews();
     void applyLoad(int generation);
     void showCurrentView();
+    void showEmptyState();
     void removeRecord(const QVariant& record);
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -3,6 +3,7 @@
 #include "app/data/app_database.h"
 #include "app/features/hr/pages/departments_page.h"
 #include "app/features/hr/pages/hr_record_page.h"
+#include "app/features/hr/pages/jobs_page.h"
 #include "app/l10n/app_localizations.h"
 
 namespace orvo {
@@ -88,7 +89,8 @@ std::vector<HrTabCategory> buildCategories()
         withPage(tab(t("Departments", "الأقسام"), takesOrgChart | takesOnRefresh, t("Add Department", "إضافة قسم"),
                      "add_department", viewToggle),
                  signedIn(makeDepartmentsPage)),
-        tab(t("Jobs", "الوظائف"), kSearchRefresh, t("Add Job", "إضافة وظيفة"), "add_job", search),
+        withPage(tab(t("Jobs", "الوظائف"), kSearchRefresh, t("Add Job", "إضافة وظيفة"), "add_job", search),
+                 signedIn(makeJobsPage)),
         tab(t("Positions", "المناصب"), kSearchRefresh, t("Add Position", "إضافة منصب"), "add_position", search),
     }});
     c.push_back({t("Time", "الوقت"), QColor(0x10, 0xB9, 0x81), {

@@ -80,39 +80,46 @@ void HrFormDialog::buildFooter(QVBoxLayout* root)
     root->addLayout(row);
 }
 
-QLabel* HrFormDialog::addRow(const QString& name, const QString& label, QWidget* input)
+QLabel* HrFormDialog::addRow(const QString& name, const QString& label, QWidget* input, const QString& help)
 {
     auto* caption = new QLabel(label, this);
     caption->setStyleSheet(QStringLiteral("font-weight: 600; margin-top: 8px;"));
+    fields_->addWidget(caption);
+    if (!help.isEmpty()) {
+        auto* line = new QLabel(help, this);
+        line->setStyleSheet(QStringLiteral("color: palette(placeholder-text); font-size: 12px;"));
+        fields_->addWidget(line);
+    }
     input->setObjectName(name);
     auto* error = new QLabel(this);
     error->setObjectName(name + QStringLiteral("Error"));
     error->setStyleSheet(QStringLiteral("color: #DC2626; font-size: 12px;"));
     error->hide();
-    fields_->addWidget(caption);
     fields_->addWidget(input);
     fields_->addWidget(error);
     order_ << name;
     return error;
 }
 
-QLineEdit* HrFormDialog::addLineField(const QString& name, const QString& label, const QString& hint, Check check)
+QLineEdit* HrFormDialog::addLineField(const QString& name, const QString& label, const QString& hint, Check check,
+                                      const QString& help)
 {
     auto* edit = new QLineEdit(this);
     edit->setPlaceholderText(hint);
     edit->setMinimumHeight(36);
-    byName_.insert(name, Field{edit, addRow(name, label, edit), std::move(check), {}, false});
+    byName_.insert(name, Field{edit, addRow(name, label, edit, help), std::move(check), {}, false});
     return edit;
 }
 
-QPlainTextEdit* HrFormDialog::addTextArea(const QString& name, const QString& label, const QString& hint, int lines)
+QPlainTextEdit* HrFormDialog::addTextArea(const QString& name, const QString& label, const QString& hint, int lines,
+                                          const QString& help)
 {
     auto* edit = new QPlainTextEdit(this);
     edit->setPlaceholderText(hint);
     edit->setTabChangesFocus(true);
     edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     edit->setFixedHeight(edit->fontMetrics().lineSpacing() * lines + 20);
-    byName_.insert(name, Field{edit, addRow(name, label, edit), {}, {}, false});
+    byName_.insert(name, Field{edit, addRow(name, label, edit, help), {}, {}, false});
     return edit;
 }
 

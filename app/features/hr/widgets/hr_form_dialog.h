@@ -38,8 +38,11 @@ public:
 
     explicit HrFormDialog(Texts texts, QWidget* parent = nullptr);
 
-    QLineEdit* addLineField(const QString& name, const QString& label, const QString& hint, Check check = {});
-    QPlainTextEdit* addTextArea(const QString& name, const QString& label, const QString& hint, int lines = 3);
+    // `help`: a grey line under the label.
+    QLineEdit* addLineField(const QString& name, const QString& label, const QString& hint, Check check = {},
+                            const QString& help = {});
+    QPlainTextEdit* addTextArea(const QString& name, const QString& label, const QString& hint, int lines = 3,
+                                const QString& help = {});
     // `required`: the message when nothing is chosen; under the field, or in
     // the snackbar when `inSnackbar`.
     HrChoiceField* addChoice(const QString& name, const QString& label, const QString& hint,
@@ -76,7 +79,7 @@ private:
     };
     void buildHeader(QVBoxLayout* root, const Texts& texts);
     void buildFooter(QVBoxLayout* root);
-    QLabel* addRow(const QString& name, const QString& label, QWidget* input);
+    QLabel* addRow(const QString& name, const QString& label, QWidget* input, const QString& help = {});
     void setSaving(bool saving);
     [[nodiscard]] QString textOf(const Field& field) const;
 

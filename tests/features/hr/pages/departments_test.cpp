@@ -80,10 +80,10 @@ TEST_F(Departments, PageListsActiveDepartmentsWithTheirCounts)
     ASSERT_EQ(model->rowCount(), 2);
     EXPECT_EQ(model->cardAt(0).title, "Finance");
     EXPECT_EQ(model->cardAt(0).subtitle, "Books and payroll");
-    EXPECT_EQ(model->cardAt(0).chip, "2 employees");
+    EXPECT_EQ(model->cardAt(0).chips, QStringList{"2 employees"});
     EXPECT_EQ(model->cardAt(1).title, "Sales");
     EXPECT_EQ(model->cardAt(1).subtitle, "Department");
-    EXPECT_EQ(model->cardAt(1).chip, "1 employee");
+    EXPECT_EQ(model->cardAt(1).chips, QStringList{"1 employee"});
     test::grabToPng(page.get(), "hr_departments_page");
     page->setLayoutDirection(Qt::RightToLeft);
     test::grabToPng(page.get(), "hr_departments_page_rtl");

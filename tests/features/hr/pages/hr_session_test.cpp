@@ -61,7 +61,7 @@ TEST(HrSignedIn, TheNextBusinessSeesNoneOfThePreviousPeople)
     auto* page = shownRecords(shell);
     ASSERT_TRUE(page);
     ASSERT_EQ(page->listModel()->rowCount(), 1);
-    EXPECT_EQ(page->listModel()->cardAt(0).chip, "1 employee");
+    EXPECT_EQ(page->listModel()->cardAt(0).chips, QStringList{"1 employee"});
 
     AppDatabase::reinitializeForUser(QStringLiteral("beta"));
     shell.triggerRefresh();

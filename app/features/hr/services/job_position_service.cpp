@@ -1,0 +1,79 @@
+#include "app/features/hr/services/job_position_service.h"
+
+#include "app/core/app_logger.h"
+#include "app/data/app_database.h"
+
+#include <QUuid>
+
+namespace orvo {
+
+std::vector<Job> JobPositionService::getJobCatalog() const
+{
+    try {
+        std::vector<Job> out;
+        for (const auto& row : context_.database().jobs().select(QStringLiteral("WHERE deleted_at IS NULL ORDER BY title")))
+            out.push_back(Job::fromData(row));
+        return out;
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error getting job catalog"), HrServiceContext::safeErrorText(error));
+        return {};
+    }
+}
+
+std::optional<Job> JobPositionService::getJobById(const QString& id) const
+{
+    try {
+        if (auto row = context_.database().jobs().selectOne(QStringLiteral("WHERE id = ?"), {id}))
+            return Job::fromData(*row);
+        return std::nullopt;
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error getting job ") + id, HrServiceContext::safeErrorText(error));
+        return std::nullopt;
+    }
+}
+
+QString JobPositionService::createJob(const Job& given)
+{
+    try {
+        AppLogger::i(QStringLiteral("Creating job"));
+        const Job job =
+            given.id && !given.id->isEmpty() ? given : given.copyWith(QUuid::createUuid().toString(QUuid::WithoutBraces));
+        context_.database().jobs().insert(job.toCompanion());
+        AppLogger::i(QStringLiteral("Successfully created job with ID: ") + *job.id);
+        context_.syncAfterWrite();
+        return *job.id;
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error creating job"), HrServiceContext::safeErrorText(error));
+        throw;
+    }
+}
+
+bool JobPositionService::updateJob(const Job& job)
+{
+    try {
+        if (!job.id) throw HrRuleError(QStringLiteral("Job ID is required"));
+        AppLogger::i(QStringLiteral("Updating job ") + *job.id);
+        const auto full = job.toCompanion();
+        db::JobsCompanion row;
+        row.jobCode = full.jobCode;
+        row.title = full.title;
+        row.jobFamily = full.jobFamily;
+        row.description = full.description;
+        row.requiredSkills = full.requiredSkills;
+        row.typicalCareerProgression = full.typicalCareerProgression;
+        row.updatedAt = context_.now();
+        row.isPushed = false;
+        const bool replaced =
+            context_.database().jobs().update(row, QStringLiteral("id = ? AND deleted_at IS NULL"), {*job.id}) > 0;
+        if (replaced) {
+            AppLogger::i(QStringLiteral("Successfully updated job ") + *job.id);
+            context_.syncAfterWrite();
+        }
+        return replaced;
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error updating job"), HrServiceContext::safeErrorText(error));
+        throw;
+    }
+}
+
+}  // namespace orvo
