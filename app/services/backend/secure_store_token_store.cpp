@@ -4,18 +4,30 @@
 
 namespace orvo {
 
-SecureStoreTokenStore::SecureStoreTokenStore(SecureStore& store, QObject* parent) : QObject(parent), store_(store) {}
+namespace {
+const QString kStoreGone = QStringLiteral("The credential store is gone");
+}  // namespace
+
+SecureStoreTokenStore::SecureStoreTokenStore(SecureStore& store, QObject* parent) : QObject(parent), store_(&store) {}
 
 void SecureStoreTokenStore::save(const QString& key, const QString& secret, Done done)
 {
-    store_.write(key, secret, this, [done = std::move(done)](const SecretResult& result) {
+    if (!store_) {
+        if (done) done(false, kStoreGone);
+        return;
+    }
+    store_->write(key, secret, this, [done = std::move(done)](const SecretResult& result) {
         if (done) done(result.ok(), result.error);
     });
 }
 
 void SecureStoreTokenStore::load(const QString& key, Loaded done)
 {
-    store_.read(key, this, [done = std::move(done)](const SecretResult& result) {
+    if (!store_) {
+        if (done) done(std::nullopt, kStoreGone);
+        return;
+    }
+    store_->read(key, this, [done = std::move(done)](const SecretResult& result) {
         if (!done) return;
         switch (result.status) {
         case SecretStatus::ok:
@@ -31,7 +43,11 @@ void SecureStoreTokenStore::load(const QString& key, Loaded done)
 
 void SecureStoreTokenStore::erase(const QString& key, Done done)
 {
-    store_.remove(key, this, [done = std::move(done)](const SecretResult& result) {
+    if (!store_) {
+        if (done) done(false, kStoreGone);
+        return;
+    }
+    store_->remove(key, this, [done = std::move(done)](const SecretResult& result) {
         if (done) done(result.ok(), result.error);
     });
 }

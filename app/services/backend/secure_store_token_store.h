@@ -1,12 +1,13 @@
 // Hands the backend client's sessions the OS credential store: the tokens of
 // the hosted backend are kept there and nowhere else. Lives on the UI thread
-// beside the store it wraps, which must outlive it; answers come on that
-// thread and are dropped once this adapter is gone.
+// beside the store it wraps; answers come on that thread and are dropped
+// once this adapter is gone. A store deleted first fails every operation.
 #pragma once
 
 #include "backend/client/token_store.h"
 
 #include <QObject>
+#include <QPointer>
 
 namespace orvo {
 
@@ -24,7 +25,7 @@ public:
     void erase(const QString& key, Done done) override;
 
 private:
-    SecureStore& store_;
+    QPointer<SecureStore> store_;
 };
 
 }  // namespace orvo

@@ -92,6 +92,14 @@ TEST(SecureStoreTokenStoreTest, EachStateOfTheStoreAnswersAsTheSessionExpects)
     ASSERT_TRUE(saveNow(tokens, QStringLiteral("k"), QStringLiteral("v")).ok);
     EXPECT_TRUE(eraseNow(tokens, QStringLiteral("k")).ok);
     EXPECT_FALSE(loadNow(tokens, QStringLiteral("k")).value.has_value());
+
+    // A store deleted before the adapter fails every operation instead of reaching freed memory.
+    auto shortLived = std::make_unique<FileSecureStore>(dir.filePath(QStringLiteral("gone.json")));
+    SecureStoreTokenStore orphan(*shortLived);
+    shortLived.reset();
+    EXPECT_FALSE(saveNow(orphan, QStringLiteral("k"), QStringLiteral("v")).ok);
+    EXPECT_FALSE(loadNow(orphan, QStringLiteral("k")).error.isEmpty());
+    EXPECT_FALSE(eraseNow(orphan, QStringLiteral("k")).ok);
 }
 
 TEST(SecureStoreTokenStoreTest, ASignedInSessionLivesInTheStoreAndIsTakenUpLater)

@@ -1,0 +1,87 @@
+#include "app/services/backend/hosted_backend.h"
+
+#include "app/core/app_logger.h"
+#include "app/core/env_config.h"
+#include "app/services/backend/secure_store_token_store.h"
+
+namespace orvo {
+
+namespace {
+QString s(const char* text) { return QString::fromUtf8(text); }
+}  // namespace
+
+HostedBackend& HostedBackend::instance()
+{
+    static HostedBackend* backend = new HostedBackend;  // lives as long as the process
+    return *backend;
+}
+
+HostedBackend::~HostedBackend() = default;
+
+void HostedBackend::configure(const EnvConfig& env, SecureStore& store)
+{
+    if (configured_) return;
+    configured_ = true;
+    const backend::BackendConfig config{QUrl(env.value(QStringLiteral("SUPABASE_URL")).trimmed()),
+                                        env.value(QStringLiteral("SUPABASE_ANON_KEY")).trimmed().toUtf8()};
+    emailDomain_ = env.value(QStringLiteral("AUTH_EMAIL_DOMAIN")).trimmed();
+    if (!config.isValid() || config.url.isRelative()) {
+        AppLogger::i(s("Hosted backend not configured: SUPABASE_URL or SUPABASE_ANON_KEY missing"));
+        return;
+    }
+    tokens_ = std::make_unique<SecureStoreTokenStore>(store);
+    session_ = std::make_unique<backend::BackendSession>(config, *tokens_);
+}
+
+void HostedBackend::signInAfterLogin(const QString& username, const QString& password, std::function<void(bool)> done)
+{
+    const auto finish = [done](bool signedIn) {
+        if (done) done(signedIn);
+    };
+    if (!session_) {
+        AppLogger::i(s("Supabase auth skipped: the hosted backend is not configured"));
+        return finish(false);
+    }
+    if (emailDomain_.isEmpty()) {
+        AppLogger::e(s("Supabase auth failed"), s("AUTH_EMAIL_DOMAIN is not configured"));
+        return finish(false);
+    }
+    const QString email = username + QLatin1Char('@') + emailDomain_;
+    session_->signInWithPassword(email, password, this, [this, finish](const std::optional<backend::BackendError>& error) {
+        if (error) {
+            AppLogger::e(s("Supabase auth failed"),
+                         error->message + (error->code.isEmpty() ? QString() : QStringLiteral(" (") + error->code + QLatin1Char(')')));
+            return finish(false);
+        }
+        if (session_->userId().isEmpty()) {
+            AppLogger::w(s("Supabase auth returned null user"));
+            return finish(false);
+        }
+        AppLogger::i(s("Supabase auth successful: ") + session_->userId());
+        finish(true);
+    });
+}
+
+void HostedBackend::signOutOnLogout(std::function<void()> done)
+{
+    if (!session_) {
+        AppLogger::i(s("Supabase sign-out skipped: the hosted backend is not configured"));
+        if (done) done();
+        return;
+    }
+    session_->signOut(this, [done](const std::optional<backend::BackendError>& error) {
+        if (error) AppLogger::e(s("Failed to sign out from Supabase"), error->message);
+        else AppLogger::i(s("Supabase session cleared on logout"));
+        if (done) done();
+    });
+}
+
+void HostedBackend::reset()
+{
+    session_.reset();
+    tokens_.reset();
+    emailDomain_.clear();
+    configured_ = false;
+}
+
+}  // namespace orvo

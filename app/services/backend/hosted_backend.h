@@ -1,0 +1,52 @@
+// The program's one link to the hosted backend: its session (tokens kept in
+// the OS credential store), set up from the environment file's SUPABASE_URL
+// and SUPABASE_ANON_KEY, and the sign-in and sign-out that follow the
+// business sign-in and logout. A backend that is not configured or does not
+// answer never stops the business sign-in: each step only logs why it was
+// skipped or failed. UI thread; one per process.
+#pragma once
+
+#include "backend/client/backend_session.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+namespace orvo {
+
+class EnvConfig;
+class SecureStore;
+class SecureStoreTokenStore;
+
+class HostedBackend : public QObject {
+    Q_OBJECT
+public:
+    [[nodiscard]] static HostedBackend& instance();
+
+    // Takes the deployment's settings once; later calls change nothing until reset().
+    void configure(const EnvConfig& env, SecureStore& store);
+    [[nodiscard]] bool isConfigured() const { return session_ != nullptr; }
+    // The session, or none when the backend is not configured.
+    [[nodiscard]] backend::BackendSession* session() const { return session_.get(); }
+    [[nodiscard]] QString emailDomain() const { return emailDomain_; }
+
+    // Signs in as "<user name>@<AUTH_EMAIL_DOMAIN>" with the business password;
+    // `done` (optional) hears whether a backend session now exists.
+    void signInAfterLogin(const QString& username, const QString& password, std::function<void(bool)> done = {});
+    void signOutOnLogout(std::function<void()> done = {});
+
+    // Forgets the set-up (tests, and a new start-up in the same process).
+    void reset();
+
+private:
+    HostedBackend() = default;
+    ~HostedBackend() override;
+
+    std::unique_ptr<SecureStoreTokenStore> tokens_;
+    std::unique_ptr<backend::BackendSession> session_;
+    QString emailDomain_;
+    bool configured_ = false;
+};
+
+}  // namespace orvo
