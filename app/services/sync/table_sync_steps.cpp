@@ -1,12 +1,64 @@
 #include "app/services/sync/table_sync_steps.h"
 
+#include "app/core/app_logger.h"
+#include "app/services/sync/auto_sync_service.h"
+#include "app/services/sync/postgres_schema_features_sync_service.h"
+#include "app/services/sync/postgres_settings_sync_service.h"
+#include "app/services/sync/sync_completion_service.h"
 #include "app/services/sync/sync_service_registry.h"
+#include "app/services/sync/ui_call.h"
 
 namespace orvo {
 
+namespace {
+
+// A hand-written service made for each run over the run's database object.
+class RunDatabaseStep : public SyncStep {
+public:
+    using Factory = std::function<std::unique_ptr<HandWrittenSyncService>(AppDatabase&)>;
+    RunDatabaseStep(Factory factory, QString signedOutWarning)
+        : factory_(std::move(factory)), signedOutWarning_(std::move(signedOutWarning))
+    {
+    }
+    void pullThenPush(const SyncProgressCallback& onProgress, const SyncClashResolver&) override
+    {
+        SyncRun* run = SyncRun::current();
+        if (!run || !run->database()) {
+            AppLogger::w(signedOutWarning_);
+            return;
+        }
+        factory_(*run->database())->pullThenPush(onProgress);
+    }
+
+private:
+    Factory factory_;
+    QString signedOutWarning_;
+};
+
+void afterSwitchPull()
+{
+    auto& sync = AutoSyncService::instance();
+    (void)UiCall::run<bool>(&sync, [&sync] {
+        sync.refreshFeatures();
+        return true;
+    });
+    SyncCompletionService::instance().notifySchemaFeaturesSynced();
+}
+
+}  // namespace
+
 void addTableSyncSteps(SyncServiceRegistry& registry)
 {
-    (void)registry;
+    registry.add(QStringLiteral("settings"),
+                 std::make_unique<RunDatabaseStep>(
+                     [](AppDatabase& db) { return std::make_unique<PostgresSettingsSyncService>(db); },
+                     QStringLiteral("Skipping sync: no user logged in")));
+    registry.add(QStringLiteral("schema_features"),
+                 std::make_unique<RunDatabaseStep>(
+                     [](AppDatabase& db) {
+                         return std::make_unique<PostgresSchemaFeaturesSyncService>(db, &afterSwitchPull);
+                     },
+                     QStringLiteral("Skipping schema features sync: no user logged in")));
 }
 
 }  // namespace orvo

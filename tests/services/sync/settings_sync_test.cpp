@@ -1,0 +1,215 @@
+// The settings row and the module switches between two device files and the
+// account database of the test cluster.
+#include "app/data/app_database.h"
+#include "app/data/sqlite/connection.h"
+#include "app/services/sync/postgres_schema_features_sync_service.h"
+#include "app/services/sync/postgres_settings_sync_service.h"
+#include "tests/services/sync/sync_test_env.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+#include <pqxx/transaction>
+
+namespace {
+
+using namespace orvo;
+using orvo::test::Device;
+using orvo::test::SyncAccount;
+
+class SettingsSyncTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { account_ = new SyncAccount(); }
+    static void TearDownTestSuite()
+    {
+        delete account_;
+        account_ = nullptr;
+    }
+    void SetUp() override { remote("TRUNCATE public.settings, public.schema_features"); }
+
+    static void remote(const std::string& sql, const std::vector<std::optional<std::string>>& params = {})
+    {
+        auto c = account_->connect();
+        pqxx::work tx(*c);
+        std::vector<const char*> p;
+        for (const auto& v : params) p.push_back(v ? v->c_str() : nullptr);
+        tx.exec_params(sql, pqxx::prepare::make_dynamic_params(p));
+        tx.commit();
+    }
+    static std::string remoteText(const std::string& sql)
+    {
+        auto c = account_->connect();
+        pqxx::read_transaction tx(*c);
+        const auto r = tx.exec1(sql);
+        return r[0].is_null() ? std::string("null") : r[0].c_str();
+    }
+    static void syncSettings(const Device& device)
+    {
+        device.run([](AppDatabase& db) { PostgresSettingsSyncService(db).pullThenPush(); });
+    }
+    static std::vector<int> syncSwitches(const Device& device, int* refreshed = nullptr)
+    {
+        std::vector<int> pulled;
+        device.run([&](AppDatabase& db) {
+            PostgresSchemaFeaturesSyncService service(db, [refreshed] {
+                if (refreshed) ++*refreshed;
+            });
+            service.pullThenPush([&pulled](SyncOperation op, int done, int, const std::optional<QString>&,
+                                           const QString&) {
+                if (op == SyncOperation::pull) pulled.push_back(done);
+            });
+        });
+        return pulled;
+    }
+    static sql::SqlValue local(const Device& device, const char* sql)
+    {
+        sql::SqlValue out;
+        device.run([&](AppDatabase& db) { out = db.connection().queryValue(sql).value_or(sql::SqlValue()); });
+        return out;
+    }
+    static void exec(const Device& device, const char* sql, const sql::Args& args = {})
+    {
+        device.run([&](AppDatabase& db) { db.connection().execute(sql, args); });
+    }
+    // A business row as another device left it.
+    static void addRemoteSettings(const std::string& company, const std::string& paymentMethods)
+    {
+        remote("INSERT INTO public.settings (id, company_name, main_currency, exchange_rate, payment_methods) "
+               "VALUES (1, $1, 'LBP', 89500.123456, $2::jsonb)",
+               {company, paymentMethods});
+    }
+
+    static SyncAccount* account_;
+};
+
+SyncAccount* SettingsSyncTest::account_ = nullptr;
+
+TEST_F(SettingsSyncTest, ANewDeviceAdoptsTheBusinessRowAndKeepsItsDefaultWarehouse)
+{
+    addRemoteSettings("Acme", R"(["Card", "Cash"])");
+    const std::string stamp = remoteText("SELECT updated_at::text FROM public.settings");
+    const Device device = account_->newDevice();
+    // Its own first row: only the default warehouse, as made at start-up.
+    exec(device, "INSERT INTO warehouses (id, name, code) VALUES ('w-main', 'Main', 'MAIN')");
+    exec(device, "INSERT INTO settings (id, default_warehouse_id, updated_at, is_pushed) VALUES (1, 'w-main', ?, 0)",
+         {QDateTime::currentSecsSinceEpoch() + 60});
+    syncSettings(device);
+    EXPECT_EQ(local(device, "SELECT company_name FROM settings WHERE id = 1").text(), QStringLiteral("Acme"));
+    EXPECT_EQ(local(device, "SELECT is_pushed FROM settings WHERE id = 1").integer(), 1);
+    EXPECT_EQ(local(device, "SELECT exchange_rate FROM settings").real(), 89500.123456) << "six decimals kept";
+    EXPECT_EQ(local(device, "SELECT default_warehouse_id FROM settings").text(), QStringLiteral("w-main"));
+    EXPECT_EQ(local(device, "SELECT count(*) FROM settings").integer(), 1);
+    EXPECT_EQ(remoteText("SELECT updated_at::text FROM public.settings"), stamp) << "nothing pushed";
+}
+
+TEST_F(SettingsSyncTest, PaymentMethodsThatSayNothingBecomeCash)
+{
+    struct Case {
+        const char* remote;
+        const char* local;
+    };
+    const Case cases[] = {
+        {"[]", R"(["Cash"])"}, {R"("not json")", R"(["Cash"])"}, {R"(["Card", 5])", R"(["Card","5"])"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.remote);
+        remote("TRUNCATE public.settings");
+        addRemoteSettings("Acme", c.remote);
+        const Device device = account_->newDevice();
+        syncSettings(device);
+        EXPECT_EQ(local(device, "SELECT payment_methods FROM settings").text(), QString::fromLatin1(c.local));
+    }
+}
+
+TEST_F(SettingsSyncTest, ALogoGoesUpAsBase64AndComesBackEqual)
+{
+    QByteArray logo(2048, '\0');
+    for (int i = 0; i < logo.size(); ++i) logo[i] = char((i * 37) % 256);
+    const Device a = account_->newDevice();
+    exec(a, "INSERT INTO settings (id, company_name, logo, payment_methods, updated_at, is_pushed) "
+            "VALUES (1, 'Logo Co', ?, '[\"Cash\"]', ?, 0)",
+         {logo, QDateTime::currentSecsSinceEpoch()});
+    syncSettings(a);
+    EXPECT_EQ(remoteText("SELECT length(logo_b64)::text FROM public.settings"), "2732");
+    EXPECT_EQ(local(a, "SELECT is_pushed FROM settings").integer(), 1);
+    const Device b = account_->newDevice();
+    syncSettings(b);
+    EXPECT_EQ(local(b, "SELECT logo FROM settings").bytes(), logo);
+    EXPECT_EQ(local(b, "SELECT company_name FROM settings").text(), QStringLiteral("Logo Co"));
+}
+
+TEST_F(SettingsSyncTest, AnEditMadeAfterAPushSurvivesTheNextPullAndReachesTheOtherDevice)
+{
+    const Device a = account_->newDevice();
+    const Device b = account_->newDevice();
+    exec(a, "INSERT INTO settings (id, company_name, payment_methods, updated_at, is_pushed) "
+            "VALUES (1, 'First', '[\"Cash\"]', ?, 0)",
+         {QDateTime::currentSecsSinceEpoch()});
+    syncSettings(a);
+    syncSettings(b);
+    EXPECT_EQ(local(b, "SELECT company_name FROM settings").text(), QStringLiteral("First"));
+
+    exec(a, "UPDATE settings SET company_name = 'Second', updated_at = ?, is_pushed = 0",
+         {QDateTime::currentSecsSinceEpoch()});
+    syncSettings(a);  // its pull brings back its own first push
+    EXPECT_EQ(local(a, "SELECT company_name FROM settings").text(), QStringLiteral("Second"));
+    EXPECT_EQ(remoteText("SELECT company_name FROM public.settings"), "Second");
+    EXPECT_FALSE(local(a, "SELECT last_pulled_at FROM sync_states WHERE entity = 'settings'").isNull())
+        << "the push kept the pull watermark";
+    EXPECT_FALSE(local(a, "SELECT last_pushed_at FROM sync_states WHERE entity = 'settings'").isNull());
+    syncSettings(b);
+    EXPECT_EQ(local(b, "SELECT company_name FROM settings").text(), QStringLiteral("Second"));
+}
+
+TEST_F(SettingsSyncTest, DuplicateSwitchesLeaveOneAndTwelvePulledRowsReportEveryFifth)
+{
+    for (int i = 0; i < 12; ++i)
+        remote("INSERT INTO public.schema_features (feature_name, is_enabled) VALUES ($1, true)",
+               {"module_" + std::to_string(i)});
+    const Device device = account_->newDevice();
+    for (int i = 0; i < 3; ++i)
+        exec(device, "INSERT INTO schema_features (feature_name, is_enabled, updated_at, is_pushed) "
+                     "VALUES ('module_3', 1, 0, 1)");
+    const qint64 first = local(device, "SELECT min(id) FROM schema_features").integer();
+    int refreshed = 0;
+    EXPECT_EQ(syncSwitches(device, &refreshed), (std::vector<int>{0, 5, 10, 12}));
+    EXPECT_EQ(refreshed, 1);
+    EXPECT_EQ(local(device, "SELECT count(*) FROM schema_features WHERE feature_name = 'module_3'").integer(), 1);
+    EXPECT_EQ(local(device, "SELECT id FROM schema_features WHERE feature_name = 'module_3'").integer(), first);
+    EXPECT_EQ(local(device, "SELECT count(*) FROM schema_features WHERE is_enabled = 1 AND is_pushed = 1").integer(),
+              12);
+    EXPECT_EQ(syncSwitches(device, &refreshed), (std::vector<int>{})) << "nothing changed since";
+    EXPECT_EQ(refreshed, 2) << "an empty pull re-reads the switches too";
+}
+
+TEST_F(SettingsSyncTest, ASwitchOffReachesTheOtherDeviceButANewDevicesDefaultsDoNot)
+{
+    remote("INSERT INTO public.schema_features (feature_name, is_enabled, enabled_at) VALUES "
+           "('warehouse', true, now()), ('nursery', true, now())");
+    const Device a = account_->newDevice();
+    const Device b = account_->newDevice();
+    syncSwitches(a);
+    syncSwitches(b);
+
+    // A new device whose modules are all off, stamped later than the business's switches.
+    const Device fresh = account_->newDevice();
+    for (const char* feature : {"warehouse", "nursery"})
+        exec(fresh, "INSERT INTO schema_features (feature_name, is_enabled, updated_at, is_pushed) VALUES (?, 0, ?, 0)",
+             {feature, QDateTime::currentSecsSinceEpoch() + 60});
+    syncSwitches(fresh);
+    EXPECT_EQ(remoteText("SELECT count(*)::text FROM public.schema_features WHERE is_enabled"), "2");
+    EXPECT_EQ(local(fresh, "SELECT count(*) FROM schema_features WHERE is_enabled = 1").integer(), 2);
+
+    exec(a, "UPDATE schema_features SET is_enabled = 0, enabled_at = NULL, updated_at = ?, is_pushed = 0 "
+            "WHERE feature_name = 'nursery'",
+         {QDateTime::currentSecsSinceEpoch()});
+    syncSwitches(a);
+    EXPECT_EQ(remoteText("SELECT is_enabled::text FROM public.schema_features WHERE feature_name = 'nursery'"),
+              "false");
+    syncSwitches(b);
+    EXPECT_EQ(local(b, "SELECT is_enabled FROM schema_features WHERE feature_name = 'nursery'").integer(), 0);
+    EXPECT_EQ(local(b, "SELECT is_enabled FROM schema_features WHERE feature_name = 'warehouse'").integer(), 1);
+}
+
+}  // namespace
