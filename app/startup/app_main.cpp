@@ -24,6 +24,7 @@
 #include "app/features/nursery/nursery_registration.h"
 #include "app/features/pos/pos_registration.h"
 #include "app/features/reports/reports_registration.h"
+#include "app/features/sales_orders/sales_orders_registration.h"
 #include "app/providers/auth_provider.h"
 #include "app/startup/background_services.h"
 #include "app/startup/kitchen_display_runner.h"
@@ -156,6 +157,7 @@ host::EntryAnswer AppMain::run(const QStringList& arguments, host::HostInterface
     registerCalendarPages();
     registerHrPages();
     registerDocumentPages();
+    registerSalesOrdersPages();
     host->attachContent(window, rootView);
     QObject::connect(rootView->authProvider(), &AuthProvider::signedOut, qApp, [] { FeatureManager::instance().clear(); });
     QObject::connect(guard, &SingleInstanceGuard::argumentsReceived, window, [window](const QStringList& handed) {

@@ -1,0 +1,477 @@
+// The selection, the bulk actions and the actions on one document.
+#include "app/features/sales_orders/pages/sales_orders_page.h"
+
+#include "app/data/app_database.h"
+#include "app/features/pos/widgets/partial_payment_dialog.h"
+#include "app/features/sales_orders/models/orders_proxy_model.h"
+#include "app/features/sales_orders/services/sales_order_actions.h"
+#include "app/features/sales_orders/widgets/cancellation_reason_dialog.h"
+#include "app/features/sales_orders/widgets/order_card_delegate.h"
+#include "app/services/money/currency_service.h"
+#include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/material_icons.h"
+
+#include <QDialog>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+namespace {
+
+const QColor kGreen = QColor::fromRgba(0xFF4CAF50);
+const QColor kRed = QColor::fromRgba(0xFFD32F2F);
+const QColor kBlue = QColor::fromRgba(0xFF1E88E5);
+const QColor kLightBlue = QColor::fromRgba(0xFF2196F3);
+const QColor kPurple = QColor::fromRgba(0xFF9C27B0);
+const QColor kSoftRed = QColor::fromRgba(0xFFE57373);
+
+QString errorText(const std::exception& error)
+{
+    return QString::fromUtf8(error.what());
+}
+
+}  // namespace
+
+bool SalesOrdersPage::ask(const ConfirmRequest& request)
+{
+    if (confirmer_) return confirmer_(request);
+    QDialog dialog(this);
+    dialog.setWindowTitle(request.title);
+    auto* column = new QVBoxLayout(&dialog);
+    auto* title = new QLabel(request.title, &dialog);
+    title->setStyleSheet(QStringLiteral("font-size:18px;font-weight:bold;"));
+    auto* text = new QLabel(request.message, &dialog);
+    text->setWordWrap(true);
+    column->addWidget(title);
+    column->addWidget(text);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    auto* no = new QPushButton(t("Cancel", "إلغاء"), &dialog);
+    no->setFlat(true);
+    auto* yes = new QPushButton(request.yesText, &dialog);
+    yes->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border-radius:6px;padding:6px 14px;}")
+                           .arg(request.yesColor.name()));
+    row->addWidget(no);
+    row->addWidget(yes);
+    column->addLayout(row);
+    connect(no, &QPushButton::clicked, &dialog, &QDialog::reject);
+    connect(yes, &QPushButton::clicked, &dialog, &QDialog::accept);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void SalesOrdersPage::message(const QString& text, const QColor& color)
+{
+    messages_.push_back({text, color});
+    EnhancedSnackBar::showCustom(this, color, QIcon(), text);
+}
+
+void SalesOrdersPage::refresh()
+{
+    if (options_.onRefresh) options_.onRefresh();
+}
+
+bool SalesOrdersPage::guarded(qint64 id, const std::function<void()>& action)
+{
+    if (busy_.contains(id)) return false;
+    busy_.insert(id);
+    QPointer<SalesOrdersPage> self(this);
+    action();
+    if (self) busy_.remove(id);
+    return true;
+}
+
+// Selection.
+
+void SalesOrdersPage::enterMultiSelectMode(std::optional<qint64> id)
+{
+    multiSelect_ = true;
+    selected_.clear();
+    if (id) selected_.insert(*id);
+    refreshView();
+}
+
+void SalesOrdersPage::exitMultiSelectMode()
+{
+    multiSelect_ = false;
+    selected_.clear();
+    refreshView();
+}
+
+void SalesOrdersPage::toggleOrderSelection(qint64 id)
+{
+    if (selected_.remove(id)) {
+        if (selected_.isEmpty()) multiSelect_ = false;
+    } else {
+        selected_.insert(id);
+    }
+    refreshView();
+}
+
+void SalesOrdersPage::selectAllVisible()
+{
+    for (const Invoice& invoice : proxy_->shownInvoices()) {
+        if (invoice.id) selected_.insert(*invoice.id);
+    }
+    refreshView();
+}
+
+void SalesOrdersPage::deselectAll()
+{
+    selected_.clear();
+    refreshView();
+}
+
+QStringList SalesOrdersPage::bulkButtonNames() const
+{
+    QStringList names;
+    for (int i = 0; i < bulk_->count(); ++i) {
+        if (auto* button = qobject_cast<QToolButton*>(bulk_->itemAt(i)->widget()))
+            names << button->objectName() + (button->isEnabled() ? QStringLiteral("+") : QString());
+    }
+    return names;
+}
+
+void SalesOrdersPage::rebuildBulkButtons()
+{
+    while (QLayoutItem* item = bulk_->takeAt(0)) {
+        if (item->widget()) item->widget()->deleteLater();
+        delete item;
+    }
+    if (!multiSelect_ || selected_.isEmpty()) return;
+    const auto add = [this](const char* name, const QColor& color, bool enabled, char16_t icon, void (SalesOrdersPage::*run)()) {
+        const QColor shown = enabled ? color : QColor::fromRgba(0xFFBDBDBD);
+        auto* button = new QToolButton(tabRow_);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setFixedSize(30, 30);
+        button->setIcon(MaterialIcons::icon(icon, shown, 14));
+        button->setEnabled(enabled && !bulkRunning_);
+        button->setStyleSheet(QStringLiteral("QToolButton{background:rgba(%1,%2,%3,26);border:1px solid rgba(%1,%2,%3,77);"
+                                             "border-radius:8px;}")
+                                  .arg(shown.red()).arg(shown.green()).arg(shown.blue()));
+        if (!enabled) {
+            auto* effect = new QGraphicsOpacityEffect(button);
+            effect->setOpacity(0.55);
+            button->setGraphicsEffect(effect);
+        }
+        connect(button, &QToolButton::clicked, this, run);
+        bulk_->addSpacing(bulk_->count() == 0 ? 12 : 8);
+        bulk_->addWidget(button);
+    };
+    const auto filtered = filteredInvoices();
+    if (query_.orderType == OrderType::quotation) {
+        const bool any = !SalesOrderOffers::actionableQuotations(filtered, selected_).empty();
+        add("bulkConfirm", kPurple, any, 0xe5ca, &SalesOrdersPage::bulkConfirmQuotations);
+        add("bulkCancel", kRed, any, 0xe5cd, &SalesOrdersPage::bulkCancelQuotations);
+    } else {
+        add("bulkMarkAsPaid", kGreen, !SalesOrderOffers::payable(filtered, selected_).empty(), 0xef63,
+            &SalesOrdersPage::bulkMarkAsPaid);
+    }
+}
+
+// Bulk actions: one after another, every failure named in the result.
+
+namespace {
+
+QString outcomeText(const BulkOutcome& outcome, const QString& done)
+{
+    QString text = done;
+    if (!outcome.failures.isEmpty()) {
+        text += QStringLiteral("; %1 failed: ").arg(outcome.failures.size()) + outcome.failures.join(QStringLiteral("; "));
+    }
+    return text;
+}
+
+}  // namespace
+
+void SalesOrdersPage::bulkMarkAsPaid()
+{
+    if (bulkRunning_) return;
+    const auto payable = SalesOrderOffers::payable(filteredInvoices(), selected_);
+    if (payable.empty()) return;
+    if (!ask({t("Mark as Paid", "تحديد كمدفوع"), QStringLiteral("Mark %1 order(s) as paid?").arg(payable.size()),
+              t("Mark as Paid", "تحديد كمدفوع"), kGreen})) {
+        return;
+    }
+    bulkRunning_ = true;
+    const BulkOutcome outcome = SalesOrderActions(db_).bulkMarkAsPaid(payable);
+    bulkRunning_ = false;
+    message(outcomeText(outcome, QStringLiteral("%1 order(s) marked as paid").arg(outcome.succeeded)),
+            outcome.failures.isEmpty() ? kGreen : kRed);
+    exitMultiSelectMode();
+    refresh();
+}
+
+void SalesOrdersPage::bulkConfirmQuotations()
+{
+    if (bulkRunning_) return;
+    const auto quotations = SalesOrderOffers::actionableQuotations(filteredInvoices(), selected_);
+    if (quotations.empty()) return;
+    if (!ask({t("Confirm Quotation", "تأكيد عرض الأسعار"), QStringLiteral("Confirm %1 quotation(s)?").arg(quotations.size()),
+              t("Confirm", "تأكيد"), kPurple})) {
+        return;
+    }
+    bulkRunning_ = true;
+    const BulkOutcome outcome = SalesOrderActions(db_).bulkConfirmQuotations(quotations);
+    bulkRunning_ = false;
+    message(outcomeText(outcome, QStringLiteral("%1 quotation(s) confirmed").arg(outcome.succeeded)),
+            outcome.failures.isEmpty() ? kGreen : kRed);
+    exitMultiSelectMode();
+    refresh();
+}
+
+void SalesOrdersPage::bulkCancelQuotations()
+{
+    if (bulkRunning_) return;
+    const auto quotations = SalesOrderOffers::actionableQuotations(filteredInvoices(), selected_);
+    if (quotations.empty()) return;
+    if (!ask({t("Cancel", "إلغاء"), QStringLiteral("Cancel %1 quotation(s)?").arg(quotations.size()), t("Cancel", "إلغاء"),
+              kRed})) {
+        return;
+    }
+    bulkRunning_ = true;
+    const BulkOutcome outcome = SalesOrderActions(db_).bulkCancelQuotations(quotations);
+    bulkRunning_ = false;
+    message(outcomeText(outcome, QStringLiteral("%1 quotation(s) cancelled").arg(outcome.succeeded)), kRed);
+    exitMultiSelectMode();
+    refresh();
+}
+
+// One document.
+
+void SalesOrdersPage::markDeliveryOrderAsPaid(const Invoice& invoice)
+{
+    const qint64 id = invoice.id.value_or(0);
+    guarded(id, [&] {
+        if (!ask({t("Mark as Paid", "تحديد كمدفوع"),
+                  isEnglish() ? QStringLiteral("Are you sure you want to mark delivery order #%1 as paid?").arg(id)
+                              : QStringLiteral("هل أنت متأكد من تحديد طلب التوصيل #%1 كمدفوع؟").arg(id),
+                  t("Mark as Paid", "تحديد كمدفوع"), kGreen})) {
+            return;
+        }
+        try {
+            SalesOrderActions(db_).markAsPaid(id);
+        } catch (const std::exception& error) {
+            message(t("Error marking order as paid: ", "خطأ في تحديد الطلب كمدفوع: ") + errorText(error), kRed);
+            return;
+        }
+        message(isEnglish() ? QStringLiteral("Delivery order #%1 marked as paid").arg(id)
+                            : QStringLiteral("تم تحديد طلب التوصيل #%1 كمدفوع").arg(id),
+                kGreen);
+        refresh();
+    });
+}
+
+void SalesOrdersPage::showPartialPaymentDialog(const Invoice& invoice)
+{
+    const Invoice copy = invoice;
+    const auto add = [this, copy](double amount, const QString& method) { addPartialPaymentToOrder(copy, method, amount); };
+    if (paymentAsker_) {
+        paymentAsker_(copy, add);
+        return;
+    }
+    PartialPaymentDialog dialog(copy, [add](double amount, const QString& method, const std::optional<QString>&) {
+        add(amount, method);
+    }, this);
+    dialog.exec();
+}
+
+void SalesOrdersPage::addPartialPaymentToOrder(const Invoice& invoice, const QString& method, double amount)
+{
+    const qint64 id = invoice.id.value_or(0);
+    guarded(id, [&] {
+        try {
+            SalesOrderActions(db_).addPayment(id, method, amount);
+        } catch (const std::exception& error) {
+            message(t("Error adding payment: ", "خطأ في إضافة الدفعة: ") + errorText(error), kRed);
+            return;
+        }
+        refresh();
+        const QString shown = CurrencyService::formatCurrency(invoice.historicalMainCurrency, amount);
+        message(isEnglish() ? QStringLiteral("Payment of %1 added to Order #%2").arg(shown).arg(id)
+                            : QStringLiteral("تم إضافة دفعة بقيمة %1 للطلب #%2").arg(shown).arg(id),
+                kGreen);
+    });
+}
+
+void SalesOrdersPage::markDeliveryOrderAsPacked(const Invoice& invoice)
+{
+    const qint64 id = invoice.id.value_or(0);
+    guarded(id, [&] {
+        const QString question =
+            isEnglish() ? QStringLiteral("Are you sure you want to mark delivery order #%1 as packed?\n\nThis will "
+                                         "decrease inventory. Payment status can be set manually.").arg(id)
+                        : QStringLiteral("هل أنت متأكد من تحديد طلب التوصيل #%1 كمعبأ؟\n\nسيتم تقليل المخزون. يمكن "
+                                         "تعيين حالة الدفع يدوياً.").arg(id);
+        if (!ask({t("Mark as Packed", "تحديد كمعبأ"), question, t("Mark as Packed", "تحديد كمعبأ"), kBlue})) return;
+        try {
+            SalesOrderActions(db_).markAsPacked(id);
+        } catch (const std::exception& error) {
+            message(t("Error marking order as packed: ", "خطأ في تحديد الطلب كمعبأ: ") + errorText(error), kRed);
+            return;
+        }
+        message(isEnglish() ? QStringLiteral("Delivery order #%1 marked as packed").arg(id)
+                            : QStringLiteral("تم تحديد طلب التوصيل #%1 كمعبأ").arg(id),
+                kGreen);
+        refresh();
+    });
+}
+
+void SalesOrdersPage::markDeliveryOrderAsDelivered(const Invoice& invoice)
+{
+    const qint64 id = invoice.id.value_or(0);
+    guarded(id, [&] {
+        if (!ask({t("Mark as Delivered", "تحديد كتم التوصيل"),
+                  isEnglish() ? QStringLiteral("Are you sure you want to mark delivery order #%1 as delivered?").arg(id)
+                              : QStringLiteral("هل أنت متأكد من تحديد طلب التوصيل #%1 كتم التوصيل؟").arg(id),
+                  t("Mark as Delivered", "تحديد كتم التوصيل"), kGreen})) {
+            return;
+        }
+        try {
+            SalesOrderActions(db_).markAsDelivered(id);
+        } catch (const std::exception& error) {
+            message(t("Error marking order as delivered: ", "خطأ في تحديد الطلب كتم التوصيل: ") + errorText(error), kRed);
+            return;
+        }
+        message(isEnglish() ? QStringLiteral("Delivery order #%1 marked as delivered").arg(id)
+                            : QStringLiteral("تم تحديد طلب التوصيل #%1 كتم التوصيل").arg(id),
+                kGreen);
+        refresh();
+    });
+}
+
+void SalesOrdersPage::runConfirm(const Invoice& invoice)
+{
+    switch (SalesOrderOffers::confirmAction(invoice)) {
+    case ConfirmAction::confirmQuotation: confirmQuotation(invoice); break;
+    case ConfirmAction::markPacked: markDeliveryOrderAsPacked(invoice); break;
+    case ConfirmAction::markDelivered: markDeliveryOrderAsDelivered(invoice); break;
+    case ConfirmAction::none: break;
+    }
+}
+
+void SalesOrdersPage::confirmQuotation(const Invoice& invoice)
+{
+    const qint64 id = invoice.id.value_or(0);
+    if (confirming_.contains(id)) return;
+    const QString question =
+        isEnglish() ? QStringLiteral("Are you sure you want to confirm quotation #%1?\n\nThis will create a new sales "
+                                     "order and update inventory.").arg(id)
+                    : QStringLiteral("هل أنت متأكد من تأكيد عرض الأسعار #%1؟\n\nسيتم إنشاء طلب مبيعات جديد وتحديث المخزون.")
+                          .arg(id);
+    if (!ask({t("Confirm Quotation", "تأكيد عرض الأسعار"), question, t("Confirm", "تأكيد"), kPurple})) return;
+    confirming_.insert(id);
+    refreshView();
+    QPointer<SalesOrdersPage> self(this);
+    try {
+        const qint64 salesOrderId = SalesOrderActions(db_).confirmQuotation(invoice);
+        message(isEnglish() ? QStringLiteral("Quotation #%1 confirmed! Sales Order #%2 created.").arg(id).arg(salesOrderId)
+                            : QStringLiteral("تم تأكيد عرض الأسعار #%1! تم إنشاء طلب المبيعات #%2.").arg(id).arg(salesOrderId),
+                kGreen);
+        refresh();
+    } catch (const std::exception& error) {
+        message(t("Error confirming quotation: ", "خطأ في تأكيد عرض الأسعار: ") + errorText(error), kRed);
+    }
+    if (!self) return;
+    confirming_.remove(id);
+    refreshView();
+}
+
+void SalesOrdersPage::cancelQuotation(const Invoice& invoice)
+{
+    const qint64 id = invoice.id.value_or(0);
+    guarded(id, [&] {
+        const auto reason = reasonAsker_ ? reasonAsker_(id) : CancellationReasonDialog::ask(id, isEnglish(), this);
+        if (!reason) return;
+        try {
+            SalesOrderActions(db_).cancelQuotation(id, *reason);
+        } catch (const std::exception& error) {
+            message(t("Error cancelling quotation: ", "خطأ في إلغاء عرض الأسعار: ") + errorText(error), kRed);
+            return;
+        }
+        message(isEnglish() ? QStringLiteral("Quotation #%1 cancelled").arg(id)
+                            : QStringLiteral("تم إلغاء عرض الأسعار #%1").arg(id),
+                kRed);
+        refresh();
+    });
+}
+
+void SalesOrdersPage::editQuotation(const Invoice& invoice)
+{
+    if (options_.onEditQuotation) options_.onEditQuotation(invoice);
+}
+
+void SalesOrdersPage::navigateToSalesOrder(qint64 id)
+{
+    for (const Invoice& invoice : proxy_->invoices()) {
+        if (invoice.id == id) {
+            openDetails(invoice);
+            return;
+        }
+    }
+    message(isEnglish() ? QStringLiteral("Sales Order #%1 not found").arg(id)
+                        : QStringLiteral("طلب المبيعات #%1 غير موجود").arg(id),
+            kSoftRed);
+}
+
+void SalesOrdersPage::showPrintMenu(const Invoice& invoice)
+{
+    QMenu menu(this);
+    menu.setTitle(t("Print Options", "خيارات الطباعة"));
+    const Invoice copy = invoice;
+    for (const PrintMenuEntry& entry : SalesOrderOffers::printMenu(invoice, isEnglish())) {
+        QAction* action = menu.addAction(entry.text);
+        const PrintAction what = entry.action;
+        connect(action, &QAction::triggered, this, [this, copy, what] { printEntry(copy, what); });
+        if (what == PrintAction::printDeliveryLabel ||
+            (what == PrintAction::printA4 && copy.orderType != OrderType::deliveryOrder)) {
+            menu.addSeparator();
+        }
+    }
+    menu.exec(QCursor::pos());
+}
+
+void SalesOrdersPage::printEntry(const Invoice& invoice, PrintAction action)
+{
+    Q_UNUSED(invoice);
+    Q_UNUSED(action);
+    message(t("Printing from this list is not available yet", "الطباعة من هذه القائمة غير متاحة بعد"), kLightBlue);
+}
+
+void SalesOrdersPage::onCardButton(int row, int button)
+{
+    const Invoice* found = rowInvoice(row);
+    if (!found) return;
+    const Invoice invoice = *found;
+    switch (OrderCardButton(button)) {
+    case OrderCardButton::edit: editQuotation(invoice); break;
+    case OrderCardButton::cancel: cancelQuotation(invoice); break;
+    case OrderCardButton::confirm: runConfirm(invoice); break;
+    case OrderCardButton::print: showPrintMenu(invoice); break;
+    case OrderCardButton::addPayment: showPartialPaymentDialog(invoice); break;
+    case OrderCardButton::markAsPaid: markDeliveryOrderAsPaid(invoice); break;
+    case OrderCardButton::receiveProducts: break;
+    }
+}
+
+void SalesOrdersPage::onTableEntry(int row, const QString& value)
+{
+    const Invoice* found = rowInvoice(row);
+    if (!found) return;
+    const Invoice invoice = *found;
+    if (value == QLatin1String("edit")) editQuotation(invoice);
+    else if (value == QLatin1String("cancel")) cancelQuotation(invoice);
+    else if (value == QLatin1String("confirm")) runConfirm(invoice);
+    else if (value == QLatin1String("print")) showPrintMenu(invoice);
+    else if (value == QLatin1String("addPayment")) showPartialPaymentDialog(invoice);
+    else if (value == QLatin1String("markAsPaid")) markDeliveryOrderAsPaid(invoice);
+    else if (value == QLatin1String("viewSalesOrder") && invoice.confirmedSalesOrderId)
+        navigateToSalesOrder(*invoice.confirmedSalesOrderId);
+}
+
+}  // namespace orvo

@@ -1,0 +1,203 @@
+#include "app/features/sales_orders/widgets/orders_filter_popup.h"
+
+#include "app/widgets/material_icons.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+OrdersFilterPopup::OrdersFilterPopup(OrdersFilterChoices choices, OrdersFilterCallbacks callbacks, bool english,
+                                     QWidget* parent)
+    : QFrame(parent, Qt::Popup), choices_(std::move(choices)), callbacks_(std::move(callbacks)), english_(english)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("ordersFilterPopup"));
+    setFixedWidth(kWidth);
+    setStyleSheet(QStringLiteral("#ordersFilterPopup{background:palette(base);border:1px solid palette(mid);"
+                                 "border-radius:12px;} #ordersFilterPopup QPushButton{text-align:left;border:none;"
+                                 "padding:5px 4px;font-size:13px;} #ordersFilterPopup QPushButton:hover{"
+                                 "background:palette(alternate-base);}"));
+    setLayoutDirection(english ? Qt::LeftToRight : Qt::RightToLeft);
+    rebuild();
+}
+
+QString OrdersFilterPopup::t(const char* english, const char* arabic) const
+{
+    return english_ ? QString::fromUtf8(english) : QString::fromUtf8(arabic);
+}
+
+QPoint OrdersFilterPopup::positionUnder(const QRect& anchor, Qt::LayoutDirection direction)
+{
+    const int x = direction == Qt::RightToLeft ? anchor.left() : anchor.right() + 1 - kWidth;
+    return {x, anchor.bottom() + 1 + 4};
+}
+
+void OrdersFilterPopup::rebuild()
+{
+    // Called from an option's own click: the old widgets go later.
+    delete layout();
+    for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        child->hide();
+        child->setObjectName(QString());
+        child->deleteLater();
+    }
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 16, 16, 16);
+    row->setSpacing(16);
+    auto* left = new QVBoxLayout;
+    auto* right = new QVBoxLayout;
+    buildLeft(left);
+    buildRight(right);
+    row->addLayout(left, 1);
+    auto* line = new QFrame(this);
+    line->setFrameShape(QFrame::VLine);
+    line->setFixedHeight(180);
+    row->addWidget(line, 0, Qt::AlignTop);
+    row->addLayout(right, 1);
+    adjustSize();
+}
+
+void OrdersFilterPopup::addOption(QVBoxLayout* column, const QString& label, bool selected, std::function<void()> tap)
+{
+    auto* option = new QPushButton(label, this);
+    option->setObjectName(label);
+    option->setIcon(selected ? MaterialIcons::icon(0xe5ca, palette().color(QPalette::Highlight), 16) : QIcon());
+    option->setIconSize(QSize(16, 16));
+    if (!selected) option->setStyleSheet(QStringLiteral("padding-left:24px;"));
+    QFont font = option->font();
+    font.setWeight(selected ? QFont::Medium : QFont::Normal);
+    option->setFont(font);
+    option->setCursor(Qt::PointingHandCursor);
+    connect(option, &QPushButton::clicked, this, [this, tap = std::move(tap)] {
+        tap();
+        // The page may have closed the popup meanwhile (refresh).
+        if (isVisible()) rebuild();
+    });
+    column->addWidget(option);
+}
+
+void OrdersFilterPopup::buildLeft(QVBoxLayout* column)
+{
+    const auto heading = [&](const QString& text) {
+        auto* label = new QLabel(text, this);
+        label->setStyleSheet(QStringLiteral("font-size:13px;font-weight:bold;"));
+        column->addWidget(label);
+    };
+    heading(t("Payment Status", "حالة الدفع"));
+    const std::pair<QString, std::optional<PaymentStatus>> payments[] = {
+        {t("All Payments", "جميع المدفوعات"), std::nullopt},
+        {t("Paid Only", "المدفوعة فقط"), PaymentStatus::paid},
+        {t("Partially Paid", "مدفوعة جزئياً"), PaymentStatus::partiallyPaid},
+        {t("Unpaid Only", "غير المدفوعة فقط"), PaymentStatus::unpaid}};
+    for (const auto& [label, value] : payments) {
+        addOption(column, label, choices_.paymentStatus == value, [this, value] {
+            choices_.paymentStatus = value;
+            if (callbacks_.onPaymentStatusChanged) callbacks_.onPaymentStatusChanged(value);
+        });
+    }
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    column->addSpacing(12);
+    column->addWidget(divider);
+    column->addSpacing(12);
+    heading(t("Group By", "تجميع حسب"));
+    addOption(column, t("by customer", "حسب العميل"), choices_.groupByCustomer, [this] {
+        choices_.groupByCustomer = !choices_.groupByCustomer;
+        if (choices_.groupByCustomer) choices_.groupBySession = false;
+        if (callbacks_.onGroupByCustomerChanged) callbacks_.onGroupByCustomerChanged(choices_.groupByCustomer);
+        if (choices_.groupByCustomer && callbacks_.onGroupBySessionChanged) callbacks_.onGroupBySessionChanged(false);
+    });
+    if (choices_.orderType == OrderType::posOrder) {
+        addOption(column, t("Group by Session", "تجميع حسب الجلسة"), choices_.groupBySession, [this] {
+            choices_.groupBySession = !choices_.groupBySession;
+            if (choices_.groupBySession) choices_.groupByCustomer = false;
+            if (callbacks_.onGroupBySessionChanged) callbacks_.onGroupBySessionChanged(choices_.groupBySession);
+            if (choices_.groupBySession && callbacks_.onGroupByCustomerChanged) callbacks_.onGroupByCustomerChanged(false);
+        });
+    }
+    if (choices_.orderType == OrderType::deliveryOrder) {
+        auto* line = new QFrame(this);
+        line->setFrameShape(QFrame::HLine);
+        column->addSpacing(12);
+        column->addWidget(line);
+        column->addSpacing(12);
+        heading(t("Delivery Status", "حالة التوصيل"));
+        const std::pair<QString, std::optional<DeliveryStatus>> statuses[] = {
+            {t("All Statuses", "جميع الحالات"), std::nullopt},
+            {t("New", "جديد"), DeliveryStatus::new_},
+            {t("Packed", "معبأ"), DeliveryStatus::packed},
+            {t("Delivered", "تم التوصيل"), DeliveryStatus::delivered}};
+        for (const auto& [label, value] : statuses) {
+            addOption(column, label, choices_.deliveryStatus == value, [this, value] {
+                choices_.deliveryStatus = value;
+                if (callbacks_.onDeliveryStatusChanged) callbacks_.onDeliveryStatusChanged(value);
+            });
+        }
+    }
+    column->addStretch();
+}
+
+void OrdersFilterPopup::buildRight(QVBoxLayout* column)
+{
+    auto* head = new QHBoxLayout;
+    auto* title = new QLabel(t("Sort By", "ترتيب حسب"), this);
+    title->setStyleSheet(QStringLiteral("font-size:13px;font-weight:bold;"));
+    head->addWidget(title);
+    head->addStretch();
+    const auto iconButton = [&](char16_t icon, bool active, const QString& tip, std::function<void()> tap) {
+        auto* button = new QToolButton(this);
+        button->setObjectName(tip);
+        const QColor color = active ? palette().color(QPalette::Highlight) : palette().color(QPalette::Text);
+        button->setIcon(MaterialIcons::icon(icon, color, 15));
+        button->setToolTip(tip);
+        button->setAutoRaise(true);
+        if (active) button->setStyleSheet(QStringLiteral("background:rgba(33,150,243,30);border-radius:6px;"));
+        connect(button, &QToolButton::clicked, this, [this, tap = std::move(tap)] {
+            tap();
+            if (isVisible()) rebuild();
+        });
+        head->addWidget(button);
+    };
+    iconButton(0xe5d8, choices_.sortAscending, t("Ascending", "تصاعدي"), [this] {
+        choices_.sortAscending = true;
+        if (callbacks_.onSortAscendingChanged) callbacks_.onSortAscendingChanged(true);
+    });
+    iconButton(0xe5db, !choices_.sortAscending, t("Descending", "تنازلي"), [this] {
+        choices_.sortAscending = false;
+        if (callbacks_.onSortAscendingChanged) callbacks_.onSortAscendingChanged(false);
+    });
+    head->addSpacing(4);
+    iconButton(0xe5d5, false, t("Refresh", "تحديث"), [this] {
+        if (callbacks_.onRefresh) callbacks_.onRefresh();
+    });
+    column->addLayout(head);
+    const std::pair<QString, const char*> keys[] = {{t("Date", "التاريخ"), "date"},
+                                                    {t("Customer", "العميل"), "customer"},
+                                                    {t("Total", "الإجمالي"), "total"},
+                                                    {t("ID", "المعرف"), "id"}};
+    for (const auto& [label, key] : keys) {
+        const QString value = QString::fromLatin1(key);
+        addOption(column, label, choices_.sortBy == value, [this, value] {
+            choices_.sortBy = value;
+            if (callbacks_.onSortByChanged) callbacks_.onSortByChanged(value);
+        });
+    }
+    column->addStretch();
+}
+
+bool OrdersFilterPopup::choose(const QString& label)
+{
+    for (auto* button : findChildren<QAbstractButton*>()) {
+        if (button->objectName() == label) {
+            button->click();
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace orvo

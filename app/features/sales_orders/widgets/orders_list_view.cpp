@@ -1,0 +1,67 @@
+#include "app/features/sales_orders/widgets/orders_list_view.h"
+
+#include "app/features/sales_orders/models/orders_proxy_model.h"
+#include "app/features/sales_orders/widgets/order_card_delegate.h"
+
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QPainter>
+
+namespace orvo {
+
+OrdersListView::OrdersListView(QWidget* parent) : QListView(parent)
+{
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setFrameShape(QFrame::NoFrame);
+    setMouseTracking(true);
+    setUniformItemSizes(false);
+    setSpacing(0);
+    viewport()->setAttribute(Qt::WA_Hover);
+    verticalScrollBar()->setSingleStep(24);
+}
+
+void OrdersListView::setCardDelegate(OrderCardDelegate* delegate)
+{
+    delegate_ = delegate;
+    setItemDelegate(delegate);
+}
+
+int OrdersListView::pinnedHeaderRow() const
+{
+    const auto* proxy = qobject_cast<const OrdersProxyModel*>(model());
+    if (!proxy || proxy->grouping() == OrderGrouping::none) return -1;
+    const QModelIndex top = indexAt(QPoint(4, 1));
+    if (!top.isValid()) return -1;
+    const int header = proxy->headerRowOf(top.row());
+    if (header < 0) return -1;
+    // A header already at the top edge needs no copy.
+    return visualRect(proxy->index(header, 0)).top() >= 0 ? -1 : header;
+}
+
+void OrdersListView::paintEvent(QPaintEvent* event)
+{
+    QListView::paintEvent(event);
+    const int header = pinnedHeaderRow();
+    if (header < 0 || !delegate_) return;
+    QPainter painter(viewport());
+    painter.setRenderHint(QPainter::Antialiasing);
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = QRect(0, 0, viewport()->width(), OrderCardDelegate::kHeaderHeight);
+    painter.fillRect(option.rect, palette().color(QPalette::Window));
+    delegate_->paintGroupHeader(&painter, option, model()->index(header, 0));
+}
+
+void OrdersListView::mouseReleaseEvent(QMouseEvent* event)
+{
+    const int header = pinnedHeaderRow();
+    if (header >= 0 && delegate_ && event->position().y() < OrderCardDelegate::kHeaderHeight) {
+        const auto* proxy = qobject_cast<const OrdersProxyModel*>(model());
+        if (const OrderGroup* group = proxy->groupAt(header)) emit delegate_->groupHeaderTapped(group->key);
+        return;
+    }
+    QListView::mouseReleaseEvent(event);
+}
+
+}  // namespace orvo

@@ -1,0 +1,41 @@
+// The table form of a document list over the same OrdersProxyModel as the
+// cards: reference, type badge, date, customer, item count, total, status
+// badge and a three-dot menu whose entries come from OrdersTableRules.
+// Reports row taps and menu choices by row. Shared by the sales and
+// purchase lists. UI thread; a child of its page.
+#pragma once
+
+#include "app/features/sales_orders/services/orders_table_rules.h"
+
+#include <QTableView>
+
+#include <functional>
+
+namespace orvo {
+
+class OrdersTableView : public QTableView {
+    Q_OBJECT
+public:
+    using CallbacksOf = std::function<OrdersTableCallbacks(const Invoice&)>;
+
+    explicit OrdersTableView(CallbacksOf callbacksOf, QWidget* parent = nullptr);
+
+    [[nodiscard]] std::vector<OrdersTableEntry> entriesOf(int row) const;
+    // Runs what choosing `value` in the row's menu runs.
+    void chooseEntry(int row, const QString& value);
+
+signals:
+    void rowTapped(int row);
+    void entryChosen(int row, const QString& value);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void openMenu(int row, const QPoint& at);
+
+    CallbacksOf callbacksOf_;
+};
+
+}  // namespace orvo

@@ -1,0 +1,329 @@
+// The sales documents list built offscreen over a real business file:
+// paging, tabs and filters, selection, the actions through its questions,
+// and grabs of what it shows.
+#include "tests/data/data_service/data_service_fixture.h"
+#include "tests/support/screenshot.h"
+
+#include "app/features/sales_orders/models/orders_proxy_model.h"
+#include "app/features/sales_orders/pages/sales_orders_page.h"
+#include "app/features/sales_orders/widgets/cancellation_reason_dialog.h"
+#include "app/features/sales_orders/widgets/order_card_delegate.h"
+#include "app/features/sales_orders/widgets/orders_filter_popup.h"
+#include "app/features/sales_orders/widgets/orders_list_view.h"
+#include "app/features/sales_orders/widgets/returns_dropdown_card.h"
+#include "app/l10n/app_localizations.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/material_icons.h"
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+
+namespace orvo {
+namespace {
+
+Invoice plain(qint64 id, const QString& raw, const QString& name = QStringLiteral("Rana"))
+{
+    Invoice invoice;
+    invoice.id = id;
+    invoice.rawOrderType = raw;
+    invoice.orderType = parseStoredOrderType(raw);
+    invoice.customer.name = name;
+    invoice.date = QDateTime(QDate(2025, 1, 1), QTime(8, 0)).addSecs(id * 60);
+    invoice.total = double(id);
+    return invoice;
+}
+
+std::vector<Invoice> manyOrders(int count)
+{
+    std::vector<Invoice> out;
+    for (int i = 1; i <= count; ++i) out.push_back(plain(i, QStringLiteral("salesOrder")));
+    return out;
+}
+
+class SalesOrdersPageTest : public test::DataServiceFixture {
+protected:
+    void SetUp() override
+    {
+        DataServiceFixture::SetUp();
+        MaterialIcons::ensureLoaded();
+        soap = addProductRow(QStringLiteral("Soap"), 3.0, QStringLiteral("444"), 50);
+        buyer = customer();
+    }
+    void TearDown() override
+    {
+        AppLocalizations::setActiveLocale(QStringLiteral("en"));
+        DataServiceFixture::TearDown();
+    }
+    std::unique_ptr<SalesOrdersPage> makePage(std::vector<Invoice> invoices, bool ecommerce = true)
+    {
+        SalesOrdersPageOptions options;
+        options.invoices = std::move(invoices);
+        options.isEcommerceEnabled = [ecommerce] { return ecommerce; };
+        options.onRefresh = [this] {
+            ++refreshes;
+            if (page) page->setInvoices(load());
+        };
+        auto made = std::make_unique<SalesOrdersPage>(*db, std::move(options));
+        made->setConfirmer([this](const ConfirmRequest& request) {
+            asked << request.message;
+            return answer;
+        });
+        return made;
+    }
+    [[nodiscard]] std::vector<Invoice> load() const
+    {
+        return ds().documentReader().loadInvoices(ds().products().loadProducts());
+    }
+    [[nodiscard]] Invoice stored(qint64 id) const { return *ds().documentReader().loadInvoiceWithPayments(id); }
+    qint64 salesOrder()
+    {
+        return ds().documents().addInvoice(QDateTime::currentDateTime(), buyer, {line(soap, 1, 3.0)},
+                                           OrderType::salesOrder, PaymentStatus::unpaid);
+    }
+    qint64 quotation()
+    {
+        return ds().documents().addInvoice(QDateTime::currentDateTime(), buyer, {line(soap, 2, 3.0)},
+                                           OrderType::quotation, PaymentStatus::unpaid);
+    }
+    [[nodiscard]] QString lastMessage() const
+    {
+        return page && !page->messages().empty() ? page->messages().back().text : QString();
+    }
+
+    QString soap;
+    Contact buyer;
+    std::unique_ptr<SalesOrdersPage> page;
+    QStringList asked;
+    bool answer = true;
+    int refreshes = 0;
+};
+
+TEST_F(SalesOrdersPageTest, PagingShowsAHundredThenFiftyMoreAndResetsOnEveryChange)
+{
+    page = makePage(manyOrders(230));
+    page->resize(900, 700);
+    page->show();
+    OrdersProxyModel* proxy = page->proxy();
+    std::vector<int> seen{proxy->rowCount()};
+    EXPECT_TRUE(page->showsLoadMoreRow());
+    // Scrolling to the end of the list asks the model for more rows.
+    while (page->showsLoadMoreRow() && seen.size() < 6) {
+        const int before = proxy->rowCount();
+        QScrollBar* bar = page->listView()->verticalScrollBar();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                bar->setValue(bar->maximum());
+                return proxy->rowCount() > before;
+            },
+            5000));
+        seen.push_back(proxy->rowCount());
+    }
+    EXPECT_EQ(seen, (std::vector<int>{100, 150, 200, 230}));
+    EXPECT_FALSE(page->showsLoadMoreRow());
+
+    // A refill of the same length keeps the count; each change goes back to 100.
+    page->setInvoices(manyOrders(230));
+    EXPECT_EQ(proxy->rowCount(), 230);
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"tab", [&] { page->selectTab(OrderType::salesOrder); }},
+        {"search", [&] { page->setSearchText(QStringLiteral("1")); }},
+        {"payment filter", [&] { page->setPaymentStatus(PaymentStatus::unpaid); }},
+        {"sort", [&] { page->setSortBy(QStringLiteral("total")); }},
+        {"direction", [&] { page->setSortAscending(true); }},
+        {"longer list", [&] { page->setInvoices(manyOrders(240)); }},
+    };
+    for (const auto& [name, change] : changes) {
+        proxy->fetchMore({});
+        ASSERT_GT(proxy->rowCount(), 100) << name;
+        change();
+        EXPECT_EQ(proxy->rowCount(), 100) << name;
+    }
+}
+
+TEST_F(SalesOrdersPageTest, SelectionCoversTheShownRowsAndTabsLeaveIt)
+{
+    page = makePage(manyOrders(230));
+    page->enterMultiSelectMode(7);
+    EXPECT_EQ(page->selectionChipText(), QStringLiteral("1 / 230"));
+    page->selectAllVisible();
+    // The hundred shown (the newest) join #7, which stays selected.
+    EXPECT_EQ(page->selectedIds().size(), 101);
+    EXPECT_TRUE(page->selectedIds().contains(230));
+    EXPECT_FALSE(page->selectedIds().contains(130));
+    page->deselectAll();
+    EXPECT_TRUE(page->isMultiSelectMode());
+    EXPECT_TRUE(page->bulkButtonNames().isEmpty());
+    page->toggleOrderSelection(3);
+    page->toggleOrderSelection(3);
+    EXPECT_FALSE(page->isMultiSelectMode());
+    page->enterMultiSelectMode(3);
+    page->selectTab(OrderType::posOrder);
+    EXPECT_FALSE(page->isMultiSelectMode());
+}
+
+TEST_F(SalesOrdersPageTest, BulkPaymentAsksAboutThePayableOnesAndReportsFailures)
+{
+    const qint64 a = salesOrder();
+    const qint64 b = salesOrder();
+    const qint64 cancelled = ds().documents().addCancelledInvoice(QDateTime::currentDateTime(), buyer,
+                                                                  {line(soap, 1, 3.0)}, OrderType::salesOrder);
+    const qint64 quote = quotation();
+    page = makePage(load());
+    page->enterMultiSelectMode(a);
+    for (qint64 id : {b, cancelled, quote}) page->toggleOrderSelection(id);
+    EXPECT_EQ(page->bulkButtonNames(), QStringList{QStringLiteral("bulkMarkAsPaid+")});
+    // b goes away on another device before the tap.
+    db->connection().execute("UPDATE invoices SET deleted_at = ? WHERE id = ?", {sql::DateTime::currentDateTime(), b});
+    page->bulkMarkAsPaid();
+    EXPECT_EQ(asked, QStringList{QStringLiteral("Mark 2 order(s) as paid?")});
+    EXPECT_TRUE(lastMessage().startsWith(QStringLiteral("1 order(s) marked as paid; 1 failed: #%1: ").arg(b)))
+        << lastMessage().toStdString();
+    EXPECT_EQ(page->messages().back().color, QColor::fromRgba(0xFFD32F2F));
+    EXPECT_EQ(stored(a).paymentStatus, PaymentStatus::paid);
+    EXPECT_EQ(stored(quote).paymentStatus, PaymentStatus::unpaid);
+    EXPECT_FALSE(page->isMultiSelectMode());
+}
+
+TEST_F(SalesOrdersPageTest, QuotationsConfirmAndCancelWithTheirMessages)
+{
+    const qint64 q1 = quotation();
+    const qint64 q2 = quotation();
+    page = makePage(load());
+    page->selectTab(OrderType::quotation);
+    answer = false;
+    page->confirmQuotation(stored(q1));
+    EXPECT_TRUE(page->confirmingIds().isEmpty());
+    EXPECT_EQ(stored(q1).rawOrderType, QStringLiteral("quotation"));
+    answer = true;
+    page->confirmQuotation(stored(q1));
+    const qint64 made = *stored(q1).confirmedSalesOrderId;
+    EXPECT_EQ(lastMessage(), QStringLiteral("Quotation #%1 confirmed! Sales Order #%2 created.").arg(q1).arg(made));
+    EXPECT_EQ(refreshes, 1);
+
+    // The reason dialog, answered in Arabic, stores the English reason.
+    AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    page->setReasonAsker([](qint64 id) {
+        CancellationReasonDialog dialog(id, false);
+        EXPECT_FALSE(dialog.canConfirm());
+        dialog.chooseReason(QStringLiteral("High Price"));
+        dialog.confirm();
+        return dialog.reason();
+    });
+    page->cancelQuotation(stored(q2));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM invoices WHERE id = ? AND cancellation_reason = 'High Price'", {q2}), 1);
+    EXPECT_EQ(lastMessage(), QStringLiteral("تم إلغاء عرض الأسعار #%1").arg(q2));
+}
+
+TEST_F(SalesOrdersPageTest, ReasonDialogKeepsOtherWithBlanksOpen)
+{
+    CancellationReasonDialog dialog(4, true);
+    dialog.chooseReason(QStringLiteral("Other"));
+    dialog.setOtherText(QStringLiteral("   \n "));
+    dialog.confirm();
+    EXPECT_EQ(dialog.reason(), std::nullopt);
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    dialog.chooseReason(QStringLiteral("Competitor"));
+    EXPECT_TRUE(dialog.otherText().isEmpty());
+    dialog.chooseReason(QStringLiteral("Other"));
+    dialog.setOtherText(QStringLiteral("  Went elsewhere "));
+    dialog.confirm();
+    EXPECT_EQ(dialog.reason(), QStringLiteral("Went elsewhere"));
+}
+
+TEST_F(SalesOrdersPageTest, ConfirmButtonOnACardIsHitTested)
+{
+    const qint64 q = quotation();
+    page = makePage(load());
+    page->resize(900, 600);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    OrdersListView* list = page->listView();
+    const QModelIndex index = page->proxy()->index(0, 0);
+    const QRect rect = list->visualRect(index);
+    const Invoice invoice = *page->proxy()->invoiceAt(0);
+    const OrderCardLayout layout =
+        page->cardDelegate()->layoutOf(rect, invoice, page->cardState(invoice), page->layoutDirection());
+    QRect confirm;
+    for (const auto& [button, r] : layout.buttons) {
+        if (button == OrderCardButton::confirm) confirm = r;
+    }
+    ASSERT_FALSE(confirm.isNull());
+    answer = false;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, confirm.center());
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked.value(0).startsWith(QStringLiteral("Are you sure you want to confirm quotation #%1?").arg(q)));
+    EXPECT_EQ(page->detailsPage(), nullptr);
+    // A tap elsewhere on the card opens its details.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, layout.title.center());
+    EXPECT_NE(page->detailsPage(), nullptr);
+}
+
+TEST_F(SalesOrdersPageTest, SalesOrderOfAConfirmedQuotationMissingFromTheList)
+{
+    page = makePage({plain(3, QStringLiteral("quotation_CONFIRMED"))});
+    page->navigateToSalesOrder(99);
+    EXPECT_EQ(lastMessage(), QStringLiteral("Sales Order #99 not found"));
+    EXPECT_EQ(page->detailsPage(), nullptr);
+}
+
+TEST_F(SalesOrdersPageTest, GroupsTabsAndEmptyState)
+{
+    std::vector<Invoice> invoices{plain(1, QStringLiteral("posOrder"), QStringLiteral("adam")),
+                                  plain(2, QStringLiteral("posOrder"), QStringLiteral("Zed")),
+                                  plain(3, QStringLiteral("salesOrder"), QStringLiteral("adam"))};
+    invoices[0].posSessionId = QStringLiteral("s1");
+    page = makePage(invoices, false);
+    page->setGroupByCustomer(true);
+    EXPECT_EQ(page->proxy()->grouping(), OrderGrouping::customer);
+    EXPECT_EQ(page->proxy()->rowCount(), 5);  // two headers, three cards
+    page->proxy()->toggleGroup(QStringLiteral("adam"));
+    EXPECT_EQ(page->proxy()->rowCount(), 3);
+    page->setTableView(true);
+    EXPECT_EQ(page->proxy()->grouping(), OrderGrouping::none);
+    page->setTableView(false);
+    page->setGroupBySession(true);
+    EXPECT_EQ(page->proxy()->grouping(), OrderGrouping::none) << "sessions group the POS tab only";
+    page->selectTab(OrderType::posOrder);
+    EXPECT_EQ(page->proxy()->grouping(), OrderGrouping::session);
+    page->selectTab(OrderType::creditNote);
+    EXPECT_TRUE(page->showsEmptyState());
+    EXPECT_EQ(page->emptyStateTitle(), QStringLiteral("No Credits Orders"));
+    EXPECT_TRUE(page->returnsCard()->isActive());
+    EXPECT_EQ(page->returnsCard()->selectedItemName(), QStringLiteral("Credit Notes"));
+}
+
+TEST_F(SalesOrdersPageTest, TabFormFollowsTheWidthAndThePopupLinesUpWithItsButton)
+{
+    page = makePage(manyOrders(3));
+    // Inside a window, so that a resize reaches the page at once.
+    QWidget window;
+    window.resize(1000, 700);
+    page->setParent(&window);
+    window.show();
+    const std::pair<int, const char*> widths[] = {{449, "compact"}, {450, "short"}, {699, "short"}, {700, "long"}};
+    for (const auto& [width, form] : widths) {
+        page->resize(width + 24, 600);  // the tab row sits inside 12-pixel margins
+        EXPECT_EQ(page->tabForm(), QLatin1String(form)) << width;
+    }
+    for (const auto direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        page->setLayoutDirection(direction);
+        page->showFilterPopup();
+        page->showFilterPopup();  // a second open leaves one popup
+        OrdersFilterPopup* popup = page->filterPopup();
+        ASSERT_NE(popup, nullptr);
+        int open = 0;
+        for (auto* shown : page->findChildren<OrdersFilterPopup*>()) open += shown->isVisible() ? 1 : 0;
+        EXPECT_EQ(open, 1);
+        const QRect button(page->filterButton()->mapToGlobal(QPoint(0, 0)), page->filterButton()->size());
+        if (direction == Qt::LeftToRight) EXPECT_EQ(popup->geometry().right(), button.right());
+        else EXPECT_EQ(popup->geometry().left(), button.left());
+        EXPECT_EQ(popup->geometry().top(), button.bottom() + 1 + 4);
+        page->closeFilterPopup();
+    }
+    page->setParent(nullptr);
+}
+
+}  // namespace
+}  // namespace orvo
