@@ -4,6 +4,7 @@
 #include "app/features/hr/pages/department_dialog.h"
 #include "app/features/hr/pages/hr_placeholder_page.h"
 #include "app/features/hr/pages/job_dialog.h"
+#include "app/features/hr/pages/position_dialog.h"
 #include "app/features/hr/pages/hr_tab_registry.h"
 #include "app/l10n/app_localizations.h"
 #include "app/widgets/enhanced_snack_bar.h"
@@ -73,6 +74,7 @@ void HrMainPage::installDialogs()
 {
     setAddDialog(QStringLiteral("add_department"), addDialog<DepartmentDialog>(this));
     setAddDialog(QStringLiteral("add_job"), addDialog<JobDialog>(this));
+    setAddDialog(QStringLiteral("add_position"), addDialog<PositionDialog>(this));
 }
 
 void HrMainPage::buildCategoryRow(QVBoxLayout* root)

@@ -4,6 +4,7 @@
 #include "app/features/hr/pages/departments_page.h"
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/pages/jobs_page.h"
+#include "app/features/hr/pages/positions_page.h"
 #include "app/l10n/app_localizations.h"
 
 namespace orvo {
@@ -91,7 +92,9 @@ std::vector<HrTabCategory> buildCategories()
                  signedIn(makeDepartmentsPage)),
         withPage(tab(t("Jobs", "الوظائف"), kSearchRefresh, t("Add Job", "إضافة وظيفة"), "add_job", search),
                  signedIn(makeJobsPage)),
-        tab(t("Positions", "المناصب"), kSearchRefresh, t("Add Position", "إضافة منصب"), "add_position", search),
+        withPage(tab(t("Positions", "المناصب"), kSearchRefresh, t("Add Position", "إضافة منصب"), "add_position",
+                     search),
+                 signedIn(makePositionsPage)),
     }});
     c.push_back({t("Time", "الوقت"), QColor(0x10, 0xB9, 0x81), {
         tab(t("Attendance", "الحضور"), takesNothing, std::nullopt, nullptr, none),

@@ -2,6 +2,7 @@
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
+#include "app/data/sqlite/connection.h"
 
 #include <QUuid>
 
@@ -72,6 +73,88 @@ bool JobPositionService::updateJob(const Job& job)
         return replaced;
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error updating job"), HrServiceContext::safeErrorText(error));
+        throw;
+    }
+}
+
+std::vector<Position> JobPositionService::selectPositions(const QString& tail, const QString& failure) const
+{
+    try {
+        std::vector<Position> out;
+        for (const auto& row : context_.database().positions().select(tail)) out.push_back(Position::fromData(row));
+        return out;
+    } catch (const std::exception& error) {
+        AppLogger::e(failure, HrServiceContext::safeErrorText(error));
+        return {};
+    }
+}
+
+std::vector<Position> JobPositionService::getPositions() const
+{
+    return selectPositions(QStringLiteral("WHERE deleted_at IS NULL ORDER BY position_code"),
+                           QStringLiteral("Error getting positions"));
+}
+
+std::vector<Position> JobPositionService::getVacantPositions() const
+{
+    return selectPositions(QStringLiteral("WHERE status = 'vacant' AND deleted_at IS NULL ORDER BY position_code"),
+                           QStringLiteral("Error getting vacant positions"));
+}
+
+QHash<QString, QString> JobPositionService::getJobTitles() const
+{
+    try {
+        QHash<QString, QString> titles;
+        for (const auto& row : context_.database().connection().query("SELECT id, title FROM jobs"))
+            titles.insert(row.valueAt(0).text(), row.valueAt(1).text());
+        return titles;
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error getting job titles"), HrServiceContext::safeErrorText(error));
+        return {};
+    }
+}
+
+QString JobPositionService::createPosition(const Position& given)
+{
+    try {
+        AppLogger::i(QStringLiteral("Creating position"));
+        const Position position = given.id && !given.id->isEmpty()
+                                      ? given
+                                      : given.copyWith(QUuid::createUuid().toString(QUuid::WithoutBraces));
+        context_.database().positions().insert(position.toCompanion());
+        AppLogger::i(QStringLiteral("Successfully created position with ID: ") + *position.id);
+        context_.syncAfterWrite();
+        return *position.id;
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error creating position"), HrServiceContext::safeErrorText(error));
+        throw;
+    }
+}
+
+bool JobPositionService::updatePosition(const Position& position)
+{
+    try {
+        if (!position.id) throw HrRuleError(QStringLiteral("Position ID is required"));
+        AppLogger::i(QStringLiteral("Updating position ") + *position.id);
+        db::PositionsCompanion row;
+        row.positionCode = position.positionCode;
+        row.jobId = position.jobId;
+        row.departmentId = position.departmentId;
+        row.fte = position.fte;
+        row.budgetOwnerId = position.budgetOwnerId;
+        row.status = position.status;
+        row.currentEmployeeId = position.currentEmployeeId;
+        row.updatedAt = context_.now();
+        row.isPushed = false;
+        const bool replaced = context_.database().positions().update(
+                                  row, QStringLiteral("id = ? AND deleted_at IS NULL"), {*position.id}) > 0;
+        if (replaced) {
+            AppLogger::i(QStringLiteral("Successfully updated position ") + *position.id);
+            context_.syncAfterWrite();
+        }
+        return replaced;
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error updating position"), HrServiceContext::safeErrorText(error));
         throw;
     }
 }

@@ -1,11 +1,15 @@
-// The job catalogue (and, as they come, positions): the live jobs by title,
-// one job, and the two writes of the job dialog. Reads log a failure and
+// The job catalogue and the positions: the live jobs by title, one job, the
+// live positions by code, every job's title, and the writes of the job and
+// position dialogs. Reads log a failure and
 // answer empty; writes log it and pass it on. Stateless over its context;
 // UI thread.
 #pragma once
 
 #include "app/features/hr/models/job.h"
+#include "app/features/hr/models/position.h"
 #include "app/features/hr/services/hr_service_context.h"
+
+#include <QHash>
 
 #include <optional>
 #include <vector>
@@ -21,6 +25,14 @@ public:
     // Deleted or not.
     [[nodiscard]] std::optional<Job> getJobById(const QString& id) const;
 
+    // Not deleted, by code (positions without one first).
+    [[nodiscard]] std::vector<Position> getPositions() const;
+    // Exactly "vacant", not deleted, by code.
+    [[nodiscard]] std::vector<Position> getVacantPositions() const;
+    // Every job's title by id, deleted jobs included: one read for a list
+    // of positions.
+    [[nodiscard]] QHash<QString, QString> getJobTitles() const;
+
     // Stored under a new id when it has none; returns the id. A code another
     // job has is refused by the file.
     QString createJob(const Job& job);
@@ -28,7 +40,14 @@ public:
     // columns stay. False when no live job has the id.
     bool updateJob(const Job& job);
 
+    QString createPosition(const Position& position);
+    // Writes what the dialog edits; the sync's columns and the location stay.
+    // False when no live position has the id.
+    bool updatePosition(const Position& position);
+
 private:
+    [[nodiscard]] std::vector<Position> selectPositions(const QString& tail, const QString& failure) const;
+
     HrServiceContext context_;
 };
 

@@ -80,25 +80,39 @@ void HrFormDialog::buildFooter(QVBoxLayout* root)
     root->addLayout(row);
 }
 
-QLabel* HrFormDialog::addRow(const QString& name, const QString& label, QWidget* input, const QString& help)
+HrFormDialog::Field HrFormDialog::makeRow(const QString& name, const QString& label, QWidget* input,
+                                          const QString& help)
 {
+    Field field;
+    field.input = input;
     auto* caption = new QLabel(label, this);
     caption->setStyleSheet(QStringLiteral("font-weight: 600; margin-top: 8px;"));
     fields_->addWidget(caption);
+    field.parts << caption;
     if (!help.isEmpty()) {
         auto* line = new QLabel(help, this);
         line->setStyleSheet(QStringLiteral("color: palette(placeholder-text); font-size: 12px;"));
         fields_->addWidget(line);
+        field.parts << line;
     }
     input->setObjectName(name);
-    auto* error = new QLabel(this);
-    error->setObjectName(name + QStringLiteral("Error"));
-    error->setStyleSheet(QStringLiteral("color: #DC2626; font-size: 12px;"));
-    error->hide();
     fields_->addWidget(input);
-    fields_->addWidget(error);
+    field.parts << input;
+    field.error = new QLabel(this);
+    field.error->setObjectName(name + QStringLiteral("Error"));
+    field.error->setStyleSheet(QStringLiteral("color: #DC2626; font-size: 12px;"));
+    field.error->hide();
+    fields_->addWidget(field.error);
     order_ << name;
-    return error;
+    return field;
+}
+
+void HrFormDialog::setFieldVisible(const QString& name, bool visible)
+{
+    const auto it = byName_.find(name);
+    if (it == byName_.end()) return;
+    for (QWidget* part : it->parts) part->setVisible(visible);
+    if (!visible) it->error->hide();
 }
 
 QLineEdit* HrFormDialog::addLineField(const QString& name, const QString& label, const QString& hint, Check check,
@@ -107,7 +121,9 @@ QLineEdit* HrFormDialog::addLineField(const QString& name, const QString& label,
     auto* edit = new QLineEdit(this);
     edit->setPlaceholderText(hint);
     edit->setMinimumHeight(36);
-    byName_.insert(name, Field{edit, addRow(name, label, edit, help), std::move(check), {}, false});
+    Field field = makeRow(name, label, edit, help);
+    field.check = std::move(check);
+    byName_.insert(name, field);
     return edit;
 }
 
@@ -119,7 +135,7 @@ QPlainTextEdit* HrFormDialog::addTextArea(const QString& name, const QString& la
     edit->setTabChangesFocus(true);
     edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     edit->setFixedHeight(edit->fontMetrics().lineSpacing() * lines + 20);
-    byName_.insert(name, Field{edit, addRow(name, label, edit, help), {}, {}, false});
+    byName_.insert(name, makeRow(name, label, edit, help));
     return edit;
 }
 
@@ -128,7 +144,10 @@ HrChoiceField* HrFormDialog::addChoice(const QString& name, const QString& label
 {
     auto* choice = new HrChoiceField(this);
     choice->setPlaceholderText(hint);
-    byName_.insert(name, Field{choice, addRow(name, label, choice), {}, required, inSnackbar});
+    Field field = makeRow(name, label, choice);
+    field.required = required;
+    field.inSnackbar = inSnackbar;
+    byName_.insert(name, field);
     return choice;
 }
 
@@ -151,6 +170,7 @@ bool HrFormDialog::validate()
     QString snackbar;
     for (const QString& name : order_) {
         Field& field = byName_[name];
+        if (field.input->isHidden()) continue;
         QString problem;
         if (field.check) problem = field.check(textOf(field));
         if (auto* choice = qobject_cast<HrChoiceField*>(field.input))

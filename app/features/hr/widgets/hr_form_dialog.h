@@ -48,6 +48,8 @@ public:
     HrChoiceField* addChoice(const QString& name, const QString& label, const QString& hint,
                              const QString& required = {}, bool inSnackbar = false);
     void setSave(Save save) { save_ = std::move(save); }
+    // Shows or hides a field with its label; a hidden field is not checked.
+    void setFieldVisible(const QString& name, bool visible);
     // How a failed save reads after "Error saving <thing>: "; the error's own text by default.
     void setErrorText(std::function<QString(const std::exception&)> text) { errorText_ = std::move(text); }
 
@@ -76,10 +78,11 @@ private:
         Check check;
         QString required;
         bool inSnackbar = false;
+        QList<QWidget*> parts;  // label, help line, input
     };
     void buildHeader(QVBoxLayout* root, const Texts& texts);
     void buildFooter(QVBoxLayout* root);
-    QLabel* addRow(const QString& name, const QString& label, QWidget* input, const QString& help = {});
+    Field makeRow(const QString& name, const QString& label, QWidget* input, const QString& help = {});
     void setSaving(bool saving);
     [[nodiscard]] QString textOf(const Field& field) const;
 
