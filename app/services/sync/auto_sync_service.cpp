@@ -83,7 +83,12 @@ void AutoSyncService::useClock(SyncClock& clock)
 void AutoSyncService::initialize()
 {
     AppLogger::i(QStringLiteral("Initializing AutoSyncService..."));
-    if (!executor_) setExecutor(makeDefaultSyncExecutor());
+    // The queue belongs to the UI thread; the worker is made there.
+    QMetaObject::invokeMethod(
+        this, [this] {
+            if (!executor_) setExecutor(makeDefaultSyncExecutor());
+        },
+        QThread::currentThread() == thread() ? Qt::DirectConnection : Qt::QueuedConnection);
     AppLogger::i(QStringLiteral("AutoSyncService initialized successfully (periodic sync will start after authentication)"));
 }
 
