@@ -1,25 +1,22 @@
 #include "app/features/pos/widgets/cash_session_dialogs.h"
 
+#include "app/features/pos/widgets/session_dialog_frame.h"
 #include "app/features/pos/widgets/till_text.h"
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 
 #include <QBoxLayout>
-#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollArea>
 
 namespace orvo {
 
 namespace {
 
 constexpr char16_t kCashPosIcon = 0xe8a1;     // point of sale (payment)
-constexpr char16_t kCashAddIcon = 0xe147;     // add_circle
-constexpr char16_t kCashRemoveIcon = 0xe15c;  // remove_circle
 constexpr char16_t kCashPrintIcon = 0xe8ad;   // print
 
 QVBoxLayout* cashDialogColumn(QDialog* dialog, const QString& title)
@@ -64,14 +61,6 @@ void cashDialogButtons(QDialog* dialog, QVBoxLayout* column, const QString& conf
     row->addWidget(cancel);
     row->addWidget(ok);
     column->addLayout(row);
-}
-
-QFrame* cashDivider(QWidget* parent)
-{
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().colors.divider.name()));
-    return line;
 }
 
 }  // namespace
@@ -131,39 +120,17 @@ CashSessionCloseDialog::CashSessionCloseDialog(CashSessionSummary summary, QWidg
 {
     setObjectName(QStringLiteral("cashSessionCloseDialog"));
     setWindowTitle(tillText("Close Session", "إغلاق الجلسة"));
-    setModal(true);
-    setLayoutDirection(tillIsArabic() ? Qt::RightToLeft : Qt::LeftToRight);
     // 400 wide unless the three buttons need more.
     setMinimumWidth(400);
     const ThemeData& theme = AppTheme::current();
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(24, 20, 24, 16);
-    auto* titleRow = new QHBoxLayout;
-    auto* icon = new QLabel(this);
-    icon->setPixmap(MaterialIcons::icon(kCashPosIcon, theme.scheme.primary, 24).pixmap(24, 24));
-    auto* title = new QLabel(windowTitle(), this);
-    title->setProperty("textStyle", QStringLiteral("titleMedium"));
-    titleRow->addWidget(icon);
-    titleRow->addWidget(title, 1);
-    outer->addLayout(titleRow);
-
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* body = new QWidget(scroll);
-    auto* column = new QVBoxLayout(body);
-    // Room for the scroll bar, which the style draws over the content.
-    column->setContentsMargins(0, 8, 14, 8);
-    column->setSpacing(8);
+    SessionDialogFrame frame = SessionDialogFrame::build(this, windowTitle(), kCashPosIcon);
+    QWidget* body = frame.body;
+    QVBoxLayout* column = frame.column;
     const auto money = [](double v) { return CurrencyService::formatMainCurrency(v); };
     const CashSessionSummary& s = summary_;
     addInfoRow(column, tillText("Status", "الحالة"), tillText("Open", "فتح"), false, theme.scheme.primary);
     addInfoRow(column, tillText("Opened at", "فُتحت في"), CashSessionService::openedAtText(s.session.openedAt.toQDateTime()));
-    column->addWidget(cashDivider(body));
-    auto* heading = new QLabel(tillText("Financial Summary", "الملخص المالي"), body);
-    heading->setProperty("textStyle", QStringLiteral("titleSmall"));
-    column->addWidget(heading);
+    frame.addSection(tillText("Financial Summary", "الملخص المالي"));
     addInfoRow(column, tillText("Opening balance", "الرصيد الافتتاحي"), money(s.session.openingBalance));
     addInfoRow(column, tillText("Total sales", "إجمالي المبيعات"), money(s.totalSales));
     addInfoRow(column, tillText("Orders", "الطلبات"), QString::number(s.ordersCount));
@@ -179,7 +146,7 @@ CashSessionCloseDialog::CashSessionCloseDialog(CashSessionSummary summary, QWidg
         addInfoRow(column, tillText("Cash Out", "صرف نقدي"), QStringLiteral("-") + money(s.cashOut), false,
                    theme.colors.error);
     }
-    column->addWidget(cashDivider(body));
+    frame.addSection({});
     addInfoRow(column, tillText("Expected closing balance", "الرصيد المتوقع عند الإغلاق"),
                money(s.expectedClosingBalance), true);
     actual_ = cashAmountField(tillText("Actual closing balance", "الرصيد الفعلي عند الإغلاق"),
@@ -193,13 +160,9 @@ CashSessionCloseDialog::CashSessionCloseDialog(CashSessionSummary summary, QWidg
     notes_->setFixedHeight(notes_->fontMetrics().lineSpacing() * 2 + 16);
     column->addWidget(notesCaption);
     column->addWidget(notes_);
-    addMovements(column);
-    column->addStretch(1);
-    scroll->setWidget(body);
-    outer->addWidget(scroll, 1);
-    addButtons(outer);
-    // Styled fonts grow the rows once polished: a little extra keeps short sessions unscrolled.
-    scroll->setMinimumHeight(std::min(540, body->sizeHint().height() + 60));
+    addMovements(frame);
+    frame.finish();
+    addButtons(frame.outer);
 }
 
 void CashSessionCloseDialog::addInfoRow(QVBoxLayout* column, const QString& label, const QString& value, bool bold,
@@ -220,36 +183,12 @@ void CashSessionCloseDialog::addInfoRow(QVBoxLayout* column, const QString& labe
     rows_.emplace_back(label, shown);
 }
 
-void CashSessionCloseDialog::addMovements(QVBoxLayout* column)
+void CashSessionCloseDialog::addMovements(SessionDialogFrame& frame)
 {
     if (summary_.movements.empty()) return;
-    const ThemeData& theme = AppTheme::current();
-    QWidget* body = column->parentWidget();
-    column->addWidget(cashDivider(body));
-    auto* heading = new QLabel(tillText("Cash Movements", "حركات النقد"), body);
-    heading->setProperty("textStyle", QStringLiteral("titleSmall"));
-    column->addWidget(heading);
+    frame.addSection(tillText("Cash Movements", "حركات النقد"));
     for (const db::PosSessionMovement& m : summary_.movements) {
-        const bool in = m.type == QLatin1String(CashSessionService::kCashIn);
-        const QColor color = in ? theme.colors.success : theme.colors.error;
-        auto* row = new QHBoxLayout;
-        auto* icon = new QLabel(body);
-        icon->setPixmap(MaterialIcons::icon(in ? kCashAddIcon : kCashRemoveIcon, color, 18).pixmap(18, 18));
-        auto* time = new QLabel(m.createdAt.toQDateTime().toString(QStringLiteral("HH:mm")), body);
-        // The fallback reasons stay English in both languages.
-        const QString reasonText = m.reason.value_or(in ? QStringLiteral("Cash In") : QStringLiteral("Cash Out"));
-        auto* reason = new QLabel(body);
-        reason->setText(reason->fontMetrics().elidedText(reasonText, Qt::ElideRight, 180));
-        reason->setToolTip(reasonText);
-        auto* amount = new QLabel((in ? QStringLiteral("+") : QStringLiteral("-")) +
-                                      CurrencyService::formatMainCurrency(m.amount),
-                                  body);
-        amount->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(color.name()));
-        row->addWidget(icon);
-        row->addWidget(time);
-        row->addWidget(reason, 1);
-        row->addWidget(amount);
-        column->addLayout(row);
+        frame.addMovement(m);
         ++movementRows_;
     }
 }

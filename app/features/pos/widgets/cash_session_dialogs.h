@@ -19,6 +19,8 @@ class QVBoxLayout;
 
 namespace orvo {
 
+struct SessionDialogFrame;
+
 class CashSessionStartDialog : public QDialog {
     Q_OBJECT
 public:
@@ -71,7 +73,7 @@ signals:
 private:
     void addInfoRow(QVBoxLayout* column, const QString& label, const QString& value, bool bold = false,
                     const QColor& valueColor = QColor());
-    void addMovements(QVBoxLayout* column);
+    void addMovements(SessionDialogFrame& frame);
     void addButtons(QVBoxLayout* outer);
 
     CashSessionSummary summary_;

@@ -64,7 +64,6 @@ public:
 private:
     void addRow(QVBoxLayout* column, const QString& label, const QString& value, bool bold = false,
                 const QColor& color = QColor());
-    void addHeading(QVBoxLayout* column, const QString& text);
 
     std::vector<std::pair<QString, QLabel*>> rows_;
     int movementRows_ = 0;

@@ -1,0 +1,99 @@
+#include "app/features/pos/widgets/session_dialog_frame.h"
+
+#include "app/data/tables/sales_tables.h"
+#include "app/features/pos/services/cash_session_service.h"
+#include "app/features/pos/widgets/till_text.h"
+#include "app/services/money/currency_service.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/material_icons.h"
+
+#include <QBoxLayout>
+#include <QDialog>
+#include <QFrame>
+#include <QLabel>
+#include <QScrollArea>
+
+#include <algorithm>
+
+namespace orvo {
+
+namespace {
+
+constexpr char16_t kMovementInIcon = 0xe147;   // add_circle
+constexpr char16_t kMovementOutIcon = 0xe15c;  // remove_circle
+
+}  // namespace
+
+SessionDialogFrame SessionDialogFrame::build(QDialog* dialog, const QString& title, char16_t icon)
+{
+    dialog->setWindowTitle(title);
+    dialog->setModal(true);
+    dialog->setLayoutDirection(tillIsArabic() ? Qt::RightToLeft : Qt::LeftToRight);
+    SessionDialogFrame frame;
+    frame.outer = new QVBoxLayout(dialog);
+    frame.outer->setContentsMargins(24, 20, 24, 16);
+    auto* titleRow = new QHBoxLayout;
+    auto* mark = new QLabel(dialog);
+    mark->setPixmap(MaterialIcons::icon(icon, AppTheme::current().scheme.primary, 24).pixmap(24, 24));
+    auto* heading = new QLabel(title, dialog);
+    heading->setProperty("textStyle", QStringLiteral("titleMedium"));
+    titleRow->addWidget(mark);
+    titleRow->addWidget(heading, 1);
+    frame.outer->addLayout(titleRow);
+
+    frame.scroll = new QScrollArea(dialog);
+    frame.scroll->setWidgetResizable(true);
+    frame.scroll->setFrameShape(QFrame::NoFrame);
+    frame.scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    frame.body = new QWidget(frame.scroll);
+    frame.column = new QVBoxLayout(frame.body);
+    // Room for the scroll bar, which the style draws over the content.
+    frame.column->setContentsMargins(0, 8, 14, 8);
+    frame.column->setSpacing(8);
+    return frame;
+}
+
+void SessionDialogFrame::finish()
+{
+    column->addStretch(1);
+    scroll->setWidget(body);
+    outer->addWidget(scroll, 1);
+    scroll->setMinimumHeight(std::min(540, body->sizeHint().height() + 60));
+}
+
+void SessionDialogFrame::addSection(const QString& heading)
+{
+    auto* line = new QFrame(body);
+    line->setFrameShape(QFrame::HLine);
+    line->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().colors.divider.name()));
+    column->addWidget(line);
+    if (heading.isEmpty()) return;
+    auto* label = new QLabel(heading, body);
+    label->setProperty("textStyle", QStringLiteral("titleSmall"));
+    column->addWidget(label);
+}
+
+void SessionDialogFrame::addMovement(const db::PosSessionMovement& movement)
+{
+    const bool in = movement.type == QLatin1String(CashSessionService::kCashIn);
+    const QColor color = in ? AppTheme::current().colors.success : AppTheme::current().colors.error;
+    auto* row = new QHBoxLayout;
+    auto* mark = new QLabel(body);
+    mark->setPixmap(MaterialIcons::icon(in ? kMovementInIcon : kMovementOutIcon, color, 18).pixmap(18, 18));
+    auto* time = new QLabel(movement.createdAt.toQDateTime().toString(QStringLiteral("HH:mm")), body);
+    // The fallback reasons stay English in both languages.
+    const QString reasonText = movement.reason.value_or(in ? QStringLiteral("Cash In") : QStringLiteral("Cash Out"));
+    auto* reason = new QLabel(body);
+    reason->setText(reason->fontMetrics().elidedText(reasonText, Qt::ElideRight, 180));
+    reason->setToolTip(reasonText);
+    auto* amount = new QLabel(
+        (in ? QStringLiteral("+") : QStringLiteral("-")) + CurrencyService::formatMainCurrency(movement.amount), body);
+    amount->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(color.name()));
+    row->addWidget(mark);
+    row->addWidget(time);
+    row->addWidget(reason, 1);
+    row->addWidget(amount);
+    column->addLayout(row);
+}
+
+}  // namespace orvo

@@ -1,0 +1,39 @@
+// The frame the cash-session summaries share (closing a session, a past
+// session's details): an icon and title over a scrolling column of figures,
+// the caller's buttons below. The widgets belong to the dialog; the frame only
+// points at them. UI thread.
+#pragma once
+
+#include <QString>
+
+class QDialog;
+class QScrollArea;
+class QVBoxLayout;
+class QWidget;
+
+namespace orvo::db {
+struct PosSessionMovement;
+}
+
+namespace orvo {
+
+struct SessionDialogFrame {
+    QVBoxLayout* outer = nullptr;   // the dialog's layout: title row, scroll area, then the buttons
+    QScrollArea* scroll = nullptr;
+    QWidget* body = nullptr;
+    QVBoxLayout* column = nullptr;  // where the figures go
+
+    // Titles `dialog` (modal, in the till's language direction) and builds the frame into it.
+    [[nodiscard]] static SessionDialogFrame build(QDialog* dialog, const QString& title, char16_t icon);
+    // Closes the column and shows it: as tall as the figures up to what fits a
+    // small screen. Styled fonts grow the rows once polished, so a little
+    // extra keeps short sessions unscrolled.
+    void finish();
+
+    // A divider, then the heading when there is one.
+    void addSection(const QString& heading);
+    // One cash movement: in or out mark, time, reason (elided, whole in the tooltip), signed amount.
+    void addMovement(const db::PosSessionMovement& movement);
+};
+
+}  // namespace orvo
