@@ -2,7 +2,10 @@
 
 #include "app/data/sqlite/transaction.h"
 
+#include <QSet>
 #include <QUuid>
+
+#include <cmath>
 
 #include <utility>
 
@@ -156,6 +159,22 @@ std::vector<StockQueries::WarehouseFigures> StockQueries::figuresOfProduct(const
         result.push_back({row.valueAt(0).text(), row.valueAt(1).integer(), row.valueAt(2).integer()});
     }
     return result;
+}
+
+void StockQueries::applyPackageFigures(QHash<QString, qint64>& stock) const
+{
+    const auto rows = db_.connection().query(
+        "SELECT package_product_id, base_product_id, CAST(quantity AS INTEGER) FROM product_packages "
+        "WHERE deleted_at IS NULL ORDER BY id");
+    QSet<QString> done;
+    for (const auto& row : rows) {
+        const QString packageId = row.valueAt(0).text();
+        if (done.contains(packageId)) continue;
+        done.insert(packageId);
+        const qint64 base = stock.value(row.valueAt(1).text(), 0);
+        const qint64 perPack = row.valueAt(2).integer();
+        stock.insert(packageId, perPack > 0 ? static_cast<qint64>(std::floor(double(base) / double(perPack))) : 0);
+    }
 }
 
 void StockQueries::applyLinesCreated(const std::vector<InvoiceLine>& lines, OrderType type,

@@ -47,6 +47,11 @@ public:
     [[nodiscard]] QHash<QString, qint64> productsWithAggregateStock() const;
     // The product's figures per warehouse that counts any, in no set order.
     [[nodiscard]] std::vector<WarehouseFigures> figuresOfProduct(const QString& productId) const;
+    // Each package product's entry becomes floor(base entry / units per pack),
+    // also below zero (-5 units in packs of 6 is -1 pack); 0 for a relation
+    // without units. The first live relation of a package counts. Throws on a
+    // read failure, with the entries written before it kept.
+    void applyPackageFigures(QHash<QString, qint64>& stock) const;
 
     // A new document's lines: each adds its signed quantity to the warehouse.
     void applyLinesCreated(const std::vector<InvoiceLine>& lines, OrderType type, const QString& warehouseId);

@@ -6,10 +6,6 @@
 #include "app/data/queries/stock_queries.h"
 #include "app/features/recurring/services/recurrence_period.h"
 
-#include <QSet>
-
-#include <cmath>
-
 namespace orvo {
 
 QHash<QString, qint64> InventoryStockService::loadStockMap(const std::optional<QString>& chosenWarehouseId) const
@@ -42,20 +38,7 @@ QHash<QString, qint64> InventoryStockService::loadStockMap(const std::optional<Q
 void InventoryStockService::applyPackageFigures(QHash<QString, qint64>& stock) const
 {
     try {
-        // The first live relation of each package product.
-        const auto rows = db_.connection().query(
-            "SELECT package_product_id, base_product_id, CAST(quantity AS INTEGER) AS quantity FROM product_packages "
-            "WHERE deleted_at IS NULL ORDER BY id");
-        QSet<QString> done;
-        for (const auto& row : rows) {
-            const QString packageId = row.value(QStringLiteral("package_product_id")).text();
-            if (done.contains(packageId)) continue;
-            done.insert(packageId);
-            const qint64 base = stock.value(row.value(QStringLiteral("base_product_id")).text(), 0);
-            const qint64 perPack = row.value(QStringLiteral("quantity")).integer();
-            stock.insert(packageId,
-                         perPack > 0 ? static_cast<qint64>(std::floor(double(base) / double(perPack))) : 0);
-        }
+        StockQueries(db_).applyPackageFigures(stock);
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Inventory: Error calculating package quantities for warehouse"), error);
     }

@@ -3,13 +3,12 @@
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/data/queries/settings_queries.h"
+#include "app/data/queries/stock_queries.h"
 #include "app/data/queries/warehouse_queries.h"
 #include "app/features/warehouse/services/warehouse_service.h"
 #include "app/features/warehouse/services/warehouse_stock_service.h"
 
 #include <QSet>
-
-#include <cmath>
 
 namespace orvo {
 
@@ -185,21 +184,7 @@ TillCatalogue::WarehouseStock TillCatalogue::loadPosWarehouseStock(AppDatabase& 
 void TillCatalogue::calculatePackageQuantities(AppDatabase& db, QHash<QString, qint64>& stock)
 {
     try {
-        // One live relation per package product: the first stored.
-        const auto rows = db.connection().query(
-            "SELECT package_product_id, base_product_id, quantity FROM product_packages "
-            "WHERE deleted_at IS NULL ORDER BY id");
-        QSet<QString> done;
-        for (const auto& row : rows) {
-            const QString packageId = row.value(QStringLiteral("package_product_id")).text();
-            if (done.contains(packageId)) continue;
-            done.insert(packageId);
-            const QString baseId = row.value(QStringLiteral("base_product_id")).text();
-            const qint64 base = stock.value(baseId, 0);
-            const qint64 perPack = row.value(QStringLiteral("quantity")).integer();
-            // Floor, also for a base below zero: -5 units in packs of 6 is -1 pack.
-            stock.insert(packageId, perPack > 0 ? static_cast<qint64>(std::floor(double(base) / double(perPack))) : 0);
-        }
+        StockQueries(db).applyPackageFigures(stock);
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error calculating package quantities for warehouse"), error);
     }
