@@ -5,6 +5,7 @@
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/notification_card.h"
 #include "app/services/printing/print_fonts.h"
+#include "tests/features/pos/receipt/saved_file_fixture.h"
 #include "tests/support/print_test_tools.h"
 
 #include <gtest/gtest.h>
@@ -108,39 +109,7 @@ TEST_F(ProductLabelTest, SavedLabelHoldsNameCodesAndPrice)
 namespace orvo {
 namespace {
 
-class ProductLabelSaverTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        PrintFonts::setFontDir(QStringLiteral(ORVO_TEST_FONT_DIR));
-        FileOpener::setHandlerForTesting([this](FileOpener::Action action, const QString& path) {
-            requests_.emplace_back(action, path);
-            return true;
-        });
-        page_ = std::make_unique<QWidget>();
-        page_->resize(600, 400);
-        page_->show();
-    }
-    void TearDown() override
-    {
-        if (NotificationCard* card = EnhancedSnackBar::current()) card->close();
-        FileOpener::setHandlerForTesting({});
-    }
-    static std::optional<ReceiptService::SavedFile> finish(QFuture<std::optional<ReceiptService::SavedFile>> f)
-    {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return f.isFinished(); }, 60000));
-        return f.result();
-    }
-    static QString snack()
-    {
-        NotificationCard* card = EnhancedSnackBar::current();
-        return card ? card->message() : QString();
-    }
-
-    std::unique_ptr<QWidget> page_;
-    std::vector<std::pair<FileOpener::Action, QString>> requests_;
-    QTemporaryDir dir_;
-};
+class ProductLabelSaverTest : public test::SavedFileFixture {};
 
 TEST_F(ProductLabelSaverTest, SavedLabelIsAnnouncedAndOpenedAFailureShown)
 {

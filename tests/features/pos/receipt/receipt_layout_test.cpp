@@ -71,7 +71,9 @@ TEST_F(ReceiptLayoutTest, PaymentBlockFollowsTheOrderType)
         const QString text = test::printedText(r);
         EXPECT_EQ(text.contains(QStringLiteral("Amount Paid")), c.paidRow) << c.type;
         EXPECT_EQ(text.contains(QStringLiteral("Remaining Balance")), c.remainingRow) << c.type;
-        if (c.remainingRow) EXPECT_TRUE(text.contains(QStringLiteral("$12.00")));
+        if (c.remainingRow) {
+            EXPECT_TRUE(text.contains(QStringLiteral("$12.00")));
+        }
     }
 }
 
