@@ -60,7 +60,31 @@ ProductAttributeOption optionFromRow(const sql::ResultRow& row)
     return o;
 }
 
+AttributeGroupFormData attributeGroupFormOf(const sql::ResultRow& row)
+{
+    AttributeGroupFormData f;
+    f.name = textOf(row.value(QStringLiteral("name")));
+    f.type = textOf(row.value(QStringLiteral("type")), QStringLiteral("variant"));
+    f.selectionType = textOf(row.value(QStringLiteral("selection_type")), QStringLiteral("single"));
+    f.required = intOf(row.value(QStringLiteral("required"))) == 1;
+    f.minSelections = int(intOf(row.value(QStringLiteral("min_selections"))));
+    f.maxSelections = int(intOf(row.value(QStringLiteral("max_selections"))));
+    f.displayOrder = int(intOf(row.value(QStringLiteral("display_order"))));
+    return f;
+}
+
 }  // namespace
+
+ProductAttributeGroupSummary ProductAttributeService::attributeGroupSummaryOf(const sql::ResultRow& row) const
+{
+    ProductAttributeGroupSummary s;
+    s.id = textOf(row.value(QStringLiteral("id")));
+    s.name = textOf(row.value(QStringLiteral("name")));
+    s.type = textOf(row.value(QStringLiteral("type")), QStringLiteral("variant"));
+    s.required = intOf(row.value(QStringLiteral("required"))) == 1;
+    s.optionCount = optionCount(s.id);
+    return s;
+}
 
 double ProductAttributeService::parsePriceAdjustment(const QString& text)
 {
@@ -153,13 +177,7 @@ std::vector<ProductAttributeGroupSummary> ProductAttributeService::getGroupsAssi
                              attributePlaceholders(ids.size()) + ") ORDER BY name")
                                 .toStdString();
     for (const auto& row : db_.connection().query(sql, args)) {
-        ProductAttributeGroupSummary s;
-        s.id = textOf(row.value(QStringLiteral("id")));
-        s.name = textOf(row.value(QStringLiteral("name")));
-        s.type = textOf(row.value(QStringLiteral("type")), QStringLiteral("variant"));
-        s.required = intOf(row.value(QStringLiteral("required"))) == 1;
-        s.optionCount = optionCount(s.id);
-        result.push_back(std::move(s));
+        result.push_back(attributeGroupSummaryOf(row));
     }
     return result;
 }
@@ -173,13 +191,7 @@ std::vector<ProductAttributeGroupSummary> ProductAttributeService::getUnassigned
              "SELECT id, name, type, required FROM product_attribute_groups WHERE deleted_at IS NULL ORDER BY name")) {
         const auto id = row.value(QStringLiteral("id"));
         if (id.isNull() || assigned.contains(textOf(id))) continue;
-        ProductAttributeGroupSummary s;
-        s.id = textOf(id);
-        s.name = textOf(row.value(QStringLiteral("name")));
-        s.type = textOf(row.value(QStringLiteral("type")), QStringLiteral("variant"));
-        s.required = intOf(row.value(QStringLiteral("required"))) == 1;
-        s.optionCount = optionCount(s.id);
-        result.push_back(std::move(s));
+        result.push_back(attributeGroupSummaryOf(row));
     }
     return result;
 }
@@ -216,15 +228,7 @@ std::vector<std::pair<QString, AttributeGroupFormData>> ProductAttributeService:
     std::vector<std::pair<QString, AttributeGroupFormData>> groups;
     for (const auto& row : db_.connection().query(
              "SELECT * FROM product_attribute_groups WHERE deleted_at IS NULL ORDER BY display_order, name")) {
-        AttributeGroupFormData f;
-        f.name = textOf(row.value(QStringLiteral("name")));
-        f.type = textOf(row.value(QStringLiteral("type")), QStringLiteral("variant"));
-        f.selectionType = textOf(row.value(QStringLiteral("selection_type")), QStringLiteral("single"));
-        f.required = intOf(row.value(QStringLiteral("required"))) == 1;
-        f.minSelections = int(intOf(row.value(QStringLiteral("min_selections"))));
-        f.maxSelections = int(intOf(row.value(QStringLiteral("max_selections"))));
-        f.displayOrder = int(intOf(row.value(QStringLiteral("display_order"))));
-        groups.emplace_back(textOf(row.value(QStringLiteral("id"))), f);
+        groups.emplace_back(textOf(row.value(QStringLiteral("id"))), attributeGroupFormOf(row));
     }
     return groups;
 }
@@ -234,16 +238,7 @@ std::optional<AttributeGroupFormData> ProductAttributeService::loadGroup(const Q
     const auto rows = db_.connection().query(
         "SELECT * FROM product_attribute_groups WHERE id = ? AND deleted_at IS NULL", {groupId});
     if (rows.empty()) return std::nullopt;
-    const auto& row = rows.front();
-    AttributeGroupFormData f;
-    f.name = textOf(row.value(QStringLiteral("name")));
-    f.type = textOf(row.value(QStringLiteral("type")), QStringLiteral("variant"));
-    f.selectionType = textOf(row.value(QStringLiteral("selection_type")), QStringLiteral("single"));
-    f.required = intOf(row.value(QStringLiteral("required"))) == 1;
-    f.minSelections = int(intOf(row.value(QStringLiteral("min_selections"))));
-    f.maxSelections = int(intOf(row.value(QStringLiteral("max_selections"))));
-    f.displayOrder = int(intOf(row.value(QStringLiteral("display_order"))));
-    return f;
+    return attributeGroupFormOf(rows.front());
 }
 
 void ProductAttributeService::updateAttributeGroup(const QString& groupId, const AttributeGroupFormData& form)

@@ -14,6 +14,9 @@
 namespace orvo {
 
 class AppDatabase;
+namespace sql {
+class ResultRow;
+}
 
 struct ProductAttributeOption {
     QString id;
@@ -87,6 +90,8 @@ public:
 private:
     [[nodiscard]] QStringList assignedGroupIds(const QString& productId) const;
     [[nodiscard]] int optionCount(const QString& groupId) const;
+    // A row of product_attribute_groups with its live option count.
+    [[nodiscard]] ProductAttributeGroupSummary attributeGroupSummaryOf(const sql::ResultRow& row) const;
 
     AppDatabase& db_;
 };
