@@ -193,6 +193,12 @@ QVariant OrdersProxyModel::data(const QModelIndex& index, int role) const
     }
 }
 
+Qt::ItemFlags OrdersProxyModel::flags(const QModelIndex& index) const
+{
+    // Header rows have no source row; they are still live, tappable rows.
+    return index.isValid() ? Qt::ItemIsEnabled : Qt::NoItemFlags;
+}
+
 QVariant OrdersProxyModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation != Qt::Horizontal) return {};

@@ -109,9 +109,10 @@ QSize OrderCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QMod
 {
     const auto* proxy = qobject_cast<const OrdersProxyModel*>(index.model());
     const Invoice* invoice = proxy ? proxy->invoiceAt(index.row()) : nullptr;
-    if (!invoice) return {option.rect.width(), kHeaderHeight};
+    if (!invoice) return {200, kHeaderHeight};
     const bool compact = stateOf_(*invoice).compact;
-    return {option.rect.width(), compact ? kCardHeight - 12 + 4 : kCardHeight + 8};
+    // The view stretches every row to its width; only the height is ours.
+    return {200, compact ? kCardHeight - 12 + 4 : kCardHeight + 8};
 }
 
 OrderCardLayout OrderCardDelegate::layoutOf(const QRect& rect, const Invoice& invoice, const OrderCardState& state,
@@ -331,7 +332,8 @@ void OrderCardDelegate::paintDetails(QPainter* painter, const QStyleOptionViewIt
         const QFont font = sized(option.font, 11, item.bold ? QFont::Bold : QFont::Normal);
         const int room = rtl ? x - line.left() : line.right() - x;
         if (room < 40) break;
-        const int textWidth = std::min(QFontMetrics(font).horizontalAdvance(item.text), room - 16);
+        // A little slack: whole-pixel advances can fall short of the shaped width.
+        const int textWidth = std::min(QFontMetrics(font).horizontalAdvance(item.text) + 3, room - 16);
         const QRect iconBox(rtl ? x - 12 : x, line.top(), 12, line.height());
         drawIcon(painter, item.icon, item.color, iconBox, 12);
         const QRect textBox(rtl ? x - 16 - textWidth : x + 16, line.top(), textWidth, line.height());
@@ -407,9 +409,10 @@ void OrderCardDelegate::paintGroupHeader(QPainter* painter, const QStyleOptionVi
         const QString text = CurrencyService::formatCurrency(it->currency, it->total);
         const int w = QFontMetrics(chipFont).horizontalAdvance(text) + 20;
         const QRect chip = place(r.width() - end - w, w).adjusted(0, 10, 0, -10);
-        fillRounded(painter, chip, 9, tinted(pal.color(QPalette::Highlight), 12), Qt::NoPen);
+        const QColor chipColor = argb(order_colors::mediumBlue);
+        fillRounded(painter, chip, 9, tinted(chipColor, 14), Qt::NoPen);
         painter->setFont(chipFont);
-        painter->setPen(pal.color(QPalette::Highlight));
+        painter->setPen(chipColor);
         painter->drawText(chip, Qt::AlignCenter, text);
         end += w + 6;
     }

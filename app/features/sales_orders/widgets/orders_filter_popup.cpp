@@ -18,9 +18,10 @@ OrdersFilterPopup::OrdersFilterPopup(OrdersFilterChoices choices, OrdersFilterCa
     setObjectName(QStringLiteral("ordersFilterPopup"));
     setFixedWidth(kWidth);
     setStyleSheet(QStringLiteral("#ordersFilterPopup{background:palette(base);border:1px solid palette(mid);"
-                                 "border-radius:12px;} #ordersFilterPopup QPushButton{text-align:left;border:none;"
+                                 "border-radius:12px;} #ordersFilterPopup QPushButton{text-align:%1;border:none;"
                                  "padding:5px 4px;font-size:13px;} #ordersFilterPopup QPushButton:hover{"
-                                 "background:palette(alternate-base);}"));
+                                 "background:palette(alternate-base);}")
+                      .arg(english ? QStringLiteral("left") : QStringLiteral("right")));
     setLayoutDirection(english ? Qt::LeftToRight : Qt::RightToLeft);
     rebuild();
 }
@@ -67,7 +68,9 @@ void OrdersFilterPopup::addOption(QVBoxLayout* column, const QString& label, boo
     option->setObjectName(label);
     option->setIcon(selected ? MaterialIcons::icon(0xe5ca, palette().color(QPalette::Highlight), 16) : QIcon());
     option->setIconSize(QSize(16, 16));
-    if (!selected) option->setStyleSheet(QStringLiteral("padding-left:24px;"));
+    if (!selected) {
+        option->setStyleSheet(english_ ? QStringLiteral("padding-left:24px;") : QStringLiteral("padding-right:24px;"));
+    }
     QFont font = option->font();
     font.setWeight(selected ? QFont::Medium : QFont::Normal);
     option->setFont(font);

@@ -17,6 +17,8 @@ OrdersListView::OrdersListView(QWidget* parent) : QListView(parent)
     setMouseTracking(true);
     setUniformItemSizes(false);
     setSpacing(0);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setResizeMode(QListView::Adjust);
     viewport()->setAttribute(Qt::WA_Hover);
     verticalScrollBar()->setSingleStep(24);
 }

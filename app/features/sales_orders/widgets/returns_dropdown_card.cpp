@@ -193,9 +193,12 @@ void ReturnsDropdownCard::openDropdown()
     list->setAttribute(Qt::WA_DeleteOnClose);
     list->setObjectName(QStringLiteral("returnsDropdown"));
     list->setFixedWidth(200);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    list->setLayoutDirection(layoutDirection());
     list->setStyleSheet(QStringLiteral("#returnsDropdown{background:palette(base);border:1px solid rgba(229,115,115,51);"
-                                       "border-radius:10px;} QPushButton{text-align:left;border:none;padding:10px 12px;"
-                                       "border-radius:6px;} QPushButton:hover{background:rgba(229,115,115,13);}"));
+                                       "border-radius:10px;} QPushButton{text-align:%1;border:none;padding:10px 12px;"
+                                       "border-radius:6px;} QPushButton:hover{background:rgba(229,115,115,13);}")
+                            .arg(rtl ? QStringLiteral("right") : QStringLiteral("left")));
     auto* column = new QVBoxLayout(list);
     column->setContentsMargins(4, 4, 4, 4);
     column->setSpacing(2);
@@ -212,8 +215,9 @@ void ReturnsDropdownCard::openDropdown()
         font.setWeight(chosen ? QFont::DemiBold : QFont::Medium);
         row->setFont(font);
         if (chosen) {
-            row->setStyleSheet(QStringLiteral("QPushButton{border-left:4px solid %1;}")
-                                   .arg(QColor::fromRgba(entry.color).name()));
+            row->setStyleSheet(QStringLiteral("QPushButton{border-%1:4px solid %2;}")
+                                   .arg(rtl ? QStringLiteral("right") : QStringLiteral("left"),
+                                        QColor::fromRgba(entry.color).name()));
         }
         const OrderType type = entry.type;
         connect(row, &QPushButton::clicked, this, [this, type] {
@@ -225,7 +229,6 @@ void ReturnsDropdownCard::openDropdown()
     connect(list, &QObject::destroyed, this, [this] { update(); });
     dropdown_ = list;
     list->adjustSize();
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
     const QPoint at = mapToGlobal(QPoint(rtl ? width() - list->width() : 0, 40));
     list->move(at);
     list->show();
