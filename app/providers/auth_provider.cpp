@@ -1,9 +1,11 @@
 #include "app/providers/auth_provider.h"
 
 #include "app/core/app_logger.h"
+#include "app/core/env_config.h"
 #include "app/core/initialization_progress_service.h"
 #include "app/core/preferences.h"
 #include "app/data/app_database.h"
+#include "app/services/backend/hosted_backend.h"
 #include "app/services/connectivity/connectivity_service.h"
 #include "app/services/connectivity/offline_auth.h"
 #include "app/services/remote/postgres_service.h"
@@ -438,18 +440,19 @@ void AuthProvider::completeLogin(const QString& username, const QString& passwor
     versionMismatch_.reset();
     if (!versionError.isEmpty()) AppLogger::w(s("Version sync failed but continuing: ") + versionError);
     startSyncTimerAfterAuth();
-    signInToHostedBackend();
+    signInToHostedBackend(username, password);
     AppLogger::i(s("Messaging service not configured - skipped after login"));
     AppLogger::i(s("User logged in successfully: ") + username);
     emit changed();
     deliver(LoginResult::succeeded());
 }
 
-void AuthProvider::signInToHostedBackend()
+void AuthProvider::signInToHostedBackend(const QString& username, const QString& password)
 {
-    // The hosted backend and its chat module are not part of this build; the
-    // step keeps its place so the order of the sign-in stays as it will be.
-    AppLogger::i(s("Supabase auth skipped: the hosted backend is not configured"));
+    // Its answer only logs: the business sign-in never waits for the backend.
+    HostedBackend& backend = HostedBackend::instance();
+    backend.configure(EnvConfig::current(), ConnectivityService::instance().secureStore());
+    backend.signInAfterLogin(username, password);
 }
 
 // ---- sign-out and password ----
@@ -466,7 +469,7 @@ void AuthProvider::logout()
             AppLogger::e(s("Failed to close database on logout"), error);
         }
         AppLogger::i(s("Messaging service not configured - nothing to dispose on logout"));
-        AppLogger::i(s("Supabase sign-out skipped: the hosted backend is not configured"));
+        HostedBackend::instance().signOutOnLogout();
         clearStoredSession();
         OfflineAuth::clear();
         ConnectivityService::instance().clearLastAuthentication();

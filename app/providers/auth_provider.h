@@ -89,7 +89,7 @@ private:
     void completeLogin(const QString& username, const QString& password, const QVariantMap& user,
                        const std::optional<VersionMismatchException>& mismatch, const QString& versionError,
                        const std::function<void(const LoginResult&)>& deliver);
-    void signInToHostedBackend();
+    void signInToHostedBackend(const QString& username, const QString& password);
 
     std::optional<QVariantMap> user_;
     bool isLoading_ = false;
