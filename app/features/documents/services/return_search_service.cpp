@@ -30,15 +30,15 @@ ReturnCandidates ReturnSearchService::loadCandidates(AppDatabase& db)
     return out;
 }
 
-std::vector<Invoice> ReturnSearchService::filter(const std::vector<Invoice>& invoices, const QString& query)
+std::vector<const Invoice*> ReturnSearchService::filter(const std::vector<Invoice>& invoices, const QString& query)
 {
-    if (query.isEmpty()) return invoices;
+    std::vector<const Invoice*> kept;
+    kept.reserve(invoices.size());
     const QString q = query.toLower();
-    std::vector<Invoice> kept;
     for (const Invoice& invoice : invoices) {
-        if (QString::number(invoice.id.value_or(0)).contains(q) || invoice.customer.name.toLower().contains(q) ||
-            orderTypeLabel(invoice.orderType).toLower().contains(q))
-            kept.push_back(invoice);
+        if (q.isEmpty() || QString::number(invoice.id.value_or(0)).contains(q) ||
+            invoice.customer.name.toLower().contains(q) || orderTypeLabel(invoice.orderType).toLower().contains(q))
+            kept.push_back(&invoice);
     }
     return kept;
 }

@@ -28,7 +28,8 @@ public:
     [[nodiscard]] static ReturnCandidates loadCandidates(AppDatabase& db);
     // Kept when the id in decimal, the customer's name or the type label
     // contains `query` in any letter case; order kept; empty keeps all.
-    [[nodiscard]] static std::vector<Invoice> filter(const std::vector<Invoice>& invoices, const QString& query);
+    // Pointers into `invoices`, which must outlive them; nothing is copied.
+    [[nodiscard]] static std::vector<const Invoice*> filter(const std::vector<Invoice>& invoices, const QString& query);
 };
 
 }  // namespace orvo

@@ -189,8 +189,10 @@ ReturnService::ReturnedByOriginal ReturnService::returnedQuantitiesByOriginal(Ap
 {
     ReturnedByOriginal result;
     for (const auto& row : db.connection().query(
-             "SELECT i.original_invoice_id, l.product_id, SUM(l.quantity) FROM invoice_lines l "
-             "JOIN invoices i ON i.id = l.invoice_id WHERE i.original_invoice_id IS NOT NULL "
+             // The documents lead: left to itself the planner walks every line
+             // through the product index and looks each document up.
+             "SELECT i.original_invoice_id, l.product_id, SUM(l.quantity) FROM invoices i "
+             "CROSS JOIN invoice_lines l ON l.invoice_id = i.id WHERE i.original_invoice_id IS NOT NULL "
              "AND i.deleted_at IS NULL AND l.deleted_at IS NULL AND l.product_id IS NOT NULL "
              "GROUP BY i.original_invoice_id, l.product_id")) {
         result[row.valueAt(0).integer()].insert(row.valueAt(1).text(), row.valueAt(2).integer());

@@ -5,7 +5,26 @@
 #include <QApplication>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace orvo {
+namespace {
+
+// The font at a fraction of its size, whether it is sized in points or
+// (as the theme's fonts are) in pixels.
+QFont scaledFont(const QFont& font, double factor)
+{
+    QFont scaled = font;
+    if (font.pointSizeF() > 0) {
+        scaled.setPointSizeF(font.pointSizeF() * factor);
+    } else if (font.pixelSize() > 0) {
+        scaled.setPixelSize(std::max(1, qRound(font.pixelSize() * factor)));
+    }
+    return scaled;
+}
+
+}  // namespace
+
 
 QSize InvoiceSearchRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
 {
@@ -33,8 +52,7 @@ void InvoiceSearchRowDelegate::paint(QPainter* painter, const QStyleOptionViewIt
     titleFont.setWeight(QFont::Medium);
     QFont amountFont = option.font;
     amountFont.setWeight(QFont::DemiBold);
-    QFont smallFont = option.font;
-    smallFont.setPointSizeF(option.font.pointSizeF() * 0.9);
+    const QFont smallFont = scaledFont(option.font, 0.9);
 
     const QString amount = index.data(amountRole).toString();
     const int amountWidth = QFontMetrics(amountFont).horizontalAdvance(amount) + 8;
@@ -52,8 +70,7 @@ void InvoiceSearchRowDelegate::paint(QPainter* painter, const QStyleOptionViewIt
     const QString badge = index.data(badgeRole).toString();
     if (!badge.isEmpty()) {
         const bool full = badge == QLatin1String("Returned");
-        QFont badgeFont = smallFont;
-        badgeFont.setPointSizeF(smallFont.pointSizeF() * 0.9);
+        const QFont badgeFont = scaledFont(smallFont, 0.9);
         const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(title);
         const int badgeWidth = QFontMetrics(badgeFont).horizontalAdvance(badge) + 12;
         const int x = rtl ? titleRect.right() - titleWidth - 8 - badgeWidth : titleRect.left() + titleWidth + 8;

@@ -13,9 +13,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QListWidget>
+#include <QPointer>
 #include <QProgressBar>
+#include <QSignalBlocker>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -148,7 +149,7 @@ void OriginalInvoiceSearchDialog::startLoading()
         watcher->deleteLater();
         ReturnCandidates candidates;
         try {
-            candidates = watcher->result();
+            candidates = watcher->future().takeResult();
         } catch (const std::exception& e) {
             // Not shown: the empty list says there is nothing to return against.
             AppLogger::e(QStringLiteral("Loading documents for a return failed"), e);
@@ -165,6 +166,7 @@ void OriginalInvoiceSearchDialog::startLoading()
 
 void OriginalInvoiceSearchDialog::showLoaded(ReturnCandidates candidates)
 {
+    filtered_.clear();
     all_ = std::move(candidates.invoices);
     statuses_ = std::move(candidates.statuses);
     loading_ = false;
@@ -198,7 +200,7 @@ QString OriginalInvoiceSearchDialog::formatDate(const QDateTime& date)
 QStringList OriginalInvoiceSearchDialog::rowTexts(int row) const
 {
     if (row < 0 || row >= static_cast<int>(filtered_.size())) return {};
-    const Invoice& invoice = filtered_[static_cast<std::size_t>(row)];
+    const Invoice& invoice = *filtered_[static_cast<std::size_t>(row)];
     QString badge;
     const InvoiceReturnStatus status = returnStatus(invoice.id.value_or(0));
     if (status == InvoiceReturnStatus::fullyReturned) badge = QStringLiteral("Returned");
@@ -210,25 +212,33 @@ QStringList OriginalInvoiceSearchDialog::rowTexts(int row) const
 
 void OriginalInvoiceSearchDialog::rebuildList()
 {
+    // Tens of thousands of rows: inserted at once and filled while the model
+    // is quiet, so the view lays them out once instead of once per row.
     list_->clear();
-    for (int row = 0; row < static_cast<int>(filtered_.size()); ++row) {
-        const QStringList texts = rowTexts(row);
-        auto* item = new QListWidgetItem;
-        item->setData(InvoiceSearchRowDelegate::titleRole, texts.at(0));
-        item->setData(InvoiceSearchRowDelegate::badgeRole, texts.at(1));
-        item->setData(InvoiceSearchRowDelegate::subtitleRole, texts.at(2));
-        item->setData(InvoiceSearchRowDelegate::amountRole, texts.at(3));
-        item->setData(InvoiceSearchRowDelegate::colorRole,
-                      orderTypeColor(filtered_[static_cast<std::size_t>(row)].orderType));
-        list_->addItem(item);
+    const int rows = static_cast<int>(filtered_.size());
+    QAbstractItemModel* model = list_->model();
+    model->insertRows(0, rows);
+    {
+        const QSignalBlocker quiet(model);
+        for (int row = 0; row < rows; ++row) {
+            const QStringList texts = rowTexts(row);
+            QListWidgetItem* item = list_->item(row);
+            item->setData(InvoiceSearchRowDelegate::titleRole, texts.at(0));
+            item->setData(InvoiceSearchRowDelegate::badgeRole, texts.at(1));
+            item->setData(InvoiceSearchRowDelegate::subtitleRole, texts.at(2));
+            item->setData(InvoiceSearchRowDelegate::amountRole, texts.at(3));
+            item->setData(InvoiceSearchRowDelegate::colorRole,
+                          orderTypeColor(filtered_[static_cast<std::size_t>(row)]->orderType));
+        }
     }
+    list_->viewport()->update();
     body_->setCurrentIndex(filtered_.empty() ? kEmptyPage : kListPage);
 }
 
 void OriginalInvoiceSearchDialog::selectInvoice(int row)
 {
     if (row < 0 || row >= static_cast<int>(filtered_.size())) return;
-    const Invoice original = filtered_[static_cast<std::size_t>(row)];
+    const Invoice original = *filtered_[static_cast<std::size_t>(row)];
     QPointer<OriginalInvoiceSearchDialog> self(this);
     const bool created = returnRunner_(this, original);
     if (!self) return;

@@ -39,7 +39,7 @@ public:
     void setUnreferencedRunner(UnreferencedRunner runner) { unreferencedRunner_ = std::move(runner); }
 
     [[nodiscard]] bool isLoading() const { return loading_; }
-    [[nodiscard]] const std::vector<Invoice>& filteredInvoices() const { return filtered_; }
+    [[nodiscard]] const std::vector<const Invoice*>& filteredInvoices() const { return filtered_; }
     [[nodiscard]] InvoiceReturnStatus returnStatus(qint64 id) const;
     void setSearchText(const QString& text);
     // Title, badge, subtitle and amount of a listed row, as shown.
@@ -70,7 +70,7 @@ private:
     bool arabic_ = false;
     bool loading_ = true;
     std::vector<Invoice> all_;
-    std::vector<Invoice> filtered_;
+    std::vector<const Invoice*> filtered_;  // into all_
     QHash<qint64, InvoiceReturnStatus> statuses_;
 
     QLineEdit* search_ = nullptr;

@@ -71,7 +71,7 @@ TEST_F(OriginalInvoiceSearchDialogTest, ListsWhatCanBeReturnedNewestFirstWithSta
 
     auto dialog = openLoaded(false);
     std::vector<qint64> ids;
-    for (const Invoice& i : dialog->filteredInvoices()) ids.push_back(*i.id);
+    for (const Invoice* i : dialog->filteredInvoices()) ids.push_back(*i->id);
     EXPECT_EQ(ids, (std::vector<qint64>{*full.id, *partly.id, *sale.id}));
     EXPECT_EQ(dialog->rowTexts(0).at(1), QStringLiteral("Returned"));
     EXPECT_EQ(dialog->rowTexts(1).at(1), QStringLiteral("Partially Returned"));
@@ -105,7 +105,7 @@ TEST_F(OriginalInvoiceSearchDialogTest, FilterMatchesIdCustomerOrTypeInAnyCase)
                  {" 12", {7}}};
     for (const auto& c : cases) {
         std::vector<qint64> got;
-        for (const Invoice& i : ReturnSearchService::filter(invoices, QString::fromLatin1(c.query))) got.push_back(*i.id);
+        for (const Invoice* i : ReturnSearchService::filter(invoices, QString::fromLatin1(c.query))) got.push_back(*i->id);
         EXPECT_EQ(got, c.ids) << c.query;
     }
 }
