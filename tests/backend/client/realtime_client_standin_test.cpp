@@ -3,7 +3,8 @@
 // and a link cut mid-session (a proxy stops forwarding and refuses new
 // connections) that the channel reports, rejoins when the link is back, and
 // then misses no change. A small fake server shows what the stand-in never
-// does: bindings echoed out of order, heartbeats left unanswered.
+// does: bindings echoed out of order, heartbeats left unanswered; the join
+// frame it records is compared with the official client's.
 #include "backend/client/backend_session.h"
 #include "backend/client/realtime_channel.h"
 #include "backend/client/realtime_client.h"
@@ -15,10 +16,12 @@
 
 #include <QDateTime>
 #include <QJsonArray>
+#include <QFile>
 #include <QJsonDocument>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QUrlQuery>
 #include <QUuid>
 #include <QWebSocket>
 #include <QWebSocketServer>
@@ -332,6 +335,7 @@ public:
         connect(&server_, &QWebSocketServer::newConnection, this, [this] {
             while (QWebSocket* socket = server_.nextPendingConnection()) {
                 ++connections;
+                requestUrl = socket->requestUrl();
                 socket->setParent(this);
                 connect(socket, &QWebSocket::textMessageReceived, socket, [this, socket](const QString& text) {
                     const QJsonObject frame = QJsonDocument::fromJson(text.toUtf8()).object();
@@ -362,6 +366,7 @@ public:
     [[nodiscard]] QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort()); }
 
     int connections = 0;
+    QUrl requestUrl;
     QList<QJsonObject> frames;
 
 private:
@@ -387,15 +392,24 @@ TEST(RealtimeClientTest, BindingsEchoedOutOfOrderFailTheJoinAndASilentServerIsLe
     EXPECT_EQ(log.errors.first(), QStringLiteral("mismatch between server and client bindings for postgres changes"));
     EXPECT_EQ(log.count(ChannelStatus::subscribed), 0);
 
-    // The join frame the server saw: protocol fields and the bindings in the order given.
+    // The socket address and join frame the server saw are the ones the official
+    // client sends for the same channel (goldens/realtime_join.json), refs aside.
+    QFile goldenFile(QStringLiteral(ORVO_REALTIME_JOIN_GOLDEN));
+    ASSERT_TRUE(goldenFile.open(QIODevice::ReadOnly));
+    const QJsonObject golden = QJsonDocument::fromJson(goldenFile.readAll()).object();
+    EXPECT_EQ(fake.requestUrl.path(), golden.value(QStringLiteral("path")).toString());
+    QJsonArray ourQuery;
+    for (const auto& [key, value] : QUrlQuery(fake.requestUrl).queryItems()) ourQuery.append(QJsonArray{key, value});
+    EXPECT_EQ(ourQuery, golden.value(QStringLiteral("query")).toArray());
     ASSERT_FALSE(fake.frames.isEmpty());
-    const QJsonObject join = fake.frames.first();
-    EXPECT_EQ(join.value(QStringLiteral("topic")).toString(), QStringLiteral("realtime:messages_u1"));
+    QJsonObject join = fake.frames.first();
+    QJsonObject theirs = golden.value(QStringLiteral("frame")).toObject();
     EXPECT_EQ(join.value(QStringLiteral("ref")), join.value(QStringLiteral("join_ref")));
-    const QJsonObject config = join[QStringLiteral("payload")][QStringLiteral("config")].toObject();
-    EXPECT_EQ(config[QStringLiteral("postgres_changes")][0][QStringLiteral("event")].toString(), QStringLiteral("INSERT"));
-    EXPECT_EQ(config[QStringLiteral("postgres_changes")][1][QStringLiteral("event")].toString(), QStringLiteral("UPDATE"));
-    EXPECT_EQ(join[QStringLiteral("payload")][QStringLiteral("access_token")].toString(), QStringLiteral("anon-key"));
+    for (QJsonObject* frame : {&join, &theirs}) {
+        frame->remove(QStringLiteral("ref"));
+        frame->remove(QStringLiteral("join_ref"));
+    }
+    EXPECT_EQ(join, theirs) << QJsonDocument(join).toJson().toStdString();
 
     // Heartbeats go unanswered: the client drops the socket and connects again.
     realtime.setHeartbeatInterval(30);
