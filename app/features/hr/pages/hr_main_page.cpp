@@ -2,6 +2,7 @@
 
 #include "app/data/app_database.h"
 #include "app/features/hr/pages/department_dialog.h"
+#include "app/features/hr/pages/holiday_dialog.h"
 #include "app/features/hr/pages/hr_placeholder_page.h"
 #include "app/features/hr/pages/job_dialog.h"
 #include "app/features/hr/pages/position_dialog.h"
@@ -75,6 +76,7 @@ void HrMainPage::installDialogs()
     setAddDialog(QStringLiteral("add_department"), addDialog<DepartmentDialog>(this));
     setAddDialog(QStringLiteral("add_job"), addDialog<JobDialog>(this));
     setAddDialog(QStringLiteral("add_position"), addDialog<PositionDialog>(this));
+    setAddDialog(QStringLiteral("add_holiday"), addDialog<HolidayDialog>(this));
 }
 
 void HrMainPage::buildCategoryRow(QVBoxLayout* root)

@@ -31,8 +31,10 @@ HrRecordDelegate::HrRecordDelegate(bool canEdit, bool canDelete, QObject* parent
     MaterialIcons::ensureLoaded();
 }
 
-QSize HrRecordDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
+QSize HrRecordDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
+    const QVariant fixed = index.data(Qt::SizeHintRole);
+    if (fixed.isValid()) return {option.rect.width(), fixed.toSize().height()};
     return {option.rect.width(), cardHeight + 2 * kMargin};
 }
 
@@ -67,6 +69,10 @@ void HrRecordDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const auto* model = qobject_cast<const HrRecordListModel*>(index.model());
     if (!model) return;
     const HrCard& card = model->cardAt(index.row());
+    if (card.heading) {
+        paintHeading(painter, option, card.title);
+        return;
+    }
     const Qt::LayoutDirection direction = option.direction;
     const QRect box = option.rect.adjusted(kMargin, kMargin, -kMargin, -kMargin);
     const QPalette& pal = option.palette;
@@ -79,15 +85,23 @@ void HrRecordDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->setPen(QPen(pal.color(QPalette::Mid), 1));
     painter->drawPath(path);
 
-    const QColor accent = card.muted ? QColor(0x9C, 0xA3, 0xAF) : QColor(0x8B, 0x5C, 0xF6);
+    // Date boxes of days to come are green, other icons the module's violet.
+    const QColor accent = card.muted              ? QColor(0x9C, 0xA3, 0xAF)
+                          : card.boxDay.isEmpty() ? QColor(0x8B, 0x5C, 0xF6)
+                                                  : QColor(0x16, 0xA3, 0x4A);
     const QRect circle =
         mirrored(QRect(box.left() + kPad, box.center().y() - kCircle / 2, kCircle, kCircle), option.rect, direction);
     QColor tint = accent;
     tint.setAlpha(36);
     painter->setPen(Qt::NoPen);
     painter->setBrush(tint);
-    painter->drawEllipse(circle);
-    if (card.icon) painter->drawPixmap(circle.adjusted(10, 10, -10, -10), MaterialIcons::pixmap(card.icon, accent, 22));
+    if (card.boxDay.isEmpty()) {
+        painter->drawEllipse(circle);
+        if (card.icon)
+            painter->drawPixmap(circle.adjusted(10, 10, -10, -10), MaterialIcons::pixmap(card.icon, accent, 22));
+    } else {
+        paintDateBox(painter, option, circle, card, accent);
+    }
 
     const int textLeft = box.left() + kPad + kCircle + 12;
     const QRect textArea = mirrored(QRect(textLeft, box.top() + 10, box.right() - kPad - trailingWidth() - 8 - textLeft,
@@ -103,6 +117,37 @@ void HrRecordDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         painter->drawPixmap(buttonRect(option.rect, HrCardAction::remove, direction).adjusted(6, 6, -6, -6),
                             MaterialIcons::pixmap(kDeleteIcon, QColor(0xEF, 0x44, 0x44), 20));
     painter->restore();
+}
+
+void HrRecordDelegate::paintHeading(QPainter* painter, const QStyleOptionViewItem& option, const QString& text) const
+{
+    painter->save();
+    QFont font = option.font;
+    font.setBold(true);
+    font.setPointSizeF(option.font.pointSizeF() * 1.15);
+    painter->setFont(font);
+    painter->setPen(option.palette.color(QPalette::Text));
+    const QRect r = option.rect.adjusted(kMargin + 4, 0, -kMargin - 4, 0);
+    painter->drawText(r, (option.direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignBottom, text);
+    painter->restore();
+}
+
+void HrRecordDelegate::paintDateBox(QPainter* painter, const QStyleOptionViewItem& option, const QRect& box,
+                                    const HrCard& card, const QColor& accent) const
+{
+    painter->drawRoundedRect(box.adjusted(-2, -4, 2, 4), 8, 8);
+    QFont big = option.font;
+    big.setBold(true);
+    big.setPointSizeF(option.font.pointSizeF() * 1.2);
+    painter->setFont(big);
+    painter->setPen(accent.darker(120));
+    painter->drawText(QRect(box.left(), box.top() - 2, box.width(), box.height() / 2 + 4), Qt::AlignHCenter | Qt::AlignBottom,
+                      card.boxDay);
+    QFont small = option.font;
+    small.setPointSizeF(option.font.pointSizeF() * 0.85);
+    painter->setFont(small);
+    painter->drawText(QRect(box.left(), box.center().y() + 2, box.width(), box.height() / 2), Qt::AlignHCenter | Qt::AlignTop,
+                      card.boxMonth);
 }
 
 void HrRecordDelegate::paintTexts(QPainter* painter, const QRect& area, const HrCard& card,

@@ -25,6 +25,9 @@ public:
     [[nodiscard]] QRect buttonRect(const QRect& rect, HrCardAction action, Qt::LayoutDirection direction) const;
 
 private:
+    void paintHeading(QPainter* painter, const QStyleOptionViewItem& option, const QString& text) const;
+    void paintDateBox(QPainter* painter, const QStyleOptionViewItem& option, const QRect& box, const HrCard& card,
+                      const QColor& accent) const;
     void paintTexts(QPainter* painter, const QRect& area, const HrCard& card, const QStyleOptionViewItem& option) const;
     [[nodiscard]] int trailingWidth() const;
 

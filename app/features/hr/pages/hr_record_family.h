@@ -27,6 +27,10 @@ struct HrCard {
     QColor badgeColor;
     char16_t icon = 0;  // Material Icons code point in the leading circle
     bool muted = false;  // drawn in grey (a past record)
+    // A date box in place of the icon circle: day above month.
+    QString boxDay;
+    QString boxMonth;
+    bool heading = false;  // a group heading row, not a record
 };
 
 enum class HrCardAction { open, edit, remove };
@@ -47,6 +51,9 @@ struct HrRecordFamily {
     // Whether a record stays under a filter value other than "all"; none:
     // no filter.
     std::function<bool(const QVariant&, const QString&)> matchesFilter;
+    // The group heading of a record; records come grouped in load order, a
+    // heading row before each group. None: no grouping.
+    std::function<QString(const QVariant&)> groupOf;
     std::function<HrCard(const QVariant&)> card;
     QString emptyTitle;
     char16_t emptyIcon = 0;  // Material Icons code point; a default when 0

@@ -1,5 +1,7 @@
 #include "app/features/hr/pages/hr_record_list_model.h"
 
+#include <algorithm>
+
 namespace orvo {
 
 HrRecordListModel::HrRecordListModel(const HrRecordFamily& family, QObject* parent)
@@ -36,12 +38,30 @@ void HrRecordListModel::refilter()
     beginResetModel();
     shown_.clear();
     const bool filtering = family_.matchesFilter && filter_ && *filter_ != QLatin1String("all");
+    QString group;
+    bool first = true;
     for (const auto& entry : all_) {
         if (!search_.isEmpty() && !entry.searchText.contains(search_)) continue;
         if (filtering && !family_.matchesFilter(entry.record, *filter_)) continue;
+        if (family_.groupOf) {
+            const QString next = family_.groupOf(entry.record);
+            if (first || next != group) {
+                Entry heading;
+                heading.card.title = next;
+                heading.card.heading = true;
+                shown_.push_back(std::move(heading));
+            }
+            group = next;
+            first = false;
+        }
         shown_.push_back(entry);
     }
     endResetModel();
+}
+
+int HrRecordListModel::recordCount() const
+{
+    return int(std::count_if(shown_.begin(), shown_.end(), [](const Entry& e) { return !e.card.heading; }));
 }
 
 int HrRecordListModel::rowCount(const QModelIndex& parent) const
@@ -55,6 +75,7 @@ QVariant HrRecordListModel::data(const QModelIndex& index, int role) const
     const auto& entry = shown_[index.row()];
     switch (role) {
     case Qt::DisplayRole: return entry.card.title;
+    case Qt::SizeHintRole: return entry.card.heading ? QSize(0, 36) : QVariant();
     case RecordRole: return entry.record;
     default: return {};
     }

@@ -25,6 +25,8 @@ public:
     [[nodiscard]] const HrCard& cardAt(int row) const { return shown_[row].card; }
     [[nodiscard]] const QVariant& recordAt(int row) const { return shown_[row].record; }
     [[nodiscard]] int loadedCount() const { return int(all_.size()); }
+    // Shown records, group headings left out.
+    [[nodiscard]] int recordCount() const;
 
 private:
     struct Entry {

@@ -92,7 +92,8 @@ void HrRecordPage::buildViews()
     view_->setModel(model_);
     view_->setItemDelegate(delegate_);
     view_->setFrameShape(QFrame::NoFrame);
-    view_->setUniformItemSizes(true);
+    // Group headings are lower than cards.
+    view_->setUniformItemSizes(!family_.groupOf);
     view_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     view_->setSelectionMode(QAbstractItemView::NoSelection);
     view_->setMouseTracking(true);
@@ -136,7 +137,7 @@ void HrRecordPage::showCurrentView()
 {
     if (loading_) stack_->setCurrentIndex(loadingPage);
     else if (family_.orgChartText && values().showOrgChart) stack_->setCurrentIndex(orgChartPage);
-    else if (model_->rowCount() == 0) showEmptyState();
+    else if (model_->recordCount() == 0) showEmptyState();
     else stack_->setCurrentIndex(listPage);
 }
 
@@ -183,7 +184,7 @@ bool HrRecordPage::eventFilter(QObject* watched, QEvent* event)
 
 void HrRecordPage::activate(int row, HrCardAction action)
 {
-    if (row < 0 || row >= model_->rowCount()) return;
+    if (row < 0 || row >= model_->rowCount() || model_->cardAt(row).heading) return;
     const QVariant record = model_->recordAt(row);
     if (action == HrCardAction::remove) {
         if (family_.deletion) removeRecord(record);
@@ -203,7 +204,9 @@ void HrRecordPage::removeRecord(const QVariant& record)
     QPointer<HrRecordPage> self(this);
     if (!confirm_(this, deletion.confirmTitle, deletion.confirmText(record)) || !self) return;
     try {
-        if (deletion.remove(record)) emit messageRequested(deletion.doneMessage);
+        if (deletion.remove(record)) {
+            if (!deletion.doneMessage.isEmpty()) emit messageRequested(deletion.doneMessage);
+        }
         else emit messageRequested(QStringLiteral("Error: it no longer exists"));
     } catch (const std::exception& error) {
         emit messageRequested(QStringLiteral("Error: ") + QString::fromUtf8(error.what()));

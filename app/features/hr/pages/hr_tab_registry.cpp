@@ -2,6 +2,7 @@
 
 #include "app/data/app_database.h"
 #include "app/features/hr/pages/departments_page.h"
+#include "app/features/hr/pages/holidays_page.h"
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/pages/jobs_page.h"
 #include "app/features/hr/pages/positions_page.h"
@@ -99,7 +100,8 @@ std::vector<HrTabCategory> buildCategories()
     c.push_back({t("Time", "الوقت"), QColor(0x10, 0xB9, 0x81), {
         tab(t("Attendance", "الحضور"), takesNothing, std::nullopt, nullptr, none),
         tab(t("Leave", "الإجازات"), takesNothing, t("Request Leave", "طلب إجازة"), nullptr, none),
-        tab(t("Holidays", "العطلات"), kSearchRefresh, t("Add Holiday", "إضافة عطلة"), "add_holiday", search),
+        withPage(tab(t("Holidays", "العطلات"), kSearchRefresh, t("Add Holiday", "إضافة عطلة"), "add_holiday", search),
+                 signedIn(makeHolidaysPage)),
         tab(t("Accrual Rules", "قواعد الاستحقاق"), kSearchRefresh, t("Add Accrual Rule", "إضافة قاعدة استحقاق"),
             "add_accrual_rule", search),
     }});

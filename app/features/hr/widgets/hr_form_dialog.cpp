@@ -1,5 +1,7 @@
 #include "app/features/hr/widgets/hr_form_dialog.h"
 
+#include <QCheckBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -51,6 +53,7 @@ void HrFormDialog::buildHeader(QVBoxLayout* root, const Texts& texts)
     auto* subtitle = new QLabel(texts.subtitle, this);
     subtitle->setObjectName(QStringLiteral("hrDialogSubtitle"));
     subtitle->setStyleSheet(QStringLiteral("color: palette(placeholder-text);"));
+    subtitle->setVisible(!texts.subtitle.isEmpty());
     titles->addWidget(title);
     titles->addWidget(subtitle);
     row->addLayout(titles, 1);
@@ -149,6 +152,30 @@ HrChoiceField* HrFormDialog::addChoice(const QString& name, const QString& label
     field.inSnackbar = inSnackbar;
     byName_.insert(name, field);
     return choice;
+}
+
+QCheckBox* HrFormDialog::addCheck(const QString& name, const QString& label, const QString& subtitle)
+{
+    auto* box = new QCheckBox(label, this);
+    box->setObjectName(name);
+    box->setStyleSheet(QStringLiteral("margin-top: 8px;"));
+    fields_->addWidget(box);
+    auto* line = new QLabel(subtitle, this);
+    line->setStyleSheet(QStringLiteral("color: palette(placeholder-text); font-size: 12px; margin-left: 24px;"));
+    fields_->addWidget(line);
+    return box;
+}
+
+QDateEdit* HrFormDialog::addDate(const QString& name, const QString& label, const QDate& first, const QDate& last)
+{
+    auto* edit = new QDateEdit(this);
+    edit->setCalendarPopup(true);
+    edit->setDateRange(first, last);
+    edit->setDisplayFormat(QStringLiteral("dddd, MMMM d, yyyy"));
+    edit->setLocale(QLocale(QLocale::English));
+    edit->setMinimumHeight(36);
+    byName_.insert(name, makeRow(name, label, edit));
+    return edit;
 }
 
 QString HrFormDialog::textOf(const Field& field) const

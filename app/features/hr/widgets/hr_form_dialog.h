@@ -14,6 +14,9 @@
 #include <exception>
 #include <functional>
 
+class QCheckBox;
+class QDate;
+class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -47,6 +50,10 @@ public:
     // the snackbar when `inSnackbar`.
     HrChoiceField* addChoice(const QString& name, const QString& label, const QString& hint,
                              const QString& required = {}, bool inSnackbar = false);
+    // A check box with a grey line under it.
+    QCheckBox* addCheck(const QString& name, const QString& label, const QString& subtitle);
+    // A date with a calendar popup between `first` and `last`.
+    QDateEdit* addDate(const QString& name, const QString& label, const QDate& first, const QDate& last);
     void setSave(Save save) { save_ = std::move(save); }
     // Shows or hides a field with its label; a hidden field is not checked.
     void setFieldVisible(const QString& name, bool visible);

@@ -1,0 +1,79 @@
+#include "app/features/hr/pages/holiday_dialog.h"
+
+#include "app/data/queries/local_day.h"
+#include "app/features/hr/services/holiday_service.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace orvo {
+
+namespace {
+
+HrFormDialog::Texts holidayTexts(bool editing)
+{
+    return {editing ? QStringLiteral("Edit Holiday") : QStringLiteral("Add Holiday"), QString(),
+            editing ? QStringLiteral("Save") : QStringLiteral("Add"), QStringLiteral("holiday")};
+}
+
+}  // namespace
+
+HolidayDialog::HolidayDialog(HrServiceContext context, std::optional<Holiday> holiday, QWidget* parent)
+    : HrFormDialog(holidayTexts(holiday.has_value()), parent), context_(std::move(context)),
+      holiday_(std::move(holiday))
+{
+    setObjectName(QStringLiteral("holidayDialog"));
+    name_ = addLineField(QStringLiteral("holidayName"), QStringLiteral("Holiday Name *"),
+                         QStringLiteral("e.g., New Year's Day"), [](const QString& text) {
+                             return text.trimmed().isEmpty() ? QStringLiteral("Please enter a holiday name") : QString();
+                         });
+    date_ = addDate(QStringLiteral("holidayDate"), QStringLiteral("Date *"), QDate(2020, 1, 1), QDate(2100, 1, 1));
+    description_ = addTextArea(QStringLiteral("holidayDescription"), QStringLiteral("Description"),
+                               QStringLiteral("Optional description"), 2);
+    recurring_ = addCheck(QStringLiteral("holidayRecurring"), QStringLiteral("Recurring annually"),
+                          QStringLiteral("This holiday repeats every year"));
+    paid_ = addCheck(QStringLiteral("holidayPaid"), QStringLiteral("Paid holiday"),
+                     QStringLiteral("Employees receive pay for this day"));
+    dateValue_ = holiday_ ? holiday_->date : context_.now();
+    name_->setText(holiday_ ? holiday_->name : QString());
+    description_->setPlainText(holiday_ ? holiday_->description.value_or(QString()) : QString());
+    recurring_->setChecked(holiday_ && holiday_->isRecurring);
+    paid_->setChecked(!holiday_ || holiday_->isPaid);
+    date_->setDate(dateValue_.toQDateTime().date());
+    // A picked day is that day's local start; the opened value stays otherwise.
+    connect(date_, &QDateEdit::dateChanged, this, [this](const QDate& day) {
+        if (day != dateValue_.toQDateTime().date()) dateValue_ = sql::DateTime::fromQDateTime(LocalDay::startOf(day));
+    });
+    name_->setFocus();
+    setSave([this] { return saveHoliday(); });
+    setErrorText(&HrServiceContext::userErrorText);
+}
+
+QString HolidayDialog::saveHoliday()
+{
+    Holiday holiday;
+    if (holiday_) {
+        holiday.id = holiday_->id;
+        holiday.remoteId = holiday_->remoteId;
+    }
+    holiday.name = name_->text().trimmed();
+    holiday.date = dateValue_;
+    holiday.isRecurring = recurring_->isChecked();
+    holiday.isPaid = paid_->isChecked();
+    const QString description = description_->toPlainText().trimmed();
+    if (!description.isEmpty()) holiday.description = description;
+    holiday.updatedAt = context_.now();
+    holiday.isPushed = false;
+    HolidayService holidays(context_);
+    if (holiday.id) {
+        if (!holidays.updateHoliday(holiday)) throw HrRuleError(QStringLiteral("it no longer exists"));
+        return QStringLiteral("Holiday updated successfully");
+    }
+    (void)holidays.createHoliday(holiday);
+    return QStringLiteral("Holiday added successfully");
+}
+
+}  // namespace orvo
