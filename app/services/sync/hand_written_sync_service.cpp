@@ -27,7 +27,7 @@ bool HandWrittenSyncService::signedIn()
     return SyncConnection::signedInDatabase().has_value();
 }
 
-std::unique_ptr<pqxx::connection> HandWrittenSyncService::openTenantConnection()
+std::shared_ptr<pqxx::connection> HandWrittenSyncService::openTenantConnection()
 {
     return SyncConnection::open();
 }

@@ -59,7 +59,7 @@ protected:
 
     [[nodiscard]] static bool signedIn();
     // The tenant connection of a step ("No user database available" when signed out).
-    [[nodiscard]] static std::unique_ptr<pqxx::connection> openTenantConnection();
+    [[nodiscard]] static std::shared_ptr<pqxx::connection> openTenantConnection();
     // Writes the row of `key` (the service's by default); throws after the third failure.
     void _updateWatermarkWithRetry(const std::optional<QString>& pullValue, const std::optional<QString>& pushValue,
                                    bool isPull, const QString& key = {});

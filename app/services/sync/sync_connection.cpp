@@ -3,9 +3,12 @@
 #include "app/core/env_config.h"
 #include "app/services/remote/pg_connection_settings.h"
 #include "app/services/remote/postgres_service.h"
+#include "app/services/sync/sync_run.h"
 
 #include <QMutex>
 #include <QSet>
+
+#include <atomic>
 
 #include <pqxx/nontransaction>
 #include <pqxx/transaction>
@@ -17,6 +20,7 @@ namespace orvo {
 namespace {
 
 QMutex markMutex;
+std::atomic<long long> opened{0};
 QSet<QString> markedTables;
 
 // The mark is the writing transaction's id; an update that changes nothing
@@ -71,16 +75,28 @@ std::string SyncConnection::connectionString(const QString& database)
            " tcp_user_timeout=" + std::to_string(kTcpUserTimeoutMs);
 }
 
-std::unique_ptr<pqxx::connection> SyncConnection::open()
+std::shared_ptr<pqxx::connection> SyncConnection::open()
 {
     const auto database = signedInDatabase();
     if (!database) throw std::runtime_error("No user database available");
+    SyncRun* run = SyncRun::current();
+    if (run) {
+        if (auto shared = run->remoteConnection(*database)) return shared;
+    }
     const PgConnectionSettings settings = PgConnectionSettings::fromConfig(EnvConfig::current(), *database);
     try {
-        return std::make_unique<pqxx::connection>(connectionString(*database));
+        ++opened;
+        auto connection = std::make_shared<pqxx::connection>(connectionString(*database));
+        if (run && !run->hasRemoteConnectionInUse()) run->keepRemoteConnection(*database, connection);
+        return connection;
     } catch (const pqxx::broken_connection& error) {
         throw pqxx::broken_connection(settings.redact(QString::fromUtf8(error.what())).toStdString());
     }
+}
+
+long long SyncConnection::openedCount()
+{
+    return opened.load();
 }
 
 void SyncConnection::ensureChangeMarks(pqxx::connection& connection, const QString& remoteTable)

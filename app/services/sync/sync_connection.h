@@ -30,8 +30,12 @@ public:
     [[nodiscard]] static std::optional<QString> signedInDatabase();
     // Throws "No user database available" when signed out, RemoteSettingsError
     // for a missing setting, pqxx::broken_connection when the server is unreachable.
-    [[nodiscard]] static std::unique_ptr<pqxx::connection> open();
+    // Inside a sync run the run's one connection is handed out (opened at its
+    // first use), so a run opens one connection, not one per table and step.
+    [[nodiscard]] static std::shared_ptr<pqxx::connection> open();
     [[nodiscard]] static std::string connectionString(const QString& database);
+    // Connections open() made since the process started (benchmarks).
+    [[nodiscard]] static long long openedCount();
 
     // Installs the change-mark column `sync_xid`, its index and trigger on
     // `remoteTable` ("public.expenses") unless this process saw them there.

@@ -6,9 +6,11 @@
 
 #include <QString>
 
-#include <atomic>
 #include <functional>
+#include <memory>
 #include <stdexcept>
+
+#include <pqxx/connection>
 
 namespace orvo {
 
@@ -38,8 +40,15 @@ public:
     // Between batches: throws SyncRunEnded when the current run must stop; nothing outside a run.
     static void checkpoint();
 
+    // The run's remote connection to `database`, if one is kept and still open.
+    [[nodiscard]] std::shared_ptr<pqxx::connection> remoteConnection(const QString& database) const;
+    void keepRemoteConnection(const QString& database, std::shared_ptr<pqxx::connection> connection);
+    [[nodiscard]] bool hasRemoteConnectionInUse() const { return remote_ && remote_.use_count() > 1; }
+
 private:
     AppDatabase* db_;
+    QString remoteDatabase_;
+    std::shared_ptr<pqxx::connection> remote_;
     std::function<void()> stillCurrent_;
     SyncRun* previous_;
 };
