@@ -326,8 +326,8 @@ TEST_F(RealtimeStandinTest, RefreshedTokensKeepAChannelOpenPastTheFirstTokensExp
     EXPECT_EQ(log.count(ChannelStatus::channelError), 0);
 }
 
-// Accepts sockets, answers every join with the bindings in reverse order and
-// never answers a heartbeat.
+// Accepts sockets, answers every join with the bindings in reverse order (or
+// not at all) and never answers a heartbeat.
 class WrongEchoServer : public QObject {
 public:
     WrongEchoServer()
@@ -340,7 +340,7 @@ public:
                 connect(socket, &QWebSocket::textMessageReceived, socket, [this, socket](const QString& text) {
                     const QJsonObject frame = QJsonDocument::fromJson(text.toUtf8()).object();
                     frames << frame;
-                    if (frame.value(QStringLiteral("event")).toString() != QLatin1String("phx_join")) return;
+                    if (frame.value(QStringLiteral("event")).toString() != QLatin1String("phx_join") || silentJoins) return;
                     QJsonArray echoed;
                     const QJsonArray asked = frame[QStringLiteral("payload")][QStringLiteral("config")]
                                                   [QStringLiteral("postgres_changes")].toArray();
@@ -366,6 +366,7 @@ public:
     [[nodiscard]] QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort()); }
 
     int connections = 0;
+    bool silentJoins = false;
     QUrl requestUrl;
     QList<QJsonObject> frames;
 
@@ -410,6 +411,19 @@ TEST(RealtimeClientTest, BindingsEchoedOutOfOrderFailTheJoinAndASilentServerIsLe
         frame->remove(QStringLiteral("join_ref"));
     }
     EXPECT_EQ(join, theirs) << QJsonDocument(join).toJson().toStdString();
+
+    // A join left unanswered times out and is tried again.
+    fake.silentJoins = true;
+    realtime.setPushTimeout(50);
+    StatusLog silent;
+    realtime.channel(QStringLiteral("quiet"))->subscribe(silent.handler());
+    const auto joinsOfQuiet = [&] {
+        return std::count_if(fake.frames.begin(), fake.frames.end(), [](const QJsonObject& frame) {
+            return frame.value(QStringLiteral("topic")).toString() == QLatin1String("realtime:quiet");
+        });
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return silent.count(ChannelStatus::timedOut) >= 2 && joinsOfQuiet() >= 2; }, 15000));
+    EXPECT_EQ(silent.count(ChannelStatus::subscribed), 0);
 
     // Heartbeats go unanswered: the client drops the socket and connects again.
     realtime.setHeartbeatInterval(30);
