@@ -6,6 +6,7 @@
 
 #include "app/features/sales_orders/models/orders_proxy_model.h"
 #include "app/features/sales_orders/pages/sales_orders_page.h"
+#include "app/features/pos/widgets/label_size_dialog.h"
 #include "app/features/sales_orders/widgets/cancellation_reason_dialog.h"
 #include "app/features/sales_orders/widgets/order_card_delegate.h"
 #include "app/features/sales_orders/widgets/orders_filter_popup.h"
@@ -258,6 +259,31 @@ TEST_F(SalesOrdersPageTest, ConfirmButtonOnACardIsHitTested)
     // A tap elsewhere on the card opens its details.
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, layout.title.center());
     EXPECT_NE(page->detailsPage(), nullptr);
+}
+
+TEST_F(SalesOrdersPageTest, LabelsOnlyForDeliveryOrdersAndACancelledSizeDialogPrintsNothing)
+{
+    Invoice deliveryOrder = plain(8, QStringLiteral("deliveryOrder"));
+    deliveryOrder.deliveryOrder = DeliveryOrder{};
+    page = makePage({deliveryOrder, plain(9, QStringLiteral("salesOrder"))});
+    page->show();
+    page->printEntry(plain(9, QStringLiteral("salesOrder")), PrintAction::saveDeliveryLabelPdf);
+    EXPECT_EQ(lastMessage(), QStringLiteral("Delivery label is only available for delivery orders"));
+    const std::size_t before = page->messages().size();
+    for (const PrintAction action : {PrintAction::printDeliveryLabel, PrintAction::saveDeliveryLabelPdf}) {
+        page->printEntry(deliveryOrder, action);
+        QDialog* sizes = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            sizes = page->findChild<LabelSizeDialog*>();
+            return sizes && sizes->isVisible();
+        }, 5000));
+        ASSERT_NE(sizes, nullptr);
+        QPointer<QDialog> guard(sizes);
+        sizes->reject();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, 5000));
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page->messages().size(), before);
 }
 
 TEST_F(SalesOrdersPageTest, SalesOrderOfAConfirmedQuotationMissingFromTheList)

@@ -111,6 +111,8 @@ public:
     void editQuotation(const Invoice& invoice);
     void navigateToSalesOrder(qint64 id);
     void showPrintMenu(const Invoice& invoice);
+    // One entry of the print sheet.
+    void printEntry(const Invoice& invoice, PrintAction action);
     void bulkMarkAsPaid();
     void bulkConfirmQuotations();
     void bulkCancelQuotations();
@@ -168,7 +170,6 @@ private:
     [[nodiscard]] QString t(const char* english, const char* arabic) const;
     // Runs `action` unless one is already running on the document.
     bool guarded(qint64 id, const std::function<void()>& action);
-    void printEntry(const Invoice& invoice, PrintAction action);
 
     AppDatabase& db_;
     SalesOrdersPageOptions options_;

@@ -27,7 +27,6 @@ namespace {
 const QColor kGreen = QColor::fromRgba(0xFF4CAF50);
 const QColor kRed = QColor::fromRgba(0xFFD32F2F);
 const QColor kBlue = QColor::fromRgba(0xFF1E88E5);
-const QColor kLightBlue = QColor::fromRgba(0xFF2196F3);
 const QColor kPurple = QColor::fromRgba(0xFF9C27B0);
 const QColor kSoftRed = QColor::fromRgba(0xFFE57373);
 
@@ -434,13 +433,6 @@ void SalesOrdersPage::showPrintMenu(const Invoice& invoice)
         }
     }
     menu.exec(QCursor::pos());
-}
-
-void SalesOrdersPage::printEntry(const Invoice& invoice, PrintAction action)
-{
-    Q_UNUSED(invoice);
-    Q_UNUSED(action);
-    message(t("Printing from this list is not available yet", "الطباعة من هذه القائمة غير متاحة بعد"), kLightBlue);
 }
 
 void SalesOrdersPage::onCardButton(int row, int button)

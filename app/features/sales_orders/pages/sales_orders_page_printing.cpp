@@ -1,0 +1,171 @@
+// The print sheet's entries: the thermal receipt, the A4 document and the
+// delivery label, printed or saved as PDF. Each reads the settings when it
+// runs, works on a worker where the service does, and reports back only
+// while the page still exists; continuations run in the application's
+// context, so a page closed meanwhile does not take them along.
+#include "app/features/sales_orders/pages/sales_orders_page.h"
+
+#include "app/core/app_logger.h"
+#include "app/data/app_database.h"
+#include "app/data/data_service.h"
+#include "app/features/documents/pages/invoice_details_page.h"
+#include "app/features/pos/services/receipt_service.h"
+#include "app/features/pos/services/stored_receipt.h"
+#include "app/features/pos/widgets/label_size_dialog.h"
+#include "app/features/pos/widgets/print_options_dialog.h"
+#include "app/services/printing/delivery_label.h"
+#include "app/services/printing/sales_order_print_service.h"
+
+#include <QApplication>
+#include <QPointer>
+
+namespace orvo {
+
+namespace {
+
+const QColor kPrintedGreen = QColor::fromRgba(0xFF4CAF50);
+const QColor kPrintFailedRed = QColor::fromRgba(0xFFD32F2F);
+const QColor kPrintedBlue = QColor::fromRgba(0xFF2196F3);
+
+std::optional<QByteArray> logoOf(const QVariantMap& settings)
+{
+    const QByteArray bytes = settings.value(QStringLiteral("logoBytes")).toByteArray();
+    return bytes.isEmpty() ? std::nullopt : std::optional<QByteArray>(bytes);
+}
+
+DeliveryLabelRequest labelRequestFor(const Invoice& invoice, const QVariantMap& settings, const QString& size)
+{
+    const Receipt delivery = StoredReceipt::fromInvoice(invoice, {});
+    DeliveryLabelRequest request;
+    request.invoice = invoice;
+    request.labelSize = size;
+    request.companyName = settings.value(QStringLiteral("companyName")).toString();
+    request.logoBytes = logoOf(settings);
+    request.address1 = invoice.customer.address;
+    request.phoneNumber = invoice.customer.phoneNumber;
+    request.address2 = delivery.address2;
+    request.phoneNumber2 = delivery.phoneNumber2;
+    request.barcode = delivery.barcode;
+    request.notes = delivery.orderNote;
+    if (delivery.numberOfBags) request.numberOfBags = *delivery.numberOfBags;
+    request.timeToReceive = delivery.timeToReceive;
+    request.customizationDetails = delivery.customizationDetails;
+    request.attentions = delivery.attentions;
+    return request;
+}
+
+}  // namespace
+
+void SalesOrdersPage::printEntry(const Invoice& invoice, PrintAction action)
+{
+    const qint64 id = invoice.id.value_or(0);
+    const QPointer<SalesOrdersPage> self(this);
+    const bool english = isEnglish();
+    const auto say = [self](const QString& text, const QColor& color) {
+        if (self) self->message(text, color);
+    };
+    const bool label = action == PrintAction::printDeliveryLabel || action == PrintAction::saveDeliveryLabelPdf;
+    if (label && invoice.orderType != OrderType::deliveryOrder) {
+        say(t("Delivery label is only available for delivery orders", "ملصق التوصيل متاح فقط لطلبات التوصيل"), kPrintFailedRed);
+        return;
+    }
+    QVariantMap settings;
+    try {
+        settings = DataService(db_).settings().loadSettings();
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error loading settings for printing"), error);
+        say(t("Error printing receipt", "خطأ في طباعة الإيصال"), kPrintFailedRed);
+        return;
+    }
+    const QString databasePath = db_.connection().path();
+    switch (action) {
+    case PrintAction::printReceipt:
+        ReceiptService::printReceipt(InvoiceDetailsPage::receiptFor(invoice, settings))
+            .then(qApp, [say, id, english] {
+                say(english ? QStringLiteral("Receipt printed for Order #%1").arg(id)
+                            : QStringLiteral("تم طباعة الإيصال للطلب #%1").arg(id),
+                    kPrintedBlue);
+            })
+            .onFailed(qApp, [say, english](const std::exception& error) {
+                AppLogger::e(QStringLiteral("Error printing receipt"), error);
+                say(english ? QStringLiteral("Error printing receipt") : QStringLiteral("خطأ في طباعة الإيصال"), kPrintFailedRed);
+            });
+        break;
+    case PrintAction::saveReceiptPdf:
+        try {
+            const auto saved =
+                ReceiptService::saveReceiptAsPdf(InvoiceDetailsPage::receiptFor(invoice, settings), QString::number(id));
+            if (saved) say(QStringLiteral("PDF saved: ") + saved->fileName, kPrintedGreen);
+        } catch (const std::exception& error) {
+            AppLogger::e(QStringLiteral("Error saving receipt as PDF"), error);
+            say(t("Error saving receipt as PDF", "خطأ في حفظ الإيصال كـ PDF"), kPrintFailedRed);
+        }
+        break;
+    case PrintAction::printA4:
+    case PrintAction::saveA4Pdf: {
+        const bool save = action == PrintAction::saveA4Pdf;
+        PrintOptionsDialog::ask(this, invoice.orderType,
+                                [self, say, invoice, settings, save, id, english, databasePath](
+                                    std::optional<SalesOrderPrintOptions> options) {
+            if (!self || !options) return;  // cancelled: nothing printed, nothing said
+            const auto request = InvoiceDetailsPage::salesOrderRequestFor(invoice, settings, *options);
+            const QString failure = save ? (english ? QStringLiteral("Error saving A4 sales order as PDF: ")
+                                                    : QStringLiteral("خطأ في حفظ طلب المبيعات A4 كـ PDF: "))
+                                         : (english ? QStringLiteral("Error printing A4 sales order: ")
+                                                    : QStringLiteral("خطأ في طباعة طلب المبيعات A4: "));
+            const auto failed = [say, failure](const std::exception& error) {
+                AppLogger::e(failure, error);
+                say(failure + QString::fromUtf8(error.what()), kPrintFailedRed);
+            };
+            if (save) {
+                SalesOrderPrintService::saveSalesOrderAsPdf(request, {}, databasePath)
+                    .then(qApp, [say](const SavedDocument& saved) { say(QStringLiteral("PDF saved: ") + saved.fileName, kPrintedGreen); })
+                    .onFailed(qApp, failed);
+                return;
+            }
+            SalesOrderPrintService::printSalesOrder(request, databasePath)
+                .then(qApp, [say, id, english](bool handedOver) {
+                    if (!handedOver) return;
+                    say(english ? QStringLiteral("A4 Sales Order printed for Order #%1").arg(id)
+                                : QStringLiteral("تم طباعة طلب المبيعات A4 للطلب #%1").arg(id),
+                        kPrintedGreen);
+                })
+                .onFailed(qApp, failed);
+        });
+        break;
+    }
+    case PrintAction::printDeliveryLabel:
+    case PrintAction::saveDeliveryLabelPdf: {
+        const bool save = action == PrintAction::saveDeliveryLabelPdf;
+        LabelSizeDialog::ask(this, [self, say, invoice, settings, save, id, english](std::optional<QString> size) {
+            if (!self || !size) return;  // cancelled: nothing printed, nothing said
+            const DeliveryLabelRequest request = labelRequestFor(invoice, settings, *size);
+            const QString failure = save ? (english ? QStringLiteral("Error saving delivery label: ")
+                                                    : QStringLiteral("خطأ في حفظ ملصق التوصيل: "))
+                                         : (english ? QStringLiteral("Error printing delivery label: ")
+                                                    : QStringLiteral("خطأ في طباعة ملصق التوصيل: "));
+            const auto failed = [say, failure](const std::exception& error) {
+                AppLogger::e(failure, error);
+                say(failure + QString::fromUtf8(error.what()), kPrintFailedRed);
+            };
+            if (save) {
+                SalesOrderPrintService::saveDeliveryLabelAsPdf(request)
+                    .then(qApp, [say](const SavedDocument& saved) { say(QStringLiteral("PDF saved: ") + saved.fileName, kPrintedGreen); })
+                    .onFailed(qApp, failed);
+                return;
+            }
+            SalesOrderPrintService::printDeliveryLabel(request)
+                .then(qApp, [say, id, english](bool handedOver) {
+                    if (!handedOver) return;
+                    say(english ? QStringLiteral("Delivery label printed for Order #%1").arg(id)
+                                : QStringLiteral("تم طباعة ملصق التوصيل للطلب #%1").arg(id),
+                        kPrintedGreen);
+                })
+                .onFailed(qApp, failed);
+        });
+        break;
+    }
+    }
+}
+
+}  // namespace orvo
