@@ -16,6 +16,16 @@ constexpr int kCircle = 42;
 constexpr char16_t kEditIcon = 0xe3c9;
 constexpr char16_t kDeleteIcon = 0xe872;
 
+// The font `factor` times as large, whether it is sized in points or pixels
+// (the theme sizes its fonts in pixels).
+QFont scaled(const QFont& font, qreal factor)
+{
+    QFont f = font;
+    if (font.pointSizeF() > 0) f.setPointSizeF(font.pointSizeF() * factor);
+    else if (font.pixelSize() > 0) f.setPixelSize(qRound(font.pixelSize() * factor));
+    return f;
+}
+
 // `r` mirrored inside `outer` for right-to-left layouts.
 QRect mirrored(const QRect& r, const QRect& outer, Qt::LayoutDirection direction)
 {
@@ -29,6 +39,15 @@ HrRecordDelegate::HrRecordDelegate(bool canEdit, bool canDelete, QObject* parent
     : QStyledItemDelegate(parent), canEdit_(canEdit), canDelete_(canDelete)
 {
     MaterialIcons::ensureLoaded();
+}
+
+const QPixmap& HrRecordDelegate::icon(char16_t codePoint, const QColor& color, int size) const
+{
+    // Drawing a glyph costs more than a whole card; each is drawn once.
+    const QString key = QStringLiteral("%1/%2/%3").arg(int(codePoint)).arg(color.rgba()).arg(size);
+    auto it = icons_.find(key);
+    if (it == icons_.end()) it = icons_.insert(key, MaterialIcons::pixmap(codePoint, color, size));
+    return *it;
 }
 
 QSize HrRecordDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -98,7 +117,7 @@ void HrRecordDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     if (card.boxDay.isEmpty()) {
         painter->drawEllipse(circle);
         if (card.icon)
-            painter->drawPixmap(circle.adjusted(10, 10, -10, -10), MaterialIcons::pixmap(card.icon, accent, 22));
+            painter->drawPixmap(circle.adjusted(10, 10, -10, -10), icon(card.icon, accent, 22));
     } else {
         paintDateBox(painter, option, circle, card, accent);
     }
@@ -112,19 +131,18 @@ void HrRecordDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const QColor iconColor = pal.color(QPalette::PlaceholderText);
     if (canEdit_)
         painter->drawPixmap(buttonRect(option.rect, HrCardAction::edit, direction).adjusted(6, 6, -6, -6),
-                            MaterialIcons::pixmap(kEditIcon, iconColor, 20));
+                            icon(kEditIcon, iconColor, 20));
     if (canDelete_)
         painter->drawPixmap(buttonRect(option.rect, HrCardAction::remove, direction).adjusted(6, 6, -6, -6),
-                            MaterialIcons::pixmap(kDeleteIcon, QColor(0xEF, 0x44, 0x44), 20));
+                            icon(kDeleteIcon, QColor(0xEF, 0x44, 0x44), 20));
     painter->restore();
 }
 
 void HrRecordDelegate::paintHeading(QPainter* painter, const QStyleOptionViewItem& option, const QString& text) const
 {
     painter->save();
-    QFont font = option.font;
+    QFont font = scaled(option.font, 1.15);
     font.setBold(true);
-    font.setPointSizeF(option.font.pointSizeF() * 1.15);
     painter->setFont(font);
     painter->setPen(option.palette.color(QPalette::Text));
     const QRect r = option.rect.adjusted(kMargin + 4, 0, -kMargin - 4, 0);
@@ -136,15 +154,13 @@ void HrRecordDelegate::paintDateBox(QPainter* painter, const QStyleOptionViewIte
                                     const HrCard& card, const QColor& accent) const
 {
     painter->drawRoundedRect(box.adjusted(-2, -4, 2, 4), 8, 8);
-    QFont big = option.font;
+    QFont big = scaled(option.font, 1.2);
     big.setBold(true);
-    big.setPointSizeF(option.font.pointSizeF() * 1.2);
     painter->setFont(big);
     painter->setPen(accent.darker(120));
     painter->drawText(QRect(box.left(), box.top() - 2, box.width(), box.height() / 2 + 4), Qt::AlignHCenter | Qt::AlignBottom,
                       card.boxDay);
-    QFont small = option.font;
-    small.setPointSizeF(option.font.pointSizeF() * 0.85);
+    const QFont small = scaled(option.font, 0.85);
     painter->setFont(small);
     painter->drawText(QRect(box.left(), box.center().y() + 2, box.width(), box.height() / 2), Qt::AlignHCenter | Qt::AlignTop,
                       card.boxMonth);
@@ -155,9 +171,8 @@ void HrRecordDelegate::paintTexts(QPainter* painter, const QRect& area, const Hr
 {
     const bool rtl = option.direction == Qt::RightToLeft;
     const Qt::Alignment lead = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
-    QFont bold = option.font;
+    QFont bold = scaled(option.font, 1.05);
     bold.setBold(true);
-    bold.setPointSizeF(option.font.pointSizeF() * 1.05);
     const QFontMetrics boldMetrics(bold);
     const QFontMetrics metrics(option.font);
 

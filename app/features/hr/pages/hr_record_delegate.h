@@ -5,6 +5,8 @@
 
 #include "app/features/hr/pages/hr_record_family.h"
 
+#include <QHash>
+#include <QPixmap>
 #include <QStyledItemDelegate>
 
 namespace orvo {
@@ -30,9 +32,11 @@ private:
                       const QColor& accent) const;
     void paintTexts(QPainter* painter, const QRect& area, const HrCard& card, const QStyleOptionViewItem& option) const;
     [[nodiscard]] int trailingWidth() const;
+    [[nodiscard]] const QPixmap& icon(char16_t codePoint, const QColor& color, int size) const;
 
     bool canEdit_;
     bool canDelete_;
+    mutable QHash<QString, QPixmap> icons_;
 };
 
 }  // namespace orvo
