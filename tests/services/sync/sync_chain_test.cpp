@@ -10,6 +10,7 @@
 #include "app/services/sync/sync_progress_service.h"
 #include "app/services/sync/sync_service_registry.h"
 #include "app/services/sync/sync_worker.h"
+#include "app/services/sync/ui_call.h"
 #include "tests/services/sync/fake_sync_clock.h"
 #include "tests/support/temp_env.h"
 
@@ -322,6 +323,26 @@ TEST_F(SyncChainTest, AClashAskedOnTheWorkerIsAnsweredByTheDialogOnTheUiThread)
     clock.advance(AutoSyncService::kDebounceMs);
     waitDrained();
     EXPECT_EQ(answers, (QStringList{"keep local Tea", "none"}));
+}
+
+TEST_F(SyncChainTest, QuittingWhileTheWorkerWaitsOnTheUiThreadStopsTheRunWithoutHanging)
+{
+    std::promise<void> entered;
+    bool answered = false;
+    recorder->hook = [&](const QString& key, const SyncClashResolver&) {
+        if (key != QLatin1String("contacts")) return;
+        entered.set_value();
+        // As a clash dialog would: the UI thread is busy quitting and never answers.
+        answered = UiCall::run<bool>(&context, [] { return true; });
+    };
+    start({});
+    service.triggerProductSync();
+    clock.advance(AutoSyncService::kDebounceMs);
+    entered.get_future().wait();
+    service.stopAllTimers();  // the shutdown path: returns once the worker stopped
+    EXPECT_FALSE(answered);
+    EXPECT_EQ(recorder->taken(), QStringList{"contacts"}) << "no step after the quit";
+    EXPECT_FALSE(SyncProgressService::instance().isSyncRunning());
 }
 
 }  // namespace
