@@ -21,7 +21,7 @@ RealtimeClient::RealtimeClient(BackendSession& session, QObject* parent) : QObje
         if (state == QAbstractSocket::UnconnectedState) onClosed();
     });
     connect(&session_, &BackendSession::accessTokenChanged, this, [this](const QByteArray& token) {
-        for (const QPointer<RealtimeChannel>& channel : std::as_const(channels_))
+        for (const QPointer<RealtimeChannel>& channel : QList(channels_))
             if (channel) channel->pushToken(token);
     });
 }
@@ -106,7 +106,8 @@ void RealtimeClient::onConnected()
     pendingHeartbeat_.clear();
     heartbeat_.start();
     emit connected();
-    for (const QPointer<RealtimeChannel>& channel : std::as_const(channels_))
+    // A channel's callback may add or remove channels: each walk goes over a copy.
+    for (const QPointer<RealtimeChannel>& channel : QList(channels_))
         if (channel && channel->wantsJoin()) channel->join();
 }
 
@@ -116,7 +117,7 @@ void RealtimeClient::onClosed()
     open_ = false;
     heartbeat_.stop();
     pendingHeartbeat_.clear();
-    for (const QPointer<RealtimeChannel>& channel : std::as_const(channels_))
+    for (const QPointer<RealtimeChannel>& channel : QList(channels_))
         if (channel) channel->onSocketLost();
     if (wasOpen) emit disconnected();
     if (wanted_) scheduleReconnect();
@@ -155,7 +156,7 @@ void RealtimeClient::onText(const QString& text)
     const QJsonValue joinRefValue = frame.value(QStringLiteral("join_ref"));
     const QString joinRef = joinRefValue.isString() ? joinRefValue.toString()
                             : joinRefValue.isDouble() ? QString::number(joinRefValue.toInteger()) : QString();
-    for (const QPointer<RealtimeChannel>& channel : std::as_const(channels_)) {
+    for (const QPointer<RealtimeChannel>& channel : QList(channels_)) {
         if (!channel || channel->topic() != topic) continue;
         // A frame of an earlier join of the same topic is stale.
         if (!joinRef.isEmpty() && joinRef != channel->joinRef()) continue;
