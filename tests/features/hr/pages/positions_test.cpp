@@ -7,6 +7,7 @@
 #include "app/features/hr/pages/position_dialog.h"
 #include "app/features/hr/pages/positions_page.h"
 #include "app/features/hr/services/job_position_service.h"
+#include "app/l10n/app_localizations.h"
 #include "tests/features/hr/services/hr_service_fixture.h"
 #include "tests/support/screenshot.h"
 
@@ -201,6 +202,28 @@ TEST_F(Positions, ATakenCodeOrAPositionGoneMeanwhileKeepTheDialogOpen)
     EXPECT_NE(gone.result(), QDialog::Accepted);
     ASSERT_EQ(goneMessages.size(), 1);
     EXPECT_EQ(goneMessages.last().at(0).toString(), "Error saving position: it no longer exists");
+}
+
+}  // namespace
+
+namespace {
+
+// The tab's texts in Arabic, right to left.
+TEST_F(Positions, ArabicPage)
+{
+    seed();
+    AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    std::unique_ptr<HrRecordPage> page(makePositionsPage(context()));
+    AppLocalizations::setActiveLocale(QStringLiteral("en"));
+    page->setLayoutDirection(Qt::RightToLeft);
+    page->resize(900, 420);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->isLoading(); }));
+    const auto* model = page->listModel();
+    EXPECT_EQ(model->cardAt(0).title, QString::fromUtf8("المنصب (اختياري)"));
+    EXPECT_EQ(model->cardAt(1).badge, QString::fromUtf8("مشغول"));
+    EXPECT_EQ(model->cardAt(1).chips, QStringList{QString::fromUtf8("1.0 دوام كامل")});
+    test::grabToPng(page.get(), "hr_positions_page_arabic");
 }
 
 }  // namespace
