@@ -3,6 +3,8 @@
 // holds the ids and fixed texts only.
 #include "app/core/app_logger.h"
 #include "app/features/hr/services/employee_service.h"
+#include "app/features/hr/services/holiday_service.h"
+#include "app/features/hr/services/job_position_service.h"
 #include "app/features/hr/services/organization_service.h"
 #include "tests/features/hr/services/hr_service_fixture.h"
 #include "tests/support/temp_env.h"
@@ -84,6 +86,29 @@ TEST_F(HrPrivacy, WritesLogIdsAndFixedTextsOnly)
     refuseInserts("organizational_units");
     EXPECT_ANY_THROW((void)organization.createUnit(OrganizationalUnit(unit).copyWith("other")));
     allowInserts();
+
+    JobPositionService jobs(context());
+    Job catalogued;
+    catalogued.title = "Undercover Auditor";
+    catalogued.description = "Zephyrine Quillfeather 98765.43";
+    catalogued.id = jobs.createJob(catalogued);
+    EXPECT_TRUE(jobs.updateJob(catalogued));
+    Position seat;
+    seat.positionCode = "Secret Wing";
+    seat.jobId = catalogued.id;
+    seat.currentEmployeeId = made.id;
+    seat.id = jobs.createPosition(seat);
+    EXPECT_TRUE(jobs.updatePosition(seat));
+    EXPECT_ANY_THROW((void)jobs.createPosition(Position(seat).copyWith("duplicate code")));
+
+    HolidayService holidays(context());
+    Holiday day;
+    day.name = "Zephyrine Quillfeather";
+    day.description = "98765.43";
+    day.date = now;
+    day = holidays.createHoliday(day);
+    EXPECT_TRUE(holidays.updateHoliday(day));
+    EXPECT_TRUE(holidays.deleteHoliday(*day.id));
 
     const QString log = logText();
     EXPECT_TRUE(log.contains("Successfully created employee with ID: " + made.id)) << log.toStdString();
