@@ -10,6 +10,7 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace orvo::backend {
 
@@ -84,28 +85,42 @@ void RestClient::dispatch(const RestRequest& request, bool mayRefresh, QObject* 
         reply->deleteLater();
         if (!guard) return;
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        RestResponse response;
         if (status == 0) {
+            RestResponse response;
             response.error = BackendError::transport(reply->errorString());
             response.timedOut = reply->error() == QNetworkReply::OperationCanceledError ||
                                 reply->error() == QNetworkReply::TimeoutError;
-        } else {
-            response = RestResponse::decode(status, reply->readAll(), request.shape);
+            return settle(request, mayRefresh, guard, done, token, response);
         }
-        const bool refusal = response.error && response.error->isAuthFailure();
-        if (!refusal || !mayRefresh || !session_.isSignedIn()) {
-            if (done) done(response);
-            return;
-        }
-        // Someone may have refreshed while this request was out: send again with the new token.
-        if (session_.accessToken() != token) return retryAfterRefresh(request, guard, done);
-        session_.refresh(guard, [this, request, guard, done, response](const std::optional<BackendError>& error) {
-            if (!error) return retryAfterRefresh(request, guard, done);
-            RestResponse failed = response;
-            failed.authRetry = AuthRetry::refreshFailed;
-            failed.refreshError = error;
-            if (done) done(failed);
-        });
+        const QByteArray body = reply->readAll();
+        if (body.size() < kWorkerDecodeBytes)
+            return settle(request, mayRefresh, guard, done, token, RestResponse::decode(status, body, request.shape));
+        // A large answer is parsed on a worker so the UI thread keeps painting.
+        QtConcurrent::run([status, body, shape = request.shape] { return RestResponse::decode(status, body, shape); })
+            .then(this, [this, request, mayRefresh, guard, done, token](const RestResponse& response) {
+                if (guard) settle(request, mayRefresh, guard, done, token, response);
+            });
+    });
+}
+
+void RestClient::settle(const RestRequest& request, bool mayRefresh, QObject* context, const Done& done,
+                        const QByteArray& token, const RestResponse& response)
+{
+    const bool refusal = response.error && response.error->isAuthFailure();
+    if (!refusal || !mayRefresh || !session_.isSignedIn()) {
+        if (done) done(response);
+        return;
+    }
+    // Someone may have refreshed while this request was out: send again with the new token.
+    if (session_.accessToken() != token) return retryAfterRefresh(request, context, done);
+    const QPointer<QObject> guard(context);
+    session_.refresh(context, [this, request, guard, done, response](const std::optional<BackendError>& error) {
+        if (!guard) return;
+        if (!error) return retryAfterRefresh(request, guard, done);
+        RestResponse failed = response;
+        failed.authRetry = AuthRetry::refreshFailed;
+        failed.refreshError = error;
+        if (done) done(failed);
     });
 }
 

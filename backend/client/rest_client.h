@@ -47,6 +47,8 @@ class RestClient : public QObject {
 public:
     using Done = std::function<void(const RestResponse&)>;
     static constexpr int kTransferTimeoutMs = 30000;
+    // Answers at least this large are decoded on a worker thread.
+    static constexpr qsizetype kWorkerDecodeBytes = 64 * 1024;
 
     explicit RestClient(BackendSession& session, QObject* parent = nullptr);
 
@@ -56,6 +58,8 @@ public:
 private:
     void dispatch(const RestRequest& request, bool mayRefresh, QObject* context, Done done);
     void retryAfterRefresh(const RestRequest& request, QObject* context, Done done);
+    void settle(const RestRequest& request, bool mayRefresh, QObject* context, const Done& done, const QByteArray& token,
+                const RestResponse& response);
 
     BackendSession& session_;
 };

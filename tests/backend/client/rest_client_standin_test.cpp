@@ -14,6 +14,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QTcpServer>
+#include <QSet>
 #include <QTest>
 #include <QUuid>
 
@@ -158,6 +159,46 @@ TEST_F(RestClientStandinTest, SignedInReadsWithEmbedsAndTheSingleShapes)
             EXPECT_EQ(response.error->code, QStringLiteral("PGRST116")) << c.name;
         }
     }
+}
+
+TEST_F(RestClientStandinTest, ALargeAnswerArrivesWholeAndIsDroppedForAGoneCaller)
+{
+    ASSERT_TRUE(signIn());
+    const test::StandinProcess::User other = server->createUser(QStringLiteral("bulk"));
+    const RestResponse conversation = sendNow(
+        *client, RestQuery::rpc(QStringLiteral("get_or_create_direct_conversation"),
+                                QJsonDocument(QJsonObject{{QStringLiteral("user1_id"), user.id},
+                                                          {QStringLiteral("user2_id"), other.id}})));
+    ASSERT_TRUE(conversation.ok());
+    const QString conversationId = conversation.data.toString();
+    const QString filler(1000, QLatin1Char('x'));
+    QJsonArray rows;
+    for (int i = 0; i < 120; ++i)
+        rows.append(QJsonObject{{QStringLiteral("conversation_id"), conversationId}, {QStringLiteral("sender_id"), other.id},
+                                {QStringLiteral("content"), filler + QString::number(i)}});
+    ASSERT_EQ(server->sendJson("POST", QStringLiteral("/rest/v1/messages"), QJsonDocument(rows), server->serviceKey()).status, 201);
+
+    // Well past the size decoded on a worker.
+    const RestQuery read = RestQuery::from(QStringLiteral("messages")).select(QStringLiteral("content"))
+                               .eq(QStringLiteral("conversation_id"), conversationId);
+    const RestResponse answer = sendNow(*client, read);
+    ASSERT_TRUE(answer.ok());
+    ASSERT_EQ(answer.data.toArray().size(), 120);
+    QSet<QString> contents;
+    for (const QJsonValue& row : answer.data.toArray()) contents.insert(row.toObject().value(QStringLiteral("content")).toString());
+    EXPECT_TRUE(contents.contains(filler + QStringLiteral("119")));
+
+    bool gone = false, after = false;
+    auto caller = std::make_unique<QObject>();
+    client->send(read, caller.get(), [&](const RestResponse&) { gone = true; });
+    client->send(read.limit(1), &context, [&](const RestResponse&) { after = true; });
+    caller.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return after; }, 30000));
+    // The large answer may still be on its worker: wait for a later one behind it.
+    bool last = false;
+    client->send(read, &context, [&](const RestResponse&) { last = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return last; }, 30000));
+    EXPECT_FALSE(gone);
 }
 
 TEST_F(RestClientStandinTest, ADuplicateReachesTheWrapperCallerAs23505)
