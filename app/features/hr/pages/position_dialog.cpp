@@ -38,8 +38,10 @@ PositionDialog::PositionDialog(HrServiceContext context, std::optional<Position>
     setObjectName(QStringLiteral("positionDialog"));
     code_ = addLineField(QStringLiteral("positionCode"), QStringLiteral("Position Code"), QStringLiteral("e.g., POS-001"),
                          {}, QStringLiteral("Optional unique identifier"));
-    job_ = addChoice(QStringLiteral("positionJob"), QStringLiteral("Job *"), QString(), QStringLiteral("Job is required"));
-    department_ = addChoice(QStringLiteral("positionDepartment"), QStringLiteral("Department"), QString());
+    job_ = addChoice(QStringLiteral("positionJob"), QStringLiteral("Job *"), QString(), QStringLiteral("Job is required"),
+                     false, QStringLiteral("Select the job this position is for"));
+    department_ = addChoice(QStringLiteral("positionDepartment"), QStringLiteral("Department"), QString(), {}, false,
+                            QStringLiteral("Optional department assignment"));
     status_ = addChoice(QStringLiteral("positionStatus"), QStringLiteral("Status"), QString());
     status_->setChoices({{QStringLiteral("Vacant"), QStringLiteral("vacant")},
                          {QStringLiteral("Filled"), QStringLiteral("filled")},
@@ -47,8 +49,10 @@ PositionDialog::PositionDialog(HrServiceContext context, std::optional<Position>
     fte_ = addLineField(QStringLiteral("positionFte"), QStringLiteral("FTE (Full-Time Equivalent)"),
                         QStringLiteral("1.0"), [](const QString& text) { return fteOf(text) ? QString() : kFteProblem; },
                         QStringLiteral("e.g., 1.0 for full-time, 0.5 for half-time"));
-    owner_ = addChoice(QStringLiteral("positionOwner"), QStringLiteral("Budget Owner"), QString());
-    employee_ = addChoice(QStringLiteral("positionEmployee"), QStringLiteral("Current Employee"), QString());
+    owner_ = addChoice(QStringLiteral("positionOwner"), QStringLiteral("Budget Owner"), QString(), {}, false,
+                       QStringLiteral("Optional budget owner"));
+    employee_ = addChoice(QStringLiteral("positionEmployee"), QStringLiteral("Current Employee"), QString(), {}, false,
+                          QStringLiteral("Employee currently in this position"));
     code_->setText(position_ ? position_->positionCode.value_or(QString()) : QString());
     fte_->setText(Position::fteText(position_ ? position_->fte : 1.0));
     status_->select(position_ ? position_->status : QStringLiteral("vacant"), position_ ? position_->status : QString());

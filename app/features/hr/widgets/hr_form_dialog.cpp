@@ -143,11 +143,11 @@ QPlainTextEdit* HrFormDialog::addTextArea(const QString& name, const QString& la
 }
 
 HrChoiceField* HrFormDialog::addChoice(const QString& name, const QString& label, const QString& hint,
-                                       const QString& required, bool inSnackbar)
+                                       const QString& required, bool inSnackbar, const QString& help)
 {
     auto* choice = new HrChoiceField(this);
     choice->setPlaceholderText(hint);
-    Field field = makeRow(name, label, choice);
+    Field field = makeRow(name, label, choice, help);
     field.required = required;
     field.inSnackbar = inSnackbar;
     byName_.insert(name, field);

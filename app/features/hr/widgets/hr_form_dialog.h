@@ -49,7 +49,7 @@ public:
     // `required`: the message when nothing is chosen; under the field, or in
     // the snackbar when `inSnackbar`.
     HrChoiceField* addChoice(const QString& name, const QString& label, const QString& hint,
-                             const QString& required = {}, bool inSnackbar = false);
+                             const QString& required = {}, bool inSnackbar = false, const QString& help = {});
     // A check box with a grey line under it.
     QCheckBox* addCheck(const QString& name, const QString& label, const QString& subtitle);
     // A date with a calendar popup between `first` and `last`.
