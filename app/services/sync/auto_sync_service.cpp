@@ -1,6 +1,7 @@
 #include "app/services/sync/auto_sync_service.h"
 
 #include "app/core/app_logger.h"
+#include "app/services/connectivity/connectivity_service.h"
 #include "app/services/sync/sync_clock.h"
 #include "app/services/sync/sync_progress_service.h"
 #include "app/services/sync/ui_call.h"
@@ -86,7 +87,10 @@ void AutoSyncService::initialize()
     // The queue belongs to the UI thread; the worker is made there.
     QMetaObject::invokeMethod(
         this, [this] {
-            if (!executor_) setExecutor(makeDefaultSyncExecutor());
+            if (executor_) return;
+            setExecutor(makeDefaultSyncExecutor());
+            connect(&ConnectivityService::instance(), &ConnectivityService::connectedChanged, this,
+                    [this](bool connected) { connectivityChanged(connected); });
         },
         QThread::currentThread() == thread() ? Qt::DirectConnection : Qt::QueuedConnection);
     AppLogger::i(QStringLiteral("AutoSyncService initialized successfully (periodic sync will start after authentication)"));
@@ -160,6 +164,19 @@ void AutoSyncService::onPeriodicTick()
 {
     if (!periodicSyncEnabled_) return;
     AppLogger::i(QStringLiteral("Periodic sync timer triggered"));
+    queuePeriodic();
+}
+
+void AutoSyncService::connectivityChanged(bool connected)
+{
+    // The periodic timer runs exactly while someone is signed in with periodic sync on.
+    if (!connected || !periodicSyncEnabled_ || !periodicTimer_->isActive()) return;
+    AppLogger::i(QStringLiteral("Connection restored - syncing now"));
+    queuePeriodic();
+}
+
+void AutoSyncService::queuePeriodic()
+{
     if (isSyncRunning()) {
         AppLogger::d(QStringLiteral("Periodic sync skipped: sync already running"));
         return;

@@ -84,6 +84,9 @@ public:
     void stopPeriodicSyncTimer();
     void setPeriodicSyncEnabled(bool enabled);
     void setAutoSyncEnabled(bool enabled);
+    // The connection to the server came back: while signed in with periodic
+    // sync on, the full sync runs now instead of at the next tick.
+    void connectivityChanged(bool connected);
     // Shutdown: the periodic and the debounce timers stop, a running request
     // ends after its current batch; the queue stays.
     void stopAllTimers();
@@ -151,6 +154,7 @@ private:
     void finished(const SyncRequest& request, SyncRequestExecutor::Outcome outcome, const QString& error);
     [[nodiscard]] std::size_t highestPriorityIndex() const;
     void onPeriodicTick();
+    void queuePeriodic();
     void startPeriodicSync();
     void stopPeriodicSync();
     void useClock(SyncClock& clock);

@@ -184,4 +184,18 @@ TEST_F(SyncQueueTest, TriggersFromAnotherThreadReachTheQueue)
     EXPECT_EQ(service.queuedRequests().front().type, SyncRequestType::contactChange);
 }
 
+TEST_F(SyncQueueTest, AReturningConnectionSyncsNowOnlyWhileSignedIn)
+{
+    service.connectivityChanged(true);
+    EXPECT_TRUE(service.queuedRequests().empty()) << "signed out: no periodic timer";
+    service.startPeriodicSyncIfEnabled();
+    service.connectivityChanged(false);
+    EXPECT_TRUE(service.queuedRequests().empty());
+    service.connectivityChanged(true);
+    service.connectivityChanged(true);
+    ASSERT_EQ(service.queuedRequests().size(), 1u) << "one periodic request at a time";
+    EXPECT_EQ(service.queuedRequests().front().type, SyncRequestType::periodic);
+    EXPECT_EQ(service.queuedRequests().front().priority, SyncPriority::normal);
+}
+
 }  // namespace
