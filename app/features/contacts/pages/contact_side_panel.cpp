@@ -65,8 +65,10 @@ void ContactSidePanel::showContact(const Contact& contact)
     conversationId_.reset();
     chatTitle_.clear();
     loading_ = true;
-    rebuild();
+    // A source that answers at once builds the panel with its figures; only
+    // one that answers later leaves the loading state to be drawn here.
     reloadFigures();
+    if (loading_) rebuild();
 }
 
 void ContactSidePanel::updateContact(const Contact& contact)
