@@ -12,22 +12,40 @@ bool rawIs(const Invoice& invoice, const char* text)
     return invoice.rawOrderType == QLatin1String(text);
 }
 
-int compareOrders(const Invoice& a, const Invoice& b, const QString& sortBy)
+template <class T>
+int threeWay(const T& a, const T& b)
 {
-    if (sortBy == QLatin1String("customer")) return a.customer.name.compare(b.customer.name, Qt::CaseSensitive);
-    if (sortBy == QLatin1String("total")) return a.total < b.total ? -1 : (b.total < a.total ? 1 : 0);
-    if (sortBy == QLatin1String("id")) {
-        const qint64 x = a.id.value_or(0);
-        const qint64 y = b.id.value_or(0);
-        return x < y ? -1 : (y < x ? 1 : 0);
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+enum class SortKey { date, customer, total, id };
+
+SortKey sortKeyOf(const QString& sortBy)
+{
+    if (sortBy == QLatin1String("customer")) return SortKey::customer;
+    if (sortBy == QLatin1String("total")) return SortKey::total;
+    if (sortBy == QLatin1String("id")) return SortKey::id;
+    return SortKey::date;
+}
+
+int compareOrders(const std::vector<Invoice>& invoices, int a, int b, SortKey key)
+{
+    const Invoice& x = invoices[std::size_t(a)];
+    const Invoice& y = invoices[std::size_t(b)];
+    switch (key) {
+    case SortKey::customer: return x.customer.name.compare(y.customer.name, Qt::CaseSensitive);
+    case SortKey::total: return threeWay(x.total, y.total);
+    case SortKey::id: return threeWay(x.id.value_or(0), y.id.value_or(0));
+    case SortKey::date: break;
     }
-    return a.date < b.date ? -1 : (b.date < a.date ? 1 : 0);
+    // Two local date-times of the same zone compare without conversion.
+    return threeWay(x.date, y.date);
 }
 
 void sortNewestFirst(const std::vector<Invoice>& invoices, std::vector<int>& rows)
 {
     std::stable_sort(rows.begin(), rows.end(),
-                     [&invoices](int a, int b) { return invoices[b].date < invoices[a].date; });
+                     [&invoices](int a, int b) { return invoices[std::size_t(b)].date < invoices[std::size_t(a)].date; });
 }
 
 }  // namespace
@@ -81,15 +99,13 @@ std::vector<int> OrderListFilter::apply(const std::vector<Invoice>& invoices, co
         }
         rows.push_back(i);
     }
-    const QString& key = query.sortBy;
+    const SortKey key = sortKeyOf(query.sortBy);
     if (query.sortAscending) {
-        std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
-            return compareOrders(invoices[std::size_t(a)], invoices[std::size_t(b)], key) < 0;
-        });
+        std::stable_sort(rows.begin(), rows.end(),
+                         [&](int a, int b) { return compareOrders(invoices, a, b, key) < 0; });
     } else {
-        std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
-            return compareOrders(invoices[std::size_t(b)], invoices[std::size_t(a)], key) < 0;
-        });
+        std::stable_sort(rows.begin(), rows.end(),
+                         [&](int a, int b) { return compareOrders(invoices, b, a, key) < 0; });
     }
     return rows;
 }

@@ -107,12 +107,11 @@ OrderCardDelegate::OrderCardDelegate(StateOf stateOf, QObject* parent)
 
 QSize OrderCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const auto* proxy = qobject_cast<const OrdersProxyModel*>(index.model());
-    const Invoice* invoice = proxy ? proxy->invoiceAt(index.row()) : nullptr;
-    if (!invoice) return {200, kHeaderHeight};
-    const bool compact = stateOf_(*invoice).compact;
-    // The view stretches every row to its width; only the height is ours.
-    return {200, compact ? kCardHeight - 12 + 4 : kCardHeight + 8};
+    Q_UNUSED(option);
+    // Asked for every row of a grouped list: only what tells a header from a
+    // card, never the card's whole state. The view stretches rows to its width.
+    if (index.data(OrdersProxyModel::IsHeaderRole).toBool()) return {200, kHeaderHeight};
+    return {200, compact_ ? kCardHeight - 12 + 4 : kCardHeight + 8};
 }
 
 OrderCardLayout OrderCardDelegate::layoutOf(const QRect& rect, const Invoice& invoice, const OrderCardState& state,

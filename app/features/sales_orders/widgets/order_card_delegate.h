@@ -63,6 +63,8 @@ public:
                                                 const OrderCardState& state, Qt::LayoutDirection direction) const;
     void paintGroupHeader(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
     [[nodiscard]] OrderCardState stateOf(const Invoice& invoice) const { return stateOf_(invoice); }
+    // Every card of the list in the compact form (the statement's).
+    void setCompactCards(bool compact) { compact_ = compact; }
 
 signals:
     void cardTapped(int row);
@@ -82,6 +84,7 @@ private:
                      const OrderCardState& state) const;
 
     StateOf stateOf_;
+    bool compact_ = false;
     QElapsedTimer pressed_;
     int pressedRow_ = -1;
 };

@@ -19,6 +19,10 @@ OrdersListView::OrdersListView(QWidget* parent) : QListView(parent)
     setSpacing(0);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setResizeMode(QListView::Adjust);
+    // A grouped list lays out every match: in batches, so the first screen
+    // paints without waiting for the rest.
+    setLayoutMode(QListView::Batched);
+    setBatchSize(300);
     viewport()->setAttribute(Qt::WA_Hover);
     verticalScrollBar()->setSingleStep(24);
 }
