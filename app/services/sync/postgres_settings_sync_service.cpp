@@ -377,11 +377,11 @@ void PostgresSettingsSyncService::_push(const ProgressCallback& onProgress)
                                  .arg(bytes.size())
                                  .arg(value.toString().size()));
             }
-            if (local == QLatin1String("payment_methods"))
-                value = QString::fromUtf8(
-                    QJsonDocument(paymentMethodsList(value.toString().isEmpty() ? QStringLiteral("[\"Cash\"]")
-                                                                                : value.toString()))
-                        .toJson(QJsonDocument::Compact));
+            if (local == QLatin1String("payment_methods")) {
+                // The JSON column takes only JSON: what is none, empty or unreadable goes as [].
+                const QJsonDocument stored = QJsonDocument::fromJson(value.toString().toUtf8());
+                value = stored.isArray() ? value.toString() : QStringLiteral("[]");
+            }
             if (local == QLatin1String("deleted_at")) {
                 const auto deleted = sync_values::localDate(value);
                 params.push_back(deleted ? sync_values::toRemoteParam(*deleted) : std::nullopt);
