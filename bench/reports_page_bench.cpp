@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -258,7 +259,9 @@ void BM_ReportsDistributionScrollFrame(benchmark::State& state)
                               Qt::NoModifier, Qt::NoScrollPhase, false);
             QApplication::sendEvent(viewport, &wheel);
             if (!reportsRunUntil([&] { return paints.paints > 0; })) {
-                state.SkipWithError("the scrolled distribution never painted");
+                const std::string at = "the scrolled distribution never painted (frame " + std::to_string(frame) +
+                                       ", at " + std::to_string(bar->value()) + " of " + std::to_string(bar->maximum()) + ")";
+                state.SkipWithError(at.c_str());
                 return;
             }
             frames.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);

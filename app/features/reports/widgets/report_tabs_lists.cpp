@@ -1,5 +1,6 @@
 // The Products, Customers and Purchases tabs.
 #include "app/features/reports/widgets/report_date_range.h"
+#include "app/features/reports/widgets/report_drill_downs.h"
 #include "app/features/reports/widgets/report_tabs.h"
 #include "app/features/reports/widgets/report_ui.h"
 #include "app/features/reports/widgets/sales_report_page.h"
@@ -8,6 +9,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace orvo {
 
@@ -24,10 +27,17 @@ QWidget* tabOf(QVBoxLayout* column, const QString& name)
     return tab;
 }
 
-// A list card: leading badge, title, subtitle lines, trailing block, and the
-// drill-down section under it when there is one.
-QWidget* listCard(QWidget* leading, const QString& title, const std::vector<QWidget*>& lines, QLayout* trailing,
-                  QWidget* below = nullptr)
+// A list card: leading badge, title, subtitle lines, trailing block, and for
+// an item that opens (`drill` with its value) the control after the trailing
+// block and the drill-down section under the card's row.
+struct DrillItem {
+    int tab;
+    ReportGroupBy groupBy;
+    QString value;
+};
+
+QWidget* listCard(SalesReportPage& page, QWidget* leading, const QString& title, const std::vector<QWidget*>& lines,
+                  QLayout* trailing, const std::optional<DrillItem>& drill = std::nullopt)
 {
     auto* column = new QVBoxLayout;
     column->setContentsMargins(12, 10, 12, 10);
@@ -39,8 +49,9 @@ QWidget* listCard(QWidget* leading, const QString& title, const std::vector<QWid
     row->addLayout(middle, 1);
     row->addLayout(trailing);
     column->addLayout(row);
-    if (below) column->addWidget(below);
-    return ReportUi::card(column, AppTheme::current().colors.border, 0, QStringLiteral("listCard"));
+    QWidget* card = ReportUi::card(column, AppTheme::current().colors.border, 0, QStringLiteral("listCard"));
+    if (drill) page.drillDowns().attach(page, drill->tab, card, row, column, drill->groupBy, drill->value);
+    return card;
 }
 
 QWidget* badge(const QString& text, char16_t icon, const QColor& colour)
@@ -49,16 +60,15 @@ QWidget* badge(const QString& text, char16_t icon, const QColor& colour)
     row->setContentsMargins(0, 0, 0, 0);
     if (text.isEmpty()) row->addWidget(ReportUi::icon(icon, colour, 20));
     else row->addWidget(ReportUi::text(text, 13, 700, colour));
-    auto* frame = new QFrame;
+    auto* frame = new ReportFrame(ReportUi::withAlpha(colour, 36), QColor(), 20);
     frame->setObjectName(QStringLiteral("reportBadge"));
     frame->setFixedSize(40, 40);
-    frame->setStyleSheet(QStringLiteral("QFrame#reportBadge { background: %1; border-radius: 20px; }").arg(ReportUi::rgba(colour, 36)));
     row->setAlignment(Qt::AlignCenter);
     frame->setLayout(row);
     return frame;
 }
 
-QLayout* amountPill(SalesReportPage& page, double main, double secondary, QWidget* control)
+QLayout* amountPill(SalesReportPage& page, double main, double secondary)
 {
     const QColor primary = AppTheme::current().scheme.primary;
     auto* row = new QHBoxLayout;
@@ -69,7 +79,6 @@ QLayout* amountPill(SalesReportPage& page, double main, double secondary, QWidge
     inner->addWidget(line);
     inner->addWidget(ReportUi::text(page.formatCurrency(secondary), 11, 400, AppTheme::current().colors.textSecondary));
     row->addWidget(ReportUi::pill(inner, primary));
-    row->addWidget(control);
     return row;
 }
 
@@ -134,11 +143,9 @@ QWidget* ReportTabs::products(SalesReportPage& page)
         if (p.category) lines.push_back(muted(page.tr2("Category: ", "الفئة: ") + *p.category));
         lines.push_back(muted(QString::number(p.quantitySold) + page.tr2(" units sold", " وحدة مباعة")));
         lines.push_back(muted(page.tr2("Orders", "الطلبات")));
-        const bool open = s.nested.isItemExpanded(ReportGroupBy::product, p.productName);
-        column->addWidget(listCard(badge(QString::number(p.quantitySold), 0, accent), p.productName, lines,
-                                   amountPill(page, p.totalRevenue, p.averagePrice,
-                                              expandButton(page, open, p.productName, ReportGroupBy::product)),
-                                   nestedSectionIfOpen(page, p.productName, ReportGroupBy::product)));
+        column->addWidget(listCard(page, badge(QString::number(p.quantitySold), 0, accent), p.productName, lines,
+                                   amountPill(page, p.totalRevenue, p.averagePrice),
+                                   DrillItem{2, ReportGroupBy::product, p.productName}));
     }
     return tabOf(column, QStringLiteral("productsTab"));
 }
@@ -164,11 +171,9 @@ QWidget* ReportTabs::customers(SalesReportPage& page)
         std::vector<QWidget*> lines{muted(page.tr2("Orders", "الطلبات")),
                                     muted(page.tr2("Last Order: ", "آخر طلب: ") +
                                           ReportDateRange::formatDate(c.lastOrderDate.date()))};
-        const bool open = s.nested.isItemExpanded(ReportGroupBy::contact, name);
-        column->addWidget(listCard(badge(QString(), 0xe7fd, accent), name, lines,
-                                   amountPill(page, c.totalSpent, c.averageOrderValue,
-                                              expandButton(page, open, name, ReportGroupBy::contact)),
-                                   nestedSectionIfOpen(page, name, ReportGroupBy::contact)));
+        column->addWidget(listCard(page, badge(QString(), 0xe7fd, accent), name, lines,
+                                   amountPill(page, c.totalSpent, c.averageOrderValue),
+                                   DrillItem{3, ReportGroupBy::contact, name}));
     }
     return tabOf(column, QStringLiteral("customersTab"));
 }
@@ -212,7 +217,7 @@ QWidget* ReportTabs::purchases(SalesReportPage& page)
                                                  : QStringLiteral("%1 orders • %2 items").arg(v.orderCount).arg(v.totalItems))};
         if (v.unpaidAmount > 0)
             lines.push_back(ReportUi::text(tr("Unpaid: ", "غير مدفوع: ") + page.formatCurrency(v.unpaidAmount), 12, 500, c.error));
-        column->addWidget(listCard(badge(QString(), 0xea12, vendor), v.vendorName, lines,
+        column->addWidget(listCard(page, badge(QString(), 0xea12, vendor), v.vendorName, lines,
                                    trailingColumn(page.formatCurrency(v.totalAmount),
                                                   tr("Avg: ", "المتوسط: ") + page.formatCurrency(v.averageOrderValue))));
     }
@@ -223,7 +228,7 @@ QWidget* ReportTabs::purchases(SalesReportPage& page)
     for (const auto& p : s.topPurchasedProducts) {
         std::vector<QWidget*> lines{muted(tr("Qty: ", "الكمية: ") + QString::number(p.totalQuantity))};
         if (p.category) lines.push_back(muted(*p.category));
-        column->addWidget(listCard(badge(QString(), 0xe1a1, c.success), p.productName, lines,
+        column->addWidget(listCard(page, badge(QString(), 0xe1a1, c.success), p.productName, lines,
                                    trailingColumn(page.formatCurrency(p.totalCost),
                                                   tr("Avg: ", "المتوسط: ") + page.formatCurrency(p.averageUnitCost) +
                                                       tr("/unit", "/وحدة"))));

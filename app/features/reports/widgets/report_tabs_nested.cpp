@@ -23,7 +23,7 @@ constexpr char16_t kRemoveCircle = 0xe15d;  // remove_circle_outline
 QToolButton* roundButton(char16_t icon, const QString& tip, int size)
 {
     auto* b = new QToolButton;
-    b->setIcon(MaterialIcons::icon(icon, AppTheme::current().scheme.primary, size));
+    b->setIcon(ReportUi::iconOf(icon, AppTheme::current().scheme.primary, size));
     b->setIconSize(QSize(size, size));
     b->setToolTip(tip);
     b->setAutoRaise(true);
@@ -36,16 +36,22 @@ QToolButton* expandMenu(SalesReportPage& page, const std::vector<ReportGroupBy>&
 {
     QToolButton* b = roundButton(kAddCircle, page.tr2("Expand by...", "توسيع حسب..."), size);
     b->setObjectName(QStringLiteral("expandMenuButton"));
-    auto* menu = new QMenu(b);
-    const QColor primary = AppTheme::current().scheme.primary;
-    for (ReportGroupBy g : options) {
-        QAction* a = menu->addAction(MaterialIcons::icon(NestedBreakdownState::icon(g), primary, 18),
-                                     NestedBreakdownState::displayName(g, page.isEnglish()));
-        a->setData(reportGroupByName(g));
-        QObject::connect(a, &QAction::triggered, &page, [choose, g] { choose(g); });
-    }
-    // Popped by hand: a menu set on the button draws an arrow under the round icon.
-    QObject::connect(b, &QToolButton::clicked, menu, [b, menu] {
+    // The menu is made on the first click: a list of hundreds of entries
+    // would otherwise build hundreds of menus nobody opens.
+    const bool english = page.isEnglish();
+    QObject::connect(b, &QToolButton::clicked, &page, [b, p = &page, options, english, choose] {
+        auto* menu = b->findChild<QMenu*>();
+        if (!menu) {
+            menu = new QMenu(b);
+            const QColor primary = AppTheme::current().scheme.primary;
+            for (ReportGroupBy g : options) {
+                QAction* a = menu->addAction(ReportUi::iconOf(NestedBreakdownState::icon(g), primary, 18),
+                                             NestedBreakdownState::displayName(g, english));
+                a->setData(reportGroupByName(g));
+                QObject::connect(a, &QAction::triggered, p, [choose, g] { choose(g); });
+            }
+        }
+        // Popped by hand: a menu set on the button draws an arrow under the round icon.
         const bool rtl = b->layoutDirection() == Qt::RightToLeft;
         menu->popup(b->mapToGlobal(QPoint(rtl ? b->width() - menu->sizeHint().width() : 0, b->height())));
     });
@@ -57,7 +63,7 @@ QWidget* moreOrLess(int count, bool all, std::function<void(bool)> set, QObject*
     auto* b = new QPushButton(all ? QStringLiteral("Show less") : QStringLiteral("+%1 more").arg(count - 10));
     b->setObjectName(all ? QStringLiteral("nestedShowLess") : QStringLiteral("nestedMore"));
     b->setFlat(true);
-    b->setIcon(MaterialIcons::icon(all ? 0xe5ce : 0xe5cf, AppTheme::current().scheme.primary, 18));
+    b->setIcon(ReportUi::iconOf(all ? 0xe5ce : 0xe5cf, AppTheme::current().scheme.primary, 18));
     b->setCursor(Qt::PointingHandCursor);
     QObject::connect(b, &QPushButton::clicked, context, [set = std::move(set), all] { set(!all); });
     return b;
@@ -73,9 +79,7 @@ QLayout* itemRow(SalesReportPage& page, const NestedBreakdownItem& item, const Q
 {
     const QColor primary = AppTheme::current().scheme.primary;
     auto* row = new QHBoxLayout;
-    QWidget* bar = ReportUi::skeleton(3, size + 10);
-    bar->setStyleSheet(QStringLiteral("background: %1; border-radius: 1px;").arg(primary.name()));
-    row->addWidget(bar);
+    row->addWidget(ReportUi::accentBar(3, size + 10, primary, 1));
     auto* names = new QVBoxLayout;
     names->addWidget(ReportUi::elided(item.label, size, 500));
     if (item.subtitle) names->addWidget(ReportUi::elided(*item.subtitle, size - 2, 400, AppTheme::current().colors.textSecondary));
@@ -107,10 +111,9 @@ QWidget* nestedNestedSection(SalesReportPage& page, bool loading, const NestedBr
             column->addWidget(moreOrLess(n, all, [p = &page, cacheKey](bool v) { p->setNestedNestedShowAll(cacheKey, v); }, &page),
                               0, Qt::AlignHCenter);
     }
-    auto* frame = new QFrame;
+    auto* frame = new ReportFrame(QColor(), QColor(), 0);
     frame->setObjectName(QStringLiteral("nestedNestedSection"));
-    frame->setStyleSheet(QStringLiteral("QFrame#nestedNestedSection { border-left: 2px solid %1; }")
-                             .arg(AppTheme::current().scheme.primary.name()));
+    frame->setLeadingLine(AppTheme::current().scheme.primary, 2);
     frame->setLayout(column);
     return frame;
 }
@@ -195,10 +198,8 @@ QWidget* ReportTabs::nestedSection(SalesReportPage& page, bool loading, const QS
             column->addWidget(moreOrLess(n, all, [p = &page, cacheKey](bool v) { p->setNestedShowAll(cacheKey, v); }, &page),
                               0, Qt::AlignHCenter);
     }
-    auto* frame = new QFrame;
+    auto* frame = new ReportFrame(ReportUi::withAlpha(primary, 12), QColor(), 8);
     frame->setObjectName(QStringLiteral("nestedSection"));
-    frame->setStyleSheet(QStringLiteral("QFrame#nestedSection { background: %1; border-radius: 8px; }")
-                             .arg(ReportUi::rgba(primary, 12)));
     frame->setLayout(column);
     return frame;
 }

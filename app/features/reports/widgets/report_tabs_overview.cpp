@@ -1,5 +1,6 @@
-// The Overview tab: headline figures, the sales distribution with its
-// drill-down, and the three metric categories.
+// The Overview tab: headline figures, the sales distribution (its own
+// widget) and the three metric categories.
+#include "app/features/reports/widgets/report_distribution.h"
 #include "app/features/reports/widgets/report_tabs.h"
 #include "app/features/reports/widgets/report_ui.h"
 #include "app/features/reports/widgets/sales_report_page.h"
@@ -118,91 +119,6 @@ QWidget* detailedMetrics(SalesReportPage& page, int width)
     return box;
 }
 
-QWidget* distributionEntry(SalesReportPage& page, const SalesDataPoint& point, double share)
-{
-    const QColor accent = AppTheme::current().colors.infoLight;
-    const auto& s = page.state();
-    const ReportGroupBy groupBy = s.selectedGroupBy;
-    auto* column = new QVBoxLayout;
-    column->setContentsMargins(12, 10, 12, 10);
-    auto* first = new QHBoxLayout;
-    QWidget* bar = ReportUi::skeleton(4, 28);
-    bar->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(accent.name()));
-    first->addWidget(bar);
-    auto* names = new QVBoxLayout;
-    auto* titleRow = new QHBoxLayout;
-    titleRow->addWidget(ReportUi::elided(point.label, 14, 600), 1);
-    titleRow->addWidget(ReportUi::textPill(QString::number(point.count), accent));
-    names->addLayout(titleRow);
-    if (point.subtitle) names->addWidget(ReportUi::elided(*point.subtitle, 12, 400, AppTheme::current().colors.textSecondary));
-    first->addLayout(names, 1);
-    first->addWidget(ReportUi::text(page.formatCurrency(point.value), 14, 700, accent));
-    first->addWidget(ReportTabs::expandButton(page, s.nested.isItemExpanded(groupBy, point.label), point.label, groupBy));
-    column->addLayout(first);
-    column->addWidget(new ShareBar(share, accent));
-    if (point.cost) {
-        const AppColors& c = AppTheme::current().colors;
-        const double margin = point.value - *point.cost;
-        auto* pills = new QHBoxLayout;
-        QWidget* cost = ReportUi::textPill(QStringLiteral("Cost ") + page.formatCurrency(*point.cost), accent);
-        cost->setObjectName(QStringLiteral("costPill"));
-        pills->addWidget(cost);
-        QWidget* marginPill = ReportUi::textPill(ReportTabs::marginText(page, point.value, *point.cost),
-                                                 margin > 0 ? c.success : AppTheme::current().scheme.error);
-        marginPill->setObjectName(QStringLiteral("marginPill"));
-        marginPill->setProperty("positive", margin > 0);
-        pills->addWidget(marginPill);
-        pills->addStretch(1);
-        column->addLayout(pills);
-    }
-    if (QWidget* nested = ReportTabs::nestedSectionIfOpen(page, point.label, groupBy)) column->addWidget(nested);
-    QWidget* card = ReportUi::card(column, AppTheme::current().colors.border, 0, QStringLiteral("distributionEntry"));
-    return card;
-}
-
-QWidget* distribution(SalesReportPage& page)
-{
-    const QColor blue = AppTheme::current().colors.infoLight;
-    const auto& s = page.state();
-    auto* column = new QVBoxLayout;
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(ReportUi::sectionTitle(page.tr2("Sales Distribution", "توزيع المبيعات"), blue, 0xe26b), 0,
-                      Qt::AlignLeading);
-    if (!s.fullDataReady()) {
-        auto* grid = new QGridLayout;
-        for (int i = 0; i < 4; ++i) grid->addWidget(ReportUi::skeletonCard(80), i / 2, i % 2);
-        column->addLayout(grid);
-    } else if (s.report->dataPoints.empty()) {
-        column->addWidget(ReportUi::text(page.tr2("No data available", "لا توجد بيانات متاحة"), 14), 0, Qt::AlignCenter);
-    } else {
-        const auto& points = s.report->dataPoints;
-        double largest = 0.0;
-        for (const auto& p : points) largest = std::max(largest, p.value);
-        const int shown = std::min<int>(s.distributionDisplayLimit, static_cast<int>(points.size()));
-        for (int i = 0; i < shown; ++i) {
-            const double share = largest > 0 ? points[i].value / largest : 0.0;
-            column->addWidget(distributionEntry(page, points[i], share));
-        }
-        if (shown < static_cast<int>(points.size())) {
-            auto* more = new QPushButton(QStringLiteral("%1 more").arg(points.size() - shown));
-            more->setObjectName(QStringLiteral("distributionMore"));
-            more->setFlat(true);
-            more->setCursor(Qt::PointingHandCursor);
-            QObject::connect(more, &QPushButton::clicked, &page, &SalesReportPage::raiseDistributionLimit);
-            auto* row = new QHBoxLayout;
-            row->addStretch(1);
-            row->addWidget(ReportUi::spinner(14, blue));
-            row->addWidget(more);
-            row->addStretch(1);
-            column->addLayout(row);
-        }
-    }
-    column->addStretch(1);
-    auto* box = new QWidget;
-    box->setLayout(column);
-    return box;
-}
-
 }  // namespace
 
 QString ReportTabs::percentText(double value)
@@ -227,11 +143,11 @@ QWidget* ReportTabs::overview(SalesReportPage& page, int width)
     if (width > 1000) {
         auto* row = new QHBoxLayout;
         row->setSpacing(16);
-        row->addWidget(distribution(page), 4);
+        row->addWidget(new ReportDistribution(page), 4);
         row->addWidget(detailedMetrics(page, width * 6 / 10), 6);
         column->addLayout(row);
     } else {
-        column->addWidget(distribution(page));
+        column->addWidget(new ReportDistribution(page));
         column->addWidget(detailedMetrics(page, width));
     }
     column->addStretch(1);

@@ -90,9 +90,7 @@ QLayout* breakdownRow(SalesReportPage& page, const QString& label, const QColor&
                       bool highlighted, bool negative)
 {
     auto* row = new QHBoxLayout;
-    QWidget* bar = ReportUi::skeleton(4, 22);
-    bar->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(colour.name()));
-    row->addWidget(bar);
+    row->addWidget(ReportUi::accentBar(4, 22, colour, 2));
     row->addWidget(ReportUi::icon(icon, colour, 18));
     row->addWidget(ReportUi::elided(label, 13, highlighted ? 600 : 400), 1);
     const double shown = amount == 0 ? 0.0 : std::abs(amount);  // never "-0"

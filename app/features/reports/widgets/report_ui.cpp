@@ -5,9 +5,11 @@
 #include "app/widgets/material_icons.h"
 
 #include <QFrame>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -43,9 +45,105 @@ void ShareBar::paintEvent(QPaintEvent*)
     p.drawRoundedRect(bar, r, r);
 }
 
+ReportFrame::ReportFrame(QColor fill, QColor border, qreal radius, QWidget* parent)
+    : QFrame(parent), fill_(std::move(fill)), border_(std::move(border)), radius_(radius)
+{
+    // The border takes its pixel from the contents, as a drawn frame does.
+    if (border_.isValid() && border_.alpha() > 0) {
+        setFrameStyle(QFrame::Box | QFrame::Plain);
+        setLineWidth(1);
+    }
+}
+
+void ReportFrame::setLeadingLine(const QColor& color, int width)
+{
+    line_ = color;
+    lineWidth_ = width;
+    setContentsMargins(width, 0, 0, 0);
+    update();
+}
+
+void ReportFrame::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    // Drawn once per size and colours: a list shows many frames alike, and
+    // an antialiased rounded outline is slow to draw each time.
+    const bool bordered = border_.isValid() && border_.alpha() > 0;
+    if ((bordered || fill_.isValid()) && !size().isEmpty()) {
+        const qreal dpr = devicePixelRatioF();
+        const QString key = QStringLiteral("reportFrame/%1x%2/%3/%4/%5/%6")
+                                .arg(width())
+                                .arg(height())
+                                .arg(fill_.isValid() ? fill_.rgba() : 0u)
+                                .arg(bordered ? border_.rgba() : 0u)
+                                .arg(radius_)
+                                .arg(dpr);
+        QPixmap shape;
+        if (!QPixmapCache::find(key, &shape)) {
+            shape = QPixmap(size() * dpr);
+            shape.setDevicePixelRatio(dpr);
+            shape.fill(Qt::transparent);
+            QPainter s(&shape);
+            s.setRenderHint(QPainter::Antialiasing);
+            s.setPen(bordered ? QPen(border_, 1) : QPen(Qt::NoPen));
+            s.setBrush(fill_.isValid() ? QBrush(fill_) : QBrush(Qt::NoBrush));
+            const QRectF box = bordered ? QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5) : QRectF(rect());
+            s.drawRoundedRect(box, radius_, radius_);
+            s.end();
+            QPixmapCache::insert(key, shape);
+        }
+        p.drawPixmap(0, 0, shape);
+    }
+    if (lineWidth_ > 0 && line_.isValid()) {
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        p.fillRect(QRect(rtl ? width() - lineWidth_ : 0, 0, lineWidth_, height()), line_);
+    }
+}
+
 QString ReportUi::rgba(const QColor& c, int alpha)
 {
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
+}
+
+QColor ReportUi::withAlpha(const QColor& color, int alpha)
+{
+    QColor c = color;
+    c.setAlpha(alpha);
+    return c;
+}
+
+void ReportUi::setTextColor(QLabel* label, const QColor& color)
+{
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, color);
+    label->setPalette(pal);
+}
+
+namespace {
+
+QString glyphKey(char16_t codePoint, const QColor& color, int size)
+{
+    return QStringLiteral("%1/%2/%3").arg(int(codePoint)).arg(color.rgba()).arg(size);
+}
+
+}  // namespace
+
+QIcon ReportUi::iconOf(char16_t codePoint, const QColor& color, int size)
+{
+    static QHash<QString, QIcon> icons;
+    const QString key = glyphKey(codePoint, color, size);
+    auto it = icons.constFind(key);
+    if (it == icons.cend()) it = icons.insert(key, MaterialIcons::icon(codePoint, color, size));
+    return *it;
+}
+
+QPixmap ReportUi::pixmapOf(char16_t codePoint, const QColor& color, int size)
+{
+    static QHash<QString, QPixmap> pixmaps;
+    const QString key = glyphKey(codePoint, color, size);
+    auto it = pixmaps.constFind(key);
+    if (it == pixmaps.cend()) it = pixmaps.insert(key, MaterialIcons::pixmap(codePoint, color, size));
+    return *it;
 }
 
 QLabel* ReportUi::text(const QString& text, int pixelSize, int weight, QColor color)
@@ -55,7 +153,7 @@ QLabel* ReportUi::text(const QString& text, int pixelSize, int weight, QColor co
     f.setPixelSize(pixelSize);
     f.setWeight(static_cast<QFont::Weight>(weight));
     label->setFont(f);
-    if (color.isValid()) label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
+    if (color.isValid()) setTextColor(label, color);
     return label;
 }
 
@@ -71,31 +169,24 @@ QLabel* ReportUi::elided(const QString& value, int pixelSize, int weight, QColor
 QLabel* ReportUi::icon(char16_t codePoint, const QColor& color, int size)
 {
     auto* label = new QLabel;
-    label->setPixmap(MaterialIcons::pixmap(codePoint, color, size));
+    label->setPixmap(pixmapOf(codePoint, color, size));
     label->setFixedSize(size, size);
-    label->setStyleSheet(QStringLiteral("background: transparent;"));
     return label;
 }
 
 QWidget* ReportUi::card(QLayout* content, const QColor& tint, int alphaBackground, const QString& objectName)
 {
-    auto* frame = new QFrame;
+    const QColor fill = alphaBackground > 0 ? withAlpha(tint, alphaBackground) : AppTheme::current().cardColor;
+    auto* frame = new ReportFrame(fill, withAlpha(tint, 70), 12);
     frame->setObjectName(objectName.isEmpty() ? QStringLiteral("reportCard") : objectName);
-    const QColor base = AppTheme::current().cardColor;
-    frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 12px; }")
-                             .arg(frame->objectName(),
-                                  alphaBackground > 0 ? rgba(tint, alphaBackground) : base.name(),
-                                  rgba(tint, 70)));
     frame->setLayout(content);
     return frame;
 }
 
 QWidget* ReportUi::pill(QLayout* content, const QColor& tint)
 {
-    auto* frame = new QFrame;
+    auto* frame = new ReportFrame(withAlpha(tint, 28), withAlpha(tint, 60), 10);
     frame->setObjectName(QStringLiteral("reportPill"));
-    frame->setStyleSheet(QStringLiteral("QFrame#reportPill { background: %1; border: 1px solid %2; border-radius: 10px; }")
-                             .arg(rgba(tint, 28), rgba(tint, 60)));
     content->setContentsMargins(10, 4, 10, 4);
     frame->setLayout(content);
     frame->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
@@ -137,13 +228,18 @@ QWidget* ReportUi::loadingIndicator(const QString& message)
 
 QWidget* ReportUi::skeleton(int width, int height)
 {
-    auto* box = new QFrame;
+    auto* box = new ReportFrame(AppTheme::current().colors.divider, QColor(), 6);
     box->setObjectName(QStringLiteral("reportSkeleton"));
-    box->setStyleSheet(QStringLiteral("QFrame#reportSkeleton { background: %1; border-radius: 6px; }")
-                           .arg(AppTheme::current().colors.divider.name()));
     if (width > 0) box->setFixedWidth(width);
     box->setFixedHeight(height);
     return box;
+}
+
+QWidget* ReportUi::accentBar(int width, int height, const QColor& color, qreal radius)
+{
+    auto* bar = new ReportFrame(color, QColor(), radius);
+    bar->setFixedSize(width, height);
+    return bar;
 }
 
 QWidget* ReportUi::skeletonCard(int height)

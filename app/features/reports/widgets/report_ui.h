@@ -1,10 +1,15 @@
-// Small view pieces the reports screen's tabs share: styled labels, icons,
+// Small view pieces the reports screen's tabs share: coloured labels, icons,
 // tinted pills and cards, painted share bars, placeholders and the loading
-// line. Each returns a new widget for the caller's layout. UI thread.
+// line. Each returns a new widget for the caller's layout. Colours come from
+// the palette and frames paint themselves: a style sheet per widget made each
+// rebuild of a tab slow. UI thread.
 #pragma once
 
 #include <QColor>
 #include <QString>
+#include <QFrame>
+#include <QIcon>
+#include <QPixmap>
 #include <QWidget>
 
 class QLabel;
@@ -31,6 +36,26 @@ private:
     QColor color_;
 };
 
+// A rounded frame painted from its fill and border colours (either may be
+// invalid: not drawn), with an optional line along its leading edge.
+class ReportFrame : public QFrame {
+    Q_OBJECT
+public:
+    ReportFrame(QColor fill, QColor border, qreal radius, QWidget* parent = nullptr);
+    void setLeadingLine(const QColor& color, int width);
+    [[nodiscard]] QColor fill() const { return fill_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor fill_;
+    QColor border_;
+    qreal radius_;
+    QColor line_;
+    int lineWidth_ = 0;
+};
+
 class ReportUi {
 public:
     [[nodiscard]] static QLabel* text(const QString& text, int pixelSize = 13, int weight = 400, QColor color = {});
@@ -46,7 +71,15 @@ public:
     [[nodiscard]] static QWidget* spinner(int size = 24, const QColor& color = {});
     [[nodiscard]] static QWidget* skeleton(int width, int height);
     [[nodiscard]] static QWidget* skeletonCard(int height = 64);
+    // A solid rounded bar, as the coloured strip at the leading edge of an entry.
+    [[nodiscard]] static QWidget* accentBar(int width, int height, const QColor& color, qreal radius);
     [[nodiscard]] static QString rgba(const QColor& color, int alpha);
+    [[nodiscard]] static QColor withAlpha(const QColor& color, int alpha);
+    // Sets the label's text colour through its palette.
+    static void setTextColor(QLabel* label, const QColor& color);
+    // Icon glyphs drawn once per code point, colour and size.
+    [[nodiscard]] static QIcon iconOf(char16_t codePoint, const QColor& color, int size);
+    [[nodiscard]] static QPixmap pixmapOf(char16_t codePoint, const QColor& color, int size);
 };
 
 }  // namespace orvo

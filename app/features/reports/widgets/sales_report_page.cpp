@@ -2,6 +2,7 @@
 
 #include "app/features/reports/services/sales_report_service.h"
 #include "app/features/reports/widgets/report_date_range.h"
+#include "app/features/reports/widgets/report_distribution.h"
 #include "app/features/reports/widgets/report_filter_menu.h"
 #include "app/features/reports/widgets/report_tabs.h"
 #include "app/features/reports/widgets/report_text_export.h"
@@ -40,7 +41,8 @@ SalesReportPage::SalesReportPage(ReportClock clock, ReportRequests requests, QWi
     connect(&refreshTimer_, &QTimer::timeout, this, &SalesReportPage::updateChip);
     refreshTimer_.start();
     restoreCachedData();
-    rebuild();
+    buildViews();
+    updateView();
     initializeDates();
 }
 
@@ -87,7 +89,7 @@ void SalesReportPage::initializeDates()
                  if (reset != nestedEpoch_) return;  // a later reset or filter change took over
                  const auto earliest = outcome.ok() ? *outcome.value : std::nullopt;
                  state_.startDate = earliest ? *earliest : QDateTime(at.date().addYears(-1), QTime(0, 0));
-                 rebuild();
+                 updateView();
                  loadReportData();
              });
 }
@@ -120,6 +122,7 @@ void SalesReportPage::restoreCachedData()
     state_.basicMetrics = cache_->basicMetrics;
     state_.filters = cache_->filters;
     state_.isLoading = false;
+    dataChanged();
 }
 
 void SalesReportPage::loadReportData()
@@ -132,14 +135,14 @@ void SalesReportPage::loadReportData()
     if (hasCachedData(key)) {
         state_.isRefreshing = true;
         state_.loadingStage = QStringLiteral("Refreshing data...");
-        rebuild();
+        updateView();
         loadFullData(load, filters, key);
         return;
     }
     state_.isLoading = true;
     state_.isRefreshing = false;
     state_.loadingStage = QStringLiteral("Loading basic metrics...");
-    rebuild();
+    updateView();
     loadBasicStage(load, filters, key);
 }
 
@@ -151,8 +154,9 @@ void SalesReportPage::loadBasicStage(quint64 load, const SalesReportFilters& fil
                  if (!outcome.ok()) return failLoad(load, outcome.error);
                  if (cache_) cache_->basicMetrics = outcome.value;
                  state_.basicMetrics = outcome.value;
+                 if (!state_.fullDataReady()) dataChanged();
                  state_.loadingStage = QStringLiteral("Loading detailed data...");
-                 rebuild();
+                 updateView();
                  loadFullData(load, filters, key);
              });
 }
@@ -193,7 +197,8 @@ void SalesReportPage::loadFullData(quint64 load, const SalesReportFilters& filte
                               state_.loadingStage = QStringLiteral("Complete");
                               state_.basicMetrics.reset();
                               state_.lastRefreshTime = now();
-                              rebuild();
+                              dataChanged();
+                              updateView();
                               emit loadSettled();
                           });
              });
@@ -208,7 +213,7 @@ void SalesReportPage::failLoad(quint64 load, const QString& error)
     state_.isLoading = false;
     state_.isRefreshing = false;
     state_.loadingStage = QStringLiteral("Error");
-    rebuild();
+    updateView();
     emit loadSettled();
 }
 
@@ -244,7 +249,7 @@ void SalesReportPage::resetFilters()
     state_.basicMetrics.reset();
     clearSessionCache();
     state_.nested.reset();
-    rebuild();
+    updateView();
     initializeDates();
 }
 
@@ -295,7 +300,7 @@ void SalesReportPage::setIncludeUnpaid(bool on)
 void SalesReportPage::setShowInUsd(bool on)
 {
     state_.showInUsd = on;
-    rebuild();
+    updateView();
 }
 
 QString SalesReportPage::reportText() const
@@ -324,7 +329,7 @@ void SalesReportPage::exportReport()
 void SalesReportPage::selectTab(int index)
 {
     state_.tab = std::clamp(index, 0, 5);
-    rebuild();
+    updateView();
 }
 
 void SalesReportPage::toggleFilterMenu()
@@ -340,7 +345,8 @@ void SalesReportPage::toggleFilterMenu()
 void SalesReportPage::raiseDistributionLimit()
 {
     state_.distributionDisplayLimit += kDistributionStep;
-    rebuild();
+    if (distribution_) distribution_->showUpTo(state_.distributionDisplayLimit);
+    emit viewUpdated();
 }
 
 void SalesReportPage::loadNestedBreakdown(ReportGroupBy groupBy, const QString& value, ReportGroupBy second)
@@ -349,16 +355,16 @@ void SalesReportPage::loadNestedBreakdown(ReportGroupBy groupBy, const QString& 
     const QString itemKey = NestedBreakdownState::expandedItemKey(groupBy, value);
     const QString cacheKey = NestedBreakdownState::nestedCacheKey(groupBy, value, second);
     nested.expandedItems.insert(itemKey, second);
-    if (nested.nestedBreakdownCache.contains(cacheKey)) return rebuild();
+    if (nested.nestedBreakdownCache.contains(cacheKey)) return updateView();
     nested.nestedLoading.insert(itemKey, true);
-    rebuild();
+    updateView();
     const quint64 epoch = nestedEpoch_;
     answerTo(SalesReportService::getNestedBreakdown(state_.filters, groupBy, value, second), this,
              [this, epoch, itemKey, cacheKey](ReportOutcome<std::vector<NestedBreakdownItem>> outcome) {
                  if (epoch != nestedEpoch_) return;  // the filters changed meanwhile
                  state_.nested.nestedLoading.insert(itemKey, false);
                  if (outcome.ok()) state_.nested.nestedBreakdownCache.insert(cacheKey, std::move(*outcome.value));
-                 rebuild();
+                 updateView();
              });
 }
 
@@ -368,9 +374,9 @@ void SalesReportPage::loadNestedNestedBreakdown(const NestedBreakdownItem& item,
     auto& nested = state_.nested;
     const QString cacheKey = NestedBreakdownState::nestedNestedCacheKey(item.key, third);
     nested.expandedNestedItems.insert(item.key, third);
-    if (nested.nestedNestedBreakdownCache.contains(cacheKey)) return rebuild();
+    if (nested.nestedNestedBreakdownCache.contains(cacheKey)) return updateView();
     nested.nestedNestedLoading.insert(item.key, true);
-    rebuild();
+    updateView();
     const quint64 epoch = nestedEpoch_;
     const std::vector<ParentFilter> parents{ParentFilter{parentGroupBy, parentValue}};
     answerTo(SalesReportService::getNestedBreakdown(state_.filters, item.groupBy, item.label, third, parents), this,
@@ -378,42 +384,40 @@ void SalesReportPage::loadNestedNestedBreakdown(const NestedBreakdownItem& item,
                  if (epoch != nestedEpoch_) return;
                  state_.nested.nestedNestedLoading.insert(itemKey, false);
                  if (outcome.ok()) state_.nested.nestedNestedBreakdownCache.insert(cacheKey, std::move(*outcome.value));
-                 rebuild();
+                 updateView();
              });
 }
 
 void SalesReportPage::collapseItem(ReportGroupBy groupBy, const QString& value)
 {
     state_.nested.expandedItems.remove(NestedBreakdownState::expandedItemKey(groupBy, value));
-    rebuild();
+    updateView();
 }
 
 void SalesReportPage::collapseNestedItem(const QString& key)
 {
     state_.nested.expandedNestedItems.remove(key);
-    rebuild();
+    updateView();
 }
 
 void SalesReportPage::setNestedShowAll(const QString& cacheKey, bool all)
 {
     state_.nested.nestedShowAll.insert(cacheKey, all);
-    rebuild();
+    updateView();
 }
 
 void SalesReportPage::setNestedNestedShowAll(const QString& cacheKey, bool all)
 {
     state_.nested.nestedNestedShowAll.insert(cacheKey, all);
-    rebuild();
+    updateView();
 }
 
 void SalesReportPage::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    // Side by side or stacked: rebuild only when a width threshold is crossed.
-    const int w = width() - 32;
-    const int cls = (w > 1000 ? 2 : 0) + (w > 700 ? 1 : 0) + (w > 600 ? 4 : 0);
-    if (cls != widthClass_ && widthClass_ != -1) QTimer::singleShot(0, this, [this] { rebuild(); });
-    widthClass_ = cls;
+    // Side by side or stacked: a tab is made anew only when a width threshold is crossed.
+    if (tabBuiltFor_[static_cast<std::size_t>(state_.tab)] != tabSignature(state_.tab))
+        QTimer::singleShot(0, this, [this] { updateCurrentTab(); });
 }
 
 }  // namespace orvo

@@ -2,7 +2,9 @@
 // read from the signed-in user's file on workers. A load asks the basic
 // figures first, then the full report and the purchases; each load carries a
 // number and only the newest one may change the page. The last report is kept
-// in the user's session for the next opening. UI thread; owned by the main
+// in the user's session for the next opening. The views are made once and
+// kept: a state change sets texts and swaps the pieces that changed, a tab is
+// made anew only when what it shows changed. UI thread; owned by the main
 // window's pane.
 #pragma once
 
@@ -11,22 +13,28 @@
 #include "app/features/reports/services/sales_report_filters.h"
 #include "app/features/reports/services/sales_report_service.h"
 #include "app/features/reports/widgets/nested_breakdown_state.h"
+#include "app/features/reports/widgets/report_drill_downs.h"
 
 #include <QDateTime>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
 
 class QLabel;
+class QPushButton;
 class QScrollArea;
+class QStackedWidget;
+class QToolButton;
 class QVBoxLayout;
 
 namespace orvo {
 
+class ReportDistribution;
 class ReportFilterMenu;
 struct SalesReportCache;
 
@@ -125,9 +133,12 @@ public:
     void setNestedShowAll(const QString& cacheKey, bool all);
     void setNestedNestedShowAll(const QString& cacheKey, bool all);
 
+    // The drill-downs of the items on show; the tabs' builders attach theirs.
+    [[nodiscard]] ReportDrillDowns& drillDowns() { return drillDowns_; }
+
 signals:
-    // After every rebuild of the content; tests and the menu follow it.
-    void rebuilt();
+    // After every update of the views.
+    void viewUpdated();
     // A full load finished, well or not.
     void loadSettled();
 
@@ -144,13 +155,20 @@ private:
     void failLoad(quint64 load, const QString& error);
     void onFilterChanged();
     void clearSessionCache();
-    void rebuild();
+    void dataChanged() { ++dataGeneration_; }
+    void updateView();
     void updateChip();
+    void buildViews();
     [[nodiscard]] QWidget* buildHeader();
-    [[nodiscard]] QWidget* buildContent();
-    [[nodiscard]] QWidget* buildTabBar();
-    [[nodiscard]] QWidget* buildCurrentTab();
-    [[nodiscard]] QWidget* buildErrorState();
+    [[nodiscard]] QWidget* buildLoadingView();
+    [[nodiscard]] QWidget* buildErrorView();
+    [[nodiscard]] QWidget* buildTabsView();
+    void updateHeader();
+    void updateBody();
+    void updateTabBar();
+    void updateCurrentTab();
+    [[nodiscard]] QString tabSignature(int tab) const;
+    [[nodiscard]] QWidget* buildTab(int tab);
     void watchOverviewScroll(QScrollArea* area);
 
     ReportClock clock_;
@@ -161,12 +179,36 @@ private:
     quint64 nestedEpoch_ = 0;
     QTimer refreshTimer_;
     QVBoxLayout* root_ = nullptr;
+    ReportDrillDowns drillDowns_;
+    quint64 dataGeneration_ = 0;
+    // Header.
     QWidget* header_ = nullptr;
-    QWidget* content_ = nullptr;
-    QPointer<QLabel> chipText_;
+    QLabel* title_ = nullptr;
+    QWidget* refreshing_ = nullptr;
+    QLabel* refreshingText_ = nullptr;
+    QWidget* chip_ = nullptr;
+    QLabel* chipText_ = nullptr;
+    QToolButton* chipRefresh_ = nullptr;
+    QToolButton* filterButton_ = nullptr;
+    QToolButton* exportButton_ = nullptr;
+    // Body: loading, error or the tabs.
+    QStackedWidget* body_ = nullptr;
+    QWidget* loadingView_ = nullptr;
+    QLabel* loadingStage_ = nullptr;
+    QWidget* errorView_ = nullptr;
+    QLabel* errorTitle_ = nullptr;
+    QLabel* errorMessage_ = nullptr;
+    QPushButton* retry_ = nullptr;
+    QWidget* tabsView_ = nullptr;
+    QWidget* tabBar_ = nullptr;
+    QString tabBarSheet_;
+    std::array<QPushButton*, 6> tabButtons_{};
+    std::array<int, 6> tabButtonLook_{};
+    QStackedWidget* tabStack_ = nullptr;
+    std::array<QScrollArea*, 6> tabScrolls_{};
+    std::array<QString, 6> tabBuiltFor_;
+    QPointer<ReportDistribution> distribution_;
     QPointer<ReportFilterMenu> menu_;
-    QPointer<QScrollArea> tabScroll_;
-    int widthClass_ = -1;
     bool loadingMore_ = false;
 };
 

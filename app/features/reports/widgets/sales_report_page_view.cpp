@@ -1,9 +1,12 @@
-// The views of SalesReportPage: header, tab bar, content choice, error state.
+// The views of SalesReportPage: header, loading and error states, tab bar
+// and the six kept tabs, made once and then updated in place.
 #include "app/features/reports/widgets/report_date_range.h"
+#include "app/features/reports/widgets/report_distribution.h"
 #include "app/features/reports/widgets/report_filter_menu.h"
 #include "app/features/reports/widgets/report_tabs.h"
 #include "app/features/reports/widgets/report_ui.h"
 #include "app/features/reports/widgets/sales_report_page.h"
+#include "app/l10n/app_localizations.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 
@@ -12,6 +15,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStackedWidget>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -45,7 +50,7 @@ QColor tabAccent(int index)
 QToolButton* iconButton(char16_t icon, const QString& tooltip, const QColor& color)
 {
     auto* b = new QToolButton;
-    b->setIcon(MaterialIcons::icon(icon, color, 22));
+    b->setIcon(ReportUi::iconOf(icon, color, 22));
     b->setIconSize(QSize(22, 22));
     b->setToolTip(tooltip);
     b->setAutoRaise(true);
@@ -53,33 +58,55 @@ QToolButton* iconButton(char16_t icon, const QString& tooltip, const QColor& col
     return b;
 }
 
+// One sheet for the six tab buttons, chosen by name and "selected".
+QString tabBarSheet(Qt::LayoutDirection direction)
+{
+    const ThemeData& t = AppTheme::current();
+    const AppColors& colours = t.colors;
+    QString sheet = QStringLiteral("QPushButton[reportTab=\"true\"] { background: transparent; border: 1px solid %1;"
+                                   " border-radius: 10px; padding: 6px 12px; font-weight: 400; color: %2;"
+                                   " text-align: left; }\n")
+                        .arg(colours.border.name(), colours.textSecondary.name());
+    const QString side = direction == Qt::RightToLeft ? QStringLiteral("right") : QStringLiteral("left");
+    for (int i = 0; i < 6; ++i) {
+        const QColor accent = tabAccent(i);
+        sheet += QStringLiteral("QPushButton#reportTab%1[selected=\"true\"] { background: %2; border: 2px solid %3;"
+                                " border-%4: 4px solid %5; font-weight: 600; color: %6; }\n")
+                     .arg(i)
+                     .arg(t.scheme.surface.name(), ReportUi::rgba(accent, 160), side, accent.name(),
+                          t.scheme.onSurface.name());
+    }
+    return sheet;
+}
+
 }  // namespace
 
-void SalesReportPage::rebuild()
+void SalesReportPage::buildViews()
 {
-    // Keep the place in the tab across the rebuild (scrolling loads more entries).
-    const int scroll = tabScroll_ ? tabScroll_->verticalScrollBar()->value() : 0;
-    const int shownTab = tabScroll_ ? tabScroll_->property("tab").toInt() : -1;
-    for (QWidget* old : {header_, content_}) {
-        if (!old) continue;
-        old->hide();
-        old->deleteLater();
-    }
     header_ = buildHeader();
-    content_ = buildContent();
-    while (root_->count() > 0) delete root_->takeAt(0);
+    body_ = new QStackedWidget;
+    loadingView_ = buildLoadingView();
+    errorView_ = buildErrorView();
+    tabsView_ = buildTabsView();
+    body_->addWidget(loadingView_);
+    body_->addWidget(errorView_);
+    body_->addWidget(tabsView_);
     root_->addWidget(header_);
-    root_->addWidget(content_, 1);
-    header_->show();
-    content_->show();
-    if (tabScroll_ && shownTab == state_.tab && scroll > 0) {
-        root_->activate();
-        content_->layout()->activate();
-        tabScroll_->verticalScrollBar()->setValue(scroll);
-        QTimer::singleShot(0, tabScroll_, [area = tabScroll_, scroll] { area->verticalScrollBar()->setValue(scroll); });
+    root_->addWidget(body_, 1);
+}
+
+void SalesReportPage::updateView()
+{
+    updateHeader();
+    updateBody();
+    if (body_->currentWidget() == tabsView_) {
+        updateTabBar();
+        updateCurrentTab();
     }
+    if (distribution_ && tabBuiltFor_[0] == tabSignature(0)) distribution_->showUpTo(state_.distributionDisplayLimit);
+    drillDowns_.sync(*this);
     if (menu_) menu_->refresh();
-    emit rebuilt();
+    emit viewUpdated();
 }
 
 void SalesReportPage::updateChip()
@@ -93,81 +120,200 @@ void SalesReportPage::updateChip()
 QWidget* SalesReportPage::buildHeader()
 {
     const QColor primary = AppTheme::current().scheme.primary;
+    const QColor blue = AppTheme::current().colors.infoLight;
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
-    row->addWidget(ReportUi::text(tr2("Reports", "التقارير"), 22, 700));
-    if (state_.isRefreshing) {
-        row->addWidget(ReportUi::spinner(16, primary));
-        row->addWidget(ReportUi::text(tr2("Refreshing...", "جاري التحديث..."), 13, 500, primary));
-    } else if (!state_.isLoading && state_.report) {
-        const QColor blue = AppTheme::current().colors.infoLight;
-        auto* chip = new QHBoxLayout;
-        chip->setSpacing(6);
-        chip->addWidget(ReportUi::icon(MaterialIcons::info, blue, 16));
-        chipText_ = ReportUi::text(tr2("Cached data", "بيانات مؤقتة"), 12, 500, blue);
-        chipText_->setObjectName(QStringLiteral("cachedDataChip"));
-        chip->addWidget(chipText_);
-        QToolButton* again = iconButton(0xe5d5, tr2("Refresh Report", "تحديث التقرير"), blue);
-        again->setIconSize(QSize(16, 16));
-        connect(again, &QToolButton::clicked, this, &SalesReportPage::refresh);
-        chip->addWidget(again);
-        row->addWidget(ReportUi::pill(chip, blue));
-        updateChip();
-    }
+    title_ = ReportUi::text(QString(), 22, 700);
+    row->addWidget(title_);
+    auto* refreshing = new QHBoxLayout;
+    refreshing->setContentsMargins(0, 0, 0, 0);
+    refreshing->addWidget(ReportUi::spinner(16, primary));
+    refreshingText_ = ReportUi::text(QString(), 13, 500, primary);
+    refreshing->addWidget(refreshingText_);
+    refreshing_ = new QWidget;
+    refreshing_->setLayout(refreshing);
+    row->addWidget(refreshing_);
+    auto* chip = new QHBoxLayout;
+    chip->setSpacing(6);
+    chip->addWidget(ReportUi::icon(MaterialIcons::info, blue, 16));
+    chipText_ = ReportUi::text(QString(), 12, 500, blue);
+    chipText_->setObjectName(QStringLiteral("cachedDataChip"));
+    chip->addWidget(chipText_);
+    chipRefresh_ = iconButton(0xe5d5, QString(), blue);
+    chipRefresh_->setIconSize(QSize(16, 16));
+    connect(chipRefresh_, &QToolButton::clicked, this, &SalesReportPage::refresh);
+    chip->addWidget(chipRefresh_);
+    chip_ = ReportUi::pill(chip, blue);
+    row->addWidget(chip_);
     row->addStretch(1);
-    QToolButton* filters = iconButton(0xe429, tr2("Show Filters", "إظهار الفلاتر"), primary);
-    filters->setObjectName(QStringLiteral("filterButton"));
-    connect(filters, &QToolButton::clicked, this, &SalesReportPage::toggleFilterMenu);
-    row->addWidget(filters);
-    QToolButton* exportButton = iconButton(0xf090, tr2("Export Report", "تصدير التقرير"), primary);
-    exportButton->setObjectName(QStringLiteral("exportButton"));
-    connect(exportButton, &QToolButton::clicked, this, &SalesReportPage::exportReport);
-    row->addWidget(exportButton);
+    filterButton_ = iconButton(0xe429, QString(), primary);
+    filterButton_->setObjectName(QStringLiteral("filterButton"));
+    connect(filterButton_, &QToolButton::clicked, this, &SalesReportPage::toggleFilterMenu);
+    row->addWidget(filterButton_);
+    exportButton_ = iconButton(0xf090, QString(), primary);
+    exportButton_->setObjectName(QStringLiteral("exportButton"));
+    connect(exportButton_, &QToolButton::clicked, this, &SalesReportPage::exportReport);
+    row->addWidget(exportButton_);
     auto* header = new QWidget;
     header->setLayout(row);
     return header;
 }
 
-QWidget* SalesReportPage::buildContent()
+void SalesReportPage::updateHeader()
 {
-    if (state_.errorMessage) return buildErrorState();
-    const bool idle = !state_.isLoading && !state_.isRefreshing;
-    if (!idle && !state_.fullDataReady() && !state_.basicMetrics) {
-        auto* column = new QVBoxLayout;
-        column->addStretch(1);
-        column->addWidget(ReportUi::spinner(36), 0, Qt::AlignHCenter);
-        QLabel* stage = ReportUi::text(state_.loadingStage, 14, 500);
-        stage->setObjectName(QStringLiteral("loadingStage"));
-        column->addWidget(stage, 0, Qt::AlignHCenter);
-        column->addStretch(1);
-        auto* box = new QWidget;
-        box->setLayout(column);
-        return box;
-    }
+    title_->setText(tr2("Reports", "التقارير"));
+    refreshingText_->setText(tr2("Refreshing...", "جاري التحديث..."));
+    chipRefresh_->setToolTip(tr2("Refresh Report", "تحديث التقرير"));
+    filterButton_->setToolTip(tr2("Show Filters", "إظهار الفلاتر"));
+    exportButton_->setToolTip(tr2("Export Report", "تصدير التقرير"));
+    // Texts first: a piece shown afterwards is laid out with them.
+    updateChip();
+    refreshing_->setVisible(state_.isRefreshing);
+    chip_->setVisible(!state_.isRefreshing && !state_.isLoading && state_.report);
+}
+
+QWidget* SalesReportPage::buildLoadingView()
+{
     auto* column = new QVBoxLayout;
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
-    column->addWidget(buildTabBar());
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("reportTabScroll"));
-    scroll->setProperty("tab", state_.tab);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(buildCurrentTab());
-    tabScroll_ = scroll;
-    if (state_.tab == 0) watchOverviewScroll(scroll);
-    column->addWidget(scroll, 1);
+    column->addStretch(1);
+    column->addWidget(ReportUi::spinner(36), 0, Qt::AlignHCenter);
+    loadingStage_ = ReportUi::text(QString(), 14, 500);
+    loadingStage_->setObjectName(QStringLiteral("loadingStage"));
+    column->addWidget(loadingStage_, 0, Qt::AlignHCenter);
+    column->addStretch(1);
     auto* box = new QWidget;
     box->setLayout(column);
     return box;
 }
 
-QWidget* SalesReportPage::buildCurrentTab()
+QWidget* SalesReportPage::buildErrorView()
+{
+    const QColor error = AppTheme::current().scheme.error;
+    auto* column = new QVBoxLayout;
+    column->setSpacing(12);
+    column->addStretch(1);
+    column->addWidget(ReportUi::icon(MaterialIcons::errorOutline, error, 64), 0, Qt::AlignHCenter);
+    errorTitle_ = ReportUi::text(QString(), 20, 700);
+    column->addWidget(errorTitle_, 0, Qt::AlignHCenter);
+    errorMessage_ = ReportUi::text(QString(), 14);
+    errorMessage_->setObjectName(QStringLiteral("errorMessage"));
+    errorMessage_->setWordWrap(true);
+    errorMessage_->setAlignment(Qt::AlignCenter);
+    column->addWidget(errorMessage_);
+    retry_ = new QPushButton(ReportUi::iconOf(0xe5d5, AppTheme::current().scheme.onPrimary, 18), QString());
+    retry_->setObjectName(QStringLiteral("retryButton"));
+    connect(retry_, &QPushButton::clicked, this, &SalesReportPage::loadReportData);
+    column->addWidget(retry_, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    auto* box = new QWidget;
+    box->setLayout(column);
+    return box;
+}
+
+void SalesReportPage::updateBody()
+{
+    if (state_.errorMessage) {
+        errorTitle_->setText(tr2("Error Loading Report", "خطأ في تحميل التقرير"));
+        errorMessage_->setText(*state_.errorMessage);
+        retry_->setText(tr2("Retry", "إعادة المحاولة"));
+        body_->setCurrentWidget(errorView_);
+        return;
+    }
+    const bool idle = !state_.isLoading && !state_.isRefreshing;
+    if (!idle && !state_.fullDataReady() && !state_.basicMetrics) {
+        loadingStage_->setText(state_.loadingStage);
+        body_->setCurrentWidget(loadingView_);
+        return;
+    }
+    body_->setCurrentWidget(tabsView_);
+}
+
+QWidget* SalesReportPage::buildTabsView()
+{
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    for (int i = 0; i < 6; ++i) {
+        auto* button = new QPushButton;
+        button->setObjectName(QStringLiteral("reportTab%1").arg(i));
+        button->setProperty("reportTab", true);
+        button->setCheckable(true);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setMinimumHeight(40);
+        connect(button, &QPushButton::clicked, this, [this, i] { selectTab(i); });
+        row->addWidget(button, 1);
+        tabButtons_[static_cast<std::size_t>(i)] = button;
+        tabButtonLook_[static_cast<std::size_t>(i)] = -1;
+    }
+    tabBar_ = new QWidget;
+    tabBar_->setLayout(row);
+    tabStack_ = new QStackedWidget;
+    for (int i = 0; i < 6; ++i) {
+        auto* scroll = new QScrollArea;
+        scroll->setObjectName(QStringLiteral("reportTabScroll"));
+        scroll->setProperty("tab", i);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        tabStack_->addWidget(scroll);
+        tabScrolls_[static_cast<std::size_t>(i)] = scroll;
+    }
+    watchOverviewScroll(tabScrolls_[0]);
+    auto* column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    column->addWidget(tabBar_);
+    column->addWidget(tabStack_, 1);
+    auto* box = new QWidget;
+    box->setLayout(column);
+    return box;
+}
+
+void SalesReportPage::updateTabBar()
+{
+    const QString sheet = tabBarSheet(layoutDirection());
+    if (sheet != tabBarSheet_) {
+        tabBarSheet_ = sheet;
+        tabBar_->setStyleSheet(sheet);
+        tabButtonLook_.fill(-1);
+    }
+    const AppColors& colours = AppTheme::current().colors;
+    for (int i = 0; i < 6; ++i) {
+        QPushButton* button = tabButtons_[static_cast<std::size_t>(i)];
+        button->setText(tr2(kTabs[i].english, kTabs[i].arabic));
+        const bool selected = state_.tab == i;
+        int& look = tabButtonLook_[static_cast<std::size_t>(i)];
+        if (look == int(selected)) continue;
+        look = int(selected);
+        button->setChecked(selected);
+        button->setProperty("selected", selected);
+        button->setIcon(ReportUi::iconOf(kTabs[i].icon, selected ? tabAccent(i) : colours.iconMuted, 18));
+        button->style()->unpolish(button);
+        button->style()->polish(button);
+        button->update();
+    }
+}
+
+QString SalesReportPage::tabSignature(int tab) const
+{
+    const ThemeData& theme = AppTheme::current();
+    const int width = std::max(this->width() - 48, 320);
+    const int widthClass = (width > 1000 ? 1 : 0) + (width > 700 ? 2 : 0) + (width > 600 ? 4 : 0);
+    return QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
+        .arg(dataGeneration_)
+        .arg(int(state_.showInUsd))
+        .arg(AppLocalizations::of(this).localeName())
+        .arg(int(layoutDirection()))
+        .arg(theme.scheme.primary.rgba() ^ theme.pageBackground.rgba() ^ theme.cardColor.rgba())
+        .arg(widthClass)
+        .arg(tab == 5 ? windowWidth() : 0);
+}
+
+QWidget* SalesReportPage::buildTab(int tab)
 {
     const int width = std::max(this->width() - 48, 320);
-    switch (state_.tab) {
+    switch (tab) {
     case 0: return ReportTabs::overview(*this, width);
     case 1: return ReportTabs::profitability(*this, width);
     case 2: return ReportTabs::products(*this);
@@ -177,72 +323,38 @@ QWidget* SalesReportPage::buildCurrentTab()
     }
 }
 
-QWidget* SalesReportPage::buildTabBar()
+void SalesReportPage::updateCurrentTab()
 {
-    auto* row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
-    const AppColors& colours = AppTheme::current().colors;
-    for (int i = 0; i < 6; ++i) {
-        const bool selected = state_.tab == i;
-        const QColor accent = tabAccent(i);
-        auto* button = new QPushButton(tr2(kTabs[i].english, kTabs[i].arabic));
-        button->setObjectName(QStringLiteral("reportTab%1").arg(i));
-        button->setCheckable(true);
-        button->setChecked(selected);
-        button->setCursor(Qt::PointingHandCursor);
-        button->setIcon(MaterialIcons::icon(kTabs[i].icon, selected ? accent : colours.iconMuted, 18));
-        button->setMinimumHeight(40);
-        button->setStyleSheet(
-            QStringLiteral("QPushButton { background: %1; border: %2px solid %3; border-radius: 10px; padding: 6px 12px;"
-                           " %4 font-weight: %5; color: %6; text-align: left; }")
-                .arg(selected ? AppTheme::current().scheme.surface.name() : QStringLiteral("transparent"))
-                .arg(selected ? 2 : 1)
-                .arg(selected ? ReportUi::rgba(accent, 160) : colours.border.name())
-                .arg(selected ? QStringLiteral("border-%1: 4px solid %2;")
-                                    .arg(layoutDirection() == Qt::RightToLeft ? QStringLiteral("right") : QStringLiteral("left"),
-                                         accent.name())
-                              : QString())
-                .arg(selected ? 600 : 400)
-                .arg(selected ? AppTheme::current().scheme.onSurface.name() : colours.textSecondary.name()));
-        connect(button, &QPushButton::clicked, this, [this, i] { selectTab(i); });
-        row->addWidget(button, 1);
+    const int tab = state_.tab;
+    const auto index = static_cast<std::size_t>(tab);
+    tabStack_->setCurrentIndex(tab);
+    const QString signature = tabSignature(tab);
+    if (tabBuiltFor_[index] == signature) return;
+    QScrollArea* area = tabScrolls_[index];
+    // Keep the place in the tab across the new figures.
+    const int scroll = area->verticalScrollBar()->value();
+    drillDowns_.forgetTab(tab);
+    if (QWidget* old = area->takeWidget()) {
+        old->hide();
+        old->deleteLater();
     }
-    auto* bar = new QWidget;
-    bar->setLayout(row);
-    return bar;
-}
-
-QWidget* SalesReportPage::buildErrorState()
-{
-    const QColor error = AppTheme::current().scheme.error;
-    auto* column = new QVBoxLayout;
-    column->setSpacing(12);
-    column->addStretch(1);
-    column->addWidget(ReportUi::icon(MaterialIcons::errorOutline, error, 64), 0, Qt::AlignHCenter);
-    column->addWidget(ReportUi::text(tr2("Error Loading Report", "خطأ في تحميل التقرير"), 20, 700), 0,
-                      Qt::AlignHCenter);
-    QLabel* message = ReportUi::text(*state_.errorMessage, 14);
-    message->setObjectName(QStringLiteral("errorMessage"));
-    message->setWordWrap(true);
-    message->setAlignment(Qt::AlignCenter);
-    column->addWidget(message);
-    auto* retry = new QPushButton(MaterialIcons::icon(0xe5d5, AppTheme::current().scheme.onPrimary, 18),
-                                  tr2("Retry", "إعادة المحاولة"));
-    retry->setObjectName(QStringLiteral("retryButton"));
-    connect(retry, &QPushButton::clicked, this, &SalesReportPage::loadReportData);
-    column->addWidget(retry, 0, Qt::AlignHCenter);
-    column->addStretch(1);
-    auto* box = new QWidget;
-    box->setLayout(column);
-    return box;
+    QWidget* content = buildTab(tab);
+    area->setWidget(content);
+    content->show();
+    tabBuiltFor_[index] = signature;
+    if (tab == 0) distribution_ = content->findChild<ReportDistribution*>();
+    if (scroll > 0) {
+        content->layout()->activate();
+        area->verticalScrollBar()->setValue(scroll);
+        QTimer::singleShot(0, area, [area, scroll] { area->verticalScrollBar()->setValue(scroll); });
+    }
 }
 
 void SalesReportPage::watchOverviewScroll(QScrollArea* area)
 {
     connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this, area](int value) {
         const auto& s = state_;
-        if (loadingMore_ || !s.report) return;
+        if (loadingMore_ || !s.report || s.tab != 0) return;
         if (s.distributionDisplayLimit >= static_cast<int>(s.report->dataPoints.size())) return;
         const int max = area->verticalScrollBar()->maximum();
         if (max <= 0 || value < max - 600) return;

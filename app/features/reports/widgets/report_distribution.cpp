@@ -1,0 +1,150 @@
+#include "app/features/reports/widgets/report_distribution.h"
+
+#include "app/features/reports/widgets/report_drill_downs.h"
+#include "app/features/reports/widgets/report_tabs.h"
+#include "app/features/reports/widgets/report_ui.h"
+#include "app/features/reports/widgets/sales_report_page.h"
+#include "app/theme/app_theme.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QSet>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace orvo {
+
+ReportDistribution::ReportDistribution(SalesReportPage& page, QWidget* parent) : QWidget(parent), page_(page)
+{
+    setObjectName(QStringLiteral("salesDistribution"));
+    const QColor blue = AppTheme::current().colors.infoLight;
+    const auto& s = page.state();
+    column_ = new QVBoxLayout(this);
+    column_->setContentsMargins(0, 0, 0, 0);
+    column_->addWidget(ReportUi::sectionTitle(page.tr2("Sales Distribution", "توزيع المبيعات"), blue, 0xe26b), 0,
+                       Qt::AlignLeading);
+    if (!s.fullDataReady()) {
+        auto* grid = new QGridLayout;
+        for (int i = 0; i < 4; ++i) grid->addWidget(ReportUi::skeletonCard(80), i / 2, i % 2);
+        column_->addLayout(grid);
+    } else if (s.report->dataPoints.empty()) {
+        column_->addWidget(ReportUi::text(page.tr2("No data available", "لا توجد بيانات متاحة"), 14), 0,
+                           Qt::AlignCenter);
+    } else {
+        points_ = s.report->dataPoints;
+        for (const auto& p : points_) largest_ = std::max(largest_, p.value);
+        buildEntries();
+    }
+    column_->addStretch(1);
+}
+
+void ReportDistribution::buildEntries()
+{
+    const QColor blue = AppTheme::current().colors.infoLight;
+    more_ = new QPushButton;
+    more_->setObjectName(QStringLiteral("distributionMore"));
+    more_->setFlat(true);
+    more_->setCursor(Qt::PointingHandCursor);
+    connect(more_, &QPushButton::clicked, &page_, &SalesReportPage::raiseDistributionLimit);
+    moreRow_ = new QWidget;
+    auto* row = new QHBoxLayout(moreRow_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch(1);
+    row->addWidget(ReportUi::spinner(14, blue));
+    row->addWidget(more_);
+    row->addStretch(1);
+    column_->addWidget(moreRow_);
+    showUpTo(page_.state().distributionDisplayLimit);
+}
+
+void ReportDistribution::showUpTo(int limit)
+{
+    if (!moreRow_) return;
+    const int target = std::clamp(limit, 0, static_cast<int>(points_.size()));
+    if (target < shown()) {
+        QSet<QWidget*> leaving;
+        while (shown() > target) {
+            QWidget* card = cards_.back();
+            cards_.pop_back();
+            Batch& last = batches_.back();
+            last.layout->removeWidget(card);
+            card->hide();
+            card->deleteLater();
+            leaving.insert(card);
+            if (--last.count == 0) {
+                column_->removeWidget(last.box);
+                last.box->hide();
+                last.box->deleteLater();
+                batches_.pop_back();
+            }
+        }
+        page_.drillDowns().forgetCards(leaving);
+    }
+    if (target > shown()) {
+        Batch batch;
+        batch.box = new QWidget;
+        batch.layout = new QVBoxLayout(batch.box);
+        batch.layout->setContentsMargins(0, 0, 0, 0);
+        batch.layout->setSpacing(column_->spacing());
+        while (shown() < target) {
+            const auto& point = points_[static_cast<std::size_t>(shown())];
+            QWidget* card = entryCard(point, largest_ > 0 ? point.value / largest_ : 0.0);
+            batch.layout->addWidget(card);
+            cards_.push_back(card);
+            ++batch.count;
+        }
+        column_->insertWidget(column_->indexOf(moreRow_), batch.box);
+        if (isVisible()) batch.box->show();
+        batches_.push_back(batch);
+    }
+    updateMore();
+}
+
+void ReportDistribution::updateMore()
+{
+    const int left = static_cast<int>(points_.size()) - shown();
+    if (left > 0) more_->setText(QStringLiteral("%1 more").arg(left));
+    moreRow_->setVisible(left > 0);
+}
+
+QWidget* ReportDistribution::entryCard(const SalesDataPoint& point, double share)
+{
+    const QColor accent = AppTheme::current().colors.infoLight;
+    const AppColors& c = AppTheme::current().colors;
+    const ReportGroupBy groupBy = page_.state().selectedGroupBy;
+    auto* column = new QVBoxLayout;
+    column->setContentsMargins(12, 10, 12, 10);
+    auto* first = new QHBoxLayout;
+    first->addWidget(ReportUi::accentBar(4, 28, accent, 2));
+    auto* names = new QVBoxLayout;
+    auto* titleRow = new QHBoxLayout;
+    titleRow->addWidget(ReportUi::elided(point.label, 14, 600), 1);
+    titleRow->addWidget(ReportUi::textPill(QString::number(point.count), accent));
+    names->addLayout(titleRow);
+    if (point.subtitle) names->addWidget(ReportUi::elided(*point.subtitle, 12, 400, c.textSecondary));
+    first->addLayout(names, 1);
+    first->addWidget(ReportUi::text(page_.formatCurrency(point.value), 14, 700, accent));
+    column->addLayout(first);
+    column->addWidget(new ShareBar(share, accent));
+    if (point.cost) {
+        const double margin = point.value - *point.cost;
+        auto* pills = new QHBoxLayout;
+        QWidget* cost = ReportUi::textPill(QStringLiteral("Cost ") + page_.formatCurrency(*point.cost), accent);
+        cost->setObjectName(QStringLiteral("costPill"));
+        pills->addWidget(cost);
+        QWidget* marginPill = ReportUi::textPill(ReportTabs::marginText(page_, point.value, *point.cost),
+                                                 margin > 0 ? c.success : AppTheme::current().scheme.error);
+        marginPill->setObjectName(QStringLiteral("marginPill"));
+        marginPill->setProperty("positive", margin > 0);
+        pills->addWidget(marginPill);
+        pills->addStretch(1);
+        column->addLayout(pills);
+    }
+    QWidget* card = ReportUi::card(column, c.border, 0, QStringLiteral("distributionEntry"));
+    page_.drillDowns().attach(page_, 0, card, first, column, groupBy, point.label);
+    return card;
+}
+
+}  // namespace orvo
