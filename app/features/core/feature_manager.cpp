@@ -81,6 +81,8 @@ void FeatureManager::initialize()
         registerAll();
         AutoSyncService::instance().setFeatureGate(
             [](const QString& featureId) { return FeatureManager::instance().isFeatureEnabled(featureId); });
+        // Switches pulled from the account database reach the screens.
+        AutoSyncService::instance().setFeatureRefresher([] { FeatureManager::instance().refreshAllFeatureStates(); });
     } else {
         AppLogger::i(QStringLiteral("Reading feature switches for user: ") + user.value_or(QStringLiteral("(none)")));
     }

@@ -5,6 +5,7 @@
 
 #include "app/features/nursery/nursery_feature.h"
 #include "app/data/tables/settings_tables.h"
+#include "app/services/sync/auto_sync_service.h"
 
 using namespace orvo;
 using orvo::test::await;
@@ -102,6 +103,15 @@ TEST_F(FeatureManagerTest, ASecondInitializeReadsNothingAndARefreshPassesOverRes
 
     manager().refreshAllFeatureStates();
     EXPECT_EQ(enabledIds(), (QStringList{"hr", "zibbo"})) << "restaurant is read once per user only";
+}
+
+TEST_F(FeatureManagerTest, SwitchesPulledBySyncReachTheFeatures)
+{
+    // The row a switch pull stores, then the refresh the sync asks for afterwards.
+    execute("INSERT INTO schema_features (feature_name, is_enabled) VALUES ('hr', 1)");
+    EXPECT_FALSE(manager().isFeatureEnabled(QStringLiteral("hr")));
+    AutoSyncService::instance().refreshFeatures();
+    EXPECT_TRUE(manager().isFeatureEnabled(QStringLiteral("hr")));
 }
 
 TEST_F(FeatureManagerTest, AFileWithDuplicateRowsReadsTheLatestAndTheNextSwitchKeepsOne)
