@@ -217,7 +217,9 @@ void OrderCardDelegate::paintCard(QPainter* painter, const QStyleOptionViewItem&
     const QString idText = QStringLiteral("#%1").arg(invoice.id.value_or(0));
     painter->setFont(idFont);
     painter->setPen(pal.color(QPalette::Text));
-    painter->drawText(l.title, Qt::AlignVCenter | Qt::AlignLeading, idText);
+    // The painter does not mirror "leading" by itself.
+    const Qt::Alignment start = option.direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+    painter->drawText(l.title, Qt::AlignVCenter | start, idText);
     QRect badgeLine = l.title;
     const int idWidth = QFontMetrics(idFont).horizontalAdvance(idText) + 8;
     if (option.direction == Qt::RightToLeft) badgeLine.setRight(badgeLine.right() - idWidth);
