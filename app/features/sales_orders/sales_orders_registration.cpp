@@ -4,6 +4,7 @@
 #include "app/data/data_service.h"
 #include "app/features/core/feature_manager.h"
 #include "app/features/sales_orders/pages/sales_orders_page.h"
+#include "app/features/sales_orders/services/subscription_student_names.h"
 #include "app/pages/page_registry.h"
 
 #include <QPointer>
@@ -25,6 +26,7 @@ QWidget* makeSalesOrdersPage(HomeController&)
     AppDatabase& db = AppDatabase::getInstance();
     SalesOrdersPageOptions options;
     options.invoices = loadDocuments(db);
+    options.studentNames = SubscriptionStudentNames::load(db);
     options.isEcommerceEnabled = [] { return FeatureManager::instance().isFeatureEnabled(QStringLiteral("ecommerce")); };
     // The owner's part: after each write, reload and hand the list back.
     auto holder = std::make_shared<QPointer<SalesOrdersPage>>();

@@ -6,6 +6,7 @@
 #include "app/data/queries/warehouse_queries.h"
 #include "app/features/sales_orders/services/sales_order_actions.h"
 #include "app/features/sales_orders/services/sales_order_offers.h"
+#include "app/features/sales_orders/services/subscription_student_names.h"
 #include "app/models/business_rule_error.h"
 
 namespace orvo {
@@ -192,6 +193,33 @@ TEST_F(SalesOrderActionsTest, QuotationsConfirmAndCancelSinglyAndInBulk)
     EXPECT_EQ(cancelled.succeeded, 1);
     EXPECT_EQ(text("order_type", c), QStringLiteral("quotation_CANCELLED"));
     EXPECT_EQ(text("cancellation_reason", c), QStringLiteral("Bulk cancelled"));
+}
+
+TEST_F(SalesOrderActionsTest, StudentNamesOfLiveSubscriptions)
+{
+    auto& c = db->connection();
+    const auto student = [&c](const char* first, const char* last) {
+        c.execute("INSERT INTO students (first_name, last_name, date_of_birth, parent_name, parent_phone, "
+                  "emergency_contact_name, emergency_contact_phone, updated_at) VALUES (?, ?, 0, 'p', '1', 'e', '2', 0)",
+                  {QString::fromUtf8(first), QString::fromUtf8(last)});
+        return c.lastInsertRowId();
+    };
+    const qint64 lina = student("Lina", "Haddad");
+    const qint64 omar = student("Omar", "Saleh");
+    const auto subscription = [&](std::optional<qint64> studentId, bool deleted) {
+        c.execute("INSERT INTO subscriptions (customer_id, product_id, start_date, student_id, updated_at, deleted_at) "
+                  "VALUES (?, ?, 0, ?, 0, ?)",
+                  {buyer.id, soap, studentId ? sql::SqlValue(*studentId) : sql::SqlValue(),
+                   deleted ? sql::SqlValue(sql::DateTime::currentDateTime()) : sql::SqlValue()});
+        return c.lastInsertRowId();
+    };
+    const qint64 withLina = subscription(lina, false);
+    const qint64 without = subscription(std::nullopt, false);
+    const qint64 gone = subscription(omar, true);
+    const QHash<qint64, QString> names = SubscriptionStudentNames::load(*db);
+    EXPECT_EQ(names.value(withLina), QStringLiteral("Lina Haddad"));
+    EXPECT_FALSE(names.contains(without));
+    EXPECT_FALSE(names.contains(gone));
 }
 
 }  // namespace
