@@ -2,7 +2,10 @@
 // jobs: first paint (page built until its list painted), the frame of one
 // scroll step and of one search keystroke (median and slowest; the aim is no
 // frame over 16 ms), and a tab switch in the people screen from Jobs to
-// Positions until the list painted. Baseline: a bare list view of the codes.
+// Positions until the list painted. The records load on a worker, so the first
+// paint and the tab switch also report their slowest UI-thread frame: the
+// switch itself, each event-loop turn while loading, the paint. Baseline: a
+// bare list view of the codes.
 #include "app/data/app_database.h"
 #include "app/data/sqlite/connection.h"
 #include "app/data/sqlite/transaction.h"
@@ -70,17 +73,29 @@ PositionsBenchFile& positionsFile()
     return file;
 }
 
-void waitLoaded(HrRecordPage& page)
+// Turns the event loop until the page's load landed; `slowest` keeps the
+// longest turn in milliseconds.
+void waitLoaded(HrRecordPage& page, double* slowest = nullptr)
 {
-    while (page.isLoading()) QCoreApplication::processEvents();
+    while (page.isLoading()) {
+        QElapsedTimer turn;
+        turn.start();
+        QCoreApplication::processEvents();
+        if (slowest) *slowest = std::max(*slowest, double(turn.nsecsElapsed()) / 1e6);
+    }
 }
 
-std::unique_ptr<HrRecordPage> shownPage()
+double msSince(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
+
+std::unique_ptr<HrRecordPage> shownPage(double* slowest = nullptr)
 {
+    QElapsedTimer build;
+    build.start();
     std::unique_ptr<HrRecordPage> page(makePositionsPage(PositionsBenchFile::context()));
     page->resize(1200, 800);
     page->show();
-    waitLoaded(*page);
+    if (slowest) *slowest = std::max(*slowest, msSince(build));
+    waitLoaded(*page, slowest);
     return page;
 }
 
@@ -94,14 +109,20 @@ void reportFrames(benchmark::State& state, std::vector<double>& frames)
 void BM_PositionsFirstPaint(benchmark::State& state)
 {
     positionsFile();
+    std::vector<double> frames;
     for (auto _ : state) {
-        auto page = shownPage();
+        double slowest = 0;
+        auto page = shownPage(&slowest);
+        QElapsedTimer paint;
+        paint.start();
         page->listView()->viewport()->repaint();
+        frames.push_back(std::max(slowest, msSince(paint)));
         state.PauseTiming();
         page.reset();
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
+    reportFrames(state, frames);
 }
 
 void BM_PositionsScrollFrames(benchmark::State& state)
@@ -145,17 +166,24 @@ void BM_PositionsTabSwitch(benchmark::State& state)
     HrMainPage shell;
     shell.resize(1200, 800);
     shell.show();
+    std::vector<double> frames;
     for (auto _ : state) {
         state.PauseTiming();
         shell.onItemSelected(0, 3);
         if (auto* jobs = qobject_cast<HrRecordPage*>(shell.currentPage())) waitLoaded(*jobs);
         QCoreApplication::processEvents();
         state.ResumeTiming();
+        QElapsedTimer frame;
+        frame.start();
         shell.onItemSelected(0, 4);
         auto* page = qobject_cast<HrRecordPage*>(shell.currentPage());
-        waitLoaded(*page);
+        double slowest = msSince(frame);
+        waitLoaded(*page, &slowest);
+        frame.restart();
         page->listView()->viewport()->repaint();
+        frames.push_back(std::max(slowest, msSince(frame)));
     }
+    reportFrames(state, frames);
 }
 
 // Baseline: the 5,000 codes in a bare list view, built and painted.

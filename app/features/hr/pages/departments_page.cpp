@@ -25,8 +25,9 @@ QString employeeCountText(int count)
 HrRecordPage* makeDepartmentsPage(const HrServiceContext& context)
 {
     HrRecordFamily family;
-    family.load = [context] {
-        OrganizationService organization(context);
+    family.databasePath = context.databasePath();
+    family.load = [context](AppDatabase* db) {
+        OrganizationService organization(context.withDatabase(*db));
         const auto units = organization.getUnitsByType(QStringLiteral("department"));
         const auto counts = organization.getUnitHeadcounts();
         std::vector<QVariant> records;

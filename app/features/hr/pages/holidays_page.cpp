@@ -20,8 +20,9 @@ HrRecordPage* makeHolidaysPage(const HrServiceContext& context)
 {
     const QLocale english(QLocale::English);
     HrRecordFamily family;
-    family.load = [context] {
-        auto holidays = HolidayService(context).getAllHolidays();
+    family.databasePath = context.databasePath();
+    family.load = [context](AppDatabase* db) {
+        auto holidays = HolidayService(context.withDatabase(*db)).getAllHolidays();
         // Newest year first; dates keep ascending within a year.
         std::stable_sort(holidays.begin(), holidays.end(), [](const Holiday& a, const Holiday& b) {
             return dayOf(a.date).year() > dayOf(b.date).year();

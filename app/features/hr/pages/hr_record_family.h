@@ -1,7 +1,8 @@
 // What one family of people records declares for the record-page frame: how
 // its records load, which texts the search looks at, what the filter keeps,
 // how a record becomes a card, the empty state, what a tap and the card's
-// buttons do, and the confirmation before a delete. Values; UI thread.
+// buttons do, and the confirmation before a delete. Values made on the UI
+// thread; load, searchTexts and card also run on a worker.
 #pragma once
 
 #include <QColor>
@@ -17,6 +18,8 @@
 class QWidget;
 
 namespace orvo {
+
+class AppDatabase;
 
 // What a card shows.
 struct HrCard {
@@ -44,9 +47,11 @@ struct HrDeletion {
 };
 
 struct HrRecordFamily {
-    // Reads every record (short local reads).
-    std::function<std::vector<QVariant>()> load;
-    // Texts a search matches, case-insensitively, as parts.
+    // Reads every record on a worker thread, over the worker's own connection
+    // to `databasePath` (null when the family names no file).
+    std::function<std::vector<QVariant>(AppDatabase* db)> load;
+    QString databasePath;
+    // Texts a search matches, case-insensitively, as parts. Worker thread.
     std::function<QStringList(const QVariant&)> searchTexts;
     // Whether a record stays under a filter value other than "all"; none:
     // no filter.
@@ -54,7 +59,7 @@ struct HrRecordFamily {
     // The group heading of a record; records come grouped in load order, a
     // heading row before each group. None: no grouping.
     std::function<QString(const QVariant&)> groupOf;
-    std::function<HrCard(const QVariant&)> card;
+    std::function<HrCard(const QVariant&)> card;  // worker thread
     QString emptyTitle;
     char16_t emptyIcon = 0;  // Material Icons code point; a default when 0
     QString emptyHint;

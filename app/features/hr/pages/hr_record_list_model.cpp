@@ -9,18 +9,23 @@ HrRecordListModel::HrRecordListModel(const HrRecordFamily& family, QObject* pare
 {
 }
 
-void HrRecordListModel::setRecords(std::vector<QVariant> records)
+std::vector<HrRecordEntry> HrRecordListModel::makeEntries(const HrRecordFamily& family, std::vector<QVariant> records)
 {
-    all_.clear();
-    all_.reserve(records.size());
+    std::vector<HrRecordEntry> entries;
+    entries.reserve(records.size());
     for (auto& record : records) {
-        Entry entry;
-        entry.card = family_.card(record);
-        // Cards and search texts are made once per load, not per keystroke.
-        if (family_.searchTexts) entry.searchText = family_.searchTexts(record).join(QLatin1Char('\n')).toLower();
+        HrRecordEntry entry;
+        entry.card = family.card(record);
+        if (family.searchTexts) entry.searchText = family.searchTexts(record).join(QLatin1Char('\n')).toLower();
         entry.record = std::move(record);
-        all_.push_back(std::move(entry));
+        entries.push_back(std::move(entry));
     }
+    return entries;
+}
+
+void HrRecordListModel::setEntries(std::vector<HrRecordEntry> entries)
+{
+    all_ = std::move(entries);
     refilter();
 }
 

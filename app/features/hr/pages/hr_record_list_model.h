@@ -8,6 +8,14 @@
 
 namespace orvo {
 
+// One loaded record with its card and its lower-cased search text (parts
+// joined by a line break), made once per load, not per keystroke.
+struct HrRecordEntry {
+    QVariant record;
+    HrCard card;
+    QString searchText;
+};
+
 class HrRecordListModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -15,7 +23,11 @@ public:
 
     explicit HrRecordListModel(const HrRecordFamily& family, QObject* parent = nullptr);
 
-    void setRecords(std::vector<QVariant> records);
+    // The entries of `records`; touches nothing but the family's card and
+    // search texts, so a worker may make them.
+    [[nodiscard]] static std::vector<HrRecordEntry> makeEntries(const HrRecordFamily& family,
+                                                                std::vector<QVariant> records);
+    void setEntries(std::vector<HrRecordEntry> entries);
     // Keeps the records whose search texts contain `search` (any case) and
     // that the filter keeps; an empty search or "all" keeps everything.
     void setQuery(const QString& search, const std::optional<QString>& filter);
@@ -29,11 +41,7 @@ public:
     [[nodiscard]] int recordCount() const;
 
 private:
-    struct Entry {
-        QVariant record;
-        HrCard card;
-        QString searchText;  // lower-cased, parts joined by a line break
-    };
+    using Entry = HrRecordEntry;
     void refilter();
 
     const HrRecordFamily& family_;

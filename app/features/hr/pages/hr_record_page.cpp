@@ -1,10 +1,13 @@
 #include "app/features/hr/pages/hr_record_page.h"
 
+#include "app/core/app_logger.h"
+#include "app/data/app_database.h"
 #include "app/features/hr/pages/hr_record_delegate.h"
-#include "app/features/hr/pages/hr_record_list_model.h"
+#include "app/features/hr/services/hr_service_context.h"
 #include "app/widgets/material_icons.h"
 
 #include <QLabel>
+#include <QFutureWatcher>
 #include <QListView>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -12,6 +15,7 @@
 #include <QProgressBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace orvo {
 
@@ -116,18 +120,41 @@ void HrRecordPage::reload()
     const int generation = ++generation_;
     QPointer<HrRecordPage> self(this);
     QMetaObject::invokeMethod(
-        this, [self, generation] { if (self) self->applyLoad(generation); }, Qt::QueuedConnection);
+        this, [self, generation] { if (self) self->startLoad(generation); }, Qt::QueuedConnection);
 }
 
-void HrRecordPage::applyLoad(int generation)
+void HrRecordPage::startLoad(int generation)
+{
+    // A newer load was asked for meanwhile: only that one runs.
+    if (generation != generation_) return;
+    using Entries = std::optional<std::vector<HrRecordEntry>>;
+    // Owned by the page: an answer landing after the page is gone is dropped.
+    auto* watcher = new QFutureWatcher<Entries>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        applyLoad(generation, watcher->result());
+    });
+    // The worker holds copies of what it calls, so the page may go meanwhile.
+    watcher->setFuture(QtConcurrent::run([family = family_]() -> Entries {
+        try {
+            std::unique_ptr<AppDatabase> db;
+            if (!family.databasePath.isEmpty()) db = AppDatabase::open(family.databasePath);
+            auto entries = HrRecordListModel::makeEntries(family, family.load(db.get()));
+            db.reset();  // the connection closes on the thread that used it
+            return entries;
+        } catch (const std::exception& error) {
+            AppLogger::w(QStringLiteral("People records failed to load: ") + HrServiceContext::safeErrorText(error));
+            return std::nullopt;
+        }
+    }));
+}
+
+void HrRecordPage::applyLoad(int generation, std::optional<std::vector<HrRecordEntry>> entries)
 {
     // A newer load was asked for meanwhile: this one's answer is stale.
     if (generation != generation_) return;
-    try {
-        model_->setRecords(family_.load());
-    } catch (const std::exception&) {
-        // The reads log their own failures; the previous list stays.
-    }
+    // A failed load keeps the previous list.
+    if (entries) model_->setEntries(std::move(*entries));
     loading_ = false;
     showCurrentView();
     emit loaded();

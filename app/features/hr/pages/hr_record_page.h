@@ -1,14 +1,18 @@
-// The frame of every people record page: it loads a family's records (a late
-// load never overwrites a newer one), keeps the cards the search and filter
+// The frame of every people record page: it loads a family's records and
+// makes their cards on a worker (a late load never overwrites a newer one;
+// the loading state shows meanwhile), keeps the cards the search and filter
 // let through, paints them in a list, tells a tap from the edit and delete
 // buttons, asks before a delete and reloads after a save or a delete. The
 // family declares the rest (HrRecordFamily). UI thread; owned by the shell.
 #pragma once
 
 #include "app/features/hr/pages/hr_record_family.h"
+#include "app/features/hr/pages/hr_record_list_model.h"
 #include "app/features/hr/pages/hr_tab_page.h"
 
 #include <functional>
+#include <optional>
+#include <vector>
 
 class QLabel;
 class QListView;
@@ -17,7 +21,6 @@ class QStackedWidget;
 namespace orvo {
 
 class HrRecordDelegate;
-class HrRecordListModel;
 
 class HrRecordPage : public HrTabPage {
     Q_OBJECT
@@ -31,7 +34,8 @@ public:
     void setValues(const HrPageValues& values) override;
     void setConfirm(Confirm confirm) { confirm_ = std::move(confirm); }
 
-    // Starts a load; the list stays until it lands.
+    // Starts a load; loads asked for before the event loop turns fold into
+    // the last one.
     void reload();
     // Runs what a click at `action` on the shown card `row` does.
     void activate(int row, HrCardAction action);
@@ -51,7 +55,8 @@ signals:
 
 private:
     void buildViews();
-    void applyLoad(int generation);
+    void startLoad(int generation);
+    void applyLoad(int generation, std::optional<std::vector<HrRecordEntry>> entries);
     void showCurrentView();
     void showEmptyState();
     void removeRecord(const QVariant& record);

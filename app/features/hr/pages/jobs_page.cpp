@@ -19,9 +19,10 @@ HrRecordPage* makeJobsPage(const HrServiceContext& context)
     const bool english = AppLocalizations::of().localeName() == QLatin1String("en");
     auto tr = [english](const char* en, const char* ar) { return QString::fromUtf8(english ? en : ar); };
     HrRecordFamily family;
-    family.load = [context] {
+    family.databasePath = context.databasePath();
+    family.load = [context](AppDatabase* db) {
         std::vector<QVariant> records;
-        for (auto& job : JobPositionService(context).getJobCatalog()) records.push_back(QVariant::fromValue(job));
+        for (auto& job : JobPositionService(context.withDatabase(*db)).getJobCatalog()) records.push_back(QVariant::fromValue(job));
         return records;
     };
     family.searchTexts = [](const QVariant& record) {

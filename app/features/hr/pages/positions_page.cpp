@@ -40,8 +40,9 @@ HrRecordPage* makePositionsPage(const HrServiceContext& context)
     auto tr = [english](const char* en, const char* ar) { return QString::fromUtf8(english ? en : ar); };
     HrRecordFamily family;
     const QString noJob = tr("No job assigned", "لم يتم تعيين وظيفة");
-    family.load = [context, noJob] {
-        JobPositionService service(context);
+    family.databasePath = context.databasePath();
+    family.load = [context, noJob](AppDatabase* db) {
+        JobPositionService service(context.withDatabase(*db));
         // Job titles in one read, not one per row.
         const auto titles = service.getJobTitles();
         std::vector<QVariant> records;

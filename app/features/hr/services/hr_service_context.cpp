@@ -2,6 +2,7 @@
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
+#include "app/data/sqlite/connection.h"
 #include "app/data/sqlite/sql_error.h"
 #include "app/services/sync/auto_sync_service.h"
 
@@ -14,6 +15,11 @@ HrServiceContext HrServiceContext::forSignedInUser()
     context.now = [] { return sql::DateTime::currentDateTime(); };
     context.requestSync = [] { AutoSyncService::instance().triggerEmployeeSync(); };
     return context;
+}
+
+QString HrServiceContext::databasePath() const
+{
+    return db->connection().path();
 }
 
 void HrServiceContext::syncAfterWrite() const

@@ -1,7 +1,8 @@
 // What every people-management service works with: the signed-in business's
 // file, the clock, and the one sync request a finished write makes. The
 // shell's pages hold one made at sign-in time; tests hand in a file of their
-// own, a fixed clock and a recorder. UI thread, like the file it names.
+// own, a fixed clock and a recorder. UI thread, like the file it names; a
+// worker uses a copy over a connection of its own (withDatabase).
 #pragma once
 
 #include "app/data/sqlite/date_time.h"
@@ -32,6 +33,15 @@ struct HrServiceContext {
     [[nodiscard]] static HrServiceContext forSignedInUser();
 
     [[nodiscard]] AppDatabase& database() const { return *db; }
+    // The same clock and sync request over `other`.
+    [[nodiscard]] HrServiceContext withDatabase(AppDatabase& other) const
+    {
+        HrServiceContext copy = *this;
+        copy.db = &other;
+        return copy;
+    }
+    // The file a worker opens for its own connection.
+    [[nodiscard]] QString databasePath() const;
     // Asks for the people-data sync; a failure to ask is logged, never thrown:
     // the write it follows stands.
     void syncAfterWrite() const;

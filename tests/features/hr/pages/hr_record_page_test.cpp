@@ -1,6 +1,7 @@
 // The record-page frame with a small in-memory family: what search and
 // filter keep, which view shows when, a stale load never landing, what a
-// click on each part of a card does in both directions, and deletes.
+// click on each part of a card does in both directions, and deletes; loads
+// on a worker, a failed one, and a page closed while its load runs.
 #include "app/features/hr/pages/hr_record_list_model.h"
 #include "app/features/hr/pages/hr_record_page.h"
 
@@ -9,6 +10,11 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
+#include <QThread>
+#include <QThreadPool>
+
+#include <atomic>
+#include <future>
 
 #include <gtest/gtest.h>
 
@@ -31,7 +37,11 @@ public:
     HrRecordFamily family(bool deletable = true)
     {
         HrRecordFamily f;
-        f.load = [this] {
+        f.load = [this](AppDatabase* db) {
+            loadThread = QThread::currentThread();
+            loadDatabase = db;
+            if (gate.valid()) gate.wait();
+            if (!loadError.isEmpty()) throw std::runtime_error(loadError.toStdString());
             ++loads;
             std::vector<QVariant> out;
             for (const auto& fruit : fruits) out.push_back(QVariant::fromValue(fruit));
@@ -86,7 +96,11 @@ public:
     }
 
     std::vector<Fruit> fruits;
-    int loads = 0;
+    std::atomic<int> loads = 0;
+    std::atomic<QThread*> loadThread = nullptr;
+    std::atomic<AppDatabase*> loadDatabase = nullptr;
+    std::shared_future<void> gate;  // a load waits for it when set
+    QString loadError;
     QStringList edited, removed, asked;
     bool confirmAnswer = true;
     bool removeAnswer = true;
@@ -141,7 +155,7 @@ TEST_F(RecordFrame, OnlyTheNewestLoadLands)
     QSignalSpy landed(page.get(), &HrRecordPage::loaded);
     EXPECT_TRUE(landed.wait(5000));
     QCoreApplication::processEvents();
-    EXPECT_EQ(loads, 1);
+    EXPECT_EQ(loads.load(), 1);
     EXPECT_EQ(landed.count(), 1);
     EXPECT_EQ(shownTitles(*page), QStringList{"Damson"});
 
@@ -149,7 +163,41 @@ TEST_F(RecordFrame, OnlyTheNewestLoadLands)
     page->reload();
     page.reset();
     QCoreApplication::processEvents();
-    EXPECT_EQ(loads, 1);
+    EXPECT_EQ(loads.load(), 1);
+}
+
+TEST_F(RecordFrame, LoadsOffTheUiThreadAndAFailedLoadKeepsTheList)
+{
+    auto page = openPage();
+    EXPECT_NE(loadThread.load(), QThread::currentThread());
+    EXPECT_EQ(loadDatabase.load(), nullptr);  // the family names no file
+
+    loadError = "disk I/O error";
+    QSignalSpy landed(page.get(), &HrRecordPage::loaded);
+    page->reload();
+    EXPECT_TRUE(landed.wait(5000));
+    EXPECT_FALSE(page->isLoading());
+    EXPECT_EQ(shownTitles(*page), (QStringList{"Apple", "apricot", "Banana", "Cherry"}));
+    EXPECT_EQ(currentView(*page), 3);
+}
+
+TEST_F(RecordFrame, APageClosedWhileItsLoadRunsDropsTheAnswer)
+{
+    auto page = openPage();
+    std::promise<void> open;
+    gate = open.get_future().share();
+    const int before = loads;
+    loadThread = nullptr;
+    page->reload();
+    // The worker is inside the load, waiting at the gate.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return loadThread.load() != nullptr; }));
+    QPointer<HrRecordPage> watched(page.get());
+    page.reset();
+    open.set_value();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(loads.load(), before + 1);
+    EXPECT_FALSE(watched);
 }
 
 TEST_F(RecordFrame, ClicksHitTheCardOrItsButtonsInBothDirections)
