@@ -221,6 +221,9 @@ QWidget* SalesOrdersPage::buildBody()
     loadMore_->setStyleSheet(QStringLiteral("color:palette(placeholder-text);padding:8px;"));
     cards->addWidget(loadMore_);
     body_->addWidget(cardsPane_);
+    connect(list_, &OrdersListView::loadingMoreChanged, this, [this](bool loading) {
+        loadMore_->setText(loading ? t("Loading...", "جارٍ التحميل...") : t("Scroll to load more...", "مرر لتحميل المزيد..."));
+    });
     connect(delegate_, &OrderCardDelegate::cardTapped, this, [this](int row) {
         const Invoice* invoice = rowInvoice(row);
         if (!invoice) return;

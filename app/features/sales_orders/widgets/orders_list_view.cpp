@@ -5,6 +5,7 @@
 
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QTimer>
 #include <QPainter>
 
 namespace orvo {
@@ -25,6 +26,24 @@ OrdersListView::OrdersListView(QWidget* parent) : QListView(parent)
     setBatchSize(300);
     viewport()->setAttribute(Qt::WA_Hover);
     verticalScrollBar()->setSingleStep(24);
+}
+
+void OrdersListView::verticalScrollbarValueChanged(int value)
+{
+    if (value >= verticalScrollBar()->maximum() - kLoadMoreThreshold) loadMoreIfNeeded();
+}
+
+void OrdersListView::loadMoreIfNeeded()
+{
+    if (loadingMore_ || !model() || !model()->canFetchMore({})) return;
+    loadingMore_ = true;
+    emit loadingMoreChanged(true);
+    // The view may be gone when the step runs: the timer is its child.
+    QTimer::singleShot(kLoadMoreDelayMs, this, [this] {
+        if (model() && model()->canFetchMore({})) model()->fetchMore({});
+        loadingMore_ = false;
+        emit loadingMoreChanged(false);
+    });
 }
 
 void OrdersListView::setCardDelegate(OrderCardDelegate* delegate)

@@ -15,16 +15,29 @@ class OrdersListView : public QListView {
 public:
     explicit OrdersListView(QWidget* parent = nullptr);
 
+    static constexpr int kLoadMoreThreshold = 200;  // pixels before the end
+    static constexpr int kLoadMoreDelayMs = 100;
+
     void setCardDelegate(OrderCardDelegate* delegate);
+    // A load-more step is scheduled and not yet run.
+    [[nodiscard]] bool isLoadingMore() const { return loadingMore_; }
     // The row of the header drawn pinned at the top; -1 when none is.
     [[nodiscard]] int pinnedHeaderRow() const;
 
 protected:
+    // More rows come only from our own step, never at once at the very end.
+    void verticalScrollbarValueChanged(int value) override;
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
+signals:
+    void loadingMoreChanged(bool loading);
+
 private:
+    void loadMoreIfNeeded();
+
     OrderCardDelegate* delegate_ = nullptr;
+    bool loadingMore_ = false;
 };
 
 }  // namespace orvo
