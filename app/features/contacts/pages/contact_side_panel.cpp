@@ -7,6 +7,7 @@
 #include "app/theme/app_theme.h"
 #include "app/utils/phone_number_utils.h"
 #include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/material_icons.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
@@ -39,6 +40,9 @@ ContactSidePanel::ContactSidePanel(FiguresSource source, QWidget* parent) : QWid
     setObjectName(QStringLiteral("contactSidePanel"));
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
+    buildDetails();
+    layout_->addWidget(details_);
+    refreshDetails();
 }
 
 QString ContactSidePanel::balanceText(double balanceUsd)
@@ -65,10 +69,8 @@ void ContactSidePanel::showContact(const Contact& contact)
     conversationId_.reset();
     chatTitle_.clear();
     loading_ = true;
-    // A source that answers at once builds the panel with its figures; only
-    // one that answers later leaves the loading state to be drawn here.
+    rebuild();
     reloadFigures();
-    if (loading_) rebuild();
 }
 
 void ContactSidePanel::updateContact(const Contact& contact)
@@ -82,7 +84,7 @@ void ContactSidePanel::reloadFigures()
     const quint64 generation = ++generation_;
     if (!contact_.id || !source_) {
         loading_ = false;
-        rebuild();
+        refreshFigures();
         return;
     }
     const QString id = *contact_.id;
@@ -91,7 +93,7 @@ void ContactSidePanel::reloadFigures()
         if (!self || generation != self->generation_ || self->contact_.id != id) return;
         self->figures_ = std::move(figures);
         self->loading_ = false;
-        self->rebuild();
+        self->refreshFigures();
     });
 }
 
@@ -130,11 +132,15 @@ void ContactSidePanel::rebuild()
         content_->deleteLater();
     }
     switch (view_) {
-    case View::details: buildDetails(); break;
+    case View::details:
+        refreshDetails();
+        details_->show();
+        return;
     case View::orders: buildOrders(); break;
     case View::statement: buildStatement(); break;
     case View::chat: buildChat(); break;
     }
+    details_->hide();
     layout_->addWidget(content_);
     // Shown in this frame, not after the layout's queued show.
     content_->show();
@@ -160,12 +166,9 @@ QWidget* ContactSidePanel::header(const QString& title, bool backButton, std::fu
     return bar;
 }
 
-void ContactSidePanel::buildDetails()
+QWidget* ContactSidePanel::detailsBar(QWidget* parent)
 {
-    auto* page = new QWidget(this);
-    auto* v = new QVBoxLayout(page);
-    v->setContentsMargins(0, 0, 0, 0);
-    auto* bar = new QWidget(page);
+    auto* bar = new QWidget(parent);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(8, 6, 8, 6);
     row->addStretch();
@@ -178,8 +181,15 @@ void ContactSidePanel::buildDetails()
     connect(close, &QPushButton::clicked, this, &ContactSidePanel::closeRequested);
     row->addWidget(full);
     row->addWidget(close);
-    v->addWidget(bar);
+    return bar;
+}
 
+void ContactSidePanel::buildDetails()
+{
+    auto* page = new QWidget(this);
+    auto* v = new QVBoxLayout(page);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->addWidget(detailsBar(page));
     auto* scroll = new QScrollArea(page);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -188,86 +198,131 @@ void ContactSidePanel::buildDetails()
     b->setContentsMargins(12, 4, 12, 12);
     b->setSpacing(10);
     b->addWidget(profileCard());
-    if (QWidget* info = infoRows()) b->addWidget(info);
+    b->addWidget(infoRows());
     b->addWidget(attendanceCard());
     b->addWidget(figureRow());
     b->addStretch();
     scroll->setWidget(body);
     v->addWidget(scroll, 1);
-    content_ = page;
+    details_ = page;
+    for (const InfoRow* r : {&username_, &phone_, &email_, &address_, &position_}) laidOut_.push_back(r->line);
+    for (const Tile* t : {&orders_, &tasks_, &balance_}) laidOut_.push_back(t->button);
+    for (QObject* card : body->children())
+        if (auto* w = qobject_cast<QWidget*>(card); w && w->layout()) laidOut_.push_back(w);
+    laidOut_.push_back(body);
+}
+
+void ContactSidePanel::settleLayout()
+{
+    // Rows shown, hidden or given new text would be laid out by queued
+    // requests, a frame after this one is painted: lay them out now, innermost first.
+    for (QWidget* w : laidOut_) w->layout()->activate();
 }
 
 QWidget* ContactSidePanel::profileCard()
 {
-    const auto& s = AppTheme::current().scheme;
     auto* card = ContactWidgets::card(nullptr, QStringLiteral("profileCard"));
     auto* row = new QHBoxLayout(card);
-    const bool individual = contact_.type == QLatin1String("individual");
-    row->addWidget(ContactWidgets::avatar(contact_.image, individual ? 0xe7fd : 0xe0af, 48, card));
+    avatar_ = new QLabel(card);
+    avatar_->setFixedSize(48, 48);
+    row->addWidget(avatar_);
     auto* col = new QVBoxLayout;
-    auto* name = new QLabel(contact_.name, card);
-    name->setObjectName(QStringLiteral("panelName"));
-    QFont f = name->font();
+    name_ = new QLabel(card);
+    name_->setObjectName(QStringLiteral("panelName"));
+    QFont f = name_->font();
     f.setPointSize(12);
     f.setWeight(QFont::DemiBold);
-    name->setFont(f);
-    col->addWidget(name);
+    name_->setFont(f);
+    col->addWidget(name_);
     auto* chips = new QHBoxLayout;
-    const QString type = individual ? contactText("Individual", "فرد") : contactText("Business", "شركة");
-    chips->addWidget(ContactWidgets::chip(contactScreensAreArabic() ? type : type.toUpper(),
-                                          individual ? QColor(0x1E88E5) : QColor(0x8E44AD), card));
-    if (contact_.id) chips->addWidget(ContactWidgets::chip(QStringLiteral("#") + *contact_.id, s.primary, card));
+    typeChip_ = new QLabel(card);
+    typeChip_->setObjectName(QStringLiteral("typeChip"));
+    idChip_ = ContactWidgets::chip(QString(), AppTheme::current().scheme.primary, card);
+    idChip_->setObjectName(QStringLiteral("idChip"));
+    chips->addWidget(typeChip_);
+    chips->addWidget(idChip_);
     chips->addStretch();
     col->addLayout(chips);
     row->addLayout(col, 1);
     return card;
 }
 
+void ContactSidePanel::refreshProfile()
+{
+    const bool individual = contact_.type == QLatin1String("individual");
+    const std::pair<QByteArray, bool> avatar{contact_.image.value_or(QByteArray()), individual};
+    // Decoding and scaling a picture is the dear part of a selection: only when it changed.
+    if (shownAvatar_ != avatar) {
+        avatar_->setPixmap(ContactWidgets::avatarPixmap(contact_.image, individual ? 0xe7fd : 0xe0af, 48));
+        shownAvatar_ = avatar;
+    }
+    name_->setText(contact_.name);
+    const QString type = individual ? contactText("Individual", "فرد") : contactText("Business", "شركة");
+    typeChip_->setText(contactScreensAreArabic() ? type : type.toUpper());
+    if (shownIndividual_ != individual) {
+        const QColor colour = individual ? QColor(0x1E88E5) : QColor(0x8E44AD);
+        QColor tint = colour;
+        tint.setAlphaF(0.12);
+        typeChip_->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 10px; padding: 3px 10px; "
+                                                "font-size: 12px; font-weight: 600;")
+                                     .arg(tint.name(QColor::HexArgb), colour.name()));
+        shownIndividual_ = individual;
+    }
+    idChip_->setText(contact_.id ? QStringLiteral("#") + *contact_.id : QString());
+    idChip_->setVisible(contact_.id.has_value());
+}
+
 QWidget* ContactSidePanel::infoRows()
 {
-    struct Row {
-        std::optional<QString> value;
-        QString shown;
-        char16_t icon;
-        QColor colour;
-        std::function<void()> tap;
-        const char* name;
-    };
     const auto& colors = AppTheme::current().colors;
-    std::vector<Row> rows;
-    if (hasText(contact_.username))
-        rows.push_back({contact_.username, *contact_.username, 0xe0c9, QColor(0x1E88E5),
-                        [this] { emit chatRequested(contact_); }, "usernameRow"});
-    if (hasText(contact_.phoneNumber))
-        rows.push_back({contact_.phoneNumber, formatPhoneWithFlag(contact_.phoneNumber), 0xe0cd, colors.success,
-                        [phone = *contact_.phoneNumber] {
-                            QDesktopServices::openUrl(QUrl(QStringLiteral("tel:") + phone));
-                        },
-                        "phoneRow"});
-    if (hasText(contact_.email)) rows.push_back({contact_.email, *contact_.email, 0xe0be, colors.warning, {}, "emailRow"});
-    if (hasText(contact_.address))
-        rows.push_back({contact_.address, *contact_.address, 0xe55f, colors.error, {}, "addressRow"});
-    if (hasText(contact_.position))
-        rows.push_back({contact_.position, *contact_.position, 0xe8f9, QColor(0x8E44AD), {}, "positionRow"});
-    if (rows.empty()) return nullptr;
     auto* card = ContactWidgets::card(nullptr, QStringLiteral("infoCard"));
     auto* v = new QVBoxLayout(card);
-    for (const Row& r : rows) {
-        auto* line = new QPushButton(card);
-        line->setObjectName(QString::fromLatin1(r.name));
-        line->setFlat(true);
-        line->setEnabled(bool(r.tap));
-        auto* h = new QHBoxLayout(line);
+    const auto row = [&](char16_t icon, const QColor& colour, const char* name, bool tappable) {
+        InfoRow r;
+        r.line = new QPushButton(card);
+        r.line->setObjectName(QString::fromLatin1(name));
+        r.line->setFlat(true);
+        r.line->setEnabled(tappable);
+        auto* h = new QHBoxLayout(r.line);
         h->setContentsMargins(4, 2, 4, 2);
-        h->addWidget(ContactWidgets::icon(r.icon, r.colour, 16, line));
-        auto* text = new QLabel(r.shown, line);
-        text->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().scheme.onSurface.name()));
-        h->addWidget(text, 1);
-        line->setMinimumHeight(32);
-        if (r.tap) connect(line, &QPushButton::clicked, this, r.tap);
-        v->addWidget(line);
-    }
+        h->addWidget(ContactWidgets::icon(icon, colour, 16, r.line));
+        r.text = new QLabel(r.line);
+        r.text->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().scheme.onSurface.name()));
+        h->addWidget(r.text, 1);
+        r.line->setMinimumHeight(32);
+        v->addWidget(r.line);
+        return r;
+    };
+    username_ = row(0xe0c9, QColor(0x1E88E5), "usernameRow", true);
+    phone_ = row(0xe0cd, colors.success, "phoneRow", true);
+    email_ = row(0xe0be, colors.warning, "emailRow", false);
+    address_ = row(0xe55f, colors.error, "addressRow", false);
+    position_ = row(0xe8f9, QColor(0x8E44AD), "positionRow", false);
+    // The taps read the contact shown when they happen, not the one the row was built for.
+    connect(username_.line, &QPushButton::clicked, this, [this] { emit chatRequested(contact_); });
+    connect(phone_.line, &QPushButton::clicked, this, [this] {
+        if (hasText(contact_.phoneNumber))
+            QDesktopServices::openUrl(QUrl(QStringLiteral("tel:") + *contact_.phoneNumber));
+    });
+    infoCard_ = card;
     return card;
+}
+
+void ContactSidePanel::refreshInfoRows()
+{
+    const auto set = [](InfoRow& r, const std::optional<QString>& value, const QString& shown) {
+        const bool has = hasText(value);
+        if (has) r.text->setText(shown);
+        r.line->setVisible(has);
+        return has;
+    };
+    bool any = set(username_, contact_.username, contact_.username.value_or(QString()));
+    any |= set(phone_, contact_.phoneNumber,
+               hasText(contact_.phoneNumber) ? formatPhoneWithFlag(contact_.phoneNumber) : QString());
+    any |= set(email_, contact_.email, contact_.email.value_or(QString()));
+    any |= set(address_, contact_.address, contact_.address.value_or(QString()));
+    any |= set(position_, contact_.position, contact_.position.value_or(QString()));
+    infoCard_->setVisible(any);
 }
 
 QWidget* ContactSidePanel::attendanceCard()
@@ -277,94 +332,123 @@ QWidget* ContactSidePanel::attendanceCard()
     row->addWidget(ContactWidgets::icon(0xe86c, AppTheme::current().colors.success, 22, card));
     auto* col = new QVBoxLayout;
     col->addWidget(new QLabel(contactText("Attendance", "الحضور"), card));
-    auto* value = new QLabel(attendanceText(figures_.attendance, loading_), card);
-    value->setObjectName(QStringLiteral("attendanceValue"));
-    QFont f = value->font();
+    attendanceValue_ = new QLabel(card);
+    attendanceValue_->setObjectName(QStringLiteral("attendanceValue"));
+    QFont f = attendanceValue_->font();
     f.setPointSize(13);
     f.setWeight(QFont::Bold);
-    value->setFont(f);
-    col->addWidget(value);
+    attendanceValue_->setFont(f);
+    col->addWidget(attendanceValue_);
     row->addLayout(col, 1);
     row->addWidget(new QLabel(QStringLiteral("\u203A"), card));
     return card;
 }
 
-QWidget* ContactSidePanel::figureTile(const QString& caption, const QString& value, char16_t glyph,
-                                      const QColor& colour, std::function<void()> tap, const QString& objectName)
+ContactSidePanel::Tile ContactSidePanel::figureTile(const QString& caption, char16_t glyph, const QColor& colour,
+                                                    std::function<void()> tap, const QString& objectName)
 {
-    auto* tile = new QPushButton;
-    tile->setObjectName(objectName);
-    tile->setFlat(true);
-    tile->setMinimumHeight(84);
-    tile->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 10px; background: %2; }")
-                            .arg(QColor(colour.red(), colour.green(), colour.blue(), 80).name(QColor::HexArgb),
-                                 QColor(colour.red(), colour.green(), colour.blue(), 20).name(QColor::HexArgb)));
-    auto* v = new QVBoxLayout(tile);
+    Tile t;
+    t.button = new QPushButton;
+    t.button->setObjectName(objectName);
+    t.button->setFlat(true);
+    t.button->setMinimumHeight(84);
+    auto* v = new QVBoxLayout(t.button);
     // Glyphs of the bundled icon font: the system fonts may lack emoji.
-    auto* icon = ContactWidgets::icon(glyph, colour, 18, tile);
-    icon->setObjectName(objectName + QStringLiteral("Icon"));
-    icon->setProperty("glyph", int(glyph));
-    icon->setStyleSheet(QStringLiteral("border: none; background: transparent;"));
-    auto* val = new QLabel(value, tile);
-    val->setObjectName(objectName + QStringLiteral("Value"));
-    val->setAlignment(Qt::AlignCenter);
-    val->setStyleSheet(QStringLiteral("color: %1; font-weight: 700; font-size: 13px; border: none; background: "
-                                      "transparent;")
-                           .arg(colour.name()));
-    auto* cap = new QLabel(caption, tile);
+    t.icon = new QLabel(t.button);
+    t.icon->setFixedSize(18, 18);
+    t.icon->setObjectName(objectName + QStringLiteral("Icon"));
+    t.icon->setStyleSheet(QStringLiteral("border: none; background: transparent;"));
+    t.value = new QLabel(t.button);
+    t.value->setObjectName(objectName + QStringLiteral("Value"));
+    t.value->setAlignment(Qt::AlignCenter);
+    auto* cap = new QLabel(caption, t.button);
     cap->setAlignment(Qt::AlignCenter);
     cap->setStyleSheet(QStringLiteral("font-size: 11px; border: none; background: transparent;"));
-    v->addWidget(icon, 0, Qt::AlignHCenter);
-    v->addWidget(val);
+    v->addWidget(t.icon, 0, Qt::AlignHCenter);
+    v->addWidget(t.value);
     v->addWidget(cap);
-    connect(tile, &QPushButton::clicked, this, std::move(tap));
-    return tile;
+    setTileColour(t, glyph, colour);
+    connect(t.button, &QPushButton::clicked, this, std::move(tap));
+    return t;
+}
+
+void ContactSidePanel::setTileColour(Tile& tile, char16_t glyph, const QColor& colour)
+{
+    tile.button->setStyleSheet(
+        QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 10px; background: %2; }")
+            .arg(QColor(colour.red(), colour.green(), colour.blue(), 80).name(QColor::HexArgb),
+                 QColor(colour.red(), colour.green(), colour.blue(), 20).name(QColor::HexArgb)));
+    tile.icon->setPixmap(MaterialIcons::pixmap(glyph, colour, 18));
+    tile.icon->setProperty("glyph", int(glyph));
+    tile.value->setStyleSheet(
+        QStringLiteral("color: %1; font-weight: 700; font-size: 13px; border: none; background: transparent;")
+            .arg(colour.name()));
+}
+
+void ContactSidePanel::tapOrders()
+{
+    if (figures_.orderCount < 1)
+        EnhancedSnackBar::showInfo(this, contactText("No orders for this contact", "لا توجد طلبات لجهة الاتصال هذه"));
+    else if (contact_.id)
+        setView(View::orders);
+}
+
+void ContactSidePanel::tapTasks()
+{
+    if (figures_.openTaskCount < 1) {
+        EnhancedSnackBar::showInfo(this, contactText("No open tasks for this contact",
+                                                     "لا توجد مهام مفتوحة لجهة الاتصال هذه"));
+    } else if (contact_.id) {
+        ContactWidgets::openRoute(this, QStringLiteral("/task_details"), {{QStringLiteral("contactId"), *contact_.id}},
+                                  [self = QPointer<ContactSidePanel>(this)] {
+                                      if (self) self->reloadFigures();
+                                  });
+    }
 }
 
 QWidget* ContactSidePanel::figureRow()
 {
     const auto& colors = AppTheme::current().colors;
-    const auto& s = AppTheme::current().scheme;
     auto* row = new QWidget;
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
-    const QString dots = QStringLiteral("...");
-    h->addWidget(figureTile(contactText("Orders", "الطلبات"), loading_ ? dots : QString::number(figures_.orderCount),
-                            char16_t(0xe8cc), QColor(0x1E88E5),
-                            [this] {
-                                if (figures_.orderCount < 1)
-                                    EnhancedSnackBar::showInfo(this, contactText("No orders for this contact",
-                                                                                 "لا توجد طلبات لجهة الاتصال هذه"));
-                                else if (contact_.id)
-                                    setView(View::orders);
-                            },
-                            QStringLiteral("ordersTile")),
-                 1);
-    h->addWidget(figureTile(contactText("Tasks", "المهام"), loading_ ? dots : QString::number(figures_.openTaskCount),
-                            char16_t(0xe85d), colors.warning,
-                            [this] {
-                                if (figures_.openTaskCount < 1)
-                                    EnhancedSnackBar::showInfo(this, contactText("No open tasks for this contact",
-                                                                                 "لا توجد مهام مفتوحة لجهة الاتصال هذه"));
-                                else if (contact_.id)
-                                    ContactWidgets::openRoute(this, QStringLiteral("/task_details"),
-                                                              {{QStringLiteral("contactId"), *contact_.id}},
-                                                              [self = QPointer<ContactSidePanel>(this)] {
-                                                                  if (self) self->reloadFigures();
-                                                              });
-                            },
-                            QStringLiteral("tasksTile")),
-                 1);
-    const bool owes = figures_.balanceUsd >= 0;
-    h->addWidget(figureTile(contactText("Balance", "الرصيد"), loading_ ? dots : balanceText(figures_.balanceUsd),
-                            owes ? char16_t(0xe850) : char16_t(0xe5db),
-                            owes ? colors.success : s.error,
-                            [this] {
-                                if (contact_.id) setView(View::statement);
-                            },
-                            QStringLiteral("balanceTile")),
-                 1);
+    orders_ = figureTile(contactText("Orders", "الطلبات"), char16_t(0xe8cc), QColor(0x1E88E5), [this] { tapOrders(); },
+                         QStringLiteral("ordersTile"));
+    tasks_ = figureTile(contactText("Tasks", "المهام"), char16_t(0xe85d), colors.warning, [this] { tapTasks(); },
+                        QStringLiteral("tasksTile"));
+    balance_ = figureTile(contactText("Balance", "الرصيد"), char16_t(0xe850), colors.success,
+                          [this] {
+                              if (contact_.id) setView(View::statement);
+                          },
+                          QStringLiteral("balanceTile"));
+    shownOwes_ = true;
+    h->addWidget(orders_.button, 1);
+    h->addWidget(tasks_.button, 1);
+    h->addWidget(balance_.button, 1);
     return row;
+}
+
+void ContactSidePanel::refreshFigures()
+{
+    attendanceValue_->setText(attendanceText(figures_.attendance, loading_));
+    const QString dots = QStringLiteral("...");
+    orders_.value->setText(loading_ ? dots : QString::number(figures_.orderCount));
+    tasks_.value->setText(loading_ ? dots : QString::number(figures_.openTaskCount));
+    balance_.value->setText(loading_ ? dots : balanceText(figures_.balanceUsd));
+    const bool owes = figures_.balanceUsd >= 0;
+    if (shownOwes_ != owes) {
+        setTileColour(balance_, owes ? char16_t(0xe850) : char16_t(0xe5db),
+                      owes ? AppTheme::current().colors.success : AppTheme::current().scheme.error);
+        shownOwes_ = owes;
+    }
+    settleLayout();
+}
+
+void ContactSidePanel::refreshDetails()
+{
+    refreshProfile();
+    refreshInfoRows();
+    refreshFigures();
 }
 
 void ContactSidePanel::buildOrders()

@@ -11,8 +11,12 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
 
 class QLabel;
+class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -60,17 +64,37 @@ signals:
     void chatClosed();
 
 private:
+    // The details view is built once; a selection or its figures only set
+    // texts, pictures and visibility. The other views are built when shown.
+    struct InfoRow {
+        QPushButton* line = nullptr;
+        QLabel* text = nullptr;
+    };
+    struct Tile {
+        QPushButton* button = nullptr;
+        QLabel* icon = nullptr;
+        QLabel* value = nullptr;
+    };
     void buildDetails();
     void buildOrders();
     void buildStatement();
     void buildChat();
     QWidget* header(const QString& title, bool backButton, std::function<void()> back);
+    QWidget* detailsBar(QWidget* parent);
     QWidget* profileCard();
     QWidget* infoRows();
     QWidget* attendanceCard();
     QWidget* figureRow();
-    QWidget* figureTile(const QString& caption, const QString& value, char16_t glyph, const QColor& colour,
-                        std::function<void()> tap, const QString& objectName);
+    Tile figureTile(const QString& caption, char16_t glyph, const QColor& colour, std::function<void()> tap,
+                    const QString& objectName);
+    void setTileColour(Tile& tile, char16_t glyph, const QColor& colour);
+    void tapOrders();
+    void tapTasks();
+    void refreshDetails();
+    void refreshProfile();
+    void refreshInfoRows();
+    void refreshFigures();
+    void settleLayout();
     void rebuild();
 
     FiguresSource source_;
@@ -82,7 +106,22 @@ private:
     QString chatTitle_;
     std::optional<QString> conversationId_;
     QVBoxLayout* layout_ = nullptr;
-    QPointer<QWidget> content_;
+    QWidget* details_ = nullptr;
+    QPointer<QWidget> content_;  // the orders, statement or chat view while shown
+
+    std::vector<QWidget*> laidOut_;  // the details' widgets with layouts, innermost first
+    QLabel* avatar_ = nullptr;
+    QLabel* name_ = nullptr;
+    QLabel* typeChip_ = nullptr;
+    QLabel* idChip_ = nullptr;
+    QWidget* infoCard_ = nullptr;
+    InfoRow username_, phone_, email_, address_, position_;
+    QLabel* attendanceValue_ = nullptr;
+    Tile orders_, tasks_, balance_;
+    // What the kept widgets show, so an unchanged look is not set again.
+    std::optional<bool> shownIndividual_;
+    std::optional<std::pair<QByteArray, bool>> shownAvatar_;
+    std::optional<bool> shownOwes_;
 };
 
 }  // namespace orvo

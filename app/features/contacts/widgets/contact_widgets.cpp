@@ -73,6 +73,13 @@ QLabel* ContactWidgets::avatar(const std::optional<QByteArray>& image, char16_t 
 {
     auto* label = new QLabel(parent);
     label->setFixedSize(size, size);
+    label->setPixmap(avatarPixmap(image, fallbackIcon, size, initials));
+    return label;
+}
+
+QPixmap ContactWidgets::avatarPixmap(const std::optional<QByteArray>& image, char16_t fallbackIcon, int size,
+                                     const QString& initials)
+{
     const auto& theme = AppTheme::current();
     QPixmap canvas(size, size);
     canvas.fill(Qt::transparent);
@@ -102,8 +109,7 @@ QLabel* ContactWidgets::avatar(const std::optional<QByteArray>& image, char16_t 
         }
     }
     p.end();
-    label->setPixmap(canvas);
-    return label;
+    return canvas;
 }
 
 bool ContactWidgets::openRoute(QWidget* from, const QString& route, const QVariantMap& arguments,

@@ -13,6 +13,7 @@
 
 class QFrame;
 class QLabel;
+class QPixmap;
 class QWidget;
 
 namespace orvo {
@@ -29,6 +30,9 @@ public:
     // A round picture of `size` from image bytes, else the icon on a tint.
     [[nodiscard]] static QLabel* avatar(const std::optional<QByteArray>& image, char16_t fallbackIcon, int size,
                                         QWidget* parent, const QString& initials = {});
+    // What `avatar` shows, for a label that is kept and updated in place.
+    [[nodiscard]] static QPixmap avatarPixmap(const std::optional<QByteArray>& image, char16_t fallbackIcon, int size,
+                                              const QString& initials = {});
     // Creates the page registered for `route` and pushes it on the navigator
     // around `from` (else the root one); "Coming Soon" when nothing is registered.
     // `onPopped` runs when that page leaves the navigator.

@@ -274,6 +274,82 @@ TEST_F(ContactsPageTest, PanelShowsTheBalanceInTheMainCurrencyAndDropsLateFigure
     EXPECT_TRUE(ContactSidePanel::balanceText(-12.5).contains(QStringLiteral("1,119,000")));
 }
 
+// The panel's widgets outlive a selection: each one shows only what the
+// selected contact has, and taps act on that contact, not an earlier one.
+TEST_F(ContactsPageTest, PanelShowsOnlyTheSelectedContactsRowsAndFigures)
+{
+    std::vector<Contact> list = many(3);
+    list[0].type = QStringLiteral("business");
+    list[0].username = QStringLiteral("rana");
+    list[0].phoneNumber = QStringLiteral("+96170123456");
+    list[0].email = QStringLiteral("r@example.com");
+    list[0].address = QStringLiteral("Beirut");
+    list[0].position = QStringLiteral("Owner");
+    list[2].username = QStringLiteral("sam");
+    auto page = makePage(list);
+    ContactSidePanel* panel = page->sidePanel();
+    auto* name = panel->findChild<QLabel*>(QStringLiteral("panelName"));
+    ASSERT_TRUE(name);
+    const QStringList rowNames{"usernameRow", "phoneRow", "emailRow", "addressRow", "positionRow"};
+    const struct {
+        int index;
+        double balanceUsd;
+        const char* type;
+        QStringList rows;
+        int glyph;
+    } steps[] = {
+        {0, -5, "BUSINESS", rowNames, 0xe5db},
+        {1, 3, "INDIVIDUAL", {}, 0xe850},
+        {2, -1, "INDIVIDUAL", {"usernameRow"}, 0xe5db},
+        {0, 0, "BUSINESS", rowNames, 0xe850},
+    };
+    for (const auto& step : steps) {
+        const Contact& c = list[std::size_t(step.index)];
+        // From another view, as after a tap on the balance.
+        panel->setView(ContactSidePanel::View::statement);
+        page->showContactDetails(c);
+        ContactFigures f;
+        f.balanceUsd = step.balanceUsd;
+        pending.back().done(f);
+        EXPECT_EQ(panel->view(), ContactSidePanel::View::details);
+        EXPECT_EQ(panel->findChild<QLabel*>(QStringLiteral("panelName")), name) << "the labels are kept";
+        EXPECT_TRUE(name->isVisible()) << step.index;
+        EXPECT_EQ(name->text(), c.name);
+        EXPECT_EQ(panel->findChild<QLabel*>(QStringLiteral("typeChip"))->text(), QString::fromLatin1(step.type));
+        EXPECT_EQ(panel->findChild<QLabel*>(QStringLiteral("idChip"))->text(), QStringLiteral("#") + *c.id);
+        QStringList shown;
+        for (const QString& row : rowNames)
+            if (panel->findChild<QPushButton*>(row)->isVisible()) shown << row;
+        EXPECT_EQ(shown, step.rows) << step.index;
+        // Laid out in this frame: shown rows neither overlap nor leave their card.
+        QRect above;
+        for (const QString& row : step.rows) {
+            const QWidget* line = panel->findChild<QPushButton*>(row);
+            EXPECT_TRUE(line->parentWidget()->rect().contains(line->geometry())) << row.toStdString();
+            EXPECT_FALSE(line->geometry().intersects(above)) << row.toStdString();
+            above = line->geometry();
+        }
+        EXPECT_EQ(panel->findChild<QWidget*>(QStringLiteral("infoCard"))->isVisible(), !step.rows.isEmpty());
+        EXPECT_EQ(panel->findChild<QLabel*>(QStringLiteral("balanceTileIcon"))->property("glyph").toInt(), step.glyph);
+        const QColor sign = step.balanceUsd < 0 ? AppTheme::current().scheme.error : AppTheme::current().colors.success;
+        EXPECT_TRUE(panel->findChild<QLabel*>(QStringLiteral("balanceTileValue"))->styleSheet().contains(sign.name()))
+            << step.index;
+    }
+    QStringList usernameRowText;
+    for (auto* l : panel->findChild<QPushButton*>(QStringLiteral("usernameRow"))->findChildren<QLabel*>())
+        usernameRowText << l->text();
+    EXPECT_TRUE(usernameRowText.contains(QStringLiteral("rana")));
+    test::grabToPng(page.get(), QStringLiteral("contacts_page_panel_rows"));
+
+    // The user-name row of the third contact starts a chat with the third.
+    page->showContactDetails(list[2]);
+    std::optional<Contact> asked;
+    QObject::connect(panel, &ContactSidePanel::chatRequested, panel, [&](const Contact& c) { asked = c; });
+    panel->findChild<QPushButton*>(QStringLiteral("usernameRow"))->click();
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(asked->id, QStringLiteral("3"));
+}
+
 TEST_F(ContactsPageTest, ChatWithoutBackendSaysUnexpectedErrorAndReturnsToDetails)
 {
     std::vector<Contact> list = many(2);
