@@ -242,7 +242,11 @@ void BM_ReportsDistributionScrollFrame(benchmark::State& state)
     for (auto _ : state) {
         int direction = -1;
         for (int frame = 0; frame < kReportScrollFrames; ++frame) {
-            auto* area = page->findChild<QScrollArea*>(QStringLiteral("reportTabScroll"));
+            // Each tab has its own scroll area; the overview's holds the distribution.
+            QScrollArea* area = nullptr;
+            for (auto* a : page->findChildren<QScrollArea*>(QStringLiteral("reportTabScroll"))) {
+                if (a->property("tab").toInt() == 0) area = a;
+            }
             if (!area) {
                 state.SkipWithError("no tab scroll area");
                 return;
