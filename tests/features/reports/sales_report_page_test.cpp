@@ -274,7 +274,10 @@ TEST_F(SalesReportPageTest, TheDistributionShowsFiftyMoreAtATime)
         ASSERT_TRUE(loaded(page));
         for (std::size_t step = 0; step < steps.size(); ++step) {
             const int expected = std::min<int>(entries, 50 * static_cast<int>(step + 1));
-            EXPECT_EQ(named(page, QStringLiteral("distributionEntry")).size(), expected);
+            // Entries join a few per turn of the event loop.
+            const auto shownEntries = [page] { return named(page, QStringLiteral("distributionEntry")).size(); };
+            EXPECT_TRUE(QTest::qWaitFor([&] { return shownEntries() >= expected; }, 10000)) << expected;
+            EXPECT_EQ(shownEntries(), expected);
             auto* more = named<QPushButton>(page, QStringLiteral("distributionMore")).value(0);
             if (steps[step].isEmpty()) {
                 EXPECT_TRUE(!more || !more->isVisible()) << entries;

@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QSet>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -62,10 +63,10 @@ void ReportDistribution::buildEntries()
 void ReportDistribution::showUpTo(int limit)
 {
     if (!moreRow_) return;
-    const int target = std::clamp(limit, 0, static_cast<int>(points_.size()));
-    if (target < shown()) {
+    target_ = std::clamp(limit, 0, static_cast<int>(points_.size()));
+    if (target_ < shown()) {
         QSet<QWidget*> leaving;
-        while (shown() > target) {
+        while (shown() > target_) {
             QWidget* card = cards_.back();
             cards_.pop_back();
             Batch& last = batches_.back();
@@ -82,29 +83,39 @@ void ReportDistribution::showUpTo(int limit)
         }
         page_.drillDowns().forgetCards(leaving);
     }
-    if (target > shown()) {
-        Batch batch;
-        batch.box = new QWidget;
-        batch.layout = new QVBoxLayout(batch.box);
-        batch.layout->setContentsMargins(0, 0, 0, 0);
-        batch.layout->setSpacing(column_->spacing());
-        while (shown() < target) {
-            const auto& point = points_[static_cast<std::size_t>(shown())];
-            QWidget* card = entryCard(point, largest_ > 0 ? point.value / largest_ : 0.0);
-            batch.layout->addWidget(card);
-            cards_.push_back(card);
-            ++batch.count;
-        }
-        column_->insertWidget(column_->indexOf(moreRow_), batch.box);
-        if (isVisible()) batch.box->show();
-        batches_.push_back(batch);
-    }
+    if (!pending_) growChunk();
     updateMore();
+}
+
+void ReportDistribution::growChunk()
+{
+    pending_ = false;
+    if (shown() >= target_) return;
+    Batch batch;
+    batch.box = new QWidget;
+    batch.layout = new QVBoxLayout(batch.box);
+    batch.layout->setContentsMargins(0, 0, 0, 0);
+    batch.layout->setSpacing(column_->spacing());
+    const int end = std::min(target_, shown() + kChunk);
+    while (shown() < end) {
+        const auto& point = points_[static_cast<std::size_t>(shown())];
+        QWidget* card = entryCard(point, largest_ > 0 ? point.value / largest_ : 0.0);
+        batch.layout->addWidget(card);
+        cards_.push_back(card);
+        ++batch.count;
+    }
+    column_->insertWidget(column_->indexOf(moreRow_), batch.box);
+    if (isVisible()) batch.box->show();
+    batches_.push_back(batch);
+    if (shown() < target_) {
+        pending_ = true;
+        QTimer::singleShot(0, this, &ReportDistribution::growChunk);
+    }
 }
 
 void ReportDistribution::updateMore()
 {
-    const int left = static_cast<int>(points_.size()) - shown();
+    const int left = static_cast<int>(points_.size()) - target_;
     if (left > 0) more_->setText(QStringLiteral("%1 more").arg(left));
     moreRow_->setVisible(left > 0);
 }

@@ -355,6 +355,7 @@ void SalesReportPage::watchOverviewScroll(QScrollArea* area)
     connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this, area](int value) {
         const auto& s = state_;
         if (loadingMore_ || !s.report || s.tab != 0) return;
+        if (distribution_ && distribution_->growing()) return;
         if (s.distributionDisplayLimit >= static_cast<int>(s.report->dataPoints.size())) return;
         const int max = area->verticalScrollBar()->maximum();
         if (max <= 0 || value < max - 600) return;
