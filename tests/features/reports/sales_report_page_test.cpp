@@ -292,6 +292,33 @@ TEST_F(SalesReportPageTest, TheDistributionShowsFiftyMoreAtATime)
     }
 }
 
+TEST_F(SalesReportPageTest, KeptViewsFollowANewReportAndANewTheme)
+{
+    ReportRequests requests;
+    requests.allReportData = [](const SalesReportFilters&) { return ready(distributionOf(120)); };
+    SalesReportPage* page = open(requests);
+    ASSERT_TRUE(loaded(page));
+    const auto entries = [page] { return named(page, QStringLiteral("distributionEntry")).size(); };
+    page->raiseDistributionLimit();
+    page->raiseDistributionLimit();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return entries() == 120; }, 10000));
+    // A reload starts again at fifty entries, however many were on show.
+    page->refresh();
+    ASSERT_TRUE(loaded(page));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return entries() == 50; }, 10000));
+    settle();
+    EXPECT_EQ(entries(), 50);
+    // Another theme: the next change shows the tabs in its colours.
+    AppTheme::setCurrent(AppTheme::darkTheme());
+    page->selectTab(1);
+    page->selectTab(0);
+    auto* card = qobject_cast<ReportFrame*>(named(page, QStringLiteral("distributionEntry")).value(0));
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->fill(), AppTheme::darkTheme().cardColor);
+    EXPECT_TRUE(shows(page, QStringLiteral("Reports")));
+    AppTheme::setCurrent(AppTheme::lightTheme());
+}
+
 TEST_F(SalesReportPageTest, AnEntryBelowItsCostShowsTheNegativeMarginInTheErrorColour)
 {
     AllReportData data;

@@ -159,6 +159,7 @@ private:
     void updateView();
     void updateChip();
     void buildViews();
+    [[nodiscard]] static QString themeKey();
     [[nodiscard]] QWidget* buildHeader();
     [[nodiscard]] QWidget* buildLoadingView();
     [[nodiscard]] QWidget* buildErrorView();
@@ -181,6 +182,7 @@ private:
     QVBoxLayout* root_ = nullptr;
     ReportDrillDowns drillDowns_;
     quint64 dataGeneration_ = 0;
+    QString viewsTheme_;  // the theme the kept views were made in
     // Header.
     QWidget* header_ = nullptr;
     QLabel* title_ = nullptr;

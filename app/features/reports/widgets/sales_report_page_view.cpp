@@ -81,8 +81,29 @@ QString tabBarSheet(Qt::LayoutDirection direction)
 
 }  // namespace
 
+QString SalesReportPage::themeKey()
+{
+    const ThemeData& theme = AppTheme::current();
+    return QStringLiteral("%1/%2/%3")
+        .arg(theme.scheme.primary.rgba())
+        .arg(theme.pageBackground.rgba())
+        .arg(theme.cardColor.rgba());
+}
+
 void SalesReportPage::buildViews()
 {
+    // Another theme: the kept views go and are made again in its colours.
+    if (header_) {
+        for (QWidget* old : {header_, static_cast<QWidget*>(body_)}) {
+            root_->removeWidget(old);
+            old->hide();
+            old->deleteLater();
+        }
+        for (int tab = 0; tab < 6; ++tab) drillDowns_.forgetTab(tab);
+        tabBuiltFor_.fill(QString());
+        tabBarSheet_.clear();
+    }
+    viewsTheme_ = themeKey();
     header_ = buildHeader();
     body_ = new QStackedWidget;
     loadingView_ = buildLoadingView();
@@ -97,6 +118,7 @@ void SalesReportPage::buildViews()
 
 void SalesReportPage::updateView()
 {
+    if (viewsTheme_ != themeKey()) buildViews();
     updateHeader();
     updateBody();
     if (body_->currentWidget() == tabsView_) {
@@ -297,7 +319,6 @@ void SalesReportPage::updateTabBar()
 
 QString SalesReportPage::tabSignature(int tab) const
 {
-    const ThemeData& theme = AppTheme::current();
     const int width = std::max(this->width() - 48, 320);
     const int widthClass = (width > 1000 ? 1 : 0) + (width > 700 ? 2 : 0) + (width > 600 ? 4 : 0);
     return QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
@@ -305,7 +326,7 @@ QString SalesReportPage::tabSignature(int tab) const
         .arg(int(state_.showInUsd))
         .arg(AppLocalizations::of(this).localeName())
         .arg(int(layoutDirection()))
-        .arg(theme.scheme.primary.rgba() ^ theme.pageBackground.rgba() ^ theme.cardColor.rgba())
+        .arg(themeKey())
         .arg(widthClass)
         .arg(tab == 5 ? windowWidth() : 0);
 }
