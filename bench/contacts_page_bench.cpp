@@ -2,9 +2,10 @@
 // 50,000 documents of 200,000 lines: first paint (page built with the list
 // until the list painted), the frame of one scroll step (median and slowest
 // over many frames, the aim being none over 16 ms), one search keystroke
-// (filter, model, repaint) and a selection until the side panel painted its
-// figures, read from the file as the program reads them. Baselines: a bare
-// list view of the names, and the three figure queries alone.
+// (filter, model, repaint), a name typed key by key, and a selection until
+// the side panel painted its figures, read from the file as the program reads
+// them. Baselines: a bare list view of the names, the filter alone, and the
+// three figure queries alone.
 #include "app/core/service_locator.h"
 #include "app/core/sync_triggers.h"
 #include "app/core/user_session.h"
@@ -12,6 +13,7 @@
 #include "app/data/data_service.h"
 #include "app/data/data_service/contact_data_service.h"
 #include "app/data/sqlite/transaction.h"
+#include "app/features/contacts/pages/contact_list_filter.h"
 #include "app/features/contacts/pages/contact_list_model.h"
 #include "app/features/contacts/pages/contact_side_panel.h"
 #include "app/features/contacts/pages/contacts_page.h"
@@ -168,17 +170,54 @@ void BM_ContactsScrollFrames(benchmark::State& state)
     state.counters["rows_loaded"] = double(page->model().rowCount());
 }
 
+const QString kSearchQueries[] = {QStringLiteral("haddad"), QStringLiteral("contact 12"), QStringLiteral("96170"),
+                                  QStringLiteral("user19999"), QString()};
+
+// A keystroke filters, resets the list, selects the first match (reading its
+// figures) and repaints.
 void BM_ContactsSearchKeystroke(benchmark::State& state)
+{
+    ContactsBenchFile& file = contactsFile();
+    auto page = shownPage(file, state.range(0) != 0);
+    QCoreApplication::processEvents();
+    int i = 0;
+    for (auto _ : state) {
+        page->setSearchText(kSearchQueries[i++ % 5]);
+        page->listView()->viewport()->repaint();
+    }
+}
+
+// A name typed key by key, then cleared: most keys keep the first match, a
+// few move it to another contact. Each frame timed, the slowest reported.
+void BM_ContactsTypingAName(benchmark::State& state)
 {
     ContactsBenchFile& file = contactsFile();
     auto page = shownPage(file);
     QCoreApplication::processEvents();
-    const QString queries[] = {QStringLiteral("haddad"), QStringLiteral("contact 12"), QStringLiteral("96170"),
-                               QStringLiteral("user19999"), QString()};
+    const QString name = QStringLiteral("contact 1234");
+    std::vector<double> frames;
     int i = 0;
     for (auto _ : state) {
-        page->setSearchText(queries[i++ % 5]);
+        const int length = i++ % (int(name.size()) + 1);
+        QElapsedTimer timer;
+        timer.start();
+        page->setSearchText(name.left(length));
         page->listView()->viewport()->repaint();
+        frames.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(frames.begin(), frames.end());
+    state.counters["median_ms"] = frames[frames.size() / 2];
+    state.counters["slowest_ms"] = frames.back();
+}
+
+// Baseline: the filter alone over the 20,000 contacts.
+void BM_ContactFilterAlone(benchmark::State& state)
+{
+    ContactsBenchFile& file = contactsFile();
+    int i = 0;
+    for (auto _ : state) {
+        auto found = ContactListFilter::apply(file.contacts, kSearchQueries[i++ % 5], QStringLiteral("all"));
+        benchmark::DoNotOptimize(found.data());
     }
 }
 
@@ -242,7 +281,10 @@ void BM_FigureQueriesAlone(benchmark::State& state)
 
 BENCHMARK(BM_ContactsFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ContactsScrollFrames)->Unit(benchmark::kMillisecond)->Iterations(kPageFrames);
-BENCHMARK(BM_ContactsSearchKeystroke)->Unit(benchmark::kMillisecond)->Iterations(25);
+// Argument 1 reads the selected contact's figures, 0 leaves them out.
+BENCHMARK(BM_ContactsSearchKeystroke)->Unit(benchmark::kMillisecond)->Iterations(25)->Arg(1)->Arg(0);
+BENCHMARK(BM_ContactsTypingAName)->Unit(benchmark::kMillisecond)->Iterations(52);
+BENCHMARK(BM_ContactFilterAlone)->Unit(benchmark::kMillisecond)->Iterations(25);
 BENCHMARK(BM_ContactsSelectionToFigures)->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(BM_ContactsSelectionWithoutFigureReads)->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(BM_BareListOfNames)->Unit(benchmark::kMillisecond)->Iterations(5);

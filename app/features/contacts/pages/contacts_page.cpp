@@ -329,10 +329,14 @@ void ContactsPage::setSearchText(const QString& text)
     }
     model_->setSearch(text);
     const auto& filtered = model_->filtered();
-    if (!filtered.empty())
-        showContactDetails(*filtered.front(), false);
-    else
+    // Typing on while the first match stays the contact shown keeps its
+    // details and figures instead of reading them again on every key.
+    const bool alreadyShown = !filtered.empty() && selected_ && filtered.front()->id == selected_->id &&
+                              panel_->isVisible() && panel_->view() == ContactSidePanel::View::details;
+    if (filtered.empty())
         closeContactDetails();
+    else if (!alreadyShown)
+        showContactDetails(*filtered.front(), false);
     refreshHeader();
 }
 

@@ -229,6 +229,42 @@ TEST_F(ContactsPageTest, SearchSelectsTheFirstMatchAndNoMatchClosesThePanel)
     test::grabToPng(page.get(), QStringLiteral("contacts_page_empty_search"));
 }
 
+TEST_F(ContactsPageTest, TypingOnKeepsTheFirstMatchsFiguresAndReadsANewOnesOnce)
+{
+    auto page = makePage(many(12));
+    ContactFigures four;
+    four.orderCount = 4;
+    pending.back().done(four);
+    const struct {
+        const char* search;
+        const char* selected;
+        bool readsFigures;
+    } keys[] = {
+        {"c", "1", false},          {"co", "1", false},          {"contact 1", "1", false},
+        {"contact 11", "11", true}, {"contact 1", "1", true},    {"zzz", nullptr, false},
+        {"contact 1", "1", true},
+    };
+    for (const auto& k : keys) {
+        const std::size_t before = pending.size();
+        page->setSearchText(QString::fromLatin1(k.search));
+        EXPECT_EQ(pending.size() > before, k.readsFigures) << k.search;
+        if (!k.selected) {
+            EXPECT_FALSE(page->selectedContact()) << k.search;
+            continue;
+        }
+        ASSERT_TRUE(page->selectedContact()) << k.search;
+        EXPECT_EQ(page->selectedContact()->id, QString::fromLatin1(k.selected)) << k.search;
+        EXPECT_TRUE(page->sidePanel()->isVisible()) << k.search;
+        if (!k.readsFigures) EXPECT_EQ(page->sidePanel()->figures().orderCount, 4) << k.search;
+    }
+    // From another view the first match is shown afresh, back on its details.
+    page->sidePanel()->setView(ContactSidePanel::View::statement);
+    const std::size_t before = pending.size();
+    page->setSearchText(QStringLiteral("contact"));
+    EXPECT_EQ(page->sidePanel()->view(), ContactSidePanel::View::details);
+    EXPECT_GT(pending.size(), before);
+}
+
 TEST_F(ContactsPageTest, HeaderFollowsItsWidth)
 {
     auto page = makePage(many(2));
