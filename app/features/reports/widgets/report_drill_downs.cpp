@@ -38,7 +38,10 @@ void ReportDrillDowns::attach(SalesReportPage& page, int tab, QWidget* card, QBo
     slot.control = ReportTabs::expandButton(page, slot.expanded, value, groupBy);
     controlRow->addWidget(slot.control);
     slot.section = ReportTabs::nestedSectionIfOpen(page, value, groupBy);
-    if (slot.section) column->addWidget(slot.section);
+    if (slot.section) {
+        column->addWidget(slot.section);
+        slot.sectionKey = sectionKey(page, slot);
+    }
     slots_.push_back(std::move(slot));
 }
 
@@ -59,9 +62,42 @@ void ReportDrillDowns::sync(SalesReportPage& page)
         if (!slot.card || !slot.controlRow || !slot.column) continue;
         const bool expanded = nested.isItemExpanded(slot.groupBy, slot.value);
         if (expanded != slot.expanded || !slot.control) replaceControl(page, slot, expanded);
-        // An open section is made anew: its loading state, its lists or what it shows may have moved.
-        if (expanded || slot.section) replaceSection(page, slot);
+        if (!expanded && slot.section) {
+            replaceSection(page, slot);
+        } else if (expanded) {
+            QString key = sectionKey(page, slot);
+            if (key != slot.sectionKey || !slot.section) {
+                replaceSection(page, slot);
+                slot.sectionKey = std::move(key);
+            }
+        }
     }
+}
+
+QString ReportDrillDowns::sectionKey(const SalesReportPage& page, const Slot& slot)
+{
+    const auto& n = page.state().nested;
+    const auto second = n.selectedSecondary(slot.groupBy, slot.value);
+    if (!second) return {};
+    const QString cacheKey = NestedBreakdownState::nestedCacheKey(slot.groupBy, slot.value, *second);
+    QString key = cacheKey + QStringLiteral("|%1|%2")
+                                 .arg(int(n.isNestedLoading(slot.groupBy, slot.value)))
+                                 .arg(int(n.nestedShowAll.value(cacheKey, false)));
+    const auto* items = n.nestedBreakdown(slot.groupBy, slot.value, *second);
+    if (!items) return key + QStringLiteral("|none");
+    key += QStringLiteral("|%1").arg(items->size());
+    for (const auto& item : *items) {
+        const auto third = n.expandedNestedItems.constFind(item.key);
+        if (third == n.expandedNestedItems.cend()) continue;
+        const QString inner = NestedBreakdownState::nestedNestedCacheKey(item.key, *third);
+        const auto received = n.nestedNestedBreakdownCache.constFind(inner);
+        key += QStringLiteral("|%1:%2:%3:%4")
+                   .arg(inner)
+                   .arg(int(n.nestedNestedLoading.value(item.key, false)))
+                   .arg(int(n.nestedNestedShowAll.value(inner, false)))
+                   .arg(received == n.nestedNestedBreakdownCache.cend() ? -1 : int(received->size()));
+    }
+    return key;
 }
 
 void ReportDrillDowns::replaceControl(SalesReportPage& page, Slot& slot, bool expanded)

@@ -44,7 +44,12 @@ private:
         ReportGroupBy groupBy = ReportGroupBy::date;
         QString value;
         bool expanded = false;
+        QString sectionKey;  // what the section on show was made from
     };
+
+    // Names everything an open section shows, so one is made again only
+    // when something in it changed.
+    [[nodiscard]] static QString sectionKey(const SalesReportPage& page, const Slot& slot);
 
     static void replaceControl(SalesReportPage& page, Slot& slot, bool expanded);
     static void replaceSection(SalesReportPage& page, Slot& slot);
