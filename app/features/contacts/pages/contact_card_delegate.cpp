@@ -123,14 +123,33 @@ void ContactCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
     p->restore();
 }
 
+const QPixmap& ContactCardDelegate::cardFace(QSize size, qreal pixelRatio, bool selected) const
+{
+    const auto& s = AppTheme::current().scheme;
+    const QColor border = selected ? withAlpha(s.primary, 0.5) : withAlpha(s.onSurface, 0.12);
+    const QColor fill = selected ? withAlpha(s.primary, 0.08) : s.surface;
+    Face& face = faces_[selected ? 1 : 0];
+    if (face.size == size && face.pixelRatio == pixelRatio && face.border == border && face.fill == fill)
+        return face.pixmap;
+    QPixmap pixmap(size * pixelRatio);
+    pixmap.setDevicePixelRatio(pixelRatio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(border, selected ? 2 : 1));
+    painter.setBrush(fill);
+    painter.drawRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    painter.end();
+    face = {size, pixelRatio, border, fill, pixmap};
+    return face.pixmap;
+}
+
 void ContactCardDelegate::paintCard(QPainter* p, const QRect& card, const Contact& c, bool selected, bool student,
                                     bool deletedFilter, Qt::LayoutDirection direction) const
 {
     const auto& s = AppTheme::current().scheme;
     const bool rtl = direction == Qt::RightToLeft;
-    p->setPen(selected ? QPen(withAlpha(s.primary, 0.5), 2) : QPen(withAlpha(s.onSurface, 0.12), 1));
-    p->setBrush(selected ? withAlpha(s.primary, 0.08) : s.surface);
-    p->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    p->drawPixmap(card.topLeft(), cardFace(card.size(), p->device()->devicePixelRatioF(), selected));
 
     // Avatar.
     const int avatar = 44;

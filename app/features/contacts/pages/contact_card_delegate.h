@@ -6,6 +6,8 @@
 
 #include "app/models/contact.h"
 
+#include <QColor>
+#include <QPixmap>
 #include <QStyledItemDelegate>
 
 namespace orvo {
@@ -37,8 +39,19 @@ signals:
     void actionPressed(const Contact& contact, ContactCardDelegate::Action action);
 
 private:
+    // The card's rounded face and border, drawn once per size and state: an
+    // antialiased stroke of a card's height is the dearest part of a frame.
+    [[nodiscard]] const QPixmap& cardFace(QSize size, qreal pixelRatio, bool selected) const;
     void paintCard(QPainter* p, const QRect& card, const Contact& c, bool selected, bool student,
                    bool deletedFilter, Qt::LayoutDirection direction) const;
+
+    struct Face {
+        QSize size;
+        qreal pixelRatio = 0;
+        QColor border, fill;
+        QPixmap pixmap;
+    };
+    mutable Face faces_[2];  // unselected, selected
 };
 
 }  // namespace orvo
