@@ -193,16 +193,18 @@ void ContactSidePanel::buildDetails()
     auto* scroll = new QScrollArea(page);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // Each part is made inside its final parent: a styled tree moved under
+    // another parent is polished again, widget by widget.
     auto* body = new QWidget;
+    scroll->setWidget(body);
     auto* b = new QVBoxLayout(body);
     b->setContentsMargins(12, 4, 12, 12);
     b->setSpacing(10);
-    b->addWidget(profileCard());
-    b->addWidget(infoRows());
-    b->addWidget(attendanceCard());
-    b->addWidget(figureRow());
+    b->addWidget(profileCard(body));
+    b->addWidget(infoRows(body));
+    b->addWidget(attendanceCard(body));
+    b->addWidget(figureRow(body));
     b->addStretch();
-    scroll->setWidget(body);
     v->addWidget(scroll, 1);
     details_ = page;
     for (const InfoRow* r : {&username_, &phone_, &email_, &address_, &position_}) laidOut_.push_back(r->line);
@@ -219,9 +221,9 @@ void ContactSidePanel::settleLayout()
     for (QWidget* w : laidOut_) w->layout()->activate();
 }
 
-QWidget* ContactSidePanel::profileCard()
+QWidget* ContactSidePanel::profileCard(QWidget* parent)
 {
-    auto* card = ContactWidgets::card(nullptr, QStringLiteral("profileCard"));
+    auto* card = ContactWidgets::card(parent, QStringLiteral("profileCard"));
     auto* row = new QHBoxLayout(card);
     avatar_ = new QLabel(card);
     avatar_->setFixedSize(48, 48);
@@ -272,10 +274,10 @@ void ContactSidePanel::refreshProfile()
     idChip_->setVisible(contact_.id.has_value());
 }
 
-QWidget* ContactSidePanel::infoRows()
+QWidget* ContactSidePanel::infoRows(QWidget* parent)
 {
     const auto& colors = AppTheme::current().colors;
-    auto* card = ContactWidgets::card(nullptr, QStringLiteral("infoCard"));
+    auto* card = ContactWidgets::card(parent, QStringLiteral("infoCard"));
     auto* v = new QVBoxLayout(card);
     const auto row = [&](char16_t icon, const QColor& colour, const char* name, bool tappable) {
         InfoRow r;
@@ -325,9 +327,9 @@ void ContactSidePanel::refreshInfoRows()
     infoCard_->setVisible(any);
 }
 
-QWidget* ContactSidePanel::attendanceCard()
+QWidget* ContactSidePanel::attendanceCard(QWidget* parent)
 {
-    auto* card = ContactWidgets::card(nullptr, QStringLiteral("attendanceCard"));
+    auto* card = ContactWidgets::card(parent, QStringLiteral("attendanceCard"));
     auto* row = new QHBoxLayout(card);
     row->addWidget(ContactWidgets::icon(0xe86c, AppTheme::current().colors.success, 22, card));
     auto* col = new QVBoxLayout;
@@ -344,11 +346,12 @@ QWidget* ContactSidePanel::attendanceCard()
     return card;
 }
 
-ContactSidePanel::Tile ContactSidePanel::figureTile(const QString& caption, char16_t glyph, const QColor& colour,
-                                                    std::function<void()> tap, const QString& objectName)
+ContactSidePanel::Tile ContactSidePanel::figureTile(QWidget* parent, const QString& caption, char16_t glyph,
+                                                    const QColor& colour, std::function<void()> tap,
+                                                    const QString& objectName)
 {
     Tile t;
-    t.button = new QPushButton;
+    t.button = new QPushButton(parent);
     t.button->setObjectName(objectName);
     t.button->setFlat(true);
     t.button->setMinimumHeight(84);
@@ -406,17 +409,17 @@ void ContactSidePanel::tapTasks()
     }
 }
 
-QWidget* ContactSidePanel::figureRow()
+QWidget* ContactSidePanel::figureRow(QWidget* parent)
 {
     const auto& colors = AppTheme::current().colors;
-    auto* row = new QWidget;
+    auto* row = new QWidget(parent);
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
-    orders_ = figureTile(contactText("Orders", "الطلبات"), char16_t(0xe8cc), QColor(0x1E88E5), [this] { tapOrders(); },
+    orders_ = figureTile(row, contactText("Orders", "الطلبات"), char16_t(0xe8cc), QColor(0x1E88E5), [this] { tapOrders(); },
                          QStringLiteral("ordersTile"));
-    tasks_ = figureTile(contactText("Tasks", "المهام"), char16_t(0xe85d), colors.warning, [this] { tapTasks(); },
+    tasks_ = figureTile(row, contactText("Tasks", "المهام"), char16_t(0xe85d), colors.warning, [this] { tapTasks(); },
                         QStringLiteral("tasksTile"));
-    balance_ = figureTile(contactText("Balance", "الرصيد"), char16_t(0xe850), colors.success,
+    balance_ = figureTile(row, contactText("Balance", "الرصيد"), char16_t(0xe850), colors.success,
                           [this] {
                               if (contact_.id) setView(View::statement);
                           },

@@ -81,12 +81,12 @@ private:
     void buildChat();
     QWidget* header(const QString& title, bool backButton, std::function<void()> back);
     QWidget* detailsBar(QWidget* parent);
-    QWidget* profileCard();
-    QWidget* infoRows();
-    QWidget* attendanceCard();
-    QWidget* figureRow();
-    Tile figureTile(const QString& caption, char16_t glyph, const QColor& colour, std::function<void()> tap,
-                    const QString& objectName);
+    QWidget* profileCard(QWidget* parent);
+    QWidget* infoRows(QWidget* parent);
+    QWidget* attendanceCard(QWidget* parent);
+    QWidget* figureRow(QWidget* parent);
+    Tile figureTile(QWidget* parent, const QString& caption, char16_t glyph, const QColor& colour,
+                    std::function<void()> tap, const QString& objectName);
     void setTileColour(Tile& tile, char16_t glyph, const QColor& colour);
     void tapOrders();
     void tapTasks();
