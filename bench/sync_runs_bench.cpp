@@ -85,9 +85,22 @@ const QString& devicePath()
     return path;
 }
 
+// The signed-in session keeps its own connection to the file for as long as
+// it lasts, so a run's close is never the file's last one (that would fold
+// the write-ahead log back into the file on every run).
+std::unique_ptr<AppDatabase>& sessionFile()
+{
+    static std::unique_ptr<AppDatabase> instance;
+    return instance;
+}
+
 void BM_IdleFullSync(benchmark::State& state)
 {
     const QString& path = devicePath();
+    if (!sessionFile()) {
+        sessionFile() = AppDatabase::open(path);
+        sessionFile()->connection().open();
+    }
     long long connections = 0;
     for (auto _ : state) {
         const long long before = SyncConnection::openedCount();
@@ -120,6 +133,7 @@ int main(int argc, char** argv)
     if (!accountSlot()->env().ready()) return 0;
     ::benchmark::Initialize(&argc, argv);
     ::benchmark::RunSpecifiedBenchmarks();
+    sessionFile().reset();
     accountSlot().reset();
     return 0;
 }

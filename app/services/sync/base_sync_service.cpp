@@ -145,7 +145,7 @@ void BaseSyncService::pull()
         const auto remote = SyncConnection::open();
         SyncConnection::ensureChangeMarks(*remote, config_->remoteTable);
         const sync_sql::RelaxedSync relaxed(db_.connection());
-        pullPages(*remote);
+        pullPages(*remote, cursor);
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("%1 pull failed").arg(entityName_), error);
         throw;
@@ -153,17 +153,16 @@ void BaseSyncService::pull()
     AppLogger::i(QStringLiteral("=== %1 PULL SYNC END ===").arg(entityName_.toUpper()));
 }
 
-void BaseSyncService::pullPages(pqxx::connection& remote)
+void BaseSyncService::pullPages(pqxx::connection& remote, const std::optional<PullCursor>& start)
 {
-    // One snapshot for every page of the run; its xmin bounds what the cursor may pass.
+    // One snapshot for every page of the run; its xmin bounds what the cursor
+    // may pass. It comes with each page (the same in all of them), so a quiet
+    // table costs one statement.
     pqxx::transaction<pqxx::isolation_level::repeatable_read, pqxx::readwrite_policy::read_only> tx(remote);
-    const qint64 xmin = tx.exec1("SELECT pg_snapshot_xmin(pg_current_snapshot())::text::bigint")[0].as<long long>();
-    const std::optional<PullCursor> start = watermarks_->pullCursor();
     const int width = int(config_->columns.size());
     std::optional<std::pair<qint64, QString>> position;
     if (start && start->afterId) position = std::make_pair(start->mark, *start->afterId);
     PullProgress progress;
-    progress.xmin = xmin;
     progress.afterLast = start;
     int pages = 0;
     for (;;) {
@@ -178,8 +177,9 @@ void BaseSyncService::pullPages(pqxx::connection& remote)
             params = {std::to_string(start->mark)};
         }
         // Keys in the id's own order (numbers as numbers), matching the condition above.
-        const QString sql = QStringLiteral("SELECT %1, sync_xid, %2.id::text AS sync_key FROM %2 %3 "
-                                           "ORDER BY sync_xid, %2.id LIMIT %4")
+        const QString sql = QStringLiteral("SELECT %1, sync_xid, %2.id::text AS sync_key, "
+                                           "pg_snapshot_xmin(pg_current_snapshot())::text::bigint AS sync_snapshot_xmin "
+                                           "FROM %2 %3 ORDER BY sync_xid, %2.id LIMIT %4")
                                 .arg(getSelectColumns(), config_->remoteTable, where)
                                 .arg(kPullPageSize);
         const pqxx::result result = exec(tx, sql, params);
@@ -188,6 +188,7 @@ void BaseSyncService::pullPages(pqxx::connection& remote)
             break;
         }
         AppLogger::i(QStringLiteral("Pulling %1 records from remote").arg(result.size()));
+        progress.xmin = result[0][width + 2].as<long long>();
         std::vector<PageRow> page;
         page.reserve(result.size());
         for (const auto& row : result) {

@@ -128,7 +128,7 @@ private:
     };
 
     void guardThread() const;
-    void pullPages(pqxx::connection& remote);
+    void pullPages(pqxx::connection& remote, const std::optional<PullCursor>& start);
     // Applies one page in one local transaction together with the cursor covering it.
     void applyPage(const std::vector<PageRow>& page, PullProgress& progress, bool last);
     enum class ApplyOutcome { stored, skipped, heldBack };
