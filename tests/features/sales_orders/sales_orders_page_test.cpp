@@ -320,6 +320,67 @@ TEST_F(SalesOrdersPageTest, GroupsTabsAndEmptyState)
     EXPECT_EQ(page->returnsCard()->selectedItemName(), QStringLiteral("Credit Notes"));
 }
 
+TEST_F(SalesOrdersPageTest, NarrowCardsKeepTheirNumberAndNameWholeInBothDirections)
+{
+    std::vector<Invoice> invoices{plain(1112, QStringLiteral("quotation"), QStringLiteral("Maya Khoury")),
+                                  plain(1111, QStringLiteral("salesOrder"), QStringLiteral("Adam Haddad")),
+                                  plain(1110, QStringLiteral("deliveryOrder"), QStringLiteral("Rana Saleh")),
+                                  plain(1109, QStringLiteral("salesOrder_CANCELLED"), QStringLiteral("Zed Co"))};
+    invoices[1].total = 1500000;
+    invoices[2].deliveryOrder = DeliveryOrder{};
+    page = makePage(invoices);
+    QWidget window;
+    window.resize(1000, 700);
+    page->setParent(&window);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    OrdersListView* list = page->listView();
+    const QFontMetrics idMetrics([] {
+        QFont font = QApplication::font();
+        font.setPixelSize(15);
+        font.setWeight(QFont::Bold);
+        return font;
+    }());
+    // Asked without a view, the delegate answers a one-row card's height.
+    const int oneRow = page->cardDelegate()->sizeHint(QStyleOptionViewItem(), page->proxy()->index(0, 0)).height();
+    int wrapped = 0;
+    for (const int width : {449, 450, 700, 1000}) {
+        for (const auto direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+            page->setLayoutDirection(direction);
+            page->resize(width + 24, 700);
+            // The list lays out again after a change of width alone.
+            QStyleOptionViewItem asked;
+            asked.widget = list;
+            const QModelIndex first = page->proxy()->index(0, 0);
+            EXPECT_TRUE(QTest::qWaitFor([&] {
+                return list->visualRect(first).height() == page->cardDelegate()->sizeHint(asked, first).height();
+            }, 2000)) << width;
+            for (int row = 0; row < page->proxy()->rowCount(); ++row) {
+                const QRect rect = list->visualRect(page->proxy()->index(row, 0));
+                const Invoice invoice = *page->proxy()->invoiceAt(row);
+                const OrderCardLayout l =
+                    page->cardDelegate()->layoutOf(rect, invoice, page->cardState(invoice), direction);
+                const auto where = [&] { return QStringLiteral("#%1 at %2, %3").arg(*invoice.id).arg(width).arg(int(direction)); };
+                EXPECT_GE(l.title.width(), idMetrics.horizontalAdvance(QStringLiteral("#%1").arg(*invoice.id)))
+                    << where().toStdString();
+                EXPECT_TRUE(l.card.contains(l.title) && l.card.contains(l.amount)) << where().toStdString();
+                for (const auto& [button, r] : l.buttons) {
+                    EXPECT_TRUE(l.card.contains(r)) << where().toStdString();
+                    EXPECT_FALSE(r.intersects(l.title) || r.intersects(l.details) || r.intersects(l.amount))
+                        << where().toStdString();
+                }
+                if (rect.height() > oneRow) ++wrapped;
+                // Wide enough, every card keeps one row.
+                if (width >= 700) {
+                    EXPECT_EQ(rect.height(), oneRow) << where().toStdString();
+                }
+            }
+        }
+    }
+    EXPECT_GT(wrapped, 0);  // the narrow widths did need the second row
+    page->setParent(nullptr);
+}
+
 TEST_F(SalesOrdersPageTest, TabFormFollowsTheWidthAndThePopupLinesUpWithItsButton)
 {
     page = makePage(manyOrders(3));

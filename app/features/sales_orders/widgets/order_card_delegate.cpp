@@ -4,6 +4,7 @@
 #include "app/services/money/currency_service.h"
 #include "app/widgets/material_icons.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -16,6 +17,10 @@ namespace {
 
 constexpr int kCardHeight = 72;
 constexpr int kButton = 40;
+constexpr int kRowHeight = 48;  // the card's first row, inside its padding
+constexpr int kWrappedRow = kButton + 6;
+constexpr int kMarkWidth = 32;
+constexpr int kNameRoom = 140;  // at most this much of the name is kept whole
 constexpr int kLongPressMs = 500;
 
 QColor argb(quint32 value, int alphaPercent = 100)
@@ -111,28 +116,60 @@ QSize OrderCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QMod
     // Asked for every row of a grouped list: only what tells a header from a
     // card, never the card's whole state. The view stretches rows to its width.
     if (index.data(OrdersProxyModel::IsHeaderRole).toBool()) return {200, kHeaderHeight};
-    return {200, compact_ ? kCardHeight - 12 + 4 : kCardHeight + 8};
+    const int height = compact_ ? kCardHeight - 12 + 4 : kCardHeight + 8;
+    // Only a narrow list can need a second row of buttons; a wide one keeps
+    // asking nothing of the card's state.
+    const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+    const int width = view ? view->viewport()->width() : option.rect.width();
+    if (width <= 0 || width >= kAlwaysOneRow) return {200, height};
+    const auto* proxy = qobject_cast<const OrdersProxyModel*>(index.model());
+    const Invoice* invoice = proxy ? proxy->invoiceAt(index.row()) : nullptr;
+    if (!invoice) return {200, height};
+    const QRect rect(0, 0, width, height);
+    return {200, height + (buttonsWrap(rect, *invoice, stateOf_(*invoice)) ? kWrappedRow : 0)};
 }
 
-OrderCardLayout OrderCardDelegate::layoutOf(const QRect& rect, const Invoice& invoice, const OrderCardState& state,
-                                            Qt::LayoutDirection direction) const
+bool OrderCardDelegate::buttonsWrap(const QRect& rect, const Invoice& invoice, const OrderCardState& state) const
 {
-    OrderCardLayout l;
+    const auto buttons = OrderCardRules::buttons(invoice, state.callbacks);
+    if (buttons.empty()) return false;
+    const Parts parts = partsOf(rect, invoice, state);
+    // Counted as if the selection marks were shown, so entering selection
+    // mode never needs another height.
+    const int start = parts.textStart + (state.isSelectionMode ? 0 : kMarkWidth);
+    const int room = parts.textEnd - int(buttons.size()) * (kButton + 6) - start - 4;
+    return room < titleNeed(invoice, state);
+}
+
+int OrderCardDelegate::titleNeed(const Invoice& invoice, const OrderCardState& state) const
+{
+    const QFont font = QApplication::font();
+    const int id = QFontMetrics(sized(font, 15, QFont::Bold)).horizontalAdvance(QStringLiteral("#%1").arg(invoice.id.value_or(0)));
+    if (state.hideCustomer) return id + 4;
+    // Icon, text and the slack the details line gives a name.
+    const int name = 16 + QFontMetrics(sized(font, 11)).horizontalAdvance(invoice.customer.name) + 3;
+    return std::max(id + 4, std::min(name, kNameRoom));
+}
+
+OrderCardDelegate::Parts OrderCardDelegate::partsOf(const QRect& rect, const Invoice& invoice,
+                                                    const OrderCardState& state) const
+{
+    Parts p;
     const int margin = state.compact ? 4 : 8;
     const int pad = state.compact ? 6 : 12;
-    l.card = rect.adjusted(8, 0, -8, -margin);
-    const QRect inner = l.card.adjusted(12, pad, -pad, -pad);
-    const int cy = inner.center().y();
-    int x = inner.left();
+    p.card = rect.adjusted(8, 0, -8, -margin);
+    p.inner = p.card.adjusted(12, pad, -pad, -pad);
+    p.cy = p.inner.top() + kRowHeight / 2 - 1;
+    int x = p.inner.left();
     if (state.isSelectionMode) {
-        l.mark = QRect(x, cy - 11, 22, 22);
-        x += 32;
+        p.mark = QRect(x, p.cy - 11, 22, 22);
+        x += kMarkWidth;
     }
-    l.tile = QRect(x, cy - 20, 40, 40);
-    x += 52;
-    int right = inner.right() + 1;
+    p.tile = QRect(x, p.cy - 20, 40, 40);
+    p.textStart = x + 52;
+    int right = p.inner.right() + 1;
     if (OrderCardRules::showsTrailingCancelled(invoice)) {
-        l.cancelled = QRect(right - 104, cy - 20, 104, 40);
+        p.cancelled = QRect(right - 104, p.cy - 20, 104, 40);
         right -= 112;
     }
     const QFont font = QApplication::font();
@@ -140,16 +177,35 @@ OrderCardLayout OrderCardDelegate::layoutOf(const QRect& rect, const Invoice& in
     const int amountWidth =
         24 + QFontMetrics(sized(font, 16, QFont::Bold)).horizontalAdvance(OrderCardRules::amountText(invoice, state.amountOverride)) +
         (caption.isEmpty() ? 0 : QFontMetrics(sized(font, 12)).horizontalAdvance(caption + QStringLiteral(": ")));
-    l.amount = QRect(right - amountWidth, cy - 20, amountWidth, 40);
-    right -= amountWidth + 10;
+    p.amount = QRect(right - amountWidth, p.cy - 20, amountWidth, 40);
+    p.textEnd = right - amountWidth - 10;
+    return p;
+}
+
+OrderCardLayout OrderCardDelegate::layoutOf(const QRect& rect, const Invoice& invoice, const OrderCardState& state,
+                                            Qt::LayoutDirection direction) const
+{
+    const Parts p = partsOf(rect, invoice, state);
+    OrderCardLayout l;
+    l.card = p.card;
+    l.mark = p.mark;
+    l.tile = p.tile;
+    l.amount = p.amount;
+    l.cancelled = p.cancelled;
     const auto buttons = OrderCardRules::buttons(invoice, state.callbacks);
+    // Too narrow for the buttons beside the number and name: they take a row
+    // of their own under the first, lined up with its end.
+    const bool wrap = p.inner.height() >= kRowHeight + kWrappedRow && buttonsWrap(rect, invoice, state);
+    int right = wrap ? p.inner.right() + 1 : p.textEnd;
+    const int top = wrap ? p.inner.top() + kRowHeight + 6 : p.cy - 20;
     for (auto it = buttons.rbegin(); it != buttons.rend(); ++it) {
-        l.buttons.insert(l.buttons.begin(), {*it, QRect(right - kButton, cy - 20, kButton, kButton)});
+        l.buttons.insert(l.buttons.begin(), {*it, QRect(right - kButton, top, kButton, kButton)});
         right -= kButton + 6;
     }
-    const int width = std::max(0, right - x - 4);
-    l.title = QRect(x, cy - 22, width, 22);
-    l.details = QRect(x, cy + 3, width, 18);
+    const int end = wrap ? p.textEnd : right;
+    const int width = std::max(0, end - p.textStart - 4);
+    l.title = QRect(p.textStart, p.cy - 22, width, 22);
+    l.details = QRect(p.textStart, p.cy + 3, width, 18);
     if (direction == Qt::RightToLeft) {
         const auto flip = [&](QRect& r) { if (!r.isNull()) r = QStyle::visualRect(direction, l.card, r); };
         for (QRect* r : {&l.mark, &l.tile, &l.title, &l.details, &l.amount, &l.cancelled}) flip(*r);

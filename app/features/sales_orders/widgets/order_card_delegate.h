@@ -48,6 +48,8 @@ class OrderCardDelegate : public QStyledItemDelegate {
 public:
     using StateOf = std::function<OrderCardState(const Invoice&)>;
     static constexpr int kHeaderHeight = 44;
+    // From this list width on every card's buttons fit beside its number.
+    static constexpr int kAlwaysOneRow = 760;
 
     explicit OrderCardDelegate(StateOf stateOf, QObject* parent = nullptr);
 
@@ -61,6 +63,9 @@ public:
     // The rect of the first line's tappable "#<id>" chip, when there is one.
     [[nodiscard]] std::optional<QRect> chipRect(const QRect& rect, const Invoice& invoice,
                                                 const OrderCardState& state, Qt::LayoutDirection direction) const;
+    // The card's buttons take a second row, so its number and name stay whole.
+    [[nodiscard]] bool buttonsWrap(const QRect& rect, const Invoice& invoice, const OrderCardState& state) const;
+
     void paintGroupHeader(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
     [[nodiscard]] OrderCardState stateOf(const Invoice& invoice) const { return stateOf_(invoice); }
     // Every card of the list in the compact form (the statement's).
@@ -74,6 +79,15 @@ signals:
     void groupHeaderTapped(const QString& key);
 
 private:
+    // The first row's fixed parts, and the span left between tile and amount.
+    struct Parts {
+        QRect card, inner, mark, tile, amount, cancelled;
+        int cy = 0;
+        int textStart = 0;
+        int textEnd = 0;
+    };
+    [[nodiscard]] Parts partsOf(const QRect& rect, const Invoice& invoice, const OrderCardState& state) const;
+    [[nodiscard]] int titleNeed(const Invoice& invoice, const OrderCardState& state) const;
     void paintCard(QPainter* painter, const QStyleOptionViewItem& option, const Invoice& invoice) const;
     // Paints the badges from `x` on the first line; answers their rects.
     std::vector<QRect> paintBadges(QPainter* painter, const QStyleOptionViewItem& option, const QRect& line,

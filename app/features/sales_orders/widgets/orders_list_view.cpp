@@ -4,6 +4,7 @@
 #include "app/features/sales_orders/widgets/order_card_delegate.h"
 
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTimer>
 #include <QPainter>
@@ -76,6 +77,16 @@ void OrdersListView::paintEvent(QPaintEvent* event)
     option.rect = QRect(0, 0, viewport()->width(), OrderCardDelegate::kHeaderHeight);
     painter.fillRect(option.rect, palette().color(QPalette::Window));
     delegate_->paintGroupHeader(&painter, option, model()->index(header, 0));
+}
+
+void OrdersListView::resizeEvent(QResizeEvent* event)
+{
+    QListView::resizeEvent(event);
+    // A top-to-bottom list lays out again only when its height changes.
+    const int before = event->oldSize().width();
+    const int after = event->size().width();
+    const int wide = OrderCardDelegate::kAlwaysOneRow;
+    if (before != after && (before < wide || after < wide)) scheduleDelayedItemsLayout();
 }
 
 void OrdersListView::mouseReleaseEvent(QMouseEvent* event)

@@ -28,6 +28,8 @@ protected:
     // More rows come only from our own step, never at once at the very end.
     void verticalScrollbarValueChanged(int value) override;
     void paintEvent(QPaintEvent* event) override;
+    // A narrow width can give a card a second row: heights follow the width.
+    void resizeEvent(QResizeEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 signals:
