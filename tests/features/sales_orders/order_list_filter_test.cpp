@@ -113,6 +113,9 @@ TEST(OrderListFilterTest, SortsByEachKeyInBothDirections)
         query.sortBy = QString::fromLatin1(c.key);
         query.sortAscending = c.ascending;
         EXPECT_EQ(idsOf(invoices, OrderListFilter::apply(invoices, query)), c.ids) << c.key << ' ' << c.ascending;
+        EXPECT_EQ(idsOf(invoices, OrderListFilter::apply(invoices, query, OrderListFilter::customerRanks(invoices))),
+                  c.ids)
+            << "ranked " << c.key << ' ' << c.ascending;
     }
 }
 

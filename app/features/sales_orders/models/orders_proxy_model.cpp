@@ -23,7 +23,8 @@ void OrdersProxyModel::setOrdersModel(OrdersListModel* source)
         lastSourceSize_ = int(source_->invoices().size());
     }
     paging_.reset();
-    matches_ = source_ ? OrderListFilter::apply(source_->invoices(), query_) : std::vector<int>{};
+    customerRanks_.clear();
+    matches_ = filtered();
     layoutGroups();
     endResetModel();
 }
@@ -71,6 +72,7 @@ void OrdersProxyModel::onSourceReset()
     const int size = int(invoices().size());
     const bool lengthChanged = size != lastSourceSize_;
     lastSourceSize_ = size;
+    customerRanks_.clear();
     refilter(lengthChanged);
 }
 
@@ -78,9 +80,18 @@ void OrdersProxyModel::refilter(bool resetPaging)
 {
     beginResetModel();
     if (resetPaging) paging_.reset();
-    matches_ = OrderListFilter::apply(invoices(), query_);
+    matches_ = filtered();
     layoutGroups();
     endResetModel();
+}
+
+std::vector<int> OrdersProxyModel::filtered()
+{
+    if (!source_) return {};
+    if (query_.sortBy == QLatin1String("customer") && customerRanks_.size() != invoices().size()) {
+        customerRanks_ = OrderListFilter::customerRanks(invoices());
+    }
+    return OrderListFilter::apply(invoices(), query_, customerRanks_);
 }
 
 void OrdersProxyModel::layoutGroups()

@@ -74,6 +74,7 @@ private:
         int sourceRow = -1;  // -1 for the group's header
     };
     void refilter(bool resetPaging);
+    [[nodiscard]] std::vector<int> filtered();
     void layoutGroups();
     void onSourceReset();
     [[nodiscard]] int sourceRowAt(int row) const;
@@ -87,6 +88,8 @@ private:
     std::vector<OrderGroup> groups_;
     std::vector<Entry> layout_;
     int lastSourceSize_ = -1;
+    // Made at the first customer sort after the rows load.
+    std::vector<int> customerRanks_;
 };
 
 }  // namespace orvo

@@ -1,5 +1,7 @@
 #include "app/features/sales_orders/services/order_list_filter.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <map>
 
@@ -84,6 +86,29 @@ bool OrderListFilter::matchesSearch(const Invoice& invoice, const QString& query
 
 std::vector<int> OrderListFilter::apply(const std::vector<Invoice>& invoices, const OrderListQuery& query)
 {
+    return apply(invoices, query, {});
+}
+
+std::vector<int> OrderListFilter::customerRanks(const std::vector<Invoice>& invoices)
+{
+    // Few customers own many documents: sort the distinct names only.
+    QHash<QString, int> rankOf;
+    rankOf.reserve(qsizetype(invoices.size() / 8 + 16));
+    for (const Invoice& invoice : invoices) rankOf.insert(invoice.customer.name, 0);
+    std::vector<QString> names;
+    names.reserve(std::size_t(rankOf.size()));
+    for (auto it = rankOf.cbegin(); it != rankOf.cend(); ++it) names.push_back(it.key());
+    std::sort(names.begin(), names.end());
+    for (int i = 0; i < int(names.size()); ++i) rankOf[names[std::size_t(i)]] = i;
+    std::vector<int> ranks;
+    ranks.reserve(invoices.size());
+    for (const Invoice& invoice : invoices) ranks.push_back(rankOf.value(invoice.customer.name));
+    return ranks;
+}
+
+std::vector<int> OrderListFilter::apply(const std::vector<Invoice>& invoices, const OrderListQuery& query,
+                                        const std::vector<int>& customerRanks)
+{
     const bool deliveryFilter = query.orderType == OrderType::deliveryOrder && query.deliveryStatus.has_value();
     std::vector<int> rows;
     rows.reserve(invoices.size());
@@ -100,6 +125,12 @@ std::vector<int> OrderListFilter::apply(const std::vector<Invoice>& invoices, co
         rows.push_back(i);
     }
     const SortKey key = sortKeyOf(query.sortBy);
+    if (key == SortKey::customer && customerRanks.size() == invoices.size()) {
+        const auto rank = [&customerRanks](int row) { return customerRanks[std::size_t(row)]; };
+        if (query.sortAscending) std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) { return rank(a) < rank(b); });
+        else std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) { return rank(b) < rank(a); });
+        return rows;
+    }
     if (query.sortAscending) {
         std::stable_sort(rows.begin(), rows.end(),
                          [&](int a, int b) { return compareOrders(invoices, a, b, key) < 0; });

@@ -52,6 +52,13 @@ public:
     // Positions in `invoices` of the documents shown, in display order.
     // Documents marked deleted are never shown. Equal keys keep list order.
     [[nodiscard]] static std::vector<int> apply(const std::vector<Invoice>& invoices, const OrderListQuery& query);
+    // The same, sorting by customer on ranks made once by customerRanks()
+    // (ignored when they are not of these invoices' length).
+    [[nodiscard]] static std::vector<int> apply(const std::vector<Invoice>& invoices, const OrderListQuery& query,
+                                                const std::vector<int>& customerRanks);
+    // Each document's place in customer-name order (by character code);
+    // equal names share a rank.
+    [[nodiscard]] static std::vector<int> customerRanks(const std::vector<Invoice>& invoices);
 
     // Groups by customer name (compared by character code); each group newest first.
     [[nodiscard]] static std::vector<OrderGroup> customerGroups(const std::vector<Invoice>& invoices,
