@@ -104,7 +104,8 @@ void ReportDrillDowns::replaceControl(SalesReportPage& page, Slot& slot, bool ex
 {
     QWidget* fresh = ReportTabs::expandButton(page, expanded, slot.value, slot.groupBy);
     if (slot.control) {
-        slot.controlRow->replaceWidget(slot.control, fresh);
+        // The layout hands back the old widget's item for us to delete.
+        delete slot.controlRow->replaceWidget(slot.control, fresh);
         retire(nullptr, slot.control);
     } else {
         slot.controlRow->addWidget(fresh);
