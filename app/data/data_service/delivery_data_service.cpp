@@ -9,6 +9,7 @@
 #include "app/data/sqlite/transaction.h"
 #include "app/data/tables/catalogue_tables.h"
 #include "app/data/tables/sales_tables.h"
+#include "app/models/order_type.h"
 
 #include <QHash>
 
@@ -124,6 +125,10 @@ void DeliveryDataService::updateDeliveryStatus(qint64 invoiceId, DeliveryStatus 
     bool productsChanged = false;
     try {
         sql::Transaction tx(db_.connection(), sql::Transaction::Mode::immediate);
+        // Packing or delivering a cancelled or deleted order would take its stock off the shelf.
+        const auto invoice = db_.invoices().findByKey(invoiceId);
+        if (invoice && (invoice->deletedAt || isCancelledOrderText(invoice->orderType)))
+            throw std::runtime_error("Order is cancelled or deleted");
         const auto previous = liveDeliveryOrder(invoiceId);
         db::DeliveryOrdersCompanion change;
         change.deliveryStatus = deliveryStatusText(status);

@@ -155,6 +155,23 @@ TEST_F(DeliveryReceivingTest, AnUnreadableDeliveryRowFailsTheStatusChangeAndWrit
               QStringLiteral("new"));
 }
 
+TEST_F(DeliveryReceivingTest, ACancelledOrDeletedOrderIsNeitherPackedNorDelivered)
+{
+    const struct {
+        const char* change;
+    } cases[] = {{"UPDATE invoices SET order_type = order_type || '_CANCELLED' WHERE id = ?"},
+                 {"UPDATE invoices SET deleted_at = 1 WHERE id = ?"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        const qint64 id = deliveryOrder(4);
+        db->connection().execute(c.change, {id});
+        EXPECT_ANY_THROW(ds().deliveries().markAsPacked(id));
+        EXPECT_ANY_THROW(ds().deliveries().markAsDelivered(id));
+        EXPECT_EQ(warehouseStock(), 50);
+        EXPECT_EQ(ds().deliveries().getDeliveryOrder(id)->deliveryStatus, DeliveryStatus::new_);
+    }
+}
+
 TEST_F(DeliveryReceivingTest, HandCountedStockKeepsItsFigureAndOnlyTheSaleQuantityFalls)
 {
     db->connection().execute("UPDATE products SET stock_manually_adjusted = 1 WHERE id = ?", {soap});
