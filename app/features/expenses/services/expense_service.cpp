@@ -1,0 +1,161 @@
+#include "app/features/expenses/services/expense_service.h"
+
+#include "app/core/app_logger.h"
+#include "app/core/service_locator.h"
+#include "app/data/app_database.h"
+#include "app/features/expenses/services/expense_dao.h"
+#include "app/models/business_rule_error.h"
+#include "app/models/money_settings.h"
+#include "app/services/sync/auto_sync_service.h"
+
+#include <QUuid>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <cmath>
+
+namespace orvo {
+
+namespace {
+
+bool isUsd(const MoneySettings& money)
+{
+    return money.mainCurrency == QLatin1String("USD");
+}
+
+void requireId(const QString& id)
+{
+    if (id.isEmpty()) throw InvalidExpenseIdError(id);
+}
+
+std::vector<Expense> convertAll(const std::vector<db::Expense>& rows, const MoneySettings& money)
+{
+    std::vector<Expense> out;
+    out.reserve(rows.size());
+    for (const db::Expense& row : rows) out.push_back(ExpenseService::convertDbExpenseToExpense(row, money));
+    return out;
+}
+
+}  // namespace
+
+InvalidExpenseIdError::InvalidExpenseIdError(const QString& id)
+    : std::invalid_argument(("Invalid expense ID: " + id).toStdString())
+{
+}
+
+Expense ExpenseService::convertDbExpenseToExpense(const db::Expense& row, const MoneySettings& money)
+{
+    Expense e;
+    e.id = row.id;
+    e.title = row.title;
+    e.description = row.description;
+    e.amount = isUsd(money) ? row.amount : row.amount * money.exchangeRate;
+    e.category = row.category;
+    e.dateTime = row.expenseDateTime.toLocal().toQDateTime();
+    e.color = QRgb(quint32(row.color));
+    e.notes = row.notes;
+    return e;
+}
+
+db::ExpensesCompanion ExpenseService::convertExpenseToDbExpense(const Expense& expense, const MoneySettings& money)
+{
+    // A rate of 0 (or an unset one) would store infinity or NaN, which no later
+    // read or sync can undo: the write is refused instead.
+    if (!isUsd(money) && !(money.exchangeRate > 0 && std::isfinite(money.exchangeRate))) {
+        throw BusinessRuleError(QStringLiteral("Set an exchange rate above 0 for %1 before recording expenses")
+                                    .arg(money.mainCurrency));
+    }
+    const double usd = isUsd(money) ? expense.amount : expense.amount / money.exchangeRate;
+    if (!std::isfinite(usd)) throw BusinessRuleError(QStringLiteral("The expense amount is not a valid number"));
+    const QString id = expense.id.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : expense.id;
+    auto row = db::ExpensesCompanion::insert(id, expense.title, expense.description, usd, expense.category,
+                                             sql::DateTime::fromQDateTime(expense.dateTime.toLocalTime()),
+                                             qint64(quint32(expense.color)));
+    row.notes = expense.notes;
+    row.updatedAt = sql::DateTime::currentDateTime();
+    row.isPushed = false;
+    return row;
+}
+
+std::vector<Expense> ExpenseService::getAllExpenses()
+{
+    return convertAll(ExpenseDao(AppDatabase::getInstance()).getAllExpenses(), MoneySettings::current());
+}
+
+std::vector<Expense> ExpenseService::getDeletedExpenses()
+{
+    return convertAll(ExpenseDao(AppDatabase::getInstance()).getDeletedExpenses(), MoneySettings::current());
+}
+
+QFuture<ExpenseLists> ExpenseService::loadLists()
+{
+    const MoneySettings money = MoneySettings::current();
+    // Resolved here, on the UI thread: without a session the future fails at once.
+    std::shared_ptr<AppDatabase> db;
+    try {
+        db = AppDatabase::openForWorker();
+    } catch (...) {
+        return QtFuture::makeExceptionalFuture<ExpenseLists>(std::current_exception());
+    }
+    return QtConcurrent::run([db, money] {
+        ExpenseDao dao(*db);
+        ExpenseLists lists{convertAll(dao.getAllExpenses(), money), convertAll(dao.getDeletedExpenses(), money)};
+        return lists;
+    });
+}
+
+QString ExpenseService::addExpense(const Expense& expense)
+{
+    const Expense stored =
+        expense.id.isEmpty() ? expense.copyWith(QUuid::createUuid().toString(QUuid::WithoutBraces)) : expense;
+    (void)ExpenseDao(AppDatabase::getInstance()).addExpense(convertExpenseToDbExpense(stored, MoneySettings::current()));
+    requestSync(QStringLiteral("Auto-sync triggered for new expense: ") + stored.id,
+                QStringLiteral("Failed to trigger auto-sync for new expense: "));
+    return stored.id;
+}
+
+void ExpenseService::updateExpense(const Expense& expense)
+{
+    requireId(expense.id);
+    (void)ExpenseDao(AppDatabase::getInstance())
+        .updateExpense(convertExpenseToDbExpense(expense, MoneySettings::current()));
+    requestSync(QStringLiteral("Auto-sync triggered for updated expense: ") + expense.id,
+                QStringLiteral("Failed to trigger auto-sync for updated expense: "));
+}
+
+void ExpenseService::deleteExpenseById(const QString& id)
+{
+    requireId(id);
+    deleteExpense(id);
+}
+
+void ExpenseService::deleteExpense(const QString& id)
+{
+    (void)ExpenseDao(AppDatabase::getInstance()).deleteExpense(id);
+    requestSync(QStringLiteral("Auto-sync triggered for deleted expense: ") + id,
+                QStringLiteral("Failed to trigger auto-sync for deleted expense: "));
+}
+
+void ExpenseService::restoreExpenseById(const QString& id)
+{
+    requireId(id);
+    restoreExpense(id);
+}
+
+void ExpenseService::restoreExpense(const QString& id)
+{
+    (void)ExpenseDao(AppDatabase::getInstance()).restoreExpense(id);
+    requestSync(QStringLiteral("Auto-sync triggered for restored expense: ") + id,
+                QStringLiteral("Failed to trigger auto-sync for restored expense: "));
+}
+
+void ExpenseService::requestSync(const QString& doneLine, const QString& failurePrefix)
+{
+    try {
+        sl().get<AutoSyncService>().triggerExpenseSync();
+        AppLogger::i(doneLine);
+    } catch (const std::exception& error) {
+        AppLogger::w(failurePrefix + QString::fromUtf8(error.what()));
+    }
+}
+
+}  // namespace orvo
