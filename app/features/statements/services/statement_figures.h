@@ -1,0 +1,88 @@
+// What a contact's statement lists and adds up, as plain values: which
+// documents the filters keep and in what order, the totals kept per
+// currency, and each printed row's figures. Shared by the statement page
+// and the printed statement. Pure functions, usable on any thread.
+#pragma once
+
+#include "app/models/invoice.h"
+
+#include <QDate>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace orvo {
+
+struct StatementFilter {
+    bool unpaidOnly = true;
+    std::optional<QDate> startDate;  // both set or neither
+    std::optional<QDate> endDate;
+    bool operator==(const StatementFilter&) const = default;
+};
+
+// The sums of one currency's counted documents, in that currency.
+struct CurrencyStatementTotals {
+    QString currency;  // "USD" or "LBP"
+    double total = 0.0;
+    double paid = 0.0;
+    [[nodiscard]] double balance() const { return total - paid; }
+    bool operator==(const CurrencyStatementTotals&) const = default;
+};
+
+struct StatementTotals {
+    // "USD" first, then "LBP", each only when a counted document is in it.
+    std::vector<CurrencyStatementTotals> currencies;
+    // The balance of every currency brought to USD with each document's own
+    // rate: its sign decides whether the contact owes or is owed.
+    double balanceUsd = 0.0;
+    int counted = 0;
+
+    // The sums of `currency` (zero when no document is in it).
+    [[nodiscard]] CurrencyStatementTotals of(const QString& currency) const;
+    [[nodiscard]] bool isNegative() const { return balanceUsd < -kEpsilon; }
+    static constexpr double kEpsilon = 1e-9;
+};
+
+// The figures of one printed row, signed as printed.
+struct StatementRowFigures {
+    double total = 0.0;
+    double paid = 0.0;
+    double balance = 0.0;
+    bool negative = false;   // total below 0
+    bool cancelled = false;
+};
+
+class StatementFigures {
+public:
+    static constexpr double kSettledTolerance = 0.01;
+
+    [[nodiscard]] static bool isCancelled(const QString& rawType);
+    [[nodiscard]] static bool isQuotation(const QString& rawType);
+    [[nodiscard]] static bool isPurchase(const QString& rawType);
+    // Purchases, sales returns and credit notes count against the contact.
+    [[nodiscard]] static bool countsAgainst(const QString& rawType);
+    // Paid, or within 0.01 of the total.
+    [[nodiscard]] static bool isSettled(const Invoice& invoice);
+    // Added to the totals: neither cancelled, a quotation nor deleted.
+    [[nodiscard]] static bool isCounted(const Invoice& invoice);
+    // What is left to pay on the document (0 once settled), for its card.
+    [[nodiscard]] static double remainingBalance(const Invoice& invoice);
+
+    // Positions in `invoices` of the documents the filter keeps, newest
+    // first (equal dates keep list order). Deleted documents never show.
+    [[nodiscard]] static std::vector<int> filter(const std::vector<Invoice>& invoices, const StatementFilter& filter);
+    [[nodiscard]] static std::vector<Invoice> filtered(const std::vector<Invoice>& invoices,
+                                                       const StatementFilter& filter);
+    [[nodiscard]] static StatementTotals totals(const std::vector<Invoice>& invoices, const std::vector<int>& rows);
+    [[nodiscard]] static StatementTotals totals(const std::vector<Invoice>& invoices);
+
+    [[nodiscard]] static StatementRowFigures row(const Invoice& invoice);
+    // "Sales" for "salesOrder" and the like; any other text as stored.
+    [[nodiscard]] static QString orderTypeName(const QString& rawType);
+    // "Statement_<safe name>_<yyyyMMdd_HHmmss>.pdf": only ASCII letters,
+    // digits, "_", "-" and spaces of the name are kept, spaces as "_".
+    [[nodiscard]] static QString fileName(const QString& contactName, const QDateTime& at);
+};
+
+}  // namespace orvo
