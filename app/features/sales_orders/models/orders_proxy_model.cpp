@@ -40,6 +40,13 @@ void OrdersProxyModel::setQuery(const OrderListQuery& query)
     refilter(true);
 }
 
+void OrdersProxyModel::setPaging(int firstPage, int step)
+{
+    beginResetModel();
+    paging_ = OrderPaging(firstPage, step);
+    endResetModel();
+}
+
 void OrdersProxyModel::setGrouping(OrderGrouping grouping)
 {
     beginResetModel();

@@ -34,6 +34,8 @@ public:
     // A change of tab, search, filter or sort: filtered again, back to 100.
     void setQuery(const OrderListQuery& query);
     [[nodiscard]] const OrderListQuery& query() const { return query_; }
+    // Other paging steps (the purchase list's 40 then 20); back to the first page.
+    void setPaging(int firstPage, int step);
     // Every group starts open.
     void setGrouping(OrderGrouping grouping);
     [[nodiscard]] OrderGrouping grouping() const { return grouping_; }

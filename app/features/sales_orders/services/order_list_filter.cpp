@@ -72,6 +72,9 @@ bool OrderListFilter::passesTab(const Invoice& invoice, std::optional<OrderType>
         return type == OrderType::deliveryOrder || rawIs(invoice, "deliveryOrder_CANCELLED");
     case OrderType::salesReturn: return type == OrderType::salesReturn;
     case OrderType::creditNote: return type == OrderType::creditNote;
+    // The purchase list's tabs; cancelled purchase orders stay under theirs.
+    case OrderType::purchaseOrder: return type == OrderType::purchaseOrder;
+    case OrderType::purchaseReturn: return type == OrderType::purchaseReturn;
     default: return all();
     }
 }
@@ -212,7 +215,7 @@ QString OrderListFilter::sessionTitle(const std::vector<Invoice>& invoices, cons
 void OrderPaging::loadMore(int matches)
 {
     if (!canLoadMore(matches)) return;
-    displayed_ = std::clamp(displayed_ + kStep, 0, matches);
+    displayed_ = std::clamp(displayed_ + step_, 0, matches);
 }
 
 }  // namespace orvo

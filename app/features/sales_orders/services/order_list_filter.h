@@ -73,19 +73,27 @@ public:
     [[nodiscard]] static QString sessionTitle(const std::vector<Invoice>& invoices, const OrderGroup& group);
 };
 
-// How many of a long list are shown: 100 at first, 50 more per step.
+// How many of a long list are shown: 100 at first, 50 more per step, unless
+// the list asks for other steps.
 class OrderPaging {
 public:
     static constexpr int kFirstPage = 100;
     static constexpr int kStep = 50;
 
+    OrderPaging() = default;
+    OrderPaging(int firstPage, int step) : firstPage_(firstPage), step_(step), displayed_(firstPage) {}
+
+    [[nodiscard]] int firstPage() const { return firstPage_; }
+    [[nodiscard]] int step() const { return step_; }
     [[nodiscard]] int displayed() const { return displayed_; }
     [[nodiscard]] int shown(int matches) const { return std::min(displayed_, matches); }
     [[nodiscard]] bool canLoadMore(int matches) const { return displayed_ < matches; }
     void loadMore(int matches);
-    void reset() { displayed_ = kFirstPage; }
+    void reset() { displayed_ = firstPage_; }
 
 private:
+    int firstPage_ = kFirstPage;
+    int step_ = kStep;
     int displayed_ = kFirstPage;
 };
 

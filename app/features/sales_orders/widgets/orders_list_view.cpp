@@ -40,7 +40,7 @@ void OrdersListView::loadMoreIfNeeded()
     loadingMore_ = true;
     emit loadingMoreChanged(true);
     // The view may be gone when the step runs: the timer is its child.
-    QTimer::singleShot(kLoadMoreDelayMs, this, [this] {
+    QTimer::singleShot(loadMoreDelayMs_, this, [this] {
         if (model() && model()->canFetchMore({})) model()->fetchMore({});
         loadingMore_ = false;
         emit loadingMoreChanged(false);

@@ -19,6 +19,8 @@ public:
     static constexpr int kLoadMoreDelayMs = 100;
 
     void setCardDelegate(OrderCardDelegate* delegate);
+    // The pause before a load-more step (kLoadMoreDelayMs unless set).
+    void setLoadMoreDelay(int ms) { loadMoreDelayMs_ = ms; }
     // A load-more step is scheduled and not yet run.
     [[nodiscard]] bool isLoadingMore() const { return loadingMore_; }
     // The row of the header drawn pinned at the top; -1 when none is.
@@ -40,6 +42,7 @@ private:
 
     OrderCardDelegate* delegate_ = nullptr;
     bool loadingMore_ = false;
+    int loadMoreDelayMs_ = kLoadMoreDelayMs;
 };
 
 }  // namespace orvo

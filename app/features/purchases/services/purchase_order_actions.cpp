@@ -1,0 +1,81 @@
+#include "app/features/purchases/services/purchase_order_actions.h"
+
+#include "app/core/app_logger.h"
+#include "app/data/app_database.h"
+#include "app/data/data_service.h"
+#include "app/data/sqlite/transaction.h"
+#include "app/features/warehouse/services/warehouse_service.h"
+#include "app/models/business_rule_error.h"
+
+namespace orvo {
+
+namespace {
+
+// The stored purchase order, refused when it may not take goods.
+void checkReceivable(AppDatabase& db, qint64 invoiceId)
+{
+    const auto row = db.invoices().findByKey(invoiceId);
+    if (!row || row->deletedAt) throw BusinessRuleError(QStringLiteral("Invoice not found: %1").arg(invoiceId));
+    if (isCancelledOrderText(row->orderType))
+        throw BusinessRuleError(QStringLiteral("Purchase order #%1 is cancelled").arg(invoiceId));
+    if (parseStoredOrderType(row->orderType) != OrderType::purchaseOrder)
+        throw BusinessRuleError(QStringLiteral("Order #%1 is not a purchase order").arg(invoiceId));
+}
+
+}  // namespace
+
+void PurchaseOrderActions::markAsPaid(qint64 invoiceId)
+{
+    SalesOrderActions(db_).markAsPaid(invoiceId);
+}
+
+void PurchaseOrderActions::addPayment(qint64 invoiceId, const QString& paymentMethod, double amount)
+{
+    SalesOrderActions(db_).addPayment(invoiceId, paymentMethod, amount);
+}
+
+QString PurchaseOrderActions::warehouseFor(const Invoice& order)
+{
+    if (order.warehouseId && !order.warehouseId->isEmpty()) return *order.warehouseId;
+    return WarehouseService(db_).getDefaultWarehouse().id;
+}
+
+QString PurchaseOrderActions::receive(const Invoice& order, const std::vector<InvoiceLine>& newLines)
+{
+    const qint64 id = order.id.value_or(0);
+    sql::Transaction tx(db_.connection(), sql::Transaction::Mode::immediate);
+    checkReceivable(db_, id);
+    const QString warehouse = warehouseFor(order);
+    DataService(db_).deliveries().updatePurchaseOrderReceivedQuantities(id, order.lines, newLines, warehouse);
+    tx.commit();
+    return warehouse;
+}
+
+QString PurchaseOrderActions::receiveAll(const Invoice& order)
+{
+    std::vector<InvoiceLine> lines = order.lines;
+    for (InvoiceLine& line : lines) line.receivedQuantity = std::max(line.receivedQuantity, line.quantity);
+    return receive(order, lines);
+}
+
+BulkOutcome PurchaseOrderActions::bulkMarkAsPaid(const std::vector<Invoice>& invoices)
+{
+    return SalesOrderActions(db_).bulkMarkAsPaid(invoices);
+}
+
+BulkOutcome PurchaseOrderActions::bulkReceive(const std::vector<Invoice>& orders)
+{
+    BulkOutcome outcome;
+    for (const Invoice& order : orders) {
+        try {
+            receiveAll(order);
+            ++outcome.succeeded;
+        } catch (const std::exception& error) {
+            AppLogger::e(QStringLiteral("Bulk receive failed for purchase order #%1").arg(order.id.value_or(0)), error);
+            outcome.failures << QStringLiteral("#%1: %2").arg(order.id.value_or(0)).arg(QString::fromUtf8(error.what()));
+        }
+    }
+    return outcome;
+}
+
+}  // namespace orvo
