@@ -1,0 +1,281 @@
+#include "app/features/expenses/models/expenses_proxy.h"
+
+#include "app/features/expenses/services/expense_categories.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <climits>
+
+namespace orvo {
+
+ExpensesProxy::ExpensesProxy(QObject* parent) : QAbstractListModel(parent) {}
+
+void ExpensesProxy::setLists(std::vector<Expense> active, std::vector<Expense> deleted)
+{
+    active_ = std::move(active);
+    deleted_ = std::move(deleted);
+    prepareSearchTexts();
+    regroup();
+}
+
+void ExpensesProxy::prepareSearchTexts()
+{
+    const auto texts = [](const std::vector<Expense>& list) {
+        std::vector<SearchText> out;
+        out.reserve(list.size());
+        for (const Expense& e : list) out.push_back({e.title.toLower(), e.description.toLower(), e.category.toLower()});
+        return out;
+    };
+    activeSearch_ = texts(active_);
+    deletedSearch_ = texts(deleted_);
+}
+
+void ExpensesProxy::setEnglish(bool english)
+{
+    if (english == english_) return;
+    english_ = english;
+    locale_ = english ? QLocale(QLocale::English, QLocale::UnitedStates) : QLocale(QLocale::Arabic, QLocale::Lebanon);
+    regroup();
+}
+
+void ExpensesProxy::setShowDeleted(bool showDeleted)
+{
+    if (showDeleted == showDeleted_) return;
+    showDeleted_ = showDeleted;
+    regroup();
+}
+
+void ExpensesProxy::setSearchQuery(const QString& query)
+{
+    if (query == search_) return;
+    search_ = query;
+    regroup();
+}
+
+void ExpensesProxy::setGrouping(ExpenseGroupingType grouping)
+{
+    collapsed_.clear();
+    grouping_ = grouping;
+    regroup();
+}
+
+void ExpensesProxy::setSortOrder(ExpenseSortOrder order)
+{
+    if (order == sortOrder_) return;
+    sortOrder_ = order;
+    regroup();
+}
+
+void ExpensesProxy::setVisibleCount(int count)
+{
+    visibleCount_ = std::max(0, count);
+    applyRows(layoutRows());
+}
+
+bool ExpensesProxy::loadMore()
+{
+    const int total = int(currentList().size());
+    if (visibleCount_ >= total) return false;
+    setVisibleCount(std::clamp(visibleCount_ + kPageStep, 0, total));
+    return true;
+}
+
+void ExpensesProxy::toggleCollapsed(const QString& title)
+{
+    if (!collapsed_.remove(title)) collapsed_.insert(title);
+    applyRows(layoutRows());
+}
+
+void ExpensesProxy::toggleExpanded(const QString& id)
+{
+    if (expandedId_ == id) expandedId_.reset();
+    else expandedId_ = id;
+    // Heights change: the view lays its rows out again.
+    emit layoutAboutToBeChanged();
+    emit layoutChanged();
+}
+
+QString ExpensesProxy::groupTitle(const Expense& expense) const
+{
+    switch (grouping_) {
+    case ExpenseGroupingType::none:
+        return english_ ? QStringLiteral("All Expenses") : QStringLiteral("جميع المصروفات");
+    case ExpenseGroupingType::category:
+        return ExpenseCategories::displayName(expense.category, english_);
+    case ExpenseGroupingType::date:
+        return locale_.toString(expense.dateTime.date(), QStringLiteral("dddd, MMMM d, yyyy"));
+    case ExpenseGroupingType::month:
+        return locale_.toString(expense.dateTime.date(), QStringLiteral("MMMM yyyy"));
+    }
+    return {};
+}
+
+bool ExpensesProxy::sortsBefore(const Expense& a, const Expense& b, ExpenseSortOrder order)
+{
+    const qint64 ta = a.dateTime.toMSecsSinceEpoch();
+    const qint64 tb = b.dateTime.toMSecsSinceEpoch();
+    if (order == ExpenseSortOrder::descending) return ta != tb ? ta > tb : a.amount > b.amount;
+    return ta != tb ? ta < tb : a.amount < b.amount;
+}
+
+void ExpensesProxy::regroup()
+{
+    const std::vector<Expense>& list = currentList();
+    const std::vector<SearchText>& texts = showDeleted_ ? deletedSearch_ : activeSearch_;
+    const QString query = search_.toLower();
+    groups_.clear();
+    matchCount_ = 0;
+    QHash<QString, int> groupOf;
+    // Titles are made once per category or day, not once per expense.
+    QHash<QString, QString> categoryTitles;
+    QHash<qint64, QString> dayTitles;
+    for (int i = 0; i < int(list.size()); ++i) {
+        const SearchText& t = texts[std::size_t(i)];
+        if (!query.isEmpty() && !t.title.contains(query) && !t.description.contains(query) &&
+            !t.category.contains(query)) {
+            continue;
+        }
+        ++matchCount_;
+        const Expense& e = list[std::size_t(i)];
+        QString title;
+        if (grouping_ == ExpenseGroupingType::category) {
+            auto it = categoryTitles.find(e.category);
+            if (it == categoryTitles.end()) it = categoryTitles.insert(e.category, groupTitle(e));
+            title = *it;
+        } else if (grouping_ != ExpenseGroupingType::none) {
+            const qint64 day = e.dateTime.date().toJulianDay();
+            auto it = dayTitles.find(day);
+            if (it == dayTitles.end()) it = dayTitles.insert(day, groupTitle(e));
+            title = *it;
+        } else if (groups_.empty()) {
+            title = groupTitle(e);
+        } else {
+            title = groups_.front().title;
+        }
+        auto slot = groupOf.find(title);
+        if (slot == groupOf.end()) {
+            slot = groupOf.insert(title, int(groups_.size()));
+            groups_.push_back({title, {}, 0.0});
+        }
+        Group& g = groups_[std::size_t(*slot)];
+        g.members.push_back(i);
+        g.total += e.amount;
+    }
+    for (Group& g : groups_) {
+        std::stable_sort(g.members.begin(), g.members.end(), [&](int a, int b) {
+            return sortsBefore(list[std::size_t(a)], list[std::size_t(b)], sortOrder_);
+        });
+    }
+    beginResetModel();
+    rows_ = layoutRows();
+    endResetModel();
+}
+
+std::vector<ExpensesProxy::Row> ExpensesProxy::layoutRows() const
+{
+    std::vector<Row> rows;
+    int budget = visibleCount_;
+    for (int g = 0; g < int(groups_.size()); ++g) {
+        if (budget < 1) break;
+        const Group& group = groups_[std::size_t(g)];
+        if (grouping_ != ExpenseGroupingType::none) rows.push_back({Kind::header, g, -1});
+        if (collapsed_.contains(group.title)) continue;
+        const int n = std::min(int(group.members.size()), budget);
+        for (int k = 0; k < n; ++k) rows.push_back({Kind::card, g, k});
+        budget -= n;
+    }
+    if (!groups_.empty() && visibleCount_ < int(currentList().size())) rows.push_back({Kind::more, INT_MAX, 0});
+    return rows;
+}
+
+ExpensesProxy::Key ExpensesProxy::keyOf(const Row& row)
+{
+    return {row.group, row.pos};
+}
+
+void ExpensesProxy::applyRows(std::vector<Row> next)
+{
+    // Both lists follow one order (group, then position), so the change is
+    // rows dropped and rows added: the view keeps its place.
+    std::vector<bool> keep(rows_.size(), false);
+    for (std::size_t i = 0, j = 0; i < rows_.size() && j < next.size();) {
+        const Key a = keyOf(rows_[i]);
+        const Key b = keyOf(next[j]);
+        if (a == b) keep[i++] = true, ++j;
+        else if (a < b) ++i;
+        else ++j;
+    }
+    for (int i = int(rows_.size()) - 1; i >= 0;) {
+        if (keep[std::size_t(i)]) {
+            --i;
+            continue;
+        }
+        const int last = i;
+        while (i >= 0 && !keep[std::size_t(i)]) --i;
+        beginRemoveRows({}, i + 1, last);
+        rows_.erase(rows_.begin() + (i + 1), rows_.begin() + last + 1);
+        endRemoveRows();
+    }
+    for (int j = 0; j < int(next.size());) {
+        if (j < int(rows_.size()) && keyOf(rows_[std::size_t(j)]) == keyOf(next[std::size_t(j)])) {
+            ++j;
+            continue;
+        }
+        int end = j;
+        while (end < int(next.size()) &&
+               (j >= int(rows_.size()) || keyOf(next[std::size_t(end)]) != keyOf(rows_[std::size_t(j)]))) {
+            ++end;
+        }
+        beginInsertRows({}, j, end - 1);
+        rows_.insert(rows_.begin() + j, next.begin() + j, next.begin() + end);
+        endInsertRows();
+        j = end;
+    }
+    // Headers show their folded state.
+    if (!rows_.empty()) emit dataChanged(index(0), index(int(rows_.size()) - 1));
+}
+
+int ExpensesProxy::cardCount() const
+{
+    return int(std::count_if(rows_.begin(), rows_.end(), [](const Row& r) { return r.kind == Kind::card; }));
+}
+
+const Expense* ExpensesProxy::expenseAt(int row) const
+{
+    if (row < 0 || row >= int(rows_.size())) return nullptr;
+    const Row& r = rows_[std::size_t(row)];
+    if (r.kind != Kind::card) return nullptr;
+    return &currentList()[std::size_t(groups_[std::size_t(r.group)].members[std::size_t(r.pos)])];
+}
+
+const ExpensesProxy::Group* ExpensesProxy::groupAt(int row) const
+{
+    if (row < 0 || row >= int(rows_.size())) return nullptr;
+    const Row& r = rows_[std::size_t(row)];
+    return r.kind == Kind::more ? nullptr : &groups_[std::size_t(r.group)];
+}
+
+int ExpensesProxy::headerRowOf(int row) const
+{
+    if (grouping_ == ExpenseGroupingType::none || row < 0 || row >= int(rows_.size())) return -1;
+    if (rows_[std::size_t(row)].kind == Kind::more) --row;
+    for (; row >= 0; --row)
+        if (rows_[std::size_t(row)].kind == Kind::header) return row;
+    return -1;
+}
+
+int ExpensesProxy::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(rows_.size());
+}
+
+QVariant ExpensesProxy::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || role != Qt::DisplayRole) return {};
+    if (const Expense* e = expenseAt(index.row())) return e->title;
+    if (const Group* g = groupAt(index.row())) return g->title;
+    return {};
+}
+
+}  // namespace orvo
