@@ -1,0 +1,220 @@
+// The statement page over a real business file: what each filter lists and
+// adds up, the summary card, the chips, the empty list, the card taps and a
+// failed reload.
+#include "tests/features/statements/statement_page_fixture.h"
+#include "tests/support/screenshot.h"
+
+#include "app/features/sales_orders/models/orders_proxy_model.h"
+#include "app/features/sales_orders/widgets/order_card_delegate.h"
+#include "app/features/sales_orders/widgets/orders_list_view.h"
+#include "app/features/statements/pages/date_range_selector_dialog.h"
+#include "app/theme/app_theme.h"
+
+#include <QLabel>
+#include <QPromise>
+#include <QStackedWidget>
+#include <QToolButton>
+
+namespace orvo {
+namespace {
+
+class ContactStatementPageTest : public test::StatementPageFixture {
+protected:
+    [[nodiscard]] QString label(const char* name) const
+    {
+        const auto* l = page->findChild<QLabel*>(QString::fromLatin1(name));
+        return l ? l->text() : QStringLiteral("<missing>");
+    }
+    [[nodiscard]] bool shown(const char* name) const
+    {
+        const auto* w = page->findChild<QWidget*>(QString::fromLatin1(name));
+        return w && w->isVisibleTo(page.get());
+    }
+    [[nodiscard]] std::vector<qint64> ids() const
+    {
+        std::vector<qint64> out;
+        for (const auto& i : page->filteredInvoices()) out.push_back(*i.id);
+        return out;
+    }
+    [[nodiscard]] QString balanceColour() const
+    {
+        return page->findChild<QLabel*>(QStringLiteral("summaryBalance"))->styleSheet();
+    }
+    static QString colourOf(const QColor& c)
+    {
+        return QStringLiteral("rgba(%1,%2,%3,255)").arg(c.red()).arg(c.green()).arg(c.blue());
+    }
+};
+
+TEST_F(ContactStatementPageTest, OpensLoadingOnUnpaidWithNoRangeAndZeroTotals)
+{
+    addDoc({.total = 100, .paid = 40});
+    page = std::make_unique<ContactStatementPage>(contact, [](const Invoice&, const std::vector<Invoice>&, int) {},
+                                                  ContactStatementPage::BackCallback{},
+                                                  ContactStatementSources::forContact(*contact.id, path));
+    EXPECT_TRUE(page->isLoading());
+    EXPECT_TRUE(page->showUnpaidOnly());
+    EXPECT_FALSE(page->startDate() || page->endDate());
+    EXPECT_TRUE(page->totals().currencies.empty());
+    EXPECT_EQ(label("summaryTotal"), QStringLiteral("$0.00"));
+    EXPECT_EQ(page->findChild<QStackedWidget*>()->currentWidget()->objectName(), QStringLiteral("statementLoading"));
+    // Without a back callback the button does nothing.
+    EXPECT_FALSE(page->findChild<QToolButton*>(QStringLiteral("statementBack"))->isEnabled());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !page->isLoading(); }, 10000));
+    EXPECT_EQ(ids().size(), 1u);
+}
+
+TEST_F(ContactStatementPageTest, UnpaidAndAllListAndCountAsTheyShould)
+{
+    Invoice unused;
+    const qint64 paid = addDoc({.total = 50, .paid = 50, .date = QDateTime(QDate(2026, 3, 1), QTime(9, 0)),
+                                .status = QStringLiteral("paid")});
+    const qint64 open = addDoc({.total = 100, .paid = 40, .date = QDateTime(QDate(2026, 3, 2), QTime(9, 0)),
+                                .status = QStringLiteral("partiallyPaid")});
+    const qint64 cancelled = addDoc({.type = QStringLiteral("salesOrder_CANCELLED"), .total = 70,
+                                     .date = QDateTime(QDate(2026, 3, 3), QTime(9, 0))});
+    ContactStatementPage& p = this->open();
+    EXPECT_EQ(ids(), (std::vector<qint64>{open}));
+    EXPECT_EQ(label("summaryTotal"), QStringLiteral("$100.00"));
+    EXPECT_EQ(label("summaryPaid"), QStringLiteral("$40.00"));
+    EXPECT_EQ(label("summaryBalance"), QStringLiteral("$60.00"));
+    EXPECT_TRUE(balanceColour().contains(colourOf(AppTheme::current().colors.success))) << balanceColour().toStdString();
+    EXPECT_FALSE(shown("owesNote"));
+    EXPECT_EQ(label("statementCount"), QStringLiteral("1"));
+
+    p.findChild<QToolButton*>(QStringLiteral("allChip"))->click();
+    EXPECT_FALSE(p.showUnpaidOnly());
+    EXPECT_EQ(ids(), (std::vector<qint64>{cancelled, open, paid}));
+    EXPECT_EQ(label("summaryTotal"), QStringLiteral("$150.00"));
+    EXPECT_EQ(label("summaryPaid"), QStringLiteral("$90.00"));
+    EXPECT_EQ(label("summaryBalance"), QStringLiteral("$60.00"));
+    EXPECT_EQ(label("statementCount"), QStringLiteral("3"));
+    EXPECT_EQ(p.listModel()->rowCount(), 3);
+
+    // A tap hands over the document, the shown list and its place in it.
+    const QRect second = p.listView()->visualRect(p.listModel()->index(1, 0));
+    QTest::mouseClick(p.listView()->viewport(), Qt::LeftButton, {}, second.center());
+    ASSERT_TRUE(tapped.has_value());
+    EXPECT_EQ(tapped->id, open);
+    EXPECT_EQ(tappedIndex, 1);
+    EXPECT_EQ(tappedList.size(), 3u);
+
+    p.findChild<QToolButton*>(QStringLiteral("unpaidChip"))->click();
+    EXPECT_EQ(ids(), (std::vector<qint64>{open}));
+}
+
+TEST_F(ContactStatementPageTest, AnOpenPurchaseShowsWhatIsOwedToTheVendor)
+{
+    addDoc({.type = QStringLiteral("purchaseOrder"), .total = 300, .paid = 100, .status = QStringLiteral("partiallyPaid")});
+    open();
+    EXPECT_EQ(label("summaryTotal"), QStringLiteral("$300.00"));
+    EXPECT_EQ(label("summaryPaid"), QStringLiteral("$100.00"));
+    EXPECT_EQ(label("summaryBalance"), QStringLiteral("$200.00"));
+    EXPECT_TRUE(balanceColour().contains(colourOf(AppTheme::current().scheme.error))) << balanceColour().toStdString();
+    EXPECT_TRUE(shown("owesNote"));
+}
+
+TEST_F(ContactStatementPageTest, SettledWithinACentAndQuotationsAreNotCounted)
+{
+    const qint64 nearly = addDoc({.total = 100, .paid = 99.995, .status = QStringLiteral("partiallyPaid")});
+    addDoc({.type = QStringLiteral("quotation"), .total = 80});
+    addDoc({.type = QStringLiteral("quotation_CONFIRMED"), .total = 90});
+    ContactStatementPage& p = open();
+    EXPECT_TRUE(ids().empty());
+    p.setShowUnpaidOnly(false);
+    EXPECT_EQ(ids().size(), 3u);
+    EXPECT_EQ(label("summaryTotal"), QStringLiteral("$100.00"));
+    EXPECT_EQ(label("summaryPaid"), QStringLiteral("$100.00"));
+    EXPECT_EQ(label("summaryBalance"), QStringLiteral("$0.00"));
+    const auto* delegate = qobject_cast<OrderCardDelegate*>(p.listView()->itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    for (const Invoice& invoice : p.filteredInvoices()) {
+        if (invoice.id == nearly) EXPECT_EQ(delegate->stateOf(invoice).amountOverride, 0.0);
+    }
+}
+
+TEST_F(ContactStatementPageTest, DateRangeKeepsTheWholeEndDay)
+{
+    const qint64 lastSecond = addDoc({.total = 10, .date = QDateTime(QDate(2026, 3, 31), QTime(23, 59, 59))});
+    addDoc({.total = 10, .date = QDateTime(QDate(2026, 4, 1), QTime(0, 0))});
+    addDoc({.total = 10, .date = QDateTime(QDate(2026, 2, 28), QTime(23, 59, 59))});
+    ContactStatementPage& p = open();
+    p.setDateRange(QDate(2026, 3, 1), QDate(2026, 3, 31));
+    EXPECT_EQ(ids(), (std::vector<qint64>{lastSecond}));
+    EXPECT_TRUE(shown("rangeChip"));
+    EXPECT_FALSE(shown("dateRangeChip"));
+    EXPECT_EQ(p.findChild<QToolButton*>(QStringLiteral("rangeChipText"))->text(),
+              QStringLiteral("Mar 1, 2026 - Mar 31, 2026"));
+    p.findChild<QToolButton*>(QStringLiteral("rangeChipClose"))->click();
+    EXPECT_FALSE(p.startDate().has_value());
+    EXPECT_EQ(ids().size(), 3u);
+    EXPECT_TRUE(shown("dateRangeChip"));
+}
+
+TEST_F(ContactStatementPageTest, NothingLeftHidesThePrintMenu)
+{
+    addDoc({.total = 50, .paid = 50, .status = QStringLiteral("paid")});
+    ContactStatementPage& p = open();
+    EXPECT_FALSE(shown("statementPrintMenu"));
+    EXPECT_TRUE(shown("statementEmpty"));
+    p.setShowUnpaidOnly(false);
+    EXPECT_TRUE(shown("statementPrintMenu"));
+    EXPECT_TRUE(shown("statementList"));
+}
+
+TEST_F(ContactStatementPageTest, ReturnsCurrenciesAndDeletedDocuments)
+{
+    addDoc({.total = 100, .paid = 40, .status = QStringLiteral("partiallyPaid")});
+    addDoc({.type = QStringLiteral("salesReturn"), .total = 20});
+    addDoc({.total = 999, .deleted = true});
+    ContactStatementPage& p = open();
+    EXPECT_EQ(ids().size(), 2u);
+    EXPECT_EQ(label("summaryBalance"), QStringLiteral("$40.00"));
+
+    addDoc({.total = 2'000'000, .paid = 500'000, .status = QStringLiteral("partiallyPaid"),
+            .currency = QStringLiteral("LBP"), .rate = 100'000});
+    p.loadInvoices();
+    EXPECT_TRUE(QTest::qWaitFor([&p] { return !p.isLoading(); }, 10000));
+    EXPECT_EQ(label("summaryTotal"), QStringLiteral("$80.00\n2,000,000 LBP"));
+    EXPECT_EQ(label("summaryBalance"), QStringLiteral("$40.00\n1,500,000 LBP"));
+}
+
+TEST_F(ContactStatementPageTest, AFailedReloadKeepsTheDocuments)
+{
+    addDoc({.total = 100, .paid = 40});
+    int calls = 0;
+    ContactStatementSources sources = ContactStatementSources::forContact(*contact.id, path);
+    const auto real = sources.loadInvoices;
+    sources.loadInvoices = [&calls, real]() -> QFuture<std::vector<Invoice>> {
+        if (++calls == 1) return real();
+        return QtFuture::makeExceptionalFuture<std::vector<Invoice>>(
+            std::make_exception_ptr(std::runtime_error("the file is locked")));
+    };
+    page = std::make_unique<ContactStatementPage>(contact, [](const Invoice&, const std::vector<Invoice>&, int) {},
+                                                  [] {}, sources);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !page->isLoading(); }, 10000));
+    ASSERT_EQ(ids().size(), 1u);
+    page->loadInvoices();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !page->isLoading(); }, 10000));
+    EXPECT_EQ(ids().size(), 1u);
+    EXPECT_EQ(calls, 2);
+}
+
+TEST_F(ContactStatementPageTest, NarrowBarShowsIconOnlyChipsAndKeepsTheRange)
+{
+    addDoc({.total = 100, .paid = 40});
+    ContactStatementPage& p = open(340);
+    p.setDateRange(QDate(2026, 3, 1), QDate(2026, 3, 31));
+    QApplication::processEvents();
+    EXPECT_EQ(p.findChild<QToolButton*>(QStringLiteral("allChip"))->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    EXPECT_EQ(p.findChild<QToolButton*>(QStringLiteral("rangeChipText"))->text(),
+              QStringLiteral("Mar 1, 2026 - Mar 31, 2026"));
+    p.resize(600, 640);
+    QApplication::processEvents();
+    EXPECT_EQ(p.findChild<QToolButton*>(QStringLiteral("allChip"))->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    p.findChild<QToolButton*>(QStringLiteral("statementBack"))->click();
+    EXPECT_EQ(backs, 1);
+}
+
+}  // namespace
+}  // namespace orvo
