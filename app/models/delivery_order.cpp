@@ -74,6 +74,58 @@ std::vector<DeliveryAttention> DeliveryOrder::attentionsFromJson(const std::opti
     return result;
 }
 
+namespace {
+
+template <typename T>
+QJsonValue orNull(const std::optional<T>& value)
+{
+    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
+}
+
+// One JSON value as compact text, through a one-element array.
+QByteArray jsonValueText(const QJsonValue& value)
+{
+    const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return wrapped.mid(1, wrapped.size() - 2);
+}
+
+}  // namespace
+
+DeliveryOrder::JsonFields DeliveryOrder::toJson() const
+{
+    const auto text = [](const char* key) { return QString::fromLatin1(key); };
+    return {
+        {text("id"), orNull(id)},
+        {text("remote_id"), orNull(remoteId)},
+        {text("invoice_id"), invoiceId},
+        {text("order_barcode"), orNull(orderBarcode)},
+        {text("address2"), orNull(address2)},
+        {text("custom_request"), orNull(customRequest)},
+        {text("delivery_type"), deliveryType ? QJsonValue(deliveryTypeText(*deliveryType)) : QJsonValue()},
+        {text("delivery_date_time_window"), orNull(deliveryDateTimeWindow)},
+        {text("attentions"), orNull(attentionsToJson())},
+        {text("number_of_bags"), orNull(numberOfBags)},
+        {text("delivery_status"), deliveryStatusText(deliveryStatus)},
+        {text("phone_number2"), orNull(phoneNumber2)},
+        {text("time_to_receive"), orNull(timeToReceive)},
+        {text("notes"), orNull(notes)},
+        {text("updated_at"), updatedAt.toLocalTime().toString(Qt::ISODateWithMs)},
+        {text("deleted_at"),
+         deletedAt ? QJsonValue(deletedAt->toLocalTime().toString(Qt::ISODateWithMs)) : QJsonValue()},
+        {text("is_pushed"), isPushed},
+    };
+}
+
+QByteArray DeliveryOrder::toJsonText() const
+{
+    QByteArray out("{");
+    for (const auto& [key, value] : toJson()) {
+        if (out.size() > 1) out += ',';
+        out += jsonValueText(key) + ':' + jsonValueText(value);
+    }
+    return out + '}';
+}
+
 DeliveryOrder DeliveryOrder::copyWith(qint64 newInvoiceId) const
 {
     DeliveryOrder copy = *this;

@@ -2,10 +2,13 @@
 // row per document) with its three enumerations and their stored texts.
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
+#include <QJsonValue>
 #include <QString>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace orvo {
@@ -47,6 +50,11 @@ struct DeliveryOrder {
     // Unknown entries dropped; empty for none, empty or malformed text.
     [[nodiscard]] static std::vector<DeliveryAttention> attentionsFromJson(const std::optional<QString>& text);
     [[nodiscard]] DeliveryOrder copyWith(qint64 newInvoiceId) const;
+    // The JSON form as key-value pairs in its fixed key order (a JSON object
+    // would sort them); `toJsonText` writes it compactly in that order.
+    using JsonFields = std::vector<std::pair<QString, QJsonValue>>;
+    [[nodiscard]] JsonFields toJson() const;
+    [[nodiscard]] QByteArray toJsonText() const;
     bool operator==(const DeliveryOrder&) const = default;
 };
 

@@ -4,7 +4,9 @@
 #include "app/features/pos/services/cart_totals.h"
 #include "app/features/pos/services/order_numbers.h"
 #include "app/features/pos/widgets/checkout_dialog.h"
+#include "app/features/pos/services/delivery_order_validation_service.h"
 #include "app/features/pos/widgets/customer_selection_dialog.h"
+#include "app/features/pos/widgets/delivery_order_details_dialog.h"
 #include "app/features/pos/widgets/order_discount_dialog.h"
 #include "app/features/pos/widgets/order_note_dialog.h"
 #include "app/features/pos/widgets/scheduled_time_picker.h"
@@ -13,6 +15,7 @@
 #include "app/widgets/enhanced_snack_bar.h"
 
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 
 #include <algorithm>
@@ -34,9 +37,45 @@ bool TillCheckout::passesRules(QWidget* parent, const CartTab& tab, const Contex
 
 void TillCheckout::complete(QWidget* parent, const Context& context, const CartTab& tab, const QString& shownNumber)
 {
-    QPointer<QWidget> owner(parent);
     CompletionRequest request;
     request.orderNumber = shownNumber;
+    if (tab->orderType == OrderType::deliveryOrder && !tab->isEditTab()) {
+        completeDelivery(parent, context, tab, std::move(request));
+        return;
+    }
+    store(parent, context, tab, std::move(request));
+}
+
+void TillCheckout::completeDelivery(QWidget* parent, const Context& context, const CartTab& tab,
+                                    CompletionRequest request)
+{
+    if (!DeliveryOrderValidationService::validateCustomerAddress(tab->customer)) {
+        const char* english = "Customer must have an address (Address1) for delivery orders.";
+        auto* box = new QMessageBox(QMessageBox::Warning, tillText("Invalid Customer", "عميل غير صالح"),
+                                    tillText(english, "يجب أن يكون للعميل عنوان (العنوان1) لطلبات التوصيل."),
+                                    QMessageBox::NoButton, parent);
+        box->setObjectName(QStringLiteral("invalidDeliveryCustomer"));
+        box->addButton(tillText("OK", "حسناً"), QMessageBox::AcceptRole);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+        if (context.onRefused)
+            context.onRefused({CheckoutRefusal::Kind::invalidDeliveryCustomer, QString::fromLatin1(english)});
+        return;
+    }
+    // Backing out of the form leaves the tab as it was.
+    showDeliveryOrderDetailsDialog(parent, *tab->customer,
+                                   [parent, context, tab, request](std::optional<DeliveryOrderDetailsResult> details) {
+        if (!details) return;
+        CompletionRequest withDetails = request;
+        withDetails.delivery = details->deliveryOrder;
+        withDetails.deliveryPaymentMethod = details->paymentMethod;
+        store(parent, context, tab, std::move(withDetails));
+    });
+}
+
+void TillCheckout::store(QWidget* parent, const Context& context, const CartTab& tab, CompletionRequest request)
+{
+    QPointer<QWidget> owner(parent);
     request.orderTime = QDateTime::currentDateTime();
     const CompletionResult result = context.completion->completeOrder(tab, request, context.till);
     if (owner) {

@@ -1,7 +1,7 @@
 // The checkout step of the till: the cash-session and table rules, the
 // number the sale will most likely get, the checkout dialog on the active
-// tab, and then the completion service, which takes and stores the real
-// number. The till page calls run() when the cashier places the order.
+// tab (for a new delivery order, then the delivery details form), and then
+// the completion service, which takes and stores the real number. The till page calls run() when the cashier places the order.
 // UI thread; the till owns the tabs, the completion service and the file,
 // which must outlive an open checkout.
 #pragma once
@@ -52,6 +52,11 @@ public:
 private:
     [[nodiscard]] static bool passesRules(QWidget* parent, const CartTab& tab, const Context& context);
     static void complete(QWidget* parent, const Context& context, const CartTab& tab, const QString& shownNumber);
+    // A new delivery order needs a customer with an address and the details
+    // form; the sale is stored once the form answers.
+    static void completeDelivery(QWidget* parent, const Context& context, const CartTab& tab,
+                                 CompletionRequest request);
+    static void store(QWidget* parent, const Context& context, const CartTab& tab, CompletionRequest request);
 };
 
 }  // namespace orvo
