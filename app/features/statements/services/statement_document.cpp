@@ -160,27 +160,13 @@ QStringList amountLines(const StatementTotals& totals, double (*pick)(const Curr
 
 void paintSummary(DocumentPainter& doc, const Sides& sides, const StatementTotals& totals)
 {
-    struct Item {
-        QString label;
-        QColor color;
-        QStringList amounts;
-        bool bold;
-    };
-    const bool owes = totals.isNegative();
-    const std::array<Item, 3> items{{
-        {QStringLiteral("Total Amount"), kDarkGrey,
-         amountLines(totals, [](const CurrencyStatementTotals& c) { return c.total; }), false},
-        {QStringLiteral("Amount Paid"), kGreen,
-         amountLines(totals, [](const CurrencyStatementTotals& c) { return c.paid; }), false},
-        {owes ? QStringLiteral("You Owe") : QStringLiteral("Balance Due"), owes ? kRed : kOrange,
-         amountLines(totals, [](const CurrencyStatementTotals& c) { return c.balance(); }), true},
-    }};
+    const auto items = StatementDocument::summaryItems(totals);
     const double w = sides.area.width();
     const double third = (w - 2 * kBoxPad) / 3;
     std::array<std::vector<Line>, 3> stacks;
     double contentH = 40;
     for (std::size_t i = 0; i < items.size(); ++i) {
-        const Item& item = items[i];
+        const StatementSummaryItem& item = items[i];
         stacks[i].push_back({item.label, plain(10, kMutedGrey)});
         const TextStyle amount = plain(item.bold ? 16 : 14, item.color, item.bold ? QFont::Bold : QFont::Normal);
         for (int k = 0; k < item.amounts.size(); ++k) stacks[i].push_back({item.amounts[k], amount, k == 0 ? 4.0 : 2.0});
@@ -201,11 +187,6 @@ void paintSummary(DocumentPainter& doc, const Sides& sides, const StatementTotal
     doc.gap(h);
 }
 
-struct Cell {
-    QString text;
-    Qt::Alignment align;
-    QColor color = Qt::black;
-};
 
 // Column rectangles in reading order: mirrored on a right-to-left page.
 std::array<QRectF, 6> columnsAt(const Sides& sides, double top, double height)
@@ -221,13 +202,27 @@ std::array<QRectF, 6> columnsAt(const Sides& sides, double top, double height)
     return out;
 }
 
-void paintTableRow(DocumentPainter& doc, const Sides& sides, const std::array<Cell, 6>& cells, const TextStyle& base,
+// One word wider than its cell ("quotation_CONFIRMED", a long amount) is set
+// smaller rather than broken over two lines.
+TextStyle fitted(const DocumentPainter& doc, const QString& text, const TextStyle& base, double width)
+{
+    TextStyle style = base;
+    if (text.contains(QLatin1Char(' ')) && !text.endsWith(QLatin1String(" LBP"))) return style;
+    const double need = doc.textWidth(text, style);
+    if (need > width && need > 0) style.size = std::max(6.0, std::floor(base.size * width / need * 0.95 * 10) / 10);
+    return style;
+}
+
+void paintTableRow(DocumentPainter& doc, const Sides& sides, const std::array<StatementCell, 6>& cells, const TextStyle& base,
                    const std::optional<QColor>& background)
 {
     auto columns = columnsAt(sides, 0, 0);
     double textH = 0;
+    std::array<TextStyle, 6> styles;
     for (std::size_t i = 0; i < cells.size(); ++i) {
-        textH = std::max(textH, doc.textHeight(cells[i].text, base, columns[i].width() - 2 * kCellPad));
+        styles[i] = fitted(doc, cells[i].text, base, columns[i].width() - 2 * kCellPad);
+        styles[i].color = cells[i].color;
+        textH = std::max(textH, doc.textHeight(cells[i].text, styles[i], columns[i].width() - 2 * kCellPad));
     }
     const double h = textH + 2 * kCellPad;
     roomFor(doc, h);
@@ -240,9 +235,7 @@ void paintTableRow(DocumentPainter& doc, const Sides& sides, const std::array<Ce
         for (const QRectF& c : columns) p->drawRect(c);
     }
     for (std::size_t i = 0; i < cells.size(); ++i) {
-        TextStyle style = base;
-        style.color = cells[i].color;
-        drawCentred(doc, columns[i].adjusted(kCellPad, kCellPad, -kCellPad, -kCellPad), cells[i].text, style,
+        drawCentred(doc, columns[i].adjusted(kCellPad, kCellPad, -kCellPad, -kCellPad), cells[i].text, styles[i],
                     cells[i].align);
     }
     doc.gap(h);
@@ -270,7 +263,7 @@ double shown(const QString& currency, double amount)
 void paintTable(DocumentPainter& doc, const Sides& sides, const std::vector<Invoice>& documents)
 {
     const Qt::Alignment centre = Qt::AlignHCenter;
-    std::array<Cell, 6> titles{{{QStringLiteral("Date"), centre},
+    std::array<StatementCell, 6> titles{{{QStringLiteral("Date"), centre},
                                 {QStringLiteral("Invoice #"), centre},
                                 {QStringLiteral("Type"), centre},
                                 {QStringLiteral("Total"), centre},
@@ -279,18 +272,9 @@ void paintTable(DocumentPainter& doc, const Sides& sides, const std::vector<Invo
     paintTableRow(doc, sides, titles, plain(10, Qt::black, QFont::Bold), kTitleGrey);
     const TextStyle body = plain(10);
     for (const Invoice& invoice : documents) {
-        const StatementRowFigures f = StatementFigures::row(invoice);
-        const QString& code = invoice.historicalMainCurrency;
-        const double balance = shown(code, f.balance);
-        const std::array<Cell, 6> cells{{
-            {StatementDocument::dateText(invoice.date.date()), Qt::AlignLeft},
-            {QStringLiteral("#%1").arg(invoice.id.value_or(0)), Qt::AlignLeft},
-            {StatementFigures::orderTypeName(invoice.rawOrderType), Qt::AlignLeft},
-            {CurrencyService::formatCurrency(code, f.total), Qt::AlignRight, f.negative ? kRed : QColor(Qt::black)},
-            {CurrencyService::formatCurrency(code, f.paid), Qt::AlignRight, paidColour(f)},
-            {CurrencyService::formatCurrency(code, balance), Qt::AlignRight, balanceColour(balance)},
-        }};
-        paintTableRow(doc, sides, cells, body, f.cancelled ? std::optional(kCancelledRow) : std::nullopt);
+        const auto cells = StatementDocument::rowCells(invoice);
+        const bool cancelled = StatementFigures::isCancelled(invoice.rawOrderType);
+        paintTableRow(doc, sides, cells, body, cancelled ? std::optional(kCancelledRow) : std::nullopt);
     }
 }
 
@@ -313,6 +297,34 @@ void paintFooter(DocumentPainter& doc, const Sides& sides, const StatementReques
 }
 
 }  // namespace
+
+std::array<StatementCell, 6> StatementDocument::rowCells(const Invoice& invoice)
+{
+    const StatementRowFigures f = StatementFigures::row(invoice);
+    const QString& code = invoice.historicalMainCurrency;
+    const double balance = shown(code, f.balance);
+    return {{
+        {dateText(invoice.date.date()), Qt::AlignLeft},
+        {QStringLiteral("#%1").arg(invoice.id.value_or(0)), Qt::AlignLeft},
+        {StatementFigures::orderTypeName(invoice.rawOrderType), Qt::AlignLeft},
+        {CurrencyService::formatCurrency(code, f.total), Qt::AlignRight, f.negative ? kRed : QColor(Qt::black)},
+        {CurrencyService::formatCurrency(code, f.paid), Qt::AlignRight, paidColour(f)},
+        {CurrencyService::formatCurrency(code, balance), Qt::AlignRight, balanceColour(balance)},
+    }};
+}
+
+std::array<StatementSummaryItem, 3> StatementDocument::summaryItems(const StatementTotals& totals)
+{
+    const bool owes = totals.isNegative();
+    return {{
+        {QStringLiteral("Total Amount"), kDarkGrey,
+         amountLines(totals, [](const CurrencyStatementTotals& c) { return c.total; }), false},
+        {QStringLiteral("Amount Paid"), kGreen,
+         amountLines(totals, [](const CurrencyStatementTotals& c) { return c.paid; }), false},
+        {owes ? QStringLiteral("You Owe") : QStringLiteral("Balance Due"), owes ? kRed : kOrange,
+         amountLines(totals, [](const CurrencyStatementTotals& c) { return c.balance(); }), true},
+    }};
+}
 
 QString StatementDocument::dateText(const QDate& date)
 {

@@ -10,10 +10,12 @@
 #include "app/models/invoice.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QDate>
 #include <QDateTime>
 #include <QSizeF>
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -31,6 +33,19 @@ struct StatementRequest {
     QDateTime now;  // the printed date, the "Generated:" line and the file name
 };
 
+// One printed table cell, or one item of the summary box.
+struct StatementCell {
+    QString text;
+    Qt::Alignment align = Qt::AlignLeft;
+    QColor color = Qt::black;
+};
+struct StatementSummaryItem {
+    QString label;
+    QColor color;
+    QStringList amounts;  // one per currency
+    bool bold = false;
+};
+
 class StatementDocument {
 public:
     static constexpr double kMargin = 40;
@@ -38,6 +53,10 @@ public:
 
     static void paint(DocumentPainter& doc, const StatementRequest& request);
     [[nodiscard]] static QByteArray render(const StatementRequest& request);
+
+    // Date, number, type, total, paid and balance of one document, in its own currency.
+    [[nodiscard]] static std::array<StatementCell, 6> rowCells(const Invoice& invoice);
+    [[nodiscard]] static std::array<StatementSummaryItem, 3> summaryItems(const StatementTotals& totals);
 
     // "Jan 5, 2024".
     [[nodiscard]] static QString dateText(const QDate& date);
