@@ -4,6 +4,7 @@
 // pickers, the digits-only bags field, backing out, and the scroll arrows.
 #include "app/features/pos/widgets/delivery_order_details_dialog.h"
 #include "app/features/pos/widgets/scroll_edge_hints.h"
+#include "app/l10n/locale_service.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/screenshot.h"
 
@@ -227,6 +228,8 @@ TEST_F(DeliveryDetailsDialogTest, TimeToReceiveChoicesAndTheirPickers)
     EXPECT_EQ(dates->findChild<QCalendarWidget*>()->selectedDate(), day);
     EXPECT_EQ(dates->findChild<QCalendarWidget*>()->minimumDate(), day);
     EXPECT_EQ(dates->findChild<QCalendarWidget*>()->maximumDate(), QDate::currentDate().addDays(365));
+    QApplication::processEvents();
+    test::grabToPng(dates, QStringLiteral("delivery_details_date_picker"));
     dates->reject();
     QApplication::processEvents();
     dialog->scrollArea()->ensureWidgetVisible(button("deliveryWindowTo"));
@@ -283,6 +286,20 @@ TEST(DeliveryDetailsFormTest, WrittenDateTimesAndPickerRanges)
     EXPECT_EQ(result->deliveryOrder.timeToReceive, QStringLiteral("5/3/2027 09:07 - 5/3/2027 10:30"));
     EXPECT_EQ(DeliveryOrderDetailsForm::formatDateTime(QDateTime(QDate(2027, 12, 25), QTime(0, 5))),
               QStringLiteral("25/12/2027 00:05"));
+}
+
+TEST(DeliveryDetailsLanguageTest, StaysEnglishAndLeftToRightUnderArabic)
+{
+    test::applyTheme();
+    LocaleService::instance().setLocale(QStringLiteral("ar"), false);
+    DeliveryOrderDetailsDialog dialog(addressedCustomer());
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Delivery Order Details"));
+    EXPECT_EQ(dialog.layoutDirection(), Qt::LeftToRight);
+    QStringList buttons;
+    for (const QPushButton* b : dialog.findChildren<QPushButton*>()) buttons << b->text();
+    for (const char* text : {"Create Order", "Cancel", "Normal", "Don't upside", "Any time"})
+        EXPECT_TRUE(buttons.contains(QString::fromUtf8(text))) << text;
 }
 
 TEST(DeliveryDetailsShowTest, BackingOutAnswersNothing)
