@@ -147,6 +147,9 @@ std::optional<DeliveryOrderDetailsResult> DeliveryOrderDetailsForm::submit()
     if (needsReason() && reason.trimmed().isEmpty()) {
         messages << QStringLiteral("Reason is required for %1 delivery type").arg(deliveryTypeText(*type));
     }
+    // A window that ends before it starts cannot be delivered in.
+    if (timeChoice == TimeToReceiveChoice::window && windowStart && windowEnd && *windowEnd < *windowStart)
+        messages << QStringLiteral("Window end must not be before its start");
     if (!messages.isEmpty()) {
         errors = messages;
         return std::nullopt;

@@ -286,6 +286,14 @@ TEST(DeliveryDetailsFormTest, WrittenDateTimesAndPickerRanges)
     EXPECT_EQ(result->deliveryOrder.timeToReceive, QStringLiteral("5/3/2027 09:07 - 5/3/2027 10:30"));
     EXPECT_EQ(DeliveryOrderDetailsForm::formatDateTime(QDateTime(QDate(2027, 12, 25), QTime(0, 5))),
               QStringLiteral("25/12/2027 00:05"));
+
+    // Moving the start past the end keeps the end, and the window is refused until mended.
+    form.setWindowStart(QDateTime(QDate(2027, 3, 5), QTime(11, 0)));
+    EXPECT_FALSE(form.submit());
+    EXPECT_EQ(form.errors, QStringList{"Window end must not be before its start"});
+    form.setWindowEnd(QDateTime(QDate(2027, 3, 5), QTime(11, 0)));
+    ASSERT_TRUE(form.submit());
+    EXPECT_TRUE(form.errors.isEmpty());
 }
 
 TEST(DeliveryDetailsLanguageTest, StaysEnglishAndLeftToRightUnderArabic)
