@@ -1,0 +1,312 @@
+// The expenses page offscreen on a real business file: the stored grouping
+// and sort order, paging by scrolling, the empty views, delete with undo and
+// restore with their messages, the filter popup's place, the card icons and
+// chips, and grabs of the list, an expanded card, the deleted view, the
+// reports and the popup in English and Arabic (when ORVO_SCREENSHOTS is set).
+#include "app/core/preferences.h"
+#include "app/features/expenses/pages/expenses_page.h"
+#include "app/features/expenses/services/expense_categories.h"
+#include "app/features/expenses/widgets/expense_card_delegate.h"
+#include "app/features/expenses/widgets/expense_reports_view.h"
+#include "app/features/expenses/widgets/expenses_filter_popup.h"
+#include "app/features/expenses/widgets/expenses_list_view.h"
+#include "app/l10n/app_localizations.h"
+#include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/material_icons.h"
+#include "app/widgets/notification_card.h"
+#include "tests/features/expenses/expense_fixture.h"
+#include "tests/support/screenshot.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QApplication>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+
+namespace orvo {
+namespace {
+
+class ExpensesPageTest : public test::ExpenseFixture {
+protected:
+    void SetUp() override
+    {
+        ExpenseFixture::SetUp();
+        MaterialIcons::ensureLoaded();
+    }
+    void TearDown() override
+    {
+        if (auto* card = EnhancedSnackBar::current()) card->dismiss();
+        page.reset();
+        AppLocalizations::setActiveLocale(QStringLiteral("en"));
+        ExpenseFixture::TearDown();
+    }
+    QString store(const QString& title, double amount, const QDateTime& when, const QString& category,
+                  const QString& description = {}, std::optional<QString> notes = std::nullopt, QRgb color = 0xFF64B5F6)
+    {
+        Expense e = expense(title, amount, when, category, description);
+        e.notes = std::move(notes);
+        e.color = color;
+        return ExpenseService::addExpense(e);
+    }
+    void storeMany(int count, const QString& category, int hourOffset = 0)
+    {
+        for (int i = 0; i < count; ++i) {
+            store(QStringLiteral("%1 %2").arg(category).arg(i), 10 + i, base.addSecs(qint64(hourOffset + i) * 3600),
+                  category);
+        }
+    }
+    void open(ExpensesPagePrompts prompts = {})
+    {
+        page = std::make_unique<ExpensesPage>(std::move(prompts));
+        page->resize(1100, 720);
+        page->show();
+        waitLoaded();
+    }
+    void waitLoaded() { EXPECT_TRUE(QTest::qWaitFor([&] { return !page->isLoading(); }, 20000)); }
+    void reloadAndWait()
+    {
+        page->loadExpenses();
+        waitLoaded();
+    }
+    std::vector<QString> cardTitles() const
+    {
+        std::vector<QString> out;
+        for (int r = 0; r < page->proxy().rowCount(); ++r)
+            if (const Expense* e = page->proxy().expenseAt(r)) out.push_back(e->title);
+        return out;
+    }
+    const Expense& listed(const QString& title) const
+    {
+        for (const auto* list : {&page->proxy().activeExpenses(), &page->proxy().deletedExpenses()})
+            for (const Expense& e : *list)
+                if (e.title == title) return e;
+        throw std::runtime_error("not listed");
+    }
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+        }
+    }
+    void grab(const QString& name, QWidget* popup = nullptr)
+    {
+        settle();
+        if (qEnvironmentVariableIsEmpty("ORVO_SCREENSHOTS")) return;
+        QPixmap shot = page->grab();
+        if (popup) {
+            QPainter painter(&shot);
+            painter.drawPixmap(page->mapFromGlobal(popup->geometry().topLeft()), popup->grab());
+        }
+        const QString folder = qEnvironmentVariable("ORVO_SCREENSHOTS");
+        shot.save(folder + QStringLiteral("/") + name + QStringLiteral(".png"));
+    }
+
+    const QDateTime base{QDate(2025, 3, 1), QTime(9, 0)};
+    std::unique_ptr<ExpensesPage> page;
+};
+
+TEST_F(ExpensesPageTest, TheStoredGroupingAndSortOrderApplyAndABadValueIsLoggedAndIgnored)
+{
+    store(QStringLiteral("older"), 5, base, QStringLiteral("Rent"));
+    store(QStringLiteral("newer"), 6, base.addMonths(1), QStringLiteral("Rent"));
+    struct Case {
+        std::optional<QString> grouping, sort;
+        ExpenseGroupingType expectGrouping;
+        const char* first;
+        bool logged;
+    };
+    const Case cases[] = {
+        {std::nullopt, std::nullopt, ExpenseGroupingType::none, "newer", false},
+        {QStringLiteral("3"), QStringLiteral("0"), ExpenseGroupingType::month, "older", false},
+        {QStringLiteral("7"), std::nullopt, ExpenseGroupingType::none, "newer", true},
+        {QStringLiteral("month"), std::nullopt, ExpenseGroupingType::none, "newer", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.grouping.value_or(QStringLiteral("none")).toStdString());
+        Preferences::remove(QStringLiteral("expense_grouping_type"));
+        Preferences::remove(QStringLiteral("expense_sort_order"));
+        if (c.grouping) Preferences::setString(QStringLiteral("expense_grouping_type"), *c.grouping);
+        if (c.sort) Preferences::setString(QStringLiteral("expense_sort_order"), *c.sort);
+        const qsizetype before = logText().count(QStringLiteral("Error loading grouping preference"));
+        open();
+        EXPECT_EQ(page->proxy().grouping(), c.expectGrouping);
+        ASSERT_FALSE(cardTitles().empty());
+        EXPECT_EQ(cardTitles().front(), QLatin1String(c.first));
+        EXPECT_EQ(logText().count(QStringLiteral("Error loading grouping preference")) > before, c.logged);
+    }
+    page->chooseGrouping(ExpenseGroupingType::category);
+    page->chooseSortOrder(ExpenseSortOrder::ascending);
+    EXPECT_EQ(Preferences::getInt(QStringLiteral("expense_grouping_type")), 1);
+    EXPECT_EQ(Preferences::getInt(QStringLiteral("expense_sort_order")), 0);
+    page->clearGrouping();
+    EXPECT_EQ(Preferences::getInt(QStringLiteral("expense_grouping_type")), 0);
+}
+
+TEST_F(ExpensesPageTest, ScrollingNearTheEndShowsTheNextCardsAndASearchResetsTheBudget)
+{
+    storeMany(45, QStringLiteral("Fuel"));
+    open();
+    EXPECT_EQ(page->proxy().cardCount(), 40);
+    EXPECT_TRUE(page->proxy().hasMoreRow());
+    EXPECT_EQ(page->countBadgeText(), QStringLiteral("45"));
+    ExpensesListView* list = page->listView();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list->verticalScrollBar()->maximum() > 0; }, 5000));
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->proxy().cardCount() == 45; }, 5000));
+    EXPECT_FALSE(page->proxy().hasMoreRow());
+
+    page->setSearchText(QStringLiteral("Fuel 4"));
+    EXPECT_EQ(page->proxy().visibleCount(), 40) << "every change of the search starts again at 40";
+    EXPECT_EQ(page->proxy().cardCount(), 6);
+    EXPECT_TRUE(page->proxy().hasMoreRow()) << "the indicator compares with the whole list";
+    page->setSearchText(QStringLiteral("nothing"));
+    EXPECT_EQ(page->shownView(), QStringLiteral("emptySearch"));
+}
+
+TEST_F(ExpensesPageTest, EmptyListsShowTheirOwnViewWhateverTheSearch)
+{
+    open();
+    page->setSearchText(QStringLiteral("taxi"));
+    EXPECT_EQ(page->shownView(), QStringLiteral("empty"));
+    page->setShowDeleted(true, true);
+    EXPECT_EQ(page->shownView(), QStringLiteral("emptyDeleted"));
+}
+
+TEST_F(ExpensesPageTest, DeleteOffersUndoWhichRestoresWithAShortMessage)
+{
+    store(QStringLiteral("Taxi"), 12, base, QStringLiteral("transport"));
+    store(QStringLiteral("Rent"), 500, base.addDays(1), QStringLiteral("Rent"));
+    std::vector<QString> asked;
+    ExpensesPagePrompts prompts;
+    prompts.confirmDelete = [&](QWidget*, const Expense& e) {
+        asked.push_back(e.title);
+        return true;
+    };
+    open(prompts);
+    page->deleteExpense(listed(QStringLiteral("Taxi")));
+    waitLoaded();
+    EXPECT_EQ(asked, std::vector<QString>{QStringLiteral("Taxi")});
+    EXPECT_EQ(cardTitles(), std::vector<QString>{QStringLiteral("Rent")});
+    NotificationCard* card = EnhancedSnackBar::current();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->message(), QStringLiteral("Expense \"Taxi\" has been deleted"));
+    EXPECT_GT(card->durationMs(), 60 * 60 * 1000) << "stays until used or dismissed";
+
+    QAbstractButton* undo = nullptr;
+    for (auto* b : card->findChildren<QAbstractButton*>())
+        if (b->text() == QStringLiteral("Undo")) undo = b;
+    ASSERT_NE(undo, nullptr);
+    undo->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !page->isLoading() && page->proxy().activeExpenses().size() == 2; }, 5000));
+    card = EnhancedSnackBar::current();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->message(), QStringLiteral("Expense \"Taxi\" has been restored"));
+    EXPECT_EQ(card->durationMs(), 2000);
+}
+
+TEST_F(ExpensesPageTest, RestoringFromTheDeletedViewStaysThereAndFailuresAreNamed)
+{
+    const QString id = store(QStringLiteral("Taxi"), 12, base, QStringLiteral("transport"));
+    ExpenseService::deleteExpense(id);
+    ExpensesPagePrompts prompts;
+    prompts.confirmRestore = [](QWidget*, const Expense&) { return true; };
+    prompts.confirmDelete = [](QWidget*, const Expense&) { return true; };
+    open(prompts);
+    page->setShowDeleted(true, true);
+    EXPECT_EQ(page->countBadgeText(), QStringLiteral("0")) << "the badge counts the active expenses";
+    EXPECT_EQ(cardTitles(), std::vector<QString>{QStringLiteral("Taxi")});
+    page->restoreExpense(listed(QStringLiteral("Taxi")));
+    waitLoaded();
+    EXPECT_EQ(page->shownView(), QStringLiteral("emptyDeleted"));
+    EXPECT_EQ(EnhancedSnackBar::current()->message(), QStringLiteral("Expense \"Taxi\" has been restored"));
+
+    QStringList messages;
+    QObject::connect(page.get(), &ExpensesPage::messageShown, [&](const QString& text, const QColor&) { messages << text; });
+    Expense nobody;
+    nobody.title = QStringLiteral("ghost");
+    page->deleteExpense(nobody);
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Error deleting expense: Invalid expense ID: ")});
+}
+
+TEST_F(ExpensesPageTest, ThePopupStaysEightPixelsInsideTheWindow)
+{
+    struct Case {
+        QRect button;
+        Qt::LayoutDirection direction;
+        int left;
+    };
+    const Case cases[] = {
+        {QRect(900, 10, 40, 40), Qt::LeftToRight, 940 - 420},
+        {QRect(980, 10, 40, 40), Qt::LeftToRight, 1000 - 420 - 8},  // the button runs past the edge
+        {QRect(300, 10, 40, 40), Qt::RightToLeft, 300},
+        {QRect(700, 10, 40, 40), Qt::RightToLeft, 1000 - 420 - 8},
+        {QRect(2, 10, 40, 40), Qt::RightToLeft, 8},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ExpensesFilterPopup::leftEdge(c.button, 1000, c.direction), c.left);
+
+    open();
+    page->showFilterPopup();
+    ExpensesFilterPopup* popup = page->filterPopup();
+    ASSERT_NE(popup, nullptr);
+    const QRect button(page->filterButton()->mapTo(page->window(), QPoint()), page->filterButton()->size());
+    EXPECT_EQ(page->window()->mapFromGlobal(popup->geometry().topLeft()).x(),
+              ExpensesFilterPopup::leftEdge(button, page->window()->width(), Qt::LeftToRight));
+    EXPECT_EQ(page->window()->mapFromGlobal(popup->geometry().topLeft()).y(), button.bottom() + 5);
+    EXPECT_TRUE(popup->choose(QStringLiteral("By Category")));
+    EXPECT_EQ(page->proxy().grouping(), ExpenseGroupingType::category);
+    EXPECT_EQ(page->filterPopup(), popup) << "a pick does not close the popup";
+    EXPECT_TRUE(popup->choose(QStringLiteral("Show Deleted")));
+    EXPECT_TRUE(page->proxy().showDeleted());
+    EXPECT_TRUE(popup->choose(QStringLiteral("Hide Deleted")));
+    EXPECT_FALSE(page->proxy().showDeleted());
+}
+
+TEST_F(ExpensesPageTest, CardIconsFollowExactKeysWhileChipsShowDisplayNames)
+{
+    EXPECT_EQ(ExpenseCardDelegate::categoryIcon(QStringLiteral("food")), char16_t(0xe56c));
+    EXPECT_EQ(ExpenseCardDelegate::categoryIcon(QStringLiteral("Food & Dining")), char16_t(0xe8b0));
+    EXPECT_EQ(ExpenseCardDelegate::categoryIcon(QStringLiteral("TRANSPORT")), char16_t(0xe531));
+    EXPECT_EQ(ExpenseCategories::displayName(QStringLiteral("food"), true).toUpper(), QStringLiteral("FOOD & DINING"));
+    EXPECT_EQ(ExpenseCategories::displayName(QStringLiteral("Food & Dining"), true).toUpper(),
+              QStringLiteral("FOOD & DINING"));
+}
+
+TEST_F(ExpensesPageTest, GrabsInBothLanguages)
+{
+    store(QStringLiteral("Lunch with the supplier"), 48.5, base.addDays(2).addSecs(3 * 3600), QStringLiteral("food"),
+          QStringLiteral("Quarterly review over lunch"), QStringLiteral("Receipt in the blue folder"), 0xFF81C784);
+    store(QStringLiteral("Office rent"), 900, base, QStringLiteral("Rent"), {}, std::nullopt, 0xFFE57373);
+    store(QStringLiteral("Taxi to the airport"), 35, base.addDays(2), QStringLiteral("transport"), {}, std::nullopt,
+          0xFF64B5F6);
+    store(QStringLiteral("Printer paper"), 12.75, base.addDays(5), QStringLiteral("Food & Dining"), {}, std::nullopt,
+          0xFFFFB74D);
+    const QString gone = store(QStringLiteral("Old subscription"), 20, base.addDays(-3), QStringLiteral("Other"));
+    ExpenseService::deleteExpense(gone);
+    ExpensesPagePrompts prompts;
+    for (const char* language : {"en", "ar"}) {
+        const QString lang = QString::fromLatin1(language);
+        AppLocalizations::setActiveLocale(lang);
+        open(prompts);
+        page->chooseGrouping(ExpenseGroupingType::category);
+        grab(QStringLiteral("expenses_grouped_") + lang);
+        page->proxy().toggleExpanded(listed(QStringLiteral("Lunch with the supplier")).id);
+        grab(QStringLiteral("expenses_expanded_") + lang);
+        page->showFilterPopup();
+        grab(QStringLiteral("expenses_popup_") + lang, page->filterPopup());
+        page->closeFilterPopup();
+        page->setShowDeleted(true, true);
+        grab(QStringLiteral("expenses_deleted_") + lang);
+        page->setShowDeleted(false, true);
+        page->toggleReports();
+        EXPECT_EQ(page->shownView(), QStringLiteral("reports"));
+        page->reportsView()->periodBox()->setCurrentIndex(4);  // all time
+        grab(QStringLiteral("expenses_reports_") + lang);
+        page->chooseGrouping(ExpenseGroupingType::none);
+    }
+}
+
+}  // namespace
+}  // namespace orvo
