@@ -140,6 +140,9 @@ void DeliveryOrderDetailsDialog::buildCustomerCard(QVBoxLayout* column)
     auto* card = new QFrame(this);
     card->setObjectName(QStringLiteral("deliveryCustomerCard"));
     card->setProperty("role", QStringLiteral("card"));
+    // Cards share the dialog's face in some themes: an outline sets the customer apart.
+    card->setStyleSheet(QStringLiteral("#deliveryCustomerCard { border: 1px solid %1; border-radius: 10px; }")
+                            .arg(AppTheme::current().components.divider.color.name(QColor::HexArgb)));
     auto* lines = new QVBoxLayout(card);
     lines->setContentsMargins(14, 10, 14, 10);
     lines->setSpacing(2);
