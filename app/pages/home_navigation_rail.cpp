@@ -2,12 +2,14 @@
 
 #include "app/pages/home_controller.h"
 #include "app/pages/home_profile_button.h"
+#include "app/pages/page_registry.h"
 #include "app/pages/update_status_button.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/text_look.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
@@ -18,6 +20,19 @@ namespace orvo {
 
 namespace {
 const QColor kGlyphGrey(0xFF757575);
+
+// The Services glyph with the due dot: 8 px in the error colour, ringed in
+// the window background, on the glyph's top-right corner.
+QIcon withDueDot(const QIcon& glyph, const ColorSchemeData& scheme)
+{
+    QPixmap pixmap = glyph.pixmap(QSize(24, 24));
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(scheme.background, 1));
+    painter.setBrush(scheme.error);
+    painter.drawEllipse(QRectF(15.5, 0.5, 8, 8));
+    return QIcon(pixmap);
+}
 }  // namespace
 
 HomeNavigationRail::HomeNavigationRail(HomeController* home, const QString& username, const QString& version,
@@ -104,7 +119,10 @@ void HomeNavigationRail::rebuild()
         button->setFixedSize(compact_ ? QSize(56, 56) : QSize(56, 32));
         button->setIconSize(QSize(24, 24));
         const QColor color = isMenu || selected ? theme.scheme.primary : kGlyphGrey;
-        button->setIcon(MaterialIcons::icon(isMenu ? MaterialIcons::menu : HomeController::icon(key), color, 24));
+        const QIcon glyph = MaterialIcons::icon(isMenu ? MaterialIcons::menu : HomeController::icon(key), color, 24);
+        const bool dueDot = key == QLatin1String("recurring") && PageRegistry::hasDueSubscriptions();
+        button->setIcon(dueDot ? withDueDot(glyph, theme.scheme) : glyph);
+        button->setProperty("dueDot", dueDot);
         button->setToolTip(isMenu ? HomePageCatalog::tr2("Menu", "القائمة") : HomeController::label(key));
         button->setProperty("selected", selected);
         if (isMenu) menuButton_ = button;

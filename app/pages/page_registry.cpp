@@ -16,7 +16,24 @@ QHash<QString, LogicalPage>& logicalPages()
     static QHash<QString, LogicalPage> map;
     return map;
 }
+
+std::function<bool()>& dueSubscriptionsProbe()
+{
+    static std::function<bool()> probe;
+    return probe;
+}
 }  // namespace
+
+void PageRegistry::setDueSubscriptionsProbe(std::function<bool()> probe)
+{
+    dueSubscriptionsProbe() = std::move(probe);
+}
+
+bool PageRegistry::hasDueSubscriptions()
+{
+    const auto& probe = dueSubscriptionsProbe();
+    return probe && probe();
+}
 
 void PageRegistry::registerPage(const QString& route, Factory factory)
 {

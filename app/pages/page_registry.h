@@ -44,6 +44,12 @@ public:
     static void unregisterLogicalPage(const QString& key);
     [[nodiscard]] static std::optional<LogicalPage> logicalPage(const QString& key);
     [[nodiscard]] static QStringList logicalPageKeys();
+
+    // Whether a subscription is due for invoicing, for the dot on the
+    // Services entry: the recurring module's answer, set at start-up. False
+    // while none is set; an empty function removes it.
+    static void setDueSubscriptionsProbe(std::function<bool()> probe);
+    [[nodiscard]] static bool hasDueSubscriptions();
 };
 
 }  // namespace orvo

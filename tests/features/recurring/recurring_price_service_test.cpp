@@ -158,4 +158,61 @@ TEST_F(RecurringPriceServiceTest, AStoredUnitOutsideTheFourFailsTheWholeReadAsEm
     EXPECT_TRUE(service().getRecurringPricesForProduct(product).empty());
 }
 
+TEST_F(RecurringPriceServiceTest, ADeletedLimitedTwinComesBackOnceThenRepeatsAreRefused)
+{
+    const QString id = add(1, "months", "Standard", 30, 10);
+    ASSERT_TRUE(service().deleteRecurringPrice(id));
+    EXPECT_EQ(add(1, "months", "Standard", 40, 10), id);
+    EXPECT_EQ(duplicateOf(1, "months", "Standard", 10),
+              QStringLiteral("A recurring price for this product with the same period (1 months), price list "
+                             "(Standard), and session limit (10 sessions) already exists."));
+    EXPECT_EQ(service().getRecurringPriceById(id)->sessionLimit, 10);
+}
+
+// Every write of a plan must reach the server: each leaves the row unpushed.
+TEST_F(RecurringPriceServiceTest, EveryWriteMarksThePlanForSync)
+{
+    const QString id = add(1, "months", "Standard", 30);
+    const auto pushedNow = [&]() {
+        return scalar("SELECT is_pushed FROM recurring_prices WHERE id = ?", {id});
+    };
+    const auto markPushed = [&]() { db->connection().execute("UPDATE recurring_prices SET is_pushed = 1"); };
+    EXPECT_EQ(pushedNow(), 0);
+    markPushed();
+    ASSERT_TRUE(service().deleteRecurringPrice(id));
+    EXPECT_EQ(pushedNow(), 0);
+    markPushed();
+    EXPECT_EQ(add(1, "months", "Standard", 31), id);
+    EXPECT_EQ(pushedNow(), 0);
+    markPushed();
+    ASSERT_TRUE(service().updateRecurringPrice(id, 1, QStringLiteral("months"), QStringLiteral("Standard"), 32,
+                                               std::nullopt, std::nullopt));
+    EXPECT_EQ(pushedNow(), 0);
+}
+
+TEST_F(RecurringPriceServiceTest, TheProductArchiveDeletesEveryLivePlanAndReadsByIdStillFindThem)
+{
+    const QString a = add(1, "months", "Standard", 30);
+    const QString b = add(1, "weeks", "Standard", 10);
+    const QString other = addProductRow(QStringLiteral("Pool"), 0.0);
+    const QString kept = service().addRecurringPrice(other, 1, QStringLiteral("days"), QStringLiteral("S"), 1);
+    ASSERT_TRUE(service().updateRecurringPrice(b, 1, QStringLiteral("weeks"), QStringLiteral("Standard"), 10,
+                                               std::nullopt, std::nullopt));
+    db->connection().execute("UPDATE recurring_prices SET is_active = 0, is_pushed = 1 WHERE id = ?", {b});
+    EXPECT_EQ(service().getProductIdsWithRecurringPrices(), (QStringList{product, other}));
+    triggers.calls.clear();
+
+    service().softDeletePricesByProductId(product);
+    EXPECT_TRUE(service().getPricesForProduct(product).empty());
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM recurring_prices WHERE deleted_at IS NOT NULL AND is_pushed = 0"), 2);
+    EXPECT_EQ(scalar("SELECT is_active FROM recurring_prices WHERE id = ?", {a}), 1);  // activity kept
+    EXPECT_EQ(triggers.calls, QStringList{QStringLiteral("recurringPrices")});
+    EXPECT_EQ(service().getProductIdsWithRecurringPrices(), QStringList{other});
+
+    const auto byIds = service().getRecurringPricesByIds({a, b, kept, QStringLiteral("none\"with\"quotes")});
+    EXPECT_EQ(byIds.size(), 3);
+    EXPECT_FALSE(byIds.value(b).isActive);
+    EXPECT_TRUE(service().getRecurringPricesByIds({}).isEmpty());
+}
+
 }  // namespace

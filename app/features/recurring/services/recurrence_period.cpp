@@ -2,9 +2,60 @@
 
 #include <QStringList>
 
+#include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 namespace orvo {
+
+namespace {
+
+// The local instant showing `day` at `time`: the earlier of two when the
+// clock goes back over it; past the gap (the offset before it) when the
+// clock skips it.
+QDateTime localWallTime(const QDate& day, const QTime& time)
+{
+    const QDateTime wall(day, time, Qt::UTC);
+    const int before = QDateTime(day.addDays(-1), time, Qt::LocalTime).offsetFromUtc();
+    const int after = QDateTime(day.addDays(1), time, Qt::LocalTime).offsetFromUtc();
+    std::optional<QDateTime> best;
+    for (const int offset : {before, after}) {
+        const QDateTime candidate = wall.addSecs(-offset).toLocalTime();
+        if (candidate.date() != day || candidate.time() != time) continue;
+        if (!best || candidate < *best) best = candidate;
+    }
+    return best ? *best : wall.addSecs(-before).toLocalTime();
+}
+
+QDateTime addCalendarMonths(const QDateTime& date, qint64 months)
+{
+    const QDateTime local = date.toLocalTime();
+    const QDate day = local.date();
+    qint64 month = day.month() + months;
+    qint64 year = day.year();
+    while (month > 12) {
+        month -= 12;
+        ++year;
+    }
+    while (month < 1) {
+        month += 12;
+        --year;
+    }
+    const QDate first(int(year), int(month), 1);
+    return localWallTime(QDate(first.year(), first.month(), std::min(day.day(), first.daysInMonth())), local.time());
+}
+
+}  // namespace
+
+QDateTime RecurrencePeriod::addPeriod(const QDateTime& date, qint64 value, const QString& unit)
+{
+    const QString u = normalizeUnit(unit);
+    constexpr qint64 dayMs = 24LL * 60 * 60 * 1000;
+    if (u == QLatin1String("days")) return date.addMSecs(value * dayMs);
+    if (u == QLatin1String("weeks")) return date.addMSecs(value * 7 * dayMs);
+    // A year is twelve months: 29 February clamps to the 28th outside leap years.
+    return addCalendarMonths(date, u == QLatin1String("months") ? value : value * 12);
+}
 
 QString RecurrencePeriod::normalizeUnit(const QString& unit)
 {

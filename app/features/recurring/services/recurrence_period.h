@@ -2,6 +2,7 @@
 // are the four lower-case plural words; anything else is refused.
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 namespace orvo {
@@ -12,6 +13,12 @@ public:
     [[nodiscard]] static QString normalizeUnit(const QString& unit);
     // 1 to 999 of a known unit; an unknown unit throws as normalizeUnit does.
     [[nodiscard]] static bool isValidPeriod(qint64 value, const QString& unit);
+    // One period later. Days and weeks are exact durations (a change of
+    // daylight-saving time moves the clock time). Months and years keep the
+    // local clock time, the day clamped to the target month's last day; a
+    // clock time that the zone skips that day moves on past the gap, and one
+    // it repeats is its first occurrence, so the result is always valid.
+    [[nodiscard]] static QDateTime addPeriod(const QDateTime& date, qint64 value, const QString& unit);
     // "1 month", "3 months".
     [[nodiscard]] static QString formatPeriod(qint64 value, const QString& unit);
 };

@@ -3,6 +3,7 @@
 // price is a main-currency amount, stored and shown as typed, never converted.
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 #include <optional>
@@ -19,6 +20,7 @@ struct RecurringPrice {
     bool isActive = true;
     std::optional<QString> notes;
     std::optional<qint64> sessionLimit;  // none: unlimited
+    QDateTime updatedAt;
 
     // One plan is one id, whatever its other fields say.
     bool operator==(const RecurringPrice& other) const { return id == other.id; }

@@ -7,6 +7,8 @@
 #include "app/data/sqlite/result_row.h"
 #include "app/features/recurring/services/recurrence_period.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QUuid>
 
 #include <stdexcept>
@@ -49,6 +51,8 @@ RecurringPrice planFromRow(const sql::ResultRow& row)
     const auto notes = row.value(QStringLiteral("notes"));
     if (!notes.isNull()) p.notes = planText(notes);
     p.sessionLimit = planInteger(row.value(QStringLiteral("session_limit")));
+    if (const auto updated = planInteger(row.value(QStringLiteral("updated_at"))))
+        p.updatedAt = QDateTime::fromSecsSinceEpoch(*updated);
     return p;
 }
 
@@ -154,6 +158,58 @@ std::optional<RecurringPrice> RecurringPriceService::getRecurringPriceById(const
     }
 }
 
+QStringList RecurringPriceService::getProductIdsWithRecurringPrices() const
+{
+    try {
+        QStringList ids;
+        for (const auto& row : db_.connection().query("SELECT DISTINCT product_id FROM recurring_prices WHERE "
+                                                      "is_active = 1 AND deleted_at IS NULL"))
+            ids << planText(row.value(QStringLiteral("product_id")));
+        AppLogger::i(QStringLiteral("Found %1 products with recurring prices").arg(ids.size()));
+        return ids;
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error getting product IDs with recurring prices"), error);
+        return {};
+    }
+}
+
+QHash<QString, RecurringPrice> RecurringPriceService::getRecurringPricesByIds(const QStringList& ids) const
+{
+    QHash<QString, RecurringPrice> plans;
+    if (ids.isEmpty()) return plans;
+    try {
+        // One statement whatever the number of ids: they travel as a JSON array.
+        const QString list =
+            QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(ids)).toJson(QJsonDocument::Compact));
+        for (const auto& row : db_.connection().query(
+                 "SELECT * FROM recurring_prices WHERE id IN (SELECT value FROM json_each(?))", {list})) {
+            RecurringPrice plan = planFromRow(row);
+            plans.insert(plan.id, plan);
+        }
+        return plans;
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error batch loading recurring prices by IDs"), error);
+        return {};
+    }
+}
+
+void RecurringPriceService::softDeletePricesByProductId(const QString& productId)
+{
+    AppLogger::i(QStringLiteral("Soft-deleting recurring prices for product: ") + productId);
+    int count = 0;
+    try {
+        const sql::DateTime now = sql::DateTime::currentDateTime();
+        count = db_.connection().execute(kSoftDeleteByProductSql, {now, now, productId});
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error soft-deleting recurring prices for product ") + productId, error);
+        throw;
+    }
+    AppLogger::i(QStringLiteral("Soft-deleted %1 recurring prices for product %2").arg(count).arg(productId));
+    if (SyncTriggers::request(&SyncTriggers::triggerRecurringPricesSync,
+                              QStringLiteral("Failed to trigger auto-sync for deleted recurring prices: ")))
+        AppLogger::i(QStringLiteral("Auto-sync triggered for deleted recurring prices: product ") + productId);
+}
+
 std::optional<QString> RecurringPriceService::findPlan(const QString& productId, qint64 periodValue,
                                                        const QString& unit, const QString& priceList,
                                                        const std::optional<qint64>& sessionLimit, bool deleted,
@@ -184,8 +240,8 @@ QString RecurringPriceService::addRecurringPrice(const QString& productId, qint6
         if (const auto deleted = findPlan(productId, periodValue, unit, priceList, sessionLimit, true)) {
             db_.connection().execute(
                 "UPDATE recurring_prices SET price = ?, is_active = 1, deleted_at = NULL, notes = COALESCE(?, notes), "
-                "updated_at = ? WHERE id = ?",
-                {price, sql::SqlValue(notes), now, *deleted});
+                "session_limit = COALESCE(?, session_limit), updated_at = ?, is_pushed = 0 WHERE id = ?",
+                {price, sql::SqlValue(notes), sql::SqlValue(sessionLimit), now, *deleted});
             AppLogger::i(QStringLiteral("Restored previously deleted recurring price entry ID: ") + *deleted);
             requestPlanSync(QStringLiteral("restored recurring price"), *deleted);
             return *deleted;
@@ -232,7 +288,7 @@ bool RecurringPriceService::updateRecurringPrice(const QString& id, const std::o
         }
         db_.connection().execute(
             "UPDATE recurring_prices SET period_value = COALESCE(?, period_value), period_unit = ?, price_list = ?, "
-            "price = ?, notes = ?, session_limit = ?, updated_at = ? WHERE id = ?",
+            "price = ?, notes = ?, session_limit = ?, updated_at = ?, is_pushed = 0 WHERE id = ?",
             {sql::SqlValue(periodValue), unit, priceList, price,
              sql::SqlValue(notes),
              sql::SqlValue(sessionLimit), sql::DateTime::currentDateTime(), id});
@@ -250,7 +306,8 @@ bool RecurringPriceService::deleteRecurringPrice(const QString& id)
     try {
         const sql::DateTime now = sql::DateTime::currentDateTime();
         db_.connection().execute(
-            "UPDATE recurring_prices SET is_active = 0, deleted_at = ?, updated_at = ? WHERE id = ?", {now, now, id});
+            "UPDATE recurring_prices SET is_active = 0, deleted_at = ?, updated_at = ?, is_pushed = 0 WHERE id = ?",
+            {now, now, id});
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error deleting recurring price"), error);
         return false;

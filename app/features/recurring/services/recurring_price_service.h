@@ -8,6 +8,7 @@
 
 #include "app/features/recurring/services/recurring_price.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <optional>
@@ -27,8 +28,12 @@ public:
     [[nodiscard]] std::vector<RecurringPrice> getPricesForProduct(const QString& productId) const;
     // Distinct price list names of the product's active plans, in code-unit order.
     [[nodiscard]] QStringList getPriceListsForProduct(const QString& productId) const;
+    // Products owning at least one active, live plan.
+    [[nodiscard]] QStringList getProductIdsWithRecurringPrices() const;
     // Whatever its state, deleted included.
     [[nodiscard]] std::optional<RecurringPrice> getRecurringPriceById(const QString& id) const;
+    // Plans by id in one read, deleted and inactive ones included.
+    [[nodiscard]] QHash<QString, RecurringPrice> getRecurringPricesByIds(const QStringList& ids) const;
 
     // The new plan's id, or the id of the deleted plan brought back. Throws
     // std::invalid_argument for a bad period or limit and
@@ -43,8 +48,15 @@ public:
                                             const QString& periodUnit, const QString& priceList, double price,
                                             const std::optional<QString>& notes,
                                             const std::optional<qint64>& sessionLimit);
-    // Soft delete: inactive, `deleted_at` set. False on failure.
+    // Soft delete: inactive, `deleted_at` set, marked for sync. False on failure.
     [[nodiscard]] bool deleteRecurringPrice(const QString& id);
+    // Every live plan of a product deleted at one moment (activity kept), in
+    // one statement; the product archive runs the same statement. Throws.
+    void softDeletePricesByProductId(const QString& productId);
+    // The statement shared with the product archive: (deleted_at, updated_at, product_id).
+    static constexpr const char* kSoftDeleteByProductSql =
+        "UPDATE recurring_prices SET deleted_at = ?, updated_at = ?, is_pushed = 0 WHERE deleted_at IS NULL "
+        "AND product_id = ?";
 
     [[nodiscard]] static QString duplicateMessage(qint64 periodValue, const QString& unit, const QString& priceList,
                                                   const std::optional<qint64>& sessionLimit);
