@@ -7,6 +7,7 @@
 #include "app/core/app_logger.h"
 #include "app/core/service_locator.h"
 #include "app/data/app_database.h"
+#include "app/data/tables/planning_tables.h"
 #include "app/features/expenses/services/expense_service.h"
 #include "app/services/money/currency_service.h"
 #include "app/services/sync/auto_sync_service.h"

@@ -1,0 +1,199 @@
+// The expense dialog offscreen on a real business file: validation messages,
+// what a save stores (trimmed texts, no blank notes, a fresh palette colour,
+// the new id), one expense for a double click, the edit mode's amount text
+// and id, and the category list driven by text and keys.
+#include "app/core/preferences.h"
+#include "app/features/expenses/services/expense_category_color_service.h"
+#include "app/features/expenses/widgets/expense_category_field.h"
+#include "app/features/expenses/widgets/expense_creation_dialog.h"
+#include "app/l10n/app_localizations.h"
+#include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/material_icons.h"
+#include "app/widgets/notification_card.h"
+#include "tests/features/expenses/expense_fixture.h"
+#include "tests/support/screenshot.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace orvo {
+namespace {
+
+class ExpenseCreationDialogTest : public test::ExpenseFixture {
+protected:
+    void SetUp() override
+    {
+        ExpenseFixture::SetUp();
+        MaterialIcons::ensureLoaded();
+    }
+    void TearDown() override
+    {
+        if (auto* card = EnhancedSnackBar::current()) card->dismiss();
+        dialog.reset();
+        AppLocalizations::setActiveLocale(QStringLiteral("en"));
+        ExpenseFixture::TearDown();
+    }
+    void open(std::optional<Expense> editing = std::nullopt)
+    {
+        dialog = std::make_unique<ExpenseCreationDialog>(when, std::move(editing));
+        dialog->show();
+        QCoreApplication::processEvents();  // the stored categories come in
+    }
+    void fill(const QString& title, const QString& amount, const QString& category = {}, const QString& notes = {})
+    {
+        dialog->titleField()->setText(title);
+        dialog->amountField()->setText(amount);
+        dialog->categoryField()->setText(category);
+        dialog->notesField()->setText(notes);
+    }
+
+    const QDateTime when{QDate(2025, 3, 5), QTime(14, 7)};
+    std::unique_ptr<ExpenseCreationDialog> dialog;
+};
+
+TEST_F(ExpenseCreationDialogTest, BadAmountsAndBlankTitlesAreRefusedWithTheirMessages)
+{
+    struct Case {
+        const char* title;
+        const char* amount;
+        const char* titleError;
+        const char* amountError;
+    };
+    const Case cases[] = {
+        {"Taxi", "0", "", "Please enter a valid amount greater than 0"},
+        {"Taxi", "-5", "", "Please enter a valid amount greater than 0"},
+        {"Taxi", "abc", "", "Please enter a valid amount greater than 0"},
+        {"Taxi", "inf", "", "Please enter a valid amount greater than 0"},
+        {"Taxi", "  ", "", "Please enter an amount"},
+        {"   ", "12", "Please enter an expense title", ""},
+    };
+    open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.amount);
+        fill(QString::fromLatin1(c.title), QString::fromLatin1(c.amount));
+        dialog->save();
+        EXPECT_EQ(dialog->fieldError(QStringLiteral("title")), QLatin1String(c.titleError));
+        EXPECT_EQ(dialog->fieldError(QStringLiteral("amount")), QLatin1String(c.amountError));
+        ASSERT_NE(EnhancedSnackBar::current(), nullptr);
+        EXPECT_EQ(EnhancedSnackBar::current()->message(),
+                  QStringLiteral("Please fill in all required fields to create the expense."));
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_TRUE(dialog->saveButton()->isEnabled());
+    }
+    EXPECT_EQ(db().expenses().count(), 0);
+    test::grabToPng(dialog.get(), QStringLiteral("expense_dialog_errors_en"));
+}
+
+TEST_F(ExpenseCreationDialogTest, ADoubleClickOnSaveStoresOneTrimmedExpenseWithAFreshColour)
+{
+    Preferences::setString(QString::fromLatin1(ExpenseCategoryColorService::kPreferenceKey),
+                           QStringLiteral("{\"Rent\":4293227379}"));
+    open();
+    fill(QStringLiteral("  Lunch  "), QStringLiteral(" 250 "), QStringLiteral(" Snacks "), QStringLiteral("   "));
+    dialog->descriptionField()->setPlainText(QStringLiteral(" with the team "));
+    QTest::mouseDClick(dialog->saveButton(), Qt::LeftButton);
+    dialog->saveButton()->click();
+    ASSERT_EQ(db().expenses().count(), 1) << "one expense for a double click";
+    EXPECT_FALSE(dialog->saveButton()->isEnabled()) << "no second save once one ran";
+    ASSERT_TRUE(dialog->result().has_value());
+    const Expense& saved = *dialog->result();
+    EXPECT_EQ(saved.id.size(), 36);
+    EXPECT_EQ(saved.title, QStringLiteral("Lunch"));
+    EXPECT_EQ(saved.description, QStringLiteral("with the team"));
+    EXPECT_EQ(saved.category, QStringLiteral("Snacks"));
+    EXPECT_DOUBLE_EQ(saved.amount, 250);
+    EXPECT_FALSE(saved.notes.has_value());
+    EXPECT_EQ(saved.dateTime, when);
+    EXPECT_NE(saved.color, 0xFFE57373u) << "a colour no other category has";
+    EXPECT_EQ(ExpenseCategoryColorService::storedColors().value(QStringLiteral("Snacks")), saved.color);
+    const db::Expense row = db().expenses().findByKey(saved.id).value();
+    EXPECT_FALSE(row.notes.has_value());
+    EXPECT_EQ(row.title, QStringLiteral("Lunch"));
+}
+
+TEST_F(ExpenseCreationDialogTest, EditModeShowsTheAmountWithADecimalAndKeepsTheId)
+{
+    Expense e = expense(QStringLiteral("Rent"), 250, when, QStringLiteral("Rent"));
+    e.notes = QStringLiteral("March");
+    e.id = ExpenseService::addExpense(e);
+    open(e);
+    EXPECT_EQ(dialog->amountField()->text(), QStringLiteral("250.0"));
+    EXPECT_EQ(dialog->notesField()->text(), QStringLiteral("March"));
+    EXPECT_EQ(dialog->saveButton()->text(), QStringLiteral("Edit Expense"));
+    dialog->amountField()->setText(QStringLiteral("1000"));
+    dialog->save();
+    ASSERT_TRUE(dialog->result().has_value());
+    EXPECT_EQ(dialog->result()->id, e.id);
+    EXPECT_EQ(db().expenses().count(), 1);
+    EXPECT_DOUBLE_EQ(db().expenses().findByKey(e.id)->amount, 1000);
+    EXPECT_EQ(ExpenseCreationDialog::amountText(1000), QStringLiteral("1000.0"));
+    EXPECT_EQ(ExpenseCreationDialog::amountText(12.5), QStringLiteral("12.5"));
+}
+
+TEST_F(ExpenseCreationDialogTest, TheCategoryListFiltersOffersCreationAndFollowsTheKeys)
+{
+    (void)ExpenseService::addExpense(expense(QStringLiteral("Match"), 5, when, QStringLiteral("Football")));
+    open();
+    ExpenseCategoryField* field = dialog->categoryField();
+    dialog->activateWindow();
+    field->lineEdit()->setFocus();
+    QTest::keyClicks(field->lineEdit(), QStringLiteral("foo"));
+    EXPECT_EQ(field->picker().rows(), (QStringList{QStringLiteral("Food & Dining"), QStringLiteral("Football")}));
+    EXPECT_TRUE(field->picker().offersCreate());
+    EXPECT_TRUE(field->createRow()->text().endsWith(QStringLiteral("\"foo\"")));
+    test::grabToPng(dialog.get(), QStringLiteral("expense_dialog_categories_en"));
+
+    field->lineEdit()->clear();
+    QTest::keyClicks(field->lineEdit(), QStringLiteral("food & dining"));
+    EXPECT_EQ(field->picker().rows(), QStringList{QStringLiteral("Food & Dining")});
+    EXPECT_TRUE(field->picker().isEmphasised(0));
+    EXPECT_FALSE(field->picker().offersCreate());
+
+    field->setText(QString());  // every row, none highlighted
+    const int rows = int(field->picker().rows().size());
+    ASSERT_EQ(rows, 10);
+    QTest::keyClick(field->lineEdit(), Qt::Key_Up);
+    EXPECT_EQ(field->picker().highlighted(), rows - 1) << "up from none wraps to the last row";
+    QTest::keyClick(field->lineEdit(), Qt::Key_Down);
+    EXPECT_EQ(field->picker().highlighted(), 0) << "down from the last row wraps to the first";
+    QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(field->text(), QStringLiteral("Business"));
+    EXPECT_TRUE(dialog->isVisible()) << "Enter picks a category, it does not save";
+    EXPECT_EQ(db().expenses().count(), 1);
+}
+
+TEST(ExpenseCategoryPickerTest, KeysWrapAndTheListScrollsTheHighlightIntoView)
+{
+    ExpenseCategoryPicker picker({QStringLiteral("b"), QStringLiteral("A"), QStringLiteral("c")});
+    EXPECT_EQ(picker.rows(), (QStringList{QStringLiteral("A"), QStringLiteral("b"), QStringLiteral("c")}));
+    EXPECT_EQ(picker.enterChoice(), QStringLiteral("A")) << "Enter without a highlight takes the first row";
+    picker.setHighlighted(-1);
+    picker.moveUp();
+    EXPECT_EQ(picker.highlighted(), 2);
+    picker.moveDown();
+    EXPECT_EQ(picker.highlighted(), 0);
+    picker.create(QStringLiteral("  "));
+    picker.create(QStringLiteral(" Tea "));
+    EXPECT_EQ(picker.known().back(), QStringLiteral("Tea"));
+    struct Case {
+        int row, offset, target;
+    };
+    const Case cases[] = {{5, 0, 88}, {1, 0, 0}, {3, 200, 144}, {2, 50, 50}, {9, 100, 280}};
+    for (const Case& c : cases) EXPECT_EQ(ExpenseCategoryPicker::scrollTarget(c.row, c.offset), c.target) << c.row;
+}
+
+TEST_F(ExpenseCreationDialogTest, ArabicGrab)
+{
+    AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    open();
+    EXPECT_EQ(dialog->layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(dialog->saveButton()->text(), QStringLiteral("إضافة مصروف"));
+    fill(QStringLiteral("غداء"), QStringLiteral("12.5"), QStringLiteral("Food & Dining"));
+    test::grabToPng(dialog.get(), QStringLiteral("expense_dialog_ar"));
+}
+
+}  // namespace
+}  // namespace orvo
