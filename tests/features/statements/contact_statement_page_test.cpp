@@ -110,6 +110,7 @@ TEST_F(ContactStatementPageTest, AnOpenPurchaseShowsWhatIsOwedToTheVendor)
     EXPECT_EQ(label("summaryTotal"), QStringLiteral("$300.00"));
     EXPECT_EQ(label("summaryPaid"), QStringLiteral("$100.00"));
     EXPECT_EQ(label("summaryBalance"), QStringLiteral("$200.00"));
+    EXPECT_EQ(page->listModel()->rowCount(), 1);
     EXPECT_TRUE(balanceColour().contains(colourOf(AppTheme::current().scheme.error))) << balanceColour().toStdString();
     EXPECT_TRUE(shown("owesNote"));
 }
@@ -143,8 +144,11 @@ TEST_F(ContactStatementPageTest, DateRangeKeepsTheWholeEndDay)
     EXPECT_EQ(ids(), (std::vector<qint64>{lastSecond}));
     EXPECT_TRUE(shown("rangeChip"));
     EXPECT_FALSE(shown("dateRangeChip"));
-    EXPECT_EQ(p.findChild<QToolButton*>(QStringLiteral("rangeChipText"))->text(),
-              QStringLiteral("Mar 1, 2026 - Mar 31, 2026"));
+    const auto* rangeText = p.findChild<QToolButton*>(QStringLiteral("rangeChipText"));
+    EXPECT_EQ(rangeText->text(), QStringLiteral("Mar 1, 2026 - Mar 31, 2026"));
+    QApplication::processEvents();
+    // The dates fit whole on a wide bar.
+    EXPECT_GE(rangeText->width(), rangeText->sizeHint().width());
     p.findChild<QToolButton*>(QStringLiteral("rangeChipClose"))->click();
     EXPECT_FALSE(p.startDate().has_value());
     EXPECT_EQ(ids().size(), 3u);

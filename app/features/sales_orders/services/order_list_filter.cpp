@@ -118,7 +118,7 @@ std::vector<int> OrderListFilter::apply(const std::vector<Invoice>& invoices, co
     for (int i = 0; i < int(invoices.size()); ++i) {
         const Invoice& invoice = invoices[std::size_t(i)];
         if (invoice.deletedAt) continue;
-        if (!passesTab(invoice, query.orderType)) continue;
+        if (!query.everyKind && !passesTab(invoice, query.orderType)) continue;
         if (!matchesSearch(invoice, query.searchQuery)) continue;
         if (query.paymentStatus && invoice.paymentStatus != *query.paymentStatus) continue;
         if (deliveryFilter &&

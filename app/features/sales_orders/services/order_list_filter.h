@@ -24,6 +24,8 @@ struct OrderListQuery {
     std::optional<DeliveryStatus> deliveryStatus;  // applied on the delivery tab only
     QString sortBy = QStringLiteral("date");      // "date", "customer", "total" or "id"
     bool sortAscending = false;
+    // Every kind passes whatever the tab, purchases too (a contact's statement).
+    bool everyKind = false;
 
     bool operator==(const OrderListQuery&) const = default;
 };

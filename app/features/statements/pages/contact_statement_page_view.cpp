@@ -176,6 +176,8 @@ QWidget* ContactStatementPage::buildFilters()
     const ThemeData& theme = AppTheme::current();
     auto* bar = new QFrame(this);
     filterBar_ = bar;
+    // A narrow panel shows the chips as icons: the bar never sets the page's width.
+    bar->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     bar->setObjectName(QStringLiteral("statementFilters"));
     bar->setStyleSheet(QStringLiteral("#statementFilters { background: %1; border-bottom: 1px solid %2; }")
                            .arg(statementRgba(theme.scheme.surface), statementRgba(theme.colors.border)));
@@ -255,6 +257,9 @@ QWidget* ContactStatementPage::buildBody()
     model_ = new OrdersListModel(this);
     proxy_ = new OrdersProxyModel(this);
     proxy_->setOrdersModel(model_);
+    OrderListQuery everyDocument;
+    everyDocument.everyKind = true;
+    proxy_->setQuery(everyDocument);
     list_ = new OrdersListView(body_);
     list_->setObjectName(QStringLiteral("statementList"));
     delegate_ = new OrderCardDelegate(
@@ -303,7 +308,7 @@ void ContactStatementPage::refreshView()
 void ContactStatementPage::refreshChips()
 {
     const ThemeData& theme = AppTheme::current();
-    const bool iconsOnly = filterBar_->width() < kIconOnlyWidth;
+    const bool iconsOnly = width() < kIconOnlyWidth;
     const auto paint = [&](QToolButton* chip, bool selected) {
         chip->setStyleSheet(chipStyle(selected));
         const QColor colour = selected ? theme.scheme.primary : theme.colors.textSecondary;
@@ -315,14 +320,17 @@ void ContactStatementPage::refreshChips()
     paint(unpaidChip_, filter_.unpaidOnly);
     paint(dateChip_, false);
     const bool ranged = filter_.startDate && filter_.endDate;
-    dateChip_->setVisible(!ranged);
-    rangeChip_->setVisible(ranged);
     if (ranged) {
         const QLocale english(QLocale::English, QLocale::UnitedStates);
         const QString format = QStringLiteral("MMM d, yyyy");
         rangeText_->setText(english.toString(*filter_.startDate, format) + QStringLiteral(" - ") +
                             english.toString(*filter_.endDate, format));
     }
+    dateChip_->setVisible(!ranged);
+    rangeChip_->setVisible(ranged);
+    // A chip's new text while it was hidden left its cached size in the bar.
+    rangeChip_->layout()->invalidate();
+    rangeChip_->updateGeometry();
 }
 
 void ContactStatementPage::refreshSummary()
@@ -337,7 +345,7 @@ void ContactStatementPage::refreshSummary()
     totalValue_->setText(amountLines(totals_, [](const CurrencyStatementTotals& c) { return c.total; }));
     paidValue_->setText(amountLines(totals_, [](const CurrencyStatementTotals& c) { return c.paid; }));
     balanceValue_->setText(amountLines(totals_, [](const CurrencyStatementTotals& c) { return c.balance(); }));
-    totalValue_->setStyleSheet(QStringLiteral("color: %1;").arg(statementRgba(theme.scheme.onSurface)));
+    totalValue_->setStyleSheet(QStringLiteral("color: %1;").arg(statementRgba(palette().color(QPalette::WindowText))));
     paidValue_->setStyleSheet(QStringLiteral("color: %1;").arg(statementRgba(theme.colors.success)));
     balanceValue_->setStyleSheet(QStringLiteral("color: %1;").arg(statementRgba(card)));
     owesNote_->setVisible(negative);
@@ -346,7 +354,7 @@ void ContactStatementPage::refreshSummary()
 void ContactStatementPage::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    const bool iconsOnly = filterBar_->width() < kIconOnlyWidth;
+    const bool iconsOnly = width() < kIconOnlyWidth;
     if ((allChip_->toolButtonStyle() == Qt::ToolButtonIconOnly) != iconsOnly) refreshChips();
 }
 

@@ -87,9 +87,10 @@ void DateRangeSelectorDialog::buildHead(QFrame* head)
     };
     year_ = styledLabel(QString(), 14, QFont::Bold, head);
     year_->setObjectName(QStringLiteral("selectedYear"));
-    row->addWidget(stepper(rtl ? kDialogChevronRight : kDialogChevronLeft, -1, "previousYear"));
+    // Tool buttons mirror their icons in right-to-left layout by themselves.
+    row->addWidget(stepper(kDialogChevronLeft, -1, "previousYear"));
     row->addWidget(year_);
-    row->addWidget(stepper(rtl ? kDialogChevronLeft : kDialogChevronRight, +1, "nextYear"));
+    row->addWidget(stepper(kDialogChevronRight, +1, "nextYear"));
     v->addLayout(row);
     auto* inputs = new QHBoxLayout;
     inputs->setSpacing(10);
