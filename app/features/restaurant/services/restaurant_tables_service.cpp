@@ -4,6 +4,10 @@
 #include "app/data/sqlite/transaction.h"
 
 #include <QSet>
+#include <QUuid>
+
+#include <algorithm>
+#include <stdexcept>
 
 namespace orvo {
 
@@ -11,11 +15,19 @@ namespace {
 
 const QString kNotDeleted = QStringLiteral("WHERE deleted_at IS NULL");
 
+QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+void requireChanged(int changed, const QString& what)
+{
+    if (changed == 0) throw std::runtime_error((what + QStringLiteral(" not found")).toStdString());
+}
+
 }  // namespace
 
 RestaurantFloorPlan RestaurantTablesService::loadFloorPlan() const
 {
     RestaurantFloorPlan plan;
+    sql::Transaction read(db_.connection(), sql::Transaction::Mode::deferred);
     plan.floors = db_.floors().select(kNotDeleted + QStringLiteral(" ORDER BY display_order ASC"));
     for (db::Section& section :
          db_.sections().select(kNotDeleted + QStringLiteral(" ORDER BY display_order ASC"))) {
@@ -34,10 +46,25 @@ RestaurantFloorPlan RestaurantTablesService::loadFloorPlan() const
              "(SELECT invoice_id FROM table_orders WHERE deleted_at IS NULL)")) {
         paid.insert(row.value(QStringLiteral("id")).integer());
     }
-    for (db::TableOrder& order : db_.tableOrders().select(kNotDeleted)) {
+    for (db::TableOrder& order : db_.tableOrders().select(kNotDeleted + QStringLiteral(" ORDER BY updated_at, id"))) {
         if (!paid.contains(order.invoiceId)) plan.openOrderByTable.insert(order.tableId, std::move(order));
     }
+    read.commit();
     return plan;
+}
+
+TableOrderSummary RestaurantTablesService::orderSummary(qint64 invoiceId) const
+{
+    TableOrderSummary summary;
+    const auto total = db_.connection().queryValue("SELECT CAST(total AS REAL) FROM invoices WHERE id = ?", {invoiceId});
+    if (!total) return summary;
+    summary.total = total->real();
+    // Lines removed from the order are soft-deleted; they are not on the bill.
+    const auto count = db_.connection().queryValue(
+        "SELECT COALESCE(SUM(quantity), 0) FROM invoice_lines WHERE invoice_id = ? AND deleted_at IS NULL",
+        {invoiceId});
+    summary.itemCount = count ? count->integer() : 0;
+    return summary;
 }
 
 QHash<QString, QString> RestaurantTablesService::tableNames() const
@@ -92,6 +119,118 @@ bool RestaurantTablesService::releaseTable(const QString& tableId, std::optional
     tx.commit();
     if (free) AppLogger::i(QStringLiteral("Table %1 released and marked as available").arg(tableId));
     return free;
+}
+
+void RestaurantTablesService::setTableStatus(const QString& tableId, const QString& status)
+{
+    sql::Transaction tx(db_.connection());
+    requireChanged(db_.connection().execute(
+                       "UPDATE restaurant_tables SET status = ?, updated_at = ?, is_pushed = 0 WHERE id = ?",
+                       {status, sql::DateTime::currentDateTime(), tableId}),
+                   QStringLiteral("Table"));
+    tx.commit();
+}
+
+void RestaurantTablesService::clearTable(const QString& tableId)
+{
+    sql::Transaction tx(db_.connection());
+    auto& c = db_.connection();
+    const sql::DateTime now = sql::DateTime::currentDateTime();
+    requireChanged(c.execute("UPDATE restaurant_tables SET status = 'available', updated_at = ?, is_pushed = 0 "
+                             "WHERE id = ?",
+                             {now, tableId}),
+                   QStringLiteral("Table"));
+    c.execute("UPDATE table_orders SET deleted_at = ?, updated_at = ?, is_pushed = 0 "
+              "WHERE table_id = ? AND deleted_at IS NULL",
+              {now, now, tableId});
+    tx.commit();
+}
+
+void RestaurantTablesService::transferOrder(const QString& orderId, const QString& targetTableId)
+{
+    sql::Transaction tx(db_.connection());
+    auto& c = db_.connection();
+    if (!c.queryValue("SELECT 1 FROM restaurant_tables WHERE id = ? AND deleted_at IS NULL", {targetTableId})) {
+        throw std::runtime_error("Target table not found");
+    }
+    requireChanged(c.execute("UPDATE table_orders SET table_id = ?, updated_at = ?, is_pushed = 0 "
+                             "WHERE id = ? AND deleted_at IS NULL",
+                             {targetTableId, sql::DateTime::currentDateTime(), orderId}),
+                   QStringLiteral("Table order"));
+    tx.commit();
+}
+
+void RestaurantTablesService::updateTablePosition(const QString& tableId, qint64 x, qint64 y)
+{
+    sql::Transaction tx(db_.connection());
+    requireChanged(db_.connection().execute("UPDATE restaurant_tables SET position_x = ?, position_y = ?, "
+                                            "updated_at = ?, is_pushed = 0 WHERE id = ?",
+                                            {x, y, sql::DateTime::currentDateTime(), tableId}),
+                   QStringLiteral("Table"));
+    tx.commit();
+}
+
+QString RestaurantTablesService::addFloor(const QString& name)
+{
+    const QString id = newId();
+    sql::Transaction tx(db_.connection());
+    db_.connection().execute("INSERT INTO floors (id, name, updated_at, is_pushed) VALUES (?, ?, ?, 0)",
+                             {id, name, sql::DateTime::currentDateTime()});
+    tx.commit();
+    return id;
+}
+
+QString RestaurantTablesService::addSection(const QString& floorId, const QString& name)
+{
+    const QString id = newId();
+    sql::Transaction tx(db_.connection());
+    db_.connection().execute("INSERT INTO sections (id, floor_id, name, updated_at, is_pushed) VALUES (?, ?, ?, ?, 0)",
+                             {id, floorId, name, sql::DateTime::currentDateTime()});
+    tx.commit();
+    return id;
+}
+
+QString RestaurantTablesService::addTable(const QString& sectionId, const QString& name, qint64 capacity)
+{
+    sql::Transaction tx(db_.connection());
+    auto& c = db_.connection();
+    const auto floor = c.queryValue("SELECT floor_id FROM sections WHERE id = ? AND deleted_at IS NULL", {sectionId});
+    if (!floor) throw std::runtime_error("Section not found");
+    std::vector<TablePosition> taken;
+    for (const sql::ResultRow& row :
+         c.query("SELECT position_x, position_y FROM restaurant_tables WHERE deleted_at IS NULL AND section_id IN "
+                 "(SELECT id FROM sections WHERE floor_id = ? AND deleted_at IS NULL)",
+                 {*floor})) {
+        taken.push_back({row.value(QStringLiteral("position_x")).integer(),
+                         row.value(QStringLiteral("position_y")).integer()});
+    }
+    const TablePosition spot = firstFreePosition(taken);
+    const QString id = newId();
+    c.execute("INSERT INTO restaurant_tables (id, section_id, name, capacity, position_x, position_y, updated_at, "
+              "is_pushed) VALUES (?, ?, ?, ?, ?, ?, ?, 0)",
+              {id, sectionId, name, capacity, spot.x, spot.y, sql::DateTime::currentDateTime()});
+    tx.commit();
+    return id;
+}
+
+void RestaurantTablesService::updateTable(const RestaurantTableEdit& edit)
+{
+    sql::Transaction tx(db_.connection());
+    requireChanged(db_.connection().execute(
+                       "UPDATE restaurant_tables SET name = ?, capacity = ?, shape = ?, position_x = ?, "
+                       "position_y = ?, status = ?, updated_at = ?, is_pushed = 0 WHERE id = ?",
+                       {edit.name, edit.capacity, edit.shape, edit.positionX, edit.positionY, edit.status,
+                        sql::DateTime::currentDateTime(), edit.id}),
+                   QStringLiteral("Table"));
+    tx.commit();
+}
+
+TablePosition RestaurantTablesService::firstFreePosition(const std::vector<TablePosition>& taken)
+{
+    for (qint64 i = 0;; ++i) {
+        const TablePosition spot{40 + (i % 6) * 160, 40 + (i / 6) * 140};
+        if (std::find(taken.begin(), taken.end(), spot) == taken.end()) return spot;
+    }
 }
 
 QString RestaurantTablesService::effectiveStatus(const db::RestaurantTable& table, bool hasOpenOrder)

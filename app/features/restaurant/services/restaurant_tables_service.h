@@ -39,6 +39,30 @@ struct RestaurantTableDetails {
     bool operator==(const RestaurantTableDetails&) const = default;
 };
 
+// What the table panel shows of an open order's document: its total (none
+// when the document row is gone) and the quantity of its live lines.
+struct TableOrderSummary {
+    std::optional<double> total;
+    qint64 itemCount = 0;
+};
+
+// The values of the edit-table dialog, written back whole.
+struct RestaurantTableEdit {
+    QString id;
+    QString name;
+    qint64 capacity = 2;
+    QString shape;
+    qint64 positionX = 0;
+    qint64 positionY = 0;
+    QString status;
+};
+
+struct TablePosition {
+    qint64 x = 0;
+    qint64 y = 0;
+    bool operator==(const TablePosition&) const = default;
+};
+
 class RestaurantTablesService {
 public:
     static constexpr const char* kAvailable = "available";
@@ -48,8 +72,11 @@ public:
 
     explicit RestaurantTablesService(db::AppDatabaseBase& db) : db_(db) {}
 
-    // Floors, sections and tables that are not deleted, grouped and ordered.
+    // Floors, sections and tables that are not deleted, grouped and ordered,
+    // read in one transaction. Of two open orders on one table the one
+    // written last (latest updated_at, then the greater id) counts.
     [[nodiscard]] RestaurantFloorPlan loadFloorPlan() const;
+    [[nodiscard]] TableOrderSummary orderSummary(qint64 invoiceId) const;
     // Id to name of every table that is not deleted.
     [[nodiscard]] QHash<QString, QString> tableNames() const;
     // The table (deleted or not) with its section and floor; nullopt without
@@ -63,6 +90,25 @@ public:
     // remains and no other cart tab still holds it. Answers whether the table
     // was marked available.
     bool releaseTable(const QString& tableId, std::optional<qint64> editingInvoiceId, bool heldByAnotherTab);
+
+    // The writes of the tables screen: each one transaction that stamps
+    // updated_at and marks the rows for the next push. They throw
+    // std::runtime_error when the row they need is gone.
+    void setTableStatus(const QString& tableId, const QString& status);
+    // "available", and every open order of the table withdrawn (a second
+    // order left behind would keep the table occupied); documents untouched.
+    void clearTable(const QString& tableId);
+    void transferOrder(const QString& orderId, const QString& targetTableId);
+    void updateTablePosition(const QString& tableId, qint64 x, qint64 y);
+    QString addFloor(const QString& name);
+    QString addSection(const QString& floorId, const QString& name);
+    // Placed on the first free spot of its floor, read and written in one transaction.
+    QString addTable(const QString& sectionId, const QString& name, qint64 capacity);
+    void updateTable(const RestaurantTableEdit& edit);
+
+    // The first grid spot (6 columns 160 apart, rows 140 apart, from (40, 40))
+    // that no table holds exactly.
+    [[nodiscard]] static TablePosition firstFreePosition(const std::vector<TablePosition>& taken);
 
     // The status a table is shown with: reserved outranks an open order, which
     // outranks the stored occupied and billing; anything else is available.

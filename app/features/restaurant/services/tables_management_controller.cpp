@@ -1,0 +1,288 @@
+#include "app/features/restaurant/services/tables_management_controller.h"
+
+#include "app/core/app_logger.h"
+#include "app/data/app_database.h"
+#include "app/data/data_service.h"
+#include "app/features/restaurant/services/restaurant_table_settings_service.h"
+#include "app/features/restaurant/services/tables_texts.h"
+#include "app/models/invoice.h"
+#include "app/services/money/currency_service.h"
+
+#include <QTimer>
+
+namespace orvo {
+
+namespace {
+
+class TimerScheduler : public RefreshScheduler {
+public:
+    TimerScheduler() { timer_.setSingleShot(true); }
+    void schedule(int delayMs, std::function<void()> call) override
+    {
+        call_ = std::move(call);
+        timer_.start(delayMs);
+    }
+    void cancel() override { timer_.stop(); }
+
+private:
+    QTimer timer_;
+    std::function<void()> call_;
+
+public:
+    // Connected once; the call is read when the timer fires.
+    void connectTimer() { QObject::connect(&timer_, &QTimer::timeout, [this] { if (call_) call_(); }); }
+};
+
+using Kind = TableActionResult::Kind;
+
+TableActionResult say(Kind kind, const QString& message, bool done = false) { return {kind, message, done}; }
+
+}  // namespace
+
+TablesManagementController::TablesManagementController(AppDatabase& db, TablesSelection& selection,
+                                                       std::unique_ptr<RefreshScheduler> scheduler, QObject* parent)
+    : QObject(parent), db_(db), selection_(&selection), scheduler_(std::move(scheduler))
+{
+    if (!scheduler_) {
+        auto timer = std::make_unique<TimerScheduler>();
+        timer->connectTimer();
+        scheduler_ = std::move(timer);
+    }
+    slowTimer_ = new QTimer(this);
+    slowTimer_->setSingleShot(true);
+    connect(slowTimer_, &QTimer::timeout, this, [this] { emit loadingChanged(true); });
+}
+
+TablesManagementController::~TablesManagementController()
+{
+    scheduler_->cancel();
+    subscription_.reset();
+}
+
+void TablesManagementController::start()
+{
+    slowTimer_->start(kSlowLoadMs);
+    // Queued, so a screen closed before the event loop turns reads nothing.
+    QTimer::singleShot(0, this, &TablesManagementController::load);
+    subscription_ = db_.connection().subscribe([this](const QSet<QString>& tables) {
+        if (tables.contains(QStringLiteral("restaurant_tables")) || tables.contains(QStringLiteral("table_orders"))) {
+            requestRefresh();
+        }
+    });
+}
+
+void TablesManagementController::requestRefresh()
+{
+    scheduler_->schedule(kRefreshDebounceMs, [this] { load(); });
+}
+
+void TablesManagementController::load()
+{
+    try {
+        RestaurantFloorPlan plan = RestaurantTablesService(db_).loadFloorPlan();
+        const auto& settings = RestaurantTableSettingsService::instance();
+        showTimeElapsed_ = settings.getShowTableTimeElapsed();
+        enableReservations_ = settings.getEnableReservations();
+        plan_ = std::move(plan);
+        ++loads_;
+        if (selection_) selection_->repair(plan_);
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Tables screen load failed: ") + QString::fromUtf8(error.what()));
+    }
+    if (slowTimer_->isActive()) slowTimer_->stop();
+    emit loadingChanged(false);
+    emit loaded();
+}
+
+QString TablesManagementController::effectiveStatus(const db::RestaurantTable& table) const
+{
+    return RestaurantTablesService::effectiveStatus(table, plan_.hasOpenOrder(table.id));
+}
+
+QString TablesManagementController::displayName(const db::RestaurantTable& table) const
+{
+    return plan_.tableNames.value(table.id, table.name);
+}
+
+std::optional<db::TableOrder> TablesManagementController::openOrder(const QString& tableId) const
+{
+    const auto found = plan_.openOrderByTable.constFind(tableId);
+    if (found == plan_.openOrderByTable.cend()) return std::nullopt;
+    return *found;
+}
+
+TablePanelData TablesManagementController::panelData(const db::RestaurantTable& table) const
+{
+    TablePanelData data{table, openOrder(table.id), effectiveStatus(table), displayName(table), showTimeElapsed_,
+                        enableReservations_, std::nullopt, 0};
+    if (data.order) {
+        try {
+            const TableOrderSummary summary = RestaurantTablesService(db_).orderSummary(data.order->invoiceId);
+            data.total = summary.total;
+            data.itemCount = summary.itemCount;
+        } catch (const std::exception& error) {
+            AppLogger::e(QStringLiteral("Table order read failed: ") + QString::fromUtf8(error.what()));
+        }
+    }
+    return data;
+}
+
+std::vector<db::RestaurantTable> TablesManagementController::transferCandidates(const QString& tableId) const
+{
+    // Sections in the order their first table comes by name, as the tables were read.
+    std::vector<QString> sectionOrder;
+    QSet<QString> seen;
+    std::vector<const db::RestaurantTable*> all;
+    for (const auto& tables : plan_.tablesBySection) {
+        for (const db::RestaurantTable& table : tables) all.push_back(&table);
+    }
+    std::stable_sort(all.begin(), all.end(), [](auto* a, auto* b) { return a->name < b->name; });
+    for (const auto* table : all) {
+        if (!seen.contains(table->sectionId)) {
+            seen.insert(table->sectionId);
+            sectionOrder.push_back(table->sectionId);
+        }
+    }
+    std::vector<db::RestaurantTable> candidates;
+    for (const QString& section : sectionOrder) {
+        for (const db::RestaurantTable& table : plan_.tablesBySection.value(section)) {
+            if (table.id != tableId) candidates.push_back(table);
+        }
+    }
+    return candidates;
+}
+
+TableActionResult TablesManagementController::write(const std::function<void()>& change, TableActionResult success)
+{
+    try {
+        change();
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Tables screen write failed: ") + QString::fromUtf8(error.what()));
+        return say(Kind::error, tables_text::error());
+    }
+    success.done = true;
+    load();
+    return success;
+}
+
+TableActionResult TablesManagementController::toggleReserved(const TablePanelData& panel)
+{
+    const QString status = panel.status == QLatin1String(RestaurantTablesService::kReserved)
+                               ? QString::fromLatin1(RestaurantTablesService::kAvailable)
+                               : QString::fromLatin1(RestaurantTablesService::kReserved);
+    return write([&] { RestaurantTablesService(db_).setTableStatus(panel.table.id, status); }, {});
+}
+
+TableActionResult TablesManagementController::clearTable(const TablePanelData& panel)
+{
+    return write([&] { RestaurantTablesService(db_).clearTable(panel.table.id); }, {});
+}
+
+TableActionResult TablesManagementController::checkTransfer(const TablePanelData& panel) const
+{
+    if (!panel.order) return {};
+    if (transferCandidates(panel.table.id).empty()) return say(Kind::warning, tables_text::noTransferTarget());
+    return {};
+}
+
+TableActionResult TablesManagementController::transfer(const TablePanelData& panel, const QString& targetTableId)
+{
+    if (!panel.order) return {};
+    QString name;
+    for (const auto& candidate : transferCandidates(panel.table.id)) {
+        if (candidate.id == targetTableId) name = candidate.name;
+    }
+    return write([&] { RestaurantTablesService(db_).transferOrder(panel.order->id, targetTableId); },
+                 say(Kind::success, tables_text::transferredTo(name)));
+}
+
+TableActionResult TablesManagementController::merge(const TablePanelData& panel) const
+{
+    if (!panel.order) return {};
+    return say(Kind::info, tables_text::mergeSoon());
+}
+
+TableActionResult TablesManagementController::updatePosition(const QString& tableId, qint64 x, qint64 y)
+{
+    return write([&] { RestaurantTablesService(db_).updateTablePosition(tableId, x, y); }, {});
+}
+
+std::optional<Invoice> TablesManagementController::loadInvoice(qint64 invoiceId, TableActionResult& failure) const
+{
+    std::optional<Invoice> invoice;
+    try {
+        invoice = DataService(db_).documentReader().loadInvoiceWithPayments(invoiceId);
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Table order document read failed: ") + QString::fromUtf8(error.what()));
+    }
+    if (!invoice) failure = say(Kind::error, tables_text::orderNotFound());
+    return invoice;
+}
+
+TableActionResult TablesManagementController::addPayment(const Invoice& invoice, const QString& method, double amount)
+{
+    const qint64 id = invoice.id.value_or(0);
+    const QString text =
+        tables_text::paymentAdded(CurrencyService::formatCurrency(invoice.historicalMainCurrency, amount), id);
+    return write([&] { DataService(db_).documents().addPaymentToInvoice(id, method, amount); },
+                 say(Kind::success, text));
+}
+
+TableActionResult TablesManagementController::addFloor(const QString& name)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty()) return {};
+    return write([&] { RestaurantTablesService(db_).addFloor(trimmed); },
+                 say(Kind::success, tables_text::floorAdded(trimmed)));
+}
+
+TableActionResult TablesManagementController::addSection(const QString& floorId, const QString& name)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty()) return {};
+    return write([&] { RestaurantTablesService(db_).addSection(floorId, trimmed); },
+                 say(Kind::success, tables_text::sectionAdded(trimmed)));
+}
+
+TableActionResult TablesManagementController::addTable(const QString& sectionId, const QString& name,
+                                                       qint64 capacity)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty()) return {};
+    return write([&] { RestaurantTablesService(db_).addTable(sectionId, trimmed, std::max<qint64>(1, capacity)); },
+                 say(Kind::success, tables_text::tableAdded(trimmed)));
+}
+
+TableActionResult TablesManagementController::editTable(const db::RestaurantTable& table, const QString& name,
+                                                        qint64 capacity, const QString& shape, const QString& xText,
+                                                        const QString& yText, const QString& status)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty()) return {};
+    const RestaurantTableEdit edit{table.id,
+                                  trimmed,
+                                  std::max<qint64>(1, capacity),
+                                  shape,
+                                  coordinate(xText, table.positionX),
+                                  coordinate(yText, table.positionY),
+                                  status};
+    return write([&] { RestaurantTablesService(db_).updateTable(edit); },
+                 say(Kind::success, tables_text::tableUpdated(trimmed)));
+}
+
+QString TablesManagementController::formatDuration(qint64 msecs)
+{
+    const qint64 minutes = msecs / 60000;
+    if (minutes < 60) return QString::number(minutes) + QStringLiteral(" min");
+    const qint64 hours = msecs / 3600000;
+    return QStringLiteral("%1h %2 min").arg(hours).arg(minutes - 60 * hours);
+}
+
+qint64 TablesManagementController::coordinate(const QString& text, qint64 fallback)
+{
+    bool ok = false;
+    const qint64 value = text.trimmed().toLongLong(&ok);
+    return ok ? value : fallback;
+}
+
+}  // namespace orvo

@@ -1,0 +1,73 @@
+#include "app/features/restaurant/services/tables_selection.h"
+
+#include "app/core/user_session.h"
+
+namespace orvo {
+
+TablesSelection& TablesSelection::current()
+{
+    static TablesSelection withoutSession;
+    const auto session = UserSession::current();
+    if (!session) return withoutSession;
+    auto selection = session->part<TablesSelection>();
+    if (!selection) {
+        selection = std::make_shared<TablesSelection>();
+        session->setPart(selection);
+    }
+    return *selection;
+}
+
+void TablesSelection::selectAllFloors()
+{
+    showAllFloors_ = true;
+    floorId_.reset();
+    sectionId_.reset();
+    emit changed();
+}
+
+void TablesSelection::leaveAllFloors(const RestaurantFloorPlan& plan)
+{
+    showAllFloors_ = false;
+    if (!plan.floors.empty()) floorId_ = plan.floors.front().id;
+    emit changed();
+}
+
+void TablesSelection::selectFloor(const QString& floorId)
+{
+    showAllFloors_ = false;
+    floorId_ = floorId;
+    sectionId_.reset();
+    emit changed();
+}
+
+void TablesSelection::selectSection(const std::optional<QString>& sectionId)
+{
+    sectionId_ = sectionId;
+    emit changed();
+}
+
+void TablesSelection::repair(const RestaurantFloorPlan& plan)
+{
+    bool touched = false;
+    if (floorId_) {
+        const bool found = std::any_of(plan.floors.begin(), plan.floors.end(),
+                                       [this](const db::Floor& floor) { return floor.id == *floorId_; });
+        if (!found) {
+            floorId_ = plan.floors.empty() ? std::nullopt : std::optional<QString>(plan.floors.front().id);
+            touched = true;
+        }
+    }
+    if (sectionId_) {
+        bool found = false;
+        for (const auto& sections : plan.sectionsByFloor) {
+            for (const db::Section& section : sections) found = found || section.id == *sectionId_;
+        }
+        if (!found) {
+            sectionId_.reset();
+            touched = true;
+        }
+    }
+    if (touched) emit changed();
+}
+
+}  // namespace orvo
