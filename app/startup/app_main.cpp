@@ -17,6 +17,7 @@
 #include "app/features/core/feature_manager.h"
 #include "app/features/calendar/calendar_registration.h"
 #include "app/features/contacts/contacts_registration.h"
+#include "app/features/recurring/recurring_registration.h"
 #include "app/features/hr/hr_registration.h"
 #include "app/features/documents/documents_registration.h"
 #include "app/features/inventory/inventory_registration.h"
@@ -154,6 +155,7 @@ host::EntryAnswer AppMain::run(const QStringList& arguments, host::HostInterface
     registerContactPages();
     registerReportPages();
     registerNurseryPages();
+    registerRecurringFeature();
     registerCalendarPages();
     registerHrPages();
     registerDocumentPages();
