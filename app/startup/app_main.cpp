@@ -26,6 +26,7 @@
 #include "app/features/pos/pos_registration.h"
 #include "app/features/reports/reports_registration.h"
 #include "app/features/sales_orders/sales_orders_registration.h"
+#include "app/features/sync_screens/sync_screens_registration.h"
 #include "app/providers/auth_provider.h"
 #include "app/startup/background_services.h"
 #include "app/startup/kitchen_display_runner.h"
@@ -160,6 +161,7 @@ host::EntryAnswer AppMain::run(const QStringList& arguments, host::HostInterface
     registerHrPages();
     registerDocumentPages();
     registerSalesOrdersPages();
+    registerSyncScreens();
     host->attachContent(window, rootView);
     QObject::connect(rootView->authProvider(), &AuthProvider::signedOut, qApp, [] { FeatureManager::instance().clear(); });
     QObject::connect(guard, &SingleInstanceGuard::argumentsReceived, window, [window](const QStringList& handed) {

@@ -1,0 +1,73 @@
+#include "app/features/sync_screens/sync_screens_registration.h"
+
+#include "app/features/sync_screens/pages/sync_settings_page.h"
+#include "app/features/sync_screens/widgets/contact_sync_conflict_dialog.h"
+#include "app/features/sync_screens/widgets/product_sync_conflict_dialog.h"
+#include "app/pages/page_registry.h"
+#include "app/services/sync/auto_sync_service.h"
+
+#include <QApplication>
+
+namespace orvo {
+
+namespace {
+
+std::shared_ptr<TableTransfer>& transferSlot()
+{
+    static std::shared_ptr<TableTransfer> transfer;
+    return transfer;
+}
+
+QWidget* makeSyncSettingsPage()
+{
+    SyncSettingsPageOptions options;
+    options.transfer = tableTransfer();
+    return new SyncSettingsPage(std::move(options));
+}
+
+std::optional<QVariantMap> showClashDialog(const QString& kind, const QVariantMap& info)
+{
+    QWidget* window = clashDialogWindow();
+    if (kind == QLatin1String(kContactClashKind)) {
+        const auto answer = ContactSyncConflictDialog::ask(window, ContactConflictInfo::fromVariantMap(info));
+        if (answer) return answer->toVariantMap();
+    } else if (kind == QLatin1String(kProductClashKind)) {
+        const auto answer = ProductSyncConflictDialog::ask(window, ProductConflictInfo::fromVariantMap(info));
+        if (answer) return answer->toVariantMap();
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+void setTableTransfer(std::shared_ptr<TableTransfer> transfer)
+{
+    transferSlot() = std::move(transfer);
+}
+
+std::shared_ptr<TableTransfer> tableTransfer()
+{
+    return transferSlot();
+}
+
+QWidget* clashDialogWindow()
+{
+    if (QWidget* active = QApplication::activeWindow()) return active;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->isWindow() && !(w->windowFlags() & (Qt::ToolTip | Qt::Popup))) return w;
+    return nullptr;
+}
+
+void registerSyncScreens()
+{
+    AutoSyncService::instance().setClashDialogs(
+        SyncClashDialogs{[] { return clashDialogWindow() != nullptr; }, &showClashDialog});
+    PageRegistry::registerPage(QStringLiteral("/sync_settings"),
+                               [](const QVariantMap&) -> QWidget* { return makeSyncSettingsPage(); });
+    // The settings hub, once it exists, registers "settings" itself and shows this page as a category.
+    if (!PageRegistry::logicalPage(QStringLiteral("settings")))
+        PageRegistry::registerLogicalPage(QStringLiteral("settings"),
+                                          LogicalPage{[](HomeController&) { return makeSyncSettingsPage(); }});
+}
+
+}  // namespace orvo

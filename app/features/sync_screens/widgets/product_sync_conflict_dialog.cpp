@@ -1,0 +1,180 @@
+#include "app/features/sync_screens/widgets/product_sync_conflict_dialog.h"
+
+#include "app/features/sync_screens/widgets/sync_screen_look.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/material_icons.h"
+#include "app/widgets/text_look.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+ProductSyncConflictDialog::ProductSyncConflictDialog(ProductConflictInfo info, QWidget* parent)
+    : SyncConflictDialogBase(info.isBarcodeConflict() ? QStringLiteral("Barcode Conflict") : QStringLiteral("Name Conflict"),
+                             parent),
+      info_(std::move(info)), isBarcodeConflict_(info_.isBarcodeConflict())
+{
+    setObjectName(QStringLiteral("productSyncConflictDialog"));
+    localBarcode_ = new QLineEdit(this);
+    remoteBarcode_ = new QLineEdit(this);
+    localName_ = new QLineEdit(this);
+    remoteName_ = new QLineEdit(this);
+    if (isBarcodeConflict_) {
+        initialLocal_ = info_.localProduct.barcode.value_or(QString());
+        initialRemote_ = info_.remoteBarcode.value_or(QString());
+        localBarcode_->setText(initialLocal_);
+        remoteBarcode_->setText(initialRemote_);
+    } else {
+        initialLocal_ = info_.localProduct.name;
+        initialRemote_ = info_.remoteName;
+        localName_->setText(initialLocal_);
+        remoteName_->setText(initialRemote_);
+    }
+    // Only the clashing pair is shown; the other two stay empty and hidden.
+    for (QLineEdit* f : {localBarcode_, remoteBarcode_, localName_, remoteName_}) f->hide();
+
+    addText(info_.message, QStringLiteral("conflictMessage"), false);
+    buildSide(true);
+    buildSide(false);
+    addText(isBarcodeConflict_
+                ? QStringLiteral("Edit either barcode to resolve the conflict. At least one barcode must be different.")
+                : QStringLiteral("Edit either name to resolve the conflict. At least one name must be different."),
+            QStringLiteral("conflictHint"), true);
+    content()->addStretch(1);
+    resize(540, 560);
+}
+
+std::optional<ProductConflictResolutionResult> ProductSyncConflictDialog::ask(QWidget* parent,
+                                                                             const ProductConflictInfo& info)
+{
+    ProductSyncConflictDialog dialog(info, parent);
+    dialog.exec();
+    return dialog.answer();
+}
+
+QLineEdit* ProductSyncConflictDialog::field(bool local) const
+{
+    if (isBarcodeConflict_) return local ? localBarcode_ : remoteBarcode_;
+    return local ? localName_ : remoteName_;
+}
+
+void ProductSyncConflictDialog::buildSide(bool local)
+{
+    const ThemeData& theme = AppTheme::current();
+    const QColor accent = local ? theme.scheme.primary : theme.scheme.secondary;
+    QFrame* box = SyncScreenLook::box(local ? QStringLiteral("localBox") : QStringLiteral("remoteBox"), accent, this);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(14, 12, 14, 12);
+    column->setSpacing(8);
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(8);
+    header->addWidget(SyncScreenLook::iconLabel(local ? SyncIcons::inventory : SyncIcons::cloud, accent, 20, box));
+    auto* title = new QLabel(local ? QStringLiteral("Local Product") : QStringLiteral("Remote Product (PostgreSQL)"), box);
+    TextLook::apply(title, 14, QFont::DemiBold, accent);
+    header->addWidget(title, 1);
+    column->addLayout(header);
+
+    auto* name = new QLabel(local ? info_.localProduct.name : info_.remoteName, box);
+    name->setWordWrap(true);
+    TextLook::apply(name, 15, QFont::Bold, theme.scheme.onSurface);
+    column->addWidget(name);
+    const std::optional<QString>& barcode = local ? info_.localProduct.barcode : info_.remoteBarcode;
+    // The local line shows only a barcode that is there; the remote one whenever it is not null.
+    if (barcode && (!local || !barcode->isEmpty())) {
+        auto* line = new QLabel(QStringLiteral("Barcode: ") + *barcode, box);
+        line->setObjectName(local ? QStringLiteral("localBarcodeLine") : QStringLiteral("remoteBarcodeLine"));
+        TextLook::apply(line, 12, QFont::Normal, theme.colors.textSecondary);
+        column->addWidget(line);
+    }
+
+    auto* label = new QLabel(isBarcodeConflict_ ? QStringLiteral("Barcode") : QStringLiteral("Name"), box);
+    TextLook::apply(label, 12, QFont::Medium, theme.colors.textSecondary);
+    column->addWidget(label);
+    QLineEdit* edit = field(local);
+    edit->setParent(box);
+    edit->setObjectName(local ? QStringLiteral("localField") : QStringLiteral("remoteField"));
+    edit->setPlaceholderText(isBarcodeConflict_ ? QStringLiteral("Enter barcode") : QStringLiteral("Enter product name"));
+    edit->addAction(MaterialIcons::icon(isBarcodeConflict_ ? SyncIcons::qrCode : SyncIcons::label,
+                                        theme.colors.textSecondary, 18),
+                    QLineEdit::LeadingPosition);
+    edit->show();
+    column->addWidget(edit);
+    content()->addWidget(box);
+}
+
+std::optional<QString> ProductSyncConflictDialog::validateValues() const
+{
+    const QString local = field(true)->text().trimmed();
+    const QString remote = field(false)->text().trimmed();
+    const bool localChanged = local != initialLocal_;
+    const bool remoteChanged = remote != initialRemote_;
+    if (isBarcodeConflict_) {
+        if (!localChanged && !remoteChanged)
+            return QStringLiteral("Please change at least one barcode to resolve the conflict");
+        if (!local.isEmpty() && local == remote) return QStringLiteral("Barcodes cannot be the same");
+        return std::nullopt;
+    }
+    if (!localChanged && !remoteChanged) return QStringLiteral("Please change at least one name to resolve the conflict");
+    if (!local.isEmpty() && local == remote) return QStringLiteral("Names cannot be the same");
+    if (local.isEmpty() || remote.isEmpty()) return QStringLiteral("Names cannot be empty");
+    return std::nullopt;
+}
+
+std::optional<ProductConflictResolutionResult> ProductSyncConflictDialog::buildResolutionResult() const
+{
+    const QString local = field(true)->text().trimmed();
+    const QString remote = field(false)->text().trimmed();
+    const bool localChanged = local != initialLocal_;
+    const bool remoteChanged = remote != initialRemote_;
+    if (!localChanged && !remoteChanged) return std::nullopt;
+    const auto value = [](bool changed, const QString& text) -> std::optional<QString> {
+        if (!changed || text.isEmpty()) return std::nullopt;
+        return text;
+    };
+    ProductConflictResolutionResult result;
+    if (isBarcodeConflict_) {
+        result.resolution = localChanged && remoteChanged ? ProductConflictResolution::changedBoth
+                            : localChanged                ? ProductConflictResolution::changedLocalBarcode
+                                                          : ProductConflictResolution::changedRemoteBarcode;
+        result.newLocalBarcode = value(localChanged, local);
+        result.newRemoteBarcode = value(remoteChanged, remote);
+    } else {
+        result.resolution = localChanged && remoteChanged ? ProductConflictResolution::changedBoth
+                            : localChanged                ? ProductConflictResolution::changedLocalName
+                                                          : ProductConflictResolution::changedRemoteName;
+        result.newLocalName = value(localChanged, local);
+        result.newRemoteName = value(remoteChanged, remote);
+    }
+    return result;
+}
+
+void ProductSyncConflictDialog::onCancel()
+{
+    answer_ = ProductConflictResolutionResult{ProductConflictResolution::cancelled};
+    finish();
+}
+
+void ProductSyncConflictDialog::onKeepBoth()
+{
+    answer_ = ProductConflictResolutionResult{ProductConflictResolution::keepBoth};
+    finish();
+}
+
+void ProductSyncConflictDialog::onResolve()
+{
+    if (const auto refusal = validateValues()) {
+        showError(*refusal);
+        return;
+    }
+    if (auto result = buildResolutionResult()) {
+        answer_ = std::move(result);
+        finish();
+    }
+}
+
+}  // namespace orvo

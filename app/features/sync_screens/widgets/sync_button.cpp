@@ -1,0 +1,123 @@
+#include "app/features/sync_screens/widgets/sync_button.h"
+
+#include "app/core/app_logger.h"
+#include "app/features/sync_screens/widgets/busy_button.h"
+#include "app/features/sync_screens/widgets/sync_progress_indicator.h"
+#include "app/features/sync_screens/widgets/sync_screen_look.h"
+#include "app/services/sync/auto_sync_service.h"
+#include "app/services/sync/sync_completion_service.h"
+#include "app/widgets/enhanced_snack_bar.h"
+
+#include <QVBoxLayout>
+
+namespace orvo {
+
+namespace {
+
+QString boolText(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+}  // namespace
+
+SyncButton::SyncButton(QWidget* parent)
+    : QWidget(parent), progress_(SyncProgressService::instance()), autoSync_(AutoSyncService::instance()),
+      completion_(SyncCompletionService::instance())
+{
+    setObjectName(QStringLiteral("syncButton"));
+    isSyncing_ = progress_.isSyncRunning();
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    indicator_ = new SyncProgressIndicator(&progress_, isSyncing_, progress_.lastProgress(), this);
+    column->addWidget(indicator_);
+    button_ = new BusyButton(QStringLiteral("Sync Products"), SyncIcons::sync, BusyButton::Look::filled, this);
+    button_->setObjectName(QStringLiteral("syncProductsButton"));
+    column->addWidget(button_);
+    connect(button_, &QPushButton::clicked, this, &SyncButton::startSync);
+
+    updateAutoSyncStatus();
+    connect(&progress_, &SyncProgressService::syncingChanged, this, &SyncButton::setSyncing);
+    connect(&progress_, &SyncProgressService::progressChanged, this, [this](const SyncProgress& p) {
+        latest_ = p;
+        refresh();
+    });
+    // The timer is the button's child: it stops with it.
+    poll_.setInterval(kPollMs);
+    connect(&poll_, &QTimer::timeout, this, &SyncButton::updateAutoSyncStatus);
+    poll_.start();
+    AppLogger::i(QStringLiteral("SyncButton initialized with isSyncing: ") + boolText(isSyncing_) +
+                 QStringLiteral(", autoSyncRunning: ") + boolText(autoSyncRunning_));
+    connect(&completion_, &SyncCompletionService::completed, this, &SyncButton::onCompleted);
+    refresh();
+}
+
+QString SyncButton::buttonLabel() const
+{
+    if (isSyncing_) return QStringLiteral("Syncing...");
+    if (autoSyncRunning_) return QStringLiteral("Auto-sync running...");
+    return QStringLiteral("Sync Products");
+}
+
+void SyncButton::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // A flag changed while the button was away from the screen.
+    setSyncing(progress_.isSyncRunning());
+}
+
+void SyncButton::setSyncing(bool syncing)
+{
+    if (syncing == isSyncing_) return;
+    isSyncing_ = syncing;
+    refresh();
+}
+
+void SyncButton::updateAutoSyncStatus()
+{
+    try {
+        const QVariantMap status = autoSync_.getStatus();
+        const bool running = status.value(QStringLiteral("isProcessingQueue")).toBool() ||
+                             status.value(QStringLiteral("queueLength"), 0).toInt() > 0;
+        if (running == autoSyncRunning_) return;
+        autoSyncRunning_ = running;
+        refresh();
+    } catch (...) {
+        // A status that cannot be read leaves the flags as they are.
+    }
+}
+
+void SyncButton::startSync()
+{
+    if (isSyncing_ || autoSyncRunning_) return;
+    try {
+        // A refusal is logged by the service; the flags tell the rest.
+        (void)autoSync_.triggerManualSync();
+        updateAutoSyncStatus();
+    } catch (const std::exception& error) {
+        progress_.resetSyncStatus();
+        EnhancedSnackBar::showError(this, QStringLiteral("Sync failed: ") + QString::fromUtf8(error.what()));
+    }
+}
+
+void SyncButton::onCompleted(const SyncCompletionEvent& event)
+{
+    if (event.success) return;
+    const QString reason = event.errorMessage.value_or(QString());
+    EnhancedSnackBar::showError(this, QStringLiteral("Sync failed: ") +
+                                          (reason.isEmpty() ? QStringLiteral("Unknown error") : reason),
+                                EnhancedSnackBar::Duration(5000));
+}
+
+void SyncButton::refresh()
+{
+    const bool busy = isSyncing_ || autoSyncRunning_;
+    button_->setLabel(buttonLabel());
+    button_->setBusy(busy);
+    button_->setEnabled(!busy);
+    indicator_->setShown((latest_ && !latest_->complete) || isSyncing_);
+}
+
+}  // namespace orvo

@@ -1,0 +1,47 @@
+// What the two sync clash dialogs share: a warning title, a scrolling
+// column for their boxes, the "Cancel" / "Keep Both" / "Resolve" row and the
+// 2-second error snack bar. Only those buttons close it: Escape and the
+// window's close button are ignored, since a sync run waits on the answer.
+// UI thread.
+#pragma once
+
+#include <QDialog>
+
+class QPushButton;
+class QVBoxLayout;
+
+namespace orvo {
+
+class SyncConflictDialogBase : public QDialog {
+    Q_OBJECT
+public:
+    [[nodiscard]] QPushButton* cancelButton() const { return cancel_; }
+    [[nodiscard]] QPushButton* keepBothButton() const { return keepBoth_; }
+    [[nodiscard]] QPushButton* resolveButton() const { return resolve_; }
+
+protected:
+    SyncConflictDialogBase(const QString& title, QWidget* parent);
+
+    [[nodiscard]] QVBoxLayout* content() const { return content_; }
+    // A wrapped label in the content column.
+    void addText(const QString& text, const QString& objectName, bool italic);
+    void showError(const QString& message);
+    // Closes with the answer already stored by the subclass.
+    void finish();
+
+    void reject() override {}
+    void closeEvent(QCloseEvent* event) override;
+
+    virtual void onCancel() = 0;
+    virtual void onKeepBoth() = 0;
+    virtual void onResolve() = 0;
+
+private:
+    QVBoxLayout* content_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+    QPushButton* keepBoth_ = nullptr;
+    QPushButton* resolve_ = nullptr;
+    bool finishing_ = false;
+};
+
+}  // namespace orvo

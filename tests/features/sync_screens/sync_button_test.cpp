@@ -1,0 +1,173 @@
+// The sync button and its progress panel offscreen, against the real sync
+// services: the label and state for an idle service, a queued request and a
+// running full sync; the panel's figures for a table of reports; the failure
+// notices of the completion events; and a grab during a run.
+#include "app/features/sync_screens/widgets/busy_button.h"
+#include "app/features/sync_screens/widgets/sync_button.h"
+#include "app/features/sync_screens/widgets/sync_progress_indicator.h"
+#include "app/services/sync/auto_sync_service.h"
+#include "app/services/sync/sync_completion_service.h"
+#include "tests/features/sync_screens/sync_screens_test_support.h"
+#include "tests/support/screenshot.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <thread>
+
+namespace orvo::test {
+namespace {
+
+class QuietEnvironment : public SyncRunEnvironment {
+public:
+    void checkAppVersion() override {}
+    bool isFeatureEnabled(const QString&) override { return false; }
+    std::optional<QString> accountDatabase() override { return std::nullopt; }
+    void checkStillCurrent() override {}
+    void triggerSupabaseNurserySync() override {}
+    SyncClashResolver productClashResolver() override { return {}; }
+};
+
+class SyncButtonTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        AutoSyncService::instance().resetForTesting();
+        SyncProgressService::instance().resetSyncStatus();
+        SyncProgressService::instance().setClearDelayForTesting(50);
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        button.reset();
+        AutoSyncService::instance().resetForTesting();
+        SyncProgressService::instance().resetSyncStatus();
+        SyncProgressService::instance().setClearDelayForTesting(2000);
+        QCoreApplication::processEvents();
+    }
+    SyncButton& open()
+    {
+        button = std::make_unique<SyncButton>();
+        button->resize(420, 260);
+        button->show();
+        QCoreApplication::processEvents();
+        return *button;
+    }
+    std::unique_ptr<SyncButton> button;
+};
+
+TEST_F(SyncButtonTest, TheLabelFollowsTheQueueAndTheRunningSync)
+{
+    auto& b = open();
+    EXPECT_EQ(b.button()->label(), QStringLiteral("Sync Products"));
+    EXPECT_TRUE(b.button()->isEnabled());
+    EXPECT_TRUE(b.indicator()->isHidden()) << "no sync, no report";
+
+    // Pressing queues the manual request; no executor runs it, so it waits.
+    QTest::mouseClick(b.button(), Qt::LeftButton);
+    EXPECT_EQ(AutoSyncService::instance().getStatus().value(QStringLiteral("queueLength")).toInt(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return b.button()->label() == QLatin1String("Auto-sync running..."); }, 3000));
+    EXPECT_FALSE(b.button()->isEnabled());
+    EXPECT_TRUE(b.button()->isBusy());
+    QTest::mouseClick(b.button(), Qt::LeftButton);
+    EXPECT_EQ(AutoSyncService::instance().getStatus().value(QStringLiteral("queueLength")).toInt(), 1)
+        << "a disabled button queues nothing more";
+
+    // A full sync runs on a worker until released.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    FunctionSyncStep groups([released](const SyncProgressCallback& report, const SyncClashResolver&) {
+        report(SyncOperation::pull, 1, 3, QStringLiteral("Rana Haddad"), QStringLiteral("Pulling groups"));
+        released.wait();
+    });
+    FullSyncServices services;
+    services.groups = &groups;
+    QuietEnvironment environment;
+    std::thread worker([&] { SyncProgressService::instance().startSync(services, environment); });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return b.button()->label() == QLatin1String("Syncing..."); }, 5000))
+        << "a running full sync wins over the queue";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return b.indicator()->percentLabel()->text() == QLatin1String("33%"); }, 5000));
+    EXPECT_FALSE(b.indicator()->isHidden());
+    EXPECT_EQ(b.indicator()->headerLabel()->text(), QStringLiteral("Pulling from remote..."));
+    EXPECT_EQ(b.indicator()->countLabel()->text(), QStringLiteral("1/3 products"));
+    EXPECT_EQ(b.indicator()->currentLabel()->text(), QStringLiteral("Processing: Rana Haddad"));
+    EXPECT_FALSE(b.button()->isEnabled());
+    for (const ThemeCase& t : kGrabThemes) {
+        applyTheme(t.theme());
+        SyncButton themed;  // built in the theme; takes the running flag and the last report
+        themed.resize(420, 240);
+        themed.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(themed.button()->label(), QStringLiteral("Syncing..."));
+        EXPECT_FALSE(themed.indicator()->isHidden());
+        grabToPng(&themed, QStringLiteral("sync_button_running_") + QLatin1String(t.suffix));
+    }
+    applyTheme();
+
+    release.set_value();
+    worker.join();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return b.button()->label() == QLatin1String("Auto-sync running..."); }, 5000))
+        << "the manual request still waits in the queue";
+    EXPECT_TRUE(b.indicator()->isHidden()) << "the last report is complete and no sync runs";
+}
+
+TEST_F(SyncButtonTest, ThePanelShowsTheReport)
+{
+    struct Case {
+        SyncProgress progress;
+        const char* percent;
+        int barPermille;
+        const char* count;
+        bool currentShown, messageShown;
+    };
+    const Case cases[] = {
+        {{SyncOperation::push, 1, 3, QStringLiteral("Coffee"), QStringLiteral("Pushing products")}, "33%", 333, "1/3 products", true, true},
+        {{SyncOperation::push, 2, 3, std::nullopt, QString()}, "67%", 667, "2/3 products", false, false},
+        {{SyncOperation::pull, 1, 8, QString(), QStringLiteral("x")}, "13%", 125, "1/8 products", false, true},
+        {{SyncOperation::pull, 0, 0, QString(), QString()}, "0%", 0, "0/0 products", false, false},
+        {{SyncOperation::push, 5, 4, QString(), QString()}, "125%", 1000, "5/4 products", false, false},
+    };
+    for (const Case& c : cases) {
+        SyncProgressIndicator panel(nullptr, true, c.progress);
+        panel.resize(400, 160);
+        panel.show();
+        const std::string what = c.progress.toString().toStdString();
+        EXPECT_EQ(panel.percentLabel()->text(), QLatin1String(c.percent)) << what;
+        EXPECT_EQ(panel.bar()->value() * 1000 / panel.bar()->maximum(), c.barPermille) << what;
+        EXPECT_EQ(panel.countLabel()->text(), QLatin1String(c.count)) << what;
+        EXPECT_EQ(!panel.currentLabel()->isHidden(), c.currentShown) << what;
+        EXPECT_EQ(!panel.messageLabel()->isHidden(), c.messageShown) << what;
+        EXPECT_EQ(panel.headerLabel()->text(), c.progress.operation == SyncOperation::pull
+                                                   ? QStringLiteral("Pulling from remote...")
+                                                   : QStringLiteral("Pushing to remote..."));
+    }
+    SyncProgressIndicator hidden(nullptr, false, SyncProgress{});
+    EXPECT_TRUE(hidden.isHidden());
+    SyncProgressIndicator empty(nullptr, true, std::nullopt);
+    EXPECT_TRUE(empty.isHidden()) << "nothing to show yet";
+    SyncProgressIndicator done(nullptr, true, SyncProgress{SyncOperation::push, 1, 1, std::nullopt, QString(), true});
+    done.show();
+    EXPECT_TRUE(done.completeMark()->isVisible());
+}
+
+TEST_F(SyncButtonTest, FailedSyncsAreToldWhoeverStartedThem)
+{
+    auto& b = open();
+    SyncCompletionEvent failed{QStringLiteral("products")};
+    failed.success = false;
+    SyncCompletionService::instance().notifySyncCompleted(failed);
+    EXPECT_TRUE(QTest::qWaitFor([] { return snackMessage() == QLatin1String("Sync failed: Unknown error"); }, 3000));
+    SyncCompletionService::instance().notifySyncFailed(QStringLiteral("server refused"), QStringLiteral("contacts"));
+    EXPECT_TRUE(QTest::qWaitFor([] { return snackMessage() == QLatin1String("Sync failed: server refused"); }, 3000));
+    SyncCompletionService::instance().notifyProductsSynced();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(snackMessage(), QStringLiteral("Sync failed: server refused")) << "a success says nothing";
+    (void)b;
+}
+
+}  // namespace
+}  // namespace orvo::test

@@ -1,0 +1,64 @@
+// What the sync screen tests share: the snack bar's message, a directory
+// that knows a fixed set of user names, and theme switching for the grabs.
+#pragma once
+
+#include "app/features/contacts/services/supabase_user_service.h"
+#include "app/services/sync/sync_conflict_records.h"
+#include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/notification_card.h"
+#include "tests/pages/page_test_theme.h"
+
+#include <QStringList>
+
+#include <ostream>
+
+namespace orvo {
+
+// Readable failures: the answer's map form.
+inline void PrintTo(const ContactConflictResolutionResult& r, std::ostream* os)
+{
+    const QVariantMap map = r.toVariantMap();
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+        *os << it.key().toStdString() << '=' << it.value().toString().toStdString() << ' ';
+}
+inline void PrintTo(const ProductConflictResolutionResult& r, std::ostream* os)
+{
+    const QVariantMap map = r.toVariantMap();
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+        *os << it.key().toStdString() << '=' << it.value().toString().toStdString() << ' ';
+}
+
+}  // namespace orvo
+
+namespace orvo::test {
+
+// The message of the card on screen, or "".
+inline QString snackMessage()
+{
+    NotificationCard* card = EnhancedSnackBar::current();
+    return card ? card->message() : QString();
+}
+
+// Answers at once from a fixed list of names.
+class NamedDirectory : public UserDirectory {
+public:
+    explicit NamedDirectory(QStringList known) : names(std::move(known)) {}
+    void usernameExists(const QString& name, std::function<void(bool)> answer) override { answer(names.contains(name)); }
+    void searchUsersByName(const QString& text, int, std::function<void(QList<UserProfile>)> answer) override
+    {
+        QList<UserProfile> found;
+        for (const QString& n : names)
+            if (n.contains(text, Qt::CaseInsensitive)) found.append(UserProfile{n, n, n, {}, {}, {}});
+        answer(found);
+    }
+    QStringList names;
+};
+
+struct ThemeCase {
+    const char* suffix;
+    ThemeData (*theme)();
+};
+
+inline const ThemeCase kGrabThemes[] = {{"light", &AppTheme::lightTheme}, {"dark", &AppTheme::darkTheme}};
+
+}  // namespace orvo::test

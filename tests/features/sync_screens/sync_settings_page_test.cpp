@@ -1,0 +1,317 @@
+// The "Sync & Data" page offscreen: queue and date texts, the users card
+// signed out, loading on a worker, failing and filled; the switches acting at
+// once; export and import through a scripted transfer (busy, failed, done,
+// cancelled, declined, page closed meanwhile); and grabs in both languages.
+#include "app/features/sync_screens/pages/sync_settings_page.h"
+#include "app/features/sync_screens/widgets/busy_button.h"
+#include "app/features/sync_screens/widgets/sync_button.h"
+#include "app/l10n/app_localizations.h"
+#include "app/services/sync/auto_sync_service.h"
+#include "tests/features/sync_screens/sync_screens_test_support.h"
+#include "tests/support/screenshot.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+
+namespace orvo::test {
+namespace {
+
+// Answers the format choice as scripted (later, like a dialog) and holds
+// the export and import answers until the test gives them.
+class ScriptedTransfer : public TableTransfer {
+public:
+    std::optional<TransferFormat> format = TransferFormat::csv;
+    QStringList titles;
+    std::function<void(TransferOutcome<ExportedTables>)> exportDone;
+    std::function<void(TransferOutcome<ImportCounts>)> importDone;
+
+    void chooseFormat(QWidget* context, const QString& title, const QString&,
+                      std::function<void(std::optional<TransferFormat>)> chosen) override
+    {
+        titles << title;
+        QTimer::singleShot(0, context, [chosen, f = format] { chosen(f); });
+    }
+    void exportAllTables(TransferFormat, std::function<void(TransferOutcome<ExportedTables>)> done) override
+    {
+        exportDone = std::move(done);
+    }
+    void importFromFiles(QWidget*, TransferFormat, std::function<void(TransferOutcome<ImportCounts>)> done) override
+    {
+        importDone = std::move(done);
+    }
+};
+
+QVariantMap user(const QVariant& name, const QVariant& createdAt)
+{
+    QVariantMap row{{QStringLiteral("id"), 1}};
+    if (name.isValid()) row.insert(QStringLiteral("username"), name);
+    if (createdAt.isValid()) row.insert(QStringLiteral("created_at"), createdAt);
+    return row;
+}
+
+QDialog* openDialog(const char* name)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String(name) && w->isVisible()) return qobject_cast<QDialog*>(w);
+    return nullptr;
+}
+
+QStringList texts(const QWidget* parent)
+{
+    QStringList all;
+    for (const QLabel* l : parent->findChildren<QLabel*>())
+        if (!l->text().isEmpty() && !l->isHidden()) all << l->text();
+    return all;
+}
+
+class SyncSettingsPageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        AutoSyncService::instance().resetForTesting();
+        transfer = std::make_shared<ScriptedTransfer>();
+    }
+    void TearDown() override
+    {
+        page.reset();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<QDialog*>(w)) w->deleteLater();
+        QCoreApplication::processEvents();
+        AutoSyncService::instance().resetForTesting();
+        AppLocalizations::setActiveLocale(QStringLiteral("en"));
+    }
+    SyncSettingsPage& open(std::optional<QString> dbname, std::function<DatabaseUsers()> users = {})
+    {
+        SyncSettingsPageOptions options;
+        options.transfer = transfer;
+        options.dbname = [dbname] { return dbname; };
+        options.loadUsers = users ? users : [] { return DatabaseUsers{}; };
+        page = std::make_unique<SyncSettingsPage>(std::move(options));
+        page->resize(1100, 760);
+        page->show();
+        QCoreApplication::processEvents();
+        return *page;
+    }
+    void waitForUsers() { ASSERT_TRUE(QTest::qWaitFor([this] { return !page->isLoadingUsers(); }, 5000)); }
+
+    std::shared_ptr<ScriptedTransfer> transfer;
+    std::unique_ptr<SyncSettingsPage> page;
+};
+
+TEST(SyncSettingsPageTexts, QueueAndJoinDates)
+{
+    EXPECT_EQ(SyncSettingsPage::queueText(0, true), QStringLiteral("0 items"));
+    EXPECT_EQ(SyncSettingsPage::queueText(1, true), QStringLiteral("1 item"));
+    EXPECT_EQ(SyncSettingsPage::queueText(2, true), QStringLiteral("2 items"));
+    EXPECT_EQ(SyncSettingsPage::queueText(0, false), QStringLiteral("0 عناصر"));
+    EXPECT_EQ(SyncSettingsPage::queueText(1, false), QStringLiteral("عنصر واحد"));
+    EXPECT_EQ(SyncSettingsPage::queueText(2, false), QStringLiteral("2 عناصر"));
+
+    const std::pair<QVariant, const char*> dates[] = {
+        {QDateTime(QDate(2024, 3, 5), QTime(23, 0), Qt::UTC), "5/3/2024"},
+        {QStringLiteral("2024-03-05T10:00:00Z"), "5/3/2024"},
+        {QStringLiteral("2024-12-25T10:00:00.123+02:00"), "25/12/2024"},
+        {QStringLiteral("2024-03-05"), "5/3/2024"},
+        {QStringLiteral("yesterday"), ""},
+        {QVariant(42), ""},
+    };
+    for (const auto& [value, text] : dates)
+        EXPECT_EQ(SyncSettingsPage::formatDate(value), QLatin1String(text)) << value.toString().toStdString();
+}
+
+TEST_F(SyncSettingsPageTest, SignedOutShowsOnlyTheSignInText)
+{
+    bool asked = false;
+    auto& p = open(std::nullopt, [&asked] {
+        asked = true;
+        return DatabaseUsers{{user(QStringLiteral("owner"), {})}, true};
+    });
+    EXPECT_EQ(texts(p.usersBox()), QStringList{QStringLiteral("Sign in to view database users")});
+    EXPECT_EQ(p.usersBox()->findChild<QWidget*>(QStringLiteral("infoBox")), nullptr);
+    EXPECT_FALSE(asked);
+}
+
+TEST_F(SyncSettingsPageTest, UsersLoadOnAWorkerAndShowTheOwner)
+{
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> onUiThread = true;
+    auto& p = open(QStringLiteral("acme"), [&, released] {
+        onUiThread = QThread::currentThread() == qApp->thread();
+        released.wait();
+        return DatabaseUsers{{user(QStringLiteral("owner"), QDateTime(QDate(2024, 3, 5), QTime(9, 0), Qt::UTC)),
+                              user(QStringLiteral("sami"), QStringLiteral("not a date")),
+                              user(QVariant(), QVariant())},
+                             true};
+    });
+    EXPECT_TRUE(p.isLoadingUsers());
+    EXPECT_NE(p.usersBox()->findChild<QWidget*>(QStringLiteral("usersSpinner")), nullptr);
+    release.set_value();
+    waitForUsers();
+    EXPECT_FALSE(onUiThread);
+    QCoreApplication::processEvents();
+
+    const auto tiles = p.usersBox()->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^(owner|user)Tile$")));
+    ASSERT_EQ(tiles.size(), 3);
+    EXPECT_EQ(tiles[0]->objectName(), QStringLiteral("ownerTile"));
+    EXPECT_EQ(texts(tiles[0]), (QStringList{QStringLiteral("owner"), QStringLiteral("Owner"), QStringLiteral("Joined 5/3/2024")}));
+    EXPECT_EQ(texts(tiles[1]), (QStringList{QStringLiteral("sami"), QStringLiteral("Joined ")}));
+    EXPECT_EQ(texts(tiles[2]), QStringList{QStringLiteral("Unknown")}) << "no created_at: no subtitle";
+    EXPECT_NE(p.usersBox()->findChild<QWidget*>(QStringLiteral("infoBox")), nullptr) << "the owner sees how to add users";
+}
+
+TEST_F(SyncSettingsPageTest, AFailedLoadShowsNoUsers)
+{
+    auto& p = open(QStringLiteral("acme"), []() -> DatabaseUsers { throw std::runtime_error("connection refused"); });
+    waitForUsers();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(texts(p.usersBox()), QStringList{QStringLiteral("No users found")});
+}
+
+TEST_F(SyncSettingsPageTest, SwitchesActAtOnceAndTheQueueShows)
+{
+    auto& p = open(std::nullopt);
+    EXPECT_TRUE(p.autoSyncSwitch()->isChecked());
+    EXPECT_EQ(p.queueLabel()->text(), QStringLiteral("0 items"));
+    EXPECT_EQ(p.statusLabel()->text(), QStringLiteral("Idle"));
+    EXPECT_TRUE(p.statusMark()->isHidden());
+
+    QTest::mouseClick(p.autoSyncSwitch(), Qt::LeftButton);
+    QTest::mouseClick(p.periodicSyncSwitch(), Qt::LeftButton);
+    EXPECT_FALSE(p.status().value(QStringLiteral("autoSyncEnabled")).toBool()) << "read back before the next poll";
+    EXPECT_FALSE(p.status().value(QStringLiteral("periodicSyncEnabled")).toBool());
+    EXPECT_FALSE(AutoSyncService::instance().getStatus().value(QStringLiteral("autoSyncEnabled")).toBool());
+    EXPECT_FALSE(p.autoSyncSwitch()->isChecked());
+
+    (void)AutoSyncService::instance().triggerManualSync();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return p.queueLabel()->text() == QLatin1String("1 item"); }, 5000))
+        << "the 2-second poll sees the queue";
+}
+
+TEST_F(SyncSettingsPageTest, ExportBusyThenFailedOrDone)
+{
+    auto& p = open(std::nullopt);
+    QTest::mouseClick(p.exportButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return bool(transfer->exportDone); }, 3000));
+    EXPECT_EQ(transfer->titles, QStringList{QStringLiteral("Export Data")});
+    EXPECT_FALSE(p.exportButton()->isEnabled());
+    EXPECT_TRUE(p.exportButton()->isBusy());
+    EXPECT_TRUE(p.importButton()->isEnabled()) << "export does not block import";
+
+    std::exchange(transfer->exportDone, nullptr)({{}, QStringLiteral("disk full")});
+    EXPECT_TRUE(p.exportButton()->isEnabled());
+    EXPECT_FALSE(p.exportButton()->isBusy());
+    EXPECT_EQ(snackMessage(), QStringLiteral("Error: disk full"));
+
+    QTest::mouseClick(p.exportButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return bool(transfer->exportDone); }, 3000));
+    std::exchange(transfer->exportDone, nullptr)({{{QStringLiteral("a.csv"), QStringLiteral("b.csv"), QStringLiteral("c.csv")}, QStringLiteral("/home/u/Documents/exports")}, {}});
+    QDialog* done = openDialog("exportSuccessDialog");
+    ASSERT_NE(done, nullptr);
+    EXPECT_EQ(done->findChild<QLabel*>(QStringLiteral("exportSummary"))->text(),
+              QStringLiteral("Successfully exported 3 database tables to CSV files."));
+    EXPECT_EQ(done->findChild<QLabel*>(QStringLiteral("exportDirectory"))->text(), QStringLiteral("/home/u/Documents/exports"));
+    QTest::mouseClick(done->findChild<QPushButton*>(QStringLiteral("okButton")), Qt::LeftButton);
+    EXPECT_FALSE(done->isVisible());
+
+    // No format chosen: nothing starts.
+    transfer->format.reset();
+    QTest::mouseClick(p.exportButton(), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return transfer->titles.size() == 3; }, 3000));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(transfer->exportDone);
+    EXPECT_TRUE(p.exportButton()->isEnabled());
+}
+
+TEST_F(SyncSettingsPageTest, ImportAsksThenReportsWhatCameIn)
+{
+    auto& p = open(std::nullopt);
+    const auto start = [&](bool accept) {
+        QTest::mouseClick(p.importButton(), Qt::LeftButton);
+        QDialog* confirm = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return (confirm = openDialog("importConfirmDialog")) != nullptr; }, 3000));
+        if (!confirm) return;
+        EXPECT_EQ(confirm->findChild<QLabel*>(QStringLiteral("importQuestion"))->text(),
+                  QStringLiteral("This will import EXCEL files for contacts and products only. New records will be "
+                                 "created with auto-generated IDs. Continue?"));
+        QTest::mouseClick(confirm->findChild<QPushButton*>(accept ? QStringLiteral("importButton") : QStringLiteral("cancelButton")),
+                          Qt::LeftButton);
+        QCoreApplication::processEvents();
+    };
+    transfer->format = TransferFormat::excel;
+    start(false);
+    EXPECT_FALSE(transfer->importDone) << "declined: nothing imported";
+
+    start(true);
+    ASSERT_TRUE(transfer->importDone);
+    EXPECT_FALSE(p.importButton()->isEnabled());
+    std::exchange(transfer->importDone, nullptr)({{}, {}});
+    EXPECT_EQ(snackMessage(), QStringLiteral("No EXCEL files were selected or imported"));
+    EXPECT_TRUE(p.importButton()->isEnabled());
+
+    start(true);
+    ASSERT_TRUE(transfer->importDone);
+    ImportCounts counts{{QStringLiteral("contacts"), {{QStringLiteral("imported"), 2}}},
+                        {QStringLiteral("products"), {{QStringLiteral("imported"), 3}, {QStringLiteral("skipped"), 1}}},
+                        {QStringLiteral("groups"), {}}};
+    std::exchange(transfer->importDone, nullptr)({counts, {}});
+    EXPECT_EQ(snackMessage(), QStringLiteral("Imported 5 records"));
+
+    start(true);
+    ASSERT_TRUE(transfer->importDone);
+    std::exchange(transfer->importDone, nullptr)({{}, QStringLiteral("bad header")});
+    EXPECT_EQ(snackMessage(), QStringLiteral("Error: bad header"));
+    EXPECT_FALSE(p.importButton()->isBusy());
+}
+
+TEST_F(SyncSettingsPageTest, APageClosedMeanwhileIsLeftAlone)
+{
+    open(std::nullopt);
+    QTest::mouseClick(page->exportButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return bool(transfer->exportDone); }, 3000));
+    const QString before = snackMessage();
+    page.reset();
+    std::exchange(transfer->exportDone, nullptr)({{}, QStringLiteral("late failure")});
+    EXPECT_EQ(snackMessage(), before);
+}
+
+TEST_F(SyncSettingsPageTest, GrabsInBothLanguages)
+{
+    for (const ThemeCase& t : kGrabThemes) {
+        applyTheme(t.theme());
+        for (const char* language : {"en", "ar"}) {
+            AppLocalizations::setActiveLocale(QString::fromLatin1(language));
+            auto& p = open(QStringLiteral("acme"), [] {
+                return DatabaseUsers{{user(QStringLiteral("owner"), QStringLiteral("2024-03-05T09:00:00Z")),
+                                      user(QStringLiteral("sami"), QStringLiteral("2024-06-11T09:00:00Z"))},
+                                     true};
+            });
+            waitForUsers();
+            (void)AutoSyncService::instance().triggerManualSync();
+            p.updateAutoSyncStatus();
+            p.syncButton()->updateAutoSyncStatus();
+            QCoreApplication::processEvents();
+            const bool arabic = QLatin1String(language) == QLatin1String("ar");
+            EXPECT_EQ(p.layoutDirection(), arabic ? Qt::RightToLeft : Qt::LeftToRight);
+            EXPECT_NE(p.card(arabic ? QStringLiteral("مستخدمو قاعدة البيانات") : QStringLiteral("Database Users")), nullptr);
+            EXPECT_EQ(p.queueLabel()->text(), arabic ? QStringLiteral("عنصر واحد") : QStringLiteral("1 item"));
+            grabToPng(&p, QStringLiteral("sync_settings_page_%1_%2").arg(QLatin1String(language), QLatin1String(t.suffix)));
+            AutoSyncService::instance().resetForTesting();
+        }
+    }
+    AppLocalizations::setActiveLocale(QStringLiteral("en"));
+    applyTheme();
+}
+
+}  // namespace
+}  // namespace orvo::test
