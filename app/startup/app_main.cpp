@@ -24,6 +24,7 @@
 #include "app/features/inventory/option_picker_registration.h"
 #include "app/features/nursery/nursery_registration.h"
 #include "app/features/pos/pos_registration.h"
+#include "app/features/purchases/purchases_registration.h"
 #include "app/features/reports/reports_registration.h"
 #include "app/features/sales_orders/sales_orders_registration.h"
 #include "app/features/sync_screens/sync_screens_registration.h"
@@ -161,6 +162,7 @@ host::EntryAnswer AppMain::run(const QStringList& arguments, host::HostInterface
     registerHrPages();
     registerDocumentPages();
     registerSalesOrdersPages();
+    registerPurchasePages();
     registerSyncScreens();
     host->attachContent(window, rootView);
     QObject::connect(rootView->authProvider(), &AuthProvider::signedOut, qApp, [] { FeatureManager::instance().clear(); });

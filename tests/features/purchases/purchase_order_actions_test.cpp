@@ -1,72 +1,22 @@
 // Paying and receiving purchase documents on a real business file: what is
 // written, which warehouse takes the goods, what is refused, and what a bulk
 // action reports.
-#include "tests/data/data_service/data_service_fixture.h"
+#include "tests/features/purchases/purchase_fixture.h"
 
-#include "app/data/queries/stock_queries.h"
-#include "app/data/queries/warehouse_queries.h"
 #include "app/features/purchases/services/purchase_order_actions.h"
 #include "app/features/purchases/services/receive_quantities.h"
-#include "app/features/warehouse/services/warehouse_service.h"
 #include "app/models/business_rule_error.h"
 
 namespace orvo {
 namespace {
 
-class PurchaseOrderActionsTest : public test::DataServiceFixture {
+class PurchaseOrderActionsTest : public test::PurchaseFixture {
 protected:
-    void SetUp() override
-    {
-        DataServiceFixture::SetUp();
-        flour = addProductRow(QStringLiteral("Flour"), 2.0);
-        salt = addProductRow(QStringLiteral("Salt"), 1.0);
-        vendor = customer(QStringLiteral("Acme"));
-        db::WarehousesCompanion w;
-        w.id = QStringLiteral("store");
-        w.code = QStringLiteral("ST");
-        w.name = QStringLiteral("Store");
-        store = WarehouseService(*db).createWarehouse(w);
-    }
     [[nodiscard]] PurchaseOrderActions actions() const { return PurchaseOrderActions(*db); }
-    // Ordered 10 flour (3 received) and 5 salt (5 received), into `warehouse`.
-    qint64 purchaseOrder(std::optional<QString> warehouse)
-    {
-        InvoiceOptions options;
-        options.requireReceivingBeforeStocking = true;
-        options.warehouseId = warehouse;
-        const qint64 id = ds().documents().addInvoice(QDateTime::currentDateTime(), vendor,
-                                                      {line(flour, 10, 2.0), line(salt, 5, 1.0)},
-                                                      OrderType::purchaseOrder, PaymentStatus::unpaid, options);
-        db->connection().execute("UPDATE invoice_lines SET received_quantity = CASE WHEN product_id = ? THEN 3 "
-                                 "ELSE 5 END WHERE invoice_id = ?",
-                                 {flour, id});
-        if (!warehouse) db->connection().execute("UPDATE invoices SET warehouse_id = NULL WHERE id = ?", {id});
-        return id;
-    }
-    [[nodiscard]] Invoice load(qint64 id) const { return *ds().documentReader().loadInvoiceWithPayments(id); }
-    [[nodiscard]] std::vector<qint64> received(qint64 id) const
-    {
-        std::vector<qint64> out;
-        for (const InvoiceLine& l : load(id).lines) out.push_back(l.receivedQuantity);
-        return out;
-    }
-    qint64 stock(const QString& product, const QString& warehouse)
-    {
-        return StockQueries(*db).getWarehouseStock(product, warehouse);
-    }
     [[nodiscard]] double paid(qint64 id) const
     {
         return db->connection().queryValue("SELECT amount_paid FROM invoices WHERE id = ?", {id})->real();
     }
-    [[nodiscard]] QString column(const char* name, qint64 id) const
-    {
-        const auto v = db->connection().queryValue(
-            (std::string("SELECT ") + name + " FROM invoices WHERE id = ?").c_str(), {id});
-        return v && !v->isNull() ? v->text() : QStringLiteral("<null>");
-    }
-
-    QString flour, salt, store;
-    Contact vendor;
 };
 
 TEST_F(PurchaseOrderActionsTest, APartialReceiptWritesTotalsAndAddsOnlyTheNewGoodsOnce)
@@ -100,12 +50,7 @@ TEST_F(PurchaseOrderActionsTest, AnOrderWithoutWarehouseReceivesIntoTheDefaultOn
 TEST_F(PurchaseOrderActionsTest, AFailedDefaultWarehouseLookupWritesNothingAndSaysWhy)
 {
     const qint64 id = purchaseOrder(std::nullopt);
-    // No warehouse is the default any more and flagging or making one fails.
-    db->connection().execute("UPDATE warehouses SET is_default = 0");
-    db->connection().execute("CREATE TEMP TRIGGER refuse_warehouse BEFORE INSERT ON warehouses "
-                             "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
-    db->connection().execute("CREATE TEMP TRIGGER refuse_flag BEFORE UPDATE ON warehouses "
-                             "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    breakDefaultWarehouse();
     try {
         actions().receiveAll(load(id));
         ADD_FAILURE() << "the receipt went through";
@@ -117,8 +62,7 @@ TEST_F(PurchaseOrderActionsTest, AFailedDefaultWarehouseLookupWritesNothingAndSa
 
 TEST_F(PurchaseOrderActionsTest, ReceivingIsRefusedForWhatCannotTakeGoods)
 {
-    const qint64 cancelled = ds().documents().addCancelledInvoice(QDateTime::currentDateTime(), vendor,
-                                                                  {line(flour, 10, 2.0)}, OrderType::purchaseOrder);
+    const qint64 cancelled = cancelledOrder();
     const qint64 deleted = purchaseOrder(store);
     db->connection().execute("UPDATE invoices SET deleted_at = ? WHERE id = ?",
                              {sql::DateTime::currentDateTime(), deleted});
@@ -152,8 +96,7 @@ TEST_F(PurchaseOrderActionsTest, BulkReceiveCompletesEachOrderAndNamesFailures)
 {
     const qint64 first = purchaseOrder(store);
     const qint64 second = purchaseOrder(std::nullopt);
-    const qint64 cancelled = ds().documents().addCancelledInvoice(QDateTime::currentDateTime(), vendor,
-                                                                  {line(flour, 4, 2.0)}, OrderType::purchaseOrder);
+    const qint64 cancelled = cancelledOrder();
     Invoice staleCancelled = load(cancelled);
     staleCancelled.rawOrderType = QStringLiteral("purchaseOrder");
     const BulkOutcome outcome = actions().bulkReceive({load(first), staleCancelled, load(second)});
@@ -199,8 +142,7 @@ TEST_F(PurchaseOrderActionsTest, MarkAsPaidPaysTheStoredBalanceOnceWithTheOrders
 TEST_F(PurchaseOrderActionsTest, BulkPaymentNamesTheDocumentsItCouldNotPay)
 {
     const qint64 open = purchaseOrder(store);
-    const qint64 cancelled = ds().documents().addCancelledInvoice(QDateTime::currentDateTime(), vendor,
-                                                                  {line(flour, 4, 2.0)}, OrderType::purchaseOrder);
+    const qint64 cancelled = cancelledOrder();
     const BulkOutcome outcome = actions().bulkMarkAsPaid({load(cancelled), load(open)});
     EXPECT_EQ(outcome.succeeded, 1);
     ASSERT_EQ(outcome.failures.size(), 1);

@@ -16,7 +16,7 @@ OrdersFilterPopup::OrdersFilterPopup(OrdersFilterChoices choices, OrdersFilterCa
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("ordersFilterPopup"));
-    setFixedWidth(kWidth);
+    setFixedWidth(choices_.purchaseForm ? kPurchaseWidth : kWidth);
     setStyleSheet(QStringLiteral("#ordersFilterPopup{background:palette(base);border:1px solid palette(mid);"
                                  "border-radius:12px;} #ordersFilterPopup QPushButton{text-align:%1;border:none;"
                                  "padding:5px 4px;font-size:13px;} #ordersFilterPopup QPushButton:hover{"
@@ -31,9 +31,9 @@ QString OrdersFilterPopup::t(const char* english, const char* arabic) const
     return english_ ? QString::fromUtf8(english) : QString::fromUtf8(arabic);
 }
 
-QPoint OrdersFilterPopup::positionUnder(const QRect& anchor, Qt::LayoutDirection direction)
+QPoint OrdersFilterPopup::positionUnder(const QRect& anchor, Qt::LayoutDirection direction, int width)
 {
-    const int x = direction == Qt::RightToLeft ? anchor.left() : anchor.right() + 1 - kWidth;
+    const int x = direction == Qt::RightToLeft ? anchor.left() : anchor.right() + 1 - width;
     return {x, anchor.bottom() + 1 + 4};
 }
 
@@ -53,10 +53,11 @@ void OrdersFilterPopup::rebuild()
     auto* right = new QVBoxLayout;
     buildLeft(left);
     buildRight(right);
-    row->addLayout(left, 1);
+    // The narrow form gives the sort column's heading and buttons the room left.
+    row->addLayout(left, choices_.purchaseForm ? 0 : 1);
     auto* line = new QFrame(this);
     line->setFrameShape(QFrame::VLine);
-    line->setFixedHeight(180);
+    line->setFixedHeight(choices_.purchaseForm ? 140 : 180);
     row->addWidget(line, 0, Qt::AlignTop);
     row->addLayout(right, 1);
     adjustSize();
@@ -101,6 +102,10 @@ void OrdersFilterPopup::buildLeft(QVBoxLayout* column)
             choices_.paymentStatus = value;
             if (callbacks_.onPaymentStatusChanged) callbacks_.onPaymentStatusChanged(value);
         });
+    }
+    if (choices_.purchaseForm) {
+        column->addStretch();
+        return;
     }
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
@@ -179,7 +184,9 @@ void OrdersFilterPopup::buildRight(QVBoxLayout* column)
     });
     column->addLayout(head);
     const std::pair<QString, const char*> keys[] = {{t("Date", "التاريخ"), "date"},
-                                                    {t("Customer", "العميل"), "customer"},
+                                                    {choices_.purchaseForm ? t("Vendor", "المورد")
+                                                                           : t("Customer", "العميل"),
+                                                     "customer"},
                                                     {t("Total", "الإجمالي"), "total"},
                                                     {t("ID", "المعرف"), "id"}};
     for (const auto& [label, key] : keys) {

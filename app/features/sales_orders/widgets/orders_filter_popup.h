@@ -24,6 +24,8 @@ struct OrdersFilterChoices {
     std::optional<OrderType> orderType;
     QString sortBy = QStringLiteral("date");
     bool sortAscending = false;
+    // The purchase list's narrower form: no grouping, "Vendor" for the customer key.
+    bool purchaseForm = false;
 };
 
 struct OrdersFilterCallbacks {
@@ -40,13 +42,14 @@ class OrdersFilterPopup : public QFrame {
     Q_OBJECT
 public:
     static constexpr int kWidth = 420;
+    static constexpr int kPurchaseWidth = 380;
 
     OrdersFilterPopup(OrdersFilterChoices choices, OrdersFilterCallbacks callbacks, bool english,
                       QWidget* parent = nullptr);
 
     // Where the popup goes under `anchor` (global rect): end edges aligned,
     // the start edge in right-to-left, 4 below.
-    [[nodiscard]] static QPoint positionUnder(const QRect& anchor, Qt::LayoutDirection direction);
+    [[nodiscard]] static QPoint positionUnder(const QRect& anchor, Qt::LayoutDirection direction, int width = kWidth);
     [[nodiscard]] const OrdersFilterChoices& choices() const { return choices_; }
     // Taps an option by its label, as a click does.
     bool choose(const QString& label);

@@ -1,0 +1,333 @@
+// The selection, the bulk actions and the actions on one document.
+#include "app/features/purchases/pages/purchase_page.h"
+
+#include "app/features/pos/widgets/partial_payment_dialog.h"
+#include "app/features/purchases/services/purchase_offers.h"
+#include "app/features/purchases/services/purchase_order_actions.h"
+#include "app/features/purchases/widgets/receive_products_dialog.h"
+#include "app/features/sales_orders/models/orders_proxy_model.h"
+#include "app/features/sales_orders/widgets/order_card_delegate.h"
+#include "app/services/money/currency_service.h"
+#include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/material_icons.h"
+
+#include <QDialog>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+namespace {
+
+const QColor kPaidGreen = QColor::fromRgba(0xFF4CAF50);
+const QColor kErrorRed = QColor::fromRgba(0xFFD32F2F);
+const QColor kInfoBlue = QColor::fromRgba(0xFF1976D2);
+
+QList<qint64> idsOf(const std::vector<Invoice>& invoices)
+{
+    QList<qint64> ids;
+    for (const Invoice& invoice : invoices) ids << invoice.id.value_or(0);
+    return ids;
+}
+
+}  // namespace
+
+bool PurchasePage::ask(const PurchaseQuestion& question)
+{
+    if (confirmer_) return confirmer_(question);
+    QDialog dialog(this);
+    dialog.setWindowTitle(question.title);
+    auto* column = new QVBoxLayout(&dialog);
+    auto* title = new QLabel(question.title, &dialog);
+    title->setStyleSheet(QStringLiteral("font-size:18px;font-weight:bold;"));
+    auto* text = new QLabel(question.message, &dialog);
+    text->setWordWrap(true);
+    column->addWidget(title);
+    column->addWidget(text);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    auto* no = new QPushButton(t("Cancel", "إلغاء"), &dialog);
+    no->setFlat(true);
+    auto* yes = new QPushButton(question.yesText, &dialog);
+    yes->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border-radius:6px;padding:6px 14px;}")
+                           .arg(question.yesColor.name()));
+    row->addWidget(no);
+    row->addWidget(yes);
+    column->addLayout(row);
+    connect(no, &QPushButton::clicked, &dialog, &QDialog::reject);
+    connect(yes, &QPushButton::clicked, &dialog, &QDialog::accept);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+int PurchasePage::runDialog(QDialog& dialog)
+{
+    return dialogRunner_ ? dialogRunner_(dialog) : dialog.exec();
+}
+
+void PurchasePage::message(const QString& text, const QColor& color)
+{
+    messages_.push_back({text, color});
+    EnhancedSnackBar::showCustom(this, color, QIcon(), text);
+}
+
+void PurchasePage::refresh()
+{
+    if (options_.onRefresh) options_.onRefresh();
+}
+
+bool PurchasePage::guarded(const QList<qint64>& ids, const std::function<void()>& action)
+{
+    for (qint64 id : ids) {
+        if (busy_.contains(id)) return false;
+    }
+    for (qint64 id : ids) busy_.insert(id);
+    QPointer<PurchasePage> self(this);
+    action();
+    if (self) {
+        for (qint64 id : ids) busy_.remove(id);
+        refreshView();
+    }
+    return true;
+}
+
+// Selection.
+
+void PurchasePage::enterMultiSelectMode(std::optional<qint64> id)
+{
+    multiSelect_ = true;
+    selected_.clear();
+    if (id) selected_.insert(*id);
+    refreshView();
+}
+
+void PurchasePage::exitMultiSelectMode()
+{
+    multiSelect_ = false;
+    selected_.clear();
+    refreshView();
+}
+
+void PurchasePage::toggleOrderSelection(qint64 id)
+{
+    if (selected_.remove(id)) {
+        if (selected_.isEmpty()) multiSelect_ = false;
+    } else {
+        selected_.insert(id);
+    }
+    refreshView();
+}
+
+void PurchasePage::selectAllVisible()
+{
+    for (const Invoice& invoice : cards_->shownInvoices()) {
+        if (invoice.id) selected_.insert(*invoice.id);
+    }
+    refreshView();
+}
+
+void PurchasePage::deselectAll()
+{
+    selected_.clear();
+    refreshView();
+}
+
+QStringList PurchasePage::bulkButtonNames() const
+{
+    QStringList names;
+    for (int i = 0; i < bulk_->count(); ++i) {
+        if (auto* button = qobject_cast<QToolButton*>(bulk_->itemAt(i)->widget()))
+            names << button->objectName() + (button->isEnabled() ? QStringLiteral("+") : QString());
+    }
+    return names;
+}
+
+void PurchasePage::rebuildBulkButtons()
+{
+    while (QLayoutItem* item = bulk_->takeAt(0)) {
+        if (item->widget()) item->widget()->deleteLater();
+        delete item;
+    }
+    if (!multiSelect_ || selected_.isEmpty()) return;
+    const auto add = [this](const char* name, const QString& tip, const QColor& color, bool enabled, char16_t icon,
+                            void (PurchasePage::*run)()) {
+        const QColor shown = enabled ? color : QColor::fromRgba(0xFFBDBDBD);
+        auto* button = new QToolButton(tabRow_);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setToolTip(tip);
+        button->setFixedSize(30, 30);
+        button->setIcon(MaterialIcons::icon(icon, shown, 14));
+        button->setEnabled(enabled);
+        button->setStyleSheet(QStringLiteral("QToolButton{background:rgba(%1,%2,%3,26);border:1px solid rgba(%1,%2,%3,77);"
+                                             "border-radius:8px;}")
+                                  .arg(shown.red()).arg(shown.green()).arg(shown.blue()));
+        if (!enabled) {
+            auto* effect = new QGraphicsOpacityEffect(button);
+            effect->setOpacity(0.55);
+            button->setGraphicsEffect(effect);
+        }
+        connect(button, &QToolButton::clicked, this, run);
+        bulk_->addWidget(button);
+    };
+    const auto filtered = filteredInvoices();
+    add("bulkMarkAsPaid", t("Mark as Paid", "تحديد كمدفوع"), kPaidGreen,
+        !PurchaseOffers::payable(filtered, selected_).empty(), 0xef63, &PurchasePage::bulkMarkAsPaid);
+    if (*query_.orderType == OrderType::purchaseOrder) {
+        add("bulkReceive", t("Receive Products", "استلام المنتجات"), kInfoBlue,
+            !PurchaseOffers::receivable(filtered, selected_).empty(), 0xe179, &PurchasePage::bulkReceiveProducts);
+    }
+}
+
+// Bulk actions: one document after another; failures are named, not hidden.
+
+namespace {
+
+QString failuresText(const BulkOutcome& outcome, bool english)
+{
+    return (english ? QStringLiteral("%1 failed: ") : QStringLiteral("فشل %1: ")).arg(outcome.failures.size()) +
+           outcome.failures.join(QStringLiteral("; "));
+}
+
+}  // namespace
+
+void PurchasePage::bulkMarkAsPaid()
+{
+    const auto payable = PurchaseOffers::payable(filteredInvoices(), selected_);
+    if (payable.empty()) return;
+    guarded(idsOf(payable), [&] {
+        const QString title = t("Mark as Paid", "تحديد كمدفوع");
+        const QString orders = t("Orders", "الطلبات");
+        if (!ask({title, QStringLiteral("%1 %2 %3?").arg(title).arg(payable.size()).arg(orders), title, kPaidGreen}))
+            return;
+        const BulkOutcome outcome = PurchaseOrderActions(db_).bulkMarkAsPaid(payable);
+        exitMultiSelectMode();
+        refresh();
+        if (outcome.succeeded > 0 || outcome.failures.isEmpty())
+            message(QStringLiteral("%1 %2 marked as paid").arg(outcome.succeeded).arg(orders), kPaidGreen);
+        if (!outcome.failures.isEmpty()) message(failuresText(outcome, isEnglish()), kErrorRed);
+    });
+}
+
+void PurchasePage::bulkReceiveProducts()
+{
+    const auto receivable = PurchaseOffers::receivable(filteredInvoices(), selected_);
+    if (receivable.empty()) return;
+    guarded(idsOf(receivable), [&] {
+        const QString title = t("Receive Products", "استلام المنتجات");
+        const QString orders = t("Orders", "الطلبات");
+        const QString hint = t("Enter the quantity received for each product. You can do partial receiving.",
+                               "أدخل الكمية المستلمة لكل منتج. يمكنك الاستلام الجزئي.");
+        if (!ask({title, QStringLiteral("%1 %2 %3? %4").arg(title).arg(receivable.size()).arg(orders, hint), title,
+                  kInfoBlue})) {
+            return;
+        }
+        const BulkOutcome outcome = PurchaseOrderActions(db_).bulkReceive(receivable);
+        exitMultiSelectMode();
+        refresh();
+        if (outcome.succeeded > 0 || outcome.failures.isEmpty())
+            message(QStringLiteral("%1 %2 %3").arg(outcome.succeeded).arg(orders, t("Received", "المستلم")), kPaidGreen);
+        if (!outcome.failures.isEmpty()) message(failuresText(outcome, isEnglish()), kErrorRed);
+    });
+}
+
+// One document.
+
+void PurchasePage::markPurchaseOrderAsPaid(const Invoice& invoice)
+{
+    const qint64 id = invoice.id.value_or(0);
+    guarded({id}, [&] {
+        const QString title = t("Mark as Paid", "تحديد كمدفوع");
+        if (!ask({title, QStringLiteral("Are you sure you want to mark purchase order #%1 as paid?").arg(id), title,
+                  kPaidGreen})) {
+            return;
+        }
+        try {
+            PurchaseOrderActions(db_).markAsPaid(id);
+        } catch (const std::exception& error) {
+            message(QStringLiteral("Error marking order as paid: ") + QString::fromUtf8(error.what()), kErrorRed);
+            return;
+        }
+        message(QStringLiteral("Purchase order #%1 marked as paid").arg(id), kPaidGreen);
+        refresh();
+    });
+}
+
+void PurchasePage::showPartialPaymentDialog(const Invoice& invoice)
+{
+    const qint64 id = invoice.id.value_or(0);
+    if (busy_.contains(id)) return;
+    const Invoice copy = invoice;
+    std::optional<std::pair<double, QString>> chosen;
+    PartialPaymentDialog dialog(copy, [&chosen](double amount, const QString& method, const std::optional<QString>&) {
+        chosen = std::make_pair(amount, method);
+    }, this);
+    QPointer<PurchasePage> self(this);
+    busy_.insert(id);
+    runDialog(dialog);
+    if (!self) return;
+    busy_.remove(id);
+    if (chosen) addPartialPaymentToOrder(copy, chosen->second, chosen->first);
+}
+
+void PurchasePage::addPartialPaymentToOrder(const Invoice& invoice, const QString& method, double amount)
+{
+    const qint64 id = invoice.id.value_or(0);
+    guarded({id}, [&] {
+        try {
+            PurchaseOrderActions(db_).addPayment(id, method, amount);
+        } catch (const std::exception& error) {
+            message(QStringLiteral("Error adding payment: ") + QString::fromUtf8(error.what()), kErrorRed);
+            return;
+        }
+        QPointer<PurchasePage> self(this);
+        refresh();
+        if (!self) return;
+        const QString shown = CurrencyService::formatCurrency(invoice.historicalMainCurrency, amount);
+        message(QStringLiteral("Payment of %1 added to Purchase Order #%2").arg(shown).arg(id), kPaidGreen);
+    });
+}
+
+void PurchasePage::showReceiveProductsDialog(const Invoice& invoice)
+{
+    const qint64 id = invoice.id.value_or(0);
+    if (invoice.isCancelled() || invoice.orderType != OrderType::purchaseOrder) return;
+    guarded({id}, [&] {
+        QPointer<PurchasePage> self(this);
+        // The dialog's save reloads the list itself (onSaved); once is enough.
+        ReceiveProductsDialog dialog(db_, invoice, [self] {
+            if (self) self->refresh();
+        }, this);
+        if (runDialog(dialog) != QDialog::Accepted || !self) return;
+        message(isEnglish() ? QStringLiteral("Received quantities updated for PO #%1").arg(id)
+                            : QStringLiteral("تم تحديث الكميات المستلمة لأمر الشراء #%1").arg(id),
+                kPaidGreen);
+    });
+}
+
+void PurchasePage::onCardButton(int row, int button)
+{
+    const Invoice* found = cards_->invoiceAt(row);
+    if (!found) return;
+    const Invoice invoice = *found;
+    switch (OrderCardButton(button)) {
+    case OrderCardButton::addPayment: showPartialPaymentDialog(invoice); break;
+    case OrderCardButton::markAsPaid: markPurchaseOrderAsPaid(invoice); break;
+    case OrderCardButton::receiveProducts: showReceiveProductsDialog(invoice); break;
+    default: break;
+    }
+}
+
+void PurchasePage::onTableEntry(int row, const QString& value)
+{
+    const Invoice* found = tableRows_->invoiceAt(row);
+    if (!found) return;
+    const Invoice invoice = *found;
+    if (value == QLatin1String("addPayment")) showPartialPaymentDialog(invoice);
+    else if (value == QLatin1String("markAsPaid")) markPurchaseOrderAsPaid(invoice);
+    else if (value == QLatin1String("receiveProducts")) showReceiveProductsDialog(invoice);
+}
+
+}  // namespace orvo

@@ -1,0 +1,468 @@
+// The purchase documents list built offscreen: tabs, search, sort and
+// paging over plain documents; the filter popup; and the actions and the
+// selection over a real business file. Grabs of both tabs, both views, the
+// popup and selection, in both languages.
+#include "tests/features/purchases/purchase_fixture.h"
+#include "tests/support/screenshot.h"
+
+#include "app/features/purchases/pages/purchase_page.h"
+#include "app/features/purchases/widgets/receive_products_dialog.h"
+#include "app/features/sales_orders/models/orders_proxy_model.h"
+#include "app/features/sales_orders/widgets/order_card_delegate.h"
+#include "app/features/sales_orders/widgets/orders_filter_popup.h"
+#include "app/features/sales_orders/widgets/orders_list_view.h"
+#include "app/l10n/app_localizations.h"
+#include "app/widgets/material_icons.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTest>
+
+#include <algorithm>
+#include <QToolButton>
+
+namespace orvo {
+namespace {
+
+Invoice plain(qint64 id, const QString& raw, const QString& name = QStringLiteral("Acme"))
+{
+    Invoice invoice;
+    invoice.id = id;
+    invoice.rawOrderType = raw;
+    invoice.orderType = parseStoredOrderType(raw);
+    invoice.customer.name = name;
+    invoice.date = QDateTime(QDate(2025, 1, 1), QTime(8, 0)).addSecs(id * 60);
+    invoice.total = double(id);
+    InvoiceLine line;
+    line.quantity = 2;
+    invoice.lines = {line};
+    return invoice;
+}
+
+std::vector<Invoice> manyOrders(int count)
+{
+    std::vector<Invoice> out;
+    for (int i = 1; i <= count; ++i) out.push_back(plain(i, QStringLiteral("purchaseOrder")));
+    return out;
+}
+
+std::vector<qint64> idsOf(const std::vector<Invoice>& invoices)
+{
+    std::vector<qint64> ids;
+    for (const Invoice& invoice : invoices) ids.push_back(invoice.id.value_or(0));
+    return ids;
+}
+
+bool hasArabic(const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x0600 && c.unicode() <= 0x06FF) return true;
+    }
+    return false;
+}
+
+class PurchasePageTest : public test::PurchaseFixture {
+protected:
+    void SetUp() override
+    {
+        PurchaseFixture::SetUp();
+        MaterialIcons::ensureLoaded();
+    }
+    void TearDown() override
+    {
+        page.reset();
+        AppLocalizations::setActiveLocale(QStringLiteral("en"));
+        PurchaseFixture::TearDown();
+    }
+    // A page over `invoices`; a refresh reloads the file when `fromFile`.
+    std::unique_ptr<PurchasePage> makePage(std::vector<Invoice> invoices, bool fromFile = true)
+    {
+        PurchasePageOptions options;
+        options.invoices = std::move(invoices);
+        options.onRefresh = [this, fromFile] {
+            ++refreshes;
+            if (page && fromFile) page->setInvoices(loadAll());
+        };
+        auto made = std::make_unique<PurchasePage>(*db, std::move(options));
+        made->setConfirmer([this](const PurchaseQuestion& question) {
+            asked << question.message;
+            return answer;
+        });
+        made->resize(1000, 700);
+        return made;
+    }
+    [[nodiscard]] double paid(qint64 id) const
+    {
+        return db->connection().queryValue("SELECT amount_paid FROM invoices WHERE id = ?", {id})->real();
+    }
+    [[nodiscard]] QString lastMessage() const
+    {
+        return page && !page->messages().empty() ? page->messages().back().text : QString();
+    }
+    [[nodiscard]] const Invoice* listed(qint64 id) const
+    {
+        for (const Invoice& invoice : page->proxy()->invoices()) {
+            if (invoice.id == id) return &invoice;
+        }
+        return nullptr;
+    }
+    std::vector<OrderCardButton> buttonsOf(qint64 id) const
+    {
+        const Invoice* invoice = listed(id);
+        return invoice ? OrderCardRules::buttons(*invoice, page->cardState(*invoice).callbacks)
+                       : std::vector<OrderCardButton>{};
+    }
+
+    std::unique_ptr<PurchasePage> page;
+    QStringList asked;
+    bool answer = true;
+    int refreshes = 0;
+};
+
+TEST_F(PurchasePageTest, TabsListTheirOwnKindAndKeepCancelledOrders)
+{
+    page = makePage({plain(1, QStringLiteral("purchaseOrder")), plain(2, QStringLiteral("purchaseOrder_CANCELLED")),
+                     plain(3, QStringLiteral("purchaseReturn")), plain(4, QStringLiteral("salesOrder")),
+                     plain(5, QStringLiteral("salesReturn")), plain(6, QStringLiteral("stockAdjustment"))},
+                    false);
+    EXPECT_EQ(idsOf(page->filteredInvoices()), (std::vector<qint64>{2, 1}));
+    EXPECT_EQ(page->selectionChipText(), QStringLiteral("2"));
+    EXPECT_TRUE(buttonsOf(2).empty()) << "a cancelled order is offered no payment or receipt";
+    page->selectTab(OrderType::purchaseReturn);
+    EXPECT_EQ(idsOf(page->filteredInvoices()), (std::vector<qint64>{3}));
+    EXPECT_EQ(buttonsOf(3), (std::vector<OrderCardButton>{OrderCardButton::addPayment, OrderCardButton::markAsPaid}));
+    page->setSearchVisible(true);
+    page->setSearchText(QStringLiteral("nobody"));
+    EXPECT_TRUE(page->showsEmptyState());
+    EXPECT_EQ(page->emptyStateText(), QStringLiteral("No Purchase Returns"));
+    page->selectTab(OrderType::purchaseOrder);
+    EXPECT_EQ(page->emptyStateText(), QStringLiteral("No Purchase Orders"));
+    page->setSearchVisible(false);
+    EXPECT_FALSE(page->showsEmptyState());
+}
+
+TEST_F(PurchasePageTest, CardsComeFortyThenTheRestOnScrollAndTheTableGetsEveryRow)
+{
+    page = makePage(manyOrders(45), false);
+    page->show();
+    OrdersProxyModel* cards = page->proxy();
+    EXPECT_EQ(cards->rowCount(), 40);
+    EXPECT_TRUE(page->showsLoadMoreRow());
+    QScrollBar* bar = page->listView()->verticalScrollBar();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 0; }, 5000));
+    bar->setValue(bar->maximum() - 150);
+    EXPECT_TRUE(page->listView()->isLoadingMore());
+    EXPECT_EQ(cards->rowCount(), 40) << "the step waits its 50 ms";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cards->rowCount() == 45; }, 5000));
+    EXPECT_FALSE(page->showsLoadMoreRow());
+
+    // The table takes every match, and back on the cards the count reached stays.
+    page->setTableView(true);
+    EXPECT_EQ(page->tableProxy()->rowCount(), 45);
+    page->setTableView(false);
+    EXPECT_EQ(cards->rowCount(), 45);
+    page->setSearchVisible(true);
+    page->setSearchText(QStringLiteral("Acme"));
+    EXPECT_EQ(cards->rowCount(), 40);
+    page->setSearchText(QStringLiteral("7"));
+    EXPECT_EQ(idsOf(page->filteredInvoices()), (std::vector<qint64>{37, 27, 17, 7}));
+    page->setTableView(true);
+    EXPECT_EQ(page->tableProxy()->rowCount(), 4);
+}
+
+TEST_F(PurchasePageTest, OpenDetailsStayWhenARefreshFiltersTheDocumentOut)
+{
+    const qint64 first = purchaseOrder(store);
+    const qint64 second = purchaseOrder(store);
+    page = makePage(loadAll());
+    page->setPaymentStatus(PaymentStatus::unpaid);
+    page->openDetails(*listed(first));
+    ASSERT_NE(page->detailsPage(), nullptr);
+    const auto shown = idsOf(page->filteredInvoices());
+    EXPECT_EQ(page->detailsIndex(), int(std::find(shown.begin(), shown.end(), first) - shown.begin()));
+    ds().documents().addPaymentToInvoice(first, QStringLiteral("Cash"), 1.0);
+    page->setInvoices(loadAll());
+    ASSERT_NE(page->detailsPage(), nullptr);
+    EXPECT_EQ(page->detailsIndex(), -1);
+    EXPECT_EQ(idsOf(page->filteredInvoices()), (std::vector<qint64>{second}));
+}
+
+TEST_F(PurchasePageTest, FilterPopupShowsTheChoicesAndOpensUnderItsButton)
+{
+    for (const char* language : {"en", "ar"}) {
+        SCOPED_TRACE(language);
+        AppLocalizations::setActiveLocale(QString::fromLatin1(language));
+        page = makePage(manyOrders(3), false);
+        page->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        const bool english = language == std::string("en");
+        page->setSortBy(QStringLiteral("customer"));
+        page->setSortAscending(false);
+        page->setPaymentStatus(PaymentStatus::partiallyPaid);
+        EXPECT_TRUE(page->showsEmptyState());
+        page->showFilterPopup();
+        page->showFilterPopup();
+        int open = 0;
+        for (auto* shown : page->findChildren<OrdersFilterPopup*>()) open += shown->isVisible() ? 1 : 0;
+        EXPECT_EQ(open, 1) << "a second open replaces the first";
+        OrdersFilterPopup* popup = page->filterPopup();
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(popup->width(), 380);
+        const QRect button(page->filterButton()->mapToGlobal(QPoint(0, 0)), page->filterButton()->size());
+        EXPECT_EQ(popup->geometry().top(), button.bottom() + 1 + 4);
+        if (english) EXPECT_EQ(popup->geometry().right(), button.right());
+        else EXPECT_EQ(popup->geometry().left(), button.left());
+
+        // The chosen rows carry the check icon; the chosen direction its tint.
+        QStringList chosen;
+        for (auto* b : popup->findChildren<QAbstractButton*>()) {
+            if (!b->icon().isNull() && !b->text().isEmpty()) chosen << b->text();
+            if (b->text().isEmpty() && !b->styleSheet().isEmpty()) chosen << b->toolTip();
+        }
+        chosen.sort();
+        QStringList expected = english ? QStringList{"Descending", "Partially Paid", "Vendor"}
+                                       : QStringList{"المورد", "تنازلي", "مدفوعة جزئياً"};
+        expected.sort();
+        EXPECT_EQ(chosen, expected);
+        for (auto* label : popup->findChildren<QLabel*>()) EXPECT_EQ(hasArabic(label->text()), !english) << label->text().toStdString();
+        for (auto* b : popup->findChildren<QAbstractButton*>()) {
+            EXPECT_EQ(hasArabic(b->text().isEmpty() ? b->toolTip() : b->text()), !english)
+                << b->text().toStdString() << b->toolTip().toStdString();
+        }
+        EXPECT_TRUE(popup->choose(english ? QStringLiteral("All Payments") : QStringLiteral("جميع المدفوعات")));
+        EXPECT_EQ(page->filteredInvoices().size(), 3u) << "null lists every payment status";
+        EXPECT_NE(page->filterPopup(), nullptr) << "a choice leaves the popup open";
+        page->closeFilterPopup();
+        page.reset();
+    }
+}
+
+TEST_F(PurchasePageTest, SelectionRules)
+{
+    page = makePage(manyOrders(45), false);
+    page->enterMultiSelectMode(5);
+    page->toggleOrderSelection(5);
+    EXPECT_FALSE(page->isMultiSelectMode()) << "deselecting the only card leaves multi-select";
+    page->enterMultiSelectMode();
+    EXPECT_EQ(page->selectAllText(), QStringLiteral("Select All"));
+    page->selectAllVisible();
+    EXPECT_EQ(page->selectedIds().size(), 40) << "the loaded cards only";
+    EXPECT_EQ(page->selectionChipText(), QStringLiteral("40 / 45"));
+    EXPECT_EQ(page->selectAllText(), QStringLiteral("Deselect All"));
+    page->deselectAll();
+    EXPECT_TRUE(page->isMultiSelectMode());
+    EXPECT_TRUE(page->selectedIds().isEmpty());
+    page->toggleOrderSelection(3);
+    page->selectTab(OrderType::purchaseReturn);
+    EXPECT_FALSE(page->isMultiSelectMode()) << "a tab change leaves multi-select";
+}
+
+TEST_F(PurchasePageTest, BulkPaymentTakesOnlyVisibleUnpaidDocumentsAndNamesFailures)
+{
+    const qint64 a = purchaseOrder(store);
+    const qint64 b = purchaseOrder(store);
+    const qint64 paid = purchaseOrder(store);
+    const qint64 hidden = purchaseOrder(store);
+    ds().documents().addPaymentToInvoice(paid, QStringLiteral("Cash"), load(paid).total);
+    page = makePage(loadAll());
+    page->enterMultiSelectMode(a);
+    for (qint64 id : {b, paid, hidden}) page->toggleOrderSelection(id);
+    // The search hides one selected document: it is left alone.
+    std::vector<Invoice> invoices = loadAll();
+    for (Invoice& invoice : invoices) {
+        if (invoice.id == hidden) invoice.customer.name = QStringLiteral("Hidden Vendor");
+    }
+    page->setInvoices(invoices);
+    page->setSearchVisible(true);
+    page->setSearchText(QStringLiteral("acme"));
+    ASSERT_EQ(page->filteredInvoices().size(), 3u);
+    EXPECT_EQ(page->bulkButtonNames(), (QStringList{"bulkMarkAsPaid+", "bulkReceive+"}));
+    asked.clear();
+    page->bulkMarkAsPaid();
+    EXPECT_EQ(asked, QStringList{QStringLiteral("Mark as Paid 2 Orders?")});
+    EXPECT_EQ(column("payment_status", a), QStringLiteral("paid"));
+    EXPECT_EQ(column("payment_status", b), QStringLiteral("paid"));
+    EXPECT_EQ(column("payment_status", hidden), QStringLiteral("unpaid"));
+    EXPECT_FALSE(page->isMultiSelectMode());
+    EXPECT_EQ(lastMessage(), QStringLiteral("2 Orders marked as paid"));
+
+    // A document the list still shows open but was cancelled meanwhile.
+    const qint64 gone = purchaseOrder(store);
+    page->setInvoices(loadAll());
+    db->connection().execute("UPDATE invoices SET order_type = 'purchaseOrder_CANCELLED' WHERE id = ?", {gone});
+    page->setSearchText(QString());
+    page->enterMultiSelectMode(gone);
+    page->bulkMarkAsPaid();
+    ASSERT_GE(page->messages().size(), 2u);
+    const auto& messages = page->messages();
+    EXPECT_TRUE(messages.back().text.startsWith(QStringLiteral("1 failed: #%1: ").arg(gone)))
+        << messages.back().text.toStdString();
+    EXPECT_EQ(messages.back().color, QColor::fromRgba(0xFFD32F2F));
+    EXPECT_FALSE(messages[messages.size() - 2].text.startsWith(QStringLiteral("0 ")))
+        << "no green zero for a run in which everything failed";
+}
+
+TEST_F(PurchasePageTest, ReceivingOneOrManyOrdersGoesThroughTheStoredFigures)
+{
+    const qint64 single = purchaseOrder(store);
+    const qint64 bulk = purchaseOrder(std::nullopt);
+    const qint64 cancelled = cancelledOrder();
+    page = makePage(loadAll());
+    EXPECT_TRUE(buttonsOf(cancelled).empty());
+    EXPECT_EQ(buttonsOf(single).back(), OrderCardButton::receiveProducts);
+
+    // The card's receive: the dialog saves what it proposes (7 of flour).
+    int dialogs = 0;
+    page->setDialogRunner([&](QDialog& dialog) {
+        ++dialogs;
+        auto* receive = qobject_cast<ReceiveProductsDialog*>(&dialog);
+        if (!receive) return int(QDialog::Rejected);
+        receive->save();
+        return dialog.result();
+    });
+    page->showReceiveProductsDialog(*listed(single));
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(received(single), (std::vector<qint64>{10, 5}));
+    EXPECT_EQ(stock(flour, store), 7);
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(lastMessage(), QStringLiteral("Received quantities updated for PO #%1").arg(single));
+    page->showReceiveProductsDialog(*listed(cancelled));
+    EXPECT_EQ(dialogs, 1) << "no receiving a cancelled order";
+
+    page->enterMultiSelectMode(bulk);
+    page->toggleOrderSelection(single);  // received in full: not receivable
+    page->toggleOrderSelection(cancelled);
+    asked.clear();
+    page->bulkReceiveProducts();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].startsWith(QStringLiteral("Receive Products 1 Orders? Enter the quantity")));
+    const QString fallback = WarehouseQueries(*db).getDefaultWarehouse().id;
+    EXPECT_EQ(received(bulk), (std::vector<qint64>{10, 5}));
+    EXPECT_EQ(stock(flour, fallback), 7);
+    EXPECT_EQ(stock(flour, store), 7);
+    EXPECT_EQ(lastMessage(), QStringLiteral("1 Orders Received"));
+
+    // Nothing receivable selected: the button is dimmed; none on the returns tab.
+    page->enterMultiSelectMode(single);
+    EXPECT_EQ(page->bulkButtonNames(), (QStringList{"bulkMarkAsPaid+", "bulkReceive"}));
+    page->selectTab(OrderType::purchaseReturn);
+    page->enterMultiSelectMode(single);
+    EXPECT_EQ(page->bulkButtonNames(), (QStringList{"bulkMarkAsPaid"}));
+}
+
+TEST_F(PurchasePageTest, MarkAsPaidAsksFirstAndPaysTheRestOnce)
+{
+    const qint64 id = purchaseOrder(store);
+    db->connection().execute("UPDATE invoices SET total = 100 WHERE id = ?", {id});
+    ds().documents().addPaymentToInvoice(id, std::nullopt, 30);
+    page = makePage(loadAll());
+    const Invoice stale = *listed(id);
+    answer = false;
+    page->markPurchaseOrderAsPaid(stale);
+    EXPECT_EQ(column("payment_status", id), QStringLiteral("partiallyPaid"));
+    answer = true;
+    page->markPurchaseOrderAsPaid(stale);
+    EXPECT_EQ(asked.last(), QStringLiteral("Are you sure you want to mark purchase order #%1 as paid?").arg(id));
+    EXPECT_EQ(column("payment_status", id), QStringLiteral("paid"));
+    EXPECT_DOUBLE_EQ(paid(id), 100.0);
+    EXPECT_EQ(column("payment_method", id), QStringLiteral("Manual"));
+    EXPECT_EQ(lastMessage(), QStringLiteral("Purchase order #%1 marked as paid").arg(id));
+    // The same stale card again pays nothing more.
+    page->markPurchaseOrderAsPaid(stale);
+    EXPECT_DOUBLE_EQ(paid(id), 100.0);
+    page->addPartialPaymentToOrder(stale, QStringLiteral("Cash"), 10);
+    EXPECT_TRUE(lastMessage().startsWith(QStringLiteral("Error adding payment: "))) << lastMessage().toStdString();
+    EXPECT_DOUBLE_EQ(paid(id), 100.0);
+}
+
+Invoice sample(qint64 id, const char* raw, const char* name, double total, PaymentStatus status, qint64 received)
+{
+    Invoice invoice = plain(id, QString::fromLatin1(raw), QString::fromUtf8(name));
+    invoice.date = QDateTime(QDate(2025, 3, 5), QTime(9, 7)).addDays(id);
+    invoice.total = total;
+    invoice.paymentStatus = status;
+    InvoiceLine a;
+    a.quantity = 10;
+    a.receivedQuantity = received;
+    InvoiceLine b;
+    b.quantity = 5;
+    b.receivedQuantity = 5;
+    invoice.lines = {a, b};
+    return invoice;
+}
+
+std::vector<Invoice> samples()
+{
+    std::vector<Invoice> out{
+        sample(212, "purchaseOrder", "Acme Supplies", 940.5, PaymentStatus::unpaid, 0),
+        sample(211, "purchaseOrder", "Beta Wholesale", 250, PaymentStatus::partiallyPaid, 3),
+        sample(210, "purchaseOrder", "Cedar Farms", 1200, PaymentStatus::paid, 10),
+        sample(209, "purchaseOrder_CANCELLED", "Delta Co", 80, PaymentStatus::unpaid, 0),
+        sample(208, "purchaseReturn", "Acme Supplies", 65.5, PaymentStatus::unpaid, 0),
+        sample(207, "purchaseReturn", "شركة الأمل", 120, PaymentStatus::paid, 0),
+        sample(206, "purchaseOrder", "شركة الأمل", 1500000, PaymentStatus::unpaid, 10),
+    };
+    out[1].paymentMethod = QStringLiteral("Bank Transfer");
+    out[6].historicalMainCurrency = QStringLiteral("LBP");
+    return out;
+}
+
+// Lets posted layouts, deferred deletes and delayed item layouts run.
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
+// The page with its popup drawn where it stands on screen.
+void grabPage(QWidget* page, const QString& name, QWidget* popup = nullptr)
+{
+    settle();
+    QPixmap shot = page->grab();
+    if (popup) {
+        QPainter painter(&shot);
+        painter.drawPixmap(page->mapFromGlobal(popup->geometry().topLeft()), popup->grab());
+    }
+    QLabel label;
+    label.setPixmap(shot);
+    label.resize(shot.size());
+    test::grabToPng(&label, name);
+}
+
+TEST_F(PurchasePageTest, GrabsOfBothTabsBothViewsThePopupAndTheSelection)
+{
+    for (const char* language : {"en", "ar"}) {
+        AppLocalizations::setActiveLocale(QString::fromLatin1(language));
+        const QString suffix = QString::fromLatin1(language);
+        page = makePage(samples(), false);
+        page->resize(1100, 720);
+        page->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        grabPage(page.get(), QStringLiteral("purchase_orders_cards_") + suffix);
+        page->setTableView(true);
+        grabPage(page.get(), QStringLiteral("purchase_orders_table_") + suffix);
+        page->selectTab(OrderType::purchaseReturn);
+        grabPage(page.get(), QStringLiteral("purchase_returns_table_") + suffix);
+        page->setTableView(false);
+        grabPage(page.get(), QStringLiteral("purchase_returns_cards_") + suffix);
+        page->selectTab(OrderType::purchaseOrder);
+        page->setSortBy(QStringLiteral("customer"));
+        page->setPaymentStatus(PaymentStatus::unpaid);
+        page->showFilterPopup();
+        grabPage(page.get(), QStringLiteral("purchase_popup_") + suffix, page->filterPopup());
+        page->closeFilterPopup();
+        page->setPaymentStatus(std::nullopt);
+        page->enterMultiSelectMode(212);
+        page->toggleOrderSelection(210);
+        grabPage(page.get(), QStringLiteral("purchase_multiselect_") + suffix);
+        page.reset();
+    }
+}
+
+}  // namespace
+}  // namespace orvo

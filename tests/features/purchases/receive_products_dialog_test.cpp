@@ -1,0 +1,165 @@
+// The receive dialog over a real business file: the figures it opens with,
+// typing and steps, the checks on saving, where the goods go and that a
+// save runs once; grabs in both languages.
+#include "tests/features/purchases/purchase_fixture.h"
+#include "tests/support/screenshot.h"
+
+#include "app/features/purchases/widgets/receive_products_dialog.h"
+#include "app/l10n/app_localizations.h"
+#include "app/widgets/material_icons.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+namespace orvo {
+namespace {
+
+class ReceiveProductsDialogTest : public test::PurchaseFixture {
+protected:
+    void SetUp() override
+    {
+        PurchaseFixture::SetUp();
+        MaterialIcons::ensureLoaded();
+    }
+    void TearDown() override
+    {
+        AppLocalizations::setActiveLocale(QStringLiteral("en"));
+        PurchaseFixture::TearDown();
+    }
+    std::unique_ptr<ReceiveProductsDialog> open(qint64 id)
+    {
+        auto dialog = std::make_unique<ReceiveProductsDialog>(*db, load(id), [this] { ++saves; });
+        dialog->show();
+        return dialog;
+    }
+    static void type(QLineEdit* field, const char* text)
+    {
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, QString::fromLatin1(text));
+    }
+    int saves = 0;
+};
+
+TEST_F(ReceiveProductsDialogTest, OpensWithWhatIsOutstandingAndSavesAPartialReceiptOnce)
+{
+    const qint64 id = purchaseOrder(store);
+    auto dialog = open(id);
+    ASSERT_NE(dialog->field(0), nullptr);
+    EXPECT_EQ(dialog->field(0)->text(), QStringLiteral("7"));
+    EXPECT_EQ(dialog->field(1), nullptr);
+    EXPECT_EQ(dialog->rightCaption(0), QStringLiteral("To Receive"));
+    EXPECT_EQ(dialog->rightCaption(1), QStringLiteral("Received"));
+    EXPECT_EQ(dialog->summaryTexts(), (QStringList{"15", "8", "7"}));
+    EXPECT_EQ(dialog->badgeText(0), QStringLiteral("Complete"));
+
+    type(dialog->field(0), "4");
+    EXPECT_EQ(dialog->badgeText(0), QStringLiteral("PARTIAL"));
+    EXPECT_DOUBLE_EQ(dialog->barValue(0), 0.7);
+    EXPECT_EQ(dialog->summaryTexts().last(), QStringLiteral("4"));
+
+    // Pressed twice: the second press finds the save done.
+    QTest::mouseClick(dialog->updateButton(), Qt::LeftButton);
+    dialog->save();
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(received(id), (std::vector<qint64>{7, 5}));
+    EXPECT_EQ(stock(flour, store), 4);
+    EXPECT_EQ(stock(salt, store), 0);
+}
+
+TEST_F(ReceiveProductsDialogTest, TypingAndStepsStayBetweenNothingAndTheMaximum)
+{
+    auto dialog = open(purchaseOrder(store));
+    QLineEdit* field = dialog->field(0);
+    type(field, "12");
+    EXPECT_EQ(field->text(), QStringLiteral("7"));
+    EXPECT_EQ(field->cursorPosition(), 1);
+    EXPECT_FALSE(dialog->plusButton(0)->isEnabled());
+    EXPECT_TRUE(dialog->minusButton(0)->isEnabled());
+    for (int i = 0; i < 9; ++i) {
+        if (dialog->minusButton(0)->isEnabled()) QTest::mouseClick(dialog->minusButton(0), Qt::LeftButton);
+    }
+    EXPECT_EQ(field->text(), QStringLiteral("0"));
+    EXPECT_FALSE(dialog->minusButton(0)->isEnabled());
+    EXPECT_TRUE(dialog->plusButton(0)->isEnabled());
+    QTest::mouseClick(dialog->plusButton(0), Qt::LeftButton);
+    EXPECT_EQ(field->text(), QStringLiteral("1"));
+    type(field, "a-");
+    EXPECT_EQ(field->text(), QString());
+}
+
+TEST_F(ReceiveProductsDialogTest, ASaveThatCannotGoOnSaysWhyAndKeepsTheEntries)
+{
+    const qint64 id = purchaseOrder(std::nullopt);
+    auto dialog = open(id);
+    type(dialog->field(0), "");
+    dialog->save();
+    EXPECT_EQ(dialog->errorText(), QStringLiteral("Enter at least one line with quantity to receive"));
+    type(dialog->field(0), "2");
+    EXPECT_EQ(dialog->errorText(), QString()) << "an edit clears the message";
+
+    breakDefaultWarehouse();
+    QTest::mouseClick(dialog->updateButton(), Qt::LeftButton);
+    EXPECT_TRUE(dialog->errorText().contains(QStringLiteral("disk full"))) << dialog->errorText().toStdString();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(dialog->updateButton()->isEnabled());
+    EXPECT_EQ(dialog->field(0)->text(), QStringLiteral("2"));
+    EXPECT_EQ(saves, 0);
+    EXPECT_EQ(received(id), (std::vector<qint64>{3, 5}));
+}
+
+TEST_F(ReceiveProductsDialogTest, AnOrderWithoutWarehouseIsReceivedIntoTheDefaultOne)
+{
+    const qint64 id = purchaseOrder(std::nullopt);
+    const QString fallback = WarehouseQueries(*db).getDefaultWarehouse().id;
+    auto dialog = open(id);
+    dialog->save();
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(stock(flour, fallback), 7);
+    EXPECT_EQ(stock(flour, store), 0);
+}
+
+TEST_F(ReceiveProductsDialogTest, ACancelledOrderIsRefusedInTheErrorBox)
+{
+    const qint64 id = cancelledOrder();
+    Invoice stale = load(id);
+    stale.rawOrderType = QStringLiteral("purchaseOrder");
+    ReceiveProductsDialog dialog(*db, stale, [this] { ++saves; });
+    dialog.show();
+    dialog.save();
+    EXPECT_TRUE(dialog.errorText().contains(QStringLiteral("is cancelled")));
+    EXPECT_EQ(saves, 0);
+}
+
+TEST_F(ReceiveProductsDialogTest, GrabsWithCompletePartialAndReceivedLines)
+{
+    const QString sugar = addProductRow(QStringLiteral("Brown sugar, organic, 25 kg sack from the mill"), 30.0);
+    InvoiceOptions options;
+    options.requireReceivingBeforeStocking = true;
+    options.warehouseId = store;
+    const qint64 id = ds().documents().addInvoice(QDateTime::currentDateTime(), vendor,
+                                                  {line(flour, 10, 2.0), line(salt, 5, 1.0), line(sugar, 4, 30.0)},
+                                                  OrderType::purchaseOrder, PaymentStatus::unpaid, options);
+    db->connection().execute("UPDATE invoice_lines SET received_quantity = CASE WHEN product_id = ? THEN 3 "
+                             "WHEN product_id = ? THEN 5 ELSE 0 END WHERE invoice_id = ?",
+                             {flour, salt, id});
+    for (const char* language : {"en", "ar"}) {
+        AppLocalizations::setActiveLocale(QString::fromLatin1(language));
+        auto dialog = open(id);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        type(dialog->field(0), "4");
+        EXPECT_EQ(dialog->badgeText(2), language == std::string("en") ? QStringLiteral("Complete")
+                                                                      : QStringLiteral("إتمام"));
+        test::grabToPng(dialog.get(), QStringLiteral("purchase_receive_%1").arg(QLatin1String(language)));
+        type(dialog->field(0), "");
+        type(dialog->field(2), "");
+        dialog->save();
+        test::grabToPng(dialog.get(), QStringLiteral("purchase_receive_error_%1").arg(QLatin1String(language)));
+    }
+}
+
+}  // namespace
+}  // namespace orvo
