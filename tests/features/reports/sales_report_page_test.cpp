@@ -1,6 +1,7 @@
 // The reports screen offscreen over a real business file: the staged load and
 // the kept report, failures and Retry, overlapping loads, sign-out, the
 // cached-data chip, the tabs' figures, the drill-down and the export.
+#include "app/features/reports/widgets/distribution_entry_face.h"
 #include "app/features/reports/widgets/report_filter_menu.h"
 #include "app/features/reports/widgets/report_ui.h"
 #include "app/features/reports/widgets/sales_report_cache.h"
@@ -19,8 +20,12 @@
 #include <QMenu>
 #include <QPromise>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
+
+#include <algorithm>
+#include <array>
 
 namespace orvo::test {
 namespace {
@@ -53,6 +58,13 @@ QStringList shownTexts(const QWidget* root)
     }
     for (const QAbstractButton* b : root->findChildren<QAbstractButton*>()) {
         if (b->isVisibleTo(root->window()) && !b->text().isEmpty()) out << b->text();
+    }
+    // Distribution entries paint their texts.
+    for (const auto* face : root->findChildren<DistributionEntryFace*>()) {
+        if (face->isVisibleTo(root->window())) out << face->texts();
+    }
+    for (const auto* footer : root->findChildren<DistributionEntryFooter*>()) {
+        if (footer->isVisibleTo(root->window())) out << footer->texts();
     }
     return out;
 }
@@ -319,6 +331,41 @@ TEST_F(SalesReportPageTest, KeptViewsFollowANewReportAndANewTheme)
     AppTheme::setCurrent(AppTheme::lightTheme());
 }
 
+TEST_F(SalesReportPageTest, TabsNotOnShowAreMadeAheadAndASwitchOnlyShowsThem)
+{
+    addSales(3);
+    SalesReportPage* page = open();
+    ASSERT_TRUE(loaded(page));
+    const auto contents = [page] {
+        std::array<QWidget*, 6> out{};
+        for (auto* area : page->findChildren<QScrollArea*>(QStringLiteral("reportTabScroll"))) {
+            out[static_cast<std::size_t>(area->property("tab").toInt())] = area->widget();
+        }
+        return out;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const auto made = contents();
+        return std::all_of(made.begin(), made.end(), [](QWidget* w) { return w != nullptr; });
+    }, 10000));
+    const auto before = contents();
+    for (int tab : {3, 5, 1, 0}) {
+        page->selectTab(tab);
+        EXPECT_EQ(contents(), before) << "tab " << tab << " was made again";
+        EXPECT_TRUE(before[static_cast<std::size_t>(tab)]->isVisibleTo(page)) << tab;
+    }
+    // New figures make the tab on show at once and the others again afterwards.
+    addSales(1);
+    page->refresh();
+    ASSERT_TRUE(loaded(page));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const auto made = contents();
+        for (std::size_t i = 0; i < made.size(); ++i) {
+            if (!made[i] || made[i] == before[i]) return false;
+        }
+        return true;
+    }, 10000));
+}
+
 TEST_F(SalesReportPageTest, AnEntryBelowItsCostShowsTheNegativeMarginInTheErrorColour)
 {
     AllReportData data;
@@ -333,9 +380,9 @@ TEST_F(SalesReportPageTest, AnEntryBelowItsCostShowsTheNegativeMarginInTheErrorC
     EXPECT_TRUE(shows(page, QStringLiteral("Cost $100.00")));
     EXPECT_TRUE(shows(page, QStringLiteral("Margin $-20.00 (-25.0%)")));
     EXPECT_TRUE(shows(page, QStringLiteral("Margin $-10.00"))) << "a value of 0 gives the margin alone";
-    for (QWidget* pill : named(page, QStringLiteral("marginPill"))) {
-        EXPECT_FALSE(pill->property("positive").toBool());
-    }
+    const auto footers = page->findChildren<DistributionEntryFooter*>();
+    ASSERT_EQ(footers.size(), 2);
+    for (const auto* footer : footers) EXPECT_EQ(footer->marginPositive(), std::optional<bool>(false));
 }
 
 TEST_F(SalesReportPageTest, ProfitabilityGaugesFollowTheSignOfTheMargins)

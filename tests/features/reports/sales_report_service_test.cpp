@@ -234,6 +234,28 @@ TEST_F(SalesReportServiceTest, DeletedDocumentsAndPurchaseReturnsAreInNoSalesFig
     EXPECT_EQ(answer(SalesReportService::getEarliestOrderDate()), std::optional<QDateTime>(at(5, 3)));
 }
 
+TEST_F(SalesReportServiceTest, ADrillDownOverTheReportsOwnDocumentsAgreesWithThatReport)
+{
+    addDocument({.date = at(5, 9), .total = 70}, {{.name = QStringLiteral("Tea"), .quantity = 1, .price = 70}});
+    addDocument({.date = at(5, 10), .total = 20}, {{.name = QStringLiteral("Cake"), .quantity = 2, .price = 10}});
+    const auto data = answer(SalesReportService::getAllReportData(may()));
+    ASSERT_NE(data.documents, nullptr);
+    EXPECT_EQ(data.documents->size(), 2u);
+    // A sale recorded after the report was made is in a fresh read, not in the report's drill-down.
+    addDocument({.date = at(5, 11), .total = 5}, {{.name = QStringLiteral("Tea"), .quantity = 1, .price = 5}});
+    const auto month = [&](std::shared_ptr<const std::vector<ReportDocument>> documents) {
+        return answer(SalesReportService::getNestedBreakdown(std::move(documents), may(), ReportGroupBy::date,
+                                                             QStringLiteral("2025-05"), ReportGroupBy::product));
+    };
+    const auto kept = month(data.documents);
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[0].label, QStringLiteral("Tea"));
+    EXPECT_DOUBLE_EQ(kept[0].value, 70);
+    const auto fresh = month(nullptr);
+    ASSERT_EQ(fresh.size(), 2u);
+    EXPECT_DOUBLE_EQ(fresh[0].value, 75);
+}
+
 TEST_F(SalesReportServiceTest, AnEmptyRangeIsNoDataAndAFailedReadIsAnError)
 {
     testing::internal::CaptureStdout();

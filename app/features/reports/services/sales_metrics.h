@@ -3,12 +3,14 @@
 // US dollars.
 #pragma once
 
+#include "app/features/reports/services/report_document.h"
 #include "app/features/reports/services/sales_report.h"
 #include "app/models/contact.h"
 
 #include <QDateTime>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -68,6 +70,9 @@ struct AllReportData {
     std::vector<SalesDetail> topProducts;            // at most 10
     std::vector<CustomerSalesSummary> topCustomers;  // at most 10
     std::vector<SalesDataPoint> trends;
+    // The documents the figures were made of: the report's drill-downs group
+    // these instead of reading the file again, and so agree with the report.
+    std::shared_ptr<const std::vector<ReportDocument>> documents;
 };
 
 }  // namespace orvo

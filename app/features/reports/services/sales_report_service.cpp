@@ -121,9 +121,11 @@ AllReportData allReportData(AppDatabase& db, const SalesReportFilters& filters)
     QElapsedTimer clock;
     clock.start();
     AppLogger::d(QStringLiteral("Sales Report: Loading data..."));
-    const auto documents = selectSalesDocuments(db, filters);
+    auto taken = std::make_shared<const std::vector<ReportDocument>>(selectSalesDocuments(db, filters));
+    const auto& documents = *taken;
     AppLogger::d(QStringLiteral("Sales Report: Loaded %1 invoices in %2ms total").arg(documents.size()).arg(clock.elapsed()));
     AllReportData data;
+    data.documents = taken;
     if (documents.empty()) return data;
     AppLogger::d(QStringLiteral("Sales Report: Processing %1 invoices...").arg(documents.size()));
     const double expenses = ExpenseDao(db).totalAmountUsd(filters.firstSecond(), filters.lastSecond());
@@ -191,6 +193,26 @@ QFuture<ReportOutcome<std::vector<NestedBreakdownItem>>> SalesReportService::get
         QStringLiteral("Error getting nested breakdown"), [filters, path, secondary](AppDatabase& db) {
             return ReportGrouping::nestedBreakdown(selectSalesDocuments(db, filters), filters, path, secondary);
         });
+}
+
+QFuture<ReportOutcome<std::vector<NestedBreakdownItem>>> SalesReportService::getNestedBreakdown(
+    std::shared_ptr<const std::vector<ReportDocument>> documents, const SalesReportFilters& filters,
+    ReportGroupBy primary, const QString& primaryValue, ReportGroupBy secondary,
+    const std::vector<ParentFilter>& parentFilters)
+{
+    if (!documents) return getNestedBreakdown(filters, primary, primaryValue, secondary, parentFilters);
+    std::vector<ParentFilter> path = parentFilters;
+    path.push_back(ParentFilter{primary, primaryValue});
+    return QtConcurrent::run([documents = std::move(documents), filters, path = std::move(path), secondary] {
+        ReportOutcome<std::vector<NestedBreakdownItem>> outcome;
+        try {
+            outcome.value = ReportGrouping::nestedBreakdown(*documents, filters, path, secondary);
+        } catch (const std::exception& error) {
+            outcome = failed<std::vector<NestedBreakdownItem>>(QStringLiteral("Error getting nested breakdown"),
+                                                               QString::fromUtf8(error.what()));
+        }
+        return outcome;
+    });
 }
 
 }  // namespace orvo

@@ -4,7 +4,8 @@
 // and answers through a future; a page takes the answer through
 // `answerTo`, which drops it once the page is gone.
 // Nothing is cached: the queries choose and sum in SQL what they can, so each
-// run (a refresh too) reads afresh. A failed read answers an error, never an
+// run (a refresh too) reads afresh; a drill-down may group the documents its
+// report was made of. A failed read answers an error, never an
 // empty report.
 #pragma once
 
@@ -18,6 +19,8 @@
 #include <QFuture>
 #include <QPointer>
 #include <QString>
+
+#include <memory>
 
 #include <optional>
 #include <vector>
@@ -34,14 +37,21 @@ struct ReportOutcome {
 };
 
 // Calls `receive` with the answer on the application's thread while
-// `context` still exists. (A future's own continuation with a context object
-// must not outlive that object in this Qt version.)
+// `context` still exists, always in a later turn of the event loop: a future
+// already finished would otherwise answer inside the asking call. (A future's
+// own continuation with a context object must not outlive that object in this
+// Qt version.)
 template <typename T, typename Receive>
 void answerTo(QFuture<ReportOutcome<T>> future, QObject* context, Receive receive)
 {
     future.then(QCoreApplication::instance(),
                 [guard = QPointer<QObject>(context), receive = std::move(receive)](ReportOutcome<T> outcome) mutable {
-                    if (guard) receive(std::move(outcome));
+                    QMetaObject::invokeMethod(
+                        QCoreApplication::instance(),
+                        [guard, receive, outcome = std::move(outcome)]() mutable {
+                            if (guard) receive(std::move(outcome));
+                        },
+                        Qt::QueuedConnection);
                 });
 }
 
@@ -63,6 +73,11 @@ public:
     [[nodiscard]] static QFuture<ReportOutcome<std::vector<NestedBreakdownItem>>> getNestedBreakdown(
         const SalesReportFilters& filters, ReportGroupBy primary, const QString& primaryValue,
         ReportGroupBy secondary, const std::vector<ParentFilter>& parentFilters = {});
+    // The same over the documents a report was made of (read afresh when null).
+    [[nodiscard]] static QFuture<ReportOutcome<std::vector<NestedBreakdownItem>>> getNestedBreakdown(
+        std::shared_ptr<const std::vector<ReportDocument>> documents, const SalesReportFilters& filters,
+        ReportGroupBy primary, const QString& primaryValue, ReportGroupBy secondary,
+        const std::vector<ParentFilter>& parentFilters = {});
 };
 
 }  // namespace orvo

@@ -1,5 +1,6 @@
 #include "app/features/reports/widgets/report_distribution.h"
 
+#include "app/features/reports/widgets/distribution_entry_face.h"
 #include "app/features/reports/widgets/report_drill_downs.h"
 #include "app/features/reports/widgets/report_tabs.h"
 #include "app/features/reports/widgets/report_ui.h"
@@ -123,37 +124,22 @@ void ReportDistribution::updateMore()
 QWidget* ReportDistribution::entryCard(const SalesDataPoint& point, double share)
 {
     const QColor accent = AppTheme::current().colors.infoLight;
-    const AppColors& c = AppTheme::current().colors;
     const ReportGroupBy groupBy = page_.state().selectedGroupBy;
     auto* column = new QVBoxLayout;
     column->setContentsMargins(12, 10, 12, 10);
     auto* first = new QHBoxLayout;
-    first->addWidget(ReportUi::accentBar(4, 28, accent, 2));
-    auto* names = new QVBoxLayout;
-    auto* titleRow = new QHBoxLayout;
-    titleRow->addWidget(ReportUi::elided(point.label, 14, 600), 1);
-    titleRow->addWidget(ReportUi::textPill(QString::number(point.count), accent));
-    names->addLayout(titleRow);
-    if (point.subtitle) names->addWidget(ReportUi::elided(*point.subtitle, 12, 400, c.textSecondary));
-    first->addLayout(names, 1);
-    first->addWidget(ReportUi::text(page_.formatCurrency(point.value), 14, 700, accent));
+    first->addWidget(new DistributionEntryFace({point.label, QString::number(point.count), point.subtitle,
+                                                page_.formatCurrency(point.value), accent}),
+                     1);
     column->addLayout(first);
-    column->addWidget(new ShareBar(share, accent));
+    std::optional<DistributionEntryFooter::Margin> margin;
     if (point.cost) {
-        const double margin = point.value - *point.cost;
-        auto* pills = new QHBoxLayout;
-        QWidget* cost = ReportUi::textPill(QStringLiteral("Cost ") + page_.formatCurrency(*point.cost), accent);
-        cost->setObjectName(QStringLiteral("costPill"));
-        pills->addWidget(cost);
-        QWidget* marginPill = ReportUi::textPill(ReportTabs::marginText(page_, point.value, *point.cost),
-                                                 margin > 0 ? c.success : AppTheme::current().scheme.error);
-        marginPill->setObjectName(QStringLiteral("marginPill"));
-        marginPill->setProperty("positive", margin > 0);
-        pills->addWidget(marginPill);
-        pills->addStretch(1);
-        column->addLayout(pills);
+        margin = DistributionEntryFooter::Margin{QStringLiteral("Cost ") + page_.formatCurrency(*point.cost),
+                                                 ReportTabs::marginText(page_, point.value, *point.cost),
+                                                 point.value - *point.cost > 0};
     }
-    QWidget* card = ReportUi::card(column, c.border, 0, QStringLiteral("distributionEntry"));
+    column->addWidget(new DistributionEntryFooter(share, accent, std::move(margin)));
+    QWidget* card = ReportUi::card(column, AppTheme::current().colors.border, 0, QStringLiteral("distributionEntry"));
     page_.drillDowns().attach(page_, 0, card, first, column, groupBy, point.label);
     return card;
 }

@@ -4,6 +4,7 @@
 #include "app/features/reports/widgets/report_date_range.h"
 #include "app/features/reports/widgets/report_ui.h"
 #include "app/features/reports/widgets/sales_report_page.h"
+#include "app/l10n/app_localizations.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 
@@ -78,8 +79,25 @@ void ReportFilterMenu::showBelow(QWidget* header)
     raise();
 }
 
+QString ReportFilterMenu::shownValues() const
+{
+    const auto& s = page_.state();
+    const auto date = [](const std::optional<QDateTime>& d) { return d ? d->toString(Qt::ISODate) : QString(); };
+    return QStringList{date(s.startDate), date(s.endDate), QString::number(int(s.selectedPeriod)),
+                       QString::number(int(s.selectedGroupBy)), QString::number(int(s.includeCancelledOrders)),
+                       QString::number(int(s.includeUnpaidOrders)), QString::number(int(s.showInUsd)),
+                       s.lastNDaysText, AppLocalizations::of(&page_).localeName(),
+                       QString::number(int(page_.layoutDirection())), SalesReportPage::themeKey(),
+                       page_.now().date().toString(Qt::ISODate), QString::number(int(page_.firstDayOfWeek()))}
+        .join(QLatin1Char('|'));
+}
+
 void ReportFilterMenu::refresh()
 {
+    // The page calls this on every change of its view; most change nothing here.
+    const QString values = shownValues();
+    if (body_ && values == shownValues_) return;
+    shownValues_ = values;
     if (body_) {
         body_->hide();
         body_->deleteLater();

@@ -1,11 +1,12 @@
 // The filter menu under the reports header: grouping and period, quick date
 // ranges, last N days, the two date boxes with the month-grid picker, the
-// options, reset and refresh. It only calls the page; the page rebuilds it
-// after every change so it always shows the current values. A child of the
+// options, reset and refresh. It only calls the page; the page refreshes it
+// after every change, and it is made again when a value it shows changed. A child of the
 // page, closed by the filter button; UI thread.
 #pragma once
 
 #include <QFrame>
+#include <QString>
 
 class QVBoxLayout;
 class QLayout;
@@ -29,10 +30,13 @@ private:
     [[nodiscard]] QLayout* buildOptions();
     [[nodiscard]] QWidget* buildLastNDays();
     [[nodiscard]] QWidget* dateBox(bool start);
+    // Everything the menu shows, as one text: it is made again only when this changes.
+    [[nodiscard]] QString shownValues() const;
 
     SalesReportPage& page_;
     QWidget* body_ = nullptr;
     QVBoxLayout* root_ = nullptr;
+    QString shownValues_;
 };
 
 }  // namespace orvo

@@ -23,26 +23,44 @@ ShareBar::ShareBar(double fraction, QColor color, int height, QWidget* parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
+namespace {
+
+int filled(int width, double fraction, double fixedFill)
+{
+    const double w = fixedFill >= 0 ? fixedFill : width * fraction;
+    return static_cast<int>(std::clamp(w, 0.0, static_cast<double>(width)));
+}
+
+}  // namespace
+
 int ShareBar::filledWidth() const
 {
-    const double w = fixedFill_ >= 0 ? fixedFill_ : width() * fraction_;
-    return static_cast<int>(std::clamp(w, 0.0, static_cast<double>(width())));
+    return filled(width(), fraction_, fixedFill_);
+}
+
+void ShareBar::paintBar(QPainter& p, const QRect& box, double fraction, const QColor& color,
+                        Qt::LayoutDirection direction, double fixedFill)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    const qreal r = box.height() / 2.0;
+    p.setBrush(AppTheme::current().colors.divider);
+    p.drawRoundedRect(box, r, r);
+    const int fill = filled(box.width(), fraction, fixedFill);
+    if (fill > 0) {
+        QRect bar(box.left(), box.top(), fill, box.height());
+        if (direction == Qt::RightToLeft) bar.moveRight(box.right());
+        p.setBrush(color);
+        p.drawRoundedRect(bar, r, r);
+    }
+    p.restore();
 }
 
 void ShareBar::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    const qreal r = height() / 2.0;
-    p.setBrush(AppTheme::current().colors.divider);
-    p.drawRoundedRect(rect(), r, r);
-    const int fill = filledWidth();
-    if (fill <= 0) return;
-    QRect bar(0, 0, fill, height());
-    if (layoutDirection() == Qt::RightToLeft) bar.moveRight(width() - 1);
-    p.setBrush(color_);
-    p.drawRoundedRect(bar, r, r);
+    paintBar(p, rect(), fraction_, color_, layoutDirection(), fixedFill_);
 }
 
 ReportFrame::ReportFrame(QColor fill, QColor border, qreal radius, QWidget* parent)

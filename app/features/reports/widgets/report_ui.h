@@ -13,6 +13,7 @@
 #include <QWidget>
 
 class QLabel;
+class QPainter;
 class QLayout;
 
 namespace orvo {
@@ -26,6 +27,9 @@ public:
     void setFixedFillWidth(double pixels) { fixedFill_ = pixels; }
     [[nodiscard]] double fraction() const { return fraction_; }
     [[nodiscard]] int filledWidth() const;
+    // The track and its fill in `box`, filled from the leading side.
+    static void paintBar(QPainter& painter, const QRect& box, double fraction, const QColor& color,
+                         Qt::LayoutDirection direction, double fixedFill = -1.0);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -114,6 +114,7 @@ void SalesReportPage::restoreCachedData()
 {
     if (!cache_ || !cache_->holdsReport()) return;
     state_.report = cache_->report;
+    reportDocuments_.reset();
     state_.metrics = cache_->metrics;
     state_.topProducts = cache_->topProducts;
     state_.topCustomers = cache_->topCustomers;
@@ -183,6 +184,7 @@ void SalesReportPage::loadFullData(quint64 load, const SalesReportFilters& filte
                                   cache_->filters = filters;
                               }
                               state_.report = data->report;
+                              reportDocuments_ = data->documents;
                               state_.metrics = data->metrics;
                               state_.topProducts = data->topProducts;
                               state_.topCustomers = data->topCustomers;
@@ -359,7 +361,7 @@ void SalesReportPage::loadNestedBreakdown(ReportGroupBy groupBy, const QString& 
     nested.nestedLoading.insert(itemKey, true);
     updateView();
     const quint64 epoch = nestedEpoch_;
-    answerTo(SalesReportService::getNestedBreakdown(state_.filters, groupBy, value, second), this,
+    answerTo(SalesReportService::getNestedBreakdown(reportDocuments_, state_.filters, groupBy, value, second), this,
              [this, epoch, itemKey, cacheKey](ReportOutcome<std::vector<NestedBreakdownItem>> outcome) {
                  if (epoch != nestedEpoch_) return;  // the filters changed meanwhile
                  state_.nested.nestedLoading.insert(itemKey, false);
@@ -379,7 +381,9 @@ void SalesReportPage::loadNestedNestedBreakdown(const NestedBreakdownItem& item,
     updateView();
     const quint64 epoch = nestedEpoch_;
     const std::vector<ParentFilter> parents{ParentFilter{parentGroupBy, parentValue}};
-    answerTo(SalesReportService::getNestedBreakdown(state_.filters, item.groupBy, item.label, third, parents), this,
+    answerTo(SalesReportService::getNestedBreakdown(reportDocuments_, state_.filters, item.groupBy, item.label, third,
+                                                    parents),
+             this,
              [this, epoch, itemKey = item.key, cacheKey](ReportOutcome<std::vector<NestedBreakdownItem>> outcome) {
                  if (epoch != nestedEpoch_) return;
                  state_.nested.nestedNestedLoading.insert(itemKey, false);

@@ -14,6 +14,7 @@
 #include "app/features/reports/services/sales_report_service.h"
 #include "app/features/reports/widgets/nested_breakdown_state.h"
 #include "app/features/reports/widgets/report_drill_downs.h"
+#include "app/features/reports/widgets/report_filter_menu.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -35,7 +36,6 @@ class QVBoxLayout;
 namespace orvo {
 
 class ReportDistribution;
-class ReportFilterMenu;
 struct SalesReportCache;
 
 // The page's sense of time, replaceable in tests: now, and the first day of
@@ -99,6 +99,8 @@ public:
     [[nodiscard]] const SalesReportState& state() const { return state_; }
     [[nodiscard]] QDateTime now() const;
     [[nodiscard]] Qt::DayOfWeek firstDayOfWeek() const;
+    // The theme colours the views were made in.
+    [[nodiscard]] static QString themeKey();
     [[nodiscard]] bool isEnglish() const;
     [[nodiscard]] QString tr2(const char* english, const char* arabic) const;
     // An amount held in US dollars in the page money format.
@@ -159,7 +161,6 @@ private:
     void updateView();
     void updateChip();
     void buildViews();
-    [[nodiscard]] static QString themeKey();
     [[nodiscard]] QWidget* buildHeader();
     [[nodiscard]] QWidget* buildLoadingView();
     [[nodiscard]] QWidget* buildErrorView();
@@ -168,6 +169,11 @@ private:
     void updateBody();
     void updateTabBar();
     void updateCurrentTab();
+    // Makes `tab` for the figures on show unless it already is.
+    void ensureTab(int tab);
+    // The tabs not on show are made one per turn of the event loop once the
+    // figures have settled, so a first switch to one only shows it.
+    void schedulePrebuild();
     [[nodiscard]] QString tabSignature(int tab) const;
     [[nodiscard]] QWidget* buildTab(int tab);
     void watchOverviewScroll(QScrollArea* area);
@@ -178,6 +184,9 @@ private:
     std::shared_ptr<SalesReportCache> cache_;
     quint64 loadCounter_ = 0;
     quint64 nestedEpoch_ = 0;
+    // The documents of the report on show, for its drill-downs; null when it
+    // came from the kept report.
+    std::shared_ptr<const std::vector<ReportDocument>> reportDocuments_;
     QTimer refreshTimer_;
     QVBoxLayout* root_ = nullptr;
     ReportDrillDowns drillDowns_;
@@ -209,6 +218,7 @@ private:
     QStackedWidget* tabStack_ = nullptr;
     std::array<QScrollArea*, 6> tabScrolls_{};
     std::array<QString, 6> tabBuiltFor_;
+    bool prebuildPending_ = false;
     QPointer<ReportDistribution> distribution_;
     QPointer<ReportFilterMenu> menu_;
     bool loadingMore_ = false;

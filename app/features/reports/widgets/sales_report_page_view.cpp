@@ -346,9 +346,31 @@ QWidget* SalesReportPage::buildTab(int tab)
 
 void SalesReportPage::updateCurrentTab()
 {
-    const int tab = state_.tab;
+    tabStack_->setCurrentIndex(state_.tab);
+    ensureTab(state_.tab);
+    schedulePrebuild();
+}
+
+void SalesReportPage::schedulePrebuild()
+{
+    if (prebuildPending_) return;
+    prebuildPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        prebuildPending_ = false;
+        const bool settled = !state_.isLoading && !state_.isRefreshing && state_.fullDataReady();
+        if (!settled || !isVisible() || body_->currentWidget() != tabsView_) return;
+        for (int tab = 0; tab < 6; ++tab) {
+            if (tabBuiltFor_[static_cast<std::size_t>(tab)] == tabSignature(tab)) continue;
+            ensureTab(tab);
+            schedulePrebuild();
+            return;
+        }
+    });
+}
+
+void SalesReportPage::ensureTab(int tab)
+{
     const auto index = static_cast<std::size_t>(tab);
-    tabStack_->setCurrentIndex(tab);
     const QString signature = tabSignature(tab);
     if (tabBuiltFor_[index] == signature) return;
     QScrollArea* area = tabScrolls_[index];
