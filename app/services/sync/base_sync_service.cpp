@@ -315,6 +315,8 @@ const BaseSyncService::UpsertSql& BaseSyncService::upsertSql()
     if (upsert_) return *upsert_;
     UpsertSql u;
     for (const SyncColumn& c : config_->columns) u.names << c.local;
+    for (const QString& extra : config_->pulledLocalColumns.value_or(QStringList{}))
+        if (!u.names.contains(extra)) u.names << extra;
     // A row just received equals the server's: it is not pushed back.
     u.mark = localColumns().contains(QStringLiteral("is_pushed")) && !u.names.contains(QStringLiteral("is_pushed"));
     QStringList assignments, sets;

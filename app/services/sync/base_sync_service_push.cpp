@@ -285,8 +285,10 @@ void BaseSyncService::markPushed(const PushItem& item)
     if (!markSql_ || markSql_->first != names) {
         QStringList conditions{QStringLiteral("id = ?")};
         for (const QString& n : names) conditions << n + QStringLiteral(" IS ?");
-        markSql_ = std::make_pair(names, QStringLiteral("UPDATE %1 SET is_pushed = 1 WHERE %2")
-                                             .arg(config_->localTableName, conditions.join(QStringLiteral(" AND ")))
+        QString sets = QStringLiteral("is_pushed = 1");
+        for (const QString& flag : config_->clearedAfterPush.value_or(QStringList{})) sets += QStringLiteral(", ") + flag + QStringLiteral(" = 0");
+        markSql_ = std::make_pair(names, QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                                             .arg(config_->localTableName, sets, conditions.join(QStringLiteral(" AND ")))
                                              .toStdString());
     }
     sql::Args args{sync_sql::localId(item.row.value(QStringLiteral("id")))};

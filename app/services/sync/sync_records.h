@@ -94,6 +94,11 @@ struct SyncTableConfig {
     std::optional<QStringList> uuidMatchColumns;
     std::optional<QStringList> localConflictColumns;
     std::optional<QVariantMap> pushDefaults;
+    // Local columns that never travel but that `mapRemoteRow` sets on a
+    // pulled row: stored with it.
+    std::optional<QStringList> pulledLocalColumns;
+    // Local flag columns reset to 0 when a row is marked pushed.
+    std::optional<QStringList> clearedAfterPush;
 };
 
 }  // namespace orvo

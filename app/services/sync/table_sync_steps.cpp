@@ -2,6 +2,7 @@
 
 #include "app/core/app_logger.h"
 #include "app/services/sync/auto_sync_service.h"
+#include "app/services/sync/catalogue_sync_services.h"
 #include "app/services/sync/postgres_schema_features_sync_service.h"
 #include "app/services/sync/postgres_settings_sync_service.h"
 #include "app/services/sync/sync_completion_service.h"
@@ -59,6 +60,7 @@ void addTableSyncSteps(SyncServiceRegistry& registry)
                          return std::make_unique<PostgresSchemaFeaturesSyncService>(db, &afterSwitchPull);
                      },
                      QStringLiteral("Skipping schema features sync: no user logged in")));
+    addCatalogueSyncSteps(registry);
 }
 
 }  // namespace orvo

@@ -1,0 +1,58 @@
+// Contacts between the local `contacts` table and `public.contacts`: the
+// engine's pull and push with a statement of its own (created_at sent only
+// when known, never overwritten), the group reference translated between
+// local group ids and the server's (the group pushed first, a missing one
+// fetched), the id alignment before each run, and the clash hook that asks
+// the user about a phone number or username another contact holds on the
+// server. Blocking, on the sync worker like its base; one per run.
+#pragma once
+
+#include "app/services/sync/base_sync_service.h"
+#include "app/services/sync/sync_conflict_records.h"
+#include "app/services/sync/sync_step.h"
+
+namespace orvo {
+
+class PostgresContactsSyncService : public BaseSyncService {
+    Q_OBJECT
+public:
+    // What the group sync offers the contacts: push a local group (true when
+    // it reached the server), fetch a remote group by its server id.
+    struct GroupLinks {
+        std::function<bool(qint64 localGroupId)> pushGroup;
+        std::function<bool(qint64 remoteGroupId)> fetchGroup;
+    };
+
+    PostgresContactsSyncService(AppDatabase& db, ServiceResolver getSyncServiceForEntity,
+                                SyncClashResolver contactConflictResolver);
+
+    void setGroupLinks(GroupLinks links) { groupLinks_ = std::move(links); }
+
+    // Alignment of ids (best effort), then the engine's pull and push.
+    void pullThenPush() override;
+    [[nodiscard]] bool verifyUuidMatching() override;
+    [[nodiscard]] std::optional<QList<ChildKeyRef>> uuidSyncChildFkRefs() const override;
+    // Only contacts changed here: a pulled copy sent back would undo a
+    // change made on the server since (a clash repair among them).
+    [[nodiscard]] std::vector<SyncRow> getLocalRecordsToPush(const std::optional<QDateTime>& watermark) override;
+
+    [[nodiscard]] static Contact _contactFromRecord(const SyncRow& row);
+    [[nodiscard]] static std::optional<QDateTime> _parseDate(const QVariant& value);
+    [[nodiscard]] static bool _isUniqueConstraintError(const std::exception& error);
+    [[nodiscard]] PushStatement buildContactPush(const SyncRow& row, const SyncRow& foreignKeys) const;
+    [[nodiscard]] PushErrorAction _handleContactPushError(pqxx::connection& remote, const SyncRow& row,
+                                                          const std::exception& error);
+
+private:
+    [[nodiscard]] static SyncTableConfig makeConfig(PostgresContactsSyncService* self);
+    [[nodiscard]] std::optional<SyncRow> mapPulledGroup(const SyncRow& row);
+    [[nodiscard]] std::optional<qint64> localGroupFor(qint64 remoteGroupId);
+    void applyResolution(pqxx::connection& remote, const SyncRow& row, const QVariant& remoteId,
+                         const ContactConflictResolutionResult& result, const std::optional<QString>& phone,
+                         const std::optional<QString>& username);
+
+    SyncClashResolver resolver_;
+    GroupLinks groupLinks_;
+};
+
+}  // namespace orvo

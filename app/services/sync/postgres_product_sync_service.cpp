@@ -1,0 +1,376 @@
+#include "app/services/sync/postgres_product_sync_service.h"
+
+#include "app/core/app_logger.h"
+#include "app/data/app_database.h"
+#include "app/data/sqlite/connection.h"
+#include "app/data/tables/catalogue_tables.h"
+#include "app/services/remote/named_query.h"
+#include "app/services/sync/sync_connection.h"
+#include "app/services/sync/sync_run.h"
+#include "app/services/sync/sync_sql.h"
+#include "app/services/sync/sync_values.h"
+
+#include <pqxx/transaction>
+
+#include <stdexcept>
+
+namespace orvo {
+
+namespace {
+
+const char* const kProductColumns[][2] = {
+    {"id", "id"},         {"barcode", "barcode"},     {"qr_code", "qr_code"},
+    {"name", "name"},     {"price", "price"},         {"cost", "cost"},
+    {"category", "category_name"}, {"subcategory", "subcategory_name"}, {"stock_qty", "stock_qty"},
+    {"is_active", "is_active"}, {"vendor_ids", "vendor_ids"}, {"image_b64", "image"},
+    {"is_recurring", "is_recurring"}, {"type", "type"}, {"updated_at", "updated_at"},
+    {"deleted_at", "deleted_at"}};
+
+bool isSet(const QVariant& v)
+{
+    return v.isValid() && !v.isNull();
+}
+
+bool truthy(const QVariant& v)
+{
+    if (!isSet(v)) return false;
+    if (v.typeId() == QMetaType::Bool) return v.toBool();
+    return v.toLongLong() == 1;
+}
+
+std::optional<QString> counted(const std::optional<QString>& text)
+{
+    if (!text) return std::nullopt;
+    const QString t = text->trimmed();
+    return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
+}
+
+double numberOf(const QVariant& v)
+{
+    return sync_values::parseNumeric(v);
+}
+
+}  // namespace
+
+PostgresProductSyncService::PostgresProductSyncService(AppDatabase& db, ServiceResolver getSyncServiceForEntity,
+                                                       BaseSyncService* productVendorsSyncService,
+                                                       BaseSyncService* recurringPricesSyncService)
+    : BaseSyncService(db, QStringLiteral("products"), makeConfig(this), std::move(getSyncServiceForEntity)),
+      vendors_(productVendorsSyncService),
+      prices_(recurringPricesSyncService)
+{
+}
+
+SyncTableConfig PostgresProductSyncService::makeConfig(PostgresProductSyncService* self)
+{
+    SyncTableConfig c;
+    c.remoteTable = QStringLiteral("public.products");
+    c.localTable = &db::ProductsTable::info();
+    c.localTableName = QStringLiteral("products");
+    for (const auto& pair : kProductColumns)
+        c.columns << SyncColumn{QString::fromLatin1(pair[0]), QString::fromLatin1(pair[1])};
+    c.dateColumns = QSet<QString>{QStringLiteral("updated_at"), QStringLiteral("deleted_at")};
+    c.base64Columns = QSet<QString>{QStringLiteral("image")};
+    c.pushDefaults = QVariantMap{{QStringLiteral("vendor_ids"), QStringLiteral("[]")},
+                                 {QStringLiteral("category_name"), QString()},
+                                 {QStringLiteral("subcategory_name"), QString()}};
+    // A pulled product shows its synced stock and is clean.
+    c.mapRemoteRow = [](const SyncRow& row) -> std::optional<SyncRow> {
+        SyncRow out = row;
+        out.insert(QStringLiteral("display_stock_qty"), row.value(QStringLiteral("stock_qty")));
+        out.insert(QStringLiteral("stock_manually_adjusted"), false);
+        out.insert(QStringLiteral("is_pushed"), true);
+        return out;
+    };
+    c.pulledLocalColumns = QStringList{QStringLiteral("display_stock_qty"), QStringLiteral("stock_manually_adjusted"),
+                                       QStringLiteral("is_pushed")};
+    c.clearedAfterPush = QStringList{QStringLiteral("stock_manually_adjusted")};
+    c.buildPushSql = [self](const SyncRow& row, const SyncRow& fks) { return self->buildProductPush(row, fks); };
+    c.onPushRecordError = [self](pqxx::connection& remote, const SyncRow& row, const std::exception& error,
+                                 const QString&) { return self->_handlePushError(remote, row, error); };
+    return c;
+}
+
+PushStatement PostgresProductSyncService::buildProductPush(const SyncRow& row, const SyncRow& foreignKeys)
+{
+    PushStatement statement = _buildPushSql(row, foreignKeys);
+    QStringList names, holders, assignments;
+    const bool manualCount = truthy(row.value(QStringLiteral("stock_manually_adjusted")));
+    for (int i = 0; i < int(std::size(kProductColumns)); ++i) {
+        const QString remote = QString::fromLatin1(kProductColumns[i][0]);
+        names << remote;
+        holders << QLatin1Char('$') + QString::number(i + 1);
+        // The server books stock from document lines: an existing product's
+        // stock is overwritten only by a count made by hand.
+        if (remote == QLatin1String("id") || (remote == QLatin1String("stock_qty") && !manualCount)) continue;
+        assignments << remote + QStringLiteral(" = excluded.") + remote;
+    }
+    // A blank barcode is no barcode (the server's unique barcode would make
+    // every blank one clash).
+    QVariant& barcode = statement.params[1];
+    if (isSet(barcode) && barcode.toString().trimmed().isEmpty()) barcode = QVariant();
+    statement.sql = QStringLiteral("INSERT INTO public.products (%1) VALUES (%2) ON CONFLICT (id) DO UPDATE SET %3")
+                        .arg(names.join(QStringLiteral(", ")), holders.join(QStringLiteral(", ")),
+                             assignments.join(QStringLiteral(", ")));
+    return statement;
+}
+
+void PostgresProductSyncService::pulls()
+{
+    try {
+        BaseSyncService::pull();
+        if (vendors_) vendors_->pull();
+        if (prices_) prices_->pull();
+    } catch (const SyncRunEnded&) {
+        throw;
+    } catch (const std::exception& error) {
+        if (QString::fromUtf8(error.what()).contains(QLatin1String("Contact sync conflict detected"))) {
+            AppLogger::e(QStringLiteral("Contact sync conflict detected during product pull - contact sync needs to "
+                                        "be retried first"),
+                         error);
+            throw std::runtime_error("CONTACT_SYNC_CONFLICT: Product sync requires contact sync retry");
+        }
+        AppLogger::e(QStringLiteral("Product pull failed"), error);
+        throw;
+    }
+}
+
+void PostgresProductSyncService::pushes()
+{
+    try {
+        BaseSyncService::push();
+    } catch (...) {
+        conflictResolver_ = {};
+        throw;
+    }
+    conflictResolver_ = {};
+    if (vendors_) vendors_->push();
+    if (prices_) prices_->push();
+}
+
+void PostgresProductSyncService::pullThenPush(const SyncProgressCallback& onProgress,
+                                              const SyncClashResolver& conflictResolver)
+{
+    if (!SyncConnection::signedInDatabase()) {
+        AppLogger::w(QStringLiteral("Skipping sync: no user logged in"));
+        return;
+    }
+    try {
+        if (isUuidSyncNeeded()) {
+            AppLogger::i(QStringLiteral("Product UUID sync needed \u2013 aligning local ids to cloud UUIDs (old_id)"));
+            syncUuidsFromCloud();
+        }
+    } catch (const SyncRunEnded&) {
+        throw;
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Product UUID sync check failed, continuing with normal sync"), error);
+    }
+    pulls();
+    conflictResolver_ = conflictResolver;
+    onProgress_ = onProgress;
+    try {
+        pushes();
+    } catch (const SyncRunEnded&) {
+        throw;
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Product push failed"), error);
+        throw;
+    }
+    emit changed();
+}
+
+std::optional<QList<ChildKeyRef>> PostgresProductSyncService::uuidSyncChildFkRefs() const
+{
+    return QList<ChildKeyRef>{{QStringLiteral("product_id"), QStringLiteral("product_vendors")},
+                              {QStringLiteral("product_id"), QStringLiteral("product_custom_fields")},
+                              {QStringLiteral("product_id"), QStringLiteral("recurring_prices")},
+                              {QStringLiteral("product_id"), QStringLiteral("subscriptions")},
+                              {QStringLiteral("product_id"), QStringLiteral("invoice_lines")},
+                              {QStringLiteral("product_id"), QStringLiteral("transfer_order_lines")},
+                              {QStringLiteral("product_id"), QStringLiteral("warehouse_stock")},
+                              {QStringLiteral("package_product_id"), QStringLiteral("product_packages")},
+                              {QStringLiteral("base_product_id"), QStringLiteral("product_packages")},
+                              {QStringLiteral("product_id"), QStringLiteral("product_attribute_assignments")}};
+}
+
+std::vector<SyncRow> PostgresProductSyncService::getLocalRecordsToPush(const std::optional<QDateTime>&)
+{
+    std::vector<SyncRow> rows;
+    for (const auto& row : db().connection().query("SELECT * FROM products WHERE is_pushed = 0"))
+        rows.push_back(sync_sql::toSyncRow(row));
+    return rows;
+}
+
+std::optional<PushErrorAction> PostgresProductSyncService::_handlePushError(pqxx::connection& remote,
+                                                                             const SyncRow& row,
+                                                                             const std::exception& error)
+{
+    if (!conflictResolver_) return std::nullopt;
+    const QString text = QString::fromUtf8(error.what());
+    if (!text.contains(QLatin1String("unique")) && !text.contains(QLatin1String("duplicate")) &&
+        !text.contains(QLatin1String("UniqueViolation")))
+        return std::nullopt;
+    const QVariant rawBarcode = row.value(QStringLiteral("barcode"));
+    const auto barcode = counted(isSet(rawBarcode) ? std::optional<QString>(rawBarcode.toString()) : std::nullopt);
+    const QString name = row.value(QStringLiteral("name")).toString();
+    const auto lookup = [&](const QString& sql, const QString& key, const QString& value) {
+        pqxx::work tx(remote);
+        const pqxx::result r = NamedQuery(sql).bind(key, value).exec(tx);
+        tx.commit();
+        return r;
+    };
+    QString kind;
+    pqxx::result found;
+    if (barcode) {
+        found = lookup(QStringLiteral("SELECT id, name, barcode FROM public.products WHERE barcode = @b LIMIT 1"),
+                       QStringLiteral("b"), *barcode);
+        if (!found.empty()) kind = QStringLiteral("barcode");
+    }
+    if (kind.isEmpty() && !name.isEmpty()) {
+        found = lookup(QStringLiteral("SELECT id, name, barcode FROM public.products WHERE name = @n LIMIT 1"),
+                       QStringLiteral("n"), name);
+        if (!found.empty()) kind = QStringLiteral("name");
+    }
+    if (kind.isEmpty()) return std::nullopt;
+    ProductConflictInfo info;
+    info.localProduct = _productFromRecord(row);
+    const QVariant remoteName = sync_values::fromRemote(found[0][1]);
+    const QVariant remoteBarcode = sync_values::fromRemote(found[0][2]);
+    info.remoteName = isSet(remoteName) ? remoteName.toString() : QStringLiteral("Unknown");
+    if (isSet(remoteBarcode)) info.remoteBarcode = remoteBarcode.toString();
+    info.conflictType = kind;
+    info.message = kind == QLatin1String("barcode")
+                       ? QStringLiteral("Barcode \"%1\" conflicts with existing product \"%2\"").arg(*barcode, info.remoteName)
+                       : QStringLiteral("Name \"%1\" conflicts with existing product \"%2\"").arg(name, info.remoteName);
+    const std::optional<QVariantMap> answer = conflictResolver_(info.toVariantMap());
+    if (!answer) return PushErrorAction::skip;
+    const auto result = ProductConflictResolutionResult::fromVariantMap(*answer);
+    if (!result) return PushErrorAction::skip;
+    return act(remote, row, kind, sync_values::fromRemote(found[0][0]), *result);
+}
+
+PushErrorAction PostgresProductSyncService::act(pqxx::connection& remote, const SyncRow& row, const QString& kind,
+                                                const QVariant& remoteId,
+                                                const ProductConflictResolutionResult& result)
+{
+    using R = ProductConflictResolution;
+    const QVariant localId = row.value(QStringLiteral("id"));
+    const auto remoteUpdate = [&](const char* column, const QString& value) {
+        pqxx::work tx(remote);
+        NamedQuery(QStringLiteral("UPDATE public.products SET %1 = @v, updated_at = now() WHERE id = @id")
+                       .arg(QLatin1String(column)))
+            .bind(QStringLiteral("v"), value)
+            .bind(QStringLiteral("id"), remoteId)
+            .exec(tx);
+        tx.commit();
+    };
+    const auto newLocalBarcode = counted(result.newLocalBarcode);
+    const auto newLocalName = counted(result.newLocalName);
+    const auto newRemoteBarcode = counted(result.newRemoteBarcode);
+    const auto newRemoteName = counted(result.newRemoteName);
+    const bool hasId = isSet(localId);
+    switch (result.resolution) {
+    case R::cancelled: return PushErrorAction::skip;
+    case R::keepBoth: {
+        if (kind == QLatin1String("name")) {
+            // Two products without barcodes may not share a name on the
+            // server: clearing a barcode would settle nothing.
+            const QString why = QStringLiteral("Keep Both cannot settle a name clash: product \"%1\" stays unsent "
+                                               "until one of the two names changes")
+                                    .arg(row.value(QStringLiteral("name")).toString());
+            AppLogger::w(why);
+            if (onProgress_) onProgress_(SyncOperation::push, 0, 0, row.value(QStringLiteral("name")).toString(), why);
+            return PushErrorAction::skip;
+        }
+        pqxx::work tx(remote);
+        NamedQuery(QStringLiteral("UPDATE public.products SET barcode = NULL, updated_at = now() WHERE id = @id"))
+            .bind(QStringLiteral("id"), remoteId)
+            .exec(tx);
+        tx.commit();
+        return PushErrorAction::retry;
+    }
+    case R::changedLocalBarcode:
+        if (!newLocalBarcode || !hasId) return PushErrorAction::skip;
+        _updateLocalProductField(QStringLiteral("barcode"), *newLocalBarcode, localId);
+        return PushErrorAction::retry;
+    case R::changedLocalName:
+        if (!newLocalName || !hasId) return PushErrorAction::skip;
+        _updateLocalProductField(QStringLiteral("name"), *newLocalName, localId);
+        return PushErrorAction::retry;
+    case R::changedRemoteBarcode:
+        if (!newRemoteBarcode) return PushErrorAction::skip;
+        remoteUpdate("barcode", *newRemoteBarcode);
+        return PushErrorAction::retry;
+    case R::changedRemoteName:
+        if (!newRemoteName) return PushErrorAction::skip;
+        remoteUpdate("name", *newRemoteName);
+        return PushErrorAction::retry;
+    case R::changedBoth: {
+        bool applied = false;
+        if (newLocalBarcode && hasId) {
+            _updateLocalProductField(QStringLiteral("barcode"), *newLocalBarcode, localId);
+            applied = true;
+        }
+        if (newLocalName && hasId) {
+            _updateLocalProductField(QStringLiteral("name"), *newLocalName, localId);
+            applied = true;
+        }
+        if (newRemoteBarcode) {
+            remoteUpdate("barcode", *newRemoteBarcode);
+            applied = true;
+        }
+        if (newRemoteName) {
+            remoteUpdate("name", *newRemoteName);
+            applied = true;
+        }
+        return applied ? PushErrorAction::retry : PushErrorAction::skip;
+    }
+    }
+    return PushErrorAction::skip;
+}
+
+void PostgresProductSyncService::_updateLocalProductField(const QString& column, const QString& value,
+                                                          const QVariant& localId)
+{
+    if (column != QLatin1String("barcode") && column != QLatin1String("name"))
+        throw std::invalid_argument("only barcode or name may be changed here");
+    db().connection().execute("UPDATE products SET " + column.toStdString() + " = ?, updated_at = ?, is_pushed = 0 WHERE id = ?",
+                              {value, sql::SqlValue(QDateTime::currentSecsSinceEpoch()), sync_sql::localId(localId)});
+}
+
+Product PostgresProductSyncService::_productFromRecord(const SyncRow& row)
+{
+    Product p;
+    const QVariant id = row.value(QStringLiteral("id"));
+    if (id.typeId() == QMetaType::QString)
+        p.id = id.toString();
+    else if (id.typeId() == QMetaType::LongLong || id.typeId() == QMetaType::Int)
+        p.id = QString::number(id.toLongLong());
+    const QVariant remote = row.value(QStringLiteral("remote_id"));
+    if (remote.typeId() == QMetaType::LongLong || remote.typeId() == QMetaType::Int) p.remoteId = remote.toLongLong();
+    p.name = row.value(QStringLiteral("name")).toString();
+    p.price = numberOf(row.value(QStringLiteral("price")));
+    p.cost = numberOf(row.value(QStringLiteral("cost")));
+    if (row.value(QStringLiteral("image")).typeId() == QMetaType::QByteArray)
+        p.image = row.value(QStringLiteral("image")).toByteArray();
+    const auto text = [&](const char* key) -> std::optional<QString> {
+        const QVariant v = row.value(QLatin1String(key));
+        return isSet(v) ? std::optional<QString>(v.toString()) : std::nullopt;
+    };
+    p.barcode = text("barcode");
+    p.qrCode = text("qr_code");
+    p.categoryName = text("category_name");
+    p.subcategoryName = text("subcategory_name");
+    p.stockQuantity = qint64(numberOf(row.value(QStringLiteral("stock_qty"))));
+    const QVariant display = row.value(QStringLiteral("display_stock_qty"));
+    p.displayStockQuantity = qint64(numberOf(isSet(display) ? display : row.value(QStringLiteral("stock_qty"))));
+    p.isActive = truthy(row.value(QStringLiteral("is_active")));
+    p.isPushed = truthy(row.value(QStringLiteral("is_pushed")));
+    p.isRecurring = truthy(row.value(QStringLiteral("is_recurring")));
+    p.type = productTypeFromString(text("type").value_or(QStringLiteral("product")));
+    const QVariant deleted = row.value(QStringLiteral("deleted_at"));
+    if (isSet(deleted)) p.deletedAt = sync_values::localDate(deleted);
+    return p;
+}
+
+}  // namespace orvo

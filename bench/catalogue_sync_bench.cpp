@@ -1,0 +1,115 @@
+// The catalogue's first pull on the test cluster: 20,000 contacts and 20,000
+// products into a new business file through the contacts and products runs
+// (id alignment check, row hooks, vendor and price pulls, empty pushes)
+// against the engine's bare pull of the same rows (same tables and columns,
+// no hooks, no alignment).
+#include "app/data/app_database.h"
+#include "app/data/sqlite/connection.h"
+#include "app/services/sync/catalogue_sync_services.h"
+#include "app/services/sync/postgres_contacts_sync_service.h"
+#include "app/services/sync/postgres_product_sync_service.h"
+#include "tests/services/sync/sync_test_env.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+using namespace orvo;
+
+namespace {
+
+std::unique_ptr<test::SyncAccount>& accountSlot()
+{
+    static std::unique_ptr<test::SyncAccount> instance;
+    return instance;
+}
+
+test::SyncAccount& account()
+{
+    if (!accountSlot()) accountSlot() = std::make_unique<test::SyncAccount>();
+    return *accountSlot();
+}
+
+QString freshPath(const QString& name)
+{
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) QFile::remove(path + QLatin1String(suffix));
+    return path;
+}
+
+void fillRemote()
+{
+    static bool filled = false;
+    if (filled) return;
+    filled = true;
+    auto c = account().connect();
+    test::execute(*c, "TRUNCATE public.contacts, public.products CASCADE");
+    test::execute(*c, "INSERT INTO public.contacts (id, name, phone_number, email, is_customer) "
+                      "SELECT gen_random_uuid(), 'Contact ' || g, '+961 3 ' || g, 'c' || g || '@x.lb', true "
+                      "FROM generate_series(1, 20000) g");
+    test::execute(*c, "INSERT INTO public.products (id, name, barcode, price, cost, category, stock_qty) "
+                      "SELECT gen_random_uuid(), 'Product ' || g, 'B' || g, g % 50, g % 30, 'cat', g % 100 "
+                      "FROM generate_series(1, 20000) g");
+}
+
+// A new business file made before the timing starts.
+test::Device newDevice(benchmark::State& state, const char* name)
+{
+    state.PauseTiming();
+    const test::Device device(freshPath(QString::fromLatin1(name)));
+    device.run([](AppDatabase& db) { (void)db.connection().userVersion(); });
+    state.ResumeTiming();
+    return device;
+}
+
+void BM_CatalogueFirstPull(benchmark::State& state)
+{
+    fillRemote();
+    for (auto _ : state) {
+        const test::Device device = newDevice(state, "catalogue.db");
+        device.run([](AppDatabase& db) {
+            CatalogueSyncServices services(db, {});
+            services.contacts().pullThenPush();
+            services.products().pullThenPush({}, {});
+        });
+    }
+}
+
+void BM_EngineBarePull(benchmark::State& state)
+{
+    fillRemote();
+    for (auto _ : state) {
+        const test::Device device = newDevice(state, "bare.db");
+        device.run([](AppDatabase& db) {
+            SyncTableConfig contacts = *PostgresContactsSyncService(db, {}, {}).config();
+            SyncTableConfig products = *PostgresProductSyncService(db).config();
+            for (SyncTableConfig* c : {&contacts, &products}) {
+                c->mapRemoteRow = {};
+                c->buildPushSql = {};
+                c->onPushRecordError = {};
+                c->pulledLocalColumns.reset();
+                c->foreignKeys.clear();
+            }
+            BaseSyncService(db, QStringLiteral("contacts"), contacts).pull();
+            BaseSyncService(db, QStringLiteral("products"), products).pull();
+        });
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_CatalogueFirstPull)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_EngineBarePull)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    accountSlot().reset();
+    return 0;
+}

@@ -1,0 +1,353 @@
+// Contacts and groups between two devices of one account on the test cluster:
+// the push statement, pictures, the phone and username clash answers, group
+// ids and coaches crossing devices, renames, newer-wins and the id alignment.
+#include "app/services/sync/postgres_contacts_sync_service.h"
+#include "app/services/sync/postgres_group_sync_service.h"
+#include "app/services/sync/sync_conflict_records.h"
+#include "app/services/sync/sync_values.h"
+#include "app/core/app_logger.h"
+#include "tests/services/sync/catalogue_test_support.h"
+#include "tests/support/temp_env.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <pqxx/nontransaction>
+
+namespace orvo::test {
+namespace {
+
+class ContactGroupSyncTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { account_ = new CatalogueAccount(); }
+    static void TearDownTestSuite()
+    {
+        delete account_;
+        account_ = nullptr;
+    }
+    void SetUp() override { account_->resetCatalogue(); }
+
+    static QString remote(const std::string& sql)
+    {
+        auto c = account_->connect();
+        return queryText(*c, sql);
+    }
+    static void remoteExec(const std::string& sql)
+    {
+        auto c = account_->connect();
+        execute(*c, sql);
+    }
+    static void syncContacts(const Device& d, const SyncClashResolver& resolver = {})
+    {
+        withServices(d, [](CatalogueSyncServices& s) { s.contacts().pullThenPush(); }, resolver);
+    }
+    static void syncGroups(const Device& d, const HandWrittenSyncService::ProgressCallback& progress = {})
+    {
+        withServices(d, [&](CatalogueSyncServices& s) { s.groups().pullThenPush(progress); });
+    }
+    static void addContact(const Device& d, const QString& id, const QString& name, const QVariant& phone,
+                           const QVariant& username, qint64 updatedAt = nowSecs())
+    {
+        localExec(d, "INSERT INTO contacts (id, name, phone_number, username, updated_at, is_pushed) VALUES (?, ?, ?, ?, ?, 0)",
+                  {id, name, phone.isValid() ? sql::SqlValue(phone.toString()) : sql::SqlValue(),
+                   username.isValid() ? sql::SqlValue(username.toString()) : sql::SqlValue(), sql::SqlValue(updatedAt)});
+    }
+
+    static CatalogueAccount* account_;
+};
+
+CatalogueAccount* ContactGroupSyncTest::account_ = nullptr;
+
+TEST_F(ContactGroupSyncTest, PushStatementSendsCreatedAtOnlyWhenKnownAndStampsInUtc)
+{
+    const Device d = account_->newDevice();
+    d.run([](AppDatabase& db) {
+        PostgresContactsSyncService service(db, {}, {});
+        const qint64 seconds = 1'700'000'000;
+        struct Case {
+            QVariant createdAt;
+            QVariant updatedAt;
+            int params;
+        };
+        for (const Case& c : {Case{QVariant(), QVariant::fromValue(seconds), 16},
+                              Case{QVariant::fromValue(seconds), QVariant::fromValue(seconds * 1000), 17}}) {
+            SyncRow row{{QStringLiteral("id"), newUuid()},
+                        {QStringLiteral("name"), QStringLiteral("N")},
+                        {QStringLiteral("created_at"), c.createdAt},
+                        {QStringLiteral("updated_at"), c.updatedAt}};
+            const PushStatement s = service.buildContactPush(row, {});
+            EXPECT_EQ(s.params.size(), c.params);
+            EXPECT_EQ(s.sql.count(QLatin1Char('$')), c.params);
+            EXPECT_FALSE(s.sql.section(QStringLiteral("DO UPDATE SET"), 1).contains(QLatin1String("created_at")));
+            const int updatedIndex = c.params - 2;  // updated_at, then deleted_at close the list
+            EXPECT_EQ(sync_values::toRemoteParam(s.params[updatedIndex]).value_or(""), "2023-11-14T22:13:20.000Z");
+        }
+        // Only a unique clash on a row with a phone or username asks anybody.
+        SyncRow row{{QStringLiteral("id"), newUuid()}, {QStringLiteral("phone_number"), QStringLiteral("1")}};
+        const auto conn = account_->connect();
+        EXPECT_EQ(service._handleContactPushError(*conn, row, std::runtime_error("ERROR: insert violates foreign key "
+                                                                                  "constraint (SQLSTATE 23503)")),
+                  PushErrorAction::fail);
+        row[QStringLiteral("phone_number")] = QStringLiteral("   ");
+        EXPECT_EQ(service._handleContactPushError(*conn, row, std::runtime_error("duplicate key value (23505)")),
+                  PushErrorAction::fail);
+    });
+}
+
+TEST_F(ContactGroupSyncTest, PictureTravelsAsBase64AndComesBackAsBytes)
+{
+    const Device a = account_->newDevice();
+    const Device b = account_->newDevice();
+    const QString id = newUuid();
+    const QByteArray picture("\x89PNG\r\n\x00\x01\xff", 9);
+    addContact(a, id, QStringLiteral("Pic"), QVariant(), QVariant());
+    localExec(a, "UPDATE contacts SET avatar = ? WHERE id = ?", {picture, id});
+    syncContacts(a);
+    EXPECT_EQ(remote("SELECT avatar_b64 FROM public.contacts WHERE id = '" + id.toStdString() + "'"),
+              QString::fromLatin1(picture.toBase64()));
+    EXPECT_NE(remote("SELECT created_at FROM public.contacts WHERE id = '" + id.toStdString() + "'"), QString());
+    syncContacts(b);
+    QByteArray pulled;
+    b.run([&](AppDatabase& db) { pulled = db.connection().queryValue("SELECT avatar FROM contacts WHERE id = ?", {id})->bytes(); });
+    EXPECT_EQ(pulled, picture);
+}
+
+// One clash of a local contact with a remote one holding its phone number,
+// answered in different ways; what each leaves on both sides after the next push.
+TEST_F(ContactGroupSyncTest, PhoneClashAnswers)
+{
+    using R = ContactConflictResolution;
+    struct Case {
+        const char* what;
+        std::optional<ContactConflictResolutionResult> answer;
+        const char* localPhoneAfter;
+        const char* remotePhoneAfter;  // of the other contact
+        const char* remoteUserAfter;
+        bool sentNextPush;
+    };
+    const ContactConflictResolutionResult keep{R::keepBoth};
+    const ContactConflictResolutionResult newPhone{R::changedLocalPhone, QStringLiteral("+961 3 222")};
+    const ContactConflictResolutionResult emptied{R::changedLocalPhone};
+    const ContactConflictResolutionResult cancelled{R::cancelled};
+    const ContactConflictResolutionResult remotePhone{R::changedRemotePhone, std::nullopt, QStringLiteral("+961 3 999")};
+    const Case cases[] = {
+        {"keep both clears only the clashing phone", keep, "111", "<null>", "ruser", true},
+        {"a new local phone is stored and sent", newPhone, "+961 3 222", "111", "ruser", true},
+        {"an emptied local phone writes nothing", emptied, "111", "111", "ruser", false},
+        {"cancelled skips", cancelled, "111", "111", "ruser", false},
+        {"no window skips", std::nullopt, "111", "111", "ruser", false},
+        {"a new remote phone frees the number", remotePhone, "111", "+961 3 999", "ruser", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        account_->resetCatalogue();
+        const QString other = newUuid();
+        remoteExec("INSERT INTO public.contacts (id, name, phone_number, username, email) VALUES ('" +
+                   other.toStdString() + "', 'Remote Rana', '111', 'ruser', 'r@x.lb')");
+        const Device a = account_->newDevice();
+        const QString mine = newUuid();
+        addContact(a, mine, QStringLiteral("Local Lina"), QStringLiteral("111"), QStringLiteral("luser"));
+        // Pulled first: the remote contact cannot be stored beside the local one with the same phone.
+        ScriptedResolver script;
+        script.answers = {c.answer ? std::optional<QVariantMap>(c.answer->toVariantMap()) : std::nullopt};
+        syncContacts(a, script.resolver());
+        ASSERT_EQ(script.asked.size(), 1u);
+        const auto info = ContactConflictInfo::fromVariantMap(script.asked.front());
+        EXPECT_EQ(info.conflictType, QStringLiteral("phone and username"));
+        EXPECT_EQ(info.phoneNumber, QStringLiteral("111"));
+        EXPECT_EQ(info.remoteName, QStringLiteral("Remote Rana"));
+        EXPECT_EQ(info.remoteEmail.value_or(QString()), QStringLiteral("r@x.lb"));
+        EXPECT_EQ(info.message, QStringLiteral("Another contact on the server has the same phone and username."));
+        EXPECT_EQ(localText(a, "SELECT is_pushed FROM contacts WHERE id = ?", {mine}), QStringLiteral("0"));
+        syncContacts(a, script.resolver());
+        const std::string o = "'" + other.toStdString() + "'";
+        EXPECT_EQ(localText(a, "SELECT phone_number FROM contacts WHERE id = ?", {mine}), QLatin1String(c.localPhoneAfter));
+        EXPECT_EQ(remote("SELECT coalesce(phone_number, '<null>') FROM public.contacts WHERE id = " + o),
+                  QLatin1String(c.remotePhoneAfter));
+        EXPECT_EQ(remote("SELECT coalesce(username, '<null>') FROM public.contacts WHERE id = " + o),
+                  QLatin1String(c.remoteUserAfter));
+        EXPECT_EQ(remote("SELECT count(*) FROM public.contacts WHERE id = '" + mine.toStdString() + "'"),
+                  QLatin1String(c.sentNextPush ? "1" : "0"));
+        EXPECT_EQ(script.asked.size(), c.sentNextPush ? 1u : 2u);  // an unsettled clash comes back
+    }
+}
+
+TEST_F(ContactGroupSyncTest, KeepBothOnAPhoneOnlyClashKeepsTheOtherUsername)
+{
+    const QString other = newUuid();
+    remoteExec("INSERT INTO public.contacts (id, name, phone_number, username) VALUES ('" + other.toStdString() +
+               "', 'Remote', '555', 'keepme')");
+    const Device a = account_->newDevice();
+    const QString mine = newUuid();
+    addContact(a, mine, QStringLiteral("Mine"), QStringLiteral("555"), QVariant());
+    ScriptedResolver script;
+    script.answers = {ContactConflictResolutionResult{ContactConflictResolution::keepBoth}.toVariantMap()};
+    syncContacts(a, script.resolver());
+    ASSERT_EQ(script.asked.size(), 1u);
+    EXPECT_EQ(ContactConflictInfo::fromVariantMap(script.asked.front()).conflictType, QStringLiteral("phone"));
+    EXPECT_EQ(remote("SELECT coalesce(phone_number, '<null>') || '|' || username FROM public.contacts WHERE id = '" +
+                     other.toStdString() + "'"),
+              QStringLiteral("<null>|keepme"));
+    syncContacts(a, script.resolver());
+    EXPECT_EQ(remote("SELECT phone_number FROM public.contacts WHERE id = '" + mine.toStdString() + "'"),
+              QStringLiteral("555"));
+}
+
+TEST_F(ContactGroupSyncTest, GroupIdsAreTranslatedBetweenDevices)
+{
+    remoteExec("SELECT setval('public.groups_id_seq', 16)");
+    const Device a = account_->newDevice();
+    const Device b = account_->newDevice();
+    localExec(a, "INSERT INTO \"groups\" (id, name, is_pushed) VALUES (3, 'Morning class', 0)");
+    localExec(b, "INSERT INTO \"groups\" (id, name, is_pushed, remote_id) VALUES (1, 'Only on B', 1, NULL)");
+    const QString id = newUuid();
+    addContact(a, id, QStringLiteral("Member"), QVariant(), QVariant());
+    localExec(a, "UPDATE contacts SET group_id = 3 WHERE id = ?", {id});
+    syncContacts(a);  // the group goes first
+    EXPECT_EQ(remote("SELECT group_id FROM public.contacts WHERE id = '" + id.toStdString() + "'"), QStringLiteral("17"));
+    EXPECT_EQ(localText(a, "SELECT remote_id FROM \"groups\" WHERE id = 3"), QStringLiteral("17"));
+    syncContacts(b);  // the group is fetched for the contact
+    const QString bGroup = localText(b, "SELECT id FROM \"groups\" WHERE remote_id = 17");
+    EXPECT_NE(bGroup, QStringLiteral("<none>"));
+    EXPECT_NE(bGroup, QStringLiteral("17"));
+    EXPECT_EQ(localText(b, "SELECT group_id FROM contacts WHERE id = ?", {id}), bGroup);
+}
+
+TEST_F(ContactGroupSyncTest, CoachTravelsAsTheContactsOwnId)
+{
+    const Device a = account_->newDevice();
+    const Device b = account_->newDevice();
+    const QString coach = newUuid();
+    addContact(a, coach, QStringLiteral("Coach Sami"), QVariant(), QVariant());
+    localExec(a, "INSERT INTO \"groups\" (name, coach_user_id, is_pushed) VALUES ('Swim', ?, 0)", {coach});
+    syncGroups(a);  // the coach is pushed first
+    EXPECT_EQ(remote("SELECT coach_user_id::text FROM public.groups WHERE name = 'Swim'"), coach);
+    EXPECT_EQ(localText(a, "SELECT is_pushed FROM \"groups\" WHERE name = 'Swim'"), QStringLiteral("1"));
+    syncGroups(b);  // the coach is fetched
+    EXPECT_EQ(localText(b, "SELECT coach_user_id FROM \"groups\" WHERE name = 'Swim'"), coach);
+    EXPECT_EQ(localText(b, "SELECT name FROM contacts WHERE id = ?", {coach}), QStringLiteral("Coach Sami"));
+}
+
+TEST_F(ContactGroupSyncTest, TwelveGroupsGoInChunksAndARenameStaysOneRemoteGroup)
+{
+    const Device a = account_->newDevice();
+    for (int i = 0; i < 12; ++i)
+        localExec(a, "INSERT INTO \"groups\" (name, is_pushed) VALUES (?, 0)", {QStringLiteral("G%1").arg(i)});
+    int pushed = 0;
+    QString log;
+    {
+        // The log of this push alone.
+        QTemporaryDir logs;
+        const ScopedEnv env("LOCALAPPDATA", logs.path().toUtf8());
+        AppLogger::resetForTesting();
+        AppLogger::initialize();
+        syncGroups(a, [&](SyncOperation op, int, int total, const std::optional<QString>&, const QString& message) {
+            if (op == SyncOperation::push && message.startsWith(QLatin1String("Pushed: "))) {
+                ++pushed;
+                EXPECT_EQ(total, 12);
+            }
+        });
+        QFile file(AppLogger::currentLogFile());
+        if (file.open(QIODevice::ReadOnly)) log = QString::fromUtf8(file.readAll());
+        AppLogger::resetForTesting();
+    }
+    for (const char* chunk : {"Processing push chunk 1/3 (5 groups)", "Processing push chunk 2/3 (5 groups)",
+                              "Processing push chunk 3/3 (2 groups)"})
+        EXPECT_TRUE(log.contains(QLatin1String(chunk))) << chunk;
+    EXPECT_EQ(pushed, 12);
+    const QString remoteId = remote("SELECT id FROM public.groups WHERE name = 'G4'");
+    localExec(a, "UPDATE \"groups\" SET name = 'G4 renamed', updated_at = ?, is_pushed = 0 WHERE name = 'G4'",
+              {sql::SqlValue(nowSecs() + 1)});
+    syncGroups(a);
+    EXPECT_EQ(remote("SELECT count(*) FROM public.groups"), QStringLiteral("12"));
+    EXPECT_EQ(remote("SELECT id FROM public.groups WHERE name = 'G4 renamed'"), remoteId);
+}
+
+TEST_F(ContactGroupSyncTest, PullKeepsANewerUnpushedGroupEdit)
+{
+    const Device a = account_->newDevice();
+    const Device b = account_->newDevice();
+    localExec(a, "INSERT INTO \"groups\" (name, description, is_pushed) VALUES ('Club', 'first', 0)");
+    syncGroups(a);
+    syncGroups(b);
+    localExec(b, "UPDATE \"groups\" SET description = 'edited on B', updated_at = ?, is_pushed = 0 WHERE name = 'Club'",
+              {sql::SqlValue(nowSecs() + 60)});
+    remoteExec("UPDATE public.groups SET description = 'older remote edit' WHERE name = 'Club'");
+    syncGroups(b);
+    EXPECT_EQ(localText(b, "SELECT description FROM \"groups\" WHERE name = 'Club'"), QStringLiteral("edited on B"));
+    EXPECT_EQ(remote("SELECT description FROM public.groups WHERE name = 'Club'"), QStringLiteral("edited on B"));
+}
+
+TEST_F(ContactGroupSyncTest, AnEditThenALaterDeleteEndsDeletedOnBoth)
+{
+    const Device a = account_->newDevice();
+    const Device b = account_->newDevice();
+    const QString id = newUuid();
+    addContact(a, id, QStringLiteral("Shared"), QVariant(), QVariant());
+    syncContacts(a);
+    syncContacts(b);
+    localExec(b, "UPDATE contacts SET name = 'Edited on B', updated_at = ?, is_pushed = 0 WHERE id = ?",
+              {sql::SqlValue(nowSecs()), id});
+    syncContacts(b);
+    const qint64 later = nowSecs() + 30;
+    localExec(a, "UPDATE contacts SET deleted_at = ?, updated_at = ?, is_pushed = 0 WHERE id = ?",
+              {sql::SqlValue(later), sql::SqlValue(later), id});
+    syncContacts(a);
+    syncContacts(b);
+    EXPECT_NE(localText(a, "SELECT deleted_at FROM contacts WHERE id = ?", {id}), QStringLiteral("<null>"));
+    EXPECT_NE(localText(b, "SELECT deleted_at FROM contacts WHERE id = ?", {id}), QStringLiteral("<null>"));
+    EXPECT_EQ(remote("SELECT deleted_at IS NOT NULL FROM public.contacts WHERE id = '" + id.toStdString() + "'"),
+              QStringLiteral("t"));
+}
+
+// A contact that had an integer key on the server gets the server's UUID
+// locally, and every local column that pointed at it follows.
+TEST_F(ContactGroupSyncTest, AlignmentMovesTheTenChildColumns)
+{
+    remoteExec("ALTER TABLE public.contacts ADD COLUMN IF NOT EXISTS old_id BIGINT");
+    const QString cloud = newUuid();
+    remoteExec("INSERT INTO public.contacts (id, name, old_id) VALUES ('" + cloud.toStdString() + "', 'Legacy', 42)");
+    const Device a = account_->newDevice();
+    QStringList children;
+    a.run([&](AppDatabase& db) {
+        PostgresContactsSyncService service(db, {}, {});
+        auto& c = db.connection();
+        c.execute("INSERT INTO contacts (id, remote_id, name, is_pushed) VALUES ('7', 42, 'Legacy', 1)");
+        c.exec("PRAGMA foreign_keys = OFF");
+        const QList<ChildKeyRef> refs = service.uuidSyncChildFkRefs().value_or(QList<ChildKeyRef>{});
+        for (const ChildKeyRef& child : refs) {
+            // One row per child column, other required columns filled with placeholders.
+            QStringList names{child.column};
+            sql::Args args{QStringLiteral("7")};
+            for (const auto& col : c.query("PRAGMA table_info(" + child.table.toStdString() + ")")) {
+                const QString name = col.value(QStringLiteral("name")).text();
+                if (name == child.column || col.value(QStringLiteral("notnull")).integer() == 0 ||
+                    !col.value(QStringLiteral("dflt_value")).isNull())
+                    continue;
+                names << name;
+                args.push_back(col.value(QStringLiteral("type")).text().contains(QLatin1String("TEXT"))
+                                   ? sql::SqlValue(newUuid())
+                                   : sql::SqlValue(qint64(children.size() + 1000)));
+            }
+            c.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                          .arg(child.table, names.join(QStringLiteral(", ")),
+                               QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")))
+                          .toStdString(),
+                      args);
+            children << child.table + QLatin1Char('.') + child.column;
+        }
+        c.exec("PRAGMA foreign_keys = ON");
+        service.pullThenPush();
+        for (const ChildKeyRef& child : refs) {
+            const auto moved = c.queryValue("SELECT count(*) FROM " + child.table.toStdString() + " WHERE " +
+                                            child.column.toStdString() + " = ?", {cloud});
+            EXPECT_EQ(moved->integer(), 1) << child.table.toStdString() << "." << child.column.toStdString();
+        }
+        EXPECT_EQ(c.queryValue("SELECT count(*) FROM contacts WHERE id = ?", {cloud})->integer(), 1);
+    });
+    EXPECT_EQ(children.size(), 10);
+    remoteExec("ALTER TABLE public.contacts DROP COLUMN old_id");
+}
+
+}  // namespace
+}  // namespace orvo::test
