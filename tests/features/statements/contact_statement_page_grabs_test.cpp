@@ -5,6 +5,7 @@
 
 #include "app/features/statements/pages/date_range_selector_dialog.h"
 #include "app/services/printing/file_opener.h"
+#include "app/services/printing/pdf_print_dialog.h"
 #include "app/services/printing/print_fonts.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/notification_card.h"
@@ -107,6 +108,14 @@ TEST_P(StatementGrabsTest, SavingFromTheMenu)
               QString::fromLatin1(GetParam()) == QLatin1String("ar") ? QStringLiteral("تم حفظ الكشف بنجاح")
                                                                       : QStringLiteral("Statement saved successfully"));
     FileOpener::setHandlerForTesting({});
+
+    // No print dialog on this machine: the failure reaches the page in English.
+    PdfPrintDialog::setHandler({});
+    p.printStatement();
+    EXPECT_TRUE(QTest::qWaitFor([&finished] { return finished.count() == 2; }, 30000));
+    EXPECT_FALSE(finished.at(1).at(0).toString().isEmpty());
+    ASSERT_NE(EnhancedSnackBar::current(), nullptr);
+    EXPECT_TRUE(EnhancedSnackBar::current()->message().startsWith(QStringLiteral("Error generating statement: ")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, StatementGrabsTest, ::testing::Values("en", "ar"));
