@@ -20,6 +20,7 @@
 #include "app/features/recurring/recurring_registration.h"
 #include "app/features/hr/hr_registration.h"
 #include "app/features/documents/documents_registration.h"
+#include "app/features/expenses/expenses_registration.h"
 #include "app/features/inventory/inventory_registration.h"
 #include "app/features/inventory/option_picker_registration.h"
 #include "app/features/nursery/nursery_registration.h"
@@ -161,6 +162,7 @@ host::EntryAnswer AppMain::run(const QStringList& arguments, host::HostInterface
     registerCalendarPages();
     registerHrPages();
     registerDocumentPages();
+    registerExpensesPages();
     registerSalesOrdersPages();
     registerPurchasePages();
     registerSyncScreens();

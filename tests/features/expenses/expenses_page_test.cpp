@@ -166,6 +166,29 @@ TEST_F(ExpensesPageTest, ScrollingNearTheEndShowsTheNextCardsAndASearchResetsThe
     EXPECT_EQ(page->shownView(), QStringLiteral("emptySearch"));
 }
 
+TEST_F(ExpensesPageTest, TheHeaderOfTheGroupUnderTheTopEdgeStaysPinnedAndFoldsOnATap)
+{
+    storeMany(20, QStringLiteral("Rent"));
+    storeMany(20, QStringLiteral("Fuel"), 100);
+    open();
+    page->chooseGrouping(ExpenseGroupingType::category);
+    ExpensesListView* list = page->listView();
+    settle();
+    EXPECT_EQ(list->pinnedRow(), -1) << "the first header stands at the top itself";
+    const auto scrollTo = [&](int row) {
+        list->scrollTo(page->proxy().index(row), QAbstractItemView::PositionAtTop);
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->value() + 10);
+        settle();
+    };
+    scrollTo(10);
+    EXPECT_EQ(list->pinnedRow(), 0);
+    grab(QStringLiteral("expenses_pinned_en"));
+    scrollTo(25);
+    EXPECT_EQ(list->pinnedRow(), 21) << "the second group's header";
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(200, 10));
+    EXPECT_TRUE(page->proxy().isCollapsed(QStringLiteral("FUEL")));
+}
+
 TEST_F(ExpensesPageTest, EmptyListsShowTheirOwnViewWhateverTheSearch)
 {
     open();
