@@ -24,6 +24,7 @@ TEST_F(SubscriptionAlertTest, AClockJumpPastTheDueDateShowsItOnceAndRenewalMoves
     now = local(2025, 1, 1, 9);
     const qint64 id = subscriptions().createSubscription(request(now));
     ASSERT_EQ(stored(id).nextInvoiceDate, local(2025, 2, 1, 9));
+    EXPECT_EQ(stored(id).nextInvoiceDate->time(), QTime(9, 0));
     now = local(2025, 1, 31, 12);
     EXPECT_FALSE(SubscriptionAlertService::hasDueSubscriptions(*db));
 
@@ -46,6 +47,7 @@ TEST_F(SubscriptionAlertTest, AClockJumpPastTheDueDateShowsItOnceAndRenewalMoves
     const Subscription inUtc = stored(id);
     EXPECT_EQ(inUtc.nextInvoiceDate->toMSecsSinceEpoch(), due.toMSecsSinceEpoch());
     EXPECT_EQ(inUtc.nextInvoiceDate->toUTC().time(), QTime(7, 0));  // Beirut was +3 in April
+    EXPECT_EQ(inUtc.nextInvoiceDate->time(), QTime(7, 0));          // read as the new zone's wall time
     EXPECT_FALSE(inUtc.isDueForInvoicing(due.addSecs(-1)));
     EXPECT_TRUE(inUtc.isDueForInvoicing(due));
     EXPECT_EQ(subscriptions().countDueForInvoicing(due), 1);

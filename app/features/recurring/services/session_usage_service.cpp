@@ -29,7 +29,7 @@ std::optional<Subscription> SessionUsageService::subscription(qint64 subscriptio
                                            " FROM subscriptions s WHERE s.id = ?");
         st->bind(1, subscriptionId);
         if (!st->step()) throw std::runtime_error("Subscription not found");
-        return subscription_rows::subscription(*st);
+        return subscription_rows::subscription(*st, QTimeZone::systemTimeZone());
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error getting subscription %1").arg(subscriptionId),
                      QString::fromUtf8(error.what()));

@@ -21,13 +21,46 @@ std::string columnsOf(const sql::TableInfo& info, const char* alias)
 
 int countOf(const sql::TableInfo& info) { return int(info.columns.size()); }
 
-std::optional<QDateTime> optionalTime(const std::optional<sql::DateTime>& value)
+QDateTime inZone(const sql::DateTime& value, const QTimeZone& zone)
 {
-    if (!value) return std::nullopt;
-    return value->toLocal().toQDateTime();
+    const qint64 ms = value.toMSecsSinceEpoch();
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::OffsetFromUTC,
+                                          zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC)));
 }
 
-Student studentOf(const db::Student& row)
+std::optional<QDateTime> optionalTime(const std::optional<sql::DateTime>& value, const QTimeZone& zone)
+{
+    if (!value) return std::nullopt;
+    return inZone(*value, zone);
+}
+
+// The data service's contact conversion, with its moments read in the read's zone.
+Contact contactOf(const db::Contact& row, const QTimeZone& zone)
+{
+    Contact c;
+    c.id = row.id;
+    c.remoteId = row.remoteId;
+    c.name = row.name;
+    c.username = row.username;
+    c.phoneNumber = row.phoneNumber;
+    c.address = row.address;
+    c.type = row.type;
+    c.businessType = row.businessType;
+    c.email = row.email;
+    c.company = row.company;
+    c.position = row.position;
+    c.image = row.avatar;
+    c.groupId = row.groupId;
+    c.createdAt = inZone(row.createdAt, zone);
+    c.updatedAt = inZone(row.updatedAt, zone);
+    c.deletedAt = optionalTime(row.deletedAt, zone);
+    c.isPushed = row.isPushed;
+    c.isCustomer = row.isCustomer;
+    c.isVendor = row.isVendor;
+    return c;
+}
+
+Student studentOf(const db::Student& row, const QTimeZone& zone)
 {
     Student s;
     s.id = row.id;
@@ -37,7 +70,7 @@ Student studentOf(const db::Student& row)
     s.firstName = row.firstName;
     s.lastName = row.lastName;
     s.parentContactId = row.parentContactId;
-    s.deletedAt = optionalTime(row.deletedAt);
+    s.deletedAt = optionalTime(row.deletedAt, zone);
     return s;
 }
 
@@ -59,7 +92,7 @@ int joinedCustomerColumn() { return countOf(db::SubscriptionsTable::info()); }
 int joinedProductColumn() { return joinedCustomerColumn() + countOf(db::ContactsTable::info()); }
 int joinedStudentColumn() { return joinedProductColumn() + countOf(db::ProductsTable::info()); }
 
-Subscription subscription(const sql::Statement& st, int first)
+Subscription subscription(const sql::Statement& st, const QTimeZone& zone, int first)
 {
     const db::Subscription row = db::SubscriptionsTable::readRow(st, first);
     Subscription s;
@@ -69,34 +102,34 @@ Subscription subscription(const sql::Statement& st, int first)
     s.productId = row.productId;
     s.recurringPriceId = row.recurringPriceId;
     s.studentId = row.studentId;
-    s.startDate = row.startDate.toLocal().toQDateTime();
-    s.endDate = optionalTime(row.endDate);
+    s.startDate = inZone(row.startDate, zone);
+    s.endDate = optionalTime(row.endDate, zone);
     s.isActive = row.isActive;
-    s.pausedAt = optionalTime(row.pausedAt);
-    s.cancelledAt = optionalTime(row.cancelledAt);
-    s.lastInvoiceDate = optionalTime(row.lastInvoiceDate);
-    s.nextInvoiceDate = optionalTime(row.nextInvoiceDate);
+    s.pausedAt = optionalTime(row.pausedAt, zone);
+    s.cancelledAt = optionalTime(row.cancelledAt, zone);
+    s.lastInvoiceDate = optionalTime(row.lastInvoiceDate, zone);
+    s.nextInvoiceDate = optionalTime(row.nextInvoiceDate, zone);
     s.quantity = row.quantity;
     s.notes = row.notes;
     s.sessionLimitOverride = row.sessionLimitOverride;
-    s.createdAt = row.createdAt.toLocal().toQDateTime();
-    s.updatedAt = row.updatedAt.toLocal().toQDateTime();
-    s.deletedAt = optionalTime(row.deletedAt);
+    s.createdAt = inZone(row.createdAt, zone);
+    s.updatedAt = inZone(row.updatedAt, zone);
+    s.deletedAt = optionalTime(row.deletedAt, zone);
     return s;
 }
 
-SubscriptionWithDetails details(const sql::Statement& st)
+SubscriptionWithDetails details(const sql::Statement& st, const QTimeZone& zone)
 {
     SubscriptionWithDetails d;
-    d.subscription = subscription(st);
+    d.subscription = subscription(st, zone);
     const int c = joinedCustomerColumn();
     const int p = joinedProductColumn();
     const int s = joinedStudentColumn();
     d.customer = st.isNull(c) ? customerPlaceholder(d.subscription.customerId)
-                              : convert::contact(db::ContactsTable::readRow(st, c));
+                              : contactOf(db::ContactsTable::readRow(st, c), zone);
     d.product = st.isNull(p) ? productPlaceholder(d.subscription.productId)
                              : convert::product(db::ProductsTable::readRow(st, p), {});
-    if (!st.isNull(s)) d.student = studentOf(db::StudentsTable::readRow(st, s));
+    if (!st.isNull(s)) d.student = studentOf(db::StudentsTable::readRow(st, s), zone);
     return d;
 }
 

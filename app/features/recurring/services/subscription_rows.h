@@ -6,6 +6,7 @@
 #include "app/features/recurring/models/subscription.h"
 
 #include <QString>
+#include <QTimeZone>
 
 #include <string>
 
@@ -24,9 +25,12 @@ namespace orvo::subscription_rows {
 [[nodiscard]] int joinedProductColumn();
 [[nodiscard]] int joinedStudentColumn();
 
-[[nodiscard]] Subscription subscription(const sql::Statement& st, int first = 0);
+// Stored moments come back as the local wall time with that moment's offset
+// in `zone` (the system zone, taken once per read): the same instants as
+// local date-times, without the C library's zone lookup for every value.
+[[nodiscard]] Subscription subscription(const sql::Statement& st, const QTimeZone& zone, int first = 0);
 // Customer and product placeholders when the join found none.
-[[nodiscard]] SubscriptionWithDetails details(const sql::Statement& st);
+[[nodiscard]] SubscriptionWithDetails details(const sql::Statement& st, const QTimeZone& zone);
 
 [[nodiscard]] Contact customerPlaceholder(const QString& id);
 [[nodiscard]] Product productPlaceholder(const QString& id);

@@ -36,8 +36,9 @@ std::vector<Subscription> SubscriptionService::readSubscriptions(const std::stri
     auto st = db_.connection().prepare("SELECT " + subscription_rows::subscriptionColumns() +
                                        " FROM subscriptions s " + where);
     st->bindAll(args);
+    const QTimeZone zone = QTimeZone::systemTimeZone();
     std::vector<Subscription> out;
-    while (st->step()) out.push_back(subscription_rows::subscription(*st));
+    while (st->step()) out.push_back(subscription_rows::subscription(*st, zone));
     return out;
 }
 
@@ -98,11 +99,14 @@ std::vector<SubscriptionWithDetails> SubscriptionService::getSubscriptionsWithDe
                 if (!productById.contains(p.id)) productById.insert(p.id, &p);
 
         std::vector<SubscriptionWithDetails> out;
+        if (const auto rows = db_.connection().queryValue("SELECT COUNT(*) FROM subscriptions"))
+            out.reserve(std::size_t(rows->integer()));
+        const QTimeZone zone = QTimeZone::systemTimeZone();
         QSet<QString> planIds;
         auto st = db_.connection().prepare(subscription_rows::joinedSelect() +
                                            " ORDER BY s.created_at DESC, s.id DESC");
         while (st->step()) {
-            auto d = subscription_rows::details(*st);
+            auto d = subscription_rows::details(*st, zone);
             const Subscription& s = d.subscription;
             if (contacts) {
                 const auto* c = contactById.value(s.customerId);
