@@ -3,6 +3,9 @@
 // ids and coaches crossing devices, renames, newer-wins and the id alignment.
 #include "app/services/sync/postgres_contacts_sync_service.h"
 #include "app/services/sync/postgres_group_sync_service.h"
+#include "app/services/sync/sync_run.h"
+#include "app/services/sync/sync_service_registry.h"
+#include "app/services/sync/table_sync_steps.h"
 #include "app/services/sync/sync_conflict_records.h"
 #include "app/services/sync/sync_values.h"
 #include "app/core/app_logger.h"
@@ -298,6 +301,30 @@ TEST_F(ContactGroupSyncTest, AnEditThenALaterDeleteEndsDeletedOnBoth)
     EXPECT_NE(localText(b, "SELECT deleted_at FROM contacts WHERE id = ?", {id}), QStringLiteral("<null>"));
     EXPECT_EQ(remote("SELECT deleted_at IS NOT NULL FROM public.contacts WHERE id = '" + id.toStdString() + "'"),
               QStringLiteral("t"));
+}
+
+// The steps the sync runs find in the registry move the rows of the run's own file.
+TEST_F(ContactGroupSyncTest, RegisteredStepsSyncTheRunsFile)
+{
+    SyncServiceRegistry registry;
+    addTableSyncSteps(registry);
+    const Device a = account_->newDevice();
+    const QString id = newUuid();
+    addContact(a, id, QStringLiteral("Through the registry"), QVariant(), QVariant());
+    localExec(a, "INSERT INTO \"groups\" (name, coach_user_id, is_pushed) VALUES ('Registry group', ?, 0)", {id});
+    localExec(a, "INSERT INTO products (id, name, price, cost, updated_at, is_pushed) VALUES (?, 'Registry product', 1, 1, ?, 0)",
+              {newUuid(), sql::SqlValue(nowSecs())});
+    a.run([&](AppDatabase& db) {
+        const SyncRun run(&db, {});
+        for (const char* key : {"contacts", "groups", "products", "product_attributes", "preparation_printers",
+                                "restaurant", "expenses"}) {
+            ASSERT_NE(registry.service(QString::fromLatin1(key)), nullptr) << key;
+            registry.service(QString::fromLatin1(key))->pullThenPush({}, {});
+        }
+    });
+    EXPECT_EQ(remote("SELECT count(*) FROM public.contacts WHERE id = '" + id.toStdString() + "'"), QStringLiteral("1"));
+    EXPECT_EQ(remote("SELECT coach_user_id::text FROM public.groups WHERE name = 'Registry group'"), id);
+    EXPECT_EQ(remote("SELECT count(*) FROM public.products WHERE name = 'Registry product'"), QStringLiteral("1"));
 }
 
 // A contact that had an integer key on the server gets the server's UUID
