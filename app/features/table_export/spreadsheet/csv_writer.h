@@ -1,0 +1,39 @@
+// The writing half of our CSV codec: "," between cells, CRLF between rows and
+// none after the last, a cell quoted only when it holds a comma, a double
+// quote, CR or LF (inner quotes doubled), UTF-8 without a byte-order mark.
+// A text cell starting with =, +, -, @, tab or CR gets a leading apostrophe
+// so a spreadsheet never runs it as a formula (the import removes it);
+// numbers, dates and booleans are never touched.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace orvo {
+
+class CsvWriter {
+public:
+    // `textColumns[c]` says column c holds stored texts; columns past its end
+    // are not texts. The header row (row 0) is never guarded.
+    explicit CsvWriter(std::vector<bool> textColumns = {}) : textColumns_(std::move(textColumns)) {}
+
+    void addRow(const QStringList& cells);
+    [[nodiscard]] const QByteArray& bytes() const { return out_; }
+    [[nodiscard]] qsizetype rowCount() const { return rows_; }
+
+    [[nodiscard]] static QString guardedText(const QString& text);
+    [[nodiscard]] static QByteArray encode(const QList<QStringList>& rows, const std::vector<bool>& textColumns = {});
+
+private:
+    void appendCell(const QString& text);
+
+    std::vector<bool> textColumns_;
+    QByteArray out_;
+    qsizetype rows_ = 0;
+};
+
+}  // namespace orvo

@@ -1,0 +1,204 @@
+#include "app/features/table_export/spreadsheet/xlsx_workbook.h"
+
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+#include <quazip/quazipnewinfo.h>
+
+#include <QFile>
+
+#include <stdexcept>
+#include <zlib.h>
+
+namespace orvo {
+
+namespace {
+
+constexpr qsizetype kFlushBytes = 1 << 20;
+
+QByteArray columnName(qsizetype column)
+{
+    QByteArray name;
+    for (qsizetype c = column + 1; c > 0; c = (c - 1) / 26) name.prepend(char('A' + (c - 1) % 26));
+    return name;
+}
+
+// XML text of a cell: markup escaped; characters XML cannot hold, and an
+// underscore that would start such an escape, as Excel's _xHHHH_ form.
+void appendCellXml(QByteArray& out, const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        switch (c) {
+        case '&': out += "&amp;"; continue;
+        case '<': out += "&lt;"; continue;
+        case '>': out += "&gt;"; continue;
+        default: break;
+        }
+        const bool escapeUnderscore = c == '_' && i + 6 < text.size() && text[i + 1] == QLatin1Char('x')
+                                      && text[i + 6] == QLatin1Char('_');
+        if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0xFFFE || c == 0xFFFF || escapeUnderscore) {
+            out += QStringLiteral("_x%1_").arg(int(c), 4, 16, QLatin1Char('0')).toUpper().replace("_X", "_x").toLatin1();
+            continue;
+        }
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            out += text.mid(i, 2).toUtf8();
+            ++i;
+        } else if (QChar::isSurrogate(c)) {
+            out += "\xEF\xBF\xBD";
+        } else {
+            out += QString(QChar(c)).toUtf8();
+        }
+    }
+}
+
+QByteArray escapedAttribute(const QString& text)
+{
+    return text.toHtmlEscaped().toUtf8();
+}
+
+}  // namespace
+
+struct XlsxWorkbook::Impl {
+    QString tempPath;
+    QuaZip zip;
+    QuaZipFile entry{&zip};
+    QStringList sheets;
+    QByteArray buffer;
+    qsizetype row = 0;
+    bool open = false;
+    bool inSheet = false;
+
+    void startEntry(const QString& name)
+    {
+        if (!entry.open(QIODevice::WriteOnly, QuaZipNewInfo(name), nullptr, 0, Z_DEFLATED, Z_BEST_SPEED))
+            throw std::runtime_error("Cannot write the workbook part " + name.toStdString());
+    }
+    void flush()
+    {
+        if (entry.write(buffer) != buffer.size()) throw std::runtime_error("Cannot write the workbook");
+        buffer.clear();
+    }
+    void endEntry()
+    {
+        flush();
+        entry.close();
+        if (entry.getZipError() != ZIP_OK) throw std::runtime_error("Cannot write the workbook");
+    }
+    void writeEntry(const QString& name, const QByteArray& xml)
+    {
+        startEntry(name);
+        buffer = xml;
+        endEntry();
+    }
+    void endSheet()
+    {
+        if (!inSheet) return;
+        buffer += "</sheetData></worksheet>";
+        endEntry();
+        inSheet = false;
+    }
+    void writeParts();
+};
+
+XlsxWorkbook::XlsxWorkbook(QString path) : impl_(std::make_unique<Impl>()), path_(std::move(path))
+{
+    impl_->tempPath = path_ + QStringLiteral(".part");
+    impl_->zip.setZipName(impl_->tempPath);
+    impl_->zip.setZip64Enabled(true);
+    if (!impl_->zip.open(QuaZip::mdCreate)) {
+        QFile::remove(impl_->tempPath);
+        throw std::runtime_error("Cannot write " + path_.toStdString());
+    }
+    impl_->open = true;
+}
+
+XlsxWorkbook::~XlsxWorkbook()
+{
+    if (!impl_->open) return;
+    // Never closed: keep nothing half-made.
+    if (impl_->entry.isOpen()) impl_->entry.close();
+    impl_->zip.close();
+    QFile::remove(impl_->tempPath);
+}
+
+void XlsxWorkbook::addSheet(const QString& name)
+{
+    impl_->endSheet();
+    impl_->sheets.append(name);
+    impl_->startEntry(QStringLiteral("xl/worksheets/sheet%1.xml").arg(impl_->sheets.size()));
+    impl_->buffer = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                    "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
+    impl_->inSheet = true;
+    impl_->row = 0;
+}
+
+void XlsxWorkbook::addRow(const QStringList& cells)
+{
+    QByteArray& out = impl_->buffer;
+    const QByteArray rowNumber = QByteArray::number(++impl_->row);
+    out += "<row r=\"" + rowNumber + "\">";
+    for (qsizetype c = 0; c < cells.size(); ++c) {
+        const QString& text = cells[c];
+        if (text.isEmpty()) continue;
+        if (text.size() > kMaxCellChars) {
+            ++oversized_;
+            continue;
+        }
+        out += "<c r=\"" + columnName(c) + rowNumber + "\" t=\"inlineStr\"><is><t xml:space=\"preserve\">";
+        appendCellXml(out, text);
+        out += "</t></is></c>";
+    }
+    out += "</row>";
+    if (out.size() >= kFlushBytes) impl_->flush();
+}
+
+void XlsxWorkbook::Impl::writeParts()
+{
+    QByteArray types = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                       "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                       "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+                       "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+                       "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>";
+    QByteArray book = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                      "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>";
+    QByteArray rels = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+    for (qsizetype i = 0; i < sheets.size(); ++i) {
+        const QByteArray n = QByteArray::number(i + 1);
+        types += "<Override PartName=\"/xl/worksheets/sheet" + n
+                 + ".xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>";
+        book += "<sheet name=\"" + escapedAttribute(sheets[i]) + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
+        rels += "<Relationship Id=\"rId" + n
+                + "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+                  "Target=\"worksheets/sheet" + n + ".xml\"/>";
+    }
+    writeEntry(QStringLiteral("[Content_Types].xml"), types + "</Types>");
+    writeEntry(QStringLiteral("_rels/.rels"),
+               "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+               "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+               "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+               "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>");
+    writeEntry(QStringLiteral("xl/workbook.xml"), book + "</sheets></workbook>");
+    writeEntry(QStringLiteral("xl/_rels/workbook.xml.rels"), rels + "</Relationships>");
+}
+
+void XlsxWorkbook::close()
+{
+    if (impl_->sheets.isEmpty()) throw std::runtime_error("A workbook needs at least one sheet: " + path_.toStdString());
+    impl_->endSheet();
+    impl_->writeParts();
+    impl_->zip.close();
+    impl_->open = false;
+    if (impl_->zip.getZipError() != ZIP_OK || QFile(impl_->tempPath).size() == 0) {
+        QFile::remove(impl_->tempPath);
+        throw std::runtime_error("Cannot write " + path_.toStdString());
+    }
+    QFile::remove(path_);
+    if (!QFile::rename(impl_->tempPath, path_)) {
+        QFile::remove(impl_->tempPath);
+        throw std::runtime_error("Cannot write " + path_.toStdString());
+    }
+}
+
+}  // namespace orvo

@@ -1,0 +1,60 @@
+#include "app/features/table_export/spreadsheet/csv_writer.h"
+
+#include <gtest/gtest.h>
+
+namespace orvo {
+namespace {
+
+TEST(CsvWriterTest, QuotesOnlyWhatNeedsIt)
+{
+    const struct {
+        const char* cell;
+        const char* written;
+    } cases[] = {
+        {"plain text", "plain text"},  {"a,b", "\"a,b\""},       {"say \"hi\"", "\"say \"\"hi\"\"\""},
+        {"line\nbreak", "\"line\nbreak\""}, {"cr\rhere", "\"cr\rhere\""}, {"", ""},
+        {"مرحبا", "مرحبا"},           {"'quoted'", "'quoted'"},
+    };
+    for (const auto& c : cases) {
+        const QByteArray out = CsvWriter::encode({{QString::fromUtf8(c.cell)}});
+        EXPECT_EQ(out, QByteArray(c.written)) << c.cell;
+    }
+}
+
+TEST(CsvWriterTest, RowsJoinedByCrLfWithNoneAfterTheLastAndNoBom)
+{
+    EXPECT_EQ(CsvWriter::encode({{"id", "name"}}), QByteArray("id,name"));
+    EXPECT_EQ(CsvWriter::encode({{"id", "name"}, {"1", "Tea"}, {"2", ""}}), QByteArray("id,name\r\n1,Tea\r\n2,"));
+    EXPECT_FALSE(CsvWriter::encode({{QString::fromUtf8("é")}}).startsWith("\xEF\xBB\xBF"));
+    EXPECT_EQ(CsvWriter::encode({{QString::fromUtf8("é")}}), QByteArray("\xC3\xA9"));
+}
+
+TEST(CsvWriterTest, TextCellsThatASpreadsheetWouldRunGetAnApostrophe)
+{
+    // Column 0 is a text column, column 1 a number column.
+    const std::vector<bool> text{true, false};
+    const struct {
+        const char* textCell;
+        const char* numberCell;
+        const char* written;
+    } cases[] = {
+        {"=SUM(A1)", "-5.0", "'=SUM(A1),-5.0"},
+        {"+961 3 123456", "12.0", "'+961 3 123456,12.0"},
+        {"@x", "1e+21", "'@x,1e+21"},
+        {"-minus", "-1", "'-minus,-1"},
+        {"\tTab", "0", "'\tTab,0"},
+        {"\rcr", "0", "\"'\rcr\",0"},
+        {"=a,b", "0", "\"'=a,b\",0"},
+        {"a=b", "0", "a=b,0"},
+        {"", "", ","},
+    };
+    for (const auto& c : cases) {
+        const QByteArray out = CsvWriter::encode({{"name", "price"}, {c.textCell, c.numberCell}}, text);
+        EXPECT_EQ(out, QByteArray("name,price\r\n") + c.written) << c.textCell;
+    }
+    // The header row is the program's own text and never guarded.
+    EXPECT_EQ(CsvWriter::encode({{"-header"}}, {true}), QByteArray("-header"));
+}
+
+}  // namespace
+}  // namespace orvo
