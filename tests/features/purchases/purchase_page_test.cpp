@@ -295,14 +295,14 @@ TEST_F(PurchasePageTest, BulkPaymentTakesOnlyVisibleUnpaidDocumentsAndNamesFailu
     db->connection().execute("UPDATE invoices SET order_type = 'purchaseOrder_CANCELLED' WHERE id = ?", {gone});
     page->setSearchText(QString());
     page->enterMultiSelectMode(gone);
+    const std::size_t before = page->messages().size();
     page->bulkMarkAsPaid();
-    ASSERT_GE(page->messages().size(), 2u);
-    const auto& messages = page->messages();
-    EXPECT_TRUE(messages.back().text.startsWith(QStringLiteral("1 failed: #%1: ").arg(gone)))
-        << messages.back().text.toStdString();
-    EXPECT_EQ(messages.back().color, QColor::fromRgba(0xFFD32F2F));
-    EXPECT_FALSE(messages[messages.size() - 2].text.startsWith(QStringLiteral("0 ")))
-        << "no green zero for a run in which everything failed";
+    // Only the failure is told: no green "0 Orders marked as paid".
+    ASSERT_EQ(page->messages().size(), before + 1);
+    EXPECT_TRUE(lastMessage().startsWith(QStringLiteral("1 failed: #%1: ").arg(gone))) << lastMessage().toStdString();
+    EXPECT_TRUE(lastMessage().contains(QStringLiteral("is cancelled")));
+    EXPECT_EQ(page->messages().back().color, QColor::fromRgba(0xFFD32F2F));
+    EXPECT_FALSE(page->isMultiSelectMode());
 }
 
 TEST_F(PurchasePageTest, ReceivingOneOrManyOrdersGoesThroughTheStoredFigures)
