@@ -3,6 +3,7 @@
 #include "app/core/app_logger.h"
 #include "app/services/sync/auto_sync_service.h"
 #include "app/services/sync/catalogue_sync_services.h"
+#include "app/services/sync/postgres_calendar_sync_service.h"
 #include "app/services/sync/postgres_schema_features_sync_service.h"
 #include "app/services/sync/postgres_settings_sync_service.h"
 #include "app/services/sync/sync_completion_service.h"
@@ -61,6 +62,10 @@ void addTableSyncSteps(SyncServiceRegistry& registry)
                      },
                      QStringLiteral("Skipping schema features sync: no user logged in")));
     addCatalogueSyncSteps(registry);
+    registry.add(QStringLiteral("calendars"),
+                 std::make_unique<RunDatabaseStep>(
+                     [](AppDatabase& db) { return std::make_unique<PostgresCalendarSyncService>(db); },
+                     QStringLiteral("Skipping sync: no user logged in")));
 }
 
 }  // namespace orvo
