@@ -21,6 +21,7 @@
 #include "app/features/hr/hr_registration.h"
 #include "app/features/documents/documents_registration.h"
 #include "app/features/expenses/expenses_registration.h"
+#include "app/features/restaurant/tables_registration.h"
 #include "app/features/inventory/inventory_registration.h"
 #include "app/features/inventory/option_picker_registration.h"
 #include "app/features/nursery/nursery_registration.h"
@@ -163,6 +164,7 @@ host::EntryAnswer AppMain::run(const QStringList& arguments, host::HostInterface
     registerHrPages();
     registerDocumentPages();
     registerExpensesPages();
+    registerTablesPages();
     registerSalesOrdersPages();
     registerPurchasePages();
     registerSyncScreens();

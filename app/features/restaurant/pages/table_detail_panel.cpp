@@ -1,0 +1,140 @@
+#include "app/features/restaurant/pages/table_detail_panel.h"
+
+#include "app/features/restaurant/services/tables_texts.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+using tables_text::pick;
+
+namespace {
+
+QFrame* divider(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+QString actionName(TableDetailPanel::Action action)
+{
+    return QStringLiteral("action_%1").arg(int(action));
+}
+
+}  // namespace
+
+TableDetailPanel::TableDetailPanel(TablePanelData data, std::function<void(Action)> onAction, const QDateTime& now,
+                                   QWidget* parent)
+    : QDialog(parent), data_(std::move(data)), onAction_(std::move(onAction))
+{
+    setLayoutDirection(tables_text::arabic() ? Qt::RightToLeft : Qt::LeftToRight);
+    setWindowTitle(pick("Table", "طاولة") + QLatin1Char(' ') + data_.displayName);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 20, 20, 20);
+    auto* titleRow = new QHBoxLayout;
+    auto* title = new QLabel(windowTitle(), this);
+    title->setStyleSheet(QStringLiteral("font-size: 18pt; font-weight: 700;"));
+    auto* close = new QToolButton(this);
+    close->setText(QStringLiteral("✕"));
+    close->setToolTip(pick("Close", "إغلاق"));
+    connect(close, &QToolButton::clicked, this, &QDialog::reject);
+    titleRow->addWidget(title, 1);
+    titleRow->addWidget(close);
+    column->addLayout(titleRow);
+    column->addWidget(divider(this));
+    buildRows(column, now);
+    buildActions(column);
+    setMinimumWidth(420);
+    // A bottom sheet never taller than 90 % of the window it covers.
+    const QWidget* host = parent ? parent->window() : nullptr;
+    const int height = host ? host->height() : (screen() ? screen()->availableGeometry().height() : 800);
+    setMaximumHeight(height * 9 / 10);
+}
+
+void TableDetailPanel::buildRows(QVBoxLayout* column, const QDateTime& now)
+{
+    auto* grid = new QGridLayout;
+    grid->setColumnMinimumWidth(0, 100);
+    grid->setColumnStretch(1, 1);
+    int row = 0;
+    auto add = [&](const QString& label, const QString& value, const char* name) {
+        auto* key = new QLabel(label, this);
+        key->setStyleSheet(QStringLiteral("font-weight: 500;"));
+        auto* text = new QLabel(value, this);
+        text->setObjectName(QString::fromLatin1(name));
+        grid->addWidget(key, row, 0);
+        grid->addWidget(text, row++, 1);
+    };
+    add(pick("Status", "الحالة"), tables_text::statusLabel(data_.status), "status");
+    add(pick("Guests", "الضيوف"), QString::number(data_.table.capacity), "guests");
+    if (data_.showTimeElapsed && data_.order) {
+        const qint64 msecs = data_.order->updatedAt.toQDateTime().msecsTo(now);
+        add(pick("Time", "الوقت"), TablesManagementController::formatDuration(msecs), "time");
+    }
+    column->addLayout(grid);
+    if (!data_.order) return;
+    column->addWidget(divider(this));
+    auto* order = new QLabel(pick("Current order ", "الطلب الحالي ") + QLatin1Char('#') +
+                                 QString::number(data_.order->invoiceId),
+                             this);
+    order->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    column->addWidget(order);
+    const QString total = data_.total ? QString::number(*data_.total, 'f', 2) : QStringLiteral("—");
+    auto* summary = new QLabel(pick("Items", "الأصناف") + QStringLiteral(": ") + QString::number(data_.itemCount) +
+                                   QStringLiteral("   ") + pick("Total", "الإجمالي") + QStringLiteral(": ") + total,
+                               this);
+    summary->setObjectName(QStringLiteral("orderSummary"));
+    column->addWidget(summary);
+}
+
+void TableDetailPanel::buildActions(QVBoxLayout* column)
+{
+    struct Entry {
+        Action action;
+        QString label;
+        bool filled;
+    };
+    std::vector<Entry> entries{{Action::viewOrder, pick("View order", "عرض الطلب"), true},
+                               {Action::addItems, pick("Add items", "إضافة أصناف"), true},
+                               {Action::bill, pick("Bill", "الفاتورة"), true},
+                               {Action::transfer, pick("Transfer", "تحويل"), false},
+                               {Action::merge, pick("Merge", "دمج"), false}};
+    if (data_.enableReservations) {
+        entries.push_back({Action::toggleReserved,
+                           data_.status == QLatin1String("reserved") ? pick("Unreserve", "إلغاء الحجز")
+                                                                     : pick("Reserve", "حجز"),
+                           false});
+    }
+    entries.push_back({Action::clear, pick("Clear", "مسح"), false});
+    auto* grid = new QGridLayout;
+    grid->setSpacing(8);
+    int index = 0;
+    for (const Entry& entry : entries) {
+        auto* button = new QPushButton(entry.label, this);
+        button->setObjectName(actionName(entry.action));
+        button->setProperty("filled", entry.filled);
+        button->setDefault(false);
+        button->setAutoDefault(false);
+        if (entry.filled) button->setStyleSheet(QStringLiteral("font-weight: 600;"));
+        connect(button, &QPushButton::clicked, this, [this, action = entry.action] { onAction_(action); });
+        grid->addWidget(button, index / 4, index % 4);
+        ++index;
+    }
+    column->addSpacing(8);
+    column->addLayout(grid);
+}
+
+QPushButton* TableDetailPanel::button(Action action) const
+{
+    return findChild<QPushButton*>(actionName(action));
+}
+
+}  // namespace orvo

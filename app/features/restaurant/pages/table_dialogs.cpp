@@ -1,0 +1,185 @@
+#include "app/features/restaurant/pages/table_dialogs.h"
+
+#include "app/features/restaurant/services/tables_texts.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+using tables_text::pick;
+
+namespace {
+
+// "Capacity  [-] n [+]"; minus only above 1.
+QHBoxLayout* capacityRow(QWidget* owner, qint64& capacity, QLabel*& label, QPushButton*& minusOut)
+{
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(pick("Capacity", "السعة"), owner));
+    row->addStretch();
+    auto* minus = new QPushButton(QStringLiteral("−"), owner);
+    auto* plus = new QPushButton(QStringLiteral("+"), owner);
+    label = new QLabel(QString::number(capacity), owner);
+    QFont big = label->font();
+    big.setPointSizeF(big.pointSizeF() * 1.4);
+    label->setFont(big);
+    label->setMinimumWidth(36);
+    label->setAlignment(Qt::AlignCenter);
+    for (auto* b : {minus, plus}) b->setFixedWidth(36);
+    auto refresh = [&capacity, label, minus] {
+        label->setText(QString::number(capacity));
+        minus->setEnabled(capacity > 1);
+    };
+    QObject::connect(minus, &QPushButton::clicked, owner, [&capacity, refresh] {
+        if (capacity > 1) --capacity;
+        refresh();
+    });
+    QObject::connect(plus, &QPushButton::clicked, owner, [&capacity, refresh] {
+        ++capacity;
+        refresh();
+    });
+    refresh();
+    row->addWidget(minus);
+    row->addWidget(label);
+    row->addWidget(plus);
+    minusOut = minus;
+    return row;
+}
+
+QDialogButtonBox* dialogActions(QDialog* dialog, const QString& confirmText, const std::function<void()>& confirm)
+{
+    auto* box = new QDialogButtonBox(dialog);
+    auto* cancel = box->addButton(pick("Cancel", "إلغاء"), QDialogButtonBox::RejectRole);
+    auto* ok = box->addButton(confirmText, QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("confirm"));
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(ok, &QPushButton::clicked, dialog, confirm);
+    return box;
+}
+
+}  // namespace
+
+TableNameDialog::TableNameDialog(const QString& title, const QString& hint, bool withCapacity, QWidget* parent)
+    : QDialog(parent)
+{
+    setWindowTitle(title);
+    setLayoutDirection(tables_text::arabic() ? Qt::RightToLeft : Qt::LeftToRight);
+    auto* column = new QVBoxLayout(this);
+    auto* heading = new QLabel(title, this);
+    heading->setStyleSheet(QStringLiteral("font-size: 16pt; font-weight: 600;"));
+    column->addWidget(heading);
+    column->addWidget(new QLabel(pick("Name", "الاسم"), this));
+    name_ = new QLineEdit(this);
+    name_->setPlaceholderText(hint);
+    column->addWidget(name_);
+    if (withCapacity) column->addLayout(capacityRow(this, capacity_, capacityLabel_, minus_));
+    // Enter confirms whatever the field holds; an empty name then writes nothing.
+    connect(name_, &QLineEdit::returnPressed, this, &QDialog::accept);
+    column->addWidget(dialogActions(this, pick("Add", "إضافة"), [this] { confirm(); }));
+    name_->setFocus();
+    setMinimumWidth(340);
+}
+
+QString TableNameDialog::name() const { return name_->text().trimmed(); }
+
+void TableNameDialog::setCapacity(qint64 capacity)
+{
+    capacity_ = capacity;
+    if (capacityLabel_) capacityLabel_->setText(QString::number(capacity));
+    if (minus_) minus_->setEnabled(capacity > 1);
+}
+
+void TableNameDialog::confirm()
+{
+    if (!name().isEmpty()) accept();
+}
+
+EditTableDialog::EditTableDialog(const db::RestaurantTable& table, bool enableReservations, QWidget* parent)
+    : QDialog(parent), capacity_(table.capacity), shape_(table.shape), status_(table.status)
+{
+    setWindowTitle(pick("Edit table", "تعديل الطاولة"));
+    setLayoutDirection(tables_text::arabic() ? Qt::RightToLeft : Qt::LeftToRight);
+    auto* column = new QVBoxLayout(this);
+    auto* heading = new QLabel(windowTitle(), this);
+    heading->setStyleSheet(QStringLiteral("font-size: 16pt; font-weight: 600;"));
+    column->addWidget(heading);
+    column->addWidget(new QLabel(pick("Name", "الاسم"), this));
+    name_ = new QLineEdit(table.name, this);
+    column->addWidget(name_);
+    QLabel* capacityLabel = nullptr;
+    QPushButton* minus = nullptr;
+    column->addLayout(capacityRow(this, capacity_, capacityLabel, minus));
+    // A place on the plan, not a job post.
+    column->addWidget(new QLabel(pick("Position (optional)", "الموضع (اختياري)"), this));
+    auto* xy = new QHBoxLayout;
+    x_ = new QLineEdit(QString::number(table.positionX), this);
+    y_ = new QLineEdit(QString::number(table.positionY), this);
+    x_->setPlaceholderText(QStringLiteral("X"));
+    y_->setPlaceholderText(QStringLiteral("Y"));
+    xy->addWidget(new QLabel(QStringLiteral("X"), this));
+    xy->addWidget(x_);
+    xy->addWidget(new QLabel(QStringLiteral("Y"), this));
+    xy->addWidget(y_);
+    column->addLayout(xy);
+    auto* form = new QFormLayout;
+    auto* shapeBox = new QComboBox(this);
+    shapeBox->addItems({QStringLiteral("rectangle"), QStringLiteral("circle")});
+    // Another stored shape is offered as it stands and written back untouched.
+    if (shapeBox->findText(shape_) < 0) shapeBox->addItem(shape_);
+    shapeBox->setCurrentText(shape_);
+    connect(shapeBox, &QComboBox::activated, this, [this, shapeBox](int) { shape_ = shapeBox->currentText(); });
+    form->addRow(pick("Shape", "الشكل"), shapeBox);
+    if (enableReservations) {
+        statusBox_ = new QComboBox(this);
+        statusBox_->addItem(pick("Available", "متاح"), QStringLiteral("available"));
+        statusBox_->addItem(pick("Reserved", "محجوز"), QStringLiteral("reserved"));
+        statusBox_->setCurrentIndex(status_ == QLatin1String("reserved") ? 1 : 0);
+        connect(statusBox_, &QComboBox::activated, this,
+                [this](int index) { status_ = statusBox_->itemData(index).toString(); });
+        form->addRow(pick("Status", "الحالة"), statusBox_);
+    }
+    column->addLayout(form);
+    column->addWidget(dialogActions(this, pick("Save", "حفظ"), [this] {
+        if (!name().isEmpty()) accept();
+    }));
+    setMinimumWidth(360);
+}
+
+QString EditTableDialog::name() const { return name_->text().trimmed(); }
+QString EditTableDialog::xText() const { return x_->text(); }
+QString EditTableDialog::yText() const { return y_->text(); }
+
+TransferTableDialog::TransferTableDialog(const std::vector<db::RestaurantTable>& candidates, QWidget* parent)
+    : QDialog(parent)
+{
+    setWindowTitle(pick("Transfer", "تحويل"));
+    setLayoutDirection(tables_text::arabic() ? Qt::RightToLeft : Qt::LeftToRight);
+    auto* column = new QVBoxLayout(this);
+    column->addWidget(new QLabel(pick("Table", "طاولة"), this));
+    box_ = new QComboBox(this);
+    for (const auto& table : candidates) box_->addItem(table.name, table.id);
+    box_->setCurrentIndex(-1);
+    column->addWidget(box_);
+    auto* buttons = dialogActions(this, pick("Transfer", "تحويل"), [this] {
+        if (box_->currentIndex() >= 0) accept();
+    });
+    auto* ok = buttons->findChild<QPushButton*>(QStringLiteral("confirm"));
+    ok->setEnabled(false);
+    connect(box_, &QComboBox::currentIndexChanged, ok, [ok](int index) { ok->setEnabled(index >= 0); });
+    column->addWidget(buttons);
+    setMinimumWidth(300);
+}
+
+QString TransferTableDialog::chosenTableId() const
+{
+    return box_->currentIndex() >= 0 ? box_->currentData().toString() : QString();
+}
+
+}  // namespace orvo

@@ -1,0 +1,374 @@
+#include "app/features/restaurant/pages/tables_management_content.h"
+
+#include "app/data/app_database.h"
+#include "app/features/documents/pages/invoice_details_page.h"
+#include "app/features/pos/widgets/partial_payment_dialog.h"
+#include "app/features/restaurant/pages/table_dialogs.h"
+#include "app/features/restaurant/services/tables_texts.h"
+#include "app/models/invoice.h"
+#include "app/widgets/enhanced_snack_bar.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+using tables_text::pick;
+using Action = TableDetailPanel::Action;
+
+namespace {
+
+QColor chipDot(const QString& status)
+{
+    if (status == QLatin1String("occupied")) return QColor(0xFF9800);
+    if (status == QLatin1String("reserved")) return QColor(0x2196F3);
+    if (status == QLatin1String("billing")) return QColor(0x9C27B0);
+    return QColor(0x4CAF50);
+}
+
+QToolButton* toolButton(QWidget* parent, const QString& text, const QString& tip, const char* name)
+{
+    auto* button = new QToolButton(parent);
+    button->setText(text);
+    button->setToolTip(tip);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAutoRaise(true);
+    return button;
+}
+
+}  // namespace
+
+TablesManagementContent::TablesManagementContent(AppDatabase& db, TablesManagementOptions options, QWidget* parent)
+    : QWidget(parent), db_(db), options_(std::move(options))
+{
+    setLayoutDirection(tables_text::arabic() ? Qt::RightToLeft : Qt::LeftToRight);
+    controller_ = new TablesManagementController(db_, TablesSelection::current(), {}, this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    header_ = new QWidget(this);
+    header_->setObjectName(QStringLiteral("tablesHeader"));
+    headerRow_ = new QHBoxLayout(header_);
+    headerRow_->setContentsMargins(8, 4, 8, 4);
+    column->addWidget(header_);
+    stack_ = new QStackedWidget(this);
+    loading_ = new QLabel(pick("Loading…", "جارٍ التحميل…"), stack_);
+    loading_->setAlignment(Qt::AlignCenter);
+    list_ = new QScrollArea(stack_);
+    list_->setWidgetResizable(true);
+    list_->setFrameShape(QFrame::NoFrame);
+    stack_->addWidget(loading_);
+    stack_->addWidget(list_);
+    column->addWidget(stack_, 1);
+    connect(controller_, &TablesManagementController::loadingChanged, this, [this](bool slow) {
+        stack_->setCurrentWidget(slow && !controller_->hasLoaded() ? static_cast<QWidget*>(loading_) : list_);
+    });
+    connect(controller_, &TablesManagementController::loaded, this, [this] {
+        rebuildHeader();
+        rebuildBody();
+    });
+    stack_->setCurrentWidget(list_);
+    rebuildHeader();
+    controller_->start();
+}
+
+void TablesManagementContent::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (event->size().width() != headerWidth_) rebuildHeader();
+}
+
+void TablesManagementContent::rebuildHeader()
+{
+    headerWidth_ = width();
+    while (QLayoutItem* item = headerRow_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const bool compact = headerWidth_ < 500;
+    const bool narrow = headerWidth_ < 360;
+    const bool hasFloors = !controller_->plan().floors.empty();
+    // Any host that can close the screen gets a control for it.
+    if (options_.onClose) {
+        auto* close = toolButton(header_, QStringLiteral("✕"), pick("Close", "إغلاق"), "close");
+        connect(close, &QToolButton::clicked, this, [this] { options_.onClose(); });
+        headerRow_->addWidget(close);
+    } else {
+        headerRow_->addSpacing(8);
+    }
+    auto* title = new QLabel(pick("Tables", "الطاولات"), header_);
+    title->setStyleSheet(QStringLiteral("font-weight: 600; font-size: 13pt;"));
+    headerRow_->addWidget(title);
+    headerRow_->addStretch();
+    if (!narrow && hasFloors) {
+        auto* add = toolButton(header_, QStringLiteral("+"), pick("Add floor", "إضافة طابق"), "addFloor");
+        if (!compact) {
+            add->setText(QStringLiteral("+ ") + pick("Add floor", "إضافة طابق"));
+            add->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        }
+        add->setProperty("iconOnly", compact);
+        connect(add, &QToolButton::clicked, this, &TablesManagementContent::showAddFloorDialog);
+        headerRow_->addWidget(add);
+    } else if (!narrow) {
+        headerRow_->addSpacing(48);
+    }
+    if (options_.onToggleExpand) {
+        auto* expand = toolButton(header_, options_.isExpanded ? QStringLiteral("⤡") : QStringLiteral("⤢"),
+                                  options_.isExpanded ? pick("Collapse", "طي") : pick("Expand", "توسيع"), "expand");
+        connect(expand, &QToolButton::clicked, this, [this] { options_.onToggleExpand(); });
+        headerRow_->addWidget(expand);
+    }
+    // Shown now rather than at the next event-loop turn, so the header is never blank.
+    for (QWidget* child : header_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) child->show();
+}
+
+void TablesManagementContent::rebuildBody()
+{
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(12, 12, 12, 80);
+    column->setSpacing(12);
+    if (controller_->plan().floors.empty()) {
+        column->addWidget(buildEmptyState());
+    } else {
+        for (const db::Floor& floor : controller_->plan().floors) column->addWidget(buildFloorCard(floor));
+    }
+    column->addStretch();
+    // Swapped in place: the old body goes, the scroll position stays.
+    list_->setWidget(body);
+}
+
+QWidget* TablesManagementContent::buildEmptyState()
+{
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    auto* text = new QLabel(pick("No floors yet", "لا توجد طوابق بعد"), box);
+    text->setAlignment(Qt::AlignCenter);
+    text->setStyleSheet(QStringLiteral("color: #757575; font-size: 14pt;"));
+    auto* add = new QPushButton(QStringLiteral("+ ") + pick("Add floor", "إضافة طابق"), box);
+    add->setObjectName(QStringLiteral("emptyAddFloor"));
+    connect(add, &QPushButton::clicked, this, &TablesManagementContent::showAddFloorDialog);
+    column->addSpacing(40);
+    column->addWidget(text);
+    column->addWidget(add, 0, Qt::AlignHCenter);
+    return box;
+}
+
+QWidget* TablesManagementContent::buildFloorCard(const db::Floor& floor)
+{
+    auto* card = new QFrame;
+    card->setFrameShape(QFrame::StyledPanel);
+    auto* column = new QVBoxLayout(card);
+    auto* top = new QHBoxLayout;
+    auto* name = new QLabel(QStringLiteral("▤ ") + floor.name, card);
+    name->setStyleSheet(QStringLiteral("font-size: 13pt; font-weight: 600;"));
+    auto* addSection = new QPushButton(QStringLiteral("+ ") + pick("Add section", "إضافة قسم"), card);
+    addSection->setFlat(true);
+    connect(addSection, &QPushButton::clicked, this, [this, id = floor.id] { showAddSectionDialog(id); });
+    top->addWidget(name, 1);
+    top->addWidget(addSection);
+    column->addLayout(top);
+    const auto sections = controller_->plan().sectionsByFloor.value(floor.id);
+    if (sections.empty()) column->addWidget(new QLabel(QStringLiteral("—"), card));
+    for (const db::Section& section : sections) {
+        auto* row = new QHBoxLayout;
+        auto* label = new QLabel(section.name, card);
+        label->setStyleSheet(QStringLiteral("background: rgba(33,150,243,0.12); border-radius: 6px; padding: 2px 8px;"));
+        auto* addTable = new QPushButton(QStringLiteral("+ ") + pick("Add table", "إضافة طاولة"), card);
+        addTable->setFlat(true);
+        connect(addTable, &QPushButton::clicked, this, [this, id = section.id] { showAddTableDialog(id); });
+        row->addWidget(label);
+        row->addWidget(addTable);
+        row->addStretch();
+        column->addLayout(row);
+        const auto tables = controller_->plan().tablesBySection.value(section.id);
+        if (tables.empty()) {
+            auto* dash = new QLabel(QStringLiteral("—"), card);
+            dash->setStyleSheet(QStringLiteral("color: #757575; font-size: 12pt;"));
+            column->addWidget(dash);
+            continue;
+        }
+        auto* chips = new QHBoxLayout;
+        chips->setSpacing(8);
+        for (const db::RestaurantTable& table : tables) chips->addWidget(buildChip(table));
+        chips->addStretch();
+        column->addLayout(chips);
+    }
+    return card;
+}
+
+QWidget* TablesManagementContent::buildChip(const db::RestaurantTable& table)
+{
+    const QString status = controller_->effectiveStatus(table);
+    auto* chip = new QPushButton;
+    chip->setObjectName(QStringLiteral("chip_") + table.id);
+    chip->setCursor(Qt::PointingHandCursor);
+    chip->setStyleSheet(QStringLiteral("QPushButton { background: rgba(33,150,243,0.14); border: none; "
+                                       "border-radius: 8px; padding: 12px; text-align: left; }"));
+    auto* row = new QHBoxLayout(chip);
+    row->setContentsMargins(12, 6, 12, 6);
+    auto* dot = new QLabel(chip);
+    dot->setFixedSize(8, 8);
+    dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(chipDot(status).name()));
+    row->addWidget(dot);
+    auto* text = new QLabel(controller_->displayName(table) + QStringLiteral(" · ") + QString::number(table.capacity),
+                            chip);
+    text->setStyleSheet(QStringLiteral("font-size: 11pt; font-weight: 500; background: transparent;"));
+    row->addWidget(text);
+    const int tabs = options_.openTabCounts.value(table.id, 0);
+    if (tabs > 1) {
+        auto* badge = new QLabel(QString::number(tabs), chip);
+        badge->setObjectName(QStringLiteral("badge"));
+        badge->setStyleSheet(QStringLiteral("background: #7D5260; color: white; border-radius: 8px; padding: 0 5px;"));
+        row->addWidget(badge);
+    }
+    chip->setMinimumWidth(row->sizeHint().width());
+    chip->setMinimumHeight(36);
+    connect(chip, &QPushButton::clicked, this, [this, table] { showTableDetailPanel(table); });
+    return chip;
+}
+
+void TablesManagementContent::showTableDetailPanel(const db::RestaurantTable& table)
+{
+    auto* panel = new TableDetailPanel(controller_->panelData(table), [this](Action a) { runAction(a); },
+                                       QDateTime::currentDateTimeUtc(), this);
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    panel_ = panel;
+    panel->open();
+}
+
+void TablesManagementContent::report(const TableActionResult& result)
+{
+    using Kind = TableActionResult::Kind;
+    switch (result.kind) {
+    case Kind::success: EnhancedSnackBar::showSuccess(this, result.message); break;
+    case Kind::info: EnhancedSnackBar::showInfo(this, result.message); break;
+    case Kind::warning: EnhancedSnackBar::showWarning(this, result.message); break;
+    case Kind::error: EnhancedSnackBar::showError(this, result.message); break;
+    case Kind::none: break;
+    }
+}
+
+void TablesManagementContent::runAction(Action action)
+{
+    if (!panel_) return;
+    const TablePanelData data = panel_->data();
+    const std::optional<qint64> invoice = data.order ? std::optional<qint64>(data.order->invoiceId) : std::nullopt;
+    auto closeSheet = [this] {
+        if (panel_) panel_->close();
+    };
+    switch (action) {
+    case Action::toggleReserved:
+    case Action::clear: {
+        const TableActionResult result =
+            action == Action::clear ? controller_->clearTable(data) : controller_->toggleReserved(data);
+        // A failed write keeps the sheet, so the user sees it did not happen.
+        if (result.done) closeSheet();
+        report(result);
+        return;
+    }
+    case Action::merge: report(controller_->merge(data)); return;
+    case Action::transfer: {
+        if (!data.order) return;
+        const TableActionResult check = controller_->checkTransfer(data);
+        if (check.kind != TableActionResult::Kind::none) return report(check);
+        TransferTableDialog dialog(controller_->transferCandidates(data.table.id), this);
+        if (dialog.exec() != QDialog::Accepted) return;
+        const TableActionResult result = controller_->transfer(data, dialog.chosenTableId());
+        if (result.done) closeSheet();
+        report(result);
+        return;
+    }
+    case Action::addItems:
+        if (!invoice) return;
+        closeSheet();
+        if (options_.onAddItems) {
+            options_.onAddItems(data.table.id, *invoice);
+        } else {
+            // Opening the till for an order lives with the till; say so rather than pretend.
+            TableActionResult failure;
+            if (controller_->loadInvoice(*invoice, failure)) {
+                EnhancedSnackBar::showInfo(this, pick("Open the order from the till to add items.",
+                                                      "افتح الطلب من نقطة البيع لإضافة أصناف."));
+            } else {
+                report(failure);
+            }
+        }
+        return;
+    case Action::bill:
+        if (!invoice) return;
+        closeSheet();
+        bill(*invoice);
+        return;
+    case Action::viewOrder:
+        if (!invoice) return;
+        closeSheet();
+        viewOrder(*invoice);
+        return;
+    }
+}
+
+void TablesManagementContent::bill(qint64 invoiceId)
+{
+    TableActionResult failure;
+    const auto invoice = controller_->loadInvoice(invoiceId, failure);
+    if (!invoice) return report(failure);
+    QPointer<TablesManagementContent> self(this);
+    PartialPaymentDialog dialog(*invoice, [self, invoice](double amount, const QString& method,
+                                                          const std::optional<QString>&) {
+        if (self) self->report(self->controller_->addPayment(*invoice, method, amount));
+    }, this);
+    dialog.exec();
+    if (self) controller_->load();
+}
+
+void TablesManagementContent::viewOrder(qint64 invoiceId)
+{
+    TableActionResult failure;
+    const auto invoice = controller_->loadInvoice(invoiceId, failure);
+    if (!invoice) return report(failure);
+    auto* page = new InvoiceDetailsPage(db_, InvoiceDetailsOptions{*invoice, {}, {}, {}, false, {}, {}}, nullptr);
+    page->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<TablesManagementContent> self(this);
+    connect(page, &QObject::destroyed, this, [self] {
+        if (self) self->controller_->load();
+    });
+    page->resize(window()->size());
+    page->show();
+}
+
+void TablesManagementContent::showAddFloorDialog()
+{
+    TableNameDialog dialog(pick("Add floor", "إضافة طابق"), QStringLiteral("e.g. Ground floor"), false, this);
+    if (dialog.exec() == QDialog::Accepted) report(controller_->addFloor(dialog.name()));
+}
+
+void TablesManagementContent::showAddSectionDialog(const QString& floorId)
+{
+    TableNameDialog dialog(pick("Add section", "إضافة قسم"), QStringLiteral("e.g. Terrace, Main hall"), false, this);
+    if (dialog.exec() == QDialog::Accepted) report(controller_->addSection(floorId, dialog.name()));
+}
+
+void TablesManagementContent::showAddTableDialog(const QString& sectionId)
+{
+    TableNameDialog dialog(pick("Add table", "إضافة طاولة"), QStringLiteral("e.g. T1, Table 5"), true, this);
+    if (dialog.exec() == QDialog::Accepted) {
+        report(controller_->addTable(sectionId, dialog.name(), dialog.capacity()));
+    }
+}
+
+void TablesManagementContent::showEditTableDialog(const db::RestaurantTable& table)
+{
+    EditTableDialog dialog(table, controller_->enableReservations(), this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    report(controller_->editTable(table, dialog.name(), dialog.capacity(), dialog.shape(), dialog.xText(),
+                                  dialog.yText(), dialog.status()));
+}
+
+}  // namespace orvo

@@ -1,0 +1,169 @@
+// The tables screen offscreen on a real business file: the header at three
+// widths, the chip badge, the panel's texts and a failed write that keeps the
+// sheet, and grabs of the list, panel and dialogs in English and Arabic.
+#include "app/features/restaurant/pages/table_dialogs.h"
+#include "app/features/restaurant/pages/tables_management_content.h"
+#include "app/features/restaurant/services/restaurant_table_settings_service.h"
+#include "app/l10n/app_localizations.h"
+#include "tests/data/data_service/data_service_fixture.h"
+#include "tests/support/screenshot.h"
+#include "tests/support/temp_preferences.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace orvo;
+
+namespace {
+
+class TablesContentTest : public orvo::test::DataServiceFixture {
+protected:
+    void TearDown() override
+    {
+        AppLocalizations::setActiveLocale(QStringLiteral("en"));
+        DataServiceFixture::TearDown();
+    }
+    void exec(const char* sql, const sql::Args& args = {}) { db->connection().execute(sql, args); }
+    void addLayout()
+    {
+        exec("INSERT INTO floors (id, name, updated_at) VALUES ('ground', 'Ground floor', 0)");
+        exec("INSERT INTO sections (id, floor_id, name, updated_at) VALUES ('hall', 'ground', 'Main hall', 0), "
+             "('terrace', 'ground', 'Terrace', 0)");
+        exec("INSERT INTO restaurant_tables (id, section_id, name, capacity, status, updated_at) VALUES "
+             "('t1', 'hall', 'T1', 4, 'available', 0), ('t2', 'hall', 'T2', 2, 'reserved', 0), "
+             "('t3', 'hall', 'T3', 6, 'billing', 0)");
+        const QString walkIn = *ds().contacts().getOrCreateWalkInCustomer().id;
+        exec("INSERT INTO invoices (id, date, customer_id, subtotal, tax, total, payment_status) "
+             "VALUES (12, 0, ?, 100, 0, 100, 'unpaid')",
+             {walkIn});
+        exec("INSERT INTO invoice_lines (invoice_id, quantity, price, taxes, line_total) VALUES (12, 3, 1, 0, 1)");
+        exec("INSERT INTO table_orders (id, table_id, invoice_id, updated_at) VALUES ('o1', 't1', 12, ?)",
+             {sql::DateTime::currentDateTime().toSecsSinceEpoch() - 125 * 60});
+    }
+    std::unique_ptr<TablesManagementContent> make(TablesManagementOptions options = {}, int width = 700)
+    {
+        auto content = std::make_unique<TablesManagementContent>(*db, std::move(options));
+        content->resize(width, 500);
+        content->show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return content->controller().hasLoaded(); }));
+        return content;
+    }
+    db::RestaurantTable table(const char* id) { return *db->restaurantTables().findByKey(QString::fromLatin1(id)); }
+
+    test::TempPreferences prefs;
+};
+
+TEST_F(TablesContentTest, HeaderFitsItsWidthAndOffersCloseWhenTheHostCanClose)
+{
+    addLayout();
+    struct Case {
+        int width;
+        bool addFloor;
+        bool iconOnly;
+    };
+    for (const Case c : {Case{350, false, false}, Case{400, true, true}, Case{500, true, false}}) {
+        bool closed = false;
+        TablesManagementOptions options;
+        options.embedded = true;
+        options.onClose = [&] { closed = true; };
+        auto content = make(options, c.width);
+        auto* add = content->header()->findChild<QToolButton*>(QStringLiteral("addFloor"));
+        EXPECT_EQ(add != nullptr, c.addFloor) << c.width;
+        if (add) EXPECT_EQ(add->property("iconOnly").toBool(), c.iconOnly) << c.width;
+        auto* close = content->header()->findChild<QToolButton*>(QStringLiteral("close"));
+        ASSERT_TRUE(close) << "the settings host is not expanded, yet it can close";
+        close->click();
+        EXPECT_TRUE(closed);
+    }
+    auto page = make();
+    EXPECT_FALSE(page->header()->findChild<QToolButton*>(QStringLiteral("close")));
+}
+
+TEST_F(TablesContentTest, BadgeOnlyForTwoOrMoreOpenTabs)
+{
+    addLayout();
+    TablesManagementOptions options;
+    options.openTabCounts = {{QStringLiteral("t1"), 2}, {QStringLiteral("t2"), 1}};
+    auto content = make(options);
+    auto* chip1 = content->findChild<QPushButton*>(QStringLiteral("chip_t1"));
+    auto* chip2 = content->findChild<QPushButton*>(QStringLiteral("chip_t2"));
+    ASSERT_TRUE(chip1 && chip2);
+    ASSERT_TRUE(chip1->findChild<QLabel*>(QStringLiteral("badge")));
+    EXPECT_EQ(chip1->findChild<QLabel*>(QStringLiteral("badge"))->text(), QStringLiteral("2"));
+    EXPECT_FALSE(chip2->findChild<QLabel*>(QStringLiteral("badge")));
+    test::grabToPng(content.get(), QStringLiteral("tables_list_en"));
+}
+
+TEST_F(TablesContentTest, PanelShowsTheOrderAndAFailedClearKeepsTheSheet)
+{
+    addLayout();
+    RestaurantTableSettingsService::instance().setEnableReservations(true);
+    auto content = make();
+    content->showTableDetailPanel(table("t1"));
+    TableDetailPanel* panel = content->openPanel();
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->findChild<QLabel*>(QStringLiteral("status"))->text(), QStringLiteral("Occupied"));
+    EXPECT_EQ(panel->findChild<QLabel*>(QStringLiteral("time"))->text(), QStringLiteral("2h 5 min"));
+    EXPECT_EQ(panel->findChild<QLabel*>(QStringLiteral("orderSummary"))->text(),
+              QStringLiteral("Items: 3   Total: 100.00"));
+    EXPECT_EQ(panel->button(TableDetailPanel::Action::toggleReserved)->text(), QStringLiteral("Reserve"));
+    test::grabToPng(panel, QStringLiteral("tables_panel_en"));
+
+    exec("DELETE FROM table_orders");
+    exec("DELETE FROM restaurant_tables WHERE id = 't1'");
+    panel->button(TableDetailPanel::Action::clear)->click();
+    EXPECT_TRUE(content->openPanel()) << "the sheet stays when the write failed";
+    EXPECT_TRUE(content->openPanel()->isVisible());
+}
+
+TEST_F(TablesContentTest, ArabicGrabsOfListPanelAndDialogs)
+{
+    addLayout();
+    AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    RestaurantTableSettingsService::instance().setEnableReservations(true);
+    auto content = make();
+    test::grabToPng(content.get(), QStringLiteral("tables_list_ar"));
+    content->showTableDetailPanel(table("t2"));
+    ASSERT_TRUE(content->openPanel());
+    EXPECT_EQ(content->openPanel()->findChild<QLabel*>(QStringLiteral("status"))->text(), QStringLiteral("محجوز"));
+    EXPECT_EQ(content->openPanel()->button(TableDetailPanel::Action::toggleReserved)->text(),
+              QStringLiteral("إلغاء الحجز"));
+    test::grabToPng(content->openPanel(), QStringLiteral("tables_panel_ar"));
+    EditTableDialog edit(table("t3"), true);
+    edit.show();
+    test::grabToPng(&edit, QStringLiteral("tables_edit_ar"));
+    EXPECT_EQ(edit.status(), QStringLiteral("billing")) << "an untouched status is written back";
+    TableNameDialog add(QStringLiteral("إضافة طاولة"), QStringLiteral("e.g. T1, Table 5"), true);
+    add.show();
+    test::grabToPng(&add, QStringLiteral("tables_add_table_ar"));
+}
+
+TEST_F(TablesContentTest, EnglishDialogs)
+{
+    addLayout();
+    EditTableDialog edit(table("t1"), false);
+    EXPECT_FALSE(edit.statusBox());
+    edit.show();
+    test::grabToPng(&edit, QStringLiteral("tables_edit_en"));
+    TableNameDialog add(QStringLiteral("Add table"), QStringLiteral("e.g. T1, Table 5"), true);
+    add.show();
+    test::grabToPng(&add, QStringLiteral("tables_add_table_en"));
+    TableNameDialog blank(QStringLiteral("Add floor"), QStringLiteral("e.g. Ground floor"), false);
+    blank.nameField()->setText(QStringLiteral("   "));
+    blank.findChild<QPushButton*>(QStringLiteral("confirm"))->click();
+    EXPECT_EQ(blank.result(), 0) << "a blank name does not confirm";
+    auto content = make();
+    TablesManagementController& c = content->controller();
+    TransferTableDialog transfer(c.transferCandidates(QStringLiteral("t1")));
+    EXPECT_FALSE(transfer.findChild<QPushButton*>(QStringLiteral("confirm"))->isEnabled());
+    transfer.tableBox()->setCurrentIndex(0);
+    EXPECT_TRUE(transfer.findChild<QPushButton*>(QStringLiteral("confirm"))->isEnabled());
+}
+
+}  // namespace
