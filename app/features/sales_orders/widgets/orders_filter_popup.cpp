@@ -152,6 +152,8 @@ void OrdersFilterPopup::buildLeft(QVBoxLayout* column)
 void OrdersFilterPopup::buildRight(QVBoxLayout* column)
 {
     auto* head = new QHBoxLayout;
+    // The narrow form keeps the heading whole beside its three buttons.
+    if (choices_.purchaseForm) head->setSpacing(2);
     auto* title = new QLabel(t("Sort By", "ترتيب حسب"), this);
     title->setStyleSheet(QStringLiteral("font-size:13px;font-weight:bold;"));
     head->addWidget(title);
@@ -163,6 +165,7 @@ void OrdersFilterPopup::buildRight(QVBoxLayout* column)
         button->setIcon(MaterialIcons::icon(icon, color, 15));
         button->setToolTip(tip);
         button->setAutoRaise(true);
+        if (choices_.purchaseForm) button->setFixedSize(25, 25);
         if (active) button->setStyleSheet(QStringLiteral("background:rgba(33,150,243,30);border-radius:6px;"));
         connect(button, &QToolButton::clicked, this, [this, tap = std::move(tap)] {
             tap();
