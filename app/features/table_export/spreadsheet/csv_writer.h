@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
 #include <vector>
 
 namespace orvo {
@@ -24,6 +25,8 @@ public:
     void addRow(const QStringList& cells);
     [[nodiscard]] const QByteArray& bytes() const { return out_; }
     [[nodiscard]] qsizetype rowCount() const { return rows_; }
+    // The bytes so far, leaving the writer empty for the next rows.
+    [[nodiscard]] QByteArray takeBytes() { return std::exchange(out_, QByteArray()); }
 
     [[nodiscard]] static QString guardedText(const QString& text);
     [[nodiscard]] static QByteArray encode(const QList<QStringList>& rows, const std::vector<bool>& textColumns = {});

@@ -1,0 +1,47 @@
+// One output file of an export: a CSV file, or a workbook taking one or more
+// sheets. Written under a temporary name and renamed by finish(); a sink
+// dropped before finish() leaves nothing under the real name. Worker thread.
+#pragma once
+
+#include <QSaveFile>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace orvo {
+
+class CsvWriter;
+class XlsxWorkbook;
+
+enum class FileFormat { csv, excel };
+
+// "csv" or "xlsx".
+[[nodiscard]] QString fileExtension(FileFormat format);
+
+class TableSink {
+public:
+    // `textColumns` marks the columns of stored texts (CSV guards them).
+    TableSink(const QString& path, FileFormat format, std::vector<bool> textColumns);
+    ~TableSink();
+    TableSink(const TableSink&) = delete;
+    TableSink& operator=(const TableSink&) = delete;
+
+    void startSheet(const QString& sheetName);  // workbooks only
+    void addRow(const QStringList& cells);
+    void finish();
+
+    [[nodiscard]] qsizetype oversizedCells() const;
+
+private:
+    void flushCsv();
+
+    QString path_;
+    std::unique_ptr<QSaveFile> csvFile_;
+    std::unique_ptr<CsvWriter> csv_;
+    std::unique_ptr<XlsxWorkbook> book_;
+};
+
+}  // namespace orvo

@@ -1,0 +1,208 @@
+#include "app/features/table_export/services/unified_import_export_service.h"
+
+#include "app/core/app_logger.h"
+#include "app/data/app_database.h"
+#include "app/data/sqlite/connection.h"
+#include "app/data/sqlite/statement.h"
+#include "app/data/sqlite/transaction.h"
+#include "app/features/table_export/services/stock_export.h"
+#include "app/features/table_export/spreadsheet/cell_text.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QStandardPaths>
+#include <QtConcurrent>
+
+#include <stdexcept>
+#include <vector>
+
+namespace orvo {
+
+namespace {
+
+enum class Kind { text, listText, real, integer, boolean, dateTime, bytes };
+
+struct Column {
+    const char* header;
+    const char* expression;
+    Kind kind;
+};
+
+struct TableSpec {
+    const char* file;
+    const char* sheet;
+    const char* from;  // table and filter, from code only
+    std::vector<Column> columns;
+};
+
+const std::vector<TableSpec>& tableSpecs()
+{
+    using K = Kind;
+    static const std::vector<TableSpec> specs{
+        {"products", "Products", "products WHERE deleted_at IS NULL",
+         {{"id", "id", K::text}, {"barcode", "barcode", K::text}, {"qrCode", "qr_code", K::text},
+          {"name", "name", K::text}, {"price", "price", K::real}, {"cost", "cost", K::real},
+          {"stockqty", "stock_qty", K::integer}, {"image_base64", "image", K::bytes},
+          {"category", "category_name", K::text}, {"isActive", "is_active", K::boolean},
+          {"customFields", "custom_fields", K::text}, {"vendor_ids", "vendor_ids", K::listText},
+          {"updatedAt", "updated_at", K::dateTime}, {"deletedAt", "deleted_at", K::dateTime},
+          {"isPushed", "is_pushed", K::boolean}}},
+        {"contacts", "Contacts", "contacts",
+         {{"id", "id", K::text}, {"name", "name", K::text}, {"username", "username", K::text},
+          {"phoneNumber", "phone_number", K::text}, {"address", "address", K::text}, {"type", "type", K::text},
+          {"businessType", "business_type", K::text}, {"email", "email", K::text}, {"company", "company", K::text},
+          {"position", "position", K::text}, {"avatar_base64", "avatar", K::bytes}}},
+        {"invoices", "Invoices", "invoices",
+         {{"id", "id", K::integer}, {"date", "date", K::dateTime}, {"customerId", "customer_id", K::text},
+          {"subtotal", "subtotal", K::real}, {"tax", "tax", K::real}, {"total", "total", K::real},
+          {"orderType", "order_type", K::text}, {"paymentStatus", "payment_status", K::text},
+          {"paymentMethod", "payment_method", K::text}}},
+        {"invoice_lines", "Invoice Lines", "invoice_lines",
+         {{"id", "id", K::integer}, {"invoiceId", "invoice_id", K::integer},
+          {"productBarcode", "product_barcode", K::text}, {"quantity", "quantity", K::integer},
+          {"price", "price", K::real}, {"taxes", "taxes", K::real}, {"lineTotal", "line_total", K::real}}},
+        {"order_events", "Order Events", "order_events",
+         {{"id", "id", K::integer}, {"orderId", "id", K::integer}, {"title", "title", K::text},
+          {"eventDateTime", "event_date_time", K::dateTime}, {"total", "total", K::real},
+          {"customerName", "customer_name", K::text}, {"customerId", "customer_id", K::text},
+          {"items", "items", K::text}, {"details", "details", K::text}, {"isCompleted", "is_completed", K::boolean},
+          {"paymentStatus", "payment_status", K::text}}},
+        {"tasks", "Tasks", "tasks WHERE deleted_at IS NULL",
+         {{"id", "id", K::integer}, {"taskId", "id", K::integer}, {"title", "title", K::text},
+          {"description", "description", K::text}, {"taskDateTime", "task_date_time", K::dateTime},
+          {"isCompleted", "is_completed", K::boolean}, {"color", "color", K::integer},
+          {"priority", "priority", K::text}, {"category", "category", K::text}}},
+        {"settings", "Settings", "settings",
+         {{"id", "id", K::integer}, {"companyName", "company_name", K::text}, {"serverName", "server_name", K::text},
+          {"logo_base64", "logo", K::bytes}, {"mainCurrency", "main_currency", K::text},
+          {"exchangeRate", "exchange_rate", K::real}, {"taxPercentage", "tax_percentage", K::real},
+          {"showTaxes", "show_taxes", K::boolean}, {"paymentMethods", "payment_methods", K::text},
+          {"showPriceInLabels", "show_price_in_labels", K::boolean},
+          {"showQrCodeInLabels", "show_qr_code_in_labels", K::boolean}, {"labelRatio", "label_ratio", K::text}}},
+        {"sync_states", "Sync States", "sync_states",
+         {{"entity", "entity", K::text}, {"lastPulledAt", "last_pulled_at", K::text},
+          {"lastPushedAt", "last_pushed_at", K::text}}},
+        {"product_custom_fields", "Product Custom Fields", "product_custom_fields",
+         {{"productId", "product_id", K::text}, {"fieldName", "field_name", K::text},
+          {"fieldValue", "field_value", K::text}, {"fieldType", "field_type", K::text},
+          {"isRequired", "is_required", K::boolean}, {"sortOrder", "sort_order", K::integer}}},
+    };
+    return specs;
+}
+
+QString cell(sql::Statement& st, int i, Kind kind)
+{
+    if (st.isNull(i)) return kind == Kind::listText ? QStringLiteral("[]") : QString();
+    switch (kind) {
+    case Kind::text:
+    case Kind::listText: return st.columnText(i);
+    case Kind::real: return CellText::real(st.columnDouble(i));
+    case Kind::integer: return QString::number(st.columnInt64(i));
+    case Kind::boolean: return CellText::boolean(st.columnInt64(i) != 0);
+    case Kind::dateTime: return CellText::dateTime(QDateTime::fromSecsSinceEpoch(st.columnInt64(i)));
+    case Kind::bytes: return CellText::bytes(st.columnBlob(i));
+    }
+    return {};
+}
+
+qsizetype writeTable(sql::Connection& connection, const TableSpec& spec, const QString& path, FileFormat format)
+{
+    QStringList header;
+    QStringList expressions;
+    std::vector<bool> texts;
+    for (const Column& c : spec.columns) {
+        header << QString::fromLatin1(c.header);
+        expressions << QString::fromLatin1(c.expression);
+        texts.push_back(c.kind == Kind::text || c.kind == Kind::listText);
+    }
+    auto st = connection.prepare(QStringLiteral("SELECT %1 FROM %2").arg(expressions.join(", "), QLatin1String(spec.from)));
+    TableSink sink(path, format, texts);
+    sink.startSheet(QString::fromLatin1(spec.sheet));
+    sink.addRow(header);
+    QStringList row;
+    const int count = static_cast<int>(spec.columns.size());
+    while (st->step()) {
+        row.clear();
+        for (int i = 0; i < count; ++i) row << cell(*st, i, spec.columns[i].kind);
+        sink.addRow(row);
+    }
+    sink.finish();
+    return sink.oversizedCells();
+}
+
+}  // namespace
+
+QString UnifiedImportExportService::getExportDirectory()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documents.isEmpty()) throw std::runtime_error("The documents folder is not available");
+    const QString root = documents + QStringLiteral("/zibbo_exports");
+    if (!QDir().mkpath(root)) throw std::runtime_error("Cannot create the folder " + root.toStdString());
+    return root;
+}
+
+QString UnifiedImportExportService::makeRunFolder(const QString& root, const QString& prefix)
+{
+    const QString folder = root + QLatin1Char('/') + prefix + QString::number(QDateTime::currentMSecsSinceEpoch());
+    if (!QDir().mkpath(folder)) throw std::runtime_error("Cannot create the folder " + folder.toStdString());
+    return folder;
+}
+
+ExportRun UnifiedImportExportService::exportAllTables(AppDatabase& db, const QString& runFolder, FileFormat format,
+                                                      const Progress& progress)
+{
+    sql::Connection& connection = db.connection();
+    // One snapshot for every file.
+    sql::Transaction snapshot(connection, sql::Transaction::Mode::deferred);
+    ExportRun run;
+    run.directory = runFolder;
+    const auto& specs = tableSpecs();
+    const int total = static_cast<int>(specs.size()) + 1;
+    QStringList tableFiles;
+    for (const TableSpec& spec : specs) {
+        const QString file = QString::fromLatin1(spec.file) + QLatin1Char('.') + fileExtension(format);
+        run.oversizedCells += writeTable(connection, spec, runFolder + QLatin1Char('/') + file, format);
+        run.paths << runFolder + QLatin1Char('/') + file;
+        tableFiles << file;
+        if (progress) progress(static_cast<int>(run.paths.size()), total);
+    }
+    const StockExportResult stock = StockExport::write(connection, runFolder, format, tableFiles);
+    run.paths << stock.path;
+    run.oversizedCells += stock.oversizedCells;
+    if (progress) progress(total, total);
+    snapshot.commit();
+    AppLogger::i(QStringLiteral("Successfully exported all tables to: %1 (format: %2)")
+                     .arg(runFolder, format == FileFormat::csv ? QStringLiteral("csv") : QStringLiteral("excel")));
+    return run;
+}
+
+void UnifiedImportExportService::exportAllTablesAsync(FileFormat format, QObject* context, Done done, Progress progress)
+{
+    QPointer<QObject> guard(context);
+    const std::optional<QString> user = AppDatabase::currentUsername();
+    if (!user) {
+        done(std::nullopt, QString::fromUtf8(NoOpenDatabaseError().what()));
+        return;
+    }
+    const QString path = AppDatabase::pathFor(user);
+    (void)QtConcurrent::run([path, format, guard, done = std::move(done), progress = std::move(progress)] {
+        std::optional<ExportRun> run;
+        QString error;
+        try {
+            // The worker's own connection, closed on this thread.
+            std::unique_ptr<AppDatabase> db = AppDatabase::open(path);
+            run = exportAllTables(*db, makeRunFolder(getExportDirectory(), QStringLiteral("export_")), format,
+                                  progress);
+            db->connection().close();
+        } catch (const std::exception& e) {
+            AppLogger::e(QStringLiteral("Error exporting tables"), e);
+            error = QString::fromUtf8(e.what());
+        }
+        if (!guard) return;
+        QMetaObject::invokeMethod(guard.data(), [guard, done, run, error] {
+            if (guard) done(run, error);
+        }, Qt::QueuedConnection);
+    });
+}
+
+}  // namespace orvo

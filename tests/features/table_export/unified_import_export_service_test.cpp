@@ -1,0 +1,147 @@
+// Every table of a real business file, as the user would open the files.
+#include "app/data/app_database.h"
+#include "app/features/table_export/services/unified_import_export_service.h"
+#include "tests/features/table_export/xlsx_read_back.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace orvo {
+namespace {
+
+class TableExportServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        db_ = AppDatabase::open(dir_.filePath("business.db"));
+        auto& c = db_->connection();
+        c.exec("INSERT INTO products (id, name, price, cost, stock_qty, updated_at) "
+               "VALUES ('p1', '=SUM(A1)', 12, -5, 4, 1714571112)");
+        c.exec("INSERT INTO products (id, name, price, cost, image, deleted_at) "
+               "VALUES ('gone', 'Gone', 1, 1, x'4d616e', 1)");
+        c.exec("INSERT INTO products (id, name, barcode, price, cost, image, vendor_ids) "
+               "VALUES ('p2', 'Tea, green', '123', 12.5, 1e21, x'4d616e', '[\"v1\"]')");
+        c.exec("INSERT INTO contacts (id, name, type, deleted_at) VALUES ('c1', 'Old friend', 'individual', 5)");
+        c.exec("INSERT INTO tasks (title, description, task_date_time, color) VALUES ('Call', 'd', 1, 7)");
+        c.exec("INSERT INTO tasks (title, description, task_date_time, color, deleted_at) "
+               "VALUES ('Deleted', 'd', 1, 7, 2)");
+        c.exec("INSERT INTO order_events (title, event_date_time, total, items) VALUES ('Cake', 1, 1.5, '[]')");
+        c.exec("INSERT INTO warehouses (id, name, code) VALUES ('w1', 'Main Store: East', 'E')");
+        c.exec("INSERT INTO warehouses (id, name, code) VALUES ('w2', 'Sheet1', 'S')");
+        c.exec("INSERT INTO warehouses (id, name, code, is_active) VALUES ('w3', 'Closed', 'C', 0)");
+        c.exec("INSERT INTO warehouse_stock (id, warehouse_id, product_id, stock_quantity, display_stock_quantity,"
+               " min_stock_level) VALUES ('s1', 'w1', 'p1', 3, 5, 1)");
+        c.exec("INSERT INTO warehouse_stock (id, warehouse_id, product_id, stock_quantity, display_stock_quantity)"
+               " VALUES ('s2', 'w3', 'p1', 2, 2)");
+        c.exec("INSERT INTO warehouse_stock (id, warehouse_id, product_id, stock_quantity, display_stock_quantity)"
+               " VALUES ('s3', 'w2', 'p1', 0, 0)");
+    }
+
+    ExportRun run(FileFormat format)
+    {
+        const QString folder = UnifiedImportExportService::makeRunFolder(dir_.path(), "export_");
+        return UnifiedImportExportService::exportAllTables(*db_, folder, format);
+    }
+
+    static QStringList csvLines(const QString& path)
+    {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        return QString::fromUtf8(file.readAll()).split("\r\n");
+    }
+
+    QTemporaryDir dir_;
+    std::unique_ptr<AppDatabase> db_;
+};
+
+TEST_F(TableExportServiceTest, CsvFilesHoldEveryTableAsStored)
+{
+    const ExportRun result = run(FileFormat::csv);
+    QStringList names;
+    for (const QString& path : result.paths) names << QFileInfo(path).fileName();
+    EXPECT_EQ(names, QStringList({"products.csv", "contacts.csv", "invoices.csv", "invoice_lines.csv",
+                                  "order_events.csv", "tasks.csv", "settings.csv", "sync_states.csv",
+                                  "product_custom_fields.csv", "Total_Products.csv"}));
+
+    const QStringList products = csvLines(result.directory + "/products.csv");
+    ASSERT_EQ(products.size(), 3);
+    EXPECT_EQ(products[0], "id,barcode,qrCode,name,price,cost,stockqty,image_base64,category,isActive,customFields,"
+                           "vendor_ids,updatedAt,deletedAt,isPushed");
+    EXPECT_EQ(products[1], "p1,,,'=SUM(A1),12.0,-5.0,4,,,true,,[],"
+                               + QDateTime::fromSecsSinceEpoch(1714571112).toString("yyyy-MM-ddTHH:mm:ss.zzz")
+                               + ",,false");
+    EXPECT_TRUE(products[2].startsWith("p2,123,,\"Tea, green\",12.5,1e+21,0,TWFu,,true,,\"[\"\"v1\"\"]\","));
+
+    EXPECT_EQ(csvLines(result.directory + "/contacts.csv").size(), 2);  // the deleted contact stays
+    const QStringList tasks = csvLines(result.directory + "/tasks.csv");
+    ASSERT_EQ(tasks.size(), 2);
+    EXPECT_TRUE(tasks[1].startsWith("1,1,Call,d,"));
+    EXPECT_TRUE(csvLines(result.directory + "/order_events.csv").value(1).startsWith("1,1,Cake,"));
+    EXPECT_EQ(csvLines(result.directory + "/invoices.csv"),
+              QStringList({"id,date,customerId,subtotal,tax,total,orderType,paymentStatus,paymentMethod"}));
+
+    const QStringList east = csvLines(result.directory + "/Main_Store__East.csv");
+    ASSERT_EQ(east.size(), 3);
+    EXPECT_TRUE(east[1].startsWith("p1,'=SUM(A1),,,,3,5,1,,,"));
+    EXPECT_EQ(east[2], "p2,\"Tea, green\",123,,,0,0,,,,");
+    EXPECT_TRUE(QFile::exists(result.directory + "/Sheet1.csv"));
+    EXPECT_FALSE(QFile::exists(result.directory + "/Closed.csv"));
+    // Totals count every live row, also the closed warehouse's; names only active ones above zero.
+    EXPECT_EQ(csvLines(result.paths.last()),
+              QStringList({"Product ID,Product Name,Barcode,QR Code,Category,Total Stock Quantity,"
+                           "Total Display Stock Quantity,Warehouses",
+                           "p1,'=SUM(A1),,,,5,7,Main Store: East", "p2,\"Tea, green\",123,,,0,0,"}));
+    EXPECT_TRUE(QDir(result.directory).entryList({"*.part", ".*.csv*"}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST_F(TableExportServiceTest, WorkbooksKeepEveryWarehouseSheetAsStringCells)
+{
+    const ExportRun result = run(FileFormat::excel);
+    ASSERT_EQ(result.paths.size(), 10);
+    EXPECT_EQ(QFileInfo(result.paths.last()).fileName(), "products_stock.xlsx");
+    const QList<test::ReadSheet> products = test::readXlsx(result.directory + "/products.xlsx");
+    ASSERT_EQ(products.size(), 1);
+    EXPECT_EQ(products[0].name, "Products");
+    EXPECT_TRUE(products[0].onlyStrings);
+    EXPECT_EQ(products[0].rows.value(1).value(3), "=SUM(A1)");  // text, never a formula, unchanged
+    EXPECT_EQ(products[0].rows.value(1).value(5), "-5.0");
+
+    const QList<test::ReadSheet> stock = test::readXlsx(result.paths.last());
+    QStringList sheets;
+    for (const auto& s : stock) {
+        sheets << s.name;
+        EXPECT_TRUE(s.onlyStrings);
+    }
+    // A warehouse named like a default sheet keeps its sheet and its data.
+    EXPECT_EQ(sheets, QStringList({"Main Store_ East", "Sheet1", "Total Products"}));
+    ASSERT_EQ(stock[1].rows.size(), 3);
+    EXPECT_EQ(stock[1].rows[1].mid(0, 6), QStringList({"p1", "=SUM(A1)", "", "", "", "0"}));
+}
+
+TEST_F(TableExportServiceTest, NoActiveWarehouseLeavesOnlyTheTotals)
+{
+    db_->connection().exec("UPDATE warehouses SET is_active = 0");
+    const ExportRun book = run(FileFormat::excel);
+    const QList<test::ReadSheet> stock = test::readXlsx(book.paths.last());
+    ASSERT_EQ(stock.size(), 1);
+    EXPECT_EQ(stock[0].name, "Total Products");
+    const ExportRun csv = run(FileFormat::csv);
+    EXPECT_EQ(QDir(csv.directory).entryList({"*.csv"}).size(), 10);
+}
+
+TEST_F(TableExportServiceTest, UnwritableRunFolderFailsInsteadOfReportingFiles)
+{
+    // A run folder that is a file: nothing can be written inside it.
+    const QString folder = dir_.filePath("not_a_folder");
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    for (FileFormat format : {FileFormat::csv, FileFormat::excel})
+        EXPECT_THROW((void)UnifiedImportExportService::exportAllTables(*db_, folder, format), std::exception);
+}
+
+}  // namespace
+}  // namespace orvo
