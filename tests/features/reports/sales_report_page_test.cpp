@@ -18,6 +18,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPromise>
 #include <QPushButton>
 #include <QScrollArea>
@@ -584,6 +585,17 @@ TEST_F(SalesReportPageTest, TheFilterMenuAppliesQuickRangesAndShowsTheChosenOnes
     ASSERT_TRUE(loaded(page));
     EXPECT_EQ(page->state().metrics->totalOrders, 0);
     grabToPng(page, QStringLiteral("reports_filter_menu"));
+    // A reload with the same choices keeps the menu as it is; another grouping makes it again.
+    const QPointer<QPushButton> today = named<QPushButton>(page->filterMenu(), QStringLiteral("range_today")).value(0);
+    ASSERT_TRUE(today);
+    page->refresh();
+    ASSERT_TRUE(loaded(page));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(today);
+    page->chooseGroupBy(ReportGroupBy::product);
+    ASSERT_TRUE(loaded(page));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(today);
 }
 
 }  // namespace
