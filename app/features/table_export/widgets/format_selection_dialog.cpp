@@ -1,0 +1,106 @@
+#include "app/features/table_export/widgets/format_selection_dialog.h"
+
+#include <QColor>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+namespace {
+const QString kExcelAccent = QStringLiteral("#1B7F3B");
+const QString kCsvAccent = QStringLiteral("#1565C0");
+}  // namespace
+
+FormatSelectionDialog::FormatSelectionDialog(QWidget* parent, const QString& title, const QString& subtitle)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("formatSelectionDialog"));
+    setWindowTitle(title);
+    setModal(true);
+    if (parent) setLayoutDirection(parent->layoutDirection());
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 20, 24, 16);
+    column->setSpacing(12);
+    auto* heading = new QLabel(title, this);
+    heading->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
+    column->addWidget(heading);
+    auto* sub = new QLabel(subtitle, this);
+    sub->setWordWrap(true);
+    sub->setStyleSheet(QStringLiteral("color: #6B7280;"));
+    column->addWidget(sub);
+    excelCard_ = makeCard(FileFormat::excel, QStringLiteral("Excel (.xlsx)"),
+                          QStringLiteral("Microsoft Excel format with multiple sheets"), kExcelAccent);
+    csvCard_ = makeCard(FileFormat::csv, QStringLiteral("CSV (.csv)"), QStringLiteral("Comma-separated values format"),
+                        kCsvAccent);
+    column->addWidget(excelCard_);
+    column->addWidget(csvCard_);
+    auto* actions = new QHBoxLayout;
+    actions->addStretch(1);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("formatCancel"));
+    auto* confirm = new QPushButton(QStringLiteral("Select Format"), this);
+    confirm->setObjectName(QStringLiteral("formatConfirm"));
+    confirm->setDefault(true);
+    actions->addWidget(cancel);
+    actions->addWidget(confirm);
+    column->addLayout(actions);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(confirm, &QPushButton::clicked, this, &QDialog::accept);
+    renderCards();
+    setMinimumWidth(420);
+}
+
+QPushButton* FormatSelectionDialog::makeCard(FileFormat format, const QString& title, const QString& line,
+                                             const QString& accent)
+{
+    auto* card = new QPushButton(this);
+    card->setObjectName(format == FileFormat::excel ? QStringLiteral("excelCard") : QStringLiteral("csvCard"));
+    card->setProperty("accent", accent);
+    card->setCheckable(true);
+    card->setAutoDefault(false);
+    card->setMinimumHeight(64);
+    card->setText(QStringLiteral("\u25A6  %1\n      %2").arg(title, line));
+    connect(card, &QPushButton::clicked, this, [this, format] { select(format); });
+    return card;
+}
+
+void FormatSelectionDialog::select(FileFormat format)
+{
+    selectedFormat_ = format;
+    renderCards();
+}
+
+void FormatSelectionDialog::renderCards()
+{
+    for (QPushButton* card : {excelCard_, csvCard_}) {
+        const bool selected = (card == excelCard_) == (selectedFormat_ == FileFormat::excel);
+        const QString accent = card->property("accent").toString();
+        card->setChecked(selected);
+        const QString text = card->text().section(QStringLiteral("  \u2714"), 0, 0);
+        card->setText(selected ? text + QStringLiteral("  \u2714") : text);
+        const QColor c(accent);
+        const QString tint = QStringLiteral("rgba(%1, %2, %3, 0.08)").arg(c.red()).arg(c.green()).arg(c.blue());
+        card->setStyleSheet(
+            selected ? QStringLiteral("QPushButton { text-align: left; padding: 10px; border: 2px solid %1; "
+                                      "border-radius: 8px; background: %2; color: %1; font-weight: 600; }")
+                           .arg(accent, tint)
+                     : QStringLiteral("QPushButton { text-align: left; padding: 10px; border: 1px solid #D1D5DB; "
+                                      "border-radius: 8px; background: transparent; color: #6B7280; }"));
+    }
+}
+
+void showFormatSelectionDialog(QWidget* context, const QString& title, const QString& subtitle,
+                               std::function<void(std::optional<FileFormat>)> chosen)
+{
+    auto* dialog = new FormatSelectionDialog(context ? context->window() : nullptr, title, subtitle);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, chosen = std::move(chosen)](int result) {
+        chosen(result == QDialog::Accepted ? std::optional<FileFormat>(dialog->selectedFormat()) : std::nullopt);
+    });
+    dialog->open();
+}
+
+}  // namespace orvo

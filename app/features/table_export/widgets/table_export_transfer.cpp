@@ -1,0 +1,58 @@
+#include "app/features/table_export/widgets/table_export_transfer.h"
+
+#include "app/core/app_logger.h"
+#include "app/features/table_export/services/unified_import_export_service.h"
+#include "app/features/table_export/widgets/format_selection_dialog.h"
+#include "app/widgets/enhanced_snack_bar.h"
+
+#include <QApplication>
+
+namespace orvo {
+
+TableExportTransfer::TableExportTransfer() : receiver_(new QObject) {}
+
+TableExportTransfer::~TableExportTransfer()
+{
+    delete receiver_;
+}
+
+void TableExportTransfer::chooseFormat(QWidget* context, const QString& title, const QString& message,
+                                       std::function<void(std::optional<TransferFormat>)> chosen)
+{
+    showFormatSelectionDialog(context, title, message, [chosen = std::move(chosen)](std::optional<FileFormat> format) {
+        if (!format) chosen(std::nullopt);
+        else chosen(*format == FileFormat::csv ? TransferFormat::csv : TransferFormat::excel);
+    });
+}
+
+void TableExportTransfer::exportAllTables(TransferFormat format,
+                                          std::function<void(TransferOutcome<ExportedTables>)> done)
+{
+    const FileFormat fileFormat = format == TransferFormat::csv ? FileFormat::csv : FileFormat::excel;
+    UnifiedImportExportService::exportAllTablesAsync(
+        fileFormat, receiver_, [done = std::move(done)](std::optional<ExportRun> run, QString error) {
+            TransferOutcome<ExportedTables> outcome;
+            if (!run) {
+                outcome.error = error;
+            } else {
+                outcome.value = ExportedTables{run->paths, run->directory};
+                if (run->oversizedCells > 0) {
+                    const QString text = QStringLiteral("%1 texts were too long for a workbook cell and were left "
+                                                        "empty; export as CSV to keep them.")
+                                             .arg(run->oversizedCells);
+                    AppLogger::w(text);
+                    if (QWidget* window = QApplication::activeWindow()) EnhancedSnackBar::showWarning(window, text);
+                }
+            }
+            done(outcome);
+        });
+}
+
+void TableExportTransfer::importFromFiles(QWidget*, TransferFormat, std::function<void(TransferOutcome<ImportCounts>)> done)
+{
+    TransferOutcome<ImportCounts> outcome;
+    outcome.error = QStringLiteral("Import is not available yet");
+    done(outcome);
+}
+
+}  // namespace orvo

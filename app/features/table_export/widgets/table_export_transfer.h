@@ -1,0 +1,27 @@
+// The export half of what the "Sync & Data" page asks: the format dialog and
+// every table to files on a worker. Import is not part of it yet, so it
+// answers with a clear failure. Lives on the UI thread; shared by the pages.
+#pragma once
+
+#include "app/features/sync_screens/services/table_transfer.h"
+
+#include <QObject>
+
+namespace orvo {
+
+class TableExportTransfer : public TableTransfer {
+public:
+    TableExportTransfer();
+    ~TableExportTransfer() override;
+
+    void chooseFormat(QWidget* context, const QString& title, const QString& message,
+                      std::function<void(std::optional<TransferFormat>)> chosen) override;
+    void exportAllTables(TransferFormat format, std::function<void(TransferOutcome<ExportedTables>)> done) override;
+    void importFromFiles(QWidget* context, TransferFormat format,
+                         std::function<void(TransferOutcome<ImportCounts>)> done) override;
+
+private:
+    QObject* receiver_;  // answers arrive on the UI thread through it
+};
+
+}  // namespace orvo
