@@ -15,6 +15,7 @@
 #include "app/services/sync/auto_sync_service.h"
 #include "app/startup/app_shutdown.h"
 #include "app/features/core/feature_manager.h"
+#include "app/features/table_export/widgets/table_export_transfer.h"
 #include "app/features/calendar/calendar_registration.h"
 #include "app/features/contacts/contacts_registration.h"
 #include "app/features/recurring/recurring_registration.h"
@@ -168,6 +169,7 @@ host::EntryAnswer AppMain::run(const QStringList& arguments, host::HostInterface
     registerSalesOrdersPages();
     registerPurchasePages();
     registerSyncScreens();
+    setTableTransfer(std::make_shared<TableExportTransfer>());
     host->attachContent(window, rootView);
     QObject::connect(rootView->authProvider(), &AuthProvider::signedOut, qApp, [] { FeatureManager::instance().clear(); });
     QObject::connect(guard, &SingleInstanceGuard::argumentsReceived, window, [window](const QStringList& handed) {
