@@ -1,5 +1,7 @@
 #include "chat/services/network_health.h"
 
+#include "backend/client/backend_session.h"
+#include "backend/client/supabase_query_service.h"
 #include "chat/utils/logger.h"
 
 #include <QNetworkInformation>
@@ -53,6 +55,23 @@ void NetworkHealth::configure(Probe probe, const QString& hostLabel, Connectivit
     if (source != nullptr && h.source_ == nullptr) {
         h.source_ = source;
         connect(source, &ConnectivitySource::transportsChanged, &h, &NetworkHealth::onTransports);
+    }
+}
+
+void NetworkHealth::attach(backend::BackendSession& session, backend::SupabaseQueryService* queries,
+                           ConnectivitySource* source) {
+    auto* target = &session;
+    configure(
+        [target](ProbeDone done) {
+            // The session answers false only when no status came back at all.
+            target->probeHealth(&instance(), [done](bool reachable, const QString&) {
+                done(reachable ? ProbeOutcome::Answered : ProbeOutcome::SocketError);
+            });
+        },
+        session.config().url.toString(), source);
+    if (queries != nullptr) {
+        queries->setHostHealth([](const QString& reason) { recordHostFailure(reason); },
+                               [] { recordHostSuccess(); });
     }
 }
 

@@ -8,6 +8,11 @@
 #include <memory>
 #include <vector>
 
+namespace orvo::backend {
+class BackendSession;
+class SupabaseQueryService;
+}  // namespace orvo::backend
+
 namespace orvo::chat {
 
 // The operating system's active transports ("wifi", "ethernet", "mobile",
@@ -43,6 +48,10 @@ public:
     // A later call replaces probe and host; the first one subscribes to `source`
     // (which must outlive the process's use of this object), when given.
     static void configure(Probe probe, const QString& hostLabel, ConnectivitySource* source = nullptr);
+    // Probes the session's health address and takes the query wrapper's host
+    // failures and successes (`queries` may be null). `session` must outlive its use here.
+    static void attach(backend::BackendSession& session, backend::SupabaseQueryService* queries,
+                       ConnectivitySource* source);
     static void probe(bool force, Answer answer);
     static void recordHostFailure(const QString& reason);
     static void recordHostSuccess();
