@@ -1,5 +1,6 @@
 // Every table of a real business file, as the user would open the files.
 #include "app/data/app_database.h"
+#include "app/features/table_export/services/stock_field_catalogue.h"
 #include "app/features/table_export/services/unified_import_export_service.h"
 #include "tests/features/table_export/xlsx_read_back.h"
 
@@ -141,6 +142,49 @@ TEST_F(TableExportServiceTest, UnwritableRunFolderFailsInsteadOfReportingFiles)
     blocker.close();
     for (FileFormat format : {FileFormat::csv, FileFormat::excel})
         EXPECT_THROW((void)UnifiedImportExportService::exportAllTables(*db_, folder, format), std::exception);
+}
+
+TEST_F(TableExportServiceTest, StockWithChosenColumnsFollowsTheCatalogueOrder)
+{
+    db_->connection().exec("UPDATE products SET stock_manually_adjusted = 1 WHERE id = 'p1'");
+    const QSet<QString> keys{"price", "name", "bogus", "minStockLevel", "id", "stockManuallyAdjusted"};
+    const ExportRun csv = UnifiedImportExportService::exportProductsStockWithFields(*db_, dir_.path(), FileFormat::csv, keys);
+    ASSERT_EQ(csv.paths.size(), 1);
+    EXPECT_EQ(QFileInfo(csv.paths[0]).fileName(), "Total_Products.csv");
+    EXPECT_TRUE(QFileInfo(csv.directory).fileName().startsWith("products_stock_"));
+    // CSV keeps a product with no stock row; the flag is the product's own.
+    EXPECT_EQ(csvLines(csv.directory + "/Main_Store__East.csv"),
+              QStringList({"Product ID,Product Name,Price,Stock Manually Adjusted,Min Stock Level",
+                           "p1,'=SUM(A1),12.0,true,1", "p2,\"Tea, green\",12.5,false,"}));
+    EXPECT_EQ(csvLines(csv.paths[0]).value(1), "p1,'=SUM(A1),12.0,true,");
+
+    // A workbook leaves out products without a stock row unless the stock quantity is asked for.
+    const ExportRun without = UnifiedImportExportService::exportProductsStockWithFields(*db_, dir_.path(),
+                                                                                         FileFormat::excel, keys);
+    EXPECT_EQ(QFileInfo(without.paths[0]).fileName(), "products_stock.xlsx");
+    EXPECT_EQ(test::readXlsx(without.paths[0]).value(0).rows.size(), 2);
+    const ExportRun with = UnifiedImportExportService::exportProductsStockWithFields(
+        *db_, dir_.path(), FileFormat::excel, {"id", "name", "stockQuantity", "displayStockQuantity", "reorderPoint"});
+    const QList<test::ReadSheet> sheets = test::readXlsx(with.paths[0]);
+    ASSERT_EQ(sheets.size(), 3);
+    EXPECT_EQ(sheets[0].rows.value(2), QStringList({"p2", "Tea, green", "0", "0"}));
+    EXPECT_EQ(sheets[2].rows.value(0),
+              QStringList({"Product ID", "Product Name", "Stock Quantity", "Display Stock Quantity", "Reorder Point"}));
+    EXPECT_EQ(sheets[2].rows.value(1), QStringList({"p1", "=SUM(A1)", "5", "7"}));
+}
+
+TEST(StockFieldCatalogueTest, GroupsOfferEveryKeyOnce)
+{
+    QStringList offered;
+    for (const FieldGroup& g : StockFieldCatalogue::groups())
+        for (const ExportField& f : g.fields) offered << f.key;
+    EXPECT_EQ(offered.size(), 25);
+    QStringList sorted = offered;
+    QStringList all = StockFieldCatalogue::keys();
+    sorted.sort();
+    all.sort();
+    EXPECT_EQ(sorted, all);
+    EXPECT_EQ(StockFieldCatalogue::label("image"), "Image (Base64)");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "app/data/sqlite/statement.h"
 #include "app/data/sqlite/transaction.h"
 #include "app/features/table_export/services/stock_export.h"
+#include "app/features/table_export/services/stock_fields_export.h"
 #include "app/features/table_export/spreadsheet/cell_text.h"
 
 #include <QDateTime>
@@ -113,7 +114,8 @@ qsizetype writeTable(sql::Connection& connection, const TableSpec& spec, const Q
     for (const Column& c : spec.columns) {
         header << QString::fromLatin1(c.header);
         expressions << QString::fromLatin1(c.expression);
-        texts.push_back(c.kind == Kind::text || c.kind == Kind::listText);
+        // Base64 may start with "+", so bytes are guarded like texts.
+        texts.push_back(c.kind == Kind::text || c.kind == Kind::listText || c.kind == Kind::bytes);
     }
     auto st = connection.prepare(QStringLiteral("SELECT %1 FROM %2").arg(expressions.join(", "), QLatin1String(spec.from)));
     TableSink sink(path, format, texts);
@@ -174,6 +176,22 @@ ExportRun UnifiedImportExportService::exportAllTables(AppDatabase& db, const QSt
     AppLogger::i(QStringLiteral("Successfully exported all tables to: %1 (format: %2)")
                      .arg(runFolder, format == FileFormat::csv ? QStringLiteral("csv") : QStringLiteral("excel")));
     return run;
+}
+
+ExportRun UnifiedImportExportService::exportProductsStockWithFields(AppDatabase& db, const QString& root,
+                                                                    FileFormat format, const QSet<QString>& keys)
+{
+    try {
+        const QString folder = makeRunFolder(root, QStringLiteral("products_stock_"));
+        sql::Transaction snapshot(db.connection(), sql::Transaction::Mode::deferred);
+        const StockExportResult result = StockFieldsExport::write(db.connection(), folder, format, keys);
+        snapshot.commit();
+        AppLogger::i(QStringLiteral("Products stock exported to: %1").arg(result.path));
+        return {{result.path}, folder, result.oversizedCells};
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error exporting products stock"), error);
+        throw;
+    }
 }
 
 void UnifiedImportExportService::exportAllTablesAsync(FileFormat format, QObject* context, Done done, Progress progress)

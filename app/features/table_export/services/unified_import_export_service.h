@@ -9,6 +9,7 @@
 #include "app/features/table_export/services/table_sink.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -46,6 +47,12 @@ public:
     // On a worker with its own connection to the signed-in user's file; `done`
     // runs on `context`'s thread, never after `context` is gone.
     static void exportAllTablesAsync(FileFormat format, QObject* context, Done done, Progress progress = {});
+
+    // The stock per warehouse with the chosen columns into a new run folder
+    // "<root>/products_stock_<milliseconds>"; returns the workbook's or
+    // Total_Products.csv's path. Throws on failure; files written stay.
+    [[nodiscard]] static ExportRun exportProductsStockWithFields(AppDatabase& db, const QString& root,
+                                                                 FileFormat format, const QSet<QString>& keys);
 };
 
 }  // namespace orvo
