@@ -1,7 +1,8 @@
 // The reports screen offscreen on a business file of 5,000 orders, grouped by
 // order so the distribution has 5,000 entries: the load from choosing the
 // grouping to the tabs (with the longest UI-thread stall while the workers
-// read, "ui_stall_ms"), a tab switch until the new tab painted, one wheel
+// read, "ui_stall_ms"), a tab switch until the new tab painted (once the
+// tabs not on show were made in the idle turns after the load), one wheel
 // notch over the distribution until it painted (50 more entries join near
 // the end), and opening an order's drill-down by products until the section
 // painted, first asked of the worker and then from what was kept. Frame
@@ -157,6 +158,16 @@ std::unique_ptr<SalesReportPage> reportsByOrder(double* stallMs = nullptr)
     return page;
 }
 
+// Until the tabs not on show are made too, as they are in the idle turns
+// after a load, before a user's first switch.
+bool reportsAllTabsMade(SalesReportPage& page)
+{
+    return reportsRunUntil([&] {
+        const auto areas = page.findChildren<QScrollArea*>(QStringLiteral("reportTabScroll"));
+        return areas.size() == 6 && std::all_of(areas.begin(), areas.end(), [](QScrollArea* a) { return a->widget(); });
+    });
+}
+
 void reportsFrames(benchmark::State& state, std::vector<double> frames)
 {
     if (frames.empty()) return;
@@ -206,6 +217,10 @@ void BM_ReportsTabSwitch(benchmark::State& state)
     auto page = reportsByOrder();
     if (!page) {
         state.SkipWithError("the report did not load");
+        return;
+    }
+    if (!reportsAllTabsMade(*page)) {
+        state.SkipWithError("the tabs were never made");
         return;
     }
     ReportsPaintCounter paints(page.get());
