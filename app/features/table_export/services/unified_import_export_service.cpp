@@ -194,6 +194,31 @@ ExportRun UnifiedImportExportService::exportProductsStockWithFields(AppDatabase&
     }
 }
 
+void UnifiedImportExportService::exportProductsStockWithFieldsAsync(FileFormat format, QSet<QString> keys,
+                                                                    QObject* context, Done done)
+{
+    QPointer<QObject> guard(context);
+    const std::optional<QString> user = AppDatabase::currentUsername();
+    const QString path = user ? AppDatabase::pathFor(user) : QString();
+    (void)QtConcurrent::run([path, format, keys, guard, done = std::move(done)] {
+        std::optional<ExportRun> run;
+        QString error;
+        try {
+            const QString root = getExportDirectory();
+            if (path.isEmpty()) throw NoOpenDatabaseError();
+            std::unique_ptr<AppDatabase> db = AppDatabase::open(path);
+            run = exportProductsStockWithFields(*db, root, format, keys);
+            db->connection().close();
+        } catch (const std::exception& e) {
+            error = QString::fromUtf8(e.what());
+        }
+        if (!guard) return;
+        QMetaObject::invokeMethod(guard.data(), [guard, done, run, error] {
+            if (guard) done(run, error);
+        }, Qt::QueuedConnection);
+    });
+}
+
 void UnifiedImportExportService::exportAllTablesAsync(FileFormat format, QObject* context, Done done, Progress progress)
 {
     QPointer<QObject> guard(context);

@@ -53,6 +53,9 @@ public:
     // Total_Products.csv's path. Throws on failure; files written stay.
     [[nodiscard]] static ExportRun exportProductsStockWithFields(AppDatabase& db, const QString& root,
                                                                  FileFormat format, const QSet<QString>& keys);
+    // The same on a worker with its own connection, under the documents
+    // folder's export root; `done` as for exportAllTablesAsync.
+    static void exportProductsStockWithFieldsAsync(FileFormat format, QSet<QString> keys, QObject* context, Done done);
 };
 
 }  // namespace orvo
