@@ -195,7 +195,9 @@ std::optional<qint64> PostgresCalendarSyncService::_pushCalendarToRemote(pqxx::c
     const QVariant description = calendar.value(QStringLiteral("description"));
     const bool isDefault = calendar.value(QStringLiteral("is_default")).toLongLong() != 0;
     const bool deleted = calendarFilled(calendar.value(QStringLiteral("deleted_at")));
-    QVariant remoteId = calendar.value(QStringLiteral("remote_id"));
+    // Read again: a task's single push may have given the row its server id meanwhile.
+    const auto stored = c.queryValue("SELECT remote_id FROM calendars WHERE id = ?", {sync_sql::localId(localId)});
+    QVariant remoteId = stored && !stored->isNull() ? QVariant(stored->integer()) : QVariant();
     if (!calendarFilled(remoteId)) {
         // Made and deleted here before it ever left: the server never needs it.
         if (deleted) return std::nullopt;

@@ -4,6 +4,7 @@
 #include "app/services/sync/auto_sync_service.h"
 #include "app/services/sync/catalogue_sync_services.h"
 #include "app/services/sync/postgres_calendar_sync_service.h"
+#include "app/services/sync/postgres_order_event_sync_service.h"
 #include "app/services/sync/postgres_schema_features_sync_service.h"
 #include "app/services/sync/postgres_settings_sync_service.h"
 #include "app/services/sync/sync_completion_service.h"
@@ -65,6 +66,10 @@ void addTableSyncSteps(SyncServiceRegistry& registry)
     registry.add(QStringLiteral("calendars"),
                  std::make_unique<RunDatabaseStep>(
                      [](AppDatabase& db) { return std::make_unique<PostgresCalendarSyncService>(db); },
+                     QStringLiteral("Skipping sync: no user logged in")));
+    registry.add(QStringLiteral("order_events"),
+                 std::make_unique<RunDatabaseStep>(
+                     [](AppDatabase& db) { return std::make_unique<PostgresOrderEventSyncService>(db); },
                      QStringLiteral("Skipping sync: no user logged in")));
 }
 

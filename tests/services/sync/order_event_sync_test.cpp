@@ -1,0 +1,184 @@
+// Scheduled orders between two devices of one account on the test cluster:
+// postponement links crossing as server ids, pulled updates without a
+// customer, deletions both ways, the echo of a pulled order, newer-wins and
+// a lost acknowledgement.
+#include "app/services/sync/postgres_order_event_sync_service.h"
+#include "app/services/sync/sync_run.h"
+#include "app/services/sync/sync_service_registry.h"
+#include "app/services/sync/table_sync_steps.h"
+#include "tests/services/sync/catalogue_test_support.h"
+
+namespace orvo::test {
+namespace {
+
+class OrderEventSyncTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { account_ = new CatalogueAccount(); }
+    static void TearDownTestSuite()
+    {
+        delete account_;
+        account_ = nullptr;
+    }
+    void SetUp() override { remoteExec("TRUNCATE public.order_events, public.contacts CASCADE"); }
+
+    static QString remote(const std::string& sql)
+    {
+        auto c = account_->connect();
+        return queryText(*c, sql);
+    }
+    static void remoteExec(const std::string& sql)
+    {
+        auto c = account_->connect();
+        execute(*c, sql);
+    }
+    static void sync(const Device& d)
+    {
+        SyncServiceRegistry registry;
+        addTableSyncSteps(registry);
+        d.run([&](AppDatabase& db) {
+            const SyncRun run(&db, {});
+            ASSERT_NE(registry.service(QStringLiteral("order_events")), nullptr);
+            registry.service(QStringLiteral("order_events"))->pullThenPush({}, {});
+        });
+    }
+    static qint64 addOrder(const Device& d, const QString& title, const QVariant& postponedFrom = {},
+                           qint64 updatedAt = nowSecs())
+    {
+        localExec(d,
+                  "INSERT INTO order_events (title, event_date_time, total, items, is_postponed, postponed_from_order_id, "
+                  "updated_at, is_pushed) VALUES (?, ?, 12.5, '[]', ?, ?, ?, 0)",
+                  {title, sql::SqlValue(nowSecs() + 86400), sql::SqlValue(postponedFrom.isValid()),
+                   postponedFrom.isValid() ? sql::SqlValue(postponedFrom.toString()) : sql::SqlValue(),
+                   sql::SqlValue(updatedAt)});
+        return localText(d, "SELECT id FROM order_events WHERE title = ?", {title}).toLongLong();
+    }
+    static std::string rid(const Device& d, const QString& title)
+    {
+        return localText(d, "SELECT remote_id FROM order_events WHERE title = ?", {title}).toStdString();
+    }
+
+    static CatalogueAccount* account_;
+};
+
+CatalogueAccount* OrderEventSyncTest::account_ = nullptr;
+
+// An order postponed from one not yet on the server sends that one first; B sees the link as its own id.
+TEST_F(OrderEventSyncTest, PostponedFromAnUnsentOrderSendsItFirst)
+{
+    const Device a = account_->newDevice();
+    const Device b = account_->newDevice();
+    const qint64 first = addOrder(a, QStringLiteral("First"), {}, nowSecs() + 10);  // sorted after the second
+    addOrder(a, QStringLiteral("Second"), QString::number(first));
+    sync(a);
+    EXPECT_EQ(remote("SELECT postponed_from_order_id FROM public.order_events WHERE title = 'Second'"),
+              QString::fromStdString(rid(a, QStringLiteral("First"))));
+    EXPECT_EQ(remote("SELECT count(*) FROM public.order_events"), QStringLiteral("2"));
+    sync(b);
+    EXPECT_EQ(localText(b, "SELECT postponed_from_order_id FROM order_events WHERE title = 'Second'"),
+              localText(b, "SELECT id FROM order_events WHERE title = 'First'"));
+}
+
+// Pulled updates: no customer is NULL (not ""), a customer not here is dropped, one here is kept.
+TEST_F(OrderEventSyncTest, PulledUpdateCustomers)
+{
+    const Device a = account_->newDevice();
+    const Device b = account_->newDevice();
+    addOrder(a, QStringLiteral("Order"));
+    sync(a);
+    sync(b);
+    const QString known = newUuid();
+    const QString unknown = newUuid();
+    localExec(b, "INSERT INTO contacts (id, name) VALUES (?, 'Known')", {known});
+    remoteExec("INSERT INTO public.contacts (id, name) VALUES ('" + known.toStdString() + "', 'Known'), ('" +
+               unknown.toStdString() + "', 'Unknown')");
+    const std::string id = rid(a, QStringLiteral("Order"));
+    struct Case {
+        const char* label;
+        std::string customer;
+        QString expected;
+    };
+    for (const Case& c : {Case{"none", "NULL", QStringLiteral("<null>")},
+                          Case{"not here", "'" + unknown.toStdString() + "'", QStringLiteral("<null>")},
+                          Case{"here", "'" + known.toStdString() + "'", known}}) {
+        SCOPED_TRACE(c.label);
+        remoteExec("UPDATE public.order_events SET customer_id = " + c.customer + ", notes = '" + c.label +
+                   "' WHERE id = " + id);
+        sync(b);
+        EXPECT_EQ(localText(b, "SELECT notes FROM order_events WHERE title = 'Order'"), QString::fromLatin1(c.label));
+        EXPECT_EQ(localText(b, "SELECT customer_id FROM order_events WHERE title = 'Order'"), c.expected);
+        EXPECT_EQ(localText(b, "SELECT details FROM order_events WHERE title = 'Order'"), QStringLiteral("<null>"));
+    }
+}
+
+// Deleted on A: deleted on the server and on B. Made and deleted before a push: never sent.
+TEST_F(OrderEventSyncTest, DeletionsTravelAndUnsentDeletionsStayLocal)
+{
+    const Device a = account_->newDevice();
+    const Device b = account_->newDevice();
+    addOrder(a, QStringLiteral("Shared"));
+    addOrder(a, QStringLiteral("Scratch"));
+    localExec(a, "UPDATE order_events SET deleted_at = updated_at WHERE title = 'Scratch'");
+    sync(a);
+    sync(b);
+    EXPECT_EQ(remote("SELECT count(*) FROM public.order_events WHERE title = 'Scratch'"), QStringLiteral("0"));
+    const qint64 later = nowSecs() + 1;
+    localExec(a, "UPDATE order_events SET deleted_at = ?, updated_at = ?, is_pushed = 0 WHERE title = 'Shared'",
+              {sql::SqlValue(later), sql::SqlValue(later)});
+    sync(a);
+    sync(b);
+    EXPECT_EQ(remote("SELECT deleted_at IS NOT NULL FROM public.order_events WHERE title = 'Shared'"), QStringLiteral("t"));
+    EXPECT_EQ(localText(b, "SELECT deleted_at IS NOT NULL FROM order_events WHERE title = 'Shared'"), QStringLiteral("1"));
+}
+
+// Pulled as new: sent back once as an update that leaves the server's stamp.
+TEST_F(OrderEventSyncTest, PulledOrderEchoLeavesTheServerStamp)
+{
+    const Device a = account_->newDevice();
+    const Device b = account_->newDevice();
+    addOrder(a, QStringLiteral("Echo"));
+    sync(a);
+    const std::string stampSql = "SELECT updated_at::text FROM public.order_events WHERE title = 'Echo'";
+    const QString stamp = remote(stampSql);
+    sync(b);
+    EXPECT_EQ(remote(stampSql), stamp);
+    EXPECT_EQ(localText(b, "SELECT is_pushed FROM order_events WHERE title = 'Echo'"), QStringLiteral("1"));
+    EXPECT_EQ(remote("SELECT count(*) FROM public.order_events"), QStringLiteral("1"));
+}
+
+// A's unpushed edit newer than the server's row is kept and pushed; an older one gives way.
+TEST_F(OrderEventSyncTest, PullKeepsANewerUnpushedEdit)
+{
+    const Device a = account_->newDevice();
+    addOrder(a, QStringLiteral("Edited"));
+    sync(a);
+    const std::string id = rid(a, QStringLiteral("Edited"));
+    remoteExec("UPDATE public.order_events SET notes = 'remote' WHERE id = " + id);
+    localExec(a, "UPDATE order_events SET notes = 'local', updated_at = ?, is_pushed = 0 WHERE title = 'Edited'",
+              {sql::SqlValue(nowSecs() + 300)});
+    sync(a);
+    EXPECT_EQ(localText(a, "SELECT notes FROM order_events WHERE title = 'Edited'"), QStringLiteral("local"));
+    EXPECT_EQ(remote("SELECT notes FROM public.order_events WHERE id = " + id), QStringLiteral("local"));
+
+    remoteExec("UPDATE public.order_events SET notes = 'remote again' WHERE id = " + id);
+    localExec(a, "UPDATE order_events SET notes = 'stale', updated_at = ?, is_pushed = 0 WHERE title = 'Edited'",
+              {sql::SqlValue(nowSecs() - 300)});
+    sync(a);
+    EXPECT_EQ(localText(a, "SELECT notes FROM order_events WHERE title = 'Edited'"), QStringLiteral("remote again"));
+    EXPECT_EQ(remote("SELECT notes FROM public.order_events WHERE id = " + id), QStringLiteral("remote again"));
+}
+
+// The mark after a remote insert was lost: the next push writes the same row.
+TEST_F(OrderEventSyncTest, LostAcknowledgementGivesOneRemoteRow)
+{
+    const Device a = account_->newDevice();
+    addOrder(a, QStringLiteral("Once"));
+    sync(a);
+    localExec(a, "UPDATE order_events SET is_pushed = 0, total = 20, updated_at = ? WHERE title = 'Once'",
+              {sql::SqlValue(nowSecs() + 300)});
+    sync(a);
+    EXPECT_EQ(remote("SELECT count(*) FROM public.order_events"), QStringLiteral("1"));
+    EXPECT_EQ(remote("SELECT total::text FROM public.order_events"), QStringLiteral("20.00"));
+}
+
+}  // namespace
+}  // namespace orvo::test
