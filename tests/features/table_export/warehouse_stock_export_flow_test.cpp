@@ -152,6 +152,11 @@ TEST_F(WarehouseStockExportFlowTest, UnwritableDocumentsFolderShowsTheFailureAnd
     ASSERT_NE(EnhancedSnackBar::current(), nullptr);
     EXPECT_TRUE(EnhancedSnackBar::current()->message().startsWith("Failed to export warehouse stock: "));
     EXPECT_TRUE(opened_.isEmpty());
+    // Grab once the card has slid fully onto the page.
+    NotificationCard* card = EnhancedSnackBar::current();
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return page_.rect().contains(QRect(card->mapTo(&page_, QPoint(0, 0)), card->size()));
+    }));
     test::grabToPng(&page_, "stock_export_failure_en");
     qputenv("HOME", oldHome);
     qputenv("XDG_CONFIG_HOME", oldConfig);
