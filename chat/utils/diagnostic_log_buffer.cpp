@@ -9,9 +9,15 @@ namespace orvo::chat {
 
 namespace {
 
+// Lines keep their moment; the local time is written out only when read.
+struct RingLine {
+    LogMoment moment;
+    QString text;
+};
+
 struct Ring {
     std::mutex mutex;
-    std::deque<QString> lines;
+    std::deque<RingLine> lines;
 };
 
 Ring& ring() {
@@ -22,8 +28,7 @@ Ring& ring() {
 }  // namespace
 
 void DiagnosticLogBuffer::append(const QString& line) {
-    const LogMoment moment = LogMoment::now();
-    QString entry = QLatin1Char('[') + isoLocalTime(moment.time, moment.micros) + QStringLiteral("] ") + line;
+    RingLine entry{LogMoment::now(), line};
     Ring& r = ring();
     const std::lock_guard lock(r.mutex);
     r.lines.push_back(std::move(entry));
@@ -34,8 +39,17 @@ void DiagnosticLogBuffer::append(const QString& line) {
 
 QStringList DiagnosticLogBuffer::lines() {
     Ring& r = ring();
-    const std::lock_guard lock(r.mutex);
-    return {r.lines.begin(), r.lines.end()};
+    std::deque<RingLine> copy;
+    {
+        const std::lock_guard lock(r.mutex);
+        copy = r.lines;
+    }
+    QStringList lines;
+    lines.reserve(static_cast<qsizetype>(copy.size()));
+    for (const RingLine& line : copy) {
+        lines << QLatin1Char('[') + isoLocalTime(line.moment.time, line.moment.micros) + QStringLiteral("] ") + line.text;
+    }
+    return lines;
 }
 
 void DiagnosticLogBuffer::clear() {

@@ -72,24 +72,32 @@ public:
     void setFolder(const QString& folder) {
         const std::lock_guard lock(mutex_);
         folder_ = folder;
+        path_ = folder.isEmpty() ? QString() : QDir(folder).filePath(QString::fromLatin1(LogStore::kFileName));
+    }
+    QString path() {
+        const std::lock_guard lock(mutex_);
+        return path_;
     }
     QString folder() {
         const std::lock_guard lock(mutex_);
         return folder_;
     }
 
+    // Takes the entry for the current file; none while no folder is set.
     void push(QueuedEntry entry) {
         std::unique_lock lock(mutex_);
-        if (stopped_) {
+        if (stopped_ || path_.isEmpty()) {
             return;
         }
-        if (entry.path.isEmpty()) {
-            return;
-        }
+        entry.path = path_;
+        // The writer only sleeps on an empty queue: one wake per batch, not per entry.
+        const bool wasEmpty = queue_.empty();
         queue_.push_back(std::move(entry));
         ++queued_;
         lock.unlock();
-        wake_.notify_one();
+        if (wasEmpty) {
+            wake_.notify_one();
+        }
     }
 
     void flush() {
@@ -225,6 +233,7 @@ private:
     quint64 handled_ = 0;
     bool stopped_ = false;
     QString folder_;
+    QString path_;
     // Writer thread only.
     std::map<QString, OpenFile> files_;
     std::map<QString, int> appends_;
@@ -240,14 +249,11 @@ void LogStore::setFolder(const QString& folder) { LogWriter::instance().setFolde
 
 QString LogStore::folder() { return LogWriter::instance().folder(); }
 
-QString LogStore::filePath() {
-    const QString dir = folder();
-    return dir.isEmpty() ? QString() : QDir(dir).filePath(QString::fromLatin1(kFileName));
-}
+QString LogStore::filePath() { return LogWriter::instance().path(); }
 
 void LogStore::append(const QString& level, const QString& message, const QString& tag) {
     const LogMoment moment = LogMoment::now();
-    LogWriter::instance().push({filePath(), level, tag, message, workerLabel(), moment.time, moment.micros});
+    LogWriter::instance().push({{}, level, tag, message, workerLabel(), moment.time, moment.micros});
 }
 
 void LogStore::flush() { LogWriter::instance().flush(); }
