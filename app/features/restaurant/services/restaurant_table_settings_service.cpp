@@ -2,6 +2,8 @@
 
 #include "app/core/preferences.h"
 
+#include <QSettings>
+
 namespace orvo {
 
 namespace {
@@ -11,7 +13,25 @@ bool readBool(const char* key, bool fallback)
     return Preferences::getBool(QString::fromLatin1(key)).value_or(fallback);
 }
 
+// As Preferences::getBool reads a value: a stored bool or "true"/"false" in any case.
+bool boolOf(const QVariant& value, bool fallback)
+{
+    if (!value.isValid()) return fallback;
+    if (value.typeId() == QMetaType::Bool) return value.toBool();
+    const QString text = value.toString().trimmed().toLower();
+    if (text == QLatin1String("true")) return true;
+    if (text == QLatin1String("false")) return false;
+    return fallback;
+}
+
 }  // namespace
+
+RestaurantTableSettingsService::ScreenOptions RestaurantTableSettingsService::getScreenOptions() const
+{
+    const auto settings = Preferences::open();
+    return {boolOf(settings->value(QString::fromLatin1(kShowTimeElapsed)), true),
+            boolOf(settings->value(QString::fromLatin1(kEnableReservations)), false)};
+}
 
 RestaurantTableSettingsService& RestaurantTableSettingsService::instance()
 {

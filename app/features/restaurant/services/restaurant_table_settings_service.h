@@ -36,6 +36,14 @@ public:
     [[nodiscard]] QString getTableNumberFormatCustomPrefix() const;
     void setTableNumberFormatCustomPrefix(const QString& prefix);
 
+    // Show time elapsed and enable reservations, read from one opening of
+    // the store (the tables screen reads both at every load).
+    struct ScreenOptions {
+        bool showTimeElapsed = true;
+        bool enableReservations = false;
+    };
+    [[nodiscard]] ScreenOptions getScreenOptions() const;
+
     [[nodiscard]] static QString formatName(TableNumberFormat format);
 };
 

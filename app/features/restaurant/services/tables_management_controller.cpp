@@ -80,9 +80,9 @@ void TablesManagementController::load()
 {
     try {
         RestaurantFloorPlan plan = RestaurantTablesService(db_).loadFloorPlan();
-        const auto& settings = RestaurantTableSettingsService::instance();
-        showTimeElapsed_ = settings.getShowTableTimeElapsed();
-        enableReservations_ = settings.getEnableReservations();
+        const auto options = RestaurantTableSettingsService::instance().getScreenOptions();
+        showTimeElapsed_ = options.showTimeElapsed;
+        enableReservations_ = options.enableReservations;
         plan_ = std::move(plan);
         ++loads_;
         if (selection_) selection_->repair(plan_);
