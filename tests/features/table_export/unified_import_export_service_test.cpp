@@ -177,7 +177,7 @@ TEST(StockFieldCatalogueTest, GroupsOfferEveryKeyOnce)
 {
     QStringList offered;
     for (const FieldGroup& g : StockFieldCatalogue::groups())
-        for (const ExportField& f : g.fields) offered << f.key;
+        for (const FieldInfo& f : g.fields) offered << f.key;
     EXPECT_EQ(offered.size(), 25);
     QStringList sorted = offered;
     QStringList all = StockFieldCatalogue::keys();

@@ -11,7 +11,7 @@
 
 namespace orvo {
 
-struct ExportField {
+struct FieldInfo {
     QString key;
     QString label;
     QString description;  // empty, or a note shown under the label
@@ -19,7 +19,7 @@ struct ExportField {
 
 struct FieldGroup {
     QString title;
-    std::vector<ExportField> fields;
+    std::vector<FieldInfo> fields;
 };
 
 class StockFieldCatalogue {

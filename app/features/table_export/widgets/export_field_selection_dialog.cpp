@@ -51,7 +51,7 @@ QSet<QString> ExportFieldSelectionDialog::allFieldKeys() const
 {
     QSet<QString> keys;
     for (const FieldGroup& g : groups_)
-        for (const ExportField& f : g.fields) keys.insert(f.key);
+        for (const FieldInfo& f : g.fields) keys.insert(f.key);
     return keys;
 }
 
@@ -87,7 +87,7 @@ void ExportFieldSelectionDialog::buildContent()
         heading->setObjectName(QStringLiteral("groupTitle"));
         heading->setStyleSheet(QStringLiteral("font-weight: 700; margin-top: 8px;"));
         rows->addWidget(heading);
-        for (const ExportField& f : g.fields) {
+        for (const FieldInfo& f : g.fields) {
             const bool required = required_.contains(f.key);
             auto* box = new QCheckBox(f.label + (required ? QStringLiteral(" *") : QString()), list);
             box->setObjectName(f.key);
