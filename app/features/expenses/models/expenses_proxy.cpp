@@ -29,6 +29,14 @@ void ExpensesProxy::prepareSearchTexts()
     };
     activeSearch_ = texts(active_);
     deletedSearch_ = texts(deleted_);
+    const auto times = [](const std::vector<Expense>& list) {
+        std::vector<qint64> out;
+        out.reserve(list.size());
+        for (const Expense& e : list) out.push_back(e.dateTime.toMSecsSinceEpoch());
+        return out;
+    };
+    activeTimes_ = times(active_);
+    deletedTimes_ = times(deleted_);
 }
 
 void ExpensesProxy::setEnglish(bool english)
@@ -162,9 +170,14 @@ void ExpensesProxy::regroup()
         g.members.push_back(i);
         g.total += e.amount;
     }
+    const std::vector<qint64>& times = showDeleted_ ? deletedTimes_ : activeTimes_;
+    const bool descending = sortOrder_ == ExpenseSortOrder::descending;
     for (Group& g : groups_) {
         std::stable_sort(g.members.begin(), g.members.end(), [&](int a, int b) {
-            return sortsBefore(list[std::size_t(a)], list[std::size_t(b)], sortOrder_);
+            const qint64 ta = times[std::size_t(a)], tb = times[std::size_t(b)];
+            const double ma = list[std::size_t(a)].amount, mb = list[std::size_t(b)].amount;
+            if (descending) return ta != tb ? ta > tb : ma > mb;
+            return ta != tb ? ta < tb : ma < mb;
         });
     }
     beginResetModel();

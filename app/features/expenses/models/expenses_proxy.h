@@ -107,6 +107,9 @@ private:
     };
     std::vector<SearchText> activeSearch_;
     std::vector<SearchText> deletedSearch_;
+    // Instants taken once per load: converting local times costs a zone look-up each.
+    std::vector<qint64> activeTimes_;
+    std::vector<qint64> deletedTimes_;
     bool english_ = true;
     QLocale locale_{QLocale::English, QLocale::UnitedStates};
     bool showDeleted_ = false;

@@ -40,13 +40,18 @@ std::optional<QDateTime> ExpenseReport::periodStart(const QString& period, const
 std::vector<int> ExpenseReport::filter(const std::vector<Expense>& expenses, const ExpenseReportOptions& options)
 {
     const std::optional<QDateTime> start = periodStart(options.period, options.anchor);
-    const qint64 startMs = start ? start->toMSecsSinceEpoch() : 0;
+    // Local date and time compared as they read: no zone look-up per expense.
+    const QDate startDate = start ? start->date() : QDate();
+    const QTime startTime = start ? start->time() : QTime();
     const bool anyCategory = options.category == QLatin1String("all");
     std::vector<int> out;
     out.reserve(expenses.size());
     for (int i = 0; i < int(expenses.size()); ++i) {
         const Expense& e = expenses[std::size_t(i)];
-        if (start && e.dateTime.toMSecsSinceEpoch() < startMs) continue;
+        if (start) {
+            const QDate d = e.dateTime.date();
+            if (d < startDate || (d == startDate && e.dateTime.time() < startTime)) continue;
+        }
         if (!anyCategory && e.category.compare(options.category, Qt::CaseInsensitive) != 0) continue;
         if (e.amount < options.minAmount) continue;
         if (options.maxAmount && e.amount > *options.maxAmount) continue;

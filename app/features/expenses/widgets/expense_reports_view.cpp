@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -37,7 +38,7 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void paintEvent(QPaintEvent* event) override
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
@@ -45,7 +46,10 @@ protected:
         const Qt::Alignment start = d == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
         const Qt::Alignment end = d == Qt::RightToLeft ? Qt::AlignLeft : Qt::AlignRight;
         const QRect all = rect();
-        for (int i = 0; i < int(groups_.size()); ++i) {
+        // Only the rows in view: grouped by day there may be hundreds.
+        const int first = std::max(0, event->rect().top() / kRow);
+        const int last = std::min(int(groups_.size()) - 1, event->rect().bottom() / kRow);
+        for (int i = first; i <= last; ++i) {
             const ExpenseReportGroup& g = groups_[std::size_t(i)];
             const int y = i * kRow;
             const auto at = [&](int x, int w) { return QStyle::visualRect(d, all, QRect(x, y, w, kRow)); };
