@@ -7,6 +7,7 @@
 #include "app/services/sync/postgres_order_event_sync_service.h"
 #include "app/services/sync/postgres_schema_features_sync_service.h"
 #include "app/services/sync/postgres_settings_sync_service.h"
+#include "app/services/sync/postgres_task_sync_service.h"
 #include "app/services/sync/sync_completion_service.h"
 #include "app/services/sync/sync_service_registry.h"
 #include "app/services/sync/ui_call.h"
@@ -70,6 +71,10 @@ void addTableSyncSteps(SyncServiceRegistry& registry)
     registry.add(QStringLiteral("order_events"),
                  std::make_unique<RunDatabaseStep>(
                      [](AppDatabase& db) { return std::make_unique<PostgresOrderEventSyncService>(db); },
+                     QStringLiteral("Skipping sync: no user logged in")));
+    registry.add(QStringLiteral("tasks"),
+                 std::make_unique<RunDatabaseStep>(
+                     [](AppDatabase& db) { return std::make_unique<PostgresTaskSyncService>(db); },
                      QStringLiteral("Skipping sync: no user logged in")));
 }
 
