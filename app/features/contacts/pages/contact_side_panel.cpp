@@ -2,6 +2,7 @@
 
 #include "app/features/contacts/widgets/contact_text.h"
 #include "app/features/contacts/widgets/contact_widgets.h"
+#include "app/models/invoice.h"
 #include "app/pages/page_registry.h"
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"
@@ -138,6 +139,7 @@ void ContactSidePanel::rebuild()
         return;
     case View::orders: buildOrders(); break;
     case View::statement: buildStatement(); break;
+    case View::document: buildDocument(); break;
     case View::chat: buildChat(); break;
     }
     details_->hide();
@@ -480,8 +482,18 @@ void ContactSidePanel::buildStatement()
     auto* page = new QWidget(this);
     auto* v = new QVBoxLayout(page);
     v->setContentsMargins(0, 0, 0, 0);
+    using InvoiceTap = std::function<void(const Invoice&, const std::vector<Invoice>&, int)>;
+    const InvoiceTap openDocument = [this](const Invoice& invoice, const std::vector<Invoice>&, int) {
+        if (!invoice.id) return;
+        documentId_ = *invoice.id;
+        setView(View::document);
+    };
     const QVariantMap args{{QStringLiteral("contactId"), contact_.id.value_or(QString())},
-                           {QStringLiteral("embedded"), true}};
+                           {QStringLiteral("embedded"), true},
+                           {QStringLiteral("onBack"), QVariant::fromValue(std::function<void()>([this] {
+                                setView(View::details);
+                            }))},
+                           {QStringLiteral("onInvoiceTap"), QVariant::fromValue(openDocument)}};
     QWidget* body = PageRegistry::has(QStringLiteral("/contact_statement"))
                         ? PageRegistry::create(QStringLiteral("/contact_statement"), args)
                         : nullptr;
@@ -491,6 +503,25 @@ void ContactSidePanel::buildStatement()
         body = new QLabel(contactText("Coming Soon", "قريباً"));
         static_cast<QLabel*>(body)->setAlignment(Qt::AlignCenter);
         body->setObjectName(QStringLiteral("comingSoonText"));
+    }
+    v->addWidget(body, 1);
+    content_ = page;
+}
+
+// A document tapped in the statement, with the way back to it.
+void ContactSidePanel::buildDocument()
+{
+    auto* page = new QWidget(this);
+    auto* v = new QVBoxLayout(page);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->addWidget(header(contact_.name, true, [this] { setView(View::statement); }));
+    QWidget* body = PageRegistry::has(QStringLiteral("/invoice_details"))
+                        ? PageRegistry::create(QStringLiteral("/invoice_details"),
+                                               {{QStringLiteral("invoiceId"), documentId_}})
+                        : nullptr;
+    if (!body) {
+        body = new QLabel(contactText("Document not found", "المستند غير موجود"));
+        static_cast<QLabel*>(body)->setAlignment(Qt::AlignCenter);
     }
     v->addWidget(body, 1);
     content_ = page;

@@ -32,7 +32,7 @@ struct ContactFigures {
 class ContactSidePanel : public QWidget {
     Q_OBJECT
 public:
-    enum class View { details, orders, statement, chat };
+    enum class View { details, orders, statement, document, chat };
     // Reads a contact's figures; answers once, possibly later, on the UI thread.
     using FiguresSource = std::function<void(const QString& contactId, std::function<void(ContactFigures)> done)>;
 
@@ -78,6 +78,7 @@ private:
     void buildDetails();
     void buildOrders();
     void buildStatement();
+    void buildDocument();
     void buildChat();
     QWidget* header(const QString& title, bool backButton, std::function<void()> back);
     QWidget* detailsBar(QWidget* parent);
@@ -103,6 +104,7 @@ private:
     bool loading_ = false;
     quint64 generation_ = 0;
     View view_ = View::details;
+    qint64 documentId_ = 0;  // the document the statement opened
     QString chatTitle_;
     std::optional<QString> conversationId_;
     QVBoxLayout* layout_ = nullptr;

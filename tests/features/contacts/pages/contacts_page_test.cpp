@@ -5,6 +5,8 @@
 #include "app/features/contacts/pages/contact_list_filter.h"
 #include "app/features/contacts/pages/contact_list_model.h"
 #include "app/features/contacts/pages/contacts_page.h"
+#include "app/models/invoice.h"
+#include "app/pages/page_registry.h"
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"
 #include "tests/data/data_service/data_service_fixture.h"
@@ -394,6 +396,39 @@ TEST_F(ContactsPageTest, ChatWithoutBackendSaysUnexpectedErrorAndReturnsToDetail
     page->startChatWithContact(list[1]);
     EXPECT_EQ(page->selectedContact()->id, QStringLiteral("2"));
     EXPECT_EQ(page->sidePanel()->view(), ContactSidePanel::View::details);
+}
+
+TEST_F(ContactsPageTest, TheStatementGoesBackToTheDetailsAndOpensATappedDocument)
+{
+    // A stand-in statement page that keeps the callbacks the panel hands it.
+    using InvoiceTap = std::function<void(const Invoice&, const std::vector<Invoice>&, int)>;
+    std::function<void()> back;
+    InvoiceTap tap;
+    QVariantMap opened;
+    PageRegistry::registerPage(QStringLiteral("/contact_statement"), [&](const QVariantMap& args) -> QWidget* {
+        back = args.value(QStringLiteral("onBack")).value<std::function<void()>>();
+        tap = args.value(QStringLiteral("onInvoiceTap")).value<InvoiceTap>();
+        return new QWidget;
+    });
+    PageRegistry::registerPage(QStringLiteral("/invoice_details"), [&](const QVariantMap& args) -> QWidget* {
+        opened = args;
+        return new QWidget;
+    });
+    auto page = makePage(many(2));
+    ContactSidePanel* panel = page->sidePanel();
+    panel->setView(ContactSidePanel::View::statement);
+    ASSERT_TRUE(back && tap);
+    Invoice document;
+    document.id = 42;
+    tap(document, {document}, 0);
+    EXPECT_EQ(panel->view(), ContactSidePanel::View::document);
+    EXPECT_EQ(opened.value(QStringLiteral("invoiceId")).toLongLong(), 42);
+    panel->findChild<QPushButton*>(QStringLiteral("panelBack"))->click();
+    EXPECT_EQ(panel->view(), ContactSidePanel::View::statement);
+    back();
+    EXPECT_EQ(panel->view(), ContactSidePanel::View::details);
+    PageRegistry::unregisterPage(QStringLiteral("/contact_statement"));
+    PageRegistry::unregisterPage(QStringLiteral("/invoice_details"));
 }
 
 TEST_F(ContactsPageTest, FortyFiveContactsGrab)
