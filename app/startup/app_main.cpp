@@ -30,6 +30,7 @@
 #include "app/features/purchases/purchases_registration.h"
 #include "app/features/reports/reports_registration.h"
 #include "app/features/sales_orders/sales_orders_registration.h"
+#include "app/features/statements/statements_registration.h"
 #include "app/features/sync_screens/sync_screens_registration.h"
 #include "app/providers/auth_provider.h"
 #include "app/startup/background_services.h"
@@ -165,6 +166,7 @@ host::EntryAnswer AppMain::run(const QStringList& arguments, host::HostInterface
     registerHrPages();
     registerDocumentPages();
     registerExpensesPages();
+    registerStatementsPages();
     registerTablesPages();
     registerSalesOrdersPages();
     registerPurchasePages();
