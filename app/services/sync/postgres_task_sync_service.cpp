@@ -89,9 +89,12 @@ PostgresTaskSyncService::PostgresTaskSyncService(AppDatabase& db, StudentLinks s
     : HandWrittenSyncService(db, QStringLiteral("tasks"),
                              {QStringLiteral("Skipping sync: no user logged in"), QStringLiteral("Task pull failed"),
                               QStringLiteral("Task push failed")}),
-      students_(std::move(students))
+      students_(std::move(students)),
+      linkMarks_(std::make_unique<WatermarkStore>(db, QStringLiteral("task_contacts")))
 {
 }
+
+PostgresTaskSyncService::~PostgresTaskSyncService() = default;
 
 QVariant PostgresTaskSyncService::localTaskRef(const QVariant& remoteRef)
 {
@@ -286,6 +289,7 @@ void PostgresTaskSyncService::_pull(const ProgressCallback& onProgress)
     }
     if (!failed) watermarks().storePullCursor({xmin, std::nullopt});
     AppLogger::i(QStringLiteral("=== TASK PULL SYNC END ==="));
+    _pullTaskContacts(onProgress);
 }
 
 QVariant PostgresTaskSyncService::remoteTaskRef(const QVariant& localRef)
@@ -380,6 +384,7 @@ void PostgresTaskSyncService::_push(const ProgressCallback& onProgress)
                               {sql::SqlValue(since)});
     if (rows.empty()) {
         AppLogger::i(QStringLiteral("No tasks to push"));
+        _pushTaskContacts(onProgress);
         return;
     }
     const int n = int(rows.size());
@@ -406,6 +411,7 @@ void PostgresTaskSyncService::_push(const ProgressCallback& onProgress)
     }
     watermarks().update(WatermarkStore::Kind::push, start);
     AppLogger::i(QStringLiteral("=== TASK PUSH SYNC END ==="));
+    _pushTaskContacts(onProgress);
 }
 
 void PostgresTaskSyncService::pushSingleTask(qint64 localId)

@@ -9,7 +9,11 @@
 // inserts a task deleted before it left, and reserves a new task's server id
 // before its insert, so a lost acknowledgement re-sends the same row.
 // Students are reached through StudentLinks (none set: only students
-// already linked here cross). Blocking, on the sync worker.
+// already linked here cross). The task's contact links run inside the task
+// run: their pull after the task pull, their push after the task push; a
+// link is matched by its server id or by its task and contact, so links the
+// server already has are adopted, and a soft-deleted link carries its
+// deletion to the server. Blocking, on the sync worker.
 #pragma once
 
 #include "app/services/sync/hand_written_sync_service.h"
@@ -31,6 +35,7 @@ public:
     };
 
     explicit PostgresTaskSyncService(AppDatabase& db, StudentLinks students = {});
+    ~PostgresTaskSyncService() override;
 
     // Sends one local task on a connection of its own; leaves `is_pushed` alone.
     void pushSingleTask(qint64 localId);
@@ -41,6 +46,10 @@ protected:
 
 private:
     bool _applyRemoteTask(const pqxx::row& row);
+    void _pullTaskContacts(const ProgressCallback& onProgress);
+    void _applyRemoteTaskContact(const pqxx::row& row);
+    void _pushTaskContacts(const ProgressCallback& onProgress);
+    void _pushTaskContactToRemote(pqxx::connection& remote, const SyncRow& link);
     void _fetchMissingTaskFromRemote(qint64 remoteId);
     void _pushTaskToRemote(pqxx::connection& remote, const SyncRow& task);
     [[nodiscard]] QVariant localTaskRef(const QVariant& remoteRef);
@@ -51,6 +60,7 @@ private:
     [[nodiscard]] QVariant remoteStudent(const QVariant& localId);
 
     StudentLinks students_;
+    std::unique_ptr<WatermarkStore> linkMarks_;  // "task_contacts"
     QSet<qint64> fetching_;  // remote ids being fetched
     QSet<qint64> sending_;   // local ids being sent
 };

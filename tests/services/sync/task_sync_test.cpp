@@ -19,7 +19,7 @@ protected:
         delete account_;
         account_ = nullptr;
     }
-    void SetUp() override { remoteExec("TRUNCATE public.tasks, public.calendars CASCADE"); }
+    void SetUp() override { remoteExec("TRUNCATE public.tasks, public.calendars, public.contacts CASCADE"); }
 
     static QString remote(const std::string& sql)
     {
@@ -137,6 +137,81 @@ TEST_F(TaskSyncTest, LaterEditOnTheOtherDeviceWins)
     sync(b);
     EXPECT_EQ(remote("SELECT updated_at::text FROM public.tasks"), stamp);
     EXPECT_EQ(remote("SELECT count(*) FROM public.tasks"), QStringLiteral("1"));
+}
+
+// Contacts both sides know, as ids.
+std::vector<QString> sharedContacts(const Device& d, int n, const std::function<void(const std::string&)>& remoteExec)
+{
+    std::vector<QString> ids;
+    for (int i = 0; i < n; ++i) {
+        ids.push_back(newUuid());
+        localExec(d, "INSERT INTO contacts (id, name) VALUES (?, ?)", {ids.back(), QStringLiteral("C%1").arg(i)});
+        remoteExec("INSERT INTO public.contacts (id, name) VALUES ('" + ids.back().toStdString() + "', 'C" +
+                   std::to_string(i) + "')");
+    }
+    return ids;
+}
+
+// Pull progress of the links: every tenth applied link and the last; a failing link is not counted.
+TEST_F(TaskSyncTest, LinkPullProgress)
+{
+    for (const bool oneFails : {false, true}) {
+        SCOPED_TRACE(oneFails ? "one failing" : "none failing");
+        remoteExec("TRUNCATE public.tasks, public.contacts CASCADE");
+        const Device d = account_->newDevice();
+        const auto contacts = sharedContacts(d, 25, &remoteExec);
+        const std::string task = insertRemote("Linked");
+        for (const QString& id : contacts)
+            remoteExec("INSERT INTO public.task_contacts (task_id, contact_id) VALUES (" + task + ", '" +
+                       id.toStdString() + "')");
+        if (oneFails)
+            localExec(d, "CREATE TRIGGER refuse_link BEFORE INSERT ON task_contacts WHEN NEW.contact_id = '" +
+                             contacts[3].toStdString() + "' BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        std::vector<int> seen;
+        d.run([&](AppDatabase& db) {
+            PostgresTaskSyncService service(db);
+            service.pullThenPush([&](SyncOperation op, int done, int, const std::optional<QString>&, const QString& m) {
+                if (op == SyncOperation::pull && m.contains(QStringLiteral("task contacts")) && done > 0)
+                    seen.push_back(done);
+            });
+        });
+        EXPECT_EQ(seen, oneFails ? std::vector<int>({10, 20}) : std::vector<int>({10, 20, 25}));
+    }
+}
+
+// B saves a task whose two links the server has (as new local rows): both adopted; A removes one: gone on B.
+TEST_F(TaskSyncTest, LinksAdoptedAndRemovalsTravel)
+{
+    const Device a = account_->newDevice();
+    const Device b = account_->newDevice();
+    const auto contacts = sharedContacts(a, 2, &remoteExec);
+    for (const QString& id : contacts) localExec(b, "INSERT INTO contacts (id, name) VALUES (?, 'x')", {id});
+    addTask(a, QStringLiteral("Visit"));
+    const QString task = localText(a, "SELECT id FROM tasks");
+    for (const QString& id : contacts)
+        localExec(a, "INSERT INTO task_contacts (task_id, contact_id, is_pushed) VALUES (?, ?, 0)",
+                  {sql::SqlValue(task.toLongLong()), id});
+    sync(a);
+    sync(b);
+    ASSERT_EQ(localText(b, "SELECT count(*) FROM task_contacts WHERE deleted_at IS NULL"), QStringLiteral("2"));
+    const QString ids = remote("SELECT string_agg(id::text, ',' ORDER BY id) FROM public.task_contacts");
+    const QString taskB = localText(b, "SELECT id FROM tasks");
+    localExec(b, "DELETE FROM task_contacts");
+    for (const QString& id : contacts)
+        localExec(b, "INSERT INTO task_contacts (task_id, contact_id, updated_at, is_pushed) VALUES (?, ?, ?, 0)",
+                  {sql::SqlValue(taskB.toLongLong()), id, sql::SqlValue(nowSecs() + 5)});
+    sync(b);
+    EXPECT_EQ(remote("SELECT string_agg(id::text, ',' ORDER BY id) FROM public.task_contacts"), ids);
+    EXPECT_EQ(remote("SELECT count(*) FROM public.task_contacts WHERE deleted_at IS NULL"), QStringLiteral("2"));
+
+    localExec(a, "UPDATE task_contacts SET deleted_at = ?, updated_at = ?, is_pushed = 0 WHERE contact_id = ?",
+              {sql::SqlValue(nowSecs() + 10), sql::SqlValue(nowSecs() + 10), contacts[0]});
+    sync(a);
+    sync(b);
+    EXPECT_EQ(localText(b, "SELECT deleted_at IS NOT NULL FROM task_contacts WHERE contact_id = ?", {contacts[0]}),
+              QStringLiteral("1"));
+    EXPECT_EQ(localText(b, "SELECT deleted_at IS NULL FROM task_contacts WHERE contact_id = ?", {contacts[1]}),
+              QStringLiteral("1"));
 }
 
 }  // namespace
