@@ -139,6 +139,27 @@ TEST_F(TaskSyncTest, LaterEditOnTheOtherDeviceWins)
     EXPECT_EQ(remote("SELECT count(*) FROM public.tasks"), QStringLiteral("1"));
 }
 
+// A local deletion not yet pushed against a remote edit: a later edit restores the task with its
+// values, an earlier one leaves the deletion, which the push then sets on the server.
+TEST_F(TaskSyncTest, LocalDeletionAgainstRemoteEdit)
+{
+    for (const qint64 offset : {-300, 300}) {
+        const bool kept = offset > 0;
+        SCOPED_TRACE(kept ? "deletion later" : "remote edit later");
+        remoteExec("TRUNCATE public.tasks CASCADE");
+        const Device d = account_->newDevice();
+        const std::string id = insertRemote("Meeting");
+        sync(d);
+        const qint64 at = nowSecs() + offset;
+        localExec(d, "UPDATE tasks SET deleted_at = ?, updated_at = ?, is_pushed = 0", {sql::SqlValue(at), sql::SqlValue(at)});
+        remoteExec("UPDATE public.tasks SET description = 'moved' WHERE id = " + id);
+        sync(d);
+        EXPECT_EQ(localText(d, "SELECT deleted_at IS NOT NULL FROM tasks"), kept ? QStringLiteral("1") : QStringLiteral("0"));
+        EXPECT_EQ(localText(d, "SELECT description FROM tasks"), QStringLiteral("moved"));
+        EXPECT_EQ(remote("SELECT deleted_at IS NOT NULL FROM public.tasks"), kept ? QStringLiteral("t") : QStringLiteral("f"));
+    }
+}
+
 // Contacts both sides know, as ids.
 std::vector<QString> sharedContacts(const Device& d, int n, const std::function<void(const std::string&)>& remoteExec)
 {
