@@ -158,14 +158,16 @@ std::unique_ptr<SalesReportPage> reportsByOrder(double* stallMs = nullptr)
     return page;
 }
 
-// Until the tabs not on show are made too, as they are in the idle turns
-// after a load, before a user's first switch.
+// Until the tabs not on show are made and painted once too, as they are in
+// the idle turns after a load, before a user's first switch (one tab per turn).
 bool reportsAllTabsMade(SalesReportPage& page)
 {
-    return reportsRunUntil([&] {
+    const bool made = reportsRunUntil([&] {
         const auto areas = page.findChildren<QScrollArea*>(QStringLiteral("reportTabScroll"));
         return areas.size() == 6 && std::all_of(areas.begin(), areas.end(), [](QScrollArea* a) { return a->widget(); });
     });
+    for (int turn = 0; turn < 12; ++turn) QCoreApplication::processEvents();
+    return made;
 }
 
 void reportsFrames(benchmark::State& state, std::vector<double> frames)

@@ -218,6 +218,7 @@ private:
     QStackedWidget* tabStack_ = nullptr;
     std::array<QScrollArea*, 6> tabScrolls_{};
     std::array<QString, 6> tabBuiltFor_;
+    std::array<bool, 6> tabWarm_{};  // painted once since it was made
     bool prebuildPending_ = false;
     QPointer<ReportDistribution> distribution_;
     QPointer<ReportFilterMenu> menu_;

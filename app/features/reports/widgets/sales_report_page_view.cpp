@@ -12,6 +12,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -365,6 +366,22 @@ void SalesReportPage::schedulePrebuild()
             schedulePrebuild();
             return;
         }
+        // Then each is painted once out of sight, in a turn of its own, so its
+        // first showing finds the frames' and texts' caches warm.
+        for (int tab = 0; tab < 6; ++tab) {
+            const auto index = static_cast<std::size_t>(tab);
+            if (tabWarm_[index] || tab == state_.tab) continue;
+            tabWarm_[index] = true;
+            QScrollArea* area = tabScrolls_[index];
+            if (QWidget* content = area->widget()) {
+                area->setGeometry(tabStack_->contentsRect());
+                if (QLayout* layout = content->layout()) layout->activate();
+                QPixmap sight(area->viewport()->size().expandedTo(QSize(1, 1)));
+                content->render(&sight);
+            }
+            schedulePrebuild();
+            return;
+        }
     });
 }
 
@@ -384,6 +401,7 @@ void SalesReportPage::ensureTab(int tab)
     QWidget* content = buildTab(tab);
     area->setWidget(content);
     content->show();
+    tabWarm_[index] = tab == state_.tab;
     tabBuiltFor_[index] = signature;
     if (tab == 0) distribution_ = content->findChild<ReportDistribution*>();
     if (scroll > 0) {
