@@ -172,11 +172,18 @@ TEST_F(PreparationTicketTest, ListedPrinterGetsTheJobDirectly)
                                                    printer(QStringLiteral("Bar #1 (upstairs)"), queueUrl("orvo_receipts"),
                                                            QStringLiteral(" Drinks ,Desserts"))));
     EXPECT_TRUE(dialogJobs_.isEmpty());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(out) && QFileInfo(out).size() > 0; }, 30000));
-    QFile file(out);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QString text = test::pdfText(file.readAll());
-    EXPECT_TRUE(text.contains(QStringLiteral("Cola x2")) && text.contains(QStringLiteral("Cake x1")));
+    // Until the queue has written the whole ticket: a file read while it is
+    // still being written holds only part of it.
+    QString text;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QFile file(out);
+            if (!file.open(QIODevice::ReadOnly)) return false;
+            text = test::pdfText(file.readAll());
+            return text.contains(QStringLiteral("Cola x2")) && text.contains(QStringLiteral("Cake x1"));
+        },
+        30000))
+        << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("x3")));
 }
 
