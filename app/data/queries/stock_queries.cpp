@@ -2,6 +2,8 @@
 
 #include "app/data/sqlite/transaction.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSet>
 #include <QUuid>
 
@@ -157,6 +159,23 @@ std::vector<StockQueries::WarehouseFigures> StockQueries::figuresOfProduct(const
                  "WHERE product_id = ?",
              {productId})) {
         result.push_back({row.valueAt(0).text(), row.valueAt(1).integer(), row.valueAt(2).integer()});
+    }
+    return result;
+}
+
+QHash<QString, std::vector<StockQueries::WarehouseFigures>> StockQueries::figuresOfProducts(
+    const QStringList& productIds) const
+{
+    QHash<QString, std::vector<WarehouseFigures>> result;
+    if (productIds.isEmpty()) return result;
+    const QString list = QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(productIds)).toJson(QJsonDocument::Compact));
+    for (const auto& row : db_.connection().query(
+             std::string(kCountedStock) +
+                 "SELECT product_id, warehouse_id, stock_quantity, display_stock_quantity FROM counted_stock "
+                 "WHERE product_id IN (SELECT value FROM json_each(?))",
+             {list})) {
+        result[row.valueAt(0).text()].push_back(
+            {row.valueAt(1).text(), row.valueAt(2).integer(), row.valueAt(3).integer()});
     }
     return result;
 }

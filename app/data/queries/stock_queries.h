@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -47,6 +48,8 @@ public:
     [[nodiscard]] QHash<QString, qint64> productsWithAggregateStock() const;
     // The product's figures per warehouse that counts any, in no set order.
     [[nodiscard]] std::vector<WarehouseFigures> figuresOfProduct(const QString& productId) const;
+    // The same figures for several products in one query, keyed by product id.
+    [[nodiscard]] QHash<QString, std::vector<WarehouseFigures>> figuresOfProducts(const QStringList& productIds) const;
     // Each package product's entry becomes floor(base entry / units per pack),
     // also below zero (-5 units in packs of 6 is -1 pack); 0 for a relation
     // without units. The first live relation of a package counts. Throws on a

@@ -2,6 +2,8 @@
 
 #include "app/core/sync_triggers.h"
 #include "app/data/app_database.h"
+#include "app/core/app_logger.h"
+#include "app/data/queries/settings_queries.h"
 #include "app/data/queries/warehouse_queries.h"
 #include "app/data/sqlite/transaction.h"
 #include "app/models/business_rule_error.h"
@@ -91,6 +93,37 @@ bool WarehouseService::updateWarehouse(const db::WarehousesCompanion& companion)
     }
     requestWarehouseSync();
     return true;
+}
+
+std::vector<db::Warehouse> WarehouseService::getAllWarehouses() const
+{
+    return db_.warehouses().select(QStringLiteral("WHERE deleted_at IS NULL ORDER BY name ASC"));
+}
+
+void WarehouseService::setDefaultWarehouse(const QString& warehouseId)
+{
+    {
+        sql::Transaction tx(db_.connection(), sql::Transaction::Mode::immediate);
+        WarehouseQueries queries(db_);
+        const auto warehouse = queries.getWarehouseById(warehouseId);
+        if (!warehouse) throw BusinessRuleError(QStringLiteral("Warehouse not found"));
+        if (!warehouse->isActive) {
+            throw BusinessRuleError(
+                QStringLiteral("Cannot set inactive warehouse as default. Please activate it first."));
+        }
+        queries.clearDefaultWarehouseFlags();
+        db::WarehousesCompanion flag;
+        flag.id = warehouseId;
+        flag.isDefault = true;
+        flag.updatedAt = sql::DateTime::currentDateTime();
+        flag.isPushed = false;
+        db_.warehouses().updateByKey(flag);
+        SettingsQueries(db_).setDefaultWarehouseId(warehouseId);
+        tx.commit();
+    }
+    AppLogger::i(QStringLiteral("Updated settings.defaultWarehouseId to ") + warehouseId);
+    requestWarehouseSync();
+    SyncTriggers::request(&SyncTriggers::triggerSettingsSync, QStringLiteral("Could not trigger settings sync: "));
 }
 
 }  // namespace orvo

@@ -36,6 +36,14 @@ public:
     // "Cannot deactivate default warehouse", the code messages of createWarehouse.
     // Making one the default clears the flag on the others, in one transaction.
     bool updateWarehouse(const db::WarehousesCompanion& companion);
+    // Every live warehouse, active or not, by name.
+    [[nodiscard]] std::vector<db::Warehouse> getAllWarehouses() const;
+    // Makes the warehouse the only one flagged default and the settings'
+    // default warehouse (a settings row is made when there is none), in one
+    // transaction; the warehouses and the settings row go to sync. Throws
+    // BusinessRuleError "Warehouse not found" or, for an inactive one,
+    // "Cannot set inactive warehouse as default. Please activate it first."
+    void setDefaultWarehouse(const QString& warehouseId);
 
 private:
     AppDatabase& db_;

@@ -63,9 +63,31 @@ std::vector<WarehouseStockInfo> WarehouseStockService::getWarehouseStockBreakdow
     return result;
 }
 
-void WarehouseStockService::adjustStock(const QString& productId, const QString& warehouseId, qint64 change,
-                                        const QString& reason)
+QHash<QString, std::vector<WarehouseStockInfo>> WarehouseStockService::getWarehouseStockBreakdowns(
+    const QStringList& productIds) const
 {
+    QHash<QString, std::vector<WarehouseStockInfo>> result;
+    if (productIds.isEmpty()) return result;
+    const auto figures = StockQueries(db_).figuresOfProducts(productIds);
+    const auto active = db_.warehouses().select(QStringLiteral("WHERE deleted_at IS NULL AND is_active = 1"));
+    for (const QString& productId : productIds) {
+        QHash<QString, StockQueries::WarehouseFigures> counted;
+        for (const auto& f : figures.value(productId)) counted.insert(f.warehouseId, f);
+        std::vector<WarehouseStockInfo> list;
+        list.reserve(active.size());
+        for (const auto& w : active) {
+            const auto f = counted.value(w.id);
+            list.push_back({w.id, w.name, f.stockQuantity, f.displayStockQuantity});
+        }
+        result.insert(productId, std::move(list));
+    }
+    return result;
+}
+
+qint64 WarehouseStockService::recordAdjustment(const QString& productId, const QString& warehouseId,
+                                               const QString& reason, const std::function<qint64()>& changeOf)
+{
+    qint64 change = 0;
     {
         sql::Transaction tx(db_.connection(), sql::Transaction::Mode::immediate);
         const auto product =
@@ -74,6 +96,7 @@ void WarehouseStockService::adjustStock(const QString& productId, const QString&
             AppLogger::e(QStringLiteral("Cannot create stock adjustment: product %1 not found").arg(productId));
             throw BusinessRuleError(QStringLiteral("Product %1 not found").arg(productId));
         }
+        change = changeOf();
         const auto walkIn = ContactDataService(db_).getOrCreateWalkInCustomer();
         const sql::DateTime now = sql::DateTime::currentDateTime();
         auto head = db::InvoicesCompanion::insert(now, walkIn.id.value_or(QString()), 0.0, 0.0, 0.0);
@@ -101,6 +124,22 @@ void WarehouseStockService::adjustStock(const QString& productId, const QString&
                      .arg(change)
                      .arg(reason));
     SyncTriggers::request(&SyncTriggers::triggerInvoiceSync, QStringLiteral("Could not trigger invoice sync: "));
+    return change;
+}
+
+void WarehouseStockService::adjustStock(const QString& productId, const QString& warehouseId, qint64 change,
+                                        const QString& reason)
+{
+    (void)recordAdjustment(productId, warehouseId, reason, [change] { return change; });
+}
+
+qint64 WarehouseStockService::adjustStockToCount(const QString& productId, const QString& warehouseId,
+                                                 qint64 countedTotal, const QString& reason)
+{
+    // Read inside the write transaction: nothing can move the stock in between.
+    return recordAdjustment(productId, warehouseId, reason, [&] {
+        return countedTotal - StockQueries(db_).getWarehouseStock(productId, warehouseId);
+    });
 }
 
 }  // namespace orvo

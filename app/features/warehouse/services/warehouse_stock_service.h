@@ -8,7 +8,9 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <vector>
 
 namespace orvo {
@@ -34,8 +36,19 @@ public:
     // as its note) and the counted quantities, in one transaction. Throws
     // BusinessRuleError "Product <id> not found" for a missing product.
     void adjustStock(const QString& productId, const QString& warehouseId, qint64 change, const QString& reason);
+    // A count: the stock becomes `countedTotal`. The change is worked out
+    // against the stock inside the transaction, so a sale between reading and
+    // confirming is not undone; the line records that change, which is returned.
+    qint64 adjustStockToCount(const QString& productId, const QString& warehouseId, qint64 countedTotal,
+                              const QString& reason);
+    // The breakdowns of several products (as getWarehouseStockBreakdown) from one query.
+    [[nodiscard]] QHash<QString, std::vector<WarehouseStockInfo>> getWarehouseStockBreakdowns(
+        const QStringList& productIds) const;
 
 private:
+    qint64 recordAdjustment(const QString& productId, const QString& warehouseId, const QString& reason,
+                            const std::function<qint64()>& change);
+
     AppDatabase& db_;
 };
 
