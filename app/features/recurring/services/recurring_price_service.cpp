@@ -121,6 +121,27 @@ std::vector<RecurringPrice> RecurringPriceService::getRecurringPricesForProduct(
     }
 }
 
+QHash<QString, std::vector<RecurringPrice>> RecurringPriceService::getRecurringPricesForProducts(
+    const QStringList& productIds) const
+{
+    QHash<QString, std::vector<RecurringPrice>> plans;
+    if (productIds.isEmpty()) return plans;
+    try {
+        const QString list =
+            QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(productIds)).toJson(QJsonDocument::Compact));
+        for (const auto& row : db_.connection().query(
+                 "SELECT * FROM recurring_prices WHERE product_id IN (SELECT value FROM json_each(?)) AND "
+                 "deleted_at IS NULL AND is_active = 1 ORDER BY product_id, period_value, period_unit, price_list",
+                 {list})) {
+            plans[planText(row.value(QStringLiteral("product_id")))].push_back(planFromRow(row));
+        }
+        return plans;
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error batch loading recurring prices of products"), error);
+        return {};
+    }
+}
+
 std::vector<RecurringPrice> RecurringPriceService::getPricesForProduct(const QString& productId) const
 {
     try {

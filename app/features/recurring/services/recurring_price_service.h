@@ -24,6 +24,10 @@ public:
 
     // Active, not deleted plans ordered by period value, unit text, price list.
     [[nodiscard]] std::vector<RecurringPrice> getRecurringPricesForProduct(const QString& productId) const;
+    // Active, live plans of each of the products in one read, each list in
+    // the order above; products without plans have no entry.
+    [[nodiscard]] QHash<QString, std::vector<RecurringPrice>> getRecurringPricesForProducts(
+        const QStringList& productIds) const;
     // Every plan not deleted, inactive ones too, in the same order.
     [[nodiscard]] std::vector<RecurringPrice> getPricesForProduct(const QString& productId) const;
     // Distinct price list names of the product's active plans, in code-unit order.
