@@ -8,6 +8,7 @@
 #include "app/services/sync/postgres_schema_features_sync_service.h"
 #include "app/services/sync/postgres_settings_sync_service.h"
 #include "app/services/sync/postgres_task_sync_service.h"
+#include "app/services/sync/stock_sync_steps.h"
 #include "app/services/sync/sync_completion_service.h"
 #include "app/services/sync/sync_service_registry.h"
 #include "app/services/sync/ui_call.h"
@@ -76,6 +77,7 @@ void addTableSyncSteps(SyncServiceRegistry& registry)
                  std::make_unique<RunDatabaseStep>(
                      [](AppDatabase& db) { return std::make_unique<PostgresTaskSyncService>(db); },
                      QStringLiteral("Skipping sync: no user logged in")));
+    addStockSyncSteps(registry);
 }
 
 }  // namespace orvo

@@ -1,0 +1,66 @@
+// Shared pieces of the stock sync tests: the account with the stock tables
+// emptied between tests, the stock steps run through the registry inside a
+// run of a device, and products and warehouses put on both sides.
+#pragma once
+
+#include "app/services/sync/sync_run.h"
+#include "app/services/sync/sync_service_registry.h"
+#include "app/services/sync/table_sync_steps.h"
+#include "tests/services/sync/catalogue_test_support.h"
+
+namespace orvo::test {
+
+class StockAccount : public CatalogueAccount {
+public:
+    void resetStock()
+    {
+        auto c = connect();
+        execute(*c, "TRUNCATE public.transfer_order_lines, public.transfer_orders, public.warehouse_stock, "
+                    "public.product_packages, public.warehouses, public.products CASCADE");
+    }
+    [[nodiscard]] QString remote(const std::string& sql) const
+    {
+        auto c = connect();
+        return queryText(*c, sql);
+    }
+    void remoteExec(const std::string& sql) const
+    {
+        auto c = connect();
+        execute(*c, sql);
+    }
+};
+
+// Runs the registered step `key` on the device, inside a run of it.
+inline void runStep(const Device& device, const char* key)
+{
+    SyncServiceRegistry registry;
+    addTableSyncSteps(registry);
+    device.run([&](AppDatabase& db) {
+        const SyncRun run(&db, {});
+        SyncStep* step = registry.service(QString::fromLatin1(key));
+        ASSERT_NE(step, nullptr) << key;
+        step->pullThenPush({}, {});
+    });
+}
+
+inline void addLocalProduct(const Device& d, const QString& id, const QString& name)
+{
+    localExec(d, "INSERT INTO products (id, name, price, cost, updated_at, is_pushed) VALUES (?, ?, 1, 1, ?, 1)",
+              {id, name, sql::SqlValue(nowSecs())});
+}
+
+inline void addLocalWarehouse(const Device& d, const QString& id, const QString& code, bool isDefault = false,
+                              bool pushed = false)
+{
+    localExec(d, "INSERT INTO warehouses (id, name, code, is_default, created_at, updated_at, is_pushed) "
+                 "VALUES (?, ?, ?, ?, ?, ?, ?)",
+              {id, QStringLiteral("W ") + code, code, sql::SqlValue(isDefault), sql::SqlValue(nowSecs()),
+               sql::SqlValue(nowSecs()), sql::SqlValue(pushed)});
+}
+
+inline std::string q(const QString& text)
+{
+    return "'" + text.toStdString() + "'";
+}
+
+}  // namespace orvo::test

@@ -1,0 +1,238 @@
+// Warehouses and stock per warehouse between two devices of one account on
+// the test cluster: the one default warehouse adopted under the server's id
+// (with every child column), deletions carried, stock sent only after a
+// count by hand, two counts of one pair, and stock pulled before its product.
+#include "app/services/sync/postgres_warehouse_sync_service.h"
+#include "tests/services/sync/stock_test_support.h"
+
+namespace orvo::test {
+namespace {
+
+class WarehouseSyncTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { account_ = new StockAccount(); }
+    static void TearDownTestSuite()
+    {
+        delete account_;
+        account_ = nullptr;
+    }
+    void SetUp() override { account_->resetStock(); }
+
+    static void push(const Device& d)
+    {
+        d.run([](AppDatabase& db) { PostgresWarehouseSyncService(db).push(); });
+    }
+    // A local default warehouse A with a child row in each child column this file has.
+    static void defaultWithChildren(const Device& d, const QString& a)
+    {
+        addLocalWarehouse(d, a, QStringLiteral("DEFAULT_WAREHOUSE-") + a, true);
+        addLocalProduct(d, QStringLiteral("p-1"), QStringLiteral("Soap"));
+        localExec(d, "INSERT INTO warehouse_stock (id, warehouse_id, product_id, stock_quantity) VALUES ('s-1', ?, 'p-1', 3)",
+                  {a});
+        localExec(d, "INSERT INTO transfer_orders (id, transfer_number, source_warehouse_id, destination_warehouse_id) "
+                     "VALUES ('t-1', 'T-1', ?, ?)",
+                  {a, a});
+        localExec(d, "INSERT INTO settings (default_warehouse_id) VALUES (?)", {a});
+    }
+    static QString children(const Device& d)
+    {
+        return localText(d, "SELECT (SELECT warehouse_id FROM warehouse_stock) || '|' || "
+                            "(SELECT source_warehouse_id || '/' || destination_warehouse_id FROM transfer_orders) || '|' || "
+                            "(SELECT default_warehouse_id FROM settings)");
+    }
+
+    static StockAccount* account_;
+};
+
+StockAccount* WarehouseSyncTest::account_ = nullptr;
+
+TEST_F(WarehouseSyncTest, TheLocalDefaultTakesTheServersIdWithItsChildren)
+{
+    struct Case {
+        const char* what;
+        const char* remoteCode;
+        bool remoteDefault;
+        bool byPull;  // the whole step instead of the push alone
+    };
+    const Case cases[] = {
+        {"remote built-in met on push", "DEFAULT_WAREHOUSE", true, false},
+        {"remote built-in met on pull", "DEFAULT_WAREHOUSE", true, true},
+        {"another device's built-in met on pull", "DEFAULT_WAREHOUSE-x", true, true},
+        {"no remote built-in, another remote default", "MAIN", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        account_->resetStock();
+        const QString b = newUuid();
+        account_->remoteExec("INSERT INTO public.warehouses (id, name, code, is_default, created_at) VALUES (" + q(b) +
+                             ", 'Cloud', '" + c.remoteCode + "', " + (c.remoteDefault ? "true" : "false") +
+                             ", now() - interval '1 day')");
+        const Device d = account_->newDevice();
+        const QString a = newUuid();
+        defaultWithChildren(d, a);
+        if (c.byPull)
+            runStep(d, "warehouses");
+        else
+            push(d);
+        EXPECT_EQ(localText(d, "SELECT group_concat(id || '/' || is_default || '/' || is_pushed) FROM warehouses "
+                               "WHERE deleted_at IS NULL"),
+                  b + QStringLiteral("/1/1"));
+        EXPECT_EQ(children(d), b + QStringLiteral("|") + b + QStringLiteral("/") + b + QStringLiteral("|") + b);
+        EXPECT_EQ(account_->remote("SELECT count(*) FROM public.warehouses"), QStringLiteral("1"));
+    }
+}
+
+TEST_F(WarehouseSyncTest, ALocalDefaultWithNoneOnTheServerIsSentUnderItsOwnId)
+{
+    const Device d = account_->newDevice();
+    const QString a = newUuid();
+    defaultWithChildren(d, a);
+    runStep(d, "warehouses");
+    EXPECT_EQ(account_->remote("SELECT id || '/' || is_default FROM public.warehouses"), a + QStringLiteral("/true"));
+    EXPECT_EQ(localText(d, "SELECT is_pushed FROM warehouses WHERE id = ?", {a}), QStringLiteral("1"));
+    // A second device adopts it instead of sending its own.
+    const Device e = account_->newDevice();
+    defaultWithChildren(e, newUuid());
+    runStep(e, "warehouses");
+    EXPECT_EQ(account_->remote("SELECT count(*) FROM public.warehouses"), QStringLiteral("1"));
+    EXPECT_EQ(localText(e, "SELECT group_concat(id) FROM warehouses WHERE is_default = 1 AND deleted_at IS NULL"), a);
+}
+
+TEST_F(WarehouseSyncTest, APulledDefaultTakesTheFlagFromTheLocalOne)
+{
+    const QString remoteDefault = newUuid();
+    account_->remoteExec("INSERT INTO public.warehouses (id, name, code, is_default) VALUES (" + q(remoteDefault) +
+                         ", 'Cloud', 'CLOUD', true)");
+    const Device d = account_->newDevice();
+    addLocalWarehouse(d, QStringLiteral("w-local"), QStringLiteral("SHOP"), true, true);
+    d.run([](AppDatabase& db) { PostgresWarehouseSyncService(db).pull(); });
+    EXPECT_EQ(localText(d, "SELECT group_concat(id) FROM warehouses WHERE is_default = 1 AND deleted_at IS NULL"),
+              remoteDefault);
+    EXPECT_EQ(localText(d, "SELECT is_pushed FROM warehouses WHERE id = ?", {remoteDefault}), QStringLiteral("1"));
+}
+
+TEST_F(WarehouseSyncTest, ADeletionReachesTheServerAndTheOtherDevice)
+{
+    const Device a = account_->newDevice();
+    const Device b = account_->newDevice();
+    const QString w = newUuid();
+    addLocalWarehouse(a, w, QStringLiteral("BACK"));
+    runStep(a, "warehouses");
+    runStep(b, "warehouses");
+    ASSERT_EQ(localText(b, "SELECT deleted_at IS NULL FROM warehouses WHERE id = ?", {w}), QStringLiteral("1"));
+    localExec(a, "UPDATE warehouses SET deleted_at = ?, updated_at = ?, is_pushed = 0 WHERE id = ?",
+              {sql::SqlValue(nowSecs()), sql::SqlValue(nowSecs()), w});
+    runStep(a, "warehouses");
+    EXPECT_EQ(account_->remote("SELECT deleted_at IS NOT NULL FROM public.warehouses WHERE id = " + q(w)),
+              QStringLiteral("t"));
+    runStep(b, "warehouses");
+    EXPECT_EQ(localText(b, "SELECT deleted_at IS NOT NULL FROM warehouses WHERE id = ?", {w}), QStringLiteral("1"));
+    // Neither device sends the pulled copy back.
+    runStep(a, "warehouses");
+    EXPECT_EQ(localText(a, "SELECT count(*) FROM warehouses WHERE is_pushed = 0"), QStringLiteral("0"));
+}
+
+class WarehouseStockSyncTest : public WarehouseSyncTest {
+protected:
+    void SetUp() override
+    {
+        WarehouseSyncTest::SetUp();
+        account_->remoteExec("INSERT INTO public.products (id, name) VALUES (" + q(product_) + ", 'Soap')");
+        account_->remoteExec("INSERT INTO public.warehouses (id, name, code) VALUES (" + q(warehouse_) +
+                             ", 'Shop', 'SHOP')");
+    }
+    void prepare(const Device& d) const
+    {
+        addLocalProduct(d, product_, QStringLiteral("Soap"));
+        runStep(d, "warehouses");
+    }
+    // A count by hand as the stock screens mark it.
+    void count(const Device& d, int quantity, qint64 at = nowSecs()) const
+    {
+        localExec(d, "INSERT INTO warehouse_stock (id, warehouse_id, product_id, stock_quantity, display_stock_quantity, "
+                     "updated_at, is_pushed, stock_manually_adjusted) VALUES (?, ?, ?, ?, ?, ?, 0, 1) "
+                     "ON CONFLICT (warehouse_id, product_id) DO UPDATE SET stock_quantity = excluded.stock_quantity, "
+                     "display_stock_quantity = excluded.display_stock_quantity, updated_at = excluded.updated_at, "
+                     "is_pushed = 0, stock_manually_adjusted = 1",
+                  {newUuid(), warehouse_, product_, quantity, quantity, sql::SqlValue(at)});
+    }
+    QString localStock(const Device& d) const
+    {
+        return localText(d, "SELECT stock_quantity || '/' || display_stock_quantity || '/' || stock_manually_adjusted || "
+                            "'/' || is_pushed FROM warehouse_stock WHERE warehouse_id = ? AND product_id = ?",
+                         {warehouse_, product_});
+    }
+    QString remoteStock() const
+    {
+        return account_->remote("SELECT coalesce(string_agg(stock_quantity::text, ','), '<none>') FROM "
+                                "public.warehouse_stock WHERE product_id = " + q(product_));
+    }
+
+    QString product_ = newUuid();
+    QString warehouse_ = newUuid();
+};
+
+TEST_F(WarehouseStockSyncTest, OnlyACountByHandIsSentAndOnlyOnce)
+{
+    const Device a = account_->newDevice();
+    const Device b = account_->newDevice();
+    prepare(a);
+    prepare(b);
+    // Moved by a sale here: the server books the sale's document itself.
+    localExec(a, "INSERT INTO warehouse_stock (id, warehouse_id, product_id, stock_quantity, display_stock_quantity, "
+                 "is_pushed) VALUES (?, ?, ?, 0, -2, 0)",
+              {newUuid(), warehouse_, product_});
+    runStep(a, "warehouses");
+    EXPECT_EQ(remoteStock(), QStringLiteral("<none>"));
+    count(a, 40);
+    runStep(a, "warehouses");
+    EXPECT_EQ(remoteStock(), QStringLiteral("40"));
+    EXPECT_EQ(localStock(a), QStringLiteral("40/40/0/1"));
+    const QString stamp = account_->remote("SELECT updated_at FROM public.warehouse_stock");
+    runStep(a, "warehouses");
+    EXPECT_EQ(account_->remote("SELECT updated_at FROM public.warehouse_stock"), stamp);
+    runStep(b, "warehouses");
+    EXPECT_EQ(localStock(b), QStringLiteral("40/40/0/1"));
+}
+
+TEST_F(WarehouseStockSyncTest, TwoCountsOfOnePairKeepOneServerRowAndTheLaterPushWins)
+{
+    const Device a = account_->newDevice();
+    const Device b = account_->newDevice();
+    prepare(a);
+    prepare(b);
+    count(a, 10);
+    runStep(a, "warehouses");
+    count(b, 25, nowSecs() + 5);
+    runStep(b, "warehouses");
+    EXPECT_EQ(remoteStock(), QStringLiteral("25"));
+    runStep(a, "warehouses");
+    EXPECT_EQ(localStock(a), QStringLiteral("25/25/0/1"));
+    EXPECT_EQ(localStock(b), QStringLiteral("25/25/0/1"));
+}
+
+TEST_F(WarehouseStockSyncTest, StockOfAProductNotHereYetIsStoredOnceTheProductArrives)
+{
+    account_->remoteExec("INSERT INTO public.warehouse_stock (warehouse_id, product_id, stock_quantity) VALUES (" +
+                         q(warehouse_) + ", " + q(product_) + ", 7)");
+    const Device d = account_->newDevice();
+    runStep(d, "warehouses");
+    EXPECT_EQ(localStock(d), QStringLiteral("<none>"));
+    QString error;
+    d.run([&](AppDatabase& db) {
+        try {
+            (void)PostgresWarehouseStockSyncService(db).mapRemoteRow(
+                {{QStringLiteral("product_id"), product_}, {QStringLiteral("warehouse_id"), warehouse_}});
+        } catch (const std::exception& e) {
+            error = QString::fromUtf8(e.what());
+        }
+    });
+    EXPECT_EQ(error, QStringLiteral("warehouse_stock pull: no local product for UUID ") + product_ +
+                         QStringLiteral(" \u2014 retry after product sync"));
+    addLocalProduct(d, product_, QStringLiteral("Soap"));
+    runStep(d, "warehouses");
+    EXPECT_EQ(localStock(d), QStringLiteral("7/7/0/1"));
+}
+
+}  // namespace
+}  // namespace orvo::test
