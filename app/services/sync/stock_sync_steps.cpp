@@ -1,6 +1,7 @@
 #include "app/services/sync/stock_sync_steps.h"
 
 #include "app/core/app_logger.h"
+#include "app/services/sync/postgres_product_packages_sync_service.h"
 #include "app/services/sync/postgres_warehouse_sync_service.h"
 #include "app/services/sync/sync_service_registry.h"
 
@@ -31,6 +32,10 @@ void addStockSyncSteps(SyncServiceRegistry& registry)
     registry.add(QStringLiteral("warehouses"),
                  runStep("Skipping warehouse sync: no user logged in", [](AppDatabase& db, const SyncProgressCallback& p) {
                      PostgresWarehouseSyncService(db).pullThenPush(p);
+                 }));
+    registry.add(QStringLiteral("product_packages"),
+                 runStep("Skipping sync: no user logged in", [](AppDatabase& db, const SyncProgressCallback& p) {
+                     PostgresProductPackagesSyncService(db).pullThenPush(p);
                  }));
 }
 
