@@ -70,6 +70,11 @@ bool openFile(const QString& path)
 
 bool showItemInFolder(const QString& path)
 {
+    // Without a session bus dbus-send would try to start one; go straight to the folder.
+    const bool sessionBus = !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") ||
+                            QFileInfo::exists(QStringLiteral("/run/user/%1/bus").arg(::getuid()));
+    if (!sessionBus || QStandardPaths::findExecutable(QStringLiteral("dbus-send")).isEmpty())
+        return showInFileManager(path);
     const QString uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded);
     QProcess call;
     call.start(QStringLiteral("dbus-send"),

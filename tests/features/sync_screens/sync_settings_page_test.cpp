@@ -33,6 +33,7 @@ public:
     std::optional<TransferFormat> format = TransferFormat::csv;
     QStringList titles;
     std::function<void(TransferOutcome<ExportedTables>)> exportDone;
+    ExportProgress exportProgress;
     std::function<void(TransferOutcome<ImportCounts>)> importDone;
 
     void chooseFormat(QWidget* context, const QString& title, const QString&,
@@ -41,8 +42,10 @@ public:
         titles << title;
         QTimer::singleShot(0, context, [chosen, f = format] { chosen(f); });
     }
-    void exportAllTables(TransferFormat, std::function<void(TransferOutcome<ExportedTables>)> done) override
+    void exportAllTables(TransferFormat, ExportProgress progress,
+                         std::function<void(TransferOutcome<ExportedTables>)> done) override
     {
+        exportProgress = std::move(progress);
         exportDone = std::move(done);
     }
     void importFromFiles(QWidget*, TransferFormat, std::function<void(TransferOutcome<ImportCounts>)> done) override
@@ -207,10 +210,16 @@ TEST_F(SyncSettingsPageTest, ExportBusyThenFailedOrDone)
     EXPECT_FALSE(p.exportButton()->isEnabled());
     EXPECT_TRUE(p.exportButton()->isBusy());
     EXPECT_TRUE(p.importButton()->isEnabled()) << "export does not block import";
+    transfer->exportProgress(3, 10);
+    EXPECT_EQ(p.exportButton()->label(), QStringLiteral("Exporting 3/10"));
+    grabToPng(p.exportButton()->parentWidget(), QStringLiteral("sync_settings_export_progress_en"));
 
     std::exchange(transfer->exportDone, nullptr)({{}, QStringLiteral("disk full")});
     EXPECT_TRUE(p.exportButton()->isEnabled());
     EXPECT_FALSE(p.exportButton()->isBusy());
+    EXPECT_EQ(p.exportButton()->label(), QStringLiteral("Export Data"));
+    transfer->exportProgress(4, 10);  // a late report after the end changes nothing
+    EXPECT_EQ(p.exportButton()->label(), QStringLiteral("Export Data"));
     EXPECT_EQ(snackMessage(), QStringLiteral("Error: disk full"));
 
     QTest::mouseClick(p.exportButton(), Qt::LeftButton);

@@ -1,10 +1,14 @@
+#include "app/data/app_database.h"
 #include "app/features/table_export/widgets/format_selection_dialog.h"
 #include "app/features/table_export/widgets/table_export_transfer.h"
 #include "tests/support/screenshot.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -77,11 +81,58 @@ TEST(TableExportTransferTest, ExportWithoutASignedInUserFailsClearly)
 {
     TableExportTransfer transfer;
     std::optional<TransferOutcome<ExportedTables>> outcome;
-    transfer.exportAllTables(TransferFormat::csv, [&](TransferOutcome<ExportedTables> o) { outcome = o; });
+    transfer.exportAllTables(TransferFormat::csv, {}, [&](TransferOutcome<ExportedTables> o) { outcome = o; });
     EXPECT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }));
     ASSERT_TRUE(outcome->error.has_value());
     EXPECT_TRUE(outcome->error->contains("No user is signed in"));
     EXPECT_TRUE(outcome->value.paths.isEmpty());
+}
+
+
+// Progress arrives on the UI thread, one report per table in order, and all of
+// it before the answer that names the ten files.
+TEST(TableExportTransferTest, ReportsEachTableOnTheUiThreadThenTheFiles)
+{
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldLocal = qgetenv("LOCALAPPDATA");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath("config")));
+    qputenv("LOCALAPPDATA", QFile::encodeName(home.filePath("local")));
+    AppDatabase::reinitializeForUser(QStringLiteral("transfer"));
+
+    TableExportTransfer transfer;
+    QList<int> done;
+    bool offThread = false;
+    std::optional<TransferOutcome<ExportedTables>> outcome;
+    qsizetype reportsBeforeAnswer = -1;
+    transfer.exportAllTables(
+        TransferFormat::excel,
+        [&](int tables, int total) {
+            offThread |= QThread::currentThread() != qApp->thread();
+            EXPECT_EQ(total, 10);
+            done << tables;
+        },
+        [&](TransferOutcome<ExportedTables> o) {
+            reportsBeforeAnswer = done.size();
+            outcome = o;
+        });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 30000));
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_FALSE(outcome->error.has_value());
+    EXPECT_EQ(outcome->value.paths.size(), 10);
+    EXPECT_TRUE(outcome->value.directory.startsWith(home.filePath("Documents/zibbo_exports/export_")));
+    EXPECT_EQ(done, QList<int>({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    EXPECT_EQ(reportsBeforeAnswer, 10);
+    EXPECT_FALSE(offThread);
+
+    AppDatabase::closeDatabase();
+    qputenv("HOME", oldHome);
+    for (const auto& [name, old] : {std::pair{"LOCALAPPDATA", oldLocal}, std::pair{"XDG_CONFIG_HOME", oldConfig}}) {
+        if (old.isNull()) qunsetenv(name);
+        else qputenv(name, old);
+    }
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 // The stock export's column picker and the flow the warehouse stock page runs.
+#include "app/data/app_database.h"
+#include "app/data/sqlite/connection.h"
 #include "app/features/table_export/services/export_preferences_service.h"
 #include "app/features/table_export/widgets/export_field_selection_dialog.h"
 #include "app/features/table_export/widgets/warehouse_stock_export_flow.h"
 #include "app/widgets/enhanced_snack_bar.h"
+#include "app/services/printing/file_opener.h"
 #include "app/widgets/notification_card.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/temp_preferences.h"
@@ -10,6 +13,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -94,23 +98,53 @@ class WarehouseStockExportFlowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        FileOpener::setHandlerForTesting([this](FileOpener::Action action, const QString& path) {
+            if (action == FileOpener::Action::showInFolder) shown_ << path;
+            return true;
+        });
         page_.resize(800, 600);
         page_.show();
-        flow_ = new WarehouseStockExportFlow(&page_, false, [this](const QString& path) { opened_ << path; });
+        flow_ = new WarehouseStockExportFlow(&page_, false);
         flow_->exportingChanged = [this](bool exporting) { states_ << exporting; };
     }
-    void chooseFormatThenColumns(const char* formatAction)
+    void TearDown() override { FileOpener::setHandlerForTesting({}); }
+    void chooseFormatThenColumns(const char* formatAction, const char* formatCard = nullptr)
     {
         flow_->start();
         ASSERT_TRUE(QTest::qWaitFor([] { return openDialog("formatSelectionDialog") != nullptr; }));
+        if (formatCard) childOf<QPushButton>("formatSelectionDialog", formatCard)->click();
         childOf<QPushButton>("formatSelectionDialog", formatAction)->click();
+    }
+    // HOME and the preference folder under `home` for the test's length, so
+    // the documents folder is `home`/Documents.
+    void useHome(const QTemporaryDir& home)
+    {
+        oldHome_ = qgetenv("HOME");
+        oldConfig_ = qgetenv("XDG_CONFIG_HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath("config")));
+        homeSet_ = true;
+    }
+    static void putBack(const char* name, const QByteArray& old)
+    {
+        if (old.isNull()) qunsetenv(name);
+        else qputenv(name, old);
+    }
+    void restoreHome()
+    {
+        if (!homeSet_) return;
+        putBack("HOME", oldHome_);
+        putBack("XDG_CONFIG_HOME", oldConfig_);
     }
 
     test::TempPreferences preferences_;
     QWidget page_;
     WarehouseStockExportFlow* flow_ = nullptr;
     QList<bool> states_;
-    QStringList opened_;
+    QStringList shown_;
+    QByteArray oldHome_;
+    QByteArray oldConfig_;
+    bool homeSet_ = false;
 };
 
 TEST_F(WarehouseStockExportFlowTest, CancellingAnyStepExportsNothing)
@@ -138,10 +172,7 @@ TEST_F(WarehouseStockExportFlowTest, UnwritableDocumentsFolderShowsTheFailureAnd
     QFile blocker(home.filePath("Documents"));  // a file where the folder should be
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    const QByteArray oldHome = qgetenv("HOME");
-    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
-    qputenv("HOME", QFile::encodeName(home.path()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath("config")));
+    useHome(home);
     ExportPreferencesService::saveSelectedFields({"id", "name"});
 
     chooseFormatThenColumns("formatConfirm");
@@ -151,15 +182,65 @@ TEST_F(WarehouseStockExportFlowTest, UnwritableDocumentsFolderShowsTheFailureAnd
     EXPECT_EQ(states_, QList<bool>({true, false}));
     ASSERT_NE(EnhancedSnackBar::current(), nullptr);
     EXPECT_TRUE(EnhancedSnackBar::current()->message().startsWith("Failed to export warehouse stock: "));
-    EXPECT_TRUE(opened_.isEmpty());
+    EXPECT_TRUE(shown_.isEmpty());
     // Grab once the card has slid fully onto the page.
     NotificationCard* card = EnhancedSnackBar::current();
     EXPECT_TRUE(QTest::qWaitFor([&] {
         return page_.rect().contains(QRect(card->mapTo(&page_, QPoint(0, 0)), card->size()));
     }));
     test::grabToPng(&page_, "stock_export_failure_en");
-    qputenv("HOME", oldHome);
-    qputenv("XDG_CONFIG_HOME", oldConfig);
+    restoreHome();
+}
+
+// The whole way through with a signed-in user's file: the chosen columns in
+// the file, the file shown selected in the file manager, the success message
+// whose "Open Folder" shows it again, and the entry enabled once more.
+TEST_F(WarehouseStockExportFlowTest, ExportWritesTheFileShowsItAndReenables)
+{
+    QTemporaryDir home;
+    useHome(home);
+    const QByteArray oldLocal = qgetenv("LOCALAPPDATA");
+    qputenv("LOCALAPPDATA", QFile::encodeName(home.filePath("local")));
+    AppDatabase::reinitializeForUser(QStringLiteral("stockflow"));
+    sql::Connection& c = AppDatabase::getInstance().connection();
+    c.exec("INSERT INTO products (id, name, price, cost) VALUES ('p1', 'Tea, green', 2, 1)");
+    c.exec("INSERT INTO warehouses (id, name, code) VALUES ('w1', 'Main Store: East', 'E')");
+    c.exec("INSERT INTO warehouse_stock (id, warehouse_id, product_id, stock_quantity, display_stock_quantity)"
+           " VALUES ('s1', 'w1', 'p1', 3, 3)");
+    ExportPreferencesService::saveSelectedFields({"id", "name", "stockQuantity"});
+
+    chooseFormatThenColumns("formatConfirm", "csvCard");
+    ASSERT_TRUE(QTest::qWaitFor([] { return openDialog("exportFieldSelectionDialog") != nullptr; }));
+    childOf<QPushButton>("exportFieldSelectionDialog", "fieldsExport")->click();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return states_.size() == 2; }, 20000));
+    EXPECT_EQ(states_, QList<bool>({true, false}));
+    EXPECT_FALSE(flow_->isExporting());
+
+    ASSERT_EQ(shown_.size(), 1);
+    const QFileInfo totals(shown_[0]);
+    EXPECT_EQ(totals.fileName(), "Total_Products.csv");
+    EXPECT_TRUE(totals.absolutePath().startsWith(home.filePath("Documents/zibbo_exports/products_stock_")));
+    QFile warehouse(totals.absolutePath() + "/Main_Store__East.csv");
+    ASSERT_TRUE(warehouse.open(QIODevice::ReadOnly));
+    EXPECT_EQ(warehouse.readAll(), "Product ID,Product Name,Stock Quantity\r\np1,\"Tea, green\",3");
+
+    ASSERT_NE(EnhancedSnackBar::current(), nullptr);
+    EXPECT_EQ(EnhancedSnackBar::current()->message(),
+              "Warehouse stock exported successfully to: " + totals.filePath());
+    auto* openFolder = EnhancedSnackBar::current()->findChild<QPushButton*>("notificationAction");
+    ASSERT_NE(openFolder, nullptr);
+    EXPECT_EQ(openFolder->text(), "Open Folder");
+    NotificationCard* card = EnhancedSnackBar::current();
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return page_.rect().contains(QRect(card->mapTo(&page_, QPoint(0, 0)), card->size()));
+    }));
+    test::grabToPng(&page_, "stock_export_success_en");
+    openFolder->click();
+    EXPECT_EQ(shown_, QStringList({totals.filePath(), totals.filePath()}));
+
+    AppDatabase::closeDatabase();
+    putBack("LOCALAPPDATA", oldLocal);
+    restoreHome();
 }
 
 }  // namespace

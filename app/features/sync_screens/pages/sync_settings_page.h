@@ -87,6 +87,8 @@ private:
     void renderStatus();
     void renderUsers();
     void renderTransferButtons();
+    // "Exporting 3/10" on the export button while the tables are written.
+    void showExportProgress(int done, int total);
     void exportFinished(TransferFormat format, const TransferOutcome<ExportedTables>& outcome);
     void importFinished(TransferFormat format, const TransferOutcome<ImportCounts>& outcome);
     void confirmImport(TransferFormat format, std::function<void()> accepted);

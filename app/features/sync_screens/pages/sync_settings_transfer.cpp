@@ -72,15 +72,25 @@ void SyncSettingsPage::onExportDatabase()
             if (!format || !self || self->exporting_) return;
             self->exporting_ = true;
             self->renderTransferButtons();
-            transfer->exportAllTables(*format, [self, format](TransferOutcome<ExportedTables> outcome) {
+            auto progress = [self](int done, int total) {
+                if (self && self->exporting_) self->showExportProgress(done, total);
+            };
+            transfer->exportAllTables(*format, progress, [self, format](TransferOutcome<ExportedTables> outcome) {
                 if (outcome.error) AppLogger::e(QStringLiteral("Error exporting database"), *outcome.error);
                 if (self) self->exportFinished(*format, outcome);
             });
         });
 }
 
+void SyncSettingsPage::showExportProgress(int done, int total)
+{
+    exportButton_->setLabel(english_ ? QStringLiteral("Exporting %1/%2").arg(done).arg(total)
+                                     : QStringLiteral("جارٍ التصدير %1/%2").arg(done).arg(total));
+}
+
 void SyncSettingsPage::exportFinished(TransferFormat format, const TransferOutcome<ExportedTables>& outcome)
 {
+    exportButton_->setLabel(tr2("Export Data", "تصدير البيانات"));
     if (outcome.error) EnhancedSnackBar::showError(this, QStringLiteral("Error: ") + *outcome.error);
     else showExportSuccess(static_cast<int>(outcome.value.paths.size()), format, outcome.value.directory);
     exporting_ = false;

@@ -46,8 +46,11 @@ public:
     // The format choice over `context`; none when the user chose nothing.
     virtual void chooseFormat(QWidget* context, const QString& title, const QString& message,
                               std::function<void(std::optional<TransferFormat>)> chosen) = 0;
+    // Tables written so far out of all of them, on the UI thread while an export runs.
+    using ExportProgress = std::function<void(int done, int total)>;
     // Every table to files, then the folder they went to.
-    virtual void exportAllTables(TransferFormat format, std::function<void(TransferOutcome<ExportedTables>)> done) = 0;
+    virtual void exportAllTables(TransferFormat format, ExportProgress progress,
+                                 std::function<void(TransferOutcome<ExportedTables>)> done) = 0;
     // Lets the user pick files over `context` and imports them; empty counts
     // when nothing was picked.
     virtual void importFromFiles(QWidget* context, TransferFormat format,

@@ -8,9 +8,11 @@
 #include "app/features/table_export/services/stock_export.h"
 #include "app/features/table_export/services/stock_fields_export.h"
 #include "app/features/table_export/spreadsheet/cell_text.h"
+#include "app/services/printing/file_opener.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QtConcurrent>
 
@@ -219,6 +221,15 @@ void UnifiedImportExportService::exportProductsStockWithFieldsAsync(FileFormat f
     });
 }
 
+void UnifiedImportExportService::openFolderAndSelectFile(const QString& path)
+{
+    const QFileInfo file(path);
+    if (!file.exists()) AppLogger::w(QStringLiteral("File does not exist: ") + file.absoluteFilePath());
+    if (!file.absoluteDir().exists()) return;
+    if (!FileOpener::showInFolder(file.absoluteFilePath()))
+        AppLogger::w(QStringLiteral("Failed to open folder: ") + file.absolutePath());
+}
+
 void UnifiedImportExportService::exportAllTablesAsync(FileFormat format, QObject* context, Done done, Progress progress)
 {
     QPointer<QObject> guard(context);
@@ -228,14 +239,22 @@ void UnifiedImportExportService::exportAllTablesAsync(FileFormat format, QObject
         return;
     }
     const QString path = AppDatabase::pathFor(user);
-    (void)QtConcurrent::run([path, format, guard, done = std::move(done), progress = std::move(progress)] {
+    Progress relay;
+    if (progress) {
+        relay = [guard, progress = std::move(progress)](int done, int total) {
+            QMetaObject::invokeMethod(guard.data(), [guard, progress, done, total] {
+                if (guard) progress(done, total);
+            }, Qt::QueuedConnection);
+        };
+    }
+    (void)QtConcurrent::run([path, format, guard, done = std::move(done), relay = std::move(relay)] {
         std::optional<ExportRun> run;
         QString error;
         try {
             // The worker's own connection, closed on this thread.
             std::unique_ptr<AppDatabase> db = AppDatabase::open(path);
             run = exportAllTables(*db, makeRunFolder(getExportDirectory(), QStringLiteral("export_")), format,
-                                  progress);
+                                  relay);
             db->connection().close();
         } catch (const std::exception& e) {
             AppLogger::e(QStringLiteral("Error exporting tables"), e);

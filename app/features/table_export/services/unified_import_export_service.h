@@ -45,7 +45,7 @@ public:
     [[nodiscard]] static ExportRun exportAllTables(AppDatabase& db, const QString& runFolder, FileFormat format,
                                                    const Progress& progress = {});
     // On a worker with its own connection to the signed-in user's file; `done`
-    // runs on `context`'s thread, never after `context` is gone.
+    // and `progress` run on `context`'s thread, never after `context` is gone.
     static void exportAllTablesAsync(FileFormat format, QObject* context, Done done, Progress progress = {});
 
     // The stock per warehouse with the chosen columns into a new run folder
@@ -56,6 +56,10 @@ public:
     // The same on a worker with its own connection, under the documents
     // folder's export root; `done` as for exportAllTablesAsync.
     static void exportProductsStockWithFieldsAsync(FileFormat format, QSet<QString> keys, QObject* context, Done done);
+
+    // Shows the written file selected in the file manager, else its folder,
+    // through the platform layer (FileOpener); logs what fails, never throws.
+    static void openFolderAndSelectFile(const QString& path);
 };
 
 }  // namespace orvo

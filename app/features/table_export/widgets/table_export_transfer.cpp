@@ -25,7 +25,7 @@ void TableExportTransfer::chooseFormat(QWidget* context, const QString& title, c
     });
 }
 
-void TableExportTransfer::exportAllTables(TransferFormat format,
+void TableExportTransfer::exportAllTables(TransferFormat format, ExportProgress progress,
                                           std::function<void(TransferOutcome<ExportedTables>)> done)
 {
     const FileFormat fileFormat = format == TransferFormat::csv ? FileFormat::csv : FileFormat::excel;
@@ -45,7 +45,8 @@ void TableExportTransfer::exportAllTables(TransferFormat format,
                 }
             }
             done(outcome);
-        });
+        },
+        std::move(progress));
 }
 
 void TableExportTransfer::importFromFiles(QWidget*, TransferFormat, std::function<void(TransferOutcome<ImportCounts>)> done)

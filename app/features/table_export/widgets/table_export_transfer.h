@@ -16,7 +16,8 @@ public:
 
     void chooseFormat(QWidget* context, const QString& title, const QString& message,
                       std::function<void(std::optional<TransferFormat>)> chosen) override;
-    void exportAllTables(TransferFormat format, std::function<void(TransferOutcome<ExportedTables>)> done) override;
+    void exportAllTables(TransferFormat format, ExportProgress progress,
+                         std::function<void(TransferOutcome<ExportedTables>)> done) override;
     void importFromFiles(QWidget* context, TransferFormat format,
                          std::function<void(TransferOutcome<ImportCounts>)> done) override;
 

@@ -6,32 +6,19 @@
 #include "app/features/table_export/widgets/format_selection_dialog.h"
 #include "app/widgets/enhanced_snack_bar.h"
 
-#include <QDesktopServices>
-#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QUrl>
 
 namespace orvo {
 
-WarehouseStockExportFlow::WarehouseStockExportFlow(QWidget* page, bool arabic, OpenFolder openFolder)
-    : QObject(page), page_(page), arabic_(arabic),
-      openFolder_(openFolder ? std::move(openFolder) : OpenFolder(&WarehouseStockExportFlow::openFolderAndSelectFile))
+WarehouseStockExportFlow::WarehouseStockExportFlow(QWidget* page, bool arabic)
+    : QObject(page), page_(page), arabic_(arabic)
 {
 }
 
 QString WarehouseStockExportFlow::tr2(const char* english, const char* arabic) const
 {
     return QString::fromUtf8(arabic_ ? arabic : english);
-}
-
-void WarehouseStockExportFlow::openFolderAndSelectFile(const QString& path)
-{
-    const QFileInfo file(path);
-    if (!file.exists()) AppLogger::w(QStringLiteral("File does not exist: ") + file.absoluteFilePath());
-    if (!file.absoluteDir().exists()) return;
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file.absolutePath())))
-        AppLogger::w(QStringLiteral("Failed to open folder: ") + file.absolutePath());
 }
 
 void WarehouseStockExportFlow::start()
@@ -96,11 +83,11 @@ void WarehouseStockExportFlow::run(int format, const QSet<QString>& keys)
                                             EnhancedSnackBar::Duration(3000));
             } else {
                 const QString path = run->paths.value(0);
-                self->openFolder_(path);
+                UnifiedImportExportService::openFolderAndSelectFile(path);
                 EnhancedSnackBar::showSuccess(self->page_, self->tr2("Warehouse stock exported successfully to: ",
                                                                      "تم تصدير مخزون المستودع بنجاح إلى: ") + path,
                                               QStringLiteral("Open Folder"),
-                                              [open = self->openFolder_, path] { open(path); });
+                                              [path] { UnifiedImportExportService::openFolderAndSelectFile(path); });
             }
             self->setExporting(false);
         });
