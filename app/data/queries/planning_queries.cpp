@@ -1,6 +1,8 @@
 #include "app/data/queries/planning_queries.h"
 
 #include "app/data/queries/push_marks.h"
+#include "app/data/sqlite/connection.h"
+#include "app/data/sqlite/transaction.h"
 #include "app/data/tables/planning_tables.h"
 #include "app/data/tables/sales_tables.h"
 
@@ -67,27 +69,72 @@ int PlanningQueries::clearTaskStudentId(qint64 id)
 
 std::vector<db::TaskContact> PlanningQueries::getTaskContacts(qint64 taskId) const
 {
-    return db_.taskContacts().select(QStringLiteral("WHERE task_id = ?"), {taskId});
+    return db_.taskContacts().select(QStringLiteral("WHERE task_id = ? AND deleted_at IS NULL"), {taskId});
 }
 
 std::vector<db::TaskContact> PlanningQueries::getContactTasks(const QString& contactId) const
 {
-    return db_.taskContacts().select(QStringLiteral("WHERE contact_id = ?"), {contactId});
+    return db_.taskContacts().select(QStringLiteral("WHERE contact_id = ? AND deleted_at IS NULL"), {contactId});
 }
 
 qint64 PlanningQueries::addTaskContact(const db::TaskContactsCompanion& companion)
 {
-    return db_.taskContacts().insert(companion);
+    if (!companion.taskId.present() || !companion.contactId.present()) return db_.taskContacts().insert(companion);
+    auto& c = db_.connection();
+    sql::Transaction transaction(c);
+    const auto removed = c.queryValue("SELECT id FROM task_contacts WHERE task_id = ? AND contact_id = ? AND "
+                                      "deleted_at IS NOT NULL",
+                                      {companion.taskId.value(), companion.contactId.value()});
+    qint64 id = 0;
+    if (removed && !removed->isNull()) {
+        id = removed->integer();
+        c.execute("UPDATE task_contacts SET deleted_at = NULL, updated_at = ?, is_pushed = 0 WHERE id = ?",
+                  {sql::DateTime::currentDateTime(), id});
+    } else {
+        id = db_.taskContacts().insert(companion);
+    }
+    transaction.commit();
+    return id;
 }
 
 int PlanningQueries::deleteTaskContact(qint64 taskId, const QString& contactId)
 {
-    return db_.taskContacts().deleteWhere(QStringLiteral("task_id = ? AND contact_id = ?"), {taskId, contactId});
+    const sql::DateTime now = sql::DateTime::currentDateTime();
+    return db_.connection().execute("UPDATE task_contacts SET deleted_at = ?, updated_at = ?, is_pushed = 0 "
+                                    "WHERE task_id = ? AND contact_id = ? AND deleted_at IS NULL",
+                                    {now, now, taskId, contactId});
 }
 
 int PlanningQueries::deleteAllTaskContacts(qint64 taskId)
 {
-    return db_.taskContacts().deleteWhere(QStringLiteral("task_id = ?"), {taskId});
+    const sql::DateTime now = sql::DateTime::currentDateTime();
+    return db_.connection().execute("UPDATE task_contacts SET deleted_at = ?, updated_at = ?, is_pushed = 0 "
+                                    "WHERE task_id = ? AND deleted_at IS NULL",
+                                    {now, now, taskId});
+}
+
+QStringList PlanningQueries::setTaskContacts(qint64 taskId, const QStringList& contactIds)
+{
+    auto& c = db_.connection();
+    sql::Transaction transaction(c);
+    QStringList linked;
+    for (const QString& contactId : contactIds) {
+        if (linked.contains(contactId)) continue;
+        if (!c.queryValue("SELECT 1 FROM contacts WHERE id = ?", {contactId})) continue;
+        linked.push_back(contactId);
+    }
+    for (const auto& link : getTaskContacts(taskId)) {
+        if (!linked.contains(link.contactId)) deleteTaskContact(taskId, link.contactId);
+    }
+    for (const QString& contactId : linked) {
+        const bool active = c.queryValue("SELECT 1 FROM task_contacts WHERE task_id = ? AND contact_id = ? AND "
+                                         "deleted_at IS NULL",
+                                         {taskId, contactId})
+                                .has_value();
+        if (!active) addTaskContact(db::TaskContactsCompanion::insert(taskId, contactId));
+    }
+    transaction.commit();
+    return linked;
 }
 
 std::vector<db::Calendar> PlanningQueries::getAllCalendars() const

@@ -7,6 +7,7 @@
 #include "app/data/tables/sales_tables.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -34,11 +35,18 @@ public:
     int deleteTask(qint64 id);
     int clearTaskStudentId(qint64 id);
 
+    // Links are soft-deleted so a removal reaches the other devices; the
+    // readers skip removed links, and linking a removed contact again revives
+    // its row (a contact is linked to a task at most once).
     [[nodiscard]] std::vector<db::TaskContact> getTaskContacts(qint64 taskId) const;
     [[nodiscard]] std::vector<db::TaskContact> getContactTasks(const QString& contactId) const;
     qint64 addTaskContact(const db::TaskContactsCompanion& companion);
     int deleteTaskContact(qint64 taskId, const QString& contactId);
     int deleteAllTaskContacts(qint64 taskId);
+    // One transaction: links of contacts still listed stay as they are,
+    // others are removed, new ones added; contacts that do not exist are
+    // skipped. Returns the contacts linked afterwards, in the given order.
+    QStringList setTaskContacts(qint64 taskId, const QStringList& contactIds);
 
     [[nodiscard]] std::vector<db::Calendar> getAllCalendars() const;
     qint64 addCalendar(const db::CalendarsCompanion& companion);

@@ -110,6 +110,53 @@ TEST_F(DataServiceFixture, EveryWriteMarkedForPushMovesUpdatedAt)
     EXPECT_EQ(planning.getTaskById(taskId)->updatedAt, sql::DateTime::fromLocal(2020, 1, 1));
 }
 
+// Removed links stay as soft-deleted rows marked for push, so the removal
+// reaches the other devices; a save keeps the links of contacts still listed.
+TEST_F(DataServiceFixture, TaskContactRemovalsAreSoftAndSavesKeepLinks)
+{
+    PlanningQueries planning(*db);
+    for (const char* id : {"c1", "c2", "c3"})
+        db->connection().execute("INSERT INTO contacts (id, name) VALUES (?, 'x')", {QString::fromLatin1(id)});
+    const qint64 task = planning.addTask(db::TasksCompanion::insert(QStringLiteral("Visit"), QString(),
+                                                                    sql::DateTime::currentDateTime(), 1));
+    const auto linked = [&] {
+        QStringList ids;
+        for (const auto& l : planning.getTaskContacts(task)) ids.push_back(l.contactId);
+        ids.sort();
+        return ids;
+    };
+    const auto linkId = [&](const char* contact) {
+        return scalar("SELECT id FROM task_contacts WHERE task_id = ? AND contact_id = ?",
+                      {task, QString::fromLatin1(contact)});
+    };
+
+    EXPECT_EQ(planning.setTaskContacts(task, {QStringLiteral("c2"), QStringLiteral("ghost"), QStringLiteral("c1")}),
+              QStringList({QStringLiteral("c2"), QStringLiteral("c1")}));
+    const qint64 c1 = linkId("c1");
+    db->connection().exec("UPDATE task_contacts SET is_pushed = 1, updated_at = 0");
+
+    // c1 kept untouched, c2 removed softly, c3 added, the unknown one skipped.
+    planning.setTaskContacts(task, {QStringLiteral("c1"), QStringLiteral("c3"), QStringLiteral("ghost")});
+    EXPECT_EQ(linked(), QStringList({QStringLiteral("c1"), QStringLiteral("c3")}));
+    EXPECT_EQ(linkId("c1"), c1);
+    EXPECT_EQ(scalar("SELECT is_pushed + updated_at FROM task_contacts WHERE id = ?", {c1}), 1);
+    EXPECT_EQ(scalar("SELECT count(*) FROM task_contacts WHERE contact_id = 'c2' AND deleted_at IS NOT NULL "
+                     "AND updated_at > 0 AND is_pushed = 0"),
+              1);
+    EXPECT_TRUE(planning.getContactTasks(QStringLiteral("c2")).empty());
+
+    // Linking a removed contact again revives its row instead of breaking the one-link rule.
+    const qint64 c2 = linkId("c2");
+    EXPECT_EQ(planning.addTaskContact(db::TaskContactsCompanion::insert(task, QStringLiteral("c2"))), c2);
+    EXPECT_EQ(planning.getContactTasks(QStringLiteral("c2")).size(), 1u);
+
+    db->connection().exec("UPDATE task_contacts SET is_pushed = 1");
+    EXPECT_EQ(planning.deleteTaskContact(task, QStringLiteral("c1")), 1);
+    EXPECT_EQ(planning.deleteAllTaskContacts(task), 2);
+    EXPECT_TRUE(linked().isEmpty());
+    EXPECT_EQ(scalar("SELECT count(*) FROM task_contacts WHERE is_pushed = 0 AND deleted_at IS NOT NULL"), 3);
+}
+
 TEST_F(DataServiceFixture, StudentsAreFoundByTheirJoinedNames)
 {
     SchoolQueries school(*db);

@@ -2,6 +2,7 @@
 // fetched first (chains that name each other end), unusable references
 // dropped, open-ended series kept open, unsent deletions, newer-wins, a lost
 // acknowledgement and two devices editing one task.
+#include "app/data/queries/planning_queries.h"
 #include "app/services/sync/postgres_task_sync_service.h"
 #include "app/services/sync/sync_run.h"
 #include "app/services/sync/sync_service_registry.h"
@@ -225,8 +226,7 @@ TEST_F(TaskSyncTest, LinksAdoptedAndRemovalsTravel)
     EXPECT_EQ(remote("SELECT string_agg(id::text, ',' ORDER BY id) FROM public.task_contacts"), ids);
     EXPECT_EQ(remote("SELECT count(*) FROM public.task_contacts WHERE deleted_at IS NULL"), QStringLiteral("2"));
 
-    localExec(a, "UPDATE task_contacts SET deleted_at = ?, updated_at = ?, is_pushed = 0 WHERE contact_id = ?",
-              {sql::SqlValue(nowSecs() + 10), sql::SqlValue(nowSecs() + 10), contacts[0]});
+    a.run([&](AppDatabase& db) { PlanningQueries(db).deleteTaskContact(task.toLongLong(), contacts[0]); });
     sync(a);
     sync(b);
     EXPECT_EQ(localText(b, "SELECT deleted_at IS NOT NULL FROM task_contacts WHERE contact_id = ?", {contacts[0]}),
