@@ -1,0 +1,102 @@
+#include "app/features/calendar/services/task_schedule.h"
+
+#include <algorithm>
+
+namespace orvo {
+
+namespace {
+
+// That day at the hour and minute of `time`; a time skipped by a clock
+// change that day is what QDateTime makes of it.
+QDateTime onDay(const QDate& day, const QTime& time)
+{
+    return QDateTime(day, QTime(time.hour(), time.minute()));
+}
+
+}  // namespace
+
+QDateTime TaskSchedule::nextOccurrence(const QDateTime& from, const QString& frequency)
+{
+    if (frequency == QLatin1String("daily")) return onDay(from.date().addDays(1), from.time());
+    if (frequency == QLatin1String("weekly")) return onDay(from.date().addDays(7), from.time());
+    if (frequency == QLatin1String("monthly")) {
+        // Day 31 of a shorter month rolls into the next one (31 January: 3 March).
+        const QDate first = QDate(from.date().year(), from.date().month(), 1).addMonths(1);
+        return onDay(first.addDays(from.date().day() - 1), from.time());
+    }
+    return from;
+}
+
+int TaskSchedule::calculateOccurrences(const QDateTime& start, const QDateTime& end, const QString& frequency)
+{
+    if (frequency != QLatin1String("daily") && frequency != QLatin1String("weekly") &&
+        frequency != QLatin1String("monthly"))
+        return 1;
+    int count = 1;
+    QDateTime current = start;
+    // Past the largest series nothing more is stored, so the walk can stop there.
+    while (count <= kMaxSeriesTasks) {
+        current = nextOccurrence(current, frequency);
+        if (current > end) break;
+        ++count;
+    }
+    return count;
+}
+
+std::vector<QDateTime> TaskSchedule::weekdayOccurrences(const QDateTime& base, const std::optional<QDateTime>& endDate,
+                                                        std::optional<int> weeks, const std::vector<int>& weekdays)
+{
+    int total = weeks.value_or(52);
+    if (endDate) total = std::max(1, int(base.secsTo(*endDate) / 86400 / 7));
+    total = std::min(total, kMaxSeriesWeeks);
+    const int w = base.date().dayOfWeek();
+    std::vector<QDateTime> result;
+    for (int week = 0; week < total; ++week) {
+        for (int d : weekdays) {
+            if (d < 1 || d > 7) continue;
+            const int k = ((d - w) % 7 + 7) % 7;
+            const QDateTime candidate = onDay(base.date().addDays(7 * week + k), base.time());
+            if (candidate < base) continue;
+            if (endDate && candidate > *endDate) break;
+            result.push_back(candidate);
+        }
+    }
+    return result;
+}
+
+QDateTime TaskSchedule::initialStart(const QDateTime& initial, const QDateTime& now)
+{
+    const QTime t = initial.time();
+    if (t.hour() != 0 || t.minute() != 0) return initial;
+    const QTime nowTime(now.time().hour(), now.time().minute());
+    if (initial.date() == now.date()) {
+        // An hour on; 23:10 opens at 00:10 of the next day.
+        const QDate day = nowTime.hour() == 23 ? initial.date().addDays(1) : initial.date();
+        return QDateTime(day, QTime((nowTime.hour() + 1) % 24, nowTime.minute()));
+    }
+    return QDateTime(initial.date(), nowTime);
+}
+
+int TaskSchedule::occurrenceCount(const QString& text)
+{
+    bool ok = false;
+    const int n = text.trimmed().toInt(&ok);
+    return ok && n >= 1 ? n : 1;
+}
+
+int TaskSchedule::customDuration(const QString& hours, const QString& minutes)
+{
+    bool ok = false;
+    int h = hours.trimmed().toInt(&ok);
+    if (!ok) h = 0;
+    int m = minutes.trimmed().toInt(&ok);
+    if (!ok) m = 0;
+    return h * 60 + m;
+}
+
+int TaskSchedule::boundedDuration(int minutes)
+{
+    return std::clamp(minutes, 1, 24 * 60);
+}
+
+}  // namespace orvo

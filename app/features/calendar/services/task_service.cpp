@@ -1,0 +1,382 @@
+#include "app/features/calendar/services/task_service.h"
+
+#include "app/core/app_logger.h"
+#include "app/data/app_database.h"
+#include "app/data/data_service/model_conversions.h"
+#include "app/data/queries/planning_queries.h"
+#include "app/data/sqlite/connection.h"
+#include "app/data/sqlite/transaction.h"
+#include "app/features/calendar/services/task_date_format.h"
+#include "app/features/calendar/services/task_schedule.h"
+#include "app/models/business_rule_error.h"
+
+#include <QHash>
+
+#include <chrono>
+
+namespace orvo {
+
+namespace {
+
+// The listing's column list: every column of `tasks`, the contents left unread.
+const QString& listColumns()
+{
+    static const QString columns = [] {
+        QStringList names;
+        for (const auto& c : db::TasksTable::info().columns) {
+            const QString name = QString::fromLatin1(c.name);
+            names << (name == QLatin1String("attachment_data") ? QStringLiteral("NULL AS attachment_data") : name);
+        }
+        return names.join(QStringLiteral(", "));
+    }();
+    return columns;
+}
+
+template <typename T>
+std::optional<qint64> widened(const std::optional<T>& v)
+{
+    return v ? std::optional<qint64>(*v) : std::nullopt;
+}
+
+std::optional<sql::DateTime> stored(const std::optional<QDateTime>& v)
+{
+    return v ? std::optional<sql::DateTime>(sql::DateTime::fromQDateTime(*v)) : std::nullopt;
+}
+
+}  // namespace
+
+qint64 TaskService::generateTaskId()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+Task TaskService::convertDbTaskToTask(const db::Task& row, std::vector<Contact> contacts)
+{
+    Task t;
+    t.id = row.id;
+    t.title = row.title;
+    t.description = row.description;
+    t.dateTime = row.taskDateTime.toQDateTime();
+    t.isCompleted = row.isCompleted;
+    t.isCancelled = row.isCancelled;
+    t.color = QRgb(quint32(row.color));
+    t.priority = row.priority;
+    t.category = row.category;
+    t.assignedContacts = std::move(contacts);
+    t.assignedStudentId = row.assignedStudentId;
+    t.isPostponed = row.isPostponed;
+    t.originalTaskId = row.originalTaskId;
+    t.postponedFromTaskId = row.postponedFromTaskId;
+    t.durationMinutes = int(row.durationMinutes);
+    t.isRecurring = row.isRecurring;
+    t.recurringDays = Task::parseRecurringDays(row.recurringDays);
+    if (row.recurringOccurrences) t.recurringOccurrences = int(*row.recurringOccurrences);
+    if (row.recurringEndDate) t.recurringEndDate = row.recurringEndDate->toQDateTime();
+    t.recurringParentId = row.recurringParentId;
+    const struct {
+        const std::optional<QString>& text;
+        std::optional<QStringList>& list;
+        const char* what;
+    } lists[] = {{row.attachmentNames, t.attachmentNames, "names"},
+                 {row.attachmentData, t.attachmentData, "data"},
+                 {row.attachmentTypes, t.attachmentTypes, "types"}};
+    for (const auto& l : lists) {
+        QString error;
+        l.list = Task::parseTextList(l.text, &error);
+        if (!error.isEmpty())
+            AppLogger::d(QStringLiteral("Error parsing attachment %1: %2").arg(QLatin1String(l.what), error));
+    }
+    t.calendarId = row.calendarId;
+    return t;
+}
+
+db::TasksCompanion TaskService::convertTaskToDbTask(const Task& task)
+{
+    db::TasksCompanion c;
+    c.title = task.title;
+    c.description = task.description;
+    c.taskDateTime = sql::DateTime::fromQDateTime(task.dateTime);
+    c.isCompleted = task.isCompleted;
+    c.isCancelled = task.isCancelled;
+    c.color = qint64(quint32(task.color));
+    c.priority = task.priority;
+    c.category = task.category;
+    c.assignedStudentId = task.assignedStudentId;
+    c.isPostponed = task.isPostponed;
+    c.originalTaskId = task.originalTaskId;
+    c.postponedFromTaskId = task.postponedFromTaskId;
+    c.durationMinutes = qint64(task.durationMinutes);
+    c.isRecurring = task.isRecurring;
+    c.recurringDays = Task::recurringDaysText(task.recurringDays);
+    c.recurringOccurrences = widened(task.recurringOccurrences);
+    c.recurringEndDate = stored(task.recurringEndDate);
+    c.recurringParentId = task.recurringParentId;
+    c.attachmentNames = Task::textListJson(task.attachmentNames);
+    if (task.attachmentsLoaded) c.attachmentData = Task::textListJson(task.attachmentData);
+    c.attachmentTypes = Task::textListJson(task.attachmentTypes);
+    c.calendarId = task.calendarId;
+    return c;
+}
+
+std::vector<Task> TaskService::listed(const QString& where, const sql::Args& args) const
+{
+    auto& c = db_.connection();
+    const auto rows = c.query(QStringLiteral("SELECT %1 FROM tasks WHERE deleted_at IS NULL%2")
+                                  .arg(listColumns(), where)
+                                  .toStdString(),
+                              args);
+    // Links and their contacts read once for the whole listing, in link order.
+    QHash<qint64, QStringList> links;
+    for (const auto& l : c.query("SELECT task_id, contact_id FROM task_contacts WHERE deleted_at IS NULL ORDER BY id"))
+        links[l.value(QStringLiteral("task_id")).integer()] << l.value(QStringLiteral("contact_id")).text();
+    QHash<QString, Contact> contacts;
+    if (!links.isEmpty()) {
+        for (const auto& row : db_.contacts().select(
+                 QStringLiteral("WHERE id IN (SELECT contact_id FROM task_contacts WHERE deleted_at IS NULL)"))) {
+            Contact contact = convert::contact(row);
+            contact.isCustomer = false;
+            contact.isVendor = false;
+            contact.remoteId.reset();
+            contact.groupId.reset();
+            contact.createdAt.reset();
+            contacts.insert(row.id, contact);
+        }
+    }
+    std::vector<Task> result;
+    result.reserve(rows.size());
+    for (const auto& r : rows) {
+        const db::Task row = db_.tasks().map(r);
+        std::vector<Contact> assigned;
+        for (const QString& id : links.value(row.id)) {
+            const auto found = contacts.constFind(id);
+            if (found == contacts.constEnd()) {
+                AppLogger::d(QStringLiteral("Contact with ID %1 not found").arg(id));
+                continue;
+            }
+            assigned.push_back(*found);
+        }
+        Task task = convertDbTaskToTask(row, std::move(assigned));
+        task.attachmentsLoaded = !task.attachmentNames;
+        result.push_back(std::move(task));
+    }
+    return result;
+}
+
+std::vector<Task> TaskService::getAllTasks() const
+{
+    return listed({}, {});
+}
+
+std::vector<Task> TaskService::getTasksByCalendar(qint64 calendarId) const
+{
+    return listed(QStringLiteral(" AND calendar_id = ?"), {sql::SqlValue(calendarId)});
+}
+
+std::optional<Task> TaskService::getTask(qint64 id) const
+{
+    auto tasks = listed(QStringLiteral(" AND id = ?"), {sql::SqlValue(id)});
+    if (tasks.empty()) return std::nullopt;
+    Task task = std::move(tasks.front());
+    task.attachmentData = attachmentData(id);
+    task.attachmentsLoaded = true;
+    return task;
+}
+
+std::optional<QStringList> TaskService::attachmentData(qint64 id) const
+{
+    const auto text = db_.connection().queryValue("SELECT attachment_data FROM tasks WHERE id = ?", {sql::SqlValue(id)});
+    if (!text || text->isNull()) return std::nullopt;
+    QString error;
+    auto list = Task::parseTextList(text->text(), &error);
+    if (!error.isEmpty()) AppLogger::d(QStringLiteral("Error parsing attachment data: ") + error);
+    return list;
+}
+
+void TaskService::linkContacts(qint64 taskId, const std::vector<Contact>& contacts)
+{
+    QStringList ids;
+    for (const Contact& c : contacts)
+        if (c.id) ids << *c.id;
+    const QStringList linked = PlanningQueries(db_).setTaskContacts(taskId, ids);
+    for (const QString& id : ids)
+        if (!linked.contains(id))
+            AppLogger::d(QStringLiteral("Contact with ID %1 does not exist, skipping task-contact relationship").arg(id));
+}
+
+qint64 TaskService::insertTask(const Task& task)
+{
+    db::TasksCompanion row = convertTaskToDbTask(task);
+    row.isPushed = false;
+    row.isPushedToSupabase = false;
+    row.updatedAt = sql::DateTime::currentDateTime();
+    const qint64 id = PlanningQueries(db_).addTask(row);
+    linkContacts(id, task.assignedContacts);
+    return id;
+}
+
+qint64 TaskService::addTask(const Task& task)
+{
+    sql::Transaction transaction(db_.connection());
+    const qint64 id = insertTask(task);
+    transaction.commit();
+    return id;
+}
+
+void TaskService::updateTask(const Task& task)
+{
+    sql::Transaction transaction(db_.connection());
+    (void)requireTask(task.id);
+    db::TasksCompanion row = convertTaskToDbTask(task);
+    row.isPushed = false;
+    row.isPushedToSupabase = false;
+    PlanningQueries(db_).updateTask(task.id, row);
+    linkContacts(task.id, task.assignedContacts);
+    transaction.commit();
+}
+
+void TaskService::deleteTask(qint64 id)
+{
+    sql::Transaction transaction(db_.connection());
+    PlanningQueries planning(db_);
+    planning.deleteAllTaskContacts(id);
+    planning.deleteTask(id);
+    transaction.commit();
+}
+
+void TaskService::deleteRecurringTaskSeries(const QString& key)
+{
+    sql::Transaction transaction(db_.connection());
+    const auto ids = db_.connection().query(
+        "SELECT id FROM tasks WHERE deleted_at IS NULL AND (recurring_parent_id = ? OR CAST(id AS TEXT) = ?)",
+        {key, key});
+    for (const auto& r : ids) deleteTask(r.value(QStringLiteral("id")).integer());
+    transaction.commit();
+}
+
+std::vector<qint64> TaskService::createSeries(const Task& base, const QString& frequency, int count,
+                                              const std::optional<QDateTime>& endDate)
+{
+    if (count > TaskSchedule::kMaxSeriesTasks)
+        throw BusinessRuleError(QStringLiteral("A series holds at most %1 tasks.").arg(TaskSchedule::kMaxSeriesTasks));
+    const QString parent = QString::number(generateTaskId());
+    std::vector<qint64> ids;
+    sql::Transaction transaction(db_.connection());
+    QDateTime when = base.dateTime;
+    for (int i = 0; i < count; ++i) {
+        Task occurrence = base;
+        occurrence.id = generateTaskId();
+        occurrence.dateTime = when;
+        occurrence.isRecurring = true;
+        occurrence.recurringOccurrences = count;
+        occurrence.recurringEndDate = endDate;
+        occurrence.recurringParentId = parent;
+        occurrence.recurringDays.reset();
+        ids.push_back(insertTask(occurrence));
+        when = TaskSchedule::nextOccurrence(when, frequency);
+    }
+    transaction.commit();
+    return ids;
+}
+
+std::vector<qint64> TaskService::createRecurringTasks(const Task& base, const std::optional<QDateTime>& endDate,
+                                                      std::optional<int> weeks, const std::vector<int>& weekdays)
+{
+    std::vector<qint64> ids;
+    sql::Transaction transaction(db_.connection());
+    for (const QDateTime& when : TaskSchedule::weekdayOccurrences(base.dateTime, endDate, weeks, weekdays)) {
+        Task occurrence = base;
+        occurrence.id = generateTaskId();
+        occurrence.dateTime = when;
+        occurrence.isRecurring = true;
+        occurrence.recurringDays = weekdays;
+        if (weeks) occurrence.recurringOccurrences = weeks;
+        if (endDate) occurrence.recurringEndDate = endDate;
+        occurrence.recurringParentId = QString::number(base.id);
+        ids.push_back(insertTask(occurrence));
+    }
+    transaction.commit();
+    return ids;
+}
+
+db::Task TaskService::requireTask(qint64 id) const
+{
+    auto row = db_.tasks().selectOne(QStringLiteral("WHERE id = ? AND deleted_at IS NULL"), {sql::SqlValue(id)});
+    if (!row) throw BusinessRuleError(QStringLiteral("Task not found: %1").arg(id));
+    return *row;
+}
+
+QString TaskService::postponeTask(qint64 id, const QDateTime& when, const QDateTime& now)
+{
+    sql::Transaction transaction(db_.connection());
+    const db::Task row = requireTask(id);
+    const QDateTime from = row.taskDateTime.toQDateTime();
+    const bool sameDay = from.date() == when.date();
+    const bool sameTime = from.time().hour() == when.time().hour() && from.time().minute() == when.time().minute();
+    const QString pattern = sameDay    ? QStringLiteral("h:mm a")
+                            : sameTime ? QStringLiteral("MMM d")
+                                       : QStringLiteral("MMM d, h:mm a");
+    const QString line = QStringLiteral("[%1] Rescheduled from %2 to %3")
+                             .arg(TaskDateFormat::format(now, QStringLiteral("MMM d, h:mm a")),
+                                  TaskDateFormat::format(from, pattern), TaskDateFormat::format(when, pattern));
+    PlanningQueries planning(db_);
+    db::TasksCompanion c;
+    c.description = line + QLatin1Char('\n') + row.description;
+    c.taskDateTime = sql::DateTime::fromQDateTime(when);
+    c.isCompleted = false;
+    c.isCancelled = false;
+    c.isPushed = false;
+    c.isPushedToSupabase = false;
+    QString result;
+    if (sameDay) {
+        c.isPostponed = false;
+        planning.updateTask(id, c);
+        result = QString::number(id);
+    } else {
+        // The copy is the row as stored (attachment texts untouched) under the new start.
+        db::TasksCompanion copy = convertTaskToDbTask(convertDbTaskToTask(row, {}));
+        copy.description = c.description;
+        copy.taskDateTime = c.taskDateTime;
+        copy.isCompleted = false;
+        copy.isCancelled = false;
+        copy.isPostponed = true;
+        copy.originalTaskId = std::optional<QString>(QString::number(id));
+        copy.attachmentNames = row.attachmentNames;
+        copy.attachmentData = row.attachmentData;
+        copy.attachmentTypes = row.attachmentTypes;
+        copy.isPushed = false;
+        copy.isPushedToSupabase = false;
+        copy.updatedAt = sql::DateTime::currentDateTime();
+        const qint64 newId = planning.addTask(copy);
+        QStringList contacts;
+        for (const auto& link : planning.getTaskContacts(id)) contacts << link.contactId;
+        planning.setTaskContacts(newId, contacts);
+        planning.deleteTask(id);
+        result = QString::number(newId);
+    }
+    transaction.commit();
+    return result;
+}
+
+void TaskService::addContactToTask(qint64 taskId, const QString& contactId)
+{
+    try {
+        PlanningQueries(db_).addTaskContact(db::TaskContactsCompanion::insert(taskId, contactId));
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error adding contact to task"), error);
+        throw;
+    }
+}
+
+void TaskService::removeContactFromTask(qint64 taskId, const QString& contactId)
+{
+    try {
+        PlanningQueries(db_).deleteTaskContact(taskId, contactId);
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error removing contact from task"), error);
+        throw;
+    }
+}
+
+}  // namespace orvo

@@ -1,0 +1,113 @@
+// Series steps keep the wall-clock time across a daylight-saving change (in
+// Beirut, where the spring change skips midnight), and the typed counts and
+// durations of the creation dialog.
+#include "app/features/calendar/services/task_schedule.h"
+#include "tests/features/nursery/local_zone.h"
+
+#include <gtest/gtest.h>
+
+using namespace orvo;
+
+namespace {
+
+QDateTime at(int y, int m, int d, int h = 0, int min = 0)
+{
+    return QDateTime(QDate(y, m, d), QTime(h, min));
+}
+
+}  // namespace
+
+TEST(TaskScheduleTest, StepsAddCalendarDays)
+{
+    const test::LocalZone beirut("Asia/Beirut");
+    QDateTime d = at(2025, 3, 28, 10);
+    for (int i = 0; i < 5; ++i) {
+        d = TaskSchedule::nextOccurrence(d, QStringLiteral("daily"));
+        EXPECT_EQ(d.time(), QTime(10, 0)) << d.toString().toStdString();
+    }
+    EXPECT_EQ(d.date(), QDate(2025, 4, 2));
+    EXPECT_EQ(TaskSchedule::nextOccurrence(at(2025, 3, 27, 10), QStringLiteral("weekly")), at(2025, 4, 3, 10));
+
+    QDateTime month = TaskSchedule::nextOccurrence(at(2025, 1, 31, 9), QStringLiteral("monthly"));
+    EXPECT_EQ(month, at(2025, 3, 3, 9));
+    EXPECT_EQ(TaskSchedule::nextOccurrence(month, QStringLiteral("monthly")), at(2025, 4, 3, 9));
+
+    const struct {
+        QDateTime start, end;
+        const char* frequency;
+        int count;
+    } walks[] = {
+        {at(2025, 1, 5, 10), at(2025, 1, 7), "daily", 2},
+        {at(2025, 1, 5, 10), at(2025, 1, 7, 10), "daily", 3},
+        {at(2025, 3, 28, 10), at(2025, 4, 1, 10), "daily", 5},
+        {at(2025, 1, 1, 10), at(2025, 1, 29, 10), "weekly", 5},
+        {at(2025, 1, 31, 9), at(2025, 4, 3, 9), "monthly", 3},
+        {at(2025, 1, 5, 10), at(2025, 1, 7), "custom_days", 1},
+        {at(2025, 1, 1, 10), at(2029, 12, 31), "daily", TaskSchedule::kMaxSeriesTasks + 1},
+    };
+    for (const auto& w : walks)
+        EXPECT_EQ(TaskSchedule::calculateOccurrences(w.start, w.end, QString::fromLatin1(w.frequency)), w.count)
+            << w.frequency << " to " << w.end.toString().toStdString();
+}
+
+TEST(TaskScheduleTest, WeekdaySeriesWalk)
+{
+    const test::LocalZone beirut("Asia/Beirut");
+    const QDateTime wednesday = at(2025, 3, 19, 10);
+    const auto offsets = [&](const std::vector<QDateTime>& dates) {
+        std::vector<qint64> days;
+        for (const QDateTime& d : dates) {
+            EXPECT_EQ(d.time(), QTime(10, 0));
+            days.push_back(wednesday.date().daysTo(d.date()));
+        }
+        return days;
+    };
+    const auto monFri = TaskSchedule::weekdayOccurrences(wednesday, std::nullopt, 2, {1, 5});
+    EXPECT_EQ(offsets(monFri), (std::vector<qint64>{5, 2, 12, 9}));
+    // Its own weekday starts at the base, once.
+    EXPECT_EQ(offsets(TaskSchedule::weekdayOccurrences(wednesday, std::nullopt, 2, {3, 5})),
+              (std::vector<qint64>{0, 2, 7, 9}));
+
+    const struct {
+        std::optional<QDateTime> end;
+        std::optional<int> weeks;
+        std::size_t count;
+    } sizes[] = {
+        {std::nullopt, std::nullopt, 2 * 52},
+        {std::nullopt, 200, 2 * 104},
+        {wednesday.addDays(3), std::nullopt, 2},
+        {wednesday.addDays(3), 10, 2},
+        // Midnight of the Friday: that day's 10:00 lies after it.
+        {at(2025, 3, 21), std::nullopt, 1},
+        // 20 days and 14 hours: two whole weeks.
+        {at(2025, 4, 9), std::nullopt, 4},
+    };
+    for (const auto& s : sizes)
+        EXPECT_EQ(TaskSchedule::weekdayOccurrences(wednesday, s.end, s.weeks, {3, 5}).size(), s.count)
+            << s.weeks.value_or(-1);
+}
+
+TEST(TaskScheduleTest, DialogStartAndTypedNumbers)
+{
+    const QDateTime today = at(2025, 6, 10);
+    const struct {
+        QDateTime initial, now, start;
+    } starts[] = {
+        {today, at(2025, 6, 10, 14, 35), at(2025, 6, 10, 15, 35)},
+        {today, at(2025, 6, 10, 23, 10), at(2025, 6, 11, 0, 10)},
+        {at(2025, 6, 2), at(2025, 6, 10, 14, 35), at(2025, 6, 2, 14, 35)},
+        {at(2025, 6, 12, 10), at(2025, 6, 10, 14, 35), at(2025, 6, 12, 10)},
+    };
+    for (const auto& s : starts) EXPECT_EQ(TaskSchedule::initialStart(s.initial, s.now), s.start);
+
+    const struct {
+        const char* text;
+        int count;
+    } counts[] = {{" 7 ", 7}, {"abc", 1}, {"0", 1}, {"-3", 1}, {"", 1}};
+    for (const auto& c : counts) EXPECT_EQ(TaskSchedule::occurrenceCount(QString::fromLatin1(c.text)), c.count) << c.text;
+
+    EXPECT_EQ(TaskSchedule::customDuration(QStringLiteral("1"), QStringLiteral("30")), 90);
+    EXPECT_EQ(TaskSchedule::customDuration(QStringLiteral("abc"), QStringLiteral("45")), 45);
+    EXPECT_EQ(TaskSchedule::boundedDuration(0), 1);
+    EXPECT_EQ(TaskSchedule::boundedDuration(5000), 24 * 60);
+}

@@ -1,0 +1,200 @@
+// Task writes on a real business file: series stored whole, moves with their
+// history line and links, updates that keep links and unread contents, and
+// the sync marks every write leaves.
+#include "app/features/calendar/services/task_actions.h"
+#include "app/features/calendar/services/task_schedule.h"
+#include "app/features/calendar/services/task_service.h"
+#include "app/models/business_rule_error.h"
+#include "tests/data/data_service/data_service_fixture.h"
+
+#include "app/data/queries/planning_queries.h"
+
+using namespace orvo;
+
+class TaskServiceTest : public test::DataServiceFixture {
+protected:
+    void SetUp() override
+    {
+        DataServiceFixture::SetUp();
+        for (const char* id : {"c1", "c2", "c3"})
+            db->connection().execute("INSERT INTO contacts (id, name) VALUES (?, ?)",
+                                     {QString::fromLatin1(id), QStringLiteral("Name ") + QLatin1String(id)});
+    }
+    static Contact contact(const char* id)
+    {
+        Contact c;
+        c.id = QString::fromLatin1(id);
+        return c;
+    }
+    static Task task(const QDateTime& when)
+    {
+        Task t;
+        t.id = TaskService::generateTaskId();
+        t.title = QStringLiteral("Visit");
+        t.description = QStringLiteral("Bring the forms");
+        t.dateTime = when;
+        return t;
+    }
+    [[nodiscard]] QStringList linked(qint64 id) const
+    {
+        QStringList ids;
+        for (const auto& l : PlanningQueries(*db).getTaskContacts(id)) ids << l.contactId;
+        return ids;
+    }
+    TaskService tasks() { return TaskService(*db); }
+};
+
+TEST_F(TaskServiceTest, SeriesAreStoredWholeOrNotAtAll)
+{
+    const QDateTime wednesday(QDate(2030, 3, 20), QTime(10, 0));
+    Task base = task(wednesday);
+    base.assignedContacts = {contact("c1")};
+    const auto ids = tasks().createRecurringTasks(base, std::nullopt, 2, {1, 5});
+    ASSERT_EQ(ids.size(), 4u);
+    const auto stored = tasks().getAllTasks();
+    std::vector<qint64> offsets;
+    for (const Task& t : stored) {
+        offsets.push_back(wednesday.date().daysTo(t.dateTime.date()));
+        EXPECT_EQ(t.recurringParentId, QString::number(base.id));
+        EXPECT_EQ(t.recurringDays, (std::vector<int>{1, 5}));
+        EXPECT_EQ(t.assignedContactNames(), QStringLiteral("Name c1"));
+    }
+    EXPECT_EQ(offsets, (std::vector<qint64>{5, 2, 12, 9}));
+
+    const auto daily = tasks().createSeries(task(wednesday), QStringLiteral("weekly"), 3);
+    ASSERT_EQ(daily.size(), 3u);
+    EXPECT_EQ(scalar("SELECT count(DISTINCT recurring_parent_id) FROM tasks WHERE recurring_days IS NULL"), 1);
+    EXPECT_THROW(tasks().createSeries(task(wednesday), QStringLiteral("daily"), TaskSchedule::kMaxSeriesTasks + 1),
+                 BusinessRuleError);
+
+    // The third insert of a series fails: none of it stays.
+    db->connection().exec("CREATE TRIGGER third_fails BEFORE INSERT ON tasks WHEN (SELECT count(*) FROM tasks) >= 9 "
+                          "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    EXPECT_ANY_THROW(tasks().createSeries(task(wednesday), QStringLiteral("daily"), 5));
+    EXPECT_ANY_THROW(tasks().createRecurringTasks(task(wednesday), std::nullopt, 3, {3}));
+    EXPECT_EQ(scalar("SELECT count(*) FROM tasks"), 7);
+}
+
+TEST_F(TaskServiceTest, MovesKeepAHistoryLine)
+{
+    const QDateTime now(QDate(2030, 3, 5), QTime(9, 12));
+    Task t = task(QDateTime(QDate(2030, 3, 5), QTime(10, 0)));
+    t.isCompleted = true;
+    t.assignedContacts = {contact("c1"), contact("c2")};
+    t.attachmentNames = QStringList{QStringLiteral("a.pdf")};
+    t.attachmentData = QStringList{QStringLiteral("JVBERg==")};
+    t.attachmentTypes = QStringList{QStringLiteral("application/pdf")};
+    const qint64 id = tasks().addTask(t);
+
+    EXPECT_EQ(tasks().postponeTask(id, QDateTime(QDate(2030, 3, 5), QTime(15, 30)), now), QString::number(id));
+    auto moved = tasks().getTask(id);
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->description,
+              QStringLiteral("[Mar 5, 9:12 AM] Rescheduled from 10:00 AM to 3:30 PM\nBring the forms"));
+    EXPECT_FALSE(moved->isCompleted);
+
+    const QString copy = tasks().postponeTask(id, QDateTime(QDate(2030, 3, 7), QTime(15, 30)), now);
+    ASSERT_NE(copy, QString::number(id));
+    EXPECT_FALSE(tasks().getTask(id));
+    const auto copied = tasks().getTask(copy.toLongLong());
+    ASSERT_TRUE(copied);
+    EXPECT_TRUE(copied->description.startsWith(QStringLiteral("[Mar 5, 9:12 AM] Rescheduled from Mar 5 to Mar 7\n")));
+    EXPECT_TRUE(copied->isPostponed);
+    EXPECT_EQ(copied->originalTaskId, QString::number(id));
+    EXPECT_EQ(copied->attachmentData, t.attachmentData);
+    EXPECT_EQ(linked(copied->id), QStringList({QStringLiteral("c1"), QStringLiteral("c2")}));
+
+    EXPECT_THROW(tasks().postponeTask(id, now, now), BusinessRuleError);
+}
+
+TEST_F(TaskServiceTest, UpdatesKeepLinksAndUnreadContents)
+{
+    Task t = task(QDateTime(QDate(2030, 1, 1), QTime(9, 0)));
+    t.assignedContacts = {contact("c1"), contact("c2"), contact("ghost")};
+    t.attachmentNames = QStringList{QStringLiteral("a.pdf")};
+    t.attachmentData = QStringList{QStringLiteral("JVBERg==")};
+    t.attachmentTypes = QStringList{QStringLiteral("application/pdf")};
+    const qint64 id = tasks().addTask(t);
+    EXPECT_EQ(linked(id), QStringList({QStringLiteral("c1"), QStringLiteral("c2")}));
+    const qint64 c1Link = scalar("SELECT id FROM task_contacts WHERE contact_id = 'c1'");
+
+    // A listed task: names and types, contents unread.
+    auto listed = tasks().getAllTasks();
+    ASSERT_EQ(listed.size(), 1u);
+    Task edited = listed.front();
+    EXPECT_FALSE(edited.attachmentData);
+    EXPECT_EQ(edited.attachmentTypes, t.attachmentTypes);
+    edited.title = QStringLiteral("Visit again");
+    edited.assignedContacts = {contact("c3"), contact("c1"), contact("ghost")};
+    db->connection().exec("UPDATE tasks SET is_pushed = 1, is_pushed_to_supabase = 1, updated_at = 0");
+    tasks().updateTask(edited);
+
+    EXPECT_EQ(tasks().attachmentData(id), t.attachmentData);
+    EXPECT_EQ(scalar("SELECT id FROM task_contacts WHERE contact_id = 'c1'"), c1Link);
+    EXPECT_EQ(linked(id), QStringList({QStringLiteral("c1"), QStringLiteral("c3")}));
+    EXPECT_EQ(scalar("SELECT count(*) FROM task_contacts WHERE contact_id = 'c2' AND deleted_at IS NOT NULL"), 1);
+    EXPECT_EQ(scalar("SELECT is_pushed + is_pushed_to_supabase FROM tasks"), 0);
+    EXPECT_GT(scalar("SELECT updated_at FROM tasks"), 0);
+    EXPECT_EQ(tasks().getTask(id)->title, QStringLiteral("Visit again"));
+
+    Task gone = edited;
+    gone.id = id + 100;
+    EXPECT_THROW(tasks().updateTask(gone), BusinessRuleError);
+}
+
+TEST_F(TaskServiceTest, DeletingASeriesTakesEveryMember)
+{
+    const QDateTime when(QDate(2030, 5, 6), QTime(8, 0));
+    Task base = task(when);
+    tasks().createRecurringTasks(base, std::nullopt, 3, {1});
+    Task other = task(when);
+    other.assignedContacts = {contact("c1")};
+    const qint64 kept = tasks().addTask(other);
+    tasks().deleteRecurringTaskSeries(QString::number(base.id));
+    const auto left = tasks().getAllTasks();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left.front().id, kept);
+
+    tasks().deleteTask(kept);
+    EXPECT_TRUE(tasks().getAllTasks().empty());
+    EXPECT_EQ(scalar("SELECT count(*) FROM task_contacts WHERE deleted_at IS NOT NULL AND is_pushed = 0"), 1);
+    EXPECT_EQ(scalar("SELECT count(*) FROM tasks WHERE deleted_at IS NULL"), 0);
+}
+
+TEST_F(TaskServiceTest, DetailsActions)
+{
+    const QDateTime when(QDate(2030, 5, 6), QTime(8, 0));
+    Task plain = task(when);
+    plain.isCompleted = true;
+    EXPECT_EQ(TaskActions::available(plain), QStringList({QStringLiteral("Delete Task"), QStringLiteral("Mark Incomplete")}));
+    plain.isCancelled = true;
+    EXPECT_EQ(TaskActions::available(plain), QStringList({QStringLiteral("Delete Task")}));
+
+    Task open = task(when);
+    open.description.clear();
+    open.id = tasks().addTask(open);
+    TaskActions actions(*db);
+    EXPECT_EQ(actions.toggleComplete(open), QStringLiteral("Task marked as complete"));
+    EXPECT_TRUE(tasks().getTask(open.id)->isCompleted);
+    EXPECT_EQ(actions.cancel(open, QDateTime(QDate(2030, 3, 5), QTime(9, 12))),
+              QStringLiteral("Task \"Visit\" has been cancelled"));
+    const Task cancelled = *tasks().getTask(open.id);
+    EXPECT_EQ(cancelled.description, QStringLiteral("[Mar 5, 9:12 AM] Cancelled\n"));
+    EXPECT_TRUE(cancelled.isCancelled);
+
+    // Recurring without a series key: deleted alone even when the series is asked for.
+    Task base = task(when);
+    tasks().createRecurringTasks(base, std::nullopt, 2, {1});
+    Task loose = task(when);
+    loose.isRecurring = true;
+    loose.id = tasks().addTask(loose);
+    EXPECT_FALSE(TaskActions::asksForSeries(*tasks().getTask(loose.id)));
+    EXPECT_EQ(actions.remove(*tasks().getTask(loose.id), TaskActions::DeleteScope::series),
+              QStringLiteral("Task deleted successfully"));
+    EXPECT_EQ(tasks().getAllTasks().size(), 3u);
+    const Task member = tasks().getAllTasks().back();
+    ASSERT_TRUE(TaskActions::asksForSeries(member));
+    EXPECT_EQ(actions.remove(member, TaskActions::DeleteScope::series),
+              QStringLiteral("All tasks in series deleted successfully"));
+    EXPECT_EQ(tasks().getAllTasks().size(), 1u);
+}
