@@ -2,6 +2,7 @@
 
 #include "app/core/app_logger.h"
 #include "app/services/sync/postgres_product_packages_sync_service.h"
+#include "app/services/sync/postgres_transfer_order_sync_service.h"
 #include "app/services/sync/postgres_warehouse_sync_service.h"
 #include "app/services/sync/sync_service_registry.h"
 
@@ -37,6 +38,11 @@ void addStockSyncSteps(SyncServiceRegistry& registry)
                  runStep("Skipping sync: no user logged in", [](AppDatabase& db, const SyncProgressCallback& p) {
                      PostgresProductPackagesSyncService(db).pullThenPush(p);
                  }));
+    registry.add(QStringLiteral("transfer_orders"),
+                 runStep("Skipping transfer order sync: no user logged in",
+                         [](AppDatabase& db, const SyncProgressCallback& p) {
+                             PostgresTransferOrderSyncService(db).pullThenPush(p);
+                         }));
 }
 
 }  // namespace orvo
