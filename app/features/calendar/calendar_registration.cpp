@@ -2,6 +2,8 @@
 
 #include "app/data/app_database.h"
 #include "app/features/calendar/pages/scheduled_orders_page.h"
+#include "app/features/calendar/services/task_service.h"
+#include "app/features/calendar/widgets/task_details_dialog.h"
 #include "app/pages/page_registry.h"
 
 namespace orvo {
@@ -13,6 +15,13 @@ void registerCalendarPages()
     PageRegistry::registerLogicalPage(QStringLiteral("scheduled"), LogicalPage{[](HomeController&) -> QWidget* {
         return new ScheduledOrdersPage(AppDatabase::getInstance(), ScheduledOrdersPageOptions{});
     }});
+    // A task's details by its id ("taskId"); nothing when the task is gone.
+    PageRegistry::registerPage(QStringLiteral("/task_details"), [](const QVariantMap& arguments) -> QWidget* {
+        AppDatabase& db = AppDatabase::getInstance();
+        const auto task = TaskService(db).getTask(arguments.value(QStringLiteral("taskId")).toLongLong());
+        if (!task) return nullptr;
+        return new TaskDetailsDialog(db, *task, {});
+    });
 }
 
 }  // namespace orvo

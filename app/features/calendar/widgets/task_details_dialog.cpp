@@ -1,0 +1,363 @@
+#include "app/features/calendar/widgets/task_details_dialog.h"
+
+#include "app/features/calendar/services/task_actions.h"
+#include "app/features/calendar/services/task_attachments.h"
+#include "app/features/calendar/services/task_details_format.h"
+#include "app/features/calendar/services/task_service.h"
+#include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/material_icons.h"
+
+#include <QDateTimeEdit>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+
+namespace orvo {
+
+namespace {
+
+const QColor kGrey(0xFF757575);
+const QColor kSuccess(0xFF4CAF50);
+const QColor kWarning(0xFFFF9800);
+const QColor kError(0xFFD32F2F);
+const QColor kBlue(0xFF2196F3);
+const QColor kInfo(0xFF1976D2);
+
+QColor statusColour(TaskDetailsFormat::Status s)
+{
+    switch (s) {
+    case TaskDetailsFormat::Status::completed: return kSuccess;
+    case TaskDetailsFormat::Status::overdue: return kError;
+    default: return kWarning;
+    }
+}
+
+QColor priorityColour(const QString& priority)
+{
+    const QString p = priority.toLower();
+    if (p == QLatin1String("high")) return kError;
+    if (p == QLatin1String("medium")) return kWarning;
+    if (p == QLatin1String("low")) return kSuccess;
+    return kGrey;
+}
+
+char16_t fileIcon(const QString& type)
+{
+    switch (TaskAttachments::iconFor(type)) {
+    case TaskAttachments::Icon::picture: return 0xe3f4;
+    case TaskAttachments::Icon::pdf: return 0xe415;
+    case TaskAttachments::Icon::text: return 0xe873;
+    case TaskAttachments::Icon::table: return 0xe265;
+    case TaskAttachments::Icon::paperClip: break;
+    }
+    return 0xe226;
+}
+
+QWidget* infoRow(char16_t icon, const QString& label, const QString& value, const QColor& valueColour = {})
+{
+    auto* row = new QWidget;
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 4, 0, 4);
+    auto* i = new QLabel;
+    i->setPixmap(MaterialIcons::pixmap(icon, kGrey, 20));
+    h->addWidget(i, 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    auto* l = new QLabel(label);
+    l->setStyleSheet(QStringLiteral("color:#757575;font-size:12px;"));
+    auto* v = new QLabel(value);
+    v->setWordWrap(true);
+    v->setObjectName(QStringLiteral("value:") + label);
+    v->setStyleSheet(QStringLiteral("font-size:14px;font-weight:500;%1")
+                         .arg(valueColour.isValid() ? QStringLiteral("color:%1;").arg(valueColour.name()) : QString()));
+    texts->addWidget(l);
+    texts->addWidget(v);
+    h->addLayout(texts, 1);
+    return row;
+}
+
+QLabel* heading(char16_t icon, const QString& text)
+{
+    auto* l = new QLabel(QStringLiteral("<span style=\"font-family:'Material Icons';font-size:18px;color:#757575\">%1</span>"
+                                        " <b>%2</b>")
+                             .arg(QString(QChar(icon)), text.toHtmlEscaped()));
+    return l;
+}
+
+}  // namespace
+
+TaskDetailsDialog::TaskDetailsDialog(AppDatabase& db, Task task, std::function<void()> onTaskChanged, QWidget* parent)
+    : QDialog(parent), db_(db), task_(std::move(task)), onTaskChanged_(std::move(onTaskChanged))
+{
+    setWindowTitle(task_.title);
+    setMaximumWidth(500);
+    setMinimumWidth(320);
+    root_ = new QVBoxLayout(this);
+    root_->setContentsMargins(0, 0, 0, 0);
+    root_->setSpacing(0);
+    prompts_.confirm = [this](const QString& title, const QString& text, const QString& confirm) {
+        QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, this);
+        box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+        QPushButton* yes = box.addButton(confirm, QMessageBox::AcceptRole);
+        box.exec();
+        return box.clickedButton() == yes;
+    };
+    prompts_.deleteScope = [this] {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Delete Recurring Task"),
+                        QStringLiteral("This is part of a recurring task series.\nWhat would you like to delete?"),
+                        QMessageBox::NoButton, this);
+        QPushButton* single = box.addButton(QStringLiteral("This Task Only"), QMessageBox::AcceptRole);
+        QPushButton* series = box.addButton(QStringLiteral("Entire Series"), QMessageBox::DestructiveRole);
+        box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+        box.exec();
+        return box.clickedButton() == single   ? QStringLiteral("single")
+               : box.clickedButton() == series ? QStringLiteral("series")
+                                               : QString();
+    };
+    prompts_.newStart = [this](const QDateTime& initial) {
+        QDialog picker(this);
+        picker.setWindowTitle(QStringLiteral("Postpone Task"));
+        auto* v = new QVBoxLayout(&picker);
+        auto* edit = new QDateTimeEdit(initial, &picker);
+        edit->setCalendarPopup(true);
+        edit->setMinimumDateTime(QDateTime::currentDateTime());
+        edit->setMaximumDateTime(QDateTime::currentDateTime().addSecs(31536000));
+        v->addWidget(edit);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &picker);
+        connect(buttons, &QDialogButtonBox::accepted, &picker, &QDialog::accept);
+        connect(buttons, &QDialogButtonBox::rejected, &picker, &QDialog::reject);
+        v->addWidget(buttons);
+        if (picker.exec() != QDialog::Accepted) return QDateTime();
+        const QDateTime picked = edit->dateTime();
+        return QDateTime(picked.date(), QTime(picked.time().hour(), picked.time().minute()));
+    };
+    rebuild();
+}
+
+void TaskDetailsDialog::rebuild()
+{
+    while (QLayoutItem* item = root_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    root_->addWidget(buildHeader());
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(buildBody());
+    root_->addWidget(scroll, 1);
+    root_->addWidget(buildFooter());
+}
+
+QWidget* TaskDetailsDialog::buildHeader()
+{
+    auto* header = new QWidget;
+    header->setObjectName(QStringLiteral("taskHeader"));
+    QColor tint = QColor::fromRgba(task_.color);
+    tint.setAlpha(40);
+    header->setStyleSheet(QStringLiteral("#taskHeader{background:%1;}").arg(tint.name(QColor::HexArgb)));
+    auto* h = new QHBoxLayout(header);
+    h->setContentsMargins(16, 14, 8, 14);
+    auto* icon = new QLabel;
+    icon->setPixmap(MaterialIcons::pixmap(task_.isCompleted ? char16_t(0xe86c) : char16_t(0xe836),
+                                          task_.isCompleted ? kSuccess : QColor::fromRgba(task_.color), 28));
+    h->addWidget(icon);
+    auto* texts = new QVBoxLayout;
+    auto* title = new QLabel(task_.title);
+    title->setWordWrap(true);
+    title->setStyleSheet(QStringLiteral("font-size:18px;font-weight:600;%1")
+                             .arg(task_.isCompleted ? QStringLiteral("text-decoration:line-through;") : QString()));
+    const auto status = TaskDetailsFormat::status(task_);
+    auto* statusLabel = new QLabel(TaskDetailsFormat::statusText(status));
+    statusLabel->setObjectName(QStringLiteral("status"));
+    statusLabel->setStyleSheet(QStringLiteral("color:%1;font-weight:500;").arg(statusColour(status).name()));
+    texts->addWidget(title);
+    texts->addWidget(statusLabel);
+    h->addLayout(texts, 1);
+    auto* close = new QToolButton;
+    close->setIcon(MaterialIcons::icon(MaterialIcons::close, kGrey));
+    close->setAutoRaise(true);
+    connect(close, &QToolButton::clicked, this, &QDialog::reject);
+    h->addWidget(close, 0, Qt::AlignTop);
+    return header;
+}
+
+QWidget* TaskDetailsDialog::buildBody()
+{
+    auto* body = new QWidget;
+    auto* v = new QVBoxLayout(body);
+    v->setContentsMargins(16, 12, 16, 12);
+    v->addWidget(infoRow(0xe878, QStringLiteral("Date & Time"), TaskDetailsFormat::dateTime(task_.dateTime)));
+    v->addWidget(infoRow(0xe425, QStringLiteral("Duration"), TaskDetailsFormat::duration(task_.durationMinutes)));
+    if (task_.priority)
+        v->addWidget(infoRow(0xe153, QStringLiteral("Priority"), task_.priority->toUpper(), priorityColour(*task_.priority)));
+    if (task_.category)
+        v->addWidget(infoRow(0xe574, QStringLiteral("Category"), TaskDetailsFormat::category(*task_.category)));
+    if (!task_.assignedContacts.empty())
+        v->addWidget(infoRow(0xe7fd, QStringLiteral("Assigned Contacts"), task_.assignedContactNames()));
+    if (task_.isRecurring)
+        v->addWidget(infoRow(0xe040, QStringLiteral("Recurring Task"), TaskDetailsFormat::recurringInfo(task_), kBlue));
+    if (!task_.description.isEmpty()) {
+        v->addWidget(heading(0xe889, QStringLiteral("Changes")));
+        auto* box = new QLabel(TaskDetailsFormat::sortDescriptionRecords(task_.description));
+        box->setObjectName(QStringLiteral("changes"));
+        box->setWordWrap(true);
+        box->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        box->setStyleSheet(QStringLiteral("background:#F5F5F5;border-radius:8px;padding:10px;"));
+        v->addWidget(box);
+    }
+    if (task_.hasAttachments()) v->addWidget(buildAttachments());
+    v->addStretch(1);
+    return body;
+}
+
+QWidget* TaskDetailsDialog::buildAttachments()
+{
+    auto* box = new QWidget;
+    auto* v = new QVBoxLayout(box);
+    v->setContentsMargins(0, 8, 0, 0);
+    v->addWidget(heading(0xe226, QStringLiteral("Attachments (%1)").arg(task_.attachmentNames->size())));
+    for (int i = 0; i < task_.attachmentNames->size(); ++i) {
+        auto* card = new QWidget;
+        card->setObjectName(QStringLiteral("attachmentCard"));
+        card->setStyleSheet(QStringLiteral("#attachmentCard{border:1px solid #E0E0E0;border-radius:8px;}"));
+        auto* h = new QHBoxLayout(card);
+        const QString type = task_.attachmentTypes && i < task_.attachmentTypes->size() ? task_.attachmentTypes->at(i)
+                                                                                          : QString();
+        auto* icon = new QLabel;
+        icon->setPixmap(MaterialIcons::pixmap(fileIcon(type), kBlue, 24));
+        h->addWidget(icon);
+        auto* texts = new QVBoxLayout;
+        auto* name = new QLabel;
+        name->setText(name->fontMetrics().elidedText(task_.attachmentNames->at(i), Qt::ElideRight, 300));
+        auto* hint = new QLabel(QStringLiteral("Tap to download"));
+        hint->setStyleSheet(QStringLiteral("color:#757575;font-size:12px;"));
+        texts->addWidget(name);
+        texts->addWidget(hint);
+        h->addLayout(texts, 1);
+        auto* download = new QToolButton;
+        download->setIcon(MaterialIcons::icon(0xe2c4, kBlue));
+        download->setAutoRaise(true);
+        download->setToolTip(QStringLiteral("Download"));
+        connect(download, &QToolButton::clicked, this, [this, i] { downloadAttachment(i); });
+        h->addWidget(download);
+        v->addWidget(card);
+    }
+    return box;
+}
+
+QWidget* TaskDetailsDialog::buildFooter()
+{
+    auto* footer = new QWidget;
+    auto* h = new QHBoxLayout(footer);
+    h->setContentsMargins(12, 8, 12, 12);
+    h->addStretch(1);
+    const struct {
+        const char* tooltip;
+        char16_t icon;
+        QColor colour;
+    } buttons[] = {{"Cancel Task", 0xe5c9, kWarning},
+                   {"Postpone Task", 0xe8b5, kBlue},
+                   {"Delete Task", 0xe872, QColor(0xFF424242)},
+                   {"Mark Complete", 0xe86c, kSuccess},
+                   {"Mark Incomplete", 0xf053, kWarning}};
+    const QStringList shown = TaskActions::available(task_);
+    for (const auto& b : buttons) {
+        const QString tooltip = QString::fromLatin1(b.tooltip);
+        if (!shown.contains(tooltip)) continue;
+        auto* button = new QToolButton;
+        button->setObjectName(tooltip);
+        button->setToolTip(tooltip);
+        button->setIcon(MaterialIcons::icon(b.icon, b.colour));
+        button->setIconSize(QSize(22, 22));
+        button->setStyleSheet(QStringLiteral("QToolButton{background:#EEEEEE;border-radius:18px;padding:7px;}"));
+        connect(button, &QToolButton::clicked, this, [this, tooltip] { runAction(tooltip); });
+        h->addWidget(button);
+    }
+    return footer;
+}
+
+void TaskDetailsDialog::finish(const QString& message, const QColor& colour)
+{
+    QWidget* host = parentWidget() ? parentWidget() : this;
+    accept();
+    if (onTaskChanged_) onTaskChanged_();
+    EnhancedSnackBar::showCustom(host, colour, QIcon(), message);
+}
+
+void TaskDetailsDialog::runAction(const QString& tooltip)
+{
+    TaskActions actions(db_);
+    const QString title = task_.title;
+    if (tooltip == QLatin1String("Mark Complete") || tooltip == QLatin1String("Mark Incomplete")) {
+        try {
+            finish(actions.toggleComplete(task_), kSuccess);
+        } catch (const std::exception& e) {
+            EnhancedSnackBar::showError(this, QStringLiteral("Error updating task: ") + QString::fromUtf8(e.what()));
+        }
+    } else if (tooltip == QLatin1String("Cancel Task")) {
+        if (!prompts_.confirm(QStringLiteral("Cancel Task"),
+                              QStringLiteral("Are you sure you want to cancel \"%1\"? This will mark the task as cancelled.")
+                                  .arg(title),
+                              QStringLiteral("Cancel Task")))
+            return;
+        try {
+            finish(actions.cancel(task_), kWarning);
+        } catch (const std::exception& e) {
+            EnhancedSnackBar::showError(this, QStringLiteral("Error cancelling task: ") + QString::fromUtf8(e.what()));
+        }
+    } else if (tooltip == QLatin1String("Delete Task")) {
+        TaskActions::DeleteScope scope = TaskActions::DeleteScope::single;
+        if (TaskActions::asksForSeries(task_)) {
+            const QString choice = prompts_.deleteScope();
+            if (choice.isEmpty()) return;
+            if (choice == QLatin1String("series")) scope = TaskActions::DeleteScope::series;
+        } else if (!prompts_.confirm(QStringLiteral("Delete Task"),
+                                     QStringLiteral("Are you sure you want to delete \"%1\"?").arg(title),
+                                     QStringLiteral("Delete"))) {
+            return;
+        }
+        try {
+            finish(actions.remove(task_, scope), kSuccess);
+        } catch (const std::exception& e) {
+            EnhancedSnackBar::showError(this, QStringLiteral("Error deleting task: ") + QString::fromUtf8(e.what()));
+        }
+    } else if (tooltip == QLatin1String("Postpone Task")) {
+        const QDateTime when = prompts_.newStart(task_.dateTime);
+        if (!when.isValid()) return;
+        const QString to = when.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" at ") +
+                           QLocale(QLocale::English, QLocale::UnitedStates).toString(when.time(), QStringLiteral("h:mm AP"));
+        if (!prompts_.confirm(QStringLiteral("Postpone Task"),
+                              QStringLiteral("Are you sure you want to postpone \"%1\"?\nTo: %2").arg(title, to),
+                              QStringLiteral("Postpone")))
+            return;
+        try {
+            (void)TaskService(db_).postponeTask(task_.id, when);
+            finish(QStringLiteral("Task \"%1\" postponed to %2").arg(title, to), kBlue);
+        } catch (const std::exception& e) {
+            EnhancedSnackBar::showError(this, QStringLiteral("Error postponing task: ") + QString::fromUtf8(e.what()));
+        }
+    }
+}
+
+QString TaskDetailsDialog::downloadAttachment(int index, const QString& folder)
+{
+    try {
+        // A listed task leaves its contents unread: they are read now.
+        const auto data = task_.attachmentsLoaded ? task_.attachmentData : TaskService(db_).attachmentData(task_.id);
+        if (!data || index >= data->size() || !task_.attachmentNames || index >= task_.attachmentNames->size())
+            throw std::runtime_error("the file's contents are missing");
+        const QString path = TaskAttachments::saveInto(folder.isEmpty() ? TaskAttachments::documentsFolder() : folder,
+                                                       task_.attachmentNames->at(index), data->at(index));
+        EnhancedSnackBar::showSuccess(this, QStringLiteral("File saved to: ") + path, QStringLiteral("Open"));
+        return path;
+    } catch (const std::exception& e) {
+        EnhancedSnackBar::showError(this, QStringLiteral("Error downloading file: ") + QString::fromUtf8(e.what()));
+        return {};
+    }
+}
+
+}  // namespace orvo

@@ -1,0 +1,113 @@
+// The task details dialog offscreen on a real business file: the status and
+// rows it shows, the arranged change records, the actions it offers and
+// runs, and attachments saved twice as two files.
+#include "app/features/calendar/services/task_service.h"
+#include "app/features/calendar/widgets/task_details_dialog.h"
+#include "tests/data/data_service/data_service_fixture.h"
+#include "tests/support/screenshot.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+using namespace orvo;
+
+class TaskDetailsDialogTest : public test::DataServiceFixture {
+protected:
+    Task stored()
+    {
+        db->connection().execute("INSERT INTO contacts (id, name) VALUES ('c1', 'Maya Haddad')");
+        Task t;
+        t.title = QStringLiteral("Visit the supplier");
+        t.description = QStringLiteral("[Mar 5, 2:30 PM] Cancelled\n[Mar 7, 9:00 AM] Completed\n\nCall the supplier");
+        t.dateTime = QDateTime::currentDateTime().addDays(2);
+        t.color = 0xFF4CAF50;
+        t.priority = QStringLiteral("High");
+        t.category = QStringLiteral("work");
+        t.durationMinutes = 90;
+        t.isRecurring = true;
+        t.recurringDays = std::vector<int>{1, 5};
+        t.recurringOccurrences = 10;
+        t.recurringParentId = QStringLiteral("123");
+        Contact c;
+        c.id = QStringLiteral("c1");
+        t.assignedContacts = {c};
+        t.attachmentNames = QStringList{QStringLiteral("report.pdf"), QStringLiteral("prices.xlsx")};
+        t.attachmentData = QStringList{QStringLiteral("JVBERg=="), QStringLiteral("UEs=")};
+        t.attachmentTypes = QStringList{QStringLiteral("application/pdf"),
+                                        QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet")};
+        TaskService(*db).addTask(t);
+        return TaskService(*db).getAllTasks().front();
+    }
+    static QString label(const QWidget& w, const QString& name)
+    {
+        const auto* l = w.findChild<QLabel*>(name);
+        return l ? l->text() : QStringLiteral("<missing>");
+    }
+    static QStringList actions(const QWidget& w)
+    {
+        QStringList names;
+        for (const auto* b : w.findChildren<QToolButton*>())
+            if (!b->toolTip().isEmpty() && b->toolTip() != QLatin1String("Download")) names << b->toolTip();
+        return names;
+    }
+};
+
+TEST_F(TaskDetailsDialogTest, ShowsTheTaskAndRunsItsActions)
+{
+    const Task task = stored();
+    int changed = 0;
+    TaskDetailsDialog dialog(*db, task, [&] { ++changed; });
+    dialog.resize(420, 760);
+    dialog.show();
+    test::grabToPng(&dialog, QStringLiteral("task_details_narrow"));
+    dialog.resize(500, 900);
+    test::grabToPng(&dialog, QStringLiteral("task_details_wide"));
+
+    EXPECT_EQ(label(dialog, QStringLiteral("status")), QStringLiteral("Pending"));
+    EXPECT_EQ(label(dialog, QStringLiteral("value:Priority")), QStringLiteral("HIGH"));
+    EXPECT_EQ(label(dialog, QStringLiteral("value:Duration")), QStringLiteral("1 hour 30 minutes"));
+    EXPECT_EQ(label(dialog, QStringLiteral("value:Recurring Task")), QStringLiteral("Every Mon, Fri (10 occurrences)"));
+    EXPECT_EQ(label(dialog, QStringLiteral("value:Assigned Contacts")), QStringLiteral("Maya Haddad"));
+    EXPECT_TRUE(label(dialog, QStringLiteral("changes")).startsWith(QStringLiteral("Call the supplier\n\n")));
+    EXPECT_EQ(actions(dialog), QStringList({QStringLiteral("Cancel Task"), QStringLiteral("Postpone Task"),
+                                            QStringLiteral("Delete Task"), QStringLiteral("Mark Complete")}));
+
+    // The listed task has not read its contents: saving reads them, twice gives two files.
+    QTemporaryDir folder;
+    const QString first = dialog.downloadAttachment(0, folder.path());
+    const QString second = dialog.downloadAttachment(0, folder.path());
+    EXPECT_EQ(QFileInfo(first).fileName(), QStringLiteral("report.pdf"));
+    EXPECT_EQ(QFileInfo(second).fileName(), QStringLiteral("report (1).pdf"));
+
+    // A series member asks for the scope; dismissing deletes nothing and keeps the dialog.
+    QString scope;
+    dialog.setPrompts({[](const QString&, const QString&, const QString&) { return true; }, [&] { return scope; },
+                       [](const QDateTime&) { return QDateTime(); }});
+    dialog.runAction(QStringLiteral("Delete Task"));
+    EXPECT_EQ(changed, 0);
+    EXPECT_TRUE(dialog.isVisible());
+    scope = QStringLiteral("single");
+    dialog.runAction(QStringLiteral("Delete Task"));
+    EXPECT_EQ(changed, 1);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_TRUE(TaskService(*db).getAllTasks().empty());
+}
+
+TEST_F(TaskDetailsDialogTest, CompletedTaskOffersOnlyDeleteAndIncomplete)
+{
+    Task task = stored();
+    int changed = 0;
+    TaskDetailsDialog open(*db, task, [&] { ++changed; });
+    open.runAction(QStringLiteral("Mark Complete"));
+    EXPECT_EQ(changed, 1);
+    const Task done = *TaskService(*db).getTask(task.id);
+    ASSERT_TRUE(done.isCompleted);
+    TaskDetailsDialog dialog(*db, done, {});
+    dialog.resize(420, 700);
+    dialog.show();
+    test::grabToPng(&dialog, QStringLiteral("task_details_completed"));
+    EXPECT_EQ(label(dialog, QStringLiteral("status")), QStringLiteral("Completed"));
+    EXPECT_EQ(actions(dialog), QStringList({QStringLiteral("Delete Task"), QStringLiteral("Mark Incomplete")}));
+}
