@@ -1,13 +1,32 @@
 #include "app/features/recurring/recurring_registration.h"
 
+#include "app/data/app_database.h"
+#include "app/features/recurring/pages/recurring_products_page.h"
 #include "app/features/recurring/services/subscription_alert_service.h"
+#include "app/pages/home_controller.h"
 #include "app/pages/page_registry.h"
 
+#include <QPointer>
+
 namespace orvo {
+
+namespace {
+
+QWidget* makeRecurringPage(HomeController& home)
+{
+    // After a subscription or renewal the main window reads its due dot again.
+    QPointer<HomeController> owner(&home);
+    return new RecurringProductsPage(AppDatabase::getInstance(), [owner] {
+        if (owner) owner->refreshFeatureStates();
+    });
+}
+
+}  // namespace
 
 void registerRecurringFeature()
 {
     PageRegistry::setDueSubscriptionsProbe([] { return SubscriptionAlertService::hasDueSubscriptions(); });
+    PageRegistry::registerLogicalPage(QStringLiteral("recurring"), LogicalPage{&makeRecurringPage});
 }
 
 }  // namespace orvo

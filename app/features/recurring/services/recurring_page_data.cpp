@@ -3,6 +3,7 @@
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service.h"
+#include "app/data/tables/school_tables.h"
 #include "app/features/recurring/services/recurring_price_service.h"
 #include "app/features/recurring/services/subscription_service.h"
 
@@ -93,6 +94,27 @@ QHash<qint64, double> RecurringPageLoader::subscriptionPrices(const std::vector<
             const auto owner = byOwner.find({*d.customer.id, d.product.id});
             if (owner != byOwner.end()) out.insert(id, owner->second);
         }
+    }
+    return out;
+}
+
+std::vector<Student> RecurringPageLoader::studentsOf(AppDatabase& db, const QString& contactId)
+{
+    std::vector<Student> out;
+    try {
+        for (const auto& row : db.students().select(
+                 QStringLiteral("WHERE deleted_at IS NULL AND parent_contact_id = ? ORDER BY id"), {contactId})) {
+            Student s;
+            s.id = row.id;
+            s.studentId = row.studentId.value_or(QStringLiteral("STU-%1").arg(row.id));
+            s.firstName = row.firstName;
+            s.lastName = row.lastName;
+            s.parentContactId = row.parentContactId;
+            out.push_back(std::move(s));
+        }
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error getting students by parent contact ID"), error);
+        return {};
     }
     return out;
 }

@@ -45,6 +45,9 @@ public:
     // Recurring services with at least one live plan, in the given order.
     [[nodiscard]] static std::vector<Product> recurringProductsAmong(const std::vector<Product>& products,
                                                                      const QStringList& idsWithPlans);
+    // A contact's children: live students whose parent is the contact, in
+    // stored order; empty (logged) on failure.
+    [[nodiscard]] static std::vector<Student> studentsOf(AppDatabase& db, const QString& contactId);
     [[nodiscard]] static std::vector<SoldPriceLine> readSoldPriceLines(AppDatabase& db);
     // Per subscription: the first line of its product on the first document
     // that names the subscription; a document naming none counts for the

@@ -1,0 +1,490 @@
+#include "app/features/recurring/pages/recurring_products_page.h"
+
+#include "app/core/app_logger.h"
+#include "app/data/app_database.h"
+#include "app/data/data_service.h"
+#include "app/features/pos/widgets/product_image_cache.h"
+#include "app/features/recurring/services/recurring_page_filters.h"
+#include "app/features/recurring/services/recurring_price_service.h"
+#include "app/features/recurring/widgets/recurring_filter_popup.h"
+#include "app/features/recurring/widgets/recurring_product_grid.h"
+#include "app/features/recurring/widgets/subscription_details_panel.h"
+#include "app/features/recurring/widgets/subscription_list_view.h"
+#include "app/l10n/app_localizations.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/material_icons.h"
+
+#include <QFutureWatcher>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTextDocument>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+namespace {
+
+constexpr char16_t kSearchIcon = 0xe8b6;
+constexpr char16_t kCloseIcon = 0xe5cd;
+constexpr char16_t kTuneIcon = 0xe429;
+constexpr char16_t kAddIcon = 0xe145;
+
+QLabel* emptyState(QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::RichText);
+    return label;
+}
+
+QString emptyHtml(char16_t icon, const QString& title, const QString& detail)
+{
+    Q_UNUSED(icon);
+    const QString secondary = AppTheme::current().colors.textSecondary.name();
+    QString html = QStringLiteral("<div style='font-size:16px;font-weight:600;'>%1</div>").arg(title.toHtmlEscaped());
+    if (!detail.isEmpty())
+        html += QStringLiteral("<div style='color:%1;margin-top:6px;'>%2</div>").arg(secondary, detail.toHtmlEscaped());
+    return html;
+}
+
+}  // namespace
+
+RecurringProductsPage::RecurringProductsPage(AppDatabase& db, std::function<void()> onDataChanged, QWidget* parent)
+    : QWidget(parent), db_(db), onDataChanged_(std::move(onDataChanged))
+{
+    setObjectName(QStringLiteral("recurringProductsPage"));
+    images_ = new ProductImageCache(
+        [&db](const QString& id) { return DataService(db).catalogue().loadProductImage(id); }, this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    layers_ = new QStackedWidget(this);
+    outer->addWidget(layers_);
+    mainLayer_ = new QWidget(layers_);
+    auto* column = new QVBoxLayout(mainLayer_);
+    column->setContentsMargins(16, 16, 16, 0);
+    column->setSpacing(12);
+    buildTabBar(column);
+    buildHeader(column);
+    body_ = new QStackedWidget(mainLayer_);
+    auto* loadingLayer = new QWidget(body_);
+    auto* loadingColumn = new QVBoxLayout(loadingLayer);
+    auto* spinner = new QProgressBar(loadingLayer);
+    spinner->setObjectName(QStringLiteral("loadingIndicator"));
+    spinner->setRange(0, 0);
+    spinner->setFixedWidth(160);
+    spinner->setTextVisible(false);
+    loadingColumn->addWidget(spinner, 0, Qt::AlignCenter);
+    body_->addWidget(loadingLayer);
+    body_->addWidget(buildSubscriptionsTab());
+    body_->addWidget(buildProductsTab());
+    column->addWidget(body_, 1);
+    layers_->addWidget(mainLayer_);
+    redraw();
+    loadData();
+}
+
+RecurringProductsPage::~RecurringProductsPage() { closeFilterPopup(); }
+
+bool RecurringProductsPage::english() const
+{
+    return AppLocalizations::of(this).localeName() == QLatin1String("en");
+}
+
+void RecurringProductsPage::buildTabBar(QVBoxLayout* column)
+{
+    auto* row = new QHBoxLayout;
+    row->setSpacing(12);
+    const struct {
+        const char* label;
+        char16_t icon;
+        QColor accent;
+    } tabs[] = {{"Subscriptions", 0xe8f8, AppTheme::current().colors.accentIndigo},
+                {"Recurring Products", 0xe040, AppTheme::current().colors.accentGreen}};
+    for (int i = 0; i < 2; ++i) {
+        auto* card = new QPushButton(MaterialIcons::icon(tabs[i].icon, tabs[i].accent, 22),
+                                     QString::fromLatin1(tabs[i].label), mainLayer_);
+        card->setObjectName(QStringLiteral("tab%1").arg(i));
+        card->setCheckable(true);
+        card->setCursor(Qt::PointingHandCursor);
+        card->setMinimumHeight(52);
+        card->setProperty("accent", tabs[i].accent);
+        connect(card, &QPushButton::clicked, this, [this, i] { setTab(Tab(i)); });
+        tabButtons_[i] = card;
+        row->addWidget(card, 1);
+    }
+    column->addLayout(row);
+}
+
+void RecurringProductsPage::buildHeader(QVBoxLayout* column)
+{
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    auto* title = new QLabel(QStringLiteral("Services"), mainLayer_);
+    QFont bold = title->font();
+    bold.setPixelSize(22);
+    bold.setBold(true);
+    title->setFont(bold);
+    row->addWidget(title);
+    row->addStretch(1);
+    const QIcon search = MaterialIcons::icon(kSearchIcon, AppTheme::current().colors.textSecondary, 18);
+    subscriptionSearch_ = new QLineEdit(mainLayer_);
+    subscriptionSearch_->setObjectName(QStringLiteral("subscriptionSearch"));
+    subscriptionSearch_->setPlaceholderText(QStringLiteral("Search subscriptions..."));
+    productSearch_ = new QLineEdit(mainLayer_);
+    productSearch_->setObjectName(QStringLiteral("productSearch"));
+    productSearch_->setPlaceholderText(QStringLiteral("Search by name or barcode..."));
+    for (QLineEdit* field : {subscriptionSearch_, productSearch_}) {
+        field->setFixedWidth(250);
+        field->addAction(search, QLineEdit::LeadingPosition);
+        field->hide();
+        row->addWidget(field);
+    }
+    connect(subscriptionSearch_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        subscriptionQuery_ = text.toLower();
+        redrawSubscriptions();
+    });
+    connect(productSearch_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        productQuery_ = text.toLower();
+        redrawProducts();
+    });
+    searchToggle_ = new QToolButton(mainLayer_);
+    searchToggle_->setObjectName(QStringLiteral("searchToggle"));
+    searchToggle_->setAutoRaise(true);
+    connect(searchToggle_, &QToolButton::clicked, this, &RecurringProductsPage::toggleSearch);
+    row->addWidget(searchToggle_);
+    filterButton_ = new QToolButton(mainLayer_);
+    filterButton_->setObjectName(QStringLiteral("filterButton"));
+    filterButton_->setAutoRaise(true);
+    filterButton_->setToolTip(QStringLiteral("Filter"));
+    connect(filterButton_, &QToolButton::clicked, this, &RecurringProductsPage::showFilterPopup);
+    row->addWidget(filterButton_);
+    addButton_ = new QPushButton(mainLayer_);
+    addButton_->setObjectName(QStringLiteral("addButton"));
+    addButton_->setIcon(MaterialIcons::icon(kAddIcon, Qt::white, 18));
+    addButton_->setCursor(Qt::PointingHandCursor);
+    addButton_->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:20px;"
+                                             "padding:9px 18px;font-size:13px;font-weight:600;}")
+                                  .arg(AppTheme::current().scheme.primary.name()));
+    connect(addButton_, &QPushButton::clicked, this, [this] {
+        if (tab_ == kSubscriptionsTab)
+            showSubscribeDialog();
+        else
+            addNewService();
+    });
+    row->addSpacing(8);
+    row->addWidget(addButton_);
+    column->addLayout(row);
+}
+
+QWidget* RecurringProductsPage::buildSubscriptionsTab()
+{
+    subscriptionsStack_ = new QStackedWidget(body_);
+    auto* none = emptyState(subscriptionsStack_);
+    none->setObjectName(QStringLiteral("noSubscriptions"));
+    none->setText(emptyHtml(0xe8f8, QStringLiteral("No active subscriptions"),
+                            QStringLiteral("Customers will appear here once subscribed to recurring products")));
+    subscriptionsStack_->addWidget(none);
+    auto* content = new QWidget(subscriptionsStack_);
+    auto* row = new QHBoxLayout(content);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    listStack_ = new QStackedWidget(content);
+    subscriptionsEmpty_ = emptyState(listStack_);
+    subscriptionsEmpty_->setText(emptyHtml(0xea76, QStringLiteral("No subscriptions match your search"),
+                                           QStringLiteral("Try adjusting your search terms or filters")));
+    listStack_->addWidget(subscriptionsEmpty_);
+    list_ = new SubscriptionListView(listStack_);
+    listStack_->addWidget(list_);
+    row->addWidget(listStack_, 2);
+    divider_ = new QFrame(content);
+    static_cast<QFrame*>(divider_)->setFrameShape(QFrame::VLine);
+    row->addWidget(divider_);
+    panel_ = new SubscriptionDetailsPanel(content);
+    row->addWidget(panel_, 1);
+    subscriptionsStack_->addWidget(content);
+    connect(list_, &SubscriptionListView::subscriptionTapped, this, [this](qint64 id) { selectSubscription(id); });
+    connect(list_, &SubscriptionListView::toggleRequested, this, &RecurringProductsPage::toggleSubscriptionActive);
+    connect(list_, &SubscriptionListView::groupTapped, this, &RecurringProductsPage::toggleGroup);
+    connect(panel_, &SubscriptionDetailsPanel::closeRequested, this, [this] { selectSubscription(std::nullopt); });
+    connect(panel_, &SubscriptionDetailsPanel::renewRequested, this, &RecurringProductsPage::renewSubscription);
+    return subscriptionsStack_;
+}
+
+QWidget* RecurringProductsPage::buildProductsTab()
+{
+    productsStack_ = new QStackedWidget(body_);
+    productsEmpty_ = emptyState(productsStack_);
+    productsEmpty_->setObjectName(QStringLiteral("productsEmpty"));
+    productsStack_->addWidget(productsEmpty_);
+    grid_ = new RecurringProductGrid(images_, productsStack_);
+    productsStack_->addWidget(grid_);
+    connect(grid_, &RecurringProductGrid::pricesRequested, this, &RecurringProductsPage::openPricesDialog);
+    connect(grid_, &RecurringProductGrid::productRequested, this, &RecurringProductsPage::openProduct);
+    return productsStack_;
+}
+
+void RecurringProductsPage::loadData(std::function<void()> then)
+{
+    const int generation = ++generation_;
+    loading_ = true;
+    redraw();
+    auto* watcher = new QFutureWatcher<RecurringPageData>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, then = std::move(then)] {
+        watcher->deleteLater();
+        // Only the newest load applies; an older one that ends later is dropped.
+        if (generation != generation_) return;
+        try {
+            applyData(watcher->result());
+        } catch (const std::exception& error) {
+            AppLogger::e(QStringLiteral("Error loading recurring products data"), error);
+            loading_ = false;
+            busy_.clear();
+            redraw();
+            return;
+        }
+        if (then) then();
+    });
+    watcher->setFuture(RecurringPageLoader::loadOnWorker(db_.connection().path()));
+}
+
+void RecurringProductsPage::applyData(RecurringPageData data)
+{
+    data_ = std::move(data);
+    QStringList ids;
+    for (const Product& p : data_.recurringProducts) ids << p.id;
+    plans_ = RecurringPriceService(db_).getRecurringPricesForProducts(ids);
+    loading_ = false;
+    // A renewal's or switch's guard holds until the page shows its outcome.
+    busy_.clear();
+    redraw();
+}
+
+void RecurringProductsPage::refreshPricesOnly()
+{
+    ++priceRefreshCounter_;
+    QStringList ids;
+    for (const Product& p : data_.recurringProducts) ids << p.id;
+    plans_ = RecurringPriceService(db_).getRecurringPricesForProducts(ids);
+    redrawProducts();
+}
+
+void RecurringProductsPage::redraw()
+{
+    redrawHeader();
+    if (loading_) {
+        body_->setCurrentIndex(0);
+        return;
+    }
+    body_->setCurrentIndex(tab_ == kSubscriptionsTab ? 1 : 2);
+    redrawSubscriptions();
+    redrawProducts();
+}
+
+void RecurringProductsPage::redrawHeader()
+{
+    const auto& colors = AppTheme::current().colors;
+    const QColor primary = AppTheme::current().scheme.primary;
+    for (int i = 0; i < 2; ++i) {
+        QPushButton* card = tabButtons_[i];
+        const bool current = int(tab_) == i;
+        card->setChecked(current);
+        const QColor accent = card->property("accent").value<QColor>();
+        card->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%6;border:%2px solid %3;border-radius:12px;"
+                                           "padding:10px 16px;font-size:14px;font-weight:%4;text-align:%5;}")
+                                .arg(AppTheme::current().cardColor.name(), current ? QStringLiteral("2") : QStringLiteral("1"),
+                                     current ? accent.name() : colors.border.name(),
+                                     current ? QStringLiteral("600") : QStringLiteral("400"),
+                                     layoutDirection() == Qt::RightToLeft ? QStringLiteral("right") : QStringLiteral("left"),
+                                     palette().color(QPalette::WindowText).name()));
+    }
+    subscriptionSearch_->setVisible(searchOpen_ && tab_ == kSubscriptionsTab);
+    productSearch_->setVisible(searchOpen_ && tab_ == kProductsTab);
+    searchToggle_->setIcon(MaterialIcons::icon(searchOpen_ ? kCloseIcon : kSearchIcon,
+                                               palette().color(QPalette::Text), 22));
+    searchToggle_->setToolTip(searchOpen_ ? QStringLiteral("Close Search") : QStringLiteral("Search"));
+    filterButton_->setIcon(MaterialIcons::icon(kTuneIcon, filterButtonTinted() ? primary : palette().color(QPalette::Text), 22));
+    addButton_->setText(tab_ == kSubscriptionsTab ? QStringLiteral("Add Subscription") : QStringLiteral("Add Service"));
+    addButton_->setVisible(!loading_);
+}
+
+bool RecurringProductsPage::filterButtonTinted() const
+{
+    if (tab_ == kProductsTab) return productStatus_ != QLatin1String("all");
+    return subscriptionStatus_ != QLatin1String("all") || groupBy_ != QLatin1String("none");
+}
+
+std::vector<Product> RecurringProductsPage::filteredProducts() const
+{
+    return RecurringPageFilters::filteredProducts(data_.recurringProducts, productStatus_, productQuery_);
+}
+
+void RecurringProductsPage::redrawProducts()
+{
+    if (loading_) return;
+    auto shown = filteredProducts();
+    if (data_.recurringProducts.empty()) {
+        productsEmpty_->setText(emptyHtml(0xe156, QStringLiteral("No recurring products"), {}));
+        productsStack_->setCurrentIndex(0);
+    } else if (shown.empty()) {
+        productsEmpty_->setText(emptyHtml(0xea76, QStringLiteral("No products found"),
+                                          QStringLiteral("Try adjusting your search or filter")));
+        productsStack_->setCurrentIndex(0);
+    } else {
+        productsStack_->setCurrentIndex(1);
+    }
+    grid_->setProducts(std::move(shown), plans_);
+}
+
+void RecurringProductsPage::redrawSubscriptions()
+{
+    if (loading_) return;
+    if (data_.subscriptions.empty()) {
+        subscriptionsStack_->setCurrentIndex(0);
+        return;
+    }
+    subscriptionsStack_->setCurrentIndex(1);
+    const auto filtered =
+        RecurringPageFilters::filteredSubscriptions(data_.subscriptions, subscriptionStatus_, subscriptionQuery_);
+    listStack_->setCurrentIndex(filtered.empty() ? 0 : 1);
+    list_->setGroups(RecurringPageFilters::grouped(filtered, groupBy_), groupBy_ != QLatin1String("none"), collapsed_,
+                     selectedId_, english());
+    const SubscriptionWithDetails* selected = selectedId_ ? entry(*selectedId_) : nullptr;
+    panel_->setVisible(selected != nullptr);
+    divider_->setVisible(selected != nullptr);
+    if (selected) {
+        const auto price = data_.subscriptionPrices.constFind(selected->subscription.id);
+        panel_->showSubscription(*selected,
+                                 price != data_.subscriptionPrices.cend() ? std::optional<double>(*price) : std::nullopt,
+                                 busy_.contains(selected->subscription.id));
+    }
+}
+
+const SubscriptionWithDetails* RecurringProductsPage::entry(qint64 id) const
+{
+    for (const auto& d : data_.subscriptions)
+        if (d.subscription.id == id) return &d;
+    return nullptr;
+}
+
+QString RecurringProductsPage::emptyText() const
+{
+    if (loading_) return {};
+    const QLabel* label = nullptr;
+    if (tab_ == kProductsTab && productsStack_->currentIndex() == 0) label = productsEmpty_;
+    if (tab_ == kSubscriptionsTab && subscriptionsStack_->currentIndex() == 0)
+        label = subscriptionsStack_->findChild<QLabel*>(QStringLiteral("noSubscriptions"));
+    if (tab_ == kSubscriptionsTab && subscriptionsStack_->currentIndex() == 1 && listStack_->currentIndex() == 0)
+        label = subscriptionsEmpty_;
+    if (!label) return {};
+    QTextDocument doc;
+    doc.setHtml(label->text());
+    return doc.toPlainText();
+}
+
+void RecurringProductsPage::selectSubscription(std::optional<qint64> id)
+{
+    selectedId_ = id;
+    redrawSubscriptions();
+}
+
+void RecurringProductsPage::setTab(Tab tab)
+{
+    if (tab == tab_) return;
+    tab_ = tab;
+    // A switch closes the search and empties both texts.
+    searchOpen_ = false;
+    subscriptionSearch_->clear();
+    productSearch_->clear();
+    closeFilterPopup();
+    redraw();
+}
+
+void RecurringProductsPage::toggleSearch()
+{
+    searchOpen_ = !searchOpen_;
+    if (!searchOpen_) {
+        subscriptionSearch_->clear();
+        productSearch_->clear();
+        subscriptionSearch_->clearFocus();
+        productSearch_->clearFocus();
+    }
+    redrawHeader();
+    if (searchOpen_) {
+        QPointer<QLineEdit> field = searchField();
+        QTimer::singleShot(0, this, [field] {
+            if (field) field->setFocus();
+        });
+    }
+}
+
+QLineEdit* RecurringProductsPage::searchField() const
+{
+    return tab_ == kSubscriptionsTab ? subscriptionSearch_ : productSearch_;
+}
+
+QString RecurringProductsPage::productSearchText() const { return productSearch_->text(); }
+QString RecurringProductsPage::subscriptionSearchText() const { return subscriptionSearch_->text(); }
+
+void RecurringProductsPage::showFilterPopup()
+{
+    closeFilterPopup();
+    const bool subscriptions = tab_ == kSubscriptionsTab;
+    RecurringFilterCallbacks callbacks;
+    callbacks.onStatusChanged = [this](const QString& status) { onStatusChanged(status); };
+    callbacks.onGroupByChanged = [this](const QString& groupBy) { onGroupByChanged(groupBy); };
+    callbacks.onRefresh = [this] { loadData(); };
+    auto* popup = new RecurringFilterPopup(subscriptions, subscriptions ? subscriptionStatus_ : productStatus_, groupBy_,
+                                           std::move(callbacks), this);
+    const QRect anchor(filterButton_->mapToGlobal(QPoint(0, 0)), filterButton_->size());
+    popup->move(RecurringFilterPopup::positionUnder(anchor, layoutDirection()));
+    popup->show();
+    popup_ = popup;
+}
+
+void RecurringProductsPage::closeFilterPopup()
+{
+    if (popup_) popup_->close();
+    popup_.clear();
+}
+
+RecurringFilterPopup* RecurringProductsPage::filterPopup() const
+{
+    return qobject_cast<RecurringFilterPopup*>(popup_.data());
+}
+
+void RecurringProductsPage::onStatusChanged(const QString& status)
+{
+    if (tab_ == kProductsTab)
+        productStatus_ = status;
+    else
+        subscriptionStatus_ = status;
+    redraw();
+}
+
+void RecurringProductsPage::onGroupByChanged(const QString& groupBy)
+{
+    groupBy_ = groupBy;
+    collapsed_.clear();
+    // A new grouping starts with every group folded.
+    if (groupBy_ != QLatin1String("none")) {
+        const auto filtered =
+            RecurringPageFilters::filteredSubscriptions(data_.subscriptions, subscriptionStatus_, subscriptionQuery_);
+        for (const auto& group : RecurringPageFilters::grouped(filtered, groupBy_)) collapsed_.insert(group.key);
+    }
+    redraw();
+}
+
+void RecurringProductsPage::toggleGroup(const QString& key)
+{
+    if (!collapsed_.remove(key)) collapsed_.insert(key);
+    redrawSubscriptions();
+}
+
+}  // namespace orvo

@@ -1,0 +1,263 @@
+// The Services page's actions: renew, deactivate and reactivate, subscribe,
+// the price plans dialog and the product page for a card or a new service.
+#include "app/features/recurring/pages/recurring_products_page.h"
+
+#include "app/core/app_logger.h"
+#include "app/data/app_database.h"
+#include "app/data/data_service.h"
+#include "app/features/inventory/widgets/product_details_page.h"
+#include "app/features/nursery/nursery_feature.h"
+#include "app/features/pos/widgets/product_image_cache.h"
+#include "app/features/recurring/services/subscription_alert_service.h"
+#include "app/features/recurring/services/subscription_service.h"
+#include "app/features/recurring/widgets/price_plans_dialog.h"
+#include "app/features/recurring/widgets/recurring_product_grid.h"
+#include "app/features/recurring/widgets/subscribe_dialog.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/enhanced_snack_bar.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStackedWidget>
+
+namespace orvo {
+
+void RecurringProductsPage::renewSubscription(qint64 id)
+{
+    const SubscriptionWithDetails* found = entry(id);
+    // A second press while the first runs or before the page shows its
+    // outcome would bill twice.
+    if (!found || busy_.contains(id)) return;
+    busy_.insert(id);
+    const QString customer = found->customer.name;
+    const QString product = found->product.name;
+    redrawSubscriptions();
+    qint64 invoiceId = 0;
+    try {
+        invoiceId = SubscriptionService(db_).renewSubscription(id);
+    } catch (const std::exception& error) {
+        busy_.remove(id);
+        redrawSubscriptions();
+        EnhancedSnackBar::showError(this, QStringLiteral("Error: ") + QString::fromUtf8(error.what()),
+                                    EnhancedSnackBar::Duration(5000));
+        return;
+    }
+    EnhancedSnackBar::showSuccess(this,
+                                  QStringLiteral("✓ Subscription Renewed\nCreated POS invoice #%1 for %2\nProduct: %3")
+                                      .arg(invoiceId)
+                                      .arg(customer, product),
+                                  {}, {}, EnhancedSnackBar::Duration(5000));
+    QPointer<RecurringProductsPage> self(this);
+    loadData([self] {
+        if (!self) return;
+        if (self->onDataChanged_) self->onDataChanged_();
+        SubscriptionAlertService::clearCache();
+    });
+}
+
+void RecurringProductsPage::toggleSubscriptionActive(qint64 id)
+{
+    const SubscriptionWithDetails* found = entry(id);
+    if (!found || busy_.contains(id)) return;
+    if (!found->subscription.isActive) {
+        finishToggle(id, false);
+        return;
+    }
+    const bool en = english();
+    auto* box = new QMessageBox(this);
+    box->setObjectName(QStringLiteral("deactivateDialog"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowTitle(en ? QStringLiteral("Deactivate Subscription") : QStringLiteral("إلغاء تنشيط الاشتراك"));
+    box->setText(en ? QStringLiteral("Are you sure you want to deactivate this subscription? The customer will no "
+                                     "longer be billed for this service.")
+                    : QStringLiteral("هل أنت متأكد من إلغاء تنشيط هذا الاشتراك؟ لن يتم إصدار فواتير للعميل مقابل هذه "
+                                     "الخدمة بعد الآن."));
+    auto* cancel = box->addButton(en ? QStringLiteral("Cancel") : QStringLiteral("إلغاء"), QMessageBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("cancel"));
+    auto* confirm = box->addButton(en ? QStringLiteral("Deactivate") : QStringLiteral("إلغاء التنشيط"),
+                                   QMessageBox::AcceptRole);
+    confirm->setObjectName(QStringLiteral("confirm"));
+    confirm->setStyleSheet(QStringLiteral("color:%1;").arg(AppTheme::current().colors.error.name()));
+    QPointer<RecurringProductsPage> self(this);
+    connect(box, &QMessageBox::buttonClicked, this, [self, id, confirm](QAbstractButton* button) {
+        if (self && button == confirm) self->finishToggle(id, true);
+    });
+    box->open();
+}
+
+void RecurringProductsPage::finishToggle(qint64 id, bool deactivate)
+{
+    if (busy_.contains(id)) return;
+    busy_.insert(id);
+    const bool en = english();
+    try {
+        if (deactivate)
+            SubscriptionService(db_).cancelSubscription(id);
+        else
+            SubscriptionService(db_).reactivateSubscription(id);
+    } catch (const std::exception&) {
+        busy_.remove(id);
+        EnhancedSnackBar::showError(this, en ? QStringLiteral("Error") : QStringLiteral("خطأ"));
+        return;
+    }
+    QPointer<RecurringProductsPage> self(this);
+    loadData([self, deactivate, en] {
+        if (!self) return;
+        const QString message = deactivate ? (en ? QStringLiteral("Subscription deactivated")
+                                                 : QStringLiteral("تم إلغاء تنشيط الاشتراك"))
+                                           : (en ? QStringLiteral("Subscription reactivated")
+                                                 : QStringLiteral("تم إعادة تنشيط الاشتراك"));
+        EnhancedSnackBar::showSuccess(self.data(), message);
+    });
+}
+
+void RecurringProductsPage::showSubscribeDialog()
+{
+    bool nurseryOn = false;
+    if (nurseryProbe_) {
+        nurseryOn = nurseryProbe_();
+    } else {
+        NurseryFeature nursery;
+        nursery.initialize();
+        nurseryOn = nursery.isEnabled();
+    }
+    AppLogger::i(QStringLiteral("Nursery feature enabled: ") + (nurseryOn ? QStringLiteral("true") : QStringLiteral("false")));
+    std::vector<Contact> customers;
+    try {
+        customers = DataService(db_).contacts().loadContacts();
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error loading contacts"), error);
+        return;
+    }
+    std::vector<Product> products;
+    for (const Product& p : data_.recurringProducts)
+        if (p.isActive) products.push_back(p);
+    if (products.empty()) {
+        EnhancedSnackBar::showWarning(this, QStringLiteral("No recurring products available. Please create a "
+                                                           "recurring product first."));
+        return;
+    }
+    if (customers.empty()) {
+        EnhancedSnackBar::showWarning(this, QStringLiteral("No customers available. Please create a customer first."));
+        return;
+    }
+    auto* dialog = new SubscribeDialog(db_, std::move(customers), std::move(products), plans_, nurseryOn, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<SubscribeDialog> guard(dialog);
+    connect(dialog, &QDialog::accepted, this, [this, guard] {
+        if (guard && guard->choice()) createSubscription(*guard->choice());
+    });
+    dialog->open();
+}
+
+void RecurringProductsPage::createSubscription(const SubscribeChoice& choice)
+{
+    qint64 id = 0;
+    try {
+        id = SubscriptionService(db_).createSubscription(choice.request);
+    } catch (const std::exception& error) {
+        EnhancedSnackBar::showError(this,
+                                    QStringLiteral("Failed to create subscription: Exception: ") +
+                                        QString::fromUtf8(error.what()),
+                                    EnhancedSnackBar::Duration(6000));
+        return;
+    }
+    EnhancedSnackBar::showSuccess(this,
+                                  QStringLiteral("Subscribed %1 to %2%3\nPlan: %4\nSubscription #%5 %6")
+                                      .arg(choice.customerName, choice.productName, choice.studentPart, choice.planText)
+                                      .arg(id)
+                                      .arg(choice.request.isPaid ? QStringLiteral("(Paid)") : QStringLiteral("(Unpaid)")),
+                                  {}, {}, EnhancedSnackBar::Duration(5000));
+    QPointer<RecurringProductsPage> self(this);
+    loadData([self] {
+        if (!self) return;
+        if (self->onDataChanged_) self->onDataChanged_();
+        SubscriptionAlertService::clearCache();
+    });
+}
+
+void RecurringProductsPage::openPricesDialog(int row)
+{
+    const auto& shown = grid_->products();
+    if (row < 0 || row >= int(shown.size())) return;
+    auto* dialog = new PricePlansDialog(db_, shown[size_t(row)], grid_->plansOf(row), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::finished, this, [this](int result) {
+        // Only "Close" after an addition refreshes; a dismissal gives no answer.
+        if (result == PricePlansDialog::kChanged) refreshPricesOnly();
+    });
+    dialog->open();
+}
+
+void RecurringProductsPage::openProduct(int row)
+{
+    const auto& shown = grid_->products();
+    if (productPage_ || row < 0 || row >= int(shown.size())) return;
+    ProductDetailsOptions options;
+    options.product = shown[size_t(row)];
+    options.startInEditMode = true;
+    options.products = shown;
+    options.productIndex = row;
+    QPointer<RecurringProductsPage> self(this);
+    options.onProductSaved = [self](const Product& saved) {
+        ProductImageCache::evictEverywhere(saved.id);
+        if (self) self->refreshPricesOnly();
+    };
+    options.onClose = [self](const std::optional<Product>& saved) {
+        if (!self) return;
+        self->closeProductPage();
+        if (saved) self->refreshPricesOnly();
+    };
+    ProductDetailsPage::readFeatureSwitches(options);
+    showProductPage(new ProductDetailsPage(db_, std::move(options)));
+}
+
+void RecurringProductsPage::addNewService()
+{
+    if (productPage_) return;
+    QStringList categories;
+    for (const Product& p : data_.recurringProducts) {
+        const QString name = p.categoryName.value_or(QString());
+        if (!name.isEmpty() && !categories.contains(name)) categories << name;
+    }
+    ProductDetailsOptions options;
+    options.product.type = ProductType::service;
+    options.product.isRecurring = true;
+    options.product.isActive = true;
+    options.categories = categories;
+    options.startInEditMode = true;
+    QPointer<RecurringProductsPage> self(this);
+    auto reload = [self] {
+        if (!self) return;
+        self->loadData([self] {
+            if (self && self->onDataChanged_) self->onDataChanged_();
+        });
+    };
+    options.onProductSaved = [reload](const Product&) { reload(); };
+    options.onClose = [self, reload](const std::optional<Product>&) {
+        if (!self) return;
+        self->closeProductPage();
+        reload();
+    };
+    ProductDetailsPage::readFeatureSwitches(options);
+    showProductPage(new ProductDetailsPage(db_, std::move(options)));
+}
+
+void RecurringProductsPage::showProductPage(ProductDetailsPage* page)
+{
+    closeFilterPopup();
+    productPage_ = page;
+    layers_->addWidget(page);
+    layers_->setCurrentWidget(page);
+}
+
+void RecurringProductsPage::closeProductPage()
+{
+    if (!productPage_) return;
+    layers_->removeWidget(productPage_);
+    productPage_->deleteLater();
+    productPage_ = nullptr;
+    layers_->setCurrentWidget(mainLayer_);
+}
+
+}  // namespace orvo

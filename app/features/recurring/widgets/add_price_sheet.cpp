@@ -1,0 +1,160 @@
+#include "app/features/recurring/widgets/add_price_sheet.h"
+
+#include "app/features/recurring/services/recurring_price_service.h"
+#include "app/services/money/currency_service.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/enhanced_snack_bar.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace orvo {
+
+AddPriceSheet::AddPriceSheet(AppDatabase& db, QString productId, QWidget* parent)
+    : QDialog(parent), db_(db), productId_(std::move(productId))
+{
+    setObjectName(QStringLiteral("addPriceSheet"));
+    setWindowTitle(QStringLiteral("Add Price Entry"));
+    setMinimumWidth(440);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 20, 24, 20);
+    column->setSpacing(6);
+    auto* title = new QLabel(QStringLiteral("Add Price Entry"), this);
+    QFont bold = title->font();
+    bold.setPixelSize(18);
+    bold.setBold(true);
+    title->setFont(bold);
+    column->addWidget(title);
+    auto* subtitle = new QLabel(QStringLiteral("Configure a new pricing option"), this);
+    subtitle->setStyleSheet(QStringLiteral("color:%1;").arg(AppTheme::current().colors.textSecondary.name()));
+    column->addWidget(subtitle);
+    column->addSpacing(10);
+
+    auto* period = new QHBoxLayout;
+    auto* valueColumn = new QVBoxLayout;
+    periodValue_ = new QLineEdit(QStringLiteral("1"), this);
+    periodValue_->setPlaceholderText(QStringLiteral("e.g., 1, 2, 3"));
+    periodError_ = addField(valueColumn, QStringLiteral("Period Value"), periodValue_);
+    auto* unitColumn = new QVBoxLayout;
+    periodUnit_ = new QComboBox(this);
+    for (const char* unit : {"days", "weeks", "months", "years"}) {
+        const QString u = QString::fromLatin1(unit);
+        periodUnit_->addItem(u.left(1).toUpper() + u.mid(1), u);
+    }
+    periodUnit_->setCurrentIndex(2);
+    addField(unitColumn, QStringLiteral("Period Unit"), periodUnit_);
+    period->addLayout(valueColumn, 2);
+    period->addLayout(unitColumn, 3);
+    column->addLayout(period);
+
+    priceList_ = new QComboBox(this);
+    priceList_->setPlaceholderText(QStringLiteral("Select a price list"));
+    priceListError_ = addField(column, QStringLiteral("Price List"), priceList_);
+    price_ = new QLineEdit(this);
+    price_->setPlaceholderText(CurrencyService::mainCurrencySymbol());
+    auto* priceRow = new QWidget(this);
+    auto* priceLine = new QHBoxLayout(priceRow);
+    priceLine->setContentsMargins(0, 0, 0, 0);
+    priceLine->addWidget(new QLabel(CurrencyService::mainCurrencySymbol(), priceRow));
+    priceLine->addWidget(price_, 1);
+    priceError_ = addField(column, QStringLiteral("Price"), priceRow);
+    notes_ = new QLineEdit(this);
+    addField(column, QStringLiteral("Notes (Optional)"), notes_);
+    column->addSpacing(10);
+    add_ = new QPushButton(QStringLiteral("Add Price"), this);
+    add_->setObjectName(QStringLiteral("addPrice"));
+    add_->setDefault(true);
+    connect(add_, &QPushButton::clicked, this, &AddPriceSheet::savePrice);
+    column->addWidget(add_);
+    loadPriceLists();
+}
+
+QLabel* AddPriceSheet::addField(QVBoxLayout* column, const QString& label, QWidget* field)
+{
+    auto* name = new QLabel(label, this);
+    QFont semi = name->font();
+    semi.setWeight(QFont::DemiBold);
+    name->setFont(semi);
+    column->addWidget(name);
+    column->addWidget(field);
+    auto* error = new QLabel(this);
+    error->setObjectName(QStringLiteral("error:") + label);
+    error->setStyleSheet(QStringLiteral("color:%1;font-size:12px;").arg(AppTheme::current().colors.error.name()));
+    error->hide();
+    column->addWidget(error);
+    return error;
+}
+
+void AddPriceSheet::loadPriceLists()
+{
+    QStringList names = RecurringPriceService(db_).getPriceListsForProduct(productId_);
+    names << QStringLiteral("Standard");
+    names.removeDuplicates();
+    std::sort(names.begin(), names.end());  // code units: capitals first
+    priceLists_ = names;
+    priceList_->clear();
+    priceList_->addItems(priceLists_);
+    priceList_->setCurrentIndex(int(priceLists_.indexOf(QStringLiteral("Standard"))));
+}
+
+QString AddPriceSheet::errorOf(const QString& field) const
+{
+    const auto* error = findChild<QLabel*>(QStringLiteral("error:") + field);
+    return error && !error->isHidden() ? error->text() : QString();
+}
+
+bool AddPriceSheet::validate()
+{
+    auto show = [](QLabel* label, const QString& message) {
+        label->setText(message);
+        label->setVisible(!message.isEmpty());
+        return message.isEmpty();
+    };
+    const QString value = periodValue_->text().trimmed();
+    bool whole = false;
+    const qint64 periods = value.toLongLong(&whole);
+    bool ok = show(periodError_, value.isEmpty()              ? QStringLiteral("Required")
+                                 : (!whole || periods < 1)    ? QStringLiteral("Invalid")
+                                                              : QString());
+    ok = show(priceListError_, priceList_->currentText().trimmed().isEmpty()
+                                   ? QStringLiteral("Please select a price list")
+                                   : QString()) && ok;
+    const QString priceText = price_->text().trimmed();
+    bool number = false;
+    const double amount = priceText.toDouble(&number);
+    ok = show(priceError_, priceText.isEmpty()                     ? QStringLiteral("Please enter a price")
+                           : (!number || !(amount > 0))            ? QStringLiteral("Please enter a valid price")
+                                                                   : QString()) && ok;
+    return ok;
+}
+
+void AddPriceSheet::savePrice()
+{
+    if (saving_ || !validate()) return;
+    saving_ = true;
+    add_->setEnabled(false);
+    const QString list = priceList_->currentText().trimmed();
+    const QString notes = notes_->text().trimmed();
+    try {
+        (void)RecurringPriceService(db_).addRecurringPrice(
+            productId_, periodValue_->text().trimmed().toLongLong(), periodUnit_->currentData().toString(),
+            list.isEmpty() ? QStringLiteral("Standard") : list, price_->text().trimmed().toDouble(),
+            notes.isEmpty() ? std::nullopt : std::optional<QString>(notes));
+        accept();
+        return;
+    } catch (const UniqueConstraintException& duplicate) {
+        EnhancedSnackBar::showError(this, duplicate.message());
+    } catch (const std::exception& error) {
+        EnhancedSnackBar::showError(this, QStringLiteral("Error saving price: ") + QString::fromUtf8(error.what()));
+    }
+    saving_ = false;
+    add_->setEnabled(true);
+}
+
+}  // namespace orvo

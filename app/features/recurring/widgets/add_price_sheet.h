@@ -1,0 +1,56 @@
+// "Add Price Entry": period value and unit, price list, price and notes of a
+// new plan of one product; validates every field when "Add Price" is pressed
+// and saves through RecurringPriceService. Accepted after a save; a refused
+// save shows the reason and keeps the entries. UI thread; modal.
+#pragma once
+
+#include <QDialog>
+#include <QStringList>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+namespace orvo {
+
+class AppDatabase;
+
+class AddPriceSheet : public QDialog {
+    Q_OBJECT
+public:
+    AddPriceSheet(AppDatabase& db, QString productId, QWidget* parent = nullptr);
+
+    [[nodiscard]] const QStringList& priceLists() const { return priceLists_; }
+    [[nodiscard]] QLineEdit* periodValueField() const { return periodValue_; }
+    [[nodiscard]] QComboBox* periodUnitBox() const { return periodUnit_; }
+    [[nodiscard]] QComboBox* priceListBox() const { return priceList_; }
+    [[nodiscard]] QLineEdit* priceField() const { return price_; }
+    [[nodiscard]] QLineEdit* notesField() const { return notes_; }
+    [[nodiscard]] QPushButton* addButton() const { return add_; }
+    // The message under a field ("Period Value", "Price List", "Price"); empty when it passes.
+    [[nodiscard]] QString errorOf(const QString& field) const;
+    void savePrice();
+
+private:
+    void loadPriceLists();
+    [[nodiscard]] bool validate();
+    QLabel* addField(QVBoxLayout* column, const QString& label, QWidget* field);
+
+    AppDatabase& db_;
+    QString productId_;
+    QStringList priceLists_{QStringLiteral("Standard")};
+    QLineEdit* periodValue_ = nullptr;
+    QComboBox* periodUnit_ = nullptr;
+    QComboBox* priceList_ = nullptr;
+    QLineEdit* price_ = nullptr;
+    QLineEdit* notes_ = nullptr;
+    QPushButton* add_ = nullptr;
+    QLabel* periodError_ = nullptr;
+    QLabel* priceListError_ = nullptr;
+    QLabel* priceError_ = nullptr;
+    bool saving_ = false;
+};
+
+}  // namespace orvo

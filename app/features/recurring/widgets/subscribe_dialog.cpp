@@ -1,0 +1,473 @@
+#include "app/features/recurring/widgets/subscribe_dialog.h"
+
+#include "app/core/app_logger.h"
+#include "app/data/app_database.h"
+#include "app/features/recurring/services/recurrence_period.h"
+#include "app/features/recurring/services/recurring_page_data.h"
+#include "app/features/recurring/services/recurring_page_filters.h"
+#include "app/features/recurring/services/recurring_price_service.h"
+#include "app/services/money/currency_service.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/material_icons.h"
+
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+namespace {
+
+QString formDate(const QDateTime& d) { return QLocale(QLocale::English).toString(d, QStringLiteral("MMM dd, yyyy")); }
+
+QString planLine(const RecurringPrice& plan)
+{
+    return RecurrencePeriod::formatPeriod(plan.periodValue, plan.periodUnit) + QStringLiteral(" - ") + plan.priceList +
+           QStringLiteral(" (") + CurrencyService::formatMainCurrency(plan.price) + QLatin1Char(')');
+}
+
+QString dateBoxStyle(bool primary)
+{
+    const auto& theme = AppTheme::current();
+    return QStringLiteral("QPushButton{background:transparent;border:1px solid %1;border-radius:8px;text-align:left;"
+                          "padding:10px;color:%2;font-weight:400;}")
+        .arg(theme.colors.border.name(), primary ? theme.scheme.primary.name() : theme.scheme.onSurface.name());
+}
+
+}  // namespace
+
+SubscribeDialog::SubscribeDialog(AppDatabase& db, std::vector<Contact> customers, std::vector<Product> products,
+                                 QHash<QString, std::vector<RecurringPrice>> plans, bool nurseryOn, QWidget* parent)
+    : QDialog(parent),
+      db_(db),
+      customers_(std::move(customers)),
+      products_(std::move(products)),
+      plans_(std::move(plans)),
+      nurseryOn_(nurseryOn),
+      start_(QDateTime::currentDateTime())
+{
+    setObjectName(QStringLiteral("subscribeDialog"));
+    setWindowTitle(QStringLiteral("Subscribe Customer"));
+    auto* column = new QVBoxLayout(this);
+    auto* head = new QHBoxLayout;
+    auto* icon = new QLabel(this);
+    icon->setPixmap(MaterialIcons::pixmap(0xe7fe, AppTheme::current().colors.success, 26));
+    head->addWidget(icon);
+    auto* title = new QLabel(QStringLiteral("Subscribe Customer"), this);
+    QFont bold = title->font();
+    bold.setPixelSize(18);
+    bold.setBold(true);
+    title->setFont(bold);
+    head->addWidget(title, 1);
+    column->addLayout(head);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* body = new QWidget(scroll);
+    body->setFixedWidth(500);
+    auto* form = new QVBoxLayout(body);
+    form->setSpacing(6);
+    // Taller than the window: the form scrolls instead of squeezing its fields.
+    form->setSizeConstraint(QLayout::SetMinimumSize);
+    buildCustomer(form);
+    buildStudent(form);
+    buildProduct(form);
+    form->addWidget(label(QStringLiteral("Quantity")));
+    quantity_ = new QLineEdit(this);
+    quantity_->setObjectName(QStringLiteral("quantity"));
+    quantity_->setPlaceholderText(QStringLiteral("1"));
+    form->addWidget(quantity_);
+    buildDates(form);
+    form->addWidget(label(QStringLiteral("Notes (Optional)")));
+    notes_ = new QPlainTextEdit(this);
+    notes_->setPlaceholderText(QStringLiteral("Add any notes..."));
+    notes_->setFixedHeight(notes_->fontMetrics().lineSpacing() * 3 + 16);
+    form->addWidget(notes_);
+    form->addStretch(1);
+    scroll->setWidget(body);
+    scroll->setMinimumWidth(520);
+    column->addWidget(scroll, 1);
+    buildButtons(column);
+    resize(540, 640);
+}
+
+QLabel* SubscribeDialog::label(const QString& text)
+{
+    auto* l = new QLabel(text, this);
+    QFont semi = l->font();
+    semi.setWeight(QFont::DemiBold);
+    l->setFont(semi);
+    return l;
+}
+
+void SubscribeDialog::buildCustomer(QVBoxLayout* form)
+{
+    form->addWidget(label(QStringLiteral("Customer *")));
+    customerField_ = new QLineEdit(this);
+    customerField_->setObjectName(QStringLiteral("customerSearch"));
+    customerField_->setPlaceholderText(QStringLiteral("Search by name, phone, or username"));
+    customerField_->addAction(MaterialIcons::icon(0xe8b6, AppTheme::current().colors.textSecondary, 18),
+                              QLineEdit::LeadingPosition);
+    customerField_->setClearButtonEnabled(true);
+    form->addWidget(customerField_);
+    suggestionList_ = new QListWidget(this);
+    suggestionList_->setObjectName(QStringLiteral("customerSuggestions"));
+    suggestionList_->setMaximumSize(476, 250);
+    suggestionList_->hide();
+    form->addWidget(suggestionList_);
+    connect(customerField_, &QLineEdit::textEdited, this, &SubscribeDialog::customerEdited);
+    // The clear button empties the field without an edit signal.
+    connect(customerField_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (!settingCustomerText_ && text.isEmpty()) customerEdited(text);
+    });
+    connect(suggestionList_, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { pickCustomer(suggestionList_->row(item)); });
+    refreshSuggestions();
+}
+
+void SubscribeDialog::customerEdited(const QString& text)
+{
+    if (text.isEmpty()) {
+        customer_.reset();
+        student_.reset();
+        refreshStudents();
+    }
+    refreshSuggestions();
+    suggestionList_->setVisible(suggestionList_->count() > 0);
+}
+
+void SubscribeDialog::refreshSuggestions()
+{
+    shownCustomers_.clear();
+    suggestionList_->clear();
+    const QString text = customerField_->text();
+    for (size_t i = 0; i < customers_.size(); ++i) {
+        const Contact& c = customers_[i];
+        if (!RecurringPageFilters::customerMatches(c, text)) continue;
+        shownCustomers_.push_back(int(i));
+        QStringList second;
+        if (c.phoneNumber && !c.phoneNumber->isEmpty()) second << *c.phoneNumber;
+        if (c.username && !c.username->isEmpty()) second << QLatin1Char('@') + *c.username;
+        auto* item = new QListWidgetItem(second.isEmpty() ? c.name : c.name + QLatin1Char('\n') + second.join(QStringLiteral(" • ")));
+        QPixmap avatar;
+        if (c.image && !c.image->isEmpty()) avatar.loadFromData(*c.image);
+        item->setIcon(avatar.isNull() ? MaterialIcons::icon(MaterialIcons::person, AppTheme::current().colors.textSecondary, 36)
+                                      : QIcon(avatar.scaled(36, 36, Qt::KeepAspectRatioByExpanding)));
+        suggestionList_->addItem(item);
+    }
+}
+
+QStringList SubscribeDialog::suggestions() const
+{
+    QStringList out;
+    for (int i : shownCustomers_) out << customers_[size_t(i)].name;
+    return out;
+}
+
+void SubscribeDialog::pickCustomer(int suggestionRow)
+{
+    if (suggestionRow < 0 || suggestionRow >= int(shownCustomers_.size())) return;
+    customer_ = customers_[size_t(shownCustomers_[size_t(suggestionRow)])];
+    student_.reset();
+    settingCustomerText_ = true;
+    customerField_->setText(customer_->name);
+    settingCustomerText_ = false;
+    suggestionList_->hide();
+    refreshStudents();
+}
+
+void SubscribeDialog::buildStudent(QVBoxLayout* form)
+{
+    if (!nurseryOn_) {
+        auto* note = new QLabel(QStringLiteral("Student selection is available when Nursery feature is enabled in Apps page."), this);
+        note->setObjectName(QStringLiteral("studentNote"));
+        note->setWordWrap(true);
+        note->setStyleSheet(QStringLiteral("color:%1;").arg(AppTheme::current().colors.info.name()));
+        form->addWidget(note);
+        return;
+    }
+    form->addWidget(label(QStringLiteral("Student (Optional)")));
+    studentStack_ = new QStackedWidget(this);
+    studentStack_->setFixedHeight(56);
+    auto* choose = new QWidget(studentStack_);
+    auto* row = new QHBoxLayout(choose);
+    row->setContentsMargins(0, 0, 0, 0);
+    studentBox_ = new QComboBox(choose);
+    studentBox_->setObjectName(QStringLiteral("studentBox"));
+    row->addWidget(studentBox_, 1);
+    auto* clear = new QToolButton(choose);
+    clear->setObjectName(QStringLiteral("clearStudent"));
+    clear->setIcon(MaterialIcons::icon(MaterialIcons::close, AppTheme::current().colors.textSecondary, 16));
+    clear->setToolTip(QStringLiteral("Clear student"));
+    clear->hide();
+    connect(clear, &QToolButton::clicked, this, [this] {
+        student_.reset();
+        refreshStudents();
+    });
+    row->addWidget(clear);
+    studentStack_->addWidget(choose);
+    noStudents_ = new QLabel(QStringLiteral("No students found for this customer"), studentStack_);
+    noStudents_->setAlignment(Qt::AlignCenter);
+    noStudents_->setStyleSheet(QStringLiteral("border:1px solid %1;border-radius:8px;")
+                                   .arg(AppTheme::current().colors.border.name()));
+    studentStack_->addWidget(noStudents_);
+    form->addWidget(studentStack_);
+    connect(studentBox_, qOverload<int>(&QComboBox::activated), this, [this](int index) {
+        const auto& list = students_.value(*customer_->id);
+        if (index <= 0 || index > int(list.size()))
+            student_.reset();
+        else
+            student_ = list[size_t(index - 1)];
+        refreshStudents();
+    });
+    refreshStudents();
+}
+
+void SubscribeDialog::refreshStudents()
+{
+    if (!nurseryOn_) return;
+    studentBox_->clear();
+    auto* clear = findChild<QToolButton*>(QStringLiteral("clearStudent"));
+    if (!customer_ || !customer_->id) {
+        studentStack_->setCurrentIndex(0);
+        studentBox_->setPlaceholderText(QStringLiteral("Select customer first"));
+        studentBox_->setEnabled(false);
+        clear->hide();
+        return;
+    }
+    const QString id = *customer_->id;
+    if (!students_.contains(id)) students_.insert(id, RecurringPageLoader::studentsOf(db_, id));
+    const auto& list = students_.value(id);
+    studentStack_->setCurrentIndex(list.empty() ? 1 : 0);
+    studentBox_->setEnabled(true);
+    studentBox_->setPlaceholderText(QStringLiteral("Select a student (optional)"));
+    studentBox_->addItem(QStringLiteral("None"));
+    QFont italic = studentBox_->font();
+    italic.setItalic(true);
+    studentBox_->setItemData(0, italic, Qt::FontRole);
+    int current = -1;
+    for (size_t i = 0; i < list.size(); ++i) {
+        studentBox_->addItem(list[i].firstName + QLatin1Char(' ') + list[i].lastName);
+        if (student_ && student_->id == list[i].id) current = int(i) + 1;
+    }
+    studentBox_->setCurrentIndex(current);
+    clear->setVisible(student_.has_value());
+}
+
+QString SubscribeDialog::studentNote() const
+{
+    if (!nurseryOn_) return QStringLiteral("Student selection is available when Nursery feature is enabled in Apps page.");
+    return studentStack_->currentIndex() == 1 ? noStudents_->text() : QString();
+}
+
+const std::vector<RecurringPrice>& SubscribeDialog::plansOf(const QString& productId)
+{
+    // Each product's plans read once per opening, never per paint.
+    if (!plans_.contains(productId))
+        plans_.insert(productId, RecurringPriceService(db_).getRecurringPricesForProduct(productId));
+    return plans_[productId];
+}
+
+void SubscribeDialog::buildProduct(QVBoxLayout* form)
+{
+    form->addWidget(label(QStringLiteral("Recurring Product *")));
+    productBox_ = new QComboBox(this);
+    productBox_->setObjectName(QStringLiteral("productBox"));
+    productBox_->setPlaceholderText(QStringLiteral("Select a recurring product"));
+    for (size_t i = 0; i < products_.size(); ++i) {
+        const auto& plans = plansOf(products_[i].id);
+        productBox_->addItem(products_[i].name);
+        productBox_->setItemData(int(i),
+                                 plans.empty() ? QStringLiteral("No recurring prices configured")
+                                               : QStringLiteral("Every ") + RecurrencePeriod::formatPeriod(
+                                                                                plans.front().periodValue,
+                                                                                plans.front().periodUnit),
+                                 Qt::ToolTipRole);
+        if (plans.empty()) productBox_->setItemData(int(i), AppTheme::current().colors.textSecondary, Qt::ForegroundRole);
+    }
+    productBox_->setCurrentIndex(-1);
+    form->addWidget(productBox_);
+    planSection_ = new QWidget(this);
+    auto* plan = new QVBoxLayout(planSection_);
+    plan->setContentsMargins(0, 0, 0, 0);
+    plan->addWidget(label(QStringLiteral("Price Plan *")));
+    planBox_ = new QComboBox(planSection_);
+    planBox_->setObjectName(QStringLiteral("planBox"));
+    planBox_->setPlaceholderText(QStringLiteral("Select a price plan"));
+    plan->addWidget(planBox_);
+    noPlans_ = new QLabel(QStringLiteral("No price plans available for this product"), planSection_);
+    noPlans_->setStyleSheet(QStringLiteral("background:%1;color:%2;border-radius:8px;padding:10px;")
+                                .arg(AppTheme::current().colors.warningBackground.name(),
+                                     AppTheme::current().colors.warningDark.name()));
+    plan->addWidget(noPlans_);
+    auto* note = new QLabel(QStringLiteral("For recurring products, the base product price is ignored. Only the "
+                                           "selected price plan price will be used."),
+                            planSection_);
+    note->setWordWrap(true);
+    note->setStyleSheet(QStringLiteral("color:%1;font-size:12px;").arg(AppTheme::current().colors.info.name()));
+    plan->addWidget(note);
+    planSection_->hide();
+    form->addWidget(planSection_);
+    connect(productBox_, qOverload<int>(&QComboBox::currentIndexChanged), this, &SubscribeDialog::productPicked);
+}
+
+void SubscribeDialog::productPicked(int index)
+{
+    planBox_->clear();
+    planSection_->setVisible(index >= 0);
+    if (index < 0) return;
+    const auto& plans = plansOf(products_[size_t(index)].id);
+    for (const RecurringPrice& plan : plans) planBox_->addItem(planLine(plan));
+    planBox_->setCurrentIndex(-1);  // a plan of the newly chosen product must be picked
+    planBox_->setVisible(!plans.empty());
+    noPlans_->setVisible(plans.empty());
+}
+
+void SubscribeDialog::buildDates(QVBoxLayout* form)
+{
+    form->addWidget(label(QStringLiteral("Start Date *")));
+    const QIcon calendar = MaterialIcons::icon(0xe935, AppTheme::current().colors.textSecondary, 18);
+    startButton_ = new QPushButton(calendar, QString(), this);
+    startButton_->setObjectName(QStringLiteral("startDate"));
+    startButton_->setStyleSheet(dateBoxStyle(false));
+    connect(startButton_, &QPushButton::clicked, this, [this] { openPicker(false); });
+    form->addWidget(startButton_);
+    form->addWidget(label(QStringLiteral("End Date (Optional)")));
+    auto* endRow = new QHBoxLayout;
+    endButton_ = new QPushButton(calendar, QString(), this);
+    endButton_->setObjectName(QStringLiteral("endDate"));
+    endButton_->setStyleSheet(dateBoxStyle(false));
+    connect(endButton_, &QPushButton::clicked, this, [this] { openPicker(true); });
+    endRow->addWidget(endButton_, 1);
+    clearEnd_ = new QToolButton(this);
+    clearEnd_->setObjectName(QStringLiteral("clearEnd"));
+    clearEnd_->setIcon(MaterialIcons::icon(MaterialIcons::close, AppTheme::current().colors.textSecondary, 16));
+    connect(clearEnd_, &QToolButton::clicked, this, [this] { pickEndDay(std::nullopt); });
+    endRow->addWidget(clearEnd_);
+    form->addLayout(endRow);
+    refreshDates();
+}
+
+void SubscribeDialog::refreshDates()
+{
+    startButton_->setText(formDate(start_));
+    endButton_->setText(end_ ? formDate(*end_) : QStringLiteral("No end date (indefinite)"));
+    endButton_->setStyleSheet(dateBoxStyle(end_.has_value()));
+    clearEnd_->setVisible(end_.has_value());
+}
+
+void SubscribeDialog::openPicker(bool end)
+{
+    QDialog picker(this);
+    picker.setWindowTitle(end ? QStringLiteral("End Date") : QStringLiteral("Start Date"));
+    auto* column = new QVBoxLayout(&picker);
+    auto* calendar = new QCalendarWidget(&picker);
+    calendar->setMinimumDate(end ? start_.date() : QDate(2000, 1, 1));
+    calendar->setMaximumDate(QDate(2100, 1, 1));
+    calendar->setSelectedDate(end ? (end_ ? end_->date() : start_.date().addDays(365)) : start_.date());
+    column->addWidget(calendar);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &picker);
+    connect(buttons, &QDialogButtonBox::accepted, &picker, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &picker, &QDialog::reject);
+    connect(calendar, &QCalendarWidget::activated, &picker, &QDialog::accept);
+    column->addWidget(buttons);
+    if (picker.exec() != QDialog::Accepted) return;
+    if (end)
+        pickEndDay(calendar->selectedDate());
+    else
+        pickStartDay(calendar->selectedDate());
+}
+
+void SubscribeDialog::pickStartDay(const QDate& day)
+{
+    // The day's first moment: local midnight does not exist on some days.
+    start_ = day.startOfDay();
+    refreshDates();
+}
+
+void SubscribeDialog::pickEndDay(const std::optional<QDate>& day)
+{
+    end_ = day ? std::optional<QDateTime>(day->startOfDay()) : std::nullopt;
+    refreshDates();
+}
+
+void SubscribeDialog::buildButtons(QVBoxLayout* column)
+{
+    const auto& colors = AppTheme::current().colors;
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    row->addWidget(cancel);
+    auto* unpaid = new QPushButton(QStringLiteral("Subscribe (Unpaid)"), this);
+    unpaid->setObjectName(QStringLiteral("subscribeUnpaid"));
+    unpaid->setStyleSheet(QStringLiteral("background:%1;color:white;border:none;border-radius:6px;padding:8px 14px;")
+                              .arg(colors.warning.name()));
+    connect(unpaid, &QPushButton::clicked, this, [this] { confirm(false); });
+    row->addWidget(unpaid);
+    auto* paid = new QPushButton(QStringLiteral("Subscribe && Paid"), this);
+    paid->setObjectName(QStringLiteral("subscribePaid"));
+    paid->setStyleSheet(QStringLiteral("background:%1;color:white;border:none;border-radius:6px;padding:8px 14px;")
+                            .arg(colors.success.name()));
+    connect(paid, &QPushButton::clicked, this, [this] { confirm(true); });
+    row->addWidget(paid);
+    column->addLayout(row);
+}
+
+void SubscribeDialog::confirm(bool paid)
+{
+    const int productIndex = productBox_->currentIndex();
+    const int planIndex = planBox_->currentIndex();
+    if (!customer_ || productIndex < 0 || planIndex < 0) {
+        EnhancedSnackBar::showError(this, QStringLiteral("Please select customer, product, and price plan"));
+        return;
+    }
+    bool number = false;
+    const qint64 quantity = quantity_->text().trimmed().isEmpty() ? 1 : quantity_->text().trimmed().toLongLong(&number);
+    if (!quantity_->text().trimmed().isEmpty() && !number) {
+        quantity_->setText(QStringLiteral("1"));
+    } else if (quantity < 1) {
+        // Zero or fewer would bill nothing or a negative amount.
+        EnhancedSnackBar::showError(this, QStringLiteral("Quantity must be at least 1"));
+        return;
+    }
+    if (end_ && *end_ < start_) {
+        EnhancedSnackBar::showError(this, QStringLiteral("End date cannot be before the start date"));
+        return;
+    }
+    const Product& product = products_[size_t(productIndex)];
+    const RecurringPrice& plan = plansOf(product.id)[size_t(planIndex)];
+    SubscribeChoice c;
+    c.request.customerId = *customer_->id;
+    c.request.productId = product.id;
+    c.request.recurringPriceId = plan.id;
+    c.request.startDate = start_;
+    c.request.endDate = end_;
+    c.request.quantity = number ? quantity : 1;
+    const QString notes = notes_->toPlainText();
+    c.request.notes = notes.isEmpty() ? std::nullopt : std::optional<QString>(notes);
+    c.request.studentId = nurseryOn_ && student_ ? std::optional<qint64>(student_->id) : std::nullopt;
+    c.request.isPaid = paid;
+    c.customerName = customer_->name;
+    c.productName = product.name;
+    if (nurseryOn_ && student_)
+        c.studentPart = QStringLiteral("\nStudent: ") + student_->firstName + QLatin1Char(' ') + student_->lastName;
+    c.planText = RecurrencePeriod::formatPeriod(plan.periodValue, plan.periodUnit) + QStringLiteral(" - ") +
+                 CurrencyService::formatMainCurrency(plan.price);
+    choice_ = std::move(c);
+    accept();
+}
+
+}  // namespace orvo

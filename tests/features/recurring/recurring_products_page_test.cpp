@@ -1,0 +1,411 @@
+// The Services page offscreen on a real file: the products tab, the filter
+// popup, the subscriptions tab with its panel, renewal and the on/off
+// switch, the price plan dialogs and the subscribe dialog.
+#include "app/features/recurring/pages/recurring_products_page.h"
+#include "app/features/recurring/widgets/add_price_sheet.h"
+#include "app/features/recurring/widgets/price_plans_dialog.h"
+#include "app/features/recurring/widgets/recurring_filter_popup.h"
+#include "app/features/recurring/widgets/recurring_product_grid.h"
+#include "app/features/recurring/widgets/subscribe_dialog.h"
+#include "app/features/recurring/widgets/subscription_details_panel.h"
+#include "app/features/recurring/widgets/subscription_list_view.h"
+#include "app/l10n/app_localizations.h"
+#include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/notification_card.h"
+#include "tests/features/recurring/recurring_fixture.h"
+#include "tests/pages/page_test_theme.h"
+#include "tests/support/screenshot.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPointer>
+
+#include <algorithm>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace orvo::test {
+namespace {
+
+class RecurringProductsPageTest : public RecurringFixture {
+protected:
+    void SetUp() override
+    {
+        RecurringFixture::SetUp();
+        applyTheme();
+    }
+    void TearDown() override
+    {
+        delete page;
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+        AppLocalizations::setActiveLocale(QStringLiteral("en"));
+        RecurringFixture::TearDown();
+    }
+
+    void open()
+    {
+        page = new RecurringProductsPage(*db, [this] { ++dataChanged; });
+        page->setNurseryProbe([this] { return nursery; });
+        page->resize(1100, 720);
+        page->show();
+        waitLoaded();
+    }
+    void waitLoaded() { ASSERT_TRUE(QTest::qWaitFor([this] { return !page->isLoading(); })); }
+    static QString snack() { return EnhancedSnackBar::current() ? EnhancedSnackBar::current()->message() : QString(); }
+    qint64 invoices() const
+    {
+        return db->connection().queryValue("SELECT COUNT(*) FROM invoices WHERE order_type = 'subscriptionOrder'")->integer();
+    }
+    template <class T>
+    T* waitFor()
+    {
+        T* found = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return (found = page->findChild<T*>()) && found->isVisible(); }));
+        return found;
+    }
+
+    RecurringProductsPage* page = nullptr;
+    int dataChanged = 0;
+    bool nursery = false;
+};
+
+TEST_F(RecurringProductsPageTest, ProductsTabListsFiltersAndPaintsPlanChips)
+{
+    (void)plans().addRecurringPrice(product, 3, QStringLiteral("months"), QStringLiteral("Standard"), 80.0);
+    (void)plans().addRecurringPrice(product, 1, QStringLiteral("years"), QStringLiteral("Standard"), 300.0);
+    const QString swim = recurringProduct(QStringLiteral("ABC Swim"), 5.0);
+    (void)plans().addRecurringPrice(swim, 1, QStringLiteral("weeks"), QStringLiteral("Standard"), 9.0);
+    db->connection().execute("UPDATE products SET is_active = 0 WHERE id = ?", {swim});
+    open();
+    page->setTab(RecurringProductsPage::kProductsTab);
+    EXPECT_EQ(page->addButton()->text(), QStringLiteral("Add Service"));
+    RecurringProductGrid* grid = page->productGrid();
+    ASSERT_EQ(grid->products().size(), 1u);  // the inactive one is hidden under "active"
+    EXPECT_EQ(grid->chipText(0), QStringLiteral("$30.00 / 1 month"));
+    EXPECT_EQ(grid->badgeText(0), QStringLiteral("+2"));
+    grabToPng(page, QStringLiteral("recurring_products_tab"));
+
+    page->showFilterPopup();
+    RecurringFilterPopup* popup = page->filterPopup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_FALSE(popup->hasGroupBy());
+    EXPECT_TRUE(popup->choose(QStringLiteral("Inactive")));
+    ASSERT_EQ(grid->products().size(), 1u);
+    EXPECT_EQ(grid->products()[0].name, QStringLiteral("ABC Swim"));
+    EXPECT_EQ(page->subscriptionStatusFilter(), QStringLiteral("active"));  // only the products tab's filter
+    popup->choose(QStringLiteral("All"));
+    page->closeFilterPopup();
+
+    page->toggleSearch();
+    page->searchField()->setText(QStringLiteral("zzz"));
+    EXPECT_EQ(page->emptyText(), QStringLiteral("No products found\nTry adjusting your search or filter"));
+    page->searchField()->setText(QStringLiteral("abc"));
+    EXPECT_EQ(grid->products().size(), 1u);
+    // A tab switch closes the search and empties both texts.
+    page->setTab(RecurringProductsPage::kSubscriptionsTab);
+    EXPECT_FALSE(page->isSearchOpen());
+    EXPECT_TRUE(page->productSearchText().isEmpty());
+    EXPECT_TRUE(page->subscriptionSearchText().isEmpty());
+}
+
+TEST_F(RecurringProductsPageTest, GridColumnsFollowThePageWidth)
+{
+    open();
+    page->setTab(RecurringProductsPage::kProductsTab);
+    for (const auto& [width, columns] : {std::pair{1000, 4}, std::pair{424, 2}, std::pair{411, 1}}) {
+        page->productGrid()->resize(width, 600);
+        EXPECT_EQ(page->productGrid()->columnCount(), columns) << width;
+    }
+}
+
+TEST_F(RecurringProductsPageTest, SubscriptionsTabShowsDueRenewsOnceAndSwitches)
+{
+    const Contact sam = customer(QStringLiteral("Sam"));
+    const qint64 rana = subscriptions().createSubscription(request(now));
+    NewSubscription other = request(now);
+    other.customerId = *sam.id;
+    const qint64 samId = subscriptions().createSubscription(other);
+    open();
+    EXPECT_EQ(page->addButton()->text(), QStringLiteral("Add Subscription"));
+    EXPECT_TRUE(page->filterButtonTinted());
+    EXPECT_EQ(page->subscriptionList()->rowCountShown(), 2);
+
+    // A month later Rana's is due.
+    now = now.addMonths(1).addSecs(60);
+    page->loadData();
+    waitLoaded();
+    page->selectSubscription(rana);
+    SubscriptionDetailsPanel* panel = page->detailsPanel();
+    ASSERT_NE(panel->renewButton(), nullptr);
+    EXPECT_EQ(panel->valueOf(QStringLiteral("Price")), QStringLiteral("$30.00"));
+    grabToPng(page, QStringLiteral("recurring_subscriptions_due"));
+    const qint64 before = invoices();
+    QPointer<QPushButton> renew = panel->renewButton();
+    QTest::mouseDClick(renew, Qt::LeftButton);
+    if (renew) renew->click();
+    page->renewSubscription(rana);
+    EXPECT_EQ(invoices(), before + 1);
+    EXPECT_TRUE(snack().contains(QStringLiteral("Created POS invoice #"))) << snack().toStdString();
+    waitLoaded();
+    EXPECT_EQ(invoices(), before + 1);
+    EXPECT_EQ(panel->renewButton(), nullptr);
+    EXPECT_EQ(panel->valueOf(QStringLiteral("Last Invoice")), QLocale(QLocale::English).toString(now, "MMM dd, yyyy"));
+    EXPECT_EQ(dataChanged, 1);
+    grabToPng(page, QStringLiteral("recurring_subscription_renewed"));
+
+    // Deactivation asks first; reactivation does not.
+    page->toggleSubscriptionActive(samId);
+    auto* box = waitFor<QMessageBox>();
+    ASSERT_NE(box, nullptr);
+    box->findChild<QPushButton*>(QStringLiteral("confirm"))->click();
+    waitLoaded();
+    EXPECT_EQ(snack(), QStringLiteral("Subscription deactivated"));
+    EXPECT_EQ(page->subscriptionList()->rowOfSubscription(samId), -1);  // hidden under "active"
+    page->showFilterPopup();
+    page->filterPopup()->choose(QStringLiteral("All"));
+    page->closeFilterPopup();
+    const int row = page->subscriptionList()->rowOfSubscription(samId);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(page->subscriptionList()->actionTooltip(row), QStringLiteral("Reactivate"));
+    page->toggleSubscriptionActive(samId);
+    waitLoaded();
+    EXPECT_EQ(snack(), QStringLiteral("Subscription reactivated"));
+    EXPECT_TRUE(stored(samId).isActive);
+}
+
+TEST_F(RecurringProductsPageTest, GroupingFoldsEveryGroupAndHeadersUnfold)
+{
+    const Contact sam = customer(QStringLiteral("Sam"));
+    (void)subscriptions().createSubscription(request(now));
+    NewSubscription other = request(now);
+    other.customerId = *sam.id;
+    (void)subscriptions().createSubscription(other);
+    open();
+    page->showFilterPopup();
+    ASSERT_TRUE(page->filterPopup()->hasGroupBy());
+    page->filterPopup()->choose(QStringLiteral("Customer"));
+    EXPECT_EQ(page->collapsedGroups(), (QSet<QString>{QStringLiteral("Rana"), QStringLiteral("Sam")}));
+    EXPECT_EQ(page->subscriptionList()->rowCountShown(), 2);  // two folded headers
+    page->closeFilterPopup();
+    page->toggleGroup(QStringLiteral("Sam"));
+    EXPECT_EQ(page->subscriptionList()->rowCountShown(), 3);
+    grabToPng(page, QStringLiteral("recurring_grouped"));
+    page->showFilterPopup();
+    page->filterPopup()->choose(QStringLiteral("None"));
+    EXPECT_TRUE(page->collapsedGroups().isEmpty());
+}
+
+TEST_F(RecurringProductsPageTest, AddPriceSheetValidatesAndReportsRefusals)
+{
+    (void)plans().addRecurringPrice(product, 1, QStringLiteral("weeks"), QStringLiteral("Premium"), 10.0);
+    (void)plans().addRecurringPrice(product, 2, QStringLiteral("weeks"), QStringLiteral("basic"), 10.0);
+    AddPriceSheet sheet(*db, product);
+    sheet.show();
+    EXPECT_EQ(sheet.priceLists(), (QStringList{"Premium", "Standard", "basic"}));
+    EXPECT_EQ(sheet.priceListBox()->currentText(), QStringLiteral("Standard"));
+    struct Case {
+        const char* period;
+        const char* price;
+        const char* periodError;
+        const char* priceError;
+    };
+    for (const Case& c : {Case{"0", "5", "Invalid", ""}, Case{"-1", "5", "Invalid", ""}, Case{"1.5", "5", "Invalid", ""},
+                          Case{"", "5", "Required", ""}, Case{"1", "0", "", "Please enter a valid price"},
+                          Case{"1", "abc", "", "Please enter a valid price"}, Case{"1", "", "", "Please enter a price"}}) {
+        sheet.periodValueField()->setText(QString::fromUtf8(c.period));
+        sheet.priceField()->setText(QString::fromUtf8(c.price));
+        sheet.savePrice();
+        EXPECT_EQ(sheet.errorOf(QStringLiteral("Period Value")), QString::fromUtf8(c.periodError)) << c.period;
+        EXPECT_EQ(sheet.errorOf(QStringLiteral("Price")), QString::fromUtf8(c.priceError)) << c.price;
+        EXPECT_FALSE(sheet.isHidden());
+    }
+    sheet.periodValueField()->setText(QStringLiteral("1000"));
+    sheet.priceField()->setText(QStringLiteral("5"));
+    sheet.savePrice();
+    EXPECT_TRUE(snack().startsWith(QStringLiteral("Error saving price: Invalid period"))) << snack().toStdString();
+    // The fixture's plan is 1 month in Standard: a duplicate.
+    sheet.periodValueField()->setText(QStringLiteral("1"));
+    sheet.savePrice();
+    EXPECT_EQ(snack(), RecurringPriceService::duplicateMessage(1, QStringLiteral("months"), QStringLiteral("Standard"),
+                                                               std::nullopt));
+    EXPECT_TRUE(sheet.isVisible());
+    EXPECT_TRUE(sheet.addButton()->isEnabled());
+    sheet.notesField()->setText(QStringLiteral("   "));
+    sheet.periodUnitBox()->setCurrentIndex(3);
+    sheet.savePrice();
+    EXPECT_EQ(sheet.result(), QDialog::Accepted);
+    const auto saved = plans().getRecurringPricesForProduct(product);
+    EXPECT_TRUE(std::any_of(saved.begin(), saved.end(),
+                            [](const RecurringPrice& p) { return p.periodUnit == QLatin1String("years") && !p.notes; }));
+}
+
+TEST_F(RecurringProductsPageTest, PricePlansDialogEndsWithWhetherAPlanWasAdded)
+{
+    open();
+    page->setTab(RecurringProductsPage::kProductsTab);
+    for (const bool add : {false, true}) {
+        const int counter = page->priceRefreshCounter();
+        page->openPricesDialog(0);
+        auto* dialog = waitFor<PricePlansDialog>();
+        ASSERT_NE(dialog, nullptr);
+        dialog->setSheetRunner([this, add](const QString& id) {
+            if (add) (void)plans().addRecurringPrice(id, 2, QStringLiteral("months"), QStringLiteral("Standard"), 55.0);
+            return add;
+        });
+        dialog->showAddPriceDialog();
+        EXPECT_EQ(dialog->prices().size(), add ? 2u : 1u);
+        if (add) grabToPng(dialog, QStringLiteral("recurring_price_plans"));
+        dialog->findChild<QPushButton*>(QStringLiteral("close"))->click();
+        EXPECT_EQ(page->priceRefreshCounter(), counter + (add ? 1 : 0));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !page->findChild<PricePlansDialog*>(); }));
+    }
+    EXPECT_EQ(page->productGrid()->badgeText(0), QStringLiteral("+1"));
+    // Dismissed without an answer: no refresh.
+    const int counter = page->priceRefreshCounter();
+    page->openPricesDialog(0);
+    auto* dialog = waitFor<PricePlansDialog>();
+    dialog->reject();
+    EXPECT_EQ(page->priceRefreshCounter(), counter);
+}
+
+TEST_F(RecurringProductsPageTest, SubscribeDialogChoosesAndRefuses)
+{
+    Contact omar;
+    omar.name = QStringLiteral("Omar");
+    omar.username = QStringLiteral("OMAR_K");
+    omar.phoneNumber = QStringLiteral("+961 3 555");
+    omar.id = ds().contacts().addContact(omar);
+    const QString yoga = recurringProduct(QStringLiteral("Yoga"), 5.0);
+    (void)plans().addRecurringPrice(yoga, 1, QStringLiteral("weeks"), QStringLiteral("Standard"), 7.0);
+    open();
+    page->showSubscribeDialog();
+    auto* dialog = waitFor<SubscribeDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->studentNote(), QStringLiteral("Student selection is available when Nursery feature is enabled "
+                                                    "in Apps page."));
+    QTest::keyClicks(dialog->customerField(), QStringLiteral("omar_k"));
+    EXPECT_EQ(dialog->suggestions(), QStringList{QStringLiteral("Omar")});
+    dialog->customerField()->clear();
+    QTest::keyClicks(dialog->customerField(), QStringLiteral("3 55"));
+    EXPECT_EQ(dialog->suggestions(), QStringList{QStringLiteral("Omar")});
+    dialog->pickCustomer(0);
+    QTest::keyClicks(dialog->customerField(), QStringLiteral("xyz"));
+    ASSERT_TRUE(dialog->customer());
+    EXPECT_EQ(dialog->customer()->name, QStringLiteral("Omar"));
+    // The untouched start is the moment of opening, not midnight.
+    EXPECT_NE(dialog->startDate().time(), QTime(0, 0));
+
+    const int yogaRow = dialog->productBox()->findText(QStringLiteral("Yoga"));
+    dialog->productBox()->setCurrentIndex(1 - yogaRow);
+    dialog->planBox()->setCurrentIndex(0);
+    dialog->productBox()->setCurrentIndex(yogaRow);
+    EXPECT_EQ(dialog->planBox()->currentIndex(), -1);  // another product clears the plan
+    dialog->confirm(true);
+    EXPECT_EQ(snack(), QStringLiteral("Please select customer, product, and price plan"));
+    dialog->planBox()->setCurrentIndex(0);
+    for (const char* quantity : {"0", "-2"}) {
+        dialog->quantityField()->setText(QString::fromUtf8(quantity));
+        dialog->confirm(true);
+        EXPECT_EQ(snack(), QStringLiteral("Quantity must be at least 1")) << quantity;
+    }
+    dialog->quantityField()->setText(QStringLiteral("2"));
+    dialog->pickEndDay(dialog->startDate().date().addDays(-1));
+    dialog->confirm(true);
+    EXPECT_EQ(snack(), QStringLiteral("End date cannot be before the start date"));
+    EXPECT_TRUE(dialog->isVisible());
+    dialog->pickEndDay(std::nullopt);
+    grabToPng(dialog, QStringLiteral("recurring_subscribe_dialog"));
+    dialog->confirm(true);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return dataChanged == 1; }));
+    EXPECT_TRUE(snack().startsWith(QStringLiteral("Subscribed Omar to Yoga\nPlan: 1 week - $7.00\nSubscription #")));
+    EXPECT_TRUE(snack().endsWith(QStringLiteral(" (Paid)")));
+    EXPECT_EQ(db->connection()
+                  .queryValue("SELECT COUNT(*) FROM invoices WHERE order_type = 'subscriptionOrder' AND amount_paid > 0 "
+                              "AND amount_paid >= total")
+                  ->integer(),
+              1);
+
+    // The same again: the service refuses and the form does not come back.
+    page->showSubscribeDialog();
+    dialog = waitFor<SubscribeDialog>();
+    QTest::keyClicks(dialog->customerField(), QStringLiteral("Omar"));
+    dialog->pickCustomer(0);
+    dialog->productBox()->setCurrentIndex(dialog->productBox()->findText(QStringLiteral("Yoga")));
+    dialog->planBox()->setCurrentIndex(0);
+    dialog->confirm(false);
+    EXPECT_EQ(snack(), QStringLiteral("Failed to create subscription: Exception: Omar is already subscribed to \"Yoga\""));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !page->findChild<SubscribeDialog*>(); }));
+}
+
+TEST_F(RecurringProductsPageTest, SubscribeDialogOffersTheCustomersChildren)
+{
+    nursery = true;
+    db->connection().execute("INSERT INTO students (id, first_name, last_name, date_of_birth, parent_name, "
+                             "parent_phone, emergency_contact_name, emergency_contact_phone, enrollment_date, "
+                             "parent_contact_id) VALUES (4, 'Sam', 'Lee', 0, 'P', '1', 'E', '2', 0, ?)",
+                             {*rana.id});
+    (void)customer(QStringLiteral("Nour"));
+    open();
+    page->showSubscribeDialog();
+    auto* dialog = waitFor<SubscribeDialog>();
+    ASSERT_NE(dialog, nullptr);
+    QTest::keyClicks(dialog->customerField(), QStringLiteral("nour"));
+    dialog->pickCustomer(0);
+    EXPECT_EQ(dialog->studentNote(), QStringLiteral("No students found for this customer"));
+    dialog->customerField()->clear();
+    QTest::keyClicks(dialog->customerField(), QStringLiteral("rana"));
+    dialog->pickCustomer(0);
+    ASSERT_EQ(dialog->studentBox()->count(), 2);
+    EXPECT_EQ(dialog->studentBox()->itemText(1), QStringLiteral("Sam Lee"));
+    dialog->studentBox()->setCurrentIndex(1);
+    emit dialog->studentBox()->activated(1);
+    dialog->productBox()->setCurrentIndex(0);
+    dialog->planBox()->setCurrentIndex(0);
+    dialog->pickStartDay(QDate(2025, 6, 1));
+    dialog->confirm(false);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return dataChanged == 1; }));
+    EXPECT_TRUE(snack().contains(QStringLiteral("\nStudent: Sam Lee\n"))) << snack().toStdString();
+    EXPECT_TRUE(snack().endsWith(QStringLiteral(" (Unpaid)")));
+    const auto all = subscriptions().getAllSubscriptions();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].studentId, 4);
+    EXPECT_EQ(all[0].startDate, QDate(2025, 6, 1).startOfDay());
+}
+
+TEST_F(RecurringProductsPageTest, ArabicSwitchTextsAndRightToLeftLayout)
+{
+    const qint64 id = subscriptions().createSubscription(request(now));
+    AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    open();
+    const int row = page->subscriptionList()->rowOfSubscription(id);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(page->subscriptionList()->actionTooltip(row), QStringLiteral("إلغاء التنشيط"));
+    // The round button sits at the left end of a right-to-left card.
+    EXPECT_LT(page->subscriptionList()->actionButtonRect(row).center().x(), page->subscriptionList()->width() / 2);
+    page->selectSubscription(id);
+    grabToPng(page, QStringLiteral("recurring_subscriptions_arabic"));
+    page->toggleSubscriptionActive(id);
+    auto* box = waitFor<QMessageBox>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("إلغاء تنشيط الاشتراك"));
+    box->findChild<QPushButton*>(QStringLiteral("cancel"))->click();
+    EXPECT_TRUE(stored(id).isActive);
+}
+
+TEST_F(RecurringProductsPageTest, NoActiveProductMeansNoDialog)
+{
+    db->connection().execute("UPDATE products SET is_active = 0 WHERE id = ?", {product});
+    open();
+    page->showSubscribeDialog();
+    EXPECT_EQ(snack(), QStringLiteral("No recurring products available. Please create a recurring product first."));
+    EXPECT_EQ(page->findChild<SubscribeDialog*>(), nullptr);
+}
+
+}  // namespace
+}  // namespace orvo::test
