@@ -118,13 +118,16 @@ void BM_BareSqliteSameRows(benchmark::State& state)
     Restaurant& r = restaurant();
     sqlite3* db = nullptr;
     sqlite3_open_v2(r.path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    // The columns and rows the screen reads.
     sqlite3_stmt* statements[] = {
-        bench::prepare(db, "SELECT * FROM floors WHERE deleted_at IS NULL ORDER BY display_order"),
-        bench::prepare(db, "SELECT * FROM sections WHERE deleted_at IS NULL ORDER BY display_order"),
-        bench::prepare(db, "SELECT * FROM restaurant_tables WHERE deleted_at IS NULL ORDER BY name"),
-        bench::prepare(db, "SELECT id FROM invoices WHERE payment_status = 'paid' AND id IN "
-                           "(SELECT invoice_id FROM table_orders WHERE deleted_at IS NULL)"),
-        bench::prepare(db, "SELECT * FROM table_orders WHERE deleted_at IS NULL ORDER BY updated_at, id"),
+        bench::prepare(db, "SELECT id, name, display_order FROM floors WHERE deleted_at IS NULL ORDER BY display_order"),
+        bench::prepare(db, "SELECT id, floor_id, name, display_order FROM sections WHERE deleted_at IS NULL "
+                           "ORDER BY display_order"),
+        bench::prepare(db, "SELECT id, section_id, name, capacity, shape, position_x, position_y, status "
+                           "FROM restaurant_tables WHERE deleted_at IS NULL ORDER BY name"),
+        bench::prepare(db, "SELECT o.id, o.table_id, o.invoice_id, o.updated_at FROM table_orders o "
+                           "LEFT JOIN invoices i ON i.id = o.invoice_id WHERE o.deleted_at IS NULL "
+                           "AND (i.payment_status IS NULL OR i.payment_status <> 'paid') ORDER BY o.updated_at, o.id"),
     };
     for (auto _ : state) {
         bench::exec(db, "BEGIN");

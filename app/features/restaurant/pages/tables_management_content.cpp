@@ -3,6 +3,7 @@
 #include "app/data/app_database.h"
 #include "app/features/documents/pages/invoice_details_page.h"
 #include "app/features/pos/widgets/partial_payment_dialog.h"
+#include "app/features/restaurant/pages/floor_plan_view.h"
 #include "app/features/restaurant/pages/table_dialogs.h"
 #include "app/features/restaurant/services/tables_texts.h"
 #include "app/models/invoice.h"
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QShowEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -32,6 +34,15 @@ QColor chipDot(const QString& status)
     if (status == QLatin1String("reserved")) return QColor(0x2196F3);
     if (status == QLatin1String("billing")) return QColor(0x9C27B0);
     return QColor(0x4CAF50);
+}
+
+// Hidden now, deleted once control is back in the event loop: the button
+// being clicked may be among them.
+void dropWidgetLater(QWidget* widget)
+{
+    if (!widget) return;
+    widget->hide();
+    widget->deleteLater();
 }
 
 QToolButton* toolButton(QWidget* parent, const QString& text, const QString& tip, const char* name)
@@ -64,11 +75,16 @@ TablesManagementContent::TablesManagementContent(AppDatabase& db, TablesManageme
     list_ = new QScrollArea(stack_);
     list_->setWidgetResizable(true);
     list_->setFrameShape(QFrame::NoFrame);
+    planHost_ = new QWidget(stack_);
+    planHost_->setObjectName(QStringLiteral("planHost"));
+    auto* planColumn = new QVBoxLayout(planHost_);
+    planColumn->setContentsMargins(0, 0, 0, 0);
     stack_->addWidget(loading_);
     stack_->addWidget(list_);
+    stack_->addWidget(planHost_);
     column->addWidget(stack_, 1);
     connect(controller_, &TablesManagementController::loadingChanged, this, [this](bool slow) {
-        stack_->setCurrentWidget(slow && !controller_->hasLoaded() ? static_cast<QWidget*>(loading_) : list_);
+        if (slow && !controller_->hasLoaded()) stack_->setCurrentWidget(loading_);
     });
     connect(controller_, &TablesManagementController::loaded, this, [this] {
         rebuildHeader();
@@ -85,11 +101,21 @@ void TablesManagementContent::resizeEvent(QResizeEvent* event)
     if (event->size().width() != headerWidth_) rebuildHeader();
 }
 
+void TablesManagementContent::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Back from the till: its tabs may hold other tables now.
+    if (options_.openTabCountsSource && controller_->hasLoaded() &&
+        options_.openTabCountsSource() != options_.openTabCounts) {
+        rebuildBody();
+    }
+}
+
 void TablesManagementContent::rebuildHeader()
 {
     headerWidth_ = width();
     while (QLayoutItem* item = headerRow_->takeAt(0)) {
-        delete item->widget();
+        dropWidgetLater(item->widget());
         delete item;
     }
     const bool compact = headerWidth_ < 500;
@@ -107,6 +133,11 @@ void TablesManagementContent::rebuildHeader()
     title->setStyleSheet(QStringLiteral("font-weight: 600; font-size: 13pt;"));
     headerRow_->addWidget(title);
     headerRow_->addStretch();
+    // The full page has no switch: it shows the floor plan.
+    if (hasFloors && options_.embedded) {
+        addViewModeSwitch(compact);
+        headerRow_->addStretch();
+    }
     if (!narrow && hasFloors) {
         auto* add = toolButton(header_, QStringLiteral("+"), pick("Add floor", "إضافة طابق"), "addFloor");
         if (!compact) {
@@ -129,8 +160,81 @@ void TablesManagementContent::rebuildHeader()
     for (QWidget* child : header_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) child->show();
 }
 
+TablesViewMode TablesManagementContent::viewMode() const
+{
+    if (!options_.embedded) return TablesViewMode::floorPlan;
+    return options_.viewMode.value_or(localViewMode_);
+}
+
+void TablesManagementContent::setViewMode(TablesViewMode mode)
+{
+    if (options_.onViewModeChanged) return options_.onViewModeChanged(mode);
+    localViewMode_ = mode;
+    rebuildHeader();
+    rebuildBody();
+}
+
+void TablesManagementContent::toggleEditMode()
+{
+    editMode_ = !editMode_;
+    rebuildFloorPlan();
+}
+
+void TablesManagementContent::addViewModeSwitch(bool compact)
+{
+    const std::pair<TablesViewMode, QString> segments[] = {
+        {TablesViewMode::list, QStringLiteral("☰")}, {TablesViewMode::floorPlan, QStringLiteral("▦")}};
+    auto* box = new QWidget(header_);
+    box->setObjectName(QStringLiteral("viewModeSwitch"));
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    for (const auto& [mode, icon] : segments) {
+        const QString label =
+            mode == TablesViewMode::list ? pick("List view", "عرض القائمة") : pick("Floor plan", "مخطط الطابق");
+        const bool selected = viewMode() == mode;
+        auto* segment = toolButton(box, compact ? icon : icon + QLatin1Char(' ') + label, compact ? label : QString(),
+                                   mode == TablesViewMode::list ? "listSegment" : "floorPlanSegment");
+        segment->setCheckable(true);
+        segment->setChecked(selected);
+        segment->setStyleSheet(QStringLiteral("QToolButton { padding: 4px 10px; border-radius: 14px; background: %1; }")
+                                   .arg(selected ? QStringLiteral("rgba(103,80,164,0.18)") : QStringLiteral("transparent")));
+        connect(segment, &QToolButton::clicked, this, [this, mode = mode] {
+            if (viewMode() != mode) setViewMode(mode);
+            else rebuildHeader();
+        });
+        row->addWidget(segment);
+    }
+    headerRow_->addWidget(box);
+}
+
+void TablesManagementContent::rebuildFloorPlan()
+{
+    dropWidgetLater(floorPlan_);
+    FloorPlanHooks hooks;
+    hooks.tableTapped = [this](const db::RestaurantTable& table) { showTableDetailPanel(table); };
+    hooks.editTable = [this](const db::RestaurantTable& table) { showEditTableDialog(table); };
+    hooks.addSection = [this](const QString& floorId) { showAddSectionDialog(floorId); };
+    hooks.addTable = [this](const QString& sectionId) { showAddTableDialog(sectionId); };
+    hooks.moveTable = [this](const QString& tableId, int x, int y) {
+        report(controller_->updatePosition(tableId, x, y));
+    };
+    hooks.toggleEdit = [this] { toggleEditMode(); };
+    floorPlan_ = new FloorPlanView(*controller_, options_.openTabCounts, editMode_, std::move(hooks), planHost_);
+    planHost_->layout()->addWidget(floorPlan_);
+}
+
 void TablesManagementContent::rebuildBody()
 {
+    if (options_.openTabCountsSource) options_.openTabCounts = options_.openTabCountsSource();
+    if (!controller_->plan().floors.empty() && viewMode() == TablesViewMode::floorPlan) {
+        // Made anew after every load: an edit canvas starts again at zoom 1 without pan.
+        rebuildFloorPlan();
+        stack_->setCurrentWidget(planHost_);
+        return;
+    }
+    dropWidgetLater(floorPlan_);
+    stack_->setCurrentWidget(list_);
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(12, 12, 12, 80);
@@ -292,13 +396,12 @@ void TablesManagementContent::runAction(Action action)
         if (options_.onAddItems) {
             options_.onAddItems(data.table.id, *invoice);
         } else {
-            // Opening the till for an order lives with the till; say so rather than pretend.
             TableActionResult failure;
-            if (controller_->loadInvoice(*invoice, failure)) {
-                EnhancedSnackBar::showInfo(this, pick("Open the order from the till to add items.",
-                                                      "افتح الطلب من نقطة البيع لإضافة أصناف."));
-            } else {
+            const auto order = controller_->loadInvoice(*invoice, failure);
+            if (!order) {
                 report(failure);
+            } else if (options_.openInTill) {
+                options_.openInTill(data.table.id, *order);
             }
         }
         return;

@@ -1,10 +1,12 @@
 // The restaurant tables screen: floors, their sections and the tables of each
 // section with their live status, the table panel and the add and edit
 // dialogs. Full page (main window) or embedded (till, restaurant settings),
-// after the host's inputs. Until the floor plan exists every form shows the
-// list. UI thread; owns its controller.
+// after the host's inputs; the full page shows only the floor plan, the
+// embedded form switches between the list and the plan. UI thread; owns its
+// controller.
 #pragma once
 
+#include "app/features/restaurant/pages/floor_plan_view.h"
 #include "app/features/restaurant/pages/table_detail_panel.h"
 #include "app/features/restaurant/services/tables_management_controller.h"
 
@@ -22,6 +24,10 @@ class QHBoxLayout;
 class QVBoxLayout;
 
 namespace orvo {
+class Invoice;
+}
+
+namespace orvo {
 
 enum class TablesViewMode { list, floorPlan };
 
@@ -34,6 +40,10 @@ struct TablesManagementOptions {
     std::optional<TablesViewMode> viewMode;
     std::function<void(TablesViewMode)> onViewModeChanged;
     QHash<QString, int> openTabCounts;
+    // Re-read at every redraw when given (the till's tabs change meanwhile).
+    std::function<QHash<QString, int>()> openTabCountsSource;
+    // Without `onAddItems`: the order opened in the till for more items.
+    std::function<void(const QString& tableId, const Invoice& invoice)> openInTill;
 };
 
 class TablesManagementContent : public QWidget {
@@ -53,8 +63,16 @@ public:
     void showEditTableDialog(const db::RestaurantTable& table);
     [[nodiscard]] QWidget* header() const { return header_; }
 
+    // The host's mode when it imposes one, else this screen's own.
+    [[nodiscard]] TablesViewMode viewMode() const;
+    void setViewMode(TablesViewMode mode);
+    [[nodiscard]] bool isEditMode() const { return editMode_; }
+    void toggleEditMode();
+    [[nodiscard]] FloorPlanView* floorPlanView() const { return floorPlan_; }
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void rebuildHeader();
@@ -62,6 +80,8 @@ private:
     [[nodiscard]] QWidget* buildFloorCard(const db::Floor& floor);
     [[nodiscard]] QWidget* buildEmptyState();
     [[nodiscard]] QWidget* buildChip(const db::RestaurantTable& table);
+    void addViewModeSwitch(bool compact);
+    void rebuildFloorPlan();
     void report(const TableActionResult& result);
     void bill(qint64 invoiceId);
     void viewOrder(qint64 invoiceId);
@@ -74,6 +94,10 @@ private:
     QStackedWidget* stack_ = nullptr;
     QScrollArea* list_ = nullptr;
     QLabel* loading_ = nullptr;
+    QWidget* planHost_ = nullptr;
+    QPointer<FloorPlanView> floorPlan_;
+    TablesViewMode localViewMode_ = TablesViewMode::floorPlan;
+    bool editMode_ = false;
     QPointer<TableDetailPanel> panel_;
     int headerWidth_ = -1;
 };

@@ -11,10 +11,26 @@ TablesManagementOptions pageOptions(QHash<QString, int> counts)
     return options;
 }
 
+TablesManagementOptions tillLinkedOptions(std::function<QHash<QString, int>()> counts,
+                                          std::function<void(const QString&, const Invoice&)> openInTill)
+{
+    TablesManagementOptions options;
+    options.openTabCountsSource = std::move(counts);
+    options.openInTill = std::move(openInTill);
+    return options;
+}
+
 }  // namespace
 
 TablesManagementPage::TablesManagementPage(AppDatabase& db, QHash<QString, int> openTabCounts, QWidget* parent)
     : TablesManagementContent(db, pageOptions(std::move(openTabCounts)), parent)
+{
+}
+
+TablesManagementPage::TablesManagementPage(AppDatabase& db, std::function<QHash<QString, int>()> openTabCounts,
+                                           std::function<void(const QString&, const Invoice&)> openInTill,
+                                           QWidget* parent)
+    : TablesManagementContent(db, tillLinkedOptions(std::move(openTabCounts), std::move(openInTill)), parent)
 {
 }
 

@@ -26,28 +26,66 @@ void requireChanged(int changed, const QString& what)
 
 RestaurantFloorPlan RestaurantTablesService::loadFloorPlan() const
 {
+    // Fixed statements, prepared once per connection, reading only the columns
+    // the screens use: the reload runs on the UI thread after every table write.
     RestaurantFloorPlan plan;
-    sql::Transaction read(db_.connection(), sql::Transaction::Mode::deferred);
-    plan.floors = db_.floors().select(kNotDeleted + QStringLiteral(" ORDER BY display_order ASC"));
-    for (db::Section& section :
-         db_.sections().select(kNotDeleted + QStringLiteral(" ORDER BY display_order ASC"))) {
-        plan.sectionsByFloor[section.floorId].push_back(std::move(section));
+    auto& c = db_.connection();
+    sql::Transaction read(c, sql::Transaction::Mode::deferred);
+    {
+        auto st = c.prepare("SELECT id, name, display_order FROM floors WHERE deleted_at IS NULL "
+                            "ORDER BY display_order ASC");
+        while (st->step()) {
+            db::Floor& floor = plan.floors.emplace_back();
+            floor.id = st->requiredText(0, "floors.id");
+            floor.name = st->requiredText(1, "floors.name");
+            floor.displayOrder = st->requiredInt(2, "floors.display_order");
+        }
     }
-    auto tables = db_.restaurantTables().select(kNotDeleted + QStringLiteral(" ORDER BY name ASC"));
-    plan.tableCount = tables.size();
-    for (db::RestaurantTable& table : tables) {
-        plan.tableNames.insert(table.id, table.name);
-        plan.tablesBySection[table.sectionId].push_back(std::move(table));
+    {
+        auto st = c.prepare("SELECT id, floor_id, name, display_order FROM sections WHERE deleted_at IS NULL "
+                            "ORDER BY display_order ASC");
+        while (st->step()) {
+            db::Section section;
+            section.id = st->requiredText(0, "sections.id");
+            section.floorId = st->requiredText(1, "sections.floor_id");
+            section.name = st->requiredText(2, "sections.name");
+            section.displayOrder = st->requiredInt(3, "sections.display_order");
+            plan.sectionsByFloor[section.floorId].push_back(std::move(section));
+        }
     }
-    // One read of the paid documents among those the open table orders name.
-    QSet<qint64> paid;
-    for (const sql::ResultRow& row : db_.connection().query(
-             "SELECT id FROM invoices WHERE payment_status = 'paid' AND id IN "
-             "(SELECT invoice_id FROM table_orders WHERE deleted_at IS NULL)")) {
-        paid.insert(row.value(QStringLiteral("id")).integer());
+    {
+        auto st = c.prepare("SELECT id, section_id, name, capacity, shape, position_x, position_y, status "
+                            "FROM restaurant_tables WHERE deleted_at IS NULL ORDER BY name ASC");
+        while (st->step()) {
+            db::RestaurantTable table;
+            table.id = st->requiredText(0, "restaurant_tables.id");
+            table.sectionId = st->requiredText(1, "restaurant_tables.section_id");
+            table.name = st->requiredText(2, "restaurant_tables.name");
+            table.capacity = st->requiredInt(3, "restaurant_tables.capacity");
+            table.shape = st->requiredText(4, "restaurant_tables.shape");
+            table.positionX = st->requiredInt(5, "restaurant_tables.position_x");
+            table.positionY = st->requiredInt(6, "restaurant_tables.position_y");
+            table.status = st->requiredText(7, "restaurant_tables.status");
+            plan.tableNames.insert(table.id, table.name);
+            plan.tablesBySection[table.sectionId].push_back(std::move(table));
+            ++plan.tableCount;
+        }
     }
-    for (db::TableOrder& order : db_.tableOrders().select(kNotDeleted + QStringLiteral(" ORDER BY updated_at, id"))) {
-        if (!paid.contains(order.invoiceId)) plan.openOrderByTable.insert(order.tableId, std::move(order));
+    {
+        // Open orders only: a missing document counts as unpaid. Read oldest
+        // first so the one written last wins.
+        auto st = c.prepare("SELECT o.id, o.table_id, o.invoice_id, o.updated_at FROM table_orders o "
+                            "LEFT JOIN invoices i ON i.id = o.invoice_id "
+                            "WHERE o.deleted_at IS NULL AND (i.payment_status IS NULL OR i.payment_status <> 'paid') "
+                            "ORDER BY o.updated_at, o.id");
+        while (st->step()) {
+            db::TableOrder order;
+            order.id = st->requiredText(0, "table_orders.id");
+            order.tableId = st->requiredText(1, "table_orders.table_id");
+            order.invoiceId = st->requiredInt(2, "table_orders.invoice_id");
+            order.updatedAt = st->requiredSeconds(3, "table_orders.updated_at");
+            plan.openOrderByTable.insert(order.tableId, std::move(order));
+        }
     }
     read.commit();
     return plan;

@@ -70,4 +70,32 @@ void TablesSelection::repair(const RestaurantFloorPlan& plan)
     if (touched) emit changed();
 }
 
+std::vector<db::Section> TablesSelection::floorSections(const RestaurantFloorPlan& plan) const
+{
+    return floorId_ ? plan.sectionsByFloor.value(*floorId_) : std::vector<db::Section>();
+}
+
+std::optional<db::Section> TablesSelection::selectedSection(const RestaurantFloorPlan& plan) const
+{
+    if (!sectionId_) return std::nullopt;
+    for (const db::Section& section : floorSections(plan)) {
+        if (section.id == *sectionId_) return section;
+    }
+    return std::nullopt;
+}
+
+std::vector<db::RestaurantTable> TablesSelection::tablesInView(const RestaurantFloorPlan& plan) const
+{
+    if (!floorId_) return {};
+    if (!sectionId_) {
+        std::vector<db::RestaurantTable> all;
+        for (const db::Section& section : floorSections(plan)) {
+            const auto tables = plan.tablesBySection.value(section.id);
+            all.insert(all.end(), tables.begin(), tables.end());
+        }
+        return all;
+    }
+    return plan.tablesBySection.value(*sectionId_);
+}
+
 }  // namespace orvo

@@ -32,6 +32,15 @@ public:
     // floors); a vanished section yields none.
     void repair(const RestaurantFloorPlan& plan);
 
+    // The selected floor's sections; none without a floor.
+    [[nodiscard]] std::vector<db::Section> floorSections(const RestaurantFloorPlan& plan) const;
+    // The selected section when it belongs to the selected floor; an id of
+    // another floor counts as all sections.
+    [[nodiscard]] std::optional<db::Section> selectedSection(const RestaurantFloorPlan& plan) const;
+    // What the plan of one section shows: that section's tables, or every
+    // section's of the floor when none is chosen.
+    [[nodiscard]] std::vector<db::RestaurantTable> tablesInView(const RestaurantFloorPlan& plan) const;
+
 signals:
     void changed();
 

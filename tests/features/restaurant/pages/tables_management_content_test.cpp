@@ -2,7 +2,11 @@
 // widths, the chip badge, the panel's texts and a failed write that keeps the
 // sheet, and grabs of the list, panel and dialogs in English and Arabic.
 #include "app/features/restaurant/pages/table_dialogs.h"
+#include "app/features/restaurant/pages/fitted_tables_view.h"
 #include "app/features/restaurant/pages/tables_management_content.h"
+#include "app/features/restaurant/pages/tables_management_page.h"
+#include "app/features/restaurant/pages/till_tables_link.h"
+#include "app/features/pos/models/cart_session.h"
 #include "app/features/restaurant/services/restaurant_table_settings_service.h"
 #include "app/l10n/app_localizations.h"
 #include "tests/data/data_service/data_service_fixture.h"
@@ -52,6 +56,8 @@ protected:
         content->resize(width, 500);
         content->show();
         EXPECT_TRUE(QTest::qWaitFor([&] { return content->controller().hasLoaded(); }));
+        // The header and body rebuilt after the load leave their old widgets for deferred deletion.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return content;
     }
     db::RestaurantTable table(const char* id) { return *db->restaurantTables().findByKey(QString::fromLatin1(id)); }
@@ -75,7 +81,9 @@ TEST_F(TablesContentTest, HeaderFitsItsWidthAndOffersCloseWhenTheHostCanClose)
         auto content = make(options, c.width);
         auto* add = content->header()->findChild<QToolButton*>(QStringLiteral("addFloor"));
         EXPECT_EQ(add != nullptr, c.addFloor) << c.width;
-        if (add) EXPECT_EQ(add->property("iconOnly").toBool(), c.iconOnly) << c.width;
+        if (add) {
+            EXPECT_EQ(add->property("iconOnly").toBool(), c.iconOnly) << c.width;
+        }
         auto* close = content->header()->findChild<QToolButton*>(QStringLiteral("close"));
         ASSERT_TRUE(close) << "the settings host is not expanded, yet it can close";
         close->click();
@@ -89,6 +97,8 @@ TEST_F(TablesContentTest, BadgeOnlyForTwoOrMoreOpenTabs)
 {
     addLayout();
     TablesManagementOptions options;
+    options.embedded = true;
+    options.viewMode = TablesViewMode::list;
     options.openTabCounts = {{QStringLiteral("t1"), 2}, {QStringLiteral("t2"), 1}};
     auto content = make(options);
     auto* chip1 = content->findChild<QPushButton*>(QStringLiteral("chip_t1"));
@@ -127,7 +137,10 @@ TEST_F(TablesContentTest, ArabicGrabsOfListPanelAndDialogs)
     addLayout();
     AppLocalizations::setActiveLocale(QStringLiteral("ar"));
     RestaurantTableSettingsService::instance().setEnableReservations(true);
-    auto content = make();
+    TablesManagementOptions listed;
+    listed.embedded = true;
+    listed.viewMode = TablesViewMode::list;
+    auto content = make(listed);
     test::grabToPng(content.get(), QStringLiteral("tables_list_ar"));
     content->showTableDetailPanel(table("t2"));
     ASSERT_TRUE(content->openPanel());
@@ -164,6 +177,38 @@ TEST_F(TablesContentTest, EnglishDialogs)
     EXPECT_FALSE(transfer.findChild<QPushButton*>(QStringLiteral("confirm"))->isEnabled());
     transfer.tableBox()->setCurrentIndex(0);
     EXPECT_TRUE(transfer.findChild<QPushButton*>(QStringLiteral("confirm"))->isEnabled());
+}
+
+TEST_F(TablesContentTest, TheTillsCartTabsGiveThePageItsBadges)
+{
+    addLayout();
+    TablesSelection::current().selectAllFloors();
+    std::vector<CartTab> tabs;
+    for (const char* table : {"t1", "t2", "t1", ""}) {
+        auto tab = std::make_shared<CartSession>(QStringLiteral("Order %1").arg(tabs.size() + 1));
+        if (*table) tab->selectedTableId = QString::fromLatin1(table);
+        tabs.push_back(tab);
+    }
+    const QHash<QString, int> counts = TillTablesLink::openTabCounts(tabs);
+    EXPECT_EQ(counts, (QHash<QString, int>{{QStringLiteral("t1"), 2}, {QStringLiteral("t2"), 1}}));
+
+    TablesManagementPage page(*db, [&] { return TillTablesLink::openTabCounts(tabs); }, {});
+    page.resize(900, 600);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.controller().hasLoaded(); }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    auto openTabsOf = [&](const char* id) {
+        for (const FittedTablesView* drawing : page.findChildren<FittedTablesView*>()) {
+            for (const PlanTable& t : drawing->tables()) {
+                if (t.table.id == QLatin1String(id)) return t.openTabs;
+            }
+        }
+        return -1;
+    };
+    EXPECT_EQ(openTabsOf("t1"), 2);
+    EXPECT_EQ(openTabsOf("t2"), 1);
+    test::grabToPng(&page, QStringLiteral("tables_page_badges_en"));
 }
 
 }  // namespace

@@ -1,0 +1,217 @@
+#include "app/features/restaurant/pages/floor_plan_edit_canvas.h"
+
+#include "app/features/restaurant/pages/table_tile_painter.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QNativeGestureEvent>
+#include <QPainter>
+#include <QWheelEvent>
+
+#include <cmath>
+
+namespace orvo {
+
+namespace {
+
+std::vector<db::RestaurantTable> rowsFrom(const std::vector<PlanTable>& tables)
+{
+    std::vector<db::RestaurantTable> rows;
+    for (const PlanTable& t : tables) rows.push_back(t.table);
+    return rows;
+}
+
+QString seatsCaption(qint64 capacity) { return QString::number(capacity) + QLatin1Char('p'); }
+
+}  // namespace
+
+FloorPlanEditCanvas::FloorPlanEditCanvas(std::vector<PlanTable> tables, QWidget* parent)
+    : QWidget(parent), tables_(std::move(tables))
+{
+    setObjectName(QStringLiteral("editCanvas"));
+    setLayoutDirection(Qt::LeftToRight);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMinimumSize(120, 120);
+}
+
+double FloorPlanEditCanvas::zoom() const { return std::max(std::abs(view_.m11()), std::abs(view_.m22())); }
+
+void FloorPlanEditCanvas::setView(double zoom, QPointF pan)
+{
+    applyView(FloorPlanGeometry::boundedView(zoom, pan, canvasSize_, size()));
+}
+
+void FloorPlanEditCanvas::applyView(const QTransform& view)
+{
+    view_ = view;
+    // The tiles' own drawing follows the zoom only once it moved by more than 0.01.
+    if (std::abs(zoom() - lastScale_) > 0.01) lastScale_ = zoom();
+    layerValid_ = false;
+    update();
+}
+
+QRectF FloorPlanEditCanvas::tileRect(int index) const
+{
+    return view_.mapRect(FloorPlanGeometry::tableRect(tables_.at(std::size_t(index)).table));
+}
+
+void FloorPlanEditCanvas::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    canvasSize_ = FloorPlanGeometry::editCanvasSize(rowsFrom(tables_), size());
+    applyView(FloorPlanGeometry::boundedView(zoom(), QPointF(view_.dx(), view_.dy()), canvasSize_, size()));
+}
+
+void FloorPlanEditCanvas::paintTile(QPainter& painter, const PlanTable& table, const QRectF& rect) const
+{
+    TableTilePainter::paint(painter, rect, TableTilePainter::statusColor(table.status), table.name,
+                            seatsCaption(table.table.capacity), TableTilePainter::editCanvas());
+}
+
+void FloorPlanEditCanvas::renderStaticLayer()
+{
+    const qreal ratio = devicePixelRatioF();
+    layer_ = QPixmap(size() * ratio);
+    layer_.setDevicePixelRatio(ratio);
+    layer_.fill(palette().color(QPalette::Base));
+    QPainter painter(&layer_);
+    painter.setTransform(view_);
+    QColor grid = palette().color(QPalette::Mid);
+    grid.setAlphaF(0.3);
+    painter.setPen(QPen(grid, 0.5));
+    for (const QLineF& line : FloorPlanGeometry::gridLines(canvasSize_)) painter.drawLine(line);
+    for (std::size_t i = 0; i < tables_.size(); ++i) {
+        // The table being dragged stays behind, faded.
+        painter.setOpacity(dragging_ && int(i) == pressed_ ? 0.3 : 1.0);
+        paintTile(painter, tables_[i], FloorPlanGeometry::tableRect(tables_[i].table));
+    }
+    layerValid_ = true;
+}
+
+QPointF FloorPlanEditCanvas::imageTopLeft() const { return pointer_ - grabOffset_ * lastScale_; }
+
+void FloorPlanEditCanvas::paintEvent(QPaintEvent*)
+{
+    if (!layerValid_ || layer_.size() != size() * devicePixelRatioF()) renderStaticLayer();
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, layer_);
+    if (!dragging_ || pressed_ < 0) return;
+    // The drag image: the tile on a raised card, at the zoom of the last redraw.
+    const PlanTable& table = tables_[std::size_t(pressed_)];
+    const QSizeF tile = FloorPlanGeometry::tableSize(table.table.capacity);
+    painter.translate(imageTopLeft());
+    painter.scale(lastScale_, lastScale_);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, 50));
+    painter.drawRoundedRect(QRectF(QPointF(2, 6), tile), 8, 8);
+    painter.setBrush(palette().color(QPalette::Base));
+    painter.drawRoundedRect(QRectF(QPointF(0, 0), tile), 8, 8);
+    painter.setOpacity(0.85);
+    paintTile(painter, table, QRectF(QPointF(0, 0), tile));
+}
+
+int FloorPlanEditCanvas::tileAt(QPointF widgetPoint) const
+{
+    for (int i = int(tables_.size()) - 1; i >= 0; --i) {
+        if (tileRect(i).contains(widgetPoint)) return i;
+    }
+    return -1;
+}
+
+void FloorPlanEditCanvas::mousePressEvent(QMouseEvent* event)
+{
+    pointer_ = pressPoint_ = event->position();
+    pressed_ = event->button() == Qt::LeftButton ? tileAt(pressPoint_) : -1;
+    if (pressed_ >= 0) {
+        const QPointF canvasPoint = FloorPlanGeometry::toCanvas(pressPoint_, view_);
+        grabOffset_ = canvasPoint - FloorPlanGeometry::tableRect(tables_[std::size_t(pressed_)].table).topLeft();
+        return;
+    }
+    if (event->button() == Qt::LeftButton || event->button() == Qt::MiddleButton) {
+        panning_ = true;
+        panStart_ = pressPoint_;
+        panFrom_ = view_;
+    }
+}
+
+void FloorPlanEditCanvas::mouseMoveEvent(QMouseEvent* event)
+{
+    pointer_ = event->position();
+    if (panning_) {
+        const QPointF moved = pointer_ - panStart_;
+        setView(zoom(), QPointF(panFrom_.dx(), panFrom_.dy()) + moved);
+        return;
+    }
+    if (pressed_ < 0) return;
+    if (!dragging_ && (pointer_ - pressPoint_).manhattanLength() >= QApplication::startDragDistance()) {
+        dragging_ = true;
+        layerValid_ = false;
+    }
+    if (dragging_) update();
+}
+
+void FloorPlanEditCanvas::mouseReleaseEvent(QMouseEvent* event)
+{
+    pointer_ = event->position();
+    if (panning_) {
+        panning_ = false;
+        return;
+    }
+    if (pressed_ < 0) return;
+    if (dragging_) {
+        drop();
+    } else if (tileAt(pointer_) == pressed_) {
+        emit editRequested(tables_[std::size_t(pressed_)].table);
+    }
+    pressed_ = -1;
+    dragging_ = false;
+    layerValid_ = false;
+    update();
+}
+
+void FloorPlanEditCanvas::drop()
+{
+    // Not laid out yet: nothing to map the drop through.
+    if (canvasSize_.isEmpty() || size().isEmpty()) return;
+    const PlanTable& table = tables_[std::size_t(pressed_)];
+    // Released anywhere, even outside the canvas: the image's corner is
+    // mapped back through the current zoom and pan.
+    const QPointF corner = FloorPlanGeometry::toCanvas(imageTopLeft(), view_);
+    const QPoint spot = FloorPlanGeometry::snapDrop(corner, FloorPlanGeometry::tableSize(table.table.capacity),
+                                                    canvasSize_);
+    emit positionChosen(table.table.id, spot.x(), spot.y());
+}
+
+void FloorPlanEditCanvas::zoomAbout(QPointF anchor, double factor)
+{
+    const double z = std::clamp(zoom() * factor, FloorPlanGeometry::kMinZoom, FloorPlanGeometry::kMaxZoom);
+    const QPointF canvasPoint = FloorPlanGeometry::toCanvas(anchor, view_);
+    setView(z, anchor - canvasPoint * z);
+}
+
+void FloorPlanEditCanvas::wheelEvent(QWheelEvent* event)
+{
+    if (event->modifiers() & Qt::ControlModifier) {
+        zoomAbout(event->position(), std::pow(1.0015, event->angleDelta().y()));
+    } else {
+        QPointF step = event->pixelDelta().isNull() ? QPointF(event->angleDelta()) / 2 : QPointF(event->pixelDelta());
+        if (event->modifiers() & Qt::ShiftModifier) step = QPointF(step.y(), step.x());
+        setView(zoom(), QPointF(view_.dx(), view_.dy()) + step);
+    }
+    event->accept();
+}
+
+bool FloorPlanEditCanvas::event(QEvent* event)
+{
+    if (event->type() == QEvent::NativeGesture) {
+        auto* gesture = static_cast<QNativeGestureEvent*>(event);
+        if (gesture->gestureType() == Qt::ZoomNativeGesture) {
+            zoomAbout(gesture->position(), 1 + gesture->value());
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+}  // namespace orvo

@@ -1,0 +1,76 @@
+// The plan of one section in edit mode: a canvas with a 20 px grid on which
+// each table is dragged to a new place, snapped to the grid and handed on to
+// be saved; a tap on a table asks for its edit dialog. Zoom 0.3 to 2.0 and pan
+// up to 100 px beyond each edge are its own transform (no graphics scene).
+// Bindings: Ctrl + wheel and the touch pad's pinch zoom about the pointer; the
+// wheel and the touch pad's two-finger scroll pan (Shift + wheel across); a
+// drag with the left button on empty canvas, or with the middle button
+// anywhere, pans. Positions are never mirrored for right-to-left texts.
+// A fresh canvas starts at zoom 1 without pan. UI thread.
+#pragma once
+
+#include "app/features/restaurant/pages/fitted_tables_view.h"
+
+#include <QPixmap>
+#include <QTransform>
+#include <QWidget>
+
+namespace orvo {
+
+class FloorPlanEditCanvas : public QWidget {
+    Q_OBJECT
+public:
+    explicit FloorPlanEditCanvas(std::vector<PlanTable> tables, QWidget* parent = nullptr);
+
+    [[nodiscard]] double zoom() const;
+    // The zoom of the last redraw of the tiles: the drag image's scale.
+    [[nodiscard]] double lastScale() const { return lastScale_; }
+    [[nodiscard]] const QTransform& view() const { return view_; }
+    // Zoom and pan (where the canvas origin sits in this widget), kept in bounds.
+    void setView(double zoom, QPointF pan);
+    [[nodiscard]] QSizeF canvasSize() const { return canvasSize_; }
+    [[nodiscard]] bool isDragging() const { return dragging_; }
+    // Where table `index` is drawn, in widget coordinates.
+    [[nodiscard]] QRectF tileRect(int index) const;
+    [[nodiscard]] const std::vector<PlanTable>& tables() const { return tables_; }
+
+signals:
+    void editRequested(const db::RestaurantTable& table);
+    // A drop: where the table is to be stored, in plan units.
+    void positionChosen(const QString& tableId, int x, int y);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void zoomAbout(QPointF anchor, double factor);
+    void applyView(const QTransform& view);
+    void renderStaticLayer();
+    void paintTile(QPainter& painter, const PlanTable& table, const QRectF& rect) const;
+    [[nodiscard]] int tileAt(QPointF widgetPoint) const;
+    [[nodiscard]] QPointF imageTopLeft() const;
+    void drop();
+
+    std::vector<PlanTable> tables_;
+    QSizeF canvasSize_;
+    QTransform view_;
+    double lastScale_ = 1;
+    QPixmap layer_;
+    bool layerValid_ = false;
+    int pressed_ = -1;
+    QPointF pressPoint_;
+    QPointF pointer_;
+    QPointF grabOffset_;  // grab point from the tile's corner, canvas units
+    bool dragging_ = false;
+    bool panning_ = false;
+    QPointF panStart_;
+    QTransform panFrom_;
+};
+
+}  // namespace orvo

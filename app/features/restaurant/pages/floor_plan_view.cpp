@@ -1,0 +1,554 @@
+#include "app/features/restaurant/pages/floor_plan_view.h"
+
+#include "app/features/restaurant/pages/floor_plan_edit_canvas.h"
+#include "app/features/restaurant/pages/table_tile_painter.h"
+#include "app/features/restaurant/services/tables_texts.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+using tables_text::pick;
+
+namespace {
+
+const QColor kPlanPrimary(0x67, 0x50, 0xA4);
+const QColor kPlanTertiary(0x7D, 0x52, 0x60);
+
+QString rgba(QColor color, double alpha)
+{
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(alpha);
+}
+
+QToolButton* planButton(const QString& text, const QString& tip, const QString& name, QWidget* parent = nullptr)
+{
+    auto* button = new QToolButton(parent);
+    button->setText(text);
+    button->setToolTip(tip);
+    button->setObjectName(name);
+    button->setAutoRaise(true);
+    return button;
+}
+
+// A pill or chip: a flat button whose look says whether it is chosen.
+QToolButton* planPill(const QString& text, bool selected, const QColor& color, int radius, const QString& name)
+{
+    auto* pill = planButton(text, QString(), name);
+    pill->setCheckable(true);
+    pill->setChecked(selected);
+    pill->setCursor(Qt::PointingHandCursor);
+    pill->setStyleSheet(selected ? QStringLiteral("QToolButton { background: %1; color: white; font-weight: 600; "
+                                                  "border-radius: %2px; padding: 6px 14px; }")
+                                       .arg(color.name())
+                                       .arg(radius)
+                                 : QStringLiteral("QToolButton { background: %1; border: 1px solid %2; "
+                                                  "border-radius: %3px; padding: 6px 14px; }")
+                                       .arg(rgba(color, 0.08), rgba(color, 0.25))
+                                       .arg(radius));
+    return pill;
+}
+
+// The pointer under the chosen floor pill.
+class PointerTriangle : public QWidget {
+public:
+    explicit PointerTriangle(QWidget* parent = nullptr) : QWidget(parent) { setFixedSize(12, 6); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        QColor fill = kPlanPrimary;
+        fill.setAlphaF(0.15);
+        painter.setBrush(fill);
+        painter.drawPolygon(FloorPlanGeometry::pointerTriangle(size()));
+    }
+};
+
+// The overview's section panels, in as many columns as its width allows.
+class SectionPanelGrid : public QWidget {
+public:
+    SectionPanelGrid(std::vector<QWidget*> panels, QWidget* parent) : QWidget(parent), panels_(std::move(panels))
+    {
+        for (QWidget* panel : panels_) panel->setParent(this);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        const OverviewColumns columns = FloorPlanGeometry::overviewColumns(width(), int(panels_.size()));
+        int x = 0;
+        int y = 0;
+        int rowHeight = 0;
+        for (std::size_t i = 0; i < panels_.size(); ++i) {
+            if (i > 0 && i % std::size_t(columns.count) == 0) {
+                y += rowHeight + 8;
+                x = 0;
+                rowHeight = 0;
+            }
+            QWidget* panel = panels_[i];
+            panel->resize(int(columns.width), panel->height());
+            panel->resize(int(columns.width), std::max(panel->sizeHint().height(), panel->minimumHeight()));
+            panel->move(QStyle::visualPos(layoutDirection(), rect(), QPoint(x, y)) -
+                        (layoutDirection() == Qt::RightToLeft ? QPoint(panel->width() - 1, 0) : QPoint()));
+            panel->show();
+            rowHeight = std::max(rowHeight, panel->height());
+            x += int(columns.width) + 8;
+        }
+        setMinimumHeight(y + rowHeight);
+    }
+
+private:
+    std::vector<QWidget*> panels_;
+};
+
+// One section: its name over its fitted tables.
+class SectionPanelFrame : public QFrame {
+public:
+    SectionPanelFrame(const QString& name, FittedTablesView* drawing, bool bounded, QWidget* parent = nullptr)
+        : QFrame(parent), drawing_(drawing), bounded_(bounded)
+    {
+        setObjectName(QStringLiteral("sectionPanel"));
+        setStyleSheet(QStringLiteral("#sectionPanel { background: rgba(0,0,0,0.035); border-radius: 8px; }"));
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 6, 0, 0);
+        column->setSpacing(2);
+        title_ = new QLabel(name, this);
+        title_->setAlignment(Qt::AlignCenter);
+        title_->setStyleSheet(QStringLiteral("font-size: 12pt; font-weight: 500; color: rgba(0,0,0,0.6);"));
+        column->addWidget(title_);
+        if (bounded_) {
+            column->addWidget(drawing_, 1);
+        } else {
+            // Without a height bound the drawing stops at 400 px and scrolls.
+            scroll_ = new QScrollArea(this);
+            scroll_->setFrameShape(QFrame::NoFrame);
+            scroll_->setWidgetResizable(true);
+            scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            scroll_->setStyleSheet(QStringLiteral("background: transparent;"));
+            scroll_->setWidget(drawing_);
+            column->addWidget(scroll_);
+        }
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QFrame::resizeEvent(event);
+        if (bounded_) {
+            drawing_->fitPanel(width(), std::max(50, height() - title_->sizeHint().height() - 8));
+            return;
+        }
+        drawing_->fitPanel(width(), std::nullopt);
+        const int needed = drawing_->minimumHeight();
+        scroll_->setVerticalScrollBarPolicy(needed > 400 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+        scroll_->setFixedHeight(std::min(400, needed) + 2 * scroll_->frameWidth());
+    }
+
+    [[nodiscard]] QSize sizeHint() const override
+    {
+        if (bounded_) return QFrame::sizeHint();
+        return {width(), title_->sizeHint().height() + 8 + std::min(400, drawing_->minimumHeight())};
+    }
+
+private:
+    FittedTablesView* drawing_;
+    QLabel* title_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    bool bounded_;
+};
+
+// The plan area; while editing, its "Edit" badge rides over the plan,
+// centred on the top edge.
+class PlanAreaFrame : public QFrame {
+public:
+    void setBadge(QLabel* badge)
+    {
+        badge_ = badge;
+        placeBadge();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QFrame::resizeEvent(event);
+        placeBadge();
+    }
+
+private:
+    void placeBadge()
+    {
+        if (!badge_) return;
+        badge_->move((width() - badge_->width()) / 2, 8);
+        badge_->raise();
+    }
+
+    QLabel* badge_ = nullptr;
+};
+
+}  // namespace
+
+FloorPlanView::FloorPlanView(TablesManagementController& controller, QHash<QString, int> openTabCounts,
+                             bool editMode, FloorPlanHooks hooks, QWidget* parent)
+    : QWidget(parent), controller_(controller), selection_(*controller.selection()),
+      openTabCounts_(std::move(openTabCounts)), editMode_(editMode), hooks_(std::move(hooks))
+{
+    setObjectName(QStringLiteral("floorPlanView"));
+    column_ = new QVBoxLayout(this);
+    column_->setContentsMargins(8, 8, 8, 8);
+    column_->setSpacing(8);
+    connect(&selection_, &TablesSelection::changed, this, &FloorPlanView::rebuild);
+    narrow_ = (parent ? parent->width() : width()) < kNarrowBar;
+    rebuild();
+}
+
+void FloorPlanView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if ((event->size().width() < kNarrowBar) != narrow_) {
+        narrow_ = event->size().width() < kNarrowBar;
+        rebuild();
+    }
+}
+
+std::vector<PlanTable> FloorPlanView::planTables(const std::vector<db::RestaurantTable>& tables) const
+{
+    std::vector<PlanTable> shown;
+    shown.reserve(tables.size());
+    for (const db::RestaurantTable& table : tables) {
+        shown.push_back({table, controller_.displayName(table), controller_.effectiveStatus(table),
+                         openTabCounts_.value(table.id, 0)});
+    }
+    return shown;
+}
+
+void FloorPlanView::rebuild()
+{
+    while (QLayoutItem* item = column_->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            // The pill being clicked may be among them: deleted once back in the event loop.
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    fitted_ = nullptr;
+    canvas_ = nullptr;
+    column_->addWidget(buildNavigation());
+    column_->addWidget(buildPlanArea(), 1);
+    column_->addWidget(buildLegend());
+}
+
+QWidget* FloorPlanView::buildNavigation()
+{
+    auto* bar = new QWidget;
+    bar->setObjectName(QStringLiteral("planNavigation"));
+    auto* column = new QVBoxLayout(bar);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    if (narrow_) {
+        row->addWidget(buildDropDown());
+        row->addStretch();
+    } else {
+        auto* scroll = new QScrollArea;
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        QWidget* pills = buildPills();
+        scroll->setWidget(pills);
+        scroll->setFixedHeight(pills->sizeHint().height() + 16);
+        row->addWidget(scroll, 1);
+    }
+    addPlanButtons(row);
+    column->addLayout(row);
+    const RestaurantFloorPlan& plan = controller_.plan();
+    if (narrow_ && !selection_.showAllFloors() && selection_.floorId() && !selection_.floorSections(plan).empty()) {
+        column->addSpacing(8);
+        column->addWidget(buildSectionChips(*selection_.floorId(), true));
+    }
+    return bar;
+}
+
+void FloorPlanView::addPlanButtons(QLayout* row)
+{
+    const auto section = selection_.selectedSection(controller_.plan());
+    if (!section) return;
+    auto* add = planButton(QStringLiteral("+"), pick("Add table", "إضافة طاولة"), QStringLiteral("planAddTable"));
+    add->setFixedSize(40, 40);
+    add->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 20px; font-size: 16pt; }")
+                           .arg(rgba(kPlanPrimary, 0.18)));
+    connect(add, &QToolButton::clicked, this, [this, id = section->id] {
+        if (hooks_.addTable) hooks_.addTable(id);
+    });
+    auto* edit = planButton(editMode_ ? QStringLiteral("✓") : QStringLiteral("✎"),
+                            editMode_ ? pick("Done", "تم") : pick("Edit", "تعديل"), QStringLiteral("planEditToggle"));
+    edit->setFixedSize(40, 40);
+    edit->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 20px; font-size: 14pt; }")
+                            .arg(editMode_ ? rgba(kPlanPrimary, 0.18) : QStringLiteral("transparent")));
+    connect(edit, &QToolButton::clicked, this, [this] {
+        if (hooks_.toggleEdit) hooks_.toggleEdit();
+    });
+    row->addWidget(add);
+    row->addWidget(edit);
+}
+
+QWidget* FloorPlanView::buildPills()
+{
+    auto* strip = new QWidget;
+    auto* row = new QHBoxLayout(strip);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    const bool all = selection_.showAllFloors();
+    auto* allPill = planPill(QStringLiteral("▦ ") + pick("All", "الكل"), all, kPlanTertiary, 15,
+                             QStringLiteral("allFloorsPill"));
+    connect(allPill, &QToolButton::clicked, this, [this] {
+        if (selection_.showAllFloors()) selection_.leaveAllFloors(controller_.plan());
+        else selection_.selectAllFloors();
+    });
+    row->addWidget(allPill, 0, Qt::AlignTop);
+    for (const db::Floor& floor : controller_.plan().floors) {
+        const bool chosen = !all && selection_.floorId() == floor.id;
+        const bool hasSections = !controller_.plan().sectionsByFloor.value(floor.id).empty();
+        auto* block = new QWidget;
+        auto* column = new QVBoxLayout(block);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        auto* pill = planPill(floor.name + (chosen && hasSections ? QStringLiteral(" ▾") : QString()), chosen,
+                              kPlanPrimary, 15, QStringLiteral("floorPill_") + floor.id);
+        connect(pill, &QToolButton::clicked, this, [this, id = floor.id] { selection_.selectFloor(id); });
+        column->addWidget(pill, 0, Qt::AlignHCenter);
+        if (!all && selection_.floorId() == floor.id) {
+            column->addWidget(new PointerTriangle, 0, Qt::AlignHCenter);
+            column->addWidget(buildSectionChips(floor.id, false));
+        }
+        row->addWidget(block, 0, Qt::AlignTop);
+    }
+    row->addStretch();
+    return strip;
+}
+
+QWidget* FloorPlanView::buildDropDown()
+{
+    auto* box = new QComboBox;
+    box->setObjectName(QStringLiteral("floorDropDown"));
+    box->setMinimumHeight(40);
+    box->addItem(pick("All", "الكل"));
+    const auto& floors = controller_.plan().floors;
+    for (const db::Floor& floor : floors) box->addItem(floor.name, floor.id);
+    int current = 0;
+    if (!selection_.showAllFloors()) {
+        const QString id = selection_.floorId().value_or(floors.empty() ? QString() : floors.front().id);
+        current = std::max(0, box->findData(id));
+    }
+    box->setCurrentIndex(current);
+    connect(box, &QComboBox::activated, this, [this, box](int index) {
+        if (index == 0) selection_.selectAllFloors();
+        else selection_.selectFloor(box->itemData(index).toString());
+    });
+    return box;
+}
+
+QWidget* FloorPlanView::buildSectionChips(const QString& floorId, bool compact)
+{
+    auto* box = new QFrame;
+    box->setObjectName(compact ? QStringLiteral("compactSectionChips") : QStringLiteral("sectionChips"));
+    box->setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: 12px; }")
+                           .arg(box->objectName(), rgba(kPlanPrimary, 0.15)));
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(8, 6, 8, 6);
+    row->setSpacing(6);
+    const auto sections = controller_.plan().sectionsByFloor.value(floorId);
+    const QColor chipColor(0x62, 0x5B, 0x71);
+    if (!sections.empty()) {
+        auto* all = planPill(pick("All", "الكل"), !selection_.sectionId(), chipColor, 14, QStringLiteral("sectionAll"));
+        connect(all, &QToolButton::clicked, this, [this] { selection_.selectSection(std::nullopt); });
+        row->addWidget(all);
+    }
+    for (const db::Section& section : sections) {
+        auto* chip = planPill(section.name, selection_.sectionId() == section.id, chipColor, 14,
+                              QStringLiteral("sectionChip_") + section.id);
+        connect(chip, &QToolButton::clicked, this, [this, id = section.id] { selection_.selectSection(id); });
+        row->addWidget(chip);
+    }
+    auto* add = planButton(QStringLiteral("+"), pick("Add section", "إضافة قسم"), QStringLiteral("planAddSection"));
+    connect(add, &QToolButton::clicked, this, [this, floorId] {
+        if (hooks_.addSection) hooks_.addSection(floorId);
+    });
+    row->addWidget(add);
+    if (compact) row->addStretch();
+    return box;
+}
+
+QWidget* FloorPlanView::buildPlanArea()
+{
+    const RestaurantFloorPlan& plan = controller_.plan();
+    auto* area = new PlanAreaFrame;
+    area->setObjectName(QStringLiteral("planArea"));
+    auto* column = new QVBoxLayout(area);
+    column->setContentsMargins(editMode_ ? 4 : 0, editMode_ ? 4 : 0, editMode_ ? 4 : 0, editMode_ ? 4 : 0);
+    if (editMode_) {
+        area->setStyleSheet(QStringLiteral("#planArea { border: 2px solid %1; border-radius: 8px; }")
+                                .arg(rgba(kPlanPrimary, 0.5)));
+    }
+    const auto sections = selection_.floorSections(plan);
+    QWidget* content = nullptr;
+    if (selection_.showAllFloors()) {
+        planContent_ = QStringLiteral("allFloors");
+        content = buildAllFloors();
+    } else if (!selection_.floorId() || sections.empty()) {
+        planContent_ = QStringLiteral("selectSection");
+        auto* hint = new QLabel(pick("Select a section", "اختر قسمًا"));
+        hint->setObjectName(QStringLiteral("selectSectionHint"));
+        hint->setAlignment(Qt::AlignCenter);
+        hint->setStyleSheet(QStringLiteral("color: #757575;"));
+        content = hint;
+    } else if (!selection_.selectedSection(plan)) {
+        planContent_ = QStringLiteral("allSections");
+        content = buildAllSections(sections);
+    } else {
+        content = buildSectionPlan();
+    }
+    column->addWidget(content, 1);
+    if (editMode_) {
+        auto* badge = new QLabel(QStringLiteral("✎ ") + pick("Edit", "تعديل"), area);
+        badge->setObjectName(QStringLiteral("editBadge"));
+        badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 11px; padding: 3px 10px; "
+                                            "font-weight: 600;")
+                                 .arg(QColor(0xEA, 0xDD, 0xFF).name()));
+        badge->adjustSize();
+        area->setBadge(badge);
+    }
+    return area;
+}
+
+QWidget* FloorPlanView::buildSectionPlan()
+{
+    const auto tables = planTables(selection_.tablesInView(controller_.plan()));
+    if (editMode_) {
+        planContent_ = QStringLiteral("edit");
+        auto* canvas = new FloorPlanEditCanvas(tables);
+        connect(canvas, &FloorPlanEditCanvas::editRequested, this, [this](const db::RestaurantTable& table) {
+            if (hooks_.editTable) hooks_.editTable(table);
+        });
+        connect(canvas, &FloorPlanEditCanvas::positionChosen, this, [this](const QString& id, int x, int y) {
+            if (hooks_.moveTable) hooks_.moveTable(id, x, y);
+        });
+        canvas_ = canvas;
+        return canvas;
+    }
+    planContent_ = QStringLiteral("plan");
+    FittedTablesView* view = nullptr;
+    QScrollArea* area = FittedTablesView::inScrollArea(tables, &view);
+    connect(view, &FittedTablesView::tableTapped, this, [this](const db::RestaurantTable& table) {
+        if (hooks_.tableTapped) hooks_.tableTapped(table);
+    });
+    fitted_ = view;
+    return area;
+}
+
+QWidget* FloorPlanView::buildAllFloors()
+{
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("allFloorsView"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setSpacing(16);
+    for (const db::Floor& floor : controller_.plan().floors) column->addWidget(buildFloorCard(floor));
+    column->addStretch();
+    scroll->setWidget(body);
+    return scroll;
+}
+
+QWidget* FloorPlanView::buildFloorCard(const db::Floor& floor)
+{
+    auto* card = new QWidget;
+    card->setObjectName(QStringLiteral("floorCard_") + floor.id);
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* title = new QHBoxLayout;
+    auto* name = new QLabel(floor.name, card);
+    name->setStyleSheet(QStringLiteral("font-size: 14pt; font-weight: 600;"));
+    auto* open = planButton(QStringLiteral("↗"), floor.name, QStringLiteral("openFloor_") + floor.id, card);
+    connect(open, &QToolButton::clicked, this, [this, id = floor.id] { selection_.selectFloor(id); });
+    title->addWidget(name);
+    title->addWidget(open);
+    title->addStretch();
+    column->addLayout(title);
+    const auto sections = controller_.plan().sectionsByFloor.value(floor.id);
+    if (sections.empty()) {
+        auto* hint = new QLabel(QStringLiteral("— ") + pick("Add section", "إضافة قسم") + QStringLiteral(" —"), card);
+        hint->setAlignment(Qt::AlignCenter);
+        hint->setStyleSheet(QStringLiteral("color: #757575; font-style: italic;"));
+        column->addWidget(hint);
+        return card;
+    }
+    std::vector<QWidget*> panels;
+    for (const db::Section& section : sections) panels.push_back(buildSectionPanel(section, false));
+    column->addWidget(new SectionPanelGrid(std::move(panels), card));
+    return card;
+}
+
+QWidget* FloorPlanView::buildAllSections(const std::vector<db::Section>& sections)
+{
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("allSectionsView"));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 10, 0);
+    layout->setSpacing(4);
+    for (const db::Section& section : sections) layout->addWidget(buildSectionPanel(section, true), 1);
+    return row;
+}
+
+QWidget* FloorPlanView::buildSectionPanel(const db::Section& section, bool bounded)
+{
+    auto* drawing = new FittedTablesView(FittedTablesView::Fit::panel,
+                                         planTables(controller_.plan().tablesBySection.value(section.id)));
+    connect(drawing, &FittedTablesView::tableTapped, this, [this](const db::RestaurantTable& table) {
+        if (hooks_.tableTapped) hooks_.tableTapped(table);
+    });
+    return new SectionPanelFrame(section.name, drawing, bounded);
+}
+
+QWidget* FloorPlanView::buildLegend()
+{
+    auto* legend = new QWidget;
+    legend->setObjectName(QStringLiteral("planLegend"));
+    auto* row = new QHBoxLayout(legend);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(16);
+    row->addStretch();
+    const std::pair<QString, QString> entries[] = {{pick("Available", "متاح"), QStringLiteral("available")},
+                                                   {pick("Occupied", "مشغول"), QStringLiteral("occupied")},
+                                                   {pick("Reserved", "محجوز"), QStringLiteral("reserved")}};
+    for (const auto& [label, status] : entries) {
+        auto* dot = new QLabel;
+        dot->setFixedSize(12, 12);
+        dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 6px;")
+                               .arg(TableTilePainter::statusColor(status).name()));
+        auto* text = new QLabel(label);
+        text->setStyleSheet(QStringLiteral("font-size: 12pt; color: #757575;"));
+        auto* entry = new QHBoxLayout;
+        entry->setSpacing(6);
+        entry->addWidget(dot);
+        entry->addWidget(text);
+        row->addLayout(entry);
+    }
+    row->addStretch();
+    return legend;
+}
+
+}  // namespace orvo

@@ -1,0 +1,49 @@
+#include "app/features/restaurant/pages/till_tables_link.h"
+
+#include "app/features/pos/services/invoice_editing.h"
+#include "app/features/pos/widgets/table_selector.h"
+#include "app/features/pos/widgets/till_page.h"
+#include "app/models/invoice.h"
+
+#include <QPointer>
+
+#include <memory>
+
+namespace orvo {
+
+QHash<QString, int> TillTablesLink::openTabCounts(const std::vector<CartTab>& tabs)
+{
+    QHash<QString, int> counts;
+    for (const CartTab& tab : tabs) {
+        if (tab && tab->selectedTableId) ++counts[*tab->selectedTableId];
+    }
+    return counts;
+}
+
+void TillTablesLink::attach(TillPage& till, std::function<void()> openTables)
+{
+    till.tables().setManageHandler(std::move(openTables));
+}
+
+void TillTablesLink::openOrder(TillPage& till, const QString& tableId, const Invoice& invoice)
+{
+    QPointer<TillPage> page(&till);
+    auto load = [page, tableId, invoice] {
+        if (!page) return;
+        CartTabs& tabs = page->tabs();
+        // The cart being rung up stays as it is.
+        if (!tabs.active() || tabs.active()->holdsSomething()) tabs.createNewSession();
+        tabs.editActive([&](CartSession& tab) { tab.selectedTableId = tableId; });
+        InvoiceEditing::loadIntoActiveTab(tabs, invoice, page->catalogue().products());
+        page->tables().updateChip();
+        page->refresh();
+    };
+    if (till.isLoaded()) return load();
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = QObject::connect(&till, &TillPage::loaded, &till, [once, load] {
+        QObject::disconnect(*once);
+        load();
+    });
+}
+
+}  // namespace orvo

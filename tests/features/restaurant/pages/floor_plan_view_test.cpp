@@ -1,0 +1,278 @@
+// The floor-plan view of the tables screen offscreen on a real business file:
+// every way the selection changes and what the plan area then shows, the
+// selection shared between hosts, the narrow bar, a tap and a drag in edit
+// mode, a wide section that scrolls, and grabs in English and Arabic.
+#include "app/features/restaurant/pages/floor_plan_edit_canvas.h"
+#include "app/features/restaurant/pages/floor_plan_view.h"
+#include "app/features/restaurant/pages/table_dialogs.h"
+#include "app/features/restaurant/pages/tables_management_content.h"
+#include "app/l10n/app_localizations.h"
+#include "tests/data/data_service/data_service_fixture.h"
+#include "tests/support/screenshot.h"
+#include "tests/support/temp_preferences.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace orvo;
+
+namespace {
+
+class FloorPlanViewTest : public orvo::test::DataServiceFixture {
+protected:
+    void SetUp() override
+    {
+        DataServiceFixture::SetUp();
+        TablesSelection::current().selectAllFloors();
+        exec("INSERT INTO floors (id, name, display_order, updated_at) VALUES ('ground', 'Ground floor', 0, 0), "
+             "('roof', 'Roof', 1, 0)");
+        exec("INSERT INTO sections (id, floor_id, name, display_order, updated_at) VALUES "
+             "('hall', 'ground', 'Main hall', 0, 0), ('terrace', 'ground', 'Terrace', 1, 0)");
+        exec("INSERT INTO restaurant_tables (id, section_id, name, capacity, position_x, position_y, status, "
+             "updated_at, is_pushed) VALUES ('t1', 'hall', 'T1', 4, 40, 40, 'available', 0, 1), "
+             "('t2', 'hall', 'T2', 2, 200, 40, 'reserved', 0, 1), ('t3', 'hall', 'T3', 8, 40, 180, 'occupied', 0, 1), "
+             "('t4', 'terrace', 'T4', 6, 40, 40, 'available', 0, 1)");
+    }
+    void TearDown() override
+    {
+        AppLocalizations::setActiveLocale(QStringLiteral("en"));
+        TablesSelection::current().selectAllFloors();
+        DataServiceFixture::TearDown();
+    }
+    void exec(const char* sql, const sql::Args& args = {}) { db->connection().execute(sql, args); }
+    std::unique_ptr<TablesManagementContent> make(TablesManagementOptions options = {}, QSize size = {900, 600})
+    {
+        auto content = std::make_unique<TablesManagementContent>(*db, std::move(options));
+        content->resize(size);
+        content->show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return content->controller().hasLoaded(); }));
+        settle();
+        return content;
+    }
+    // Rebuilt bars leave their old widgets for deferred deletion.
+    static void settle()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+    template <typename T>
+    static T* child(QWidget* root, const QString& name)
+    {
+        return root->findChild<T*>(name);
+    }
+    static void click(QWidget* root, const QString& name)
+    {
+        auto* button = child<QToolButton>(root, name);
+        ASSERT_TRUE(button) << name.toStdString();
+        button->click();
+        settle();
+    }
+    static void mouse(QWidget* target, QEvent::Type type, QPointF at, Qt::MouseButtons buttons)
+    {
+        QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    }
+
+    test::TempPreferences prefs;
+};
+
+TEST_F(FloorPlanViewTest, EveryControlChangesTheSelectionAsTheTableSays)
+{
+    auto content = make();
+    FloorPlanView* view = content->floorPlanView();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->planContent(), QStringLiteral("allFloors")) << "the first opening shows every floor";
+    EXPECT_TRUE(child<QToolButton>(content.get(), QStringLiteral("allFloorsPill"))->isChecked());
+
+    TablesSelection& selection = TablesSelection::current();
+    using Expect = std::tuple<const char*, std::optional<QString>, std::optional<QString>>;
+    const QString ground = QStringLiteral("ground");
+    struct Step {
+        const char* control;
+        Expect after;
+    };
+    const Step steps[] = {
+        {"allFloorsPill", {"allSections", ground, std::nullopt}},           // All off: the first floor
+        {"allFloorsPill", {"allFloors", std::nullopt, std::nullopt}},       // All on again
+        {"floorPill_roof", {"selectSection", QStringLiteral("roof"), std::nullopt}},
+        {"allFloorsPill", {"allFloors", std::nullopt, std::nullopt}},
+        {"openFloor_ground", {"allSections", ground, std::nullopt}},        // a floor card's open button
+        {"sectionChip_hall", {"plan", ground, QStringLiteral("hall")}},
+        {"sectionAll", {"allSections", ground, std::nullopt}},
+        {"sectionChip_terrace", {"plan", ground, QStringLiteral("terrace")}},
+        {"floorPill_ground", {"allSections", ground, std::nullopt}},        // the chosen pill again: all sections
+    };
+    for (const Step& step : steps) {
+        click(content.get(), QString::fromLatin1(step.control));
+        const auto& [shown, floor, section] = step.after;
+        EXPECT_EQ(content->floorPlanView()->planContent(), QString::fromLatin1(shown)) << step.control;
+        EXPECT_EQ(selection.floorId(), floor) << step.control;
+        EXPECT_EQ(selection.sectionId(), section) << step.control;
+    }
+
+    // A floor without sections: no Add table and no Edit.
+    click(content.get(), QStringLiteral("floorPill_roof"));
+    EXPECT_TRUE(child<QLabel>(content.get(), QStringLiteral("selectSectionHint")));
+    EXPECT_FALSE(child<QToolButton>(content.get(), QStringLiteral("planAddTable")));
+    EXPECT_FALSE(child<QToolButton>(content.get(), QStringLiteral("planEditToggle")));
+
+    // Under 500 px: the drop-down and compact chips replace the pills.
+    click(content.get(), QStringLiteral("floorPill_ground"));
+    content->resize(450, 600);
+    settle();
+    EXPECT_FALSE(child<QToolButton>(content.get(), QStringLiteral("allFloorsPill")));
+    auto* dropDown = child<QComboBox>(content.get(), QStringLiteral("floorDropDown"));
+    ASSERT_TRUE(dropDown);
+    EXPECT_EQ(dropDown->currentText(), QStringLiteral("Ground floor"));
+    EXPECT_TRUE(child<QWidget>(content.get(), QStringLiteral("compactSectionChips")));
+    emit dropDown->activated(0);
+    settle();
+    EXPECT_TRUE(selection.showAllFloors());
+    EXPECT_EQ(content->floorPlanView()->planContent(), QStringLiteral("allFloors"));
+    dropDown = child<QComboBox>(content.get(), QStringLiteral("floorDropDown"));
+    EXPECT_EQ(dropDown->currentText(), QStringLiteral("All"));
+    emit dropDown->activated(2);
+    settle();
+    EXPECT_EQ(selection.floorId(), QStringLiteral("roof"));
+
+    // After a load: a section that vanished leaves all sections.
+    content->resize(900, 600);
+    click(content.get(), QStringLiteral("floorPill_ground"));
+    click(content.get(), QStringLiteral("sectionChip_terrace"));
+    exec("UPDATE sections SET deleted_at = 1 WHERE id = 'terrace'");
+    content->controller().load();
+    settle();
+    EXPECT_EQ(selection.sectionId(), std::nullopt);
+    EXPECT_EQ(content->floorPlanView()->planContent(), QStringLiteral("allSections"));
+}
+
+TEST_F(FloorPlanViewTest, TheChosenFloorIsSharedWithTheTillsPanel)
+{
+    auto page = make();
+    click(page.get(), QStringLiteral("floorPill_ground"));
+    click(page.get(), QStringLiteral("sectionChip_hall"));
+    TablesManagementOptions embedded;
+    embedded.embedded = true;
+    embedded.isExpanded = true;
+    auto panel = make(embedded, {700, 500});
+    ASSERT_TRUE(panel->floorPlanView());
+    EXPECT_EQ(panel->floorPlanView()->planContent(), QStringLiteral("plan"));
+    ASSERT_TRUE(panel->floorPlanView()->fittedPlan());
+    EXPECT_EQ(panel->floorPlanView()->fittedPlan()->tables().size(), 3u);
+    // The embedded form also switches to the list.
+    click(panel.get(), QStringLiteral("listSegment"));
+    EXPECT_EQ(panel->viewMode(), TablesViewMode::list);
+    EXPECT_TRUE(panel->findChild<QWidget*>(QStringLiteral("chip_t1")));
+    EXPECT_EQ(page->viewMode(), TablesViewMode::floorPlan) << "the full page offers only the plan";
+}
+
+TEST_F(FloorPlanViewTest, TapsOpenThePanelOrTheEditDialogAndADragStoresThePosition)
+{
+    auto content = make();
+    click(content.get(), QStringLiteral("floorPill_ground"));
+    click(content.get(), QStringLiteral("sectionChip_hall"));
+    FittedTablesView* fitted = content->floorPlanView()->fittedPlan();
+    ASSERT_TRUE(fitted);
+    const QPointF onT1 = fitted->tileRect(0).center();
+    mouse(fitted, QEvent::MouseButtonPress, onT1, Qt::LeftButton);
+    mouse(fitted, QEvent::MouseButtonRelease, onT1, Qt::NoButton);
+    ASSERT_TRUE(content->openPanel()) << "outside edit mode a tap opens the panel";
+    content->openPanel()->close();
+    settle();
+
+    click(content.get(), QStringLiteral("planEditToggle"));
+    ASSERT_TRUE(content->isEditMode());
+    EXPECT_TRUE(child<QLabel>(content.get(), QStringLiteral("editBadge")));
+    FloorPlanEditCanvas* canvas = content->floorPlanView()->editCanvas();
+    ASSERT_TRUE(canvas);
+    EXPECT_EQ(content->floorPlanView()->planContent(), QStringLiteral("edit"));
+
+    // A tap in edit mode opens the edit dialog.
+    QString dialogFor;
+    QTimer::singleShot(0, content.get(), [&] {
+        if (auto* dialog = qobject_cast<EditTableDialog*>(QApplication::activeModalWidget())) {
+            dialogFor = dialog->name();
+            dialog->reject();
+        }
+    });
+    const QPointF onT2 = canvas->tileRect(1).center();
+    mouse(canvas, QEvent::MouseButtonPress, onT2, Qt::LeftButton);
+    mouse(canvas, QEvent::MouseButtonRelease, onT2, Qt::NoButton);
+    EXPECT_EQ(dialogFor, QStringLiteral("T2"));
+    EXPECT_FALSE(content->openPanel());
+
+    // Zoomed to 2 and panned: the drop lands where the image's corner is on the canvas.
+    canvas->setView(2, QPointF(-40, -20));
+    ASSERT_DOUBLE_EQ(canvas->lastScale(), 2);
+    const QPointF grab = canvas->tileRect(0).topLeft() + QPointF(10, 10);
+    mouse(canvas, QEvent::MouseButtonPress, grab, Qt::LeftButton);
+    for (int step = 1; step <= 3; ++step) {
+        mouse(canvas, QEvent::MouseMove, grab + QPointF(20, 10) * step, Qt::LeftButton);
+    }
+    EXPECT_TRUE(canvas->isDragging());
+    test::grabToPng(content.get(), QStringLiteral("floor_plan_drag_zoom2_en"));
+    // 60 x 30 on screen at zoom 2 is 30 x 15 on the canvas: (40, 40) -> (70, 55) -> (80, 60).
+    mouse(canvas, QEvent::MouseButtonRelease, grab + QPointF(60, 30), Qt::NoButton);
+    settle();
+    const auto t1 = db->restaurantTables().findByKey(QStringLiteral("t1"));
+    ASSERT_TRUE(t1);
+    EXPECT_EQ(std::make_pair(t1->positionX, t1->positionY), std::make_pair(qint64(80), qint64(60)));
+    EXPECT_FALSE(t1->isPushed);
+    FloorPlanEditCanvas* fresh = content->floorPlanView()->editCanvas();
+    ASSERT_TRUE(fresh);
+    EXPECT_DOUBLE_EQ(fresh->zoom(), 1) << "the plan comes back at zoom 1";
+    EXPECT_EQ(fresh->view().dx(), 0);
+}
+
+TEST_F(FloorPlanViewTest, AWideSectionScrollsToItsEdgeTables)
+{
+    exec("UPDATE restaurant_tables SET position_x = 2340, position_y = 900 WHERE id = 't3'");
+    exec("UPDATE restaurant_tables SET position_x = 0, position_y = 0 WHERE id = 't1'");
+    auto content = make({}, {800, 700});
+    click(content.get(), QStringLiteral("floorPill_ground"));
+    click(content.get(), QStringLiteral("sectionChip_hall"));
+    FittedTablesView* fitted = content->floorPlanView()->fittedPlan();
+    ASSERT_TRUE(fitted);
+    EXPECT_DOUBLE_EQ(fitted->placement().scale, 0.4);
+    auto* scroll = content->findChild<QScrollArea*>(QStringLiteral("planScroll"));
+    ASSERT_TRUE(scroll);
+    EXPECT_GT(fitted->width(), scroll->viewport()->width()) << "the drawing overflows and scrolls";
+    for (int i = 0; i < int(fitted->tables().size()); ++i) {
+        EXPECT_TRUE(fitted->rect().contains(fitted->tileRect(i).toRect())) << "every table can be reached, " << i;
+    }
+}
+
+TEST_F(FloorPlanViewTest, GrabsInEnglishAndArabic)
+{
+    for (const char* locale : {"en", "ar"}) {
+        AppLocalizations::setActiveLocale(QString::fromLatin1(locale));
+        TablesSelection::current().selectAllFloors();
+        auto content = make();
+        const QString suffix = QLatin1Char('_') + QString::fromLatin1(locale);
+        test::grabToPng(content.get(), QStringLiteral("floor_plan_all_floors") + suffix);
+        click(content.get(), QStringLiteral("floorPill_ground"));
+        test::grabToPng(content.get(), QStringLiteral("floor_plan_all_sections") + suffix);
+        click(content.get(), QStringLiteral("sectionChip_hall"));
+        test::grabToPng(content.get(), QStringLiteral("floor_plan_section") + suffix);
+        click(content.get(), QStringLiteral("planEditToggle"));
+        test::grabToPng(content.get(), QStringLiteral("floor_plan_edit_zoom1") + suffix);
+        content->floorPlanView()->editCanvas()->setView(2, QPointF(-20, -20));
+        test::grabToPng(content.get(), QStringLiteral("floor_plan_edit_zoom2") + suffix);
+        content->toggleEditMode();
+        settle();
+        content->resize(450, 600);
+        settle();
+        test::grabToPng(content.get(), QStringLiteral("floor_plan_narrow") + suffix);
+    }
+}
+
+}  // namespace
