@@ -10,6 +10,8 @@
 #include "app/features/pos/widgets/cart_sidebar_rules.h"
 #include "app/features/pos/widgets/cart_totals_view.h"
 #include "app/features/pos/widgets/invoke_input.h"
+#include "app/data/app_database.h"
+#include "app/features/warehouse/widgets/warehouse_selector.h"
 #include "app/l10n/app_localizations.h"
 #include "app/services/money/pos_display_settings.h"
 #include "app/widgets/material_icons.h"
@@ -150,6 +152,43 @@ void CartSidebar::buildHeader(QVBoxLayout* column)
                                           " border-radius: 8px; padding: 6px 8px; }"));
     column->addSpacing(6);
     column->addWidget(banner_);
+    warehouseBox_ = new QWidget(this);
+    auto* warehouseLayout = new QVBoxLayout(warehouseBox_);
+    warehouseLayout->setContentsMargins(0, 12, 0, 0);
+    warehouseBox_->hide();
+    column->addWidget(warehouseBox_);
+}
+
+WarehouseSelector* CartSidebar::warehouseSelector() const
+{
+    return warehouseBox_->findChild<WarehouseSelector*>();
+}
+
+void CartSidebar::refreshWarehouse()
+{
+    const bool wanted = inputs_.orderType == OrderType::purchaseOrder && AppDatabase::hasInstance();
+    WarehouseSelector* current = warehouseSelector();
+    warehouseBox_->setVisible(wanted);
+    if (!wanted) {
+        delete current;
+        return;
+    }
+    if (current) return current->setSelectedWarehouseId(inputs_.warehouseId);
+    QPointer<CartSidebar> self(this);
+    auto* selector = new WarehouseSelector(
+        AppDatabase::getInstance(),
+        {.selectedWarehouseId = inputs_.warehouseId,
+         .onChanged =
+             [self](const std::optional<QString>& id) {
+                 // Through a copy: the till answers by replacing these inputs.
+                 if (!self || !id) return;
+                 const auto changed = self->inputs_.onWarehouseChanged;
+                 if (changed) changed(*id);
+             },
+         .isRequired = true,
+         .label = arabic() ? QString::fromUtf8("المستودع") : QStringLiteral("Warehouse")},
+        warehouseBox_);
+    warehouseBox_->layout()->addWidget(selector);
 }
 
 void CartSidebar::buildList(QVBoxLayout* column)
@@ -265,6 +304,7 @@ void CartSidebar::refreshHeader()
                                                              localScheduledTime_, QDateTime::currentDateTime(), ar);
     banner_->setVisible(text.has_value());
     if (text) banner_->setText(QStringLiteral("⚠  ") + *text);
+    refreshWarehouse();
 }
 
 std::vector<CartLineRow*> CartSidebar::lineRows() const

@@ -72,6 +72,7 @@ class CartLineRow;
 class CartOrderActions;
 class CartSidebarOrderButton;
 class CartTotalsView;
+class WarehouseSelector;
 
 class CartSidebar : public QWidget {
     Q_OBJECT
@@ -97,6 +98,8 @@ public:
     [[nodiscard]] CartSidebarOrderButton* orderButton() const { return orderButton_; }
     [[nodiscard]] CartTotalsView* totalsView() const { return totals_; }
     [[nodiscard]] QLabel* banner() const { return banner_; }
+    // The purchase order's warehouse picker, or nullptr.
+    [[nodiscard]] WarehouseSelector* warehouseSelector() const;
     // Whether the bottom row is too narrow for the totals inside the order button.
     [[nodiscard]] bool isActionRowNarrow() const { return narrowRow_; }
 
@@ -113,6 +116,7 @@ private:
     void buildList(QVBoxLayout* column);
     void buildBottom(QVBoxLayout* column);
     void refreshHeader();
+    void refreshWarehouse();
     void refreshLines();
     void refreshEditor();
     void refreshBottom();
@@ -136,6 +140,7 @@ private:
     QToolButton* orderType_ = nullptr;
     QToolButton* saveCosts_ = nullptr;
     QLabel* banner_ = nullptr;
+    QWidget* warehouseBox_ = nullptr;  // the purchase order's warehouse picker
     QScrollArea* scroll_ = nullptr;
     QWidget* listBox_ = nullptr;
     QVBoxLayout* listLayout_ = nullptr;

@@ -1,0 +1,94 @@
+// The stock page's rows: the catalogue's stock products (active, of type
+// product) that pass the search, their stock for the current selection, the
+// pages of 30 shown so far, and, when grouped by category, the groups with
+// their totals (all matching products, folded or not). Headers and products
+// are rows of one flat list so the view can pin the header of the group under
+// its top edge. UI thread; owned by the stock page.
+#pragma once
+
+#include "app/models/product.h"
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QSet>
+
+#include <vector>
+
+namespace orvo {
+
+class WarehouseStockListModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    static constexpr int kPageSize = 30;
+
+    enum class RowKind { product, header, loadingMore };
+    struct Row {
+        RowKind kind = RowKind::product;
+        int product = -1;  // index into the filtered products
+        int group = -1;
+    };
+    struct Group {
+        QString key;
+        std::vector<int> products;  // indexes into the filtered products, by name
+        qint64 stock = 0;
+        double valueUsd = 0.0;
+    };
+
+    using QAbstractListModel::QAbstractListModel;
+
+    // Keeps the stock products of the owner's list, in its order.
+    void setProducts(const std::vector<Product>& products);
+    void setStock(QHash<QString, qint64> stock);
+    // Trimmed and lower-cased here; filters again and shows the first page.
+    void setSearchQuery(const QString& query);
+    // Grouping on folds every group; off unfolds them.
+    void setGrouped(bool grouped);
+    void setUncategorizedLabel(const QString& label);
+    void toggleGroup(const QString& key);
+    // How many pages of 30 are shown (clamped to the matches).
+    void setPages(int pages);
+    void setLoadingMore(bool loadingMore);
+
+    [[nodiscard]] const QString& searchQuery() const { return query_; }
+    [[nodiscard]] bool isGrouped() const { return grouped_; }
+    [[nodiscard]] int currentPage() const { return pages_; }
+    [[nodiscard]] int filteredCount() const { return static_cast<int>(filtered_.size()); }
+    [[nodiscard]] int displayedCount() const;
+    [[nodiscard]] const Product& filteredProduct(int i) const { return products_[static_cast<size_t>(filtered_[static_cast<size_t>(i)])]; }
+    [[nodiscard]] QStringList displayedIds() const;
+    [[nodiscard]] QStringList idsOfPage(int page) const;
+    [[nodiscard]] qint64 stockOf(const Product& product) const { return stock_.value(product.id, 0); }
+    [[nodiscard]] double valueOf(const Product& product) const { return static_cast<double>(stockOf(product)) * product.cost; }
+    [[nodiscard]] double totalValuationUsd() const;
+    [[nodiscard]] const std::vector<Group>& groups() const { return groups_; }
+    [[nodiscard]] bool isCollapsed(const QString& key) const { return collapsed_.contains(key); }
+    [[nodiscard]] const Row& rowAt(int row) const { return rows_[static_cast<size_t>(row)]; }
+    // The header row of the group a row belongs to; -1 when not grouped.
+    [[nodiscard]] int headerRowOf(int row) const;
+
+    [[nodiscard]] static QString formatNumber(qint64 value);
+
+    [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
+    [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
+
+private:
+    void refilter();
+    void regroup();
+    void rebuildRows();
+
+    std::vector<Product> products_;
+    std::vector<QString> haystacks_;  // name, barcode and category, lower-cased
+    std::vector<int> filtered_;
+    QHash<QString, qint64> stock_;
+    QString query_;
+    bool grouped_ = false;
+    QString uncategorized_ = QStringLiteral("Uncategorized");
+    QSet<QString> collapsed_;
+    std::vector<Group> groups_;
+    int pages_ = 0;
+    bool loadingMore_ = false;
+    std::vector<Row> rows_;
+    std::vector<int> headerOfRow_;
+};
+
+}  // namespace orvo

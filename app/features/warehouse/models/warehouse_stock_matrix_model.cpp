@@ -1,0 +1,90 @@
+#include "app/features/warehouse/models/warehouse_stock_matrix_model.h"
+
+#include "app/features/warehouse/models/warehouse_stock_list_model.h"
+
+namespace orvo {
+
+WarehouseStockMatrixModel::WarehouseStockMatrixModel(const WarehouseStockListModel& list, QObject* parent)
+    : QAbstractTableModel(parent), list_(list)
+{
+}
+
+void WarehouseStockMatrixModel::setWarehouses(std::vector<db::Warehouse> warehouses)
+{
+    beginResetModel();
+    warehouses_ = std::move(warehouses);
+    endResetModel();
+}
+
+void WarehouseStockMatrixModel::setBreakdowns(QHash<QString, std::vector<WarehouseStockInfo>> breakdowns)
+{
+    beginResetModel();
+    breakdowns_ = std::move(breakdowns);
+    endResetModel();
+}
+
+void WarehouseStockMatrixModel::addBreakdowns(const QHash<QString, std::vector<WarehouseStockInfo>>& breakdowns)
+{
+    beginResetModel();
+    for (auto it = breakdowns.begin(); it != breakdowns.end(); ++it) {
+        // Never read twice within one load: the first answer stays.
+        if (!breakdowns_.contains(it.key())) breakdowns_.insert(it.key(), it.value());
+    }
+    endResetModel();
+}
+
+void WarehouseStockMatrixModel::clearBreakdowns() { setBreakdowns({}); }
+
+void WarehouseStockMatrixModel::reset()
+{
+    beginResetModel();
+    endResetModel();
+}
+
+int WarehouseStockMatrixModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : list_.displayedCount();
+}
+
+int WarehouseStockMatrixModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(warehouses_.size()) + 2;
+}
+
+qint64 WarehouseStockMatrixModel::cell(int row, int column) const
+{
+    const Product& product = list_.filteredProduct(row);
+    if (column == columnCount() - 1) return list_.stockOf(product);
+    const QString& warehouseId = warehouses_[static_cast<size_t>(column - 1)].id;
+    for (const auto& info : breakdowns_.value(product.id)) {
+        if (info.warehouseId == warehouseId) return info.displayStockQuantity;
+    }
+    return 0;
+}
+
+QVariant WarehouseStockMatrixModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount()) return {};
+    const Product& product = list_.filteredProduct(index.row());
+    if (role == ProductIdRole) return product.id;
+    if (index.column() == 0) return role == Qt::DisplayRole ? QVariant(product.name) : QVariant();
+    const qint64 value = cell(index.row(), index.column());
+    switch (role) {
+    case Qt::DisplayRole: return QString::number(value);
+    case StockRole: return value;
+    case IsTotalRole: return index.column() == columnCount() - 1;
+    case Qt::TextAlignmentRole: return int(Qt::AlignCenter);
+    default: return {};
+    }
+}
+
+QVariant WarehouseStockMatrixModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    if (section == 0) return QStringLiteral("Product");
+    if (section == columnCount() - 1) return QStringLiteral("Total");
+    const auto& w = warehouses_[static_cast<size_t>(section - 1)];
+    return w.isDefault ? w.name + QStringLiteral("\nDefault") : w.name;
+}
+
+}  // namespace orvo

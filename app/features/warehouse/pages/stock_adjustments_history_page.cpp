@@ -1,0 +1,273 @@
+#include "app/features/warehouse/pages/stock_adjustments_history_page.h"
+
+#include "app/data/app_database.h"
+#include "app/features/warehouse/models/stock_adjustment_list_model.h"
+#include "app/features/warehouse/pages/stock_adjustment_card_delegate.h"
+#include "app/l10n/app_localizations.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/material_icons.h"
+
+#include <QFutureWatcher>
+#include <QFrame>
+#include <QFontInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace orvo {
+
+namespace {
+
+enum BodyPage { kLoadingPage, kListPage, kEmptyPage };
+
+QToolButton* historyIconButton(QWidget* parent, char16_t icon, const QString& tip)
+{
+    auto* b = new QToolButton(parent);
+    b->setIcon(MaterialIcons::icon(icon, appColors().textSecondary, 20));
+    b->setToolTip(tip);
+    b->setAutoRaise(true);
+    return b;
+}
+
+QColor filterColour(const QString& type)
+{
+    if (type == QLatin1String("increase")) return appColors().success;
+    if (type == QLatin1String("decrease")) return appColors().error;
+    return appColors().textSecondary;
+}
+
+}  // namespace
+
+StockAdjustmentsHistoryPage::StockAdjustmentsHistoryPage(AppDatabase& db, std::function<void()> onBack,
+                                                         QWidget* parent)
+    : QWidget(parent), db_(db), onBack_(std::move(onBack)), model_(new StockAdjustmentListModel(this))
+{
+    setObjectName(QStringLiteral("stockAdjustmentsHistoryPage"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    buildHeader();
+    buildBody();
+    connect(model_, &QAbstractItemModel::modelReset, this, &StockAdjustmentsHistoryPage::refreshLook);
+    loadAdjustments();
+}
+
+bool StockAdjustmentsHistoryPage::arabic() const
+{
+    return AppLocalizations::of(this).localeName() == QLatin1String("ar");
+}
+
+void StockAdjustmentsHistoryPage::buildHeader()
+{
+    const bool ar = arabic();
+    auto* header = new QFrame(this);
+    header->setObjectName(QStringLiteral("historyHeader"));
+    header->setStyleSheet(QStringLiteral("QFrame#historyHeader { border-bottom: 1px solid %1; }").arg(appColors().border.name()));
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(12, 8, 12, 8);
+    auto* back = historyIconButton(header, layoutDirection() == Qt::RightToLeft ? 0xe5c8 : 0xe5c4,
+                                   ar ? QStringLiteral("رجوع") : QStringLiteral("Back"));
+    back->setObjectName(QStringLiteral("backButton"));
+    connect(back, &QToolButton::clicked, this, [this] {
+        if (onBack_) onBack_();
+    });
+    row->addWidget(back);
+    auto* title = new QLabel(QStringLiteral("Stock Adjustments"), header);
+    QFont semi = title->font();
+    semi.setWeight(QFont::DemiBold);
+    semi.setPixelSize(qRound(QFontInfo(semi).pixelSize() * 1.15));
+    title->setFont(semi);
+    row->addWidget(title);
+    badge_ = new QLabel(QStringLiteral("0"), header);
+    badge_->setObjectName(QStringLiteral("countBadge"));
+    badge_->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px; padding: 1px 8px;").arg(appColors().surfaceVariant.name()));
+    badge_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    row->addWidget(badge_);
+    row->addStretch(1);
+
+    auto* toolbar = new QFrame(header);
+    toolbar->setObjectName(QStringLiteral("historyToolbar"));
+    toolbar->setFixedHeight(40);
+    toolbar->setStyleSheet(QStringLiteral("QFrame#historyToolbar { border: 1px solid %1; border-radius: 6px; }").arg(appColors().border.name()));
+    auto* tools = new QHBoxLayout(toolbar);
+    tools->setContentsMargins(6, 0, 2, 0);
+    tools->setSpacing(4);
+    filterChip_ = new QFrame(toolbar);
+    filterChip_->setObjectName(QStringLiteral("historyFilterChip"));
+    auto* chipRow = new QHBoxLayout(filterChip_);
+    chipRow->setContentsMargins(6, 0, 4, 0);
+    filterChipLabel_ = new QLabel(filterChip_);
+    filterChipLabel_->setObjectName(QStringLiteral("filterChipLabel"));
+    auto* clear = new QToolButton(filterChip_);
+    clear->setIcon(MaterialIcons::icon(0xe5cd, appColors().textSecondary, 12));
+    clear->setAutoRaise(true);
+    clear->setCursor(Qt::PointingHandCursor);
+    connect(clear, &QToolButton::clicked, this, [this] { setFilterType(QStringLiteral("all")); });
+    chipRow->addWidget(filterChipLabel_);
+    chipRow->addWidget(clear);
+    tools->addWidget(filterChip_);
+    search_ = new QLineEdit(toolbar);
+    search_->setObjectName(QStringLiteral("historySearch"));
+    search_->setFrame(false);
+    search_->setPlaceholderText(ar ? QStringLiteral("بحث") : QStringLiteral("Search"));
+    search_->setClearButtonEnabled(true);
+    search_->addAction(MaterialIcons::icon(0xe8b6, appColors().textSecondary, 16), QLineEdit::LeadingPosition);
+    connect(search_, &QLineEdit::textChanged, model_, &StockAdjustmentListModel::setSearchQuery);
+    tools->addWidget(search_);
+    filterButton_ = historyIconButton(toolbar, 0xe429, ar ? QStringLiteral("تصفية") : QStringLiteral("Filter"));
+    filterButton_->setObjectName(QStringLiteral("filterButton"));
+    connect(filterButton_, &QToolButton::clicked, this, &StockAdjustmentsHistoryPage::showFilterMenu);
+    tools->addWidget(filterButton_);
+    row->addWidget(toolbar);
+    row->addStretch(1);
+    auto* refresh = historyIconButton(header, 0xe5d5, ar ? QStringLiteral("تحديث") : QStringLiteral("Refresh"));
+    refresh->setObjectName(QStringLiteral("refreshButton"));
+    connect(refresh, &QToolButton::clicked, this, &StockAdjustmentsHistoryPage::loadAdjustments);
+    row->addWidget(refresh);
+    layout()->addWidget(header);
+}
+
+void StockAdjustmentsHistoryPage::buildBody()
+{
+    body_ = new QStackedWidget(this);
+    auto* loading = new QLabel(QStringLiteral("…"), body_);
+    loading->setAlignment(Qt::AlignCenter);
+    body_->addWidget(loading);
+    list_ = new QListView;
+    list_->setObjectName(QStringLiteral("historyList"));
+    list_->setStyleSheet(QStringLiteral("QListView#historyList { background: transparent; }"));
+    list_->setModel(model_);
+    list_->setItemDelegate(new StockAdjustmentCardDelegate(list_));
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list_->setSelectionMode(QAbstractItemView::NoSelection);
+    list_->setUniformItemSizes(false);
+    list_->setSpacing(0);
+    auto* listBox = new QWidget(body_);
+    auto* listLayout = new QVBoxLayout(listBox);
+    listLayout->setContentsMargins(12, 12, 12, 0);
+    listLayout->addWidget(list_);
+    body_->addWidget(listBox);
+    auto* empty = new QWidget(body_);
+    auto* emptyLayout = new QVBoxLayout(empty);
+    emptyLayout->addStretch(1);
+    auto* icon = new QLabel(empty);
+    icon->setPixmap(MaterialIcons::pixmap(0xe1a1, appColors().textSecondary, 64));
+    icon->setAlignment(Qt::AlignCenter);
+    auto* text = new QLabel(QStringLiteral("No stock adjustments found"), empty);
+    text->setObjectName(QStringLiteral("emptyText"));
+    text->setAlignment(Qt::AlignCenter);
+    text->setStyleSheet(QStringLiteral("color: %1;").arg(appColors().textSecondary.name()));
+    emptyLayout->addWidget(icon);
+    emptyLayout->addWidget(text);
+    emptyLayout->addStretch(1);
+    body_->addWidget(empty);
+    layout()->addWidget(body_);
+    refreshLook();
+}
+
+void StockAdjustmentsHistoryPage::loadAdjustments()
+{
+    loading_ = true;
+    refreshLook();
+    const quint64 serial = ++loadSerial_;
+    auto* watcher = new QFutureWatcher<std::vector<StockAdjustmentRecord>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, serial] {
+        watcher->deleteLater();
+        if (serial != loadSerial_) return;  // a newer load is on its way
+        try {
+            model_->setRecords(watcher->result());
+        } catch (const std::exception&) {
+            // The earlier list stays; the user can refresh again.
+        }
+        loading_ = false;
+        refreshLook();
+        emit loaded();
+    });
+    const QString path = db_.connection().path();
+    watcher->setFuture(QtConcurrent::run([path] {
+        const auto db = AppDatabase::open(path);
+        auto records = StockAdjustmentHistoryService(*db).getAdjustments();
+        db->connection().close();
+        return records;
+    }));
+}
+
+void StockAdjustmentsHistoryPage::setFilterType(const QString& type)
+{
+    model_->setFilterType(type);
+    refreshLook();
+}
+
+void StockAdjustmentsHistoryPage::setSearchText(const QString& text) { search_->setText(text); }
+
+QString StockAdjustmentsHistoryPage::badgeText() const { return badge_->text(); }
+
+bool StockAdjustmentsHistoryPage::showsEmptyState() const { return body_->currentIndex() == kEmptyPage; }
+
+void StockAdjustmentsHistoryPage::refreshLook()
+{
+    badge_->setText(QString::number(model_->rowCount()));
+    const QString type = model_->filterType();
+    const bool active = type != QLatin1String("all");
+    const QColor tone = filterColour(type);
+    filterChip_->setVisible(active);
+    if (active) {
+        filterChipLabel_->setText(type == QLatin1String("increase") ? QStringLiteral("Increase") : QStringLiteral("Decrease"));
+        filterChipLabel_->setStyleSheet(QStringLiteral("color: %1;").arg(tone.name()));
+        filterChip_->setStyleSheet(QStringLiteral("QFrame#historyFilterChip { background: rgba(%1,%2,%3,0.1); "
+                                                  "border: 1px solid rgba(%1,%2,%3,0.5); border-radius: 10px; }")
+                                       .arg(tone.red()).arg(tone.green()).arg(tone.blue()));
+    }
+    search_->setFixedWidth(active ? 160 : 200);
+    filterButton_->setIcon(MaterialIcons::icon(0xe429, tone, 20));
+    body_->setCurrentIndex(loading_ ? kLoadingPage : (model_->rowCount() > 0 ? kListPage : kEmptyPage));
+}
+
+void StockAdjustmentsHistoryPage::showFilterMenu()
+{
+    const bool ar = arabic();
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setMinimumWidth(180);
+    menu->addSection(ar ? QStringLiteral("تصفية") : QStringLiteral("Filter"));
+    struct Option {
+        const char* value;
+        QString label;
+        char16_t icon;
+        QColor colour;
+    };
+    const Option options[] = {
+        {"all", ar ? QStringLiteral("الكل") : QStringLiteral("All"), 0xe896, appColors().warning},
+        {"increase", QStringLiteral("Increase"), 0xe147, appColors().success},
+        {"decrease", QStringLiteral("Decrease"), 0xe15d, appColors().error},
+    };
+    for (const Option& o : options) {
+        const QString value = QString::fromLatin1(o.value);
+        const bool chosen = model_->filterType() == value;
+        QAction* action = menu->addAction(MaterialIcons::icon(o.icon, chosen ? o.colour : appColors().textSecondary, 18),
+                                          o.label);
+        action->setCheckable(true);
+        action->setChecked(chosen);
+        if (chosen) {
+            QFont f = action->font();
+            f.setWeight(QFont::DemiBold);
+            action->setFont(f);
+        }
+        QPointer<StockAdjustmentsHistoryPage> self(this);
+        connect(action, &QAction::triggered, this, [self, value] {
+            if (self) self->setFilterType(value);
+        });
+    }
+    const QPoint below = filterButton_->mapToGlobal(QPoint(filterButton_->width(), filterButton_->height() + 4));
+    menu->popup(QPoint(below.x() - menu->sizeHint().width(), below.y()));
+}
+
+}  // namespace orvo

@@ -1,0 +1,328 @@
+#include "app/features/warehouse/pages/warehouse_management_page.h"
+
+#include "app/core/app_logger.h"
+#include "app/data/app_database.h"
+#include "app/features/warehouse/pages/create_warehouse_dialog.h"
+#include "app/features/warehouse/services/warehouse_service.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/material_icons.h"
+
+#include <QFrame>
+#include <QFontInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QUuid>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+namespace {
+
+enum ManagementBody { kManagementLoading, kManagementEmpty, kManagementList };
+
+const QColor kBlue(0x21, 0x96, 0xF3);
+const QColor kGreen(0x4C, 0xAF, 0x50);
+const QColor kRed(0xF4, 0x43, 0x36);
+
+QLabel* statusBadge(const QString& text, const QColor& colour)
+{
+    auto* badge = new QLabel(text);
+    badge->setStyleSheet(QStringLiteral("background: rgba(%1,%2,%3,0.15); color: %4; border-radius: 6px; "
+                                        "padding: 1px 6px; font-size: 10px; font-weight: 600;")
+                             .arg(colour.red()).arg(colour.green()).arg(colour.blue()).arg(colour.name()));
+    return badge;
+}
+
+QString errorText(const std::exception& error) { return QString::fromUtf8(error.what()); }
+
+}  // namespace
+
+WarehouseManagementPage::WarehouseManagementPage(AppDatabase& db, std::function<void()> onWarehousesChanged,
+                                                 QWidget* parent)
+    : QWidget(parent), db_(db), onWarehousesChanged_(std::move(onWarehousesChanged))
+{
+    setObjectName(QStringLiteral("warehouseManagementPage"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    createPrompt_ = [](QWidget* page, std::function<void(CreateWarehouseDialog&)> created) {
+        CreateWarehouseDialog dialog(page);
+        if (dialog.exec() == QDialog::Accepted) created(dialog);
+    };
+    buildHeader();
+    buildBody();
+    loadWarehouses();
+}
+
+void WarehouseManagementPage::buildHeader()
+{
+    auto* header = new QFrame(this);
+    header->setObjectName(QStringLiteral("managementHeader"));
+    header->setStyleSheet(QStringLiteral("QFrame#managementHeader { border-bottom: 1px solid %1; }").arg(appColors().border.name()));
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(16, 10, 16, 10);
+    auto* title = new QLabel(QStringLiteral("Warehouses"), header);
+    QFont f = title->font();
+    f.setWeight(QFont::DemiBold);
+    f.setPixelSize(qRound(QFontInfo(f).pixelSize() * 1.2));
+    title->setFont(f);
+    row->addWidget(title);
+    badge_ = new QLabel(QStringLiteral("0"), header);
+    badge_->setObjectName(QStringLiteral("countBadge"));
+    badge_->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px; padding: 1px 8px;").arg(appColors().surfaceVariant.name()));
+    badge_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    row->addWidget(badge_);
+    row->addStretch(1);
+    auto* refresh = new QToolButton(header);
+    refresh->setIcon(MaterialIcons::icon(0xe5d5, appColors().textSecondary, 20));
+    refresh->setToolTip(QStringLiteral("Refresh"));
+    refresh->setAutoRaise(true);
+    connect(refresh, &QToolButton::clicked, this, &WarehouseManagementPage::loadWarehouses);
+    row->addWidget(refresh);
+    auto* add = new QPushButton(MaterialIcons::icon(0xe145, Qt::white, 18), QStringLiteral("Add Warehouse"), header);
+    add->setObjectName(QStringLiteral("addWarehouseButton"));
+    add->setToolTip(QStringLiteral("Add Warehouse"));
+    add->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 8px; padding: 6px 14px; "
+                                      "font-weight: 600; }")
+                           .arg(palette().color(QPalette::Highlight).name()));
+    connect(add, &QPushButton::clicked, this, &WarehouseManagementPage::showCreateWarehouseDialog);
+    row->addWidget(add);
+    layout()->addWidget(header);
+}
+
+void WarehouseManagementPage::buildBody()
+{
+    body_ = new QStackedWidget(this);
+    auto* loading = new QLabel(QStringLiteral("…"), body_);
+    loading->setAlignment(Qt::AlignCenter);
+    body_->addWidget(loading);
+
+    auto* empty = new QWidget(body_);
+    auto* emptyLayout = new QVBoxLayout(empty);
+    emptyLayout->addStretch(1);
+    auto* icon = new QLabel(empty);
+    icon->setPixmap(MaterialIcons::pixmap(0xebb8, appColors().textSecondary, 64));
+    icon->setAlignment(Qt::AlignCenter);
+    auto* text = new QLabel(QStringLiteral("No warehouses found"), empty);
+    text->setObjectName(QStringLiteral("emptyText"));
+    text->setAlignment(Qt::AlignCenter);
+    auto* create = new QPushButton(MaterialIcons::icon(0xe145, appColors().textSecondary, 18),
+                                   QStringLiteral("Create Warehouse"), empty);
+    connect(create, &QPushButton::clicked, this, &WarehouseManagementPage::showCreateWarehouseDialog);
+    emptyLayout->addWidget(icon);
+    emptyLayout->addWidget(text);
+    emptyLayout->addWidget(create, 0, Qt::AlignHCenter);
+    emptyLayout->addStretch(1);
+    body_->addWidget(empty);
+
+    auto* scroll = new QScrollArea(body_);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto* list = new QWidget(scroll);
+    cards_ = new QVBoxLayout(list);
+    cards_->setContentsMargins(16, 12, 16, 12);
+    cards_->setSpacing(8);
+    scroll->setWidget(list);
+    body_->addWidget(scroll);
+    layout()->addWidget(body_);
+}
+
+void WarehouseManagementPage::loadWarehouses()
+{
+    loading_ = true;
+    body_->setCurrentIndex(kManagementLoading);
+    try {
+        warehouses_ = WarehouseService(db_).getAllWarehouses();
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error loading warehouses"), error);
+        showError(QStringLiteral("Failed to load warehouses"));
+    }
+    loading_ = false;
+    rebuildCards();
+}
+
+void WarehouseManagementPage::rebuildCards()
+{
+    while (QLayoutItem* item = cards_->takeAt(0)) {
+        if (QWidget* old = item->widget()) {
+            // Out of the tree at once, so lookups see only the new row.
+            old->hide();
+            old->setParent(nullptr);
+            old->deleteLater();
+        }
+        delete item;
+    }
+    for (const auto& w : warehouses_) cards_->addWidget(buildCard(w));
+    cards_->addStretch(1);
+    badge_->setText(QString::number(warehouses_.size()));
+    body_->setCurrentIndex(loading_ ? kManagementLoading : (warehouses_.empty() ? kManagementEmpty : kManagementList));
+}
+
+QWidget* WarehouseManagementPage::buildCard(const db::Warehouse& w)
+{
+    auto* card = new QFrame;
+    card->setObjectName(QStringLiteral("warehouseCard_") + w.id);
+    card->setStyleSheet(QStringLiteral("QFrame#%1 { border: 1px solid %2; border-radius: 10px; background: %3; }")
+                            .arg(card->objectName(), appColors().border.name(), palette().color(QPalette::Base).name()));
+    auto* row = new QHBoxLayout(card);
+    row->setContentsMargins(12, 10, 12, 10);
+    const QColor tone = w.isDefault ? kBlue : (w.isActive ? kGreen : kRed);
+    auto* tile = new QLabel(card);
+    tile->setFixedSize(44, 44);
+    tile->setAlignment(Qt::AlignCenter);
+    tile->setPixmap(MaterialIcons::pixmap(w.isDefault ? 0xebb8 : 0xea12, tone, 24));
+    tile->setStyleSheet(QStringLiteral("background: rgba(%1,%2,%3,0.15); border-radius: 8px; border: none;")
+                            .arg(tone.red()).arg(tone.green()).arg(tone.blue()));
+    row->addWidget(tile);
+    auto* texts = new QVBoxLayout;
+    auto* titleRow = new QHBoxLayout;
+    auto* name = new QLabel(w.name, card);
+    name->setStyleSheet(QStringLiteral("border: none;"));
+    QFont f = name->font();
+    f.setWeight(QFont::DemiBold);
+    name->setFont(f);
+    titleRow->addWidget(name);
+    titleRow->addWidget(statusBadge(w.isActive ? QStringLiteral("ACTIVE") : QStringLiteral("INACTIVE"),
+                                    w.isActive ? kGreen : kRed));
+    if (w.isDefault) titleRow->addWidget(statusBadge(QStringLiteral("ORDERS WH"), kBlue));
+    titleRow->addStretch(1);
+    texts->addLayout(titleRow);
+    QString line = QStringLiteral("Code: ") + w.code;
+    if (w.address && !w.address->isEmpty()) line += QStringLiteral(" \u2022 ") + *w.address;
+    auto* detail = new QLabel(card);
+    detail->setStyleSheet(QStringLiteral("color: %1; border: none;").arg(appColors().textSecondary.name()));
+    detail->setText(detail->fontMetrics().elidedText(line, Qt::ElideRight, 480));
+    detail->setToolTip(line);
+    texts->addWidget(detail);
+    row->addLayout(texts, 1);
+    if (QWidget* action = buildWarehouseActionButton(w)) row->addWidget(action);
+    return card;
+}
+
+QWidget* WarehouseManagementPage::buildWarehouseActionButton(const db::Warehouse& w)
+{
+    if (w.isDefault) return nullptr;
+    QPointer<WarehouseManagementPage> self(this);
+    const QString id = w.id;
+    auto* button = new QToolButton;
+    button->setFixedSize(34, 34);
+    if (!w.isActive) {
+        button->setObjectName(QStringLiteral("activate_") + id);
+        button->setToolTip(QStringLiteral("Activate"));
+        button->setIcon(MaterialIcons::icon(0xe037, Qt::white, 20));
+        button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 17px; border: none; }").arg(kGreen.name()));
+        connect(button, &QToolButton::clicked, this, [self, id] {
+            if (self) self->toggleActive(id, false);
+        });
+        return button;
+    }
+    button->setObjectName(QStringLiteral("actions_") + id);
+    button->setToolTip(QStringLiteral("Actions"));
+    button->setIcon(MaterialIcons::icon(0xe5d4, appColors().textSecondary, 20));
+    button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 17px; border: none; }")
+                              .arg(appColors().surfaceVariant.name()));
+    button->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(button);
+    QAction* star = menu->addAction(MaterialIcons::icon(0xe838, appColors().amber, 18), QStringLiteral("Set as Orders WH"));
+    star->setData(QStringLiteral("set_default"));
+    QAction* pause = menu->addAction(MaterialIcons::icon(0xe034, kRed, 18), QStringLiteral("Deactivate"));
+    pause->setData(QStringLiteral("deactivate"));
+    connect(star, &QAction::triggered, this, [self, id] {
+        if (self) self->setAsDefault(id);
+    });
+    connect(pause, &QAction::triggered, this, [self, id] {
+        if (self) self->toggleActive(id, true);
+    });
+    button->setMenu(menu);
+    return button;
+}
+
+void WarehouseManagementPage::showCreateWarehouseDialog()
+{
+    QPointer<WarehouseManagementPage> self(this);
+    createPrompt_(this, [self](CreateWarehouseDialog& dialog) {
+        if (self) self->createFromDialog(dialog);
+    });
+}
+
+void WarehouseManagementPage::createFromDialog(const CreateWarehouseDialog& dialog)
+{
+    const auto v = dialog.values();
+    const sql::DateTime now = sql::DateTime::currentDateTime();
+    db::WarehousesCompanion row;
+    row.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    row.name = v.name;
+    row.code = v.code;
+    row.address = v.address.isEmpty() ? std::optional<QString>() : std::optional<QString>(v.address);
+    row.managerName = v.managerName.isEmpty() ? std::optional<QString>() : std::optional<QString>(v.managerName);
+    row.isActive = true;
+    row.isDefault = false;
+    row.createdAt = now;
+    row.updatedAt = now;
+    try {
+        WarehouseService(db_).createWarehouse(row);
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error creating warehouse"), error);
+        return showError(QStringLiteral("Failed to create warehouse: ") + errorText(error));
+    }
+    showSuccess(QStringLiteral("Warehouse created successfully"));
+    loadWarehouses();
+}
+
+void WarehouseManagementPage::toggleActive(const QString& id, bool isActive)
+{
+    db::WarehousesCompanion change;
+    change.id = id;
+    change.isActive = !isActive;
+    change.updatedAt = sql::DateTime::currentDateTime();
+    try {
+        WarehouseService(db_).updateWarehouse(change);
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error toggling warehouse active status"), error);
+        return showError(QStringLiteral("Failed to update warehouse: ") + errorText(error));
+    }
+    showSuccess(QStringLiteral("Warehouse ") + (isActive ? QStringLiteral("deactivated") : QStringLiteral("activated")));
+    loadWarehouses();
+}
+
+void WarehouseManagementPage::setAsDefault(const QString& id)
+{
+    try {
+        WarehouseService(db_).setDefaultWarehouse(id);
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error setting default warehouse"), error);
+        const QString text = errorText(error);
+        return showError(text.contains(QLatin1String("inactive"))
+                             ? QStringLiteral("Cannot set inactive warehouse as default. Please activate it first.")
+                             : QStringLiteral("Failed to set default warehouse: ") + text);
+    }
+    showSuccess(QStringLiteral("Default warehouse updated"));
+    QPointer<WarehouseManagementPage> self(this);
+    loadWarehouses();
+    if (self && onWarehousesChanged_) onWarehousesChanged_();
+}
+
+QString WarehouseManagementPage::badgeText() const { return badge_->text(); }
+
+bool WarehouseManagementPage::showsEmptyState() const { return body_->currentIndex() == kManagementEmpty; }
+
+void WarehouseManagementPage::showError(const QString& message)
+{
+    lastMessage_ = message;
+    EnhancedSnackBar::showError(this, message);
+}
+
+void WarehouseManagementPage::showSuccess(const QString& message)
+{
+    lastMessage_ = message;
+    EnhancedSnackBar::showSuccess(this, message);
+}
+
+}  // namespace orvo

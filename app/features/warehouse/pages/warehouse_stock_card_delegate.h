@@ -1,0 +1,46 @@
+// Paints the stock page's rows: a product card (picture, name, SKU, stock
+// and value boxes, the "Quick Transfer" and "Adjust Stock" buttons), a group
+// header (chevron, category, count, stock and value pills) and the
+// loading-more row. Mirrors in right-to-left layouts. UI thread.
+#pragma once
+
+#include <QStyledItemDelegate>
+
+#include <functional>
+
+namespace orvo {
+
+class ProductImageCache;
+class WarehouseStockListModel;
+
+class WarehouseStockCardDelegate : public QStyledItemDelegate {
+public:
+    static constexpr int kCardHeight = 80;
+    static constexpr int kHeaderHeight = 52;
+    enum class Hit { none, quickTransfer, adjustStock, header };
+
+    WarehouseStockCardDelegate(const WarehouseStockListModel& model, ProductImageCache* images,
+                               std::function<QString(double usd)> money, QObject* parent = nullptr);
+
+    void setArabic(bool arabic) { arabic_ = arabic; }
+    void setQuickTransferShown(bool shown) { quickTransferShown_ = shown; }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paintGroupHeader(QPainter* painter, const QStyleOptionViewItem& option, int group) const;
+    // What a point inside a row's rect falls on.
+    [[nodiscard]] Hit hitTest(const QRect& rowRect, const QPoint& point, int row, Qt::LayoutDirection direction) const;
+    [[nodiscard]] static QColor stockColour(qint64 value);
+
+private:
+    void paintProduct(QPainter* painter, const QStyleOptionViewItem& option, int productIndex) const;
+    [[nodiscard]] QRect buttonRect(const QRect& card, int slot, bool rtl) const;
+
+    const WarehouseStockListModel& model_;
+    ProductImageCache* images_;
+    std::function<QString(double)> money_;
+    bool arabic_ = false;
+    bool quickTransferShown_ = false;
+};
+
+}  // namespace orvo

@@ -1,0 +1,130 @@
+#include "app/features/warehouse/pages/warehouse_stock_matrix_view.h"
+
+#include "app/features/pos/widgets/product_image_cache.h"
+#include "app/features/warehouse/models/warehouse_stock_matrix_model.h"
+#include "app/features/warehouse/pages/warehouse_stock_card_delegate.h"
+#include "app/theme/app_theme.h"
+
+#include <QHeaderView>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+
+namespace orvo {
+
+namespace {
+
+class MatrixCellDelegate : public QStyledItemDelegate {
+public:
+    MatrixCellDelegate(ProductImageCache* images, QObject* parent) : QStyledItemDelegate(parent), images_(images) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        if (index.column() == 0) {
+            paintProduct(painter, option, index);
+        } else {
+            const qint64 value = index.data(WarehouseStockMatrixModel::StockRole).toLongLong();
+            const bool total = index.data(WarehouseStockMatrixModel::IsTotalRole).toBool();
+            const QColor tone = WarehouseStockCardDelegate::stockColour(value);
+            QColor fill = tone;
+            fill.setAlphaF(total ? 0.25 : 0.15);
+            const QRect cell = option.rect.adjusted(3, 4, -3, -4);
+            if (total) {
+                QColor border = tone;
+                border.setAlphaF(0.4);
+                painter->setPen(QPen(border, 1));
+            } else {
+                painter->setPen(Qt::NoPen);
+            }
+            painter->setBrush(fill);
+            painter->drawRoundedRect(cell, 6, 6);
+            QFont f = option.font;
+            f.setWeight(total ? QFont::Bold : QFont::DemiBold);
+            painter->setFont(f);
+            painter->setPen(tone);
+            painter->drawText(cell, Qt::AlignCenter, QString::number(value));
+        }
+        painter->restore();
+    }
+
+private:
+    void paintProduct(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+    {
+        const bool rtl = option.direction == Qt::RightToLeft;
+        const QRect r = option.rect.adjusted(4, 0, -4, 0);
+        QRect pic(rtl ? r.right() - 32 : r.left(), r.center().y() - 16, 32, 32);
+        const QString id = index.data(WarehouseStockMatrixModel::ProductIdRole).toString();
+        const QPixmap image = images_ ? images_->image(id, std::nullopt) : QPixmap();
+        if (!image.isNull()) painter->drawPixmap(pic, image.scaled(pic.size(), Qt::KeepAspectRatioByExpanding));
+        else painter->fillRect(pic, appColors().surfaceVariant);
+        const QRect text = rtl ? QRect(r.left(), r.top(), r.width() - 40, r.height())
+                               : QRect(r.left() + 40, r.top(), r.width() - 40, r.height());
+        painter->setPen(option.palette.color(QPalette::Text));
+        painter->drawText(text, (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
+                          option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight, text.width()));
+    }
+
+    ProductImageCache* images_;
+};
+
+}  // namespace
+
+WarehouseStockMatrixView::WarehouseStockMatrixView(ProductImageCache* images, QWidget* parent) : QTableView(parent)
+{
+    setItemDelegate(new MatrixCellDelegate(images, this));
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setShowGrid(false);
+    setFrameShape(QFrame::NoFrame);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(44);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    horizontalHeader()->setMinimumHeight(44);
+    QFont bold = horizontalHeader()->font();
+    bold.setBold(true);
+    horizontalHeader()->setFont(bold);
+}
+
+void WarehouseStockMatrixView::relayoutColumns()
+{
+    if (!model()) return;
+    const int columns = model()->columnCount();
+    if (columns < 2) return;
+    const int warehouses = columns - 2;
+    const int needed = (warehouses + 1) * 50 + 120;
+    auto* header = horizontalHeader();
+    fixedColumns_ = needed > width() - 16;
+    if (fixedColumns_) {
+        header->setSectionResizeMode(QHeaderView::Fixed);
+        header->setStretchLastSection(false);
+        header->resizeSection(0, 120);
+        for (int c = 1; c < columns; ++c) header->resizeSection(c, 50);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    } else {
+        // Weights 4 for the product, 1 for every other column.
+        header->setSectionResizeMode(QHeaderView::Fixed);
+        const int available = viewport()->width();
+        const int unit = std::max(1, available / (columns - 1 + 4));
+        header->resizeSection(0, available - unit * (columns - 1));
+        for (int c = 1; c < columns; ++c) header->resizeSection(c, unit);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+}
+
+void WarehouseStockMatrixView::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    relayoutColumns();
+}
+
+void WarehouseStockMatrixView::verticalScrollbarValueChanged(int value)
+{
+    QTableView::verticalScrollbarValueChanged(value);
+    if (value >= verticalScrollBar()->maximum() - 200) emit nearEnd();
+}
+
+}  // namespace orvo

@@ -1,0 +1,368 @@
+#include "app/features/warehouse/pages/warehouse_stock_page.h"
+
+#include "app/core/app_logger.h"
+#include "app/data/app_database.h"
+#include "app/data/data_service.h"
+#include "app/features/pos/widgets/product_image_cache.h"
+#include "app/features/table_export/widgets/warehouse_stock_export_flow.h"
+#include "app/features/warehouse/models/warehouse_stock_list_model.h"
+#include "app/features/warehouse/models/warehouse_stock_matrix_model.h"
+#include "app/features/warehouse/pages/stock_adjustments_history_page.h"
+#include "app/features/warehouse/pages/warehouse_stock_card_delegate.h"
+#include "app/features/warehouse/pages/warehouse_stock_list_view.h"
+#include "app/features/warehouse/pages/warehouse_stock_matrix_view.h"
+#include "app/features/warehouse/services/warehouse_service.h"
+#include "app/features/warehouse/services/warehouse_stock_service.h"
+#include "app/features/warehouse/widgets/stock_adjustment_dialog.h"
+#include "app/features/warehouse/widgets/warehouse_filter_chips.h"
+#include "app/l10n/app_localizations.h"
+#include "app/services/money/currency_service.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/material_icons.h"
+
+#include <QFutureWatcher>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace orvo {
+
+struct WarehouseStockPage::Load {
+    std::vector<db::Warehouse> warehouses;
+    QHash<QString, qint64> stock;
+    QHash<QString, std::vector<WarehouseStockInfo>> breakdowns;
+};
+
+namespace {
+
+enum BodyIndex { kBodyLoading, kBodyNoProducts, kBodyList, kBodyMatrix, kBodyNoData };
+
+}  // namespace
+
+WarehouseStockPage::WarehouseStockPage(AppDatabase& db, std::vector<Product> products, QWidget* parent)
+    : QWidget(parent), db_(db), products_(std::move(products))
+{
+    setObjectName(QStringLiteral("warehouseStockPage"));
+    images_ = new ProductImageCache([&db](const QString& id) { return DataService(db).catalogue().loadProductImage(id); },
+                                    this);
+    list_ = new WarehouseStockListModel(this);
+    list_->setUncategorizedLabel(text("Uncategorized", "بدون فئة"));
+    list_->setProducts(products_);
+    matrix_ = new WarehouseStockMatrixModel(*list_, this);
+    connect(list_, &QAbstractItemModel::modelReset, matrix_, &WarehouseStockMatrixModel::reset);
+    delegate_ = new WarehouseStockCardDelegate(*list_, images_, [this](double usd) { return formatMoney(usd); }, this);
+    delegate_->setArabic(arabic());
+    adjustmentPrompt_ = [this](QWidget* page, const Product& product, const std::optional<QString>& warehouseId,
+                               std::function<void(bool)> done) {
+        StockAdjustmentDialog dialog(db_, product.id, product.name, warehouseId, page);
+        done(dialog.exec() == QDialog::Accepted);
+    };
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    outer_ = new QStackedWidget(this);
+    auto* content = new QWidget(outer_);
+    auto* contentLayout = new QVBoxLayout(content);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    contentLayout->setSpacing(0);
+    buildHeader(content);
+    buildBody(content);
+    outer_->addWidget(content);
+    layout->addWidget(outer_);
+    connect(images_, &ProductImageCache::imagesArrived, this, [this] {
+        listView_->viewport()->update();
+        matrixView_->viewport()->update();
+    });
+    makeChips();
+    startLoad();
+}
+
+WarehouseStockPage::~WarehouseStockPage() = default;
+
+WarehouseFilterChips* WarehouseStockPage::chips() const { return chips_; }
+
+StockAdjustmentsHistoryPage* WarehouseStockPage::historyPage() const { return history_; }
+
+bool WarehouseStockPage::arabic() const
+{
+    return AppLocalizations::of(this).localeName() == QLatin1String("ar");
+}
+
+QString WarehouseStockPage::text(const char* english, const char* arabicText) const
+{
+    return arabic() ? QString::fromUtf8(arabicText) : QString::fromUtf8(english);
+}
+
+QString WarehouseStockPage::formatMoney(double usd) const
+{
+    return CurrencyService::formatMainCurrency(CurrencyService::convertFromUSD(usd));
+}
+
+void WarehouseStockPage::buildBody(QWidget* content)
+{
+    warehouseRow_ = new QWidget(content);
+    warehouseRowLayout_ = new QHBoxLayout(warehouseRow_);
+    warehouseRowLayout_->setContentsMargins(16, 6, 16, 6);
+    totalChip_ = new QLabel(warehouseRow_);
+    totalChip_->setObjectName(QStringLiteral("totalChip"));
+    const QColor ok = appColors().success;
+    totalChip_->setStyleSheet(QStringLiteral("background: rgba(%1,%2,%3,0.12); color: %4; border: 1px solid rgba(%1,%2,%3,0.4); "
+                                             "border-radius: 14px; padding: 4px 12px; font-weight: 600;")
+                                  .arg(ok.red()).arg(ok.green()).arg(ok.blue()).arg(ok.name()));
+    totalChip_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    warehouseRowLayout_->addWidget(totalChip_);
+    warehouseRow_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    content->layout()->addWidget(warehouseRow_);
+
+    body_ = new QStackedWidget(content);
+    auto* loading = new QLabel(QStringLiteral("…"), body_);
+    loading->setAlignment(Qt::AlignCenter);
+    body_->addWidget(loading);
+    auto* none = new QLabel(text("No products found", "لم يتم العثور على منتجات"), body_);
+    none->setObjectName(QStringLiteral("noProducts"));
+    none->setAlignment(Qt::AlignCenter);
+    body_->addWidget(none);
+    listView_ = new WarehouseStockListView;
+    listView_->setObjectName(QStringLiteral("stockList"));
+    listView_->setStyleSheet(QStringLiteral("QListView#stockList { background: transparent; }"));
+    listView_->setModel(list_);
+    listView_->setCardDelegate(delegate_);
+    auto* listBox = new QWidget(body_);
+    auto* listLayout = new QVBoxLayout(listBox);
+    listLayout->setContentsMargins(16, 8, 16, 0);
+    listLayout->addWidget(listView_);
+    connect(listView_, &WarehouseStockListView::nearEnd, this, &WarehouseStockPage::loadMoreProducts);
+    connect(listView_, &WarehouseStockListView::groupHeaderTapped, this, &WarehouseStockPage::toggleGroup);
+    connect(listView_, &WarehouseStockListView::adjustStockTapped, this, &WarehouseStockPage::openAdjustment);
+    body_->addWidget(listBox);
+    matrixView_ = new WarehouseStockMatrixView(images_, body_);
+    matrixView_->setObjectName(QStringLiteral("stockMatrix"));
+    matrixView_->setModel(matrix_);
+    connect(matrixView_, &WarehouseStockMatrixView::nearEnd, this, &WarehouseStockPage::loadMoreProducts);
+    connect(matrix_, &QAbstractItemModel::modelReset, matrixView_, &WarehouseStockMatrixView::relayoutColumns);
+    body_->addWidget(matrixView_);
+    auto* noData = new QLabel(QStringLiteral("No data available"), body_);
+    noData->setObjectName(QStringLiteral("noData"));
+    noData->setAlignment(Qt::AlignCenter);
+    body_->addWidget(noData);
+    static_cast<QVBoxLayout*>(content->layout())->addWidget(body_, 1);
+}
+
+void WarehouseStockPage::makeChips()
+{
+    if (chips_) chips_->deleteLater();
+    QPointer<WarehouseStockPage> self(this);
+    chips_ = new WarehouseFilterChips(db_, selected_,
+                                      [self](const std::optional<QString>& id) {
+                                          if (self) self->selectWarehouse(id);
+                                      },
+                                      warehouseRow_);
+    warehouseRowLayout_->insertWidget(0, chips_, 1);
+}
+
+void WarehouseStockPage::setProducts(std::vector<Product> products)
+{
+    products_ = std::move(products);
+    list_->setProducts(products_);
+    startLoad();
+}
+
+void WarehouseStockPage::refreshData() { startLoad(); }
+
+void WarehouseStockPage::selectWarehouse(const std::optional<QString>& warehouseId)
+{
+    selected_ = warehouseId && !warehouseId->isEmpty() ? warehouseId : std::nullopt;
+    refreshData();
+}
+
+void WarehouseStockPage::startLoad()
+{
+    loading_ = true;
+    loadingMore_ = false;
+    list_->setLoadingMore(false);
+    list_->setPages(0);
+    matrix_->clearBreakdowns();
+    refreshLook();
+    const quint64 serial = ++loadSerial_;
+    const QString path = db_.connection().path();
+    const auto selected = selected_;
+    const QStringList firstPage = viewMode_ == QLatin1String("matrix") ? list_->idsOfPage(0) : QStringList();
+    auto* watcher = new QFutureWatcher<Load>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, serial] {
+        watcher->deleteLater();
+        // An older load that ends late would show figures of a choice no longer made.
+        if (serial != loadSerial_) return;
+        try {
+            applyLoad(serial, watcher->result());
+        } catch (const std::exception& error) {
+            AppLogger::e(QStringLiteral("Error initializing warehouse stock data"), error);
+            loading_ = false;
+            refreshLook();
+            emit loaded();
+        }
+    });
+    watcher->setFuture(QtConcurrent::run([path, selected, firstPage] {
+        const auto db = AppDatabase::open(path);
+        Load load;
+        load.warehouses = WarehouseService(*db).getActiveWarehouses();
+        WarehouseStockService stock(*db);
+        load.stock = selected ? stock.getProductsByWarehouse(*selected) : stock.getProductsWithAggregateStock();
+        if (!firstPage.isEmpty()) load.breakdowns = stock.getWarehouseStockBreakdowns(firstPage);
+        db->connection().close();
+        return load;
+    }));
+}
+
+void WarehouseStockPage::applyLoad(quint64, const Load& load)
+{
+    matrix_->setWarehouses(load.warehouses);
+    matrix_->setBreakdowns(load.breakdowns);
+    list_->setStock(load.stock);
+    list_->setPages(1);
+    loading_ = false;
+    refreshLook();
+    emit loaded();
+}
+
+void WarehouseStockPage::loadBreakdowns(const QStringList& ids, std::function<void()> then)
+{
+    QStringList missing;
+    for (const QString& id : ids) {
+        if (!matrix_->hasBreakdown(id)) missing << id;
+    }
+    if (missing.isEmpty()) return then();
+    const quint64 serial = loadSerial_;
+    const QString path = db_.connection().path();
+    auto* watcher = new QFutureWatcher<QHash<QString, std::vector<WarehouseStockInfo>>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, serial, then = std::move(then)] {
+        watcher->deleteLater();
+        if (serial == loadSerial_) {
+            try {
+                matrix_->addBreakdowns(watcher->result());
+            } catch (const std::exception& error) {
+                AppLogger::e(QStringLiteral("Error loading stock breakdown for products"), error);
+            }
+        }
+        then();
+    });
+    watcher->setFuture(QtConcurrent::run([path, missing] {
+        const auto db = AppDatabase::open(path);
+        auto result = WarehouseStockService(*db).getWarehouseStockBreakdowns(missing);
+        db->connection().close();
+        return result;
+    }));
+}
+
+void WarehouseStockPage::loadMoreProducts()
+{
+    if (loading_ || loadingMore_ || list_->isGrouped() || list_->displayedCount() >= list_->filteredCount()) return;
+    loadingMore_ = true;
+    list_->setLoadingMore(true);
+    const int page = list_->currentPage();
+    const quint64 serial = loadSerial_;
+    auto finish = [this, page, serial] {
+        loadingMore_ = false;
+        list_->setLoadingMore(false);
+        if (serial == loadSerial_) list_->setPages(page + 1);
+        refreshLook();
+        emit moreLoaded();
+    };
+    if (viewMode_ == QLatin1String("matrix")) loadBreakdowns(list_->idsOfPage(page), finish);
+    else finish();
+}
+
+void WarehouseStockPage::setSearchText(const QString& text)
+{
+    if (search_->text() != text) return search_->setText(text);  // comes back through textChanged
+    const QString before = list_->searchQuery();
+    list_->setSearchQuery(text);
+    if (list_->searchQuery() == before) return;
+    if (loading_) list_->setPages(0);  // the load shows the first page
+    if (!loading_ && viewMode_ == QLatin1String("matrix")) {
+        loadBreakdowns(list_->idsOfPage(0), [this] { matrixView_->viewport()->update(); });
+    }
+    refreshLook();
+}
+
+void WarehouseStockPage::setGroupByCategory(bool grouped)
+{
+    if (viewMode_ != QLatin1String("product")) return;
+    list_->setGrouped(grouped);
+    refreshLook();
+}
+
+void WarehouseStockPage::toggleGroup(const QString& key) { list_->toggleGroup(key); }
+
+void WarehouseStockPage::setViewMode(const QString& mode)
+{
+    const bool leavingMatrix = viewMode_ == QLatin1String("matrix") && mode != QLatin1String("matrix");
+    viewMode_ = mode;
+    if (mode == QLatin1String("matrix")) list_->setGrouped(false);
+    // The chips come back new, so they choose the default again by themselves.
+    if (leavingMatrix) makeChips();
+    refreshData();
+}
+
+void WarehouseStockPage::openStockAdjustmentsHistory()
+{
+    if (history_) return;
+    QPointer<WarehouseStockPage> self(this);
+    history_ = new StockAdjustmentsHistoryPage(db_, [self] {
+        if (self) self->closeStockAdjustmentsHistory();
+    });
+    outer_->addWidget(history_);
+    outer_->setCurrentWidget(history_);
+}
+
+void WarehouseStockPage::closeStockAdjustmentsHistory()
+{
+    if (!history_) return;
+    outer_->setCurrentIndex(0);
+    history_->deleteLater();
+    history_ = nullptr;
+    makeChips();
+    refreshLook();
+}
+
+bool WarehouseStockPage::showsHistory() const { return history_ && outer_->currentWidget() == history_; }
+
+void WarehouseStockPage::openAdjustment(int productIndex)
+{
+    if (productIndex < 0 || productIndex >= list_->filteredCount()) return;
+    const Product product = list_->filteredProduct(productIndex);
+    QPointer<WarehouseStockPage> self(this);
+    adjustmentPrompt_(this, product, selected_, [self](bool saved) {
+        if (self && saved) self->refreshData();
+    });
+}
+
+WarehouseStockPage::Body WarehouseStockPage::body() const
+{
+    switch (body_->currentIndex()) {
+    case kBodyLoading: return Body::loading;
+    case kBodyNoProducts: return Body::noProducts;
+    case kBodyMatrix: return Body::matrix;
+    case kBodyNoData: return Body::noData;
+    default: return Body::list;
+    }
+}
+
+void WarehouseStockPage::exportStock()
+{
+    if (exporting_) return;
+    if (!exportFlow_) {
+        exportFlow_ = new WarehouseStockExportFlow(this, arabic());
+        QPointer<WarehouseStockPage> self(this);
+        exportFlow_->exportingChanged = [self](bool running) {
+            if (!self) return;
+            self->exporting_ = running;
+            self->refreshLook();
+        };
+    }
+    exportFlow_->start();
+}
+
+}  // namespace orvo

@@ -1,0 +1,186 @@
+// The stock page's header bar, its menus and how the page shows its state.
+#include "app/features/warehouse/pages/warehouse_stock_page.h"
+
+#include "app/features/warehouse/models/warehouse_stock_list_model.h"
+#include "app/features/warehouse/models/warehouse_stock_matrix_model.h"
+#include "app/features/warehouse/pages/warehouse_stock_list_view.h"
+#include "app/features/warehouse/pages/warehouse_stock_matrix_view.h"
+#include "app/features/warehouse/widgets/warehouse_filter_chips.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/material_icons.h"
+
+#include <QFrame>
+#include <QFontInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWidgetAction>
+
+namespace orvo {
+
+namespace {
+
+enum StockBodyIndex { kStockLoading, kStockNoProducts, kStockList, kStockMatrix, kStockNoData };
+
+QToolButton* headerButton(QWidget* parent, const char* name, char16_t icon, const QString& tip)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setIcon(MaterialIcons::icon(icon, appColors().textSecondary, 20));
+    b->setToolTip(tip);
+    b->setAutoRaise(true);
+    b->setPopupMode(QToolButton::InstantPopup);
+    return b;
+}
+
+QAction* menuHeading(QMenu* menu, const QString& title)
+{
+    QAction* heading = menu->addAction(title);
+    heading->setEnabled(false);
+    return heading;
+}
+
+}  // namespace
+
+void WarehouseStockPage::buildHeader(QWidget* content)
+{
+    header_ = new QFrame(content);
+    header_->setObjectName(QStringLiteral("stockHeader"));
+    header_->setStyleSheet(QStringLiteral("QFrame#stockHeader { border-bottom: 1px solid %1; }").arg(appColors().border.name()));
+    auto* row = new QHBoxLayout(header_);
+    row->setContentsMargins(16, 8, 16, 8);
+    auto* title = new QLabel(text("Stock", "المخزون"), header_);
+    QFont f = title->font();
+    f.setWeight(QFont::DemiBold);
+    f.setPixelSize(qRound(QFontInfo(f).pixelSize() * 1.2));
+    title->setFont(f);
+    row->addWidget(title);
+    badge_ = new QLabel(header_);
+    badge_->setObjectName(QStringLiteral("countBadge"));
+    badge_->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px; padding: 1px 8px;").arg(appColors().surfaceVariant.name()));
+    badge_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    row->addWidget(badge_);
+    loadedLabel_ = new QLabel(header_);
+    loadedLabel_->setObjectName(QStringLiteral("loadedLabel"));
+    loadedLabel_->setStyleSheet(QStringLiteral("color: %1;").arg(appColors().textSecondary.name()));
+    row->addWidget(loadedLabel_);
+    row->addStretch(1);
+
+    categoryChip_ = new QFrame(header_);
+    categoryChip_->setObjectName(QStringLiteral("categoryChip"));
+    const QColor accent = palette().color(QPalette::Highlight);
+    categoryChip_->setStyleSheet(QStringLiteral("QFrame#categoryChip { background: rgba(%1,%2,%3,0.1); border: 1px solid rgba(%1,%2,%3,0.5); "
+                                                "border-radius: 12px; }")
+                                     .arg(accent.red()).arg(accent.green()).arg(accent.blue()));
+    auto* chipRow = new QHBoxLayout(categoryChip_);
+    chipRow->setContentsMargins(8, 0, 2, 0);
+    chipRow->addWidget(new QLabel(text("Category", "الفئة"), categoryChip_));
+    auto* close = new QToolButton(categoryChip_);
+    close->setIcon(MaterialIcons::icon(0xe5cd, appColors().textSecondary, 12));
+    close->setAutoRaise(true);
+    connect(close, &QToolButton::clicked, this, [this] { setGroupByCategory(false); });
+    chipRow->addWidget(close);
+    row->addWidget(categoryChip_);
+    search_ = new QLineEdit(header_);
+    search_->setObjectName(QStringLiteral("stockSearch"));
+    search_->setClearButtonEnabled(true);
+    search_->addAction(MaterialIcons::icon(0xe8b6, appColors().textSecondary, 16), QLineEdit::LeadingPosition);
+    connect(search_, &QLineEdit::textChanged, this, &WarehouseStockPage::setSearchText);
+    row->addWidget(search_);
+    filterButton_ = headerButton(header_, "filterButton", 0xe152, text("Filter", "تصفية"));
+    filterMenu_ = new QMenu(filterButton_);
+    connect(filterMenu_, &QMenu::aboutToShow, this, &WarehouseStockPage::fillFilterMenu);
+    filterButton_->setMenu(filterMenu_);
+    row->addWidget(filterButton_);
+    auto* viewButton = headerButton(header_, "viewModeButton", 0xe8f0, QStringLiteral("View Mode"));
+    viewMenu_ = new QMenu(viewButton);
+    connect(viewMenu_, &QMenu::aboutToShow, this, &WarehouseStockPage::fillViewMenu);
+    viewButton->setMenu(viewMenu_);
+    row->addWidget(viewButton);
+    actionsButton_ = headerButton(header_, "actionsButton", 0xe5d4, text("Actions", "الإجراءات"));
+    actionsMenu_ = new QMenu(actionsButton_);
+    connect(actionsMenu_, &QMenu::aboutToShow, this, &WarehouseStockPage::fillActionsMenu);
+    actionsButton_->setMenu(actionsMenu_);
+    row->addWidget(actionsButton_);
+    content->layout()->addWidget(header_);
+}
+
+void WarehouseStockPage::fillFilterMenu()
+{
+    filterMenu_->clear();
+    filterMenu_->setMinimumWidth(180);
+    menuHeading(filterMenu_, text("Group By", "تجميع حسب"));
+    QAction* group = filterMenu_->addAction(MaterialIcons::icon(0xe574, appColors().textSecondary, 18),
+                                            text("Group by Category", "تجميع حسب الفئة"));
+    group->setCheckable(true);
+    group->setChecked(list_->isGrouped());
+    // Grouping exists only in the product view.
+    group->setEnabled(viewMode_ == QLatin1String("product"));
+    connect(group, &QAction::triggered, this, [this] { setGroupByCategory(!list_->isGrouped()); });
+}
+
+void WarehouseStockPage::fillViewMenu()
+{
+    viewMenu_->clear();
+    menuHeading(viewMenu_, text("View", "عرض"));
+    for (const auto& [value, label] : {std::pair{"product", "Product View"}, std::pair{"matrix", "Matrix View"}}) {
+        QAction* a = viewMenu_->addAction(QString::fromLatin1(label));
+        a->setCheckable(true);
+        a->setChecked(viewMode_ == QLatin1String(value));
+        const QString mode = QString::fromLatin1(value);
+        connect(a, &QAction::triggered, this, [this, mode] { setViewMode(mode); });
+    }
+}
+
+void WarehouseStockPage::fillActionsMenu()
+{
+    actionsMenu_->clear();
+    menuHeading(actionsMenu_, text("Actions", "الإجراءات"));
+    connect(actionsMenu_->addAction(MaterialIcons::icon(0xe5d5, appColors().textSecondary, 18), text("Refresh", "تحديث")),
+            &QAction::triggered, this, &WarehouseStockPage::refreshData);
+    QAction* exportAction =
+        actionsMenu_->addAction(MaterialIcons::icon(0xe2c4, appColors().textSecondary, 18), QStringLiteral("Export to Excel"));
+    exportAction->setEnabled(!exporting_);
+    connect(exportAction, &QAction::triggered, this, &WarehouseStockPage::exportStock);
+    actionsMenu_->addSeparator();
+    connect(actionsMenu_->addAction(MaterialIcons::icon(0xe889, appColors().textSecondary, 18), QStringLiteral("Stock Adjustments")),
+            &QAction::triggered, this, &WarehouseStockPage::openStockAdjustmentsHistory);
+}
+
+QString WarehouseStockPage::badgeText() const { return badge_->text(); }
+
+QString WarehouseStockPage::loadedText() const { return loadedLabel_->isVisibleTo(this) ? loadedLabel_->text() : QString(); }
+
+QString WarehouseStockPage::totalText() const { return totalChip_->isVisibleTo(this) ? totalChip_->text() : QString(); }
+
+void WarehouseStockPage::refreshLook()
+{
+    const int filtered = list_->filteredCount();
+    const int shown = list_->displayedCount();
+    badge_->setText(QString::number(filtered));
+    loadedLabel_->setText(QStringLiteral("(") + QString::number(shown) + QStringLiteral(" loaded)"));
+    loadedLabel_->setVisible(shown < filtered && !list_->isGrouped() && !loading_);
+    const bool grouped = list_->isGrouped();
+    categoryChip_->setVisible(grouped);
+    search_->setFixedWidth(grouped ? 160 : 240);
+    search_->setPlaceholderText(grouped ? text("Search", "بحث") : text("Search products...", "البحث عن المنتجات..."));
+    filterButton_->setIcon(MaterialIcons::icon(0xe152, grouped ? palette().color(QPalette::Highlight)
+                                                              : appColors().textSecondary, 20));
+    const bool matrix = viewMode_ == QLatin1String("matrix");
+    warehouseRow_->setVisible(!matrix);
+    totalChip_->setVisible(!loading_ && filtered > 0);
+    totalChip_->setText(QStringLiteral("Total: ") + formatMoney(list_->totalValuationUsd()));
+    totalChip_->setMinimumWidth(totalChip_->fontMetrics().horizontalAdvance(totalChip_->text()) + 32);
+    actionsButton_->setIcon(MaterialIcons::icon(exporting_ ? 0xe863 : 0xe5d4, appColors().textSecondary, 20));
+    if (loading_) body_->setCurrentIndex(kStockLoading);
+    else if (filtered == 0) body_->setCurrentIndex(kStockNoProducts);
+    else if (matrix) body_->setCurrentIndex(matrix_->warehouses().empty() || shown == 0 ? kStockNoData : kStockMatrix);
+    else body_->setCurrentIndex(kStockList);
+    if (matrix) matrixView_->relayoutColumns();
+}
+
+}  // namespace orvo

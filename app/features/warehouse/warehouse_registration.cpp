@@ -1,0 +1,53 @@
+#include "app/features/warehouse/warehouse_registration.h"
+
+#include "app/core/app_logger.h"
+#include "app/data/app_database.h"
+#include "app/data/data_service.h"
+#include "app/features/warehouse/pages/warehouse_management_page.h"
+#include "app/features/warehouse/pages/warehouse_stock_page.h"
+#include "app/pages/page_registry.h"
+
+#include <QFutureWatcher>
+#include <QPointer>
+
+namespace orvo {
+
+namespace {
+
+// The stock page never reads products itself: its owner here reads the
+// catalogue on a worker and hands the list over when it arrives.
+QWidget* makeStockPage()
+{
+    AppDatabase& db = AppDatabase::getInstance();
+    auto* page = new WarehouseStockPage(db, {});
+    QPointer<WarehouseStockPage> guard(page);
+    auto* watcher = new QFutureWatcher<std::vector<Product>>(page);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, page, [guard, watcher] {
+        watcher->deleteLater();
+        if (!guard) return;
+        try {
+            guard->setProducts(watcher->result());
+        } catch (const std::exception& error) {
+            AppLogger::e(QStringLiteral("Error loading products"), error);
+        }
+    });
+    watcher->setFuture(DataService::loadProductsOnWorker(db.connection().path()));
+    return page;
+}
+
+QWidget* makeManagementPage() { return new WarehouseManagementPage(AppDatabase::getInstance()); }
+
+}  // namespace
+
+void registerWarehousePages()
+{
+    PageRegistry::registerLogicalPage(QStringLiteral("warehouse_stock"),
+                                      LogicalPage{[](HomeController&) { return makeStockPage(); }});
+    PageRegistry::registerLogicalPage(QStringLiteral("warehouse_management"),
+                                      LogicalPage{[](HomeController&) { return makeManagementPage(); }});
+    PageRegistry::registerPage(QStringLiteral("/warehouse_stock"), [](const QVariantMap&) { return makeStockPage(); });
+    PageRegistry::registerPage(QStringLiteral("/warehouse_management"),
+                               [](const QVariantMap&) { return makeManagementPage(); });
+}
+
+}  // namespace orvo

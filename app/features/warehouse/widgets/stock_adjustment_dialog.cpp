@@ -1,0 +1,263 @@
+#include "app/features/warehouse/widgets/stock_adjustment_dialog.h"
+
+#include "app/core/app_logger.h"
+#include "app/data/app_database.h"
+#include "app/features/warehouse/services/warehouse_stock_service.h"
+#include "app/features/warehouse/widgets/warehouse_selector.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/enhanced_snack_bar.h"
+
+#include <QFrame>
+#include <QFontInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+namespace {
+
+QColor stockColour(qint64 value)
+{
+    if (value < 0) return appColors().error;
+    if (value == 0) return appColors().warningDark;
+    return appColors().success;
+}
+
+}  // namespace
+
+StockAdjustmentDialog::StockAdjustmentDialog(AppDatabase& db, QString productId, const QString& productName,
+                                             std::optional<QString> warehouseId, QWidget* parent)
+    : QDialog(parent), db_(db), productId_(std::move(productId)), selectedWarehouseId_(std::move(warehouseId))
+{
+    setObjectName(QStringLiteral("stockAdjustmentDialog"));
+    setModal(true);
+    setWindowTitle(QStringLiteral("Stock Adjustment: ") + productName);
+    auto* layout = new QVBoxLayout(this);
+    auto* title = new QLabel(QStringLiteral("Stock Adjustment: ") + productName, this);
+    QFont bold = title->font();
+    bold.setBold(true);
+    bold.setPixelSize(qRound(QFontInfo(bold).pixelSize() * 1.2));
+    title->setFont(bold);
+    layout->addWidget(title);
+    buildContent();
+    if (selectedWarehouseId_) loadCurrentStock();
+    refreshLook();
+}
+
+void StockAdjustmentDialog::buildContent()
+{
+    auto* layout = static_cast<QVBoxLayout*>(this->layout());
+    QPointer<StockAdjustmentDialog> self(this);
+    selector_ = new WarehouseSelector(db_,
+                                      {.selectedWarehouseId = selectedWarehouseId_,
+                                       .onChanged = [self](const std::optional<QString>& id) {
+                                           if (self) self->handleWarehouseChanged(id);
+                                       },
+                                       .isRequired = true,
+                                       .label = QStringLiteral("Warehouse")},
+                                      this);
+    layout->addWidget(selector_);
+
+    modeAndCard_ = new QWidget(this);
+    auto* inner = new QVBoxLayout(modeAndCard_);
+    inner->setContentsMargins(0, 8, 0, 0);
+    auto* modes = new QHBoxLayout;
+    modes->setSpacing(0);
+    newTotalButton_ = new QPushButton(QStringLiteral("New Total"), modeAndCard_);
+    adjustmentButton_ = new QPushButton(QStringLiteral("Adjustment"), modeAndCard_);
+    for (QPushButton* b : {newTotalButton_, adjustmentButton_}) {
+        b->setCursor(Qt::PointingHandCursor);
+        modes->addWidget(b, 1);
+    }
+    connect(newTotalButton_, &QPushButton::clicked, this, [this] { toggleMode(true); });
+    connect(adjustmentButton_, &QPushButton::clicked, this, [this] { toggleMode(false); });
+    inner->addLayout(modes);
+    auto* card = new QFrame(modeAndCard_);
+    card->setObjectName(QStringLiteral("stockCard"));
+    card->setStyleSheet(QStringLiteral("QFrame#stockCard { background: %1; border-radius: 8px; }")
+                            .arg(appColors().surfaceVariant.name()));
+    auto* cardLayout = new QVBoxLayout(card);
+    currentLabel_ = new QLabel(card);
+    amountLabel_ = new QLabel(card);
+    newStockLabel_ = new QLabel(card);
+    for (QLabel* l : {currentLabel_, amountLabel_, newStockLabel_}) cardLayout->addWidget(l);
+    inner->addWidget(card);
+    layout->addWidget(modeAndCard_);
+
+    quantityLabel_ = new QLabel(this);
+    quantity_ = new QLineEdit(this);
+    quantity_->setObjectName(QStringLiteral("quantityField"));
+    quantityHelp_ = new QLabel(this);
+    quantityHelp_->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(appColors().textSecondary.name()));
+    connect(quantity_, &QLineEdit::textChanged, this, [this] { updatePreview(); });
+    layout->addWidget(quantityLabel_);
+    layout->addWidget(quantity_);
+    layout->addWidget(quantityHelp_);
+
+    layout->addWidget(new QLabel(QStringLiteral("Reason *"), this));
+    reason_ = new QPlainTextEdit(this);
+    reason_->setObjectName(QStringLiteral("reasonField"));
+    reason_->setFixedHeight(reason_->fontMetrics().lineSpacing() * 3 + 16);
+    layout->addWidget(reason_);
+    auto* reasonHelp = new QLabel(QStringLiteral("Required: Explain why this adjustment is needed"), this);
+    reasonHelp->setStyleSheet(quantityHelp_->styleSheet());
+    layout->addWidget(reasonHelp);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+    confirm_ = new QPushButton(this);
+    confirm_->setObjectName(QStringLiteral("confirmButton"));
+    confirm_->setDefault(true);
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(confirm_, &QPushButton::clicked, this, &StockAdjustmentDialog::handleAdjustment);
+    buttons->addWidget(cancel_);
+    buttons->addWidget(confirm_);
+    layout->addLayout(buttons);
+    setMinimumWidth(420);
+}
+
+std::optional<qint64> StockAdjustmentDialog::parseWholeNumber(const QString& text)
+{
+    static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
+    const QString t = text.trimmed();
+    if (!whole.match(t).hasMatch()) return std::nullopt;
+    bool ok = false;
+    const qint64 value = t.toLongLong(&ok);
+    if (!ok) return std::nullopt;
+    return value;
+}
+
+void StockAdjustmentDialog::loadCurrentStock()
+{
+    if (!selectedWarehouseId_) return;
+    try {
+        currentStock_ = WarehouseStockService(db_).getWarehouseStock(productId_, *selectedWarehouseId_);
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error loading current stock"), error);
+    }
+    updatePreview();
+}
+
+void StockAdjustmentDialog::updatePreview()
+{
+    const auto n = parseWholeNumber(quantity_->text());
+    if (!n) previewStock_.reset();
+    else previewStock_ = newTotalMode_ ? *n : currentStock_ + *n;
+    refreshLook();
+}
+
+qint64 StockAdjustmentDialog::adjustmentAmount() const
+{
+    const qint64 n = parseWholeNumber(quantity_->text()).value_or(0);
+    return newTotalMode_ ? n - currentStock_ : n;
+}
+
+void StockAdjustmentDialog::toggleMode(bool newTotal)
+{
+    newTotalMode_ = newTotal;
+    quantity_->blockSignals(true);
+    quantity_->clear();
+    quantity_->blockSignals(false);
+    previewStock_.reset();
+    refreshLook();
+}
+
+void StockAdjustmentDialog::setQuantityText(const QString& text) { quantity_->setText(text); }
+
+void StockAdjustmentDialog::setReasonText(const QString& text) { reason_->setPlainText(text); }
+
+void StockAdjustmentDialog::handleWarehouseChanged(const std::optional<QString>& id)
+{
+    selectedWarehouseId_ = id;
+    currentStock_ = 0;
+    previewStock_.reset();
+    refreshLook();
+    if (id) loadCurrentStock();
+}
+
+void StockAdjustmentDialog::refreshLook()
+{
+    modeAndCard_->setVisible(selectedWarehouseId_.has_value());
+    const QColor primary = palette().color(QPalette::Highlight);
+    auto half = [&](QPushButton* b, bool active, bool left) {
+        const QString radius = left ? QStringLiteral("border-top-left-radius: 6px; border-bottom-left-radius: 6px;")
+                                    : QStringLiteral("border-top-right-radius: 6px; border-bottom-right-radius: 6px;");
+        b->setStyleSheet(active ? QStringLiteral("QPushButton { background: %1; color: white; font-weight: bold; "
+                                                 "border: 1px solid %1; padding: 6px; %2 }")
+                                      .arg(primary.name(), radius)
+                                : QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; "
+                                                 "padding: 6px; %4 }")
+                                      .arg(appColors().surfaceVariant.name(), appColors().textSecondary.name(),
+                                           appColors().border.name(), radius));
+    };
+    half(newTotalButton_, newTotalMode_, true);
+    half(adjustmentButton_, !newTotalMode_, false);
+    const QString big = QStringLiteral("font-weight: bold; font-size: 16px; color: %1;");
+    currentLabel_->setText(QStringLiteral("Current Stock: %1").arg(currentStock_));
+    currentLabel_->setStyleSheet(big.arg(stockColour(currentStock_).name()));
+    amountLabel_->setVisible(previewStock_.has_value());
+    newStockLabel_->setVisible(previewStock_.has_value());
+    if (previewStock_) {
+        const qint64 amount = adjustmentAmount();
+        const QString shown = newTotalMode_ ? (amount >= 0 ? QStringLiteral("+") : QString()) + QString::number(amount)
+                                            : (quantity_->text().isEmpty() ? QStringLiteral("0") : quantity_->text());
+        amountLabel_->setText(QStringLiteral("Adjustment: ") + shown);
+        amountLabel_->setStyleSheet(QStringLiteral("font-size: 14px; color: %1;").arg(appColors().textSecondary.name()));
+        newStockLabel_->setText(QStringLiteral("New Stock: %1").arg(*previewStock_));
+        newStockLabel_->setStyleSheet(big.arg(stockColour(*previewStock_).name()));
+    }
+    quantityLabel_->setText(newTotalMode_ ? QStringLiteral("New Stock Quantity") : QStringLiteral("Adjustment Amount"));
+    quantityHelp_->setText(newTotalMode_ ? QStringLiteral("Enter the physical stock count")
+                                         : QStringLiteral("Use + for increase, - for decrease"));
+    quantity_->setPlaceholderText(newTotalMode_ ? QStringLiteral("Enter the actual physical count")
+                                                : QStringLiteral("Enter positive to increase, negative to decrease"));
+    confirm_->setText(isLoading_ ? QStringLiteral("...")
+                                 : (newTotalMode_ ? QStringLiteral("Update Qty") : QStringLiteral("Apply Adjustment")));
+    confirm_->setEnabled(!isLoading_);
+    cancel_->setEnabled(!isLoading_);
+}
+
+void StockAdjustmentDialog::showError(const QString& message)
+{
+    lastError_ = message;
+    EnhancedSnackBar::showError(this, message);
+}
+
+void StockAdjustmentDialog::handleAdjustment()
+{
+    if (isLoading_) return;
+    if (!selectedWarehouseId_) return showError(QStringLiteral("Please select a warehouse"));
+    const auto n = parseWholeNumber(quantity_->text());
+    if (!n) {
+        return showError(newTotalMode_ ? QStringLiteral("Please enter a valid new stock quantity")
+                                       : QStringLiteral("Please enter a valid adjustment amount"));
+    }
+    if (adjustmentAmount() == 0) return showError(QStringLiteral("No change in stock quantity"));
+    const QString reason = reason_->toPlainText().trimmed();
+    if (reason.isEmpty()) return showError(QStringLiteral("Please provide a reason for the adjustment"));
+    isLoading_ = true;
+    refreshLook();
+    try {
+        WarehouseStockService service(db_);
+        // A count goes as the total, so a sale since the dialog read the stock is kept.
+        if (newTotalMode_) (void)service.adjustStockToCount(productId_, *selectedWarehouseId_, *n, reason);
+        else service.adjustStock(productId_, *selectedWarehouseId_, *n, reason);
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error adjusting stock"), error);
+        isLoading_ = false;
+        refreshLook();
+        return showError(QStringLiteral("Failed to adjust stock: ") + QString::fromUtf8(error.what()));
+    }
+    QWidget* opener = parentWidget();
+    accept();
+    if (opener) EnhancedSnackBar::showSuccess(opener, QStringLiteral("Stock adjusted successfully"));
+}
+
+}  // namespace orvo

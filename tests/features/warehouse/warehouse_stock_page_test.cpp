@@ -1,0 +1,186 @@
+// The warehouse stock page offscreen on a real file: what it counts, pages,
+// groups and values, the matrix, the warehouse choice, and loads that end out
+// of order.
+#include "tests/features/warehouse/warehouse_ui_fixture.h"
+#include "tests/support/screenshot.h"
+
+#include "app/features/warehouse/models/warehouse_stock_list_model.h"
+#include "app/features/warehouse/models/warehouse_stock_matrix_model.h"
+#include "app/features/warehouse/pages/stock_adjustments_history_page.h"
+#include "app/features/warehouse/pages/warehouse_stock_card_delegate.h"
+#include "app/features/warehouse/pages/warehouse_stock_page.h"
+#include "app/features/warehouse/widgets/warehouse_filter_chips.h"
+#include "app/services/money/currency_service.h"
+
+#include <QSignalSpy>
+
+namespace orvo {
+namespace {
+
+using test::WarehouseUiFixture;
+
+class WarehouseStockPageTest : public WarehouseUiFixture {
+protected:
+    std::unique_ptr<WarehouseStockPage> open(std::vector<Product> products)
+    {
+        auto page = std::make_unique<WarehouseStockPage>(*db, std::move(products));
+        page->resize(1000, 700);
+        page->show();
+        return page;
+    }
+    // Until the loads started so far (the chips' own choice included) have ended.
+    static void settle(WarehouseStockPage& page)
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return page.chips() && !page.chips()->isLoading(); }, 5000));
+        QCoreApplication::processEvents();
+        QThreadPool::globalInstance()->waitForDone();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !page.isLoading(); }, 5000));
+    }
+};
+
+TEST_F(WarehouseStockPageTest, OnlyStockProductsAreCounted)
+{
+    addWarehouse(QStringLiteral("main"), QStringLiteral("Main Warehouse"), true, true);
+    auto page = open({addProduct(QStringLiteral("Delivery"), 1, {}, ProductType::service),
+                      addProduct(QStringLiteral("Gloves"), 1, {}, ProductType::consumable),
+                      addProduct(QStringLiteral("Old"), 1, {}, ProductType::product, false)});
+    settle(*page);
+    EXPECT_EQ(page->body(), WarehouseStockPage::Body::noProducts);
+    EXPECT_EQ(page->badgeText(), QStringLiteral("0"));
+    EXPECT_TRUE(page->totalText().isEmpty());
+}
+
+TEST_F(WarehouseStockPageTest, ShowsThirtyAtATimeAndGroupsEveryMatch)
+{
+    const QString main = addWarehouse(QStringLiteral("main"), QStringLiteral("Main Warehouse"), true, true);
+    std::vector<Product> products;
+    for (int i = 0; i < 31; ++i) {
+        products.push_back(addProduct(QStringLiteral("Item %1").arg(i, 2, 10, QLatin1Char('0')), 1.0,
+                                      i % 3 == 0 ? std::nullopt : std::optional<QString>(i % 3 == 1 ? "Tools" : "Bolts")));
+    }
+    setStock(products[0].id, main, -4);
+    setStock(products[1].id, main, 1234567);
+    auto page = open(products);
+    settle(*page);
+    EXPECT_EQ(page->selectedWarehouseId(), main) << "the chips chose the default";
+    EXPECT_EQ(page->badgeText(), QStringLiteral("31"));
+    EXPECT_EQ(page->listModel()->displayedCount(), 30);
+    EXPECT_EQ(page->loadedText(), QStringLiteral("(30 loaded)"));
+    page->loadMoreProducts();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->listModel()->displayedCount() == 31; }, 5000));
+    EXPECT_TRUE(page->loadedText().isEmpty());
+
+    auto* list = page->listModel();
+    EXPECT_EQ(WarehouseStockCardDelegate::stockColour(list->stockOf(products[0])), QColor(0xF4, 0x43, 0x36));
+    EXPECT_EQ(WarehouseStockCardDelegate::stockColour(list->stockOf(products[2])), QColor(0xFF, 0x98, 0x00));
+    EXPECT_EQ(list->valueOf(products[2]), 0.0);
+    EXPECT_EQ(WarehouseStockListModel::formatNumber(list->stockOf(products[1])), QStringLiteral("1,234,567"));
+    test::grabToPng(page.get(), QStringLiteral("warehouse_stock_list_en"));
+
+    page->setGroupByCategory(true);
+    const auto& groups = list->groups();
+    ASSERT_EQ(groups.size(), 3u);
+    EXPECT_EQ(groups[0].key, QStringLiteral("Bolts"));
+    EXPECT_EQ(groups[2].key, QStringLiteral("Uncategorized"));
+    EXPECT_EQ(groups[0].products.size() + groups[1].products.size() + groups[2].products.size(), 31u);
+    EXPECT_EQ(list->rowCount(), 3) << "every group starts folded";
+    page->toggleGroup(QStringLiteral("Tools"));
+    EXPECT_EQ(list->rowCount(), 3 + static_cast<int>(groups[1].products.size()));
+    test::grabToPng(page.get(), QStringLiteral("warehouse_stock_grouped_en"));
+
+    page->setSearchText(QStringLiteral("  ITEM 0"));
+    EXPECT_EQ(page->badgeText(), QStringLiteral("10"));
+    page->setViewMode(QStringLiteral("matrix"));
+    EXPECT_FALSE(list->isGrouped()) << "the matrix turns grouping off";
+}
+
+TEST_F(WarehouseStockPageTest, TheMatrixAndTheWarehouseChoice)
+{
+    {
+        auto none = open({addProduct(QStringLiteral("Salt"))});
+        settle(*none);
+        none->setViewMode(QStringLiteral("matrix"));
+        settle(*none);
+        EXPECT_EQ(none->body(), WarehouseStockPage::Body::noData);
+    }
+    const QString main = addWarehouse(QStringLiteral("main"), QStringLiteral("Main Warehouse"), true, true);
+    const QString shop = addWarehouse(QStringLiteral("shop"), QStringLiteral("Shop"));
+    const Product tea = addProduct(QStringLiteral("Tea"));
+    setStock(tea.id, main, 5);
+    setStock(tea.id, shop, 3);
+    auto page = open({tea});
+    settle(*page);
+    page->selectWarehouse(shop);
+    settle(*page);
+    page->setViewMode(QStringLiteral("matrix"));
+    settle(*page);
+    ASSERT_EQ(page->body(), WarehouseStockPage::Body::matrix);
+    const auto* matrix = page->matrixModel();
+    ASSERT_EQ(matrix->columnCount(), 4);
+    EXPECT_EQ(matrix->cell(0, 1), 5);
+    EXPECT_EQ(matrix->cell(0, 2), 3);
+    EXPECT_EQ(matrix->cell(0, 3), 3) << "the chosen warehouse's figure, not the sum";
+    test::grabToPng(page.get(), QStringLiteral("warehouse_stock_matrix_en"));
+
+    // "All Warehouses", the matrix and back: the chips are new and choose the default again.
+    page->setViewMode(QStringLiteral("product"));
+    settle(*page);
+    page->chips()->tap(std::nullopt);
+    settle(*page);
+    EXPECT_EQ(page->selectedWarehouseId(), std::nullopt);
+    EXPECT_EQ(page->listModel()->stockOf(tea), 8);
+    page->setViewMode(QStringLiteral("matrix"));
+    settle(*page);
+    EXPECT_EQ(matrix->cell(0, 3), 8);
+    page->setViewMode(QStringLiteral("product"));
+    settle(*page);
+    EXPECT_EQ(page->selectedWarehouseId(), main);
+
+    page->openStockAdjustmentsHistory();
+    EXPECT_TRUE(page->showsHistory());
+    page->closeStockAdjustmentsHistory();
+    EXPECT_FALSE(page->showsHistory());
+}
+
+TEST_F(WarehouseStockPageTest, OnlyTheNewestLoadApplies)
+{
+    const QString main = addWarehouse(QStringLiteral("main"), QStringLiteral("Main Warehouse"), true, true);
+    const QString shop = addWarehouse(QStringLiteral("shop"), QStringLiteral("Shop"));
+    const Product tea = addProduct(QStringLiteral("Tea"));
+    setStock(tea.id, main, 5);
+    setStock(tea.id, shop, 3);
+    auto page = open({tea});
+    settle(*page);
+    QSignalSpy loaded(page.get(), &WarehouseStockPage::loaded);
+    for (int round = 0; round < 5; ++round) {
+        page->selectWarehouse(round % 2 ? main : shop);
+        page->selectWarehouse(std::nullopt);
+        page->selectWarehouse(round % 2 ? shop : main);
+        settle(*page);
+        EXPECT_EQ(page->listModel()->stockOf(tea), round % 2 ? 3 : 5);
+    }
+    EXPECT_EQ(loaded.count(), 5) << "one applied load per round";
+}
+
+TEST_F(WarehouseStockPageTest, ValuesInTheMainCurrency)
+{
+    const QString main = addWarehouse(QStringLiteral("main"), QStringLiteral("Main Warehouse"), true, true);
+    const Product oil = addProduct(QStringLiteral("Oil"), 2.5, QStringLiteral("Food"));
+    setStock(oil.id, main, 4);
+    CurrencyService::updateSettings(QStringLiteral("LBP"), 89500);
+    for (const char* language : {"en", "ar"}) {
+        AppLocalizations::setActiveLocale(QString::fromLatin1(language));
+        auto page = open({oil, addProduct(QStringLiteral("Soap %1").arg(QLatin1String(language)), 1.0)});
+        if (QLatin1String(language) == QLatin1String("ar")) page->setLayoutDirection(Qt::RightToLeft);
+        settle(*page);
+        EXPECT_EQ(page->formatMoney(page->listModel()->valueOf(oil)), QStringLiteral("895,000 LBP"));
+        EXPECT_EQ(page->totalText(), QStringLiteral("Total: 895,000 LBP"));
+        test::grabToPng(page.get(), QStringLiteral("warehouse_stock_%1").arg(QLatin1String(language)));
+        page->setGroupByCategory(true);
+        page->toggleGroup(QStringLiteral("Food"));
+        test::grabToPng(page.get(), QStringLiteral("warehouse_stock_grouped_%1").arg(QLatin1String(language)));
+    }
+}
+
+}  // namespace
+}  // namespace orvo

@@ -1,0 +1,321 @@
+// The warehouse picker and chips, the stock adjustment dialog, the
+// adjustments history and the warehouse management page, offscreen on a
+// real file.
+#include "tests/features/warehouse/warehouse_ui_fixture.h"
+#include "tests/support/screenshot.h"
+
+#include "app/features/warehouse/models/stock_adjustment_list_model.h"
+#include "app/features/warehouse/pages/create_warehouse_dialog.h"
+#include "app/features/warehouse/pages/stock_adjustments_history_page.h"
+#include "app/features/warehouse/pages/warehouse_management_page.h"
+#include "app/features/warehouse/widgets/stock_adjustment_dialog.h"
+#include "app/features/warehouse/widgets/warehouse_filter_chips.h"
+#include "app/features/warehouse/widgets/warehouse_selector.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QToolButton>
+
+namespace orvo {
+namespace {
+
+using test::WarehouseUiFixture;
+
+class WarehouseWidgetsTest : public WarehouseUiFixture {
+protected:
+    struct Calls {
+        std::vector<std::optional<QString>> ids;
+    };
+
+    std::unique_ptr<WarehouseSelector> selector(Calls& calls, std::optional<QString> chosen, bool required)
+    {
+        auto s = std::make_unique<WarehouseSelector>(
+            *db, WarehouseSelector::Options{chosen, [&calls](const auto& id) { calls.ids.push_back(id); }, required,
+                                            QStringLiteral("Warehouse")});
+        QSignalSpy loaded(s.get(), &WarehouseSelector::loaded);
+        EXPECT_TRUE(loaded.wait(5000));
+        return s;
+    }
+};
+
+TEST_F(WarehouseWidgetsTest, TheSelectorChoosesOnlyWhenRequiredAndEmpty)
+{
+    {
+        Calls calls;
+        auto none = selector(calls, std::nullopt, true);
+        EXPECT_FALSE(none->comboBox()->isEnabled());
+        EXPECT_EQ(none->findChild<QLabel*>(QStringLiteral("warehouseSelectorError"))->text(),
+                  QStringLiteral("No warehouses available"));
+        EXPECT_TRUE(calls.ids.empty());
+        EXPECT_EQ(none->validate(), QStringLiteral("Please select a warehouse"));
+    }
+    addWarehouse(QStringLiteral("b"), QStringLiteral("Beta"));
+    addWarehouse(QStringLiteral("a"), QStringLiteral("Alpha"));
+    addWarehouse(QStringLiteral("z"), QStringLiteral("Zeta"), false);
+    struct Case {
+        const char* what;
+        std::optional<QString> chosen;
+        bool required;
+        std::optional<QString> expected;
+        size_t callbacks;
+    };
+    const Case cases[] = {
+        {"no default: first by name", std::nullopt, true, QStringLiteral("a"), 1},
+        {"a choice is kept without a callback", QStringLiteral("b"), true, QStringLiteral("b"), 0},
+        {"not required stays empty", std::nullopt, false, std::nullopt, 0},
+    };
+    for (const Case& c : cases) {
+        Calls calls;
+        auto s = selector(calls, c.chosen, c.required);
+        EXPECT_EQ(s->selectedWarehouseId(), c.expected) << c.what;
+        EXPECT_EQ(calls.ids.size(), c.callbacks) << c.what;
+        EXPECT_EQ(s->comboBox()->count(), 2) << "the inactive one is not listed";
+    }
+    warehouses().setDefaultWarehouse(QStringLiteral("b"));
+    Calls calls;
+    auto s = selector(calls, std::nullopt, true);
+    ASSERT_EQ(calls.ids.size(), 1u);
+    EXPECT_EQ(calls.ids.front(), QStringLiteral("b"));
+    // The owner clears the choice: no callback, and the validator asks again.
+    s->setSelectedWarehouseId(std::nullopt);
+    EXPECT_EQ(calls.ids.size(), 1u);
+    EXPECT_EQ(s->validate(), QStringLiteral("Please select a warehouse"));
+}
+
+TEST_F(WarehouseWidgetsTest, TheChipsChooseTheDefaultOnceAfterTheFirstFrame)
+{
+    std::vector<std::optional<QString>> ids;
+    {
+        WarehouseFilterChips none(*db, std::nullopt, [&ids](const auto& id) { ids.push_back(id); });
+        QSignalSpy loaded(&none, &WarehouseFilterChips::loaded);
+        ASSERT_TRUE(loaded.wait(5000));
+        EXPECT_EQ(none.findChild<QLabel*>(QStringLiteral("warehouseChipsStatus"))->text(),
+                  QStringLiteral("No warehouses available"));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(ids.empty());
+    }
+    addWarehouse(QStringLiteral("a"), QStringLiteral("Alpha"));
+    addWarehouse(QStringLiteral("m"), QStringLiteral("Main Warehouse"), true, true);
+    WarehouseFilterChips chips(*db, std::nullopt, [&ids](const auto& id) { ids.push_back(id); });
+    QSignalSpy loaded(&chips, &WarehouseFilterChips::loaded);
+    ASSERT_TRUE(loaded.wait(5000));
+    EXPECT_TRUE(ids.empty()) << "told only after the frame";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !ids.empty(); }, 5000));
+    EXPECT_EQ(ids.back(), QStringLiteral("m"));
+    chips.tap(std::nullopt);
+    EXPECT_EQ(ids.back(), std::nullopt);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ids.size(), 2u) << "no second choice by itself";
+    test::grabToPng(&chips, QStringLiteral("warehouse_chips_en"));
+}
+
+class StockAdjustmentDialogTest : public WarehouseWidgetsTest {
+protected:
+    void SetUp() override
+    {
+        WarehouseWidgetsTest::SetUp();
+        addWarehouse(QStringLiteral("main"), QStringLiteral("Main Warehouse"), true, true);
+        salt = addProduct(QStringLiteral("Salt")).id;
+        setStock(salt, QStringLiteral("main"), 10);
+    }
+    std::unique_ptr<StockAdjustmentDialog> open(std::optional<QString> warehouse = QStringLiteral("main"))
+    {
+        auto d = std::make_unique<StockAdjustmentDialog>(*db, salt, QStringLiteral("Salt"), warehouse);
+        QSignalSpy loaded(d->warehouseSelector(), &WarehouseSelector::loaded);
+        EXPECT_TRUE(loaded.wait(5000));
+        return d;
+    }
+    QString salt;
+};
+
+TEST_F(StockAdjustmentDialogTest, PreviewsAndChecksInTheirOrder)
+{
+    struct Case {
+        bool newTotal;
+        const char* quantity;
+        const char* reason;
+        std::optional<qint64> preview;
+        const char* amountLine;
+        const char* error;  // after confirming
+    };
+    const Case cases[] = {
+        {true, "10", "r", 10, "Adjustment: +0", "No change in stock quantity"},
+        {true, "10", "", 10, "Adjustment: +0", "No change in stock quantity"},
+        {false, "+5", " ", 15, "Adjustment: +5", "Please provide a reason for the adjustment"},
+        {false, "-12", "", -2, "Adjustment: -12", "Please provide a reason for the adjustment"},
+        {true, "2.5", "r", std::nullopt, nullptr, "Please enter a valid new stock quantity"},
+        {false, "abc", "r", std::nullopt, nullptr, "Please enter a valid adjustment amount"},
+        {true, "", "r", std::nullopt, nullptr, "Please enter a valid new stock quantity"},
+    };
+    auto dialog = open();
+    ASSERT_EQ(dialog->currentStock(), 10);
+    for (const Case& c : cases) {
+        dialog->toggleMode(c.newTotal);
+        dialog->setQuantityText(QString::fromLatin1(c.quantity));
+        dialog->setReasonText(QString::fromLatin1(c.reason));
+        EXPECT_EQ(dialog->previewStock(), c.preview) << c.quantity;
+        if (c.amountLine) {
+            const auto labels = dialog->findChildren<QLabel*>();
+            EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [&](QLabel* l) {
+                return l->text() == QString::fromLatin1(c.amountLine) && l->isVisibleTo(dialog.get());
+            })) << c.amountLine;
+        }
+        dialog->handleAdjustment();
+        EXPECT_EQ(dialog->lastError(), QString::fromLatin1(c.error)) << c.quantity;
+        EXPECT_NE(dialog->result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(stock().getWarehouseStock(salt, QStringLiteral("main")), 10) << "checks write nothing";
+    dialog->toggleMode(true);
+    dialog->setQuantityText(QStringLiteral("7"));
+    EXPECT_EQ(dialog->adjustmentAmount(), -3);
+    test::grabToPng(dialog.get(), QStringLiteral("stock_adjustment_dialog_en"));
+}
+
+TEST_F(StockAdjustmentDialogTest, ACountConfirmedAfterASaleLeavesTheCountedStock)
+{
+    for (const bool soldBetween : {false, true}) {
+        setStock(salt, QStringLiteral("main"), 10);
+        auto dialog = open();
+        dialog->setQuantityText(QStringLiteral("7"));
+        dialog->setReasonText(QStringLiteral("  shelf count  "));
+        if (soldBetween) stock().addToDisplayStock(salt, QStringLiteral("main"), -2);
+        dialog->handleAdjustment();
+        EXPECT_EQ(dialog->result(), QDialog::Accepted);
+        EXPECT_EQ(stock().getWarehouseStock(salt, QStringLiteral("main")), 7);
+        EXPECT_EQ(scalar("SELECT quantity FROM invoice_lines ORDER BY id DESC LIMIT 1"), soldBetween ? -1 : -3);
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM invoice_lines WHERE notes = 'shelf count'"), soldBetween ? 2 : 1);
+    }
+    // A signed change is added as it stands.
+    auto dialog = open();
+    dialog->toggleMode(false);
+    dialog->setQuantityText(QStringLiteral("+5"));
+    dialog->setReasonText(QStringLiteral("found"));
+    dialog->handleAdjustment();
+    EXPECT_EQ(stock().getWarehouseStock(salt, QStringLiteral("main")), 12);
+}
+
+TEST_F(StockAdjustmentDialogTest, TheWarehouseIsChosenOrAskedFor)
+{
+    addWarehouse(QStringLiteral("aaa"), QStringLiteral("Annex"));
+    auto all = open(std::nullopt);
+    EXPECT_EQ(all->selectedWarehouseId(), QStringLiteral("main")) << "the default, not the first by name";
+    EXPECT_EQ(all->currentStock(), 10);
+
+    db->connection().exec("UPDATE warehouses SET is_active = 0");
+    auto none = open(std::nullopt);
+    none->setQuantityText(QStringLiteral("3"));
+    none->setReasonText(QStringLiteral("r"));
+    none->handleAdjustment();
+    EXPECT_EQ(none->lastError(), QStringLiteral("Please select a warehouse"));
+}
+
+class HistoryPageTest : public WarehouseWidgetsTest {
+protected:
+    std::unique_ptr<StockAdjustmentsHistoryPage> open()
+    {
+        auto page = std::make_unique<StockAdjustmentsHistoryPage>(*db, [] {});
+        page->resize(800, 500);
+        QSignalSpy loaded(page.get(), &StockAdjustmentsHistoryPage::loaded);
+        EXPECT_TRUE(loaded.wait(5000));
+        return page;
+    }
+};
+
+TEST_F(HistoryPageTest, FiltersAndSearchesTheCards)
+{
+    {
+        auto empty = open();
+        EXPECT_EQ(empty->badgeText(), QStringLiteral("0"));
+        EXPECT_TRUE(empty->showsEmptyState());
+    }
+    addWarehouse(QStringLiteral("main"), QStringLiteral("Main Warehouse"));
+    const QString salt = addProduct(QStringLiteral("Salt")).id;
+    const QString tea = addProduct(QStringLiteral("Tea")).id;
+    stock().adjustStock(salt, QStringLiteral("main"), 5, QStringLiteral("Found behind shelf"));
+    stock().adjustStock(tea, QStringLiteral("main"), -3, QStringLiteral("Broken"));
+    stock().adjustStock(tea, QStringLiteral("main"), 0, QStringLiteral("Recount"));
+    // 9:07 in the morning, local time, as the card shows it.
+    db->connection().execute("UPDATE invoices SET date = ?",
+                             {QDateTime(QDate(2025, 3, 5), QTime(9, 7)).toSecsSinceEpoch()});
+    auto page = open();
+    struct Case {
+        const char* filter;
+        const char* search;
+        int count;
+    };
+    const Case cases[] = {
+        {"all", "", 3},          {"increase", "", 1},       {"decrease", "", 1},    {"all", "main", 3},
+        {"all", "MAIN", 3},      {"all", "behind", 1},      {"decrease", "salt", 0}, {"all", " salt", 0},
+    };
+    for (const Case& c : cases) {
+        page->setFilterType(QString::fromLatin1(c.filter));
+        page->setSearchText(QString::fromLatin1(c.search));
+        EXPECT_EQ(page->badgeText(), QString::number(c.count)) << c.filter << " " << c.search;
+    }
+    page->setFilterType(QStringLiteral("all"));
+    page->setSearchText(QString());
+    EXPECT_EQ(StockAdjustmentListModel::formatDate(page->model()->recordAt(0).date), QStringLiteral("Mar 5, 2025 9:07 AM"));
+    test::grabToPng(page.get(), QStringLiteral("stock_adjustments_history_en"));
+    AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    auto arabic = open();
+    arabic->setLayoutDirection(Qt::RightToLeft);
+    arabic->setFilterType(QStringLiteral("increase"));
+    test::grabToPng(arabic.get(), QStringLiteral("stock_adjustments_history_ar"));
+}
+
+class ManagementPageTest : public WarehouseWidgetsTest {};
+
+TEST_F(ManagementPageTest, ListsActsAndSetsTheOrdersWarehouse)
+{
+    int changed = 0;
+    WarehouseManagementPage page(*db, [&changed] { ++changed; });
+    page.resize(800, 500);
+    EXPECT_TRUE(page.showsEmptyState());
+    EXPECT_EQ(page.badgeText(), QStringLiteral("0"));
+
+    const QString main = warehouses().ensureDefaultWarehouse().id;
+    addWarehouse(QStringLiteral("shop"), QStringLiteral("Shop"));
+    addWarehouse(QStringLiteral("old"), QStringLiteral("Old Store"), false);
+    page.loadWarehouses();
+    EXPECT_EQ(page.badgeText(), QStringLiteral("3"));
+    EXPECT_NE(page.findChild<QToolButton*>(QStringLiteral("activate_old")), nullptr);
+    EXPECT_NE(page.findChild<QToolButton*>(QStringLiteral("actions_shop")), nullptr);
+    EXPECT_EQ(page.findChild<QToolButton*>(QStringLiteral("actions_") + main), nullptr) << "the default has none";
+    EXPECT_EQ(page.findChild<QToolButton*>(QStringLiteral("activate_") + main), nullptr);
+    test::grabToPng(&page, QStringLiteral("warehouse_management_en"));
+
+    // The create form refuses blanks and keeps what was typed.
+    CreateWarehouseDialog form;
+    form.setValues({QStringLiteral("  "), QStringLiteral("X1"), {}, {}});
+    form.tryAccept();
+    EXPECT_EQ(form.lastError(), QStringLiteral("Name and code are required"));
+    EXPECT_EQ(form.values().code, QStringLiteral("X1"));
+    page.setCreatePrompt([](QWidget*, std::function<void(CreateWarehouseDialog&)> created) {
+        CreateWarehouseDialog d;
+        d.setValues({QStringLiteral(" Annex "), QStringLiteral("SHOP"), QStringLiteral("  "), {}});
+        created(d);
+    });
+    page.showCreateWarehouseDialog();
+    EXPECT_EQ(page.lastMessage(), QStringLiteral("Failed to create warehouse: Warehouse code already exists"));
+
+    page.toggleActive(QStringLiteral("old"), false);
+    EXPECT_EQ(page.lastMessage(), QStringLiteral("Warehouse activated"));
+    EXPECT_EQ(changed, 0) << "only a default change tells the owner";
+
+    db->connection().exec("DELETE FROM settings");
+    page.setAsDefault(QStringLiteral("shop"));
+    EXPECT_EQ(page.lastMessage(), QStringLiteral("Default warehouse updated"));
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM warehouses WHERE is_default = 1"), 1);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM settings WHERE default_warehouse_id = 'shop' AND is_pushed = 0"), 1);
+    EXPECT_NE(page.findChild<QToolButton*>(QStringLiteral("actions_") + main), nullptr);
+
+    page.toggleActive(main, true);
+    page.setAsDefault(main);
+    EXPECT_EQ(page.lastMessage(), QStringLiteral("Cannot set inactive warehouse as default. Please activate it first."));
+    EXPECT_EQ(changed, 1);
+}
+
+}  // namespace
+}  // namespace orvo
