@@ -93,7 +93,8 @@ TEST(XlsxReaderTest, ReadsOurOwnWorkbooksBack)
     QTemporaryDir dir;
     const QList<QStringList> rows = {{"id", "name", "barcode"},
                                      {"p1", "=SUM(A1)", "0012345678905"},
-                                     {"p2", QString::fromUtf8("شاي"), "+9613123456"}};
+                                     {"p2", QString::fromUtf8("شاي"), "+9613123456"},
+                                     {QString::fromUtf8("€ 5 😀"), "_x0041_ x\x01y", "a&b<c>"}};
     XlsxWorkbook book(dir.filePath("contacts.xlsx"));
     book.addSheet("Contacts");
     for (const QStringList& row : rows) book.addRow(row);

@@ -46,6 +46,28 @@ QString numberText(const QString& value)
     return value;
 }
 
+// Excel's _xHHHH_ form of a character XML cannot hold ("_x0001_"), as written
+// by spreadsheet programs and by our own writer.
+QString withoutEscapes(const QString& text)
+{
+    if (!text.contains(QLatin1String("_x"))) return text;
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        bool ok = false;
+        if (text[i] == u'_' && i + 6 < text.size() && text[i + 1] == u'x' && text[i + 6] == u'_') {
+            const ushort code = QStringView(text).mid(i + 2, 4).toUShort(&ok, 16);
+            if (ok) {
+                out += QChar(code);
+                i += 6;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
 QString resolveTarget(const QString& base, const QString& target)
 {
     return target.startsWith(u'/') ? target.mid(1) : base + target;
@@ -163,7 +185,7 @@ struct XlsxReader::Impl {
             if (!isStart(QLatin1String("si"))) continue;
             if (shared.size() >= limits.maxSharedStrings)
                 refuse(QStringLiteral("The workbook has more than %1 shared strings").arg(limits.maxSharedStrings));
-            shared << elementText();
+            shared << withoutEscapes(elementText());
         }
     }
 
@@ -177,7 +199,7 @@ struct XlsxReader::Impl {
                            .arg(rowNumber).arg(value));
             return shared.at(index);
         }
-        if (type == QLatin1String("inlineStr")) return inlineText;
+        if (type == QLatin1String("inlineStr")) return withoutEscapes(inlineText);
         if (type == QLatin1String("b")) return value == QLatin1String("1") ? QStringLiteral("true") : QStringLiteral("false");
         if (type == QLatin1String("str") || type == QLatin1String("e")) return value;
         return numberText(value);

@@ -1,7 +1,7 @@
 // Reads the first sheet of an .xlsx workbook as rows of texts, streamed: the
 // sheet's XML is parsed while it inflates, one row at a time. The first sheet
 // is found through workbook.xml and its relationships. Cell texts: shared and
-// inline strings (rich text joined), booleans "true"/"false", a formula's
+// inline strings (rich text joined, _xHHHH_ escapes decoded), booleans "true"/"false", a formula's
 // cached value (never evaluated), numbers as written, whole numbers without
 // exponent. Each row is padded with empty cells up to its own last cell, and
 // a row missing between two rows comes as an empty row; no grid is built.

@@ -22,31 +22,57 @@ QByteArray columnName(qsizetype column)
     return name;
 }
 
+void appendUtf8(QByteArray& out, char32_t code)
+{
+    if (code < 0x80) {
+        out += char(code);
+    } else if (code < 0x800) {
+        out += char(0xC0 | (code >> 6));
+        out += char(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += char(0xE0 | (code >> 12));
+        out += char(0x80 | ((code >> 6) & 0x3F));
+        out += char(0x80 | (code & 0x3F));
+    } else {
+        out += char(0xF0 | (code >> 18));
+        out += char(0x80 | ((code >> 12) & 0x3F));
+        out += char(0x80 | ((code >> 6) & 0x3F));
+        out += char(0x80 | (code & 0x3F));
+    }
+}
+
 // XML text of a cell: markup escaped; characters XML cannot hold, and an
 // underscore that would start such an escape, as Excel's _xHHHH_ form.
+// Encoded here character by character: a cell may be a picture's megabytes.
 void appendCellXml(QByteArray& out, const QString& text)
 {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
+    const qsizetype size = text.size();
+    const QChar* chars = text.constData();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = chars[i].unicode();
+        if (c >= 0x20 && c < 0x80 && c != '&' && c != '<' && c != '>' && c != '_') {
+            out += char(c);
+            continue;
+        }
         switch (c) {
         case '&': out += "&amp;"; continue;
         case '<': out += "&lt;"; continue;
         case '>': out += "&gt;"; continue;
         default: break;
         }
-        const bool escapeUnderscore = c == '_' && i + 6 < text.size() && text[i + 1] == QLatin1Char('x')
-                                      && text[i + 6] == QLatin1Char('_');
+        const bool escapeUnderscore = c == '_' && i + 6 < size && chars[i + 1] == QLatin1Char('x')
+                                      && chars[i + 6] == QLatin1Char('_');
         if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0xFFFE || c == 0xFFFF || escapeUnderscore) {
             out += QStringLiteral("_x%1_").arg(int(c), 4, 16, QLatin1Char('0')).toUpper().replace("_X", "_x").toLatin1();
             continue;
         }
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            out += text.mid(i, 2).toUtf8();
+        if (QChar::isHighSurrogate(c) && i + 1 < size && chars[i + 1].isLowSurrogate()) {
+            appendUtf8(out, QChar::surrogateToUcs4(c, chars[i + 1].unicode()));
             ++i;
         } else if (QChar::isSurrogate(c)) {
             out += "\xEF\xBF\xBD";
         } else {
-            out += QString(QChar(c)).toUtf8();
+            appendUtf8(out, c);
         }
     }
 }
@@ -63,6 +89,7 @@ struct XlsxWorkbook::Impl {
     QuaZip zip;
     QuaZipFile entry{&zip};
     QStringList sheets;
+    QList<QByteArray> columnNames;  // "A", "B" ... made once
     QByteArray buffer;
     qsizetype row = 0;
     bool open = false;
@@ -136,7 +163,7 @@ void XlsxWorkbook::addRow(const QStringList& cells)
 {
     QByteArray& out = impl_->buffer;
     const QByteArray rowNumber = QByteArray::number(++impl_->row);
-    out += "<row r=\"" + rowNumber + "\">";
+    out.append("<row r=\"").append(rowNumber).append("\">");
     for (qsizetype c = 0; c < cells.size(); ++c) {
         const QString& text = cells[c];
         if (text.isEmpty()) continue;
@@ -144,7 +171,9 @@ void XlsxWorkbook::addRow(const QStringList& cells)
             ++oversized_;
             continue;
         }
-        out += "<c r=\"" + columnName(c) + rowNumber + "\" t=\"inlineStr\"><is><t xml:space=\"preserve\">";
+        while (impl_->columnNames.size() <= c) impl_->columnNames << columnName(impl_->columnNames.size());
+        out.append("<c r=\"").append(impl_->columnNames[c]).append(rowNumber);
+        out.append("\" t=\"inlineStr\"><is><t xml:space=\"preserve\">");
         appendCellXml(out, text);
         out += "</t></is></c>";
     }
