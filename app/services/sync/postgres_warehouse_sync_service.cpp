@@ -142,28 +142,57 @@ std::vector<SyncRow> PostgresWarehouseStockSyncService::getLocalRecordsToPush(co
                       {sql::SqlValue(since)});
 }
 
+PostgresWarehouseStockSyncService::~PostgresWarehouseStockSyncService() = default;
+
+void PostgresWarehouseStockSyncService::pull()
+{
+    PullCaches caches;
+    auto& c = db().connection();
+    for (const auto& row : c.query("SELECT id FROM products WHERE deleted_at IS NULL"))
+        caches.liveProducts.insert(row.valueAt(0).text());
+    for (const auto& row : c.query("SELECT warehouse_id, product_id, id FROM warehouse_stock WHERE is_pushed = 0 OR "
+                                   "stock_manually_adjusted = 1"))
+        caches.pendingIds.insert(row.valueAt(0).text() + QLatin1Char('|') + row.valueAt(1).text(), row.valueAt(2).text());
+    caches_ = std::move(caches);
+    try {
+        BaseSyncService::pull();
+    } catch (...) {
+        caches_.reset();
+        throw;
+    }
+    caches_.reset();
+}
+
 std::optional<SyncRow> PostgresWarehouseStockSyncService::mapRemoteRow(const SyncRow& row)
 {
     const QVariant productId = row.value(QStringLiteral("product_id"));
     if (!whFilled(productId)) return std::nullopt;
+    const QString product = productId.toString();
+    const QString warehouse = row.value(QStringLiteral("warehouse_id")).toString();
     auto& c = db().connection();
-    const auto product =
-        c.queryValue("SELECT id FROM products WHERE id = ? AND deleted_at IS NULL", {productId.toString()});
-    if (!product)
+    const bool live = caches_ ? caches_->liveProducts.contains(product)
+                              : c.queryValue("SELECT 1 FROM products WHERE id = ? AND deleted_at IS NULL", {product})
+                                    .has_value();
+    if (!live)
         throw std::runtime_error(QStringLiteral("warehouse_stock pull: no local product for UUID %1 \u2014 retry after "
                                                 "product sync")
-                                     .arg(productId.toString())
+                                     .arg(product)
                                      .toStdString());
     SyncRow out = row;
-    out.insert(QStringLiteral("product_id"), product->text());
     out.insert(QStringLiteral("is_pushed"), true);
     out.insert(QStringLiteral("stock_manually_adjusted"), false);
     out.insert(QStringLiteral("display_stock_quantity"), row.value(QStringLiteral("stock_quantity")));
     // A count here not sent yet: under its own id, so last-write-wins weighs it.
-    const auto local = c.query("SELECT id FROM warehouse_stock WHERE warehouse_id = ? AND product_id = ? AND "
-                               "(is_pushed = 0 OR stock_manually_adjusted = 1) LIMIT 1",
-                               {row.value(QStringLiteral("warehouse_id")).toString(), product->text()});
-    if (!local.empty()) out.insert(QStringLiteral("id"), local.front().valueAt(0).text());
+    std::optional<QString> pending;
+    if (caches_) {
+        const auto found = caches_->pendingIds.constFind(warehouse + QLatin1Char('|') + product);
+        if (found != caches_->pendingIds.constEnd()) pending = *found;
+    } else if (const auto v = c.queryValue("SELECT id FROM warehouse_stock WHERE warehouse_id = ? AND product_id = ? AND "
+                                           "(is_pushed = 0 OR stock_manually_adjusted = 1) LIMIT 1",
+                                           {warehouse, product})) {
+        pending = v->text();
+    }
+    if (pending) out.insert(QStringLiteral("id"), *pending);
     return out;
 }
 

@@ -12,6 +12,9 @@
 #include "app/services/sync/base_sync_service.h"
 #include "app/services/sync/sync_step.h"
 
+#include <QHash>
+#include <QSet>
+
 #include <memory>
 
 namespace orvo {
@@ -20,7 +23,10 @@ class PostgresWarehouseStockSyncService : public BaseSyncService {
     Q_OBJECT
 public:
     explicit PostgresWarehouseStockSyncService(AppDatabase& db);
+    ~PostgresWarehouseStockSyncService() override;
 
+    // The live local products and pending local counts are read once per pull.
+    void pull() override;
     [[nodiscard]] QString getSelectColumns() const override;
     // Live rows counted by hand and not yet on the server.
     [[nodiscard]] std::vector<SyncRow> getLocalRecordsToPush(const std::optional<QDateTime>& watermark) override;
@@ -28,6 +34,13 @@ public:
     // same pair keeps its id so last-write-wins can keep it. Throws the
     // state error when the product is not here yet (the row is retried).
     [[nodiscard]] std::optional<SyncRow> mapRemoteRow(const SyncRow& row);
+
+private:
+    struct PullCaches {
+        QSet<QString> liveProducts;
+        QHash<QString, QString> pendingIds;  // "warehouse|product" -> local id
+    };
+    std::optional<PullCaches> caches_;
 };
 
 class PostgresWarehouseSyncService : public BaseSyncService {
