@@ -1,0 +1,212 @@
+// Every table of a business file of 50,000 products (a tenth with a 20 KB
+// picture) and 200,000 invoice lines, exported to CSV files and to workbooks,
+// against plain file writes of the same CSV texts. The workbook baseline
+// (libxlsxwriter) lives in table_export_xlsxwriter_bench, since its zip code
+// cannot share a process with QuaZip's; give that program the folder named by
+// ORVO_BENCH_TEXTS after this one has run, and it reads the texts from there.
+// The asynchronous export also reports the longest gap between ticks of a
+// 1 ms timer on the UI thread while it runs. Run one benchmark per process
+// (--benchmark_filter) to read its peak_rss_mb.
+#include "app/data/app_database.h"
+#include "app/data/sqlite/connection.h"
+#include "app/features/table_export/services/unified_import_export_service.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+using namespace orvo;
+
+namespace {
+
+constexpr int kProducts = 50000;
+constexpr int kInvoices = 20000;
+constexpr int kLines = 200000;
+
+QTemporaryDir& home()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+double peakRssMb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+void fillBusinessFile()
+{
+    sql::Connection& c = AppDatabase::getInstance().connection();
+    c.exec("BEGIN");
+    c.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(kProducts) +
+           ") INSERT INTO products (id, name, barcode, price, cost, stock_qty, image, category_name, updated_at) "
+           "SELECT 'product-' || i, 'Product number ' || i, printf('%013d', i), i * 0.25, i * 0.1, i % 100, "
+           "CASE WHEN i % 10 = 0 THEN randomblob(20480) END, 'Category ' || (i % 20), 1714571112 FROM n");
+    c.exec("INSERT INTO contacts (id, name, type) VALUES ('c1', 'Walk-in', 'individual')");
+    c.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(kInvoices) +
+           ") INSERT INTO invoices (id, date, customer_id, subtotal, tax, total, payment_method) "
+           "SELECT i, 1714571112 + i, 'c1', i * 1.5, i * 0.15, i * 1.65, 'cash' FROM n");
+    c.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(kLines) +
+           ") INSERT INTO invoice_lines (invoice_id, product_barcode, quantity, price, taxes, line_total) "
+           "SELECT 1 + i % " + std::to_string(kInvoices) + ", printf('%013d', 1 + i % " + std::to_string(kProducts) +
+           "), 1 + i % 5, 2.75, 0.275, (1 + i % 5) * 3.025 FROM n");
+    c.exec("INSERT INTO warehouses (id, name, code) VALUES ('w1', 'Main Store', 'M')");
+    c.exec("COMMIT");
+}
+
+void removeRuns()
+{
+    QDir root(home().filePath("Documents/zibbo_exports"));
+    root.removeRecursively();
+}
+
+void BM_ExportAllTables(benchmark::State& state, FileFormat format)
+{
+    for (auto _ : state) {
+        const QString folder = UnifiedImportExportService::makeRunFolder(
+            UnifiedImportExportService::getExportDirectory(), QStringLiteral("export_"));
+        const ExportRun run = UnifiedImportExportService::exportAllTables(AppDatabase::getInstance(), folder, format);
+        benchmark::DoNotOptimize(run.paths.size());
+        state.PauseTiming();
+        removeRuns();
+        state.ResumeTiming();
+    }
+    state.counters["peak_rss_mb"] = peakRssMb();
+}
+
+// The whole export from the UI thread's view: started there, run on a worker.
+void BM_ExportAllTablesAsync(benchmark::State& state, FileFormat format)
+{
+    qint64 longestGapMs = 0;
+    for (auto _ : state) {
+        bool finished = false;
+        QElapsedTimer sinceTick;
+        QTimer ticker;
+        ticker.setInterval(1);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            longestGapMs = std::max(longestGapMs, sinceTick.restart());
+        });
+        sinceTick.start();
+        ticker.start();
+        QObject context;
+        UnifiedImportExportService::exportAllTablesAsync(format, &context,
+                                                         [&](std::optional<ExportRun> run, QString error) {
+                                                             if (!run) state.SkipWithError(error.toStdString().c_str());
+                                                             finished = true;
+                                                         },
+                                                         [](int, int) {});
+        while (!finished) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        ticker.stop();
+        state.PauseTiming();
+        removeRuns();
+        state.ResumeTiming();
+    }
+    state.counters["ui_longest_gap_ms"] = static_cast<double>(longestGapMs);
+    state.counters["peak_rss_mb"] = peakRssMb();
+}
+
+// The same 1 ms ticker with nothing else running, for 3 seconds: the gaps a
+// loaded machine gives the UI thread anyway.
+void BM_IdleTickerGap(benchmark::State& state)
+{
+    qint64 longestGapMs = 0;
+    for (auto _ : state) {
+        QElapsedTimer sinceTick;
+        QElapsedTimer total;
+        QTimer ticker;
+        ticker.setInterval(1);
+        QObject::connect(&ticker, &QTimer::timeout, [&] { longestGapMs = std::max(longestGapMs, sinceTick.restart()); });
+        sinceTick.start();
+        total.start();
+        ticker.start();
+        while (total.elapsed() < 3000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    state.counters["ui_longest_gap_ms"] = static_cast<double>(longestGapMs);
+}
+
+// The CSV texts our export writes, split back into rows of cells (this data
+// holds no quoted cells), kept for the plain-write baseline.
+QList<QList<QByteArray>> loadTexts(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("missing " + path.toStdString());
+    QList<QList<QByteArray>> rows;
+    for (const QByteArray& line : file.readAll().split('\n')) rows << line.chopped(line.endsWith('\r') ? 1 : 0).split(',');
+    return rows;
+}
+
+const QList<QPair<QString, QList<QList<QByteArray>>>>& csvTexts()
+{
+    static const auto texts = [] {
+        const QString folder = UnifiedImportExportService::makeRunFolder(home().filePath("texts"), QStringLiteral("t_"));
+        const ExportRun run = UnifiedImportExportService::exportAllTables(AppDatabase::getInstance(), folder,
+                                                                          FileFormat::csv);
+        QList<QPair<QString, QList<QList<QByteArray>>>> out;
+        for (const QString& path : run.paths) out.append({QFileInfo(path).fileName(), loadTexts(path)});
+        if (const QString keep = qEnvironmentVariable("ORVO_BENCH_TEXTS"); !keep.isEmpty()) {
+            QDir().mkpath(keep);
+            for (const QString& path : run.paths) {
+                QFile::remove(keep + '/' + QFileInfo(path).fileName());
+                QFile::copy(path, keep + '/' + QFileInfo(path).fileName());
+            }
+        }
+        return out;
+    }();
+    return texts;
+}
+
+// The same texts written bare: cells joined by commas, rows by CRLF.
+void BM_PlainCsvWrites(benchmark::State& state)
+{
+    const auto& texts = csvTexts();
+    const QString folder = home().filePath("plain");
+    QDir().mkpath(folder);
+    for (auto _ : state) {
+        for (const auto& [name, rows] : texts) {
+            QFile file(folder + '/' + name);
+            if (!file.open(QIODevice::WriteOnly)) state.SkipWithError("cannot write");
+            for (qsizetype r = 0; r < rows.size(); ++r) {
+                if (r > 0) file.write("\r\n", 2);
+                for (qsizetype c = 0; c < rows[r].size(); ++c) {
+                    if (c > 0) file.write(",", 1);
+                    file.write(rows[r][c]);
+                }
+            }
+        }
+    }
+    state.counters["peak_rss_mb"] = peakRssMb();
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(BM_ExportAllTables, csv, FileFormat::csv)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_ExportAllTables, xlsx, FileFormat::excel)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_ExportAllTablesAsync, csv, FileFormat::csv)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK_CAPTURE(BM_ExportAllTablesAsync, xlsx, FileFormat::excel)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_IdleTickerGap)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PlainCsvWrites)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("HOME", QFile::encodeName(home().path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home().filePath("config")));
+    qputenv("LOCALAPPDATA", QFile::encodeName(home().filePath("local")));
+    QApplication app(argc, argv);
+    AppDatabase::reinitializeForUser(QStringLiteral("bench"));
+    fillBusinessFile();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    AppDatabase::closeDatabase();
+    return 0;
+}
