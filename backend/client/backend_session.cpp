@@ -1,5 +1,7 @@
 #include "backend/client/backend_session.h"
 
+#include "backend/client/secure_token_manager.h"
+#include "backend/client/token_refresh_service.h"
 #include "backend/client/token_store.h"
 
 #include <QJsonDocument>
@@ -47,19 +49,52 @@ void BackendSession::deliver(QObject* context, const Done& done, const std::opti
     });
 }
 
-void BackendSession::postAuth(const QString& path, const QJsonObject& body, const QByteArray& bearer, ReplyDone done)
+QNetworkReply* BackendSession::sendAuth(const QString& path, const QJsonObject& body, const QByteArray& bearer, int timeoutMs)
 {
     QNetworkRequest request(QUrl(config_.url.toString() + QStringLiteral("/auth/v1/") + path));
     request.setRawHeader("apikey", config_.anonKey);
     request.setRawHeader("Authorization", "Bearer " + (bearer.isEmpty() ? config_.anonKey : bearer));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
-    request.setTransferTimeout(kRequestTimeoutMs);
-    QNetworkReply* reply = network_->post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
+    request.setTransferTimeout(timeoutMs);
+    return network_->post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
+}
+
+void BackendSession::postAuth(const QString& path, const QJsonObject& body, const QByteArray& bearer, ReplyDone done)
+{
+    QNetworkReply* reply = sendAuth(path, body, bearer, kRequestTimeoutMs);
     connect(reply, &QNetworkReply::finished, this, [reply, done = std::move(done)] {
         reply->deleteLater();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         done(status, reply->readAll(), status == 0 ? reply->errorString() : QString());
     });
+}
+
+void BackendSession::renewWith(const QString& refreshToken, int timeoutMs, QObject* context, Renewed done)
+{
+    QNetworkReply* reply = sendAuth(QStringLiteral("token?grant_type=refresh_token"),
+                                    {{QStringLiteral("refresh_token"), refreshToken}}, {}, timeoutMs);
+    const QPointer<QObject> guard(context ? context : this);
+    connect(reply, &QNetworkReply::finished, this, [reply, guard, done] {
+        reply->deleteLater();
+        if (!guard || !done) return;
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status == 0) {
+            BackendError error = BackendError::transport(reply->errorString());
+            // The transfer time-out aborts the reply.
+            if (reply->error() == QNetworkReply::OperationCanceledError || reply->error() == QNetworkReply::TimeoutError)
+                error.code = QStringLiteral("timeout");
+            return done(std::nullopt, error);
+        }
+        const QByteArray body = reply->readAll();
+        if (status != 200) return done(std::nullopt, BackendError::fromReply(status, body));
+        const QJsonDocument answer = QJsonDocument::fromJson(body);
+        done(answer.isObject() ? std::optional(answer.object()) : std::nullopt, std::nullopt);
+    });
+}
+
+QString BackendSession::errorText(const BackendError& error)
+{
+    return error.code.isEmpty() ? error.message : error.message + QStringLiteral(" (") + error.code + QLatin1Char(')');
 }
 
 QJsonObject BackendSession::stored() const
@@ -111,7 +146,15 @@ void BackendSession::signInWithPassword(const QString& email, const QString& pas
                      return deliver(guard, done, sessionError(QStringLiteral("signed_out"), QStringLiteral("Signed out")));
                  if (status == 0) return deliver(guard, done, BackendError::transport(networkError));
                  if (status != 200) return deliver(guard, done, BackendError::fromReply(status, body));
-                 adopt(QJsonDocument::fromJson(body).object(), guard, done);
+                 if (!refreshService_) return adopt(QJsonDocument::fromJson(body).object(), guard, done);
+                 // The first pair of the shared tokens; the session works even when the store fails.
+                 adopt(QJsonDocument::fromJson(body).object(), this, [this, guard, done](const auto&) {
+                     if (!refreshService_) return deliver(guard, done, std::nullopt);
+                     refreshService_->tokens().writeTokens(QString::fromUtf8(accessToken_), QString::fromUtf8(refreshToken_),
+                                                           userId(), [this, guard, done](bool) {
+                                                               deliver(guard, done, std::nullopt);
+                                                           });
+                 });
              });
 }
 
@@ -127,11 +170,32 @@ void BackendSession::restore(QObject* context, Done done)
         refreshToken_ = text(saved, "refresh_token").toUtf8();
         expiresAt_ = QDateTime::fromSecsSinceEpoch(saved.value(QStringLiteral("expires_at")).toInteger());
         user_ = saved.value(QStringLiteral("user")).toObject();
-        if (QDateTime::currentDateTimeUtc().secsTo(expiresAt_) <= kRefreshAheadSeconds) return refresh(guard, done);
-        scheduleRefresh();
-        emit accessTokenChanged(accessToken_);
-        deliver(guard, done, std::nullopt);
+        if (!refreshService_) return resume(guard, done);
+        refreshService_->tokens().readTokens([this, guard, done](const std::optional<SecureTokenData>& shared) {
+            if (!refreshService_) return resume(guard, done);
+            if (!shared) {
+                // Saved before tokens were shared: they become the first pair.
+                return refreshService_->tokens().writeTokens(QString::fromUtf8(accessToken_), QString::fromUtf8(refreshToken_),
+                                                             userId(), [this, guard, done](bool) { resume(guard, done); });
+            }
+            // Another process may have renewed since this one saved: its pair is the live one.
+            if (shared->userId.isEmpty() || shared->userId == userId()) {
+                accessToken_ = shared->accessToken.toUtf8();
+                refreshToken_ = shared->refreshToken.toUtf8();
+                if (const auto expiry = SecureTokenManager::expiryOf(shared->accessToken))
+                    expiresAt_ = QDateTime::fromSecsSinceEpoch(*expiry);
+            }
+            resume(guard, done);
+        });
     });
+}
+
+void BackendSession::resume(QObject* context, Done done)
+{
+    if (QDateTime::currentDateTimeUtc().secsTo(expiresAt_) <= kRefreshAheadSeconds) return refresh(context, done);
+    scheduleRefresh();
+    emit accessTokenChanged(accessToken_);
+    deliver(context, done, std::nullopt);
 }
 
 void BackendSession::refresh(QObject* context, Done done)
@@ -142,6 +206,7 @@ void BackendSession::refresh(QObject* context, Done done)
         return finishRefresh(sessionError(QStringLiteral("no_session"), QStringLiteral("No authenticated user")));
     refreshing_ = true;
     refreshTimer_.stop();
+    if (refreshService_) return refreshThroughService();
     const quint64 generation = generation_;
     postAuth(QStringLiteral("token?grant_type=refresh_token"),
              {{QStringLiteral("refresh_token"), QString::fromUtf8(refreshToken_)}}, {},
@@ -162,6 +227,27 @@ void BackendSession::refresh(QObject* context, Done done)
                  }
                  finishRefresh(error);
              });
+}
+
+void BackendSession::refreshThroughService()
+{
+    const quint64 generation = generation_;
+    refreshService_->refreshTokens(userId(), {}, [this, generation](const TokenRefreshResult& result) {
+        if (generation != generation_) return;  // the session ended meanwhile
+        if (!result.success) return finishRefresh(sessionError(QStringLiteral("refresh_failed"), result.error));
+        // Also tokens another process made: this one's refresh token is spent then.
+        adoptTokens(result.accessToken, result.refreshToken);
+        finishRefresh(std::nullopt);
+    });
+}
+
+void BackendSession::adoptTokens(const QString& accessToken, const QString& refreshToken)
+{
+    QJsonObject answer{{QStringLiteral("access_token"), accessToken}, {QStringLiteral("refresh_token"), refreshToken}};
+    const std::optional<qint64> expiry = SecureTokenManager::expiryOf(accessToken);
+    // A token without an expiry is taken to last the usual hour.
+    answer.insert(QStringLiteral("expires_at"), expiry ? *expiry : QDateTime::currentSecsSinceEpoch() + 3600);
+    adopt(answer, this, {});
 }
 
 void BackendSession::finishRefresh(const std::optional<BackendError>& error)
@@ -192,10 +278,15 @@ void BackendSession::signOut(QObject* context, Done done)
     if (wasRefreshing) finishRefresh(sessionError(QStringLiteral("signed_out"), QStringLiteral("Signed out")));
     // Best effort: the session ends here even when the server cannot be told.
     if (!token.isEmpty()) postAuth(QStringLiteral("logout"), {}, token, [](int, const QByteArray&, const QString&) {});
-    store_.erase(QString::fromLatin1(kStoreKey), [this, guard, done](bool ok, const QString& error) {
-        emit signedOut();
-        deliver(guard, done, ok ? std::nullopt : std::optional(sessionError(QStringLiteral("store_failed"), error)));
-    });
+    const auto erase = [this, guard, done] {
+        store_.erase(QString::fromLatin1(kStoreKey), [this, guard, done](bool ok, const QString& error) {
+            emit signedOut();
+            deliver(guard, done, ok ? std::nullopt : std::optional(sessionError(QStringLiteral("store_failed"), error)));
+        });
+    };
+    if (!refreshService_) return erase();
+    // The shared tokens go too: no other process renews this session afterwards.
+    refreshService_->tokens().clear([erase](bool) { erase(); });
 }
 
 void BackendSession::probeHealth(QObject* context, HealthDone done)

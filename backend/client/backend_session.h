@@ -26,6 +26,7 @@ class QNetworkReply;
 namespace orvo::backend {
 
 class TokenStore;
+class TokenRefreshService;
 
 class BackendSession : public QObject {
     Q_OBJECT
@@ -54,6 +55,21 @@ public:
     [[nodiscard]] QString userId() const { return user_.value(QStringLiteral("id")).toString(); }
     [[nodiscard]] QJsonObject user() const { return user_; }
     [[nodiscard]] QDateTime expiresAt() const { return expiresAt_; }
+    [[nodiscard]] QByteArray refreshToken() const { return refreshToken_; }
+
+    // From now on every refresh goes through `service` (which must outlive the
+    // session): renewals shared with the user's other processes, tokens they
+    // made taken at once, and a failed refresh never signs out. Sign-in stores
+    // the first pair there; sign-out forgets it.
+    void setRefreshService(TokenRefreshService* service) { refreshService_ = service; }
+    [[nodiscard]] TokenRefreshService* refreshService() const { return refreshService_; }
+
+    using Renewed = std::function<void(const std::optional<QJsonObject>& session, const std::optional<BackendError>& error)>;
+    // One refresh request with `refreshToken`, changing nothing here: the
+    // service's answer, or its error (code "timeout" after `timeoutMs`).
+    void renewWith(const QString& refreshToken, int timeoutMs, QObject* context, Renewed done);
+    // An error as one text that keeps the service's code ("... (refresh_token_already_used)").
+    [[nodiscard]] static QString errorText(const BackendError& error);
 
     void signInWithPassword(const QString& email, const QString& password, QObject* context, Done done);
     // Takes up a session saved by an earlier sign-in; an error when none is saved.
@@ -76,9 +92,13 @@ private:
     };
     using ReplyDone = std::function<void(int status, const QByteArray& body, const QString& networkError)>;
 
+    QNetworkReply* sendAuth(const QString& path, const QJsonObject& body, const QByteArray& bearer, int timeoutMs);
+    void resume(QObject* context, Done done);
     void postAuth(const QString& path, const QJsonObject& body, const QByteArray& bearer, ReplyDone done);
     void adopt(const QJsonObject& answer, QObject* context, Done done);
     void finishRefresh(const std::optional<BackendError>& error);
+    void refreshThroughService();
+    void adoptTokens(const QString& accessToken, const QString& refreshToken);
     void clearLocal();
     void scheduleRefresh();
     void deliver(QObject* context, const Done& done, const std::optional<BackendError>& error);
@@ -94,6 +114,7 @@ private:
     bool refreshing_ = false;
     std::vector<Waiter> refreshWaiters_;
     QTimer refreshTimer_;
+    TokenRefreshService* refreshService_ = nullptr;
     // Bumped when the session ends, so answers for an ended session are ignored.
     quint64 generation_ = 0;
 };

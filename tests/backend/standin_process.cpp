@@ -73,6 +73,7 @@ bool StandinProcess::start(const StandinOptions& options, QString* error)
                            QStringLiteral("--access-token-seconds"), QString::number(options.accessTokenSeconds),
                            QStringLiteral("--refresh-reuse-seconds"), QString::number(options.refreshReuseSeconds),
                            QStringLiteral("--heartbeat-timeout-seconds"), QString::number(options.heartbeatTimeoutSeconds)});
+    if (options.omitRefreshToken) process_.setArguments(process_.arguments() << QStringLiteral("--omit-refresh-token"));
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_.start();
     QByteArray output;

@@ -20,6 +20,7 @@ struct StandinOptions {
     int accessTokenSeconds = 3600;
     int refreshReuseSeconds = 10;
     int heartbeatTimeoutSeconds = 60;
+    bool omitRefreshToken = false;
 };
 
 struct HttpAnswer {

@@ -160,7 +160,13 @@ HttpResponse AuthHandler::refreshGrant(const QJsonObject& body)
         {token, next, userId.toUtf8(), sessionId.toUtf8()});
     if (!rotated.ok()) return finish(dbFailure(rotated), false);
     (void)db.exec("UPDATE auth.sessions SET updated_at = now() WHERE id = $1::uuid", {sessionId.toUtf8()});
-    return finish(issue(userId, sessionId, next), true);
+    HttpResponse answer = issue(userId, sessionId, next);
+    if (context_.config.omitRefreshToken && answer.status == 200) {
+        QJsonObject object = QJsonDocument::fromJson(answer.body).object();
+        object.remove(QStringLiteral("refresh_token"));
+        answer.body = QJsonDocument(object).toJson(QJsonDocument::Compact);
+    }
+    return finish(answer, true);
 }
 
 std::optional<QJsonObject> AuthHandler::verifiedUserToken(const HttpRequest& request, HttpResponse& refusal)

@@ -69,7 +69,8 @@ int main(int argc, char** argv)
     const QCommandLineOption reuseSeconds(QStringLiteral("refresh-reuse-seconds"), QStringLiteral("refresh token reuse interval"), QStringLiteral("n"), QStringLiteral("10"));
     const QCommandLineOption heartbeat(QStringLiteral("heartbeat-timeout-seconds"), QStringLiteral("realtime heartbeat timeout"), QStringLiteral("n"), QStringLiteral("60"));
     const QCommandLineOption secretFile(QStringLiteral("jwt-secret-file"), QStringLiteral("file holding the token signing secret (random when absent)"), QStringLiteral("path"));
-    parser.addOptions({pg, database, port, envFile, tokenSeconds, reuseSeconds, heartbeat, secretFile});
+    const QCommandLineOption omitRefresh(QStringLiteral("omit-refresh-token"), QStringLiteral("answer refreshes without a refresh token"));
+    parser.addOptions({pg, database, port, envFile, tokenSeconds, reuseSeconds, heartbeat, secretFile, omitRefresh});
     parser.process(app);
 
     orvo::standin::StandinConfig config;
@@ -79,6 +80,7 @@ int main(int argc, char** argv)
     config.accessTokenSeconds = qMax(1, parser.value(tokenSeconds).toInt());
     config.refreshReuseSeconds = qMax(0, parser.value(reuseSeconds).toInt());
     config.heartbeatTimeoutSeconds = qMax(1, parser.value(heartbeat).toInt());
+    config.omitRefreshToken = parser.isSet(omitRefresh);
     config.jwtSecret = randomSecret();
     if (parser.isSet(secretFile)) {
         QFile file(parser.value(secretFile));

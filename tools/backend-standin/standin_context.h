@@ -25,6 +25,8 @@ struct StandinConfig {
     int accessTokenSeconds = 3600;
     int refreshReuseSeconds = 10;
     int heartbeatTimeoutSeconds = 60;
+    // Refresh answers without a refresh token, as the service may send them.
+    bool omitRefreshToken = false;
     qsizetype maxBodyBytes = 50 * 1024 * 1024;
     QString platformSql;    // the bootstrap script
     QString migrationsDir;  // backend/migrations

@@ -3,6 +3,12 @@
 #include "app/core/app_logger.h"
 #include "app/core/env_config.h"
 #include "app/services/backend/secure_store_token_store.h"
+#include "backend/client/token_refresh_service.h"
+#include "chat/utils/log_store.h"
+#include "chat/utils/session_refresh_log.h"
+#include "host/platform/platform.h"
+
+#include <QDir>
 
 namespace orvo {
 
@@ -29,8 +35,15 @@ void HostedBackend::configure(const EnvConfig& env, SecureStore& store)
         AppLogger::i(s("Hosted backend not configured: SUPABASE_URL or SUPABASE_ANON_KEY missing"));
         return;
     }
+    // The chat's logs and the shared refresh lock live in the program's data folder.
+    const QString folder = platform::orvoDataDir();
+    chat::LogStore::setFolder(folder);
     tokens_ = std::make_unique<SecureStoreTokenStore>(store);
     session_ = std::make_unique<backend::BackendSession>(config, *tokens_);
+    refresh_ = std::make_unique<backend::TokenRefreshService>(
+        *session_, *tokens_, QDir(folder).filePath(QString::fromLatin1(backend::FileLockManager::kFileName)),
+        chat::SessionRefreshLog::make(*session_, nullptr));
+    session_->setRefreshService(refresh_.get());
 }
 
 void HostedBackend::signInAfterLogin(const QString& username, const QString& password, std::function<void(bool)> done)
@@ -78,6 +91,7 @@ void HostedBackend::signOutOnLogout(std::function<void()> done)
 
 void HostedBackend::reset()
 {
+    refresh_.reset();
     session_.reset();
     tokens_.reset();
     emailDomain_.clear();

@@ -13,6 +13,10 @@
 
 #include <memory>
 
+namespace orvo::backend {
+class TokenRefreshService;
+}
+
 namespace orvo {
 
 class EnvConfig;
@@ -45,6 +49,8 @@ private:
 
     std::unique_ptr<SecureStoreTokenStore> tokens_;
     std::unique_ptr<backend::BackendSession> session_;
+    // Declared after the session: it goes first.
+    std::unique_ptr<backend::TokenRefreshService> refresh_;
     QString emailDomain_;
     bool configured_ = false;
 };
