@@ -147,6 +147,32 @@ TEST_F(TransferOrderSyncTest, AFailureBetweenTwoLinesLeavesTheServerAsItWasAndTh
               QStringLiteral("240"));
 }
 
+TEST_F(TransferOrderSyncTest, APackageLineBooksItsBaseProductThroughTheRelationSentFirst)
+{
+    const Device a = account_->newDevice();
+    prepare(a);
+    // Box (products_[0]) holds 6 of products_[1]; the relation is not on the server yet.
+    localExec(a, "INSERT INTO product_packages (package_product_id, base_product_id, quantity, is_pushed) VALUES (?, ?, 6, 0)",
+              {products_[0], products_[1]});
+    const QString order = newUuid();
+    addOrder(a, order, "in_transit");
+    localExec(a, "DELETE FROM transfer_order_lines WHERE product_id <> ?", {products_[0]});
+    localExec(a, "INSERT INTO transfer_order_lines (transfer_order_id, product_id, quantity, quantity_shipped) "
+                 "VALUES (?, ?, 1, 1)",
+              {order, products_[0]});
+    stepOrders(a);
+    EXPECT_EQ(account_->remote("SELECT count(*) || '/' || min(quantity) FROM public.product_packages"),
+              QStringLiteral("1/6"));
+    EXPECT_EQ(localText(a, "SELECT is_pushed FROM product_packages"), QStringLiteral("1"));
+    // Lines of 10 and 1 boxes: 66 items of the base product left the source.
+    EXPECT_EQ(account_->remote("SELECT stock_quantity FROM public.warehouse_stock WHERE warehouse_id = " + q(source_) +
+                               " AND product_id = " + q(products_[1])),
+              QStringLiteral("34"));
+    EXPECT_EQ(account_->remote("SELECT stock_quantity FROM public.warehouse_stock WHERE warehouse_id = " + q(source_) +
+                               " AND product_id = " + q(products_[0])),
+              QStringLiteral("100"));
+}
+
 TEST_F(TransferOrderSyncTest, PulledOrdersMeetTheLocalFile)
 {
     const Device d = account_->newDevice();
