@@ -1,6 +1,7 @@
 // The Services page offscreen on a real file: the products tab, the filter
 // popup, the subscriptions tab with its panel, renewal and the on/off
 // switch, the price plan dialogs and the subscribe dialog.
+#include "app/features/inventory/widgets/product_details_page.h"
 #include "app/features/recurring/pages/recurring_products_page.h"
 #include "app/features/recurring/widgets/add_price_sheet.h"
 #include "app/features/recurring/widgets/price_plans_dialog.h"
@@ -366,7 +367,9 @@ TEST_F(RecurringProductsPageTest, SubscribeDialogOffersTheCustomersChildren)
     emit dialog->studentBox()->activated(1);
     dialog->productBox()->setCurrentIndex(0);
     dialog->planBox()->setCurrentIndex(0);
-    dialog->pickStartDay(QDate(2025, 6, 1));
+    // Beirut's clocks jump at midnight that day: the day's first moment is 01:00.
+    dialog->pickStartDay(QDate(2025, 3, 30));
+    EXPECT_EQ(dialog->startDate().time(), QTime(1, 0));
     dialog->confirm(false);
     ASSERT_TRUE(QTest::qWaitFor([this] { return dataChanged == 1; }));
     EXPECT_TRUE(snack().contains(QStringLiteral("\nStudent: Sam Lee\n"))) << snack().toStdString();
@@ -374,7 +377,7 @@ TEST_F(RecurringProductsPageTest, SubscribeDialogOffersTheCustomersChildren)
     const auto all = subscriptions().getAllSubscriptions();
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(all[0].studentId, 4);
-    EXPECT_EQ(all[0].startDate, QDate(2025, 6, 1).startOfDay());
+    EXPECT_EQ(all[0].startDate, QDateTime(QDate(2025, 3, 30), QTime(1, 0)));
 }
 
 TEST_F(RecurringProductsPageTest, ArabicSwitchTextsAndRightToLeftLayout)
@@ -396,6 +399,23 @@ TEST_F(RecurringProductsPageTest, ArabicSwitchTextsAndRightToLeftLayout)
     EXPECT_EQ(box->windowTitle(), QStringLiteral("إلغاء تنشيط الاشتراك"));
     box->findChild<QPushButton*>(QStringLiteral("cancel"))->click();
     EXPECT_TRUE(stored(id).isActive);
+}
+
+TEST_F(RecurringProductsPageTest, AddServiceOpensANewRecurringServiceAndReloadsOnClose)
+{
+    db->connection().execute("UPDATE products SET category_name = 'Sport' WHERE id = ?", {product});
+    open();
+    page->setTab(RecurringProductsPage::kProductsTab);
+    page->addNewService();
+    ProductDetailsPage* details = page->productPage();
+    ASSERT_NE(details, nullptr);
+    EXPECT_EQ(details->options().product.type, ProductType::service);
+    EXPECT_TRUE(details->options().product.isRecurring);
+    EXPECT_TRUE(details->options().startInEditMode);
+    EXPECT_EQ(details->options().categories, QStringList{QStringLiteral("Sport")});
+    details->options().onClose(std::nullopt);
+    EXPECT_EQ(page->productPage(), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return dataChanged == 1; }));
 }
 
 TEST_F(RecurringProductsPageTest, NoActiveProductMeansNoDialog)

@@ -56,7 +56,7 @@ PricePlansDialog::PricePlansDialog(AppDatabase& db, Product product, std::vector
     column->addSpacing(12);
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
-    auto* add = new QPushButton(MaterialIcons::icon(0xe145, AppTheme::current().scheme.primary, 18),
+    auto* add = new QPushButton(MaterialIcons::icon(0xe145, Qt::white, 18),
                                 QStringLiteral("Add Price"), this);
     add->setObjectName(QStringLiteral("addPrice"));
     connect(add, &QPushButton::clicked, this, &PricePlansDialog::showAddPriceDialog);
@@ -90,6 +90,7 @@ void PricePlansDialog::rebuildRows()
         empty->setStyleSheet(QStringLiteral("background:%1;border-radius:8px;color:%2;")
                                  .arg(tint.name(QColor::HexArgb), colors.textSecondary.name()));
         rows_->addWidget(empty);
+        empty->show();
         return;
     }
     for (const RecurringPrice& plan : prices_) {
@@ -118,6 +119,7 @@ void PricePlansDialog::rebuildRows()
         price->setStyleSheet(QStringLiteral("font-size:16px;font-weight:700;"));
         line->addWidget(price);
         rows_->addWidget(row);
+        row->show();
     }
 }
 

@@ -122,12 +122,12 @@ public:
         p->setPen(view_->palette().color(QPalette::Text));
         const QString key = QFontMetrics(title).elidedText(row.key, Qt::ElideRight, text.width());
         const int keyWidth = QFontMetrics(title).horizontalAdvance(key);
-        p->drawText(text, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), key);
+        p->drawText(text, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute, key);
         p->setFont(countFont);
         p->setPen(theme.colors.textSecondary);
         const QRect countBox = rtl ? QRect(text.right() - keyWidth - countWidth, inner.top(), countWidth, inner.height())
                                    : QRect(text.left() + keyWidth + 8, inner.top(), countWidth, inner.height());
-        p->drawText(countBox, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), count);
+        p->drawText(countBox, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute, count);
     }
 
     void paintBadge(QPainter* p, QRect& room, const QString& text, const QColor& fg, const QColor& bg, bool rtl) const
@@ -192,7 +192,7 @@ public:
         p->setPen(view_->palette().color(QPalette::Text));
         const QString shown = QFontMetrics(name).elidedText(title, Qt::ElideRight, std::max(20, line1.width() - badges));
         const int nameWidth = QFontMetrics(name).horizontalAdvance(shown);
-        p->drawText(line1, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), shown);
+        p->drawText(line1, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute, shown);
         QRect room = rtl ? line1.adjusted(0, 0, -(nameWidth + 8), 0) : line1.adjusted(nameWidth + 8, 0, 0, 0);
         paintBadge(p, room, status, s.isActive ? colors.success : colors.textSecondary,
                    s.isActive ? colors.successBackground : colors.surfaceVariant, rtl);
@@ -205,7 +205,7 @@ public:
         QString detail = d.product.name;
         if (s.nextInvoiceDate) detail += QStringLiteral(" • Next: ") + dateText(*s.nextInvoiceDate);
         const QRect line2(text.left(), line1.bottom() + 4, text.width(), 20);
-        p->drawText(line2, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft),
+        p->drawText(line2, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute,
                     QFontMetrics(second).elidedText(detail, Qt::ElideRight, line2.width()));
     }
 
