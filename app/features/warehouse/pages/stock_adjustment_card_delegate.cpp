@@ -28,9 +28,10 @@ QSize StockAdjustmentCardDelegate::sizeHint(const QStyleOptionViewItem& option, 
     if (model) {
         const auto& r = model->recordAt(index.row());
         if (r.warehouseName) ++lines;
-        if (r.notes && !r.notes->isEmpty()) lines += 2;
+        const int textWidth = option.rect.width() - 84;
+        if (r.notes && !r.notes->isEmpty()) lines += option.fontMetrics.horizontalAdvance(*r.notes) > textWidth ? 2 : 1;
     }
-    return {option.rect.width(), std::max(72, lines * line + 20) + kCardGap};
+    return {option.rect.width(), std::max(72, lines * line + 16) + kCardGap};
 }
 
 void StockAdjustmentCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

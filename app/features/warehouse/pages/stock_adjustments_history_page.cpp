@@ -116,6 +116,7 @@ void StockAdjustmentsHistoryPage::buildHeader()
     search_ = new QLineEdit(toolbar);
     search_->setObjectName(QStringLiteral("historySearch"));
     search_->setFrame(false);
+    search_->setStyleSheet(QStringLiteral("QLineEdit#historySearch { border: none; background: transparent; padding: 0 4px; }"));
     search_->setPlaceholderText(ar ? QStringLiteral("بحث") : QStringLiteral("Search"));
     search_->setClearButtonEnabled(true);
     search_->addAction(MaterialIcons::icon(0xe8b6, appColors().textSecondary, 16), QLineEdit::LeadingPosition);
