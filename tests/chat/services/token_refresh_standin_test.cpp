@@ -294,4 +294,37 @@ TEST_F(TokenRefreshStandin, AlreadyUsedWithoutNewerTokensFailsWithoutSigningOut)
     EXPECT_TRUE(orvo::test::chatLogsLack(dir_.path(), QString::fromUtf8(client.session->accessToken())));
 }
 
+// A saved session taken up later prefers the pair another process stored
+// since: its own saved refresh token was spent meanwhile.
+TEST_F(TokenRefreshStandin, RestoreTakesThePairAnotherProcessStoredSince) {
+    // Hour-long access tokens: taking up a session renews nothing by itself.
+    orvo::test::StandinProcess server;
+    QString error;
+    ASSERT_TRUE(server.start({}, &error)) << error.toStdString();
+    SharedMemoryStore store;
+    CountingNetwork network;
+    const auto user = server.createUser(QStringLiteral("restore"));
+    {
+        Client first = signIn(server, store, network, user);
+        store.entries.remove(key(SecureTokenManager::kLastRefreshKey));
+        store.entries[key(SecureTokenManager::kAccessKey)] = QStringLiteral("not.a-jwt");  // due for renewal
+        const TokenRefreshResult renewed = refresh(*first.service, user.id);
+        ASSERT_TRUE(renewed.success) << renewed.error.toStdString();
+    }
+    const QString live = store.entries.value(key(SecureTokenManager::kRefreshKey));
+    ASSERT_FALSE(store.entries.value(QString::fromLatin1(BackendSession::kStoreKey)).contains(live));
+
+    const int refreshes = network.refreshes;
+    BackendSession later(BackendConfig{QUrl(server.url()), server.anonKey()}, store, &network);
+    TokenRefreshService service(later, store, dir_.filePath(QStringLiteral("token_refresh.lock")), {});
+    later.setRefreshService(&service);
+    std::optional<std::optional<BackendError>> restored;
+    later.restore(nullptr, [&](const auto& error) { restored = error; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return restored.has_value(); }, 15000));
+    EXPECT_FALSE(restored->has_value());
+    EXPECT_EQ(later.refreshToken(), live.toUtf8());
+    EXPECT_EQ(later.userId(), user.id);
+    EXPECT_EQ(network.refreshes, refreshes);
+}
+
 }  // namespace
