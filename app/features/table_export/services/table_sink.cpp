@@ -47,9 +47,10 @@ void TableSink::addRow(const QStringList& cells)
 
 void TableSink::flushCsv()
 {
-    const QByteArray bytes = csv_->takeBytes();
+    const QByteArray& bytes = csv_->bytes();
     if (csvFile_->write(bytes) != bytes.size())
         throw std::runtime_error(QStringLiteral("Cannot write %1: %2").arg(path_, csvFile_->errorString()).toStdString());
+    csv_->clearBytes();
 }
 
 void TableSink::finish()

@@ -27,6 +27,9 @@ public:
     [[nodiscard]] qsizetype rowCount() const { return rows_; }
     // The bytes so far, leaving the writer empty for the next rows.
     [[nodiscard]] QByteArray takeBytes() { return std::exchange(out_, QByteArray()); }
+    // Empties the bytes written so far but keeps their memory: a streamed
+    // file reuses one buffer instead of growing a new one after each flush.
+    void clearBytes() { out_.resize(0); }
 
     [[nodiscard]] static QString guardedText(const QString& text);
     [[nodiscard]] static QByteArray encode(const QList<QStringList>& rows, const std::vector<bool>& textColumns = {});

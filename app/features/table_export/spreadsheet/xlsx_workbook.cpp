@@ -103,7 +103,7 @@ struct XlsxWorkbook::Impl {
     void flush()
     {
         if (entry.write(buffer) != buffer.size()) throw std::runtime_error("Cannot write the workbook");
-        buffer.clear();
+        buffer.resize(0);  // keeps the memory for the next rows
     }
     void endEntry()
     {
