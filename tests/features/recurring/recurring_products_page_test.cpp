@@ -418,6 +418,20 @@ TEST_F(RecurringProductsPageTest, AddServiceOpensANewRecurringServiceAndReloadsO
     EXPECT_TRUE(QTest::qWaitFor([this] { return dataChanged == 1; }));
 }
 
+TEST_F(RecurringProductsPageTest, OnlyTheNewestLoadApplies)
+{
+    open();
+    int older = 0;
+    int newer = 0;
+    page->loadData([&older] { ++older; });
+    (void)subscriptions().createSubscription(request(now));
+    page->loadData([&newer] { ++newer; });
+    ASSERT_TRUE(QTest::qWaitFor([&newer] { return newer == 1; }));
+    EXPECT_EQ(page->data().subscriptions.size(), 1u);
+    // Whenever the older load ends, its lists and its callback are dropped.
+    EXPECT_EQ(older, 0);
+}
+
 TEST_F(RecurringProductsPageTest, NoActiveProductMeansNoDialog)
 {
     db->connection().execute("UPDATE products SET is_active = 0 WHERE id = ?", {product});
