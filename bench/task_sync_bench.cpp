@@ -74,6 +74,8 @@ test::Device newDevice(benchmark::State& state, const char* name)
     state.PauseTiming();
     const test::Device device(freshPath(QString::fromLatin1(name)));
     device.run([](AppDatabase& db) {
+        // The new file's own default calendar makes way for the account's, on both devices alike.
+        db.connection().execute("DELETE FROM calendars");
         db.connection().execute("INSERT INTO calendars (id, remote_id, name, color, is_pushed) "
                                 "WITH RECURSIVE n(g) AS (SELECT 1 UNION ALL SELECT g + 1 FROM n WHERE g < ?) "
                                 "SELECT g, g, 'Calendar ' || g, g, 1 FROM n",
@@ -93,10 +95,16 @@ SyncTableConfig bareTaskConfig()
                           "priority", "category", "assigned_student_id", "is_postponed", "original_task_id",
                           "postponed_from_task_id", "duration_minutes", "is_recurring", "recurring_days",
                           "recurring_occurrences", "recurring_end_date", "recurring_parent_id", "attachment_names",
-                          "attachment_data", "attachment_types", "calendar_id", "created_at", "updated_at",
+                          "attachment_data", "attachment_types", "calendar_id", "updated_at",
                           "deleted_at"};
     for (const char* name : same) c.columns << SyncColumn{QString::fromLatin1(name), QString::fromLatin1(name)};
     return c;
+}
+
+void checkPulled(benchmark::State& state, AppDatabase& db)
+{
+    if (db.connection().queryValue("SELECT count(*) FROM tasks")->integer() != kTasks)
+        state.SkipWithError("not every task was stored");
 }
 
 void BM_TaskRunFirstPull(benchmark::State& state)
@@ -104,7 +112,10 @@ void BM_TaskRunFirstPull(benchmark::State& state)
     fillRemote();
     for (auto _ : state) {
         const test::Device device = newDevice(state, "tasks.db");
-        device.run([](AppDatabase& db) { PostgresTaskSyncService(db).pullThenPush(); });
+        device.run([&](AppDatabase& db) {
+            PostgresTaskSyncService(db).pullThenPush();
+            checkPulled(state, db);
+        });
     }
     state.counters["tasks"] = kTasks;
 }
@@ -114,7 +125,10 @@ void BM_EngineBareTaskPull(benchmark::State& state)
     fillRemote();
     for (auto _ : state) {
         const test::Device device = newDevice(state, "bare.db");
-        device.run([](AppDatabase& db) { BaseSyncService(db, QStringLiteral("tasks"), bareTaskConfig()).pull(); });
+        device.run([&](AppDatabase& db) {
+            BaseSyncService(db, QStringLiteral("tasks"), bareTaskConfig()).pull();
+            checkPulled(state, db);
+        });
     }
     state.counters["tasks"] = kTasks;
 }

@@ -1,0 +1,516 @@
+#include "app/features/calendar/widgets/task_creation_dialog.h"
+
+#include "app/features/calendar/services/task_schedule.h"
+#include "app/features/calendar/services/task_service.h"
+#include "app/l10n/app_localizations.h"
+#include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/material_icons.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDateTimeEdit>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace orvo {
+
+namespace {
+
+const QColor kFormError(0xFFD32F2F);
+const QColor kFormWarning(0xFFFF9800);
+
+struct Choice {
+    const char* value;
+    const char* en;
+    const char* ar;
+};
+
+constexpr int kDurations[] = {15, 30, 45, 60, 90, 120, 180, 240};
+constexpr Choice kDurationTexts[] = {{"15", "15 min", "15 دقيقة"},     {"30", "30 min", "30 دقيقة"},
+                                     {"45", "45 min", "45 دقيقة"},     {"60", "1 hour", "ساعة"},
+                                     {"90", "1.5 hours", "ساعة ونصف"}, {"120", "2 hours", "ساعتان"},
+                                     {"180", "3 hours", "3 ساعات"},    {"240", "4 hours", "4 ساعات"}};
+constexpr Choice kFrequencies[] = {{"daily", "Daily", "يومياً"},
+                                   {"weekly", "Weekly", "أسبوعياً"},
+                                   {"monthly", "Monthly", "شهرياً"},
+                                   {"custom_days", "Custom Days", "أيام مخصصة"}};
+constexpr Choice kDays[] = {{"1", "Mon", "إثنين"}, {"2", "Tue", "ثلاثاء"}, {"3", "Wed", "أربعاء"}, {"4", "Thu", "خميس"},
+                            {"5", "Fri", "جمعة"},  {"6", "Sat", "سبت"},    {"7", "Sun", "أحد"}};
+constexpr Choice kPriorities[] = {{"low", "Low", "منخفضة"}, {"medium", "Medium", "متوسطة"}, {"high", "High", "عالية"}};
+constexpr Choice kCategories[] = {{"work", "Work", "عمل"},
+                                  {"personal", "Personal", "شخصي"},
+                                  {"urgent", "Urgent", "عاجل"},
+                                  {"meeting", "Meeting", "اجتماع"}};
+constexpr QRgb kColours[] = {0xFF2196F3, 0xFF4CAF50, 0xFFFF9800, 0xFFD32F2F,
+                             0xFF9C27B0, 0xFF009688, 0xFF9E9E9E, 0xFF3F51B5};
+
+QLabel* caption(const QString& text)
+{
+    auto* l = new QLabel(text);
+    l->setStyleSheet(QStringLiteral("font-weight:600;color:#424242;"));
+    return l;
+}
+
+QString dayMonthYear(const QDate& d)
+{
+    return QStringLiteral("%1/%2/%3").arg(d.day()).arg(d.month()).arg(d.year());
+}
+
+}  // namespace
+
+TaskCreationDialog::TaskCreationDialog(AppDatabase& db, const QDateTime& initialDateTime,
+                                       std::optional<qint64> calendarId, QWidget* parent)
+    : QDialog(parent), db_(db), calendarId_(calendarId)
+{
+    arabic_ = AppLocalizations::of(parent).localeName() != QLatin1String("en");
+    setLayoutDirection(arabic_ ? Qt::RightToLeft : Qt::LeftToRight);
+    setWindowTitle(t("Create New Task", "إنشاء مهمة جديدة"));
+    const QDateTime now = QDateTime::currentDateTime();
+    start_ = TaskSchedule::initialStart(initialDateTime, now);
+    endDate_ = now.addSecs(2592000);
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->addWidget(buildHeader());
+    auto* form = new QWidget;
+    auto* v = new QVBoxLayout(form);
+    v->setContentsMargins(16, 8, 16, 8);
+    v->setSpacing(10);
+    v->addWidget(caption(t("Task Title", "عنوان المهمة")));
+    title_ = new QLineEdit;
+    title_->setObjectName(QStringLiteral("title"));
+    title_->setPlaceholderText(t("What needs to be done?", "ما الذي يجب إنجازه؟"));
+    v->addWidget(title_);
+    titleError_ = new QLabel(t("Please enter a task title", "يرجى إدخال عنوان المهمة"));
+    titleError_->setStyleSheet(QStringLiteral("color:%1;").arg(kFormError.name()));
+    titleError_->hide();
+    v->addWidget(titleError_);
+    v->addWidget(caption(t("Description", "الوصف")));
+    description_ = new QPlainTextEdit;
+    description_->setFixedHeight(80);
+    v->addWidget(description_);
+    chips_ = new QWidget;
+    chips_->setObjectName(QStringLiteral("attachmentChips"));
+    new QHBoxLayout(chips_);
+    v->addWidget(chips_);
+    v->addWidget(buildSchedule());
+    v->addWidget(buildRepeat());
+    v->addWidget(buildDetails());
+    v->addStretch(1);
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(form);
+    root->addWidget(scroll, 1);
+    root->addWidget(buildFooter());
+    rebuildAttachmentChips();
+    refresh();
+}
+
+QString TaskCreationDialog::t(const char* en, const char* ar) const
+{
+    return arabic_ ? QString::fromUtf8(ar) : QString::fromUtf8(en);
+}
+
+QWidget* TaskCreationDialog::buildHeader()
+{
+    auto* header = new QWidget;
+    auto* h = new QHBoxLayout(header);
+    h->setContentsMargins(16, 12, 8, 4);
+    auto* icon = new QLabel;
+    icon->setPixmap(MaterialIcons::pixmap(0xe85d, QColor(0xFF2196F3), 28));
+    h->addWidget(icon);
+    auto* title = new QLabel(t("Create New Task", "إنشاء مهمة جديدة"));
+    title->setStyleSheet(QStringLiteral("font-size:18px;font-weight:600;"));
+    h->addWidget(title, 1);
+    auto* close = new QToolButton;
+    close->setIcon(MaterialIcons::icon(MaterialIcons::close, QColor(0xFF757575)));
+    close->setAutoRaise(true);
+    connect(close, &QToolButton::clicked, this, &QDialog::reject);
+    h->addWidget(close);
+    return header;
+}
+
+QWidget* TaskCreationDialog::buildSchedule()
+{
+    auto* box = new QWidget;
+    auto* v = new QVBoxLayout(box);
+    v->setContentsMargins(0, 0, 0, 0);
+    auto* row = new QHBoxLayout;
+    startEdit_ = new QDateTimeEdit(start_);
+    startEdit_->setObjectName(QStringLiteral("start"));
+    startEdit_->setCalendarPopup(true);
+    startEdit_->setDisplayFormat(QStringLiteral("d/M/yyyy  HH:mm"));
+    startEdit_->setMaximumDate(QDate(2030, 1, 1));
+    connect(startEdit_, &QDateTimeEdit::editingFinished, this, [this] { setStart(startEdit_->dateTime()); });
+    v->addWidget(startEdit_);
+    duration_ = new QComboBox;
+    duration_->setObjectName(QStringLiteral("duration"));
+    for (const Choice& d : kDurationTexts) duration_->addItem(t(d.en, d.ar), QString::fromLatin1(d.value).toInt());
+    duration_->addItem(t("Custom...", "مخصص..."), -1);
+    duration_->setCurrentIndex(1);
+    connect(duration_, &QComboBox::activated, this, &TaskCreationDialog::chooseDuration);
+    row->addWidget(duration_);
+    repeat_ = new QCheckBox(t("Repeat", "تكرار"));
+    repeat_->setObjectName(QStringLiteral("repeat"));
+    connect(repeat_, &QCheckBox::toggled, this, [this](bool on) {
+        periodic_ = on;
+        refresh();
+    });
+    row->addWidget(repeat_);
+    v->addLayout(row);
+    auto* c = new QHBoxLayout;
+    c->setContentsMargins(0, 0, 0, 0);
+    hours_ = new QLineEdit;
+    hours_->setObjectName(QStringLiteral("hours"));
+    hours_->setPlaceholderText(t("Hours", "ساعات"));
+    minutes_ = new QLineEdit;
+    minutes_->setObjectName(QStringLiteral("minutes"));
+    minutes_->setPlaceholderText(t("Minutes", "دقائق"));
+    total_ = new QLabel;
+    for (QLineEdit* e : {hours_, minutes_}) {
+        connect(e, &QLineEdit::textChanged, this, [this] {
+            durationMinutes_ = TaskSchedule::boundedDuration(TaskSchedule::customDuration(hours_->text(), minutes_->text()));
+            refresh();
+        });
+        c->addWidget(e);
+    }
+    auto* custom = new QVBoxLayout;
+    custom->setContentsMargins(0, 0, 0, 0);
+    custom->addWidget(new QLabel(t("Custom Duration", "مدة مخصصة")));
+    custom->addLayout(c);
+    custom->addWidget(total_);
+    auto* holder = new QWidget;
+    holder->setLayout(custom);
+    customBox_ = holder;
+    v->addWidget(customBox_);
+    return box;
+}
+
+QWidget* TaskCreationDialog::buildRepeat()
+{
+    repeatBox_ = new QWidget;
+    auto* v = new QVBoxLayout(repeatBox_);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->addWidget(caption(t("Repeat Settings", "إعدادات التكرار")));
+    frequencyBox_ = new QComboBox;
+    frequencyBox_->setObjectName(QStringLiteral("frequency"));
+    for (const Choice& f : kFrequencies) frequencyBox_->addItem(t(f.en, f.ar), QString::fromLatin1(f.value));
+    connect(frequencyBox_, &QComboBox::activated, this, [this](int i) {
+        frequency_ = frequencyBox_->itemData(i).toString();
+        refresh();
+    });
+    v->addWidget(frequencyBox_);
+    dayRow_ = new QWidget;
+    auto* days = new QHBoxLayout(dayRow_);
+    days->setContentsMargins(0, 0, 0, 0);
+    days->setSpacing(4);
+    for (const Choice& d : kDays) {
+        auto* chip = new QToolButton;
+        const int day = QString::fromLatin1(d.value).toInt();
+        chip->setObjectName(QStringLiteral("day%1").arg(day));
+        chip->setText(t(d.en, d.ar));
+        chip->setCheckable(true);
+        chip->setStyleSheet(QStringLiteral("QToolButton{border:1px solid #BDBDBD;border-radius:12px;padding:4px 5px;}"
+                                           "QToolButton:checked{background:#2196F3;color:white;border-color:#2196F3;}"));
+        connect(chip, &QToolButton::toggled, this, [this, day](bool on) {
+            if (on) days_.insert(day);
+            else days_.erase(day);
+        });
+        days->addWidget(chip);
+    }
+    days->addStretch(1);
+    v->addWidget(dayRow_);
+    auto* modes = new QHBoxLayout;
+    countMode_ = new QRadioButton(t("Count", "العدد"));
+    rangeMode_ = new QRadioButton(t("Date Range", "نطاق التاريخ"));
+    rangeMode_->setObjectName(QStringLiteral("dateRange"));
+    countMode_->setChecked(true);
+    auto* group = new QButtonGroup(repeatBox_);
+    group->addButton(countMode_);
+    group->addButton(rangeMode_);
+    connect(rangeMode_, &QRadioButton::toggled, this, [this](bool on) {
+        useEndDate_ = on;
+        refresh();
+    });
+    modes->addWidget(countMode_);
+    modes->addWidget(rangeMode_);
+    modes->addStretch(1);
+    v->addLayout(modes);
+    count_ = new QLineEdit(QString::number(occurrenceCount_));
+    count_->setObjectName(QStringLiteral("count"));
+    count_->setPlaceholderText(QStringLiteral("e.g. 5"));
+    connect(count_, &QLineEdit::textChanged, this,
+            [this](const QString& text) { occurrenceCount_ = TaskSchedule::occurrenceCount(text); });
+    v->addWidget(count_);
+    rangeBox_ = new QWidget;
+    auto* r = new QVBoxLayout(rangeBox_);
+    r->setContentsMargins(0, 0, 0, 0);
+    r->addWidget(new QLabel(t("End Date", "تاريخ النهاية")));
+    endEdit_ = new QDateEdit(endDate_.date());
+    endEdit_->setObjectName(QStringLiteral("endDate"));
+    endEdit_->setCalendarPopup(true);
+    endEdit_->setDisplayFormat(QStringLiteral("d/M/yyyy"));
+    endEdit_->setMaximumDate(QDate(2030, 1, 1));
+    connect(endEdit_, &QDateEdit::dateChanged, this, [this](const QDate& d) {
+        endDate_ = QDateTime(d, QTime(0, 0));
+        refresh();
+    });
+    r->addWidget(endEdit_);
+    willCreate_ = new QLabel;
+    willCreate_->setObjectName(QStringLiteral("willCreate"));
+    r->addWidget(willCreate_);
+    v->addWidget(rangeBox_);
+    return repeatBox_;
+}
+
+QWidget* TaskCreationDialog::buildDetails()
+{
+    auto* box = new QWidget;
+    auto* v = new QVBoxLayout(box);
+    v->setContentsMargins(0, 0, 0, 0);
+    auto* lists = new QHBoxLayout;
+    const auto list = [this](const QString& label, const auto& choices, QString& field) {
+        auto* col = new QVBoxLayout;
+        col->addWidget(caption(label));
+        auto* combo = new QComboBox;
+        for (const Choice& c : choices) combo->addItem(t(c.en, c.ar), QString::fromLatin1(c.value));
+        combo->setCurrentIndex(combo->findData(field));
+        connect(combo, &QComboBox::activated, this, [combo, &field](int i) { field = combo->itemData(i).toString(); });
+        col->addWidget(combo);
+        return col;
+    };
+    lists->addLayout(list(t("Priority", "الأولوية"), kPriorities, priority_));
+    lists->addLayout(list(t("Category", "الفئة"), kCategories, category_));
+    v->addLayout(lists);
+    v->addWidget(caption(t("Color", "اللون")));
+    auto* colours = new QHBoxLayout;
+    auto* group = new QButtonGroup(box);
+    for (QRgb c : kColours) {
+        auto* dot = new QToolButton;
+        dot->setCheckable(true);
+        dot->setChecked(c == color_);
+        dot->setFixedSize(30, 30);
+        dot->setStyleSheet(QStringLiteral("QToolButton{background:%1;border-radius:15px;border:2px solid transparent;}"
+                                          "QToolButton:checked{border:3px solid #212121;}")
+                               .arg(QColor::fromRgba(c).name()));
+        group->addButton(dot);
+        connect(dot, &QToolButton::clicked, this, [this, c] { color_ = c; });
+        colours->addWidget(dot);
+    }
+    colours->addStretch(1);
+    v->addLayout(colours);
+    return box;
+}
+
+QWidget* TaskCreationDialog::buildFooter()
+{
+    auto* footer = new QWidget;
+    auto* h = new QHBoxLayout(footer);
+    h->setContentsMargins(16, 8, 16, 12);
+    auto* clip = new QToolButton;
+    clip->setIcon(MaterialIcons::icon(0xe226, QColor(0xFF757575)));
+    clip->setToolTip(t("Attach files", "إرفاق ملفات"));
+    connect(clip, &QToolButton::clicked, this, &TaskCreationDialog::pickAttachments);
+    h->addWidget(clip);
+    auto* cancel = new QPushButton(t("Cancel", "إلغاء"));
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    create_ = new QPushButton(MaterialIcons::icon(0xe85d, Qt::white), t("Create Task", "إنشاء المهمة"));
+    create_->setObjectName(QStringLiteral("create"));
+    create_->setStyleSheet(QStringLiteral("QPushButton{background:#2196F3;color:white;border-radius:8px;padding:8px;}"
+                                          "QPushButton:disabled{background:#90CAF9;}"));
+    connect(create_, &QPushButton::clicked, this, [this] { (void)createTask(); });
+    h->addWidget(cancel, 1);
+    h->addWidget(create_, 2);
+    return footer;
+}
+
+void TaskCreationDialog::refresh()
+{
+    customBox_->setVisible(customDuration_);
+    total_->setText(arabic_ ? QStringLiteral("الإجمالي: %1 دقيقة").arg(durationMinutes_)
+                            : QStringLiteral("Total: %1 minutes").arg(durationMinutes_));
+    repeat_->setText(periodic_ ? t("Repeat: ON", "تكرار: مفعل") : t("Repeat: OFF", "تكرار: معطل"));
+    repeatBox_->setVisible(periodic_);
+    dayRow_->setVisible(frequency_ == QLatin1String("custom_days"));
+    count_->setVisible(!useEndDate_);
+    rangeBox_->setVisible(useEndDate_);
+    const int n = TaskSchedule::calculateOccurrences(start_, endDate_, frequency_);
+    willCreate_->setText(arabic_ ? QStringLiteral("سيتم إنشاء %1 مهمة").arg(n) : QStringLiteral("Will create %1 tasks").arg(n));
+}
+
+void TaskCreationDialog::showMessage(const QString& text, const QColor& colour)
+{
+    lastMessage_ = text;
+    EnhancedSnackBar::showCustom(this, colour, QIcon(), text);
+}
+
+void TaskCreationDialog::setStart(const QDateTime& candidate)
+{
+    const QDateTime at(candidate.date(), QTime(candidate.time().hour(), candidate.time().minute()));
+    if (at < QDateTime::currentDateTime()) {
+        showMessage(t("Please select a future time.", "يرجى اختيار وقت في المستقبل."), kFormError);
+        startEdit_->setDateTime(start_);
+        return;
+    }
+    start_ = at;
+    refresh();
+}
+
+void TaskCreationDialog::chooseDuration(int index)
+{
+    const int value = duration_->itemData(index).toInt();
+    if (value > 0) {
+        customDuration_ = false;
+        durationMinutes_ = value;
+    } else {
+        customDuration_ = true;
+        // Filling the fields recomputes the same duration from them.
+        const int keep = durationMinutes_;
+        hours_->setText(QString::number(keep / 60));
+        minutes_->setText(QString::number(keep % 60));
+        durationMinutes_ = keep;
+    }
+    refresh();
+}
+
+void TaskCreationDialog::pickAttachments()
+{
+    const QStringList paths = QFileDialog::getOpenFileNames(this);
+    if (paths.isEmpty()) return;
+    try {
+        addAttachments(TaskAttachments::readFiles(paths));
+    } catch (const std::exception& e) {
+        showMessage(t("Error picking files: ", "خطأ في اختيار الملفات: ") + QString::fromUtf8(e.what()), kFormError);
+    }
+}
+
+void TaskCreationDialog::addAttachments(const std::vector<AttachmentData>& files)
+{
+    attachments_.insert(attachments_.end(), files.begin(), files.end());
+    rebuildAttachmentChips();
+}
+
+void TaskCreationDialog::rebuildAttachmentChips()
+{
+    auto* layout = static_cast<QHBoxLayout*>(chips_->layout());
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    layout->setContentsMargins(0, 0, 0, 0);
+    for (std::size_t i = 0; i < attachments_.size(); ++i) {
+        auto* chip = new QToolButton;
+        chip->setText(attachments_[i].name + QStringLiteral("  ✕"));
+        chip->setToolTip(attachments_[i].type);
+        chip->setStyleSheet(QStringLiteral("QToolButton{background:#E3F2FD;border-radius:12px;padding:4px 10px;}"));
+        connect(chip, &QToolButton::clicked, this, [this, i] {
+            attachments_.erase(attachments_.begin() + qsizetype(i));
+            rebuildAttachmentChips();
+        });
+        layout->addWidget(chip);
+    }
+    layout->addStretch(1);
+    chips_->setVisible(!attachments_.empty());
+}
+
+Task TaskCreationDialog::baseTask() const
+{
+    Task task;
+    task.id = TaskService::generateTaskId();
+    task.title = title_->text().trimmed();
+    task.description = description_->toPlainText().trimmed();
+    task.dateTime = start_;
+    task.color = color_;
+    task.priority = priority_;
+    task.category = category_;
+    task.durationMinutes = durationMinutes_;
+    task.calendarId = calendarId_;
+    if (!attachments_.empty()) {
+        QStringList names, data, types;
+        for (const AttachmentData& a : attachments_) {
+            names << a.name;
+            data << a.data;
+            types << a.type;
+        }
+        task.attachmentNames = names;
+        task.attachmentData = data;
+        task.attachmentTypes = types;
+    }
+    return task;
+}
+
+bool TaskCreationDialog::createTask()
+{
+    const bool noTitle = title_->text().trimmed().isEmpty();
+    titleError_->setVisible(noTitle);
+    if (noTitle) {
+        title_->setFocus();
+        showMessage(t("Please fill in all required fields to create the task.",
+                      "يرجى ملء جميع الحقول المطلوبة لإنشاء المهمة."),
+                    kFormError);
+        return false;
+    }
+    if (start_ < QDateTime::currentDateTime()) {
+        showMessage(t("Cannot schedule tasks in the past. Please select a future time.",
+                      "لا يمكن جدولة المهام في الماضي. يرجى اختيار وقت مستقبلي."),
+                    kFormError);
+        return false;
+    }
+    const bool series = periodic_ && occurrenceCount_ > 1;
+    if (series && frequency_ == QLatin1String("custom_days") && days_.empty()) {
+        showMessage(t("Please select at least one day for recurring tasks.",
+                      "يرجى اختيار يوم واحد على الأقل للمهام المتكررة."),
+                    kFormWarning);
+        return false;
+    }
+    // A second press while storing would store the task twice.
+    create_->setEnabled(false);
+    try {
+        store();
+    } catch (const std::exception& e) {
+        create_->setEnabled(true);
+        showMessage(t("Could not create the task: ", "تعذر إنشاء المهمة: ") + QString::fromUtf8(e.what()), kFormError);
+        return false;
+    }
+    create_->setEnabled(true);
+    accept();
+    return true;
+}
+
+void TaskCreationDialog::store()
+{
+    TaskService service(db_);
+    Task base = baseTask();
+    if (!periodic_ || occurrenceCount_ <= 1) {
+        service.addTask(base);
+        result_ = base;
+        return;
+    }
+    if (frequency_ == QLatin1String("custom_days")) {
+        service.createRecurringTasks(base, useEndDate_ ? std::optional<QDateTime>(endDate_) : std::nullopt,
+                                     useEndDate_ ? std::nullopt : std::optional<int>(occurrenceCount_),
+                                     std::vector<int>(days_.begin(), days_.end()));
+        result_ = base;
+        return;
+    }
+    const int n = useEndDate_ ? TaskSchedule::calculateOccurrences(start_, endDate_, frequency_) : occurrenceCount_;
+    service.createSeries(base, frequency_, n, useEndDate_ ? std::optional<QDateTime>(endDate_) : std::nullopt);
+    base.isRecurring = true;
+    base.recurringOccurrences = n;
+    result_ = base;
+}
+
+}  // namespace orvo

@@ -1,0 +1,110 @@
+// The form that creates a task: once, as a daily, weekly or monthly series,
+// or on chosen weekdays. Title, description with attached files, start,
+// duration (presets or custom), repetition, priority, category and colour,
+// in English or Arabic. "Create Task" is disabled while storing; a series is
+// stored whole or not at all, and a failure is shown with the form left
+// open. `result()` holds the created task once accepted. UI thread.
+#pragma once
+
+#include "app/features/calendar/models/task.h"
+#include "app/features/calendar/services/task_attachments.h"
+
+#include <QDateTime>
+#include <QDialog>
+
+#include <optional>
+#include <set>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QDateTimeEdit;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QToolButton;
+class QWidget;
+
+namespace orvo {
+
+class AppDatabase;
+
+class TaskCreationDialog : public QDialog {
+    Q_OBJECT
+public:
+    TaskCreationDialog(AppDatabase& db, const QDateTime& initialDateTime, std::optional<qint64> calendarId,
+                       QWidget* parent = nullptr);
+
+    [[nodiscard]] const std::optional<Task>& result() const { return result_; }
+    // Runs "Create Task"; true when stored (the dialog is then accepted).
+    bool createTask();
+    void addAttachments(const std::vector<AttachmentData>& files);
+    // The last message the form showed (empty when none).
+    [[nodiscard]] const QString& lastMessage() const { return lastMessage_; }
+    [[nodiscard]] const QDateTime& selectedDateTime() const { return start_; }
+    [[nodiscard]] int durationMinutes() const { return durationMinutes_; }
+
+private:
+    [[nodiscard]] QString t(const char* en, const char* ar) const;
+    QWidget* buildHeader();
+    QWidget* buildSchedule();
+    QWidget* buildRepeat();
+    QWidget* buildDetails();
+    QWidget* buildFooter();
+    void refresh();
+    void showMessage(const QString& text, const QColor& colour);
+    void pickAttachments();
+    void rebuildAttachmentChips();
+    void setStart(const QDateTime& candidate);
+    void chooseDuration(int index);
+    [[nodiscard]] Task baseTask() const;
+    void store();
+
+    AppDatabase& db_;
+    std::optional<qint64> calendarId_;
+    bool arabic_ = false;
+    std::optional<Task> result_;
+    QString lastMessage_;
+
+    QDateTime start_;
+    int durationMinutes_ = 30;
+    bool customDuration_ = false;
+    bool periodic_ = false;
+    QString frequency_ = QStringLiteral("daily");
+    std::set<int> days_;
+    bool useEndDate_ = false;
+    int occurrenceCount_ = 5;
+    QDateTime endDate_;
+    QString priority_ = QStringLiteral("medium");
+    QString category_ = QStringLiteral("work");
+    QRgb color_ = 0xFF2196F3;
+    std::vector<AttachmentData> attachments_;
+
+    QLineEdit* title_ = nullptr;
+    QLabel* titleError_ = nullptr;
+    QPlainTextEdit* description_ = nullptr;
+    QWidget* chips_ = nullptr;
+    QDateTimeEdit* startEdit_ = nullptr;
+    QComboBox* duration_ = nullptr;
+    QWidget* customBox_ = nullptr;
+    QLineEdit* hours_ = nullptr;
+    QLineEdit* minutes_ = nullptr;
+    QLabel* total_ = nullptr;
+    QCheckBox* repeat_ = nullptr;
+    QWidget* repeatBox_ = nullptr;
+    QComboBox* frequencyBox_ = nullptr;
+    QWidget* dayRow_ = nullptr;
+    QRadioButton* countMode_ = nullptr;
+    QRadioButton* rangeMode_ = nullptr;
+    QLineEdit* count_ = nullptr;
+    QWidget* rangeBox_ = nullptr;
+    QDateEdit* endEdit_ = nullptr;
+    QLabel* willCreate_ = nullptr;
+    QPushButton* create_ = nullptr;
+};
+
+}  // namespace orvo
