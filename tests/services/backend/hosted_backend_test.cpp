@@ -6,6 +6,7 @@
 #include "app/services/backend/hosted_backend.h"
 #include "tests/backend/standin_process.h"
 #include "tests/services/credentials/file_secure_store.h"
+#include "tests/support/temp_env.h"
 
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -36,6 +37,9 @@ StepOutcome signInStep(const QString& envText, FileSecureStore& store, const QSt
 
 TEST(HostedBackendTest, TheStepAfterSignInIsSkippedOrFailsWithoutStoppingAnything)
 {
+    // The backend keeps its logs and refresh lock in the data folder: a temporary one here.
+    QTemporaryDir dataHome;
+    const ScopedEnv dataFolder("LOCALAPPDATA", dataHome.path().toUtf8());
     QTcpServer closed;
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
     const QString down = QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort());
@@ -68,6 +72,8 @@ TEST(HostedBackendTest, TheStepAfterSignInIsSkippedOrFailsWithoutStoppingAnythin
 
 TEST(HostedBackendTest, WithTheBackendUpTheSessionLivesInTheCredentialStoreUntilLogout)
 {
+    QTemporaryDir dataHome;
+    const ScopedEnv dataFolder("LOCALAPPDATA", dataHome.path().toUtf8());
     StandinProcess server;
     QString error;
     if (!server.start({}, &error)) GTEST_SKIP() << error.toStdString();
