@@ -110,7 +110,8 @@ std::vector<std::pair<QString, qint64>> trOldIdPairs(pqxx::connection& remote)
 
 PostgresTransferOrderSyncService::PostgresTransferOrderSyncService(AppDatabase& db)
     : HandWrittenSyncService(db, QStringLiteral("transfer_orders"),
-                             {QStringLiteral("Skipping transfer order sync: no user logged in"), QString(), QString()})
+                             {QStringLiteral("Skipping transfer order sync: no user logged in"),
+                              QStringLiteral("Transfer order pull failed"), QStringLiteral("Transfer order push failed")})
 {
 }
 

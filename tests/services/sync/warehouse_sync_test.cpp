@@ -22,7 +22,7 @@ protected:
     {
         d.run([](AppDatabase& db) { PostgresWarehouseSyncService(db).push(); });
     }
-    // A local default warehouse A with a child row in each child column this file has.
+    // A local default warehouse A with a row in each of the six child columns.
     static void defaultWithChildren(const Device& d, const QString& a)
     {
         addLocalWarehouse(d, a, QStringLiteral("DEFAULT_WAREHOUSE-") + a, true);
@@ -33,12 +33,20 @@ protected:
                      "VALUES ('t-1', 'T-1', ?, ?)",
                   {a, a});
         localExec(d, "INSERT INTO settings (default_warehouse_id) VALUES (?)", {a});
+        localExec(d, "INSERT INTO contacts (id, name) VALUES ('c-1', 'Walk-in')");
+        localExec(d, "INSERT INTO invoices (date, customer_id, subtotal, tax, total, warehouse_id) "
+                     "VALUES (0, 'c-1', 1, 0, 1, ?)",
+                  {a});
+        localExec(d, "INSERT INTO invoice_lines (invoice_id, quantity, price, taxes, line_total, warehouse_id) "
+                     "VALUES ((SELECT max(id) FROM invoices), 1, 1, 0, 1, ?)",
+                  {a});
     }
     static QString children(const Device& d)
     {
         return localText(d, "SELECT (SELECT warehouse_id FROM warehouse_stock) || '|' || "
                             "(SELECT source_warehouse_id || '/' || destination_warehouse_id FROM transfer_orders) || '|' || "
-                            "(SELECT default_warehouse_id FROM settings)");
+                            "(SELECT default_warehouse_id FROM settings) || '|' || "
+                            "(SELECT warehouse_id FROM invoices) || '/' || (SELECT warehouse_id FROM invoice_lines)");
     }
 
     static StockAccount* account_;
@@ -77,7 +85,7 @@ TEST_F(WarehouseSyncTest, TheLocalDefaultTakesTheServersIdWithItsChildren)
         EXPECT_EQ(localText(d, "SELECT group_concat(id || '/' || is_default || '/' || is_pushed) FROM warehouses "
                                "WHERE deleted_at IS NULL"),
                   b + QStringLiteral("/1/1"));
-        EXPECT_EQ(children(d), b + QStringLiteral("|") + b + QStringLiteral("/") + b + QStringLiteral("|") + b);
+        EXPECT_EQ(children(d), QStringLiteral("%1|%1/%1|%1|%1/%1").arg(b));
         EXPECT_EQ(account_->remote("SELECT count(*) FROM public.warehouses"), QStringLiteral("1"));
     }
 }
