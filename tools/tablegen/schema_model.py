@@ -46,7 +46,8 @@ class SchemaError(Exception):
 
 
 class Column:
-    def __init__(self, name, kind, constraint=None, *, null=False, default=_NO_DEFAULT, field=None):
+    def __init__(self, name, kind, constraint=None, *, null=False, default=_NO_DEFAULT, field=None,
+                 min_length=None, max_length=None):
         if not isinstance(kind, Kind):
             raise SchemaError(f"column {name}: unknown kind {kind!r}")
         if not re.fullmatch(r"[a-z_][a-z0-9_]*", name):
@@ -54,6 +55,11 @@ class Column:
         self.name, self.kind, self.constraint, self.nullable = name, kind, constraint, null
         self.default = default
         self.field = field or lower_camel(name)
+        if (min_length is not None or max_length is not None) and kind is not TEXT:
+            raise SchemaError(f"column {name}: length bounds are for TEXT columns")
+        if min_length is not None and max_length is not None and min_length > max_length:
+            raise SchemaError(f"column {name}: min_length above max_length")
+        self.min_length, self.max_length = min_length, max_length
         self.auto_increment = (
             kind is INTEGER and constraint is not None and "PRIMARY KEY AUTOINCREMENT" in constraint.upper()
         )
@@ -100,11 +106,14 @@ class Table:
 
 
 class Database:
-    def __init__(self, name, *, namespace, tables, index_order=(), datetime="integer"):
+    def __init__(self, name, *, namespace, tables, index_order=(), datetime="integer", integrity_messages=False):
         if datetime not in ("integer", "text"):
             raise SchemaError("datetime is 'integer' or 'text'")
         self.name, self.namespace, self.tables = name, namespace, list(tables)
         self.index_order, self.datetime = list(index_order), datetime
+        # Generates checkIntegrity(): the per-field check with length bounds and
+        # the "Sorry, ... cannot be used for that because:" error.
+        self.integrity_messages = integrity_messages
 
 
 def parse_index(text, table):
