@@ -1,0 +1,104 @@
+#include "app/features/table_export/widgets/currency_selection_dialog.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace orvo {
+
+namespace {
+
+bool usableRate(double rate)
+{
+    return std::isfinite(rate) && rate > 0;
+}
+
+}  // namespace
+
+CurrencySelectionDialog::CurrencySelectionDialog(QWidget* parent, double lbpPerUsd) : QDialog(parent), rate_(lbpPerUsd)
+{
+    setObjectName(QStringLiteral("currencySelectionDialog"));
+    setWindowTitle(QStringLiteral("Currency Selection"));
+    setModal(true);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 20, 24, 16);
+    column->setSpacing(12);
+    auto* title = new QLabel(windowTitle(), this);
+    title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
+    column->addWidget(title);
+    column->addWidget(new QLabel(QStringLiteral("What currency are the price and cost values in?"), this));
+
+    auto* label = new QLabel(QStringLiteral("Currency"), this);
+    label->setStyleSheet(QStringLiteral("color: #6B7280;"));
+    column->addWidget(label);
+    currency_ = new QComboBox(this);
+    currency_->setObjectName(QStringLiteral("currencyCombo"));
+    currency_->addItem(QStringLiteral("USD (US Dollar)"), QStringLiteral("USD"));
+    currency_->addItem(QStringLiteral("LBP (Lebanese Pound)"), QStringLiteral("LBP"));
+    column->addWidget(currency_);
+
+    rateBox_ = new QFrame(this);
+    rateBox_->setObjectName(QStringLiteral("rateBox"));
+    rateBox_->setStyleSheet(QStringLiteral("#rateBox { background: #F3F4F6; border-radius: 8px; }"));
+    auto* box = new QVBoxLayout(rateBox_);
+    box->setContentsMargins(12, 10, 12, 10);
+    box->addWidget(new QLabel(QStringLiteral("Exchange Rate from Settings:"), rateBox_));
+    rateLine_ = new QLabel(rateBox_);
+    rateLine_->setObjectName(QStringLiteral("rateLine"));
+    rateLine_->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    box->addWidget(rateLine_);
+    auto* note = new QLabel(QStringLiteral("This rate will be used for conversion"), rateBox_);
+    note->setStyleSheet(QStringLiteral("font-size: 11px; color: #6B7280;"));
+    box->addWidget(note);
+    rateProblem_ = new QLabel(QStringLiteral("Set an exchange rate above 0 in the settings to import pounds."), rateBox_);
+    rateProblem_->setObjectName(QStringLiteral("rateProblem"));
+    rateProblem_->setWordWrap(true);
+    rateProblem_->setStyleSheet(QStringLiteral("color: #DC2626;"));
+    box->addWidget(rateProblem_);
+    column->addWidget(rateBox_);
+
+    auto* actions = new QHBoxLayout;
+    actions->addStretch(1);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("currencyCancel"));
+    continue_ = new QPushButton(QStringLiteral("Continue"), this);
+    continue_->setObjectName(QStringLiteral("currencyContinue"));
+    continue_->setDefault(true);
+    actions->addWidget(cancel);
+    actions->addWidget(continue_);
+    column->addLayout(actions);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(continue_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(currency_, &QComboBox::currentIndexChanged, this, [this] { render(); });
+    render();
+    resize(420, sizeHint().height());
+}
+
+void CurrencySelectionDialog::selectCurrency(const QString& code)
+{
+    currency_->setCurrentIndex(currency_->findData(code));
+}
+
+void CurrencySelectionDialog::render()
+{
+    const bool pounds = currency_->currentData().toString() == QLatin1String("LBP");
+    rateBox_->setVisible(pounds);
+    rateLine_->setText(QStringLiteral("1 USD = %1 LBP").arg(usableRate(rate_) ? rate_ : 0.0, 0, 'f', 0));
+    rateProblem_->setVisible(pounds && !usableRate(rate_));
+    continue_->setEnabled(!pounds || usableRate(rate_));
+    adjustSize();
+}
+
+std::optional<CurrencyChoice> CurrencySelectionDialog::choice() const
+{
+    if (result() != QDialog::Accepted) return std::nullopt;
+    const QString code = currency_->currentData().toString();
+    return CurrencyChoice{code, code == QLatin1String("LBP") ? rate_ : 1.0};
+}
+
+}  // namespace orvo
