@@ -1,0 +1,247 @@
+#include "app/features/table_export/services/table_import.h"
+
+#include "app/data/sqlite/connection.h"
+#include "app/data/sqlite/sql_error.h"
+#include "app/data/sqlite/statement.h"
+#include "app/data/sqlite/transaction.h"
+#include "app/features/table_export/spreadsheet/import_cell_text.h"
+
+#include <QHash>
+#include <QUuid>
+
+#include <stdexcept>
+
+namespace orvo {
+
+namespace {
+
+// A row refused with its reason; the import goes on with the next row.
+class RowRefused : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One data row as field key -> text, the export's formula guard removed.
+class Record {
+public:
+    Record(const QStringList& headers, const ColumnMapping::Mapping& mapping, const QStringList& row)
+    {
+        for (auto it = mapping.begin(); it != mapping.end(); ++it) {
+            const int column = ColumnMapping::columnOf(headers, it.value());
+            if (column >= 0 && column < row.size()) texts_.insert(it.key(), ImportCellText::withoutFormulaGuard(row[column]));
+        }
+    }
+    [[nodiscard]] QString text(const char* key) const { return texts_.value(QLatin1String(key)); }
+    [[nodiscard]] bool present(const char* key) const { return !text(key).isEmpty(); }
+    [[nodiscard]] bool mapped(const char* key) const { return texts_.contains(QLatin1String(key)); }
+    // Nothing for a missing or empty text; nullptr-free bytes otherwise.
+    [[nodiscard]] std::optional<QByteArray> base64(const char* key) const
+    {
+        if (!present(key)) return std::nullopt;
+        auto decoded = QByteArray::fromBase64Encoding(text(key).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded) return std::nullopt;
+        return *decoded;
+    }
+
+private:
+    QHash<QString, QString> texts_;
+};
+
+struct Existing {
+    QString id;
+    bool deleted = false;
+};
+
+struct ProductValues {
+    QString name;
+    std::optional<QString> barcode;
+    double price = 0;
+    double cost = 0;
+    qint64 stock = 0;
+    bool active = true;
+};
+
+double amount(const Record& record, const char* key, const char* label, const ImportCurrency& currency)
+{
+    const std::optional<double> value = ImportCellText::parseAmount(record.text(key));
+    if (!value) throw RowRefused(QStringLiteral("%1 \"%2\" is not an amount").arg(QLatin1String(label), record.text(key)).toStdString());
+    if (currency.currency == QLatin1String("LBP") && currency.exchangeRate > 0) return *value / currency.exchangeRate;
+    return *value;
+}
+
+// "Is Active": false, no, 0 and off clear it; anything else, or nothing, keeps a product active.
+bool activeFlag(const Record& record)
+{
+    const QString text = record.text("isactive").trimmed().toLower();
+    return !(text == QLatin1String("false") || text == QLatin1String("no") || text == QLatin1String("0") ||
+             text == QLatin1String("off"));
+}
+
+class ProductWriter {
+public:
+    ProductWriter(sql::Connection& c, const ImportCurrency& currency) : c_(c), currency_(currency)
+    {
+        auto all = c_.prepare("SELECT id, barcode, name, deleted_at IS NOT NULL FROM products");
+        while (all->step()) {
+            const Existing found{all->columnText(0), all->columnInt64(3) != 0};
+            const QString barcode = all->isNull(1) ? QString() : all->columnText(1);
+            if (barcode.isEmpty()) byName_[all->columnText(2)].append(found);
+            else byBarcode_.insert(barcode, found);
+        }
+        all->reset();
+    }
+
+    void write(const Record& record, ImportReport& report)
+    {
+        ProductValues v;
+        v.name = record.text("name");
+        if (v.name.trimmed().isEmpty()) {
+            ++report.blankNames;
+            return;
+        }
+        if (record.present("barcode")) v.barcode = ImportCellText::fixBarcodeValue(record.text("barcode"));
+        v.price = amount(record, "price", "Price", currency_);
+        v.cost = amount(record, "cost", "Cost", currency_);
+        const std::optional<qint64> stock = ImportCellText::parseWholeNumber(record.text("stockqty"));
+        if (!stock) throw RowRefused(QStringLiteral("Stock Quantity \"%1\" is not a whole number").arg(record.text("stockqty")).toStdString());
+        v.stock = *stock;
+        v.active = activeFlag(record);
+        const std::optional<Existing> found = lookup(v);
+        if (found && !found->deleted) {
+            ++report.duplicates;
+            return;
+        }
+        if (found) restore(found->id, record, v);
+        else insert(record, v);
+        ++report.imported;
+    }
+
+private:
+    std::optional<Existing> lookup(const ProductValues& v) const
+    {
+        if (v.barcode) return byBarcode_.contains(*v.barcode) ? std::optional(byBarcode_.value(*v.barcode)) : std::nullopt;
+        const QList<Existing> named = byName_.value(v.name);
+        if (named.size() > 1)
+            throw RowRefused(QStringLiteral("More than one product without barcode is named \"%1\"").arg(v.name).toStdString());
+        return named.isEmpty() ? std::nullopt : std::optional(named.front());
+    }
+
+    void insert(const Record& record, const ProductValues& v)
+    {
+        const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        auto st = c_.prepare("INSERT INTO products (id, barcode, qr_code, name, price, cost, stock_qty, image, "
+                             "category_name, is_active, vendor_ids) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '[]')");
+        st->bind(1, id);
+        st->bind(2, v.barcode);
+        st->bind(3, record.present("qrcode") ? std::optional(record.text("qrcode")) : std::nullopt);
+        st->bind(4, v.name);
+        st->bind(5, v.price);
+        st->bind(6, v.cost);
+        st->bind(7, v.stock);
+        st->bind(8, record.base64("image_base64"));
+        st->bind(9, record.text("category"));
+        st->bind(10, v.active);
+        (void)st->step();
+        st->reset();
+        remember(v, Existing{id, false});
+    }
+
+    // The imported columns only; what the file does not speak of stays.
+    void restore(const QString& id, const Record& record, const ProductValues& v)
+    {
+        std::string sql = "UPDATE products SET name = ?1, barcode = ?2, deleted_at = NULL, is_pushed = 0, "
+                          "updated_at = CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER)";
+        if (record.mapped("qrcode")) sql += ", qr_code = ?3";
+        if (record.mapped("price")) sql += ", price = ?4";
+        if (record.mapped("cost")) sql += ", cost = ?5";
+        if (record.mapped("stockqty")) sql += ", stock_qty = ?6";
+        if (record.mapped("image_base64")) sql += ", image = ?7";
+        if (record.mapped("category")) sql += ", category_name = ?8";
+        if (record.mapped("isactive")) sql += ", is_active = ?9";
+        sql += " WHERE id = ?10";
+        auto st = c_.prepare(sql);
+        st->bind(1, v.name);
+        st->bind(2, v.barcode);
+        st->bind(3, record.present("qrcode") ? std::optional(record.text("qrcode")) : std::nullopt);
+        st->bind(4, v.price);
+        st->bind(5, v.cost);
+        st->bind(6, v.stock);
+        st->bind(7, record.base64("image_base64"));
+        st->bind(8, record.text("category"));
+        st->bind(9, v.active);
+        st->bind(10, id);
+        (void)st->step();
+        st->reset();
+        remember(v, Existing{id, false});
+    }
+
+    void remember(const ProductValues& v, const Existing& row)
+    {
+        if (v.barcode) byBarcode_.insert(*v.barcode, row);
+        else byName_[v.name] = {row};
+    }
+
+    sql::Connection& c_;
+    ImportCurrency currency_;
+    QHash<QString, Existing> byBarcode_;
+    QHash<QString, QList<Existing>> byName_;
+};
+
+void writeContact(sql::Connection& c, const Record& record, ImportReport& report)
+{
+    const auto optional = [&](const char* key) {
+        return record.present(key) ? std::optional(record.text(key)) : std::nullopt;
+    };
+    auto st = c.prepare("INSERT INTO contacts (id, name, username, phone_number, address, type, business_type, "
+                        "email, company, position, avatar) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    st->bind(1, QUuid::createUuid().toString(QUuid::WithoutBraces));
+    st->bind(2, record.text("name"));
+    st->bind(3, optional("username"));
+    st->bind(4, optional("phonenumber"));
+    st->bind(5, optional("address"));
+    st->bind(6, record.present("type") ? record.text("type") : QStringLiteral("individual"));
+    st->bind(7, optional("businesstype"));
+    st->bind(8, optional("email"));
+    st->bind(9, optional("company"));
+    st->bind(10, optional("position"));
+    st->bind(11, record.base64("avatar_base64"));
+    (void)st->step();
+    st->reset();
+    ++report.imported;
+}
+
+}  // namespace
+
+ImportReport TableImport::importRows(sql::Connection& connection, ImportKind kind, const QStringList& headers,
+                                     const ColumnMapping::Mapping& mapping, const NextRow& next,
+                                     const ImportCurrency& currency, const Cancelled& cancelled)
+{
+    ImportReport report;
+    report.kind = kind;
+    sql::Transaction transaction(connection);
+    std::optional<ProductWriter> products;
+    if (kind == ImportKind::products) products.emplace(connection, currency);
+    QStringList row;
+    for (qint64 number = 1; next(row); ++number) {
+        if (cancelled && cancelled()) throw ImportCancelled();
+        const Record record(headers, mapping, row);
+        sql::Savepoint savepoint(connection);
+        try {
+            if (products) products->write(record, report);
+            else writeContact(connection, record, report);
+            savepoint.release();
+        } catch (const RowRefused& refused) {
+            savepoint.rollback();
+            report.refused.append({number, QString::fromUtf8(refused.what())});
+        } catch (const sql::SqlError& error) {
+            // A row the table itself refuses (a phone number or barcode in use).
+            savepoint.rollback();
+            if (!error.isConstraint()) throw;
+            report.refused.append({number, QString::fromUtf8(error.what())});
+        }
+    }
+    transaction.commit();
+    return report;
+}
+
+}  // namespace orvo
