@@ -3,6 +3,7 @@
 #include "app/core/app_logger.h"
 #include "app/services/sync/auto_sync_service.h"
 #include "app/services/sync/catalogue_sync_services.h"
+#include "app/services/sync/document_sync_steps.h"
 #include "app/services/sync/postgres_calendar_sync_service.h"
 #include "app/services/sync/postgres_order_event_sync_service.h"
 #include "app/services/sync/postgres_schema_features_sync_service.h"
@@ -78,6 +79,7 @@ void addTableSyncSteps(SyncServiceRegistry& registry)
                      [](AppDatabase& db) { return std::make_unique<PostgresTaskSyncService>(db); },
                      QStringLiteral("Skipping sync: no user logged in")));
     addStockSyncSteps(registry);
+    addDocumentSyncSteps(registry);
 }
 
 }  // namespace orvo

@@ -1,0 +1,38 @@
+#include "app/services/sync/document_sync_steps.h"
+
+#include "app/core/app_logger.h"
+#include "app/services/sync/postgres_subscription_sync_service.h"
+#include "app/services/sync/sync_service_registry.h"
+
+namespace orvo {
+
+namespace {
+
+// A service made for each run over the run's database object.
+template <typename Body>
+std::unique_ptr<SyncStep> documentStep(const char* signedOutWarning, Body body)
+{
+    return std::make_unique<FunctionSyncStep>(
+        [warning = QString::fromLatin1(signedOutWarning), body](const SyncProgressCallback& onProgress,
+                                                                const SyncClashResolver&) {
+            SyncRun* run = SyncRun::current();
+            if (!run || !run->database()) {
+                AppLogger::w(warning);
+                return;
+            }
+            body(*run->database(), onProgress);
+        });
+}
+
+}  // namespace
+
+void addDocumentSyncSteps(SyncServiceRegistry& registry)
+{
+    registry.add(QStringLiteral("subscriptions"),
+                 documentStep("Skipping subscription sync: no user logged in",
+                              [](AppDatabase& db, const SyncProgressCallback& p) {
+                                  PostgresSubscriptionSyncService(db).pullThenPush(p);
+                              }));
+}
+
+}  // namespace orvo

@@ -1,0 +1,11 @@
+// Registers the document steps of the sync runs: "subscriptions". Each makes
+// its service over its run's database when it runs.
+#pragma once
+
+namespace orvo {
+
+class SyncServiceRegistry;
+
+void addDocumentSyncSteps(SyncServiceRegistry& registry);
+
+}  // namespace orvo

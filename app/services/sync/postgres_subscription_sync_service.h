@@ -1,0 +1,51 @@
+// Subscriptions between the local file and the account's database. Remote
+// rows are keyed by the server's integer id (kept locally as `remote_id`);
+// customers, products and recurring prices carry the same UUID on both sides.
+// The pull follows the server's change marks, fetches a missing customer or
+// product first and keeps a newer unpushed local edit; the push sends only
+// rows changed here, their customer and product first (each at most once a
+// run), and reserves the server id before sending, so a lost acknowledgement
+// writes no second row. Blocking, on the sync worker; one per run.
+#pragma once
+
+#include "app/services/sync/hand_written_sync_service.h"
+
+#include <QSet>
+
+#include <pqxx/connection>
+#include <pqxx/row>
+
+#include <memory>
+
+namespace orvo {
+
+class CatalogueSyncServices;
+
+class PostgresSubscriptionSyncService : public HandWrittenSyncService {
+    Q_OBJECT
+public:
+    explicit PostgresSubscriptionSyncService(AppDatabase& db);
+    ~PostgresSubscriptionSyncService() override;
+
+    // A remote id of a customer, product or recurring price: the text of a UUID
+    // names the local row with that `id`, an integer the one with that `remote_id`.
+    [[nodiscard]] std::optional<QString> _resolveLocalId(const char* table, const QVariant& remote);
+
+protected:
+    void _pull(const ProgressCallback& onProgress) override;
+    void _push(const ProgressCallback& onProgress) override;
+
+private:
+    // Stores one pulled row; false when it must come again (customer or product missing).
+    bool applyPulled(const pqxx::row& row);
+    // True when the row went up.
+    bool pushRow(pqxx::connection& remote, const SyncRow& row);
+    [[nodiscard]] bool ensureRemote(pqxx::connection& remote, const char* table, const QString& id);
+    [[nodiscard]] CatalogueSyncServices& catalogue();
+
+    std::unique_ptr<CatalogueSyncServices> catalogue_;
+    QSet<QString> pushedThisRun_;
+    QSet<QString> fetchedThisRun_;
+};
+
+}  // namespace orvo

@@ -1,0 +1,140 @@
+// Subscriptions between two devices of one account on the test cluster: a
+// customer and product the server lacks go up first, the customer's UUID links
+// the pulled row to the contact, a re-send after a lost acknowledgement writes
+// no second row, a newer unpushed edit survives an older echo, deletions
+// travel, and a pull of more rows than one page brings them all.
+#include "app/services/sync/postgres_subscription_sync_service.h"
+#include "tests/services/sync/stock_test_support.h"
+
+namespace orvo::test {
+namespace {
+
+class SubscriptionSyncTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { account_ = new StockAccount(); }
+    static void TearDownTestSuite()
+    {
+        delete account_;
+        account_ = nullptr;
+    }
+    void SetUp() override
+    {
+        account_->resetCatalogue();
+        account_->resetStock();
+        account_->remoteExec("TRUNCATE public.subscriptions CASCADE");
+    }
+    void addLocalCustomer(const Device& d) const
+    {
+        localExec(d, "INSERT INTO contacts (id, name, updated_at, is_pushed) VALUES (?, 'Customer', ?, 0)",
+                  {customer_, sql::SqlValue(nowSecs())});
+    }
+    void addSubscription(const Device& d, int quantity, qint64 at = nowSecs()) const
+    {
+        localExec(d, "INSERT INTO subscriptions (customer_id, product_id, start_date, quantity, notes, created_at, "
+                     "updated_at, is_pushed) VALUES (?, ?, ?, ?, 'weekly', ?, ?, 0)",
+                  {customer_, product_, sql::SqlValue(at), quantity, sql::SqlValue(at), sql::SqlValue(at)});
+    }
+    static QString remote(const std::string& sql) { return account_->remote(sql); }
+
+    QString customer_ = newUuid();
+    QString product_ = newUuid();
+    static StockAccount* account_;
+};
+
+StockAccount* SubscriptionSyncTest::account_ = nullptr;
+
+TEST_F(SubscriptionSyncTest, ASubscriptionMadeHereGoesUpWithItsCustomerAndReachesTheOtherDeviceOnce)
+{
+    const Device a = account_->newDevice();
+    const Device b = account_->newDevice();
+    addLocalCustomer(a);
+    addLocalProduct(a, product_, QStringLiteral("Box"));
+    localExec(a, "UPDATE products SET is_pushed = 0");
+    addSubscription(a, 3);
+    runStep(a, "subscriptions");
+    EXPECT_EQ(remote("SELECT count(*) FROM public.contacts WHERE id = " + q(customer_)), QStringLiteral("1"));
+    EXPECT_EQ(remote("SELECT customer_id::text || ' ' || quantity || ' ' || notes FROM public.subscriptions"),
+              customer_ + QStringLiteral(" 3 weekly"));
+    const QString remoteId = remote("SELECT id::text FROM public.subscriptions");
+    EXPECT_EQ(localText(a, "SELECT remote_id FROM subscriptions"), remoteId);
+    EXPECT_EQ(localText(a, "SELECT is_pushed FROM subscriptions"), QStringLiteral("1"));
+    // B has neither the customer nor the product: both are fetched, the row links to the contact.
+    for (int run = 0; run < 2; ++run) runStep(b, "subscriptions");
+    EXPECT_EQ(localText(b, "SELECT count(*) FROM subscriptions"), QStringLiteral("1"));
+    EXPECT_EQ(localText(b, "SELECT c.name FROM subscriptions s JOIN contacts c ON c.id = s.customer_id"),
+              QStringLiteral("Customer"));
+    EXPECT_EQ(localText(b, "SELECT remote_id || ' ' || quantity || ' ' || is_pushed FROM subscriptions"),
+              remoteId + QStringLiteral(" 3 1"));
+    // A deletion on B reaches the server and A.
+    localExec(b, "UPDATE subscriptions SET deleted_at = ?, updated_at = ?, is_pushed = 0",
+              {sql::SqlValue(nowSecs() + 5), sql::SqlValue(nowSecs() + 5)});
+    runStep(b, "subscriptions");
+    EXPECT_EQ(remote("SELECT count(*) FROM public.subscriptions WHERE deleted_at IS NOT NULL"), QStringLiteral("1"));
+    runStep(a, "subscriptions");
+    EXPECT_EQ(localText(a, "SELECT deleted_at IS NOT NULL FROM subscriptions"), QStringLiteral("1"));
+    EXPECT_EQ(remote("SELECT count(*) FROM public.subscriptions"), QStringLiteral("1"));
+}
+
+TEST_F(SubscriptionSyncTest, ASendAgainAfterTheMarksWereLostWritesTheSameRemoteRow)
+{
+    const Device a = account_->newDevice();
+    addLocalCustomer(a);
+    addLocalProduct(a, product_, QStringLiteral("Box"));
+    addSubscription(a, 1);
+    runStep(a, "subscriptions");
+    const QString remoteId = remote("SELECT id::text FROM public.subscriptions");
+    // The server wrote the row but the local marks never happened; edited since.
+    localExec(a, "UPDATE subscriptions SET is_pushed = 0, quantity = 2, updated_at = ?", {sql::SqlValue(nowSecs() + 60)});
+    runStep(a, "subscriptions");
+    EXPECT_EQ(remote("SELECT string_agg(id::text || ':' || quantity, ',') FROM public.subscriptions"),
+              remoteId + QStringLiteral(":2"));
+}
+
+TEST_F(SubscriptionSyncTest, ANewerUnpushedEditIsKeptOverAnOlderEchoAndSent)
+{
+    const Device a = account_->newDevice();
+    const Device b = account_->newDevice();
+    addLocalCustomer(a);
+    addLocalProduct(a, product_, QStringLiteral("Box"));
+    addSubscription(a, 1);
+    runStep(a, "subscriptions");
+    runStep(b, "subscriptions");
+    // B changes it on the server first; A's later edit is newer than that change.
+    localExec(b, "UPDATE subscriptions SET quantity = 5, updated_at = ?, is_pushed = 0", {sql::SqlValue(nowSecs())});
+    runStep(b, "subscriptions");
+    localExec(a, "UPDATE subscriptions SET quantity = 7, updated_at = ?, is_pushed = 0", {sql::SqlValue(nowSecs() + 60)});
+    runStep(a, "subscriptions");
+    EXPECT_EQ(remote("SELECT quantity::text FROM public.subscriptions"), QStringLiteral("7"));
+    runStep(b, "subscriptions");
+    EXPECT_EQ(localText(b, "SELECT quantity FROM subscriptions"), QStringLiteral("7"));
+    EXPECT_EQ(localText(a, "SELECT quantity || ' ' || is_pushed FROM subscriptions"), QStringLiteral("7 1"));
+}
+
+TEST_F(SubscriptionSyncTest, APullOfMoreThanOnePageBringsEveryRowOnceWithProgress)
+{
+    const Device a = account_->newDevice();
+    account_->remoteExec("INSERT INTO public.contacts (id, name) VALUES (" + q(customer_) + ", 'Customer')");
+    account_->remoteExec("INSERT INTO public.products (id, name) VALUES (" + q(product_) + ", 'Box')");
+    account_->remoteExec("INSERT INTO public.subscriptions (customer_id, product_id, start_date, quantity) SELECT " +
+                         q(customer_) + ", " + q(product_) + ", now(), g FROM generate_series(1, 1205) g");
+    std::vector<int> done;
+    a.run([&](AppDatabase& db) {
+        const SyncRun run(&db, {});
+        PostgresSubscriptionSyncService(db).pullThenPush(
+            [&](SyncOperation op, int count, int, const std::optional<QString>&, const QString&) {
+                if (op == SyncOperation::pull) done.push_back(count);
+            });
+    });
+    EXPECT_EQ(localText(a, "SELECT count(*) || ' ' || sum(quantity) FROM subscriptions"), QStringLiteral("1205 726615"));
+    ASSERT_FALSE(done.empty());
+    EXPECT_EQ(done.front(), 0);
+    EXPECT_EQ(done.back(), 1205);
+    // Nothing new: nothing is read again; one change comes alone.
+    account_->remoteExec("UPDATE public.subscriptions SET quantity = 0 WHERE quantity = 1");
+    runStep(a, "subscriptions");
+    EXPECT_EQ(localText(a, "SELECT count(*) || ' ' || sum(quantity) FROM subscriptions"), QStringLiteral("1205 726614"));
+    EXPECT_EQ(remote("SELECT count(*) FROM public.subscriptions"), QStringLiteral("1205"));
+}
+
+}  // namespace
+}  // namespace orvo::test
