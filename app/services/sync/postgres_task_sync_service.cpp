@@ -13,6 +13,8 @@
 #include "app/services/sync/sync_values.h"
 #include "app/services/sync/watermark_store.h"
 
+#include <QElapsedTimer>
+
 #include <pqxx/transaction>
 
 namespace orvo {
@@ -231,7 +233,7 @@ bool PostgresTaskSyncService::_applyRemoteTask(const pqxx::row& row)
 
 void PostgresTaskSyncService::_fetchMissingTaskFromRemote(qint64 remoteId)
 {
-    const auto remote = openTenantConnection();
+    const auto remote = pullRemote_ ? pullRemote_ : openTenantConnection();
     pqxx::result rows;
     {
         pqxx::work tx(*remote);
@@ -270,22 +272,41 @@ void PostgresTaskSyncService::_pull(const ProgressCallback& onProgress)
     const int n = int(rows.size());
     if (n > 0 && onProgress) onProgress(SyncOperation::pull, 0, n, std::nullopt, QStringLiteral("Starting pull operation..."));
     bool failed = false;
+    // Fetches of referenced tasks reuse this connection instead of opening one each.
+    pullRemote_ = remote;
+    struct Drop {
+        std::shared_ptr<pqxx::connection>& slot;
+        ~Drop() { slot.reset(); }
+    } drop{pullRemote_};
+    // Short local transactions (200 rows or a few milliseconds), each row in a
+    // savepoint of its own, so a failing row is undone alone and a write on
+    // the UI thread never waits long behind the pull.
     int position = 0;
-    for (const auto& row : rows) {
-        ++position;
-        const QString label = row[2].is_null() ? QStringLiteral("Unknown Task") : QString::fromUtf8(row[2].c_str());
-        try {
-            sql::Transaction transaction(db().connection());
-            _applyRemoteTask(row);
-            transaction.commit();
-            if (onProgress) onProgress(SyncOperation::pull, position, n, label, QStringLiteral("Pulled: ") + label);
-        } catch (const SyncRunEnded&) {
-            throw;
-        } catch (const std::exception& error) {
-            failed = true;
-            AppLogger::e(QStringLiteral("Error applying remote task"), error);
-            if (onProgress) onProgress(SyncOperation::pull, position, n, label, QStringLiteral("Error pulling: ") + label);
+    while (position < n) {
+        QElapsedTimer held;
+        held.start();
+        sql::Transaction transaction(db().connection());
+        const int first = position;
+        for (; position < n && position - first < kPullBatchRows && (position == first || held.elapsed() < kPullBatchMs);
+             ++position) {
+            const auto row = rows[position];
+            const QString label = row[2].is_null() ? QStringLiteral("Unknown Task") : QString::fromUtf8(row[2].c_str());
+            try {
+                sql::Savepoint savepoint(db().connection());
+                _applyRemoteTask(row);
+                savepoint.release();
+                if (onProgress)
+                    onProgress(SyncOperation::pull, position + 1, n, label, QStringLiteral("Pulled: ") + label);
+            } catch (const SyncRunEnded&) {
+                throw;
+            } catch (const std::exception& error) {
+                failed = true;
+                AppLogger::e(QStringLiteral("Error applying remote task"), error);
+                if (onProgress)
+                    onProgress(SyncOperation::pull, position + 1, n, label, QStringLiteral("Error pulling: ") + label);
+            }
         }
+        transaction.commit();
     }
     if (!failed) watermarks().storePullCursor({xmin, std::nullopt});
     AppLogger::i(QStringLiteral("=== TASK PULL SYNC END ==="));

@@ -28,6 +28,8 @@ class PostgresTaskSyncService : public HandWrittenSyncService {
     Q_OBJECT
 public:
     static constexpr int kMaxReferenceDepth = 16;
+    static constexpr int kPullBatchRows = 200;
+    static constexpr int kPullBatchMs = 8;
 
     struct StudentLinks {
         std::function<void(qint64 localId)> pushSingle;
@@ -63,6 +65,7 @@ private:
     std::unique_ptr<WatermarkStore> linkMarks_;  // "task_contacts"
     QSet<qint64> fetching_;  // remote ids being fetched
     QSet<qint64> sending_;   // local ids being sent
+    std::shared_ptr<pqxx::connection> pullRemote_;  // the pull's connection while it runs
 };
 
 }  // namespace orvo
