@@ -212,6 +212,7 @@ TEST_F(SyncSettingsPageTest, ExportBusyThenFailedOrDone)
     EXPECT_TRUE(p.importButton()->isEnabled()) << "export does not block import";
     transfer->exportProgress(3, 10);
     EXPECT_EQ(p.exportButton()->label(), QStringLiteral("Exporting 3/10"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);  // the longer label laid out
     grabToPng(p.exportButton()->parentWidget(), QStringLiteral("sync_settings_export_progress_en"));
 
     std::exchange(transfer->exportDone, nullptr)({{}, QStringLiteral("disk full")});
