@@ -1,0 +1,107 @@
+#include "chat/database/chat_database.h"
+
+#include "chat/database/chat_schema_steps.h"
+#include "chat/utils/logger.h"
+
+#include "app/data/sqlite/transaction.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace orvo::chat {
+
+namespace {
+
+std::unique_ptr<sql::Connection> chatConnection(const QString& path)
+{
+    sql::ConnectionOptions options;
+    // The set-up runs its own pragmas in its own order.
+    options.walJournal = false;
+    options.foreignKeys = false;
+    options.synchronous = sql::Synchronous::normal;
+    options.busyTimeoutMs = 5000;
+    options.setup = [](sql::Connection& c) { ChatSchemaSteps::open(c); };
+    return std::make_unique<sql::Connection>(path, std::move(options));
+}
+
+}  // namespace
+
+ChatDatabase::ChatDatabase(QString filePath) : filePath_(std::move(filePath)), context_(new QObject)
+{
+    db_ = std::make_unique<ChatDatabaseBase>(chatConnection(filePath_));
+    thread_.setObjectName(QStringLiteral("ChatDatabase"));
+    context_->moveToThread(&thread_);
+    thread_.start();
+}
+
+ChatDatabase::~ChatDatabase()
+{
+    // The connection closes on the thread that opened it, after every queued task.
+    QMetaObject::invokeMethod(context_, [this] { db_.reset(); }, Qt::BlockingQueuedConnection);
+    thread_.quit();
+    thread_.wait();
+    delete context_;
+}
+
+void ChatDatabase::post(std::function<void()> task)
+{
+    QMetaObject::invokeMethod(context_, std::move(task), Qt::QueuedConnection);
+}
+
+ChatDatabaseBase& ChatDatabase::openedDatabase()
+{
+    if (openingFailure_) std::rethrow_exception(openingFailure_);
+    if (!db_->connection().isOpen()) {
+        try {
+            QDir().mkpath(QFileInfo(filePath_).absolutePath());
+            db_->connection().open();
+        } catch (...) {
+            openingFailure_ = std::current_exception();
+            throw;
+        }
+    }
+    return *db_;
+}
+
+QFuture<void> ChatDatabase::clearAllData()
+{
+    return run([](ChatDatabaseBase& db) { clearTables(db); });
+}
+
+void ChatDatabase::clearTables(ChatDatabaseBase& db)
+{
+    sql::Connection& c = db.connection();
+    try {
+        const auto count = [&c](const char* table) {
+            const auto rows = c.query(std::string("SELECT COUNT(*) as count FROM ") + table);
+            const sql::SqlValue* value = rows.empty() ? nullptr : rows.front().find(QStringLiteral("count"));
+            return value && !value->isNull() ? value->integer() : 0;
+        };
+        Logger::warning(QStringLiteral("[LOCAL_DB] clearAllData() START \u2014 messages=%1 chats=%2 users=%3")
+                            .arg(count("messages"))
+                            .arg(count("chats"))
+                            .arg(count("users")));
+    } catch (const std::exception& error) {
+        Logger::warning(QStringLiteral("[LOCAL_DB] clearAllData() could not read counts: ") +
+                        QString::fromUtf8(error.what()));
+    }
+    sql::Transaction tx(c);
+    for (const char* table :
+         {"messages", "chats", "users", "user_public_keys", "status_retry_queue", "outgoing_ack_queue"}) {
+        c.execute(std::string("DELETE FROM ") + table);
+        // A whole-table delete does not report its rows one by one.
+        c.markChanged(QString::fromLatin1(table));
+    }
+    tx.commit();
+    Logger::warning(QStringLiteral("[LOCAL_DB] clearAllData() DONE"));
+}
+
+void ChatDatabase::notifyTablesChanged()
+{
+    (void)run([](ChatDatabaseBase& db) {
+        db.connection().markChanged(QStringLiteral("messages"));
+        db.connection().markChanged(QStringLiteral("chats"));
+    });
+}
+
+}  // namespace orvo::chat

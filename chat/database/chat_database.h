@@ -1,0 +1,78 @@
+// The chat module's own SQLite database. Every statement runs on one worker
+// thread of its own, over a connection that only that thread uses; callers get
+// a QFuture and continue on their own thread. Each thread that needs the chat
+// database (the session, the transfer worker) makes its own instance; they share
+// the file, not their watchers. Owned by the signed-in session.
+#pragma once
+
+#include "chat/database/tables/chat_database_base.h"
+
+#include <QFuture>
+#include <QPromise>
+#include <QString>
+#include <QObject>
+#include <QThread>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <type_traits>
+
+namespace orvo::chat {
+
+class ChatDatabase {
+public:
+    static constexpr int schemaVersion = 9;
+
+    // The file is opened, created or upgraded at the first statement; its folder
+    // is made then when missing.
+    explicit ChatDatabase(QString filePath);
+    ~ChatDatabase();
+    ChatDatabase(const ChatDatabase&) = delete;
+    ChatDatabase& operator=(const ChatDatabase&) = delete;
+
+    [[nodiscard]] const QString& filePath() const { return filePath_; }
+
+    // Runs `work` on the database's worker; the future holds its result or its
+    // exception. A failed opening is final: every later call fails with its error.
+    template <typename Work>
+    [[nodiscard]] auto run(Work work) -> QFuture<std::invoke_result_t<Work, ChatDatabaseBase&>>
+    {
+        using Result = std::invoke_result_t<Work, ChatDatabaseBase&>;
+        auto promise = std::make_shared<QPromise<Result>>();
+        QFuture<Result> future = promise->future();
+        promise->start();
+        post([this, promise, work = std::move(work)]() mutable {
+            try {
+                if constexpr (std::is_void_v<Result>) {
+                    work(openedDatabase());
+                } else {
+                    promise->addResult(work(openedDatabase()));
+                }
+            } catch (...) {
+                promise->setException(std::current_exception());
+            }
+            promise->finish();
+        });
+        return future;
+    }
+
+    // Empties the message, chat, user, key and queue tables in one transaction.
+    [[nodiscard]] QFuture<void> clearAllData();
+    // Re-runs every watcher of messages or chats (after writes made elsewhere).
+    void notifyTablesChanged();
+
+private:
+    // Queues `task` on the worker thread, behind every earlier one.
+    void post(std::function<void()> task);
+    ChatDatabaseBase& openedDatabase();
+    static void clearTables(ChatDatabaseBase& db);
+
+    QString filePath_;
+    QThread thread_;
+    QObject* context_;  // lives on thread_; tasks are queued to it
+    std::unique_ptr<ChatDatabaseBase> db_;
+    std::exception_ptr openingFailure_;
+};
+
+}  // namespace orvo::chat

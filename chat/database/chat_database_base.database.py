@@ -1,0 +1,10 @@
+database(
+    "ChatDatabaseBase",
+    namespace="orvo::chat",
+    datetime="text",
+    integrity_messages=True,
+    tables=[
+        "users", "chats", "messages", "settings", "user_public_keys", "status_retry_queue",
+        "outgoing_ack_queue", "sticker_packs", "stickers", "recent_stickers", "friendships", "group_invites",
+    ],
+)

@@ -1,0 +1,40 @@
+#include "chat/database/chat_time_text.h"
+
+#include <QRegularExpression>
+#include <QDateTime>
+
+namespace orvo::chat {
+
+QString ChatTimeText::write(const sql::DateTime& value)
+{
+    const QDateTime t = value.toQDateTime();
+    const QString clock = t.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    if (value.isUtc()) return clock + QLatin1Char('Z');
+    const int offset = t.offsetFromUtc();
+    const int minutes = std::abs(offset) / 60;
+    return clock + QStringLiteral(" %1%2:%3")
+                       .arg(offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+                       .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+                       .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+std::optional<sql::DateTime> ChatTimeText::read(const QString& text)
+{
+    static const QRegularExpression form(QStringLiteral(
+        R"(^(\d{4})-(\d{2})-(\d{2})[T ](\d{2}):(\d{2})(?::(\d{2})(?:\.(\d+))?)?(Z| ?([+-])(\d{2})(?::?(\d{2}))?)?$)"));
+    const QRegularExpressionMatch m = form.match(text.trimmed());
+    if (!m.hasMatch()) return std::nullopt;
+    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    const int msec = m.captured(7).isEmpty() ? 0 : m.captured(7).leftJustified(3, QLatin1Char('0')).left(3).toInt();
+    const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(), msec);
+    if (!date.isValid() || !time.isValid()) return std::nullopt;
+    if (m.captured(9).isEmpty()) {
+        return sql::DateTime::fromMSecsSinceEpoch(QDateTime(date, time, Qt::UTC).toMSecsSinceEpoch(), true);
+    }
+    const int sign = m.captured(9) == QLatin1String("-") ? -1 : 1;
+    const int offset = sign * (m.captured(10).toInt() * 3600 + m.captured(11).toInt() * 60);
+    return sql::DateTime::fromMSecsSinceEpoch(
+        QDateTime(date, time, Qt::OffsetFromUTC, offset).toMSecsSinceEpoch(), false);
+}
+
+}  // namespace orvo::chat
