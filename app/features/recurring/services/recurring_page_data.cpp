@@ -124,14 +124,13 @@ RecurringPageData RecurringPageLoader::load(AppDatabase& db)
     RecurringPageData data;
     const DataService service(db);
     data.products = service.products().loadProducts();
-    data.contacts = service.contacts().loadContacts();
     try {
         data.recurringProducts = recurringProductsAmong(
             data.products, RecurringPriceService(db).getProductIdsWithRecurringPrices());
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error getting all recurring products"), error);
     }
-    data.subscriptions = SubscriptionService(db).getSubscriptionsWithDetails(data.contacts, data.products);
+    data.subscriptions = SubscriptionService(db).getSubscriptionsWithDetails(std::nullopt, data.products);
     try {
         data.subscriptionPrices = subscriptionPrices(data.subscriptions, readSoldPriceLines(db));
     } catch (const std::exception& error) {

@@ -1,6 +1,7 @@
 // Everything the Services page shows, read in one go on a worker with its own
-// connection: the catalogue, the contacts, the recurring products among the
-// catalogue, every subscription with its details, and the price each
+// connection: the catalogue, the recurring products among it, every
+// subscription with its details (customers joined in the same statement, not
+// the whole contact list read), and the price each
 // subscription was sold at, taken from its "Subscription" documents' lines in
 // one query instead of reading every document. Stateless; any thread.
 #pragma once
@@ -21,7 +22,6 @@ class AppDatabase;
 
 struct RecurringPageData {
     std::vector<Product> products;
-    std::vector<Contact> contacts;
     std::vector<Product> recurringProducts;
     std::vector<SubscriptionWithDetails> subscriptions;
     QHash<qint64, double> subscriptionPrices;
@@ -38,7 +38,7 @@ struct SoldPriceLine {
 
 class RecurringPageLoader {
 public:
-    // Throws when the catalogue, contacts or subscriptions cannot be read.
+    // Throws when the catalogue or the subscriptions cannot be read.
     [[nodiscard]] static RecurringPageData load(AppDatabase& db);
     [[nodiscard]] static QFuture<RecurringPageData> loadOnWorker(const QString& databasePath);
 
