@@ -1,4 +1,4 @@
-// First pull of 10,000 tasks on the test cluster through the task run (the
+// First pull of 10,000 tasks on the test cluster through the task run's pull (the
 // calendar of each task and its original, postponed-from and series-parent
 // tasks resolved to local ids, a few of them naming tasks later in the pull
 // and so fetched first) against the engine's bare pull of the same rows into
@@ -85,6 +85,13 @@ test::Device newDevice(benchmark::State& state, const char* name)
     return device;
 }
 
+// The run's pull step alone: its push of a first run is not what is compared.
+class TaskPull : public PostgresTaskSyncService {
+public:
+    using PostgresTaskSyncService::PostgresTaskSyncService;
+    void pull() { _pull({}); }
+};
+
 SyncTableConfig bareTaskConfig()
 {
     SyncTableConfig c;
@@ -113,7 +120,7 @@ void BM_TaskRunFirstPull(benchmark::State& state)
     for (auto _ : state) {
         const test::Device device = newDevice(state, "tasks.db");
         device.run([&](AppDatabase& db) {
-            PostgresTaskSyncService(db).pullThenPush();
+            TaskPull(db).pull();
             checkPulled(state, db);
         });
     }
