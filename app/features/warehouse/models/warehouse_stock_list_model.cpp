@@ -32,8 +32,10 @@ void WarehouseStockListModel::setSearchQuery(const QString& query)
 {
     const QString q = query.trimmed().toLower();
     if (q == query_) return;
+    // Typing on only narrows: look again only at what matched before.
+    const bool narrowing = !query_.isEmpty() && q.startsWith(query_);
     query_ = q;
-    refilter();
+    refilter(narrowing);
 }
 
 void WarehouseStockListModel::setGrouped(bool grouped)
@@ -112,11 +114,15 @@ QString WarehouseStockListModel::formatNumber(qint64 value)
     return QLocale(QLocale::English).toString(value);
 }
 
-void WarehouseStockListModel::refilter()
+void WarehouseStockListModel::refilter(bool narrowing)
 {
-    filtered_.clear();
-    for (size_t i = 0; i < products_.size(); ++i) {
-        if (query_.isEmpty() || haystacks_[i].contains(query_)) filtered_.push_back(static_cast<int>(i));
+    if (narrowing) {
+        std::erase_if(filtered_, [this](int i) { return !haystacks_[static_cast<size_t>(i)].contains(query_); });
+    } else {
+        filtered_.clear();
+        for (size_t i = 0; i < products_.size(); ++i) {
+            if (query_.isEmpty() || haystacks_[i].contains(query_)) filtered_.push_back(static_cast<int>(i));
+        }
     }
     pages_ = filtered_.empty() ? 0 : 1;
     regroup();

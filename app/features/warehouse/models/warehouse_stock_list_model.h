@@ -72,7 +72,7 @@ public:
     [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
 
 private:
-    void refilter();
+    void refilter(bool narrowing = false);
     void regroup();
     void rebuildRows();
 
