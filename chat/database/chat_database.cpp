@@ -36,8 +36,16 @@ ChatDatabase::ChatDatabase(QString filePath) : filePath_(std::move(filePath)), c
 
 ChatDatabase::~ChatDatabase()
 {
+    self_.reset();  // live-query handles that outlive us stop quietly
     // The connection closes on the thread that opened it, after every queued task.
-    QMetaObject::invokeMethod(context_, [this] { db_.reset(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        context_,
+        [this] {
+            changes_.reset();
+            watchers_.clear();
+            db_.reset();
+        },
+        Qt::BlockingQueuedConnection);
     thread_.quit();
     thread_.wait();
     delete context_;
@@ -94,6 +102,60 @@ void ChatDatabase::clearTables(ChatDatabaseBase& db)
     }
     tx.commit();
     Logger::warning(QStringLiteral("[LOCAL_DB] clearAllData() DONE"));
+}
+
+ChatWatch ChatDatabase::addWatcher(QSet<QString> tables, std::function<void()> rerun)
+{
+    auto id = std::make_shared<int>(-1);
+    post([this, id, watcher = Watcher{std::move(tables), std::move(rerun)}]() mutable {
+        *id = nextWatcherId_++;
+        if (watchers_.empty()) {
+            try {
+                changes_ = openedDatabase().connection().subscribe(
+                    [this](const QSet<QString>& changed) { onTablesChanged(changed); });
+            } catch (const std::exception& error) {
+                Logger::error(QStringLiteral("Live query could not start"), QString::fromUtf8(error.what()));
+                return;
+            }
+        }
+        runWatcher(watcher);
+        watchers_.emplace(*id, std::move(watcher));
+    });
+    std::weak_ptr<ChatDatabase*> self = self_;
+    return ChatWatch([self, id] {
+        const auto alive = self.lock();
+        if (!alive) return;
+        ChatDatabase* db = *alive;
+        db->post([db, id] { db->watchers_.erase(*id); });
+    });
+}
+
+void ChatDatabase::onTablesChanged(const QSet<QString>& changed)
+{
+    QSet<QString> tables = changed;
+    // The sticker cascades: a pack's stickers and their recent-use entries go with it.
+    if (tables.contains(QStringLiteral("sticker_packs"))) tables.insert(QStringLiteral("stickers"));
+    if (tables.contains(QStringLiteral("stickers"))) tables.insert(QStringLiteral("recent_stickers"));
+    std::vector<int> due;
+    for (const auto& [id, watcher] : watchers_) {
+        if (watcher.tables.intersects(tables)) due.push_back(id);
+    }
+    // After the write that announced the change has finished.
+    post([this, due = std::move(due)] {
+        for (int id : due) {
+            const auto it = watchers_.find(id);
+            if (it != watchers_.end()) runWatcher(it->second);
+        }
+    });
+}
+
+void ChatDatabase::runWatcher(const Watcher& watcher)
+{
+    try {
+        watcher.rerun();
+    } catch (const std::exception& error) {
+        Logger::error(QStringLiteral("Live query failed"), QString::fromUtf8(error.what()));
+    }
 }
 
 void ChatDatabase::notifyTablesChanged()

@@ -11,14 +11,42 @@
 #include <QPromise>
 #include <QString>
 #include <QObject>
+#include <QPointer>
+#include <QSet>
 #include <QThread>
 
 #include <exception>
 #include <functional>
+#include <map>
+#include <utility>
 #include <memory>
 #include <type_traits>
 
 namespace orvo::chat {
+
+// A running live query; destroying it (or calling stop) ends the watch.
+class ChatWatch {
+public:
+    ChatWatch() = default;
+    explicit ChatWatch(std::function<void()> stop) : stop_(std::move(stop)) {}
+    ChatWatch(ChatWatch&& other) noexcept : stop_(std::exchange(other.stop_, {})) {}
+    ChatWatch& operator=(ChatWatch&& other) noexcept
+    {
+        if (this != &other) {
+            stop();
+            stop_ = std::exchange(other.stop_, {});
+        }
+        return *this;
+    }
+    ~ChatWatch() { stop(); }
+    void stop()
+    {
+        if (stop_) std::exchange(stop_, {})();
+    }
+
+private:
+    std::function<void()> stop_;
+};
 
 class ChatDatabase {
 public:
@@ -57,12 +85,38 @@ public:
         return future;
     }
 
+    // A live query: runs `query` on the worker now and again after every
+    // announced change of one of `tables`, and hands each result to `onResult`
+    // on the thread of `context` (dropped once the context is gone).
+    template <typename Query, typename Receiver>
+    [[nodiscard]] ChatWatch watch(QSet<QString> tables, Query query, QObject* context, Receiver onResult)
+    {
+        auto rerun = [this, query = std::move(query), context = QPointer<QObject>(context),
+                      onResult = std::move(onResult)]() {
+            if (!context) return;
+            auto result = query(openedDatabase());
+            QMetaObject::invokeMethod(
+                context.data(), [onResult, result = std::move(result)]() { onResult(result); },
+                Qt::QueuedConnection);
+        };
+        return addWatcher(std::move(tables), std::move(rerun));
+    }
+
     // Empties the message, chat, user, key and queue tables in one transaction.
     [[nodiscard]] QFuture<void> clearAllData();
     // Re-runs every watcher of messages or chats (after writes made elsewhere).
     void notifyTablesChanged();
 
 private:
+    struct Watcher {
+        QSet<QString> tables;
+        std::function<void()> rerun;
+    };
+    ChatWatch addWatcher(QSet<QString> tables, std::function<void()> rerun);
+    void onTablesChanged(const QSet<QString>& tables);
+    // Runs a watcher's query and logs instead of throwing.
+    static void runWatcher(const Watcher& watcher);
+
     // Queues `task` on the worker thread, behind every earlier one.
     void post(std::function<void()> task);
     ChatDatabaseBase& openedDatabase();
@@ -73,6 +127,11 @@ private:
     QObject* context_;  // lives on thread_; tasks are queued to it
     std::unique_ptr<ChatDatabaseBase> db_;
     std::exception_ptr openingFailure_;
+    // Worker-side state of the live queries.
+    std::map<int, Watcher> watchers_;
+    int nextWatcherId_ = 0;
+    sql::ChangeSubscription changes_;
+    std::shared_ptr<ChatDatabase*> self_ = std::make_shared<ChatDatabase*>(this);
 };
 
 }  // namespace orvo::chat
