@@ -43,6 +43,9 @@ public:
     // Runs "Create Task"; true when stored (the dialog is then accepted).
     bool createTask();
     void addAttachments(const std::vector<AttachmentData>& files);
+    // Adds the contact to the chosen ones, or takes it out when chosen.
+    void toggleContact(const QString& contactId);
+    [[nodiscard]] const std::vector<Contact>& selectedContacts() const { return selectedContacts_; }
     // The last message the form showed (empty when none).
     [[nodiscard]] const QString& lastMessage() const { return lastMessage_; }
     [[nodiscard]] const QDateTime& selectedDateTime() const { return start_; }
@@ -59,6 +62,9 @@ private:
     void showMessage(const QString& text, const QColor& colour);
     void pickAttachments();
     void rebuildAttachmentChips();
+    QWidget* buildContactCard();
+    void showContactSelection();
+    void refreshContactCard();
     void setStart(const QDateTime& candidate);
     void chooseDuration(int index);
     [[nodiscard]] Task baseTask() const;
@@ -83,6 +89,10 @@ private:
     QString category_ = QStringLiteral("work");
     QRgb color_ = 0xFF2196F3;
     std::vector<AttachmentData> attachments_;
+    std::vector<Contact> availableContacts_;
+    std::vector<Contact> selectedContacts_;
+    QToolButton* contactCard_ = nullptr;
+    QToolButton* clearContacts_ = nullptr;
 
     QLineEdit* title_ = nullptr;
     QLabel* titleError_ = nullptr;

@@ -89,13 +89,20 @@ TEST_F(TaskCreationDialogTest, StoresSeries)
     }
     EXPECT_EQ(scalar("SELECT count(*) FROM tasks WHERE calendar_id = ?", {calendar}), 3);
 
+    db->connection().execute("INSERT INTO contacts (id, name) VALUES ('c1', 'Maya'), ('c2', 'Omar')");
     TaskCreationDialog days(*db, nextMonday(), std::nullopt);
     field<QLineEdit>(days, "title")->setText(QStringLiteral("Gym"));
+    days.toggleContact(QStringLiteral("c2"));
+    days.toggleContact(QStringLiteral("c1"));
+    days.toggleContact(QStringLiteral("c2"));
+    EXPECT_EQ(field<QToolButton>(days, "contacts")->text(), QStringLiteral("Contacts:  Maya"));
     repeat(days, QStringLiteral("custom_days"), QStringLiteral("2"));
     field<QToolButton>(days, "day5")->setChecked(true);
     field<QToolButton>(days, "day1")->setChecked(true);
     ASSERT_TRUE(days.createTask());
     EXPECT_EQ(scalar("SELECT count(*) FROM tasks WHERE title = 'Gym' AND recurring_days = '1,5'"), 4);
+    EXPECT_EQ(scalar("SELECT count(*) FROM task_contacts WHERE contact_id = 'c1' AND deleted_at IS NULL"), 4);
+    EXPECT_EQ(scalar("SELECT count(*) FROM task_contacts WHERE contact_id = 'c2'"), 0);
 }
 
 TEST_F(TaskCreationDialogTest, TypedNumbersAndGrabs)
