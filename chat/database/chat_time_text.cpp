@@ -1,6 +1,10 @@
 #include "chat/database/chat_time_text.h"
 
+#include "app/data/sqlite/sql_error.h"
+
 #include <QRegularExpression>
+
+#include <stdexcept>
 #include <QDateTime>
 
 namespace orvo::chat {
@@ -11,6 +15,10 @@ QString ChatTimeText::write(const sql::DateTime& value)
     const QString clock = t.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
     if (value.isUtc()) return clock + QLatin1Char('Z');
     const int offset = t.offsetFromUtc();
+    if (offset % 60 != 0) {
+        throw std::invalid_argument(
+            QStringLiteral("Cannot be mapped to SQL: Invalid UTC offset %1 s").arg(offset).toStdString());
+    }
     const int minutes = std::abs(offset) / 60;
     return clock + QStringLiteral(" %1%2:%3")
                        .arg(offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
@@ -35,6 +43,26 @@ std::optional<sql::DateTime> ChatTimeText::read(const QString& text)
     const int offset = sign * (m.captured(10).toInt() * 3600 + m.captured(11).toInt() * 60);
     return sql::DateTime::fromMSecsSinceEpoch(
         QDateTime(date, time, Qt::OffsetFromUTC, offset).toMSecsSinceEpoch(), false);
+}
+
+sql::DateTime ChatTimeText::required(const std::optional<QString>& text, const char* column)
+{
+    const auto value = optional(text, column);
+    if (!value) {
+        throw sql::MappingError(
+            QStringLiteral("Column %1 is NULL or missing but is not nullable").arg(QLatin1String(column)));
+    }
+    return *value;
+}
+
+std::optional<sql::DateTime> ChatTimeText::optional(const std::optional<QString>& text, const char* column)
+{
+    if (!text) return std::nullopt;
+    const auto value = read(*text);
+    if (!value) {
+        throw sql::MappingError(QStringLiteral("Column %1 holds no date-time: %2").arg(QLatin1String(column), *text));
+    }
+    return value;
 }
 
 }  // namespace orvo::chat

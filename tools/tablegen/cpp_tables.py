@@ -67,7 +67,13 @@ def reader_name(col, db):
     return ("optional" if col.nullable else "required") + base
 
 
+def codec(db):
+    return db.datetime_codec[1] if db.datetime_codec else None
+
+
 def bind_call(col, db, index, value):
+    if col.kind is DATETIME and codec(db):
+        return f"st.bind({index}, {codec(db)}::toSql({value}));"
     if col.kind is DATETIME:
         fn = "bindIsoText" if db.datetime == "text" else "bindSeconds"
         return f"st.{fn}({index}, {value});"
@@ -76,6 +82,8 @@ def bind_call(col, db, index, value):
 
 def sql_value(col, db, value):
     """C++ expression turning a field value into an sql::SqlValue."""
+    if col.kind is DATETIME and codec(db):
+        return f"{codec(db)}::toSql({value})"
     if col.kind is DATETIME:
         conv = "toUtc().toIsoString()" if db.datetime == "text" else "toSecsSinceEpoch()"
         if col.nullable:
@@ -368,7 +376,12 @@ def gen_table_methods(t, db):
     out += ["    return m;", "}", ""]
     out += [f"{t.row} {cls}::readRow(const sql::Statement& st, int first)", "{", f"    {t.row} r;"]
     for i, c in enumerate(t.columns):
-        out.append(f"    r.{member(c.field)} = st.{reader_name(c, db)}(first + {i}, {cpp_string(t.name + '.' + c.name)});")
+        label = cpp_string(t.name + '.' + c.name)
+        if c.kind is DATETIME and codec(db):
+            fn = "optional" if c.nullable else "required"
+            out.append(f"    r.{member(c.field)} = {codec(db)}::{fn}(st.optionalText(first + {i}, {label}), {label});")
+            continue
+        out.append(f"    r.{member(c.field)} = st.{reader_name(c, db)}(first + {i}, {label});")
     out += ["    return r;", "}", ""]
     out += [
         f"{t.row} {cls}::mapRow(const sql::ResultRow& row, const QString& prefix)",
@@ -378,6 +391,11 @@ def gen_table_methods(t, db):
     ]
     for c in t.columns:
         label = f"(prefix.isEmpty() ? {cpp_string(c.name)} : {cpp_string(t.name + '.' + c.name)})"
+        if c.kind is DATETIME and codec(db):
+            fn = "optional" if c.nullable else "required"
+            text = f"sql::ValueReader::optionalText(row.find(p + {qs(c.name)}), {label})"
+            out.append(f"    r.{member(c.field)} = {codec(db)}::{fn}({text}, {label});")
+            continue
         out.append(
             f"    r.{member(c.field)} = sql::ValueReader::{reader_name(c, db)}(row.find(p + {qs(c.name)}), {label});"
         )
@@ -392,6 +410,7 @@ def gen_source(stem, tables, db, include_prefix):
         "",
         '#include "app/data/sqlite/value_reader.h"',
         *(['#include "app/data/sqlite/sql_error.h"'] if db.integrity_messages else []),
+        *([f'#include "{db.datetime_codec[0]}"'] if db.datetime_codec else []),
         "",
         f"namespace {db.namespace} {{",
         "",

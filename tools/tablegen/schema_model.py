@@ -106,7 +106,8 @@ class Table:
 
 
 class Database:
-    def __init__(self, name, *, namespace, tables, index_order=(), datetime="integer", integrity_messages=False):
+    def __init__(self, name, *, namespace, tables, index_order=(), datetime="integer", integrity_messages=False,
+                 datetime_codec=None):
         if datetime not in ("integer", "text"):
             raise SchemaError("datetime is 'integer' or 'text'")
         self.name, self.namespace, self.tables = name, namespace, list(tables)
@@ -114,6 +115,11 @@ class Database:
         # Generates checkIntegrity(): the per-field check with length bounds and
         # the "Sorry, ... cannot be used for that because:" error.
         self.integrity_messages = integrity_messages
+        # ("header.h", "ns::Class"): a class whose toSql/required/optional write
+        # and read the date-time text of a "text" database in its own forms.
+        if datetime_codec is not None and (datetime != "text" or len(datetime_codec) != 2):
+            raise SchemaError("datetime_codec is (header, class) of a database with datetime='text'")
+        self.datetime_codec = datetime_codec
 
 
 def parse_index(text, table):

@@ -1,0 +1,145 @@
+// Date-time text of the chat database, in a zone an hour east of UTC: the
+// written forms, which texts read as local and which as UTC, and rows that
+// go through the generated chat tables.
+#include "chat/database/chat_database.h"
+#include "chat/database/chat_time_text.h"
+#include "chat/database/tables/chats_tables.h"
+#include "chat/database/tables/messages_tables.h"
+
+#include "app/data/sqlite/sql_error.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+using namespace orvo;
+using namespace orvo::chat;
+
+namespace {
+
+class ChatTimeTextTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        oldTz_ = qgetenv("TZ");
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+    }
+    void TearDown() override
+    {
+        qputenv("TZ", oldTz_);
+        tzset();
+    }
+
+private:
+    QByteArray oldTz_;
+};
+
+TEST_F(ChatTimeTextTest, WritesUtcWithZAndLocalWithItsOffset)
+{
+    EXPECT_EQ(ChatTimeText::write(sql::DateTime::fromMSecsSinceEpoch(1500, true)),
+              QStringLiteral("1970-01-01T00:00:01.500Z"));
+    // Berlin is one hour east of UTC in winter, two in summer.
+    EXPECT_EQ(ChatTimeText::write(sql::DateTime::fromLocal(2024, 1, 15, 10, 30)),
+              QStringLiteral("2024-01-15T10:30:00.000 +01:00"));
+    EXPECT_EQ(ChatTimeText::write(sql::DateTime::fromLocal(2024, 7, 15, 10, 30)),
+              QStringLiteral("2024-07-15T10:30:00.000 +02:00"));
+}
+
+TEST_F(ChatTimeTextTest, ReadsTextWithAnOffsetAsLocalAndOtherTextAsUtc)
+{
+    const qint64 tenUtc = QDateTime(QDate(2024, 1, 15), QTime(10, 0), Qt::UTC).toMSecsSinceEpoch();
+    struct Case {
+        const char* text;
+        std::optional<sql::DateTime> expected;
+    };
+    const std::vector<Case> cases = {
+        {"2024-01-15 10:00:00", sql::DateTime::fromMSecsSinceEpoch(tenUtc, true)},
+        {"2024-01-15T10:00:00", sql::DateTime::fromMSecsSinceEpoch(tenUtc, true)},
+        {"2024-01-15T10:00:00.000Z", sql::DateTime::fromMSecsSinceEpoch(tenUtc, true)},
+        {"2024-01-15T10:00", sql::DateTime::fromMSecsSinceEpoch(tenUtc, true)},
+        {"2024-01-15T10:00:00.1234567Z", sql::DateTime::fromMSecsSinceEpoch(tenUtc + 123, true)},
+        {"2024-01-15T12:00:00.000 +02:00", sql::DateTime::fromMSecsSinceEpoch(tenUtc, false)},
+        {"2024-01-15T12:00:00+0200", sql::DateTime::fromMSecsSinceEpoch(tenUtc, false)},
+        {"2024-01-15T08:00:00 -02", sql::DateTime::fromMSecsSinceEpoch(tenUtc, false)},
+        {"15.01.2024", std::nullopt},
+        {"2024-13-01 10:00:00", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ChatTimeText::read(QString::fromLatin1(c.text)), c.expected) << c.text;
+}
+
+TEST_F(ChatTimeTextTest, RowsKeepTheKindOfTheirDateTimes)
+{
+    QTemporaryDir dir;
+    ChatDatabase db(dir.filePath(QStringLiteral("orvo_chat.db")));
+    const sql::DateTime localTime = sql::DateTime::fromLocal(2024, 1, 15, 10, 30);
+    const QString id(36, QLatin1Char('c'));
+    const Chat chat = db.run([&](ChatDatabaseBase& base) {
+                            auto record = ChatsCompanion::insert(id, QStringLiteral("direct"), QStringLiteral("[]"),
+                                                                 QStringLiteral("{}"), QStringLiteral("[]"),
+                                                                 QStringLiteral("{}"));
+                            record.lastMessageAt = localTime;
+                            ChatsTable::checkIntegrity(record, true);
+                            base.chats().insert(record);
+                            return *base.chats().findByKey(id);
+                        }).result();
+    // Required fields only: the rest are the declared defaults.
+    EXPECT_EQ(chat.unreadCount, 0);
+    EXPECT_EQ(chat.maxParticipants, 256);
+    EXPECT_TRUE(chat.typingIndicatorsEnabled);
+    EXPECT_FALSE(chat.isPinned);
+    // CURRENT_TIMESTAMP reads as UTC; a written local time comes back local.
+    EXPECT_TRUE(chat.createdAt.isUtc());
+    EXPECT_LE(std::abs(chat.createdAt.toMSecsSinceEpoch() - QDateTime::currentMSecsSinceEpoch()), 5000);
+    EXPECT_EQ(chat.lastMessageAt, localTime);
+    Chat sameInstantUtc = chat;
+    sameInstantUtc.lastMessageAt = localTime.toUtc();
+    EXPECT_FALSE(chat == sameInstantUtc);
+}
+
+TEST_F(ChatTimeTextTest, UpgradedValuesReadAsTheirColumnsSay)
+{
+    QTemporaryDir dir;
+    ChatDatabase db(dir.filePath(QStringLiteral("orvo_chat.db")));
+    const QString id(36, QLatin1Char('m'));
+    const Message message = db.run([&](ChatDatabaseBase& base) {
+                                  // As an older program and the opening conversion leave a row.
+                                  base.connection().execute(
+                                      "INSERT INTO messages (id, conversation_id, sender_id, type, status, reactions, "
+                                      "mentions, link_previews, created_at) VALUES (?, ?, ?, 'text', 'sent', '{}', "
+                                      "'[]', '[]', '1970-01-01T00:00:00')",
+                                      {id, id, id});
+                                  base.connection().exec("PRAGMA ignore_check_constraints = ON");
+                                  base.connection().exec("UPDATE messages SET is_starred = 2");
+                                  base.connection().exec("PRAGMA ignore_check_constraints = OFF");
+                                  return *base.messages().findByKey(id);
+                              }).result();
+    EXPECT_EQ(message.createdAt, sql::DateTime::fromMSecsSinceEpoch(0, true));
+    EXPECT_TRUE(message.isStarred);
+    EXPECT_EQ(message.toJson().value(QStringLiteral("createdAt")).toInteger(), 0);
+}
+
+TEST_F(ChatTimeTextTest, AChatWithoutTypeAndPermissionsIsRefusedOnInsertOnly)
+{
+    ChatsCompanion record;
+    record.id = QString(36, QLatin1Char('c'));
+    record.participantIds = QStringLiteral("[]");
+    record.notificationSettings = QStringLiteral("{}");
+    record.adminIds = QStringLiteral("[]");
+    try {
+        ChatsTable::checkIntegrity(record, true);
+        FAIL() << "refusal expected";
+    } catch (const sql::InvalidDataError& error) {
+        const QString text = QString::fromUtf8(error.what());
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Sorry, ChatsCompanion(")));
+        EXPECT_TRUE(text.endsWith(QStringLiteral(" cannot be used for that because: \n"
+                                                 "\u2022 type: This value was required, but isn't present\n"
+                                                 "\u2022 permissions: This value was required, but isn't present\n")))
+            << text.toStdString();
+    }
+    EXPECT_NO_THROW(ChatsTable::checkIntegrity(record, false));
+}
+
+}  // namespace
