@@ -103,6 +103,7 @@ private:
     void redrawHeader();
     void onStatusChanged(const QString& status);
     void onGroupByChanged(const QString& groupBy);
+    void openSubscribeDialog(std::vector<Contact> customers, std::vector<Product> products, bool nurseryOn);
     void createSubscription(const SubscribeChoice& choice);
     void finishToggle(qint64 id, bool deactivate);
     void showProductPage(ProductDetailsPage* page);

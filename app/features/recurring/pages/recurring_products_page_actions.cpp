@@ -16,7 +16,9 @@
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
 
+#include <QFutureWatcher>
 #include <QMessageBox>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QPushButton>
 #include <QStackedWidget>
 
@@ -122,13 +124,6 @@ void RecurringProductsPage::showSubscribeDialog()
         nurseryOn = nursery.isEnabled();
     }
     AppLogger::i(QStringLiteral("Nursery feature enabled: ") + (nurseryOn ? QStringLiteral("true") : QStringLiteral("false")));
-    std::vector<Contact> customers;
-    try {
-        customers = DataService(db_).contacts().loadContacts();
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error loading contacts"), error);
-        return;
-    }
     std::vector<Product> products;
     for (const Product& p : data_.recurringProducts)
         if (p.isActive) products.push_back(p);
@@ -137,6 +132,27 @@ void RecurringProductsPage::showSubscribeDialog()
                                                            "recurring product first."));
         return;
     }
+    // Tens of thousands of contacts take longer than the UI thread may wait.
+    auto* watcher = new QFutureWatcher<std::vector<Contact>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, nurseryOn, products = std::move(products)] {
+        watcher->deleteLater();
+        try {
+            openSubscribeDialog(watcher->result(), products, nurseryOn);
+        } catch (const std::exception& error) {
+            AppLogger::e(QStringLiteral("Error loading contacts"), error);
+        }
+    });
+    watcher->setFuture(QtConcurrent::run([path = db_.connection().path()] {
+        const auto db = AppDatabase::open(path);
+        auto contacts = DataService(*db).contacts().loadContacts();
+        db->connection().close();
+        return contacts;
+    }));
+}
+
+void RecurringProductsPage::openSubscribeDialog(std::vector<Contact> customers, std::vector<Product> products,
+                                                bool nurseryOn)
+{
     if (customers.empty()) {
         EnhancedSnackBar::showWarning(this, QStringLiteral("No customers available. Please create a customer first."));
         return;
