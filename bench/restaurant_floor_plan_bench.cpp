@@ -1,7 +1,8 @@
 // Dragging a table over the edit canvas of a section of 200 tables: the time
 // of one painted frame (the pointer moved, the canvas painted) against
 // QPainter drawing the same 200 rounded rectangles bare. The aim is at most
-// three times the bare drawing and under 16 ms a frame.
+// three times the bare drawing and under 16 ms a frame. A pan frame, which
+// draws the grid and every tile anew, is timed beside it.
 #include "app/features/restaurant/pages/floor_plan_edit_canvas.h"
 
 #include <QApplication>
@@ -61,6 +62,20 @@ void BM_DragFrameOver200Tables(benchmark::State& state)
     send(canvas, QEvent::MouseButtonRelease, start, Qt::NoButton);
 }
 BENCHMARK(BM_DragFrameOver200Tables)->Unit(benchmark::kMillisecond);
+
+// A pan or zoom step redraws the grid and every tile (the drag reuses that drawing).
+void BM_PanFrameOver200Tables(benchmark::State& state)
+{
+    FloorPlanEditCanvas canvas(sectionOf200());
+    canvas.resize(kViewport);
+    QImage frame(kViewport, QImage::Format_ARGB32_Premultiplied);
+    int step = 0;
+    for (auto _ : state) {
+        canvas.setView(0.5, QPointF(-(step++ % 400), 0));
+        canvas.render(&frame);
+    }
+}
+BENCHMARK(BM_PanFrameOver200Tables)->Unit(benchmark::kMillisecond);
 
 void BM_Bare200RoundedRects(benchmark::State& state)
 {

@@ -68,22 +68,53 @@ void FloorPlanEditCanvas::paintTile(QPainter& painter, const PlanTable& table, c
                             seatsCaption(table.table.capacity), TableTilePainter::editCanvas());
 }
 
+const QPixmap& FloorPlanEditCanvas::tileImage(int index)
+{
+    // Tiles are drawn once per zoom of the last redraw; pans and drags reuse them.
+    if (tileImageScale_ != lastScale_ || tileImages_.size() != tables_.size()) {
+        tileImages_.assign(tables_.size(), QPixmap());
+        tileImageScale_ = lastScale_;
+    }
+    QPixmap& image = tileImages_[std::size_t(index)];
+    if (image.isNull()) {
+        const PlanTable& table = tables_[std::size_t(index)];
+        const QSizeF tile = FloorPlanGeometry::tableSize(table.table.capacity);
+        const qreal ratio = devicePixelRatioF();
+        image = QPixmap((tile * lastScale_ * ratio).toSize() + QSize(1, 1));
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.scale(lastScale_, lastScale_);
+        paintTile(painter, table, QRectF(QPointF(0, 0), tile));
+    }
+    return image;
+}
+
 void FloorPlanEditCanvas::renderStaticLayer()
 {
     const qreal ratio = devicePixelRatioF();
-    layer_ = QPixmap(size() * ratio);
-    layer_.setDevicePixelRatio(ratio);
-    layer_.fill(palette().color(QPalette::Base));
+    // Kept between redraws: a fresh buffer per pan step costs more than the drawing.
+    if (layer_.size() != size() * ratio) {
+        layer_ = QPixmap(size() * ratio);
+        layer_.setDevicePixelRatio(ratio);
+    }
     QPainter painter(&layer_);
-    painter.setTransform(view_);
+    painter.fillRect(QRectF(QPointF(0, 0), QSizeF(size())), palette().color(QPalette::Base));
     QColor grid = palette().color(QPalette::Mid);
     grid.setAlphaF(0.3);
-    painter.setPen(QPen(grid, 0.5));
-    for (const QLineF& line : FloorPlanGeometry::gridLines(canvasSize_)) painter.drawLine(line);
-    for (std::size_t i = 0; i < tables_.size(); ++i) {
+    painter.setPen(QPen(grid, 0));
+    // Mapped here, drawn as hairlines: a stroked line under a scaled pen costs far more.
+    std::vector<QLineF> lines = FloorPlanGeometry::gridLines(canvasSize_);
+    for (QLineF& line : lines) line = view_.map(line);
+    painter.drawLines(lines.data(), int(lines.size()));
+    const QRectF visible(QPointF(0, 0), QSizeF(size()));
+    for (int i = 0; i < int(tables_.size()); ++i) {
+        const QRectF target = tileRect(i);
+        if (!visible.intersects(target)) continue;
         // The table being dragged stays behind, faded.
-        painter.setOpacity(dragging_ && int(i) == pressed_ ? 0.3 : 1.0);
-        paintTile(painter, tables_[i], FloorPlanGeometry::tableRect(tables_[i].table));
+        painter.setOpacity(dragging_ && i == pressed_ ? 0.3 : 1.0);
+        // Drawn at the zoom of the last redraw, within 0.01 of the view's: no rescaling.
+        painter.drawPixmap(target.topLeft(), tileImage(i));
     }
     layerValid_ = true;
 }
@@ -98,17 +129,16 @@ void FloorPlanEditCanvas::paintEvent(QPaintEvent*)
     if (!dragging_ || pressed_ < 0) return;
     // The drag image: the tile on a raised card, at the zoom of the last redraw.
     const PlanTable& table = tables_[std::size_t(pressed_)];
-    const QSizeF tile = FloorPlanGeometry::tableSize(table.table.capacity);
-    painter.translate(imageTopLeft());
-    painter.scale(lastScale_, lastScale_);
+    const QRectF card(imageTopLeft(), FloorPlanGeometry::tableSize(table.table.capacity) * lastScale_);
+    const double radius = 8 * lastScale_;
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0, 0, 0, 50));
-    painter.drawRoundedRect(QRectF(QPointF(2, 6), tile), 8, 8);
+    painter.drawRoundedRect(card.translated(2, 6 * lastScale_), radius, radius);
     painter.setBrush(palette().color(QPalette::Base));
-    painter.drawRoundedRect(QRectF(QPointF(0, 0), tile), 8, 8);
+    painter.drawRoundedRect(card, radius, radius);
     painter.setOpacity(0.85);
-    paintTile(painter, table, QRectF(QPointF(0, 0), tile));
+    painter.drawPixmap(card.topLeft(), tileImage(pressed_));
 }
 
 int FloorPlanEditCanvas::tileAt(QPointF widgetPoint) const

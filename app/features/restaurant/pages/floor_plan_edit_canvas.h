@@ -52,6 +52,7 @@ private:
     void zoomAbout(QPointF anchor, double factor);
     void applyView(const QTransform& view);
     void renderStaticLayer();
+    [[nodiscard]] const QPixmap& tileImage(int index);
     void paintTile(QPainter& painter, const PlanTable& table, const QRectF& rect) const;
     [[nodiscard]] int tileAt(QPointF widgetPoint) const;
     [[nodiscard]] QPointF imageTopLeft() const;
@@ -62,6 +63,8 @@ private:
     QTransform view_;
     double lastScale_ = 1;
     QPixmap layer_;
+    std::vector<QPixmap> tileImages_;
+    double tileImageScale_ = 0;
     bool layerValid_ = false;
     int pressed_ = -1;
     QPointF pressPoint_;
