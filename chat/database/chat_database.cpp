@@ -7,6 +7,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QUuid>
+
+#include <stdexcept>
 
 namespace orvo::chat {
 
@@ -25,6 +28,16 @@ std::unique_ptr<sql::Connection> chatConnection(const QString& path)
 }
 
 }  // namespace
+
+QString ChatDatabase::filePathFor(const QString& chatFolder, const QString& userId)
+{
+    // The id becomes a folder name: only a UUID may.
+    const QUuid uuid = QUuid::fromString(userId);
+    if (uuid.isNull() || userId.size() != 36) {
+        throw std::invalid_argument(QStringLiteral("Not a chat user id: %1").arg(userId).toStdString());
+    }
+    return QDir(chatFolder).filePath(uuid.toString(QUuid::WithoutBraces) + QStringLiteral("/orvo_chat.db"));
+}
 
 ChatDatabase::ChatDatabase(QString filePath) : filePath_(std::move(filePath)), context_(new QObject)
 {

@@ -61,6 +61,12 @@ public:
 
     [[nodiscard]] const QString& filePath() const { return filePath_; }
 
+    // "orvo_chat.db" in a folder of its own per backend user inside the folder
+    // the program gives the chat, so one user's messages never show to the next
+    // one, also after a crash skipped the wipe at sign-out. Throws
+    // std::invalid_argument unless `userId` is a UUID.
+    [[nodiscard]] static QString filePathFor(const QString& chatFolder, const QString& userId);
+
     // Runs `work` on the database's worker; the future holds its result or its
     // exception. A failed opening is final: every later call fails with its error.
     template <typename Work>

@@ -318,4 +318,30 @@ TEST_F(ChatDatabaseTest, AFailingDeleteRollsTheWholeWipeBack)
     EXPECT_FALSE(logged(QStringLiteral("[LOCAL_DB] clearAllData() DONE")));
 }
 
+TEST_F(ChatDatabaseTest, EachBackendUserHasAFileOfTheirOwn)
+{
+    const QString x = QStringLiteral("0b9c7a2e-3f41-4d7a-9a55-2c1f0e8d4b61");
+    const QString y = QStringLiteral("5e2d9f10-8c3b-4b6e-b1a4-7d0c6f2e9a83");
+    {
+        // X signs in and the program dies without signing out.
+        ChatDatabase db(ChatDatabase::filePathFor(dir_.path(), x));
+        db.run([](ChatDatabaseBase& base) {
+              base.connection().exec("INSERT INTO messages (id, conversation_id, sender_id, type, status, reactions, "
+                                     "mentions, link_previews) VALUES ('m', 'c', 'x', 'text', 'sent', '{}', '[]', "
+                                     "'[]')");
+          }).waitForFinished();
+    }
+    ChatDatabase db(ChatDatabase::filePathFor(dir_.path(), y));
+    EXPECT_EQ(db.run([](ChatDatabaseBase& base) {
+                    return base.connection().queryValue("SELECT COUNT(*) FROM messages")->integer();
+                }).result(),
+              0);
+    EXPECT_NE(ChatDatabase::filePathFor(dir_.path(), x), db.filePath());
+    EXPECT_TRUE(db.filePath().endsWith(y + QStringLiteral("/orvo_chat.db")));
+    for (const char* bad : {"../../etc", "", "not-a-uuid", "{0b9c7a2e-3f41-4d7a-9a55-2c1f0e8d4b61}"}) {
+        EXPECT_THROW((void)ChatDatabase::filePathFor(dir_.path(), QString::fromLatin1(bad)), std::invalid_argument)
+            << bad;
+    }
+}
+
 }  // namespace
