@@ -399,10 +399,13 @@ void PostgresTaskSyncService::_push(const ProgressCallback& onProgress)
     AppLogger::i(QStringLiteral("=== TASK PUSH SYNC START ==="));
     const auto watermark = watermarks().last(WatermarkStore::Kind::push);
     auto& c = db().connection();
-    const qint64 since = watermark ? watermark->toSecsSinceEpoch() : 0;
-    const auto rows = c.query("SELECT * FROM tasks WHERE is_pushed = 0 OR (updated_at > ? AND deleted_at IS NULL) "
-                              "ORDER BY updated_at ASC",
-                              {sql::SqlValue(since)});
+    // Before the first push there is no mark: every pulled copy would look changed and go back
+    // up, rewriting each server row and sending it to every other device again. Only rows
+    // changed here go then.
+    const auto rows = watermark ? c.query("SELECT * FROM tasks WHERE is_pushed = 0 OR (updated_at > ? AND deleted_at IS NULL) "
+                                          "ORDER BY updated_at ASC",
+                                          {sql::SqlValue(watermark->toSecsSinceEpoch())})
+                                : c.query("SELECT * FROM tasks WHERE is_pushed = 0 ORDER BY updated_at ASC");
     if (rows.empty()) {
         AppLogger::i(QStringLiteral("No tasks to push"));
         _pushTaskContacts(onProgress);

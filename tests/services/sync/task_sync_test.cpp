@@ -140,6 +140,23 @@ TEST_F(TaskSyncTest, LaterEditOnTheOtherDeviceWins)
     EXPECT_EQ(remote("SELECT count(*) FROM public.tasks"), QStringLiteral("1"));
 }
 
+// A new device's first run pulls the account's tasks and sends none of them back.
+TEST_F(TaskSyncTest, ANewDevicesFirstRunSendsNoPulledTaskBack)
+{
+    const Device a = account_->newDevice();
+    addTask(a, QStringLiteral("Plan"));
+    addTask(a, QStringLiteral("Order stock"));
+    sync(a);
+    const QString versions = remote("SELECT string_agg(xmin::text, ',' ORDER BY id) FROM public.tasks");
+    const Device b = account_->newDevice();
+    sync(b);
+    EXPECT_EQ(localText(b, "SELECT count(*) FROM tasks WHERE is_pushed = 1"), QStringLiteral("2"));
+    EXPECT_EQ(remote("SELECT string_agg(xmin::text, ',' ORDER BY id) FROM public.tasks"), versions);
+    addTask(b, QStringLiteral("Call the vendor"));
+    sync(b);
+    EXPECT_EQ(remote("SELECT count(*) FROM public.tasks"), QStringLiteral("3"));
+}
+
 // A local deletion not yet pushed against a remote edit: a later edit restores the task with its
 // values, an earlier one leaves the deletion, which the push then sets on the server.
 TEST_F(TaskSyncTest, LocalDeletionAgainstRemoteEdit)
