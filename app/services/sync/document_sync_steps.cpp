@@ -1,6 +1,7 @@
 #include "app/services/sync/document_sync_steps.h"
 
 #include "app/core/app_logger.h"
+#include "app/services/sync/postgres_invoice_sync_service.h"
 #include "app/services/sync/postgres_subscription_sync_service.h"
 #include "app/services/sync/sync_service_registry.h"
 
@@ -28,6 +29,10 @@ std::unique_ptr<SyncStep> documentStep(const char* signedOutWarning, Body body)
 
 void addDocumentSyncSteps(SyncServiceRegistry& registry)
 {
+    registry.add(QStringLiteral("invoices"),
+                 documentStep("Skipping invoice sync: no user logged in", [](AppDatabase& db, const SyncProgressCallback& p) {
+                     PostgresInvoiceSyncService(db).pullThenPush(p);
+                 }));
     registry.add(QStringLiteral("subscriptions"),
                  documentStep("Skipping subscription sync: no user logged in",
                               [](AppDatabase& db, const SyncProgressCallback& p) {

@@ -1,0 +1,173 @@
+// Invoices with their lines between two devices of one account on the test
+// cluster, with the server's real stock triggers: a document and its lines
+// keep their server ids through edits, receipts and options survive the push
+// and the echo, removed lines and deleted documents travel, stock is booked
+// once from either device, a re-send after lost marks writes nothing twice,
+// and a pull reports its progress.
+#include "app/services/sync/postgres_invoice_sync_service.h"
+#include "tests/services/sync/stock_test_support.h"
+
+namespace orvo::test {
+namespace {
+
+class InvoiceSyncTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { account_ = new StockAccount(); }
+    static void TearDownTestSuite()
+    {
+        delete account_;
+        account_ = nullptr;
+    }
+    void SetUp() override
+    {
+        account_->resetCatalogue();
+        account_->resetStock();
+        account_->remoteExec("TRUNCATE public.invoices, public.invoice_lines CASCADE");
+        account_->remoteExec("INSERT INTO public.warehouses (id, name, code) VALUES (" + q(warehouse_) + ", 'Main', 'M')");
+        account_->remoteExec("INSERT INTO public.products (id, name) VALUES (" + q(product_) + ", 'Box')");
+        account_->remoteExec("INSERT INTO public.contacts (id, name) VALUES (" + q(customer_) + ", 'Customer')");
+        account_->remoteExec("INSERT INTO public.warehouse_stock (warehouse_id, product_id, stock_quantity) VALUES (" +
+                             q(warehouse_) + ", " + q(product_) + ", 10)");
+    }
+    void prepare(const Device& d) const
+    {
+        addLocalProduct(d, product_, QStringLiteral("Box"));
+        localExec(d, "INSERT INTO contacts (id, name, updated_at, is_pushed) VALUES (?, 'Customer', ?, 1)",
+                  {customer_, sql::SqlValue(nowSecs())});
+        runStep(d, "warehouses");
+    }
+    // A local invoice of `type` with one line per quantity; returns its local id.
+    qint64 addInvoice(const Device& d, const char* type, const std::vector<int>& quantities, int received = 0) const
+    {
+        const qint64 at = nowSecs();
+        qint64 id = 0;
+        d.run([&](AppDatabase& db) {
+            auto& c = db.connection();
+            c.execute("INSERT INTO invoices (date, subtotal, tax, total, order_type, warehouse_id, customer_id, updated_at, "
+                      "is_pushed) VALUES (?, 10, 0, 10, ?, ?, ?, ?, 0)",
+                      {sql::SqlValue(at), QString::fromLatin1(type), warehouse_, customer_, sql::SqlValue(at)});
+            id = c.queryValue("SELECT last_insert_rowid()")->integer();
+            for (int quantity : quantities)
+                c.execute("INSERT INTO invoice_lines (invoice_id, product_id, product_name, quantity, received_quantity, "
+                          "price, taxes, line_total, attribute_options, updated_at) VALUES (?, ?, 'Box', ?, ?, 1, 0, ?, "
+                          "'[\"red\"]', ?)",
+                          {sql::SqlValue(id), product_, quantity, received, quantity, sql::SqlValue(at)});
+        });
+        return id;
+    }
+    static void step(const Device& d) { runStep(d, "invoices"); }
+    static QString remote(const std::string& sql) { return account_->remote(sql); }
+    QString serverStock() const
+    {
+        return remote("SELECT stock_quantity::text FROM public.warehouse_stock WHERE warehouse_id = " + q(warehouse_) +
+                      " AND product_id = " + q(product_));
+    }
+
+    QString warehouse_ = newUuid();
+    QString product_ = newUuid();
+    QString customer_ = newUuid();
+    static StockAccount* account_;
+};
+
+StockAccount* InvoiceSyncTest::account_ = nullptr;
+
+TEST_F(InvoiceSyncTest, ADocumentKeepsItsServerIdsReceiptsAndOptionsThroughEditsEchoesAndDeletion)
+{
+    const Device a = account_->newDevice();
+    const Device b = account_->newDevice();
+    prepare(a);
+    prepare(b);
+    const qint64 id = addInvoice(a, "purchaseOrder", {10, 1}, 4);
+    localExec(a, "UPDATE invoice_lines SET received_quantity = 0 WHERE quantity = 1");
+    step(a);
+    EXPECT_EQ(serverStock(), QStringLiteral("14"));
+    const QString invoiceId = remote("SELECT id::text FROM public.invoices");
+    const QString lineIds = remote("SELECT string_agg(id::text, ',' ORDER BY quantity DESC) FROM public.invoice_lines");
+    EXPECT_EQ(localText(a, "SELECT remote_id FROM invoices"), invoiceId);
+    // Changed and sent again: the same remote document and lines.
+    localExec(a, "UPDATE invoices SET notes = 'checked', updated_at = ?, is_pushed = 0", {sql::SqlValue(nowSecs() + 60)});
+    step(a);
+    EXPECT_EQ(remote("SELECT id::text || ' ' || notes FROM public.invoices"), invoiceId + QStringLiteral(" checked"));
+    EXPECT_EQ(remote("SELECT string_agg(id::text, ',' ORDER BY quantity DESC) FROM public.invoice_lines"), lineIds);
+    // A line removed here goes remotely; the other keeps its id, receipt and options, also after the echo.
+    localExec(a, "DELETE FROM invoice_lines WHERE quantity = 1");
+    localExec(a, "UPDATE invoices SET updated_at = ?, is_pushed = 0", {sql::SqlValue(nowSecs() + 120)});
+    step(a);
+    step(a);
+    EXPECT_EQ(remote("SELECT string_agg(id::text, ',') FROM public.invoice_lines"), lineIds.section(QLatin1Char(','), 0, 0));
+    EXPECT_EQ(remote("SELECT received_quantity || ' ' || attribute_options FROM public.invoice_lines"),
+              QStringLiteral("4 [\"red\"]"));
+    EXPECT_EQ(localText(a, "SELECT count(*) || ' ' || max(received_quantity) || ' ' || max(attribute_options) FROM invoice_lines"),
+              QStringLiteral("1 4 [\"red\"]"));
+    EXPECT_EQ(serverStock(), QStringLiteral("14"));
+    step(b);
+    EXPECT_EQ(localText(b, "SELECT remote_id || ' ' || notes || ' ' || order_type FROM invoices"),
+              invoiceId + QStringLiteral(" checked purchaseOrder"));
+    EXPECT_EQ(localText(b, "SELECT received_quantity || ' ' || attribute_options FROM invoice_lines"),
+              QStringLiteral("4 [\"red\"]"));
+    // Soft-deleted here: deleted on the server (its stock given back) and on B.
+    localExec(a, "UPDATE invoices SET deleted_at = ?, updated_at = ?, is_pushed = 0 WHERE id = ?",
+              {sql::SqlValue(nowSecs() + 180), sql::SqlValue(nowSecs() + 180), sql::SqlValue(id)});
+    step(a);
+    EXPECT_EQ(remote("SELECT count(*) FROM public.invoices WHERE deleted_at IS NOT NULL"), QStringLiteral("1"));
+    EXPECT_EQ(serverStock(), QStringLiteral("10"));
+    step(b);
+    EXPECT_EQ(localText(b, "SELECT deleted_at IS NOT NULL FROM invoices"), QStringLiteral("1"));
+}
+
+TEST_F(InvoiceSyncTest, SalesFromTwoDevicesAreBookedOnceAndEachDocumentArrivesOnce)
+{
+    const Device a = account_->newDevice();
+    const Device b = account_->newDevice();
+    prepare(a);
+    prepare(b);
+    (void)addInvoice(a, "posOrder", {2});
+    (void)addInvoice(b, "posOrder", {3});
+    for (const Device* d : {&a, &b, &a}) step(*d);
+    EXPECT_EQ(serverStock(), QStringLiteral("5"));
+    EXPECT_EQ(remote("SELECT count(*) FROM public.invoices"), QStringLiteral("2"));
+    for (const Device* d : {&a, &b}) {
+        EXPECT_EQ(localText(*d, "SELECT count(*) || ' ' || count(DISTINCT remote_id) FROM invoices"), QStringLiteral("2 2"));
+        EXPECT_EQ(localText(*d, "SELECT count(*) FROM invoice_lines"), QStringLiteral("2"));
+        runStep(*d, "warehouses");
+        EXPECT_EQ(localText(*d, "SELECT stock_quantity FROM warehouse_stock WHERE warehouse_id = ? AND product_id = ?",
+                            {warehouse_, product_}),
+                  QStringLiteral("5"));
+    }
+}
+
+TEST_F(InvoiceSyncTest, ASendAgainAfterLostMarksWritesOneDocumentAndBooksStockOnce)
+{
+    const Device a = account_->newDevice();
+    prepare(a);
+    (void)addInvoice(a, "posOrder", {2, 1});
+    step(a);
+    // The server has it but the local marks never happened; edited since.
+    localExec(a, "UPDATE invoices SET is_pushed = 0, updated_at = ?", {sql::SqlValue(nowSecs() + 60)});
+    localExec(a, "UPDATE invoice_lines SET is_pushed = 0");
+    step(a);
+    EXPECT_EQ(remote("SELECT count(*) || ' ' || (SELECT count(*) FROM public.invoice_lines) FROM public.invoices"),
+              QStringLiteral("1 2"));
+    EXPECT_EQ(serverStock(), QStringLiteral("7"));
+}
+
+TEST_F(InvoiceSyncTest, APullReportsItsProgressInTens)
+{
+    const Device a = account_->newDevice();
+    prepare(a);
+    account_->remoteExec("INSERT INTO public.invoices (order_type, warehouse_id, customer_id) SELECT 'quote', " +
+                         q(warehouse_) + ", " + q(customer_) + " FROM generate_series(1, 25)");
+    std::vector<int> done;
+    a.run([&](AppDatabase& db) {
+        const SyncRun run(&db, {});
+        PostgresInvoiceSyncService(db).pullThenPush(
+            [&](SyncOperation op, int count, int, const std::optional<QString>&, const QString&) {
+                if (op == SyncOperation::pull) done.push_back(count);
+            });
+    });
+    EXPECT_EQ(done, (std::vector<int>{0, 10, 20, 25}));
+    EXPECT_EQ(localText(a, "SELECT count(*) FROM invoices"), QStringLiteral("25"));
+}
+
+}  // namespace
+}  // namespace orvo::test
