@@ -88,8 +88,13 @@ TEST_F(WarehouseStockPageTest, ShowsThirtyAtATimeAndGroupsEveryMatch)
     EXPECT_EQ(list->rowCount(), 3 + static_cast<int>(groups[1].products.size()));
     test::grabToPng(page.get(), QStringLiteral("warehouse_stock_grouped_en"));
 
-    page->setSearchText(QStringLiteral("  ITEM 0"));
-    EXPECT_EQ(page->badgeText(), QStringLiteral("10"));
+    // Typing on narrows the matches; deleting a letter widens them again.
+    for (const auto& [query, count] : {std::pair{"  ITEM 0", "10"}, std::pair{"item 00", "1"}, std::pair{"item 0", "10"},
+                                       std::pair{"tools", "10"}, std::pair{"toolsx", "0"}}) {
+        page->setSearchText(QString::fromLatin1(query));
+        EXPECT_EQ(page->badgeText(), QString::fromLatin1(count)) << query;
+    }
+    page->setSearchText(QStringLiteral("item 0"));
     page->setViewMode(QStringLiteral("matrix"));
     EXPECT_FALSE(list->isGrouped()) << "the matrix turns grouping off";
 }
