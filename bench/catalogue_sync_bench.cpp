@@ -8,6 +8,7 @@
 #include "app/services/sync/catalogue_sync_services.h"
 #include "app/services/sync/postgres_contacts_sync_service.h"
 #include "app/services/sync/postgres_product_sync_service.h"
+#include "bench/sync_bench_support.h"
 #include "tests/services/sync/sync_test_env.h"
 
 #include <QCoreApplication>
@@ -20,32 +21,12 @@ using namespace orvo;
 
 namespace {
 
-std::unique_ptr<test::SyncAccount>& accountSlot()
-{
-    static std::unique_ptr<test::SyncAccount> instance;
-    return instance;
-}
-
-test::SyncAccount& account()
-{
-    if (!accountSlot()) accountSlot() = std::make_unique<test::SyncAccount>();
-    return *accountSlot();
-}
-
-QString freshPath(const QString& name)
-{
-    static QTemporaryDir dir;
-    const QString path = dir.filePath(name);
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) QFile::remove(path + QLatin1String(suffix));
-    return path;
-}
-
 void fillRemote()
 {
     static bool filled = false;
     if (filled) return;
     filled = true;
-    auto c = account().connect();
+    auto c = bench::account().connect();
     test::execute(*c, "TRUNCATE public.contacts, public.products CASCADE");
     test::execute(*c, "INSERT INTO public.contacts (id, name, phone_number, email, is_customer) "
                       "SELECT gen_random_uuid(), 'Contact ' || g, '+961 3 ' || g, 'c' || g || '@x.lb', true "
@@ -59,7 +40,7 @@ void fillRemote()
 test::Device newDevice(benchmark::State& state, const char* name)
 {
     state.PauseTiming();
-    const test::Device device(freshPath(QString::fromLatin1(name)));
+    const test::Device device(bench::freshPath(QString::fromLatin1(name)));
     device.run([](AppDatabase& db) { (void)db.connection().userVersion(); });
     state.ResumeTiming();
     return device;
@@ -110,6 +91,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    accountSlot().reset();
+    bench::accountSlot().reset();
     return 0;
 }

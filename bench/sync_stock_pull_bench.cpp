@@ -7,6 +7,7 @@
 #include "app/data/sqlite/connection.h"
 #include "app/data/sqlite/transaction.h"
 #include "app/services/sync/postgres_warehouse_sync_service.h"
+#include "bench/sync_bench_support.h"
 #include "tests/services/sync/sync_test_env.h"
 
 #include <QCoreApplication>
@@ -23,32 +24,12 @@ namespace {
 
 constexpr int kSide = 100;
 
-std::unique_ptr<test::SyncAccount>& accountSlot()
-{
-    static std::unique_ptr<test::SyncAccount> instance;
-    return instance;
-}
-
-test::SyncAccount& account()
-{
-    if (!accountSlot()) accountSlot() = std::make_unique<test::SyncAccount>();
-    return *accountSlot();
-}
-
-QString freshPath(const QString& name)
-{
-    static QTemporaryDir dir;
-    const QString path = dir.filePath(name);
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) QFile::remove(path + QLatin1String(suffix));
-    return path;
-}
-
 void fillRemote()
 {
     static bool filled = false;
     if (filled) return;
     filled = true;
-    auto c = account().connect();
+    auto c = bench::account().connect();
     test::execute(*c, "TRUNCATE public.warehouse_stock, public.warehouses, public.products CASCADE");
     test::execute(*c, "INSERT INTO public.products (id, name) SELECT md5('p' || g)::uuid, 'Product ' || g "
                       "FROM generate_series(1, 100) g");
@@ -62,7 +43,7 @@ void fillRemote()
 test::Device newDevice(benchmark::State& state, const char* name)
 {
     state.PauseTiming();
-    const test::Device device(freshPath(QString::fromLatin1(name)));
+    const test::Device device(bench::freshPath(QString::fromLatin1(name)));
     device.run([](AppDatabase& db) {
         auto& c = db.connection();
         sql::Transaction tx(c);
@@ -130,6 +111,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    accountSlot().reset();
+    bench::accountSlot().reset();
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "app/data/tables/planning_tables.h"
 #include "app/services/sync/base_sync_service.h"
 #include "app/services/sync/postgres_task_sync_service.h"
+#include "bench/sync_bench_support.h"
 #include "tests/services/sync/sync_test_env.h"
 
 #include <QCoreApplication>
@@ -24,32 +25,12 @@ namespace {
 constexpr int kTasks = 10000;
 constexpr int kCalendars = 20;
 
-std::unique_ptr<test::SyncAccount>& accountSlot()
-{
-    static std::unique_ptr<test::SyncAccount> instance;
-    return instance;
-}
-
-test::SyncAccount& account()
-{
-    if (!accountSlot()) accountSlot() = std::make_unique<test::SyncAccount>();
-    return *accountSlot();
-}
-
-QString freshPath(const QString& name)
-{
-    static QTemporaryDir dir;
-    const QString path = dir.filePath(name);
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) QFile::remove(path + QLatin1String(suffix));
-    return path;
-}
-
 void fillRemote()
 {
     static bool filled = false;
     if (filled) return;
     filled = true;
-    auto c = account().connect();
+    auto c = bench::account().connect();
     test::execute(*c, "TRUNCATE public.tasks, public.calendars CASCADE");
     test::execute(*c, "INSERT INTO public.calendars (id, name, color) SELECT g, 'Calendar ' || g, g FROM "
                       "generate_series(1, " + std::to_string(kCalendars) + ") g");
@@ -72,7 +53,7 @@ void fillRemote()
 test::Device newDevice(benchmark::State& state, const char* name)
 {
     state.PauseTiming();
-    const test::Device device(freshPath(QString::fromLatin1(name)));
+    const test::Device device(bench::freshPath(QString::fromLatin1(name)));
     device.run([](AppDatabase& db) {
         // The new file's own default calendar makes way for the account's, on both devices alike.
         db.connection().execute("DELETE FROM calendars");
@@ -151,6 +132,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    accountSlot().reset();
+    bench::accountSlot().reset();
     return 0;
 }
