@@ -1,6 +1,7 @@
 #include "app/services/sync/document_sync_steps.h"
 
 #include "app/core/app_logger.h"
+#include "app/services/sync/postgres_delivery_order_sync_service.h"
 #include "app/services/sync/postgres_invoice_sync_service.h"
 #include "app/services/sync/postgres_subscription_sync_service.h"
 #include "app/services/sync/sync_service_registry.h"
@@ -33,6 +34,11 @@ void addDocumentSyncSteps(SyncServiceRegistry& registry)
                  documentStep("Skipping invoice sync: no user logged in", [](AppDatabase& db, const SyncProgressCallback& p) {
                      PostgresInvoiceSyncService(db).pullThenPush(p);
                  }));
+    registry.add(QStringLiteral("delivery_orders"),
+                 documentStep("Skipping delivery order sync: no user logged in",
+                              [](AppDatabase& db, const SyncProgressCallback& p) {
+                                  PostgresDeliveryOrderSyncService(db).pullThenPush(p);
+                              }));
     registry.add(QStringLiteral("subscriptions"),
                  documentStep("Skipping subscription sync: no user logged in",
                               [](AppDatabase& db, const SyncProgressCallback& p) {

@@ -1,4 +1,4 @@
-// Registers the document steps of the sync runs: "invoices" and "subscriptions". Each makes
+// Registers the document steps of the sync runs: "invoices", "delivery_orders" and "subscriptions". Each makes
 // its service over its run's database when it runs.
 #pragma once
 

@@ -3,7 +3,7 @@
 // keep their server ids through edits, receipts and options survive the push
 // and the echo, removed lines and deleted documents travel, stock is booked
 // once from either device, a re-send after lost marks writes nothing twice,
-// and a pull reports its progress.
+// a pull reports its progress, and delivery orders follow their invoices.
 #include "app/services/sync/postgres_invoice_sync_service.h"
 #include "tests/services/sync/stock_test_support.h"
 
@@ -167,6 +167,36 @@ TEST_F(InvoiceSyncTest, APullReportsItsProgressInTens)
     });
     EXPECT_EQ(done, (std::vector<int>{0, 10, 20, 25}));
     EXPECT_EQ(localText(a, "SELECT count(*) FROM invoices"), QStringLiteral("25"));
+}
+
+TEST_F(InvoiceSyncTest, ADeliveryOrderTakesItsInvoiceAlongAndItsDeletionAndStatusReachTheOtherDevice)
+{
+    const Device a = account_->newDevice();
+    const Device b = account_->newDevice();
+    prepare(a);
+    prepare(b);
+    const qint64 invoice = addInvoice(a, "salesOrder", {1});
+    localExec(a, "INSERT INTO delivery_orders (invoice_id, address2, delivery_status, updated_at, is_pushed) VALUES (?, "
+                 "'Gate 4', 'packed', ?, 0)",
+              {sql::SqlValue(invoice), sql::SqlValue(nowSecs())});
+    runStep(a, "delivery_orders");
+    const QString remoteInvoice = remote("SELECT id::text FROM public.invoices");
+    EXPECT_EQ(localText(a, "SELECT remote_id FROM invoices"), remoteInvoice);
+    EXPECT_EQ(remote("SELECT invoice_id || ' ' || address2 || ' ' || delivery_status FROM public.delivery_orders"),
+              remoteInvoice + QStringLiteral(" Gate 4 packed"));
+    // B has not pulled the invoice yet: it comes first.
+    account_->remoteExec("UPDATE public.delivery_orders SET delivery_status = 'weird'");
+    runStep(b, "delivery_orders");
+    EXPECT_EQ(localText(b, "SELECT d.address2 || ' ' || d.delivery_status || ' ' || i.remote_id FROM delivery_orders d "
+                           "JOIN invoices i ON i.id = d.invoice_id"),
+              QStringLiteral("Gate 4 new ") + remoteInvoice);
+    localExec(a, "UPDATE delivery_orders SET deleted_at = ?, updated_at = ?, is_pushed = 0",
+              {sql::SqlValue(nowSecs() + 60), sql::SqlValue(nowSecs() + 60)});
+    runStep(a, "delivery_orders");
+    EXPECT_EQ(remote("SELECT count(*) FROM public.delivery_orders WHERE deleted_at IS NOT NULL"), QStringLiteral("1"));
+    runStep(b, "delivery_orders");
+    EXPECT_EQ(localText(b, "SELECT deleted_at IS NOT NULL FROM delivery_orders"), QStringLiteral("1"));
+    EXPECT_EQ(remote("SELECT count(*) FROM public.delivery_orders"), QStringLiteral("1"));
 }
 
 }  // namespace

@@ -1,0 +1,250 @@
+#include "app/services/sync/postgres_delivery_order_sync_service.h"
+
+#include "app/core/app_logger.h"
+#include "app/data/app_database.h"
+#include "app/data/sqlite/connection.h"
+#include "app/data/sqlite/transaction.h"
+#include "app/services/remote/named_query.h"
+#include "app/services/sync/postgres_invoice_sync_service.h"
+#include "app/services/sync/pull_cursor.h"
+#include "app/services/sync/sync_connection.h"
+#include "app/services/sync/sync_run.h"
+#include "app/services/sync/sync_sql.h"
+#include "app/services/sync/sync_values.h"
+#include "app/services/sync/watermark_store.h"
+
+#include <pqxx/transaction>
+
+#include <stdexcept>
+
+namespace orvo {
+
+namespace {
+
+const char* const kDeliveryContent[] = {"order_barcode", "address2", "custom_request", "delivery_type",
+                                        "delivery_date_time_window", "attentions", "number_of_bags",
+                                        "delivery_status", "phone_number2", "time_to_receive", "notes"};
+
+sql::SqlValue dlvStamp(const pqxx::field& field)
+{
+    const auto date = sync_values::parseRemoteDate(sync_values::fromRemote(field));
+    return date ? sql::SqlValue(qint64(date->toSecsSinceEpoch())) : sql::SqlValue();
+}
+
+QVariant dlvUtc(const QVariant& local)
+{
+    const auto date = sync_values::localDate(local);
+    return date ? QVariant(date->toUTC()) : QVariant();
+}
+
+}  // namespace
+
+PostgresDeliveryOrderSyncService::PostgresDeliveryOrderSyncService(AppDatabase& db)
+    : HandWrittenSyncService(db, QStringLiteral("delivery_orders"),
+                             {QStringLiteral("Skipping delivery order sync: no user logged in"),
+                              QStringLiteral("Delivery order pull failed"), QStringLiteral("Delivery order push failed")})
+{
+}
+
+PostgresDeliveryOrderSyncService::~PostgresDeliveryOrderSyncService() = default;
+
+PostgresInvoiceSyncService& PostgresDeliveryOrderSyncService::invoices()
+{
+    if (!invoices_) invoices_ = std::make_unique<PostgresInvoiceSyncService>(db());
+    return *invoices_;
+}
+
+std::optional<qint64> PostgresDeliveryOrderSyncService::_getInvoiceRemoteId(qint64 localInvoiceId)
+{
+    const auto v = db().connection().queryValue("SELECT remote_id FROM invoices WHERE id = ?", {sql::SqlValue(localInvoiceId)});
+    if (!v || v->isNull()) return std::nullopt;
+    return v->integer();
+}
+
+std::optional<qint64> PostgresDeliveryOrderSyncService::_getInvoiceLocalId(qint64 remoteInvoiceId)
+{
+    const auto v = db().connection().queryValue("SELECT id FROM invoices WHERE remote_id = ?", {sql::SqlValue(remoteInvoiceId)});
+    if (!v || v->isNull()) return std::nullopt;
+    return v->integer();
+}
+
+void PostgresDeliveryOrderSyncService::applyPulled(const pqxx::row& r)
+{
+    // r: id, invoice_id, content..., updated_at, deleted_at, sync_xid
+    const qint64 remoteId = r[0].as<long long>();
+    const qint64 remoteInvoice = r[1].as<long long>();
+    auto invoice = _getInvoiceLocalId(remoteInvoice);
+    if (!invoice && !invoicesPulled_) {
+        invoicesPulled_ = true;
+        AppLogger::w(QStringLiteral("Delivery order %1 has invoice ID %2 not found locally - fetching from remote...")
+                         .arg(remoteId)
+                         .arg(remoteInvoice));
+        invoices().pullThenPush();
+        invoice = _getInvoiceLocalId(remoteInvoice);
+    }
+    if (!invoice)
+        throw std::runtime_error("invoice with remote ID " + std::to_string(remoteInvoice) + " not found locally after sync");
+    auto& c = db().connection();
+    constexpr int n = int(std::size(kDeliveryContent));
+    const auto remoteUpdated = sync_values::parseRemoteDate(sync_values::fromRemote(r[2 + n]));
+    sql::Transaction transaction(c);
+    const auto local = c.query("SELECT updated_at, is_pushed FROM delivery_orders WHERE invoice_id = ?", {sql::SqlValue(*invoice)});
+    if (!local.empty() && local.front().valueAt(1).integer() != 1) {
+        const auto localUpdated = sync_values::localDate(sync_values::fromLocal(local.front().valueAt(0)));
+        if (localUpdated && (!remoteUpdated || *localUpdated > *remoteUpdated)) {
+            AppLogger::i(QStringLiteral("Skipped update for delivery order for invoice %1: local version is newer").arg(*invoice));
+            return;
+        }
+    }
+    sql::Args values;
+    for (int i = 0; i < n; ++i) {
+        const pqxx::field f = r[2 + i];
+        const std::string name(kDeliveryContent[i]);
+        if (name == "delivery_status") {
+            const QString s = f.is_null() ? QString() : QString::fromUtf8(f.c_str());
+            values.push_back(s == QLatin1String("packed") || s == QLatin1String("delivered") ? s : QStringLiteral("new"));
+        } else if (name == "number_of_bags") {
+            values.push_back(f.is_null() ? sql::SqlValue() : sql::SqlValue(qint64(f.as<long long>())));
+        } else {
+            values.push_back(f.is_null() ? sql::SqlValue() : sql::SqlValue(QString::fromUtf8(f.c_str())));
+        }
+    }
+    if (values[0].isNull()) values[0] = QStringLiteral("ORD-%1").arg(*invoice);
+    values.push_back(dlvStamp(r[2 + n]));
+    values.push_back(dlvStamp(r[3 + n]));
+    values.push_back(sql::SqlValue(remoteId));
+    values.push_back(sql::SqlValue(*invoice));
+    c.execute("INSERT INTO delivery_orders (order_barcode, address2, custom_request, delivery_type, "
+              "delivery_date_time_window, attentions, number_of_bags, delivery_status, phone_number2, time_to_receive, "
+              "notes, updated_at, deleted_at, remote_id, invoice_id, is_pushed) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+              "?, ?, ?, ?, 1) ON CONFLICT (invoice_id) DO UPDATE SET order_barcode = excluded.order_barcode, "
+              "address2 = excluded.address2, custom_request = excluded.custom_request, "
+              "delivery_type = excluded.delivery_type, delivery_date_time_window = excluded.delivery_date_time_window, "
+              "attentions = excluded.attentions, number_of_bags = excluded.number_of_bags, "
+              "delivery_status = excluded.delivery_status, phone_number2 = excluded.phone_number2, "
+              "time_to_receive = excluded.time_to_receive, notes = excluded.notes, updated_at = excluded.updated_at, "
+              "deleted_at = excluded.deleted_at, remote_id = excluded.remote_id, is_pushed = 1",
+              values);
+    transaction.commit();
+}
+
+void PostgresDeliveryOrderSyncService::_pull(const ProgressCallback& onProgress)
+{
+    AppLogger::i(QStringLiteral("=== DELIVERY ORDER PULL SYNC START ==="));
+    const std::optional<PullCursor> cursor = watermarks().pullCursor();
+    const auto remote = openTenantConnection();
+    SyncConnection::ensureChangeMarks(*remote, QStringLiteral("public.delivery_orders"));
+    pqxx::result rows;
+    qint64 xmin = 0;
+    {
+        pqxx::transaction<pqxx::isolation_level::repeatable_read, pqxx::readwrite_policy::read_only> tx(*remote);
+        xmin = tx.exec1("SELECT pg_snapshot_xmin(pg_current_snapshot())::text::bigint")[0].as<long long>();
+        sync_sql::RemoteParams params;
+        QString filter;
+        if (cursor) {
+            filter = QStringLiteral("WHERE sync_xid >= $1::bigint\n");
+            params.push_back(std::to_string(cursor->mark));
+        }
+        QStringList content;
+        for (const char* c : kDeliveryContent) content << QString::fromLatin1(c);
+        rows = sync_sql::exec(tx,
+                              QStringLiteral("SELECT id, invoice_id, %1, updated_at, deleted_at FROM public.delivery_orders\n")
+                                      .arg(content.join(QStringLiteral(", "))) +
+                                  filter + QStringLiteral("ORDER BY updated_at ASC, id"),
+                              params);
+    }
+    const int n = int(rows.size());
+    AppLogger::i(QStringLiteral("Found %1 delivery orders to pull").arg(n));
+    bool held = false;
+    int count = 0;
+    for (const auto& row : rows) {
+        ++count;
+        try {
+            applyPulled(row);
+        } catch (const SyncRunEnded&) {
+            throw;
+        } catch (const std::exception& error) {
+            held = true;
+            AppLogger::e(QStringLiteral("Error processing delivery order row"), error);
+        }
+        if (onProgress)
+            onProgress(SyncOperation::pull, count, n, QStringLiteral("Delivery Order %1").arg(row[0].c_str()),
+                       QStringLiteral("Pulled delivery order %1").arg(row[0].c_str()));
+    }
+    // A row kept back keeps the cursor where it was: the next pull retries it.
+    if (!held) watermarks().storePullCursor({xmin, std::nullopt});
+    AppLogger::i(QStringLiteral("=== DELIVERY ORDER PULL SYNC END ==="));
+}
+
+void PostgresDeliveryOrderSyncService::_push(const ProgressCallback& onProgress)
+{
+    AppLogger::i(QStringLiteral("=== DELIVERY ORDER PUSH SYNC START ==="));
+    const QDateTime start = QDateTime::currentDateTimeUtc();
+    auto& c = db().connection();
+    std::vector<SyncRow> rows;
+    // Deleted rows too: a deletion must reach the other devices.
+    for (const auto& r : c.query("SELECT * FROM delivery_orders WHERE is_pushed = 0 ORDER BY id"))
+        rows.push_back(sync_sql::toSyncRow(r));
+    AppLogger::i(QStringLiteral("Found %1 delivery orders to push").arg(rows.size()));
+    if (rows.empty()) return;
+    const auto remote = openTenantConnection();
+    const int n = int(rows.size());
+    int count = 0;
+    for (const SyncRow& row : rows) {
+        ++count;
+        const qint64 localId = row.value(QStringLiteral("id")).toLongLong();
+        const qint64 invoice = row.value(QStringLiteral("invoice_id")).toLongLong();
+        try {
+            auto remoteInvoice = _getInvoiceRemoteId(invoice);
+            if (!remoteInvoice) {
+                AppLogger::w(QStringLiteral("Delivery order for invoice %1 has no remote invoice ID - pushing invoice first...")
+                                 .arg(invoice));
+                (void)invoices().pushSingleInvoice(invoice);
+                remoteInvoice = _getInvoiceRemoteId(invoice);
+            }
+            if (!remoteInvoice) {
+                AppLogger::w(QStringLiteral("Skipping delivery order: invoice %1 still has no remote ID after push").arg(invoice));
+                continue;
+            }
+            // Keyed by invoice on the server: a re-send after a lost reply writes the same row.
+            qint64 remoteId = 0;
+            {
+                pqxx::work tx(*remote);
+                QStringList names{QStringLiteral("invoice_id")};
+                for (const char* col : kDeliveryContent) names << QString::fromLatin1(col);
+                names << QStringLiteral("updated_at") << QStringLiteral("deleted_at");
+                QStringList updates;
+                for (const QString& name : names.mid(1)) updates << name + QStringLiteral(" = EXCLUDED.") + name;
+                NamedQuery upsert{QStringLiteral("INSERT INTO public.delivery_orders (%1) VALUES (@%2) ON CONFLICT "
+                                                 "(invoice_id) DO UPDATE SET %3 RETURNING id")
+                                      .arg(names.join(QStringLiteral(", ")), names.join(QStringLiteral(", @")),
+                                           updates.join(QStringLiteral(", ")))};
+                upsert.bind(QStringLiteral("invoice_id"), qlonglong(*remoteInvoice));
+                for (const char* col : kDeliveryContent)
+                    upsert.bind(QString::fromLatin1(col), row.value(QString::fromLatin1(col)));
+                upsert.bind(QStringLiteral("updated_at"), dlvUtc(row.value(QStringLiteral("updated_at"))))
+                    .bind(QStringLiteral("deleted_at"), dlvUtc(row.value(QStringLiteral("deleted_at"))));
+                remoteId = upsert.exec(tx)[0][0].as<long long>();
+                tx.commit();
+            }
+            // Marked only when unchanged since read.
+            c.execute("UPDATE delivery_orders SET remote_id = ? WHERE id = ?", {sql::SqlValue(remoteId), sql::SqlValue(localId)});
+            c.execute("UPDATE delivery_orders SET is_pushed = 1 WHERE id = ? AND updated_at IS ? AND deleted_at IS ?",
+                      {sql::SqlValue(localId), sync_values::toLocal(row.value(QStringLiteral("updated_at"))),
+                       sync_values::toLocal(row.value(QStringLiteral("deleted_at")))});
+            if (onProgress)
+                onProgress(SyncOperation::push, count, n, QStringLiteral("Delivery Order %1").arg(localId),
+                           QStringLiteral("Pushed delivery order %1").arg(localId));
+        } catch (const SyncRunEnded&) {
+            throw;
+        } catch (const std::exception& error) {
+            if (!remote->is_open()) throw;
+            AppLogger::e(QStringLiteral("Error pushing delivery order %1").arg(localId), error);
+        }
+        SyncRun::checkpoint();
+    }
+    watermarks().update(WatermarkStore::Kind::push, start);
+    AppLogger::i(QStringLiteral("=== DELIVERY ORDER PUSH SYNC END ==="));
+}
+
+}  // namespace orvo
