@@ -4,26 +4,39 @@
 
 #include <QRegularExpression>
 
+#include <cstdio>
 #include <stdexcept>
 #include <QDateTime>
 
 namespace orvo::chat {
 
+namespace {
+
+// "YYYY-MM-DDTHH:MM:SS.mmm" without QDateTime's format parser: every bound
+// date-time of the chat tables passes here.
+QString clockText(const QDate& d, const QTime& t)
+{
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", d.year(), d.month(), d.day(), t.hour(),
+                  t.minute(), t.second(), t.msec());
+    return QString::fromLatin1(buffer);
+}
+
+}  // namespace
+
 QString ChatTimeText::write(const sql::DateTime& value)
 {
     const QDateTime t = value.toQDateTime();
-    const QString clock = t.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
-    if (value.isUtc()) return clock + QLatin1Char('Z');
+    if (value.isUtc()) return clockText(t.date(), t.time()) + QLatin1Char('Z');
     const int offset = t.offsetFromUtc();
     if (offset % 60 != 0) {
         throw std::invalid_argument(
             QStringLiteral("Cannot be mapped to SQL: Invalid UTC offset %1 s").arg(offset).toStdString());
     }
     const int minutes = std::abs(offset) / 60;
-    return clock + QStringLiteral(" %1%2:%3")
-                       .arg(offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
-                       .arg(minutes / 60, 2, 10, QLatin1Char('0'))
-                       .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+    char zone[16];
+    std::snprintf(zone, sizeof zone, " %c%02d:%02d", offset < 0 ? '-' : '+', minutes / 60, minutes % 60);
+    return clockText(t.date(), t.time()) + QLatin1String(zone);
 }
 
 std::optional<sql::DateTime> ChatTimeText::read(const QString& text)
