@@ -110,7 +110,8 @@ def text_form(class_name, items):
 
 
 def gen_row_struct(t):
-    out = [f"// One stored row of {t.name}.", f"struct {t.row} {{"]
+    out = [f"struct {t.companion};", ""] if t.copy_with else []
+    out += [f"// One stored row of {t.name}.", f"struct {t.row} {{"]
     for c in t.columns:
         out.append(f"    {field_type(c)} {member(c.field)}{field_init(c)};")
     out += [
@@ -121,8 +122,11 @@ def gen_row_struct(t):
         "    [[nodiscard]] QJsonObject toJson() const;",
         "    // Non-null fields only, so a null nullable field lets the column default apply.",
         "    [[nodiscard]] sql::ColumnValues toColumns() const;",
-        "};",
     ]
+    if t.copy_with:
+        out += ["    // This row with the present slots of `changes` in place of its fields.",
+                f"    [[nodiscard]] {t.row} copyWith(const {t.companion}& changes) const;"]
+    out.append("};")
     return out
 
 
@@ -147,6 +151,10 @@ def gen_companion_struct(t):
         "    [[nodiscard]] QString toString() const;",
         "    [[nodiscard]] std::size_t hashCode() const;",
         f"    bool operator==(const {t.companion}&) const = default;",
+        *([
+            "    // This record with the present slots of `changes` in place of its own.",
+            f"    [[nodiscard]] {t.companion} copyWith(const {t.companion}& changes) const;",
+        ] if t.copy_with else []),
         "};",
     ]
     return out
@@ -420,6 +428,8 @@ def gen_source(stem, tables, db, include_prefix):
         out += gen_row_methods(t, db)
         if t.companion:
             out += gen_companion_methods(t, db)
+        if t.copy_with:
+            out += gen_copy_with(t)
         out += gen_table_methods(t, db)
         if db.integrity_messages:
             out += gen_integrity_methods(t)
@@ -501,4 +511,17 @@ def gen_integrity_methods(t):
             "}",
             "",
         ]
+    return out
+
+
+def gen_copy_with(t):
+    out = [f"{t.row} {t.row}::copyWith(const {t.companion}& changes) const", "{", f"    {t.row} copy = *this;"]
+    out += [f"    if (changes.{member(c.field)}.present()) copy.{member(c.field)} = changes.{member(c.field)}.value();"
+            for c in t.columns]
+    out += ["    return copy;", "}", ""]
+    out += [f"{t.companion} {t.companion}::copyWith(const {t.companion}& changes) const", "{",
+            f"    {t.companion} copy = *this;"]
+    slots = [member(c.field) for c in t.columns] + (["rowid"] if t.has_rowid else [])
+    out += [f"    if (changes.{m}.present()) copy.{m} = changes.{m};" for m in slots]
+    out += ["    return copy;", "}", ""]
     return out

@@ -75,7 +75,7 @@ class Column:
 
 class Table:
     def __init__(self, name, *, row, columns, table_class=None, companion=None, aliased=False,
-                 primary_key=None, unique_keys=(), indexes=(), source=""):
+                 primary_key=None, unique_keys=(), indexes=(), source="", copy_with=False):
         if not re.fullmatch(r"[a-z_][a-z0-9_]*", name):
             raise SchemaError(f"table {name!r}: SQL names are snake_case")
         self.name, self.row, self.columns, self.aliased = name, row, list(columns), aliased
@@ -100,6 +100,10 @@ class Table:
         # Companions of tables keyed otherwise than by an autoincrement id carry rowid.
         self.has_rowid = not (auto and self.primary_key == [auto[0].name])
         self.indexes = [parse_index(text, name) for text in indexes]
+        # Row and companion get copyWith(companion): the present slots replace fields.
+        if copy_with and self.companion is None:
+            raise SchemaError(f"table {name}: copy_with needs a companion")
+        self.copy_with = copy_with
 
     def column(self, name):
         return next(c for c in self.columns if c.name == name)

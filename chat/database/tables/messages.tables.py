@@ -7,6 +7,7 @@ NOW_TEXT = sql("(CURRENT_TIMESTAMP)")
 table(
     "messages",
     row="Message",
+    copy_with=True,
     columns=[
         col("id", TEXT, **UUID),
         col("conversation_id", TEXT, **UUID),
