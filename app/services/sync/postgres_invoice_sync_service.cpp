@@ -124,18 +124,16 @@ QString invKey(qint64 id)
     return QStringLiteral("%1").arg(id, 19, 10, QLatin1Char('0'));
 }
 
-std::vector<qint64> invReserve(pqxx::connection& remote, const char* table, int count)
+std::vector<qint64> invReserve(pqxx::transaction_base& tx, const char* table, int count)
 {
     std::vector<qint64> ids;
     if (count <= 0) return ids;
-    pqxx::work tx(remote);
     for (const auto& r : sync_sql::exec(tx,
                                         QStringLiteral("SELECT nextval(pg_get_serial_sequence('public.%1', 'id')) FROM "
                                                        "generate_series(1, $1)")
                                             .arg(QString::fromLatin1(table)),
                                         {std::to_string(count)}))
         ids.push_back(r[0].as<long long>());
-    tx.commit();
     return ids;
 }
 
@@ -376,7 +374,13 @@ bool PostgresInvoiceSyncService::ensureRemote(pqxx::connection& remote, const ch
         tx.commit();
         return found;
     };
-    if (there()) return true;
+    // Known there once seen this run: one question per customer, warehouse and product.
+    const QString seen = QStringLiteral("there:") + QString::fromLatin1(table) + QLatin1Char(':') + id;
+    if (triedThisRun_.contains(seen)) return true;
+    if (there()) {
+        triedThisRun_.insert(seen);
+        return true;
+    }
     const QString key = QStringLiteral("push:") + QString::fromLatin1(table) + QLatin1Char(':') + id;
     if (triedThisRun_.contains(key)) return false;
     triedThisRun_.insert(key);
@@ -389,7 +393,9 @@ bool PostgresInvoiceSyncService::ensureRemote(pqxx::connection& remote, const ch
         triedThisRun_.insert(QStringLiteral("push:warehouses"));
         PostgresWarehouseSyncService(db()).pullThenPush();
     }
-    return there();
+    if (!there()) return false;
+    triedThisRun_.insert(seen);
+    return true;
 }
 
 bool PostgresInvoiceSyncService::pushInvoice(pqxx::connection& remote, const SyncRow& inv, int depth)
@@ -428,15 +434,21 @@ bool PostgresInvoiceSyncService::pushInvoice(pqxx::connection& remote, const Syn
             if (refRemote && !refRemote->isNull()) original = refRemote->integer();
         }
     }
-    for (const QString& p : products)
-        if (!p.isEmpty()) PostgresProductPackagesSyncService::ensurePackagePushed(db(), remote, p);
+    for (const QString& p : products) {
+        const QString key = QStringLiteral("package:") + p;
+        if (p.isEmpty() || triedThisRun_.contains(key)) continue;
+        triedThisRun_.insert(key);
+        PostgresProductPackagesSyncService::ensurePackagePushed(db(), remote, p);
+    }
     // Server ids reserved and kept before sending: a re-send writes the same document and lines.
     QVariant remoteId = inv.value(QStringLiteral("remote_id"));
     int fresh = 0;
     for (const SyncRow& l : lines) fresh += l.value(QStringLiteral("remote_id")).isNull() ? 1 : 0;
     if (remoteId.isNull() || fresh > 0) {
-        const auto invoiceIds = invReserve(remote, "invoices", remoteId.isNull() ? 1 : 0);
-        const auto lineIds = invReserve(remote, "invoice_lines", fresh);
+        pqxx::work reserve(remote);
+        const auto invoiceIds = invReserve(reserve, "invoices", remoteId.isNull() ? 1 : 0);
+        const auto lineIds = invReserve(reserve, "invoice_lines", fresh);
+        reserve.commit();
         sql::Transaction local(c);
         if (remoteId.isNull()) {
             remoteId = qlonglong(invoiceIds.front());

@@ -1,0 +1,135 @@
+// A day offline: the push of 1,000 invoices of 10 lines through the invoice
+// service (customer, warehouse, product and package checks, server ids kept
+// before sending, one remote transaction per document, marks of unchanged
+// rows) against the same per-document transactions sent bare, without any
+// dependency check or id reservation. On the test cluster.
+#include "app/data/app_database.h"
+#include "app/data/sqlite/connection.h"
+#include "app/data/sqlite/transaction.h"
+#include "app/services/sync/postgres_invoice_sync_service.h"
+#include "app/services/sync/sync_connection.h"
+#include "app/services/sync/sync_run.h"
+#include "bench/sync_bench_support.h"
+#include "tests/services/sync/sync_test_env.h"
+
+#include <QCoreApplication>
+
+#include <pqxx/pqxx>
+
+#include <benchmark/benchmark.h>
+
+using namespace orvo;
+
+namespace {
+
+constexpr int kInvoices = 1000;
+constexpr int kLines = 10;
+const QString kCustomer = QStringLiteral("6f1c2d3e-0000-4000-8000-000000000001");
+const QString kWarehouse = QStringLiteral("6f1c2d3e-0000-4000-8000-000000000002");
+const QString kProduct = QStringLiteral("6f1c2d3e-0000-4000-8000-000000000003");
+
+void resetRemote()
+{
+    auto c = bench::account().connect();
+    test::execute(*c, "TRUNCATE public.invoices, public.invoice_lines, public.warehouse_stock, public.warehouses, "
+                      "public.products, public.contacts CASCADE");
+    test::execute(*c, "INSERT INTO public.contacts (id, name) VALUES ('" + kCustomer.toStdString() + "', 'C')");
+    test::execute(*c, "INSERT INTO public.warehouses (id, name, code) VALUES ('" + kWarehouse.toStdString() + "', 'W', 'W')");
+    test::execute(*c, "INSERT INTO public.products (id, name) VALUES ('" + kProduct.toStdString() + "', 'P')");
+}
+
+test::Device newDevice(benchmark::State& state, const char* name)
+{
+    state.PauseTiming();
+    resetRemote();
+    const test::Device device(bench::freshPath(QString::fromLatin1(name)));
+    device.run([](AppDatabase& db) {
+        auto& c = db.connection();
+        sql::Transaction tx(c);
+        c.execute("INSERT INTO contacts (id, name, is_pushed) VALUES (?, 'C', 1)", {kCustomer});
+        c.execute("INSERT INTO warehouses (id, name, code, is_pushed) VALUES (?, 'W', 'W', 1)", {kWarehouse});
+        c.execute("INSERT INTO products (id, name, price, cost, is_pushed) VALUES (?, 'P', 1, 1, 1)", {kProduct});
+        const qint64 at = QDateTime::currentSecsSinceEpoch();
+        for (int i = 0; i < kInvoices; ++i) {
+            c.execute("INSERT INTO invoices (date, customer_id, warehouse_id, subtotal, tax, total, order_type, updated_at, "
+                      "is_pushed) VALUES (?, ?, ?, 10, 0, 10, 'posOrder', ?, 0)",
+                      {sql::SqlValue(at), kCustomer, kWarehouse, sql::SqlValue(at)});
+            const qint64 id = c.queryValue("SELECT last_insert_rowid()")->integer();
+            for (int l = 0; l < kLines; ++l)
+                c.execute("INSERT INTO invoice_lines (invoice_id, product_id, product_name, quantity, price, taxes, "
+                          "line_total, updated_at) VALUES (?, ?, 'P', 1, 1, 0, 1, ?)",
+                          {sql::SqlValue(id), kProduct, sql::SqlValue(at)});
+        }
+        tx.commit();
+    });
+    state.ResumeTiming();
+    return device;
+}
+
+void checkPushed(benchmark::State& state)
+{
+    state.PauseTiming();
+    auto c = bench::account().connect();
+    if (test::queryText(*c, "SELECT count(*) FROM public.invoice_lines") != QString::number(kInvoices * kLines))
+        throw std::runtime_error("the push left lines behind");
+    state.ResumeTiming();
+}
+
+void BM_InvoiceServicePush(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const test::Device device = newDevice(state, "service.db");
+        device.run([](AppDatabase& db) {
+            const SyncRun run(&db, {});
+            PostgresInvoiceSyncService(db).pullThenPush();
+        });
+        checkPushed(state);
+    }
+}
+
+// The same document writes, one transaction each, sent bare.
+void BM_BareDocumentTransactions(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const test::Device device = newDevice(state, "bare.db");
+        device.run([](AppDatabase& db) {
+            auto& c = db.connection();
+            const auto remote = SyncConnection::open();
+            for (const auto& inv : c.query("SELECT id, customer_id, warehouse_id, updated_at FROM invoices WHERE is_pushed = 0")) {
+                const qint64 id = inv.valueAt(0).integer();
+                pqxx::work tx(*remote);
+                const qint64 remoteId =
+                    tx.exec_params1("INSERT INTO public.invoices (customer_id, warehouse_id, subtotal, tax, total, "
+                                    "order_type) VALUES ($1, $2, 10, 0, 10, 'posOrder') RETURNING id",
+                                    inv.valueAt(1).text().toStdString(), inv.valueAt(2).text().toStdString())[0]
+                        .as<long long>();
+                for (const auto& line : c.query("SELECT product_id FROM invoice_lines WHERE invoice_id = ?", {sql::SqlValue(id)}))
+                    tx.exec_params("INSERT INTO public.invoice_lines (invoice_id, product_id, product_name, quantity, "
+                                   "price, taxes, line_total) VALUES ($1, $2, 'P', 1, 1, 0, 1)",
+                                   remoteId, line.valueAt(0).text().toStdString());
+                tx.commit();
+                sql::Transaction local(c);
+                c.execute("UPDATE invoices SET remote_id = ?, is_pushed = 1 WHERE id = ?",
+                          {sql::SqlValue(remoteId), sql::SqlValue(id)});
+                c.execute("UPDATE invoice_lines SET is_pushed = 1 WHERE invoice_id = ?", {sql::SqlValue(id)});
+                local.commit();
+            }
+        });
+        checkPushed(state);
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_InvoiceServicePush)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_BareDocumentTransactions)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    bench::accountSlot().reset();
+    return 0;
+}
