@@ -4,7 +4,7 @@
 // against the engine's bare pull of the same rows (same tables and columns,
 // no hooks, no alignment).
 #include "app/data/app_database.h"
-#include "app/data/sqlite/connection.h"
+#include "base/sqlite/connection.h"
 #include "app/services/sync/catalogue_sync_services.h"
 #include "app/services/sync/postgres_contacts_sync_service.h"
 #include "app/services/sync/postgres_product_sync_service.h"

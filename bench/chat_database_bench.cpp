@@ -6,7 +6,7 @@
 #include "chat/database/chat_database.h"
 #include "chat/database/tables/messages_tables.h"
 
-#include "app/data/sqlite/transaction.h"
+#include "base/sqlite/transaction.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -12,7 +12,7 @@
 #include "app/data/app_database.h"
 #include "app/data/data_service.h"
 #include "app/data/data_service/contact_data_service.h"
-#include "app/data/sqlite/transaction.h"
+#include "base/sqlite/transaction.h"
 #include "app/features/contacts/pages/contact_list_filter.h"
 #include "app/features/contacts/pages/contact_list_model.h"
 #include "app/features/contacts/pages/contact_side_panel.h"

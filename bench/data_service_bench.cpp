@@ -5,7 +5,7 @@
 #include "bench/bare_sqlite.h"
 #include "app/data/data_service.h"
 #include "app/data/queries/warehouse_queries.h"
-#include "app/data/sqlite/transaction.h"
+#include "base/sqlite/transaction.h"
 #include "app/models/money_settings.h"
 #include "app/data/tables/catalogue_tables.h"
 #include "app/data/tables/contacts_tables.h"

@@ -2,7 +2,7 @@
 // of products and of invoice lines inserted and read back in one transaction,
 // through the generated classes and through hand-written sqlite3 code.
 #include "app/data/app_database.h"
-#include "app/data/sqlite/transaction.h"
+#include "base/sqlite/transaction.h"
 #include "app/data/tables/catalogue_tables.h"
 #include "app/data/tables/contacts_tables.h"
 #include "app/data/tables/sales_tables.h"

@@ -9,7 +9,7 @@
 #include "app/core/user_session.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service.h"
-#include "app/data/sqlite/transaction.h"
+#include "base/sqlite/transaction.h"
 #include "app/features/documents/services/return_search_service.h"
 #include "app/features/documents/services/return_service.h"
 #include "app/features/documents/widgets/original_invoice_search_dialog.h"

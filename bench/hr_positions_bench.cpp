@@ -7,8 +7,8 @@
 // switch itself, each event-loop turn while loading, the paint. Baseline: a
 // bare list view of the codes.
 #include "app/data/app_database.h"
-#include "app/data/sqlite/connection.h"
-#include "app/data/sqlite/transaction.h"
+#include "base/sqlite/connection.h"
+#include "base/sqlite/transaction.h"
 #include "app/features/hr/pages/hr_main_page.h"
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/pages/positions_page.h"

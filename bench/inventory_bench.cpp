@@ -10,7 +10,7 @@
 #include "app/core/user_session.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service.h"
-#include "app/data/sqlite/transaction.h"
+#include "base/sqlite/transaction.h"
 #include "app/data/tables/catalogue_tables.h"
 #include "app/data/queries/stock_queries.h"
 #include "app/features/inventory/models/inventory_product_model.h"

@@ -7,7 +7,7 @@
 #include "app/core/sync_triggers.h"
 #include "app/core/user_session.h"
 #include "app/data/app_database.h"
-#include "app/data/sqlite/transaction.h"
+#include "base/sqlite/transaction.h"
 #include "app/features/recurring/services/recurring_price_service.h"
 #include "app/features/recurring/services/subscription_rows.h"
 #include "app/features/recurring/services/subscription_service.h"

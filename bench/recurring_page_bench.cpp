@@ -9,7 +9,7 @@
 #include "app/data/app_database.h"
 #include "app/data/data_service.h"
 #include "app/features/recurring/services/subscription_service.h"
-#include "app/data/sqlite/transaction.h"
+#include "base/sqlite/transaction.h"
 #include "app/features/recurring/pages/recurring_products_page.h"
 #include "app/features/recurring/services/recurring_page_data.h"
 #include "app/features/recurring/services/recurring_price_service.h"

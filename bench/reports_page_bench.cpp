@@ -10,7 +10,7 @@
 // over 50 ms.
 #include "app/core/user_session.h"
 #include "app/data/app_database.h"
-#include "app/data/sqlite/transaction.h"
+#include "base/sqlite/transaction.h"
 #include "app/features/reports/widgets/report_filter_menu.h"
 #include "app/features/reports/widgets/sales_report_page.h"
 #include "app/l10n/app_localizations.h"

@@ -5,8 +5,8 @@
 // document is built the UI thread's event loop ticks every 16 ms; the longest
 // gap between two ticks is reported as max_frame_ms.
 #include "app/data/app_database.h"
-#include "app/data/sqlite/connection.h"
-#include "app/data/sqlite/transaction.h"
+#include "base/sqlite/connection.h"
+#include "base/sqlite/transaction.h"
 #include "app/services/printing/print_fonts.h"
 #include "app/services/printing/sales_order_print_service.h"
 

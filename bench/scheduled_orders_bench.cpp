@@ -3,7 +3,7 @@
 // filter change of the list's rows against std::stable_sort plus a copy.
 #include "app/data/app_database.h"
 #include "app/data/queries/planning_queries.h"
-#include "app/data/sqlite/transaction.h"
+#include "base/sqlite/transaction.h"
 #include "app/data/tables/contacts_tables.h"
 #include "app/features/calendar/pages/scheduled_orders_proxy.h"
 #include "app/features/calendar/services/calendar_service.h"

@@ -5,8 +5,8 @@
 // while both run on a worker: the longest gap of a 1 ms timer and the
 // slowest of the product edits it makes every 20 ms on the same file.
 #include "app/data/app_database.h"
-#include "app/data/sqlite/connection.h"
-#include "app/data/sqlite/transaction.h"
+#include "base/sqlite/connection.h"
+#include "base/sqlite/transaction.h"
 #include "app/data/tables/catalogue_tables.h"
 #include "app/services/sync/base_sync_service.h"
 #include "bench/bare_sqlite.h"

@@ -4,8 +4,8 @@
 // rows) against the same per-document transactions sent bare, without any
 // dependency check or id reservation. On the test cluster.
 #include "app/data/app_database.h"
-#include "app/data/sqlite/connection.h"
-#include "app/data/sqlite/transaction.h"
+#include "base/sqlite/connection.h"
+#include "base/sqlite/transaction.h"
 #include "app/services/sync/postgres_invoice_sync_service.h"
 #include "app/services/sync/sync_connection.h"
 #include "app/services/sync/sync_run.h"

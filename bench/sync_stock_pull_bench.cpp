@@ -4,8 +4,8 @@
 // count kept by last-write-wins) against the engine's plain pull of the same
 // rows (same columns, keyed by id, no row hook).
 #include "app/data/app_database.h"
-#include "app/data/sqlite/connection.h"
-#include "app/data/sqlite/transaction.h"
+#include "base/sqlite/connection.h"
+#include "base/sqlite/transaction.h"
 #include "app/services/sync/postgres_warehouse_sync_service.h"
 #include "bench/sync_bench_support.h"
 #include "tests/services/sync/sync_test_env.h"

@@ -8,7 +8,7 @@
 // 1 ms timer on the UI thread while it runs. Run one benchmark per process
 // (--benchmark_filter) to read its peak_rss_mb.
 #include "app/data/app_database.h"
-#include "app/data/sqlite/connection.h"
+#include "base/sqlite/connection.h"
 #include "app/features/table_export/services/unified_import_export_service.h"
 
 #include <QApplication>

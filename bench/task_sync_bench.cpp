@@ -5,7 +5,7 @@
 // the same table (ids copied as they are, no references resolved). Both
 // devices hold the 20 calendars beforehand.
 #include "app/data/app_database.h"
-#include "app/data/sqlite/connection.h"
+#include "base/sqlite/connection.h"
 #include "app/data/tables/planning_tables.h"
 #include "app/services/sync/base_sync_service.h"
 #include "app/services/sync/postgres_task_sync_service.h"

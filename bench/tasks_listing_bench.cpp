@@ -5,8 +5,8 @@
 // three attachment columns.
 #include "app/data/app_database.h"
 #include "app/data/queries/planning_queries.h"
-#include "app/data/sqlite/connection.h"
-#include "app/data/sqlite/transaction.h"
+#include "base/sqlite/connection.h"
+#include "base/sqlite/transaction.h"
 #include "app/data/tables/contacts_tables.h"
 #include "app/features/calendar/services/task_service.h"
 #include "bench/bare_sqlite.h"

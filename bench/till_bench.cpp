@@ -8,7 +8,7 @@
 #include "app/core/sync_triggers.h"
 #include "app/core/user_session.h"
 #include "app/data/app_database.h"
-#include "app/data/sqlite/transaction.h"
+#include "base/sqlite/transaction.h"
 #include "app/data/tables/app_database_base.h"
 #include "app/data/tables/catalogue_tables.h"
 #include "app/features/pos/services/cart_tabs.h"

@@ -3,8 +3,8 @@
 // few of them duplicated copies), all carried through the text ids, the
 // warehouse, the rebuilds and the invoice merge. Each step is one transaction.
 #include "app/data/app_database.h"
-#include "app/data/sqlite/connection.h"
-#include "app/data/sqlite/transaction.h"
+#include "base/sqlite/connection.h"
+#include "base/sqlite/transaction.h"
 #include "app/data/upgrade/upgrade_runner.h"
 #include "tests/data/upgrade/legacy_files.h"
 

@@ -6,8 +6,8 @@
 // 16 ms and a full load at most twice the SQL. Baseline: a bare list view of
 // the names.
 #include "app/data/app_database.h"
-#include "app/data/sqlite/connection.h"
-#include "app/data/sqlite/transaction.h"
+#include "base/sqlite/connection.h"
+#include "base/sqlite/transaction.h"
 #include "app/features/warehouse/models/warehouse_stock_list_model.h"
 #include "app/features/warehouse/pages/warehouse_stock_list_view.h"
 #include "app/features/warehouse/pages/warehouse_stock_matrix_view.h"

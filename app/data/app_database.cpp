@@ -5,7 +5,7 @@
 #include "app/data/database_file_error.h"
 #include "app/data/invalid_user_name_error.h"
 #include "app/data/schema_repair.h"
-#include "app/data/sqlite/schema_creator.h"
+#include "base/sqlite/schema_creator.h"
 #include "app/data/upgrade/upgrade_runner.h"
 #include "host/platform/platform.h"
 

@@ -1,9 +1,9 @@
 #include "app/data/schema_repair.h"
 
 #include "app/core/app_logger.h"
-#include "app/data/sqlite/connection.h"
-#include "app/data/sqlite/sql_error.h"
-#include "app/data/sqlite/transaction.h"
+#include "base/sqlite/connection.h"
+#include "base/sqlite/sql_error.h"
+#include "base/sqlite/transaction.h"
 
 #include <iterator>
 

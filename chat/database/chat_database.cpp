@@ -3,7 +3,7 @@
 #include "chat/database/chat_schema_steps.h"
 #include "chat/utils/logger.h"
 
-#include "app/data/sqlite/transaction.h"
+#include "base/sqlite/transaction.h"
 
 #include <QDir>
 #include <QFileInfo>

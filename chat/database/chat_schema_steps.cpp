@@ -4,9 +4,9 @@
 #include "chat/database/tables/chat_database_base.h"
 #include "chat/utils/logger.h"
 
-#include "app/data/sqlite/connection.h"
-#include "app/data/sqlite/sql_error.h"
-#include "app/data/sqlite/transaction.h"
+#include "base/sqlite/connection.h"
+#include "base/sqlite/sql_error.h"
+#include "base/sqlite/transaction.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
 #include "chat/database/chat_time_text.h"
 
-#include "app/data/sqlite/sql_error.h"
+#include "base/sqlite/sql_error.h"
 
 #include <QRegularExpression>
 

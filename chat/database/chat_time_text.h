@@ -5,8 +5,8 @@
 // chat tables write and read their date-time columns through this class.
 #pragma once
 
-#include "app/data/sqlite/date_time.h"
-#include "app/data/sqlite/sql_value.h"
+#include "base/sqlite/date_time.h"
+#include "base/sqlite/sql_value.h"
 
 #include <QString>
 

@@ -4,7 +4,7 @@
 #include "app/data/app_database.h"
 #include "app/data/database_file_error.h"
 #include "app/data/invalid_user_name_error.h"
-#include "app/data/sqlite/sql_error.h"
+#include "base/sqlite/sql_error.h"
 #include "tests/support/temp_env.h"
 #include "app/data/tables/catalogue_tables.h"
 #include "app/data/tables/planning_tables.h"

@@ -4,8 +4,8 @@
 //   db_writer hold <file> <tag>           a large uncommitted transaction, then waits to be killed
 //   db_writer commit-loop <file> <tag>    pairs of rows per transaction until killed
 #include "app/data/app_database.h"
-#include "app/data/sqlite/sql_error.h"
-#include "app/data/sqlite/transaction.h"
+#include "base/sqlite/sql_error.h"
+#include "base/sqlite/transaction.h"
 #include "app/data/tables/catalogue_tables.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 // columns are added (and back-filled), a second run changes nothing.
 #include "app/data/app_database.h"
 #include "app/data/schema_repair.h"
-#include "app/data/sqlite/connection.h"
+#include "base/sqlite/connection.h"
 
 #include <QTemporaryDir>
 

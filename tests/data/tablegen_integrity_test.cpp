@@ -3,7 +3,7 @@
 // and the whole text of the refusal.
 #include "tests/data/sample_checked/checked_tables.h"
 
-#include "app/data/sqlite/sql_error.h"
+#include "base/sqlite/sql_error.h"
 
 #include <gtest/gtest.h>
 

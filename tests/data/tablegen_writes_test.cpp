@@ -3,7 +3,7 @@
 #include "tests/data/sample/sample_database.h"
 #include "tests/data/sample/sample_tables.h"
 
-#include "app/data/sqlite/transaction.h"
+#include "base/sqlite/transaction.h"
 
 #include <QTemporaryDir>
 

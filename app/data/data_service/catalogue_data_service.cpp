@@ -5,7 +5,7 @@
 #include "app/data/app_database.h"
 #include "app/data/data_service/model_conversions.h"
 #include "app/data/queries/product_queries.h"
-#include "app/data/sqlite/transaction.h"
+#include "base/sqlite/transaction.h"
 #include "app/models/business_rule_error.h"
 #include "app/data/tables/catalogue_tables.h"
 #include "app/data/tables/contacts_tables.h"

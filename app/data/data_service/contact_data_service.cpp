@@ -7,7 +7,7 @@
 #include "app/data/data_service/model_conversions.h"
 #include "app/data/queries/contact_queries.h"
 #include "app/data/queries/planning_queries.h"
-#include "app/data/sqlite/transaction.h"
+#include "base/sqlite/transaction.h"
 #include "app/models/business_rule_error.h"
 #include "app/models/money_settings.h"
 #include "app/data/tables/contacts_tables.h"

@@ -6,7 +6,7 @@
 #include "app/data/data_service/model_conversions.h"
 #include "app/data/queries/stock_queries.h"
 #include "app/data/queries/warehouse_queries.h"
-#include "app/data/sqlite/transaction.h"
+#include "base/sqlite/transaction.h"
 #include "app/data/tables/catalogue_tables.h"
 #include "app/data/tables/sales_tables.h"
 #include "app/models/order_type.h"

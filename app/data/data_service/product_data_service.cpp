@@ -8,7 +8,7 @@
 #include "app/data/queries/product_queries.h"
 #include "app/data/queries/stock_queries.h"
 #include "app/data/queries/warehouse_queries.h"
-#include "app/data/sqlite/transaction.h"
+#include "base/sqlite/transaction.h"
 #include "app/models/business_rule_error.h"
 #include "app/data/tables/catalogue_tables.h"
 

@@ -1,7 +1,7 @@
 #include "app/data/queries/invoice_queries.h"
 
 #include "app/core/app_logger.h"
-#include "app/data/sqlite/transaction.h"
+#include "base/sqlite/transaction.h"
 #include "app/data/tables/contacts_tables.h"
 #include "app/data/tables/sales_tables.h"
 

@@ -1,7 +1,7 @@
 // The invoice write transaction and the invoices-with-customer feed.
 #pragma once
 
-#include "app/data/sqlite/connection.h"
+#include "base/sqlite/connection.h"
 #include "app/data/tables/app_database_base.h"
 #include "app/data/tables/contacts_tables.h"
 #include "app/data/tables/sales_tables.h"

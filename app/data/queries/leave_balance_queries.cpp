@@ -1,6 +1,6 @@
 #include "app/data/queries/leave_balance_queries.h"
 
-#include "app/data/sqlite/transaction.h"
+#include "base/sqlite/transaction.h"
 #include "app/data/tables/people_time_tables.h"
 
 #include <QUuid>

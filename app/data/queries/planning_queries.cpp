@@ -1,8 +1,8 @@
 #include "app/data/queries/planning_queries.h"
 
 #include "app/data/queries/push_marks.h"
-#include "app/data/sqlite/connection.h"
-#include "app/data/sqlite/transaction.h"
+#include "base/sqlite/connection.h"
+#include "base/sqlite/transaction.h"
 #include "app/data/tables/planning_tables.h"
 #include "app/data/tables/sales_tables.h"
 

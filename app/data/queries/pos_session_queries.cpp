@@ -1,7 +1,7 @@
 #include "app/data/queries/pos_session_queries.h"
 
 #include "app/data/queries/local_day.h"
-#include "app/data/sqlite/transaction.h"
+#include "base/sqlite/transaction.h"
 #include "app/models/business_rule_error.h"
 #include "app/data/tables/sales_tables.h"
 

@@ -3,7 +3,7 @@
 // would be overwritten by the server's copy it was meant to replace.
 #pragma once
 
-#include "app/data/sqlite/date_time.h"
+#include "base/sqlite/date_time.h"
 
 namespace orvo {
 

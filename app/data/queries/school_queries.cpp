@@ -1,7 +1,7 @@
 #include "app/data/queries/school_queries.h"
 
 #include "app/data/queries/push_marks.h"
-#include "app/data/sqlite/connection.h"
+#include "base/sqlite/connection.h"
 #include "app/data/tables/attendance_tables.h"
 #include "app/data/tables/school_tables.h"
 

@@ -1,6 +1,6 @@
 #include "app/data/queries/stock_queries.h"
 
-#include "app/data/sqlite/transaction.h"
+#include "base/sqlite/transaction.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

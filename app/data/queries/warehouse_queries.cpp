@@ -3,7 +3,7 @@
 #include "app/core/app_logger.h"
 #include "app/core/sync_triggers.h"
 #include "app/data/queries/settings_queries.h"
-#include "app/data/sqlite/transaction.h"
+#include "base/sqlite/transaction.h"
 #include "app/data/tables/stock_tables.h"
 
 #include <QUuid>

@@ -1,7 +1,7 @@
 #include "app/data/upgrade/id_conversion.h"
 
 #include "app/core/app_logger.h"
-#include "app/data/sqlite/connection.h"
+#include "base/sqlite/connection.h"
 #include "app/data/upgrade/legacy_schema.h"
 #include "app/data/upgrade/reference_check.h"
 #include "app/data/upgrade/table_rebuild.h"

@@ -1,7 +1,7 @@
 #include "app/data/upgrade/invoice_dedup.h"
 
 #include "app/core/app_logger.h"
-#include "app/data/sqlite/connection.h"
+#include "base/sqlite/connection.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "app/data/upgrade/reference_check.h"
 
-#include "app/data/sqlite/connection.h"
-#include "app/data/sqlite/table_info.h"
+#include "base/sqlite/connection.h"
+#include "base/sqlite/table_info.h"
 #include "app/data/tables/app_database_base.h"
 #include "app/data/upgrade/legacy_schema.h"
 

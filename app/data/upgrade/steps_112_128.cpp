@@ -2,7 +2,7 @@
 // and the move of jobs and contacts to text ids.
 #include "app/data/upgrade/upgrade_steps.h"
 
-#include "app/data/sqlite/connection.h"
+#include "base/sqlite/connection.h"
 #include "app/data/upgrade/id_conversion.h"
 #include "app/data/upgrade/legacy_schema.h"
 #include "app/data/upgrade/table_rebuild.h"

@@ -3,7 +3,7 @@
 // people-management tables take their current form with their rows.
 #include "app/data/upgrade/upgrade_steps.h"
 
-#include "app/data/sqlite/connection.h"
+#include "base/sqlite/connection.h"
 #include "app/data/upgrade/id_conversion.h"
 #include "app/data/upgrade/legacy_schema.h"
 #include "app/data/upgrade/table_rebuild.h"

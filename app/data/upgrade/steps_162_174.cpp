@@ -4,7 +4,7 @@
 // duplicated invoices are merged; every table and index takes its current form.
 #include "app/data/upgrade/upgrade_steps.h"
 
-#include "app/data/sqlite/connection.h"
+#include "base/sqlite/connection.h"
 #include "app/data/upgrade/id_conversion.h"
 #include "app/data/upgrade/invoice_dedup.h"
 #include "app/data/upgrade/legacy_schema.h"

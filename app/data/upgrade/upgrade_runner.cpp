@@ -2,8 +2,8 @@
 
 #include "app/core/app_logger.h"
 #include "app/data/database_file_error.h"
-#include "app/data/sqlite/connection.h"
-#include "app/data/sqlite/transaction.h"
+#include "base/sqlite/connection.h"
+#include "base/sqlite/transaction.h"
 #include "app/data/upgrade/upgrade_steps.h"
 
 #include <QDateTime>

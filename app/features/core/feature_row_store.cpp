@@ -1,8 +1,8 @@
 #include "app/features/core/feature_row_store.h"
 
 #include "app/core/app_logger.h"
-#include "app/data/sqlite/date_time.h"
-#include "app/data/sqlite/transaction.h"
+#include "base/sqlite/date_time.h"
+#include "base/sqlite/transaction.h"
 #include "app/data/tables/settings_tables.h"
 
 namespace orvo {

@@ -3,7 +3,7 @@
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
-#include "app/data/sqlite/connection.h"
+#include "base/sqlite/connection.h"
 #include "app/services/remote/named_query.h"
 #include "app/services/sync/sync_connection.h"
 #include "app/services/sync/sync_sql.h"

@@ -3,9 +3,9 @@
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
-#include "app/data/sqlite/connection.h"
-#include "app/data/sqlite/table_info.h"
-#include "app/data/sqlite/transaction.h"
+#include "base/sqlite/connection.h"
+#include "base/sqlite/table_info.h"
+#include "base/sqlite/transaction.h"
 #include "app/services/sync/sync_connection.h"
 #include "app/services/sync/sync_sql.h"
 #include "app/services/sync/watermark_store.h"

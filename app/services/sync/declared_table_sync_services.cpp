@@ -2,7 +2,7 @@
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
-#include "app/data/sqlite/connection.h"
+#include "base/sqlite/connection.h"
 #include "app/data/tables/catalogue_tables.h"
 #include "app/data/tables/planning_tables.h"
 #include "app/data/tables/restaurant_tables.h"

@@ -2,8 +2,8 @@
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
-#include "app/data/sqlite/connection.h"
-#include "app/data/sqlite/transaction.h"
+#include "base/sqlite/connection.h"
+#include "base/sqlite/transaction.h"
 #include "app/services/remote/named_query.h"
 #include "app/services/sync/postgres_product_packages_sync_service.h"
 #include "app/services/sync/postgres_product_sync_service.h"

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "app/core/app_logger.h"
-#include "app/data/sqlite/connection.h"
-#include "app/data/sqlite/result_row.h"
+#include "base/sqlite/connection.h"
+#include "base/sqlite/result_row.h"
 #include "app/services/sync/sync_records.h"
 #include "app/services/sync/sync_values.h"
 

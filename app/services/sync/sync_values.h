@@ -4,7 +4,7 @@
 // Stateless; safe from any thread.
 #pragma once
 
-#include "app/data/sqlite/sql_value.h"
+#include "base/sqlite/sql_value.h"
 
 #include <QDateTime>
 #include <QString>

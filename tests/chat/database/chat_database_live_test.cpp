@@ -3,8 +3,8 @@
 // instance's writes reach the first one's watchers through notifyTablesChanged.
 #include "chat/database/chat_database.h"
 
-#include "app/data/sqlite/connection.h"
-#include "app/data/sqlite/transaction.h"
+#include "base/sqlite/connection.h"
+#include "base/sqlite/transaction.h"
 
 #include <QObject>
 #include <QTemporaryDir>

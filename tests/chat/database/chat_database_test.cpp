@@ -7,7 +7,7 @@
 #include "chat/database/tables/messages_tables.h"
 #include "chat/utils/diagnostic_log_buffer.h"
 
-#include "app/data/sqlite/connection.h"
+#include "base/sqlite/connection.h"
 
 #include <QCryptographicHash>
 #include <QFile>

@@ -6,7 +6,7 @@
 #include "chat/database/tables/chats_tables.h"
 #include "chat/database/tables/messages_tables.h"
 
-#include "app/data/sqlite/sql_error.h"
+#include "base/sqlite/sql_error.h"
 
 #include <QTemporaryDir>
 

@@ -5,7 +5,7 @@
 #include "app/data/queries/invoice_queries.h"
 #include "app/data/queries/stock_queries.h"
 #include "app/data/queries/warehouse_queries.h"
-#include "app/data/sqlite/sql_error.h"
+#include "base/sqlite/sql_error.h"
 #include "app/models/business_rule_error.h"
 #include "app/data/tables/catalogue_tables.h"
 #include "app/data/tables/contacts_tables.h"

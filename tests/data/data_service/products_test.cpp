@@ -3,7 +3,7 @@
 // category renames that mark rows for sync, archive, and the logo image.
 #include "tests/data/data_service/data_service_fixture.h"
 
-#include "app/data/sqlite/sql_error.h"
+#include "base/sqlite/sql_error.h"
 #include "app/models/business_rule_error.h"
 #include "app/data/tables/catalogue_tables.h"
 

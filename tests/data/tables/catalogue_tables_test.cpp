@@ -3,7 +3,7 @@
 // insert checks, defaults, unique keys, delete chains and row equality.
 #include "tests/data/tables/local_business_file.h"
 
-#include "app/data/sqlite/sql_error.h"
+#include "base/sqlite/sql_error.h"
 #include "app/data/tables/catalogue_tables.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // columns, references and delete chains, restore, row reading and equality.
 #include "tests/data/tables/local_business_file.h"
 
-#include "app/data/sqlite/result_row.h"
-#include "app/data/sqlite/sql_error.h"
+#include "base/sqlite/result_row.h"
+#include "base/sqlite/sql_error.h"
 #include "app/data/tables/contacts_tables.h"
 
 #include <gtest/gtest.h>

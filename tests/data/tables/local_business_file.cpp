@@ -1,6 +1,6 @@
 #include "tests/data/tables/local_business_file.h"
 
-#include "app/data/sqlite/transaction.h"
+#include "base/sqlite/transaction.h"
 #include "app/data/tables/catalogue_tables.h"
 #include "app/data/tables/contacts_tables.h"
 #include "app/data/tables/planning_tables.h"

@@ -2,8 +2,8 @@
 // payroll) against a real file: what an insert must carry, the defaults a
 // minimal insert stores, the unique codes and the balance key, the references
 // to employees, leave types and timesheets, and the row forms the services use.
-#include "app/data/sqlite/sql_error.h"
-#include "app/data/sqlite/transaction.h"
+#include "base/sqlite/sql_error.h"
+#include "base/sqlite/transaction.h"
 #include "app/data/tables/app_database_base.h"
 #include "app/data/tables/people_core_tables.h"
 #include "app/data/tables/people_time_tables.h"

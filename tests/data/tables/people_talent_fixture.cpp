@@ -1,7 +1,7 @@
 #include "tests/data/tables/people_talent_fixture.h"
 
-#include "app/data/sqlite/sql_error.h"
-#include "app/data/sqlite/transaction.h"
+#include "base/sqlite/sql_error.h"
+#include "base/sqlite/transaction.h"
 #include "app/data/tables/people_core_tables.h"
 #include "app/data/tables/people_recruiting_tables.h"
 

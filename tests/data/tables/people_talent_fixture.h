@@ -5,7 +5,7 @@
 
 #include "app/data/tables/app_database_base.h"
 
-#include "app/data/sqlite/date_time.h"
+#include "base/sqlite/date_time.h"
 
 #include <QString>
 #include <QStringList>

@@ -3,8 +3,8 @@
 // equality, text forms, boolean checks and alias copies.
 #include "tests/data/tables/people_talent_fixture.h"
 
-#include "app/data/sqlite/result_row.h"
-#include "app/data/sqlite/sql_error.h"
+#include "base/sqlite/result_row.h"
+#include "base/sqlite/sql_error.h"
 #include "app/data/tables/people_performance_tables.h"
 #include "app/data/tables/people_recruiting_tables.h"
 #include "app/data/tables/people_talent_tables.h"

@@ -3,7 +3,7 @@
 // fields, the unique requisition number and the reference chains.
 #include "tests/data/tables/people_talent_fixture.h"
 
-#include "app/data/sqlite/sql_error.h"
+#include "base/sqlite/sql_error.h"
 #include "app/data/tables/people_performance_tables.h"
 #include "app/data/tables/people_recruiting_tables.h"
 #include "app/data/tables/people_talent_tables.h"

@@ -3,7 +3,7 @@
 // not cascade, partial updates, row reading and equality.
 #include "tests/data/tables/local_business_file.h"
 
-#include "app/data/sqlite/sql_error.h"
+#include "base/sqlite/sql_error.h"
 #include "app/data/tables/contacts_tables.h"
 #include "app/data/tables/planning_tables.h"
 

@@ -2,7 +2,7 @@
 // with it, what it may not remove, and rows naming no parent.
 #include "tests/data/tables/school_parents.h"
 
-#include "app/data/sqlite/sql_error.h"
+#include "base/sqlite/sql_error.h"
 #include "app/data/tables/attendance_tables.h"
 #include "app/data/tables/school_tables.h"
 

@@ -2,7 +2,7 @@
 // of the insert check, column defaults, unique keys and boolean checks.
 #include "tests/data/tables/school_parents.h"
 
-#include "app/data/sqlite/sql_error.h"
+#include "base/sqlite/sql_error.h"
 #include "app/data/tables/attendance_tables.h"
 #include "app/data/tables/school_tables.h"
 

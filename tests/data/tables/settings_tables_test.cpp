@@ -2,7 +2,7 @@
 // of an empty insert, nullable columns with defaults, keys and replace writes.
 #include "tests/data/tables/local_business_file.h"
 
-#include "app/data/sqlite/sql_error.h"
+#include "base/sqlite/sql_error.h"
 #include "app/data/tables/settings_tables.h"
 #include "app/data/tables/stock_tables.h"
 

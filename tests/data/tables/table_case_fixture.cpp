@@ -1,6 +1,6 @@
 #include "tests/data/tables/table_case_fixture.h"
 
-#include "app/data/sqlite/transaction.h"
+#include "base/sqlite/transaction.h"
 #include "app/data/tables/restaurant_tables.h"
 #include "app/data/tables/sales_tables.h"
 #include "app/data/tables/stock_tables.h"

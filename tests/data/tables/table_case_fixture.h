@@ -6,7 +6,7 @@
 
 #include "app/data/tables/app_database_base.h"
 
-#include "app/data/sqlite/sql_error.h"
+#include "base/sqlite/sql_error.h"
 
 #include <QJsonObject>
 #include <QStringList>

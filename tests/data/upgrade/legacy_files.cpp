@@ -1,6 +1,6 @@
 #include "tests/data/upgrade/legacy_files.h"
 
-#include "app/data/sqlite/connection.h"
+#include "base/sqlite/connection.h"
 #include "tests/data/upgrade/legacy_shape.h"
 
 #include <stdexcept>

@@ -4,7 +4,7 @@
 // step and the next open goes on from there.
 #include "app/data/app_database.h"
 #include "app/data/database_file_error.h"
-#include "app/data/sqlite/connection.h"
+#include "base/sqlite/connection.h"
 #include "app/data/upgrade/id_conversion.h"
 #include "app/data/upgrade/upgrade_runner.h"
 #include "tests/data/upgrade/legacy_files.h"

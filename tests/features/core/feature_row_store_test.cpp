@@ -4,7 +4,7 @@
 #include "app/features/core/feature_row_store.h"
 
 #include "app/data/app_database.h"
-#include "app/data/sqlite/date_time.h"
+#include "base/sqlite/date_time.h"
 #include "app/data/tables/settings_tables.h"
 
 #include <QDateTime>

@@ -2,7 +2,7 @@
 // read at today's rate, ids, the constraint error, update/delete/restore
 // columns, the empty-id error, and the sync request after each write (or the
 // warning when no sync service is there).
-#include "app/data/sqlite/sql_error.h"
+#include "base/sqlite/sql_error.h"
 #include "app/features/expenses/services/expense_dao.h"
 #include "app/models/business_rule_error.h"
 #include "tests/features/expenses/expense_fixture.h"

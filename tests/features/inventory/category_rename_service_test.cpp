@@ -1,4 +1,4 @@
-#include "app/data/sqlite/date_time.h"
+#include "base/sqlite/date_time.h"
 #include "app/features/inventory/services/category_rename_service.h"
 #include "app/features/inventory/services/product_attribute_service.h"
 #include "tests/data/data_service/data_service_fixture.h"

@@ -3,7 +3,7 @@
 // after each write, rows read back as events, reads that never throw, and
 // the day questions bounded by the event's own start and end dates.
 #include "app/data/app_database.h"
-#include "app/data/sqlite/connection.h"
+#include "base/sqlite/connection.h"
 #include "app/data/tables/attendance_tables.h"
 #include "app/features/nursery/services/attendance_event_service.h"
 #include "app/models/business_rule_error.h"

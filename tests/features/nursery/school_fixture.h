@@ -5,7 +5,7 @@
 #include "app/core/service_locator.h"
 #include "app/core/sync_triggers.h"
 #include "app/data/app_database.h"
-#include "app/data/sqlite/connection.h"
+#include "base/sqlite/connection.h"
 #include "app/features/nursery/services/student_profile_service.h"
 
 #include <QStringList>

@@ -1,8 +1,8 @@
 // Rows of contacts and products files into a real business file: duplicates,
 // restores, refused rows, and files that write nothing at all.
 #include "app/data/app_database.h"
-#include "app/data/sqlite/connection.h"
-#include "app/data/sqlite/statement.h"
+#include "base/sqlite/connection.h"
+#include "base/sqlite/statement.h"
 #include "app/features/table_export/services/table_import.h"
 #include "app/features/table_export/services/unified_import_export_service.h"
 #include "app/features/table_export/spreadsheet/csv_reader.h"

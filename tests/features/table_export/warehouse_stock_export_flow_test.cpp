@@ -1,6 +1,6 @@
 // The stock export's column picker and the flow the warehouse stock page runs.
 #include "app/data/app_database.h"
-#include "app/data/sqlite/connection.h"
+#include "base/sqlite/connection.h"
 #include "app/features/table_export/services/export_preferences_service.h"
 #include "app/features/table_export/widgets/export_field_selection_dialog.h"
 #include "app/features/table_export/widgets/warehouse_stock_export_flow.h"

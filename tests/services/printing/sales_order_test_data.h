@@ -3,7 +3,7 @@
 
 #include "app/data/app_database.h"
 #include "app/data/data_service/product_data_service.h"
-#include "app/data/sqlite/connection.h"
+#include "base/sqlite/connection.h"
 #include "app/services/printing/sales_order_document.h"
 
 #include <QBuffer>

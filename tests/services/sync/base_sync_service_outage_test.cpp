@@ -3,7 +3,7 @@
 #include "app/services/sync/base_sync_service.h"
 
 #include "app/core/env_config.h"
-#include "app/data/sqlite/connection.h"
+#include "base/sqlite/connection.h"
 #include "app/services/remote/password_hasher.h"
 #include "app/services/remote/postgres_service.h"
 #include "tests/services/sync/sync_test_env.h"

@@ -1,6 +1,6 @@
 #include "app/services/sync/base_sync_service.h"
 
-#include "app/data/sqlite/connection.h"
+#include "base/sqlite/connection.h"
 #include "app/data/tables/contacts_tables.h"
 #include "app/services/remote/postgres_service.h"
 #include "app/services/sync/hand_written_sync_service.h"

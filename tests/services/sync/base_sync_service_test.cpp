@@ -1,6 +1,6 @@
 #include "app/services/sync/base_sync_service.h"
 
-#include "app/data/sqlite/connection.h"
+#include "base/sqlite/connection.h"
 #include "app/services/sync/sync_connection.h"
 #include "app/services/sync/watermark_store.h"
 #include "tests/services/sync/sync_test_env.h"

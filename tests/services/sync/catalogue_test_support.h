@@ -3,7 +3,7 @@
 // scripted clash resolver, and small local and remote helpers.
 #pragma once
 
-#include "app/data/sqlite/connection.h"
+#include "base/sqlite/connection.h"
 #include "app/services/sync/catalogue_sync_services.h"
 #include "tests/services/sync/sync_test_env.h"
 

@@ -1,7 +1,7 @@
 // The settings row and the module switches between two device files and the
 // account database of the test cluster.
 #include "app/data/app_database.h"
-#include "app/data/sqlite/connection.h"
+#include "base/sqlite/connection.h"
 #include "app/services/sync/postgres_schema_features_sync_service.h"
 #include "app/services/sync/postgres_settings_sync_service.h"
 #include "tests/services/sync/sync_test_env.h"

@@ -4,7 +4,7 @@
 // asked from the worker.
 #include "app/core/version_mismatch_exception.h"
 #include "app/data/app_database.h"
-#include "app/data/sqlite/connection.h"
+#include "base/sqlite/connection.h"
 #include "app/services/sync/auto_sync_service.h"
 #include "app/services/sync/sync_completion_service.h"
 #include "app/services/sync/sync_progress_service.h"

@@ -1,6 +1,6 @@
 #include "tests/services/sync/sync_test_env.h"
 
-#include "app/data/sqlite/connection.h"
+#include "base/sqlite/connection.h"
 #include "app/data/tables/planning_tables.h"
 #include "app/services/remote/password_hasher.h"
 #include "app/services/remote/postgres_service.h"

@@ -1,7 +1,7 @@
 #include "app/services/sync/watermark_store.h"
 
 #include "app/data/app_database.h"
-#include "app/data/sqlite/connection.h"
+#include "base/sqlite/connection.h"
 #include "app/services/sync/pull_cursor.h"
 #include "app/services/sync/sync_values.h"
 #include "tests/services/remote/remote_test_env.h"

@@ -2,7 +2,7 @@
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
-#include "app/data/sqlite/connection.h"
+#include "base/sqlite/connection.h"
 #include "app/features/calendar/pages/scheduled_order_details_panel.h"
 #include "app/features/calendar/pages/scheduled_order_palette.h"
 #include "app/features/calendar/pages/scheduled_orders_prompts.h"

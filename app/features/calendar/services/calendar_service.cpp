@@ -3,7 +3,7 @@
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/data/queries/planning_queries.h"
-#include "app/data/sqlite/transaction.h"
+#include "base/sqlite/transaction.h"
 #include "app/features/calendar/services/order_event_items.h"
 #include "app/features/pos/services/order_numbers.h"
 #include "app/models/business_rule_error.h"

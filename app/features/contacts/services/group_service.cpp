@@ -4,7 +4,7 @@
 #include "app/core/sync_triggers.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service/model_conversions.h"
-#include "app/data/sqlite/connection.h"
+#include "base/sqlite/connection.h"
 #include "app/data/tables/contacts_tables.h"
 #include "app/services/sync/auto_sync_service.h"
 

@@ -7,7 +7,7 @@
 #include "app/data/data_service/document_reader.h"
 #include "app/data/queries/invoice_queries.h"
 #include "app/data/queries/stock_queries.h"
-#include "app/data/sqlite/transaction.h"
+#include "base/sqlite/transaction.h"
 #include "app/models/business_rule_error.h"
 
 #include <QDateTime>

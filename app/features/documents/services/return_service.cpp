@@ -5,7 +5,7 @@
 #include "app/data/app_database.h"
 #include "app/data/data_service/document_data_service.h"
 #include "app/data/data_service/document_reader.h"
-#include "app/data/sqlite/transaction.h"
+#include "base/sqlite/transaction.h"
 #include "app/models/business_rule_error.h"
 
 #include <QDateTime>

@@ -2,8 +2,8 @@
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
-#include "app/data/sqlite/connection.h"
-#include "app/data/sqlite/sql_error.h"
+#include "base/sqlite/connection.h"
+#include "base/sqlite/sql_error.h"
 #include "app/services/sync/auto_sync_service.h"
 
 namespace orvo {

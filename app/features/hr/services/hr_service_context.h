@@ -5,7 +5,7 @@
 // worker uses a copy over a connection of its own (withDatabase).
 #pragma once
 
-#include "app/data/sqlite/date_time.h"
+#include "base/sqlite/date_time.h"
 
 #include <QString>
 

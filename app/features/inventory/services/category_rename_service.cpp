@@ -3,8 +3,8 @@
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service.h"
-#include "app/data/sqlite/date_time.h"
-#include "app/data/sqlite/transaction.h"
+#include "base/sqlite/date_time.h"
+#include "base/sqlite/transaction.h"
 
 namespace orvo {
 

@@ -4,8 +4,8 @@
 #include "app/core/sync_triggers.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service.h"
-#include "app/data/sqlite/date_time.h"
-#include "app/data/sqlite/transaction.h"
+#include "base/sqlite/date_time.h"
+#include "base/sqlite/transaction.h"
 
 namespace orvo {
 

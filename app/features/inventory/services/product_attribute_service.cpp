@@ -1,8 +1,8 @@
 #include "app/features/inventory/services/product_attribute_service.h"
 
 #include "app/data/app_database.h"
-#include "app/data/sqlite/date_time.h"
-#include "app/data/sqlite/result_row.h"
+#include "base/sqlite/date_time.h"
+#include "base/sqlite/result_row.h"
 
 #include <QStringList>
 #include <QUuid>

@@ -4,7 +4,7 @@
 // Stateless over the database it is given; used on that database's thread.
 #pragma once
 
-#include "app/data/sqlite/date_time.h"
+#include "base/sqlite/date_time.h"
 #include "app/data/tables/school_tables.h"
 #include "app/models/student.h"
 

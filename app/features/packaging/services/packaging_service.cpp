@@ -5,7 +5,7 @@
 #include "app/data/data_service/catalogue_data_service.h"
 #include "app/data/data_service/model_conversions.h"
 #include "app/data/data_service/product_data_service.h"
-#include "app/data/sqlite/transaction.h"
+#include "base/sqlite/transaction.h"
 #include "app/data/tables/catalogue_tables.h"
 #include "app/models/business_rule_error.h"
 

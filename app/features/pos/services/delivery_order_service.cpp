@@ -3,7 +3,7 @@
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service/delivery_data_service.h"
-#include "app/data/sqlite/transaction.h"
+#include "base/sqlite/transaction.h"
 #include "app/models/business_rule_error.h"
 
 #include <QPromise>

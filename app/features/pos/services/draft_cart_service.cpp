@@ -2,9 +2,9 @@
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
-#include "app/data/sqlite/connection.h"
-#include "app/data/sqlite/date_time.h"
-#include "app/data/sqlite/transaction.h"
+#include "base/sqlite/connection.h"
+#include "base/sqlite/date_time.h"
+#include "base/sqlite/transaction.h"
 #include "app/data/tables/app_database_base.h"
 #include "app/data/tables/sales_tables.h"
 #include "app/features/pos/models/draft_json_writer.h"

@@ -3,7 +3,7 @@
 #include "app/data/app_database.h"
 #include "app/data/queries/local_day.h"
 #include "app/data/queries/pos_session_queries.h"
-#include "app/data/sqlite/connection.h"
+#include "base/sqlite/connection.h"
 
 namespace orvo {
 

@@ -4,8 +4,8 @@
 #include "app/core/sync_triggers.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service/contact_data_service.h"
-#include "app/data/sqlite/connection.h"
-#include "app/data/sqlite/transaction.h"
+#include "base/sqlite/connection.h"
+#include "base/sqlite/transaction.h"
 #include "app/models/business_rule_error.h"
 
 #include <QUuid>

@@ -3,8 +3,8 @@
 #include "app/core/app_logger.h"
 #include "app/core/sync_triggers.h"
 #include "app/data/app_database.h"
-#include "app/data/sqlite/date_time.h"
-#include "app/data/sqlite/result_row.h"
+#include "base/sqlite/date_time.h"
+#include "base/sqlite/result_row.h"
 #include "app/features/recurring/services/recurrence_period.h"
 
 #include <QJsonArray>

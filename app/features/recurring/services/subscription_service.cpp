@@ -3,7 +3,7 @@
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service.h"
-#include "app/data/sqlite/transaction.h"
+#include "base/sqlite/transaction.h"
 #include "app/data/tables/catalogue_tables.h"
 #include "app/features/recurring/services/recurring_clock.h"
 #include "app/features/recurring/services/recurring_price_service.h"

@@ -6,7 +6,7 @@
 // belongs on a worker with its own connection.
 #pragma once
 
-#include "app/data/sqlite/sql_value.h"
+#include "base/sqlite/sql_value.h"
 #include "app/features/recurring/models/subscription.h"
 
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #include "app/features/restaurant/services/restaurant_tables_service.h"
 
 #include "app/core/app_logger.h"
-#include "app/data/sqlite/transaction.h"
+#include "base/sqlite/transaction.h"
 
 #include <QSet>
 #include <QUuid>

@@ -7,7 +7,7 @@
 
 #include "app/features/restaurant/services/restaurant_tables_service.h"
 #include "app/features/restaurant/services/tables_selection.h"
-#include "app/data/sqlite/connection.h"
+#include "base/sqlite/connection.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "app/features/table_export/services/stock_export.h"
 
-#include "app/data/sqlite/connection.h"
-#include "app/data/sqlite/statement.h"
+#include "base/sqlite/connection.h"
+#include "base/sqlite/statement.h"
 #include "app/features/table_export/spreadsheet/cell_text.h"
 #include "app/features/table_export/spreadsheet/export_names.h"
 

@@ -1,9 +1,9 @@
 #include "app/features/table_export/services/table_import.h"
 
-#include "app/data/sqlite/connection.h"
-#include "app/data/sqlite/sql_error.h"
-#include "app/data/sqlite/statement.h"
-#include "app/data/sqlite/transaction.h"
+#include "base/sqlite/connection.h"
+#include "base/sqlite/sql_error.h"
+#include "base/sqlite/statement.h"
+#include "base/sqlite/transaction.h"
 #include "app/features/table_export/spreadsheet/import_cell_text.h"
 
 #include <QHash>

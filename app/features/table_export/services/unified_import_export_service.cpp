@@ -2,9 +2,9 @@
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
-#include "app/data/sqlite/connection.h"
-#include "app/data/sqlite/statement.h"
-#include "app/data/sqlite/transaction.h"
+#include "base/sqlite/connection.h"
+#include "base/sqlite/statement.h"
+#include "base/sqlite/transaction.h"
 #include "app/features/table_export/services/stock_export.h"
 #include "app/features/table_export/services/stock_fields_export.h"
 #include "app/features/table_export/spreadsheet/cell_text.h"

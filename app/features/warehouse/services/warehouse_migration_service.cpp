@@ -5,7 +5,7 @@
 #include "app/data/app_database.h"
 #include "app/data/queries/settings_queries.h"
 #include "app/data/queries/warehouse_queries.h"
-#include "app/data/sqlite/transaction.h"
+#include "base/sqlite/transaction.h"
 
 #include <QUuid>
 

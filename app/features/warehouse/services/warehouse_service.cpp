@@ -5,7 +5,7 @@
 #include "app/core/app_logger.h"
 #include "app/data/queries/settings_queries.h"
 #include "app/data/queries/warehouse_queries.h"
-#include "app/data/sqlite/transaction.h"
+#include "base/sqlite/transaction.h"
 #include "app/models/business_rule_error.h"
 #include "app/data/tables/stock_tables.h"
 

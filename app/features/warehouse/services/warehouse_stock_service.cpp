@@ -7,7 +7,7 @@
 #include "app/data/queries/invoice_queries.h"
 #include "app/data/queries/stock_queries.h"
 #include "app/data/queries/warehouse_queries.h"
-#include "app/data/sqlite/transaction.h"
+#include "base/sqlite/transaction.h"
 #include "app/models/business_rule_error.h"
 #include "app/data/tables/catalogue_tables.h"
 #include "app/data/tables/sales_tables.h"

@@ -3,7 +3,7 @@
 // Arabic (grabbed when ORVO_SCREENSHOTS is set); a quick second completion
 // stores one document; bulk completion asks about the actionable orders only
 // and names failures in the error colour.
-#include "app/data/sqlite/connection.h"
+#include "base/sqlite/connection.h"
 #include "app/features/calendar/pages/scheduled_order_palette.h"
 #include "app/features/calendar/pages/scheduled_orders_page.h"
 #include "app/features/calendar/pages/scheduled_orders_prompts.h"

@@ -3,7 +3,7 @@
 // document carries (discount, session, payment), the cancelled document, and
 // an order that is no longer pending.
 #include "app/data/queries/warehouse_queries.h"
-#include "app/data/sqlite/connection.h"
+#include "base/sqlite/connection.h"
 #include "app/features/calendar/services/calendar_service.h"
 #include "app/features/calendar/services/scheduled_order_completion_service.h"
 #include "app/models/business_rule_error.h"

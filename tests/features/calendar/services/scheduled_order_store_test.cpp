@@ -2,7 +2,7 @@
 // file: a move within the day, a move to another day (both rows in one
 // transaction), notes, and rows marked deleted.
 #include "app/data/queries/planning_queries.h"
-#include "app/data/sqlite/connection.h"
+#include "base/sqlite/connection.h"
 #include "app/features/calendar/services/calendar_service.h"
 #include "app/features/pos/models/json_fields.h"
 #include "app/models/business_rule_error.h"

@@ -3,7 +3,7 @@
 // picker and removed with a confirmation, a deleted group's selection moving
 // on, the search, a member row opening the contact, and grabs in both
 // languages.
-#include "app/data/sqlite/connection.h"
+#include "base/sqlite/connection.h"
 #include "app/features/contacts/pages/contacts_page.h"
 #include "app/features/contacts/pages/groups_tab.h"
 #include "app/features/contacts/services/group_service.h"

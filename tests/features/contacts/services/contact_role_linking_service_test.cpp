@@ -4,7 +4,7 @@
 #include "app/features/contacts/services/contact_role_linking_service.h"
 #include "tests/data/data_service/data_service_fixture.h"
 
-#include "app/data/sqlite/connection.h"
+#include "base/sqlite/connection.h"
 #include "app/models/business_rule_error.h"
 
 #include <gtest/gtest.h>

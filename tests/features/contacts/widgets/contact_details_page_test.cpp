@@ -16,7 +16,7 @@
 #include "tests/support/screenshot.h"
 #include "tests/support/temp_preferences.h"
 
-#include "app/data/sqlite/connection.h"
+#include "base/sqlite/connection.h"
 
 #include <QBuffer>
 #include <QDialog>

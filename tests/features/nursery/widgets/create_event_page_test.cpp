@@ -3,7 +3,7 @@
 // warning, the occurrence limit, an end date left before a later start,
 // layouts by width, the calendar-slot template, open time, names, hosts'
 // callbacks, a refused or vanished save, and grabs of the editor.
-#include "app/data/sqlite/connection.h"
+#include "base/sqlite/connection.h"
 #include "app/features/nursery/widgets/capacity_dialog.h"
 #include "app/features/nursery/widgets/event_badge.h"
 #include "app/features/nursery/widgets/event_colors.h"

@@ -2,7 +2,7 @@
 // "No Customer" against a dismissal, a student turned into a customer, and a
 // new customer stored flagged as a customer with the country's dialling code.
 #include "app/data/data_service/contact_data_service.h"
-#include "app/data/sqlite/connection.h"
+#include "base/sqlite/connection.h"
 #include "app/features/pos/widgets/customer_selection_dialog.h"
 #include "tests/data/data_service/data_service_fixture.h"
 #include "tests/pages/page_test_theme.h"

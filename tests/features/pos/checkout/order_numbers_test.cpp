@@ -3,7 +3,7 @@
 // a number another document of the day took is skipped, the session form,
 // and a file made before documents kept the number gains the column.
 #include "app/data/queries/warehouse_queries.h"
-#include "app/data/sqlite/connection.h"
+#include "base/sqlite/connection.h"
 #include "app/features/pos/services/cart_tabs.h"
 #include "app/features/pos/services/draft_cart_service.h"
 #include "app/features/pos/services/order_completion_service.h"

@@ -7,7 +7,7 @@
 #include "app/features/pos/widgets/checkout_dialog.h"
 #include "app/features/pos/widgets/customer_selection_dialog.h"
 #include "app/features/pos/widgets/till_checkout.h"
-#include "app/data/sqlite/connection.h"
+#include "base/sqlite/connection.h"
 #include "tests/data/data_service/data_service_fixture.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/screenshot.h"

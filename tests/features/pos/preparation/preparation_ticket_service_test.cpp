@@ -1,5 +1,5 @@
 #include "app/data/app_database.h"
-#include "app/data/sqlite/connection.h"
+#include "base/sqlite/connection.h"
 #include "app/data/tables/restaurant_tables.h"
 #include "app/features/pos/services/preparation_ticket_service.h"
 #include "app/services/printing/pdf_print_dialog.h"

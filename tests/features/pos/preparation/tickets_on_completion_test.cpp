@@ -1,7 +1,7 @@
 // The till's completion starts the kitchen tickets of a stored order when the
 // preparation printers are switched on, without waiting for them.
 #include "app/data/app_database.h"
-#include "app/data/sqlite/connection.h"
+#include "base/sqlite/connection.h"
 #include "app/features/core/feature_manager.h"
 #include "app/features/pos/services/cart_tabs.h"
 #include "app/features/pos/services/draft_cart_service.h"

@@ -2,7 +2,7 @@
 // typed-price rule and the totals of a tab, in US dollars and in LBP.
 #include "app/core/user_session.h"
 #include "app/data/app_database.h"
-#include "app/data/sqlite/connection.h"
+#include "base/sqlite/connection.h"
 #include "app/features/pos/services/cart_editor.h"
 #include "app/features/pos/services/cart_service.h"
 #include "app/features/pos/services/cart_tabs.h"

@@ -2,7 +2,7 @@
 // restore, the debounce, and the order of saves and removals that keeps a
 // sold order from coming back after a restart.
 #include "app/data/app_database.h"
-#include "app/data/sqlite/connection.h"
+#include "base/sqlite/connection.h"
 #include "app/features/pos/models/draft_json_writer.h"
 #include "app/features/pos/services/cart_editor.h"
 #include "app/features/pos/services/cart_tabs.h"

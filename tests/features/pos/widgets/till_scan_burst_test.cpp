@@ -8,7 +8,7 @@
 #include "app/features/pos/widgets/product_grid.h"
 #include "app/features/pos/widgets/product_grid_model.h"
 #include "app/features/pos/widgets/till_page.h"
-#include "app/data/sqlite/transaction.h"
+#include "base/sqlite/transaction.h"
 #include "tests/data/data_service/data_service_fixture.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/screenshot.h"

@@ -2,7 +2,7 @@
 // description plus the aliased name of the table object it came from.
 #pragma once
 
-#include "app/data/sqlite/table_info.h"
+#include "base/sqlite/table_info.h"
 
 #include <QString>
 

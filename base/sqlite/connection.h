@@ -4,10 +4,10 @@
 // One connection per thread: it is used only on the thread that opened it.
 #pragma once
 
-#include "app/data/sqlite/column_mask.h"
-#include "app/data/sqlite/result_row.h"
-#include "app/data/sqlite/sql_value.h"
-#include "app/data/sqlite/statement.h"
+#include "base/sqlite/column_mask.h"
+#include "base/sqlite/result_row.h"
+#include "base/sqlite/sql_value.h"
+#include "base/sqlite/statement.h"
 
 #include <QSet>
 #include <QString>

@@ -3,11 +3,11 @@
 // generated table class; it supplies the binders and row readers.
 #pragma once
 
-#include "app/data/sqlite/result_row.h"
-#include "app/data/sqlite/row_format.h"
-#include "app/data/sqlite/sql_error.h"
-#include "app/data/sqlite/table_base.h"
-#include "app/data/sqlite/value.h"
+#include "base/sqlite/result_row.h"
+#include "base/sqlite/row_format.h"
+#include "base/sqlite/sql_error.h"
+#include "base/sqlite/table_base.h"
+#include "base/sqlite/value.h"
 
 #include <QJsonObject>
 

@@ -3,8 +3,8 @@
 // in a non-null field is a MappingError naming the column.
 #pragma once
 
-#include "app/data/sqlite/date_time.h"
-#include "app/data/sqlite/sql_value.h"
+#include "base/sqlite/date_time.h"
+#include "base/sqlite/sql_value.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "app/data/sqlite/date_time.h"
+#include "base/sqlite/date_time.h"
 
 #include <QTimeZone>
 

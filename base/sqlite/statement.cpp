@@ -1,7 +1,7 @@
-#include "app/data/sqlite/statement.h"
+#include "base/sqlite/statement.h"
 
-#include "app/data/sqlite/connection.h"
-#include "app/data/sqlite/sql_error.h"
+#include "base/sqlite/connection.h"
+#include "base/sqlite/sql_error.h"
 
 namespace orvo::sql {
 

@@ -2,7 +2,7 @@
 // bound parameters of hand-written SQL, column maps and result rows.
 #pragma once
 
-#include "app/data/sqlite/date_time.h"
+#include "base/sqlite/date_time.h"
 
 #include <QByteArray>
 #include <QString>

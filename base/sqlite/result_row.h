@@ -2,7 +2,7 @@
 // readers of the tables look their columns up here ("products.id" with a prefix).
 #pragma once
 
-#include "app/data/sqlite/sql_value.h"
+#include "base/sqlite/sql_value.h"
 
 #include <QHash>
 #include <QString>

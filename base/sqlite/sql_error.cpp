@@ -1,4 +1,4 @@
-#include "app/data/sqlite/sql_error.h"
+#include "base/sqlite/sql_error.h"
 
 #include <sqlite3.h>
 

@@ -1,6 +1,6 @@
-#include "app/data/sqlite/transaction.h"
+#include "base/sqlite/transaction.h"
 
-#include "app/data/sqlite/connection.h"
+#include "base/sqlite/connection.h"
 
 #include <sqlite3.h>
 

@@ -1,6 +1,6 @@
-#include "app/data/sqlite/connection.h"
+#include "base/sqlite/connection.h"
 
-#include "app/data/sqlite/sql_error.h"
+#include "base/sqlite/sql_error.h"
 
 #include <sqlite3.h>
 

@@ -3,10 +3,10 @@
 // and cached on the connection). Lives as long as its database object.
 #pragma once
 
-#include "app/data/sqlite/column.h"
-#include "app/data/sqlite/connection.h"
-#include "app/data/sqlite/sql_value.h"
-#include "app/data/sqlite/table_info.h"
+#include "base/sqlite/column.h"
+#include "base/sqlite/connection.h"
+#include "base/sqlite/sql_value.h"
+#include "base/sqlite/table_info.h"
 
 #include <QHash>
 #include <QString>

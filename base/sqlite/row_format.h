@@ -3,8 +3,8 @@
 // date-times in local text form, bytes as a bracketed list.
 #pragma once
 
-#include "app/data/sqlite/date_time.h"
-#include "app/data/sqlite/value.h"
+#include "base/sqlite/date_time.h"
+#include "base/sqlite/value.h"
 
 #include <QByteArray>
 #include <QHash>

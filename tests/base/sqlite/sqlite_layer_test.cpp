@@ -1,8 +1,8 @@
 // The SQLite layer on real files: lazy open, connection settings, statement
 // cache, transactions and savepoints, and the change notifications of watch queries.
-#include "app/data/sqlite/connection.h"
-#include "app/data/sqlite/sql_error.h"
-#include "app/data/sqlite/transaction.h"
+#include "base/sqlite/connection.h"
+#include "base/sqlite/sql_error.h"
+#include "base/sqlite/transaction.h"
 
 #include <QDir>
 #include <QFileInfo>

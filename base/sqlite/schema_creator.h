@@ -3,7 +3,7 @@
 // Runs on the connection's thread, usually inside its setup.
 #pragma once
 
-#include "app/data/sqlite/table_info.h"
+#include "base/sqlite/table_info.h"
 
 #include <functional>
 #include <vector>

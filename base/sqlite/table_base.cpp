@@ -1,6 +1,6 @@
-#include "app/data/sqlite/table_base.h"
+#include "base/sqlite/table_base.h"
 
-#include "app/data/sqlite/sql_error.h"
+#include "base/sqlite/sql_error.h"
 
 #include <cstring>
 #include <stdexcept>

@@ -1,6 +1,6 @@
-#include "app/data/sqlite/result_row.h"
+#include "base/sqlite/result_row.h"
 
-#include "app/data/sqlite/statement.h"
+#include "base/sqlite/statement.h"
 
 namespace orvo::sql {
 

@@ -1,4 +1,4 @@
-#include "app/data/sqlite/sql_value.h"
+#include "base/sqlite/sql_value.h"
 
 namespace orvo::sql {
 

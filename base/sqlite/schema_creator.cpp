@@ -1,7 +1,7 @@
-#include "app/data/sqlite/schema_creator.h"
+#include "base/sqlite/schema_creator.h"
 
-#include "app/data/sqlite/connection.h"
-#include "app/data/sqlite/transaction.h"
+#include "base/sqlite/connection.h"
+#include "base/sqlite/transaction.h"
 
 namespace orvo::sql {
 

@@ -3,8 +3,8 @@
 // used on the connection's thread only.
 #pragma once
 
-#include "app/data/sqlite/date_time.h"
-#include "app/data/sqlite/sql_value.h"
+#include "base/sqlite/date_time.h"
+#include "base/sqlite/sql_value.h"
 
 #include <QByteArray>
 #include <QString>

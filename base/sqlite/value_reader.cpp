@@ -1,6 +1,6 @@
-#include "app/data/sqlite/value_reader.h"
+#include "base/sqlite/value_reader.h"
 
-#include "app/data/sqlite/sql_error.h"
+#include "base/sqlite/sql_error.h"
 
 namespace orvo::sql {
 

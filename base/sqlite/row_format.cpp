@@ -1,4 +1,4 @@
-#include "app/data/sqlite/row_format.h"
+#include "base/sqlite/row_format.h"
 
 #include <QJsonArray>
 

@@ -3,7 +3,7 @@
 // constant per table; shared by every table object of that table.
 #pragma once
 
-#include "app/data/sqlite/column_mask.h"
+#include "base/sqlite/column_mask.h"
 
 #include <vector>
 
