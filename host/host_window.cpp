@@ -82,3 +82,5 @@ void HostWindow::closeEvent(QCloseEvent* event)
 }
 
 }  // namespace orvo::host
+
+#include "moc_host_window.cpp"

@@ -38,3 +38,5 @@ void InitializationProgressService::updateProgress(const QString& message, doubl
 }
 
 }  // namespace orvo
+
+#include "moc_initialization_progress_service.cpp"

@@ -70,3 +70,5 @@ void LocaleService::resetForTesting()
 }
 
 }  // namespace orvo
+
+#include "moc_locale_service.cpp"

@@ -611,3 +611,5 @@ void AppsPage::showAppFunctionsDialog(const QString& featureId)
 }
 
 }  // namespace orvo
+
+#include "moc_apps_page.cpp"

@@ -102,3 +102,5 @@ QWidget* AuthWrapper::build(Screen screen)
 }
 
 }  // namespace orvo
+
+#include "moc_auth_wrapper.cpp"

@@ -46,3 +46,5 @@ void BusySpinner::hideEvent(QHideEvent* event)
 }
 
 }  // namespace orvo
+
+#include "moc_busy_spinner.cpp"

@@ -193,3 +193,5 @@ void HomeContentArea::leaveSplit()
 }
 
 }  // namespace orvo
+
+#include "moc_home_content_area.cpp"

@@ -276,3 +276,5 @@ void HomeController::setUpdateStatus(const QString& status)
 }
 
 }  // namespace orvo
+
+#include "moc_home_controller.cpp"

@@ -223,3 +223,5 @@ void HomeDrawerNavigation::rebuild()
 }
 
 }  // namespace orvo
+
+#include "moc_home_drawer_navigation.cpp"

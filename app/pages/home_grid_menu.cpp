@@ -206,3 +206,5 @@ void HomeGridMenuButton::openMenu()
 }
 
 }  // namespace orvo
+
+#include "moc_home_grid_menu.cpp"

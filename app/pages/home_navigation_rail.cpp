@@ -156,3 +156,5 @@ void HomeNavigationRail::pulse()
 }
 
 }  // namespace orvo
+
+#include "moc_home_navigation_rail.cpp"

@@ -100,3 +100,5 @@ void HomePagePane::resizeEvent(QResizeEvent* event)
 }
 
 }  // namespace orvo
+
+#include "moc_home_page_pane.cpp"

@@ -97,3 +97,5 @@ void HomeProfileButton::leaveEvent(QEvent*)
 }
 
 }  // namespace orvo
+
+#include "moc_home_profile_button.cpp"

@@ -52,3 +52,5 @@ void LoginErrorBox::paintEvent(QPaintEvent*)
 }
 
 }  // namespace orvo
+
+#include "moc_login_error_box.cpp"

@@ -56,3 +56,5 @@ LoginFailureDialog* LoginFailureDialog::open(const QString& message, QWidget* pa
 }
 
 }  // namespace orvo
+
+#include "moc_login_failure_dialog.cpp"

@@ -500,3 +500,5 @@ void LoginPage::handOverWhenSignedIn()
 }
 
 }  // namespace orvo
+
+#include "moc_login_page.cpp"

@@ -19,3 +19,5 @@ MainAppHome::MainAppHome(QWidget* parent) : QWidget(parent)
 }
 
 }  // namespace orvo
+
+#include "moc_main_app_home.cpp"

@@ -91,3 +91,5 @@ void POSApp::applyLocale()
 }
 
 }  // namespace orvo
+
+#include "moc_pos_app.cpp"

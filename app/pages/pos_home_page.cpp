@@ -310,3 +310,5 @@ void POSHomePage::handleKeyEvent(QKeyEvent* event)
 }
 
 }  // namespace orvo
+
+#include "moc_pos_home_page.cpp"

@@ -227,3 +227,5 @@ void PaneSelectionDialog::finish(std::optional<QString> pane)
 }
 
 }  // namespace orvo
+
+#include "moc_split_view_dialogs.cpp"

@@ -113,3 +113,5 @@ void UnsavedChangesDialog::finish(Answer answer)
 }
 
 }  // namespace orvo
+
+#include "moc_unsaved_changes_dialog.cpp"

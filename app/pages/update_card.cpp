@@ -174,3 +174,5 @@ void UpdateCard::mousePressEvent(QMouseEvent* event)
 }
 
 }  // namespace orvo
+
+#include "moc_update_card.cpp"

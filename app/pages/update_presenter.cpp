@@ -75,3 +75,5 @@ void UpdatePresenter::closeInstallDialog()
 }
 
 }  // namespace orvo
+
+#include "moc_update_presenter.cpp"

@@ -103,3 +103,5 @@ void UpdateStatusButton::paintEvent(QPaintEvent*)
 }
 
 }  // namespace orvo
+
+#include "moc_update_status_button.cpp"

@@ -352,3 +352,5 @@ void VersionMismatchScreen::signOut()
 }
 
 }  // namespace orvo
+
+#include "moc_version_mismatch_screen.cpp"

@@ -523,3 +523,5 @@ void AuthProvider::changePassword(const QString& currentPassword, const QString&
 }  // namespace orvo
 
 #include "auth_provider.moc"
+
+#include "moc_auth_provider.cpp"

@@ -132,3 +132,5 @@ void BackgroundServices::done()
 }
 
 }  // namespace orvo
+
+#include "moc_background_services.cpp"

@@ -97,3 +97,5 @@ void SingleInstanceGuard::onNewConnection()
 }
 
 }  // namespace orvo
+
+#include "moc_single_instance_guard.cpp"

@@ -50,3 +50,5 @@ void ThemeManager::updateWindowsTitleBar()
 }
 
 }  // namespace orvo
+
+#include "moc_theme_manager.cpp"

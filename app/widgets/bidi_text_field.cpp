@@ -129,3 +129,5 @@ QSize BidiTextField::minimumSizeHint() const
 }
 
 }  // namespace orvo
+
+#include "moc_bidi_text_field.cpp"

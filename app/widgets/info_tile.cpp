@@ -279,3 +279,5 @@ void InfoTile::paintEvent(QPaintEvent*)
 }
 
 }  // namespace orvo
+
+#include "moc_info_tile.cpp"

@@ -238,3 +238,5 @@ void InitializationProgressIndicator::refresh()
 }
 
 }  // namespace orvo
+
+#include "moc_initialization_progress_indicator.cpp"

@@ -65,3 +65,5 @@ void ModalBarrier::paintEvent(QPaintEvent*)
 }
 
 }  // namespace orvo
+
+#include "moc_modal_barrier.cpp"

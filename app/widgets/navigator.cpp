@@ -91,3 +91,5 @@ void Navigator::removeRoute(Route route)
 }
 
 }  // namespace orvo
+
+#include "moc_navigator.cpp"

@@ -136,3 +136,5 @@ void NotificationCard::paintEvent(QPaintEvent*)
 }
 
 }  // namespace orvo
+
+#include "moc_notification_card.cpp"

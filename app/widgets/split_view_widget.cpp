@@ -226,3 +226,5 @@ void SplitViewWidget::layoutPanes()
 }
 
 }  // namespace orvo
+
+#include "moc_split_view_widget.cpp"

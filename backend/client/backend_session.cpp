@@ -304,3 +304,5 @@ void BackendSession::probeHealth(QObject* context, HealthDone done)
 }
 
 }  // namespace orvo::backend
+
+#include "moc_backend_session.cpp"

@@ -101,3 +101,5 @@ void FileLockManager::releaseLock() {
 }
 
 }  // namespace orvo::backend
+
+#include "moc_file_lock_manager.cpp"

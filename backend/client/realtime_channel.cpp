@@ -237,3 +237,5 @@ void RealtimeChannel::report(ChannelStatus status, const QString& error)
 }
 
 }  // namespace orvo::backend
+
+#include "moc_realtime_channel.cpp"

@@ -165,3 +165,5 @@ void RealtimeClient::onText(const QString& text)
 }
 
 }  // namespace orvo::backend
+
+#include "moc_realtime_client.cpp"

@@ -134,3 +134,5 @@ void RestClient::retryAfterRefresh(const RestRequest& request, QObject* context,
 }
 
 }  // namespace orvo::backend
+
+#include "moc_rest_client.cpp"

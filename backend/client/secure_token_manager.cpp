@@ -194,3 +194,5 @@ bool SecureTokenManager::isTokenExpiringSoon(const QString& token, int bufferMin
 }
 
 }  // namespace orvo::backend
+
+#include "moc_secure_token_manager.cpp"

@@ -143,3 +143,5 @@ void StorageClient::send(const Call& call, bool mayRefresh, QObject* context, Do
 }
 
 }  // namespace orvo::backend
+
+#include "moc_storage_client.cpp"

@@ -302,3 +302,5 @@ void SupabaseQueryService::recordHostSuccess()
 }
 
 }  // namespace orvo::backend
+
+#include "moc_supabase_query_service.cpp"

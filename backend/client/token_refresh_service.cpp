@@ -254,3 +254,5 @@ void TokenRefreshService::finish(const std::shared_ptr<Run>& run, const TokenRef
 }
 
 }  // namespace orvo::backend
+
+#include "moc_token_refresh_service.cpp"

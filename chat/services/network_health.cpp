@@ -188,3 +188,5 @@ void NetworkHealth::reset() {
 }
 
 }  // namespace orvo::chat
+
+#include "moc_network_health.cpp"

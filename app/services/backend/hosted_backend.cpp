@@ -99,3 +99,5 @@ void HostedBackend::reset()
 }
 
 }  // namespace orvo
+
+#include "moc_hosted_backend.cpp"

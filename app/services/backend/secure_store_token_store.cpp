@@ -53,3 +53,5 @@ void SecureStoreTokenStore::erase(const QString& key, Done done)
 }
 
 }  // namespace orvo
+
+#include "moc_secure_store_token_store.cpp"

@@ -333,3 +333,5 @@ void ConnectivityService::resetForTesting()
 }
 
 }  // namespace orvo
+
+#include "moc_connectivity_service.cpp"

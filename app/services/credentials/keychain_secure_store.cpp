@@ -116,3 +116,5 @@ void KeychainSecureStore::runJob(QKeychain::Job* job, const QString& key, Interp
 }
 
 }  // namespace orvo
+
+#include "moc_keychain_secure_store.cpp"

@@ -107,3 +107,5 @@ void SecureStore::deliver(QObject* context, std::function<void()> call)
 }
 
 }  // namespace orvo
+
+#include "moc_secure_store.cpp"

@@ -64,3 +64,5 @@ void SidebarSettingsService::setDisplayMode(SidebarDisplayMode mode)
 }
 
 }  // namespace orvo
+
+#include "moc_sidebar_settings_service.cpp"

@@ -116,3 +116,5 @@ void SplitViewService::resetForTesting()
 }
 
 }  // namespace orvo
+
+#include "moc_split_view_service.cpp"

@@ -520,3 +520,5 @@ void AutoSyncService::resetForTesting(int debounceMs, int periodicMs, SyncClock*
 }
 
 }  // namespace orvo
+
+#include "moc_auto_sync_service.cpp"

@@ -412,3 +412,5 @@ bool BaseSyncService::pullSingle(const QVariant& remoteId)
 }
 
 }  // namespace orvo
+
+#include "moc_base_sync_service.cpp"

@@ -180,3 +180,5 @@ void addCatalogueSyncSteps(SyncServiceRegistry& registry)
 }
 
 }  // namespace orvo
+
+#include "moc_catalogue_sync_services.cpp"

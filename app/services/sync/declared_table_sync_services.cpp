@@ -297,3 +297,5 @@ void PostgresExpenseSyncService::pullThenPush(const SyncProgressCallback& onProg
 }
 
 }  // namespace orvo
+
+#include "moc_declared_table_sync_services.cpp"

@@ -83,3 +83,5 @@ std::optional<QVariant> HandWrittenSyncService::_parseNumericValue(const QVarian
 }
 
 }  // namespace orvo
+
+#include "moc_hand_written_sync_service.cpp"

@@ -316,3 +316,5 @@ void PostgresCalendarSyncService::syncSingleCalendarByRemoteId(qint64 remoteId)
 }
 
 }  // namespace orvo
+
+#include "moc_postgres_calendar_sync_service.cpp"

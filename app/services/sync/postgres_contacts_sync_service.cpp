@@ -384,3 +384,5 @@ void PostgresContactsSyncService::applyResolution(pqxx::connection& remote, cons
 }
 
 }  // namespace orvo
+
+#include "moc_postgres_contacts_sync_service.cpp"

@@ -248,3 +248,5 @@ void PostgresDeliveryOrderSyncService::_push(const ProgressCallback& onProgress)
 }
 
 }  // namespace orvo
+
+#include "moc_postgres_delivery_order_sync_service.cpp"

@@ -410,3 +410,5 @@ bool PostgresGroupSyncService::pushSingleGroup(qint64 localId)
 }
 
 }  // namespace orvo
+
+#include "moc_postgres_group_sync_service.cpp"

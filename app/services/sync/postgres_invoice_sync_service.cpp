@@ -574,3 +574,5 @@ void PostgresInvoiceSyncService::_push(const ProgressCallback& onProgress)
 }
 
 }  // namespace orvo
+
+#include "moc_postgres_invoice_sync_service.cpp"

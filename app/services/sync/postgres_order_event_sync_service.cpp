@@ -356,3 +356,5 @@ bool PostgresOrderEventSyncService::pushSingleOrderEvent(qint64 localId)
 }
 
 }  // namespace orvo
+
+#include "moc_postgres_order_event_sync_service.cpp"

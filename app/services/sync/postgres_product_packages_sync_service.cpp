@@ -291,3 +291,5 @@ void PostgresProductPackagesSyncService::ensurePackagePushed(AppDatabase& db, pq
 }
 
 }  // namespace orvo
+
+#include "moc_postgres_product_packages_sync_service.cpp"

@@ -374,3 +374,5 @@ Product PostgresProductSyncService::_productFromRecord(const SyncRow& row)
 }
 
 }  // namespace orvo
+
+#include "moc_postgres_product_sync_service.cpp"

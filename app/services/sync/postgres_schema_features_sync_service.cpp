@@ -230,3 +230,5 @@ void PostgresSchemaFeaturesSyncService::_push(const ProgressCallback& onProgress
 }
 
 }  // namespace orvo
+
+#include "moc_postgres_schema_features_sync_service.cpp"

@@ -411,3 +411,5 @@ void PostgresSettingsSyncService::_push(const ProgressCallback& onProgress)
 }
 
 }  // namespace orvo
+
+#include "moc_postgres_settings_sync_service.cpp"

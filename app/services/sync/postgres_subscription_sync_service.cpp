@@ -361,3 +361,5 @@ void PostgresSubscriptionSyncService::_push(const ProgressCallback& onProgress)
 }
 
 }  // namespace orvo
+
+#include "moc_postgres_subscription_sync_service.cpp"

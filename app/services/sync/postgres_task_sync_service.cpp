@@ -450,3 +450,5 @@ void PostgresTaskSyncService::pushSingleTask(qint64 localId)
 }
 
 }  // namespace orvo
+
+#include "moc_postgres_task_sync_service.cpp"

@@ -544,3 +544,5 @@ void PostgresTransferOrderSyncService::_push(const ProgressCallback& onProgress)
 }
 
 }  // namespace orvo
+
+#include "moc_postgres_transfer_order_sync_service.cpp"

@@ -519,3 +519,5 @@ void PostgresWarehouseSyncService::adoptRemoteBuiltInBeforePull()
 }
 
 }  // namespace orvo
+
+#include "moc_postgres_warehouse_sync_service.cpp"

@@ -109,3 +109,5 @@ void SyncCompletionService::notifyExpensesSynced() { notifyPlain(QStringLiteral(
 void SyncCompletionService::notifySchemaFeaturesSynced() { notifyPlain(QStringLiteral("schemaFeatures")); }
 
 }  // namespace orvo
+
+#include "moc_sync_completion_service.cpp"

@@ -238,3 +238,5 @@ void SyncProgressService::finishRun()
 }
 
 }  // namespace orvo
+
+#include "moc_sync_progress_service.cpp"

@@ -214,3 +214,5 @@ void DownloadService::downloadFileWithProgress(const QString& fileName, Progress
 }
 
 }  // namespace orvo
+
+#include "moc_download_service.cpp"

@@ -166,3 +166,5 @@ void InstallerLookup::testConnection(QObject* context, std::function<void(bool)>
 }
 
 }  // namespace orvo
+
+#include "moc_installer_lookup.cpp"

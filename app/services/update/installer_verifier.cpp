@@ -139,3 +139,5 @@ void InstallerVerifier::runSignatureCheck(const QString& filePath, const QString
 }
 
 }  // namespace orvo
+
+#include "moc_installer_verifier.cpp"

@@ -196,3 +196,5 @@ void SelfUpdateController::finishInstall(const QString& path, bool accepted, con
 }
 
 }  // namespace orvo
+
+#include "moc_self_update_controller.cpp"

@@ -247,3 +247,5 @@ void UpdateCheckController::finishInstall(const QString& path, bool accepted, co
 }
 
 }  // namespace orvo
+
+#include "moc_update_check_controller.cpp"

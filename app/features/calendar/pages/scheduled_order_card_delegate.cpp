@@ -276,3 +276,5 @@ void ScheduledOrderCardDelegate::paintCard(QPainter* p, const QRect& rect, const
 }
 
 }  // namespace orvo
+
+#include "moc_scheduled_order_card_delegate.cpp"

@@ -247,3 +247,5 @@ bool ScheduledOrderDetailsPanel::eventFilter(QObject* watched, QEvent* event)
 }
 
 }  // namespace orvo
+
+#include "moc_scheduled_order_details_panel.cpp"

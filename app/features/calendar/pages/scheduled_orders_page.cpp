@@ -494,3 +494,5 @@ void ScheduledOrdersPage::showMessage(const QString& text, const QColor& color)
 }
 
 }  // namespace orvo
+
+#include "moc_scheduled_orders_page.cpp"

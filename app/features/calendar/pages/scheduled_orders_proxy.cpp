@@ -237,3 +237,5 @@ void ScheduledOrdersProxy::fetchMore(const QModelIndex& parent)
 }
 
 }  // namespace orvo
+
+#include "moc_scheduled_orders_proxy.cpp"

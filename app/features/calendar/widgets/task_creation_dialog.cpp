@@ -616,3 +616,5 @@ void TaskCreationDialog::showContactSelection()
 }
 
 }  // namespace orvo
+
+#include "moc_task_creation_dialog.cpp"

@@ -361,3 +361,5 @@ QString TaskDetailsDialog::downloadAttachment(int index, const QString& folder)
 }
 
 }  // namespace orvo
+
+#include "moc_task_details_dialog.cpp"

@@ -266,3 +266,5 @@ bool ContactCardDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, 
 }
 
 }  // namespace orvo
+
+#include "moc_contact_card_delegate.cpp"

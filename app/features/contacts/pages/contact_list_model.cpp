@@ -108,3 +108,5 @@ void ContactListModel::fetchMore(const QModelIndex& parent)
 }
 
 }  // namespace orvo
+
+#include "moc_contact_list_model.cpp"

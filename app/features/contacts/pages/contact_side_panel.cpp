@@ -554,3 +554,5 @@ void ContactSidePanel::buildChat()
 }
 
 }  // namespace orvo
+
+#include "moc_contact_side_panel.cpp"

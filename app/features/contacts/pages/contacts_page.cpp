@@ -590,3 +590,5 @@ void ContactsPage::reloadStudentIds()
 }
 
 }  // namespace orvo
+
+#include "moc_contacts_page.cpp"

@@ -432,3 +432,5 @@ QWidget* GroupsTab::detailsPanel()
 }
 
 }  // namespace orvo
+
+#include "moc_groups_tab.cpp"

@@ -561,3 +561,5 @@ void AddContactPage::close(std::optional<Contact> result)
 }
 
 }  // namespace orvo
+
+#include "moc_add_contact_page.cpp"

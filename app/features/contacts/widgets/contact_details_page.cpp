@@ -514,3 +514,5 @@ void ContactDetailsPage::viewLinkedStudent()
 }
 
 }  // namespace orvo
+
+#include "moc_contact_details_page.cpp"

@@ -320,3 +320,5 @@ void ContactNotesTab::showAllAttachments()
 }
 
 }  // namespace orvo
+
+#include "moc_contact_notes_tab.cpp"

@@ -152,3 +152,5 @@ ContactTasksDialog* ContactTasksDialog::open(QWidget* page, AppDatabase& db, con
 }
 
 }  // namespace orvo
+
+#include "moc_contact_tasks_dialog.cpp"

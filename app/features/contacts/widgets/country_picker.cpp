@@ -71,3 +71,5 @@ void CountryPicker::openDialog()
 }
 
 }  // namespace orvo
+
+#include "moc_country_picker.cpp"

@@ -234,3 +234,5 @@ void GroupEditor::storeGroup(const Group& values)
 }
 
 }  // namespace orvo
+
+#include "moc_group_editor.cpp"

@@ -176,3 +176,5 @@ std::vector<Contact> GroupMemberPicker::chosenContacts() const
 }
 
 }  // namespace orvo
+
+#include "moc_group_member_picker.cpp"

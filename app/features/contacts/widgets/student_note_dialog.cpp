@@ -182,3 +182,5 @@ NoteDraft StudentNoteDialog::draft() const
 QString StudentNoteDialog::errorText() const { return error_->isVisible() ? error_->text() : QString(); }
 
 }  // namespace orvo
+
+#include "moc_student_note_dialog.cpp"

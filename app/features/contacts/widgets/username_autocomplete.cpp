@@ -113,3 +113,5 @@ void SupabaseUsernameAutocomplete::closePanel()
 }
 
 }  // namespace orvo
+
+#include "moc_username_autocomplete.cpp"

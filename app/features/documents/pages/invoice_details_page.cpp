@@ -339,3 +339,5 @@ QStringList InvoiceDetailsPage::lineRowTexts(int row) const
 }
 
 }  // namespace orvo
+
+#include "moc_invoice_details_page.cpp"

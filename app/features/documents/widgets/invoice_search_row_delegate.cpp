@@ -95,3 +95,5 @@ void InvoiceSearchRowDelegate::paint(QPainter* painter, const QStyleOptionViewIt
 }
 
 }  // namespace orvo
+
+#include "moc_invoice_search_row_delegate.cpp"

@@ -254,3 +254,5 @@ void OriginalInvoiceSearchDialog::openUnreferencedReturn()
 }
 
 }  // namespace orvo
+
+#include "moc_original_invoice_search_dialog.cpp"

@@ -412,3 +412,5 @@ void ReturnRefundDialog::refresh()
 }
 
 }  // namespace orvo
+
+#include "moc_return_refund_dialog.cpp"

@@ -396,3 +396,5 @@ void UnreferencedReturnDialog::refresh()
 }
 
 }  // namespace orvo
+
+#include "moc_unreferenced_return_dialog.cpp"

@@ -292,3 +292,5 @@ QVariant ExpensesProxy::data(const QModelIndex& index, int role) const
 }
 
 }  // namespace orvo
+
+#include "moc_expenses_proxy.cpp"

@@ -174,3 +174,5 @@ void ExpensesPage::changeEvent(QEvent* event)
 }
 
 }  // namespace orvo
+
+#include "moc_expenses_page.cpp"

@@ -342,3 +342,5 @@ bool ExpenseCardDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const 
 }
 
 }  // namespace orvo
+
+#include "moc_expense_card_delegate.cpp"

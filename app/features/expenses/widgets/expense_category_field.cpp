@@ -200,3 +200,5 @@ bool ExpenseCategoryField::eventFilter(QObject* watched, QEvent* event)
 }
 
 }  // namespace orvo
+
+#include "moc_expense_category_field.cpp"

@@ -345,3 +345,5 @@ void ExpenseCreationDialog::store()
 }
 
 }  // namespace orvo
+
+#include "moc_expense_creation_dialog.cpp"

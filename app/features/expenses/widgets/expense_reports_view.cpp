@@ -342,3 +342,5 @@ void ExpenseReportsView::redraw()
 }
 
 }  // namespace orvo
+
+#include "moc_expense_reports_view.cpp"

@@ -177,3 +177,5 @@ bool ExpensesFilterPopup::choose(const QString& label)
 }
 
 }  // namespace orvo
+
+#include "moc_expenses_filter_popup.cpp"

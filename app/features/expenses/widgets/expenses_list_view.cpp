@@ -76,3 +76,5 @@ void ExpensesListView::mouseReleaseEvent(QMouseEvent* event)
 }
 
 }  // namespace orvo
+
+#include "moc_expenses_list_view.cpp"

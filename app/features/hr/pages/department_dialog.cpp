@@ -111,3 +111,5 @@ QString DepartmentDialog::saveDepartment()
 }
 
 }  // namespace orvo
+
+#include "moc_department_dialog.cpp"

@@ -77,3 +77,5 @@ QString HolidayDialog::saveHoliday()
 }
 
 }  // namespace orvo
+
+#include "moc_holiday_dialog.cpp"

@@ -375,3 +375,5 @@ void HrMainPage::runAddDialog(const QString& key, bool employeeWizard)
 }
 
 }  // namespace orvo
+
+#include "moc_hr_main_page.cpp"

@@ -16,3 +16,5 @@ HrPlaceholderPage::HrPlaceholderPage(const QString& text, QWidget* parent)
 QString HrPlaceholderPage::text() const { return label_->text(); }
 
 }  // namespace orvo
+
+#include "moc_hr_placeholder_page.cpp"

@@ -211,3 +211,5 @@ void HrRecordDelegate::paintTexts(QPainter* painter, const QRect& area, const Hr
 }
 
 }  // namespace orvo
+
+#include "moc_hr_record_delegate.cpp"

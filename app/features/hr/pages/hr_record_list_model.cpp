@@ -87,3 +87,5 @@ QVariant HrRecordListModel::data(const QModelIndex& index, int role) const
 }
 
 }  // namespace orvo
+
+#include "moc_hr_record_list_model.cpp"

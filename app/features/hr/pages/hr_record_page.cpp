@@ -242,3 +242,5 @@ void HrRecordPage::removeRecord(const QVariant& record)
 }
 
 }  // namespace orvo
+
+#include "moc_hr_record_page.cpp"

@@ -93,3 +93,5 @@ QString JobDialog::saveJob()
 }
 
 }  // namespace orvo
+
+#include "moc_job_dialog.cpp"

@@ -134,3 +134,5 @@ QString PositionDialog::savePosition()
 }
 
 }  // namespace orvo
+
+#include "moc_position_dialog.cpp"

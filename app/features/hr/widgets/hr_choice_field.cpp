@@ -57,3 +57,5 @@ bool HrChoiceField::lists(const QString& value) const
 }
 
 }  // namespace orvo
+
+#include "moc_hr_choice_field.cpp"

@@ -250,3 +250,5 @@ void HrFormDialog::showMessage(const QString& text)
 }
 
 }  // namespace orvo
+
+#include "moc_hr_form_dialog.cpp"

@@ -125,3 +125,5 @@ void InventoryProductModel::fetchMore(const QModelIndex& parent)
 }
 
 }  // namespace orvo
+
+#include "moc_inventory_product_model.cpp"

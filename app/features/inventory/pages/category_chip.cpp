@@ -60,3 +60,5 @@ void CategoryChip::paintEvent(QPaintEvent*)
 }
 
 }  // namespace orvo
+
+#include "moc_category_chip.cpp"

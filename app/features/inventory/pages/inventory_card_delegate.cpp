@@ -378,3 +378,5 @@ void InventoryCardDelegate::paintRow(QPainter* p, const QRectF& row, const QMode
 }
 
 }  // namespace orvo
+
+#include "moc_inventory_card_delegate.cpp"

@@ -387,3 +387,5 @@ void InventoryContent::setSearchQuery(const QString& query)
 }
 
 }  // namespace orvo
+
+#include "moc_inventory_content.cpp"

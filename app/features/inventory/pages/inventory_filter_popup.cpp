@@ -115,3 +115,5 @@ void InventoryFilterPopup::showUnder(QWidget* button)
 }
 
 }  // namespace orvo
+
+#include "moc_inventory_filter_popup.cpp"

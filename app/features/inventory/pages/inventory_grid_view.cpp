@@ -273,3 +273,5 @@ void InventoryGridView::updateLoadMore()
 }
 
 }  // namespace orvo
+
+#include "moc_inventory_grid_view.cpp"

@@ -302,3 +302,5 @@ void InventoryPage::closeDetails(const std::optional<Product>& saved)
 }
 
 }  // namespace orvo
+
+#include "moc_inventory_page.cpp"

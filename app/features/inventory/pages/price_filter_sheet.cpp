@@ -116,3 +116,5 @@ void PriceFilterSheet::rangeFromFields()
 }
 
 }  // namespace orvo
+
+#include "moc_price_filter_sheet.cpp"

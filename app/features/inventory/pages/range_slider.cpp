@@ -87,3 +87,5 @@ void RangeSlider::mouseMoveEvent(QMouseEvent* event)
 }
 
 }  // namespace orvo
+
+#include "moc_range_slider.cpp"

@@ -173,3 +173,5 @@ void AttributeGroupDetailPage::deleteOption(const ProductAttributeOption& option
 }
 
 }  // namespace orvo
+
+#include "moc_attribute_group_detail_page.cpp"

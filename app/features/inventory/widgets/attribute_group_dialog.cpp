@@ -204,3 +204,5 @@ void AttributeGroupDialog::save()
 }
 
 }  // namespace orvo
+
+#include "moc_attribute_group_dialog.cpp"

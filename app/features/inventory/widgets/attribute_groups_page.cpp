@@ -324,3 +324,5 @@ bool AttributeGroupsPage::eventFilter(QObject* watched, QEvent* event)
 }
 
 }  // namespace orvo
+
+#include "moc_attribute_groups_page.cpp"

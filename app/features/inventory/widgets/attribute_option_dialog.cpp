@@ -99,3 +99,5 @@ void AttributeOptionDialog::save()
 }
 
 }  // namespace orvo
+
+#include "moc_attribute_option_dialog.cpp"

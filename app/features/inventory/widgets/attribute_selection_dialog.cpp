@@ -179,3 +179,5 @@ void AttributeSelectionDialog::refresh()
 }
 
 }  // namespace orvo
+
+#include "moc_attribute_selection_dialog.cpp"

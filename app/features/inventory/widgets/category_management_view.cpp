@@ -302,3 +302,5 @@ void CategoryManagementView::saveEditing()
 }
 
 }  // namespace orvo
+
+#include "moc_category_management_view.cpp"

@@ -342,3 +342,5 @@ bool CustomFieldsManager::eventFilter(QObject* watched, QEvent* event)
 }
 
 }  // namespace orvo
+
+#include "moc_custom_fields_manager.cpp"

@@ -342,3 +342,5 @@ void ProductAttributesTab::deleteOption(const QString& optionId, const QString& 
 }
 
 }  // namespace orvo
+
+#include "moc_product_attributes_tab.cpp"

@@ -524,3 +524,5 @@ void ProductDetailsPage::showWarehouseStockDialog()
 }
 
 }  // namespace orvo
+
+#include "moc_product_details_page.cpp"

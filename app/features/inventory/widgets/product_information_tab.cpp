@@ -140,3 +140,5 @@ void ProductInformationTab::refresh()
 }
 
 }  // namespace orvo
+
+#include "moc_product_information_tab.cpp"

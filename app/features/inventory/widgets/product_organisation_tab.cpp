@@ -244,3 +244,5 @@ void ProductOrganisationTab::refreshCustomFields()
 }
 
 }  // namespace orvo
+
+#include "moc_product_organisation_tab.cpp"

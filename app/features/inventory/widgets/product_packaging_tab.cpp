@@ -260,3 +260,5 @@ void ProductPackagingTab::deletePackage(qint64 relationId)
 }
 
 }  // namespace orvo
+
+#include "moc_product_packaging_tab.cpp"

@@ -251,3 +251,5 @@ void RecurringPriceDialog::save()
 }
 
 }  // namespace orvo
+
+#include "moc_recurring_price_dialog.cpp"

@@ -247,3 +247,5 @@ void RecurringPricesTable::deletePrice(const RecurringPrice& plan)
 }
 
 }  // namespace orvo
+
+#include "moc_recurring_prices_table.cpp"

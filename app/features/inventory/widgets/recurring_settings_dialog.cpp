@@ -174,3 +174,5 @@ void RecurringSettingsDialog::redraw()
 }
 
 }  // namespace orvo
+
+#include "moc_recurring_settings_dialog.cpp"

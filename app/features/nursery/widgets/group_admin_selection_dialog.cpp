@@ -269,3 +269,5 @@ void GroupAdminSelectionDialog::done(int result)
 }
 
 }  // namespace orvo
+
+#include "moc_group_admin_selection_dialog.cpp"

@@ -239,3 +239,5 @@ int CartTabs::orderNumberOf(const QString& label)
 }
 
 }  // namespace orvo
+
+#include "moc_cart_tabs.cpp"

@@ -306,3 +306,5 @@ void DraftCartService::setSaveHookForTesting(std::function<void()> hook)
 }
 
 }  // namespace orvo
+
+#include "moc_draft_cart_service.cpp"

@@ -271,3 +271,5 @@ void OrderCompletionService::bindTable(qint64 invoiceId, const QString& tableId)
 }
 
 }  // namespace orvo
+
+#include "moc_order_completion_service.cpp"

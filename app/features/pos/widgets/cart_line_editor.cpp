@@ -179,3 +179,5 @@ void CartLineEditor::paintEvent(QPaintEvent*)
 }
 
 }  // namespace orvo
+
+#include "moc_cart_line_editor.cpp"

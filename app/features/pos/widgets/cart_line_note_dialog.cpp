@@ -63,3 +63,5 @@ void CartLineNoteDialog::clearNote()
 }
 
 }  // namespace orvo
+
+#include "moc_cart_line_note_dialog.cpp"

@@ -506,3 +506,5 @@ void CartRemovedLineCard::paintEvent(QPaintEvent*)
 }
 
 }  // namespace orvo
+
+#include "moc_cart_line_row.cpp"

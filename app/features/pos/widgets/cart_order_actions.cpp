@@ -303,3 +303,5 @@ void CartOrderActions::startNote()
 }
 
 }  // namespace orvo
+
+#include "moc_cart_order_actions.cpp"

@@ -619,3 +619,5 @@ void CartSidebar::changeEvent(QEvent* event)
 }
 
 }  // namespace orvo
+
+#include "moc_cart_sidebar.cpp"

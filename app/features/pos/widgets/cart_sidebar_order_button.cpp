@@ -154,3 +154,5 @@ void CartSidebarOrderButton::mouseReleaseEvent(QMouseEvent* event)
 }
 
 }  // namespace orvo
+
+#include "moc_cart_sidebar_order_button.cpp"

@@ -86,3 +86,5 @@ void CartTotalsView::paintEvent(QPaintEvent*)
 }
 
 }  // namespace orvo
+
+#include "moc_cart_totals_view.cpp"

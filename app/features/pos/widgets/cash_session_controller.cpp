@@ -174,3 +174,5 @@ void CashSessionController::print(CashSessionCloseDialog* dialog)
 }
 
 }  // namespace orvo
+
+#include "moc_cash_session_controller.cpp"

@@ -237,3 +237,5 @@ QString CashSessionCloseDialog::rowValue(const QString& label) const
 }
 
 }  // namespace orvo
+
+#include "moc_cash_session_dialogs.cpp"

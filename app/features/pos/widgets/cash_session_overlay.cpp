@@ -140,3 +140,5 @@ void CashSessionOverlay::resizeEvent(QResizeEvent* event)
 }
 
 }  // namespace orvo
+
+#include "moc_cash_session_overlay.cpp"

@@ -124,3 +124,5 @@ void CheckoutDialog::refresh()
 }
 
 }  // namespace orvo
+
+#include "moc_checkout_dialog.cpp"

@@ -421,3 +421,5 @@ CustomerSelectionDialog* showCustomerSelectionDialog(
 }
 
 }  // namespace orvo
+
+#include "moc_customer_selection_dialog.cpp"

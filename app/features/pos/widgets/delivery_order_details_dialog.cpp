@@ -470,3 +470,5 @@ DeliveryOrderDetailsDialog* showDeliveryOrderDetailsDialog(
 }
 
 }  // namespace orvo
+
+#include "moc_delivery_order_details_dialog.cpp"

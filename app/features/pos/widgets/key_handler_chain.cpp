@@ -105,3 +105,5 @@ bool KeyHandlerChain::eventFilter(QObject* watched, QEvent* event)
 }
 
 }  // namespace orvo
+
+#include "moc_key_handler_chain.cpp"

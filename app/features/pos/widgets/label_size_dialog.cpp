@@ -94,3 +94,5 @@ void LabelSizeDialog::ask(QWidget* page, std::function<void(std::optional<QStrin
 }
 
 }  // namespace orvo
+
+#include "moc_label_size_dialog.cpp"

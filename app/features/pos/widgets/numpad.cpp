@@ -200,3 +200,5 @@ void Numpad::mousePressEvent(QMouseEvent* event)
 }
 
 }  // namespace orvo
+
+#include "moc_numpad.cpp"

@@ -328,3 +328,5 @@ OrderDiscountDialog* showOrderDiscountDialog(QWidget* context, OrderDiscountInpu
 }
 
 }  // namespace orvo
+
+#include "moc_order_discount_dialog.cpp"

@@ -91,3 +91,5 @@ OrderNoteDialog* showOrderNoteDialog(QWidget* context, const std::optional<QStri
 }
 
 }  // namespace orvo
+
+#include "moc_order_note_dialog.cpp"

@@ -213,3 +213,5 @@ void PartialPaymentDialog::applyQuickAmount(double fraction)
 }
 
 }  // namespace orvo
+
+#include "moc_partial_payment_dialog.cpp"

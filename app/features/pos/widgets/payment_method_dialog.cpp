@@ -238,3 +238,5 @@ PaymentMethodDialog* showPaymentMethodDialog(QWidget* context, bool includePayLa
 }
 
 }  // namespace orvo
+
+#include "moc_payment_method_dialog.cpp"

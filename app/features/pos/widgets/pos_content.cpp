@@ -501,3 +501,5 @@ void POSContent::handleBarcodeInput(const QString& text)
 }
 
 }  // namespace orvo
+
+#include "moc_pos_content.cpp"

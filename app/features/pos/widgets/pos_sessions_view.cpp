@@ -293,3 +293,5 @@ PosSessionsViewDetails* PosSessionsView::showDetails(const db::PosSession& sessi
 }
 
 }  // namespace orvo
+
+#include "moc_pos_sessions_view.cpp"

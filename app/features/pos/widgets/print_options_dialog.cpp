@@ -214,3 +214,5 @@ void PrintOptionsDialog::ask(QWidget* page, OrderType type, std::function<void(s
 }
 
 }  // namespace orvo
+
+#include "moc_print_options_dialog.cpp"

@@ -257,3 +257,5 @@ void ProductCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
 }
 
 }  // namespace orvo
+
+#include "moc_product_card.cpp"

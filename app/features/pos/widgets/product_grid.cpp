@@ -308,3 +308,5 @@ void ProductGrid::edit(int row)
 }
 
 }  // namespace orvo
+
+#include "moc_product_grid.cpp"

@@ -120,3 +120,5 @@ QVariant ProductGridModel::data(const QModelIndex& index, int role) const
 }
 
 }  // namespace orvo
+
+#include "moc_product_grid_model.cpp"

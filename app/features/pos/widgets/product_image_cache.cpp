@@ -136,3 +136,5 @@ void ProductImageCache::clear()
 }
 
 }  // namespace orvo
+
+#include "moc_product_image_cache.cpp"

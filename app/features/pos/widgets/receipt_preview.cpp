@@ -51,3 +51,5 @@ void ReceiptPreview::paintEvent(QPaintEvent*)
 }
 
 }  // namespace orvo
+
+#include "moc_receipt_preview.cpp"

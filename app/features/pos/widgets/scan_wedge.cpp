@@ -86,3 +86,5 @@ bool ScanWedge::offer(const QKeyEvent& event)
 }
 
 }  // namespace orvo
+
+#include "moc_scan_wedge.cpp"

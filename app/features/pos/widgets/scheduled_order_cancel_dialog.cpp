@@ -77,3 +77,5 @@ ScheduledOrderCancelDialog* showScheduledOrderCancelDialog(QWidget* context, con
 }
 
 }  // namespace orvo
+
+#include "moc_scheduled_order_cancel_dialog.cpp"

@@ -294,3 +294,5 @@ void ScheduledOrderCard::paintEvent(QPaintEvent*)
 }
 
 }  // namespace orvo
+
+#include "moc_scheduled_order_card.cpp"

@@ -103,3 +103,5 @@ ScheduledOrderCompleteDialog* showScheduledOrderCompleteDialog(QWidget* context,
 }
 
 }  // namespace orvo
+
+#include "moc_scheduled_order_complete_dialog.cpp"

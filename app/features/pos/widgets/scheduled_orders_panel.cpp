@@ -406,3 +406,5 @@ void ScheduledOrdersPanel::paintEvent(QPaintEvent*)
 }
 
 }  // namespace orvo
+
+#include "moc_scheduled_orders_panel.cpp"

@@ -162,3 +162,5 @@ void ScheduledOrdersTill::finishCompletion(const OrderEvent& order, const QStrin
 }
 
 }  // namespace orvo
+
+#include "moc_scheduled_orders_till.cpp"

@@ -133,3 +133,5 @@ ScheduledTimePicker* showScheduledTimePicker(QWidget* context, const std::option
 }
 
 }  // namespace orvo
+
+#include "moc_scheduled_time_picker.cpp"

@@ -91,3 +91,5 @@ bool ScrollEdgeHints::eventFilter(QObject* watched, QEvent* event)
 }
 
 }  // namespace orvo
+
+#include "moc_scroll_edge_hints.cpp"

@@ -261,3 +261,5 @@ QString TableChangeDialog::cardText(const std::optional<RestaurantTableDetails>&
 }
 
 }  // namespace orvo
+
+#include "moc_table_dialogs.cpp"

@@ -244,3 +244,5 @@ void TableSelector::release(const QString& tableId, std::optional<qint64> editin
 }
 
 }  // namespace orvo
+
+#include "moc_table_selector.cpp"

@@ -408,3 +408,5 @@ void TillPage::refresh()
 }
 
 }  // namespace orvo
+
+#include "moc_till_page.cpp"

@@ -506,3 +506,5 @@ void PurchasePage::closeDetails()
 }
 
 }  // namespace orvo
+
+#include "moc_purchase_page.cpp"

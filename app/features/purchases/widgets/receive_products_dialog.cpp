@@ -401,3 +401,5 @@ QString ReceiveProductsDialog::errorText() const
 }
 
 }  // namespace orvo
+
+#include "moc_receive_products_dialog.cpp"

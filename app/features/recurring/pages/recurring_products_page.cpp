@@ -488,3 +488,5 @@ void RecurringProductsPage::toggleGroup(const QString& key)
 }
 
 }  // namespace orvo
+
+#include "moc_recurring_products_page.cpp"

@@ -158,3 +158,5 @@ void AddPriceSheet::savePrice()
 }
 
 }  // namespace orvo
+
+#include "moc_add_price_sheet.cpp"

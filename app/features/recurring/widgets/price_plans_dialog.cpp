@@ -141,3 +141,5 @@ void PricePlansDialog::loadPrices()
 }
 
 }  // namespace orvo
+
+#include "moc_price_plans_dialog.cpp"

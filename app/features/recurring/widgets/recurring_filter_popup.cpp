@@ -134,3 +134,5 @@ bool RecurringFilterPopup::choose(const QString& label)
 }
 
 }  // namespace orvo
+
+#include "moc_recurring_filter_popup.cpp"

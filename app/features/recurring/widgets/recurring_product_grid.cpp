@@ -276,3 +276,5 @@ void RecurringProductGrid::mouseReleaseEvent(QMouseEvent* event)
 }
 
 }  // namespace orvo
+
+#include "moc_recurring_product_grid.cpp"

@@ -471,3 +471,5 @@ void SubscribeDialog::confirm(bool paid)
 }
 
 }  // namespace orvo
+
+#include "moc_subscribe_dialog.cpp"

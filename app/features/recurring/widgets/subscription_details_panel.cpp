@@ -170,3 +170,5 @@ QString SubscriptionDetailsPanel::valueOf(const QString& label) const
 }
 
 }  // namespace orvo
+
+#include "moc_subscription_details_panel.cpp"

@@ -394,3 +394,5 @@ bool SubscriptionListView::viewportEvent(QEvent* event)
 }
 
 }  // namespace orvo
+
+#include "moc_subscription_list_view.cpp"

@@ -184,3 +184,5 @@ void DistributionEntryFooter::paintEvent(QPaintEvent*)
 }
 
 }  // namespace orvo
+
+#include "moc_distribution_entry_face.cpp"

@@ -109,3 +109,5 @@ void MonthGridDatePicker::sync()
 }
 
 }  // namespace orvo
+
+#include "moc_month_grid_date_picker.cpp"

@@ -145,3 +145,5 @@ QWidget* ReportDistribution::entryCard(const SalesDataPoint& point, double share
 }
 
 }  // namespace orvo
+
+#include "moc_report_distribution.cpp"

@@ -297,3 +297,5 @@ QLayout* ReportFilterMenu::buildOptions()
 }
 
 }  // namespace orvo
+
+#include "moc_report_filter_menu.cpp"

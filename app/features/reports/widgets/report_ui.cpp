@@ -276,3 +276,5 @@ QWidget* ReportUi::skeletonCard(int height)
 }
 
 }  // namespace orvo
+
+#include "moc_report_ui.cpp"

@@ -425,3 +425,5 @@ void SalesReportPage::resizeEvent(QResizeEvent* event)
 }
 
 }  // namespace orvo
+
+#include "moc_sales_report_page.cpp"

@@ -145,3 +145,5 @@ void FittedTablesView::mouseReleaseEvent(QMouseEvent* event)
 }
 
 }  // namespace orvo
+
+#include "moc_fitted_tables_view.cpp"

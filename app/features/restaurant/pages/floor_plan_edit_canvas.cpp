@@ -245,3 +245,5 @@ bool FloorPlanEditCanvas::event(QEvent* event)
 }
 
 }  // namespace orvo
+
+#include "moc_floor_plan_edit_canvas.cpp"

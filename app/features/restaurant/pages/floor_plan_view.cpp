@@ -552,3 +552,5 @@ QWidget* FloorPlanView::buildLegend()
 }
 
 }  // namespace orvo
+
+#include "moc_floor_plan_view.cpp"

@@ -138,3 +138,5 @@ QPushButton* TableDetailPanel::button(Action action) const
 }
 
 }  // namespace orvo
+
+#include "moc_table_detail_panel.cpp"

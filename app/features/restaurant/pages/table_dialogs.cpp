@@ -183,3 +183,5 @@ QString TransferTableDialog::chosenTableId() const
 }
 
 }  // namespace orvo
+
+#include "moc_table_dialogs.cpp"

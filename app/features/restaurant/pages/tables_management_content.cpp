@@ -476,3 +476,5 @@ void TablesManagementContent::showEditTableDialog(const db::RestaurantTable& tab
 }
 
 }  // namespace orvo
+
+#include "moc_tables_management_content.cpp"

@@ -35,3 +35,5 @@ TablesManagementPage::TablesManagementPage(AppDatabase& db, std::function<QHash<
 }
 
 }  // namespace orvo
+
+#include "moc_tables_management_page.cpp"

@@ -286,3 +286,5 @@ qint64 TablesManagementController::coordinate(const QString& text, qint64 fallba
 }
 
 }  // namespace orvo
+
+#include "moc_tables_management_controller.cpp"

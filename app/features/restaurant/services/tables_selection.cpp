@@ -99,3 +99,5 @@ std::vector<db::RestaurantTable> TablesSelection::tablesInView(const RestaurantF
 }
 
 }  // namespace orvo
+
+#include "moc_tables_selection.cpp"

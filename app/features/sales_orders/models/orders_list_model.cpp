@@ -23,3 +23,5 @@ QVariant OrdersListModel::data(const QModelIndex& index, int role) const
 }
 
 }  // namespace orvo
+
+#include "moc_orders_list_model.cpp"

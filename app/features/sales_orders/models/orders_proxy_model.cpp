@@ -247,3 +247,5 @@ void OrdersProxyModel::fetchMore(const QModelIndex& parent)
 }
 
 }  // namespace orvo
+
+#include "moc_orders_proxy_model.cpp"

@@ -610,3 +610,5 @@ void SalesOrdersPage::closeDetails()
 }
 
 }  // namespace orvo
+
+#include "moc_sales_orders_page.cpp"

@@ -110,3 +110,5 @@ std::optional<QString> CancellationReasonDialog::ask(qint64 quotationId, bool en
 }
 
 }  // namespace orvo
+
+#include "moc_cancellation_reason_dialog.cpp"

@@ -532,3 +532,5 @@ bool OrderCardDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, co
 }
 
 }  // namespace orvo
+
+#include "moc_order_card_delegate.cpp"

@@ -214,3 +214,5 @@ bool OrdersFilterPopup::choose(const QString& label)
 }
 
 }  // namespace orvo
+
+#include "moc_orders_filter_popup.cpp"

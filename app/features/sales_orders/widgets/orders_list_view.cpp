@@ -101,3 +101,5 @@ void OrdersListView::mouseReleaseEvent(QMouseEvent* event)
 }
 
 }  // namespace orvo
+
+#include "moc_orders_list_view.cpp"

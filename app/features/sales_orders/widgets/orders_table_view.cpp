@@ -201,3 +201,5 @@ void OrdersTableView::openMenu(int row, const QPoint& at)
 }
 
 }  // namespace orvo
+
+#include "moc_orders_table_view.cpp"

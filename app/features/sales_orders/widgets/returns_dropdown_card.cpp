@@ -243,3 +243,5 @@ void ReturnsDropdownCard::closeDropdown()
 }
 
 }  // namespace orvo
+
+#include "moc_returns_dropdown_card.cpp"

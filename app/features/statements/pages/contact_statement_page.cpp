@@ -208,3 +208,5 @@ bool ContactStatementPage::eventFilter(QObject* watched, QEvent* event)
 }
 
 }  // namespace orvo
+
+#include "moc_contact_statement_page.cpp"

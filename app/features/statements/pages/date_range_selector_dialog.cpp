@@ -305,3 +305,5 @@ bool DateRangeSelectorDialog::eventFilter(QObject* watched, QEvent* event)
 }
 
 }  // namespace orvo
+
+#include "moc_date_range_selector_dialog.cpp"

@@ -138,3 +138,5 @@ void MonthCalendar::mouseReleaseEvent(QMouseEvent* event)
 }
 
 }  // namespace orvo
+
+#include "moc_month_calendar.cpp"

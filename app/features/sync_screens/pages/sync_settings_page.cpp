@@ -390,3 +390,5 @@ QWidget* SyncSettingsPage::buildUserTile(const QVariantMap& user, QWidget* paren
 }
 
 }  // namespace orvo
+
+#include "moc_sync_settings_page.cpp"

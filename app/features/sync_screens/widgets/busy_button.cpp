@@ -85,3 +85,5 @@ void BusyButton::paintIcon()
 }
 
 }  // namespace orvo
+
+#include "moc_busy_button.cpp"

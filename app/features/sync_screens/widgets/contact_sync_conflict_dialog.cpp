@@ -315,3 +315,5 @@ void ContactSyncConflictDialog::onResolve()
 }
 
 }  // namespace orvo
+
+#include "moc_contact_sync_conflict_dialog.cpp"

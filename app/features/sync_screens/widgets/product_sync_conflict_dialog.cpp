@@ -178,3 +178,5 @@ void ProductSyncConflictDialog::onResolve()
 }
 
 }  // namespace orvo
+
+#include "moc_product_sync_conflict_dialog.cpp"

@@ -121,3 +121,5 @@ void SyncButton::refresh()
 }
 
 }  // namespace orvo
+
+#include "moc_sync_button.cpp"

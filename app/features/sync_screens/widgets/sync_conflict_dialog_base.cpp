@@ -108,3 +108,5 @@ void SyncConflictDialogBase::closeEvent(QCloseEvent* event)
 }
 
 }  // namespace orvo
+
+#include "moc_sync_conflict_dialog_base.cpp"

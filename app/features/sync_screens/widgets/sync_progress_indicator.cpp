@@ -193,3 +193,5 @@ void SyncProgressIndicator::render()
 }
 
 }  // namespace orvo
+
+#include "moc_sync_progress_indicator.cpp"

@@ -32,3 +32,5 @@ void ToggleSwitch::paintEvent(QPaintEvent*)
 }
 
 }  // namespace orvo
+
+#include "moc_toggle_switch.cpp"

@@ -63,3 +63,5 @@ QVariant StockAdjustmentListModel::data(const QModelIndex& index, int role) cons
 }
 
 }  // namespace orvo
+
+#include "moc_stock_adjustment_list_model.cpp"

@@ -193,3 +193,5 @@ QVariant WarehouseStockListModel::data(const QModelIndex& index, int role) const
 }
 
 }  // namespace orvo
+
+#include "moc_warehouse_stock_list_model.cpp"

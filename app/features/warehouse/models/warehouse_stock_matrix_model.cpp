@@ -88,3 +88,5 @@ QVariant WarehouseStockMatrixModel::headerData(int section, Qt::Orientation orie
 }
 
 }  // namespace orvo
+
+#include "moc_warehouse_stock_matrix_model.cpp"

@@ -82,3 +82,5 @@ void CreateWarehouseDialog::tryAccept()
 }
 
 }  // namespace orvo
+
+#include "moc_create_warehouse_dialog.cpp"

@@ -272,3 +272,5 @@ void StockAdjustmentsHistoryPage::showFilterMenu()
 }
 
 }  // namespace orvo
+
+#include "moc_stock_adjustments_history_page.cpp"

@@ -326,3 +326,5 @@ void WarehouseManagementPage::showSuccess(const QString& message)
 }
 
 }  // namespace orvo
+
+#include "moc_warehouse_management_page.cpp"

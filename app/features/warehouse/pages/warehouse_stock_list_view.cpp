@@ -113,3 +113,5 @@ bool WarehouseStockListView::viewportEvent(QEvent* event)
 }
 
 }  // namespace orvo
+
+#include "moc_warehouse_stock_list_view.cpp"

@@ -128,3 +128,5 @@ void WarehouseStockMatrixView::verticalScrollbarValueChanged(int value)
 }
 
 }  // namespace orvo
+
+#include "moc_warehouse_stock_matrix_view.cpp"

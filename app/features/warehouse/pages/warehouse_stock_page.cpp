@@ -366,3 +366,5 @@ void WarehouseStockPage::exportStock()
 }
 
 }  // namespace orvo
+
+#include "moc_warehouse_stock_page.cpp"

@@ -261,3 +261,5 @@ void StockAdjustmentDialog::handleAdjustment()
 }
 
 }  // namespace orvo
+
+#include "moc_stock_adjustment_dialog.cpp"

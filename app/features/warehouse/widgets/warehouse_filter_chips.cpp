@@ -185,3 +185,5 @@ QWidget* WarehouseFilterChips::buildChip(const QColor& accent, char16_t icon, bo
 }
 
 }  // namespace orvo
+
+#include "moc_warehouse_filter_chips.cpp"

@@ -112,3 +112,5 @@ QString WarehouseSelector::validate() const
 }
 
 }  // namespace orvo
+
+#include "moc_warehouse_selector.cpp"
