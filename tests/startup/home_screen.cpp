@@ -52,8 +52,12 @@ QString signOutThroughProfileMenu(const XDisplay& x, const QRect& frame, const S
     if (!x.xdotool({QStringLiteral("key"), QStringLiteral("Up")}) ||
         !x.xdotool({QStringLiteral("key"), QStringLiteral("Return")}))
         return QStringLiteral("the menu did not take the keys");
-    if (!x.findWindow(QStringLiteral("Logout"))) return QStringLiteral("no question before signing out");
-    if (!x.xdotool({QStringLiteral("key"), QStringLiteral("Return")})) return QStringLiteral("the question did not take Enter");
+    const std::optional<QString> question = x.findWindow(QStringLiteral("Logout"));
+    if (!question) return QStringLiteral("no question before signing out");
+    // Without a window manager a new window is not handed the keyboard: give it the focus before Enter.
+    if (!x.xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), *question}) ||
+        !x.xdotool({QStringLiteral("key"), QStringLiteral("Return")}))
+        return QStringLiteral("the question did not take Enter");
     return {};
 }
 
