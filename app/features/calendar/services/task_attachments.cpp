@@ -2,6 +2,7 @@
 
 #include "app/core/app_logger.h"
 #include "app/models/business_rule_error.h"
+#include "app/utils/safe_file_name.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,25 +13,6 @@
 #include <stdexcept>
 
 namespace orvo {
-
-namespace {
-
-// A stored name cut to a base name without folders or control characters.
-QString plainFileName(const QString& storedName)
-{
-    QString name = storedName;
-    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    name = name.section(QLatin1Char('/'), -1);
-    QString clean;
-    for (const QChar c : name)
-        if (c.unicode() >= 0x20 && c.unicode() != 0x7f) clean.append(c);
-    clean = clean.trimmed();
-    while (clean.startsWith(QLatin1Char('.'))) clean.remove(0, 1);
-    if (clean.isEmpty()) clean = QStringLiteral("attachment");
-    return clean.left(200);
-}
-
-}  // namespace
 
 QString TaskAttachments::mimeType(const QString& extension)
 {
@@ -92,7 +74,7 @@ QString TaskAttachments::saveInto(const QString& folder, const QString& name, co
     const auto bytes = QByteArray::fromBase64Encoding(base64.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!bytes) throw std::runtime_error("the attachment's contents are damaged");
     if (!QDir().mkpath(folder)) throw std::runtime_error("the folder cannot be made");
-    const QString plain = plainFileName(name);
+    const QString plain = safeFileName(name);
     const QFileInfo parts(plain);
     const QString base = parts.completeBaseName().isEmpty() ? plain : parts.completeBaseName();
     const QString suffix = parts.completeBaseName().isEmpty() || parts.suffix().isEmpty()

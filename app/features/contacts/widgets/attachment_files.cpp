@@ -1,5 +1,7 @@
 #include "app/features/contacts/widgets/attachment_files.h"
 
+#include "app/utils/safe_file_name.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -16,16 +18,7 @@ namespace orvo {
 
 QString AttachmentFiles::safeFileName(const QString& storedName)
 {
-    QString name = storedName;
-    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    name = name.section(QLatin1Char('/'), -1);
-    QString clean;
-    for (const QChar c : name)
-        if (c.unicode() >= 0x20 && c.unicode() != 0x7f) clean.append(c);
-    clean = clean.trimmed();
-    while (clean.startsWith(QLatin1Char('.'))) clean.remove(0, 1);
-    if (clean.isEmpty()) clean = QStringLiteral("attachment");
-    return clean.left(200);
+    return orvo::safeFileName(storedName);
 }
 
 std::optional<QString> AttachmentFiles::privateFolder(const QString& tempRoot)
