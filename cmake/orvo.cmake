@@ -18,6 +18,19 @@ if(ORVO_MOLD)
   add_link_options(-fuse-ld=mold)
 endif()
 
+# Our libraries are shared objects in Debug builds (the test configuration):
+# linked statically, each of the ~170 test programs carried its own copy of the
+# sanitised application, over 20 GB written per clean build, and a full page
+# cache under that load made test programs fail to start. Release builds stay
+# static so the shipped module is one file.
+if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+  set(orvo_default_library_type SHARED)
+else()
+  set(orvo_default_library_type STATIC)
+endif()
+set(ORVO_LIBRARY_TYPE ${orvo_default_library_type} CACHE STRING "STATIC or SHARED: how our libraries are built")
+set_property(CACHE ORVO_LIBRARY_TYPE PROPERTY STRINGS STATIC SHARED)
+
 set(ORVO_PCH_HEADER ${CMAKE_CURRENT_LIST_DIR}/orvo_pch.h)
 set(ORVO_PCH_SOURCE ${CMAKE_CURRENT_LIST_DIR}/orvo_pch.cpp)
 
