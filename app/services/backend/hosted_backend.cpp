@@ -2,8 +2,10 @@
 
 #include "app/core/app_logger.h"
 #include "app/core/env_config.h"
+#include "app/core/user_session.h"
 #include "app/services/backend/secure_store_token_store.h"
 #include "backend/client/token_refresh_service.h"
+#include "chat/database/chat_database.h"
 #include "chat/utils/log_store.h"
 #include "chat/utils/session_refresh_log.h"
 #include "host/platform/platform.h"
@@ -60,7 +62,9 @@ void HostedBackend::signInAfterLogin(const QString& username, const QString& pas
         return finish(false);
     }
     const QString email = username + QLatin1Char('@') + emailDomain_;
-    session_->signInWithPassword(email, password, this, [this, finish](const std::optional<backend::BackendError>& error) {
+    // The chat file goes to the business session that asked, never to a later one.
+    std::weak_ptr<UserSession> asking = UserSession::current();
+    session_->signInWithPassword(email, password, this, [this, finish, asking](const std::optional<backend::BackendError>& error) {
         if (error) {
             AppLogger::e(s("Supabase auth failed"),
                          error->message + (error->code.isEmpty() ? QString() : QStringLiteral(" (") + error->code + QLatin1Char(')')));
@@ -71,8 +75,34 @@ void HostedBackend::signInAfterLogin(const QString& username, const QString& pas
             return finish(false);
         }
         AppLogger::i(s("Supabase auth successful: ") + session_->userId());
+        openChatDatabase(asking);
         finish(true);
     });
+}
+
+void HostedBackend::openChatDatabase(const std::weak_ptr<UserSession>& asking) const
+{
+    const auto user = asking.lock();
+    if (!user || user != UserSession::current()) return;
+    const QString folder = platform::orvoDataDir();
+    if (folder.isEmpty()) {
+        AppLogger::e(s("Chat database not opened"), s("no local data folder"));
+        return;
+    }
+    try {
+        const QString path = chat::ChatDatabase::filePathFor(folder, session_->userId());
+        const auto open = user->part<chat::ChatDatabase>();
+        if (open && open->filePath() == path) return;
+        user->setPart(std::make_shared<chat::ChatDatabase>(path));
+    } catch (const std::exception& error) {
+        AppLogger::e(s("Chat database not opened"), error);
+    }
+}
+
+std::shared_ptr<chat::ChatDatabase> HostedBackend::chatDatabase()
+{
+    const auto user = UserSession::current();
+    return user ? user->part<chat::ChatDatabase>() : nullptr;
 }
 
 void HostedBackend::signOutOnLogout(std::function<void()> done)

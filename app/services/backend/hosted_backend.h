@@ -16,12 +16,16 @@
 namespace orvo::backend {
 class TokenRefreshService;
 }
+namespace orvo::chat {
+class ChatDatabase;
+}
 
 namespace orvo {
 
 class EnvConfig;
 class SecureStore;
 class SecureStoreTokenStore;
+class UserSession;
 
 class HostedBackend : public QObject {
     Q_OBJECT
@@ -40,12 +44,18 @@ public:
     void signInAfterLogin(const QString& username, const QString& password, std::function<void(bool)> done = {});
     void signOutOnLogout(std::function<void()> done = {});
 
+    // The chat database of the backend user, kept in the business session that
+    // signed in: opened (lazily, on its own thread) once the backend sign-in
+    // succeeds and closed when that session ends. Null before or without one.
+    [[nodiscard]] static std::shared_ptr<chat::ChatDatabase> chatDatabase();
+
     // Forgets the set-up (tests, and a new start-up in the same process).
     void reset();
 
 private:
     HostedBackend() = default;
     ~HostedBackend() override;
+    void openChatDatabase(const std::weak_ptr<UserSession>& asking) const;
 
     std::unique_ptr<SecureStoreTokenStore> tokens_;
     std::unique_ptr<backend::BackendSession> session_;

@@ -1,0 +1,118 @@
+// The chat database joins the business session once the backend sign-in
+// succeeds: its file sits in the data folder under the backend user's id, it
+// goes when the session ends, and a sign-in that answers after its session
+// ended (or failed) leaves the next session without one.
+#include "app/core/env_config.h"
+#include "app/core/user_session.h"
+#include "app/services/backend/hosted_backend.h"
+#include "chat/database/chat_database.h"
+#include "tests/backend/standin_process.h"
+#include "tests/services/credentials/file_secure_store.h"
+#include "tests/support/temp_env.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace orvo::test {
+namespace {
+
+class HostedBackendChatDatabaseTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!server.start({}, &startError)) GTEST_SKIP() << startError.toStdString();
+        user = server.createUser(QStringLiteral("clerk"));
+        username = user.email.section(QLatin1Char('@'), 0, 0);
+        HostedBackend::instance().reset();
+        HostedBackend::instance().configure(
+            EnvConfig::fromText(QStringLiteral("SUPABASE_URL=%1\nSUPABASE_ANON_KEY=%2\nAUTH_EMAIL_DOMAIN=%3\n")
+                                    .arg(server.url(), QString::fromUtf8(server.anonKey()),
+                                         user.email.section(QLatin1Char('@'), 1))),
+            store);
+    }
+    void TearDown() override
+    {
+        UserSession::end();
+        HostedBackend::instance().reset();
+    }
+    // Signs in to the backend and waits for its answer.
+    bool signIn(const QString& password)
+    {
+        std::optional<bool> answer;
+        HostedBackend::instance().signInAfterLogin(username, password, [&](bool ok) { answer = ok; });
+        return QTest::qWaitFor([&] { return answer.has_value(); }, 30000) && *answer;
+    }
+    [[nodiscard]] QString expectedFile() const
+    {
+        return QDir(dataHome.path()).filePath(QStringLiteral("Orvo/%1/orvo_chat.db").arg(user.id));
+    }
+
+    QTemporaryDir dataHome;
+    ScopedEnv dataFolder{"LOCALAPPDATA", dataHome.path().toUtf8()};
+    QTemporaryDir storeDir;
+    FileSecureStore store{storeDir.filePath(QStringLiteral("secrets.json"))};
+    StandinProcess server;
+    QString startError;
+    StandinProcess::User user;
+    QString username;
+};
+
+TEST_F(HostedBackendChatDatabaseTest, OpensInTheSignedInSessionAndClosesWithIt)
+{
+    UserSession::begin(QStringLiteral("clerk"));
+    EXPECT_EQ(HostedBackend::chatDatabase(), nullptr);
+    ASSERT_TRUE(signIn(user.password));
+
+    std::weak_ptr<chat::ChatDatabase> weak = HostedBackend::chatDatabase();
+    {
+        const auto db = weak.lock();
+        ASSERT_NE(db, nullptr);
+        EXPECT_EQ(db->filePath(), expectedFile());
+        // Nothing is opened until the first statement, and that runs on its own thread.
+        EXPECT_FALSE(QFileInfo::exists(expectedFile()));
+        auto version = db->run([](chat::ChatDatabaseBase& base) { return base.connection().userVersion(); });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return version.isFinished(); }, 30000));
+        EXPECT_EQ(version.result(), chat::ChatDatabase::schemaVersion);
+        EXPECT_TRUE(QFileInfo::exists(expectedFile()));
+    }
+    // A second sign-in of the same user keeps the open instance.
+    ASSERT_TRUE(signIn(user.password));
+    EXPECT_EQ(HostedBackend::chatDatabase(), weak.lock());
+
+    UserSession::end();
+    EXPECT_TRUE(weak.expired());
+    EXPECT_EQ(HostedBackend::chatDatabase(), nullptr);
+    // Closed cleanly: the write-ahead log was folded back into the file.
+    EXPECT_FALSE(QFileInfo::exists(expectedFile() + QStringLiteral("-wal")));
+}
+
+TEST_F(HostedBackendChatDatabaseTest, NoSessionGetsTheFileOfASignInItDidNotAskFor)
+{
+    struct Case {
+        const char* name;
+        bool rightPassword;
+        bool otherSessionMeanwhile;
+    };
+    const Case cases[] = {
+        {"sign-in failed", false, false},
+        {"session replaced before the answer", true, true},
+    };
+    for (const Case& c : cases) {
+        UserSession::begin(QStringLiteral("clerk"));
+        std::optional<bool> answer;
+        HostedBackend::instance().signInAfterLogin(
+            username, c.rightPassword ? user.password : QStringLiteral("wrong"), [&](bool ok) { answer = ok; });
+        if (c.otherSessionMeanwhile) UserSession::begin(QStringLiteral("cashier"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 30000)) << c.name;
+        EXPECT_EQ(*answer, c.rightPassword) << c.name;
+        EXPECT_EQ(HostedBackend::chatDatabase(), nullptr) << c.name;
+        UserSession::end();
+    }
+}
+
+}  // namespace
+}  // namespace orvo::test
