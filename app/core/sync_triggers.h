@@ -25,6 +25,7 @@ public:
     virtual void triggerRecurringPricesSync() = 0;
     // No-ops by default so recorders written for other tables need not know them.
     virtual void triggerStudentSync() {}
+    virtual void triggerTransferOrderSync() {}
     virtual void triggerStudentNotesSync() {}
 
     // Calls `trigger` on the registered instance. A failure (none registered,
