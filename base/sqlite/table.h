@@ -38,6 +38,7 @@ public:
     // refuses missing required fields before any SQL runs.
     qint64 insert(const Companion& companion, InsertMode mode = InsertMode::insert)
     {
+        checkFields(companion, true);
         const ColumnMask present = companion.presentMask();
         checkInsert(present, [&] { return companion.toString(); });
         auto statement = insertStatement(present, mode);
@@ -48,6 +49,7 @@ public:
     // Inserts a row object; its null nullable fields take the column defaults.
     qint64 insert(const Row& row)
     {
+        checkFields(row, true);
         auto statement = insertStatement(Derived::rowMask(row), InsertMode::insert);
         Derived::bindRow(*statement, row);
         statement->run();
@@ -70,6 +72,7 @@ public:
     // `?` per argument); returns the rows changed. No present slot: no SQL, 0.
     int update(const Companion& companion, const QString& where, const Args& args = {})
     {
+        checkFields(companion, false);
         const ColumnMask present = companion.presentMask();
         if (!present.any()) return 0;
         auto statement = updateStatement(present, where);
@@ -80,6 +83,7 @@ public:
     // Sets the present non-key slots of the row named by the companion's key slots.
     int updateByKey(const Companion& companion)
     {
+        checkFields(companion, false);
         const ColumnMask present = companion.presentMask();
         requireKey(present, companion);
         if (!(present & ~keyMask()).any()) return 0;
@@ -134,6 +138,13 @@ public:
     }
 
 private:
+    // Tables generated with a field check (length bounds, per-field messages)
+    // refuse a failing write with it before any SQL; the others have none.
+    template <typename Record>
+    static void checkFields(const Record& record, bool isInserting)
+    {
+        if constexpr (requires { Derived::checkIntegrity(record, true); }) Derived::checkIntegrity(record, isInserting);
+    }
     void requireKey(ColumnMask present, const Companion& companion) const
     {
         if (tableInfo().primaryKey.empty()) throw std::logic_error("The table declares no primary key");
@@ -142,6 +153,7 @@ private:
     void upsertOn(const Companion& companion, ColumnMask target)
     {
         if (!target.any()) throw std::logic_error("An upsert needs a conflict target");
+        checkFields(companion, true);
         const ColumnMask present = companion.presentMask();
         checkInsert(present, [&] { return companion.toString(); });
         auto statement = upsertStatement(present, target);

@@ -167,15 +167,30 @@ def key_params(t):
 def gen_integrity_decls(t):
     out = [
         "",
+        "    using IntegrityFailures = std::vector<std::pair<QString, QString>>;",
         "    // The failing fields of a write, in column order, as (field, message); the",
         "    // rule on required columns applies to inserts only. Text lengths count UTF-16 units.",
-        "    [[nodiscard]] static std::vector<std::pair<QString, QString>> integrityFailures(",
-        "        const sql::ColumnValues& values, bool isInserting);",
+        "    [[nodiscard]] static IntegrityFailures integrityFailures(const sql::ColumnValues& values, bool isInserting);",
+        "    // The same check read straight from the record's fields, without a column map.",
+        f"    [[nodiscard]] static IntegrityFailures integrityFailures(const {t.row}& row, bool isInserting);",
+    ]
+    if t.companion:
+        out.append(
+            f"    [[nodiscard]] static IntegrityFailures integrityFailures(const {t.companion}& companion, bool isInserting);")
+    out += [
         "    // Throws sql::InvalidDataError naming every failing field; nothing is written then.",
+        "    // Every insert, upsert and update of this table runs it first.",
         f"    static void checkIntegrity(const {t.row}& row, bool isInserting);",
     ]
     if t.companion:
         out.append(f"    static void checkIntegrity(const {t.companion}& companion, bool isInserting);")
+    if any(c.min_length is not None or c.max_length is not None for c in t.columns):
+        out += [
+            "",
+            "private:",
+            "    static void checkLength(IntegrityFailures& failures, const char* field, const QString& text, int min,",
+            "                            int max);",
+        ]
     return out
 
 
@@ -495,12 +510,13 @@ def gen_integrity_methods(t):
         "}",
         "",
     ]
+    out += gen_direct_integrity(t)
     kinds = [(t.row, "row")] + ([(t.companion, "companion")] if t.companion else [])
     for type_name, arg in kinds:
         out += [
             f"void {cls}::checkIntegrity(const {type_name}& {arg}, bool isInserting)",
             "{",
-            f"    const auto failures = integrityFailures({arg}.toColumns(), isInserting);",
+            f"    const auto failures = integrityFailures({arg}, isInserting);",
             "    if (failures.empty()) return;",
             f'    QString message = QStringLiteral("Sorry, ") + {arg}.toString() +',
             '                      QStringLiteral(" cannot be used for that because: \\n");',
@@ -511,6 +527,62 @@ def gen_integrity_methods(t):
             "}",
             "",
         ]
+    return out
+
+
+def bounded(c):
+    return c.min_length is not None or c.max_length is not None
+
+
+def length_test(c, text):
+    lo = -1 if c.min_length is None else c.min_length
+    hi = -1 if c.max_length is None else c.max_length
+    return f"checkLength(failures, {cpp_string(c.field)}, {text}, {lo}, {hi});"
+
+
+def gen_direct_integrity(t):
+    """integrityFailures over a row's fields and a companion's slots: the same
+    results as over their column maps, without building one."""
+    cls = t.table_class
+    out = []
+    if any(bounded(c) for c in t.columns):
+        out += [
+            f"void {cls}::checkLength(IntegrityFailures& failures, const char* field, const QString& text, int min, int max)",
+            "{",
+            "    if (min >= 0 && text.size() < min) {",
+            '        failures.emplace_back(QString::fromLatin1(field), QStringLiteral("Must at least be %1 characters long.").arg(min));',
+            "    } else if (max >= 0 && text.size() > max) {",
+            '        failures.emplace_back(QString::fromLatin1(field), QStringLiteral("Must at most be %1 characters long.").arg(max));',
+            "    }",
+            "}",
+            "",
+        ]
+    # A row holds every field: nothing required is missing, no non-null field is null.
+    out += [f"{cls}::IntegrityFailures {cls}::integrityFailures(const {t.row}& row, bool /*isInserting*/)", "{",
+            "    IntegrityFailures failures;"]
+    for c in t.columns:
+        if not bounded(c):
+            continue
+        m = member(c.field)
+        out.append(f"    if (row.{m}) {length_test(c, '*row.' + m)}" if c.nullable else f"    {length_test(c, 'row.' + m)}")
+    out += ["    return failures;", "}", ""]
+    if not t.companion:
+        return out
+    out += [f"{cls}::IntegrityFailures {cls}::integrityFailures(const {t.companion}& companion, bool isInserting)", "{",
+            "    IntegrityFailures failures;"]
+    for c in t.columns:
+        m = member(c.field)
+        slot = f"companion.{m}"
+        if c.required:
+            out.append(f"    if (!{slot}.present() && isInserting) "
+                       f"failures.emplace_back(QStringLiteral({cpp_string(c.field)}), QStringLiteral({cpp_string(MSG_REQUIRED)}));")
+        if not bounded(c):
+            continue
+        if c.nullable:
+            out.append(f"    if ({slot}.present() && {slot}.value()) {length_test(c, '*' + slot + '.value()')}")
+        else:
+            out.append(f"    if ({slot}.present()) {length_test(c, slot + '.value()')}")
+    out += ["    return failures;", "}", ""]
     return out
 
 
