@@ -21,12 +21,13 @@ DateTime DateTime::fromLocal(int year, int month, int day, int hour, int minute,
 
 QDateTime DateTime::toQDateTime() const
 {
-    return QDateTime::fromMSecsSinceEpoch(msecs_, utc_ ? Qt::UTC : Qt::LocalTime);
+    return QDateTime::fromMSecsSinceEpoch(toMSecsSinceEpoch(), utc_ ? Qt::UTC : Qt::LocalTime);
 }
 
 QString DateTime::toString() const
 {
     QString text = toQDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    if (const int micros = microsOfMilli()) text += QStringLiteral("%1").arg(micros, 3, 10, QLatin1Char('0'));
     if (utc_) text += QLatin1Char('Z');
     return text;
 }

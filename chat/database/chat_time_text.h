@@ -1,6 +1,6 @@
 // The text form of date-times in the chat database: UTC as
-// "YYYY-MM-DDTHH:MM:SS.mmmZ", local time with its offset after a blank
-// (" +02:00"). Text with an offset reads back as local time, any other text
+// "YYYY-MM-DDTHH:MM:SS.mmmZ" (three more digits when there are microseconds),
+// local time with its offset after a blank (" +02:00"). Text with an offset reads back as local time, any other text
 // (CURRENT_TIMESTAMP's "YYYY-MM-DD HH:MM:SS" included) as UTC. The generated
 // chat tables write and read their date-time columns through this class.
 #pragma once

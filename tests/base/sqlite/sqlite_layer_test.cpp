@@ -1,6 +1,7 @@
 // The SQLite layer on real files: lazy open, connection settings, statement
 // cache, transactions and savepoints, and the change notifications of watch queries.
 #include "base/sqlite/connection.h"
+#include "base/sqlite/date_time.h"
 #include "base/sqlite/sql_error.h"
 #include "base/sqlite/transaction.h"
 
@@ -293,6 +294,39 @@ TEST_F(SqliteLayerTest, DataVersionMovesWhenAnotherConnectionCommits)
     const qint64 before = db_->dataVersion();
     other.execute("INSERT INTO a (v) VALUES ('from elsewhere')");
     EXPECT_NE(db_->dataVersion(), before);
+}
+
+}  // namespace
+
+namespace {
+
+// Microseconds are kept; what the business tables store (whole seconds toward
+// zero) and show (milliseconds) is as it was for values without them.
+TEST(SqliteDateTime, KeepsMicrosecondsAndRoundsEachFormAsItSays)
+{
+    struct Case {
+        qint64 micros;
+        qint64 msecs;  // rounded down
+        qint64 secs;   // toward zero
+        const char* text;
+    };
+    const Case cases[] = {
+        {1'500'000, 1500, 1, "1970-01-01 00:00:01.500Z"},
+        {1'500'250, 1500, 1, "1970-01-01 00:00:01.500250Z"},
+        {-1, -1, 0, "1969-12-31 23:59:59.999999Z"},
+        {-1'500'000, -1500, -1, "1969-12-31 23:59:58.500Z"},
+        {-1'000, -1, 0, "1969-12-31 23:59:59.999Z"},
+    };
+    for (const Case& c : cases) {
+        const DateTime value = DateTime::fromMicrosSinceEpoch(c.micros, true);
+        EXPECT_EQ(value.toMSecsSinceEpoch(), c.msecs) << c.micros;
+        EXPECT_EQ(value.toSecsSinceEpoch(), c.secs) << c.micros;
+        EXPECT_EQ(value.toString(), QString::fromLatin1(c.text)) << c.micros;
+        EXPECT_EQ(value.toLocal().toUtc(), value) << c.micros;
+    }
+    EXPECT_EQ(DateTime::fromMSecsSinceEpoch(1500, true), DateTime::fromMicrosSinceEpoch(1'500'000, true));
+    EXPECT_NE(DateTime::fromMicrosSinceEpoch(1'500'001, true), DateTime::fromMicrosSinceEpoch(1'500'000, true));
+    EXPECT_LT(DateTime::fromMicrosSinceEpoch(1'500'000, true), DateTime::fromMicrosSinceEpoch(1'500'001, true));
 }
 
 }  // namespace

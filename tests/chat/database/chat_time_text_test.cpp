@@ -60,7 +60,7 @@ TEST_F(ChatTimeTextTest, ReadsTextWithAnOffsetAsLocalAndOtherTextAsUtc)
         {"2024-01-15T10:00:00", sql::DateTime::fromMSecsSinceEpoch(tenUtc, true)},
         {"2024-01-15T10:00:00.000Z", sql::DateTime::fromMSecsSinceEpoch(tenUtc, true)},
         {"2024-01-15T10:00", sql::DateTime::fromMSecsSinceEpoch(tenUtc, true)},
-        {"2024-01-15T10:00:00.1234567Z", sql::DateTime::fromMSecsSinceEpoch(tenUtc + 123, true)},
+        {"2024-01-15T10:00:00.1234567Z", sql::DateTime::fromMicrosSinceEpoch((tenUtc + 123) * 1000 + 456, true)},
         {"2024-01-15T12:00:00.000 +02:00", sql::DateTime::fromMSecsSinceEpoch(tenUtc, false)},
         {"2024-01-15T12:00:00+0200", sql::DateTime::fromMSecsSinceEpoch(tenUtc, false)},
         {"2024-01-15T08:00:00 -02", sql::DateTime::fromMSecsSinceEpoch(tenUtc, false)},
@@ -68,6 +68,50 @@ TEST_F(ChatTimeTextTest, ReadsTextWithAnOffsetAsLocalAndOtherTextAsUtc)
         {"2024-13-01 10:00:00", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(ChatTimeText::read(QString::fromLatin1(c.text)), c.expected) << c.text;
+}
+
+TEST_F(ChatTimeTextTest, MicrosecondsAreWrittenWhenThereAreSomeAndKept)
+{
+    const auto utc = [](qint64 us) { return sql::DateTime::fromMicrosSinceEpoch(us, true); };
+    const qint64 localTen = sql::DateTime::fromLocal(2024, 1, 15, 10, 30).toMicrosSinceEpoch();
+    struct Case {
+        sql::DateTime value;
+        const char* text;
+    };
+    const std::vector<Case> cases = {
+        {utc(1'500'000), "1970-01-01T00:00:01.500Z"},
+        {utc(1'500'250), "1970-01-01T00:00:01.500250Z"},
+        {utc(-1), "1969-12-31T23:59:59.999999Z"},
+        {sql::DateTime::fromMicrosSinceEpoch(localTen + 7), "2024-01-15T10:30:00.000007 +01:00"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ChatTimeText::write(c.value), QString::fromLatin1(c.text));
+        EXPECT_EQ(ChatTimeText::read(QString::fromLatin1(c.text)), c.value) << c.text;
+    }
+
+    // Through a stored message: JSON in whole milliseconds rounded down, the text form with the digits.
+    QTemporaryDir dir;
+    ChatDatabase db(dir.filePath(QStringLiteral("orvo_chat.db")));
+    const auto stored = db.run([&](ChatDatabaseBase& base) {
+                              std::vector<Message> rows;
+                              for (const qint64 us : {qint64(-1), qint64(1'500'000), qint64(1'500'250)}) {
+                                  auto m = MessagesCompanion::insert(
+                                      QStringLiteral("00000000-0000-4000-8000-%1").arg(us + 1, 12, 10, QLatin1Char('0')),
+                                      QString(36, QLatin1Char('c')), QString(36, QLatin1Char('u')),
+                                      QStringLiteral("text"), QStringLiteral("sent"), QStringLiteral("{}"),
+                                      QStringLiteral("[]"), QStringLiteral("[]"));
+                                  m.createdAt = utc(us);
+                                  base.messages().insert(m);
+                              }
+                              return base.messages().select(QStringLiteral("ORDER BY rowid"));
+                          }).result();
+    ASSERT_EQ(stored.size(), 3u);
+    EXPECT_EQ(stored[0].createdAt, utc(-1));
+    EXPECT_EQ(stored[0].toJson().value(QStringLiteral("createdAt")).toInteger(), -1);
+    EXPECT_EQ(stored[1].toJson().value(QStringLiteral("createdAt")).toInteger(), 1500);
+    EXPECT_TRUE(stored[1].toString().contains(QStringLiteral("createdAt: 1970-01-01 00:00:01.500Z,")));
+    EXPECT_EQ(stored[2].createdAt, utc(1'500'250));
+    EXPECT_TRUE(stored[2].toString().contains(QStringLiteral("createdAt: 1970-01-01 00:00:01.500250Z,")));
 }
 
 TEST_F(ChatTimeTextTest, RowsKeepTheKindOfTheirDateTimes)
