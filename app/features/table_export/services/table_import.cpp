@@ -235,8 +235,10 @@ ImportReport TableImport::importRows(sql::Connection& connection, ImportKind kin
             report.refused.append({number, QString::fromUtf8(refused.what())});
         } catch (const sql::SqlError& error) {
             // A row the table itself refuses (a phone number or barcode in use).
-            savepoint.rollback();
+            // Anything else fails the file whole; after a full disk SQLite may
+            // already have rolled everything back, savepoint included.
             if (!error.isConstraint()) throw;
+            savepoint.rollback();
             report.refused.append({number, QString::fromUtf8(error.what())});
         }
     }

@@ -1,0 +1,30 @@
+#include "app/features/table_export/services/import_row_reader.h"
+
+#include "app/features/table_export/spreadsheet/csv_reader.h"
+#include "app/features/table_export/spreadsheet/xlsx_reader.h"
+
+#include <QFile>
+
+namespace orvo {
+
+ImportRowReader::ImportRowReader(const QString& path, FileFormat format, SpreadsheetLimits limits)
+{
+    if (format == FileFormat::csv) {
+        file_ = std::make_unique<QFile>(path);
+        if (!file_->open(QIODevice::ReadOnly)) throw SpreadsheetReadError("The file cannot be opened");
+        csv_ = std::make_unique<CsvReader>(*file_, limits);
+        return;
+    }
+    if (path.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive))
+        throw SpreadsheetReadError("An .xls workbook cannot be read; save it as .xlsx and import that file");
+    xlsx_ = std::make_unique<XlsxReader>(path, limits);
+}
+
+ImportRowReader::~ImportRowReader() = default;
+
+bool ImportRowReader::next(QStringList& row)
+{
+    return csv_ ? csv_->next(row) : xlsx_->next(row);
+}
+
+}  // namespace orvo

@@ -1,0 +1,38 @@
+// The rows of one picked file, whatever its format: a CSV file through our
+// codec, a workbook's first sheet through the .xlsx reader. An .xls file
+// (the older binary workbook) is refused with a clear reason. Streamed, one
+// row at a time; throws SpreadsheetReadError. Any thread, one per thread.
+#pragma once
+
+#include "app/features/table_export/services/table_sink.h"
+#include "app/features/table_export/spreadsheet/spreadsheet_limits.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QFile;
+
+namespace orvo {
+
+class CsvReader;
+class XlsxReader;
+
+class ImportRowReader {
+public:
+    ImportRowReader(const QString& path, FileFormat format, SpreadsheetLimits limits = {});
+    ~ImportRowReader();
+    ImportRowReader(const ImportRowReader&) = delete;
+    ImportRowReader& operator=(const ImportRowReader&) = delete;
+
+    // The next row into `row`; false after the last.
+    bool next(QStringList& row);
+
+private:
+    std::unique_ptr<QFile> file_;
+    std::unique_ptr<CsvReader> csv_;
+    std::unique_ptr<XlsxReader> xlsx_;
+};
+
+}  // namespace orvo
