@@ -1,0 +1,149 @@
+#include "app/features/settings/pages/settings_hub_cards.h"
+
+#include "app/features/settings/pages/settings_search_items.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/material_icons.h"
+#include "app/widgets/text_look.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+namespace {
+
+constexpr char16_t kArrowForward = 0xe5e1;
+
+QString sheetColor(QColor c, double alpha)
+{
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
+}
+
+}  // namespace
+
+SettingsCategoryCard::SettingsCategoryCard(int index, bool english, bool selected, bool modified,
+                                           std::function<void()> onTap, QWidget* parent)
+    : QFrame(parent), index_(index), selected_(selected), modified_(modified), onTap_(std::move(onTap))
+{
+    const ThemeData& theme = AppTheme::current();
+    setObjectName(QStringLiteral("settingsCategoryCard"));
+    setCursor(Qt::PointingHandCursor);
+    setFixedHeight(44);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 12, 0);
+    row->setSpacing(10);
+    auto* bar = new QFrame(this);
+    bar->setObjectName(QStringLiteral("selectionBar"));
+    bar->setFixedWidth(4);
+    bar->setStyleSheet(QStringLiteral("background:%1;border-radius:2px").arg(theme.scheme.primary.name()));
+    bar->setVisible(selected);
+    row->addWidget(bar);
+    if (!selected) row->addSpacing(4);
+    name_ = new QLabel(SettingsSearchItems::categories().at(index).name.in(english), this);
+    name_->setObjectName(QStringLiteral("categoryName"));
+    TextLook::apply(name_, 14, selected ? QFont::DemiBold : QFont::Normal,
+                    selected ? theme.scheme.primary : theme.scheme.onSurface);
+    row->addWidget(name_, 1);
+    if (modified) {
+        auto* dot = new QFrame(this);
+        dot->setObjectName(QStringLiteral("modifiedDot"));
+        dot->setFixedSize(8, 8);
+        dot->setStyleSheet(QStringLiteral("background:%1;border-radius:4px").arg(theme.scheme.primary.name()));
+        row->addWidget(dot);
+    }
+    if (selected)
+        setStyleSheet(QStringLiteral("QFrame#settingsCategoryCard{background:%1}").arg(sheetColor(theme.scheme.primary, 0.08)));
+}
+
+QString SettingsCategoryCard::name() const
+{
+    return name_->text();
+}
+
+void SettingsCategoryCard::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_) onTap_();
+}
+
+SettingsResultCard::SettingsResultCard(const SearchableSettingItem& item, bool english, std::function<void()> onTap,
+                                       QWidget* parent)
+    : QFrame(parent), item_(item), onTap_(std::move(onTap))
+{
+    const ThemeData& theme = AppTheme::current();
+    const SettingsCategoryInfo& category = SettingsSearchItems::categories().at(item.categoryIndex);
+    setObjectName(QStringLiteral("settingsResultCard"));
+    setCursor(Qt::PointingHandCursor);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 12, 16, 12);
+    row->setSpacing(14);
+    auto* icon = new QLabel(this);
+    icon->setPixmap(MaterialIcons::pixmap(category.icon, category.color, 24, devicePixelRatioF()));
+    icon->setFixedSize(40, 40);
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setStyleSheet(QStringLiteral("background:%1;border-radius:8px").arg(sheetColor(category.color, 0.12)));
+    row->addWidget(icon);
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setSpacing(8);
+    title_ = new QLabel(item.title.in(english), this);
+    title_->setObjectName(QStringLiteral("resultTitle"));
+    TextLook::apply(title_, 15, QFont::DemiBold, theme.scheme.onSurface);
+    titleRow->addWidget(title_);
+    auto* chip = new QLabel(category.name.in(english), this);
+    chip->setObjectName(QStringLiteral("resultCategory"));
+    chip->setStyleSheet(QStringLiteral("background:%1;color:%2;border-radius:8px;padding:2px 8px;font-size:11px")
+                            .arg(sheetColor(category.color, 0.12), category.color.name()));
+    titleRow->addWidget(chip);
+    titleRow->addStretch(1);
+    texts->addLayout(titleRow);
+    auto* description = new QLabel(item.description.in(english), this);
+    description->setObjectName(QStringLiteral("resultDescription"));
+    description->setWordWrap(true);
+    TextLook::apply(description, 13, QFont::Normal, theme.colors.textSecondary);
+    texts->addWidget(description);
+    row->addLayout(texts, 1);
+
+    arrow_ = new QLabel(this);
+    arrow_->setFixedSize(20, 20);
+    row->addWidget(arrow_);
+    setHovered(false);
+}
+
+QString SettingsResultCard::title() const
+{
+    return title_->text();
+}
+
+void SettingsResultCard::setHovered(bool hovered)
+{
+    const ThemeData& theme = AppTheme::current();
+    const QColor color = SettingsSearchItems::categories().at(item_.categoryIndex).color;
+    arrow_->setPixmap(MaterialIcons::pixmap(kArrowForward, hovered ? color : theme.colors.textSecondary, 16,
+                                            devicePixelRatioF()));
+    setStyleSheet(QStringLiteral("QFrame#settingsResultCard{background:%1;border:1px solid %2;border-radius:12px}")
+                      .arg(hovered ? sheetColor(color, 0.08) : theme.cardColor.name(),
+                           hovered ? color.name() : theme.colors.border.name()));
+}
+
+void SettingsResultCard::enterEvent(QEnterEvent*)
+{
+    setHovered(true);
+}
+
+void SettingsResultCard::leaveEvent(QEvent*)
+{
+    setHovered(false);
+}
+
+void SettingsResultCard::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_) onTap_();
+}
+
+}  // namespace orvo
+
+#include "moc_settings_hub_cards.cpp"

@@ -1,0 +1,47 @@
+#include "app/features/settings/widgets/settings_switch_row.h"
+
+#include "app/theme/app_theme.h"
+#include "app/widgets/text_look.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+SettingsSwitchRow::SettingsSwitchRow(const QString& title, const QString& description, bool value, QWidget* parent)
+    : QWidget(parent), title_(title), switch_(new QCheckBox(this))
+{
+    const ThemeData& theme = AppTheme::current();
+    setObjectName(QStringLiteral("settingsSwitchRow"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 4, 0, 4);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto* heading = new QLabel(title, this);
+    heading->setObjectName(QStringLiteral("switchTitle"));
+    TextLook::apply(heading, 14, QFont::DemiBold, theme.scheme.onSurface);
+    texts->addWidget(heading);
+    if (!description.isEmpty()) {
+        auto* detail = new QLabel(description, this);
+        detail->setObjectName(QStringLiteral("switchDescription"));
+        detail->setWordWrap(true);
+        TextLook::apply(detail, 12, QFont::Normal, theme.colors.textSecondary);
+        texts->addWidget(detail);
+    }
+    row->addLayout(texts, 1);
+    switch_->setObjectName(QStringLiteral("settingsSwitch"));
+    switch_->setChecked(value);
+    switch_->setCursor(Qt::PointingHandCursor);
+    row->addWidget(switch_, 0, Qt::AlignVCenter);
+    // The switch moves only when its owner has stored the value and says so.
+    connect(switch_, &QCheckBox::clicked, this, [this](bool wanted) {
+        switch_->setChecked(!wanted);
+        emit toggled(wanted);
+    });
+}
+
+}  // namespace orvo
+
+#include "moc_settings_switch_row.cpp"

@@ -1,0 +1,339 @@
+// The settings hub offscreen: the search over its 26 settings in both
+// languages, going to a found setting and its delayed flash, the guard
+// before leaving edits (discard, cancel, a click outside, save, a failing
+// save), edits that outlive a search, and grabs in English and Arabic.
+#include "app/features/settings/pages/settings_hub_cards.h"
+#include "app/features/settings/pages/settings_main_page.h"
+#include "app/features/settings/pages/settings_search_items.h"
+#include "app/features/settings/widgets/section_flash.h"
+#include "app/features/settings/widgets/section_flash_overlay.h"
+#include "app/features/settings/widgets/settings_highlight_notifier.h"
+#include "app/l10n/app_localizations.h"
+#include "app/widgets/modal_barrier.h"
+#include "tests/features/settings/settings_test_support.h"
+#include "tests/pages/page_test_theme.h"
+#include "tests/support/screenshot.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace orvo::test {
+namespace {
+
+QStringList titles(const QList<const SearchableSettingItem*>& items, bool english)
+{
+    QStringList out;
+    for (const SearchableSettingItem* i : items) out << i->title.in(english);
+    return out;
+}
+
+QStringList strings(std::initializer_list<const char*> list)
+{
+    QStringList out;
+    for (const char* s : list) out << QString::fromUtf8(s);
+    return out;
+}
+
+TEST(SettingsSearch, MatchesTheWholeQueryInTitlesDescriptionsCategoriesAndKeywords)
+{
+    struct Case {
+        const char* query;
+        bool english;
+        bool restaurant;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"  tax  ", true, true, strings({"Currency Settings", "Tax Settings", "Product Label Settings"})},
+        {"rate tax", true, true, {}},
+        {"rate", true, true, strings({"Currency Settings", "Tax Settings"})},
+        {"logo", true, true, strings({"Logo", "Company Details", "Sign Out"})},
+        {"logo", false, true, strings({"الشعار", "تسجيل الخروج"})},
+        {"LOGO", true, true, strings({"Logo", "Company Details", "Sign Out"})},
+        {"password", true, true, strings({"Change Password"})},
+        {"tables", true, true, strings({"Tables Management"})},
+        {"tables", true, false, {}},
+        {"currency", false, true, strings({"إعدادات العملة"})},
+        {"العملة", true, true, strings({"Currency Settings"})},
+        {"   ", true, true, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(titles(SettingsSearchItems::search(QString::fromUtf8(c.query), c.english, c.restaurant), c.english),
+                  c.expected)
+            << c.query << (c.english ? " en" : " ar") << (c.restaurant ? "" : " restaurant off");
+}
+
+TEST(SettingsSearch, EverySectionTitleIsAStableIdAndHeadingsCountResults)
+{
+    EXPECT_EQ(SettingsSearchItems::items().size(), 26);
+    for (const SearchableSettingItem& item : SettingsSearchItems::items()) {
+        EXPECT_GE(item.categoryIndex, 0);
+        EXPECT_LT(item.categoryIndex, 7);
+        EXPECT_FALSE(item.sectionTitle.in(false).isEmpty());
+    }
+    EXPECT_EQ(SettingsSearchItems::resultsHeading(3, QStringLiteral("  tax  ")), QStringLiteral("3 results for \"  tax  \""));
+    EXPECT_EQ(SettingsSearchItems::resultsHeading(1, QStringLiteral("password")), QStringLiteral("1 result for \"password\""));
+    EXPECT_EQ(SettingsSearchItems::resultsHeading(0, QStringLiteral("zz")), QStringLiteral("No results found for \"zz\""));
+}
+
+class SettingsMainPageTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { applyTheme(); }
+    void TearDown() override
+    {
+        hub.reset();
+        QCoreApplication::processEvents();
+        AppLocalizations::setActiveLocale(QStringLiteral("en"));
+    }
+
+    // A hub whose Company page and Sync & Data page are small fakes.
+    SettingsMainPage& open(bool restaurant = true)
+    {
+        SettingsMainPageOptions options;
+        options.timeline = &clock;
+        options.restaurantEnabled = [this] { return restaurantOn; };
+        restaurantOn = restaurant;
+        options.onSettingsChanged = [this] { ++settingsChanged; };
+        options.pages[1] = [this](const SettingsPageContext& c) {
+            auto* page = new FakeCategoryPage(QStringLiteral("Company Details"), c);
+            companies.push_back(page);
+            return page;
+        };
+        options.pages[5] = [](const SettingsPageContext&) {
+            // Draws its own cards, as the sync page does.
+            auto* page = new QWidget;
+            auto* column = new QVBoxLayout(page);
+            auto* frame = new QFrame(page);
+            frame->setObjectName(QStringLiteral("transferCard"));
+            frame->setProperty("highlightId", QStringLiteral("Database Import/Export"));
+            frame->setMinimumHeight(120);
+            column->addWidget(frame);
+            return page;
+        };
+        hub = std::make_unique<SettingsMainPage>(std::move(options));
+        hub->resize(1100, 720);
+        hub->show();
+        QCoreApplication::processEvents();
+        return *hub;
+    }
+    QList<SettingsCategoryCard*> categoryCards() const
+    {
+        QList<SettingsCategoryCard*> out;
+        for (auto* c : hub->categoryList()->findChildren<SettingsCategoryCard*>())
+            if (c->isVisibleTo(hub.get())) out << c;
+        return out;
+    }
+    QList<SettingsResultCard*> visibleResultCards() const
+    {
+        QList<SettingsResultCard*> out;
+        for (auto* c : hub->findChildren<SettingsResultCard*>())
+            if (c->isVisibleTo(hub.get())) out << c;
+        return out;
+    }
+    void tapCategory(int index)
+    {
+        QCoreApplication::processEvents();  // a rebuilt list shows on the next turn
+        for (SettingsCategoryCard* c : categoryCards())
+            if (c->index() == index) QTest::mouseClick(c, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+    ModalBarrier* barrier() const { return hub->findChild<ModalBarrier*>(); }
+    void answer(const char* button)
+    {
+        ModalBarrier* b = barrier();
+        ASSERT_NE(b, nullptr);
+        if (QString::fromLatin1(button) == QLatin1String("outside")) {
+            QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(3, 3));
+        } else {
+            auto* target = b->findChild<QPushButton*>(QString::fromLatin1(button));
+            ASSERT_NE(target, nullptr);
+            QTest::mouseClick(target, Qt::LeftButton);
+        }
+        QCoreApplication::processEvents();
+    }
+    FakeCategoryPage* company() const { return companies.empty() ? nullptr : companies.back(); }
+
+    ManualTimeline clock;
+    bool restaurantOn = true;
+    int settingsChanged = 0;
+    std::vector<QPointer<FakeCategoryPage>> companies;
+    std::unique_ptr<SettingsMainPage> hub;
+};
+
+TEST_F(SettingsMainPageTest, TypingShowsResultsWithTheTextAsTypedAndTheCategoriesFollowTheRestaurantSwitch)
+{
+    auto& h = open(true);
+    EXPECT_EQ(categoryCards().size(), 7);
+    h.searchField()->setText(QStringLiteral("  tax  "));
+    EXPECT_TRUE(h.isSearching());
+    EXPECT_EQ(h.resultsHeading()->text(), QStringLiteral("3 results for \"  tax  \""));
+    EXPECT_EQ(visibleResultCards().size(), 3);
+    grabToPng(&h, QStringLiteral("settings_results_en"));
+    h.searchField()->setText(QStringLiteral("password"));
+    EXPECT_EQ(h.resultsHeading()->text(), QStringLiteral("1 result for \"password\""));
+    h.searchField()->setText(QStringLiteral("tables"));
+    EXPECT_EQ(h.searchResults().size(), 1);
+    restaurantOn = false;
+    h.searchField()->setText(QStringLiteral("tables "));
+    EXPECT_TRUE(h.searchResults().isEmpty());
+    EXPECT_EQ(h.resultsHeading()->text(), QStringLiteral("No results found for \"tables \""));
+    h.clearSearch();
+    EXPECT_FALSE(h.isSearching());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(categoryCards().size(), 6);
+}
+
+TEST_F(SettingsMainPageTest, AChosenResultOpensItsCategoryAndFlashesItsSection150msLater)
+{
+    struct Case {
+        const char* query;
+        const char* title;
+        int category;
+        const char* section;
+    };
+    const Case cases[] = {
+        {"server", "Server Name", 1, "Company Details"},
+        {"export", "Export Data", 5, "Database Import/Export"},
+    };
+    for (const Case& c : cases) {
+        auto& h = open();
+        h.searchField()->setText(QString::fromLatin1(c.query));
+        SettingsResultCard* chosen = nullptr;
+        for (auto* card : visibleResultCards())
+            if (card->title() == QLatin1String(c.title)) chosen = card;
+        ASSERT_NE(chosen, nullptr) << c.title;
+        QTest::mouseClick(chosen, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(h.isSearching());
+        EXPECT_TRUE(h.searchField()->text().isEmpty());
+        EXPECT_EQ(h.selectedCategory(), c.category);
+        clock.advance(149);
+        EXPECT_FALSE(h.notifier().highlightedSection().has_value()) << c.title;
+        clock.advance(1);
+        EXPECT_EQ(h.notifier().highlightedSection(), QString::fromLatin1(c.section));
+        SectionFlash* flash = nullptr;
+        for (auto* f : h.page(c.category)->findChildren<SectionFlash*>())
+            if (f->title() == QLatin1String(c.section)) flash = f;
+        ASSERT_NE(flash, nullptr) << c.title;
+        EXPECT_TRUE(flash->isHighlighting()) << c.title;
+        clock.advance(2000);
+        EXPECT_FALSE(flash->isHighlighting()) << c.title;
+        hub.reset();
+    }
+}
+
+TEST_F(SettingsMainPageTest, LeavingEditsAsksAndEachAnswerDoesWhatItSays)
+{
+    struct Case {
+        const char* button;
+        bool saveSucceeds;
+        int selectedAfter;
+        bool dirtyAfter;
+        int saves;
+        int settingsChanged;
+    };
+    const Case cases[] = {
+        {"discardButton", true, 0, false, 0, 0},
+        {"cancelButton", true, 1, true, 0, 0},
+        {"outside", true, 1, true, 0, 0},
+        {"saveButton", true, 0, false, 1, 1},
+        {"saveButton", false, 1, true, 1, 0},
+    };
+    for (const Case& c : cases) {
+        settingsChanged = 0;
+        auto& h = open();
+        tapCategory(1);
+        ASSERT_EQ(h.selectedCategory(), 1);
+        FakeCategoryPage* page = company();
+        page->saveSucceeds = c.saveSucceeds;
+        page->edit();
+        EXPECT_TRUE(h.isModified(1));
+        EXPECT_TRUE(h.saveButton()->isVisible());
+        tapCategory(0);
+        EXPECT_EQ(h.selectedCategory(), 1) << "nothing changes while the question is open";
+        if (std::string(c.button) == "discardButton") grabToPng(&h, QStringLiteral("settings_guard_en"));
+        answer(c.button);
+        EXPECT_EQ(barrier() && barrier()->isVisible(), false);
+        EXPECT_EQ(h.selectedCategory(), c.selectedAfter) << c.button << c.saveSucceeds;
+        EXPECT_EQ(page->dirty, c.dirtyAfter) << c.button << c.saveSucceeds;
+        EXPECT_EQ(page->saves, c.saves) << c.button;
+        EXPECT_EQ(settingsChanged, c.settingsChanged) << c.button << c.saveSucceeds;
+        EXPECT_EQ(h.isModified(1), !(c.saves && c.saveSucceeds)) << "only a stored save clears the dot";
+        EXPECT_EQ(h.page(1), page) << "the page lives as long as the hub";
+        hub.reset();
+        QCoreApplication::processEvents();
+    }
+}
+
+TEST_F(SettingsMainPageTest, TheMainWindowsSaveFailsWhenThePageCannotStore)
+{
+    auto& h = open();
+    tapCategory(1);
+    company()->edit();
+    company()->saveSucceeds = false;
+    ASSERT_TRUE(h.hasUnsavedChanges());
+    std::optional<bool> outcome;
+    h.saveChanges([&outcome](bool saved) { outcome = saved; });
+    EXPECT_EQ(outcome, false);
+    EXPECT_TRUE(h.hasUnsavedChanges());
+    EXPECT_TRUE(h.isModified(1));
+    EXPECT_EQ(settingsChanged, 0);
+    company()->saveSucceeds = true;
+    h.saveChanges([&outcome](bool saved) { outcome = saved; });
+    EXPECT_EQ(outcome, true);
+    EXPECT_FALSE(h.isModified(1));
+    EXPECT_EQ(settingsChanged, 1);
+}
+
+TEST_F(SettingsMainPageTest, EditsOutliveASearchAndACleanPageReadsItsValuesAgainWhenShown)
+{
+    auto& h = open();
+    tapCategory(1);
+    FakeCategoryPage* page = company();
+    page->edit();
+    h.searchField()->setText(QStringLiteral("tax"));
+    EXPECT_TRUE(h.hasUnsavedChanges()) << "the edits are still there to lose";
+    h.clearSearch();
+    EXPECT_EQ(h.page(1), page);
+    EXPECT_TRUE(page->dirty);
+    EXPECT_EQ(page->reloads, 0);
+
+    // A result in another category asks first, as a switch does.
+    h.searchField()->setText(QStringLiteral("theme"));
+    h.navigateToSetting(*h.searchResults().front());
+    QCoreApplication::processEvents();
+    ASSERT_NE(barrier(), nullptr);
+    answer("cancelButton");
+    EXPECT_EQ(h.selectedCategory(), 1);
+    EXPECT_TRUE(page->dirty);
+
+    h.clearSearch();
+    page->dirty = false;
+    tapCategory(0);
+    tapCategory(1);
+    EXPECT_EQ(page->reloads, 1) << "clean, so shown afresh";
+    tapCategory(1);
+    EXPECT_EQ(page->reloads, 1) << "tapping the selected category does nothing";
+}
+
+TEST_F(SettingsMainPageTest, ArabicGrabs)
+{
+    AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    auto& h = open();
+    EXPECT_EQ(h.layoutDirection(), Qt::RightToLeft);
+    grabToPng(&h, QStringLiteral("settings_general_ar"));
+    h.searchField()->setText(QStringLiteral("logo"));
+    EXPECT_EQ(titles(h.searchResults(), false), strings({"الشعار", "تسجيل الخروج"}));
+    grabToPng(&h, QStringLiteral("settings_results_ar"));
+    h.clearSearch();
+    tapCategory(1);
+    company()->edit();
+    tapCategory(0);
+    grabToPng(&h, QStringLiteral("settings_guard_ar"));
+    answer("cancelButton");
+}
+
+}  // namespace
+}  // namespace orvo::test
