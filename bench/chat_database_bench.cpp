@@ -1,6 +1,7 @@
 // The chat database: opening a file of 100,000 converted messages (the
 // opening step's eleven column scans and the set-up), and 10,000 message
-// inserts through the generated table against the same inserts by hand.
+// inserts through the generated table (each checks its fields first) against
+// the same inserts by hand.
 #include "bench/bare_sqlite.h"
 
 #include "chat/database/chat_database.h"
@@ -59,8 +60,8 @@ void BM_GeneratedInserts(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         const QString path = dir.filePath(QStringLiteral("g%1.db").arg(++fileNumber));
-        auto connection = std::make_unique<sql::Connection>(path);
-        ChatDatabaseBase base(std::move(connection));
+        auto owner = std::make_unique<ChatDatabaseBase>(std::make_unique<sql::Connection>(path));
+        ChatDatabaseBase& base = *owner;
         for (const auto& e : ChatDatabaseBase::allSchemaEntities()) base.connection().exec(e.sql);
         const sql::DateTime at = sql::DateTime::fromMSecsSinceEpoch(1'700'000'000'000, true);
         state.ResumeTiming();
@@ -72,13 +73,16 @@ void BM_GeneratedInserts(benchmark::State& state)
             m.content = QStringLiteral("Hello there");
             m.createdAt = at;
             m.sequenceNumber = i;
-            if (state.range(1)) MessagesTable::checkIntegrity(m, true);
             base.messages().insert(m);
         }
         tx.commit();
+        // Closing (the checkpoint) is left out, as for the hand-written inserts.
+        state.PauseTiming();
+        owner.reset();
+        state.ResumeTiming();
     }
 }
-BENCHMARK(BM_GeneratedInserts)->Args({10000, 1})->Args({10000, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GeneratedInserts)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_HandWrittenInserts(benchmark::State& state)
 {
