@@ -3,6 +3,8 @@
 #include "app/core/app_logger.h"
 #include "app/features/table_export/services/unified_import_export_service.h"
 #include "app/features/table_export/widgets/format_selection_dialog.h"
+#include "app/features/table_export/widgets/table_import_flow.h"
+#include "app/l10n/app_localizations.h"
 #include "app/widgets/enhanced_snack_bar.h"
 
 #include <QApplication>
@@ -49,11 +51,18 @@ void TableExportTransfer::exportAllTables(TransferFormat format, ExportProgress 
         std::move(progress));
 }
 
-void TableExportTransfer::importFromFiles(QWidget*, TransferFormat, std::function<void(TransferOutcome<ImportCounts>)> done)
+void TableExportTransfer::importFromFiles(QWidget* context, TransferFormat format,
+                                          std::function<void(TransferOutcome<ImportCounts>)> done)
 {
-    TransferOutcome<ImportCounts> outcome;
-    outcome.error = QStringLiteral("Import is not available yet");
-    done(outcome);
+    TableImportFlow::Options options;
+    options.arabic = AppLocalizations::of().localeName() != QLatin1String("en");
+    TableImportFlow::importFromFiles(context, format == TransferFormat::csv ? FileFormat::csv : FileFormat::excel,
+                                     std::move(options), [done = std::move(done)](ImportRun run) {
+                                         TransferOutcome<ImportCounts> outcome;
+                                         outcome.error = run.error;
+                                         outcome.value = run.counts;
+                                         done(outcome);
+                                     });
 }
 
 }  // namespace orvo

@@ -1,6 +1,6 @@
-// The export half of what the "Sync & Data" page asks: the format dialog and
-// every table to files on a worker. Import is not part of it yet, so it
-// answers with a clear failure. Lives on the UI thread; shared by the pages.
+// What the "Sync & Data" page asks: the format dialog, every table to files
+// on a worker, and the import of picked contacts and products files.
+// Lives on the UI thread; shared by the pages.
 #pragma once
 
 #include "app/features/sync_screens/services/table_transfer.h"
