@@ -10,6 +10,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QVBoxLayout;
 
 namespace orvo {
@@ -46,6 +48,7 @@ public:
 
 private:
     void loadSettings();
+    void store(const std::function<void()>& write);
     void rebuild();
     [[nodiscard]] QWidget* buildThemeCard();
     [[nodiscard]] QWidget* buildLanguageCard();

@@ -1,0 +1,238 @@
+#include "app/features/settings/pages/general_settings_page.h"
+
+#include "app/core/app_logger.h"
+#include "app/features/settings/widgets/highlightable_settings_card.h"
+#include "app/features/settings/widgets/settings_option_tile.h"
+#include "app/l10n/app_localizations.h"
+#include "app/l10n/locale_service.h"
+#include "app/theme/app_theme.h"
+#include "app/theme/theme_manager.h"
+#include "app/widgets/text_look.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLayoutItem>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+namespace {
+
+constexpr char16_t kPalette = 0xe40a;
+constexpr char16_t kSun = 0xe430;
+constexpr char16_t kWaterDrop = 0xe798;
+constexpr char16_t kMoon = 0xe51c;
+constexpr char16_t kGlobe = 0xe894;
+constexpr char16_t kAbc = 0xeb94;
+constexpr char16_t kTextFields = 0xe262;
+constexpr char16_t kLeftToRight = 0xe165;
+constexpr char16_t kMenu = 0xe5d2;
+constexpr char16_t kSideBar = 0xf114;
+constexpr char16_t kMenuOpen = 0xe9bd;
+constexpr char16_t kGrid = 0xe9b0;
+constexpr char16_t kCompact = 0xe42b;
+
+struct Tile {
+    QString label;
+    char16_t icon;
+    bool selected;
+    std::function<void()> tap;
+};
+
+QWidget* tileRow(const QList<Tile>& tiles)
+{
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    for (const Tile& t : tiles) layout->addWidget(new SettingsOptionTile(t.label, t.icon, t.selected, t.tap, row));
+    layout->addStretch(1);
+    return row;
+}
+
+}  // namespace
+
+void GeneralSettingsPage::store(const std::function<void()>& write)
+{
+    // A preference that cannot be written leaves the stored choice, and the page shows it again.
+    try {
+        write();
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Failed to store a general setting"), error);
+        reload();
+    }
+}
+
+GeneralSettingsPage::GeneralSettingsPage(GeneralSettingsServices services, const SettingsPageContext& context,
+                                         QWidget* parent)
+    : QWidget(parent), services_(services), context_(context)
+{
+    setObjectName(QStringLiteral("generalSettingsPage"));
+    if (!services_.localeService) services_.localeService = &LocaleService::instance();
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    body_ = new QWidget(scroll);
+    column_ = new QVBoxLayout(body_);
+    column_->setContentsMargins(0, 0, 0, 24);
+    column_->setSpacing(0);
+    scroll->setWidget(body_);
+    outer->addWidget(scroll);
+    reload();
+}
+
+QString GeneralSettingsPage::tr2(const char* english, const char* arabic) const
+{
+    return QString::fromUtf8(english_ ? english : arabic);
+}
+
+void GeneralSettingsPage::reload()
+{
+    loadSettings();
+    rebuild();
+}
+
+void GeneralSettingsPage::loadSettings()
+{
+    english_ = AppLocalizations::of(this).localeName() == QLatin1String("en");
+    if (services_.themeManager) theme_ = services_.themeManager->currentTheme();
+    const LocaleService& locale = *services_.localeService;
+    if (LocaleService::canonicalLanguageCode(locale.locale()) == QLatin1String("ar"))
+        language_ = locale.forceLtr() ? QStringLiteral("ar_ltr") : QStringLiteral("ar");
+    else
+        language_ = QStringLiteral("en");
+    if (services_.sidebar) {
+        style_ = services_.sidebar->style();
+        mode_ = services_.sidebar->displayMode();
+    }
+}
+
+void GeneralSettingsPage::rebuild()
+{
+    while (QLayoutItem* item = column_->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    column_->addWidget(buildThemeCard());
+    column_->addWidget(buildLanguageCard());
+    column_->addWidget(buildNavigationCard());
+    column_->addStretch(1);
+}
+
+QWidget* GeneralSettingsPage::buildThemeCard()
+{
+    QPointer<GeneralSettingsPage> self = this;
+    const auto pick = [self](AppThemeOption o) {
+        return [self, o] {
+            if (self) self->applyTheme(o);
+        };
+    };
+    QWidget* row = tileRow({{tr2("Light", "فاتح"), kSun, theme_ == AppThemeOption::light, pick(AppThemeOption::light)},
+                            {tr2("Light Ocean Blue", "أزرق محيطي فاتح"), kWaterDrop,
+                             theme_ == AppThemeOption::lightOceanBlue, pick(AppThemeOption::lightOceanBlue)},
+                            {tr2("Dark", "داكن"), kMoon, theme_ == AppThemeOption::dark, pick(AppThemeOption::dark)}});
+    return new HighlightableSettingsCard({tr2("Theme", "المظهر"), kPalette, context_.highlightNotifier, {}, true}, row);
+}
+
+QWidget* GeneralSettingsPage::buildLanguageCard()
+{
+    QPointer<GeneralSettingsPage> self = this;
+    const auto pick = [self](const char* value) {
+        return [self, value] {
+            if (self) self->applyLanguage(QString::fromLatin1(value));
+        };
+    };
+    QWidget* row = tileRow({{tr2("English", "الإنجليزية"), kAbc, language_ == QLatin1String("en"), pick("en")},
+                            {tr2("Arabic", "العربية"), kTextFields, language_ == QLatin1String("ar"), pick("ar")},
+                            {tr2("Arabic (Left-to-Right)", "العربية (من اليسار لليمين)"), kLeftToRight,
+                             language_ == QLatin1String("ar_ltr"), pick("ar_ltr")}});
+    return new HighlightableSettingsCard({tr2("Language", "اللغة"), kGlobe, context_.highlightNotifier, {}, true}, row);
+}
+
+QWidget* GeneralSettingsPage::buildNavigationCard()
+{
+    QPointer<GeneralSettingsPage> self = this;
+    const auto style = [self](SidebarStyle s) {
+        return [self, s] {
+            if (self) self->applySidebarStyle(s);
+        };
+    };
+    const auto mode = [self](SidebarDisplayMode m) {
+        return [self, m] {
+            if (self) self->applyDisplayMode(m);
+        };
+    };
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    // The same labels in both languages.
+    column->addWidget(tileRow({{QStringLiteral("Navigation Rail"), kSideBar, style_ == SidebarStyle::rail, style(SidebarStyle::rail)},
+                               {QStringLiteral("Navigation Drawer"), kMenuOpen, style_ == SidebarStyle::drawer,
+                                style(SidebarStyle::drawer)},
+                               {QStringLiteral("Grid Menu"), kGrid, style_ == SidebarStyle::grid, style(SidebarStyle::grid)}}));
+    if (style_ == SidebarStyle::rail) {
+        column->addSpacing(16);
+        auto* label = new QLabel(tr2("Display Mode", "وضع العرض"), content);
+        label->setObjectName(QStringLiteral("displayModeLabel"));
+        TextLook::apply(label, 13, QFont::Medium, AppTheme::current().colors.textSecondary);
+        column->addWidget(label);
+        column->addSpacing(8);
+        column->addWidget(tileRow({{QStringLiteral("Compact"), kCompact, mode_ == SidebarDisplayMode::compact,
+                                    mode(SidebarDisplayMode::compact)},
+                                   {QStringLiteral("Expanded"), kSideBar, mode_ == SidebarDisplayMode::expanded,
+                                    mode(SidebarDisplayMode::expanded)}}));
+    }
+    return new HighlightableSettingsCard(
+        {tr2("Navigation Style", "أسلوب التنقل"), kMenu, context_.highlightNotifier, {}, true}, content);
+}
+
+QWidget* GeneralSettingsPage::tile(const QString& label) const
+{
+    for (SettingsOptionTile* t : findChildren<SettingsOptionTile*>())
+        if (t->label() == label && t->isVisibleTo(this)) return t;
+    return nullptr;
+}
+
+void GeneralSettingsPage::applyTheme(AppThemeOption option)
+{
+    theme_ = option;
+    rebuild();
+    if (services_.themeManager) store([this, option] { services_.themeManager->setTheme(option); });
+}
+
+void GeneralSettingsPage::applyLanguage(const QString& value)
+{
+    if (value != QLatin1String("en") && value != QLatin1String("ar") && value != QLatin1String("ar_ltr")) return;
+    language_ = value;
+    rebuild();
+    store([this, value] {
+        services_.localeService->setLocale(value == QLatin1String("en") ? QStringLiteral("en") : QStringLiteral("ar"),
+                                           value == QLatin1String("ar_ltr"));
+    });
+}
+
+void GeneralSettingsPage::applySidebarStyle(SidebarStyle style)
+{
+    style_ = style;
+    rebuild();
+    if (services_.sidebar) store([this, style] { services_.sidebar->setStyle(style); });
+}
+
+void GeneralSettingsPage::applyDisplayMode(SidebarDisplayMode mode)
+{
+    mode_ = mode;
+    rebuild();
+    if (services_.sidebar) store([this, mode] { services_.sidebar->setDisplayMode(mode); });
+}
+
+}  // namespace orvo
+
+#include "moc_general_settings_page.cpp"

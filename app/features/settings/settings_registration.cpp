@@ -1,0 +1,36 @@
+#include "app/features/settings/settings_registration.h"
+
+#include "app/features/settings/pages/account_settings_page.h"
+#include "app/features/settings/pages/general_settings_page.h"
+#include "app/features/settings/pages/settings_main_page.h"
+#include "app/features/settings/pages/settings_search_items.h"
+#include "app/pages/page_registry.h"
+#include "app/services/money/currency_service.h"
+#include "app/services/money/tax_service.h"
+
+namespace orvo {
+
+void registerSettingsHub(SettingsHubServices services)
+{
+    using Items = SettingsSearchItems;
+    SettingsMainPage::registerCategoryPage(Items::kGeneral, [services](const SettingsPageContext& context) {
+        return new GeneralSettingsPage({services.themeManager, nullptr, services.sidebar}, context);
+    });
+    // The sync screens register their page by route; the hub shows it as a category.
+    SettingsMainPage::registerCategoryPage(Items::kSync, [](const SettingsPageContext&) {
+        return PageRegistry::create(QStringLiteral("/sync_settings"));
+    });
+    SettingsMainPage::registerCategoryPage(Items::kAccount, [services](const SettingsPageContext& context) {
+        return new AccountSettingsPage({services.auth, {}, {}}, context);
+    });
+    PageRegistry::registerLogicalPage(QStringLiteral("settings"), LogicalPage{[](HomeController&) -> QWidget* {
+        SettingsMainPageOptions options;
+        options.onSettingsChanged = [] {
+            CurrencyService::initialize();
+            TaxService::initialize();
+        };
+        return new SettingsMainPage(std::move(options));
+    }});
+}
+
+}  // namespace orvo

@@ -1,0 +1,145 @@
+// The General and Account pages offscreen: the language tiles against the
+// stored locale and left-to-right flag, the navigation tiles, the password
+// rules in their order, and the account page signed out.
+#include "app/features/settings/pages/account_settings_page.h"
+#include "app/features/settings/pages/change_password_dialog.h"
+#include "app/features/settings/pages/general_settings_page.h"
+#include "app/features/settings/widgets/settings_option_tile.h"
+#include "app/l10n/app_localizations.h"
+#include "app/l10n/locale_service.h"
+#include "app/providers/auth_provider.h"
+#include "app/theme/theme_manager.h"
+#include "tests/pages/page_test_theme.h"
+#include "tests/support/screenshot.h"
+#include "tests/support/temp_preferences.h"
+
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace orvo::test {
+namespace {
+
+class GeneralPageTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { applyTheme(); }
+    void SetUp() override { LocaleService::instance().resetForTesting(); }
+    void TearDown() override
+    {
+        page.reset();
+        LocaleService::instance().resetForTesting();
+        AppLocalizations::setActiveLocale(QStringLiteral("en"));
+    }
+    GeneralSettingsPage& open()
+    {
+        page = std::make_unique<GeneralSettingsPage>(GeneralSettingsServices{&theme, nullptr, &sidebar},
+                                                     SettingsPageContext{});
+        page->resize(900, 600);
+        page->show();
+        QCoreApplication::processEvents();
+        return *page;
+    }
+    bool selected(const QString& label) const
+    {
+        auto* t = qobject_cast<SettingsOptionTile*>(page->tile(label));
+        return t && t->isSelected();
+    }
+    void tap(const char* label)
+    {
+        QWidget* t = page->tile(QString::fromUtf8(label));
+        ASSERT_NE(t, nullptr) << label;
+        QTest::mouseClick(t, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+
+    TempPreferences prefs;
+    ThemeManager theme{AppThemeOption::lightOceanBlue};
+    SidebarSettingsService sidebar{SidebarStyle::rail, SidebarDisplayMode::expanded};
+    std::unique_ptr<GeneralSettingsPage> page;
+};
+
+TEST_F(GeneralPageTest, StoredArabicLeftToRightIsSelectedAndPlainArabicClearsTheFlag)
+{
+    LocaleService::instance().setLocale(QStringLiteral("ar"), true);
+    AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    auto& p = open();
+    EXPECT_EQ(p.languageValue(), QStringLiteral("ar_ltr"));
+    EXPECT_TRUE(selected(QStringLiteral("العربية (من اليسار لليمين)")));
+    EXPECT_TRUE(selected(QStringLiteral("Navigation Rail"))) << "the same label in Arabic";
+    grabToPng(&p, QStringLiteral("settings_general_page_ar"));
+    tap("العربية");
+    EXPECT_EQ(LocaleService::instance().locale(), QStringLiteral("ar"));
+    EXPECT_FALSE(LocaleService::instance().forceLtr());
+    EXPECT_TRUE(selected(QStringLiteral("العربية")));
+}
+
+TEST_F(GeneralPageTest, DrawerAndGridHideTheDisplayModeWhichKeepsItsValue)
+{
+    auto& p = open();
+    grabToPng(&p, QStringLiteral("settings_general_page_en"));
+    EXPECT_TRUE(selected(QStringLiteral("Expanded")));
+    for (const char* style : {"Navigation Drawer", "Grid Menu"}) {
+        tap(style);
+        EXPECT_EQ(p.tile(QStringLiteral("Compact")), nullptr) << style;
+        EXPECT_EQ(p.tile(QStringLiteral("Expanded")), nullptr) << style;
+    }
+    EXPECT_EQ(sidebar.style(), SidebarStyle::grid);
+    EXPECT_EQ(sidebar.displayMode(), SidebarDisplayMode::expanded);
+    tap("Navigation Rail");
+    EXPECT_TRUE(selected(QStringLiteral("Expanded")));
+    tap("Dark");
+    EXPECT_EQ(theme.currentTheme(), AppThemeOption::dark);
+    EXPECT_TRUE(selected(QStringLiteral("Dark")));
+}
+
+TEST(ChangePasswordRules, TheFirstBrokenRuleIsReportedInOrder)
+{
+    struct Case {
+        const char* current;
+        const char* wanted;
+        const char* confirmation;
+        const char* warning;  // "" when every rule passes
+    };
+    const Case cases[] = {
+        {"  ", "secret2", "secret2", "Please enter your current password"},
+        {"old", "      ", "      ", "Please enter a new password"},
+        {"old", "abcde", "abcde", "New password must be at least 6 characters long"},
+        {"old", "abcdef", "abcdef ", "New passwords do not match"},
+        {"abcdef", "abcdef", "abcdef", "New password must be different from current password"},
+        {"abcdef", "abcde", "abcde", "New password must be at least 6 characters long"},
+        {"old", "abcdef", "abcdef", ""},
+    };
+    for (const Case& c : cases) {
+        const auto broken = ChangePasswordDialog::firstBrokenRule(QString::fromUtf8(c.current), QString::fromUtf8(c.wanted),
+                                                                  QString::fromUtf8(c.confirmation), true);
+        EXPECT_EQ(broken.value_or(QString()), QString::fromUtf8(c.warning)) << c.current << "|" << c.wanted;
+    }
+    EXPECT_EQ(ChangePasswordDialog::firstBrokenRule(QStringLiteral("a"), QStringLiteral("abc"), QStringLiteral("abc"), false),
+              QStringLiteral("يجب أن تكون كلمة المرور الجديدة 6 أحرف على الأقل"));
+}
+
+TEST(AccountPageSignedOut, BothButtonsAreDisabledAndOnlyTheStatusIsShown)
+{
+    applyTheme();
+    AuthProvider auth;
+    for (const char* locale : {"en", "ar"}) {
+        AppLocalizations::setActiveLocale(QString::fromLatin1(locale));
+        AccountSettingsPage page({&auth, [] { return std::optional<QString>(); }, [] { return false; }}, {});
+        page.resize(900, 600);
+        page.show();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(page.changePasswordButton()->isEnabled());
+        EXPECT_FALSE(page.logoutButton()->isEnabled());
+        EXPECT_EQ(page.statusTexts().size(), 1) << "no database and no role line";
+        grabToPng(&page, QStringLiteral("settings_account_signed_out_") + QLatin1String(locale));
+    }
+    AppLocalizations::setActiveLocale(QStringLiteral("en"));
+    AccountSettingsPage owner({&auth, [] { return std::optional<QString>(QStringLiteral("acme_db")); }, [] { return true; }},
+                              {});
+    EXPECT_EQ(owner.statusTexts(), (QStringList{QStringLiteral("Signed in"), QStringLiteral("acme_db"), QStringLiteral("Owner")}));
+    EXPECT_TRUE(owner.changePasswordButton()->isEnabled());
+}
+
+}  // namespace
+}  // namespace orvo::test
