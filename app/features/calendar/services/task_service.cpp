@@ -184,6 +184,13 @@ std::optional<Task> TaskService::getTask(qint64 id) const
     return task;
 }
 
+std::optional<Task> TaskService::getListedTask(qint64 id) const
+{
+    auto tasks = listed(QStringLiteral(" AND id = ?"), {sql::SqlValue(id)});
+    if (tasks.empty()) return std::nullopt;
+    return std::move(tasks.front());
+}
+
 std::optional<QStringList> TaskService::attachmentData(qint64 id) const
 {
     const auto text = db_.connection().queryValue("SELECT attachment_data FROM tasks WHERE id = ?", {sql::SqlValue(id)});

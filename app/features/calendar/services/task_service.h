@@ -31,6 +31,8 @@ public:
     [[nodiscard]] std::vector<Task> getTasksByCalendar(qint64 calendarId) const;
     // One task not deleted, attachment contents included.
     [[nodiscard]] std::optional<Task> getTask(qint64 id) const;
+    // The same as a listing reads it (contents unread), for a shown task to follow its row.
+    [[nodiscard]] std::optional<Task> getListedTask(qint64 id) const;
     // The stored attachment contents (Base64), none when the task has none.
     [[nodiscard]] std::optional<QStringList> attachmentData(qint64 id) const;
 

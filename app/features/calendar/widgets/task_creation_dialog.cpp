@@ -1,9 +1,12 @@
 #include "app/features/calendar/widgets/task_creation_dialog.h"
 
+#include "app/core/app_logger.h"
 #include "app/data/app_database.h"
-#include "app/data/data_service/model_conversions.h"
+#include "app/features/calendar/services/task_assignees.h"
 #include "app/features/calendar/services/task_schedule.h"
 #include "app/features/calendar/services/task_service.h"
+#include "app/features/calendar/widgets/task_assignee_cards.h"
+#include "app/features/calendar/widgets/task_panel_handle.h"
 #include "app/l10n/app_localizations.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
@@ -17,7 +20,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -66,11 +68,6 @@ QLabel* caption(const QString& text)
     return l;
 }
 
-QString dayMonthYear(const QDate& d)
-{
-    return QStringLiteral("%1/%2/%3").arg(d.day()).arg(d.month()).arg(d.year());
-}
-
 }  // namespace
 
 TaskCreationDialog::TaskCreationDialog(AppDatabase& db, const QDateTime& initialDateTime,
@@ -83,17 +80,14 @@ TaskCreationDialog::TaskCreationDialog(AppDatabase& db, const QDateTime& initial
     const QDateTime now = QDateTime::currentDateTime();
     start_ = TaskSchedule::initialStart(initialDateTime, now);
     endDate_ = now.addSecs(2592000);
-    try {
-        for (const auto& row : db_.contacts().select()) {
-            Contact c = convert::contact(row);
-            c.isCustomer = c.isVendor = false;
-            availableContacts_.push_back(std::move(c));
-        }
-    } catch (const std::exception& e) {
-        showMessage(t("Failed to load contacts: ", "فشل في تحميل جهات الاتصال: ") + QString::fromUtf8(e.what()), kFormError);
-    }
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    // Pulling the grip down slides the whole panel down with it.
+    auto* handle = new TaskPanelHandle;
+    handle->onOffset = [root](qreal offset) { root->setContentsMargins(0, qRound(offset), 0, 0); };
+    handle->onDismiss = [this] { reject(); };
+    root->addWidget(handle);
     root->addWidget(buildHeader());
     auto* form = new QWidget;
     auto* v = new QVBoxLayout(form);
@@ -119,7 +113,7 @@ TaskCreationDialog::TaskCreationDialog(AppDatabase& db, const QDateTime& initial
     v->addWidget(buildSchedule());
     v->addWidget(buildRepeat());
     v->addWidget(buildDetails());
-    v->addWidget(buildContactCard());
+    v->addWidget(buildAssignees());
     v->addStretch(1);
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
@@ -141,7 +135,7 @@ QWidget* TaskCreationDialog::buildHeader()
 {
     auto* header = new QWidget;
     auto* h = new QHBoxLayout(header);
-    h->setContentsMargins(16, 12, 8, 4);
+    h->setContentsMargins(16, 0, 8, 4);
     auto* icon = new QLabel;
     icon->setPixmap(MaterialIcons::pixmap(0xe85d, QColor(0xFF2196F3), 28));
     h->addWidget(icon);
@@ -451,7 +445,8 @@ Task TaskCreationDialog::baseTask() const
     task.category = category_;
     task.durationMinutes = durationMinutes_;
     task.calendarId = calendarId_;
-    task.assignedContacts = selectedContacts_;
+    task.assignedContacts = assignees_->selectedContacts();
+    task.assignedStudentId = assignees_->selectedStudentId();
     if (!attachments_.empty()) {
         QStringList names, data, types;
         for (const AttachmentData& a : attachments_) {
@@ -527,92 +522,24 @@ void TaskCreationDialog::store()
     result_ = base;
 }
 
-QWidget* TaskCreationDialog::buildContactCard()
+QWidget* TaskCreationDialog::buildAssignees()
 {
-    auto* card = new QWidget;
-    auto* h = new QHBoxLayout(card);
-    h->setContentsMargins(0, 0, 0, 0);
-    contactCard_ = new QToolButton;
-    contactCard_->setObjectName(QStringLiteral("contacts"));
-    contactCard_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    contactCard_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    contactCard_->setStyleSheet(QStringLiteral("QToolButton{border:1px solid #E0E0E0;border-radius:10px;padding:8px;"
-                                               "text-align:left;}"));
-    connect(contactCard_, &QToolButton::clicked, this, &TaskCreationDialog::showContactSelection);
-    h->addWidget(contactCard_, 1);
-    clearContacts_ = new QToolButton;
-    clearContacts_->setIcon(MaterialIcons::icon(MaterialIcons::close, kFormError));
-    clearContacts_->setAutoRaise(true);
-    connect(clearContacts_, &QToolButton::clicked, this, [this] {
-        selectedContacts_.clear();
-        refreshContactCard();
-    });
-    h->addWidget(clearContacts_);
-    refreshContactCard();
-    return card;
-}
-
-void TaskCreationDialog::refreshContactCard()
-{
-    const std::size_t n = selectedContacts_.size();
-    const QString value = n == 0   ? t("None", "لا يوجد")
-                          : n == 1 ? selectedContacts_.front().name
-                                   : (arabic_ ? QStringLiteral("%1 محدد").arg(n) : QStringLiteral("%1 selected").arg(n));
-    contactCard_->setIcon(MaterialIcons::icon(MaterialIcons::person, n ? QColor(0xFF2196F3) : QColor(0xFF9E9E9E)));
-    contactCard_->setText(t("Contacts", "جهات الاتصال") + QStringLiteral(":  ") + value);
-    clearContacts_->setVisible(n > 0);
-}
-
-void TaskCreationDialog::toggleContact(const QString& contactId)
-{
-    const auto chosen = std::find_if(selectedContacts_.begin(), selectedContacts_.end(),
-                                     [&](const Contact& c) { return c.id == contactId; });
-    if (chosen != selectedContacts_.end()) {
-        selectedContacts_.erase(chosen);
-    } else {
-        for (const Contact& c : availableContacts_)
-            if (c.id == contactId) selectedContacts_.push_back(c);
+    TaskAssignees source(db_);
+    std::vector<Contact> contacts;
+    try {
+        contacts = source.allContacts();
+    } catch (const std::exception& e) {
+        showMessage(t("Failed to load contacts: ", "فشل في تحميل جهات الاتصال: ") + QString::fromUtf8(e.what()), kFormError);
     }
-    refreshContactCard();
-}
-
-void TaskCreationDialog::showContactSelection()
-{
-    QDialog picker(this);
-    picker.setWindowTitle(t("Select Contacts", "اختر جهات الاتصال"));
-    picker.resize(300, 400);
-    auto* v = new QVBoxLayout(&picker);
-    auto* search = new QLineEdit;
-    search->setPlaceholderText(t("Search...", "بحث..."));
-    v->addWidget(search);
-    auto* list = new QListWidget;
-    v->addWidget(list, 1);
-    const auto fill = [this, list, search] {
-        list->clear();
-        const QString q = search->text().toLower();
-        for (const Contact& c : availableContacts_) {
-            if (!q.isEmpty() && !c.name.toLower().contains(q) && !(c.email && c.email->toLower().contains(q))) continue;
-            auto* item = new QListWidgetItem(c.name, list);
-            item->setData(Qt::UserRole, c.id.value_or(QString()));
-            const bool on = std::any_of(selectedContacts_.begin(), selectedContacts_.end(),
-                                        [&](const Contact& s) { return s.id == c.id; });
-            item->setCheckState(on ? Qt::Checked : Qt::Unchecked);
-        }
-        if (list->count() == 0)
-            new QListWidgetItem(q.isEmpty() ? t("No contacts", "لا توجد جهات اتصال") : t("No results", "لا توجد نتائج"), list);
-    };
-    connect(search, &QLineEdit::textChanged, &picker, fill);
-    connect(list, &QListWidget::itemClicked, &picker, [this, fill](QListWidgetItem* item) {
-        const QString id = item->data(Qt::UserRole).toString();
-        if (id.isEmpty()) return;
-        toggleContact(id);
-        fill();
-    });
-    auto* done = new QPushButton(t("Done", "تم"));
-    connect(done, &QPushButton::clicked, &picker, &QDialog::accept);
-    v->addWidget(done);
-    fill();
-    picker.exec();
+    const bool nursery = source.nurseryEnabled();
+    std::vector<db::Student> students;
+    try {
+        if (nursery) students = source.activeStudents();
+    } catch (const std::exception& e) {
+        AppLogger::e(QStringLiteral("Error loading students"), e);
+    }
+    assignees_ = new TaskAssigneeCards(std::move(contacts), std::move(students), nursery, arabic_);
+    return assignees_;
 }
 
 }  // namespace orvo

@@ -1,7 +1,8 @@
 // The form that creates a task: once, as a daily, weekly or monthly series,
 // or on chosen weekdays. Title, description with attached files, start,
-// duration (presets or custom), repetition, priority, category and colour,
-// in English or Arabic. "Create Task" is disabled while storing; a series is
+// duration (presets or custom), repetition, priority, category, colour and
+// assignees (contacts, and a student with the nursery module), in English or
+// Arabic. "Create Task" is disabled while storing; a series is
 // stored whole or not at all, and a failure is shown with the form left
 // open. `result()` holds the created task once accepted. UI thread.
 #pragma once
@@ -32,6 +33,7 @@ class QWidget;
 namespace orvo {
 
 class AppDatabase;
+class TaskAssigneeCards;
 
 class TaskCreationDialog : public QDialog {
     Q_OBJECT
@@ -43,9 +45,8 @@ public:
     // Runs "Create Task"; true when stored (the dialog is then accepted).
     bool createTask();
     void addAttachments(const std::vector<AttachmentData>& files);
-    // Adds the contact to the chosen ones, or takes it out when chosen.
-    void toggleContact(const QString& contactId);
-    [[nodiscard]] const std::vector<Contact>& selectedContacts() const { return selectedContacts_; }
+    // The contact and student cards with their pickers.
+    [[nodiscard]] TaskAssigneeCards& assignees() const { return *assignees_; }
     // The last message the form showed (empty when none).
     [[nodiscard]] const QString& lastMessage() const { return lastMessage_; }
     [[nodiscard]] const QDateTime& selectedDateTime() const { return start_; }
@@ -62,9 +63,7 @@ private:
     void showMessage(const QString& text, const QColor& colour);
     void pickAttachments();
     void rebuildAttachmentChips();
-    QWidget* buildContactCard();
-    void showContactSelection();
-    void refreshContactCard();
+    QWidget* buildAssignees();
     void setStart(const QDateTime& candidate);
     void chooseDuration(int index);
     [[nodiscard]] Task baseTask() const;
@@ -89,10 +88,7 @@ private:
     QString category_ = QStringLiteral("work");
     QRgb color_ = 0xFF2196F3;
     std::vector<AttachmentData> attachments_;
-    std::vector<Contact> availableContacts_;
-    std::vector<Contact> selectedContacts_;
-    QToolButton* contactCard_ = nullptr;
-    QToolButton* clearContacts_ = nullptr;
+    TaskAssigneeCards* assignees_ = nullptr;
 
     QLineEdit* title_ = nullptr;
     QLabel* titleError_ = nullptr;

@@ -4,6 +4,7 @@
 #include "app/features/calendar/services/task_attachments.h"
 #include "app/features/calendar/services/task_details_format.h"
 #include "app/features/calendar/services/task_service.h"
+#include "app/l10n/app_localizations.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 
@@ -98,6 +99,9 @@ TaskDetailsDialog::TaskDetailsDialog(AppDatabase& db, Task task, std::function<v
     root_ = new QVBoxLayout(this);
     root_->setContentsMargins(0, 0, 0, 0);
     root_->setSpacing(0);
+    // English texts whatever the language; the direction follows it.
+    setLayoutDirection(AppLocalizations::of(parent).localeName() == QLatin1String("en") ? Qt::LeftToRight
+                                                                                       : Qt::RightToLeft);
     prompts_.confirm = [this](const QString& title, const QString& text, const QString& confirm) {
         QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, this);
         box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
@@ -134,6 +138,7 @@ TaskDetailsDialog::TaskDetailsDialog(AppDatabase& db, Task task, std::function<v
         const QDateTime picked = edit->dateTime();
         return QDateTime(picked.date(), QTime(picked.time().hour(), picked.time().minute()));
     };
+    loadStudentName();
     rebuild();
 }
 
@@ -196,8 +201,7 @@ QWidget* TaskDetailsDialog::buildBody()
         v->addWidget(infoRow(0xe153, QStringLiteral("Priority"), task_.priority->toUpper(), priorityColour(*task_.priority)));
     if (task_.category)
         v->addWidget(infoRow(0xe574, QStringLiteral("Category"), TaskDetailsFormat::category(*task_.category)));
-    if (!task_.assignedContacts.empty())
-        v->addWidget(infoRow(0xe7fd, QStringLiteral("Assigned Contacts"), task_.assignedContactNames()));
+    if (!task_.assignedContacts.empty() || task_.assignedStudentId) v->addWidget(buildAssignedSection());
     if (task_.isRecurring)
         v->addWidget(infoRow(0xe040, QStringLiteral("Recurring Task"), TaskDetailsFormat::recurringInfo(task_), kBlue));
     if (!task_.description.isEmpty()) {
@@ -254,6 +258,10 @@ QWidget* TaskDetailsDialog::buildFooter()
     auto* footer = new QWidget;
     auto* h = new QHBoxLayout(footer);
     h->setContentsMargins(12, 8, 12, 12);
+    if (task_.assignedContacts.empty())
+        h->addWidget(buildAddButton(0xe7fe, QStringLiteral("Add Contact"), &TaskDetailsDialog::openContactManagement));
+    if (!task_.assignedStudentId)
+        h->addWidget(buildAddButton(0xe80c, QStringLiteral("Add Student"), &TaskDetailsDialog::openStudentSelection));
     h->addStretch(1);
     const struct {
         const char* tooltip;

@@ -13,11 +13,15 @@
 
 #include <functional>
 
+#include <optional>
+
 class QVBoxLayout;
 
 namespace orvo {
 
 class AppDatabase;
+class TaskContactManagementDialog;
+class TaskStudentSelectionDialog;
 
 class TaskDetailsDialog : public QDialog {
     Q_OBJECT
@@ -42,12 +46,32 @@ public:
     // default) under a free name; answers the path, empty on a failure (shown).
     QString downloadAttachment(int index, const QString& folder = {});
 
+    // Assignees. Each write is stored at once; the shown task then follows
+    // its row and `onTaskChanged` runs. A failed write is shown and changes
+    // nothing on screen. The two pickers open without waiting and are
+    // answered (null when their list could not be read).
+    TaskContactManagementDialog* showContactManagementDialog();
+    TaskStudentSelectionDialog* showStudentSelectionDialog();
+    void removeContact(const QString& contactId);
+    void removeStudent();
+    // The assigned student's name as its pill shows it; none without one.
+    [[nodiscard]] const std::optional<QString>& studentName() const { return studentName_; }
+
 private:
     void rebuild();
     QWidget* buildHeader();
     QWidget* buildBody();
     QWidget* buildFooter();
     QWidget* buildAttachments();
+    QWidget* buildAssignedSection();
+    QWidget* buildAddButton(char16_t icon, const QString& label, void (TaskDetailsDialog::*action)());
+    void openContactManagement() { (void)showContactManagementDialog(); }
+    void openStudentSelection() { (void)showStudentSelectionDialog(); }
+    void chooseStudent(TaskStudentSelectionDialog* picker, qint64 studentId);
+    void loadStudentName();
+    // Re-reads the shown task (contents left unread); throws on a failed read.
+    void reloadTask();
+    void changed();
     void finish(const QString& message, const QColor& colour);
 
     AppDatabase& db_;
@@ -55,6 +79,7 @@ private:
     std::function<void()> onTaskChanged_;
     Prompts prompts_;
     QVBoxLayout* root_ = nullptr;
+    std::optional<QString> studentName_;
 };
 
 }  // namespace orvo

@@ -2,15 +2,23 @@
 // store nothing, the series it stores, the typed counts and durations, and
 // grabs in both languages at two widths.
 #include "app/features/calendar/services/task_service.h"
+#include "app/features/calendar/widgets/task_assignee_cards.h"
 #include "app/features/calendar/widgets/task_creation_dialog.h"
+#include "app/features/calendar/widgets/task_panel_handle.h"
+#include "app/features/core/feature_row_store.h"
 #include "app/l10n/app_localizations.h"
 #include "tests/data/data_service/data_service_fixture.h"
 #include "tests/support/screenshot.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLayout>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QTest>
 #include <QToolButton>
 
 using namespace orvo;
@@ -92,9 +100,9 @@ TEST_F(TaskCreationDialogTest, StoresSeries)
     db->connection().execute("INSERT INTO contacts (id, name) VALUES ('c1', 'Maya'), ('c2', 'Omar')");
     TaskCreationDialog days(*db, nextMonday(), std::nullopt);
     field<QLineEdit>(days, "title")->setText(QStringLiteral("Gym"));
-    days.toggleContact(QStringLiteral("c2"));
-    days.toggleContact(QStringLiteral("c1"));
-    days.toggleContact(QStringLiteral("c2"));
+    days.assignees().toggleContact(QStringLiteral("c2"));
+    days.assignees().toggleContact(QStringLiteral("c1"));
+    days.assignees().toggleContact(QStringLiteral("c2"));
     EXPECT_EQ(field<QToolButton>(days, "contacts")->text(), QStringLiteral("Contacts:  Maya"));
     repeat(days, QStringLiteral("custom_days"), QStringLiteral("2"));
     field<QToolButton>(days, "day5")->setChecked(true);
@@ -136,4 +144,125 @@ TEST_F(TaskCreationDialogTest, TypedNumbersAndGrabs)
     ar.show();
     test::grabToPng(&ar, QStringLiteral("task_creation_arabic"));
     EXPECT_EQ(ar.layoutDirection(), Qt::RightToLeft);
+}
+
+TEST_F(TaskCreationDialogTest, StudentCardOnlyWithTheNurseryModule)
+{
+    db->connection().execute(
+        "INSERT INTO contacts (id, name) VALUES ('c1', 'Maya'), ('c2', 'Omar')");
+    db->connection().execute(
+        "INSERT INTO students (id, first_name, last_name, date_of_birth, parent_name, parent_phone, "
+        "emergency_contact_name, emergency_contact_phone, enrollment_date, status, deleted_at) VALUES "
+        "(1, 'Lina', 'Aoun', 0, '', '1', 'x', '1', 0, 'active', NULL),"
+        "(2, 'Karim', 'Nasr', 0, '', '1', 'x', '1', 0, 'inactive', NULL),"
+        "(3, 'Sara', 'Itani', 0, '', '1', 'x', '1', 0, 'active', 1735689600),"
+        "(4, 'Adam', 'Haddad', 0, '', '1', 'x', '1', 0, 'active', NULL)");
+    {
+        TaskCreationDialog off(*db, nextMonday(), std::nullopt);
+        EXPECT_FALSE(off.assignees().offersStudents());
+        EXPECT_EQ(off.findChild<QToolButton*>(QStringLiteral("student")), nullptr);
+    }
+    ASSERT_TRUE(FeatureRowStore::write(*db, QStringLiteral("nursery"), {.value = true}));
+
+    TaskCreationDialog d(*db, nextMonday(), std::nullopt);
+    field<QLineEdit>(d, "title")->setText(QStringLiteral("Pick up"));
+    TaskAssigneeCards& cards = d.assignees();
+    EXPECT_EQ(cards.studentCardText(), QStringLiteral("Student:  None"));
+    cards.toggleContact(QStringLiteral("c1"));
+    cards.toggleContact(QStringLiteral("c2"));
+    EXPECT_EQ(cards.contactCardText(), QStringLiteral("Contacts:  2 selected"));
+
+    // Only active students not deleted are offered; a row chooses and closes.
+    QDialog* picker = cards.showStudentSelection();
+    auto* list = picker->findChild<QListWidget*>(QStringLiteral("students"));
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("Lina Aoun"));
+    EXPECT_EQ(list->item(1)->text(), QStringLiteral("Adam Haddad"));
+    EXPECT_EQ(picker->findChild<QPushButton*>(QStringLiteral("clearSelection")), nullptr);
+    emit list->itemClicked(list->item(1));
+    EXPECT_FALSE(picker->isVisible());
+    EXPECT_EQ(cards.selectedStudentId(), 4);
+    EXPECT_EQ(cards.studentCardText(), QStringLiteral("Student:  Adam Haddad"));
+
+    // The card's remove mark and "Clear selection" (offered while one is chosen) clear it.
+    field<QToolButton>(d, "studentEnd")->click();
+    EXPECT_EQ(cards.selectedStudentId(), std::nullopt);
+    cards.chooseStudent(4);
+    picker = cards.showStudentSelection();
+    picker->findChild<QPushButton*>(QStringLiteral("clearSelection"))->click();
+    EXPECT_EQ(cards.selectedStudentId(), std::nullopt);
+    picker = cards.showStudentSelection();
+    list = picker->findChild<QListWidget*>(QStringLiteral("students"));
+    emit list->itemClicked(list->item(0));
+
+    ASSERT_TRUE(d.createTask());
+    EXPECT_EQ(scalar("SELECT assigned_student_id FROM tasks"), 1);
+    EXPECT_EQ(scalar("SELECT count(*) FROM task_contacts WHERE deleted_at IS NULL"), 2);
+
+    // Arabic counts read "2 محدد"; no students offered: the empty line.
+    db->connection().execute("UPDATE students SET status = 'left'");
+    AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    TaskCreationDialog ar(*db, nextMonday(), std::nullopt);
+    ar.assignees().toggleContact(QStringLiteral("c1"));
+    ar.assignees().toggleContact(QStringLiteral("c2"));
+    EXPECT_EQ(ar.assignees().contactCardText(), QStringLiteral("جهات الاتصال:  2 محدد"));
+    picker = ar.assignees().showStudentSelection();
+    list = picker->findChild<QListWidget*>(QStringLiteral("students"));
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("لا يوجد طلاب متاحون"));
+    picker->reject();
+    ar.resize(520, 900);
+    ar.show();
+    // Side by side from 400 pixels wide, stacked below.
+    auto* contactsCard = field<QToolButton>(ar, "contacts");
+    auto* studentCard = field<QToolButton>(ar, "student");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return contactsCard->mapToGlobal(QPoint()).y() == studentCard->mapToGlobal(QPoint()).y(); }));
+    // In Arabic the contacts card stands on the right.
+    EXPECT_GT(contactsCard->mapToGlobal(QPoint()).x(), studentCard->mapToGlobal(QPoint()).x());
+    test::grabToPng(&ar, QStringLiteral("task_creation_students_arabic"));
+    ar.resize(360, 900);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return contactsCard->mapToGlobal(QPoint()).y() < studentCard->mapToGlobal(QPoint()).y(); }));
+    test::grabToPng(&ar, QStringLiteral("task_creation_students_arabic_narrow"));
+}
+
+TEST_F(TaskCreationDialogTest, PullingTheGripDownDismisses)
+{
+    TaskCreationDialog d(*db, nextMonday(), std::nullopt);
+    d.resize(420, 700);
+    d.show();
+    auto* grip = field<TaskPanelHandle>(d, "panelHandle");
+    auto* header = d.findChild<QScrollArea*>();
+    const int restY = header->y();
+
+    // Upward at rest does nothing; a short slow pull springs back.
+    grip->dragStart();
+    grip->dragUpdate(-30);
+    EXPECT_EQ(grip->offset(), 0);
+    grip->dragUpdate(100);
+    EXPECT_EQ(grip->offset(), 100);
+    grip->dragEnd(120);
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return grip->offset() == 0; }));
+    d.layout()->activate();
+    EXPECT_EQ(header->y(), restY);
+
+    // A short flick dismisses.
+    grip->dragStart();
+    grip->dragUpdate(40);
+    grip->dragEnd(900);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(d.QDialog::result(), QDialog::Rejected);
+
+    // A long pull with the mouse dismisses too.
+    TaskCreationDialog pulled(*db, nextMonday(), std::nullopt);
+    pulled.resize(420, 700);
+    pulled.show();
+    auto* handle = field<TaskPanelHandle>(pulled, "panelHandle");
+    QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(100, 5));
+    QTest::mouseMove(handle, QPoint(100, 90), 20);
+    QTest::mouseMove(handle, QPoint(100, 200), 200);
+    EXPECT_GT(handle->offset(), 150);
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(100, 200), 300);
+    EXPECT_FALSE(pulled.isVisible());
+    EXPECT_TRUE(TaskService(*db).getAllTasks().empty());
 }

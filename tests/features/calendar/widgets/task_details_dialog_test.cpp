@@ -2,6 +2,7 @@
 // rows it shows, the arranged change records, the actions it offers and
 // runs, and attachments saved twice as two files.
 #include "app/features/calendar/services/task_service.h"
+#include "app/features/calendar/widgets/task_assignee_pill.h"
 #include "app/features/calendar/widgets/task_details_dialog.h"
 #include "tests/data/data_service/data_service_fixture.h"
 #include "tests/support/screenshot.h"
@@ -49,7 +50,9 @@ protected:
     {
         QStringList names;
         for (const auto* b : w.findChildren<QToolButton*>())
-            if (!b->toolTip().isEmpty() && b->toolTip() != QLatin1String("Download")) names << b->toolTip();
+            if (!b->toolTip().isEmpty() && b->toolTip() != QLatin1String("Download") &&
+                b->toolTip() != QLatin1String("Remove"))
+                names << b->toolTip();
         return names;
     }
 };
@@ -69,7 +72,8 @@ TEST_F(TaskDetailsDialogTest, ShowsTheTaskAndRunsItsActions)
     EXPECT_EQ(label(dialog, QStringLiteral("value:Priority")), QStringLiteral("HIGH"));
     EXPECT_EQ(label(dialog, QStringLiteral("value:Duration")), QStringLiteral("1 hour 30 minutes"));
     EXPECT_EQ(label(dialog, QStringLiteral("value:Recurring Task")), QStringLiteral("Every Mon, Fri (10 occurrences)"));
-    EXPECT_EQ(label(dialog, QStringLiteral("value:Assigned Contacts")), QStringLiteral("Maya Haddad"));
+    ASSERT_NE(dialog.findChild<TaskAssigneePill*>(), nullptr);
+    EXPECT_EQ(dialog.findChild<TaskAssigneePill*>()->label(), QStringLiteral("Maya Haddad"));
     EXPECT_TRUE(label(dialog, QStringLiteral("changes")).startsWith(QStringLiteral("Call the supplier\n\n")));
     EXPECT_EQ(actions(dialog), QStringList({QStringLiteral("Cancel Task"), QStringLiteral("Postpone Task"),
                                             QStringLiteral("Delete Task"), QStringLiteral("Mark Complete")}));

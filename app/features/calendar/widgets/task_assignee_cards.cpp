@@ -1,0 +1,282 @@
+#include "app/features/calendar/widgets/task_assignee_cards.h"
+
+#include "app/features/calendar/services/task_assignees.h"
+#include "app/features/calendar/widgets/task_assignee_avatar.h"
+#include "app/widgets/material_icons.h"
+
+#include <QBoxLayout>
+#include <QDialog>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace orvo {
+
+namespace {
+
+const QColor kCardPrimary(0xFF2196F3);
+const QColor kCardGrey(0xFF9E9E9E);
+const QColor kCardRed(0xFFD32F2F);
+constexpr char16_t kCardPerson = 0xe7fd;
+constexpr char16_t kCardSchool = 0xe80c;
+constexpr char16_t kCardPlus = 0xe145;
+constexpr char16_t kCardCheck = 0xe5ca;
+
+// A picker's header: icon, title and a close mark.
+QWidget* pickerHeader(QDialog* picker, char16_t icon, const QString& title)
+{
+    auto* header = new QWidget;
+    auto* h = new QHBoxLayout(header);
+    h->setContentsMargins(0, 0, 0, 0);
+    auto* i = new QLabel;
+    i->setPixmap(MaterialIcons::pixmap(icon, kCardPrimary, 22));
+    h->addWidget(i);
+    auto* text = new QLabel(title);
+    text->setStyleSheet(QStringLiteral("font-weight:600;font-size:15px;"));
+    h->addWidget(text, 1);
+    auto* close = new QToolButton;
+    close->setIcon(MaterialIcons::icon(MaterialIcons::close, QColor(0xFF757575)));
+    close->setAutoRaise(true);
+    QObject::connect(close, &QToolButton::clicked, picker, &QDialog::reject);
+    h->addWidget(close);
+    return header;
+}
+
+}  // namespace
+
+TaskAssigneeCards::TaskAssigneeCards(std::vector<Contact> contacts, std::vector<db::Student> students,
+                                     bool nurseryEnabled, bool arabic, QWidget* parent)
+    : QWidget(parent), contacts_(std::move(contacts)), students_(std::move(students)), nursery_(nurseryEnabled),
+      arabic_(arabic)
+{
+    layout_ = new QBoxLayout(QBoxLayout::TopToBottom, this);
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setSpacing(12);
+    layout_->addWidget(buildCard(contactCard_, contactEnd_, "contacts"), 1);
+    connect(contactCard_, &QToolButton::clicked, this, [this] { (void)showContactSelection(); });
+    connect(contactEnd_, &QToolButton::clicked, this, [this] {
+        if (selected_.empty()) {
+            (void)showContactSelection();
+            return;
+        }
+        selected_.clear();
+        refresh();
+    });
+    if (nursery_) {
+        layout_->addWidget(buildCard(studentCard_, studentEnd_, "student"), 1);
+        connect(studentCard_, &QToolButton::clicked, this, [this] { (void)showStudentSelection(); });
+        connect(studentEnd_, &QToolButton::clicked, this, [this] {
+            if (chosenStudent()) chooseStudent(std::nullopt);
+            else (void)showStudentSelection();
+        });
+    }
+    refresh();
+}
+
+QString TaskAssigneeCards::t(const char* en, const char* ar) const
+{
+    return arabic_ ? QString::fromUtf8(ar) : QString::fromUtf8(en);
+}
+
+QWidget* TaskAssigneeCards::buildCard(QToolButton*& card, QToolButton*& trailing, const char* name)
+{
+    auto* box = new QFrame;
+    box->setObjectName(QStringLiteral("assigneeCard"));
+    box->setStyleSheet(QStringLiteral("#assigneeCard{border:1px solid #E0E0E0;border-radius:10px;}"));
+    box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto* h = new QHBoxLayout(box);
+    h->setContentsMargins(4, 2, 4, 2);
+    card = new QToolButton;
+    card->setObjectName(QString::fromLatin1(name));
+    card->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    card->setAutoRaise(true);
+    card->setStyleSheet(QStringLiteral("QToolButton{border:none;padding:6px;text-align:left;}"));
+    h->addWidget(card, 1);
+    trailing = new QToolButton;
+    trailing->setObjectName(QString::fromLatin1(name) + QStringLiteral("End"));
+    trailing->setAutoRaise(true);
+    h->addWidget(trailing);
+    return box;
+}
+
+const db::Student* TaskAssigneeCards::chosenStudent() const
+{
+    if (!studentId_) return nullptr;
+    const auto found = std::find_if(students_.begin(), students_.end(), [&](const db::Student& s) { return s.id == *studentId_; });
+    return found == students_.end() ? nullptr : &*found;
+}
+
+QString TaskAssigneeCards::contactCardText() const
+{
+    return contactCard_->text();
+}
+
+QString TaskAssigneeCards::studentCardText() const
+{
+    return studentCard_ ? studentCard_->text() : QString();
+}
+
+void TaskAssigneeCards::refresh()
+{
+    const std::size_t n = selected_.size();
+    const QString value = n == 0   ? t("None", "لا شيء")
+                          : n == 1 ? selected_.front().name
+                                   : QString::number(n) + t(" selected", " محدد");
+    contactCard_->setIcon(MaterialIcons::icon(kCardPerson, n ? kCardPrimary : kCardGrey));
+    contactCard_->setText(t("Contacts", "جهات الاتصال") + QStringLiteral(":  ") + value);
+    contactEnd_->setIcon(n ? MaterialIcons::icon(MaterialIcons::close, kCardRed) : MaterialIcons::icon(kCardPlus, kCardGrey));
+    if (!studentCard_) return;
+    const db::Student* chosen = chosenStudent();
+    studentCard_->setIcon(MaterialIcons::icon(kCardSchool, chosen ? kCardPrimary : kCardGrey));
+    studentCard_->setText(t("Student", "طالب") + QStringLiteral(":  ") +
+                          (chosen ? TaskAssignees::displayName(*chosen) : t("None", "لا شيء")));
+    studentEnd_->setIcon(chosen ? MaterialIcons::icon(MaterialIcons::close, kCardRed)
+                                : MaterialIcons::icon(kCardPlus, kCardGrey));
+}
+
+void TaskAssigneeCards::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const bool side = nursery_ && event->size().width() >= 400;
+    // Left to right is mirrored by the layout itself in Arabic.
+    const auto direction = side ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (layout_->direction() == direction) return;
+    layout_->setDirection(direction);
+    layout_->activate();
+    updateGeometry();
+}
+
+void TaskAssigneeCards::toggleContact(const QString& contactId)
+{
+    const auto chosen =
+        std::find_if(selected_.begin(), selected_.end(), [&](const Contact& c) { return c.id == contactId; });
+    if (chosen != selected_.end()) {
+        selected_.erase(chosen);
+    } else {
+        for (const Contact& c : contacts_)
+            if (c.id == contactId) selected_.push_back(c);
+    }
+    refresh();
+}
+
+void TaskAssigneeCards::chooseStudent(std::optional<qint64> studentId)
+{
+    studentId_ = studentId;
+    refresh();
+}
+
+QDialog* TaskAssigneeCards::showContactSelection()
+{
+    auto* picker = new QDialog(this);
+    picker->setAttribute(Qt::WA_DeleteOnClose);
+    picker->setObjectName(QStringLiteral("contactPicker"));
+    picker->setWindowTitle(t("Select Contacts", "اختر جهات الاتصال"));
+    picker->resize(300, 400);
+    auto* v = new QVBoxLayout(picker);
+    v->addWidget(pickerHeader(picker, kCardPerson, t("Select Contacts", "اختر جهات الاتصال")));
+    auto* search = new QLineEdit;
+    search->setObjectName(QStringLiteral("search"));
+    search->setPlaceholderText(t("Search...", "بحث..."));
+    search->addAction(MaterialIcons::icon(0xe8b6, QColor(0xFF757575)), QLineEdit::LeadingPosition);
+    v->addWidget(search);
+    auto* list = new QListWidget;
+    list->setIconSize(QSize(28, 28));
+    v->addWidget(list, 1);
+    // The list a picker started with, until the search text changes.
+    const auto fill = [this, list, search] {
+        list->clear();
+        const QString q = search->text().toLower();
+        for (const Contact& c : contacts_) {
+            if (!TaskAssignees::pickerMatches(c, q)) continue;
+            auto* item = new QListWidgetItem(c.name, list);
+            item->setData(Qt::UserRole, c.id.value_or(QString()));
+            item->setIcon(QIcon(TaskAssigneeAvatar::of(c.image, TaskAssignees::initial(c.name), kCardPrimary, 28)));
+            const bool on = std::any_of(selected_.begin(), selected_.end(), [&](const Contact& s) { return s.id == c.id; });
+            item->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+            QFont f = item->font();
+            f.setWeight(on ? QFont::DemiBold : QFont::Normal);
+            item->setFont(f);
+        }
+        if (list->count() == 0)
+            new QListWidgetItem(q.isEmpty() ? t("No contacts", "لا توجد جهات اتصال") : t("No results", "لا توجد نتائج"), list);
+    };
+    connect(search, &QLineEdit::textChanged, picker, fill);
+    connect(list, &QListWidget::itemClicked, picker, [this, fill](QListWidgetItem* item) {
+        const QString id = item->data(Qt::UserRole).toString();
+        if (id.isEmpty()) return;
+        toggleContact(id);
+        // Rebuilt after the click has been handled: the item is still in use now.
+        QMetaObject::invokeMethod(this, fill, Qt::QueuedConnection);
+    });
+    auto* done = new QPushButton(t("Done", "تم"));
+    done->setObjectName(QStringLiteral("done"));
+    done->setStyleSheet(QStringLiteral("color:#2196F3;font-weight:600;"));
+    connect(done, &QPushButton::clicked, picker, &QDialog::accept);
+    v->addWidget(done, 0, Qt::AlignHCenter);
+    fill();
+    picker->open();
+    return picker;
+}
+
+QDialog* TaskAssigneeCards::showStudentSelection()
+{
+    auto* picker = new QDialog(this);
+    picker->setAttribute(Qt::WA_DeleteOnClose);
+    picker->setObjectName(QStringLiteral("studentPicker"));
+    picker->setWindowTitle(t("Select Student", "اختر الطالب"));
+    picker->resize(280, 350);
+    auto* v = new QVBoxLayout(picker);
+    v->addWidget(pickerHeader(picker, kCardSchool, t("Select Student", "اختر الطالب")));
+    auto* list = new QListWidget;
+    list->setObjectName(QStringLiteral("students"));
+    list->setIconSize(QSize(28, 28));
+    for (const db::Student& s : students_) {
+        const bool chosen = studentId_ == s.id;
+        auto* item = new QListWidgetItem(TaskAssignees::displayName(s), list);
+        item->setData(Qt::UserRole, s.id);
+        item->setIcon(QIcon(TaskAssigneeAvatar::of(s.photo, TaskAssignees::initial(s.firstName), kCardPrimary, 28)));
+        if (chosen) {
+            QFont f = item->font();
+            f.setWeight(QFont::DemiBold);
+            item->setFont(f);
+            item->setText(item->text() + QStringLiteral("  ✓"));
+            item->setForeground(kCardPrimary);
+        }
+    }
+    if (students_.empty()) new QListWidgetItem(t("No students available", "لا يوجد طلاب متاحون"), list);
+    connect(list, &QListWidget::itemClicked, picker, [this, picker](QListWidgetItem* item) {
+        const QVariant id = item->data(Qt::UserRole);
+        if (!id.isValid()) return;
+        chooseStudent(id.toLongLong());
+        picker->accept();
+    });
+    v->addWidget(list, 1);
+    if (studentId_) {
+        auto* line = new QFrame;
+        line->setFrameShape(QFrame::HLine);
+        line->setStyleSheet(QStringLiteral("color:#E0E0E0;"));
+        v->addWidget(line);
+        auto* clear = new QPushButton(t("Clear selection", "مسح الاختيار"));
+        clear->setObjectName(QStringLiteral("clearSelection"));
+        clear->setFlat(true);
+        clear->setStyleSheet(QStringLiteral("color:#D32F2F;"));
+        connect(clear, &QPushButton::clicked, picker, [this, picker] {
+            chooseStudent(std::nullopt);
+            picker->accept();
+        });
+        v->addWidget(clear);
+    }
+    picker->open();
+    return picker;
+}
+
+}  // namespace orvo
+
+#include "moc_task_assignee_cards.cpp"

@@ -1,0 +1,138 @@
+#include "app/features/calendar/widgets/task_student_selection_dialog.h"
+
+#include "app/features/calendar/services/task_assignees.h"
+#include "app/features/calendar/widgets/task_assignee_avatar.h"
+#include "app/widgets/material_icons.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+namespace {
+
+const QColor kStudentRowBlue(0xFF1976D2);
+const QColor kTickGreen(0xFF66BB6A);
+
+QLabel* passive(QLabel* label)
+{
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+
+}  // namespace
+
+TaskStudentSelectionDialog::TaskStudentSelectionDialog(std::vector<db::Student> students, std::optional<qint64> current,
+                                                       QWidget* parent)
+    : QDialog(parent), students_(std::move(students)), current_(current)
+{
+    setWindowTitle(QStringLiteral("Select Student"));
+    resize(360, 460);
+    auto* v = new QVBoxLayout(this);
+    auto* title = new QLabel(QStringLiteral("Select Student"));
+    title->setStyleSheet(QStringLiteral("font-size:18px;font-weight:600;"));
+    v->addWidget(title);
+    search_ = new QLineEdit;
+    search_->setObjectName(QStringLiteral("search"));
+    search_->setPlaceholderText(QStringLiteral("Search students..."));
+    search_->addAction(MaterialIcons::icon(0xe8b6, QColor(0xFF757575)), QLineEdit::LeadingPosition);
+    connect(search_, &QLineEdit::textChanged, this, &TaskStudentSelectionDialog::fill);
+    v->addWidget(search_);
+    rows_ = new QWidget;
+    rowLayout_ = new QVBoxLayout(rows_);
+    rowLayout_->setContentsMargins(0, 0, 0, 0);
+    rowLayout_->setSpacing(0);
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(rows_);
+    v->addWidget(scroll, 1);
+    empty_ = new QLabel;
+    empty_->setObjectName(QStringLiteral("emptyText"));
+    empty_->setAlignment(Qt::AlignCenter);
+    empty_->setWordWrap(true);
+    empty_->setStyleSheet(QStringLiteral("color:#757575;padding:24px;"));
+    v->addWidget(empty_);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cancel);
+    v->addLayout(buttons);
+    fill();
+}
+
+QWidget* TaskStudentSelectionDialog::row(const db::Student& student)
+{
+    auto* line = new QPushButton;
+    line->setObjectName(QStringLiteral("student:%1").arg(student.id));
+    line->setFlat(true);
+    line->setMinimumHeight(48);
+    line->setStyleSheet(QStringLiteral("QPushButton{text-align:left;border:none;}QPushButton:hover{background:#F5F5F5;}"));
+    auto* h = new QHBoxLayout(line);
+    h->setContentsMargins(6, 4, 6, 4);
+    auto* avatar = passive(new QLabel);
+    avatar->setPixmap(
+        TaskAssigneeAvatar::of(student.photo, TaskAssignees::initial(student.firstName), kStudentRowBlue, 32));
+    h->addWidget(avatar);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    auto* name = passive(new QLabel(TaskAssignees::displayName(student)));
+    name->setObjectName(QStringLiteral("studentName"));
+    texts->addWidget(name);
+    if (!student.parentName.isEmpty()) {
+        auto* parent = passive(new QLabel(QStringLiteral("Parent: ") + student.parentName));
+        parent->setStyleSheet(QStringLiteral("color:#757575;font-size:12px;"));
+        texts->addWidget(parent);
+    }
+    h->addLayout(texts, 1);
+    if (current_ == student.id) {
+        auto* tick = passive(new QLabel);
+        tick->setObjectName(QStringLiteral("currentStudent"));
+        tick->setPixmap(MaterialIcons::pixmap(0xe86c, kTickGreen, 20));
+        h->addWidget(tick);
+    }
+    const qint64 id = student.id;
+    connect(line, &QPushButton::clicked, this, [this, id] { emit chosen(id); });
+    return line;
+}
+
+void TaskStudentSelectionDialog::fill()
+{
+    while (QLayoutItem* item = rowLayout_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const QString text = search_->text();
+    const QString lowered = text.toLower();
+    int shown = 0;
+    for (const db::Student& s : students_) {
+        if (!TaskAssignees::studentMatches(s, lowered)) continue;
+        rowLayout_->addWidget(row(s));
+        ++shown;
+    }
+    rowLayout_->addStretch(1);
+    empty_->setText(text.isEmpty() ? QStringLiteral("No students available")
+                                   : QStringLiteral("No students found for \"%1\"").arg(text));
+    empty_->setVisible(shown == 0);
+}
+
+QStringList TaskStudentSelectionDialog::shownNames() const
+{
+    QStringList names;
+    for (const QLabel* l : rows_->findChildren<QLabel*>(QStringLiteral("studentName"))) names << l->text();
+    return names;
+}
+
+QString TaskStudentSelectionDialog::emptyText() const
+{
+    return empty_->isVisibleTo(this) ? empty_->text() : QString();
+}
+
+}  // namespace orvo
+
+#include "moc_task_student_selection_dialog.cpp"
