@@ -21,6 +21,8 @@ namespace orvo {
 
 namespace {
 
+constexpr int kDeliveryPage = 500;
+
 const char* const kDeliveryContent[] = {"order_barcode", "address2", "custom_request", "delivery_type",
                                         "delivery_date_time_window", "attentions", "number_of_bags",
                                         "delivery_status", "phone_number2", "time_to_receive", "notes"};
@@ -74,12 +76,11 @@ void PostgresDeliveryOrderSyncService::applyPulled(const pqxx::row& r)
     const qint64 remoteId = r[0].as<long long>();
     const qint64 remoteInvoice = r[1].as<long long>();
     auto invoice = _getInvoiceLocalId(remoteInvoice);
-    if (!invoice && !invoicesPulled_) {
-        invoicesPulled_ = true;
+    if (!invoice) {
         AppLogger::w(QStringLiteral("Delivery order %1 has invoice ID %2 not found locally - fetching from remote...")
                          .arg(remoteId)
                          .arg(remoteInvoice));
-        invoices().pullThenPush();
+        invoices().syncSingleInvoiceByRemoteId(remoteInvoice);
         invoice = _getInvoiceLocalId(remoteInvoice);
     }
     if (!invoice)
@@ -131,48 +132,63 @@ void PostgresDeliveryOrderSyncService::applyPulled(const pqxx::row& r)
 void PostgresDeliveryOrderSyncService::_pull(const ProgressCallback& onProgress)
 {
     AppLogger::i(QStringLiteral("=== DELIVERY ORDER PULL SYNC START ==="));
-    const std::optional<PullCursor> cursor = watermarks().pullCursor();
+    std::optional<PullCursor> cursor = watermarks().pullCursor();
     const auto remote = openTenantConnection();
     SyncConnection::ensureChangeMarks(*remote, QStringLiteral("public.delivery_orders"));
-    pqxx::result rows;
-    qint64 xmin = 0;
-    {
-        pqxx::transaction<pqxx::isolation_level::repeatable_read, pqxx::readwrite_policy::read_only> tx(*remote);
-        xmin = tx.exec1("SELECT pg_snapshot_xmin(pg_current_snapshot())::text::bigint")[0].as<long long>();
-        sync_sql::RemoteParams params;
-        QString filter;
-        if (cursor) {
-            filter = QStringLiteral("WHERE sync_xid >= $1::bigint\n");
-            params.push_back(std::to_string(cursor->mark));
-        }
-        QStringList content;
-        for (const char* c : kDeliveryContent) content << QString::fromLatin1(c);
-        rows = sync_sql::exec(tx,
-                              QStringLiteral("SELECT id, invoice_id, %1, updated_at, deleted_at FROM public.delivery_orders\n")
-                                      .arg(content.join(QStringLiteral(", "))) +
-                                  filter + QStringLiteral("ORDER BY updated_at ASC, id"),
-                              params);
-    }
-    const int n = int(rows.size());
-    AppLogger::i(QStringLiteral("Found %1 delivery orders to pull").arg(n));
-    bool held = false;
+    QStringList content;
+    for (const char* c : kDeliveryContent) content << QString::fromLatin1(c);
+    const QString select = QStringLiteral("SELECT id, invoice_id, %1, updated_at, deleted_at, sync_xid FROM public.delivery_orders\n")
+                               .arg(content.join(QStringLiteral(", ")));
+    const int markColumn = 4 + int(std::size(kDeliveryContent));
     int count = 0;
-    for (const auto& row : rows) {
-        ++count;
-        try {
-            applyPulled(row);
-        } catch (const SyncRunEnded&) {
-            throw;
-        } catch (const std::exception& error) {
-            held = true;
-            AppLogger::e(QStringLiteral("Error processing delivery order row"), error);
+    int total = 0;
+    for (bool more = true; more;) {
+        pqxx::result rows;
+        qint64 xmin = 0;
+        {
+            pqxx::transaction<pqxx::isolation_level::repeatable_read, pqxx::readwrite_policy::read_only> tx(*remote);
+            xmin = tx.exec1("SELECT pg_snapshot_xmin(pg_current_snapshot())::text::bigint")[0].as<long long>();
+            sync_sql::RemoteParams params;
+            QString filter;
+            if (cursor && cursor->afterId) {
+                filter = QStringLiteral("WHERE (sync_xid > $1::bigint OR (sync_xid = $1::bigint AND id > $2::bigint))\n");
+                params = {std::to_string(cursor->mark), cursor->afterId->toStdString()};
+            } else if (cursor) {
+                filter = QStringLiteral("WHERE sync_xid >= $1::bigint\n");
+                params = {std::to_string(cursor->mark)};
+            }
+            if (count == 0)
+                total = int(sync_sql::exec(tx, QStringLiteral("SELECT count(*) FROM public.delivery_orders ") + filter, params)[0][0]
+                                .as<long long>());
+            rows = sync_sql::exec(tx, select + filter + QStringLiteral("ORDER BY sync_xid, id LIMIT %1").arg(kDeliveryPage), params);
         }
-        if (onProgress)
-            onProgress(SyncOperation::pull, count, n, QStringLiteral("Delivery Order %1").arg(row[0].c_str()),
-                       QStringLiteral("Pulled delivery order %1").arg(row[0].c_str()));
+        if (count == 0) AppLogger::i(QStringLiteral("Found %1 delivery orders to pull").arg(total));
+        std::optional<PullCursor> reached;
+        bool held = false;
+        for (const auto& row : rows) {
+            ++count;
+            try {
+                applyPulled(row);
+            } catch (const SyncRunEnded&) {
+                throw;
+            } catch (const std::exception& error) {
+                held = true;
+                AppLogger::e(QStringLiteral("Error processing delivery order row"), error);
+            }
+            // A row kept back keeps the cursor before it: the next pull retries it.
+            if (!held)
+                reached = PullCursor::after(row[markColumn].as<long long>(),
+                                            QStringLiteral("%1").arg(row[0].as<long long>(), 19, 10, QLatin1Char('0')), xmin);
+            if (onProgress)
+                onProgress(SyncOperation::pull, count, std::max(count, total), QStringLiteral("Delivery Order %1").arg(row[0].c_str()),
+                           QStringLiteral("Pulled delivery order %1").arg(row[0].c_str()));
+        }
+        if (!held && int(rows.size()) < kDeliveryPage) reached = PullCursor{xmin, std::nullopt};
+        if (reached) watermarks().storePullCursor(*reached);
+        more = !held && int(rows.size()) == kDeliveryPage && reached && reached->afterId;
+        cursor = reached;
+        SyncRun::checkpoint();
     }
-    // A row kept back keeps the cursor where it was: the next pull retries it.
-    if (!held) watermarks().storePullCursor({xmin, std::nullopt});
     AppLogger::i(QStringLiteral("=== DELIVERY ORDER PULL SYNC END ==="));
 }
 

@@ -33,7 +33,6 @@ private:
     [[nodiscard]] PostgresInvoiceSyncService& invoices();
 
     std::unique_ptr<PostgresInvoiceSyncService> invoices_;
-    bool invoicesPulled_ = false;
 };
 
 }  // namespace orvo

@@ -9,6 +9,8 @@
 #include "app/services/sync/postgres_contacts_sync_service.h"
 #include "app/services/sync/postgres_product_packages_sync_service.h"
 #include "app/services/sync/postgres_product_sync_service.h"
+#include "app/services/sync/postgres_subscription_sync_service.h"
+#include "app/services/sync/invoice_sync_columns.h"
 #include "app/services/sync/postgres_warehouse_sync_service.h"
 #include "app/services/sync/pull_cursor.h"
 #include "app/services/sync/sync_connection.h"
@@ -28,101 +30,9 @@ namespace orvo {
 
 namespace {
 
-constexpr int kInvoicePage = 500;
+namespace ic = invoice_columns;
+
 std::atomic<bool> invColumnsRepaired{false};
-
-enum class InvKind { text, uuid, real, integer, boolean, date };
-struct InvColumn {
-    const char* name;
-    InvKind kind;
-};
-
-// Shared by both directions; `customer_id`, `warehouse_id`, `original_invoice_id` are mapped apart.
-const std::vector<InvColumn> kInvoiceColumns{
-    {"date", InvKind::date},          {"subtotal", InvKind::real},
-    {"tax", InvKind::real},           {"total", InvKind::real},
-    {"order_type", InvKind::text},    {"payment_status", InvKind::text},
-    {"payment_method", InvKind::text}, {"amount_paid", InvKind::real},
-    {"historical_tax_percentage", InvKind::real}, {"historical_tax_included", InvKind::boolean},
-    {"historical_main_currency", InvKind::text},  {"historical_exchange_rate", InvKind::real},
-    {"order_discount_percent", InvKind::real},    {"confirmed_sales_order_id", InvKind::integer},
-    {"cancellation_reason", InvKind::text},       {"preparation_status", InvKind::text},
-    {"notes", InvKind::text},         {"scheduled_date", InvKind::date},
-    {"deleted_at", InvKind::date}};
-
-const std::vector<InvColumn> kLineColumns{
-    {"product_barcode", InvKind::text},  {"product_name", InvKind::text},
-    {"quantity", InvKind::integer},      {"received_quantity", InvKind::integer},
-    {"price", InvKind::real},            {"taxes", InvKind::real},
-    {"discount_percent", InvKind::real}, {"line_total", InvKind::real},
-    {"cost", InvKind::real},             {"historical_tax_percentage", InvKind::real},
-    {"historical_tax_included", InvKind::boolean}, {"historical_main_currency", InvKind::text},
-    {"historical_exchange_rate", InvKind::real},   {"notes", InvKind::text},
-    {"attribute_options", InvKind::text},          {"deleted_at", InvKind::date}};
-
-// What a remote value missing or unusable becomes locally.
-sql::SqlValue invFallback(const char* name)
-{
-    const std::string n(name);
-    if (n == "historical_tax_percentage") return sql::SqlValue(10.0);
-    if (n == "historical_exchange_rate") return sql::SqlValue(1.0);
-    if (n == "historical_main_currency") return sql::SqlValue(QStringLiteral("USD"));
-    if (n == "quantity") return sql::SqlValue(qint64(1));
-    if (n == "order_type") return sql::SqlValue(QStringLiteral("posOrder"));
-    if (n == "payment_status") return sql::SqlValue(QStringLiteral("unpaid"));
-    return sql::SqlValue();
-}
-
-sql::SqlValue invToLocal(const pqxx::field& f, const InvColumn& column)
-{
-    if (f.is_null()) {
-        const sql::SqlValue fallback = invFallback(column.name);
-        if (!fallback.isNull() || column.kind != InvKind::real) return fallback;
-        return std::string(column.name) == "order_discount_percent" || std::string(column.name) == "discount_percent"
-                   ? sql::SqlValue()
-                   : sql::SqlValue(0.0);
-    }
-    const QVariant value = sync_values::fromRemote(f);
-    switch (column.kind) {
-    case InvKind::date: {
-        const auto d = sync_values::parseRemoteDate(value);
-        return d ? sql::SqlValue(qint64(d->toSecsSinceEpoch())) : sql::SqlValue();
-    }
-    case InvKind::boolean: {
-        const QString t = QString::fromUtf8(f.c_str());
-        return sql::SqlValue(t == QLatin1String("t") || t == QLatin1String("true") || t == QLatin1String("1"));
-    }
-    case InvKind::real: return sql::SqlValue(sync_values::parseNumeric(value));
-    case InvKind::integer: return sql::SqlValue(qint64(std::trunc(sync_values::parseNumeric(value))));
-    default: return sql::SqlValue(QString::fromUtf8(f.c_str()));
-    }
-}
-
-QVariant invToRemote(const QVariant& local, InvKind kind)
-{
-    if (local.isNull()) return {};
-    switch (kind) {
-    case InvKind::date: {
-        const auto d = sync_values::localDate(local);
-        return d ? QVariant(d->toUTC()) : QVariant();
-    }
-    case InvKind::boolean: return QVariant(local.toLongLong() != 0);
-    case InvKind::integer: return QVariant(qlonglong(std::trunc(local.toDouble())));
-    default: return local;
-    }
-}
-
-QString invSelectList(const std::vector<InvColumn>& columns, const char* prefix)
-{
-    QStringList out;
-    for (const InvColumn& c : columns) out << QString::fromLatin1(prefix) + QString::fromLatin1(c.name);
-    return out.join(QStringLiteral(", "));
-}
-
-QString invKey(qint64 id)
-{
-    return QStringLiteral("%1").arg(id, 19, 10, QLatin1Char('0'));
-}
 
 std::vector<qint64> invReserve(pqxx::transaction_base& tx, const char* table, int count)
 {
@@ -135,6 +45,20 @@ std::vector<qint64> invReserve(pqxx::transaction_base& tx, const char* table, in
                                         {std::to_string(count)}))
         ids.push_back(r[0].as<long long>());
     return ids;
+}
+
+void invAddLineColumn(pqxx::connection& remote, const char* column, const char* type, const QString& warning)
+{
+    AppLogger::w(warning);
+    try {
+        pqxx::work tx(remote);
+        sync_sql::exec(tx, QStringLiteral("ALTER TABLE public.invoice_lines ADD COLUMN IF NOT EXISTS %1 %2")
+                               .arg(QString::fromLatin1(column), QString::fromLatin1(type)));
+        tx.commit();
+        AppLogger::i(QStringLiteral("Successfully added %1 column to invoice_lines").arg(QString::fromLatin1(column)));
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error adding invoice_lines.%1 column: %2").arg(QString::fromLatin1(column), error.what()));
+    }
 }
 
 }  // namespace
@@ -159,208 +83,78 @@ void PostgresInvoiceSyncService::resetColumnRepairForTesting()
     invColumnsRepaired = false;
 }
 
-void PostgresInvoiceSyncService::ensureRemoteColumns(pqxx::connection& remote)
+void PostgresInvoiceSyncService::repairColumnsOnce(pqxx::connection& remote)
 {
-    if (invColumnsRepaired) return;
-    pqxx::work tx(remote);
-    sync_sql::exec(tx, QStringLiteral("ALTER TABLE public.invoice_lines ADD COLUMN IF NOT EXISTS notes TEXT, "
-                                      "ADD COLUMN IF NOT EXISTS cost NUMERIC(15,2) DEFAULT 0, "
-                                      "ADD COLUMN IF NOT EXISTS attribute_options TEXT"));
-    tx.commit();
-    invColumnsRepaired = true;
+    // One attempt a process, whatever its outcome.
+    if (invColumnsRepaired.exchange(true)) return;
+    try {
+        const QSet<QString> have = ic::probe(remote);
+        if (!have.contains(QStringLiteral("invoice_lines.notes"))) {
+            invAddLineColumn(remote, "notes", "TEXT",
+                             QStringLiteral("Notes column missing from invoice_lines - adding it now to fix corrupted schema"));
+            (void)_cleanupEmptyInvoicesFromRemote(remote);
+            (void)_cleanupEmptyInvoicesFromLocal();
+            AppLogger::i(QStringLiteral("Schema fix applied successfully"));
+        }
+        if (!have.contains(QStringLiteral("invoice_lines.cost")))
+            invAddLineColumn(remote, "cost", "NUMERIC(18,6) NOT NULL DEFAULT 0",
+                             QStringLiteral("Cost column missing from invoice_lines - adding it now"));
+        if (!have.contains(QStringLiteral("invoice_lines.attribute_options")))
+            invAddLineColumn(remote, "attribute_options", "TEXT",
+                             QStringLiteral("Attribute options column missing from invoice_lines - adding it now"));
+    } catch (const SyncRunEnded&) {
+        throw;
+    } catch (const std::exception& error) {
+        AppLogger::w(QStringLiteral("Schema fix attempt failed, continuing with sync: %1").arg(error.what()));
+    }
+    columns_.reset();
 }
 
-std::optional<QString> PostgresInvoiceSyncService::ensureLocal(const char* table, const QString& id)
+int PostgresInvoiceSyncService::_cleanupEmptyInvoicesFromRemote(pqxx::connection& remote)
 {
-    const std::string sql = "SELECT 1 FROM " + std::string(table) + " WHERE id = ?";
-    const auto here = [&] { return db().connection().queryValue(sql, {id}).has_value(); };
-    if (id.isEmpty()) return std::nullopt;
-    if (here()) return id;
-    const QString key = QStringLiteral("pull:") + QString::fromLatin1(table) + QLatin1Char(':') + id;
-    if (triedThisRun_.contains(key)) return std::nullopt;
-    triedThisRun_.insert(key);
-    AppLogger::w(QStringLiteral("Invoice names %1 %2 not found locally - fetching from remote...")
-                     .arg(QString::fromLatin1(table), id));
-    const std::string t(table);
-    if (t == "contacts") (void)catalogue().contacts().pullSingle(id);
-    else if (t == "products") (void)catalogue().products().pullSingle(id);
-    else if (!triedThisRun_.contains(QStringLiteral("pull:warehouses"))) {
-        triedThisRun_.insert(QStringLiteral("pull:warehouses"));
-        PostgresWarehouseSyncService(db()).pullThenPush();
+    try {
+        pqxx::work tx(remote);
+        const auto rows = sync_sql::exec(tx, QStringLiteral("UPDATE public.invoices i SET deleted_at = now(), updated_at = now() "
+                                                            "WHERE i.deleted_at IS NULL AND NOT EXISTS (SELECT 1 FROM "
+                                                            "public.invoice_lines il WHERE il.invoice_id = i.id) RETURNING i.id"));
+        tx.commit();
+        if (!rows.empty()) AppLogger::w(QStringLiteral("Cleaned up %1 empty invoices from PostgreSQL").arg(rows.size()));
+        return int(rows.size());
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error cleaning up empty invoices: %1").arg(error.what()));
+        return 0;
     }
-    return here() ? std::optional<QString>(id) : std::nullopt;
 }
 
-void PostgresInvoiceSyncService::applyPulled(const pqxx::row& r, const std::vector<pqxx::row>& lines)
+int PostgresInvoiceSyncService::_cleanupEmptyInvoicesFromLocal()
 {
-    // r: id, customer_id, warehouse_id, original_invoice_id, updated_at, then kInvoiceColumns.
-    const qint64 remoteId = r[0].as<long long>();
-    // Every local document names its customer: one without is left on the server.
-    if (r[1].is_null()) {
-        AppLogger::w(QStringLiteral("Skipping invoice %1: it names no customer").arg(remoteId));
-        return;
+    try {
+        auto& c = db().connection();
+        const sql::SqlValue now(qint64(QDateTime::currentSecsSinceEpoch()));
+        sql::Transaction transaction(c);
+        // Soft deletes, pushed like any other local change.
+        const int n = c.execute("UPDATE invoices SET updated_at = ?, deleted_at = ?, is_pushed = 0 WHERE deleted_at IS NULL "
+                                "AND NOT EXISTS (SELECT 1 FROM invoice_lines il WHERE il.invoice_id = invoices.id)",
+                                {now, now});
+        transaction.commit();
+        if (n > 0) AppLogger::w(QStringLiteral("Cleaned up %1 empty invoices from local database").arg(n));
+        return n;
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error cleaning up local empty invoices: %1").arg(error.what()));
+        return 0;
     }
-    const auto customer = ensureLocal("contacts", QString::fromUtf8(r[1].c_str()));
-    if (!customer) throw std::runtime_error("customer " + std::string(r[1].c_str()) + " not found locally after sync");
-    const auto warehouse = r[2].is_null() ? std::nullopt : ensureLocal("warehouses", QString::fromUtf8(r[2].c_str()));
-    std::map<std::string, std::optional<QString>> products;
-    for (const auto& l : lines)
-        if (!l[2].is_null() && !products.count(l[2].c_str()))
-            products[l[2].c_str()] = ensureLocal("products", QString::fromUtf8(l[2].c_str()));
-    auto& c = db().connection();
-    const auto remoteUpdated = sync_values::parseRemoteDate(sync_values::fromRemote(r[4]));
-    sql::Transaction transaction(c);
-    const auto local = c.query("SELECT id, updated_at, is_pushed FROM invoices WHERE remote_id = ? LIMIT 1",
-                               {sql::SqlValue(remoteId)});
-    if (!local.empty() && local.front().valueAt(2).integer() != 1) {
-        const auto localUpdated = sync_values::localDate(sync_values::fromLocal(local.front().valueAt(1)));
-        if (localUpdated && (!remoteUpdated || *localUpdated > *remoteUpdated)) {
-            AppLogger::i(QStringLiteral("Skipped update for invoice %1: local version is newer").arg(remoteId));
-            return;
-        }
-    }
-    // A reference to itself is cut; one to another document links only when it is here.
-    sql::SqlValue original;
-    if (!r[3].is_null() && r[3].as<long long>() != remoteId)
-        if (const auto o = c.queryValue("SELECT id FROM invoices WHERE remote_id = ?", {sql::SqlValue(qint64(r[3].as<long long>()))}))
-            original = *o;
-    QStringList names{QStringLiteral("customer_id"), QStringLiteral("warehouse_id"), QStringLiteral("original_invoice_id"),
-                      QStringLiteral("updated_at")};
-    sql::Args values{sql::SqlValue(*customer),
-                     warehouse ? sql::SqlValue(*warehouse) : sql::SqlValue(), original,
-                     remoteUpdated ? sql::SqlValue(qint64(remoteUpdated->toSecsSinceEpoch())) : sql::SqlValue()};
-    for (size_t i = 0; i < kInvoiceColumns.size(); ++i) {
-        names << QString::fromLatin1(kInvoiceColumns[i].name);
-        values.push_back(invToLocal(r[int(i) + 5], kInvoiceColumns[i]));
-    }
-    qint64 localId = 0;
-    if (local.empty()) {
-        values.push_back(sql::SqlValue(remoteId));
-        QStringList marks;
-        for (int i = 0; i < names.size() + 1; ++i) marks << QStringLiteral("?");
-        c.execute(("INSERT INTO invoices (" + names.join(QStringLiteral(", ")) + ", remote_id, is_pushed) VALUES (" +
-                   marks.join(QStringLiteral(", ")) + ", 1)")
-                      .toStdString(),
-                  values);
-        localId = c.queryValue("SELECT last_insert_rowid()")->integer();
-    } else {
-        localId = local.front().valueAt(0).integer();
-        values.push_back(sql::SqlValue(localId));
-        c.execute(("UPDATE invoices SET " + names.join(QStringLiteral(" = ?, ")) + " = ?, is_pushed = 1 WHERE id = ?")
-                      .toStdString(),
-                  values);
-    }
-    // Lines by the server's id: receipts and options kept, only lines gone remotely removed.
-    QStringList kept;
-    for (const auto& l : lines) {
-        // l: id, product_id, product uuid text again, warehouse_id, updated_at, then kLineColumns.
-        const qint64 lineId = l[0].as<long long>();
-        const auto product = l[2].is_null() ? std::nullopt : products[l[2].c_str()];
-        const auto lineWarehouse = l[3].is_null() ? std::nullopt : ensureLocal("warehouses", QString::fromUtf8(l[3].c_str()));
-        QStringList lineNames{QStringLiteral("product_id"), QStringLiteral("warehouse_id"), QStringLiteral("updated_at")};
-        const auto lineUpdated = sync_values::parseRemoteDate(sync_values::fromRemote(l[4]));
-        sql::Args lineValues{product ? sql::SqlValue(*product) : sql::SqlValue(),
-                             lineWarehouse ? sql::SqlValue(*lineWarehouse) : sql::SqlValue(),
-                             lineUpdated ? sql::SqlValue(qint64(lineUpdated->toSecsSinceEpoch())) : sql::SqlValue()};
-        for (size_t i = 0; i < kLineColumns.size(); ++i) {
-            lineNames << QString::fromLatin1(kLineColumns[i].name);
-            lineValues.push_back(invToLocal(l[int(i) + 5], kLineColumns[i]));
-        }
-        lineValues.push_back(sql::SqlValue(localId));
-        lineValues.push_back(sql::SqlValue(lineId));
-        if (c.execute(("UPDATE invoice_lines SET " + lineNames.join(QStringLiteral(" = ?, ")) +
-                       " = ?, is_pushed = 1 WHERE invoice_id = ? AND remote_id = ?")
-                          .toStdString(),
-                      lineValues) == 0) {
-            QStringList marks;
-            for (int i = 0; i < lineNames.size() + 2; ++i) marks << QStringLiteral("?");
-            c.execute(("INSERT INTO invoice_lines (" + lineNames.join(QStringLiteral(", ")) +
-                       ", invoice_id, remote_id, is_pushed) VALUES (" + marks.join(QStringLiteral(", ")) + ", 1)")
-                          .toStdString(),
-                      lineValues);
-        }
-        kept << QString::number(lineId);
-    }
-    c.execute(("DELETE FROM invoice_lines WHERE invoice_id = ? AND remote_id IS NOT NULL" +
-               (kept.isEmpty() ? QString() : QStringLiteral(" AND remote_id NOT IN (") + kept.join(QLatin1Char(',')) + ")"))
-                  .toStdString(),
-              {sql::SqlValue(localId)});
-    transaction.commit();
 }
 
-void PostgresInvoiceSyncService::_pull(const ProgressCallback& onProgress)
+std::optional<qint64> PostgresInvoiceSyncService::_getInvoiceRemoteId(qint64 localId)
 {
-    AppLogger::i(QStringLiteral("=== INVOICE PULL SYNC START ==="));
-    std::optional<PullCursor> cursor = watermarks().pullCursor();
-    const auto remote = openTenantConnection();
-    ensureRemoteColumns(*remote);
-    SyncConnection::ensureChangeMarks(*remote, QStringLiteral("public.invoices"));
-    const QString invoiceSelect = QStringLiteral("SELECT id, customer_id::text, warehouse_id::text, original_invoice_id, "
-                                                 "updated_at, %1, sync_xid FROM public.invoices\n")
-                                      .arg(invSelectList(kInvoiceColumns, ""));
-    const QString lineSelect = QStringLiteral("SELECT id, product_id::text, product_id::text, warehouse_id::text, "
-                                              "updated_at, %1, invoice_id FROM public.invoice_lines WHERE invoice_id = "
-                                              "ANY($1::bigint[]) ORDER BY id")
-                                   .arg(invSelectList(kLineColumns, ""));
-    const int markColumn = 5 + int(kInvoiceColumns.size());
-    const int lineInvoiceColumn = 5 + int(kLineColumns.size());
-    int done = 0;
-    int total = 0;
-    for (bool more = true; more;) {
-        pqxx::result rows;
-        std::map<qint64, std::vector<pqxx::row>> lines;
-        qint64 xmin = 0;
-        {
-            // One snapshot for a page of documents and their lines.
-            pqxx::transaction<pqxx::isolation_level::repeatable_read, pqxx::readwrite_policy::read_only> tx(*remote);
-            xmin = tx.exec1("SELECT pg_snapshot_xmin(pg_current_snapshot())::text::bigint")[0].as<long long>();
-            sync_sql::RemoteParams params;
-            QString filter;
-            if (cursor && cursor->afterId) {
-                filter = QStringLiteral("WHERE (sync_xid > $1::bigint OR (sync_xid = $1::bigint AND id > $2::bigint))\n");
-                params = {std::to_string(cursor->mark), cursor->afterId->toStdString()};
-            } else if (cursor) {
-                filter = QStringLiteral("WHERE sync_xid >= $1::bigint\n");
-                params = {std::to_string(cursor->mark)};
-            }
-            if (done == 0)
-                total = int(sync_sql::exec(tx, QStringLiteral("SELECT count(*) FROM public.invoices ") + filter, params)[0][0]
-                                .as<long long>());
-            rows = sync_sql::exec(tx, invoiceSelect + filter + QStringLiteral("ORDER BY sync_xid, id LIMIT %1").arg(kInvoicePage),
-                                  params);
-            QStringList ids;
-            for (const auto& row : rows) ids << QString::fromUtf8(row[0].c_str());
-            if (!ids.isEmpty())
-                for (const auto& l : sync_sql::exec(tx, lineSelect, {("{" + ids.join(QLatin1Char(',')) + "}").toStdString()}))
-                    lines[l[lineInvoiceColumn].as<long long>()].push_back(l);
-        }
-        if (done == 0 && !rows.empty() && onProgress)
-            onProgress(SyncOperation::pull, 0, total, std::nullopt, QStringLiteral("Processing invoices..."));
-        std::optional<PullCursor> reached;
-        bool held = false;
-        for (const auto& row : rows) {
-            ++done;
-            try {
-                applyPulled(row, lines[row[0].as<long long>()]);
-            } catch (const SyncRunEnded&) {
-                throw;
-            } catch (const std::exception& error) {
-                held = true;
-                AppLogger::e(QStringLiteral("Error processing invoice %1 from remote").arg(row[0].c_str()), error);
-            }
-            // A failed document keeps the cursor before it: the next pull retries it.
-            if (!held) reached = PullCursor::after(row[markColumn].as<long long>(), invKey(row[0].as<long long>()), xmin);
-            if (onProgress && (done % 10 == 0 || done == total))
-                onProgress(SyncOperation::pull, done, std::max(done, total), QStringLiteral("Invoice %1").arg(row[0].c_str()),
-                           QStringLiteral("Processed %1 of %2 invoices").arg(done).arg(total));
-        }
-        if (!held && int(rows.size()) < kInvoicePage) reached = PullCursor{xmin, std::nullopt};
-        if (reached) watermarks().storePullCursor(*reached);
-        more = !held && int(rows.size()) == kInvoicePage && reached && reached->afterId;
-        cursor = reached;
-        SyncRun::checkpoint();
+    try {
+        const auto v = db().connection().queryValue("SELECT remote_id FROM invoices WHERE id = ? LIMIT 1",
+                                                    {sql::SqlValue(localId)});
+        if (v && !v->isNull()) return v->integer();
+    } catch (const std::exception& error) {
+        AppLogger::w(QStringLiteral("Failed to get remote ID for local invoice ID %1: %2").arg(localId).arg(error.what()));
     }
-    AppLogger::i(QStringLiteral("=== INVOICE PULL SYNC COMPLETE ==="));
+    return std::nullopt;
 }
 
 bool PostgresInvoiceSyncService::ensureRemote(pqxx::connection& remote, const char* table, const QString& id)
@@ -398,10 +192,78 @@ bool PostgresInvoiceSyncService::ensureRemote(pqxx::connection& remote, const ch
     return true;
 }
 
+std::optional<QVariant> PostgresInvoiceSyncService::remoteReference(pqxx::connection& remote, qint64 id,
+                                                                    const QVariant& reference, const char* column, int depth)
+{
+    if (reference.isNull()) return QVariant();
+    const qint64 target = reference.toLongLong();
+    // A document naming itself goes up without the link; one it names goes first (a bounded chain).
+    if (target == id) {
+        AppLogger::w(QStringLiteral("Invoice %1 references itself - skipping reference to avoid circular dependency").arg(id));
+        return QVariant();
+    }
+    auto found = _getInvoiceRemoteId(target);
+    if (!found && depth < 8) {
+        AppLogger::w(QStringLiteral("Invoice %1 has %2 %3 not synced to remote yet - pushing referenced invoice first...")
+                         .arg(id)
+                         .arg(QString::fromLatin1(column))
+                         .arg(target));
+        const auto ref = db().connection().query("SELECT * FROM invoices WHERE id = ?", {sql::SqlValue(target)});
+        try {
+            if (!ref.empty()) (void)pushInvoice(remote, sync_sql::toSyncRow(ref.front()), depth + 1);
+        } catch (const SyncRunEnded&) {
+            throw;
+        } catch (const std::exception& error) {
+            if (!remote.is_open()) throw;
+            AppLogger::e(QStringLiteral("Failed to push referenced invoice to remote"), error);
+        }
+        found = _getInvoiceRemoteId(target);
+        if (!found)
+            AppLogger::w(QStringLiteral("Referenced invoice %1 still has no remote ID after push - continuing without reference")
+                             .arg(target));
+    }
+    return found ? QVariant(qlonglong(*found)) : QVariant();
+}
+
+std::optional<QVariant> PostgresInvoiceSyncService::remoteSubscription(qint64 id, const QVariant& subscription)
+{
+    if (subscription.isNull()) return QVariant();
+    const auto find = [&] {
+        return db().connection().queryValue("SELECT remote_id FROM subscriptions WHERE id = ? LIMIT 1",
+                                            {sql::SqlValue(subscription.toLongLong())});
+    };
+    auto found = find();
+    if ((!found || found->isNull()) && !triedThisRun_.contains(QStringLiteral("push:subscriptions"))) {
+        triedThisRun_.insert(QStringLiteral("push:subscriptions"));
+        AppLogger::i(QStringLiteral("Invoice %1 has subscription ID %2 not synced to remote yet - triggering subscription sync "
+                                    "first")
+                         .arg(id)
+                         .arg(subscription.toLongLong()));
+        try {
+            PostgresSubscriptionSyncService(db()).pullThenPush();
+            AppLogger::i(QStringLiteral("Subscription sync triggered successfully"));
+        } catch (const SyncRunEnded&) {
+            throw;
+        } catch (const std::exception& error) {
+            AppLogger::w(QStringLiteral("Failed to sync subscriptions: %1 - marking invoice as not pushed and skipping")
+                             .arg(error.what()));
+            return std::nullopt;
+        }
+        found = find();
+    }
+    if (!found || found->isNull()) {
+        AppLogger::w(QStringLiteral("Subscription ID %1 still not found after sync - marking invoice as not pushed and skipping")
+                         .arg(subscription.toLongLong()));
+        return std::nullopt;
+    }
+    return QVariant(qlonglong(found->integer()));
+}
+
 bool PostgresInvoiceSyncService::pushInvoice(pqxx::connection& remote, const SyncRow& inv, int depth)
 {
     auto& c = db().connection();
     const qint64 id = inv.value(QStringLiteral("id")).toLongLong();
+    const QSet<QString>& have = columns(remote);
     std::vector<SyncRow> lines;
     for (const auto& r : c.query("SELECT * FROM invoice_lines WHERE invoice_id = ? ORDER BY id", {sql::SqlValue(id)}))
         lines.push_back(sync_sql::toSyncRow(r));
@@ -417,23 +279,17 @@ bool PostgresInvoiceSyncService::pushInvoice(pqxx::connection& remote, const Syn
     for (const SyncRow& l : lines) {
         if (!need("products", l.value(QStringLiteral("product_id"))) ||
             !need("warehouses", l.value(QStringLiteral("warehouse_id")))) {
-            AppLogger::w(QStringLiteral("Cannot push invoice %1: a line's product or warehouse is not on the server").arg(id));
+            AppLogger::w(QStringLiteral("Cannot push invoice %1: some products are not synced to remote").arg(id));
             return false;
         }
         products.insert(l.value(QStringLiteral("product_id")).toString());
     }
-    // The document it refers to goes first; a reference to itself is cut.
-    QVariant original;
-    const QVariant originalLocal = inv.value(QStringLiteral("original_invoice_id"));
-    if (!originalLocal.isNull() && originalLocal.toLongLong() != id) {
-        auto ref = c.query("SELECT * FROM invoices WHERE id = ?", {sql::SqlValue(originalLocal.toLongLong())});
-        if (!ref.empty()) {
-            SyncRow refRow = sync_sql::toSyncRow(ref.front());
-            if (refRow.value(QStringLiteral("remote_id")).isNull() && depth < 8) (void)pushInvoice(remote, refRow, depth + 1);
-            const auto refRemote = c.queryValue("SELECT remote_id FROM invoices WHERE id = ?", {sql::SqlValue(originalLocal.toLongLong())});
-            if (refRemote && !refRemote->isNull()) original = refRemote->integer();
-        }
-    }
+    // Whether or not the server keeps the link, a document of a subscription waits for it.
+    const auto subscription = remoteSubscription(id, inv.value(QStringLiteral("subscription_id")));
+    if (!subscription) return false;
+    const auto original = remoteReference(remote, id, inv.value(QStringLiteral("original_invoice_id")), "original_invoice_id", depth);
+    const auto confirmed = remoteReference(remote, id, inv.value(QStringLiteral("confirmed_sales_order_id")),
+                                           "confirmed_sales_order_id", depth);
     for (const QString& p : products) {
         const QString key = QStringLiteral("package:") + p;
         if (p.isEmpty() || triedThisRun_.contains(key)) continue;
@@ -467,8 +323,10 @@ bool PostgresInvoiceSyncService::pushInvoice(pqxx::connection& remote, const Syn
         // The document and its lines in one transaction: the server's stock moves once or not at all.
         pqxx::work tx(remote);
         QStringList names{QStringLiteral("id"), QStringLiteral("customer_id"), QStringLiteral("warehouse_id"),
-                          QStringLiteral("original_invoice_id")};
-        for (const InvColumn& col : kInvoiceColumns) names << QString::fromLatin1(col.name);
+                          QStringLiteral("original_invoice_id"), QStringLiteral("confirmed_sales_order_id")};
+        const bool withSubscription = have.contains(QStringLiteral("invoices.subscription_id"));
+        if (withSubscription) names << QStringLiteral("subscription_id");
+        names << ic::names(ic::invoiceColumns());
         QStringList updates;
         for (const QString& n : names.mid(1)) updates << n + QStringLiteral(" = EXCLUDED.") + n;
         NamedQuery upsert{QStringLiteral("INSERT INTO public.invoices (%1) VALUES (@%2) ON CONFLICT (id) DO UPDATE SET %3")
@@ -477,13 +335,16 @@ bool PostgresInvoiceSyncService::pushInvoice(pqxx::connection& remote, const Syn
         upsert.bind(QStringLiteral("id"), remoteId)
             .bind(QStringLiteral("customer_id"), inv.value(QStringLiteral("customer_id")))
             .bind(QStringLiteral("warehouse_id"), inv.value(QStringLiteral("warehouse_id")))
-            .bind(QStringLiteral("original_invoice_id"), original);
-        for (const InvColumn& col : kInvoiceColumns)
-            upsert.bind(QString::fromLatin1(col.name), invToRemote(inv.value(QString::fromLatin1(col.name)), col.kind));
+            .bind(QStringLiteral("original_invoice_id"), *original)
+            .bind(QStringLiteral("confirmed_sales_order_id"), *confirmed);
+        if (withSubscription) upsert.bind(QStringLiteral("subscription_id"), *subscription);
+        for (const ic::Column& col : ic::invoiceColumns())
+            upsert.bind(QString::fromLatin1(col.name), ic::toRemote(inv.value(QString::fromLatin1(col.name)), col.kind));
         upsert.exec(tx);
+        const std::vector<ic::Column> lineColumns = ic::lineColumns(have);
         QStringList lineNames{QStringLiteral("id"), QStringLiteral("invoice_id"), QStringLiteral("product_id"),
                               QStringLiteral("warehouse_id")};
-        for (const InvColumn& col : kLineColumns) lineNames << QString::fromLatin1(col.name);
+        lineNames << ic::names(lineColumns);
         QStringList lineUpdates;
         for (const QString& n : lineNames.mid(1)) lineUpdates << n + QStringLiteral(" = EXCLUDED.") + n;
         const QString lineSql = QStringLiteral("INSERT INTO public.invoice_lines (%1) VALUES (@%2) ON CONFLICT (id) DO UPDATE SET %3")
@@ -492,14 +353,19 @@ bool PostgresInvoiceSyncService::pushInvoice(pqxx::connection& remote, const Syn
         QStringList sent;
         for (const SyncRow& l : lines) {
             NamedQuery write{lineSql};
+            // A line without its own warehouse books from the document's.
+            QVariant lineWarehouse = l.value(QStringLiteral("warehouse_id"));
+            if (lineWarehouse.isNull()) lineWarehouse = inv.value(QStringLiteral("warehouse_id"));
             write.bind(QStringLiteral("id"), l.value(QStringLiteral("remote_id")))
                 .bind(QStringLiteral("invoice_id"), remoteId)
                 .bind(QStringLiteral("product_id"), l.value(QStringLiteral("product_id")))
-                .bind(QStringLiteral("warehouse_id"), l.value(QStringLiteral("warehouse_id")));
-            for (const InvColumn& col : kLineColumns) {
-                QVariant v = invToRemote(l.value(QString::fromLatin1(col.name)), col.kind);
-                if (v.isNull() && std::string(col.name) == "product_name") v = QString();
-                write.bind(QString::fromLatin1(col.name), v);
+                .bind(QStringLiteral("warehouse_id"), lineWarehouse);
+            for (const ic::Column& col : lineColumns) {
+                const QString name = QString::fromLatin1(col.name);
+                QVariant v = ic::toRemote(l.value(name), col.kind);
+                if (v.isNull() && (name == QLatin1String("discount_percent") || name == QLatin1String("cost"))) v = 0.0;
+                if (v.isNull() && name == QLatin1String("product_name")) v = QString();
+                write.bind(name, v);
             }
             write.exec(tx);
             sent << QString::number(l.value(QStringLiteral("remote_id")).toLongLong());
@@ -521,17 +387,30 @@ bool PostgresInvoiceSyncService::pushInvoice(pqxx::connection& remote, const Syn
               {sql::SqlValue(id), sync_values::toLocal(inv.value(QStringLiteral("updated_at"))),
                sync_values::toLocal(inv.value(QStringLiteral("deleted_at")))});
     local.commit();
-    AppLogger::i(QStringLiteral("Pushed invoice %1 as remote %2").arg(id).arg(remoteId.toLongLong()));
+    AppLogger::i(QStringLiteral("Pushed invoice %1 to remote (remote ID: %2) with %3 lines")
+                     .arg(id)
+                     .arg(remoteId.toLongLong())
+                     .arg(lines.size()));
     return true;
 }
 
 bool PostgresInvoiceSyncService::pushSingleInvoice(qint64 localId)
 {
+    AppLogger::d(QStringLiteral("Pushing single invoice: %1").arg(localId));
     const auto rows = db().connection().query("SELECT * FROM invoices WHERE id = ?", {sql::SqlValue(localId)});
-    if (rows.empty()) return false;
+    if (rows.empty()) {
+        AppLogger::w(QStringLiteral("Invoice not found: %1").arg(localId));
+        return false;
+    }
     const auto remote = openTenantConnection();
-    ensureRemoteColumns(*remote);
-    return pushInvoice(*remote, sync_sql::toSyncRow(rows.front()), 0);
+    try {
+        return pushInvoice(*remote, sync_sql::toSyncRow(rows.front()), 0);
+    } catch (const SyncRunEnded&) {
+        throw;
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error pushing single invoice %1").arg(localId), error);
+        throw;
+    }
 }
 
 void PostgresInvoiceSyncService::_push(const ProgressCallback& onProgress)
@@ -541,13 +420,18 @@ void PostgresInvoiceSyncService::_push(const ProgressCallback& onProgress)
     std::vector<SyncRow> rows;
     for (const auto& r : db().connection().query("SELECT * FROM invoices WHERE is_pushed = 0 ORDER BY id"))
         rows.push_back(sync_sql::toSyncRow(r));
-    AppLogger::i(QStringLiteral("Found %1 invoices to push").arg(rows.size()));
-    if (rows.empty()) return;
+    if (rows.empty()) {
+        AppLogger::i(QStringLiteral("No unpushed invoices to push"));
+        return;
+    }
+    AppLogger::i(QStringLiteral("Found %1 unpushed invoices").arg(rows.size()));
     const int n = int(rows.size());
     if (onProgress) onProgress(SyncOperation::push, 0, n, std::nullopt, QStringLiteral("Pushing invoices..."));
     const auto remote = openTenantConnection();
-    ensureRemoteColumns(*remote);
+    repairColumnsOnce(*remote);
+    (void)columns(*remote);
     int done = 0;
+    int pushed = 0;
     for (const SyncRow& row : rows) {
         ++done;
         try {
@@ -557,7 +441,7 @@ void PostgresInvoiceSyncService::_push(const ProgressCallback& onProgress)
             if (still && !still->isNull() && still->integer() == 0) {
                 const auto fresh = db().connection().query("SELECT * FROM invoices WHERE id = ?",
                                                            {sync_sql::localId(row.value(QStringLiteral("id")))});
-                (void)pushInvoice(*remote, sync_sql::toSyncRow(fresh.front()), 0);
+                pushed += pushInvoice(*remote, sync_sql::toSyncRow(fresh.front()), 0) ? 1 : 0;
             }
         } catch (const SyncRunEnded&) {
             throw;
@@ -566,9 +450,12 @@ void PostgresInvoiceSyncService::_push(const ProgressCallback& onProgress)
             AppLogger::e(QStringLiteral("Error pushing invoice %1").arg(row.value(QStringLiteral("id")).toString()), error);
         }
         if (onProgress && (done % 10 == 0 || done == n))
-            onProgress(SyncOperation::push, done, n, std::nullopt, QStringLiteral("Pushed %1 of %2 invoices").arg(done).arg(n));
+            onProgress(SyncOperation::push, done, n, QStringLiteral("Invoice #%1").arg(row.value(QStringLiteral("id")).toString()),
+                       done == n ? QStringLiteral("Completed pushing %1 invoices").arg(pushed)
+                                 : QStringLiteral("Pushed %1 of %2 invoices").arg(done).arg(n));
         SyncRun::checkpoint();
     }
+    AppLogger::i(QStringLiteral("Pushed %1 invoices to remote").arg(pushed));
     watermarks().update(WatermarkStore::Kind::push, start);
     AppLogger::i(QStringLiteral("=== INVOICE PUSH SYNC COMPLETE ==="));
 }

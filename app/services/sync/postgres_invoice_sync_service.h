@@ -8,11 +8,13 @@
 // second line. Lines are written by id: receipts, options and line ids
 // survive, and only lines gone on one side go on the other. The pull follows
 // the server's change marks in pages and stores a document whole in one local
-// transaction, keeping a newer unpushed local edit. Blocking, on the sync
-// worker; one per run.
+// transaction, keeping a newer unpushed local edit. Optional line columns
+// are probed once a step; an account lacking them is repaired once a process.
+// Blocking, on the sync worker; one per run.
 #pragma once
 
 #include "app/services/sync/hand_written_sync_service.h"
+#include "base/sqlite/sql_value.h"
 
 #include <QSet>
 
@@ -33,8 +35,17 @@ public:
 
     // Sends one local invoice now (with what it needs first); true when it went up.
     bool pushSingleInvoice(qint64 localId);
-    // Adds the line columns older accounts lack; once per process.
-    static void ensureRemoteColumns(pqxx::connection& remote);
+    // Fetches one document by its server id, with what it names first, and stores it; a newer unpushed
+    // local edit is kept. A chain of references that leads back to a document being fetched ends there.
+    void syncSingleInvoiceByRemoteId(qint64 remoteId);
+    [[nodiscard]] std::optional<qint64> _getInvoiceLocalId(qint64 remoteId);
+    [[nodiscard]] std::optional<qint64> _getInvoiceRemoteId(qint64 localId);
+    // Soft-delete the documents without any line; the number found. Never fail.
+    int _cleanupEmptyInvoicesFromRemote(pqxx::connection& remote);
+    int _cleanupEmptyInvoicesFromLocal();
+    // Once per process: adds the line columns an older account lacks; where `notes` was missing, the
+    // documents its failed line writes left empty are soft-deleted on both sides. Never fails.
+    void repairColumnsOnce(pqxx::connection& remote);
     static void resetColumnRepairForTesting();
 
 protected:
@@ -43,6 +54,17 @@ protected:
 
 private:
     void applyPulled(const pqxx::row& invoice, const std::vector<pqxx::row>& lines);
+    // The document's reference (a server id) as a local id, the document fetched first when missing.
+    [[nodiscard]] sql::SqlValue localReference(const pqxx::field& reference, qint64 remoteId);
+    [[nodiscard]] sql::SqlValue localSubscription(const pqxx::field& subscription);
+    // The local reference as a server id (the document pushed first); none: the push of the document fails.
+    [[nodiscard]] std::optional<QVariant> remoteReference(pqxx::connection& remote, qint64 id, const QVariant& reference,
+                                                          const char* column, int depth);
+    // The subscription's server id, subscriptions synced first once a run; none: the document waits.
+    [[nodiscard]] std::optional<QVariant> remoteSubscription(qint64 id, const QVariant& subscription);
+    [[nodiscard]] QString invoiceSelect();
+    [[nodiscard]] QString lineSelect();
+    [[nodiscard]] const QSet<QString>& columns(pqxx::connection& remote);
     bool pushInvoice(pqxx::connection& remote, const SyncRow& invoice, int depth);
     [[nodiscard]] bool ensureRemote(pqxx::connection& remote, const char* table, const QString& id);
     [[nodiscard]] std::optional<QString> ensureLocal(const char* table, const QString& id);
@@ -50,6 +72,8 @@ private:
 
     std::unique_ptr<CatalogueSyncServices> catalogue_;
     QSet<QString> triedThisRun_;
+    std::optional<QSet<QString>> columns_;
+    QSet<qint64> fetching_;
 };
 
 }  // namespace orvo

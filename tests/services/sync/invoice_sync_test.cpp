@@ -3,9 +3,20 @@
 // keep their server ids through edits, receipts and options survive the push
 // and the echo, removed lines and deleted documents travel, stock is booked
 // once from either device, a re-send after lost marks writes nothing twice,
-// a pull reports its progress, and delivery orders follow their invoices.
+// a pull reports its progress and pages through thousands, missing customers
+// and referenced documents are fetched (a reference chain ends), a backend
+// killed inside a document's transaction leaves nothing half written, an older
+// account's line columns are repaired once a process, and delivery orders
+// follow their invoices.
+#include "app/services/sync/postgres_delivery_order_sync_service.h"
 #include "app/services/sync/postgres_invoice_sync_service.h"
 #include "tests/services/sync/stock_test_support.h"
+
+#include <QTest>
+
+#include <pqxx/nontransaction>
+
+#include <future>
 
 namespace orvo::test {
 namespace {
@@ -22,7 +33,7 @@ protected:
     {
         account_->resetCatalogue();
         account_->resetStock();
-        account_->remoteExec("TRUNCATE public.invoices, public.invoice_lines CASCADE");
+        account_->remoteExec("TRUNCATE public.invoices, public.invoice_lines, public.delivery_orders CASCADE");
         account_->remoteExec("INSERT INTO public.warehouses (id, name, code) VALUES (" + q(warehouse_) + ", 'Main', 'M')");
         account_->remoteExec("INSERT INTO public.products (id, name) VALUES (" + q(product_) + ", 'Box')");
         account_->remoteExec("INSERT INTO public.contacts (id, name) VALUES (" + q(customer_) + ", 'Customer')");
@@ -169,6 +180,120 @@ TEST_F(InvoiceSyncTest, APullReportsItsProgressInTens)
     EXPECT_EQ(localText(a, "SELECT count(*) FROM invoices"), QStringLiteral("25"));
 }
 
+TEST_F(InvoiceSyncTest, ThousandsOfChangedDocumentsArriveOverSeveralPagesAndALaterChangeAlone)
+{
+    const Device a = account_->newDevice();
+    prepare(a);
+    account_->remoteExec("INSERT INTO public.invoices (order_type, warehouse_id, customer_id) SELECT 'quote', " +
+                         q(warehouse_) + ", " + q(customer_) + " FROM generate_series(1, 5200)");
+    step(a);
+    EXPECT_EQ(localText(a, "SELECT count(*) || ' ' || count(DISTINCT remote_id) FROM invoices"), QStringLiteral("5200 5200"));
+    account_->remoteExec("UPDATE public.invoices SET notes = 'late' WHERE id = (SELECT max(id) FROM public.invoices)");
+    std::vector<int> totals;
+    a.run([&](AppDatabase& db) {
+        const SyncRun run(&db, {});
+        PostgresInvoiceSyncService(db).pullThenPush(
+            [&](SyncOperation op, int, int total, const std::optional<QString>&, const QString&) {
+                if (op == SyncOperation::pull) totals.push_back(total);
+            });
+    });
+    EXPECT_EQ(totals, (std::vector<int>{1, 1}));
+    EXPECT_EQ(localText(a, "SELECT count(*) FROM invoices WHERE notes = 'late'"), QStringLiteral("1"));
+}
+
+TEST_F(InvoiceSyncTest, AMissingCustomerAndReferredDocumentsAreFetchedFirstAndAReferenceChainEnds)
+{
+    const Device a = account_->newDevice();
+    addLocalProduct(a, product_, QStringLiteral("Box"));
+    runStep(a, "warehouses");
+    // A return naming itself; two returns naming each other, the first met fetching the second.
+    const auto insert = [](const std::string& type) {
+        return account_->remote("INSERT INTO public.invoices (order_type, customer_id) SELECT '" + type +
+                                "', id FROM public.contacts RETURNING id::text");
+    };
+    const QString self = insert("return");
+    account_->remoteExec("UPDATE public.invoices SET original_invoice_id = id WHERE id = " + self.toStdString());
+    const QString first = insert("return");
+    const QString second = insert("return");
+    account_->remoteExec("UPDATE public.invoices SET original_invoice_id = " + first.toStdString() + " WHERE id = " +
+                         second.toStdString());
+    account_->remoteExec("UPDATE public.invoices SET original_invoice_id = " + second.toStdString() + ", notes = 'x' WHERE id = " +
+                         first.toStdString());
+    step(a);
+    EXPECT_EQ(localText(a, "SELECT name FROM contacts WHERE id = ?", {customer_}), QStringLiteral("Customer"));
+    const auto link = [&](const QString& remoteId) {
+        return localText(a, "SELECT coalesce((SELECT r.remote_id FROM invoices r WHERE r.id = i.original_invoice_id), 'none') "
+                            "FROM invoices i WHERE i.remote_id = ?",
+                         {sql::SqlValue(remoteId.toLongLong())});
+    };
+    EXPECT_EQ(link(self), QStringLiteral("none"));
+    EXPECT_EQ(link(first), second);
+    EXPECT_EQ(link(second), first);
+    EXPECT_EQ(localText(a, "SELECT count(*) FROM invoices"), QStringLiteral("3"));
+}
+
+TEST_F(InvoiceSyncTest, ABackendKilledInsideADocumentsTransactionLeavesNothingAndTheNextRunPushesItOnce)
+{
+    const Device a = account_->newDevice();
+    prepare(a);
+    step(a);  // the column repair has run
+    (void)addInvoice(a, "posOrder", {2, 1});
+    // The document's line writes wait behind this lock; its backend is ended while they wait.
+    auto blocker = account_->connect();
+    pqxx::work lock(*blocker);
+    lock.exec("LOCK TABLE public.invoice_lines IN EXCLUSIVE MODE");
+    auto run = std::async(std::launch::async, [&] { step(a); });
+    auto watcher = account_->connect();
+    const auto waiting = [&] {
+        pqxx::nontransaction look(*watcher);
+        return look.exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND query "
+                      "LIKE 'INSERT INTO public.invoice_lines%'")
+                   .size() == 1;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(waiting, 30000));
+    lock.abort();
+    EXPECT_ANY_THROW(run.get());
+    EXPECT_EQ(remote("SELECT count(*) FROM public.invoices"), QStringLiteral("0"));
+    EXPECT_EQ(localText(a, "SELECT is_pushed FROM invoices"), QStringLiteral("0"));
+    EXPECT_EQ(serverStock(), QStringLiteral("10"));
+    step(a);
+    EXPECT_EQ(remote("SELECT count(*) || ' ' || (SELECT count(*) FROM public.invoice_lines) FROM public.invoices"),
+              QStringLiteral("1 2"));
+    EXPECT_EQ(serverStock(), QStringLiteral("7"));
+    EXPECT_EQ(localText(a, "SELECT is_pushed FROM invoices"), QStringLiteral("1"));
+}
+
+TEST_F(InvoiceSyncTest, AnOlderAccountGetsItsLineColumnsOnceAProcessAndItsEmptyDocumentsDeletedOnBothSides)
+{
+    const Device a = account_->newDevice();
+    prepare(a);
+    account_->remoteExec("ALTER TABLE public.invoice_lines DROP COLUMN IF EXISTS notes, DROP COLUMN IF EXISTS cost");
+    account_->remoteExec("INSERT INTO public.invoices (order_type, customer_id) VALUES ('emptyRemote', " + q(customer_) + ")");
+    (void)addInvoice(a, "kept", {1});
+    (void)addInvoice(a, "emptyLocal", {});
+    PostgresInvoiceSyncService::resetColumnRepairForTesting();
+    step(a);
+    EXPECT_EQ(remote("SELECT string_agg(column_name, ',' ORDER BY column_name) FROM information_schema.columns WHERE "
+                     "table_name = 'invoice_lines' AND column_name IN ('notes', 'cost')"),
+              QStringLiteral("cost,notes"));
+    EXPECT_EQ(remote("SELECT string_agg(order_type || ':' || (deleted_at IS NOT NULL), ',' ORDER BY order_type) FROM "
+                     "public.invoices"),
+              QStringLiteral("emptyLocal:true,emptyRemote:true,kept:false"));
+    EXPECT_EQ(localText(a, "SELECT group_concat(state) FROM (SELECT order_type || ':' || (deleted_at IS NOT NULL) || ':' || "
+                           "is_pushed AS state FROM invoices ORDER BY order_type)"),
+              QStringLiteral("emptyLocal:1:1,emptyRemote:1:1,kept:0:1"));
+    // Once a process: a column dropped again stays away, and the pushes go on without it.
+    account_->remoteExec("ALTER TABLE public.invoice_lines DROP COLUMN cost");
+    localExec(a, "UPDATE invoice_lines SET cost = 3, notes = 'n', updated_at = ?, is_pushed = 0", {sql::SqlValue(nowSecs() + 60)});
+    localExec(a, "UPDATE invoices SET is_pushed = 0, updated_at = ? WHERE order_type = 'kept'", {sql::SqlValue(nowSecs() + 60)});
+    step(a);
+    EXPECT_EQ(remote("SELECT count(*) FROM information_schema.columns WHERE table_name = 'invoice_lines' AND column_name = 'cost'"),
+              QStringLiteral("0"));
+    EXPECT_EQ(remote("SELECT notes FROM public.invoice_lines"), QStringLiteral("n"));
+    EXPECT_EQ(localText(a, "SELECT cost || ' ' || is_pushed FROM invoice_lines"), QStringLiteral("3.0 1"));
+    account_->remoteExec("ALTER TABLE public.invoice_lines ADD COLUMN cost NUMERIC(18,6) NOT NULL DEFAULT 0");
+}
+
 TEST_F(InvoiceSyncTest, ADeliveryOrderTakesItsInvoiceAlongAndItsDeletionAndStatusReachTheOtherDevice)
 {
     const Device a = account_->newDevice();
@@ -197,6 +322,32 @@ TEST_F(InvoiceSyncTest, ADeliveryOrderTakesItsInvoiceAlongAndItsDeletionAndStatu
     runStep(b, "delivery_orders");
     EXPECT_EQ(localText(b, "SELECT deleted_at IS NOT NULL FROM delivery_orders"), QStringLiteral("1"));
     EXPECT_EQ(remote("SELECT count(*) FROM public.delivery_orders"), QStringLiteral("1"));
+}
+
+TEST_F(InvoiceSyncTest, ThousandsOfDeliveryOrdersArriveOverSeveralPages)
+{
+    const Device a = account_->newDevice();
+    prepare(a);
+    account_->remoteExec("INSERT INTO public.invoices (order_type, warehouse_id, customer_id) SELECT 'salesOrder', " +
+                         q(warehouse_) + ", " + q(customer_) + " FROM generate_series(1, 1205)");
+    account_->remoteExec("INSERT INTO public.delivery_orders (invoice_id, address2) SELECT id, 'Gate ' || id FROM public.invoices");
+    step(a);
+    int last = 0;
+    int calls = 0;
+    a.run([&](AppDatabase& db) {
+        const SyncRun run(&db, {});
+        PostgresDeliveryOrderSyncService(db).pullThenPush(
+            [&](SyncOperation op, int count, int, const std::optional<QString>&, const QString&) {
+                if (op != SyncOperation::pull) return;
+                last = count;
+                ++calls;
+            });
+    });
+    EXPECT_EQ(last, 1205);
+    EXPECT_EQ(calls, 1205);
+    EXPECT_EQ(localText(a, "SELECT count(*) FROM delivery_orders d JOIN invoices i ON i.id = d.invoice_id WHERE d.address2 = "
+                           "'Gate ' || i.remote_id"),
+              QStringLiteral("1205"));
 }
 
 }  // namespace

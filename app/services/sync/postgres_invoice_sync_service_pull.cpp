@@ -1,0 +1,368 @@
+// The invoice pull: pages along the server's change marks, one local
+// transaction per document, and the fetch of one document by its server id
+// that the pull and the delivery orders use for a document they miss.
+#include "app/services/sync/postgres_invoice_sync_service.h"
+
+#include "app/core/app_logger.h"
+#include "app/data/app_database.h"
+#include "app/services/sync/catalogue_sync_services.h"
+#include "app/services/sync/invoice_sync_columns.h"
+#include "app/services/sync/postgres_contacts_sync_service.h"
+#include "app/services/sync/postgres_product_sync_service.h"
+#include "app/services/sync/postgres_subscription_sync_service.h"
+#include "app/services/sync/postgres_warehouse_sync_service.h"
+#include "app/services/sync/pull_cursor.h"
+#include "app/services/sync/sync_connection.h"
+#include "app/services/sync/sync_run.h"
+#include "app/services/sync/watermark_store.h"
+#include "base/sqlite/connection.h"
+#include "base/sqlite/transaction.h"
+
+#include <map>
+#include <stdexcept>
+
+namespace orvo {
+
+namespace {
+
+namespace ic = invoice_columns;
+
+constexpr int kInvoicePullPage = 500;
+
+// Layout of a pulled document row: id, customer_id, warehouse_id, original_invoice_id, updated_at, the shared
+// columns, then the change mark, confirmed_sales_order_id and subscription_id.
+constexpr int kInvoiceShared = 5;
+int invMarkColumn()
+{
+    return kInvoiceShared + int(ic::invoiceColumns().size());
+}
+
+// Layout of a pulled line: id, product_id, warehouse_id, updated_at, the probed columns, invoice_id.
+constexpr int kLineShared = 4;
+
+QString invPullKey(qint64 id)
+{
+    return QStringLiteral("%1").arg(id, 19, 10, QLatin1Char('0'));
+}
+
+}  // namespace
+
+const QSet<QString>& PostgresInvoiceSyncService::columns(pqxx::connection& remote)
+{
+    if (!columns_) columns_ = ic::probe(remote);
+    return *columns_;
+}
+
+QString PostgresInvoiceSyncService::invoiceSelect()
+{
+    const bool subscription = columns_->contains(QStringLiteral("invoices.subscription_id"));
+    return QStringLiteral("SELECT id, customer_id::text, warehouse_id::text, original_invoice_id, updated_at, %1, sync_xid, "
+                          "confirmed_sales_order_id, %2 FROM public.invoices\n")
+        .arg(ic::names(ic::invoiceColumns()).join(QStringLiteral(", ")),
+             subscription ? QStringLiteral("subscription_id") : QStringLiteral("NULL::bigint"));
+}
+
+QString PostgresInvoiceSyncService::lineSelect()
+{
+    return QStringLiteral("SELECT id, product_id::text, warehouse_id::text, updated_at, %1, invoice_id FROM "
+                          "public.invoice_lines WHERE invoice_id = ANY($1::bigint[]) ORDER BY id")
+        .arg(ic::names(ic::lineColumns(*columns_)).join(QStringLiteral(", ")));
+}
+
+std::optional<qint64> PostgresInvoiceSyncService::_getInvoiceLocalId(qint64 remoteId)
+{
+    try {
+        const auto v = db().connection().queryValue("SELECT id FROM invoices WHERE remote_id = ? LIMIT 1",
+                                                    {sql::SqlValue(remoteId)});
+        if (v && !v->isNull()) return v->integer();
+    } catch (const std::exception& error) {
+        AppLogger::w(QStringLiteral("Failed to get local ID for remote invoice ID %1: %2").arg(remoteId).arg(error.what()));
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> PostgresInvoiceSyncService::ensureLocal(const char* table, const QString& id)
+{
+    const std::string sql = "SELECT 1 FROM " + std::string(table) + " WHERE id = ?";
+    const auto here = [&] { return db().connection().queryValue(sql, {id}).has_value(); };
+    if (id.isEmpty()) return std::nullopt;
+    if (here()) return id;
+    const QString key = QStringLiteral("pull:") + QString::fromLatin1(table) + QLatin1Char(':') + id;
+    if (triedThisRun_.contains(key)) return std::nullopt;
+    triedThisRun_.insert(key);
+    AppLogger::w(QStringLiteral("Invoice names %1 %2 not found locally - fetching from remote...")
+                     .arg(QString::fromLatin1(table), id));
+    const std::string t(table);
+    if (t == "contacts") (void)catalogue().contacts().pullSingle(id);
+    else if (t == "products") (void)catalogue().products().pullSingle(id);
+    else if (!triedThisRun_.contains(QStringLiteral("pull:warehouses"))) {
+        triedThisRun_.insert(QStringLiteral("pull:warehouses"));
+        PostgresWarehouseSyncService(db()).pullThenPush();
+    }
+    return here() ? std::optional<QString>(id) : std::nullopt;
+}
+
+sql::SqlValue PostgresInvoiceSyncService::localReference(const pqxx::field& reference, qint64 remoteId)
+{
+    if (reference.is_null()) return {};
+    const qint64 target = reference.as<long long>();
+    // A document naming itself, or one of a chain still being fetched, is linked only when already here.
+    if (target != remoteId && !fetching_.contains(target) && !_getInvoiceLocalId(target)) {
+        AppLogger::w(QStringLiteral("Invoice %1 refers to invoice %2 not found locally - fetching from remote...")
+                         .arg(remoteId)
+                         .arg(target));
+        try {
+            syncSingleInvoiceByRemoteId(target);
+        } catch (const SyncRunEnded&) {
+            throw;
+        } catch (const std::exception& error) {
+            AppLogger::e(QStringLiteral("Failed to fetch missing invoice from remote"), error);
+        }
+    }
+    const auto local = _getInvoiceLocalId(target);
+    if (!local && target != remoteId)
+        AppLogger::w(QStringLiteral("Failed to fetch invoice %1 - continuing without reference").arg(target));
+    return local ? sql::SqlValue(*local) : sql::SqlValue();
+}
+
+sql::SqlValue PostgresInvoiceSyncService::localSubscription(const pqxx::field& subscription)
+{
+    if (subscription.is_null()) return {};
+    const qint64 remoteId = subscription.as<long long>();
+    const auto find = [&] {
+        return db().connection().queryValue("SELECT id FROM subscriptions WHERE remote_id = ? LIMIT 1",
+                                            {sql::SqlValue(remoteId)});
+    };
+    auto local = find();
+    if (!local && !triedThisRun_.contains(QStringLiteral("pull:subscriptions"))) {
+        triedThisRun_.insert(QStringLiteral("pull:subscriptions"));
+        AppLogger::w(QStringLiteral("Invoice has subscription ID %1 not found locally - fetching from remote...").arg(remoteId));
+        try {
+            PostgresSubscriptionSyncService(db()).pullThenPush();
+        } catch (const SyncRunEnded&) {
+            throw;
+        } catch (const std::exception& error) {
+            AppLogger::e(QStringLiteral("Failed to fetch missing subscription from remote"), error);
+        }
+        local = find();
+    }
+    if (!local) AppLogger::w(QStringLiteral("Failed to fetch subscription %1 - continuing without subscription reference").arg(remoteId));
+    return local ? *local : sql::SqlValue();
+}
+
+void PostgresInvoiceSyncService::applyPulled(const pqxx::row& r, const std::vector<pqxx::row>& lines)
+{
+    const qint64 remoteId = r[0].as<long long>();
+    // Every local document names its customer: one without is left on the server.
+    if (r[1].is_null()) {
+        AppLogger::w(QStringLiteral("Skipping invoice %1: customer ID is null").arg(remoteId));
+        return;
+    }
+    // Documents being stored are not fetched again by the references of those they fetch.
+    fetching_.insert(remoteId);
+    struct Done {
+        QSet<qint64>& set;
+        qint64 id;
+        ~Done() { set.remove(id); }
+    } done{fetching_, remoteId};
+    const auto customer = ensureLocal("contacts", QString::fromUtf8(r[1].c_str()));
+    if (!customer) throw std::runtime_error("customer with remote ID " + std::string(r[1].c_str()) + " not found locally after sync");
+    const auto warehouse = r[2].is_null() ? std::nullopt : ensureLocal("warehouses", QString::fromUtf8(r[2].c_str()));
+    std::map<std::string, std::optional<QString>> products;
+    for (const auto& l : lines)
+        if (!l[1].is_null() && !products.count(l[1].c_str()))
+            products[l[1].c_str()] = ensureLocal("products", QString::fromUtf8(l[1].c_str()));
+    // Referenced documents and the subscription come first, each in its own transaction.
+    const int mark = invMarkColumn();
+    const sql::SqlValue original = localReference(r[3], remoteId);
+    const sql::SqlValue confirmed = localReference(r[mark + 1], remoteId);
+    const sql::SqlValue subscription = localSubscription(r[mark + 2]);
+    auto& c = db().connection();
+    const auto remoteUpdated = sync_values::parseRemoteDate(sync_values::fromRemote(r[4]));
+    sql::Transaction transaction(c);
+    const auto local = c.query("SELECT id, updated_at, is_pushed FROM invoices WHERE remote_id = ? LIMIT 1",
+                               {sql::SqlValue(remoteId)});
+    if (!local.empty() && local.front().valueAt(2).integer() != 1) {
+        const auto localUpdated = sync_values::localDate(sync_values::fromLocal(local.front().valueAt(1)));
+        if (localUpdated && (!remoteUpdated || *localUpdated > *remoteUpdated)) {
+            AppLogger::i(QStringLiteral("Skipped update for invoice %1: local version is newer (local: %2, remote: %3).")
+                             .arg(local.front().valueAt(0).integer())
+                             .arg(localUpdated->toUTC().toString(Qt::ISODate),
+                                  remoteUpdated ? remoteUpdated->toUTC().toString(Qt::ISODate) : QString()));
+            return;
+        }
+    }
+    QStringList names{QStringLiteral("customer_id"), QStringLiteral("warehouse_id"), QStringLiteral("original_invoice_id"),
+                      QStringLiteral("confirmed_sales_order_id"), QStringLiteral("subscription_id"),
+                      QStringLiteral("updated_at")};
+    sql::Args values{sql::SqlValue(*customer), warehouse ? sql::SqlValue(*warehouse) : sql::SqlValue(), original, confirmed,
+                     subscription,
+                     remoteUpdated ? sql::SqlValue(qint64(remoteUpdated->toSecsSinceEpoch())) : sql::SqlValue()};
+    for (size_t i = 0; i < ic::invoiceColumns().size(); ++i) {
+        names << QString::fromLatin1(ic::invoiceColumns()[i].name);
+        values.push_back(ic::toLocal(r[kInvoiceShared + int(i)], ic::invoiceColumns()[i]));
+    }
+    qint64 localId = 0;
+    if (local.empty()) {
+        values.push_back(sql::SqlValue(remoteId));
+        QStringList marks;
+        for (int i = 0; i < names.size() + 1; ++i) marks << QStringLiteral("?");
+        c.execute(("INSERT INTO invoices (" + names.join(QStringLiteral(", ")) + ", remote_id, is_pushed) VALUES (" +
+                   marks.join(QStringLiteral(", ")) + ", 1)")
+                      .toStdString(),
+                  values);
+        localId = c.queryValue("SELECT last_insert_rowid()")->integer();
+        AppLogger::d(QStringLiteral("Inserted new invoice %1 from remote %2").arg(localId).arg(remoteId));
+    } else {
+        localId = local.front().valueAt(0).integer();
+        values.push_back(sql::SqlValue(localId));
+        c.execute(("UPDATE invoices SET " + names.join(QStringLiteral(" = ?, ")) + " = ?, is_pushed = 1 WHERE id = ?")
+                      .toStdString(),
+                  values);
+        AppLogger::d(QStringLiteral("Updated local invoice %1 from remote %2").arg(localId).arg(remoteId));
+    }
+    // Lines by the server's id: receipts and options kept, only lines gone remotely removed.
+    const std::vector<ic::Column> lineColumns = ic::lineColumns(*columns_);
+    QStringList kept;
+    for (const auto& l : lines) {
+        const qint64 lineId = l[0].as<long long>();
+        const auto product = l[1].is_null() ? std::nullopt : products[l[1].c_str()];
+        // A line without its own warehouse takes the document's.
+        const auto lineWarehouse = l[2].is_null() ? warehouse : ensureLocal("warehouses", QString::fromUtf8(l[2].c_str()));
+        QStringList lineNames{QStringLiteral("product_id"), QStringLiteral("warehouse_id"), QStringLiteral("updated_at")};
+        const auto lineUpdated = sync_values::parseRemoteDate(sync_values::fromRemote(l[3]));
+        sql::Args lineValues{product ? sql::SqlValue(*product) : sql::SqlValue(),
+                             lineWarehouse ? sql::SqlValue(*lineWarehouse) : sql::SqlValue(),
+                             lineUpdated ? sql::SqlValue(qint64(lineUpdated->toSecsSinceEpoch())) : sql::SqlValue()};
+        for (size_t i = 0; i < lineColumns.size(); ++i) {
+            lineNames << QString::fromLatin1(lineColumns[i].name);
+            lineValues.push_back(ic::toLocal(l[kLineShared + int(i)], lineColumns[i]));
+        }
+        lineValues.push_back(sql::SqlValue(localId));
+        lineValues.push_back(sql::SqlValue(lineId));
+        if (c.execute(("UPDATE invoice_lines SET " + lineNames.join(QStringLiteral(" = ?, ")) +
+                       " = ?, is_pushed = 1 WHERE invoice_id = ? AND remote_id = ?")
+                          .toStdString(),
+                      lineValues) == 0) {
+            QStringList marks;
+            for (int i = 0; i < lineNames.size() + 2; ++i) marks << QStringLiteral("?");
+            c.execute(("INSERT INTO invoice_lines (" + lineNames.join(QStringLiteral(", ")) +
+                       ", invoice_id, remote_id, is_pushed) VALUES (" + marks.join(QStringLiteral(", ")) + ", 1)")
+                          .toStdString(),
+                      lineValues);
+        }
+        kept << QString::number(lineId);
+    }
+    if (lines.empty())
+        AppLogger::w(QStringLiteral("Invoice %1 (remote %2) has no lines in remote database").arg(localId).arg(remoteId));
+    c.execute(("DELETE FROM invoice_lines WHERE invoice_id = ? AND remote_id IS NOT NULL" +
+               (kept.isEmpty() ? QString() : QStringLiteral(" AND remote_id NOT IN (") + kept.join(QLatin1Char(',')) + ")"))
+                  .toStdString(),
+              {sql::SqlValue(localId)});
+    transaction.commit();
+}
+
+void PostgresInvoiceSyncService::syncSingleInvoiceByRemoteId(qint64 remoteId)
+{
+    if (fetching_.contains(remoteId)) return;
+    const auto remote = openTenantConnection();
+    (void)columns(*remote);
+    SyncConnection::ensureChangeMarks(*remote, QStringLiteral("public.invoices"));
+    pqxx::result rows;
+    std::vector<pqxx::row> lines;
+    {
+        pqxx::transaction<pqxx::isolation_level::repeatable_read, pqxx::readwrite_policy::read_only> tx(*remote);
+        rows = sync_sql::exec(tx, invoiceSelect() + QStringLiteral("WHERE id = $1::bigint"), {std::to_string(remoteId)});
+        if (!rows.empty())
+            for (const auto& l : sync_sql::exec(tx, lineSelect(), {"{" + std::to_string(remoteId) + "}"})) lines.push_back(l);
+    }
+    if (rows.empty()) {
+        AppLogger::w(QStringLiteral("Invoice not found in remote database: remote_id=%1").arg(remoteId));
+        return;
+    }
+    applyPulled(rows[0], lines);
+    const auto local = _getInvoiceLocalId(remoteId);
+    AppLogger::i(QStringLiteral("Fetched and applied missing invoice: remote_id=%1, local_id=%2 with %3 lines")
+                     .arg(remoteId)
+                     .arg(local ? QString::number(*local) : QStringLiteral("none"))
+                     .arg(lines.size()));
+}
+
+void PostgresInvoiceSyncService::_pull(const ProgressCallback& onProgress)
+{
+    AppLogger::i(QStringLiteral("=== INVOICE PULL SYNC START ==="));
+    std::optional<PullCursor> cursor = watermarks().pullCursor();
+    const auto remote = openTenantConnection();
+    repairColumnsOnce(*remote);
+    (void)columns(*remote);
+    SyncConnection::ensureChangeMarks(*remote, QStringLiteral("public.invoices"));
+    const QString documents = invoiceSelect();
+    const QString lineSql = lineSelect();
+    const int markColumn = invMarkColumn();
+    const int lineInvoiceColumn = kLineShared + int(ic::lineColumns(*columns_).size());
+    int done = 0;
+    int total = 0;
+    for (bool more = true; more;) {
+        pqxx::result rows;
+        std::map<qint64, std::vector<pqxx::row>> lines;
+        qint64 xmin = 0;
+        {
+            // One snapshot for a page of documents and their lines.
+            pqxx::transaction<pqxx::isolation_level::repeatable_read, pqxx::readwrite_policy::read_only> tx(*remote);
+            xmin = tx.exec1("SELECT pg_snapshot_xmin(pg_current_snapshot())::text::bigint")[0].as<long long>();
+            sync_sql::RemoteParams params;
+            QString filter;
+            if (cursor && cursor->afterId) {
+                filter = QStringLiteral("WHERE (sync_xid > $1::bigint OR (sync_xid = $1::bigint AND id > $2::bigint))\n");
+                params = {std::to_string(cursor->mark), cursor->afterId->toStdString()};
+            } else if (cursor) {
+                filter = QStringLiteral("WHERE sync_xid >= $1::bigint\n");
+                params = {std::to_string(cursor->mark)};
+            }
+            if (done == 0)
+                total = int(sync_sql::exec(tx, QStringLiteral("SELECT count(*) FROM public.invoices ") + filter, params)[0][0]
+                                .as<long long>());
+            rows = sync_sql::exec(tx, documents + filter + QStringLiteral("ORDER BY sync_xid, id LIMIT %1").arg(kInvoicePullPage),
+                                  params);
+            QStringList ids;
+            for (const auto& row : rows) ids << QString::fromUtf8(row[0].c_str());
+            if (!ids.isEmpty())
+                for (const auto& l : sync_sql::exec(tx, lineSql, {("{" + ids.join(QLatin1Char(',')) + "}").toStdString()}))
+                    lines[l[lineInvoiceColumn].as<long long>()].push_back(l);
+        }
+        if (done == 0) {
+            if (rows.empty()) AppLogger::i(QStringLiteral("No new or updated invoices to pull"));
+            else {
+                AppLogger::i(QStringLiteral("Pulled %1 invoices from remote").arg(total));
+                if (onProgress) onProgress(SyncOperation::pull, 0, total, std::nullopt, QStringLiteral("Processing invoices..."));
+            }
+        }
+        std::optional<PullCursor> reached;
+        bool held = false;
+        for (const auto& row : rows) {
+            ++done;
+            try {
+                applyPulled(row, lines[row[0].as<long long>()]);
+            } catch (const SyncRunEnded&) {
+                throw;
+            } catch (const std::exception& error) {
+                held = true;
+                AppLogger::e(QStringLiteral("Error processing invoice row %1").arg(row[0].c_str()), error);
+            }
+            // A failed document keeps the cursor before it: the next pull retries it.
+            if (!held) reached = PullCursor::after(row[markColumn].as<long long>(), invPullKey(row[0].as<long long>()), xmin);
+            if (onProgress && (done % 10 == 0 || done == total))
+                onProgress(SyncOperation::pull, done, std::max(done, total), QStringLiteral("Invoice #%1").arg(row[0].c_str()),
+                           done == total ? QStringLiteral("Completed pulling %1 invoices").arg(done)
+                                         : QStringLiteral("Processed %1 of %2 invoices").arg(done).arg(total));
+        }
+        if (!held && int(rows.size()) < kInvoicePullPage) reached = PullCursor{xmin, std::nullopt};
+        if (reached) watermarks().storePullCursor(*reached);
+        more = !held && int(rows.size()) == kInvoicePullPage && reached && reached->afterId;
+        cursor = reached;
+        SyncRun::checkpoint();
+    }
+    AppLogger::i(QStringLiteral("=== INVOICE PULL SYNC COMPLETE ==="));
+}
+
+}  // namespace orvo
