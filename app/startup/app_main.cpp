@@ -20,6 +20,7 @@
 #include "app/features/contacts/contacts_registration.h"
 #include "app/features/recurring/recurring_registration.h"
 #include "app/features/hr/hr_registration.h"
+#include "app/features/warehouse/transfer_registration.h"
 #include "app/features/warehouse/warehouse_registration.h"
 #include "app/features/documents/documents_registration.h"
 #include "app/features/expenses/expenses_registration.h"
@@ -166,6 +167,7 @@ host::EntryAnswer AppMain::run(const QStringList& arguments, host::HostInterface
     registerCalendarPages();
     registerHrPages();
     registerWarehousePages();
+    registerTransferPages();
     registerDocumentPages();
     registerExpensesPages();
     registerStatementsPages();

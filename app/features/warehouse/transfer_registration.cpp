@@ -1,0 +1,18 @@
+#include "app/features/warehouse/transfer_registration.h"
+
+#include "app/data/app_database.h"
+#include "app/features/warehouse/pages/transfer_orders_page.h"
+#include "app/pages/page_registry.h"
+
+namespace orvo {
+
+void registerTransferPages()
+{
+    PageRegistry::registerLogicalPage(
+        QStringLiteral("transfer_orders"),
+        LogicalPage{[](HomeController&) { return new TransferOrdersPage(AppDatabase::getInstance()); }});
+    PageRegistry::registerPage(QStringLiteral("/transfer_orders"),
+                               [](const QVariantMap&) { return new TransferOrdersPage(AppDatabase::getInstance()); });
+}
+
+}  // namespace orvo

@@ -1,0 +1,309 @@
+#include "app/features/warehouse/widgets/create_transfer_order_dialog.h"
+
+#include "app/core/app_logger.h"
+#include "app/data/app_database.h"
+#include "app/features/warehouse/services/transfer_service.h"
+#include "app/features/warehouse/services/warehouse_stock_service.h"
+#include "app/features/warehouse/widgets/transfer_input.h"
+#include "app/features/warehouse/widgets/transfer_product_picker.h"
+#include "app/features/warehouse/widgets/warehouse_selector.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/material_icons.h"
+
+#include <QDialogButtonBox>
+#include <QFrame>
+#include <QFutureWatcher>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace orvo {
+
+CreateTransferOrderDialog::CreateTransferOrderDialog(AppDatabase& db, QWidget* parent) : QDialog(parent), db_(db)
+{
+    setObjectName(QStringLiteral("createTransferOrderDialog"));
+    setWindowTitle(QStringLiteral("Create Transfer Order"));
+    setFixedWidth(500);
+    auto* outer = new QVBoxLayout(this);
+    auto* title = new QLabel(QStringLiteral("Create Transfer Order"), this);
+    title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 18px;"));
+    outer->addWidget(title);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget(scroll);
+    auto* col = new QVBoxLayout(content);
+    source_ = new WarehouseSelector(db_, {std::nullopt, [this](const std::optional<QString>& id) {
+                                              handleSourceWarehouseChanged(id);
+                                          }, true, QStringLiteral("Source Warehouse")}, content);
+    destination_ = new WarehouseSelector(db_, {std::nullopt, [this](const std::optional<QString>& id) {
+                                                   destinationId_ = id;
+                                               }, true, QStringLiteral("Destination Warehouse")}, content);
+    col->addWidget(source_);
+    col->addWidget(destination_);
+    reason_ = new QPlainTextEdit(content);
+    reason_->setPlaceholderText(QStringLiteral("Reason (Optional)"));
+    reason_->setFixedHeight(QFontMetrics(reason_->font()).lineSpacing() * 2 + 40);
+    col->addWidget(new QLabel(QStringLiteral("Reason (Optional)"), content));
+    col->addWidget(reason_);
+    auto* productsRow = new QHBoxLayout;
+    auto* heading = new QLabel(QStringLiteral("Products"), content);
+    heading->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 15px;"));
+    productsRow->addWidget(heading, 1);
+    addButton_ = new QPushButton(MaterialIcons::icon(0xe145, appColors().textSecondary, 18), QStringLiteral("Add Product"),
+                                 content);
+    addButton_->setObjectName(QStringLiteral("addProductButton"));
+    connect(addButton_, &QPushButton::clicked, this, &CreateTransferOrderDialog::showProductSelector);
+    productsRow->addWidget(addButton_);
+    col->addLayout(productsRow);
+    noLines_ = new QLabel(QStringLiteral("No products added. Click \"Add Product\" to add items."), content);
+    noLines_->setAlignment(Qt::AlignCenter);
+    noLines_->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px; padding: 16px;")
+                                .arg(appColors().surfaceVariant.name()));
+    col->addWidget(noLines_);
+    linesBox_ = new QVBoxLayout;
+    col->addLayout(linesBox_);
+    col->addStretch(1);
+    scroll->setWidget(content);
+    scroll->setMinimumHeight(380);
+    outer->addWidget(scroll, 1);
+    auto* buttons = new QDialogButtonBox(this);
+    cancelButton_ = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    createButton_ = buttons->addButton(QStringLiteral("Create"), QDialogButtonBox::AcceptRole);
+    createButton_->setObjectName(QStringLiteral("createButton"));
+    disconnect(buttons, nullptr, this, nullptr);
+    connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(createButton_, &QPushButton::clicked, this, &CreateTransferOrderDialog::handleCreate);
+    outer->addWidget(buttons);
+    loadProducts();
+}
+
+void CreateTransferOrderDialog::setDestinationWarehouse(const std::optional<QString>& warehouseId)
+{
+    destinationId_ = warehouseId;
+    destination_->setSelectedWarehouseId(warehouseId);
+}
+
+void CreateTransferOrderDialog::loadProducts()
+{
+    auto* watcher = new QFutureWatcher<std::vector<db::Product>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        try {
+            products_ = watcher->future().takeResult();
+        } catch (const std::exception& error) {
+            AppLogger::e(QStringLiteral("Error loading products"), error);
+        }
+        emit productsLoaded();
+    });
+    const QString path = db_.connection().path();
+    watcher->setFuture(QtConcurrent::run([path] {
+        const auto db = AppDatabase::open(path);
+        auto rows = db->products().select(QStringLiteral("WHERE deleted_at IS NULL"));
+        db->connection().close();
+        return rows;
+    }));
+}
+
+void CreateTransferOrderDialog::handleSourceWarehouseChanged(const std::optional<QString>& warehouseId)
+{
+    sourceId_ = warehouseId;
+    for (auto& line : lines_) line.availableStock = 0;
+    refreshLines();
+    if (sourceId_) updateStockForAllLines();
+}
+
+void CreateTransferOrderDialog::updateStockForAllLines()
+{
+    const quint64 serial = ++stockSerial_;
+    QStringList ids;
+    for (const auto& line : lines_) ids << line.productId;
+    auto* watcher = new QFutureWatcher<QHash<QString, qint64>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, serial] {
+        watcher->deleteLater();
+        if (serial != stockSerial_) return;  // figures of a source no longer chosen
+        const auto figures = watcher->future().takeResult();
+        // Lines added or removed meanwhile are matched by product, never by position.
+        for (auto& line : lines_) {
+            if (figures.contains(line.productId)) line.availableStock = figures.value(line.productId);
+        }
+        refreshLines();
+        emit stockLoaded();
+    });
+    const QString path = db_.connection().path();
+    const QString warehouseId = *sourceId_;
+    watcher->setFuture(QtConcurrent::run([path, ids, warehouseId] {
+        QHash<QString, qint64> figures;
+        const auto db = AppDatabase::open(path);
+        WarehouseStockService stock(*db);
+        for (const QString& id : ids) {
+            try {
+                figures.insert(id, stock.getWarehouseStock(id, warehouseId));
+            } catch (const std::exception& error) {
+                AppLogger::e(QStringLiteral("Error loading stock for product ") + id, error);
+            }
+        }
+        db->connection().close();
+        return figures;
+    }));
+}
+
+void CreateTransferOrderDialog::showProductSelector()
+{
+    QSet<QString> excluded;
+    for (const auto& line : lines_) excluded.insert(line.productId);
+    auto* picker = new TransferProductPicker(products_, excluded, this);
+    picker->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<CreateTransferOrderDialog> self(this);
+    connect(picker, &QDialog::accepted, this, [self, picker] {
+        if (self && picker->chosen()) self->addProduct(*picker->chosen());
+    });
+    picker->open();
+}
+
+void CreateTransferOrderDialog::addProduct(const db::Product& product)
+{
+    for (const auto& line : lines_) {
+        if (line.productId == product.id) {
+            EnhancedSnackBar::showWarning(this, QStringLiteral("Product already added to transfer"));
+            return;
+        }
+    }
+    ProductLine line;
+    line.productId = product.id;
+    line.productName = product.name;
+    if (sourceId_) {
+        try {
+            line.availableStock = WarehouseStockService(db_).getWarehouseStock(product.id, *sourceId_);
+        } catch (const std::exception& error) {
+            AppLogger::e(QStringLiteral("Error loading stock"), error);
+        }
+    }
+    line.card = new QFrame;
+    line.card->setObjectName(QStringLiteral("productLineCard"));
+    line.card->setStyleSheet(QStringLiteral("QFrame#productLineCard { border: 1px solid %1; border-radius: 8px; }")
+                                 .arg(appColors().border.name()));
+    auto* row = new QHBoxLayout(line.card);
+    auto* col = new QVBoxLayout;
+    auto* name = new QLabel(product.name, line.card);
+    name->setStyleSheet(QStringLiteral("font-weight: bold; border: none;"));
+    col->addWidget(name);
+    line.stock = new QLabel(line.card);
+    col->addWidget(line.stock);
+    line.quantity = new QLineEdit(QStringLiteral("1"), line.card);
+    line.quantity->setPlaceholderText(QStringLiteral("Quantity"));
+    line.quantity->setFixedWidth(150);
+    col->addWidget(new QLabel(QStringLiteral("Quantity"), line.card));
+    col->addWidget(line.quantity);
+    row->addLayout(col, 1);
+    auto* remove = new QToolButton(line.card);
+    remove->setObjectName(QStringLiteral("removeLine"));
+    remove->setIcon(MaterialIcons::icon(0xe872, QColor(0xF4, 0x43, 0x36), 20));
+    remove->setAutoRaise(true);
+    QWidget* card = line.card;
+    connect(remove, &QToolButton::clicked, this, [this, card] {
+        for (std::size_t i = 0; i < lines_.size(); ++i) {
+            if (lines_[i].card == card) removeProductLine(int(i));
+        }
+    });
+    row->addWidget(remove);
+    linesBox_->addWidget(line.card);
+    line.card->show();
+    lines_.push_back(line);
+    refreshLines();
+}
+
+void CreateTransferOrderDialog::removeProductLine(int position)
+{
+    if (position < 0 || position >= lineCount()) return;
+    delete lines_[std::size_t(position)].card;
+    lines_.erase(lines_.begin() + position);
+    refreshLines();
+}
+
+QString CreateTransferOrderDialog::stockText(int i) const
+{
+    return sourceId_ ? lines_.at(std::size_t(i)).stock->text() : QString();
+}
+
+void CreateTransferOrderDialog::refreshLines()
+{
+    noLines_->setVisible(lines_.empty());
+    for (auto& line : lines_) {
+        line.stock->setVisible(sourceId_.has_value());
+        line.stock->setText(QStringLiteral("Available Stock: ") + QString::number(line.availableStock));
+        line.stock->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: bold; border: none; color: %1;")
+                                      .arg(TransferInput::stockColor(line.availableStock).name()));
+    }
+}
+
+void CreateTransferOrderDialog::setLoading(bool loading)
+{
+    loading_ = loading;
+    for (QPushButton* b : {addButton_, createButton_, cancelButton_}) b->setEnabled(!loading);
+    for (const auto& line : lines_) line.card->findChild<QToolButton*>()->setEnabled(!loading);
+    createButton_->setText(loading ? QStringLiteral("…") : QStringLiteral("Create"));
+}
+
+void CreateTransferOrderDialog::handleCreate()
+{
+    if (loading_) return;
+    if (!sourceId_ || !destinationId_) {
+        EnhancedSnackBar::showError(this, QStringLiteral("Please select both source and destination warehouses"));
+        return;
+    }
+    if (*sourceId_ == *destinationId_) {
+        EnhancedSnackBar::showError(this, QStringLiteral("Source and destination warehouses must be different"));
+        return;
+    }
+    if (lines_.empty()) {
+        EnhancedSnackBar::showError(this, QStringLiteral("Please add at least one product to transfer"));
+        return;
+    }
+    const sql::DateTime now = sql::DateTime::currentDateTime();
+    std::vector<db::TransferOrderLinesCompanion> rows;
+    for (const auto& line : lines_) {
+        const auto quantity = TransferInput::parseQuantity(line.quantity->text());
+        if (!quantity) {
+            EnhancedSnackBar::showError(this, QStringLiteral("Please enter a valid quantity for ") + line.productName);
+            return;
+        }
+        auto row = db::TransferOrderLinesCompanion::insert(QString(), line.productId, *quantity);
+        row.quantityShipped = 0;
+        row.quantityReceived = 0;
+        row.createdAt = now;
+        row.updatedAt = now;
+        rows.push_back(row);
+    }
+    auto order = db::TransferOrdersCompanion::insert(QString(), QString(), *sourceId_, *destinationId_);
+    order.status = QStringLiteral("draft");
+    order.transferType = QStringLiteral("standard");
+    const QString reason = reason_->toPlainText();
+    if (!reason.isEmpty()) order.reason = std::optional<QString>(reason);
+    order.createdAt = now;
+    order.updatedAt = now;
+    setLoading(true);
+    try {
+        (void)TransferService(db_).createTransferOrderWithLines(order, rows);
+        EnhancedSnackBar::showSuccess(parentWidget() ? parentWidget() : this,
+                                      QStringLiteral("Transfer order created successfully"));
+        accept();
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error creating transfer order"), error);
+        setLoading(false);
+        EnhancedSnackBar::showError(this,
+                                    QStringLiteral("Failed to create transfer order: ") + QString::fromUtf8(error.what()));
+    }
+}
+
+}  // namespace orvo
+
+#include "moc_create_transfer_order_dialog.cpp"

@@ -1,0 +1,320 @@
+#include "app/features/warehouse/widgets/partial_receive_dialog.h"
+
+#include "app/core/app_logger.h"
+#include "app/data/app_database.h"
+#include "app/features/warehouse/services/transfer_service.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/material_icons.h"
+
+#include <QDialogButtonBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+namespace {
+
+struct LineTone {
+    QString text;
+    QColor color;
+};
+
+LineTone toneOf(qint64 received, qint64 shipped)
+{
+    if (received >= shipped) return {QStringLiteral("Full"), QColor(0x4C, 0xAF, 0x50)};
+    if (received > 0) return {QStringLiteral("Partial"), QColor(0xFF, 0x98, 0x00)};
+    return {QStringLiteral("Pending"), QColor(0x9E, 0x9E, 0x9E)};
+}
+
+QWidget* quantityInfo(QWidget* parent, const QString& label, qint64 value, const QColor& color)
+{
+    auto* box = new QWidget(parent);
+    auto* col = new QVBoxLayout(box);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    auto* l = new QLabel(label, box);
+    QColor faded = color;
+    faded.setAlphaF(0.7);
+    l->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(faded.name(QColor::HexArgb)));
+    auto* v = new QLabel(QString::number(value), box);
+    v->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(color.name()));
+    col->addWidget(l);
+    col->addWidget(v);
+    return box;
+}
+
+}  // namespace
+
+PartialReceiveDialog::PartialReceiveDialog(AppDatabase& db, QString transferOrderId, QWidget* parent)
+    : QDialog(parent), db_(db), orderId_(std::move(transferOrderId))
+{
+    setObjectName(QStringLiteral("partialReceiveDialog"));
+    setWindowTitle(QStringLiteral("Partial Receive"));
+    setFixedWidth(500);
+    setMaximumHeight(600);
+    loadTransferData();
+
+    auto* layout = new QVBoxLayout(this);
+    auto* header = new QFrame(this);
+    header->setObjectName(QStringLiteral("partialHeader"));
+    header->setStyleSheet(QStringLiteral("QFrame#partialHeader { background: #FFF3E0; border-radius: 12px; }"));
+    auto* headRow = new QHBoxLayout(header);
+    auto* icon = new QLabel(header);
+    icon->setPixmap(MaterialIcons::pixmap(0xe179, QColor(0xFF, 0x98, 0x00), 24));
+    headRow->addWidget(icon);
+    auto* titles = new QVBoxLayout;
+    auto* title = new QLabel(QStringLiteral("Partial Receive"), header);
+    title->setStyleSheet(QStringLiteral("color: #E65100; font-weight: bold; font-size: 16px;"));
+    auto* subtitle = new QLabel(QStringLiteral("Enter the quantity received for each item"), header);
+    subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(appColors().textSecondary.name()));
+    titles->addWidget(title);
+    titles->addWidget(subtitle);
+    headRow->addLayout(titles, 1);
+    auto* close = new QToolButton(header);
+    close->setObjectName(QStringLiteral("closeButton"));
+    close->setIcon(MaterialIcons::icon(0xe5cd, appColors().textSecondary, 18));
+    close->setAutoRaise(true);
+    connect(close, &QToolButton::clicked, this, &QDialog::reject);
+    headRow->addWidget(close);
+    layout->addWidget(header);
+
+    if (lines_.empty()) {
+        auto* none = new QLabel(QStringLiteral("No items found in this transfer"), this);
+        none->setObjectName(QStringLiteral("emptyText"));
+        none->setAlignment(Qt::AlignCenter);
+        none->setStyleSheet(QStringLiteral("color: %1; padding: 24px;").arg(appColors().textSecondary.name()));
+        layout->addWidget(none);
+    } else {
+        auto* scroll = new QScrollArea(this);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        auto* listBox = new QWidget(scroll);
+        auto* list = new QVBoxLayout(listBox);
+        for (int i = 0; i < int(lines_.size()); ++i) {
+            if (i > 0) {
+                auto* divider = new QFrame(listBox);
+                divider->setFrameShape(QFrame::HLine);
+                list->addWidget(divider);
+            }
+            list->addWidget(buildLineItem(i));
+        }
+        list->addStretch(1);
+        scroll->setWidget(listBox);
+        layout->addWidget(scroll, 1);
+    }
+
+    auto* info = new QLabel(
+        QStringLiteral("Items not fully received will remain pending. You can receive the remaining items later."), this);
+    info->setWordWrap(true);
+    info->setStyleSheet(QStringLiteral("background: #E3F2FD; border: 1px solid #2196F3; border-radius: 8px; "
+                                       "padding: 8px; color: #1565C0;"));
+    layout->addWidget(info);
+
+    auto* buttons = new QDialogButtonBox(this);
+    cancel_ = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    confirm_ = buttons->addButton(QStringLiteral("Confirm Partial Receive"), QDialogButtonBox::AcceptRole);
+    confirm_->setObjectName(QStringLiteral("confirmPartialReceive"));
+    confirm_->setIcon(MaterialIcons::icon(0xe5ca, Qt::white, 18));
+    confirm_->setStyleSheet(QStringLiteral("QPushButton { background: #FF9800; color: white; border-radius: 6px; "
+                                           "padding: 6px 12px; }"));
+    disconnect(buttons, nullptr, this, nullptr);
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(confirm_, &QPushButton::clicked, this, &PartialReceiveDialog::saveAndMarkPartialReceived);
+    layout->addWidget(buttons);
+}
+
+void PartialReceiveDialog::loadTransferData()
+{
+    try {
+        lines_ = TransferService(db_).getTransferOrderLines(orderId_);
+        for (const auto& line : lines_) {
+            if (productNames_.contains(line.productId)) continue;
+            const auto product = db_.products().selectOne(QStringLiteral("WHERE id = ?"), {line.productId});
+            productNames_.insert(line.productId, product ? product->name : QStringLiteral("Unknown Product"));
+        }
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error loading transfer data"), error);
+        lines_.clear();
+        EnhancedSnackBar::showError(parentWidget(), QStringLiteral("Failed to load transfer data"));
+    }
+}
+
+QWidget* PartialReceiveDialog::buildLineItem(int i)
+{
+    const auto& line = lines_[std::size_t(i)];
+    auto* block = new QWidget;
+    auto* col = new QVBoxLayout(block);
+    auto* top = new QHBoxLayout;
+    auto* name = new QLabel(productNames_.value(line.productId), block);
+    name->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    top->addWidget(name, 1);
+    auto* chip = new QLabel(block);
+    chips_.push_back(chip);
+    top->addWidget(chip);
+    col->addLayout(top);
+    auto* row = new QHBoxLayout;
+    row->addWidget(quantityInfo(block, QStringLiteral("Requested"), line.quantity, appColors().textSecondary));
+    row->addWidget(quantityInfo(block, QStringLiteral("Shipped"), shippedOf(i), QColor(0x21, 0x96, 0xF3)));
+    row->addStretch(1);
+    auto* received = new QLabel(QStringLiteral("Received"), block);
+    row->addWidget(received);
+    auto* minus = new QToolButton(block);
+    minus->setIcon(MaterialIcons::icon(0xe15d, appColors().textSecondary, 18));
+    minus->setAutoRaise(true);
+    auto* field = new QLineEdit(line.quantityReceived > 0 ? QString::number(line.quantityReceived) : QStringLiteral("0"),
+                                block);
+    field->setFixedWidth(60);
+    field->setAlignment(Qt::AlignCenter);
+    field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), field));
+    fields_.push_back(field);
+    auto* plus = new QToolButton(block);
+    plus->setIcon(MaterialIcons::icon(0xe148, appColors().textSecondary, 18));
+    plus->setAutoRaise(true);
+    auto* all = new QPushButton(QStringLiteral("All"), block);
+    all->setStyleSheet(QStringLiteral("QPushButton { color: #4CAF50; background: transparent; border: none; "
+                                      "font-weight: bold; padding: 4px 8px; min-height: 0; }"));
+    row->addWidget(minus);
+    row->addWidget(field);
+    row->addWidget(plus);
+    row->addWidget(all);
+    col->addLayout(row);
+    connect(minus, &QToolButton::clicked, this, [this, i] { stepLine(i, -1); });
+    connect(plus, &QToolButton::clicked, this, [this, i] { stepLine(i, 1); });
+    connect(all, &QPushButton::clicked, this, [this, i] { receiveAllOf(i); });
+    connect(field, &QLineEdit::textChanged, this, [this, i] { refreshLine(i); });
+    refreshLine(i);
+    return block;
+}
+
+qint64 PartialReceiveDialog::shippedOf(int i) const
+{
+    const auto& line = lines_.at(std::size_t(i));
+    return line.quantityShipped > 0 ? line.quantityShipped : line.quantity;
+}
+
+qint64 PartialReceiveDialog::receivedOf(int i) const
+{
+    bool ok = false;
+    const qint64 value = fields_.at(std::size_t(i))->text().toLongLong(&ok);
+    return ok ? value : 0;
+}
+
+QString PartialReceiveDialog::chipText(int i) const { return chips_.at(std::size_t(i))->text(); }
+
+void PartialReceiveDialog::stepLine(int i, int delta)
+{
+    const qint64 r = receivedOf(i);
+    if (delta < 0 && r > 0) fields_[std::size_t(i)]->setText(QString::number(r - 1));
+    if (delta > 0 && r < shippedOf(i)) fields_[std::size_t(i)]->setText(QString::number(r + 1));
+}
+
+void PartialReceiveDialog::receiveAllOf(int i) { fields_[std::size_t(i)]->setText(QString::number(shippedOf(i))); }
+
+void PartialReceiveDialog::refreshLine(int i)
+{
+    const LineTone tone = toneOf(receivedOf(i), shippedOf(i));
+    QColor soft = tone.color;
+    soft.setAlphaF(0.15);
+    auto* chip = chips_[std::size_t(i)];
+    chip->setText(tone.text);
+    chip->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 2px 8px; "
+                                       "font-weight: bold;")
+                            .arg(tone.color.name(), soft.name(QColor::HexArgb)));
+    fields_[std::size_t(i)]->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(tone.color.name()));
+}
+
+void PartialReceiveDialog::saveAndMarkPartialReceived()
+{
+    if (saving_) return;
+    bool anyReceived = false;
+    bool anyShort = false;
+    for (int i = 0; i < lineCount(); ++i) {
+        const qint64 r = receivedOf(i);
+        const qint64 s = shippedOf(i);
+        if (r > s) {
+            EnhancedSnackBar::showError(this, QStringLiteral("Received quantity cannot exceed shipped quantity for ") +
+                                                  productNames_.value(lines_[std::size_t(i)].productId));
+            return;
+        }
+        anyReceived = anyReceived || r > 0;
+        anyShort = anyShort || r < s;
+    }
+    if (!anyReceived) {
+        EnhancedSnackBar::showError(this, QStringLiteral("Please enter at least one received quantity"));
+        return;
+    }
+    if (anyShort) updateLineQuantitiesAndStatus(QStringLiteral("partial_received"));
+    else askFullyReceived();
+}
+
+void PartialReceiveDialog::askFullyReceived()
+{
+    auto* ask = new QDialog(this);
+    ask->setObjectName(QStringLiteral("fullyReceivedDialog"));
+    ask->setAttribute(Qt::WA_DeleteOnClose);
+    ask->setWindowTitle(QStringLiteral("All Items Fully Received"));
+    auto* layout = new QVBoxLayout(ask);
+    auto* title = new QLabel(QStringLiteral("All Items Fully Received"), ask);
+    title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16px;"));
+    layout->addWidget(title);
+    auto* text = new QLabel(QStringLiteral("All items have been fully received. Would you like to mark this as "
+                                           "\"Received\" instead of \"Partially Received\"?"),
+                            ask);
+    text->setWordWrap(true);
+    layout->addWidget(text);
+    auto* buttons = new QDialogButtonBox(ask);
+    auto* keep = buttons->addButton(QStringLiteral("Keep as Partial"), QDialogButtonBox::RejectRole);
+    keep->setObjectName(QStringLiteral("keepAsPartial"));
+    auto* mark = buttons->addButton(QStringLiteral("Mark as Received"), QDialogButtonBox::AcceptRole);
+    mark->setObjectName(QStringLiteral("markAsReceived"));
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, ask, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, ask, &QDialog::reject);
+    QPointer<PartialReceiveDialog> self(this);
+    connect(ask, &QDialog::finished, this, [self](int result) {
+        if (self) {
+            self->updateLineQuantitiesAndStatus(result == QDialog::Accepted ? QStringLiteral("received")
+                                                                            : QStringLiteral("partial_received"));
+        }
+    });
+    ask->resize(420, ask->sizeHint().height());
+    ask->open();
+}
+
+void PartialReceiveDialog::updateLineQuantitiesAndStatus(const QString& status)
+{
+    saving_ = true;
+    confirm_->setEnabled(false);
+    cancel_->setEnabled(false);
+    confirm_->setText(QStringLiteral("Saving..."));
+    std::vector<std::pair<qint64, qint64>> received;
+    for (int i = 0; i < lineCount(); ++i) received.emplace_back(lines_[std::size_t(i)].id, receivedOf(i));
+    try {
+        TransferService(db_).receiveTransferOrder(orderId_, received, status);
+        QWidget* owner = parentWidget() ? parentWidget() : this;
+        EnhancedSnackBar::showSuccess(owner, status == QLatin1String("received")
+                                                 ? QStringLiteral("Transfer marked as received")
+                                                 : QStringLiteral("Transfer marked as partially received"));
+        accept();
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error updating transfer"), error);
+        saving_ = false;
+        confirm_->setEnabled(true);
+        cancel_->setEnabled(true);
+        confirm_->setText(QStringLiteral("Confirm Partial Receive"));
+        EnhancedSnackBar::showError(this, QStringLiteral("Failed to update transfer: ") + QString::fromUtf8(error.what()));
+    }
+}
+
+}  // namespace orvo
+
+#include "moc_partial_receive_dialog.cpp"

@@ -1,0 +1,155 @@
+#include "app/features/warehouse/widgets/quick_transfer_dialog.h"
+
+#include "app/core/app_logger.h"
+#include "app/data/app_database.h"
+#include "app/features/warehouse/services/transfer_service.h"
+#include "app/features/warehouse/services/warehouse_stock_service.h"
+#include "app/features/warehouse/widgets/transfer_input.h"
+#include "app/features/warehouse/widgets/warehouse_selector.h"
+#include "app/widgets/enhanced_snack_bar.h"
+
+#include <QDialogButtonBox>
+#include <QFutureWatcher>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace orvo {
+
+QuickTransferDialog::QuickTransferDialog(AppDatabase& db, QString productId, const QString& productName,
+                                         QWidget* parent)
+    : QDialog(parent), db_(db), productId_(std::move(productId))
+{
+    setObjectName(QStringLiteral("quickTransferDialog"));
+    const QString heading = QStringLiteral("Quick Transfer: ") + productName;
+    setWindowTitle(heading);
+    setMinimumWidth(420);
+    auto* layout = new QVBoxLayout(this);
+    auto* title = new QLabel(heading, this);
+    title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 18px;"));
+    layout->addWidget(title);
+    source_ = new WarehouseSelector(db_, {std::nullopt, [this](const std::optional<QString>& id) {
+                                              handleSourceWarehouseChanged(id);
+                                          }, true, QStringLiteral("Source Warehouse")}, this);
+    layout->addWidget(source_);
+    stock_ = new QLabel(this);
+    stock_->setObjectName(QStringLiteral("availableStock"));
+    layout->addWidget(stock_);
+    destination_ = new WarehouseSelector(db_, {std::nullopt, [this](const std::optional<QString>& id) {
+                                                   destinationId_ = id;
+                                               }, true, QStringLiteral("Destination Warehouse")}, this);
+    layout->addWidget(destination_);
+    quantity_ = new QLineEdit(this);
+    quantity_->setObjectName(QStringLiteral("quantityField"));
+    quantity_->setPlaceholderText(QStringLiteral("Quantity"));
+    layout->addWidget(new QLabel(QStringLiteral("Quantity"), this));
+    layout->addWidget(quantity_);
+    reason_ = new QPlainTextEdit(this);
+    reason_->setPlaceholderText(QStringLiteral("Reason (Optional)"));
+    reason_->setFixedHeight(QFontMetrics(reason_->font()).lineSpacing() * 2 + 40);
+    layout->addWidget(new QLabel(QStringLiteral("Reason (Optional)"), this));
+    layout->addWidget(reason_);
+    auto* buttons = new QDialogButtonBox(this);
+    cancel_ = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    transfer_ = buttons->addButton(QStringLiteral("Transfer"), QDialogButtonBox::AcceptRole);
+    transfer_->setObjectName(QStringLiteral("transferButton"));
+    disconnect(buttons, nullptr, this, nullptr);
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(transfer_, &QPushButton::clicked, this, &QuickTransferDialog::handleTransfer);
+    layout->addWidget(buttons);
+    refreshStock();
+}
+
+void QuickTransferDialog::handleSourceWarehouseChanged(const std::optional<QString>& warehouseId)
+{
+    sourceId_ = warehouseId;
+    availableStock_ = 0;
+    ++stockSerial_;  // any figure still on its way is for another source
+    refreshStock();
+    if (sourceId_) loadSourceStock();
+}
+
+void QuickTransferDialog::loadSourceStock()
+{
+    const quint64 serial = stockSerial_;
+    auto* watcher = new QFutureWatcher<qint64>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, serial] {
+        watcher->deleteLater();
+        if (serial != stockSerial_) return;
+        try {
+            availableStock_ = watcher->future().result();
+        } catch (const std::exception&) {
+            // The figure keeps showing 0.
+        }
+        refreshStock();
+        emit stockLoaded();
+    });
+    const QString path = db_.connection().path();
+    const QString product = productId_;
+    const QString warehouse = *sourceId_;
+    watcher->setFuture(QtConcurrent::run([path, product, warehouse] {
+        const auto db = AppDatabase::open(path);
+        const qint64 figure = WarehouseStockService(*db).getWarehouseStock(product, warehouse);
+        db->connection().close();
+        return figure;
+    }));
+}
+
+void QuickTransferDialog::setDestinationWarehouse(const std::optional<QString>& warehouseId)
+{
+    destinationId_ = warehouseId;
+    destination_->setSelectedWarehouseId(warehouseId);
+}
+
+QString QuickTransferDialog::stockText() const { return sourceId_ ? stock_->text() : QString(); }
+
+QColor QuickTransferDialog::stockColor() const { return TransferInput::stockColor(availableStock_); }
+
+void QuickTransferDialog::refreshStock()
+{
+    stock_->setVisible(sourceId_.has_value());
+    stock_->setText(QStringLiteral("Available Stock: ") + QString::number(availableStock_));
+    stock_->setStyleSheet(QStringLiteral("font-weight: bold; color: %1;").arg(stockColor().name()));
+}
+
+void QuickTransferDialog::handleTransfer()
+{
+    if (loading_) return;
+    if (!sourceId_ || !destinationId_) {
+        EnhancedSnackBar::showError(this, QStringLiteral("Please select both source and destination warehouses"));
+        return;
+    }
+    if (*sourceId_ == *destinationId_) {
+        EnhancedSnackBar::showError(this, QStringLiteral("Source and destination warehouses must be different"));
+        return;
+    }
+    const auto quantity = TransferInput::parseQuantity(quantity_->text());
+    if (!quantity) {
+        EnhancedSnackBar::showError(this, QStringLiteral("Please enter a valid quantity"));
+        return;
+    }
+    const QString typed = reason_->toPlainText();
+    loading_ = true;
+    transfer_->setEnabled(false);
+    cancel_->setEnabled(false);
+    try {
+        (void)TransferService(db_).quickTransfer(*sourceId_, *destinationId_, productId_, *quantity,
+                                                 typed.isEmpty() ? QStringLiteral("Quick transfer") : typed);
+        EnhancedSnackBar::showSuccess(parentWidget() ? parentWidget() : this,
+                                      QStringLiteral("Transfer completed successfully"));
+        accept();
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error transferring product"), error);
+        loading_ = false;
+        transfer_->setEnabled(true);
+        cancel_->setEnabled(true);
+        EnhancedSnackBar::showError(this, QStringLiteral("Failed to transfer: ") + QString::fromUtf8(error.what()));
+    }
+}
+
+}  // namespace orvo
+
+#include "moc_quick_transfer_dialog.cpp"

@@ -1,0 +1,25 @@
+#include "app/features/warehouse/widgets/transfer_input.h"
+
+#include <QRegularExpression>
+
+namespace orvo {
+
+std::optional<qint64> TransferInput::parseQuantity(const QString& text)
+{
+    static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
+    const QString t = text.trimmed();
+    if (!whole.match(t).hasMatch()) return std::nullopt;
+    bool ok = false;
+    const qint64 value = t.toLongLong(&ok);
+    if (!ok || value < 1) return std::nullopt;
+    return value;
+}
+
+QColor TransferInput::stockColor(qint64 stock)
+{
+    if (stock < 0) return QColor(0xF4, 0x43, 0x36);
+    if (stock == 0) return QColor(0xFF, 0x98, 0x00);
+    return QColor(0x4C, 0xAF, 0x50);
+}
+
+}  // namespace orvo

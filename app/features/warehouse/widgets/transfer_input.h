@@ -1,0 +1,20 @@
+// Small rules the transfer dialogs share: reading a typed quantity and the
+// colour of a stock figure. Pure; any thread.
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+#include <optional>
+
+namespace orvo {
+
+class TransferInput {
+public:
+    // A whole number of at least 1, surrounding blanks and one sign allowed ("+3", " 007 ").
+    [[nodiscard]] static std::optional<qint64> parseQuantity(const QString& text);
+    // Red below 0, orange at 0, green above.
+    [[nodiscard]] static QColor stockColor(qint64 stock);
+};
+
+}  // namespace orvo

@@ -1,0 +1,416 @@
+// The transfers page, the details, create, quick transfer and partial receive
+// dialogs, offscreen on a real file.
+#include "tests/features/warehouse/warehouse_ui_fixture.h"
+#include "tests/support/screenshot.h"
+
+#include "app/features/warehouse/pages/transfer_order_card_delegate.h"
+#include "app/features/warehouse/pages/transfer_order_list_model.h"
+#include "app/features/warehouse/pages/transfer_orders_page.h"
+#include "app/features/warehouse/services/transfer_service.h"
+#include "app/features/warehouse/widgets/create_transfer_order_dialog.h"
+#include "app/features/warehouse/widgets/partial_receive_dialog.h"
+#include "app/features/warehouse/widgets/quick_transfer_dialog.h"
+#include "app/features/warehouse/widgets/transfer_input.h"
+#include "app/features/warehouse/widgets/transfer_order_details_dialog.h"
+#include "app/features/warehouse/widgets/transfer_product_picker.h"
+#include "app/features/warehouse/widgets/transfer_status_style.h"
+#include "app/features/warehouse/widgets/warehouse_selector.h"
+#include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/notification_card.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+
+namespace orvo {
+namespace {
+
+QString snack()
+{
+    NotificationCard* card = EnhancedSnackBar::current();
+    return card ? card->message() : QString();
+}
+
+class TransferScreensTest : public test::WarehouseUiFixture {
+protected:
+    void SetUp() override
+    {
+        WarehouseUiFixture::SetUp();
+        addWarehouse(QStringLiteral("main"), QStringLiteral("Main Store"), true, true);
+        addWarehouse(QStringLiteral("shop"), QStringLiteral("Shop Floor"));
+        bolt = addProduct(QStringLiteral("Bolt")).id;
+        nut = addProduct(QStringLiteral("Nut")).id;
+        setStock(bolt, QStringLiteral("main"), 50);
+    }
+
+    TransferService service() { return TransferService(*db); }
+    QString order(const QString& status, std::vector<std::pair<QString, qint64>> lines = {},
+                  const QString& to = QStringLiteral("shop"))
+    {
+        auto o = db::TransferOrdersCompanion::insert(QString(), QString(), QStringLiteral("main"), to);
+        std::vector<db::TransferOrderLinesCompanion> rows;
+        for (const auto& [product, quantity] : lines) {
+            rows.push_back(db::TransferOrderLinesCompanion::insert(QString(), product, quantity));
+        }
+        const QString id = service().createTransferOrderWithLines(o, rows);
+        // Status written directly: the page only shows it.
+        db->connection().execute("UPDATE transfer_orders SET status = ? WHERE id = ?", {status, id});
+        return id;
+    }
+    std::unique_ptr<TransferOrdersPage> openPage()
+    {
+        auto page = std::make_unique<TransferOrdersPage>(*db);
+        page->resize(1100, 700);
+        page->show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !page->isLoading(); }, 5000));
+        return page;
+    }
+    template <typename Dialog>
+    Dialog* topDialog(QWidget* owner, const char* name)
+    {
+        Dialog* found = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return (found = owner->findChild<Dialog*>(QString::fromLatin1(name))) &&
+                                                 found->isVisible(); },
+                                    5000))
+            << name;
+        return found;
+    }
+    qint64 stockAt(const QString& product, const QString& warehouse) { return stock().getWarehouseStock(product, warehouse); }
+    QString statusOf(const QString& id) { return db->transferOrders().findByKey(id)->status; }
+
+    QString bolt;
+    QString nut;
+};
+
+TEST_F(TransferScreensTest, AnEmptyListSaysSo)
+{
+    auto page = openPage();
+    EXPECT_EQ(page->badgeText(), QStringLiteral("0"));
+    EXPECT_TRUE(page->showsEmptyState());
+    EXPECT_TRUE(page->findChild<QLabel*>(QStringLiteral("emptyText"))->isVisible());
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("emptyText"))->text(), QStringLiteral("No transfer orders found"));
+    test::grabToPng(page.get(), QStringLiteral("transfer_orders_empty_en"));
+}
+
+TEST_F(TransferScreensTest, EveryStatusShowsItsChipColourAndButtons)
+{
+    struct Case {
+        const char* status;
+        const char* chip;
+        QColor colour;
+        QStringList buttons;
+    };
+    const QColor grey(0x9E, 0x9E, 0x9E);
+    const Case cases[] = {
+        {"draft", "DRAFT", grey, {"Request", "Cancel"}},
+        {"requested", "REQUESTED", QColor(0xFF, 0xC1, 0x07), {"Approve", "Cancel"}},
+        {"approved", "APPROVED", QColor(0x00, 0x96, 0x88), {"Ship", "Cancel"}},
+        {"in_transit", "IN TRANSIT", QColor(0xFF, 0x98, 0x00), {"Partial", "Received", "Cancel"}},
+        {"partial_received", "PARTIAL RECEIVED", grey, {"Receive All"}},
+        {"received", "RECEIVED", QColor(0x21, 0x96, 0xF3), {"Complete"}},
+        {"completed", "COMPLETED", QColor(0x4C, 0xAF, 0x50), {}},
+        {"cancelled", "CANCELLED", QColor(0xF4, 0x43, 0x36), {}},
+        {"shipped", "SHIPPED", grey, {}},
+    };
+    for (const Case& c : cases) {
+        const QString status = QString::fromLatin1(c.status);
+        EXPECT_EQ(TransferStatusStyle::cardChipText(status), QString::fromLatin1(c.chip));
+        EXPECT_EQ(TransferStatusStyle::color(status), c.colour) << c.status;
+        QStringList labels;
+        for (const auto& a : TransferStatusStyle::actions(status)) labels << a.label;
+        EXPECT_EQ(labels, c.buttons) << c.status;
+        order(status, {{bolt, 2}});
+    }
+    EXPECT_EQ(TransferStatusStyle::detailsChipText(QStringLiteral("partial_received")), QStringLiteral("PARTIAL_RECEIVED"));
+
+    // A deleted destination reads "..." on the page.
+    addWarehouse(QStringLiteral("gone"), QStringLiteral("Gone"));
+    const QString lost = order(QStringLiteral("draft"), {}, QStringLiteral("gone"));
+    db->connection().exec("UPDATE warehouses SET deleted_at = 1 WHERE id = 'gone'");
+    auto page = openPage();
+    EXPECT_EQ(page->badgeText(), QStringLiteral("10"));
+    EXPECT_EQ(page->model()->warehouseLabel(QStringLiteral("gone")), QStringLiteral("..."));
+    EXPECT_EQ(page->model()->warehouseLabel(QStringLiteral("shop")), QStringLiteral("Shop Floor"));
+    test::grabToPng(page.get(), QStringLiteral("transfer_orders_en"));
+
+    AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    auto arabic = std::make_unique<TransferOrdersPage>(*db);
+    arabic->setLayoutDirection(Qt::RightToLeft);
+    arabic->resize(1100, 700);
+    arabic->show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !arabic->isLoading(); }, 5000));
+    test::grabToPng(arabic.get(), QStringLiteral("transfer_orders_ar"));
+}
+
+TEST_F(TransferScreensTest, ReceivedTappedTwiceMovesStockOnce)
+{
+    const QString id = order(QStringLiteral("approved"), {{bolt, 10}});
+    service().updateTransferOrderStatus(id, QStringLiteral("in_transit"));
+    auto page = openPage();
+    ASSERT_EQ(page->model()->rowCount(), 1);
+    // Find the "Received" button on the card and click it twice.
+    auto* list = page->list();
+    const QRect rect = list->visualRect(page->model()->index(0));
+    auto* delegate = qobject_cast<TransferOrderCardDelegate*>(list->itemDelegate());
+    QStyleOptionViewItem option;
+    option.initFrom(list);
+    option.rect = rect;
+    QPoint received;
+    for (int x = rect.left(); x < rect.right() && received.isNull(); ++x) {
+        if (delegate->hitTest(option, page->model()->index(0), QPoint(x, rect.center().y())) == 1) {
+            received = QPoint(x + 4, rect.center().y());
+        }
+    }
+    ASSERT_FALSE(received.isNull());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, received);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, received);
+    EXPECT_EQ(statusOf(id), QStringLiteral("received"));
+    EXPECT_EQ(stockAt(bolt, QStringLiteral("shop")), 10);
+    EXPECT_EQ(stockAt(bolt, QStringLiteral("main")), 40);
+
+    // A step the service refuses says why and changes nothing.
+    page->updateStatus(id, QStringLiteral("in_transit"));
+    EXPECT_EQ(snack(), QStringLiteral("Failed to update status: Invalid status transition from received to in_transit"));
+    EXPECT_EQ(statusOf(id), QStringLiteral("received"));
+}
+
+TEST_F(TransferScreensTest, CancellingNeedsAReason)
+{
+    const QString id = order(QStringLiteral("draft"), {{bolt, 1}});
+    auto page = openPage();
+    page->tapAction(0, 1);
+    auto* dialog = topDialog<QDialog>(page.get(), "cancelTransferDialog");
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChild<QPlainTextEdit*>(QStringLiteral("cancelReason"))->setPlainText(QStringLiteral("   "));
+    dialog->findChild<QPushButton*>(QStringLiteral("confirmCancel"))->click();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(snack(), QStringLiteral("Please provide a cancellation reason"));
+    test::grabToPng(dialog, QStringLiteral("transfer_cancel_dialog_en"));
+    dialog->findChild<QPlainTextEdit*>(QStringLiteral("cancelReason"))->setPlainText(QStringLiteral("  wrong item "));
+    dialog->findChild<QPushButton*>(QStringLiteral("confirmCancel"))->click();
+    EXPECT_EQ(statusOf(id), QStringLiteral("cancelled"));
+    EXPECT_EQ(db->transferOrders().findByKey(id)->notes, QStringLiteral("\nCancelled: wrong item"));
+    EXPECT_EQ(snack(), QStringLiteral("Transfer order cancelled"));
+}
+
+TEST_F(TransferScreensTest, DetailsShowTheOrderAsStored)
+{
+    const QString id = order(QStringLiteral("partial_received"), {});
+    db->connection().execute("UPDATE transfer_orders SET created_at = ?, reason = 'Restock' WHERE id = ?",
+                             {sql::DateTime::fromLocal(2025, 3, 5, 9, 7), id});
+    TransferOrderDetailsDialog details(*db, id);
+    details.show();
+    EXPECT_EQ(details.findChild<QLabel*>(QStringLiteral("Created"))->text(), QStringLiteral("2025-03-05 09:07"));
+    auto* chip = details.findChild<QLabel*>(QStringLiteral("statusChip"));
+    EXPECT_EQ(chip->text(), QStringLiteral("PARTIAL_RECEIVED"));
+    EXPECT_TRUE(chip->styleSheet().contains(QStringLiteral("#9e9e9e")));
+    EXPECT_EQ(details.findChild<QLabel*>(QStringLiteral("noProducts"))->text(),
+              QStringLiteral("No products in this transfer order"));
+    EXPECT_EQ(details.findChild<QLabel*>(QStringLiteral("Destination Warehouse"))->text(), QStringLiteral("Shop Floor"));
+    test::grabToPng(&details, QStringLiteral("transfer_details_empty_en"));
+
+    addWarehouse(QStringLiteral("gone"), QStringLiteral("Gone"));
+    const QString lost = order(QStringLiteral("in_transit"), {{bolt, 4}, {nut, 2}}, QStringLiteral("gone"));
+    db->connection().exec("UPDATE warehouses SET deleted_at = 1 WHERE id = 'gone'");
+    db->connection().execute("UPDATE products SET deleted_at = 1 WHERE id = ?", {nut});
+    TransferOrderDetailsDialog withLines(*db, lost);
+    withLines.show();
+    EXPECT_EQ(withLines.findChild<QLabel*>(QStringLiteral("Destination Warehouse"))->text(), QStringLiteral("Unknown"));
+    test::grabToPng(&withLines, QStringLiteral("transfer_details_en"));
+
+    TransferOrderDetailsDialog missing(*db, QStringLiteral("nope"));
+    EXPECT_EQ(missing.findChild<QLabel*>(QStringLiteral("errorText"))->text(),
+              QStringLiteral("Failed to load transfer order: Transfer order not found"));
+}
+
+TEST_F(TransferScreensTest, CreatingChecksTheInputAndStoresOneOrder)
+{
+    CreateTransferOrderDialog dialog(*db);
+    dialog.show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.sourceSelector()->isLoading() &&
+                                             !dialog.destinationSelector()->isLoading() && !dialog.products().empty(); },
+                                5000));
+    // Both selectors start on the default warehouse.
+    dialog.handleCreate();
+    EXPECT_EQ(snack(), QStringLiteral("Source and destination warehouses must be different"));
+    dialog.setDestinationWarehouse(QStringLiteral("shop"));
+    dialog.handleCreate();
+    EXPECT_EQ(snack(), QStringLiteral("Please add at least one product to transfer"));
+
+    db::Product boltRow = *db->products().findByKey(bolt);
+    dialog.addProduct(boltRow);
+    dialog.addProduct(boltRow);
+    EXPECT_EQ(snack(), QStringLiteral("Product already added to transfer"));
+    ASSERT_EQ(dialog.lineCount(), 1);
+    EXPECT_EQ(dialog.stockText(0), QStringLiteral("Available Stock: 50"));
+
+    for (const char* bad : {"0", "-1", "2.5", "abc", ""}) {
+        dialog.quantityField(0)->setText(QString::fromLatin1(bad));
+        dialog.handleCreate();
+        EXPECT_EQ(snack(), QStringLiteral("Please enter a valid quantity for Bolt")) << bad;
+    }
+    EXPECT_EQ(TransferInput::parseQuantity(QStringLiteral("+3")), 3);
+    EXPECT_EQ(TransferInput::parseQuantity(QStringLiteral(" 007 ")), 7);
+    EXPECT_EQ(db->connection().queryValue("SELECT COUNT(*) FROM transfer_orders")->integer(), 0);
+
+    // A new source shows 0 at once, then its own figures.
+    setStock(bolt, QStringLiteral("shop"), 8);
+    QSignalSpy figures(&dialog, &CreateTransferOrderDialog::stockLoaded);
+    dialog.handleSourceWarehouseChanged(QStringLiteral("shop"));
+    EXPECT_EQ(dialog.availableStock(0), 0);
+    ASSERT_TRUE(figures.wait(5000));
+    EXPECT_EQ(dialog.availableStock(0), 8);
+    dialog.handleSourceWarehouseChanged(QStringLiteral("main"));
+    ASSERT_TRUE(figures.wait(5000));
+    EXPECT_EQ(dialog.availableStock(0), 50);
+
+    dialog.quantityField(0)->setText(QStringLiteral(" +12 "));
+    dialog.reasonField()->setPlainText(QStringLiteral("  "));
+    test::grabToPng(&dialog, QStringLiteral("transfer_create_en"));
+    dialog.handleCreate();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    const auto orders = service().getTransferHistory();
+    ASSERT_EQ(orders.size(), 1u);
+    EXPECT_EQ(orders[0].status, QStringLiteral("draft"));
+    EXPECT_EQ(orders[0].reason, QStringLiteral("  "));
+    const auto lines = service().getTransferOrderLines(orders[0].id);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].quantity, 12);
+}
+
+TEST_F(TransferScreensTest, ThePickerFiltersByNameAndBarcode)
+{
+    db->connection().execute("UPDATE products SET barcode = 'AB-77' WHERE id = ?", {nut});
+    auto rows = db->products().select(QStringLiteral("WHERE deleted_at IS NULL"));
+    TransferProductPicker picker(rows, {bolt});
+    picker.show();
+    for (const auto& [query, count] : {std::pair{"", 1}, std::pair{"ab-7", 1}, std::pair{"NU", 1},
+                                       std::pair{"bolt", 0}, std::pair{" nut", 0}}) {
+        picker.searchField()->setText(QString::fromLatin1(query));
+        EXPECT_EQ(int(picker.filteredProducts().size()), count) << query;
+    }
+    EXPECT_EQ(picker.emptyText(), QStringLiteral("No products found"));
+    TransferProductPicker none(rows, {bolt, nut});
+    none.show();
+    EXPECT_EQ(none.emptyText(), QStringLiteral("No products available"));
+}
+
+TEST_F(TransferScreensTest, QuickTransferShowsTheSourceFigureAndCompletes)
+{
+    setStock(nut, QStringLiteral("shop"), -3);
+    QuickTransferDialog dialog(*db, nut, QStringLiteral("Nut"));
+    dialog.show();
+    QSignalSpy figures(&dialog, &QuickTransferDialog::stockLoaded);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.sourceSelector()->isLoading(); }, 5000));
+    ASSERT_TRUE(figures.count() > 0 || figures.wait(5000));
+    EXPECT_EQ(dialog.stockText(), QStringLiteral("Available Stock: 0")) << "no stock row in the default warehouse";
+    EXPECT_EQ(dialog.stockColor(), QColor(0xFF, 0x98, 0x00));
+    dialog.handleSourceWarehouseChanged(QStringLiteral("shop"));
+    dialog.handleSourceWarehouseChanged(QStringLiteral("main"));
+    dialog.handleSourceWarehouseChanged(QStringLiteral("shop"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.availableStock() == -3; }, 5000));
+    EXPECT_EQ(dialog.stockColor(), QColor(0xF4, 0x43, 0x36));
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialog.availableStock(), -3) << "a late figure of another source is dropped";
+
+    dialog.setDestinationWarehouse(QStringLiteral("shop"));
+    dialog.quantityField()->setText(QStringLiteral("5"));
+    dialog.handleTransfer();
+    EXPECT_EQ(snack(), QStringLiteral("Source and destination warehouses must be different"));
+    dialog.handleSourceWarehouseChanged(QStringLiteral("main"));
+    dialog.quantityField()->setText(QStringLiteral("x"));
+    dialog.handleTransfer();
+    EXPECT_EQ(snack(), QStringLiteral("Please enter a valid quantity"));
+    dialog.quantityField()->setText(QStringLiteral("5"));
+    test::grabToPng(&dialog, QStringLiteral("transfer_quick_en"));
+    dialog.handleTransfer();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(stockAt(nut, QStringLiteral("shop")), 2);
+    EXPECT_EQ(stockAt(nut, QStringLiteral("main")), -5);
+
+    auto page = openPage();
+    ASSERT_EQ(page->model()->rowCount(), 1);
+    EXPECT_EQ(page->model()->orderAt(0).status, QStringLiteral("completed"));
+    EXPECT_EQ(page->model()->orderAt(0).reason, QStringLiteral("Quick transfer"));
+}
+
+TEST_F(TransferScreensTest, PartialReceiveChecksEachLineAndAsksWhenAllArrived)
+{
+    const QString id = order(QStringLiteral("approved"), {{bolt, 10}, {nut, 4}});
+    service().updateTransferOrderStatus(id, QStringLiteral("in_transit"));
+    db->connection().execute("UPDATE transfer_order_lines SET quantity_received = 3 WHERE product_id = ?", {bolt});
+    auto dialog = std::make_unique<PartialReceiveDialog>(*db, id);
+    dialog->show();
+    ASSERT_EQ(dialog->lineCount(), 2);
+    EXPECT_EQ(dialog->receivedField(0)->text(), QStringLiteral("3"));
+    EXPECT_EQ(dialog->receivedField(1)->text(), QStringLiteral("0"));
+    EXPECT_EQ(dialog->chipText(0), QStringLiteral("Partial"));
+    EXPECT_EQ(dialog->chipText(1), QStringLiteral("Pending"));
+    dialog->receiveAllOf(1);
+    EXPECT_EQ(dialog->receivedField(1)->text(), QStringLiteral("4"));
+    dialog->stepLine(1, 1);
+    EXPECT_EQ(dialog->receivedField(1)->text(), QStringLiteral("4")) << "plus stops at shipped";
+    EXPECT_EQ(dialog->chipText(1), QStringLiteral("Full"));
+    dialog->receivedField(1)->setText(QStringLiteral("0"));
+    dialog->stepLine(1, -1);
+    EXPECT_EQ(dialog->receivedField(1)->text(), QStringLiteral("0")) << "minus stops at 0";
+    test::grabToPng(dialog.get(), QStringLiteral("transfer_partial_receive_en"));
+
+    dialog->receivedField(0)->setText(QStringLiteral("12"));
+    dialog->saveAndMarkPartialReceived();
+    EXPECT_EQ(snack(), QStringLiteral("Received quantity cannot exceed shipped quantity for Bolt"));
+    dialog->receivedField(0)->setText(QStringLiteral("0"));
+    dialog->saveAndMarkPartialReceived();
+    EXPECT_EQ(snack(), QStringLiteral("Please enter at least one received quantity"));
+    EXPECT_EQ(stockAt(bolt, QStringLiteral("shop")), 0);
+    EXPECT_EQ(db->connection().queryValue("SELECT SUM(quantity_received) FROM transfer_order_lines")->integer(), 3);
+
+    // Every line in full: the question; "Keep as Partial" keeps the status partial.
+    dialog->receiveAllOf(0);
+    dialog->receiveAllOf(1);
+    dialog->saveAndMarkPartialReceived();
+    auto* ask = topDialog<QDialog>(dialog.get(), "fullyReceivedDialog");
+    ASSERT_NE(ask, nullptr);
+    test::grabToPng(ask, QStringLiteral("transfer_fully_received_en"));
+    ask->findChild<QPushButton*>(QStringLiteral("keepAsPartial"))->click();
+    EXPECT_EQ(statusOf(id), QStringLiteral("partial_received"));
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(stockAt(bolt, QStringLiteral("shop")), 10);
+    EXPECT_EQ(stockAt(nut, QStringLiteral("shop")), 4);
+
+    // "Mark as Received" on another order.
+    const QString second = order(QStringLiteral("approved"), {{bolt, 2}});
+    service().updateTransferOrderStatus(second, QStringLiteral("in_transit"));
+    PartialReceiveDialog full(*db, second);
+    full.show();
+    full.receiveAllOf(0);
+    full.saveAndMarkPartialReceived();
+    auto* mark = topDialog<QDialog>(&full, "fullyReceivedDialog");
+    ASSERT_NE(mark, nullptr);
+    mark->findChild<QPushButton*>(QStringLiteral("markAsReceived"))->click();
+    EXPECT_EQ(statusOf(second), QStringLiteral("received"));
+    EXPECT_EQ(stockAt(bolt, QStringLiteral("shop")), 12);
+
+    // One line full, one at 0: partial without asking.
+    const QString third = order(QStringLiteral("approved"), {{bolt, 1}, {nut, 1}});
+    service().updateTransferOrderStatus(third, QStringLiteral("in_transit"));
+    PartialReceiveDialog mixed(*db, third);
+    mixed.show();
+    mixed.receiveAllOf(0);
+    mixed.saveAndMarkPartialReceived();
+    EXPECT_EQ(mixed.findChild<QDialog*>(QStringLiteral("fullyReceivedDialog")), nullptr);
+    EXPECT_EQ(statusOf(third), QStringLiteral("partial_received"));
+
+    PartialReceiveDialog empty(*db, order(QStringLiteral("in_transit")));
+    empty.show();
+    EXPECT_EQ(empty.findChild<QLabel*>(QStringLiteral("emptyText"))->text(),
+              QStringLiteral("No items found in this transfer"));
+}
+
+}  // namespace
+}  // namespace orvo
