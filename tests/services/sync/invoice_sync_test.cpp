@@ -350,5 +350,33 @@ TEST_F(InvoiceSyncTest, ThousandsOfDeliveryOrdersArriveOverSeveralPages)
               QStringLiteral("1205"));
 }
 
+TEST_F(InvoiceSyncTest, AConfirmedOrderAndASubscriptionTravelAsServerIdsAndLinkTheOtherDevicesRows)
+{
+    account_->remoteExec("TRUNCATE public.subscriptions CASCADE");
+    const Device a = account_->newDevice();
+    const Device b = account_->newDevice();
+    prepare(a);
+    prepare(b);
+    localExec(a, "INSERT INTO subscriptions (customer_id, product_id, start_date, quantity, notes, created_at, updated_at, "
+                 "is_pushed) VALUES (?, ?, ?, 1, 'weekly', ?, ?, 0)",
+              {customer_, product_, sql::SqlValue(nowSecs()), sql::SqlValue(nowSecs()), sql::SqlValue(nowSecs())});
+    // The order made from a quotation is written after it, so it goes up first and the ids differ on each side.
+    const qint64 quote = addInvoice(a, "quote_CONFIRMED", {1});
+    const qint64 order = addInvoice(a, "salesOrder", {1});
+    localExec(a, "UPDATE invoices SET confirmed_sales_order_id = ?, subscription_id = (SELECT id FROM subscriptions) WHERE id = ?",
+              {sql::SqlValue(order), sql::SqlValue(quote)});
+    step(a);
+    EXPECT_EQ(remote("SELECT (q.confirmed_sales_order_id = o.id) || ' ' || (q.subscription_id = s.id) FROM public.invoices q, "
+                     "public.invoices o, public.subscriptions s WHERE q.order_type = 'quote_CONFIRMED' AND o.order_type = "
+                     "'salesOrder'"),
+              QStringLiteral("true true"));
+    (void)addInvoice(b, "posOrder", {1});
+    step(b);
+    EXPECT_EQ(localText(b, "SELECT o.order_type || ' ' || s.notes FROM invoices q JOIN invoices o ON o.id = "
+                           "q.confirmed_sales_order_id JOIN subscriptions s ON s.id = q.subscription_id WHERE q.order_type = "
+                           "'quote_CONFIRMED'"),
+              QStringLiteral("salesOrder weekly"));
+}
+
 }  // namespace
 }  // namespace orvo::test
