@@ -24,12 +24,19 @@ public:
 // One data row as field key -> text, the export's formula guard removed.
 class Record {
 public:
-    Record(const QStringList& headers, const ColumnMapping::Mapping& mapping, const QStringList& row)
+    // Field key -> column, found once per file.
+    using Columns = QList<QPair<QString, int>>;
+    static Columns columns(const QStringList& headers, const ColumnMapping::Mapping& mapping)
     {
-        for (auto it = mapping.begin(); it != mapping.end(); ++it) {
-            const int column = ColumnMapping::columnOf(headers, it.value());
-            if (column >= 0 && column < row.size()) texts_.insert(it.key(), ImportCellText::withoutFormulaGuard(row[column]));
-        }
+        Columns out;
+        for (auto it = mapping.begin(); it != mapping.end(); ++it)
+            out.append({it.key(), ColumnMapping::columnOf(headers, it.value())});
+        return out;
+    }
+    Record(const Columns& columns, const QStringList& row)
+    {
+        for (const auto& [key, column] : columns)
+            if (column >= 0 && column < row.size()) texts_.insert(key, ImportCellText::withoutFormulaGuard(row[column]));
     }
     [[nodiscard]] QString text(const char* key) const { return texts_.value(QLatin1String(key)); }
     [[nodiscard]] bool present(const char* key) const { return !text(key).isEmpty(); }
@@ -221,24 +228,22 @@ ImportReport TableImport::importRows(sql::Connection& connection, ImportKind kin
     sql::Transaction transaction(connection);
     std::optional<ProductWriter> products;
     if (kind == ImportKind::products) products.emplace(connection, currency);
+    const Record::Columns columns = Record::columns(headers, mapping);
     QStringList row;
     for (qint64 number = 1; next(row); ++number) {
         if (cancelled && cancelled()) throw ImportCancelled();
-        const Record record(headers, mapping, row);
-        sql::Savepoint savepoint(connection);
+        const Record record(columns, row);
+        // A row is checked whole before its one write, and SQLite undoes a
+        // refused statement by itself, so no savepoint is needed per row.
         try {
             if (products) products->write(record, report);
             else writeContact(connection, record, report);
-            savepoint.release();
         } catch (const RowRefused& refused) {
-            savepoint.rollback();
             report.refused.append({number, QString::fromUtf8(refused.what())});
         } catch (const sql::SqlError& error) {
             // A row the table itself refuses (a phone number or barcode in use).
-            // Anything else fails the file whole; after a full disk SQLite may
-            // already have rolled everything back, savepoint included.
+            // Anything else fails the file whole.
             if (!error.isConstraint()) throw;
-            savepoint.rollback();
             report.refused.append({number, QString::fromUtf8(error.what())});
         }
     }
