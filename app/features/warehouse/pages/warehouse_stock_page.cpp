@@ -13,6 +13,7 @@
 #include "app/features/warehouse/pages/warehouse_stock_matrix_view.h"
 #include "app/features/warehouse/services/warehouse_service.h"
 #include "app/features/warehouse/services/warehouse_stock_service.h"
+#include "app/features/warehouse/widgets/quick_transfer_dialog.h"
 #include "app/features/warehouse/widgets/stock_adjustment_dialog.h"
 #include "app/features/warehouse/widgets/warehouse_filter_chips.h"
 #include "app/l10n/app_localizations.h"
@@ -137,6 +138,15 @@ void WarehouseStockPage::buildBody(QWidget* content)
     connect(listView_, &WarehouseStockListView::nearEnd, this, &WarehouseStockPage::loadMoreProducts);
     connect(listView_, &WarehouseStockListView::groupHeaderTapped, this, &WarehouseStockPage::toggleGroup);
     connect(listView_, &WarehouseStockListView::adjustStockTapped, this, &WarehouseStockPage::openAdjustment);
+    delegate_->setQuickTransferShown(true);
+    connect(listView_, &WarehouseStockListView::quickTransferTapped, this, [this](int productIndex) {
+        if (productIndex < 0 || productIndex >= list_->filteredCount()) return;
+        const Product product = list_->filteredProduct(productIndex);
+        auto* dialog = new QuickTransferDialog(db_, product.id, product.name, this);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        connect(dialog, &QDialog::accepted, this, &WarehouseStockPage::refreshData);
+        dialog->open();
+    });
     body_->addWidget(listBox);
     matrixView_ = new WarehouseStockMatrixView(images_, body_);
     matrixView_->setObjectName(QStringLiteral("stockMatrix"));
