@@ -79,6 +79,18 @@ public:
         return QString::fromUtf8(text, sqlite3_column_bytes(stmt_, column));
     }
     [[nodiscard]] QByteArray columnBlob(int column) const;
+    // The stored bytes in place (a text as UTF-8), valid until the next step
+    // or reset: for readers that copy them straight out.
+    [[nodiscard]] QByteArrayView columnUtf8(int column) const
+    {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+        return {text, sqlite3_column_bytes(stmt_, column)};
+    }
+    [[nodiscard]] QByteArrayView columnBytes(int column) const
+    {
+        const void* data = sqlite3_column_blob(stmt_, column);
+        return {static_cast<const char*>(data), sqlite3_column_bytes(stmt_, column)};
+    }
     [[nodiscard]] SqlValue columnValue(int column) const;
 
     // Readers of the row classes: convert the stored value to the column's kind.

@@ -14,6 +14,7 @@ TEST(CsvWriterTest, QuotesOnlyWhatNeedsIt)
         {"plain text", "plain text"},  {"a,b", "\"a,b\""},       {"say \"hi\"", "\"say \"\"hi\"\"\""},
         {"line\nbreak", "\"line\nbreak\""}, {"cr\rhere", "\"cr\rhere\""}, {"", ""},
         {"مرحبا", "مرحبا"},           {"'quoted'", "'quoted'"},
+        {"Café, \"😀\" ok", "\"Café, \"\"😀\"\" ok\""},  {"a😀b", "a😀b"},
     };
     for (const auto& c : cases) {
         const QByteArray out = CsvWriter::encode({{QString::fromUtf8(c.cell)}});

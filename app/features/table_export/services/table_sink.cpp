@@ -45,6 +45,12 @@ void TableSink::addRow(const QStringList& cells)
     if (csv_->bytes().size() >= kCsvFlushBytes) flushCsv();
 }
 
+void TableSink::csvRowDone()
+{
+    csv_->endRow();
+    if (csv_->bytes().size() >= kCsvFlushBytes) flushCsv();
+}
+
 void TableSink::flushCsv()
 {
     const QByteArray& bytes = csv_->bytes();

@@ -31,6 +31,10 @@ public:
 
     void startSheet(const QString& sheetName);  // workbooks only
     void addRow(const QStringList& cells);
+    // A CSV file's writer, for rows written cell by cell from stored bytes
+    // (call csvRowDone() after each); null for a workbook.
+    [[nodiscard]] CsvWriter* csv() { return csv_.get(); }
+    void csvRowDone();
     void finish();
 
     [[nodiscard]] qsizetype oversizedCells() const;

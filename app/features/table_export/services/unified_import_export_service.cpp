@@ -7,13 +7,16 @@
 #include "base/sqlite/transaction.h"
 #include "app/features/table_export/services/stock_export.h"
 #include "app/features/table_export/services/stock_fields_export.h"
+#include "app/features/table_export/services/table_sink.h"
 #include "app/features/table_export/spreadsheet/cell_text.h"
+#include "app/features/table_export/spreadsheet/csv_writer.h"
 #include "app/services/printing/file_opener.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTimeZone>
 #include <QtConcurrent>
 
 #include <stdexcept>
@@ -93,7 +96,9 @@ const std::vector<TableSpec>& tableSpecs()
     return specs;
 }
 
-QString cell(sql::Statement& st, int i, Kind kind)
+// `zone`: the system zone, read once per file; the C library's local time
+// looks at /etc/localtime again for every date.
+QString cell(sql::Statement& st, int i, Kind kind, const QTimeZone& zone)
 {
     if (st.isNull(i)) return kind == Kind::listText ? QStringLiteral("[]") : QString();
     switch (kind) {
@@ -102,10 +107,28 @@ QString cell(sql::Statement& st, int i, Kind kind)
     case Kind::real: return CellText::real(st.columnDouble(i));
     case Kind::integer: return QString::number(st.columnInt64(i));
     case Kind::boolean: return CellText::boolean(st.columnInt64(i) != 0);
-    case Kind::dateTime: return CellText::dateTime(QDateTime::fromSecsSinceEpoch(st.columnInt64(i)));
+    case Kind::dateTime: return CellText::dateTime(QDateTime::fromSecsSinceEpoch(st.columnInt64(i), zone));
     case Kind::bytes: return CellText::bytes(st.columnBlob(i));
     }
     return {};
+}
+
+// A cell's CSV bytes: stored texts straight from the row, others formatted
+// into `scratch`. Valid until the next step or the next call.
+QByteArrayView csvCell(sql::Statement& st, int i, Kind kind, const QTimeZone& zone, QByteArray& scratch)
+{
+    if (st.isNull(i)) return kind == Kind::listText ? QByteArrayView("[]") : QByteArrayView();
+    switch (kind) {
+    case Kind::text:
+    case Kind::listText: return st.columnUtf8(i);
+    case Kind::bytes: {
+        const QByteArrayView blob = st.columnBytes(i);
+        scratch = QByteArray::fromRawData(blob.data(), blob.size()).toBase64();
+        break;
+    }
+    default: scratch = cell(st, i, kind, zone).toUtf8(); break;
+    }
+    return scratch;
 }
 
 qsizetype writeTable(sql::Connection& connection, const TableSpec& spec, const QString& path, FileFormat format)
@@ -123,11 +146,22 @@ qsizetype writeTable(sql::Connection& connection, const TableSpec& spec, const Q
     TableSink sink(path, format, texts);
     sink.startSheet(QString::fromLatin1(spec.sheet));
     sink.addRow(header);
-    QStringList row;
     const int count = static_cast<int>(spec.columns.size());
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    if (CsvWriter* csv = sink.csv()) {
+        QByteArray scratch;
+        while (st->step()) {
+            csv->beginRow();
+            for (int i = 0; i < count; ++i) csv->addUtf8Cell(csvCell(*st, i, spec.columns[i].kind, zone, scratch));
+            sink.csvRowDone();
+        }
+        sink.finish();
+        return 0;
+    }
+    QStringList row;
     while (st->step()) {
         row.clear();
-        for (int i = 0; i < count; ++i) row << cell(*st, i, spec.columns[i].kind);
+        for (int i = 0; i < count; ++i) row << cell(*st, i, spec.columns[i].kind, zone);
         sink.addRow(row);
     }
     sink.finish();

@@ -23,6 +23,12 @@ public:
     explicit CsvWriter(std::vector<bool> textColumns = {}) : textColumns_(std::move(textColumns)) {}
 
     void addRow(const QStringList& cells);
+    // The same row cell by cell from UTF-8 bytes, with no text copy per cell
+    // (a file streamed from the database): beginRow, one addUtf8Cell per
+    // column, endRow.
+    void beginRow();
+    void addUtf8Cell(QByteArrayView utf8);
+    void endRow() { ++rows_; }
     [[nodiscard]] const QByteArray& bytes() const { return out_; }
     [[nodiscard]] qsizetype rowCount() const { return rows_; }
     // The bytes so far, leaving the writer empty for the next rows.
@@ -31,15 +37,19 @@ public:
     // file reuses one buffer instead of growing a new one after each flush.
     void clearBytes() { out_.resize(0); }
 
+    [[nodiscard]] static bool needsGuard(QStringView text);
     [[nodiscard]] static QString guardedText(const QString& text);
     [[nodiscard]] static QByteArray encode(const QList<QStringList>& rows, const std::vector<bool>& textColumns = {});
 
 private:
-    void appendCell(const QString& text);
+    // `guard` puts the apostrophe first, inside the quotes if any.
+    void appendCell(QStringView text, bool guard);
+    [[nodiscard]] bool isTextColumn(qsizetype column) const;
 
     std::vector<bool> textColumns_;
     QByteArray out_;
     qsizetype rows_ = 0;
+    qsizetype cell_ = 0;
 };
 
 }  // namespace orvo
