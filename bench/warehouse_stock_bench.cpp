@@ -97,9 +97,11 @@ void waitLoaded(WarehouseStockPage& page, double* slowest = nullptr)
 
 std::unique_ptr<WarehouseStockPage> shownPage(double* slowest = nullptr)
 {
+    // The owner hands over its own list (the main window moves in what its worker read).
+    std::vector<Product> products = stockFile().products;
     QElapsedTimer build;
     build.start();
-    auto page = std::make_unique<WarehouseStockPage>(AppDatabase::getInstance(), stockFile().products);
+    auto page = std::make_unique<WarehouseStockPage>(AppDatabase::getInstance(), std::move(products));
     page->resize(1200, 800);
     page->show();
     if (slowest) *slowest = std::max(*slowest, msSince(build));

@@ -26,7 +26,7 @@ QWidget* makeStockPage()
         watcher->deleteLater();
         if (!guard) return;
         try {
-            guard->setProducts(watcher->result());
+            guard->setProducts(watcher->future().takeResult());
         } catch (const std::exception& error) {
             AppLogger::e(QStringLiteral("Error loading products"), error);
         }

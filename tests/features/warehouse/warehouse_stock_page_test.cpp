@@ -167,6 +167,74 @@ TEST_F(WarehouseStockPageTest, OnlyTheNewestLoadApplies)
     EXPECT_EQ(loaded.count(), 5) << "one applied load per round";
 }
 
+// The list is prepared on the load's worker: what is typed or handed over
+// meanwhile must still be what shows.
+TEST_F(WarehouseStockPageTest, TypingAndNewListsDuringALoad)
+{
+    const QString main = addWarehouse(QStringLiteral("main"), QStringLiteral("Main Warehouse"), true, true);
+    const Product tea = addProduct(QStringLiteral("Tea"));
+    const Product teapot = addProduct(QStringLiteral("Teapot"));
+    const Product coffee = addProduct(QStringLiteral("Coffee"));
+    setStock(tea.id, main, 6);
+    auto page = open({tea, teapot, coffee});
+    page->setSearchText(QStringLiteral("  TEA"));
+    settle(*page);
+    EXPECT_EQ(page->badgeText(), QStringLiteral("2"));
+    EXPECT_EQ(page->listModel()->filteredProduct(0).name, QStringLiteral("Tea"));
+    EXPECT_EQ(page->listModel()->stockAt(0), 6);
+
+    const Product cup = addProduct(QStringLiteral("Tea cup"), 2.0);
+    setStock(cup.id, main, 3);
+    page->setProducts({coffee});
+    page->setProducts({coffee, cup});
+    settle(*page);
+    EXPECT_EQ(page->badgeText(), QStringLiteral("1")) << "the newest list, still searched for tea";
+    EXPECT_EQ(page->listModel()->filteredProduct(0).name, QStringLiteral("Tea cup"));
+    EXPECT_EQ(page->listModel()->stockOf(tea), 0) << "gone with its list";
+    EXPECT_EQ(page->totalText(), QStringLiteral("Total: ") + page->formatMoney(6.0));
+    page->setSearchText(QString());
+    EXPECT_EQ(page->badgeText(), QStringLiteral("2"));
+}
+
+TEST_F(WarehouseStockPageTest, GroupsAreSortedByNameWithTheUncategorizedLast)
+{
+    const QString main = addWarehouse(QStringLiteral("main"), QStringLiteral("Main Warehouse"), true, true);
+    const std::vector<Product> products = {
+        addProduct(QStringLiteral("beta"), 1.0, QStringLiteral("Zeta")),
+        addProduct(QStringLiteral("zed"), 1.0, QStringLiteral("Uncategorized")),
+        addProduct(QStringLiteral("alpha"), 1.0, QStringLiteral("Zeta")),
+        addProduct(QStringLiteral("Axe"), 1.0, QStringLiteral("")),
+        addProduct(QStringLiteral("Alpha"), 2.0, QStringLiteral("Zeta")),
+        addProduct(QStringLiteral("Bolt"), 1.0, QStringLiteral("Bolts")),
+    };
+    setStock(products[0].id, main, 2);
+    setStock(products[4].id, main, -5);
+    auto page = open(products);
+    settle(*page);
+    page->setGroupByCategory(true);
+    const auto* list = page->listModel();
+    const auto names = [&](const WarehouseStockListModel::Group& g) {
+        QStringList out;
+        for (int i : g.products) out << list->filteredProduct(i).name;
+        return out.join(QLatin1Char(','));
+    };
+    const auto& groups = list->groups();
+    ASSERT_EQ(groups.size(), 3u);
+    EXPECT_EQ(groups[0].key, QStringLiteral("Bolts"));
+    EXPECT_EQ(groups[1].key, QStringLiteral("Zeta"));
+    EXPECT_EQ(names(groups[1]), QStringLiteral("Alpha,alpha,beta")) << "UTF-16 code units: upper case first";
+    EXPECT_EQ(groups[1].stock, -3);
+    EXPECT_EQ(groups[1].valueUsd, -8.0);
+    EXPECT_EQ(groups[2].key, QStringLiteral("Uncategorized"));
+    EXPECT_EQ(names(groups[2]), QStringLiteral("Axe,zed")) << "a category named like the label shares its group";
+
+    page->setSearchText(QStringLiteral("L"));
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(names(groups[0]), QStringLiteral("Bolt"));
+    EXPECT_EQ(names(groups[1]), QStringLiteral("Alpha,alpha"));
+    EXPECT_EQ(groups[1].stock, -5);
+}
+
 TEST_F(WarehouseStockPageTest, ValuesInTheMainCurrency)
 {
     const QString main = addWarehouse(QStringLiteral("main"), QStringLiteral("Main Warehouse"), true, true);

@@ -1,36 +1,66 @@
 #include "app/features/warehouse/models/warehouse_stock_list_model.h"
 
 #include <QLocale>
+#include <QThreadPool>
 
 #include <algorithm>
-#include <map>
+#include <utility>
 
 namespace orvo {
 
-void WarehouseStockListModel::setProducts(const std::vector<Product>& products)
+WarehouseStockListModel::Prepared WarehouseStockListModel::prepare(std::shared_ptr<const WarehouseStockIndex> index,
+                                                                   const QString& query,
+                                                                   const QHash<QString, qint64>& stock)
 {
-    products_.clear();
-    haystacks_.clear();
-    for (const Product& p : products) {
-        if (!p.isActive || p.type != ProductType::product) continue;
-        products_.push_back(p);
-        // Three separate fields: a match never spans two of them.
-        haystacks_.push_back(p.name.toLower() + QChar(0x1F) + p.barcode.value_or(QString()).toLower() + QChar(0x1F) +
-                             p.categoryName.value_or(QString()).toLower());
+    Prepared out;
+    out.query = query;
+    out.filtered = index->filter(query);
+    out.stock.resize(static_cast<size_t>(index->size()), 0);
+    for (auto it = stock.cbegin(); it != stock.cend(); ++it) {
+        const int position = index->positionOf(it.key());
+        if (position >= 0) out.stock[static_cast<size_t>(position)] = it.value();
     }
-    refilter();
+    out.totalUsd = totalOf(*index, out.filtered, out.stock);
+    out.index = std::move(index);
+    return out;
 }
 
-void WarehouseStockListModel::setStock(QHash<QString, qint64> stock)
+double WarehouseStockListModel::totalOf(const WarehouseStockIndex& index, const std::vector<int>& filtered,
+                                        const std::vector<qint64>& stock)
 {
-    stock_ = std::move(stock);
+    double total = 0.0;
+    for (int position : filtered) {
+        const qint64 figure = static_cast<size_t>(position) < stock.size() ? stock[static_cast<size_t>(position)] : 0;
+        total += static_cast<double>(figure) * index.product(position).cost;
+    }
+    return total;
+}
+
+void WarehouseStockListModel::setPrepared(Prepared prepared, int pages)
+{
+    std::shared_ptr<const WarehouseStockIndex> old = std::exchange(index_, std::move(prepared.index));
+    filtered_ = std::move(prepared.filtered);
+    stock_ = std::move(prepared.stock);
+    totalUsd_ = prepared.totalUsd;
+    pages_ = std::max(0, pages);
+    // Typed while the load ran: its matches are of an older text.
+    if (prepared.query != query_) filterAgain(false);
     regroup();
     rebuildRows();
+    // The last hold on a replaced list frees 20,000 products: not on this thread.
+    if (old && old != index_ && old.use_count() == 1) {
+        QThreadPool::globalInstance()->start([old = std::move(old)]() mutable { old.reset(); });
+    }
+}
+
+qint64 WarehouseStockListModel::stockOf(const Product& product) const
+{
+    return index_ ? stockAtPosition(index_->positionOf(product.id)) : 0;
 }
 
 void WarehouseStockListModel::setSearchQuery(const QString& query)
 {
-    const QString q = query.trimmed().toLower();
+    const QString q = WarehouseStockIndex::normalizedQuery(query);
     if (q == query_) return;
     // Typing on only narrows: look again only at what matched before.
     const bool narrowing = !query_.isEmpty() && q.startsWith(query_);
@@ -96,13 +126,6 @@ QStringList WarehouseStockListModel::idsOfPage(int page) const
     return ids;
 }
 
-double WarehouseStockListModel::totalValuationUsd() const
-{
-    double total = 0.0;
-    for (int i = 0; i < filteredCount(); ++i) total += valueOf(filteredProduct(i));
-    return total;
-}
-
 int WarehouseStockListModel::headerRowOf(int row) const
 {
     if (!grouped_ || row < 0 || row >= static_cast<int>(headerOfRow_.size())) return -1;
@@ -114,16 +137,16 @@ QString WarehouseStockListModel::formatNumber(qint64 value)
     return QLocale(QLocale::English).toString(value);
 }
 
+void WarehouseStockListModel::filterAgain(bool narrowing)
+{
+    if (!index_) filtered_.clear();
+    else filtered_ = narrowing ? index_->narrow(filtered_, query_) : index_->filter(query_);
+    totalUsd_ = index_ ? totalOf(*index_, filtered_, stock_) : 0.0;
+}
+
 void WarehouseStockListModel::refilter(bool narrowing)
 {
-    if (narrowing) {
-        std::erase_if(filtered_, [this](int i) { return !haystacks_[static_cast<size_t>(i)].contains(query_); });
-    } else {
-        filtered_.clear();
-        for (size_t i = 0; i < products_.size(); ++i) {
-            if (query_.isEmpty() || haystacks_[i].contains(query_)) filtered_.push_back(static_cast<int>(i));
-        }
-    }
+    filterAgain(narrowing);
     pages_ = filtered_.empty() ? 0 : 1;
     regroup();
     rebuildRows();
@@ -132,26 +155,32 @@ void WarehouseStockListModel::refilter(bool narrowing)
 void WarehouseStockListModel::regroup()
 {
     groups_.clear();
-    if (!grouped_) return;
-    std::map<QString, std::vector<int>> byKey;  // QString orders by UTF-16 code units
-    std::vector<int> uncategorized;
-    for (int i = 0; i < filteredCount(); ++i) {
-        const QString key = filteredProduct(i).categoryName.value_or(QString());
-        if (key.isEmpty() || key == uncategorized_) uncategorized.push_back(i);
-        else byKey[key].push_back(i);
+    if (!grouped_ || !index_) return;
+    // Walks the index's order by name, so each group comes out sorted.
+    std::vector<int> matchOf(static_cast<size_t>(index_->size()), -1);
+    for (int i = 0; i < filteredCount(); ++i) matchOf[static_cast<size_t>(filtered_[static_cast<size_t>(i)])] = i;
+    const QStringList& categories = index_->categories();
+    const int uncategorized = static_cast<int>(categories.size());
+    // A category named like the label shares its group.
+    const int named = static_cast<int>(categories.indexOf(uncategorized_));
+    std::vector<std::vector<int>> members(static_cast<size_t>(uncategorized) + 1);
+    for (int position : index_->byName()) {
+        const int match = matchOf[static_cast<size_t>(position)];
+        if (match < 0) continue;
+        const int category = index_->categoryOf(position);
+        const bool none = category < 0 || category == named;
+        members[static_cast<size_t>(none ? uncategorized : category)].push_back(match);
     }
-    auto add = [this](const QString& key, std::vector<int> members) {
-        std::stable_sort(members.begin(), members.end(),
-                         [this](int a, int b) { return filteredProduct(a).name < filteredProduct(b).name; });
-        Group g{key, std::move(members), 0, 0.0};
-        for (int i : g.products) {
-            g.stock += stockOf(filteredProduct(i));
-            g.valueUsd += valueOf(filteredProduct(i));
+    for (int g = 0; g <= uncategorized; ++g) {
+        auto& list = members[static_cast<size_t>(g)];
+        if (list.empty()) continue;
+        Group group{g == uncategorized ? uncategorized_ : categories[g], std::move(list), 0, 0.0};
+        for (int i : group.products) {
+            group.stock += stockAt(i);
+            group.valueUsd += valueAt(i);
         }
-        groups_.push_back(std::move(g));
-    };
-    for (auto& [key, members] : byKey) add(key, std::move(members));
-    if (!uncategorized.empty()) add(uncategorized_, std::move(uncategorized));
+        groups_.push_back(std::move(group));
+    }
 }
 
 void WarehouseStockListModel::rebuildRows()

@@ -6,12 +6,14 @@
 // its top edge. UI thread; owned by the stock page.
 #pragma once
 
+#include "app/features/warehouse/models/warehouse_stock_index.h"
 #include "app/models/product.h"
 
 #include <QAbstractListModel>
 #include <QHash>
 #include <QSet>
 
+#include <memory>
 #include <vector>
 
 namespace orvo {
@@ -34,11 +36,23 @@ public:
         double valueUsd = 0.0;
     };
 
+    // A load's rows, prepared on its worker: the index, the matches of the
+    // query the load started with, and the stock of every stock product.
+    struct Prepared {
+        std::shared_ptr<const WarehouseStockIndex> index;
+        QString query;
+        std::vector<int> filtered;
+        std::vector<qint64> stock;  // by index position
+        double totalUsd = 0.0;
+    };
+
     using QAbstractListModel::QAbstractListModel;
 
-    // Keeps the stock products of the owner's list, in its order.
-    void setProducts(const std::vector<Product>& products);
-    void setStock(QHash<QString, qint64> stock);
+    // Worker side. `query` is normalized; `stock` maps product ids to figures.
+    [[nodiscard]] static Prepared prepare(std::shared_ptr<const WarehouseStockIndex> index, const QString& query,
+                                          const QHash<QString, qint64>& stock);
+    // Takes a load's rows (filtered again when the search changed meanwhile) and shows `pages` of them.
+    void setPrepared(Prepared prepared, int pages);
     // Trimmed and lower-cased here; filters again and shows the first page.
     void setSearchQuery(const QString& query);
     // Grouping on folds every group; off unfolds them.
@@ -54,12 +68,15 @@ public:
     [[nodiscard]] int currentPage() const { return pages_; }
     [[nodiscard]] int filteredCount() const { return static_cast<int>(filtered_.size()); }
     [[nodiscard]] int displayedCount() const;
-    [[nodiscard]] const Product& filteredProduct(int i) const { return products_[static_cast<size_t>(filtered_[static_cast<size_t>(i)])]; }
+    [[nodiscard]] const Product& filteredProduct(int i) const { return index_->product(filtered_[static_cast<size_t>(i)]); }
     [[nodiscard]] QStringList displayedIds() const;
     [[nodiscard]] QStringList idsOfPage(int page) const;
-    [[nodiscard]] qint64 stockOf(const Product& product) const { return stock_.value(product.id, 0); }
+    [[nodiscard]] qint64 stockOf(const Product& product) const;
     [[nodiscard]] double valueOf(const Product& product) const { return static_cast<double>(stockOf(product)) * product.cost; }
-    [[nodiscard]] double totalValuationUsd() const;
+    // The stock and value of the i-th match.
+    [[nodiscard]] qint64 stockAt(int i) const { return stockAtPosition(filtered_[static_cast<size_t>(i)]); }
+    [[nodiscard]] double valueAt(int i) const { return static_cast<double>(stockAt(i)) * filteredProduct(i).cost; }
+    [[nodiscard]] double totalValuationUsd() const { return totalUsd_; }
     [[nodiscard]] const std::vector<Group>& groups() const { return groups_; }
     [[nodiscard]] bool isCollapsed(const QString& key) const { return collapsed_.contains(key); }
     [[nodiscard]] const Row& rowAt(int row) const { return rows_[static_cast<size_t>(row)]; }
@@ -72,14 +89,21 @@ public:
     [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
 
 private:
+    [[nodiscard]] qint64 stockAtPosition(int position) const
+    {
+        return position < 0 || static_cast<size_t>(position) >= stock_.size() ? 0 : stock_[static_cast<size_t>(position)];
+    }
+    [[nodiscard]] static double totalOf(const WarehouseStockIndex& index, const std::vector<int>& filtered,
+                                        const std::vector<qint64>& stock);
+    void filterAgain(bool narrowing);
     void refilter(bool narrowing = false);
     void regroup();
     void rebuildRows();
 
-    std::vector<Product> products_;
-    std::vector<QString> haystacks_;  // name, barcode and category, lower-cased
-    std::vector<int> filtered_;
-    QHash<QString, qint64> stock_;
+    std::shared_ptr<const WarehouseStockIndex> index_;
+    std::vector<int> filtered_;  // index positions
+    std::vector<qint64> stock_;  // by index position
+    double totalUsd_ = 0.0;
     QString query_;
     bool grouped_ = false;
     QString uncategorized_ = QStringLiteral("Uncategorized");

@@ -54,7 +54,7 @@ int WarehouseStockMatrixModel::columnCount(const QModelIndex& parent) const
 qint64 WarehouseStockMatrixModel::cell(int row, int column) const
 {
     const Product& product = list_.filteredProduct(row);
-    if (column == columnCount() - 1) return list_.stockOf(product);
+    if (column == columnCount() - 1) return list_.stockAt(row);
     const QString& warehouseId = warehouses_[static_cast<size_t>(column - 1)].id;
     for (const auto& info : breakdowns_.value(product.id)) {
         if (info.warehouseId == warehouseId) return info.displayStockQuantity;

@@ -131,7 +131,7 @@ void WarehouseStockCardDelegate::paintProduct(QPainter* painter, const QStyleOpt
                       side | Qt::AlignVCenter,
                       QStringLiteral("SKU: ") + (p.barcode && !p.barcode->isEmpty() ? *p.barcode : QStringLiteral("N/A")));
 
-    const qint64 stock = model_.stockOf(p);
+    const qint64 stock = model_.stockAt(productIndex);
     const QColor tone = stockColour(stock);
     auto box = [&](const QRect& r, const QString& value, const QString& label) {
         const QRect shown = mirrored(r, card, rtl);
@@ -150,7 +150,7 @@ void WarehouseStockCardDelegate::paintProduct(QPainter* painter, const QStyleOpt
     };
     box(QRect(boxes.left(), boxes.top(), 84, boxes.height()), WarehouseStockListModel::formatNumber(stock),
         QStringLiteral("Stock"));
-    box(QRect(boxes.left() + 92, boxes.top(), 120, boxes.height()), money_ ? money_(model_.valueOf(p)) : QString(),
+    box(QRect(boxes.left() + 92, boxes.top(), 120, boxes.height()), money_ ? money_(model_.valueAt(productIndex)) : QString(),
         QStringLiteral("Value"));
 
     for (int slot = 0; slot < buttons; ++slot) {

@@ -5,6 +5,7 @@
 #include "app/data/data_service.h"
 #include "app/features/pos/widgets/product_image_cache.h"
 #include "app/features/table_export/widgets/warehouse_stock_export_flow.h"
+#include "app/features/warehouse/models/warehouse_stock_index.h"
 #include "app/features/warehouse/models/warehouse_stock_list_model.h"
 #include "app/features/warehouse/models/warehouse_stock_matrix_model.h"
 #include "app/features/warehouse/pages/stock_adjustments_history_page.h"
@@ -31,9 +32,11 @@
 
 namespace orvo {
 
+// What a load's worker hands over: the rows ready to show, nothing left to
+// compute on the UI thread but the page of 30.
 struct WarehouseStockPage::Load {
     std::vector<db::Warehouse> warehouses;
-    QHash<QString, qint64> stock;
+    WarehouseStockListModel::Prepared rows;
     QHash<QString, std::vector<WarehouseStockInfo>> breakdowns;
 };
 
@@ -44,14 +47,13 @@ enum BodyIndex { kBodyLoading, kBodyNoProducts, kBodyList, kBodyMatrix, kBodyNoD
 }  // namespace
 
 WarehouseStockPage::WarehouseStockPage(AppDatabase& db, std::vector<Product> products, QWidget* parent)
-    : QWidget(parent), db_(db), products_(std::move(products))
+    : QWidget(parent), db_(db), products_(std::make_shared<WarehouseStockIndexSource>(std::move(products)))
 {
     setObjectName(QStringLiteral("warehouseStockPage"));
     images_ = new ProductImageCache([&db](const QString& id) { return DataService(db).catalogue().loadProductImage(id); },
                                     this);
     list_ = new WarehouseStockListModel(this);
     list_->setUncategorizedLabel(text("Uncategorized", "بدون فئة"));
-    list_->setProducts(products_);
     matrix_ = new WarehouseStockMatrixModel(*list_, this);
     connect(list_, &QAbstractItemModel::modelReset, matrix_, &WarehouseStockMatrixModel::reset);
     delegate_ = new WarehouseStockCardDelegate(*list_, images_, [this](double usd) { return formatMoney(usd); }, this);
@@ -175,8 +177,7 @@ void WarehouseStockPage::makeChips()
 
 void WarehouseStockPage::setProducts(std::vector<Product> products)
 {
-    products_ = std::move(products);
-    list_->setProducts(products_);
+    products_ = std::make_shared<WarehouseStockIndexSource>(std::move(products));
     startLoad();
 }
 
@@ -197,16 +198,13 @@ void WarehouseStockPage::startLoad()
     matrix_->clearBreakdowns();
     refreshLook();
     const quint64 serial = ++loadSerial_;
-    const QString path = db_.connection().path();
-    const auto selected = selected_;
-    const QStringList firstPage = viewMode_ == QLatin1String("matrix") ? list_->idsOfPage(0) : QStringList();
     auto* watcher = new QFutureWatcher<Load>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, serial] {
         watcher->deleteLater();
         // An older load that ends late would show figures of a choice no longer made.
         if (serial != loadSerial_) return;
         try {
-            applyLoad(serial, watcher->result());
+            applyLoad(watcher->future().takeResult());
         } catch (const std::exception& error) {
             AppLogger::e(QStringLiteral("Error initializing warehouse stock data"), error);
             loading_ = false;
@@ -214,26 +212,35 @@ void WarehouseStockPage::startLoad()
             emit loaded();
         }
     });
-    watcher->setFuture(QtConcurrent::run([path, selected, firstPage] {
+    const bool matrix = viewMode_ == QLatin1String("matrix");
+    watcher->setFuture(QtConcurrent::run([path = db_.connection().path(), selected = selected_, source = products_,
+                                          query = list_->searchQuery(), matrix] {
         const auto db = AppDatabase::open(path);
         Load load;
         load.warehouses = WarehouseService(*db).getActiveWarehouses();
         WarehouseStockService stock(*db);
-        load.stock = selected ? stock.getProductsByWarehouse(*selected) : stock.getProductsWithAggregateStock();
-        if (!firstPage.isEmpty()) load.breakdowns = stock.getWarehouseStockBreakdowns(firstPage);
+        const auto figures = selected ? stock.getProductsByWarehouse(*selected) : stock.getProductsWithAggregateStock();
+        load.rows = WarehouseStockListModel::prepare(source->index(), query, figures);
+        if (matrix) {
+            QStringList firstPage;
+            const size_t end = std::min<size_t>(load.rows.filtered.size(), WarehouseStockListModel::kPageSize);
+            for (size_t i = 0; i < end; ++i) firstPage << load.rows.index->product(load.rows.filtered[i]).id;
+            if (!firstPage.isEmpty()) load.breakdowns = stock.getWarehouseStockBreakdowns(firstPage);
+        }
         db->connection().close();
         return load;
     }));
 }
 
-void WarehouseStockPage::applyLoad(quint64, const Load& load)
+void WarehouseStockPage::applyLoad(Load load)
 {
     matrix_->setWarehouses(load.warehouses);
     matrix_->setBreakdowns(load.breakdowns);
-    list_->setStock(load.stock);
-    list_->setPages(1);
+    list_->setPrepared(std::move(load.rows), 1);
     loading_ = false;
     refreshLook();
+    // A search typed during the load shows other products first.
+    if (viewMode_ == QLatin1String("matrix")) loadBreakdowns(list_->idsOfPage(0), [this] { matrixView_->viewport()->update(); });
     emit loaded();
 }
 

@@ -11,6 +11,8 @@
 #include "app/data/tables/stock_tables.h"
 #include "app/models/product.h"
 
+#include <memory>
+
 #include <QPointer>
 #include <QWidget>
 
@@ -33,6 +35,7 @@ class StockAdjustmentsHistoryPage;
 class WarehouseFilterChips;
 class WarehouseStockCardDelegate;
 class WarehouseStockExportFlow;
+class WarehouseStockIndexSource;
 class WarehouseStockListModel;
 class WarehouseStockListView;
 class WarehouseStockMatrixModel;
@@ -92,7 +95,7 @@ private:
     void buildBody(QWidget* content);
     void makeChips();
     void startLoad();
-    void applyLoad(quint64 serial, const Load& load);
+    void applyLoad(Load load);
     void loadBreakdowns(const QStringList& ids, std::function<void()> then);
     void refreshLook();
     void fillFilterMenu();
@@ -103,7 +106,8 @@ private:
     [[nodiscard]] QString text(const char* english, const char* arabicText) const;
 
     AppDatabase& db_;
-    std::vector<Product> products_;
+    // The owner's list; the loads' workers prepare it for search once.
+    std::shared_ptr<WarehouseStockIndexSource> products_;
     std::optional<QString> selected_;
     QString viewMode_ = QStringLiteral("product");
     bool loading_ = true;
