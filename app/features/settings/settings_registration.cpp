@@ -2,6 +2,7 @@
 
 #include "app/features/settings/pages/account_settings_page.h"
 #include "app/features/settings/pages/general_settings_page.h"
+#include "app/features/settings/pages/inventory_settings_page.h"
 #include "app/features/settings/pages/settings_main_page.h"
 #include "app/features/settings/pages/settings_search_items.h"
 #include "app/pages/page_registry.h"
@@ -15,6 +16,9 @@ void registerSettingsHub(SettingsHubServices services)
     using Items = SettingsSearchItems;
     SettingsMainPage::registerCategoryPage(Items::kGeneral, [services](const SettingsPageContext& context) {
         return new GeneralSettingsPage({services.themeManager, nullptr, services.sidebar}, context);
+    });
+    SettingsMainPage::registerCategoryPage(Items::kInventory, [](const SettingsPageContext& context) {
+        return new InventorySettingsPage(context);
     });
     // The sync screens register their page by route; the hub shows it as a category.
     SettingsMainPage::registerCategoryPage(Items::kSync, [](const SettingsPageContext&) {

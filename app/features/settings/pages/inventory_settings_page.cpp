@@ -1,0 +1,130 @@
+#include "app/features/settings/pages/inventory_settings_page.h"
+
+#include "app/features/core/feature_manager.h"
+#include "app/features/settings/widgets/highlightable_settings_card.h"
+#include "app/features/settings/widgets/settings_switch_row.h"
+#include "app/l10n/app_localizations.h"
+#include "app/services/remote/postgres_service.h"
+#include "app/widgets/enhanced_snack_bar.h"
+
+#include <QCheckBox>
+#include <QFutureWatcher>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+namespace {
+constexpr char16_t kTune = 0xe429;
+const QString kPackaging = QStringLiteral("packaging");
+const QString kAttributes = QStringLiteral("product_attributes");
+}  // namespace
+
+InventorySettingsPage::InventorySettingsPage(const SettingsPageContext& context, QWidget* parent)
+    : QWidget(parent), context_(context)
+{
+    setObjectName(QStringLiteral("inventorySettingsPage"));
+    english_ = AppLocalizations::of(this).localeName() == QLatin1String("en");
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* body = new QWidget(scroll);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 24);
+    auto* rows = new QWidget;
+    auto* rowsLayout = new QVBoxLayout(rows);
+    rowsLayout->setContentsMargins(0, 0, 0, 0);
+    packaging_ = new SettingsSwitchRow(
+        tr2("Product Packaging", "تغليف المنتجات"),
+        tr2("Enable package products (e.g. 6-pack) with unit conversion. When ON, the Packaging tab appears in product details.",
+            "تفعيل منتجات الحزم (مثلاً 6 قطع) مع تحويل الوحدات. عند التفعيل يظهر تاب التغليف في تفاصيل المنتج."),
+        false, rows);
+    attributes_ = new SettingsSwitchRow(
+        tr2("Product Attributes", "خصائص المنتج"),
+        tr2("Enable variants (e.g. size) and modifiers (e.g. extra cheese) for products. When ON, you can define attribute "
+            "groups and assign them to products; POS will show an option dialog when adding those products.",
+            "تفعيل المتغيرات (مثل الحجم) والإضافات (مثل جبن إضافي) للمنتجات. عند التفعيل يمكنك تعريف مجموعات الخصائص "
+            "وتعيينها للمنتجات؛ ستظهر نقطة البيع نافذة خيارات عند إضافة تلك المنتجات."),
+        false, rows);
+    rowsLayout->addWidget(packaging_);
+    rowsLayout->addWidget(attributes_);
+    connect(packaging_, &SettingsSwitchRow::toggled, this, &InventorySettingsPage::togglePackaging);
+    connect(attributes_, &SettingsSwitchRow::toggled, this, &InventorySettingsPage::toggleProductAttributes);
+    column->addWidget(new HighlightableSettingsCard({tr2("Features", "الميزات"), kTune, context_.highlightNotifier, {}, true},
+                                                    rows));
+    column->addStretch(1);
+    scroll->setWidget(body);
+    outer->addWidget(scroll);
+    reload();
+}
+
+QString InventorySettingsPage::tr2(const char* english, const char* arabic) const
+{
+    return QString::fromUtf8(english_ ? english : arabic);
+}
+
+void InventorySettingsPage::reload()
+{
+    // Once per process; later calls return at once.
+    FeatureManager::instance().initialize();
+    render();
+}
+
+void InventorySettingsPage::render()
+{
+    const FeatureManager& features = FeatureManager::instance();
+    packaging_->toggle()->setChecked(features.isFeatureEnabled(kPackaging));
+    attributes_->toggle()->setChecked(features.isFeatureEnabled(kAttributes));
+    packaging_->toggle()->setEnabled(!toggling_);
+    attributes_->toggle()->setEnabled(!toggling_);
+}
+
+void InventorySettingsPage::togglePackaging(bool wanted)
+{
+    toggle(kPackaging, "Product Packaging", "تغليف المنتجات", wanted, true);
+}
+
+void InventorySettingsPage::toggleProductAttributes(bool wanted)
+{
+    toggle(kAttributes, "Product Attributes", "خصائص المنتج", wanted, false);
+}
+
+void InventorySettingsPage::toggle(const QString& featureId, const char* english, const char* arabic, bool wanted,
+                                   bool errorOnFailure)
+{
+    if (toggling_) return;
+    toggling_ = true;
+    render();
+    FeatureManager& features = FeatureManager::instance();
+    QPointer<InventorySettingsPage> self = this;
+    const QString name = tr2(english, arabic);
+    const auto finish = [self, name, wanted, errorOnFailure](bool changed) {
+        if (!self) return;
+        if (changed) FeatureManager::instance().refreshAllFeatureStates();
+        self->toggling_ = false;
+        self->render();
+        if (!changed) {
+            if (errorOnFailure) EnhancedSnackBar::showError(self, self->tr2("Error", "خطأ"));
+            return;
+        }
+        if (self->context_.onSettingsChanged) self->context_.onSettingsChanged();
+        const bool on = wanted;
+        EnhancedSnackBar::showSuccess(self, self->english_ ? name + (on ? QStringLiteral(" app enabled successfully")
+                                                                        : QStringLiteral(" app disabled successfully"))
+                                                           : (on ? QStringLiteral("تم تفعيل تطبيق ")
+                                                                 : QStringLiteral("تم تعطيل تطبيق ")) +
+                                                                 name + QStringLiteral(" بنجاح"));
+    };
+    if (!wanted) {
+        finish(features.disableFeature(featureId));
+        return;
+    }
+    features.enableFeature(featureId, PostgresService::instance().dbname()).then(this, finish);
+}
+
+}  // namespace orvo
+
+#include "moc_inventory_settings_page.cpp"
