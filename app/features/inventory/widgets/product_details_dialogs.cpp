@@ -4,18 +4,22 @@
 #include "app/features/inventory/widgets/attribute_option_dialog.h"
 #include "app/features/inventory/widgets/product_text.h"
 #include "app/services/money/currency_service.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/material_icons.h"
 
 #include <QButtonGroup>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace orvo {
@@ -30,6 +34,28 @@ QDialog* productDialog(QWidget* page, const QString& title)
     dialog->setWindowTitle(title);
     dialog->setModal(true);
     return dialog;
+}
+
+// The warehouse row's edit button: closes the stock dialog, then adjusts.
+void addAdjustButton(QDialog* dialog, QListWidget* list, QListWidgetItem* item, const QString& warehouseId,
+                     const std::function<void(const QString&)>& adjust)
+{
+    auto* row = new QWidget(list);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 4, 0);
+    layout->addStretch(1);
+    auto* button = new QToolButton(row);
+    button->setObjectName(QStringLiteral("adjustStock"));
+    button->setIcon(MaterialIcons::icon(0xe3c9, appColors().textSecondary, 18));
+    button->setToolTip(QStringLiteral("Adjust Stock"));
+    button->setAutoRaise(true);
+    layout->addWidget(button);
+    item->setSizeHint(QSize(item->sizeHint().width(), 36));
+    list->setItemWidget(item, row);
+    QObject::connect(button, &QToolButton::clicked, dialog, [dialog, warehouseId, adjust] {
+        dialog->close();
+        adjust(warehouseId);
+    });
 }
 
 QDialogButtonBox* productButtons(QDialog* dialog, const QString& acceptLabel)
@@ -313,7 +339,7 @@ void ProductDetailsDialogs::editOption(QWidget* page, const OptionForm& initial,
 }
 
 void ProductDetailsDialogs::showWarehouseStock(QWidget* page, const std::vector<WarehouseStockInfo>& breakdown,
-                                               bool loading)
+                                               bool loading, std::function<void(const QString& warehouseId)> adjust)
 {
     QDialog* dialog = productDialog(page, productText("Warehouse Stock", "مخزون المستودع"));
     dialog->resize(500, 400);
@@ -333,6 +359,7 @@ void ProductDetailsDialogs::showWarehouseStock(QWidget* page, const std::vector<
             item->setForeground(w.displayStockQuantity < 0    ? QColor(0xc6, 0x28, 0x28)
                                 : w.displayStockQuantity == 0 ? QColor(0xef, 0x6c, 0x00)
                                                               : QColor(0x2e, 0x7d, 0x32));
+            if (adjust) addAdjustButton(dialog, list, item, w.warehouseId, adjust);
         }
         column->addWidget(list, 1);
     }

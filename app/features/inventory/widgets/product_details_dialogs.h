@@ -32,8 +32,10 @@ public:
     void editOption(QWidget* page, const OptionForm& initial, bool editing,
                     std::function<void(OptionForm)> done) override;
 
-    // The stock of each active warehouse with the total, as it stands now.
-    static void showWarehouseStock(QWidget* page, const std::vector<WarehouseStockInfo>& breakdown, bool loading);
+    // The stock of each active warehouse with the total, as it stands now; a
+    // row's "Adjust Stock" closes it and hands `adjust` the row's warehouse.
+    static void showWarehouseStock(QWidget* page, const std::vector<WarehouseStockInfo>& breakdown, bool loading,
+                                   std::function<void(const QString& warehouseId)> adjust = {});
 };
 
 }  // namespace orvo

@@ -13,6 +13,7 @@
 #include "app/features/inventory/widgets/product_text.h"
 #include "app/features/packaging/services/packaging_service.h"
 #include "app/features/warehouse/services/warehouse_stock_service.h"
+#include "app/features/warehouse/widgets/stock_adjustment_dialog.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
@@ -520,7 +521,20 @@ void ProductDetailsPage::showWarehouseStockDialog()
                                                      "عدّل مخزون المنتج الأساسي بدلاً من ذلك."));
         return;
     }
-    ProductDetailsDialogs::showWarehouseStock(this, warehouseStockBreakdown_, isLoadingWarehouseStock_);
+    QPointer<ProductDetailsPage> self(this);
+    ProductDetailsDialogs::showWarehouseStock(
+        this, warehouseStockBreakdown_, isLoadingWarehouseStock_, [self](const QString& warehouseId) {
+            if (!self) return;
+            const Product& product = self->state_.currentProduct_;
+            const QString target = self->state_.packageRelation_ ? self->state_.packageRelation_->baseProductId : product.id;
+            auto* dialog = new StockAdjustmentDialog(self->db_, target, product.name, warehouseId, self);
+            dialog->setAttribute(Qt::WA_DeleteOnClose);
+            // Only a saved adjustment changes the figures; the stock dialog stays closed.
+            QObject::connect(dialog, &QDialog::finished, self, [self](int result) {
+                if (self && result == QDialog::Accepted) self->loadWarehouseStockBreakdown();
+            });
+            dialog->open();
+        });
 }
 
 }  // namespace orvo
