@@ -1,6 +1,7 @@
 #include "app/features/warehouse/widgets/transfer_order_details_dialog.h"
 
 #include "app/data/app_database.h"
+#include "app/data/tables/catalogue_tables.h"
 #include "app/features/warehouse/services/transfer_service.h"
 #include "app/features/warehouse/services/warehouse_service.h"
 #include "app/features/warehouse/widgets/transfer_status_style.h"
