@@ -33,6 +33,7 @@
 #include "app/features/reports/reports_registration.h"
 #include "app/features/sales_orders/sales_orders_registration.h"
 #include "app/features/statements/statements_registration.h"
+#include "app/features/settings/settings_registration.h"
 #include "app/features/sync_screens/sync_screens_registration.h"
 #include "app/providers/auth_provider.h"
 #include "app/startup/background_services.h"
@@ -176,6 +177,7 @@ host::EntryAnswer AppMain::run(const QStringList& arguments, host::HostInterface
     registerPurchasePages();
     registerSyncScreens();
     setTableTransfer(std::make_shared<TableExportTransfer>());
+    registerSettingsHub({rootView->authProvider(), themeManager, sidebar});
     host->attachContent(window, rootView);
     QObject::connect(rootView->authProvider(), &AuthProvider::signedOut, qApp, [] { FeatureManager::instance().clear(); });
     QObject::connect(guard, &SingleInstanceGuard::argumentsReceived, window, [window](const QStringList& handed) {
