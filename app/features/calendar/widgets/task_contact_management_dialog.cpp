@@ -3,6 +3,7 @@
 #include "app/features/calendar/services/task_assignees.h"
 #include "app/features/calendar/services/task_service.h"
 #include "app/features/calendar/widgets/task_assignee_avatar.h"
+#include "app/features/calendar/widgets/searchable_list_frame.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 
@@ -11,7 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -22,40 +22,11 @@ TaskContactManagementDialog::TaskContactManagementDialog(AppDatabase& db, Task t
                                                          QWidget* parent)
     : QDialog(parent), db_(db), task_(std::move(task)), contacts_(std::move(contacts))
 {
-    setWindowTitle(QStringLiteral("Manage Contacts"));
-    resize(360, 460);
-    auto* v = new QVBoxLayout(this);
-    auto* title = new QLabel(QStringLiteral("Manage Contacts"));
-    title->setStyleSheet(QStringLiteral("font-size:18px;font-weight:600;"));
-    v->addWidget(title);
-    search_ = new QLineEdit;
-    search_->setObjectName(QStringLiteral("search"));
-    search_->setPlaceholderText(QStringLiteral("Search contacts..."));
-    search_->addAction(MaterialIcons::icon(0xe8b6, QColor(0xFF757575)), QLineEdit::LeadingPosition);
-    connect(search_, &QLineEdit::textChanged, this, &TaskContactManagementDialog::fill);
-    v->addWidget(search_);
-    rows_ = new QWidget;
-    rowLayout_ = new QVBoxLayout(rows_);
-    rowLayout_->setContentsMargins(0, 0, 0, 0);
-    rowLayout_->setSpacing(0);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(rows_);
-    v->addWidget(scroll, 1);
-    empty_ = new QLabel;
-    empty_->setObjectName(QStringLiteral("emptyText"));
-    empty_->setAlignment(Qt::AlignCenter);
-    empty_->setWordWrap(true);
-    empty_->setStyleSheet(QStringLiteral("color:#757575;padding:24px;"));
-    v->addWidget(empty_);
     auto* done = new QPushButton(QStringLiteral("Done"));
     done->setObjectName(QStringLiteral("done"));
     connect(done, &QPushButton::clicked, this, &QDialog::accept);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(done);
-    v->addLayout(buttons);
+    list_ = SearchableListFrame::build(this, QStringLiteral("Manage Contacts"), QStringLiteral("Search contacts..."), done);
+    connect(list_.search, &QLineEdit::textChanged, this, &TaskContactManagementDialog::fill);
     fill();
 }
 
@@ -96,27 +67,22 @@ QWidget* TaskContactManagementDialog::row(const Contact& contact)
 
 void TaskContactManagementDialog::fill()
 {
-    while (QLayoutItem* item = rowLayout_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    const QString text = search_->text();
+    list_.clearRows();
+    const QString text = list_.search->text();
     const QString lowered = text.toLower();
     int shown = 0;
     for (const Contact& c : contacts_) {
         if (!TaskAssignees::managerMatches(c, lowered)) continue;
-        rowLayout_->addWidget(row(c));
+        list_.rowLayout->addWidget(row(c));
         ++shown;
     }
-    rowLayout_->addStretch(1);
-    empty_->setText(text.isEmpty() ? QStringLiteral("No contacts available")
-                                   : QStringLiteral("No contacts found for \"%1\"").arg(text));
-    empty_->setVisible(shown == 0);
+    list_.finishFill(shown, text.isEmpty() ? QStringLiteral("No contacts available")
+                                     : QStringLiteral("No contacts found for \"%1\"").arg(text));
 }
 
 void TaskContactManagementDialog::syncTicks()
 {
-    for (QCheckBox* tick : rows_->findChildren<QCheckBox*>()) {
+    for (QCheckBox* tick : list_.rows->findChildren<QCheckBox*>()) {
         const QSignalBlocker quiet(tick);
         tick->setChecked(assigned(tick->objectName().mid(8)));
     }
@@ -149,14 +115,14 @@ void TaskContactManagementDialog::setTicked(const QString& contactId, bool on)
 QStringList TaskContactManagementDialog::shownNames() const
 {
     QStringList names;
-    for (const QLabel* l : rows_->findChildren<QLabel*>(QStringLiteral("contactName")))
+    for (const QLabel* l : list_.rows->findChildren<QLabel*>(QStringLiteral("contactName")))
         names << l->text();
     return names;
 }
 
 QString TaskContactManagementDialog::emptyText() const
 {
-    return empty_->isVisibleTo(this) ? empty_->text() : QString();
+    return list_.empty->isVisibleTo(this) ? list_.empty->text() : QString();
 }
 
 }  // namespace orvo

@@ -8,13 +8,11 @@
 
 #include "app/features/calendar/models/task.h"
 
+#include "app/features/calendar/widgets/searchable_list_frame.h"
+
 #include <QDialog>
 
 #include <vector>
-
-class QLabel;
-class QLineEdit;
-class QVBoxLayout;
 
 namespace orvo {
 
@@ -43,10 +41,7 @@ private:
     Task task_;
     std::vector<Contact> contacts_;
     bool changed_ = false;
-    QLineEdit* search_ = nullptr;
-    QWidget* rows_ = nullptr;
-    QVBoxLayout* rowLayout_ = nullptr;
-    QLabel* empty_ = nullptr;
+    SearchableListFrame list_;
 };
 
 }  // namespace orvo

@@ -2,13 +2,13 @@
 
 #include "app/features/calendar/services/task_assignees.h"
 #include "app/features/calendar/widgets/task_assignee_avatar.h"
+#include "app/features/calendar/widgets/searchable_list_frame.h"
 #include "app/widgets/material_icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace orvo {
@@ -30,39 +30,10 @@ TaskStudentSelectionDialog::TaskStudentSelectionDialog(std::vector<db::Student> 
                                                        QWidget* parent)
     : QDialog(parent), students_(std::move(students)), current_(current)
 {
-    setWindowTitle(QStringLiteral("Select Student"));
-    resize(360, 460);
-    auto* v = new QVBoxLayout(this);
-    auto* title = new QLabel(QStringLiteral("Select Student"));
-    title->setStyleSheet(QStringLiteral("font-size:18px;font-weight:600;"));
-    v->addWidget(title);
-    search_ = new QLineEdit;
-    search_->setObjectName(QStringLiteral("search"));
-    search_->setPlaceholderText(QStringLiteral("Search students..."));
-    search_->addAction(MaterialIcons::icon(0xe8b6, QColor(0xFF757575)), QLineEdit::LeadingPosition);
-    connect(search_, &QLineEdit::textChanged, this, &TaskStudentSelectionDialog::fill);
-    v->addWidget(search_);
-    rows_ = new QWidget;
-    rowLayout_ = new QVBoxLayout(rows_);
-    rowLayout_->setContentsMargins(0, 0, 0, 0);
-    rowLayout_->setSpacing(0);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(rows_);
-    v->addWidget(scroll, 1);
-    empty_ = new QLabel;
-    empty_->setObjectName(QStringLiteral("emptyText"));
-    empty_->setAlignment(Qt::AlignCenter);
-    empty_->setWordWrap(true);
-    empty_->setStyleSheet(QStringLiteral("color:#757575;padding:24px;"));
-    v->addWidget(empty_);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cancel);
-    v->addLayout(buttons);
+    list_ = SearchableListFrame::build(this, QStringLiteral("Select Student"), QStringLiteral("Search students..."), cancel);
+    connect(list_.search, &QLineEdit::textChanged, this, &TaskStudentSelectionDialog::fill);
     fill();
 }
 
@@ -103,34 +74,29 @@ QWidget* TaskStudentSelectionDialog::row(const db::Student& student)
 
 void TaskStudentSelectionDialog::fill()
 {
-    while (QLayoutItem* item = rowLayout_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    const QString text = search_->text();
+    list_.clearRows();
+    const QString text = list_.search->text();
     const QString lowered = text.toLower();
     int shown = 0;
     for (const db::Student& s : students_) {
         if (!TaskAssignees::studentMatches(s, lowered)) continue;
-        rowLayout_->addWidget(row(s));
+        list_.rowLayout->addWidget(row(s));
         ++shown;
     }
-    rowLayout_->addStretch(1);
-    empty_->setText(text.isEmpty() ? QStringLiteral("No students available")
-                                   : QStringLiteral("No students found for \"%1\"").arg(text));
-    empty_->setVisible(shown == 0);
+    list_.finishFill(shown, text.isEmpty() ? QStringLiteral("No students available")
+                                     : QStringLiteral("No students found for \"%1\"").arg(text));
 }
 
 QStringList TaskStudentSelectionDialog::shownNames() const
 {
     QStringList names;
-    for (const QLabel* l : rows_->findChildren<QLabel*>(QStringLiteral("studentName"))) names << l->text();
+    for (const QLabel* l : list_.rows->findChildren<QLabel*>(QStringLiteral("studentName"))) names << l->text();
     return names;
 }
 
 QString TaskStudentSelectionDialog::emptyText() const
 {
-    return empty_->isVisibleTo(this) ? empty_->text() : QString();
+    return list_.empty->isVisibleTo(this) ? list_.empty->text() : QString();
 }
 
 }  // namespace orvo

@@ -7,14 +7,12 @@
 
 #include "app/data/tables/school_tables.h"
 
+#include "app/features/calendar/widgets/searchable_list_frame.h"
+
 #include <QDialog>
 
 #include <optional>
 #include <vector>
-
-class QLabel;
-class QLineEdit;
-class QVBoxLayout;
 
 namespace orvo {
 
@@ -37,10 +35,7 @@ private:
 
     std::vector<db::Student> students_;
     std::optional<qint64> current_;
-    QLineEdit* search_ = nullptr;
-    QWidget* rows_ = nullptr;
-    QVBoxLayout* rowLayout_ = nullptr;
-    QLabel* empty_ = nullptr;
+    SearchableListFrame list_;
 };
 
 }  // namespace orvo
