@@ -37,13 +37,9 @@ public:
     // file reuses one buffer instead of growing a new one after each flush.
     void clearBytes() { out_.resize(0); }
 
-    [[nodiscard]] static bool needsGuard(QStringView text);
-    [[nodiscard]] static QString guardedText(const QString& text);
     [[nodiscard]] static QByteArray encode(const QList<QStringList>& rows, const std::vector<bool>& textColumns = {});
 
 private:
-    // `guard` puts the apostrophe first, inside the quotes if any.
-    void appendCell(QStringView text, bool guard);
     [[nodiscard]] bool isTextColumn(qsizetype column) const;
 
     std::vector<bool> textColumns_;
