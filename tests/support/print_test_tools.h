@@ -16,15 +16,28 @@
 
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/file.h>
+
 namespace orvo::test {
 
 // Points libcups (and Qt's printing) at the fixture's server; false when the
 // fixture did not run. Never the system's server.
+// The queues write every job to one file each, so tests of several programs
+// running at once would remove or read each other's jobs: the first call takes
+// a lock beside the env file that the process holds until it exits (each test
+// runs in its own process under ctest).
 inline bool useTestCups()
 {
 #ifdef ORVO_CUPS_ENV_FILE
     QFile file(QStringLiteral(ORVO_CUPS_ENV_FILE));
     if (!file.open(QIODevice::ReadOnly)) return false;
+    static const bool locked = [] {
+        const QByteArray path = QByteArrayLiteral(ORVO_CUPS_ENV_FILE) + ".lock";
+        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        return fd >= 0 && ::flock(fd, LOCK_EX) == 0;  // blocks until the holder exits
+    }();
+    if (!locked) return false;
     bool found = false;
     for (const QByteArray& line : file.readAll().split('\n')) {
         const int eq = line.indexOf('=');
