@@ -45,6 +45,7 @@ protected:
         return r;
     }
     qint64 products() { return db_->connection().queryValue("SELECT count(*) FROM products")->integer(); }
+    QString text(const std::string& sql) { return db_->connection().queryValue(sql)->text(); }
 
     QTemporaryDir dir_;
     std::unique_ptr<AppDatabase> db_;
@@ -113,6 +114,45 @@ TEST_F(TableImportJobTest, AFullBusinessFileRollsTheWholeFileBack)
     EXPECT_EQ(products(), 0);
     c.exec("INSERT INTO products (id, name, price, cost) VALUES ('after', 'After', 1, 1)");
     EXPECT_EQ(products(), 1);
+}
+
+// Workbooks in the older binary format import like any other file; one the
+// reader refuses writes nothing.
+TEST_F(TableImportJobTest, XlsWorkbooksImportOrWriteNothing)
+{
+    const auto sample = [](const char* name) { return QStringLiteral(ORVO_TABLE_SAMPLES "/") + QLatin1String(name); };
+    ImportFileRequest items = request(sample("products.xls"), FileFormat::excel);
+    items.mapping.insert("stockqty", "Stock");
+    const ImportReport goods = TableImportJob::run(db_->connection(), items);
+    EXPECT_EQ(goods.imported, 3);
+    EXPECT_EQ(goods.blankNames, 1);
+    EXPECT_EQ(text("SELECT group_concat(name || '|' || ifnull(barcode, '') || '|' || ifnull(price, '-') || '|' || "
+                   "ifnull(cost, '-') || '|' || ifnull(stock_qty, '-'), ';') FROM (SELECT * FROM products ORDER BY name)"),
+              "Café Latte|0012345678905|12.5|7.0|3;Far Cell||-5.0|0.0|0;شاي أخضر|1234567890123|1250.5|0.0|7");
+
+    ImportFileRequest people;
+    people.path = sample("contacts.xls");
+    people.format = FileFormat::excel;
+    people.kind = ImportKind::contacts;
+    people.headers = TableImportJob::readHeaders(people.path, people.format);
+    people.mapping = ColumnMapping::preselect(people.headers, ColumnMapping::fields(ImportKind::contacts));
+    people.mapping.insert("phonenumber", "Phone Number");
+    EXPECT_EQ(TableImportJob::run(db_->connection(), people).imported, 2);
+    EXPECT_EQ(text("SELECT group_concat(name || '|' || phone_number, ';') FROM (SELECT * FROM contacts ORDER BY name)"),
+              "Karim Saleh|+9613123456;Rana Haddad|03123456");
+
+    QFile whole(sample("products.xls"));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    for (const QString& bad : {sample("products_biff5.xls"), write("cut_products.xls", whole.read(2000))}) {
+        db_->connection().exec("DELETE FROM products");
+        ImportFileRequest refused;
+        refused.path = bad;
+        refused.format = FileFormat::excel;
+        refused.mapping = items.mapping;
+        refused.headers = items.headers;
+        EXPECT_THROW((void)TableImportJob::run(db_->connection(), refused), SpreadsheetReadError) << bad.toStdString();
+        EXPECT_EQ(products(), 0);
+    }
 }
 
 TEST(ImportResultTest, TextForm)

@@ -1,6 +1,7 @@
 #include "app/features/table_export/services/import_row_reader.h"
 
 #include "app/features/table_export/spreadsheet/csv_reader.h"
+#include "app/features/table_export/spreadsheet/xls_reader.h"
 #include "app/features/table_export/spreadsheet/xlsx_reader.h"
 
 #include <QFile>
@@ -15,8 +16,10 @@ ImportRowReader::ImportRowReader(const QString& path, FileFormat format, Spreads
         csv_ = std::make_unique<CsvReader>(*file_, limits);
         return;
     }
-    if (path.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive))
-        throw SpreadsheetReadError("An .xls workbook cannot be read; save it as .xlsx and import that file");
+    if (path.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive)) {
+        xls_ = std::make_unique<XlsReader>(path, limits);
+        return;
+    }
     xlsx_ = std::make_unique<XlsxReader>(path, limits);
 }
 
@@ -24,7 +27,8 @@ ImportRowReader::~ImportRowReader() = default;
 
 bool ImportRowReader::next(QStringList& row)
 {
-    return csv_ ? csv_->next(row) : xlsx_->next(row);
+    if (csv_) return csv_->next(row);
+    return xls_ ? xls_->next(row) : xlsx_->next(row);
 }
 
 }  // namespace orvo

@@ -1,7 +1,7 @@
 // The rows of one picked file, whatever its format: a CSV file through our
-// codec, a workbook's first sheet through the .xlsx reader. An .xls file
-// (the older binary workbook) is refused with a clear reason. Streamed, one
-// row at a time; throws SpreadsheetReadError. Any thread, one per thread.
+// codec, a workbook's first sheet through the .xlsx reader, or through the
+// .xls reader for a file named .xls. One row at a time; throws
+// SpreadsheetReadError. Any thread, one per thread.
 #pragma once
 
 #include "app/features/table_export/services/table_sink.h"
@@ -17,6 +17,7 @@ class QFile;
 namespace orvo {
 
 class CsvReader;
+class XlsReader;
 class XlsxReader;
 
 class ImportRowReader {
@@ -33,6 +34,7 @@ private:
     std::unique_ptr<QFile> file_;
     std::unique_ptr<CsvReader> csv_;
     std::unique_ptr<XlsxReader> xlsx_;
+    std::unique_ptr<XlsReader> xls_;
 };
 
 }  // namespace orvo
