@@ -1,0 +1,84 @@
+#include "app/features/calendar/models/task_chip_style.h"
+
+#include <gtest/gtest.h>
+
+namespace orvo {
+namespace {
+
+Task chipTask(const QString& category = {})
+{
+    Task t;
+    t.title = QStringLiteral("Call");
+    t.dateTime = QDateTime(QDate(2025, 3, 5), QTime(9, 0));
+    t.durationMinutes = 30;
+    t.color = 0xFF2196F3;
+    if (!category.isEmpty()) t.category = category;
+    return t;
+}
+
+TEST(TaskChipStyle, ColourByState)
+{
+    const QDateTime before(QDate(2025, 3, 5), QTime(8, 0));
+    const QDateTime after(QDate(2025, 3, 5), QTime(10, 30));
+    const QColor ended(0xFF607D8B);
+    Task t = chipTask();
+    EXPECT_EQ(TaskChipStyle::taskColor(t, before, ended), QColor(0xFF2196F3));
+    EXPECT_EQ(TaskChipStyle::taskColor(t, after, ended), ended);
+    t.isCompleted = true;
+    EXPECT_EQ(TaskChipStyle::taskColor(t, before, ended), QColor(0xFF4CAF50));
+    EXPECT_TRUE(TaskChipStyle::titleStruck(t));
+    t.isCancelled = true;
+    EXPECT_EQ(TaskChipStyle::taskColor(t, before, ended), QColor(0xFFD32F2F));
+
+    Task o = chipTask(QStringLiteral("order"));
+    o.title = QStringLiteral("POS Order - #12");
+    o.isCompleted = true;
+    EXPECT_FALSE(TaskChipStyle::titleStruck(o));
+    const auto parts = TaskChipStyle::orderTitleParts(o);
+    ASSERT_TRUE(parts);
+    EXPECT_EQ(parts->first, "#12");
+    EXPECT_EQ(parts->second, "POS Order");
+    EXPECT_FALSE(TaskChipStyle::orderTitleParts(chipTask()));
+}
+
+TEST(TaskChipStyle, SizesAndDurations)
+{
+    EXPECT_DOUBLE_EQ(TaskChipStyle::fontSize(70, 120), 14 * 0.9);
+    EXPECT_DOUBLE_EQ(TaskChipStyle::fontSize(20, 50), 9);
+    EXPECT_DOUBLE_EQ(TaskChipStyle::fontSize(120, 250), 18);
+    EXPECT_DOUBLE_EQ(TaskChipStyle::compactFontSize(45, 80), 12 * 0.95);
+    EXPECT_DOUBLE_EQ(TaskChipStyle::compactFontSize(10, 40), 9 * 0.9);
+
+    for (const auto& [minutes, text] : std::vector<std::pair<int, QString>>{
+             {45, "45m"}, {60, "1h"}, {90, "1h 30m"}, {120, "2h"}, {5, "5m"}})
+        EXPECT_EQ(TaskChipStyle::formatDuration(minutes), text);
+
+    struct Case {
+        int start;
+        double travel;
+        int minutes;
+    };
+    for (const Case& c : {Case{30, 40, 50}, Case{30, -100, 5}, Case{30, 3, 32}, Case{30, -3, 28}, Case{30, 5000, 480},
+                          Case{30, 1, 31}, Case{30, 0, 30}})
+        EXPECT_EQ(TaskChipStyle::resizedDuration(c.start, c.travel), c.minutes) << c.travel;
+}
+
+TEST(TaskChipStyle, GripAndGestureLayouts)
+{
+    const Task t = chipTask();
+    const Task attendance = chipTask(QStringLiteral("attendance"));
+    EXPECT_TRUE(TaskChipStyle::showsGripBar(t, false, true, 70));
+    EXPECT_TRUE(TaskChipStyle::showsGripBar(t, false, true, 60));
+    EXPECT_FALSE(TaskChipStyle::showsGripBar(t, false, true, 59));
+    EXPECT_TRUE(TaskChipStyle::usesGestureMode(t, false, true, 59));
+    EXPECT_FALSE(TaskChipStyle::showsGripBar(t, true, true, 69));
+    EXPECT_TRUE(TaskChipStyle::showsGripBar(t, true, true, 70));
+    // Ends past the visible hours: never resizable.
+    EXPECT_FALSE(TaskChipStyle::showsGripBar(t, false, false, 200));
+    EXPECT_FALSE(TaskChipStyle::usesGestureMode(t, false, false, 40));
+    EXPECT_FALSE(TaskChipStyle::showsGripBar(attendance, false, true, 200));
+    EXPECT_FALSE(TaskChipStyle::usesGestureMode(attendance, false, true, 40));
+}
+
+}  // namespace
+}  // namespace orvo
