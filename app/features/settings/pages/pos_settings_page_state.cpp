@@ -1,0 +1,264 @@
+#include "app/features/settings/pages/pos_settings_page_state.h"
+
+#include "app/core/app_logger.h"
+#include "app/data/app_database.h"
+#include "app/data/repositories/local_settings_repository.h"
+#include "app/domain/load_settings.h"
+#include "app/domain/save_settings.h"
+#include "app/features/warehouse/services/warehouse_service.h"
+#include "app/services/money/currency_service.h"
+#include "app/services/money/pos_display_settings.h"
+#include "app/services/money/tax_service.h"
+#include "base/sqlite/transaction.h"
+
+#include <QLocale>
+
+#include <algorithm>
+
+#include <cmath>
+#include <memory>
+
+namespace orvo {
+
+namespace {
+
+bool sameNumber(double a, double b)
+{
+    return a == b;  // NaN never equals
+}
+
+QString saveError(const QString& why)
+{
+    return QStringLiteral("Error saving settings: ") + why;
+}
+
+}  // namespace
+
+bool PosSettingsValues::sameAs(const PosSettingsValues& o) const
+{
+    return mainCurrency == o.mainCurrency && exchangeRateText == o.exchangeRateText && taxText == o.taxText &&
+           showTaxes == o.showTaxes && taxIncluded == o.taxIncluded && showPriceInLabels == o.showPriceInLabels &&
+           showQrCodeInLabels == o.showQrCodeInLabels && labelRatio == o.labelRatio &&
+           defaultWarehouseId == o.defaultWarehouseId &&
+           paymentMethods.join(QLatin1Char(',')) == o.paymentMethods.join(QLatin1Char(',')) &&
+           enablePosReturns == o.enablePosReturns && allowUnreferencedReturns == o.allowUnreferencedReturns &&
+           requirePosSessionBeforeSelling == o.requirePosSessionBeforeSelling &&
+           usdDecimalPlaces == o.usdDecimalPlaces && sameNumber(usdRoundingIncrement, o.usdRoundingIncrement) &&
+           lbpDecimalPlaces == o.lbpDecimalPlaces && sameNumber(lbpRoundingIncrement, o.lbpRoundingIncrement) &&
+           roundIntermediateValues == o.roundIntermediateValues &&
+           showCustomerPhoneOnReceipt == o.showCustomerPhoneOnReceipt &&
+           showProductItemCountOnReceipt == o.showProductItemCountOnReceipt && productTileStyle == o.productTileStyle &&
+           showPriceInGrid == o.showPriceInGrid && showStockInGrid == o.showStockInGrid &&
+           slimCartStyle == o.slimCartStyle;
+}
+
+PosSettingsPageState::PosSettingsPageState(std::function<AppDatabase&()> database)
+    : database_(database ? std::move(database) : std::function<AppDatabase&()>([]() -> AppDatabase& {
+          return AppDatabase::getInstance();
+      }))
+{
+}
+
+bool PosSettingsPageState::load()
+{
+    const Result<AppSettings> result = LoadSettings(std::make_shared<LocalSettingsRepository>(database_)).call();
+    if (result.isErr()) return false;
+    const AppSettings& s = result.value();
+    PosSettingsValues v;
+    v.mainCurrency = s.mainCurrency;
+    v.exchangeRateText = decimalText(s.exchangeRate);
+    v.taxText = decimalText(s.taxPercentage);
+    v.showTaxes = s.showTaxes;
+    v.taxIncluded = s.taxIncluded;
+    v.showPriceInLabels = s.showPriceInLabels;
+    v.showQrCodeInLabels = s.showQrCodeInLabels;
+    v.labelRatio = s.labelRatio;
+    v.paymentMethods = s.paymentMethods;
+    v.defaultWarehouseId = s.defaultWarehouseId;
+    v.enablePosReturns = s.enablePosReturns;
+    v.allowUnreferencedReturns = s.allowUnreferencedReturns;
+    v.requirePosSessionBeforeSelling = s.requirePosSessionBeforeSelling;
+    v.usdDecimalPlaces = s.usdDecimalPlaces;
+    v.usdRoundingIncrement = s.usdRoundingIncrement;
+    v.lbpDecimalPlaces = s.lbpDecimalPlaces;
+    v.lbpRoundingIncrement = s.lbpRoundingIncrement;
+    v.roundIntermediateValues = s.roundIntermediateValues;
+    v.showCustomerPhoneOnReceipt = s.showCustomerPhoneOnReceipt;
+    v.showProductItemCountOnReceipt = s.showProductItemCountOnReceipt;
+    v.productTileStyle = s.productTileStyle;
+    v.showPriceInGrid = s.showPriceInGrid;
+    v.showStockInGrid = s.showStockInGrid;
+    v.slimCartStyle = s.slimCartStyle;
+    values_ = v;
+    baseline_ = v;
+    companyName_ = s.companyName;
+    serverName_ = s.serverName;
+    logo_ = s.logo;
+    loaded_ = true;
+    return true;
+}
+
+void PosSettingsPageState::setEnablePosReturns(bool on)
+{
+    values_.enablePosReturns = on;
+    if (!on) values_.allowUnreferencedReturns = false;
+}
+
+bool PosSettingsPageState::addPaymentMethod(const QString& text)
+{
+    const QString method = text.trimmed();
+    if (method.isEmpty()) return false;
+    const bool known = std::any_of(values_.paymentMethods.cbegin(), values_.paymentMethods.cend(),
+                                   [&](const QString& m) { return m.compare(method, Qt::CaseInsensitive) == 0; });
+    if (!known) values_.paymentMethods.append(method);
+    return true;
+}
+
+bool PosSettingsPageState::removePaymentMethod(const QString& method)
+{
+    if (isCash(method)) return false;
+    return values_.paymentMethods.removeOne(method);
+}
+
+bool PosSettingsPageState::isCash(const QString& method)
+{
+    return method.compare(QLatin1String("cash"), Qt::CaseInsensitive) == 0;
+}
+
+QStringList PosSettingsPageState::sanitizedPaymentMethods(const QStringList& methods)
+{
+    QStringList kept;
+    for (const QString& entry : methods) {
+        const QString method = entry.trimmed();
+        if (method.isEmpty()) continue;
+        const bool seen = std::any_of(kept.cbegin(), kept.cend(),
+                                      [&](const QString& k) { return k.compare(method, Qt::CaseInsensitive) == 0; });
+        if (!seen && !isCash(method)) kept.append(method);
+    }
+    kept.prepend(QStringLiteral("Cash"));
+    return kept;
+}
+
+QString PosSettingsPageState::decimalText(double value)
+{
+    if (!std::isfinite(value)) return QString::number(value);
+    QString text = QString::number(value, 'f', QLocale::FloatingPointShortest);
+    if (!text.contains(QLatin1Char('.'))) text += QStringLiteral(".0");
+    return text;
+}
+
+std::optional<double> PosSettingsPageState::readDecimal(const QString& text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+std::optional<QString> PosSettingsPageState::validate() const
+{
+    // Amounts are divided by the rate and rounded by the increments: a zero or
+    // a negative one would corrupt every total.
+    const std::optional<double> rate = readDecimal(values_.exchangeRateText);
+    if (!rate || *rate <= 0) return QStringLiteral("Exchange rate must be a number greater than 0");
+    const std::optional<double> tax = readDecimal(values_.taxText);
+    if (!tax || *tax < 0 || *tax > 100) return QStringLiteral("Tax percentage must be a number from 0 to 100");
+    const auto decimalsOk = [](int places) { return places >= 0 && places <= kMaxDecimalPlaces; };
+    if (!decimalsOk(values_.usdDecimalPlaces) || !decimalsOk(values_.lbpDecimalPlaces)) {
+        return QStringLiteral("Decimal places must be from 0 to %1").arg(kMaxDecimalPlaces);
+    }
+    const auto incrementOk = [](double step) { return std::isfinite(step) && step > 0; };
+    if (!incrementOk(values_.usdRoundingIncrement) || !incrementOk(values_.lbpRoundingIncrement)) {
+        return QStringLiteral("Rounding increment must be greater than 0");
+    }
+    return std::nullopt;
+}
+
+AppSettings PosSettingsPageState::toSettings(const AppSettings& stored) const
+{
+    const PosSettingsValues& v = values_;
+    AppSettings s = stored;  // company name, server name and logo stay as stored
+    s.mainCurrency = v.mainCurrency;
+    s.exchangeRate = *readDecimal(v.exchangeRateText);
+    s.taxPercentage = *readDecimal(v.taxText);
+    s.showTaxes = v.showTaxes;
+    s.taxIncluded = v.taxIncluded;
+    s.paymentMethods = sanitizedPaymentMethods(v.paymentMethods);
+    s.showPriceInLabels = v.showPriceInLabels;
+    s.showQrCodeInLabels = v.showQrCodeInLabels;
+    s.labelRatio = v.labelRatio;
+    s.defaultWarehouseId = v.defaultWarehouseId;
+    s.enablePosReturns = v.enablePosReturns;
+    s.allowUnreferencedReturns = v.allowUnreferencedReturns;
+    s.requirePosSessionBeforeSelling = v.requirePosSessionBeforeSelling;
+    s.usdDecimalPlaces = v.usdDecimalPlaces;
+    s.usdRoundingIncrement = v.usdRoundingIncrement;
+    s.lbpDecimalPlaces = v.lbpDecimalPlaces;
+    s.lbpRoundingIncrement = v.lbpRoundingIncrement;
+    s.roundIntermediateValues = v.roundIntermediateValues;
+    s.showCustomerPhoneOnReceipt = v.showCustomerPhoneOnReceipt;
+    s.showProductItemCountOnReceipt = v.showProductItemCountOnReceipt;
+    s.productTileStyle = v.productTileStyle;
+    s.showPriceInGrid = v.showPriceInGrid;
+    s.showStockInGrid = v.showStockInGrid;
+    s.slimCartStyle = v.slimCartStyle;
+    return s;
+}
+
+void PosSettingsPageState::updateWarehouseDefaultFlag(AppDatabase& db, const QString& warehouseId)
+{
+    WarehouseService warehouses(db);
+    const auto flagged = [&](const QString& id, bool isDefault) {
+        db::WarehousesCompanion change;
+        change.id = id;
+        change.isDefault = isDefault;
+        change.updatedAt = sql::DateTime::currentDateTime();
+        warehouses.updateWarehouse(change);  // leaves the row to be pushed
+    };
+    for (const db::Warehouse& w : warehouses.getActiveWarehouses()) {
+        if (w.isDefault && w.id != warehouseId) flagged(w.id, false);
+    }
+    flagged(warehouseId, true);
+}
+
+PosSettingsPageState::SaveOutcome PosSettingsPageState::save()
+{
+    if (const std::optional<QString> refused = validate()) return {false, *refused};
+    auto repository = std::make_shared<LocalSettingsRepository>(database_);
+    // Without the stored row the company fields would be overwritten by
+    // stand-ins: store nothing instead.
+    const Result<AppSettings> stored = LoadSettings(repository).call();
+    if (stored.isErr()) return {false, saveError(stored.failure().message)};
+    const AppSettings next = toSettings(stored.value());
+    const bool warehouseChanged = values_.defaultWarehouseId && values_.defaultWarehouseId != baseline_.defaultWarehouseId;
+    try {
+        AppDatabase& db = database_();
+        sql::Transaction tx(db.connection());
+        const Result<void> written = SaveSettings(repository).call(next);
+        if (written.isErr()) return {false, saveError(written.failure().message)};
+        if (warehouseChanged) updateWarehouseDefaultFlag(db, *values_.defaultWarehouseId);
+        tx.commit();
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Failed to save POS settings"), error);
+        return {false, saveError(QString::fromUtf8(error.what()))};
+    }
+    applyToServices();
+    baseline_ = values_;
+    return {true, QStringLiteral("POS settings saved")};
+}
+
+void PosSettingsPageState::applyToServices() const
+{
+    const PosSettingsValues& v = values_;
+    TaxService::updateTaxPercentage(*readDecimal(v.taxText));
+    TaxService::updateShowTaxes(v.showTaxes);
+    TaxService::updateTaxIncluded(v.taxIncluded);
+    PosDisplaySettings::productTileStyle = v.productTileStyle;
+    PosDisplaySettings::showPriceInGrid = v.showPriceInGrid;
+    PosDisplaySettings::showStockInGrid = v.showStockInGrid;
+    PosDisplaySettings::slimCartStyle = v.slimCartStyle;
+    CurrencyService::setRounding(v.usdDecimalPlaces, v.usdRoundingIncrement, v.lbpDecimalPlaces,
+                                 v.lbpRoundingIncrement);
+}
+
+}  // namespace orvo
