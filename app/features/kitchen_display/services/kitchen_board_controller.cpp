@@ -1,0 +1,283 @@
+#include "app/features/kitchen_display/services/kitchen_board_controller.h"
+
+#include "app/core/app_logger.h"
+#include "app/features/kitchen_display/services/kitchen_orders_service.h"
+#include "app/features/kitchen_display/services/kitchen_texts.h"
+
+#include <algorithm>
+
+namespace orvo {
+
+namespace {
+
+using Signature = QList<QPair<qint64, QString>>;
+
+// The position of an order that was not on the board when the cards were placed.
+constexpr int kUnplaced = 999999;
+
+Signature signatureOf(const std::vector<KitchenOrder>& orders)
+{
+    Signature signature;
+    signature.reserve(qsizetype(orders.size()));
+    for (const KitchenOrder& order : orders) signature.append({order.id, order.status});
+    return signature;
+}
+
+QString describe(const Signature& signature)
+{
+    QStringList parts;
+    for (const auto& [id, status] : signature) parts << QStringLiteral("%1:%2").arg(id).arg(status);
+    return parts.join(QLatin1Char(','));
+}
+
+bool followedTable(const QSet<QString>& tables)
+{
+    return tables.contains(QStringLiteral("invoices")) || tables.contains(QStringLiteral("invoice_lines")) ||
+           tables.contains(QStringLiteral("table_orders"));
+}
+
+}  // namespace
+
+KitchenBoardController::KitchenBoardController(ConnectionSource source, QObject* parent)
+    : QObject(parent), source_(std::move(source))
+{
+    pollTimer_.setInterval(kPollIntervalMs);
+    safetyTimer_.setInterval(kSafetyReloadMs);
+    connect(&pollTimer_, &QTimer::timeout, this, [this] { pollOnce(); });
+    connect(&safetyTimer_, &QTimer::timeout, this, [this] {
+        if (state_ == BoardState::noUser) return;
+        request(state_ == BoardState::cannotOpen ? Pending::full : Pending::silent);
+    });
+}
+
+void KitchenBoardController::start(bool followWrites)
+{
+    followWrites_ = followWrites;
+    load();
+    pollTimer_.start();
+    safetyTimer_.start();
+}
+
+void KitchenBoardController::stop()
+{
+    pollTimer_.stop();
+    safetyTimer_.stop();
+    subscription_.reset();
+    followed_ = nullptr;
+    pending_ = Pending::none;
+}
+
+void KitchenBoardController::load() { request(Pending::full); }
+
+void KitchenBoardController::loadSilently() { request(Pending::silent); }
+
+void KitchenBoardController::request(Pending kind)
+{
+    pending_ = std::max(pending_, kind);
+    if (scheduled_ || running_) return;
+    scheduled_ = true;
+    QTimer::singleShot(0, this, [this] { runPending(); });
+}
+
+void KitchenBoardController::runPending()
+{
+    scheduled_ = false;
+    if (running_ || pending_ == Pending::none) return;
+    const bool full = pending_ == Pending::full;
+    pending_ = Pending::none;
+    running_ = true;
+    runLoad(full);
+    running_ = false;
+    if (pending_ != Pending::none) request(pending_);
+}
+
+void KitchenBoardController::runLoad(bool full)
+{
+    if (full && state_ != BoardState::loading) setState(BoardState::loading);
+    sql::Connection* connection = connectOrFail();
+    if (!connection) return;
+    try {
+        const KitchenOrdersService service(*connection);
+        std::vector<KitchenOrder> orders = service.openOrders(sortAscending_);
+        // Statuses count too: one set on another board or pulled by sync shows here.
+        if (!full && state_ == BoardState::ready && signatureOf(orders) == lastSignature_) return;
+        service.loadDetails(orders);
+        install(std::move(orders), *connection);
+    } catch (const std::exception&) {
+        // Logged by the service; the cards on the board stay as they were.
+        if (state_ == BoardState::loading) setState(BoardState::ready);
+    }
+}
+
+void KitchenBoardController::install(std::vector<KitchenOrder> orders, sql::Connection& connection)
+{
+    // Stored only now: a failed detail read leaves the next reload to try again.
+    lastSignature_ = signatureOf(orders);
+    orders_ = std::move(orders);
+    try {
+        lastDataVersion_ = connection.dataVersion();
+    } catch (const std::exception&) {
+        lastDataVersion_ = -1;
+    }
+    // A selected order that left the board must not be written by the next bulk action.
+    selected_.removeIf([this](qint64 id) {
+        return std::none_of(orders_.begin(), orders_.end(), [id](const KitchenOrder& o) { return o.id == id; });
+    });
+    AppLogger::i(QStringLiteral("Kitchen display installed %1 orders: %2")
+                     .arg(orders_.size())
+                     .arg(describe(lastSignature_)));
+    state_ = BoardState::ready;
+    emit installed();
+    emit changed();
+}
+
+sql::Connection* KitchenBoardController::connectOrFail()
+{
+    try {
+        sql::Connection& connection = source_();
+        if (followWrites_ && followed_ != &connection) {
+            followed_ = &connection;
+            subscription_ = connection.subscribe([this](const QSet<QString>& tables) {
+                if (followedTable(tables)) request(Pending::silent);
+            });
+        }
+        return &connection;
+    } catch (const KitchenNoUserError&) {
+        setState(BoardState::noUser);
+    } catch (const std::exception& error) {
+        if (state_ != BoardState::cannotOpen) AppLogger::e(QStringLiteral("Kitchen display cannot open its file"), error);
+        setState(BoardState::cannotOpen);
+    }
+    return nullptr;
+}
+
+bool KitchenBoardController::pollOnce()
+{
+    if (state_ == BoardState::noUser || state_ == BoardState::cannotOpen) return false;
+    try {
+        const qint64 version = source_().dataVersion();
+        const bool moved = lastDataVersion_ != -1 && version != lastDataVersion_;
+        lastDataVersion_ = version;
+        if (moved) request(Pending::silent);
+        return moved;
+    } catch (const std::exception&) {
+        return false;  // the safety reload notices a file that went away
+    }
+}
+
+void KitchenBoardController::setState(BoardState state)
+{
+    if (state_ == state) return;
+    state_ = state;
+    emit changed();
+}
+
+std::vector<KitchenOrder> KitchenBoardController::filteredOrders() const
+{
+    std::vector<KitchenOrder> shown;
+    for (const KitchenOrder& order : orders_) {
+        const QString status = order.status.isEmpty() ? QStringLiteral("new") : order.status;
+        if (statusFilter_ == QLatin1String("all") || status == statusFilter_) shown.push_back(order);
+    }
+    if (customOrder_.isEmpty()) return shown;
+    std::stable_sort(shown.begin(), shown.end(), [this](const KitchenOrder& a, const KitchenOrder& b) {
+        const int pa = customOrder_.value(a.id, kUnplaced);
+        const int pb = customOrder_.value(b.id, kUnplaced);
+        if (pa != pb) return pa < pb;
+        return sortAscending_ ? a.dateMs() < b.dateMs() : a.dateMs() > b.dateMs();
+    });
+    return shown;
+}
+
+void KitchenBoardController::setSortAscending(bool ascending)
+{
+    sortAscending_ = ascending;
+    load();
+}
+
+void KitchenBoardController::setStatusFilter(const QString& filter)
+{
+    statusFilter_ = filter;
+    emit changed();
+}
+
+void KitchenBoardController::onReorder(int oldIndex, int newIndex)
+{
+    std::vector<KitchenOrder> shown = filteredOrders();
+    if (oldIndex < 0 || oldIndex >= int(shown.size())) return;
+    if (oldIndex < newIndex) --newIndex;
+    newIndex = std::clamp(newIndex, 0, int(shown.size()) - 1);
+    KitchenOrder moved = shown[size_t(oldIndex)];
+    shown.erase(shown.begin() + oldIndex);
+    shown.insert(shown.begin() + newIndex, moved);
+    customOrder_.clear();
+    for (int i = 0; i < int(shown.size()); ++i) customOrder_.insert(shown[size_t(i)].id, i);
+    emit changed();
+}
+
+bool KitchenBoardController::setStatus(qint64 orderId, const QString& status)
+{
+    return setStatusBulk({orderId}, status);
+}
+
+bool KitchenBoardController::setStatusBulk(const QList<qint64>& orderIds, const QString& status)
+{
+    sql::Connection* connection = connectOrFail();
+    try {
+        if (!connection) throw std::runtime_error("no file");
+        KitchenOrdersService(*connection).setStatusBulk(orderIds, status);
+    } catch (const std::exception&) {
+        emit writeFailed(kitchen_text::writeFailed());
+        return false;
+    }
+    load();
+    return true;
+}
+
+bool KitchenBoardController::applyToSelection(const QString& status)
+{
+    if (!setStatusBulk(selected_, status)) return false;
+    exitMultiSelectMode();
+    return true;
+}
+
+void KitchenBoardController::enterMultiSelectMode(std::optional<qint64> orderId)
+{
+    multiSelect_ = true;
+    selected_.clear();
+    if (orderId) selected_.append(*orderId);
+    emit changed();
+}
+
+void KitchenBoardController::exitMultiSelectMode()
+{
+    multiSelect_ = false;
+    selected_.clear();
+    emit changed();
+}
+
+void KitchenBoardController::toggleOrderSelection(qint64 orderId)
+{
+    if (selected_.removeOne(orderId)) {
+        if (selected_.isEmpty()) multiSelect_ = false;
+    } else {
+        selected_.append(orderId);
+    }
+    emit changed();
+}
+
+void KitchenBoardController::selectAllVisible()
+{
+    for (const KitchenOrder& order : filteredOrders()) {
+        if (!selected_.contains(order.id)) selected_.append(order.id);
+    }
+    emit changed();
+}
+
+void KitchenBoardController::deselectAll()
+{
+    selected_.clear();
+    emit changed();
+}
+
+}  // namespace orvo

@@ -1,0 +1,153 @@
+#include "app/features/kitchen_display/services/kitchen_orders_service.h"
+
+#include "app/core/app_logger.h"
+#include "app/data/app_database.h"
+#include "base/sqlite/connection.h"
+#include "base/sqlite/transaction.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+
+#include <stdexcept>
+
+namespace orvo {
+
+namespace {
+
+QString textOf(const sql::SqlValue& value)
+{
+    switch (value.type()) {
+    case sql::SqlValue::Type::text: return value.text();
+    case sql::SqlValue::Type::integer: return QString::number(value.integer());
+    case sql::SqlValue::Type::real: return QString::number(value.real());
+    default: return {};
+    }
+}
+
+std::optional<QString> firstText(sql::Connection& connection, std::string_view query, const sql::Args& args)
+{
+    const auto value = connection.queryValue(query, args);
+    if (!value || value->isNull()) return std::nullopt;
+    return textOf(*value);
+}
+
+KitchenOrder orderFrom(const sql::ResultRow& row)
+{
+    KitchenOrder order;
+    order.id = row.value(QStringLiteral("id")).integer();
+    order.date = row.value(QStringLiteral("date"));
+    order.customerId = textOf(row.value(QStringLiteral("customer_id")));
+    const sql::SqlValue total = row.value(QStringLiteral("total"));
+    order.total = total.type() == sql::SqlValue::Type::real      ? total.real()
+                  : total.type() == sql::SqlValue::Type::integer ? double(total.integer())
+                                                                 : 0.0;
+    order.orderType = textOf(row.value(QStringLiteral("order_type")));
+    order.status = textOf(row.value(QStringLiteral("preparation_status")));
+    order.notes = textOf(row.value(QStringLiteral("notes")));
+    return order;
+}
+
+KitchenOrderLine lineFrom(const sql::ResultRow& row)
+{
+    KitchenOrderLine line;
+    line.productName = textOf(row.value(QStringLiteral("product_name")));
+    const sql::SqlValue quantity = row.value(QStringLiteral("quantity"));
+    if (quantity.type() == sql::SqlValue::Type::integer) line.quantity = quantity.integer();
+    else if (quantity.type() == sql::SqlValue::Type::real) line.quantity = qint64(quantity.real());
+    line.notes = textOf(row.value(QStringLiteral("notes")));
+    line.optionNames = kitchenOptionNames(textOf(row.value(QStringLiteral("attribute_options"))));
+    return line;
+}
+
+}  // namespace
+
+std::vector<KitchenOrder> KitchenOrdersService::openOrders(bool ascending) const
+{
+    // Only the direction word is put into the text, and it comes from code.
+    const std::string query = std::string("SELECT id, date, customer_id, total, order_type, preparation_status, notes "
+                                          "FROM invoices "
+                                          "WHERE preparation_status IS NOT NULL AND preparation_status != 'completed' "
+                                          "AND deleted_at IS NULL "
+                                          "ORDER BY date ") +
+                              (ascending ? "ASC" : "DESC") + " LIMIT " + std::to_string(kMaxOrders);
+    try {
+        std::vector<KitchenOrder> orders;
+        for (const sql::ResultRow& row : connection_.query(query)) orders.push_back(orderFrom(row));
+        return orders;
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Kitchen display: loading open orders failed"), error);
+        throw;
+    }
+}
+
+void KitchenOrdersService::loadDetails(std::vector<KitchenOrder>& orders) const
+{
+    try {
+        for (KitchenOrder& order : orders) {
+            order.lines.clear();
+            for (const sql::ResultRow& row :
+                 connection_.query("SELECT product_name, quantity, notes, attribute_options FROM invoice_lines "
+                                   "WHERE invoice_id = ? AND deleted_at IS NULL",
+                                   {order.id})) {
+                order.lines.push_back(lineFrom(row));
+            }
+            order.tableName = firstText(connection_,
+                                        "SELECT t.name FROM table_orders o JOIN restaurant_tables t ON t.id = o.table_id "
+                                        "WHERE o.invoice_id = ? AND o.deleted_at IS NULL LIMIT 1",
+                                        {order.id});
+            order.customerName = std::nullopt;
+            if (!order.customerId.isEmpty()) {
+                order.customerName = firstText(
+                    connection_, "SELECT name FROM contacts WHERE id = ? AND deleted_at IS NULL LIMIT 1",
+                    {order.customerId});
+            }
+        }
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Kitchen display: loading order details failed"), error);
+        throw;
+    }
+}
+
+void KitchenOrdersService::setStatus(qint64 orderId, const QString& status) const
+{
+    setStatusBulk({orderId}, status);
+}
+
+void KitchenOrdersService::setStatusBulk(const QList<qint64>& orderIds, const QString& status) const
+{
+    try {
+        sql::Transaction transaction(connection_);
+        for (const qint64 id : orderIds) {
+            // is_pushed = 0: the status reaches the account database and a pull cannot bring the old one back.
+            connection_.execute("UPDATE invoices SET preparation_status = ?, updated_at = ?, is_pushed = 0 "
+                                "WHERE id = ?",
+                                {status, QDateTime::currentSecsSinceEpoch(), id});
+        }
+        transaction.commit();
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Kitchen display: setting status \"%1\" failed").arg(status), error);
+        throw;
+    }
+}
+
+std::unique_ptr<sql::Connection> KitchenOrdersService::openUserFile(const QString& path)
+{
+    if (!QFileInfo(path).isFile()) {
+        throw std::runtime_error(QStringLiteral("The file %1 does not exist").arg(path).toStdString());
+    }
+    sql::ConnectionOptions options;
+    options.setup = [](sql::Connection& connection) {
+        const int version = connection.userVersion();
+        if (version != AppDatabase::schemaVersion) {
+            throw std::runtime_error(QStringLiteral("The file has schema version %1; this program reads version %2")
+                                         .arg(version)
+                                         .arg(AppDatabase::schemaVersion)
+                                         .toStdString());
+        }
+    };
+    auto connection = std::make_unique<sql::Connection>(path, options);
+    connection->open();
+    return connection;
+}
+
+}  // namespace orvo

@@ -1,0 +1,45 @@
+// The board's reads of the open kitchen orders (their lines, table and
+// customer) and its status writes, on one connection to the user's file.
+// Lives on the thread that owns the connection; throws on failure after
+// logging it.
+#pragma once
+
+#include "app/features/kitchen_display/services/kitchen_order.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace orvo::sql {
+class Connection;
+}
+
+namespace orvo {
+
+class KitchenOrdersService {
+public:
+    static constexpr int kMaxOrders = 50;
+
+    explicit KitchenOrdersService(sql::Connection& connection) : connection_(connection) {}
+
+    // Open kitchen orders by date, at most kMaxOrders, without their details.
+    [[nodiscard]] std::vector<KitchenOrder> openOrders(bool ascending) const;
+    // Fills lines (live ones only), table and customer of every order.
+    void loadDetails(std::vector<KitchenOrder>& orders) const;
+
+    // Sets the status with updated_at and marks the documents for push; a
+    // bulk change is one transaction, so it happens whole or not at all.
+    void setStatus(qint64 orderId, const QString& status) const;
+    void setStatusBulk(const QList<qint64>& orderIds, const QString& status) const;
+
+    // The user's file for a kitchen process: only an existing file at this
+    // program's schema version, never created, upgraded or repaired.
+    [[nodiscard]] static std::unique_ptr<sql::Connection> openUserFile(const QString& path);
+
+private:
+    sql::Connection& connection_;
+};
+
+}  // namespace orvo

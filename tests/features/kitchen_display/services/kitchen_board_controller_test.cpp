@@ -1,0 +1,233 @@
+// The board's state over a real file: what another connection commits shows
+// within the data-version poll, the filter, the manual order, the selection,
+// and what a failing file or write leaves.
+#include "app/features/kitchen_display/services/kitchen_board_controller.h"
+#include "app/features/kitchen_display/services/kitchen_orders_service.h"
+#include "tests/features/kitchen_display/services/kitchen_orders_fixture.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace orvo;
+
+namespace {
+
+class KitchenBoardControllerTest : public test::KitchenOrdersFixture {
+protected:
+    void TearDown() override
+    {
+        board.reset();
+        kitchen.reset();
+        KitchenOrdersFixture::TearDown();
+    }
+    // The board on a connection of its own, as in the kitchen window.
+    void startOwnConnection()
+    {
+        (void)db->connection().userVersion();  // the file exists at this version
+        kitchen = KitchenOrdersService::openUserFile(path);
+        board = std::make_unique<KitchenBoardController>([this]() -> sql::Connection& { return *kitchen; });
+        startAndWait(false);
+    }
+    // The board on the main connection, as the page inside the main window.
+    void startSharedConnection()
+    {
+        board = std::make_unique<KitchenBoardController>([this]() -> sql::Connection& { return db->connection(); });
+        startAndWait(true);
+    }
+    void startAndWait(bool followWrites)
+    {
+        QSignalSpy installed(board.get(), &KitchenBoardController::installed);
+        board->start(followWrites);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return installed.count() > 0; }));
+    }
+    bool waitForInstall()
+    {
+        QSignalSpy installed(board.get(), &KitchenBoardController::installed);
+        return QTest::qWaitFor([&] { return installed.count() > 0; }, 3000);
+    }
+    QList<qint64> shownIds() const
+    {
+        QList<qint64> ids;
+        for (const auto& o : board->filteredOrders()) ids << o.id;
+        return ids;
+    }
+    QString shownStatus(qint64 id) const
+    {
+        for (const auto& o : board->orders())
+            if (o.id == id) return o.status;
+        return {};
+    }
+
+    std::unique_ptr<sql::Connection> kitchen;
+    std::unique_ptr<KitchenBoardController> board;
+};
+
+TEST_F(KitchenBoardControllerTest, CommitsOfAnotherConnectionShowWithinThePoll)
+{
+    const qint64 first = addOrder(kBase);
+    const qint64 second = addOrder(kBase + 60);
+    startOwnConnection();
+    ASSERT_EQ(shownIds(), (QList<qint64>{first, second}));
+
+    const qint64 third = addOrder(kBase + 120);  // the till sends one more
+    ASSERT_TRUE(waitForInstall());
+    EXPECT_EQ(shownIds(), (QList<qint64>{first, second, third}));
+
+    db->connection().execute("UPDATE invoices SET preparation_status = 'completed' WHERE id = ?", {first});
+    ASSERT_TRUE(waitForInstall());
+    EXPECT_EQ(shownIds(), (QList<qint64>{second, third}));
+
+    // Same ids, another status (another board, or a pull): the badge follows.
+    db->connection().execute("UPDATE invoices SET preparation_status = 'ready' WHERE id = ?", {second});
+    ASSERT_TRUE(waitForInstall());
+    EXPECT_EQ(shownStatus(second), QStringLiteral("ready"));
+}
+
+TEST_F(KitchenBoardControllerTest, InTheMainWindowItFollowsTheSharedConnectionsWrites)
+{
+    startSharedConnection();
+    EXPECT_TRUE(board->orders().empty());
+    const qint64 order = addOrder(kBase);
+    ASSERT_TRUE(waitForInstall());
+    EXPECT_EQ(shownIds(), QList<qint64>{order});
+}
+
+TEST_F(KitchenBoardControllerTest, AFailedDetailReadIsTriedAgainByTheNextReload)
+{
+    addOrder(kBase);
+    startOwnConnection();
+    db->connection().exec("ALTER TABLE invoice_lines RENAME TO invoice_lines_away");
+    const qint64 second = addOrder(kBase + 60);
+    board->loadSilently();
+    EXPECT_FALSE(waitForInstall()) << "the detail read failed";
+    EXPECT_EQ(board->orders().size(), 1u) << "the cards stay";
+    db->connection().exec("ALTER TABLE invoice_lines_away RENAME TO invoice_lines");
+    addLine(second, QStringLiteral("Soup"));
+    board->loadSilently();
+    ASSERT_TRUE(waitForInstall()) << "the new id set was not stored by the failed load";
+    ASSERT_EQ(shownIds().size(), 2);
+    EXPECT_EQ(board->orders()[1].lines.size(), 1u);
+}
+
+TEST_F(KitchenBoardControllerTest, FilterAndManualOrder)
+{
+    const qint64 a = addOrder(kBase, "new");
+    const qint64 b = addOrder(kBase + 60, "ready");
+    const qint64 c = addOrder(kBase + 120, "cancelled");
+    const qint64 d = addOrder(kBase + 180, sql::SqlValue(QStringLiteral("preparing")));
+    startSharedConnection();
+
+    for (const char* filter : {"new", "preparing", "ready"}) {
+        board->setStatusFilter(QString::fromLatin1(filter));
+        EXPECT_FALSE(shownIds().contains(c)) << "an unknown status passes only \"all\"";
+    }
+    board->setStatusFilter(QStringLiteral("ready"));
+    EXPECT_EQ(shownIds(), QList<qint64>{b});
+    db->connection().execute("UPDATE invoices SET preparation_status = 'new' WHERE id = ?", {b});
+    ASSERT_TRUE(waitForInstall());
+    EXPECT_TRUE(shownIds().isEmpty());
+    board->setStatusFilter(QStringLiteral("all"));
+
+    board->onReorder(3, 0);  // d to the top
+    EXPECT_EQ(shownIds(), (QList<qint64>{d, a, b, c}));
+    board->onReorder(0, 3);  // moving down: the list's index counts the card itself
+    EXPECT_EQ(shownIds(), (QList<qint64>{a, b, d, c}));
+    const qint64 late = addOrder(kBase - 600);  // the oldest, but arrived after the drag
+    ASSERT_TRUE(waitForInstall());
+    EXPECT_EQ(shownIds(), (QList<qint64>{a, b, d, c, late}));
+}
+
+TEST_F(KitchenBoardControllerTest, SelectionAndBulkChanges)
+{
+    const qint64 a = addOrder(kBase, "ready");
+    const qint64 b = addOrder(kBase + 60, "new");
+    startSharedConnection();
+
+    board->enterMultiSelectMode(a);
+    board->toggleOrderSelection(a);
+    EXPECT_FALSE(board->isMultiSelectMode()) << "untoggling the last selected ends selection mode";
+
+    board->enterMultiSelectMode();
+    board->selectAllVisible();
+    EXPECT_EQ(board->selection(), (QList<qint64>{a, b}));
+    board->deselectAll();
+    EXPECT_TRUE(board->isMultiSelectMode());
+    EXPECT_TRUE(board->selection().isEmpty());
+
+    board->selectAllVisible();
+    ASSERT_TRUE(board->applyToSelection(QStringLiteral("preparing")));
+    EXPECT_EQ(statusOf(a), QStringLiteral("preparing")) << "bulk moves a ready order back";
+    EXPECT_EQ(statusOf(b), QStringLiteral("preparing"));
+    EXPECT_FALSE(board->isMultiSelectMode());
+    ASSERT_TRUE(waitForInstall());
+    EXPECT_EQ(shownStatus(a), QStringLiteral("preparing"));
+}
+
+TEST_F(KitchenBoardControllerTest, AFailedWriteKeepsCardsAndSelectionAndSaysSo)
+{
+    const qint64 a = addOrder(kBase);
+    const qint64 b = addOrder(kBase + 60);
+    startSharedConnection();
+    refuseUpdatesOf(b);
+    QSignalSpy failed(board.get(), &KitchenBoardController::writeFailed);
+
+    board->enterMultiSelectMode();
+    board->selectAllVisible();
+    EXPECT_FALSE(board->applyToSelection(QStringLiteral("completed")));
+    EXPECT_EQ(failed.count(), 1);
+    EXPECT_TRUE(board->isMultiSelectMode());
+    EXPECT_EQ(board->selection().size(), 2);
+    EXPECT_EQ(statusOf(a), QStringLiteral("new")) << "one transaction: nothing half done";
+    EXPECT_FALSE(board->setStatus(b, QStringLiteral("ready")));
+    EXPECT_EQ(failed.count(), 2);
+    EXPECT_EQ(board->orders().size(), 2u);
+}
+
+TEST_F(KitchenBoardControllerTest, ASelectedOrderCompletedElsewhereLeavesTheSelection)
+{
+    const qint64 a = addOrder(kBase);
+    const qint64 b = addOrder(kBase + 60);
+    startOwnConnection();
+    board->enterMultiSelectMode();
+    board->selectAllVisible();
+    db->connection().execute("UPDATE invoices SET preparation_status = 'completed' WHERE id = ?", {a});
+    ASSERT_TRUE(waitForInstall());
+    EXPECT_EQ(board->selection(), QList<qint64>{b});
+    ASSERT_TRUE(board->applyToSelection(QStringLiteral("ready")));
+    EXPECT_EQ(statusOf(a), QStringLiteral("completed")) << "a bulk action never brings it back";
+}
+
+TEST_F(KitchenBoardControllerTest, NoUserAndAFileThatCannotBeOpenedShowTheirState)
+{
+    board = std::make_unique<KitchenBoardController>([]() -> sql::Connection& { throw KitchenNoUserError(); });
+    board->start(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !board->isLoading(); }));
+    EXPECT_EQ(board->state(), KitchenBoardController::BoardState::noUser);
+
+    const QString later = dir.filePath(QStringLiteral("app_later.db"));
+    board = std::make_unique<KitchenBoardController>([&]() -> sql::Connection& {
+        if (!kitchen) kitchen = KitchenOrdersService::openUserFile(later);
+        return *kitchen;
+    });
+    board->start(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !board->isLoading(); }));
+    EXPECT_EQ(board->state(), KitchenBoardController::BoardState::cannotOpen);
+
+    // The main program creates the file; the next try shows its orders.
+    auto main = AppDatabase::open(later);
+    main->connection().exec("PRAGMA foreign_keys = OFF");
+    main->connection().execute("INSERT INTO invoices (date, customer_id, subtotal, tax, total, preparation_status) "
+                               "VALUES (1, '', 1, 0, 1, 'new')");
+    board->load();
+    ASSERT_TRUE(waitForInstall());
+    EXPECT_EQ(board->state(), KitchenBoardController::BoardState::ready);
+    EXPECT_EQ(board->orders().size(), 1u);
+    board.reset();
+    kitchen.reset();
+}
+
+}  // namespace
