@@ -19,8 +19,10 @@
 #include "app/services/sync/sync_values.h"
 #include "app/services/sync/watermark_store.h"
 
+#include <pqxx/nontransaction>
 #include <pqxx/transaction>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <map>
@@ -34,17 +36,82 @@ namespace ic = invoice_columns;
 
 std::atomic<bool> invColumnsRepaired{false};
 
-std::vector<qint64> invReserve(pqxx::transaction_base& tx, const char* table, int count)
+// Fresh server ids for a document and its new lines in one round trip; sequences do not roll back,
+// so no transaction is needed.
+std::pair<std::vector<qint64>, std::vector<qint64>> invReserve(pqxx::connection& remote, int invoices, int lines)
 {
-    std::vector<qint64> ids;
-    if (count <= 0) return ids;
-    for (const auto& r : sync_sql::exec(tx,
-                                        QStringLiteral("SELECT nextval(pg_get_serial_sequence('public.%1', 'id')) FROM "
-                                                       "generate_series(1, $1)")
-                                            .arg(QString::fromLatin1(table)),
-                                        {std::to_string(count)}))
-        ids.push_back(r[0].as<long long>());
-    return ids;
+    pqxx::nontransaction tx(remote);
+    const auto row = sync_sql::exec(tx, QStringLiteral("SELECT (SELECT array_agg(nextval(pg_get_serial_sequence('public.invoices', "
+                                                       "'id'))) FROM generate_series(1, $1::int)), (SELECT "
+                                                       "array_agg(nextval(pg_get_serial_sequence('public.invoice_lines', "
+                                                       "'id'))) FROM generate_series(1, $2::int))"),
+                                    {std::to_string(invoices), std::to_string(lines)})[0];
+    const auto ids = [](const pqxx::field& f) {
+        std::vector<qint64> out;
+        if (f.is_null()) return out;
+        const QString text = QString::fromLatin1(f.c_str());
+        for (const QString& part : text.mid(1, text.size() - 2).split(QLatin1Char(','), Qt::SkipEmptyParts))
+            out.push_back(part.toLongLong());
+        return out;
+    };
+    auto result = std::make_pair(ids(row[0]), ids(row[1]));
+    if (int(result.first.size()) != invoices || int(result.second.size()) != lines)
+        throw std::runtime_error("the server handed out fewer ids than asked");
+    return result;
+}
+
+// A value as a text parameter, as named parameters send it.
+std::optional<std::string> invParam(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull()) return std::nullopt;
+    if (value.typeId() == QMetaType::Bool) return std::string(value.toBool() ? "true" : "false");
+    return value.toString().toStdString();
+}
+
+// The lines of one document as multi-row upserts inside its transaction: one statement a few hundred
+// lines, well under the server's limit of parameters.
+void invWriteLines(pqxx::transaction_base& tx, const QVariant& remoteId, const SyncRow& inv, const std::vector<SyncRow>& lines,
+                   const std::vector<ic::Column>& lineColumns)
+{
+    constexpr size_t kLinesPerStatement = 500;
+    QStringList lineNames{QStringLiteral("id"), QStringLiteral("invoice_id"), QStringLiteral("product_id"),
+                          QStringLiteral("warehouse_id")};
+    lineNames << ic::names(lineColumns);
+    QStringList lineUpdates;
+    for (const QString& n : lineNames.mid(1)) lineUpdates << n + QStringLiteral(" = EXCLUDED.") + n;
+    const QString head = QStringLiteral("INSERT INTO public.invoice_lines (%1) VALUES ").arg(lineNames.join(QStringLiteral(", ")));
+    const QString tail = QStringLiteral(" ON CONFLICT (id) DO UPDATE SET %1").arg(lineUpdates.join(QStringLiteral(", ")));
+    const int width = int(lineNames.size());
+    for (size_t first = 0; first < lines.size(); first += kLinesPerStatement) {
+        const size_t end = std::min(lines.size(), first + kLinesPerStatement);
+        sync_sql::RemoteParams params;
+        params.reserve((end - first) * size_t(width));
+        QString values;
+        for (size_t i = first; i < end; ++i) {
+            const SyncRow& l = lines[i];
+            values += i == first ? QStringLiteral("(") : QStringLiteral(", (");
+            for (int k = 0; k < width; ++k) {
+                if (k > 0) values += QStringLiteral(", ");
+                values += QLatin1Char('$') + QString::number(params.size() + size_t(k) + 1);
+            }
+            values += QLatin1Char(')');
+            // A line without its own warehouse books from the document's.
+            QVariant lineWarehouse = l.value(QStringLiteral("warehouse_id"));
+            if (lineWarehouse.isNull()) lineWarehouse = inv.value(QStringLiteral("warehouse_id"));
+            params.push_back(invParam(l.value(QStringLiteral("remote_id"))));
+            params.push_back(invParam(remoteId));
+            params.push_back(invParam(l.value(QStringLiteral("product_id"))));
+            params.push_back(invParam(lineWarehouse));
+            for (const ic::Column& col : lineColumns) {
+                const QString name = QString::fromLatin1(col.name);
+                QVariant v = ic::toRemote(l.value(name), col.kind);
+                if (v.isNull() && (name == QLatin1String("discount_percent") || name == QLatin1String("cost"))) v = 0.0;
+                if (v.isNull() && name == QLatin1String("product_name")) v = QString();
+                params.push_back(invParam(v));
+            }
+        }
+        sync_sql::exec(tx, head + values + tail, params);
+    }
 }
 
 void invAddLineColumn(pqxx::connection& remote, const char* column, const char* type, const QString& warning)
@@ -301,10 +368,7 @@ bool PostgresInvoiceSyncService::pushInvoice(pqxx::connection& remote, const Syn
     int fresh = 0;
     for (const SyncRow& l : lines) fresh += l.value(QStringLiteral("remote_id")).isNull() ? 1 : 0;
     if (remoteId.isNull() || fresh > 0) {
-        pqxx::work reserve(remote);
-        const auto invoiceIds = invReserve(reserve, "invoices", remoteId.isNull() ? 1 : 0);
-        const auto lineIds = invReserve(reserve, "invoice_lines", fresh);
-        reserve.commit();
+        const auto [invoiceIds, lineIds] = invReserve(remote, remoteId.isNull() ? 1 : 0, fresh);
         sql::Transaction local(c);
         if (remoteId.isNull()) {
             remoteId = qlonglong(invoiceIds.front());
@@ -341,35 +405,9 @@ bool PostgresInvoiceSyncService::pushInvoice(pqxx::connection& remote, const Syn
         for (const ic::Column& col : ic::invoiceColumns())
             upsert.bind(QString::fromLatin1(col.name), ic::toRemote(inv.value(QString::fromLatin1(col.name)), col.kind));
         upsert.exec(tx);
-        const std::vector<ic::Column> lineColumns = ic::lineColumns(have);
-        QStringList lineNames{QStringLiteral("id"), QStringLiteral("invoice_id"), QStringLiteral("product_id"),
-                              QStringLiteral("warehouse_id")};
-        lineNames << ic::names(lineColumns);
-        QStringList lineUpdates;
-        for (const QString& n : lineNames.mid(1)) lineUpdates << n + QStringLiteral(" = EXCLUDED.") + n;
-        const QString lineSql = QStringLiteral("INSERT INTO public.invoice_lines (%1) VALUES (@%2) ON CONFLICT (id) DO UPDATE SET %3")
-                                    .arg(lineNames.join(QStringLiteral(", ")), lineNames.join(QStringLiteral(", @")),
-                                         lineUpdates.join(QStringLiteral(", ")));
+        invWriteLines(tx, remoteId, inv, lines, ic::lineColumns(have));
         QStringList sent;
-        for (const SyncRow& l : lines) {
-            NamedQuery write{lineSql};
-            // A line without its own warehouse books from the document's.
-            QVariant lineWarehouse = l.value(QStringLiteral("warehouse_id"));
-            if (lineWarehouse.isNull()) lineWarehouse = inv.value(QStringLiteral("warehouse_id"));
-            write.bind(QStringLiteral("id"), l.value(QStringLiteral("remote_id")))
-                .bind(QStringLiteral("invoice_id"), remoteId)
-                .bind(QStringLiteral("product_id"), l.value(QStringLiteral("product_id")))
-                .bind(QStringLiteral("warehouse_id"), lineWarehouse);
-            for (const ic::Column& col : lineColumns) {
-                const QString name = QString::fromLatin1(col.name);
-                QVariant v = ic::toRemote(l.value(name), col.kind);
-                if (v.isNull() && (name == QLatin1String("discount_percent") || name == QLatin1String("cost"))) v = 0.0;
-                if (v.isNull() && name == QLatin1String("product_name")) v = QString();
-                write.bind(name, v);
-            }
-            write.exec(tx);
-            sent << QString::number(l.value(QStringLiteral("remote_id")).toLongLong());
-        }
+        for (const SyncRow& l : lines) sent << QString::number(l.value(QStringLiteral("remote_id")).toLongLong());
         sync_sql::exec(tx, QStringLiteral("DELETE FROM public.invoice_lines WHERE invoice_id = $1 AND NOT (id = ANY($2::bigint[]))"),
                        {remoteId.toString().toStdString(), ("{" + sent.join(QLatin1Char(',')) + "}").toStdString()});
         tx.commit();
