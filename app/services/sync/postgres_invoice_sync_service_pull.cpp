@@ -134,11 +134,12 @@ sql::SqlValue PostgresInvoiceSyncService::localSubscription(const pqxx::field& s
                                             {sql::SqlValue(remoteId)});
     };
     auto local = find();
-    if (!local && !triedThisRun_.contains(QStringLiteral("pull:subscriptions"))) {
-        triedThisRun_.insert(QStringLiteral("pull:subscriptions"));
+    const QString key = QStringLiteral("pull:subscription:") + QString::number(remoteId);
+    if (!local && !triedThisRun_.contains(key)) {
+        triedThisRun_.insert(key);
         AppLogger::w(QStringLiteral("Invoice has subscription ID %1 not found locally - fetching from remote...").arg(remoteId));
         try {
-            PostgresSubscriptionSyncService(db()).pullThenPush();
+            PostgresSubscriptionSyncService(db()).syncSingleSubscriptionByRemoteId(remoteId);
         } catch (const SyncRunEnded&) {
             throw;
         } catch (const std::exception& error) {

@@ -28,7 +28,7 @@ constexpr int kSubscriptionPage = 1000;
 const char* const kSubscriptionSelect =
     "SELECT id, customer_id::text, product_id::text, start_date, end_date, is_active, paused_at, cancelled_at, "
     "last_invoice_date, next_invoice_date, quantity, notes, recurring_price_id::text, student_id, "
-    "session_limit_override, created_at, updated_at, deleted_at, sync_xid FROM public.subscriptions\n";
+    "session_limit_override, created_at, updated_at, deleted_at";
 
 const char* const kSubscriptionUpsert =
     "INSERT INTO public.subscriptions (id, customer_id, product_id, start_date, end_date, is_active, paused_at, "
@@ -99,7 +99,7 @@ std::optional<QString> PostgresSubscriptionSyncService::_resolveLocalId(const ch
     return found->type() == sql::SqlValue::Type::integer ? QString::number(found->integer()) : found->text();
 }
 
-bool PostgresSubscriptionSyncService::applyPulled(const pqxx::row& r)
+bool PostgresSubscriptionSyncService::applyPulled(const pqxx::row& r, const char* skipped)
 {
     const qint64 remoteId = r[0].as<long long>();
     const auto resolve = [&](const char* table, const pqxx::field& field, BaseSyncService& service) {
@@ -120,7 +120,7 @@ bool PostgresSubscriptionSyncService::applyPulled(const pqxx::row& r)
     if (!customer) AppLogger::w(QStringLiteral("Customer with remote ID %1 not found locally").arg(r[1].c_str()));
     const auto product = customer ? resolve("products", r[2], catalogue().products()) : std::nullopt;
     if (!customer || !product) {
-        AppLogger::w(QStringLiteral("Skipping subscription #%1: missing local customer or product").arg(remoteId));
+        AppLogger::w(QString::fromLatin1(skipped).arg(remoteId));
         return false;
     }
     auto& c = db().connection();
@@ -175,6 +175,26 @@ bool PostgresSubscriptionSyncService::applyPulled(const pqxx::row& r)
     return true;
 }
 
+void PostgresSubscriptionSyncService::syncSingleSubscriptionByRemoteId(qint64 remoteId)
+{
+    AppLogger::i(QStringLiteral("Syncing single subscription by remote_id: %1").arg(remoteId));
+    const auto remote = openTenantConnection();
+    pqxx::result rows;
+    {
+        pqxx::work tx(*remote);
+        rows = sync_sql::exec(tx, QString::fromLatin1(kSubscriptionSelect) +
+                                      QStringLiteral(" FROM public.subscriptions WHERE id = $1 LIMIT 1"),
+                              {std::to_string(remoteId)});
+        tx.commit();
+    }
+    if (rows.empty()) {
+        AppLogger::w(QStringLiteral("Subscription with remote_id %1 not found in PostgreSQL").arg(remoteId));
+        return;
+    }
+    if (!applyPulled(rows[0], "Cannot sync subscription #%1: missing local customer or product")) return;
+    AppLogger::i(QStringLiteral("Successfully synced subscription with remote_id %1").arg(remoteId));
+}
+
 void PostgresSubscriptionSyncService::_pull(const ProgressCallback& onProgress)
 {
     AppLogger::i(QStringLiteral("=== SUBSCRIPTION PULL SYNC START ==="));
@@ -202,7 +222,8 @@ void PostgresSubscriptionSyncService::_pull(const ProgressCallback& onProgress)
             if (total == 0)
                 total = int(sync_sql::exec(tx, QStringLiteral("SELECT count(*) FROM public.subscriptions ") + filter, params)[0][0]
                                 .as<long long>());
-            rows = sync_sql::exec(tx, QString::fromLatin1(kSubscriptionSelect) + filter +
+            rows = sync_sql::exec(tx, QString::fromLatin1(kSubscriptionSelect) +
+                                          QStringLiteral(", sync_xid FROM public.subscriptions\n") + filter +
                                           QStringLiteral("ORDER BY sync_xid, id LIMIT %1").arg(kSubscriptionPage),
                                   params);
         }
@@ -215,7 +236,7 @@ void PostgresSubscriptionSyncService::_pull(const ProgressCallback& onProgress)
             ++done;
             bool stored = false;
             try {
-                stored = applyPulled(row);
+                stored = applyPulled(row, "Skipping subscription #%1: missing local customer or product");
             } catch (const SyncRunEnded&) {
                 throw;
             } catch (const std::exception& error) {
@@ -253,14 +274,64 @@ bool PostgresSubscriptionSyncService::ensureRemote(pqxx::connection& remote, con
     const QString key = QString::fromLatin1(table) + QLatin1Char(':') + id;
     if (pushedThisRun_.contains(key)) return false;
     pushedThisRun_.insert(key);
-    const bool isContact = qstrcmp(table, "contacts") == 0;
-    if (!isContact && qstrcmp(table, "products") != 0) return false;
-    AppLogger::w(QStringLiteral("Subscription names %1 %2 not synced to remote yet - pushing it first...")
-                     .arg(QString::fromLatin1(table), id));
-    BaseSyncService& service = isContact ? static_cast<BaseSyncService&>(catalogue().contacts())
-                                         : static_cast<BaseSyncService&>(catalogue().products());
-    if (!service.pushSingle(id)) AppLogger::e(QStringLiteral("Failed to push missing %1 to remote").arg(table), id);
+    if (qstrcmp(table, "contacts") == 0) {
+        AppLogger::w(QStringLiteral("Subscription names customer %1 not synced to remote yet - pushing customer first...").arg(id));
+        if (!catalogue().contacts().pushSingle(id)) AppLogger::e(QStringLiteral("Failed to push missing customer to remote"), id);
+        return there();
+    }
+    if (qstrcmp(table, "products") != 0) return false;
+    // The product sync runs once a run; a product it did not carry (marked pushed, yet absent) goes alone.
+    if (!pushedThisRun_.contains(QStringLiteral("sync:products"))) {
+        pushedThisRun_.insert(QStringLiteral("sync:products"));
+        AppLogger::w(QStringLiteral("Subscription names product %1 not synced to remote yet - triggering product sync first...")
+                         .arg(id));
+        try {
+            catalogue().products().pullThenPush();
+        } catch (const SyncRunEnded&) {
+            throw;
+        } catch (const std::exception& error) {
+            if (!remote.is_open()) throw;
+            AppLogger::e(QStringLiteral("Failed to sync product"), error);
+        }
+        if (there()) return true;
+    }
+    if (!catalogue().products().pushSingle(id)) AppLogger::e(QStringLiteral("Failed to sync product"), id);
     return there();
+}
+
+QVariant PostgresSubscriptionSyncService::remoteStudent(const QVariant& subscription, const QVariant& student)
+{
+    if (student.isNull()) return {};
+    const auto find = [&]() -> QVariant {
+        const auto s = db().connection().queryValue("SELECT remote_id FROM students WHERE id = ?", {sync_sql::localId(student)});
+        return s && !s->isNull() ? QVariant(qlonglong(s->integer())) : QVariant();
+    };
+    QVariant found = find();
+    if (!found.isNull()) return found;
+    const QString key = QStringLiteral("students:") + student.toString();
+    if (!studentPush_ || pushedThisRun_.contains(key)) {
+        AppLogger::w(QStringLiteral("Student with local ID %1 has no remote ID").arg(student.toString()));
+        return {};
+    }
+    pushedThisRun_.insert(key);
+    AppLogger::w(QStringLiteral("Subscription #%1 has student ID %2 not synced to remote yet - pushing student first...")
+                     .arg(subscription.toString(), student.toString()));
+    try {
+        studentPush_(student.toLongLong());
+    } catch (const SyncRunEnded&) {
+        throw;
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Failed to push missing student to remote"), error);
+        AppLogger::w(QStringLiteral("Subscription #%1: student %2 could not be pushed - continuing without student reference")
+                         .arg(subscription.toString(), student.toString()));
+        return {};
+    }
+    found = find();
+    if (found.isNull())
+        AppLogger::w(QStringLiteral("Subscription #%1: student %2 still has no remote ID after push - continuing without "
+                                    "student reference")
+                         .arg(subscription.toString(), student.toString()));
+    return found;
 }
 
 bool PostgresSubscriptionSyncService::pushRow(pqxx::connection& remote, const SyncRow& row)
@@ -284,13 +355,7 @@ bool PostgresSubscriptionSyncService::pushRow(pqxx::connection& remote, const Sy
         AppLogger::w(QStringLiteral("Recurring price with local ID %1 not found").arg(price.toString()));
         price = QVariant();
     }
-    QVariant student;
-    if (!row.value(QStringLiteral("student_id")).isNull()) {
-        const auto s = c.queryValue("SELECT remote_id FROM students WHERE id = ?",
-                                    {sync_sql::localId(row.value(QStringLiteral("student_id")))});
-        if (s && !s->isNull()) student = s->integer();
-        else AppLogger::w(QStringLiteral("Student with local ID %1 has no remote ID").arg(row.value(QStringLiteral("student_id")).toString()));
-    }
+    const QVariant student = remoteStudent(id, row.value(QStringLiteral("student_id")));
     QVariant remoteId = row.value(QStringLiteral("remote_id"));
     if (remoteId.isNull()) {
         // The server id is kept here before sending: a re-send after a lost reply writes the same row.

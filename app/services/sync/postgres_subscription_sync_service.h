@@ -3,9 +3,9 @@
 // customers, products and recurring prices carry the same UUID on both sides.
 // The pull follows the server's change marks, fetches a missing customer or
 // product first and keeps a newer unpushed local edit; the push sends only
-// rows changed here, their customer and product first (each at most once a
-// run), and reserves the server id before sending, so a lost acknowledgement
-// writes no second row. Blocking, on the sync worker; one per run.
+// rows changed here, their customer first, a missing product through one
+// product sync a run, a student through the student hook, and reserves the
+// server id before sending, so a lost acknowledgement writes no second row. Blocking, on the sync worker; one per run.
 #pragma once
 
 #include "app/services/sync/hand_written_sync_service.h"
@@ -15,6 +15,7 @@
 #include <pqxx/connection>
 #include <pqxx/row>
 
+#include <functional>
 #include <memory>
 
 namespace orvo {
@@ -31,19 +32,30 @@ public:
     // names the local row with that `id`, an integer the one with that `remote_id`.
     [[nodiscard]] std::optional<QString> _resolveLocalId(const char* table, const QVariant& remote);
 
+    // Fetches the one server row and stores it as a pull does (newer unpushed edit kept). Nothing
+    // stored when the server lacks it or its customer or product cannot be had; throws when a
+    // statement fails.
+    void syncSingleSubscriptionByRemoteId(qint64 remoteId);
+
+    // Sends a student the server lacks (by local id); unset, such a subscription goes up without it.
+    void setStudentPush(std::function<void(qint64 localId)> push) { studentPush_ = std::move(push); }
+
 protected:
     void _pull(const ProgressCallback& onProgress) override;
     void _push(const ProgressCallback& onProgress) override;
 
 private:
     // Stores one pulled row; false when it must come again (customer or product missing).
-    bool applyPulled(const pqxx::row& row);
+    bool applyPulled(const pqxx::row& row, const char* skipped);
     // True when the row went up.
     bool pushRow(pqxx::connection& remote, const SyncRow& row);
     [[nodiscard]] bool ensureRemote(pqxx::connection& remote, const char* table, const QString& id);
     [[nodiscard]] CatalogueSyncServices& catalogue();
+    // The student's server id, the student sent first once a run; none: the row goes without it.
+    [[nodiscard]] QVariant remoteStudent(const QVariant& subscription, const QVariant& student);
 
     std::unique_ptr<CatalogueSyncServices> catalogue_;
+    std::function<void(qint64)> studentPush_;
     QSet<QString> pushedThisRun_;
     QSet<QString> fetchedThisRun_;
 };

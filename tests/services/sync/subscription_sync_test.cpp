@@ -136,5 +136,82 @@ TEST_F(SubscriptionSyncTest, APullOfMoreThanOnePageBringsEveryRowOnceWithProgres
     EXPECT_EQ(remote("SELECT count(*) FROM public.subscriptions"), QStringLiteral("1205"));
 }
 
+TEST_F(SubscriptionSyncTest, AFetchByServerIdStoresOneRowLinkedToItsContactAndKeepsANewerLocalEdit)
+{
+    const Device a = account_->newDevice();
+    account_->remoteExec("INSERT INTO public.contacts (id, name) VALUES (" + q(customer_) + ", 'Customer')");
+    account_->remoteExec("INSERT INTO public.products (id, name) VALUES (" + q(product_) + ", 'Box')");
+    const qint64 remoteId =
+        remote("INSERT INTO public.subscriptions (customer_id, product_id, start_date, quantity, notes, updated_at) VALUES (" +
+               q(customer_) + ", " + q(product_) + ", now(), 4, 'monthly', now() - interval '1 hour') RETURNING id")
+            .toLongLong();
+    const auto fetch = [&](qint64 id) {
+        a.run([&](AppDatabase& db) {
+            const SyncRun run(&db, {});
+            PostgresSubscriptionSyncService(db).syncSingleSubscriptionByRemoteId(id);
+        });
+    };
+    // Neither the customer nor the product is here yet: both come first; a second fetch adds nothing.
+    for (int time = 0; time < 2; ++time) fetch(remoteId);
+    EXPECT_EQ(localText(a, "SELECT count(*) || ' ' || min(s.remote_id) || ' ' || min(s.quantity) || ' ' || min(c.name) || ' ' || "
+                           "min(s.is_pushed) FROM subscriptions s JOIN contacts c ON c.id = s.customer_id"),
+              QStringLiteral("1 %1 4 Customer 1").arg(remoteId));
+    // An id the server does not have stores nothing and is no failure.
+    fetch(remoteId + 1000);
+    EXPECT_EQ(localText(a, "SELECT count(*) FROM subscriptions"), QStringLiteral("1"));
+    // A's edit is newer than the server's row: the fetch keeps it and the next push sends it.
+    localExec(a, "UPDATE subscriptions SET quantity = 9, updated_at = ?, is_pushed = 0", {sql::SqlValue(nowSecs() + 60)});
+    fetch(remoteId);
+    EXPECT_EQ(localText(a, "SELECT quantity || ' ' || is_pushed FROM subscriptions"), QStringLiteral("9 0"));
+    runStep(a, "subscriptions");
+    EXPECT_EQ(remote("SELECT string_agg(id || ':' || quantity, ',') FROM public.subscriptions"),
+              QStringLiteral("%1:9").arg(remoteId));
+}
+
+TEST_F(SubscriptionSyncTest, AStudentTheServerLacksGoesFirstThroughTheStudentPushOrTheRowGoesWithoutIt)
+{
+    const Device a = account_->newDevice();
+    addLocalCustomer(a);
+    addLocalProduct(a, product_, QStringLiteral("Box"));
+    localExec(a, "INSERT INTO students (first_name, last_name, date_of_birth, parent_name, parent_phone, "
+                 "emergency_contact_name, emergency_contact_phone, updated_at) VALUES ('Sam', 'Lee', 0, 'P', '1', 'E', '2', ?)",
+              {sql::SqlValue(nowSecs())});
+    const auto addWithStudent = [&] {
+        addSubscription(a, 1);
+        localExec(a, "UPDATE subscriptions SET student_id = (SELECT id FROM students) WHERE remote_id IS NULL");
+    };
+    const auto push = [&](bool withHook, int* calls) {
+        a.run([&](AppDatabase& db) {
+            const SyncRun run(&db, {});
+            PostgresSubscriptionSyncService service(db);
+            if (withHook)
+                service.setStudentPush([&](qint64 localId) {
+                    ++*calls;
+                    const QString id = remote("INSERT INTO public.students (first_name, last_name, date_of_birth, parent_name, "
+                                              "parent_phone, emergency_contact_name, emergency_contact_phone) VALUES ('Sam', "
+                                              "'Lee', now(), 'P', '1', 'E', '2') RETURNING id");
+                    db.connection().execute("UPDATE students SET remote_id = ? WHERE id = ?",
+                                            {sql::SqlValue(id.toLongLong()), sql::SqlValue(localId)});
+                });
+            service.pullThenPush();
+        });
+    };
+    // No student push at hand: the subscription still goes up, without its student.
+    addWithStudent();
+    int calls = 0;
+    push(false, &calls);
+    EXPECT_EQ(remote("SELECT count(*) || ' ' || count(student_id) FROM public.subscriptions"), QStringLiteral("1 0"));
+    // With one, the student goes first, once for two subscriptions, and both name it.
+    account_->remoteExec("TRUNCATE public.subscriptions CASCADE");
+    localExec(a, "DELETE FROM subscriptions");
+    addWithStudent();
+    addWithStudent();
+    push(true, &calls);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(remote("SELECT count(*) || ' ' || count(s.student_id) || ' ' || min(t.first_name) FROM public.subscriptions s "
+                     "JOIN public.students t ON t.id = s.student_id"),
+              QStringLiteral("2 2 Sam"));
+}
+
 }  // namespace
 }  // namespace orvo::test
