@@ -8,6 +8,7 @@
 // killed inside a document's transaction leaves nothing half written, an older
 // account's line columns are repaired once a process, and delivery orders
 // follow their invoices.
+#include "app/services/sync/invoice_sync_columns.h"
 #include "app/services/sync/postgres_delivery_order_sync_service.h"
 #include "app/services/sync/postgres_invoice_sync_service.h"
 #include "tests/services/sync/stock_test_support.h"
@@ -16,6 +17,7 @@
 
 #include <pqxx/nontransaction>
 
+#include <algorithm>
 #include <future>
 
 namespace orvo::test {
@@ -376,6 +378,42 @@ TEST_F(InvoiceSyncTest, AConfirmedOrderAndASubscriptionTravelAsServerIdsAndLinkT
                            "q.confirmed_sales_order_id JOIN subscriptions s ON s.id = q.subscription_id WHERE q.order_type = "
                            "'quote_CONFIRMED'"),
               QStringLiteral("salesOrder weekly"));
+}
+
+// The server's own tables refuse most of these (an integer quantity, NOT NULL rates), so they are read
+// from literals: what an older or hand-edited account may still hold.
+TEST_F(InvoiceSyncTest, OddServerValuesTakeTheLocalDefaults)
+{
+    namespace ic = invoice_columns;
+    struct Case {
+        const char* literal;
+        const char* column;
+        bool line;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"'2.7'::text", "quantity", true, "2"},
+        {"'2.7'::numeric", "quantity", true, "2"},
+        {"NULL::integer", "quantity", true, "1"},
+        {"NULL::integer", "received_quantity", true, "0"},
+        {"'abc'::text", "price", true, "0"},
+        {"'12.50'::numeric", "price", true, "12.5"},
+        {"NULL::numeric", "historical_tax_percentage", false, "10"},
+        {"NULL::numeric", "historical_exchange_rate", false, "1"},
+        {"'abc'::text", "order_discount_percent", false, "null"},
+        {"'sale_CANCELLED'::text", "order_type", false, "'sale_CANCELLED'"},
+    };
+    auto c = account_->connect();
+    pqxx::nontransaction tx(*c);
+    for (const Case& k : cases) {
+        const auto& columns = k.line ? ic::allLineColumns() : ic::invoiceColumns();
+        const auto column = std::find_if(columns.begin(), columns.end(), [&](const ic::Column& col) {
+            return qstrcmp(col.name, k.column) == 0;
+        });
+        ASSERT_NE(column, columns.end()) << k.column;
+        const pqxx::result r = tx.exec(std::string("SELECT ") + k.literal);
+        EXPECT_EQ(ic::toLocal(r[0][0], *column).toDebugString(), QString::fromLatin1(k.stored)) << k.literal << " " << k.column;
+    }
 }
 
 }  // namespace
