@@ -1,0 +1,199 @@
+#include "app/features/assistant/services/calculator_engine.h"
+
+#include "app/features/assistant/services/query_parser.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace orvo {
+
+namespace {
+
+// Recursive descent over the text with blanks and commas removed. A minus
+// binds tighter than * and /; a missing closing parenthesis is accepted.
+class ExpressionParser {
+public:
+    explicit ExpressionParser(QString input) : input_(std::move(input)) {}
+
+    double parse()
+    {
+        const double value = parseExpression();
+        if (position_ < input_.size()) {
+            throw std::invalid_argument("Unexpected character at position " + std::to_string(position_));
+        }
+        return value;
+    }
+
+private:
+    [[nodiscard]] QChar peek() const { return position_ < input_.size() ? input_.at(position_) : QChar(); }
+
+    double parseExpression()
+    {
+        double value = parseTerm();
+        while (peek() == QLatin1Char('+') || peek() == QLatin1Char('-')) {
+            const bool add = input_.at(position_++) == QLatin1Char('+');
+            const double right = parseTerm();
+            value = add ? value + right : value - right;
+        }
+        return value;
+    }
+
+    double parseTerm()
+    {
+        double value = parseFactor();
+        while (peek() == QLatin1Char('*') || peek() == QLatin1Char('/')) {
+            const bool multiply = input_.at(position_++) == QLatin1Char('*');
+            const double right = parseFactor();
+            value = multiply ? value * right : value / right;
+        }
+        return value;
+    }
+
+    double parseFactor()
+    {
+        // A typed line of thousands of "(" or "-" must not exhaust the stack.
+        if (++depth_ > kMaxDepth) throw std::invalid_argument("Expression nested too deeply");
+        struct Leave {
+            int& depth;
+            ~Leave() { --depth; }
+        } leave{depth_};
+        if (peek() == QLatin1Char('-')) {
+            ++position_;
+            return -parseFactor();
+        }
+        if (peek() == QLatin1Char('(')) {
+            ++position_;
+            const double value = parseExpression();
+            if (peek() == QLatin1Char(')')) ++position_;
+            return value;
+        }
+        const qsizetype start = position_;
+        while (position_ < input_.size() && (input_.at(position_).isDigit() || input_.at(position_) == QLatin1Char('.')) &&
+               input_.at(position_).unicode() < 128) {
+            ++position_;
+        }
+        if (position_ == start) {
+            throw std::invalid_argument("Expected number at position " + std::to_string(position_));
+        }
+        const auto number = QueryParser::readNumber(input_.mid(start, position_ - start));
+        if (!number) throw std::invalid_argument("Invalid number at position " + std::to_string(start));
+        return *number;
+    }
+
+    static constexpr int kMaxDepth = 200;
+
+    QString input_;
+    qsizetype position_ = 0;
+    int depth_ = 0;
+};
+
+const QRegularExpression& conversionPattern()
+{
+    static const QRegularExpression re(QStringLiteral(u"^([\\d,\\.]+)\\s*(usd|lbp|USD|LBP|\\$|\u0644\\.\u0644)$"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+const QRegularExpression& percentOfPattern()
+{
+    static const QRegularExpression re(QStringLiteral(R"(^([\d\.]+)\s*(?:%|percent)\s*(?:of\s*)?([\d,\.]+)$)"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+}  // namespace
+
+QString CalculationResult::formatNumber(double value)
+{
+    QString text = value == std::round(value) ? QString::number(value, 'f', 0) : QString::number(value, 'f', 2);
+    static const QRegularExpression groups(QStringLiteral(R"((\d{1,3})(?=(\d{3})+(?!\d)))"));
+    text.replace(groups, QStringLiteral("\\1,"));
+    return text;
+}
+
+CalculationResult CalculationResult::arithmetic(double value)
+{
+    return {CalculationResultType::arithmetic, formatNumber(value), std::nullopt, QStringLiteral("Result")};
+}
+
+CalculationResult CalculationResult::percentage(double base, double percentage, double value)
+{
+    return {CalculationResultType::percentage, formatNumber(value), std::nullopt,
+            formatNumber(percentage) + QStringLiteral("% of ") + formatNumber(base)};
+}
+
+CalculationResult CalculationResult::currency(const QString& from, const QString& to, double amount, double converted)
+{
+    return {CalculationResultType::currency, formatNumber(amount) + QLatin1Char(' ') + from,
+            formatNumber(converted) + QLatin1Char(' ') + to, from + QStringLiteral(u" \u2192 ") + to};
+}
+
+double CalculatorEngine::exchangeRate() const
+{
+    return storedRate_ > 1 && std::isfinite(storedRate_) ? storedRate_ : kFallbackRate;
+}
+
+std::optional<CalculationResult> CalculatorEngine::calculate(const QString& query) const
+{
+    const QString q = query.trimmed();
+    if (q.isEmpty()) return std::nullopt;
+    if (auto answer = tryCurrencyConversion(q)) return answer;
+    if (auto answer = tryPercentage(q)) return answer;
+    return tryArithmetic(q);
+}
+
+std::optional<CalculationResult> CalculatorEngine::tryCurrencyConversion(const QString& query) const
+{
+    const auto m = conversionPattern().match(query);
+    if (!m.hasMatch()) return std::nullopt;
+    QString amountText = m.captured(1);
+    amountText.remove(QLatin1Char(','));
+    const auto amount = QueryParser::readNumber(amountText);
+    if (!amount) return std::nullopt;
+    const QString unit = m.captured(2).toLower();
+    if (unit == QLatin1String("usd") || unit == QLatin1String("$")) {
+        return CalculationResult::currency(QStringLiteral("USD"), QStringLiteral("LBP"), *amount,
+                                           *amount * exchangeRate());
+    }
+    return CalculationResult::currency(QStringLiteral("LBP"), QStringLiteral("USD"), *amount, *amount / exchangeRate());
+}
+
+std::optional<CalculationResult> CalculatorEngine::tryPercentage(const QString& query)
+{
+    const auto m = percentOfPattern().match(query);
+    if (!m.hasMatch()) return std::nullopt;
+    QString baseText = m.captured(2);
+    baseText.remove(QLatin1Char(','));
+    const auto percentage = QueryParser::readNumber(m.captured(1));
+    const auto base = QueryParser::readNumber(baseText);
+    if (!percentage || !base) return std::nullopt;
+    return CalculationResult::percentage(*base, *percentage, *percentage / 100 * *base);
+}
+
+std::optional<CalculationResult> CalculatorEngine::tryArithmetic(const QString& query)
+{
+    static const QRegularExpression allowed(QStringLiteral(R"(^[\d\s\+\-\*\/\(\)\.\,]+$)"));
+    static const QRegularExpression anyOperator(QStringLiteral(R"([\+\-\*\/])"));
+    if (!allowed.match(query).hasMatch() || !anyOperator.match(query).hasMatch()) return std::nullopt;
+    QString expression = query;
+    expression.remove(QLatin1Char(','));
+    expression.remove(QLatin1Char(' '));
+    const auto value = evaluateExpression(expression);
+    if (!value) return std::nullopt;
+    return CalculationResult::arithmetic(*value);
+}
+
+std::optional<double> CalculatorEngine::evaluateExpression(const QString& expression)
+{
+    try {
+        const double value = ExpressionParser(expression).parse();
+        if (!std::isfinite(value)) return std::nullopt;
+        return value;
+    } catch (const std::invalid_argument&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace orvo

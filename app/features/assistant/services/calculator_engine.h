@@ -1,0 +1,52 @@
+// Answers the calculation queries: USD/LBP conversion at the business's rate,
+// a percentage of a number, or arithmetic (+ - * / and parentheses). Every
+// failure becomes no answer. A value: built with the rate read on the UI
+// thread, then used on any thread.
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace orvo {
+
+enum class CalculationResultType { arithmetic, currency, percentage };
+
+struct CalculationResult {
+    CalculationResultType type = CalculationResultType::arithmetic;
+    QString displayValue;
+    std::optional<QString> secondaryValue;  // only a conversion has one
+    QString description;
+
+    [[nodiscard]] static CalculationResult arithmetic(double value);
+    [[nodiscard]] static CalculationResult percentage(double base, double percentage, double value);
+    [[nodiscard]] static CalculationResult currency(const QString& from, const QString& to, double amount,
+                                                    double converted);
+    // Whole numbers without decimals, others with two; commas between thousands.
+    [[nodiscard]] static QString formatNumber(double value);
+};
+
+class CalculatorEngine {
+public:
+    static constexpr double kFallbackRate = 90000;
+
+    // `storedRate`: LBP per USD as the settings hold it.
+    explicit CalculatorEngine(double storedRate = 0) : storedRate_(storedRate) {}
+
+    // The stored rate when it is above 1, else the fallback.
+    [[nodiscard]] double exchangeRate() const;
+    [[nodiscard]] std::optional<CalculationResult> calculate(const QString& query) const;
+
+    // The arithmetic alone; nullopt for a text that does not parse or a
+    // result that is not finite.
+    [[nodiscard]] static std::optional<double> evaluateExpression(const QString& expression);
+
+private:
+    [[nodiscard]] std::optional<CalculationResult> tryCurrencyConversion(const QString& query) const;
+    [[nodiscard]] static std::optional<CalculationResult> tryPercentage(const QString& query);
+    [[nodiscard]] static std::optional<CalculationResult> tryArithmetic(const QString& query);
+
+    double storedRate_;
+};
+
+}  // namespace orvo

@@ -1,0 +1,74 @@
+#include "app/features/assistant/services/contact_searchable.h"
+
+#include "app/data/app_database.h"
+#include "app/data/queries/contact_queries.h"
+#include "app/features/assistant/services/search_adapter_support.h"
+
+#include <QStringList>
+
+namespace orvo {
+
+namespace {
+
+double contactScore(const db::Contact& contact, const QString& q, const QString& strippedQuery)
+{
+    double score = SearchEngine::fuzzyScore(q, contact.name);
+    if (assistant::hasText(contact.phoneNumber) && assistant::stripped(*contact.phoneNumber).contains(strippedQuery)) {
+        score += 0.8;
+    }
+    if (assistant::hasText(contact.email)) score += 0.5 * SearchEngine::fuzzyScore(q, *contact.email);
+    if (assistant::hasText(contact.address)) score += 0.3 * SearchEngine::fuzzyScore(q, *contact.address);
+    return score;
+}
+
+SearchResult contactResult(const db::Contact& contact, double score)
+{
+    QStringList subtitle;
+    if (contact.isCustomer && contact.isVendor) {
+        subtitle << QStringLiteral("Customer & Vendor");
+    } else if (contact.isCustomer) {
+        subtitle << QStringLiteral("Customer");
+    } else if (contact.isVendor) {
+        subtitle << QStringLiteral("Vendor");
+    }
+    if (assistant::hasText(contact.phoneNumber)) subtitle << *contact.phoneNumber;
+    QStringList preview;
+    if (assistant::hasText(contact.email)) preview << *contact.email;
+    if (assistant::hasText(contact.address)) {
+        preview << (contact.address->size() > 50 ? contact.address->left(50) + QStringLiteral("...") : *contact.address);
+    }
+    SearchResult result;
+    result.id = contact.id;
+    result.entityType = QStringLiteral("contact");
+    result.title = contact.name;
+    if (!subtitle.isEmpty()) result.subtitle = subtitle.join(QStringLiteral(" \u2022 "));
+    if (!preview.isEmpty()) result.preview = preview.join(QStringLiteral(" | "));
+    result.score = score;
+    result.icon = contact.isVendor ? QStringLiteral("business") : QStringLiteral("person");
+    result.actions = {{"open", "Open", "open_in_new", true},
+                      {"new_invoice", "New Invoice", "receipt", false},
+                      {"call", "Call", "phone", false}};
+    return result;
+}
+
+}  // namespace
+
+std::vector<SearchResult> ContactSearchable::search(const QString& query, int, const SearchContext& context) const
+{
+    if (query.trimmed().isEmpty()) return {};
+    const QString q = query.toLower();
+    const QString strippedQuery = assistant::stripped(q);
+    std::vector<std::pair<db::Contact, double>> scored;
+    for (db::Contact& contact : ContactQueries(*context.db).getAllContacts()) {
+        if (contact.deletedAt) continue;
+        const double score = contactScore(contact, q, strippedQuery);
+        if (score > 0) scored.emplace_back(std::move(contact), score);
+    }
+    std::vector<SearchResult> results;
+    for (const auto& [contact, score] : assistant::keepBest(std::move(scored), SearchEngine::kMaxResults)) {
+        results.push_back(contactResult(contact, score));
+    }
+    return results;
+}
+
+}  // namespace orvo

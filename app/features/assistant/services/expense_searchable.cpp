@@ -1,0 +1,79 @@
+#include "app/features/assistant/services/expense_searchable.h"
+
+#include "app/data/app_database.h"
+#include "app/features/assistant/services/search_adapter_support.h"
+#include "app/features/expenses/services/expense_dao.h"
+#include "app/features/expenses/services/expense_service.h"
+#include "app/services/money/currency_service.h"
+
+#include <QStringList>
+
+namespace orvo {
+
+namespace {
+
+std::vector<Expense> readExpenses(const SearchContext& context)
+{
+    std::vector<Expense> expenses;
+    for (const db::Expense& row : ExpenseDao(*context.db).getAllExpenses()) {
+        expenses.push_back(ExpenseService::convertDbExpenseToExpense(row, context.money));
+    }
+    return expenses;
+}
+
+QString dateText(const Expense& expense)
+{
+    return assistant::dayText(sql::DateTime::fromQDateTime(expense.dateTime));
+}
+
+double expenseScore(const Expense& expense, const QString& q)
+{
+    double score = SearchEngine::fuzzyScore(q, expense.title);
+    score += 0.6 * SearchEngine::fuzzyScore(q, expense.description);
+    score += 0.5 * SearchEngine::fuzzyScore(q, expense.category);
+    if (assistant::hasText(expense.notes)) score += 0.3 * SearchEngine::fuzzyScore(q, *expense.notes);
+    if (QString::number(expense.amount, 'f', 2).contains(q)) score += 0.4;
+    if (dateText(expense).toLower().contains(q)) score += 0.3;
+    return score;
+}
+
+SearchResult expenseResult(const Expense& expense, double score, const QString& mainCurrency)
+{
+    QStringList preview{QStringLiteral("Amount: ") + CurrencyService::formatCurrency(mainCurrency, expense.amount)};
+    if (!expense.description.isEmpty()) {
+        preview << (expense.description.size() > 40 ? expense.description.left(40) + QStringLiteral("...")
+                                                    : expense.description);
+    }
+    SearchResult result;
+    result.id = expense.id;
+    result.entityType = QStringLiteral("expense");
+    result.title = expense.title;
+    result.subtitle = QStringList{expense.category, dateText(expense)}.join(QStringLiteral(" \u2022 "));
+    result.preview = preview.join(QStringLiteral(" | "));
+    result.score = score;
+    result.icon = QStringLiteral("money_off");
+    result.actions = {{"open", "Open", "open_in_new", true}, {"edit", "Edit", "edit", false}};
+    return result;
+}
+
+}  // namespace
+
+ExpenseSearchable::ExpenseSearchable(Reader reader) : reader_(reader ? std::move(reader) : Reader(&readExpenses)) {}
+
+std::vector<SearchResult> ExpenseSearchable::search(const QString& query, int, const SearchContext& context) const
+{
+    if (query.trimmed().isEmpty() || !isAvailable(context)) return {};
+    const QString q = query.toLower();
+    std::vector<std::pair<Expense, double>> scored;
+    for (Expense& expense : reader_(context)) {
+        const double score = expenseScore(expense, q);
+        if (score > 0) scored.emplace_back(std::move(expense), score);
+    }
+    std::vector<SearchResult> results;
+    for (const auto& [expense, score] : assistant::keepBest(std::move(scored), SearchEngine::kMaxResults)) {
+        results.push_back(expenseResult(expense, score, context.money.mainCurrency));
+    }
+    return results;
+}
+
+}  // namespace orvo

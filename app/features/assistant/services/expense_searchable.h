@@ -1,0 +1,33 @@
+// Finds live expenses by title, description, category, notes, amount and
+// date; offered only while the expenses module is on. Amounts are in the main
+// currency and shown in it. Stateless; runs on the query's worker connection.
+#pragma once
+
+#include "app/features/assistant/services/search_engine.h"
+#include "app/features/expenses/services/expense.h"
+
+#include <functional>
+
+namespace orvo {
+
+class ExpenseSearchable : public Searchable {
+public:
+    // The live expenses in the main currency, read on the given connection.
+    using Reader = std::function<std::vector<Expense>(const SearchContext&)>;
+
+    // Without a reader: the expenses table through its service's conversion.
+    explicit ExpenseSearchable(Reader reader = {});
+
+    [[nodiscard]] QString entityType() const override { return QStringLiteral("expense"); }
+    [[nodiscard]] QString entityTypeDisplayName() const override { return QStringLiteral("Expenses"); }
+    [[nodiscard]] QString entityIcon() const override { return QStringLiteral("money_off"); }
+    [[nodiscard]] int searchPriority() const override { return 50; }
+    [[nodiscard]] bool isAvailable(const SearchContext& context) const override { return context.expensesEnabled; }
+    [[nodiscard]] std::vector<SearchResult> search(const QString& query, int limit,
+                                                   const SearchContext& context) const override;
+
+private:
+    Reader reader_;
+};
+
+}  // namespace orvo

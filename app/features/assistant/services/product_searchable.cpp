@@ -1,0 +1,73 @@
+#include "app/features/assistant/services/product_searchable.h"
+
+#include "app/data/app_database.h"
+#include "app/data/queries/product_queries.h"
+#include "app/features/assistant/services/search_adapter_support.h"
+
+#include <QStringList>
+
+namespace orvo {
+
+namespace {
+
+double productScore(const db::Product& product, const QString& q)
+{
+    double score = SearchEngine::fuzzyScore(q, product.name);
+    if (product.barcode) {
+        const QString barcode = product.barcode->toLower();
+        if (barcode == q) {
+            score += 1.0;
+        } else if (barcode.startsWith(q)) {
+            score += 0.8;
+        } else if (barcode.contains(q)) {
+            score += 0.5;
+        }
+    }
+    if (product.categoryName) score += 0.3 * SearchEngine::fuzzyScore(q, *product.categoryName);
+    if (product.subcategoryName) score += 0.2 * SearchEngine::fuzzyScore(q, *product.subcategoryName);
+    return score;
+}
+
+SearchResult productResult(const db::Product& product, double score)
+{
+    QStringList subtitle;
+    if (assistant::hasText(product.categoryName)) subtitle << *product.categoryName;
+    if (assistant::hasText(product.barcode)) subtitle << QStringLiteral("#") + *product.barcode;
+    QStringList preview{QStringLiteral("Price: $") + QString::number(product.price, 'f', 2),
+                        QStringLiteral("Stock: ") + QString::number(product.displayStockQty)};
+    if (!product.isActive) preview << QStringLiteral("(Inactive)");
+    if (product.isRecurring) preview << QStringLiteral("(Recurring)");
+    SearchResult result;
+    result.id = product.id;
+    result.entityType = QStringLiteral("product");
+    result.title = product.name;
+    if (!subtitle.isEmpty()) result.subtitle = subtitle.join(QStringLiteral(" \u2022 "));
+    result.preview = preview.join(QStringLiteral(" | "));
+    result.score = score;
+    result.icon = QStringLiteral("inventory_2");
+    result.actions = {{"open", "Open", "open_in_new", true},
+                      {"add_to_cart", "Add to Cart", "add_shopping_cart", false},
+                      {"edit", "Edit", "edit", false}};
+    return result;
+}
+
+}  // namespace
+
+std::vector<SearchResult> ProductSearchable::search(const QString& query, int, const SearchContext& context) const
+{
+    if (query.trimmed().isEmpty()) return {};
+    const QString q = query.toLower();
+    std::vector<std::pair<db::Product, double>> scored;
+    for (db::Product& product : ProductQueries(*context.db).getAllProductsWithoutImages()) {
+        if (product.deletedAt) continue;
+        const double score = productScore(product, q);
+        if (score > 0) scored.emplace_back(std::move(product), score);
+    }
+    std::vector<SearchResult> results;
+    for (const auto& [product, score] : assistant::keepBest(std::move(scored), SearchEngine::kMaxResults)) {
+        results.push_back(productResult(product, score));
+    }
+    return results;
+}
+
+}  // namespace orvo

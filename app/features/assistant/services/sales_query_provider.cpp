@@ -1,0 +1,307 @@
+#include "app/features/assistant/services/sales_query_provider.h"
+
+#include "app/core/app_logger.h"
+#include "app/data/app_database.h"
+#include "app/data/queries/invoice_queries.h"
+#include "app/data/queries/product_queries.h"
+#include "app/services/money/currency_service.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+
+namespace orvo {
+
+namespace {
+
+using Question = SalesQueryProvider::Question;
+
+struct Pattern {
+    QStringList phrases;
+    Question question;
+};
+
+const std::vector<Pattern>& patterns()
+{
+    static const std::vector<Pattern> table{
+        {{"sales today", "today sales", "today's sales"}, Question::salesToday},
+        {{"sales this week", "this week sales", "weekly sales"}, Question::salesThisWeek},
+        {{"sales this month", "this month sales", "monthly sales"}, Question::salesThisMonth},
+        {{"revenue today", "today revenue"}, Question::salesToday},
+        {{"revenue this week", "weekly revenue"}, Question::salesThisWeek},
+        {{"revenue this month", "monthly revenue"}, Question::salesThisMonth},
+        {{"orders today", "today orders", "how many orders today"}, Question::orderCountToday},
+        {{"total orders", "order count", "how many orders"}, Question::totalOrderCount},
+        {{"pending orders", "unpaid orders", "orders pending"}, Question::pendingOrders},
+        {{"top customers", "best customers", "biggest customers"}, Question::topCustomers},
+        {{"top products", "best selling", "best products", "popular products"}, Question::topProducts},
+    };
+    return table;
+}
+
+const QStringList& topicWords()
+{
+    static const QStringList words{"sales", "revenue", "orders", "customers", "products"};
+    return words;
+}
+
+QSet<QString> longPieces(const QString& text)
+{
+    QSet<QString> pieces;
+    for (const QString& piece : text.split(QLatin1Char(' '))) {
+        if (piece.size() > 2) pieces.insert(piece);
+    }
+    return pieces;
+}
+
+QString twoDecimals(double value)
+{
+    return QString::number(value, 'f', 2);
+}
+
+bool isSale(const db::Invoice& invoice)
+{
+    return !invoice.deletedAt && (invoice.orderType == QLatin1String("posOrder") ||
+                                  invoice.orderType == QLatin1String("salesOrder"));
+}
+
+// The document's total in USD at its own code and rate; nullopt (logged) when
+// the stored rate cannot convert it, so one broken row never turns a sum into NaN.
+std::optional<double> totalInUsd(const db::Invoice& invoice)
+{
+    const double usd =
+        MoneySettings::storedAmountToUsd(invoice.historicalMainCurrency, invoice.total, invoice.historicalExchangeRate);
+    if (std::isfinite(usd)) return usd;
+    AppLogger::w(QStringLiteral("Document %1 has no usable exchange rate; left out of the sales figures").arg(invoice.id));
+    return std::nullopt;
+}
+
+std::vector<InvoiceQueries::InvoiceWithCustomer> readDocuments(const SearchContext& context)
+{
+    return InvoiceQueries(*context.db).invoicesWithCustomer();
+}
+
+double salesSum(const SearchContext& context, const DateTimeRange& range)
+{
+    double sum = 0;
+    for (const auto& [invoice, customer] : readDocuments(context)) {
+        if (!isSale(invoice) || !range.contains(invoice.date)) continue;
+        sum += totalInUsd(invoice).value_or(0.0);
+    }
+    return sum;
+}
+
+int orderCount(const SearchContext& context, const std::optional<DateTimeRange>& range)
+{
+    int count = 0;
+    for (const auto& [invoice, customer] : readDocuments(context)) {
+        if (isSale(invoice) && (!range || range->contains(invoice.date))) ++count;
+    }
+    return count;
+}
+
+QueryResult pendingOrders(const SearchContext& context)
+{
+    static const QStringList unpaid{"unpaid", "partiallyPaid", "partial"};
+    int count = 0;
+    std::vector<QueryResultItem> items;
+    for (const auto& [invoice, customer] : readDocuments(context)) {
+        if (!isSale(invoice) || !unpaid.contains(invoice.paymentStatus)) continue;
+        ++count;
+        if (items.size() < 5) {
+            items.push_back({customer.name + QStringLiteral(" - Order #") + QString::number(invoice.id),
+                             CurrencyService::formatCurrency(invoice.historicalMainCurrency, invoice.total),
+                             QStringLiteral("invoice")});
+        }
+    }
+    return QueryResult::list(QString::number(count) + QStringLiteral(" Pending Orders"), std::move(items),
+                             QStringLiteral("Orders awaiting payment"));
+}
+
+QueryResult topCustomers(const SearchContext& context)
+{
+    struct Buyer {
+        QString name;
+        double sum = 0;
+    };
+    std::vector<Buyer> buyers;
+    QHash<QString, std::size_t> indexOf;
+    for (const auto& [invoice, customer] : readDocuments(context)) {
+        if (!isSale(invoice)) continue;
+        auto it = indexOf.find(customer.id);
+        if (it == indexOf.end()) {
+            it = indexOf.insert(customer.id, buyers.size());
+            buyers.push_back({customer.name, 0});
+        }
+        buyers[*it].sum += totalInUsd(invoice).value_or(0.0);
+    }
+    std::stable_sort(buyers.begin(), buyers.end(), [](const Buyer& a, const Buyer& b) { return a.sum > b.sum; });
+    std::vector<QueryResultItem> items;
+    for (std::size_t i = 0; i < buyers.size() && i < 5; ++i) {
+        const QString name = buyers[i].name.isEmpty() ? QStringLiteral("Unknown") : buyers[i].name;
+        items.push_back({name, QStringLiteral("$") + twoDecimals(buyers[i].sum), QStringLiteral("contact")});
+    }
+    return QueryResult::list(QStringLiteral("Top Customers"), std::move(items), QStringLiteral("By total purchases"));
+}
+
+// Units sold per product on live lines of live POS and sales orders.
+QHash<QString, qint64> quantitiesSold(AppDatabase& db)
+{
+    auto st = db.connection().prepare(
+        "SELECT l.product_id, SUM(l.quantity) FROM invoice_lines l JOIN invoices i ON i.id = l.invoice_id "
+        "WHERE l.product_id IS NOT NULL AND l.deleted_at IS NULL AND i.deleted_at IS NULL "
+        "AND i.order_type IN ('posOrder', 'salesOrder') GROUP BY l.product_id");
+    QHash<QString, qint64> sold;
+    while (st->step()) sold.insert(st->columnText(0), st->columnInt64(1));
+    return sold;
+}
+
+QueryResult topProducts(const SearchContext& context)
+{
+    const QHash<QString, qint64> sold = quantitiesSold(*context.db);
+    std::vector<std::pair<db::Product, qint64>> ranked;
+    for (db::Product& product : ProductQueries(*context.db).getAllProductsWithoutImages()) {
+        if (!product.isActive) continue;
+        const qint64 units = sold.value(product.id, 0);
+        ranked.emplace_back(std::move(product), units);
+    }
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    std::vector<QueryResultItem> items;
+    for (std::size_t i = 0; i < ranked.size() && i < 5; ++i) {
+        const auto& [product, units] = ranked[i];
+        const QString value = units >= 1 ? QString::number(units) + QStringLiteral(" sold")
+                                         : QStringLiteral("In stock: ") + QString::number(product.displayStockQty);
+        items.push_back({product.name, value, QStringLiteral("product")});
+    }
+    return QueryResult::list(QStringLiteral("Top Products"), std::move(items), QStringLiteral("By sales activity"));
+}
+
+}  // namespace
+
+QString QueryResult::formatValue(double value, const std::optional<QString>& unit)
+{
+    QString text = value == std::round(value) ? QString::number(value, 'f', 0) : twoDecimals(value);
+    static const QRegularExpression groups(QStringLiteral(R"((\d{1,3})(?=(\d{3})+(?!\d)))"));
+    text.replace(groups, QStringLiteral("\\1,"));
+    return unit ? text + QLatin1Char(' ') + *unit : text;
+}
+
+QueryResult QueryResult::aggregate(const QString& label, double value, const std::optional<QString>& unit)
+{
+    return {QueryResultType::aggregate, formatValue(value, unit), label, {}};
+}
+
+QueryResult QueryResult::list(const QString& heading, std::vector<QueryResultItem> items, const QString& description)
+{
+    return {QueryResultType::list, heading, description, std::move(items)};
+}
+
+DateTimeRange DateTimeRange::today(const QDateTime& now)
+{
+    const QDate day = now.date();
+    return {QDateTime(day, QTime(0, 0)), QDateTime(day, QTime(23, 59, 59))};
+}
+
+DateTimeRange DateTimeRange::thisWeek(const QDateTime& now)
+{
+    // By calendar days, so a change of clocks within the week moves nothing.
+    const QDate monday = now.date().addDays(1 - now.date().dayOfWeek());
+    return {QDateTime(monday, QTime(0, 0)), QDateTime(now.date(), QTime(23, 59, 59))};
+}
+
+DateTimeRange DateTimeRange::thisMonth(const QDateTime& now)
+{
+    const QDate first(now.date().year(), now.date().month(), 1);
+    return {QDateTime(first, QTime(0, 0)), QDateTime(now.date(), QTime(23, 59, 59))};
+}
+
+bool DateTimeRange::contains(const sql::DateTime& when) const
+{
+    const qint64 us = when.toMicrosSinceEpoch();
+    return us >= start.toMSecsSinceEpoch() * 1000 && us <= end.toMSecsSinceEpoch() * 1000;
+}
+
+double SalesQueryProvider::phraseScore(const QString& t, const QString& phrase)
+{
+    if (t == phrase) return 1.0;
+    if (t.contains(phrase)) return 0.8;
+    if (fuzzyMatch(t, phrase)) return 0.5;
+    return 0;
+}
+
+bool SalesQueryProvider::fuzzyMatch(const QString& t, const QString& phrase)
+{
+    const QSet<QString> words = longPieces(t);
+    const QSet<QString> wanted = longPieces(phrase);
+    const qsizetype shared = std::count_if(wanted.begin(), wanted.end(), [&](const QString& w) { return words.contains(w); });
+    return shared >= (wanted.size() + 1) / 2;
+}
+
+double SalesQueryProvider::getConfidence(const QString& query) const
+{
+    const QString t = query.toLower().trimmed();
+    for (const Pattern& pattern : patterns()) {
+        for (const QString& phrase : pattern.phrases) {
+            const double value = phraseScore(t, phrase);
+            if (value > 0) return value;
+        }
+    }
+    const bool topic = std::any_of(topicWords().begin(), topicWords().end(), [&](const QString& w) { return t.contains(w); });
+    return topic ? 0.4 : 0;
+}
+
+std::optional<SalesQueryProvider::Question> SalesQueryProvider::questionFor(const QString& query)
+{
+    const QString t = query.toLower().trimmed();
+    std::optional<Question> best;
+    double bestValue = 0;
+    for (const Pattern& pattern : patterns()) {
+        for (const QString& phrase : pattern.phrases) {
+            const double value = phraseScore(t, phrase);
+            if (value > bestValue) {
+                bestValue = value;
+                best = pattern.question;
+            }
+        }
+    }
+    return best;
+}
+
+std::optional<QueryResult> SalesQueryProvider::executeQuery(const QString& query, const SearchContext& context) const
+{
+    const auto question = questionFor(query);
+    if (!question) return std::nullopt;
+    return answer(*question, context);
+}
+
+QueryResult SalesQueryProvider::answer(Question question, const SearchContext& context)
+{
+    const QString usd = QStringLiteral("USD");
+    switch (question) {
+    case Question::salesToday:
+        return QueryResult::aggregate(QStringLiteral("Total sales for today"),
+                                      salesSum(context, DateTimeRange::today(context.now)), usd);
+    case Question::salesThisWeek:
+        return QueryResult::aggregate(QStringLiteral("Total sales for this week"),
+                                      salesSum(context, DateTimeRange::thisWeek(context.now)), usd);
+    case Question::salesThisMonth:
+        return QueryResult::aggregate(QStringLiteral("Total sales for this month"),
+                                      salesSum(context, DateTimeRange::thisMonth(context.now)), usd);
+    case Question::orderCountToday:
+        return QueryResult::aggregate(QStringLiteral("Number of orders placed today"),
+                                      orderCount(context, DateTimeRange::today(context.now)));
+    case Question::totalOrderCount:
+        return QueryResult::aggregate(QStringLiteral("Total number of orders in system"),
+                                      orderCount(context, std::nullopt));
+    case Question::pendingOrders: return pendingOrders(context);
+    case Question::topCustomers: return topCustomers(context);
+    case Question::topProducts: return topProducts(context);
+    }
+    return {};
+}
+
+}  // namespace orvo

@@ -1,0 +1,54 @@
+// Helpers the search adapters share: the phone-style stripping, the English
+// date texts, and keeping an adapter's best ten.
+#pragma once
+
+#include "base/sqlite/date_time.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+#include <QString>
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace orvo::assistant {
+
+// Without white space, hyphens and parentheses: "(70) 12" and "70-123456" compare as digits.
+inline QString stripped(QString text)
+{
+    static const QRegularExpression pattern(QStringLiteral(R"([\s\-\(\)])"));
+    return text.remove(pattern);
+}
+
+inline QString dayText(const sql::DateTime& when)
+{
+    return QLocale::c().toString(when.toQDateTime().date(), QStringLiteral("MMM d, yyyy"));
+}
+
+inline QString monthText(const sql::DateTime& when)
+{
+    return QLocale::c().toString(when.toQDateTime().date(), QStringLiteral("MMM yyyy"));
+}
+
+inline bool hasText(const std::optional<QString>& text)
+{
+    return text && !text->isEmpty();
+}
+
+// The best `limit` of the records scored above 0, best first.
+template <typename T>
+std::vector<std::pair<T, double>> keepBest(std::vector<std::pair<T, double>> scored, std::size_t limit)
+{
+    const auto byScore = [](const auto& a, const auto& b) { return a.second > b.second; };
+    if (scored.size() > limit) {
+        std::partial_sort(scored.begin(), scored.begin() + qsizetype(limit), scored.end(), byScore);
+        scored.resize(limit);
+    } else {
+        std::sort(scored.begin(), scored.end(), byScore);
+    }
+    return scored;
+}
+
+}  // namespace orvo::assistant

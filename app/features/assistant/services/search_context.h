@@ -1,0 +1,22 @@
+// What one query's answers are computed from: the worker's own connection
+// (inside one read transaction), the clock's reading and the switches and
+// money settings read on the UI thread when the query was typed.
+#pragma once
+
+#include "app/models/money_settings.h"
+
+#include <QDateTime>
+
+namespace orvo {
+
+class AppDatabase;
+
+struct SearchContext {
+    AppDatabase* db = nullptr;
+    QDateTime now;  // local time
+    MoneySettings money;
+    bool nurseryEnabled = false;
+    bool expensesEnabled = false;
+};
+
+}  // namespace orvo

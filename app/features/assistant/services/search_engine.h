@@ -1,0 +1,69 @@
+// The record search: the registered adapters, asked one after the other on the
+// calling (worker) thread inside the caller's read transaction, their answers
+// merged by relevance; and the fuzzy score every adapter uses. Owned by the
+// engine; adapters are only added.
+#pragma once
+
+#include "app/features/assistant/services/search_context.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace orvo {
+
+struct SearchResultAction {
+    QString id;
+    QString label;
+    QString icon;
+    bool isPrimary = false;
+};
+
+// One found record; built by an adapter and never changed afterwards.
+struct SearchResult {
+    QString id;
+    QString entityType;
+    QString title;
+    std::optional<QString> subtitle;
+    std::optional<QString> preview;
+    double score = 0;
+    QString icon;
+    std::vector<SearchResultAction> actions;
+};
+
+// A search adapter: one kind of record.
+class Searchable {
+public:
+    virtual ~Searchable() = default;
+    [[nodiscard]] virtual QString entityType() const = 0;
+    [[nodiscard]] virtual QString entityTypeDisplayName() const = 0;
+    [[nodiscard]] virtual QString entityIcon() const = 0;
+    [[nodiscard]] virtual int searchPriority() const = 0;
+    [[nodiscard]] virtual bool isAvailable(const SearchContext&) const { return true; }
+    // At most kMaxResults, best first; throws on a failed read.
+    [[nodiscard]] virtual std::vector<SearchResult> search(const QString& query, int limit,
+                                                           const SearchContext& context) const = 0;
+};
+
+class SearchEngine {
+public:
+    static constexpr int kMaxResults = 10;
+
+    // Dropped when an adapter of the same kind is there; kept in priority order.
+    void registerSearchable(std::shared_ptr<const Searchable> adapter);
+    [[nodiscard]] const std::vector<std::shared_ptr<const Searchable>>& searchables() const { return searchables_; }
+    // Every available adapter's answers, best first; an adapter's failure fails it all.
+    [[nodiscard]] std::vector<SearchResult> search(const QString& query, const SearchContext& context) const;
+
+    // 0 to 1: equal, prefix, word start or end, contained, word overlap, then scattered characters.
+    [[nodiscard]] static double fuzzyScore(const QString& query, const QString& target);
+
+private:
+    [[nodiscard]] static double characterFuzzyScore(const QString& query, const QString& target);
+
+    std::vector<std::shared_ptr<const Searchable>> searchables_;
+};
+
+}  // namespace orvo

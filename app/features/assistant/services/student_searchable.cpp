@@ -1,0 +1,82 @@
+#include "app/features/assistant/services/student_searchable.h"
+
+#include "app/data/app_database.h"
+#include "app/data/queries/school_queries.h"
+#include "app/features/assistant/services/search_adapter_support.h"
+
+#include <QStringList>
+
+namespace orvo {
+
+namespace {
+
+double studentScore(const db::Student& student, const QString& q, const QString& strippedQuery)
+{
+    double score = SearchEngine::fuzzyScore(q, student.firstName + QLatin1Char(' ') + student.lastName);
+    score += 0.5 * SearchEngine::fuzzyScore(q, student.firstName);
+    score += 0.5 * SearchEngine::fuzzyScore(q, student.lastName);
+    if (assistant::hasText(student.studentId)) {
+        const QString code = student.studentId->toLower();
+        if (code == q) {
+            score += 1.0;
+        } else if (code.contains(q)) {
+            score += 0.7;
+        }
+    }
+    score += 0.4 * SearchEngine::fuzzyScore(q, student.parentName);
+    if (!student.parentPhone.isEmpty() && assistant::stripped(student.parentPhone).contains(strippedQuery)) score += 0.6;
+    return score;
+}
+
+SearchResult studentResult(const db::Student& student, double score, const QDate& today)
+{
+    QStringList subtitle;
+    if (assistant::hasText(student.studentId)) subtitle << QStringLiteral("ID: ") + *student.studentId;
+    subtitle << QString::number(StudentSearchable::calculateAge(student.dateOfBirth.toQDateTime().date(), today)) +
+                    QStringLiteral(" years");
+    if (student.classGroupId) subtitle << QStringLiteral("Class ") + QString::number(*student.classGroupId);
+    QStringList preview{QStringLiteral("Parent: ") + student.parentName};
+    if (!student.parentPhone.isEmpty()) preview << student.parentPhone;
+    preview << QStringLiteral("Enrolled: ") + assistant::monthText(student.enrollmentDate);
+    SearchResult result;
+    result.id = QString::number(student.id);
+    result.entityType = QStringLiteral("student");
+    result.title = student.firstName + QLatin1Char(' ') + student.lastName;
+    result.subtitle = subtitle.join(QStringLiteral(" \u2022 "));
+    result.preview = preview.join(QStringLiteral(" | "));
+    result.score = score;
+    result.icon = QStringLiteral("face");
+    result.actions = {{"open", "Open", "open_in_new", true},
+                      {"attendance", "Attendance", "calendar_today", false},
+                      {"call_parent", "Call Parent", "phone", false}};
+    return result;
+}
+
+}  // namespace
+
+int StudentSearchable::calculateAge(const QDate& birth, const QDate& today)
+{
+    int age = today.year() - birth.year();
+    if (today.month() < birth.month() || (today.month() == birth.month() && today.day() < birth.day())) --age;
+    return age;
+}
+
+std::vector<SearchResult> StudentSearchable::search(const QString& query, int, const SearchContext& context) const
+{
+    if (query.trimmed().isEmpty() || !isAvailable(context)) return {};
+    const QString q = query.toLower();
+    const QString strippedQuery = assistant::stripped(q);
+    std::vector<std::pair<db::Student, double>> scored;
+    for (db::Student& student : SchoolQueries(*context.db).getAllStudents()) {
+        if (student.deletedAt || student.status != QLatin1String("active")) continue;
+        const double score = studentScore(student, q, strippedQuery);
+        if (score > 0) scored.emplace_back(std::move(student), score);
+    }
+    std::vector<SearchResult> results;
+    for (const auto& [student, score] : assistant::keepBest(std::move(scored), SearchEngine::kMaxResults)) {
+        results.push_back(studentResult(student, score, context.now.date()));
+    }
+    return results;
+}
+
+}  // namespace orvo

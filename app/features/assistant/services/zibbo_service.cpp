@@ -1,0 +1,201 @@
+#include "app/features/assistant/services/zibbo_service.h"
+
+#include "app/core/app_logger.h"
+#include "app/data/app_database.h"
+#include "app/data/tables/catalogue_tables.h"
+#include "app/data/tables/contacts_tables.h"
+#include "app/data/tables/sales_tables.h"
+#include "app/data/tables/school_tables.h"
+#include "app/features/assistant/services/contact_searchable.h"
+#include "app/features/assistant/services/expense_searchable.h"
+#include "app/features/assistant/services/invoice_searchable.h"
+#include "app/features/assistant/services/product_searchable.h"
+#include "app/features/assistant/services/student_searchable.h"
+#include "app/features/core/feature_manager.h"
+#include "base/sqlite/transaction.h"
+
+#include <QHash>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace orvo {
+
+namespace {
+
+// A worker's outcome: the response, or the failure's message.
+struct Outcome {
+    std::optional<ZibboResponse> response;
+    QString error;
+};
+
+std::optional<qint64> numberOf(const QString& id)
+{
+    bool ok = false;
+    const qint64 value = id.toLongLong(&ok);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+ZibboDestination route(const QString& path, QVariantMap arguments = {})
+{
+    return {ZibboDestination::Kind::route, path, std::move(arguments)};
+}
+
+}  // namespace
+
+ZibboService::ZibboService() : engine_(std::make_shared<ZibboEngine>())
+{
+    qRegisterMetaType<ZibboResponse>();
+}
+
+ZibboService& ZibboService::instance()
+{
+    static ZibboService* service = new ZibboService();
+    return *service;
+}
+
+void ZibboService::initialize()
+{
+    if (initialized_) return;
+    engine_->registerSearchable(std::make_shared<ProductSearchable>());
+    engine_->registerSearchable(std::make_shared<ContactSearchable>());
+    engine_->registerSearchable(std::make_shared<InvoiceSearchable>());
+    engine_->registerSearchable(std::make_shared<StudentSearchable>());
+    engine_->registerSearchable(std::make_shared<ExpenseSearchable>());
+    engine_->addActionProvider(std::make_shared<NavigationActionProvider>());
+    engine_->addQueryProvider(std::make_shared<SalesQueryProvider>());
+    initialized_ = true;
+}
+
+void ZibboService::setClock(Clock clock)
+{
+    clock_ = std::move(clock);
+}
+
+SearchContext ZibboService::contextNow() const
+{
+    SearchContext context;
+    context.now = clock_ ? clock_() : QDateTime::currentDateTime();
+    context.money = MoneySettings::current();
+    const FeatureManager& features = FeatureManager::instance();
+    context.nurseryEnabled = features.isFeatureEnabled(QStringLiteral("nursery"));
+    context.expensesEnabled = features.isFeatureEnabled(QStringLiteral("expenses"));
+    return context;
+}
+
+QFuture<ZibboResponse> ZibboService::process(const QString& text)
+{
+    initialize();
+    SearchContext context = contextNow();
+    std::shared_ptr<AppDatabase> db;
+    try {
+        db = AppDatabase::openForWorker();
+    } catch (...) {
+        return QtFuture::makeExceptionalFuture<ZibboResponse>(std::current_exception());
+    }
+    return QtConcurrent::run([engine = engine_, db, context, text]() mutable {
+        // One read transaction: every adapter and answer sees the same state of the file.
+        sql::Transaction read(db->connection(), sql::Transaction::Mode::deferred);
+        context.db = db.get();
+        return engine->process(text, context);
+    });
+}
+
+int ZibboService::search(const QString& text)
+{
+    const int number = ++latest_;
+    QFuture<Outcome> work = process(text)
+                                .then([](const ZibboResponse& response) { return Outcome{response, {}}; })
+                                .onFailed([](const std::exception& error) {
+                                    return Outcome{std::nullopt, QString::fromUtf8(error.what())};
+                                })
+                                .onFailed([] { return Outcome{std::nullopt, QStringLiteral("Unknown failure")}; });
+    work.then(this, [this, number](const Outcome& outcome) {
+        if (number != latest_) return;  // a newer query's answer is the one shown
+        if (outcome.response) {
+            emit responseReady(number, *outcome.response);
+        } else {
+            AppLogger::e(QStringLiteral("Assistant query failed: ") + outcome.error);
+            emit searchFailed(number, outcome.error);
+        }
+    });
+    return number;
+}
+
+std::optional<ZibboDestination> ZibboService::destinationFor(const SearchResult& result)
+{
+    AppDatabase& db = AppDatabase::getInstance();
+    const QString& type = result.entityType;
+    if (type == QLatin1String("product")) {
+        const auto product = db.products().findByKey(result.id);
+        if (!product || product->deletedAt) return ZibboDestination{ZibboDestination::Kind::message, "Product not found", {}};
+        return route(QStringLiteral("/product_details"), {{QStringLiteral("productId"), result.id}});
+    }
+    if (type == QLatin1String("contact")) {
+        const auto contact = db.contacts().findByKey(result.id);
+        if (!contact || contact->deletedAt) return std::nullopt;
+        return route(QStringLiteral("/contact_details"),
+                     {{QStringLiteral("contactId"), result.id}, {QStringLiteral("initialTabIndex"), 0}});
+    }
+    if (type == QLatin1String("invoice")) {
+        const auto id = numberOf(result.id);
+        if (!id || !db.invoices().findByKey(*id)) return std::nullopt;
+        return route(QStringLiteral("/invoice_details"), {{QStringLiteral("invoiceId"), *id}});
+    }
+    if (type == QLatin1String("student")) {
+        const auto id = numberOf(result.id);
+        if (!id) return std::nullopt;
+        const auto student = db.students().findByKey(*id);
+        if (!student || student->deletedAt) return std::nullopt;
+        return route(QStringLiteral("/student_details"),
+                     {{QStringLiteral("studentId"), *id}, {QStringLiteral("initialTabIndex"), 0}});
+    }
+    return std::nullopt;
+}
+
+ZibboDestination ZibboService::destinationFor(const ZibboAction& action)
+{
+    static const QHash<QString, ZibboDestination> destinations{
+        {"nav_pos", {ZibboDestination::Kind::logicalPage, "pos", {}}},
+        {"nav_inventory", {ZibboDestination::Kind::logicalPage, "inventory", {}}},
+        {"nav_contacts", {ZibboDestination::Kind::logicalPage, "contacts", {}}},
+        {"nav_orders", {ZibboDestination::Kind::logicalPage, "sales", {}}},
+        {"nav_calendar", {ZibboDestination::Kind::logicalPage, "calendar", {}}},
+        {"nav_settings", {ZibboDestination::Kind::logicalPage, "settings", {}}},
+        {"nav_students", {ZibboDestination::Kind::logicalPage, "students", {}}},
+        {"nav_expenses", {ZibboDestination::Kind::logicalPage, "expenses", {}}},
+        {"nav_recurring", {ZibboDestination::Kind::logicalPage, "recurring", {}}},
+        // A new sale starts at the till; the others open their empty editors.
+        {"create_invoice", {ZibboDestination::Kind::logicalPage, "pos", {}}},
+        {"create_product", {ZibboDestination::Kind::route, "/add_product", {}}},
+        {"create_contact", {ZibboDestination::Kind::route, "/add_contact", {}}},
+        {"create_expense", {ZibboDestination::Kind::route, "/add_expense", {}}},
+    };
+    return destinations.value(action.id, ZibboDestination{ZibboDestination::Kind::message, "Not available", {}});
+}
+
+void ZibboService::navigateToResult(const SearchResult& result)
+{
+    try {
+        const auto destination = destinationFor(result);
+        if (destination && navigator_) navigator_->open(*destination);
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Could not open the assistant's result"), error);
+    }
+}
+
+bool ZibboService::executeAction(const ZibboAction& action)
+{
+    if (!navigator_) return false;
+    navigator_->open(destinationFor(action));
+    return true;
+}
+
+void ZibboService::resetForTesting()
+{
+    engine_ = std::make_shared<ZibboEngine>();
+    initialized_ = false;
+    latest_ = 0;
+    clock_ = {};
+    navigator_ = nullptr;
+}
+
+}  // namespace orvo

@@ -1,0 +1,92 @@
+// Arithmetic by the grammar, percentages, USD/LBP conversion at the stored
+// rate (or the fallback), the number format, and no answer for what does not parse.
+#include "app/features/assistant/services/calculator_engine.h"
+
+#include <gtest/gtest.h>
+
+namespace orvo {
+namespace {
+
+std::optional<QString> shown(const QString& query, double rate = 89500)
+{
+    const auto result = CalculatorEngine(rate).calculate(query);
+    return result ? std::optional<QString>(result->displayValue) : std::nullopt;
+}
+
+TEST(CalculatorEngineTest, ArithmeticFollowsTheGrammar)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"2+3*4", "14"},      {"(2+3)*4", "20"},  {"8-3-2", "3"},       {"8/4/2", "1"},
+        {"-2*3", "-6"},       {"2*-3", "-6"},     {"--5", "5"},         {"0--5", "5"},
+        {"(1+2", "3"},        {"10/4", "2.50"},   {"1/3", "0.33"},      {"1000000*3", "3,000,000"},
+        {"1,000 + 2,500", "3,500"}, {" 2 + 3 ", "5"}, {"0.1+0.2", "0.30"},
+    };
+    for (const auto& [query, expected] : cases) {
+        SCOPED_TRACE(query);
+        const auto result = CalculatorEngine(89500).calculate(query);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->displayValue, expected);
+        EXPECT_EQ(result->type, CalculationResultType::arithmetic);
+        EXPECT_EQ(result->description, "Result");
+        EXPECT_FALSE(result->secondaryValue);
+    }
+}
+
+TEST(CalculatorEngineTest, WhatDoesNotParseOrIsNotFiniteGivesNoAnswer)
+{
+    for (const char* query : {"1+2)", "2(3)", "+3", "1/0", "0/0", "1+", "1.2.3+1", "1500", "", "   ", "2\t+3"}) {
+        SCOPED_TRACE(query);
+        EXPECT_FALSE(shown(query));
+    }
+    const QString huge = "1" + QString(200, QLatin1Char('0'));
+    EXPECT_FALSE(shown(huge + "*" + huge)) << "an overflow to infinity is no answer";
+}
+
+TEST(CalculatorEngineTest, DeepNestingIsRefusedInsteadOfExhaustingTheStack)
+{
+    EXPECT_FALSE(shown(QString(100000, QLatin1Char('(')) + "1+1"));
+    EXPECT_FALSE(shown(QString(100000, QLatin1Char('-')) + "1"));
+    EXPECT_EQ(shown(QString(50, QLatin1Char('(')) + "1+1"), "2") << "ordinary nesting still answers";
+}
+
+TEST(CalculatorEngineTest, PercentagesOfANumber)
+{
+    const auto fifteen = CalculatorEngine().calculate("15% of 200");
+    ASSERT_TRUE(fifteen);
+    EXPECT_EQ(fifteen->type, CalculationResultType::percentage);
+    EXPECT_EQ(fifteen->displayValue, "30");
+    EXPECT_EQ(fifteen->description, "15% of 200");
+
+    const auto twelve = CalculatorEngine().calculate("12.5% of 80");
+    ASSERT_TRUE(twelve);
+    EXPECT_EQ(twelve->displayValue, "10");
+    EXPECT_EQ(twelve->description, "12.50% of 80");
+    EXPECT_EQ(shown("15 percent of 200"), "30");
+    EXPECT_EQ(shown("10% of 1,500"), "150");
+}
+
+TEST(CalculatorEngineTest, ConversionsUseTheStoredRateOrTheFallback)
+{
+    const auto usd = CalculatorEngine(89500).calculate("100 usd");
+    ASSERT_TRUE(usd);
+    EXPECT_EQ(usd->type, CalculationResultType::currency);
+    EXPECT_EQ(usd->displayValue, "100 USD");
+    EXPECT_EQ(usd->secondaryValue, "8,950,000 LBP");
+    EXPECT_EQ(usd->description, QString::fromUtf16(u"USD \u2192 LBP"));
+
+    const auto lbp = CalculatorEngine(89500).calculate("895,000 lbp");
+    ASSERT_TRUE(lbp);
+    EXPECT_EQ(lbp->displayValue, "895,000 LBP");
+    EXPECT_EQ(lbp->secondaryValue, "10 USD");
+    EXPECT_EQ(CalculatorEngine(89500).calculate(QString::fromUtf16(u"895000 \u0644.\u0644"))->secondaryValue, "10 USD");
+
+    for (double rate : {1.0, 0.0, -5.0, 0.5}) {
+        SCOPED_TRACE(rate);
+        EXPECT_DOUBLE_EQ(CalculatorEngine(rate).exchangeRate(), 90000);
+        EXPECT_EQ(CalculatorEngine(rate).calculate("1 usd")->secondaryValue, "90,000 LBP");
+    }
+    EXPECT_FALSE(shown("1.2.3 usd"));
+}
+
+}  // namespace
+}  // namespace orvo

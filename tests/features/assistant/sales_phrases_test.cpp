@@ -1,0 +1,84 @@
+// How sure the sales questions are of a line, which question answers it, the
+// value format, and the date ranges (weeks from Monday, days ending at 23:59:59).
+#include "app/features/assistant/services/sales_query_provider.h"
+
+#include "base/sqlite/date_time.h"
+
+#include <gtest/gtest.h>
+
+namespace orvo {
+namespace {
+
+using Question = SalesQueryProvider::Question;
+
+TEST(SalesPhrasesTest, ConfidenceOfALine)
+{
+    const std::pair<const char*, double> cases[] = {
+        {"sales today", 1.0},          {"  Sales Today ", 1.0},  {"show me sales today please", 0.8},
+        {"what are today's sales", 0.5}, {"customers", 0.5},     {"salesman", 0.4},
+        {"weather", 0.0},              {"sales figures for this month", 0.5},
+    };
+    const SalesQueryProvider provider;
+    for (const auto& [query, confidence] : cases) {
+        SCOPED_TRACE(query);
+        EXPECT_DOUBLE_EQ(provider.getConfidence(query), confidence);
+    }
+}
+
+TEST(SalesPhrasesTest, LooseMatchNeedsHalfThePhrasesLongWords)
+{
+    EXPECT_TRUE(SalesQueryProvider::fuzzyMatch("sales figures for this month", "sales this month"));
+    EXPECT_FALSE(SalesQueryProvider::fuzzyMatch("revenue figures", "revenue this month"));
+    EXPECT_FALSE(SalesQueryProvider::fuzzyMatch("of to", "top products"));
+}
+
+TEST(SalesPhrasesTest, TheHighestPhraseScorePicksTheQuestionEarlierWinningTies)
+{
+    const std::pair<const char*, std::optional<Question>> cases[] = {
+        {"how many orders today", Question::orderCountToday},
+        {"top products and top customers", Question::topCustomers},
+        {"best selling", Question::topProducts},
+        {"pending orders", Question::pendingOrders},
+        {"monthly revenue", Question::salesThisMonth},
+        {"weather", std::nullopt},
+    };
+    for (const auto& [query, question] : cases) {
+        SCOPED_TRACE(query);
+        EXPECT_EQ(SalesQueryProvider::questionFor(query), question);
+    }
+}
+
+TEST(SalesPhrasesTest, ValuesAreWholeOrTwoDecimalsWithThousandsCommas)
+{
+    EXPECT_EQ(QueryResult::formatValue(1234.5, QStringLiteral("USD")), "1,234.50 USD");
+    EXPECT_EQ(QueryResult::formatValue(12, std::nullopt), "12");
+    EXPECT_EQ(QueryResult::formatValue(0, QStringLiteral("USD")), "0 USD");
+    EXPECT_EQ(QueryResult::formatValue(1234567, std::nullopt), "1,234,567");
+}
+
+sql::DateTime at(int y, int m, int d, int h, int min, int s, int ms = 0)
+{
+    return sql::DateTime::fromLocal(y, m, d, h, min, s, ms);
+}
+
+TEST(SalesPhrasesTest, RangesOfTodayThisWeekAndThisMonth)
+{
+    const QDateTime monday(QDate(2025, 6, 16), QTime(9, 30));
+    const DateTimeRange today = DateTimeRange::today(monday);
+    EXPECT_TRUE(today.contains(at(2025, 6, 16, 0, 0, 0)));
+    EXPECT_TRUE(today.contains(at(2025, 6, 16, 23, 59, 59)));
+    EXPECT_FALSE(today.contains(at(2025, 6, 16, 23, 59, 59, 500)));
+    EXPECT_FALSE(today.contains(at(2025, 6, 15, 23, 59, 59)));
+
+    EXPECT_FALSE(DateTimeRange::thisWeek(monday).contains(at(2025, 6, 15, 12, 0, 0))) << "last Sunday";
+    const DateTimeRange week = DateTimeRange::thisWeek(QDateTime(QDate(2025, 6, 22), QTime(8, 0)));
+    EXPECT_EQ(week.start, QDateTime(QDate(2025, 6, 16), QTime(0, 0))) << "a Sunday's week began on Monday";
+
+    const QDateTime first(QDate(2025, 6, 1), QTime(10, 0));
+    EXPECT_EQ(DateTimeRange::thisMonth(first).start, DateTimeRange::today(first).start);
+    EXPECT_EQ(DateTimeRange::thisMonth(monday).start, QDateTime(QDate(2025, 6, 1), QTime(0, 0)));
+    EXPECT_EQ(DateTimeRange::thisMonth(monday).end, today.end) << "to the end of today, not of the month";
+}
+
+}  // namespace
+}  // namespace orvo
