@@ -1,0 +1,234 @@
+// The kitchen display board offscreen over a real file: cards and their
+// buttons, selection, the filter popup, the empty and unavailable states, in
+// English and in Arabic (right to left).
+#include "app/features/kitchen_display/pages/kitchen_display_filter_popup.h"
+#include "app/features/kitchen_display/pages/kitchen_display_page.h"
+#include "app/features/kitchen_display/pages/kitchen_order_list_view.h"
+#include "app/features/kitchen_display/pages/kitchen_orders_model.h"
+#include "app/features/kitchen_display/services/kitchen_texts.h"
+#include "app/l10n/app_localizations.h"
+#include "tests/features/kitchen_display/services/kitchen_orders_fixture.h"
+#include "tests/pages/page_test_theme.h"
+#include "tests/support/screenshot.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace orvo;
+
+namespace {
+
+using Hit = KitchenOrderCardDelegate::Hit;
+
+class KitchenDisplayPageTest : public test::KitchenOrdersFixture {
+protected:
+    void SetUp() override
+    {
+        KitchenOrdersFixture::SetUp();
+        test::applyTheme();
+    }
+    void TearDown() override
+    {
+        page.reset();
+        AppLocalizations::setActiveLocale(QStringLiteral("en"));
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+        KitchenOrdersFixture::TearDown();
+    }
+    void useLanguage(const char* language)
+    {
+        const bool arabic = QLatin1String(language) == QLatin1String("ar");
+        AppLocalizations::setActiveLocale(QString::fromLatin1(language));
+        QGuiApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+    }
+    void openPage(bool inMainWindow = false, KitchenBoardController::ConnectionSource source = {})
+    {
+        if (!source) source = [this]() -> sql::Connection& { return db->connection(); };
+        page = std::make_unique<KitchenDisplayPage>(source, KitchenDisplayPage::Options{inMainWindow});
+        page->resize(1024, 720);
+        page->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !page->controller().isLoading(); }));
+        QCoreApplication::processEvents();
+    }
+    // A kitchen of four orders: new with table, customer, note and options; preparing; ready; cancelled.
+    void addKitchen()
+    {
+        const Contact rana = customer(QStringLiteral("Rana Haddad"));
+        const qint64 a = addOrder(kBase, "new", *rana.id, QStringLiteral("Allergy: nuts"));
+        addLine(a, QStringLiteral("Burger"), qint64(2),
+                R"([{"optionId":"1","name":"Large","priceAdjustment":1},{"optionId":"2","name":"No ice"}])",
+                QStringLiteral("Well done"));
+        addLine(a, QStringLiteral("Fries"), qint64(1));
+        addTable(a, QStringLiteral("T4"));
+        const qint64 b = addOrder(kBase + 300, "preparing");
+        addLine(b, QStringLiteral("Lentil soup"), qint64(3));
+        const qint64 c = addOrder(kBase + 600, "ready");
+        addLine(c, QStringLiteral("Tabbouleh"), qint64(1));
+        const qint64 d = addOrder(kBase + 900, "cancelled");
+        addLine(d, QStringLiteral("Lemonade"), qint64(4));
+        ids = {a, b, c, d};
+    }
+    KitchenOrderListView* list() const { return page->listView(); }
+    QRect cardRect(int row) const { return list()->visualRect(list()->model()->index(row, 0)); }
+    // A point of `row`'s card that hits `wanted`, found by scanning the card.
+    std::optional<QPoint> pointOf(int row, Hit wanted) const
+    {
+        const QModelIndex index = list()->model()->index(row, 0);
+        const QRect rect = cardRect(row);
+        auto* delegate = static_cast<KitchenOrderCardDelegate*>(list()->itemDelegate());
+        for (int y = rect.top(); y <= rect.bottom(); y += 3)
+            for (int x = rect.left(); x <= rect.right(); x += 3)
+                if (delegate->hitTest(index, rect, {x, y}, list()->layoutDirection()) == wanted) return QPoint(x, y);
+        return std::nullopt;
+    }
+    QString headerCount() const { return page->findChild<QToolButton*>(QStringLiteral("selection"))->text(); }
+    bool waitForInstall()
+    {
+        QSignalSpy installed(&page->controller(), &KitchenBoardController::installed);
+        return QTest::qWaitFor([&] { return installed.count() > 0; });
+    }
+
+    std::unique_ptr<KitchenDisplayPage> page;
+    QList<qint64> ids;
+};
+
+TEST_F(KitchenDisplayPageTest, CardsOfferTheButtonsOfTheirStatus)
+{
+    const struct {
+        const char* status;
+        QList<Hit> actions;
+    } cases[] = {
+        {"new", {Hit::complete, Hit::ready, Hit::preparing}},
+        {"preparing", {Hit::complete, Hit::ready}},
+        {"ready", {Hit::complete}},
+        {"cancelled", {Hit::complete}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(KitchenOrderCardDelegate::actionsFor(QString::fromLatin1(c.status)), c.actions) << c.status;
+    EXPECT_EQ(kitchen_text::statusColor(QStringLiteral("cancelled")), QColor(0x2196F3));
+    EXPECT_EQ(kitchen_text::badge(QStringLiteral("cancelled")), QStringLiteral("cancelled"));
+}
+
+TEST_F(KitchenDisplayPageTest, ACardButtonWritesTheStatus)
+{
+    addKitchen();
+    openPage();
+    ASSERT_EQ(list()->model()->rowCount(), 4);
+    EXPECT_EQ(headerCount(), QStringLiteral("4"));
+    const auto ready = pointOf(0, Hit::ready);
+    ASSERT_TRUE(ready);
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, *ready);
+    EXPECT_EQ(statusOf(ids[0]), QStringLiteral("ready"));
+    ASSERT_TRUE(waitForInstall());
+    const auto complete = pointOf(3, Hit::complete);
+    ASSERT_TRUE(complete);
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, *complete);
+    EXPECT_EQ(statusOf(ids[3]), QStringLiteral("completed"));
+    ASSERT_TRUE(waitForInstall());
+    EXPECT_EQ(list()->model()->rowCount(), 3);
+}
+
+TEST_F(KitchenDisplayPageTest, DraggingAHandlePlacesTheCard)
+{
+    addKitchen();
+    openPage();
+    const auto handle = pointOf(2, Hit::handle);
+    ASSERT_TRUE(handle);
+    QTest::mousePress(list()->viewport(), Qt::LeftButton, {}, *handle);
+    const QPoint target = cardRect(0).topLeft() + QPoint(10, 40);
+    QMouseEvent move(QEvent::MouseMove, target, list()->viewport()->mapToGlobal(target), Qt::NoButton,
+                     Qt::LeftButton, {});
+    QCoreApplication::sendEvent(list()->viewport(), &move);
+    QTest::mouseRelease(list()->viewport(), Qt::LeftButton, {}, target);
+    EXPECT_TRUE(page->controller().hasCustomOrder());
+    EXPECT_EQ(list()->model()->index(0, 0).data(Qt::UserRole).toLongLong(), ids[2]);
+}
+
+TEST_F(KitchenDisplayPageTest, FilterPopupPlacement)
+{
+    const QRect button(900, 10, 40, 40);  // right edge at 940
+    const struct {
+        QRect button;
+        int overlayWidth;
+        bool rtl;
+        int left;
+    } cases[] = {
+        {button, 1024, false, 940 - 320},
+        {button, 1024, true, 1024 - 328},  // its left edge would pass the overlay
+        {QRect(100, 10, 40, 40), 1024, true, 100},
+        {QRect(100, 10, 40, 40), 1024, false, 8},  // never under 8
+        {QRect(2, 10, 40, 40), 300, true, 8},
+    };
+    for (const auto& c : cases) {
+        const QRect r = KitchenDisplayFilterPopup::popupGeometry(c.button, c.overlayWidth, c.rtl, 200);
+        EXPECT_EQ(r.left(), c.left) << c.button.left() << " rtl " << c.rtl;
+        EXPECT_EQ(r.width(), 320);
+        EXPECT_EQ(r.top(), c.button.top() + c.button.height() + 4);
+    }
+}
+
+TEST_F(KitchenDisplayPageTest, BoardInEnglishAndArabic)
+{
+    addKitchen();
+    for (const char* language : {"en", "ar"}) {
+        useLanguage(language);
+        openPage(true);
+        const QString suffix = QLatin1String("_") + QLatin1String(language);
+        EXPECT_TRUE(page->findChild<QToolButton*>(QStringLiteral("back"))) << "pushed in the main window";
+        test::grabToPng(page.get(), QStringLiteral("kitchen_board") + suffix);
+
+        page->controller().enterMultiSelectMode(ids[0]);
+        page->controller().toggleOrderSelection(ids[2]);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(headerCount(), QStringLiteral("2 / 4"));
+        EXPECT_TRUE(page->findChild<QWidget*>(QStringLiteral("bulkActions"))->isVisible());
+        test::grabToPng(page.get(), QStringLiteral("kitchen_selection") + suffix);
+        page->controller().exitMultiSelectMode();
+
+        page->showFilterPopup();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(page->filterPopup());
+        test::grabToPng(page.get(), QStringLiteral("kitchen_filter") + suffix);
+        // Choosing a status keeps the popup open; a press outside closes it.
+        page->filterPopup()->findChild<QToolButton*>(QStringLiteral("status_new"))->click();
+        EXPECT_TRUE(page->filterPopup());
+        EXPECT_EQ(list()->model()->rowCount(), 1);
+        QTest::mouseClick(page->filterPopup(), Qt::LeftButton, {}, QPoint(5, 700));
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(page->filterPopup());
+
+        page->controller().setStatusFilter(QStringLiteral("ready"));
+        db->connection().execute("UPDATE invoices SET preparation_status = 'preparing' WHERE id = ?", {ids[2]});
+        ASSERT_TRUE(waitForInstall());
+        EXPECT_TRUE(page->findChild<QLabel*>(QStringLiteral("emptyLabel"))->isVisible());
+        test::grabToPng(page.get(), QStringLiteral("kitchen_empty") + suffix);
+        db->connection().execute("UPDATE invoices SET preparation_status = 'ready' WHERE id = ?", {ids[2]});
+        page.reset();
+    }
+}
+
+TEST_F(KitchenDisplayPageTest, UnavailableFileStates)
+{
+    for (const char* language : {"en", "ar"}) {
+        useLanguage(language);
+        const QString suffix = QLatin1String("_") + QLatin1String(language);
+        openPage(false, []() -> sql::Connection& { throw KitchenNoUserError(); });
+        EXPECT_EQ(page->controller().state(), KitchenBoardController::BoardState::noUser);
+        EXPECT_TRUE(page->findChild<QLabel*>(QStringLiteral("messageLabel"))->isVisible());
+        test::grabToPng(page.get(), QStringLiteral("kitchen_no_user") + suffix);
+        openPage(false, []() -> sql::Connection& { throw std::runtime_error("locked"); });
+        EXPECT_EQ(page->controller().state(), KitchenBoardController::BoardState::cannotOpen);
+        test::grabToPng(page.get(), QStringLiteral("kitchen_cannot_open") + suffix);
+        page.reset();
+    }
+}
+
+}  // namespace
