@@ -3,6 +3,7 @@
 #include "app/features/settings/pages/account_settings_page.h"
 #include "app/features/settings/pages/general_settings_page.h"
 #include "app/features/settings/pages/inventory_settings_page.h"
+#include "app/features/settings/pages/restaurant_settings_page.h"
 #include "app/features/settings/pages/settings_main_page.h"
 #include "app/features/settings/pages/settings_search_items.h"
 #include "app/pages/page_registry.h"
@@ -19,6 +20,9 @@ void registerSettingsHub(SettingsHubServices services)
     });
     SettingsMainPage::registerCategoryPage(Items::kInventory, [](const SettingsPageContext& context) {
         return new InventorySettingsPage(context);
+    });
+    SettingsMainPage::registerCategoryPage(Items::kRestaurant, [](const SettingsPageContext& context) {
+        return new RestaurantSettingsPage({}, context);
     });
     // The sync screens register their page by route; the hub shows it as a category.
     SettingsMainPage::registerCategoryPage(Items::kSync, [](const SettingsPageContext&) {

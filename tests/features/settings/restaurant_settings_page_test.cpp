@@ -1,0 +1,251 @@
+// The Restaurant page over a real business file, the real module switches and
+// a temporary preference store: what each module switch shows and announces,
+// the table options and format stored before anything moves, a refused or
+// failing write that leaves things where they were, the floors and tables
+// view inside the page, and the order display falling back to this window.
+#include "app/features/restaurant/pages/tables_management_content.h"
+#include "app/features/restaurant/services/restaurant_table_settings_service.h"
+#include "app/features/settings/pages/restaurant_settings_page.h"
+#include "app/features/settings/widgets/settings_switch_row.h"
+#include "app/l10n/app_localizations.h"
+#include "app/pages/page_registry.h"
+#include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/navigator.h"
+#include "app/widgets/notification_card.h"
+#include "tests/features/core/feature_test_fixture.h"
+#include "tests/pages/page_test_theme.h"
+#include "tests/support/screenshot.h"
+#include "tests/support/temp_preferences.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+namespace orvo::test {
+namespace {
+
+QString currentSnack()
+{
+    NotificationCard* card = EnhancedSnackBar::current();
+    return card ? card->message() : QString();
+}
+
+class RestaurantSettingsPageTest : public FeatureTest {
+protected:
+    void SetUp() override
+    {
+        FeatureTest::SetUp();
+        applyTheme();
+    }
+    void TearDown() override
+    {
+        page.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        AppLocalizations::setActiveLocale(QStringLiteral("en"));
+        FeatureTest::TearDown();
+    }
+    RestaurantSettingsPage& open(RestaurantSettingsOptions options = {})
+    {
+        page.reset();
+        SettingsPageContext context;
+        context.onSettingsChanged = [this] { ++changes; };
+        page = std::make_unique<RestaurantSettingsPage>(std::move(options), context);
+        if (AppLocalizations::of().localeName() != QLatin1String("en")) page->setLayoutDirection(Qt::RightToLeft);
+        page->resize(900, 760);
+        page->show();
+        QCoreApplication::processEvents();
+        return *page;
+    }
+    static void switchOn(const char* featureId)
+    {
+        ASSERT_TRUE(await(manager().enableFeature(QString::fromLatin1(featureId), std::nullopt)));
+    }
+    // Every switch of the page and whether each is enabled.
+    static std::vector<bool> switchesEnabled(const RestaurantSettingsPage& p)
+    {
+        std::vector<bool> enabled{p.tablesRow()->toggle()->isEnabled(), p.kitchenRow()->toggle()->isEnabled()};
+        for (int i = 0; i < 4; ++i) enabled.push_back(p.optionRow(i)->toggle()->isEnabled());
+        enabled.push_back(p.formatList()->isEnabled());
+        return enabled;
+    }
+
+    TempPreferences prefs;
+    int changes = 0;
+    std::unique_ptr<RestaurantSettingsPage> page;
+};
+
+TEST_F(RestaurantSettingsPageTest, EachModuleSwitchShowsItsActionsOnceStoredAndIsAnnounced)
+{
+    const struct {
+        const char* locale;
+        bool tables;
+        const char* message;
+    } cases[] = {
+        {"en", true, "Tables Management app enabled successfully"},
+        {"en", false, "Kitchen Display app enabled successfully"},
+        {"ar", true, "تم تفعيل تطبيق إدارة الطاولات بنجاح"},
+        {"ar", false, "تم تفعيل تطبيق شاشة المطبخ بنجاح"},
+    };
+    for (const auto& c : cases) {
+        AppLocalizations::setActiveLocale(QString::fromLatin1(c.locale));
+        for (const char* id : {"tables_management", "kitchen_display"}) {
+            if (manager().isFeatureEnabled(QString::fromLatin1(id))) ASSERT_TRUE(manager().disableFeature(QString::fromLatin1(id)));
+        }
+        changes = 0;
+        auto& p = open();
+        EXPECT_FALSE(p.manageTablesButton()->isVisible());
+        EXPECT_FALSE(p.behaviourCard()->isVisible());
+        EXPECT_FALSE(p.openDisplayButton()->isVisible());
+        SettingsSwitchRow* row = c.tables ? p.tablesRow() : p.kitchenRow();
+        QTest::mouseClick(row->toggle(), Qt::LeftButton);
+        if (p.isToggling()) {
+            EXPECT_EQ(switchesEnabled(p), std::vector<bool>(7, false)) << "one change at a time";
+            EXPECT_FALSE(row->toggle()->isChecked()) << "moves once stored";
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&p] { return !p.isToggling(); }, 10000));
+        EXPECT_TRUE(row->toggle()->isChecked());
+        EXPECT_EQ(switchesEnabled(p), std::vector<bool>(7, true));
+        EXPECT_EQ(p.manageTablesButton()->isVisible(), c.tables);
+        EXPECT_EQ(p.behaviourCard()->isVisible(), c.tables);
+        EXPECT_EQ(p.openDisplayButton()->isVisible(), !c.tables);
+        EXPECT_EQ(currentSnack(), QString::fromUtf8(c.message));
+        EXPECT_EQ(changes, 1);
+    }
+    // Both on: the whole page, in both languages.
+    for (const char* locale : {"en", "ar"}) {
+        AppLocalizations::setActiveLocale(QString::fromLatin1(locale));
+        switchOn("tables_management");
+        auto& p = open();
+        EXPECT_TRUE(p.openDisplayButton()->isVisible() && p.behaviourCard()->isVisible());
+        grabToPng(&p, QStringLiteral("settings_restaurant_") + QLatin1String(locale));
+    }
+}
+
+TEST_F(RestaurantSettingsPageTest, SwitchingAModuleOffHidesItsActionsAndARefusedChangeLeavesTheSwitch)
+{
+    switchOn("tables_management");
+    switchOn("kitchen_display");
+    auto& p = open();
+    EXPECT_TRUE(p.tablesRow()->toggle()->isChecked());
+    p.toggleKitchenDisplay(false);
+    EXPECT_FALSE(p.isToggling());
+    EXPECT_FALSE(p.kitchenRow()->toggle()->isChecked());
+    EXPECT_FALSE(p.openDisplayButton()->isVisible());
+    EXPECT_EQ(currentSnack(), QStringLiteral("Kitchen Display app disabled successfully"));
+
+    refuseFeatureWrites();
+    p.toggleKitchenDisplay(true);
+    ASSERT_TRUE(QTest::qWaitFor([&p] { return !p.isToggling(); }, 10000));
+    p.toggleTablesManagement(false);
+    ASSERT_TRUE(QTest::qWaitFor([&p] { return !p.isToggling(); }, 10000));
+    EXPECT_FALSE(p.kitchenRow()->toggle()->isChecked());
+    EXPECT_TRUE(p.tablesRow()->toggle()->isChecked());
+    EXPECT_TRUE(p.behaviourCard()->isVisible());
+    EXPECT_EQ(currentSnack(), QStringLiteral("Kitchen Display app disabled successfully")) << "no message for a refusal";
+    EXPECT_EQ(changes, 1);
+}
+
+TEST_F(RestaurantSettingsPageTest, OptionsStartAsAFreshInstallationAndAreStoredBeforeTheyMove)
+{
+    switchOn("tables_management");
+    auto& p = open();
+    const RestaurantTableSettingsService& settings = RestaurantTableSettingsService::instance();
+    std::vector<bool> shown;
+    for (int i = 0; i < 4; ++i) shown.push_back(p.optionRow(i)->toggle()->isChecked());
+    EXPECT_EQ(shown, (std::vector<bool>{false, false, true, false}));
+    EXPECT_EQ(p.formatList()->currentText(), QStringLiteral("Short (T1, T2)"));
+    EXPECT_FALSE(p.prefixField()->isVisible());
+
+    QTest::mouseClick(p.optionRow(0)->toggle(), Qt::LeftButton);
+    QTest::mouseClick(p.optionRow(2)->toggle(), Qt::LeftButton);
+    EXPECT_TRUE(settings.getRequireTableForDineIn());
+    EXPECT_FALSE(settings.getShowTableTimeElapsed());
+    EXPECT_TRUE(p.optionRow(0)->toggle()->isChecked());
+    EXPECT_FALSE(p.optionRow(2)->toggle()->isChecked());
+
+    p.formatList()->activated(2);
+    EXPECT_EQ(settings.getTableNumberFormat(), TableNumberFormat::custom);
+    ASSERT_TRUE(p.prefixField()->isVisible());
+    EXPECT_EQ(p.prefixField()->text(), QStringLiteral("T"));
+    grabToPng(&p, QStringLiteral("settings_restaurant_custom_prefix_en"));
+    p.prefixField()->selectAll();
+    QTest::keyClick(p.prefixField(), Qt::Key_Backspace);
+    EXPECT_EQ(settings.getTableNumberFormatCustomPrefix(), QString()) << "an empty prefix is stored as it is";
+    QTest::keyClicks(p.prefixField(), QStringLiteral("Tbl"));
+    EXPECT_EQ(settings.getTableNumberFormatCustomPrefix(), QStringLiteral("Tbl"));
+
+    // A page made later shows what is stored.
+    auto& again = open();
+    EXPECT_TRUE(again.optionRow(0)->toggle()->isChecked());
+    EXPECT_EQ(again.formatList()->currentIndex(), 2);
+    EXPECT_EQ(again.prefixField()->text(), QStringLiteral("Tbl"));
+}
+
+TEST_F(RestaurantSettingsPageTest, AnOptionTheStoreRefusesKeepsItsOldValueAndSaysError)
+{
+    switchOn("tables_management");
+    auto& p = open();
+    // A folder where the preference file goes: every write fails.
+    ASSERT_TRUE(QDir().mkpath(prefs.fileName()));
+    QTest::mouseClick(p.optionRow(3)->toggle(), Qt::LeftButton);
+    EXPECT_FALSE(p.optionRow(3)->toggle()->isChecked());
+    EXPECT_EQ(currentSnack(), QStringLiteral("Error"));
+    p.formatList()->setCurrentIndex(1);
+    p.formatList()->activated(1);
+    EXPECT_EQ(p.formatList()->currentIndex(), 0);
+    EXPECT_FALSE(p.prefixField()->isVisible());
+}
+
+TEST_F(RestaurantSettingsPageTest, FloorsAndTablesOpenInsideThePageAndItsCloseComesBack)
+{
+    switchOn("tables_management");
+    auto& p = open();
+    p.manageTablesButton()->click();
+    ASSERT_TRUE(p.tablesView());
+    EXPECT_TRUE(p.tablesView()->isVisible());
+    EXPECT_FALSE(p.behaviourCard()->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&p] { return p.tablesView()->controller().hasLoaded(); }, 10000));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    grabToPng(&p, QStringLiteral("settings_restaurant_tables_en"));
+    auto* close = p.tablesView()->header()->findChild<QToolButton*>(QStringLiteral("close"));
+    ASSERT_TRUE(close);
+    close->click();
+    EXPECT_FALSE(p.tablesView());
+    EXPECT_TRUE(p.behaviourCard()->isVisible());
+    // Again, right after: a new view, not the one on its way out.
+    p.showTablesManagement(true);
+    ASSERT_TRUE(p.tablesView());
+    p.reload();
+    EXPECT_FALSE(p.tablesView()) << "coming back to the category shows the settings";
+}
+
+TEST_F(RestaurantSettingsPageTest, OrderDisplayOpensInThisWindowWhenItsProcessCannotStart)
+{
+    switchOn("kitchen_display");
+    const QString route = QString::fromLatin1(RestaurantSettingsPage::kKitchenDisplayRoute);
+    PageRegistry::registerPage(route, [](const QVariantMap&) {
+        auto* board = new QWidget;
+        board->setObjectName(QStringLiteral("orderDisplay"));
+        return board;
+    });
+    Navigator navigator;
+    navigator.push(new QWidget);
+    ASSERT_EQ(Navigator::root(), &navigator);
+    RestaurantSettingsOptions options;
+    options.displayProgram = QDir::temp().filePath(QStringLiteral("no-such-program-here"));
+    auto& p = open(std::move(options));
+    ASSERT_TRUE(p.openDisplayButton()->isVisible());
+    p.openDisplayButton()->click();
+    EXPECT_EQ(navigator.depth(), 2);
+    ASSERT_TRUE(navigator.currentPage());
+    EXPECT_EQ(navigator.currentPage()->objectName(), QStringLiteral("orderDisplay"));
+    EXPECT_TRUE(log().contains(QStringLiteral("Failed to launch kitchen display process")));
+    PageRegistry::unregisterPage(route);
+}
+
+}  // namespace
+}  // namespace orvo::test
