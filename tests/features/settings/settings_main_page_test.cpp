@@ -326,6 +326,9 @@ TEST_F(SettingsMainPageTest, ArabicGrabs)
     grabToPng(&h, QStringLiteral("settings_general_ar"));
     h.searchField()->setText(QStringLiteral("logo"));
     EXPECT_EQ(titles(h.searchResults(), false), strings({"الشعار", "تسجيل الخروج"}));
+    auto* heading = h.findChild<QLabel*>(QStringLiteral("resultsHeading"));
+    ASSERT_TRUE(heading);
+    EXPECT_TRUE(heading->alignment() & Qt::AlignRight) << "the English heading on the reading side";
     grabToPng(&h, QStringLiteral("settings_results_ar"));
     h.clearSearch();
     tapCategory(1);

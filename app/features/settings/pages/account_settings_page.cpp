@@ -176,7 +176,7 @@ QWidget* AccountSettingsPage::buildSignOutCard(bool signedIn)
                               tr2("Logout", "تسجيل الخروج"), content);
     logout_->setObjectName(QStringLiteral("logoutButton"));
     logout_->setEnabled(signedIn);
-    logout_->setStyleSheet(QStringLiteral("QPushButton{color:%1;border:1px solid %1;border-radius:8px;padding:8px 16px}"
+    logout_->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %1;border-radius:8px;padding:8px 16px}"
                                           "QPushButton:disabled{border-color:%2}")
                                .arg(theme.colors.error.name(), theme.colors.border.name()));
     connect(logout_, &QPushButton::clicked, this, &AccountSettingsPage::handleLogout);
@@ -218,6 +218,7 @@ void AccountSettingsPage::handleLogout()
     buttons->addStretch(1);
     auto* cancel = new QPushButton(tr2("Cancel", "إلغاء"), box);
     cancel->setObjectName(QStringLiteral("cancelButton"));
+    cancel->setProperty("variant", QStringLiteral("text"));
     auto* confirm = new QPushButton(tr2("Logout", "تسجيل الخروج"), box);
     confirm->setObjectName(QStringLiteral("confirmLogoutButton"));
     confirm->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:6px;"

@@ -104,6 +104,7 @@ ChangePasswordDialog::ChangePasswordDialog(AuthProvider* auth, std::function<voi
     cancel_ = new QPushButton(tr2("Cancel", "إلغاء"), this);
     cancel_->setObjectName(QStringLiteral("cancelButton"));
     cancel_->setFlat(true);
+    cancel_->setProperty("variant", QStringLiteral("text"));
     change_ = new QPushButton(tr2("Change Password", "تغيير كلمة المرور"), this);
     change_->setObjectName(QStringLiteral("changePasswordButton"));
     change_->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;font-weight:600;padding:8px 16px;"

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QTransform>
 #include <QVBoxLayout>
 
 namespace orvo {
@@ -122,11 +123,20 @@ void SettingsResultCard::setHovered(bool hovered)
 {
     const ThemeData& theme = AppTheme::current();
     const QColor color = SettingsSearchItems::categories().at(item_.categoryIndex).color;
-    arrow_->setPixmap(MaterialIcons::pixmap(kArrowForward, hovered ? color : theme.colors.textSecondary, 16,
-                                            devicePixelRatioF()));
+    QPixmap arrow = MaterialIcons::pixmap(kArrowForward, hovered ? color : theme.colors.textSecondary, 16,
+                                          devicePixelRatioF());
+    // Forward points to the reading end.
+    if (isRightToLeft()) arrow = arrow.transformed(QTransform().scale(-1, 1));
+    arrow_->setPixmap(arrow);
     setStyleSheet(QStringLiteral("QFrame#settingsResultCard{background:%1;border:1px solid %2;border-radius:12px}")
                       .arg(hovered ? sheetColor(color, 0.08) : theme.cardColor.name(),
                            hovered ? color.name() : theme.colors.border.name()));
+}
+
+void SettingsResultCard::changeEvent(QEvent* event)
+{
+    QFrame::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange) setHovered(underMouse());
 }
 
 void SettingsResultCard::enterEvent(QEnterEvent*)

@@ -191,7 +191,11 @@ void SettingsMainPage::buildBody(QVBoxLayout* column)
 void SettingsMainPage::retranslate()
 {
     english_ = AppLocalizations::of(this).localeName() == QLatin1String("en");
-    setLayoutDirection(english_ || LocaleService::instance().forceLtr() ? Qt::LeftToRight : Qt::RightToLeft);
+    const bool rightToLeft = !english_ && !LocaleService::instance().forceLtr();
+    setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    // The heading is English in both languages: a label aligns by its text's
+    // own direction, so it is put on the reading side by hand.
+    resultsHeading_->setAlignment((rightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter);
     title_->setText(text("Settings", "الإعدادات"));
     searchField_->setPlaceholderText(text("Search settings...", "البحث في الإعدادات..."));
     saveButton_->setText(text("Save Changes", "حفظ التغييرات"));

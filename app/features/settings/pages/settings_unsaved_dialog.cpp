@@ -50,7 +50,10 @@ void SettingsUnsavedDialog::ask(QWidget* over, bool english, std::function<void(
     save->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;font-weight:600;padding:8px 18px;"
                                        "border-radius:6px;border:none}")
                             .arg(theme.scheme.primary.name(), theme.scheme.onPrimary.name()));
-    for (QPushButton* b : {discard, cancel}) b->setFlat(true);
+    for (QPushButton* b : {discard, cancel}) {
+        b->setFlat(true);
+        b->setProperty("variant", QStringLiteral("text"));
+    }
     for (QPushButton* b : {discard, cancel, save}) {
         b->setAutoDefault(false);
         buttons->addWidget(b);
