@@ -6,6 +6,10 @@
 #include "app/features/restaurant/pages/tables_management_content.h"
 #include "app/features/restaurant/services/restaurant_table_settings_service.h"
 #include "app/features/settings/pages/restaurant_settings_page.h"
+#include "app/features/settings/pages/settings_main_page.h"
+#include "app/features/settings/pages/settings_search_items.h"
+#include "app/features/settings/widgets/section_flash.h"
+#include "app/features/settings/widgets/settings_highlight_notifier.h"
 #include "app/features/settings/widgets/settings_switch_row.h"
 #include "app/l10n/app_localizations.h"
 #include "app/pages/page_registry.h"
@@ -13,6 +17,7 @@
 #include "app/widgets/navigator.h"
 #include "app/widgets/notification_card.h"
 #include "tests/features/core/feature_test_fixture.h"
+#include "tests/features/settings/settings_test_support.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/temp_preferences.h"
@@ -245,6 +250,34 @@ TEST_F(RestaurantSettingsPageTest, OrderDisplayOpensInThisWindowWhenItsProcessCa
     EXPECT_EQ(navigator.currentPage()->objectName(), QStringLiteral("orderDisplay"));
     EXPECT_TRUE(log().contains(QStringLiteral("Failed to launch kitchen display process")));
     PageRegistry::unregisterPage(route);
+}
+
+TEST_F(RestaurantSettingsPageTest, TheHubsTablesResultOpensThisPageAndFlashesItsFirstCard)
+{
+    ManualTimeline clock;
+    SettingsMainPageOptions options;
+    options.timeline = &clock;
+    options.restaurantEnabled = [] { return true; };
+    options.pages[SettingsSearchItems::kRestaurant] = [](const SettingsPageContext& context) {
+        return new RestaurantSettingsPage({}, context);
+    };
+    SettingsMainPage hub(std::move(options));
+    hub.resize(1100, 720);
+    hub.show();
+    hub.searchField()->setText(QStringLiteral("tables"));
+    ASSERT_EQ(hub.searchResults().size(), 1);
+    hub.navigateToSetting(*hub.searchResults().front());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(hub.selectedCategory(), SettingsSearchItems::kRestaurant);
+    auto* restaurant = qobject_cast<RestaurantSettingsPage*>(hub.page(SettingsSearchItems::kRestaurant));
+    ASSERT_TRUE(restaurant);
+    clock.advance(SettingsMainPage::kHighlightDelayMs);
+    SectionFlash* flash = nullptr;
+    for (auto* f : restaurant->findChildren<SectionFlash*>())
+        if (f->title() == QLatin1String("Tables Management")) flash = f;
+    ASSERT_TRUE(flash);
+    EXPECT_TRUE(flash->isHighlighting());
+    grabToPng(&hub, QStringLiteral("settings_restaurant_in_hub_en"));
 }
 
 }  // namespace

@@ -318,6 +318,25 @@ TEST_F(SettingsMainPageTest, EditsOutliveASearchAndACleanPageReadsItsValuesAgain
     EXPECT_EQ(page->reloads, 1) << "tapping the selected category does nothing";
 }
 
+TEST_F(SettingsMainPageTest, ALanguageChangeMakesCleanPagesAgainAndKeepsOneWithEdits)
+{
+    auto& h = open();
+    tapCategory(1);
+    ASSERT_EQ(companies.size(), 1u);
+    QEvent change(QEvent::LanguageChange);
+    AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    QCoreApplication::sendEvent(&h, &change);
+    ASSERT_EQ(companies.size(), 2u) << "a reload would keep the old language's texts";
+    EXPECT_EQ(h.page(1), companies.back());
+    EXPECT_EQ(h.page(1)->layoutDirection(), Qt::RightToLeft);
+    companies.back()->edit();
+    AppLocalizations::setActiveLocale(QStringLiteral("en"));
+    QCoreApplication::sendEvent(&h, &change);
+    EXPECT_EQ(companies.size(), 2u);
+    EXPECT_EQ(h.page(1), companies.back());
+    EXPECT_TRUE(companies.back()->dirty);
+}
+
 TEST_F(SettingsMainPageTest, ArabicGrabs)
 {
     AppLocalizations::setActiveLocale(QStringLiteral("ar"));

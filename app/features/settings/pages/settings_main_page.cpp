@@ -208,10 +208,12 @@ void SettingsMainPage::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() != QEvent::LanguageChange) return;
     retranslate();
-    // Clean pages show their texts again; a page with edits keeps them.
+    // Clean pages are made again in the new language and direction (a
+    // reload would read their values but keep their texts); a page with
+    // edits keeps them.
     for (int i = 0; i < SettingsSearchItems::kCategoryCount; ++i) {
         SettingsCategoryPage* p = SettingsCategoryPage::of(pages_[i]);
-        if (pages_[i] && !(p && p->hasUnsavedChanges())) reloadPage(i);
+        if (pages_[i] && !(p && p->hasUnsavedChanges())) remakePage(i);
     }
     onSearchChanged();
 }
@@ -271,6 +273,13 @@ void SettingsMainPage::reloadPage(int index)
         p->reload();
         return;
     }
+    remakePage(index);
+}
+
+void SettingsMainPage::remakePage(int index)
+{
+    QWidget* old = pages_[index];
+    if (!old) return;
     const bool wasShown = pageStack_->currentWidget() == old;
     pages_[index] = makePage(index);
     if (wasShown) pageStack_->setCurrentWidget(pages_[index]);

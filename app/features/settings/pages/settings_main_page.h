@@ -88,6 +88,7 @@ private:
     void showSelectedPage(bool reloadWhenClean);
     [[nodiscard]] QWidget* makePage(int index);
     void reloadPage(int index);
+    void remakePage(int index);
     void confirmCategoryChange(std::function<void(bool)> answered);
     void onCategoryChanged(int index);
     void onCategorySaved(int index);
