@@ -1,12 +1,15 @@
 // The kitchen display board offscreen over a real file: cards and their
 // buttons, selection, the filter popup, the empty and unavailable states, in
 // English and in Arabic (right to left).
+#include "app/features/kitchen_display/kitchen_display_registration.h"
 #include "app/features/kitchen_display/pages/kitchen_display_filter_popup.h"
 #include "app/features/kitchen_display/pages/kitchen_display_page.h"
 #include "app/features/kitchen_display/pages/kitchen_order_list_view.h"
 #include "app/features/kitchen_display/pages/kitchen_orders_model.h"
 #include "app/features/kitchen_display/services/kitchen_texts.h"
 #include "app/l10n/app_localizations.h"
+#include "app/pages/page_registry.h"
+#include "app/widgets/navigator.h"
 #include "tests/features/kitchen_display/services/kitchen_orders_fixture.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/screenshot.h"
@@ -213,6 +216,21 @@ TEST_F(KitchenDisplayPageTest, BoardInEnglishAndArabic)
         db->connection().execute("UPDATE invoices SET preparation_status = 'ready' WHERE id = ?", {ids[2]});
         page.reset();
     }
+}
+
+TEST_F(KitchenDisplayPageTest, InTheMainWindowTheBackArrowPopsTheBoard)
+{
+    registerKitchenDisplayPage();
+    Navigator navigator;
+    navigator.setRouteFactory([](const QString& name, const QVariantMap& args) { return PageRegistry::create(name, args); });
+    navigator.push(new QWidget);
+    ASSERT_TRUE(navigator.pushNamed(QLatin1String(kKitchenDisplayRoute)));
+    ASSERT_EQ(navigator.depth(), 2);
+    auto* back = navigator.currentPage()->findChild<QToolButton*>(QStringLiteral("back"));
+    ASSERT_TRUE(back);
+    back->click();
+    EXPECT_EQ(navigator.depth(), 1);
+    PageRegistry::unregisterPage(QLatin1String(kKitchenDisplayRoute));
 }
 
 TEST_F(KitchenDisplayPageTest, UnavailableFileStates)

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 using namespace orvo;
 
@@ -199,6 +201,49 @@ TEST_F(KitchenBoardControllerTest, ASelectedOrderCompletedElsewhereLeavesTheSele
     EXPECT_EQ(board->selection(), QList<qint64>{b});
     ASSERT_TRUE(board->applyToSelection(QStringLiteral("ready")));
     EXPECT_EQ(statusOf(a), QStringLiteral("completed")) << "a bulk action never brings it back";
+}
+
+TEST_F(KitchenBoardControllerTest, BulkCompletionsWhileTheTillWritesLoseNothing)
+{
+    startOwnConnection();
+    QSignalSpy failed(board.get(), &KitchenBoardController::writeFailed);
+    const QString customerId = walkIn();
+    std::atomic<int> tillFailures = 0;
+    std::atomic<bool> tillDone = false;
+    std::thread till([&] {
+        auto connection = AppDatabase::open(path);
+        for (int i = 0; i < 200; ++i) {
+            try {
+                connection->connection().execute(
+                    "INSERT INTO invoices (date, customer_id, subtotal, tax, total, preparation_status) "
+                    "VALUES (?, ?, 1, 0, 1, 'new')",
+                    {kBase + i, customerId});
+            } catch (const std::exception&) {
+                ++tillFailures;
+            }
+        }
+        tillDone = true;
+    });
+    int rounds = 0;
+    auto completeAll = [&] {
+        board->load();
+        waitForInstall();
+        if (board->orders().empty()) return;
+        board->enterMultiSelectMode();
+        board->selectAllVisible();
+        board->applyToSelection(QStringLiteral("completed"));
+        ++rounds;
+    };
+    while (!tillDone) completeAll();
+    till.join();
+    for (int i = 0; i < 5 && scalar("SELECT COUNT(*) FROM invoices WHERE preparation_status = 'new'") > 0; ++i)
+        completeAll();
+
+    EXPECT_EQ(tillFailures, 0);
+    EXPECT_EQ(failed.count(), 0);
+    EXPECT_GT(rounds, 0);
+    EXPECT_EQ(db->connection().queryValue("PRAGMA integrity_check")->text(), QStringLiteral("ok"));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM invoices WHERE preparation_status = 'completed' AND is_pushed = 0"), 200);
 }
 
 TEST_F(KitchenBoardControllerTest, NoUserAndAFileThatCannotBeOpenedShowTheirState)

@@ -1,0 +1,24 @@
+#include "app/features/kitchen_display/kitchen_display_registration.h"
+
+#include "app/data/app_database.h"
+#include "app/features/kitchen_display/pages/kitchen_display_page.h"
+#include "app/pages/page_registry.h"
+#include "app/widgets/navigator.h"
+
+#include <QPointer>
+
+namespace orvo {
+
+void registerKitchenDisplayPage()
+{
+    PageRegistry::registerPage(QLatin1String(kKitchenDisplayRoute), [](const QVariantMap&) -> QWidget* {
+        auto* page = new KitchenDisplayPage([]() -> sql::Connection& { return AppDatabase::getInstance().connection(); },
+                                            KitchenDisplayPage::Options{.inMainWindow = true});
+        QObject::connect(page, &KitchenDisplayPage::backRequested, page, [page] {
+            if (Navigator* navigator = Navigator::root()) navigator->pop();
+        });
+        return page;
+    });
+}
+
+}  // namespace orvo
