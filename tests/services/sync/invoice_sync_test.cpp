@@ -380,6 +380,29 @@ TEST_F(InvoiceSyncTest, AConfirmedOrderAndASubscriptionTravelAsServerIdsAndLinkT
               QStringLiteral("salesOrder weekly"));
 }
 
+// Lines go up several hundred a statement: a long document crosses that boundary.
+TEST_F(InvoiceSyncTest, ADocumentOfManyHundredLinesGoesUpWholeAndKeepsItsLineIds)
+{
+    const Device a = account_->newDevice();
+    prepare(a);
+    (void)addInvoice(a, "purchaseOrder", std::vector<int>(1201, 1), 1);
+    step(a);
+    const auto sameIds = [&] {
+        return localText(a, "SELECT count(remote_id) || ' ' || sum(remote_id) FROM invoice_lines") ==
+               remote("SELECT count(*) || ' ' || sum(id) FROM public.invoice_lines");
+    };
+    EXPECT_EQ(remote("SELECT count(*) FROM public.invoice_lines"), QStringLiteral("1201"));
+    EXPECT_TRUE(sameIds());
+    EXPECT_EQ(serverStock(), QStringLiteral("1211"));
+    // One line past the first statement's share removed: the rest keep their ids.
+    localExec(a, "DELETE FROM invoice_lines WHERE id = (SELECT id FROM invoice_lines ORDER BY id LIMIT 1 OFFSET 700)");
+    localExec(a, "UPDATE invoices SET updated_at = ?, is_pushed = 0", {sql::SqlValue(nowSecs() + 60)});
+    step(a);
+    EXPECT_EQ(remote("SELECT count(*) FROM public.invoice_lines"), QStringLiteral("1200"));
+    EXPECT_TRUE(sameIds());
+    EXPECT_EQ(serverStock(), QStringLiteral("1210"));
+}
+
 // The server's own tables refuse most of these (an integer quantity, NOT NULL rates), so they are read
 // from literals: what an older or hand-edited account may still hold.
 TEST_F(InvoiceSyncTest, OddServerValuesTakeTheLocalDefaults)
