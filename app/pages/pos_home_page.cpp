@@ -94,6 +94,8 @@ POSHomePage::POSHomePage(HomeServices services, std::optional<QString> initialTa
         QTimer::singleShot(0, update_, &UpdateCheckController::start);
     }
 
+    if (services_.watchImports) services_.watchImports(this);
+
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);

@@ -40,6 +40,9 @@ struct HomeServices {
     // Makes the frame's update check, a child of `parent`; none: no check
     // runs and no status button shows.
     std::function<UpdateCheckController*(QObject* parent)> makeUpdateCheck;
+    // Subscribes the frame, for its lifetime, to finished imports, which
+    // reload the lists of products and contacts; none: imports reload nothing.
+    std::function<void(QObject* frame)> watchImports;
 };
 
 class POSHomePage : public QWidget, public HomePrompts {

@@ -15,6 +15,7 @@
 #include "app/services/sync/auto_sync_service.h"
 #include "app/startup/app_shutdown.h"
 #include "app/features/core/feature_manager.h"
+#include "app/features/table_export/services/import_list_refresh.h"
 #include "app/features/table_export/widgets/table_export_transfer.h"
 #include "app/features/calendar/calendar_registration.h"
 #include "app/features/contacts/contacts_registration.h"
@@ -157,6 +158,7 @@ host::EntryAnswer AppMain::run(const QStringList& arguments, host::HostInterface
     home.makeUpdateCheck = [](QObject* parent) {
         return new UpdateCheckController(UpdateSettings::fromEnv(EnvConfig::current()), AppVersion::current(), parent);
     };
+    home.watchImports = &ImportListRefresh::attach;
     POSHomePage::registerRoutes(std::move(home));
     registerPosPages();
     registerInventoryPages();

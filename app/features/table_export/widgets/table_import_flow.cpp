@@ -247,10 +247,8 @@ void TableImportFlow::importEnded(const ImportFileRequest& request, std::optiona
             AppLogger::i(QStringLiteral("Import completed: %1 imported, %2 skipped (duplicates)")
                              .arg(report->imported)
                              .arg(report->duplicates));
+        // The main window's subscription reloads the lists of this table.
         ImportBroadcaster::instance().notifyImportCompleted(result);
-        // The worker's connection told nobody here: lists watching this table reload.
-        if (report->imported > 0 && AppDatabase::hasInstance())
-            AppDatabase::getInstance().connection().markChanged(result.tableName);
     }
     fileDone(file);
 }

@@ -1,0 +1,35 @@
+#include "app/features/table_export/services/import_list_refresh.h"
+
+#include "app/core/app_logger.h"
+#include "app/data/app_database.h"
+#include "app/features/table_export/services/import_result.h"
+#include "base/sqlite/connection.h"
+
+#include <QObject>
+
+#include <exception>
+
+namespace orvo {
+
+void ImportListRefresh::attach(QObject* owner)
+{
+    QObject::connect(&ImportBroadcaster::instance(), &ImportBroadcaster::importCompleted, owner, &refresh);
+}
+
+void ImportListRefresh::refresh(const ImportResult& result)
+{
+    if (result.importedCount <= 0 || !AppDatabase::hasInstance()) return;
+    const bool products = result.tableName == QLatin1String("products");
+    const QString lists = products ? QStringLiteral("products") : QStringLiteral("contacts");
+    try {
+        AppDatabase::getInstance().connection().markChanged(result.tableName);
+        AppLogger::i(QStringLiteral("%1 refreshed after CSV import: %2 imported, %3 skipped")
+                         .arg(products ? QStringLiteral("Products") : QStringLiteral("Contacts"))
+                         .arg(result.importedCount)
+                         .arg(result.skippedCount));
+    } catch (const std::exception& e) {
+        AppLogger::e(QStringLiteral("Failed to refresh %1 after CSV import").arg(lists), e);
+    }
+}
+
+}  // namespace orvo

@@ -1,0 +1,26 @@
+// The main window's answer to a finished import: a file that added rows has
+// the UI thread's connection announce its table, so the lists of products or
+// contacts that watch it read it again (the rows were written on a worker's
+// connection, which told nobody here). Attached to the window, so nothing
+// runs once the window is gone. UI thread.
+#pragma once
+
+#include <QtGlobal>
+
+class QObject;
+
+namespace orvo {
+
+struct ImportResult;
+
+class ImportListRefresh {
+public:
+    // Receives every later import result for as long as `owner` lives.
+    static void attach(QObject* owner);
+    // One result: nothing without imported rows; else the table is announced
+    // and "Products refreshed after CSV import: 5 imported, 2 skipped" logged.
+    // A failing listener is logged and the lists stay as they were.
+    static void refresh(const ImportResult& result);
+};
+
+}  // namespace orvo

@@ -1,0 +1,76 @@
+// The main window's subscription to finished imports: files that added rows
+// announce their table on the signed-in user's connection, once each, with
+// the log line; empty imports and a closed window do nothing.
+#include "app/core/app_logger.h"
+#include "app/data/app_database.h"
+#include "app/features/table_export/services/import_list_refresh.h"
+#include "app/features/table_export/services/import_result.h"
+#include "app/pages/pos_home_page.h"
+#include "base/sqlite/connection.h"
+#include "tests/support/temp_env.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace orvo {
+namespace {
+
+class ImportListRefreshTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        AppLogger::resetForTesting();
+        AppLogger::initialize();
+        AppDatabase::reinitializeForUser(QStringLiteral("importrefresh"));
+        (void)AppDatabase::getInstance().connection().queryValue("SELECT count(*) FROM products");  // opened, as in use
+        changes_ = AppDatabase::getInstance().connection().subscribe(
+            [this](const QSet<QString>& tables) { changed_.append(QStringList(tables.begin(), tables.end()).join(',')); });
+    }
+    void TearDown() override
+    {
+        changes_ = {};
+        AppDatabase::closeDatabase();
+        AppLogger::resetForTesting();
+    }
+    [[nodiscard]] static QString log()
+    {
+        QFile file(AppLogger::currentLogFile());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+    static void announce(const char* table, qint64 imported, qint64 skipped)
+    {
+        ImportBroadcaster::instance().notifyImportCompleted(
+            ImportResult{QString::fromLatin1(table), imported, skipped, FileFormat::csv});
+    }
+
+    QTemporaryDir dir_;
+    test::ScopedEnv local_{"LOCALAPPDATA", QFile::encodeName(dir_.filePath("local"))};
+    sql::ChangeSubscription changes_;
+    QStringList changed_;
+};
+
+TEST_F(ImportListRefreshTest, TheWindowReloadsImportedTablesWhileItLives)
+{
+    HomeServices services;
+    services.readFlags = [] { return HomeFeatureFlags{}; };
+    services.watchImports = &ImportListRefresh::attach;
+    auto* window = new POSHomePage(services);
+
+    announce("products", 5, 2);
+    announce("contacts", 0, 0);
+    announce("contacts", 3, 0);
+    EXPECT_EQ(changed_, QStringList({"products", "contacts"}));
+    const QString lines = log();
+    EXPECT_EQ(lines.count("Products refreshed after CSV import: 5 imported, 2 skipped"), 1) << lines.toStdString();
+    EXPECT_EQ(lines.count("Contacts refreshed after CSV import: 3 imported, 0 skipped"), 1);
+    EXPECT_EQ(lines.count("refreshed after CSV import"), 2);
+
+    delete window;
+    announce("products", 4, 0);
+    EXPECT_EQ(changed_.size(), 2);
+}
+
+}  // namespace
+}  // namespace orvo
