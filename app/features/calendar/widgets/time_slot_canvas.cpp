@@ -1,0 +1,237 @@
+#include "app/features/calendar/widgets/time_slot_canvas.h"
+
+#include "app/features/calendar/widgets/time_slot_grid_view.h"
+#include "app/theme/app_theme.h"
+
+#include <QDragEnterEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+
+namespace orvo {
+
+namespace {
+
+QColor alpha(QColor c, double a)
+{
+    c.setAlphaF(float(a));
+    return c;
+}
+
+bool isDay(const TimeSlotGeometry& g)
+{
+    return g.slotHeight == TimeSlotGeometry::day.slotHeight;
+}
+
+}  // namespace
+
+TimeSlotCanvas::TimeSlotCanvas(TimeSlotGridView& view, QWidget* parent) : QWidget(parent), view_(view)
+{
+    setObjectName(QStringLiteral("timeSlotCanvas"));
+    setMouseTracking(true);
+    setAcceptDrops(true);
+    setCursor(Qt::PointingHandCursor);
+}
+
+QRect TimeSlotCanvas::labelRect() const
+{
+    const int w = view_.geometry().labelWidth;
+    return isRightToLeft() ? QRect(width() - w, 0, w, height()) : QRect(0, 0, w, height());
+}
+
+QRect TimeSlotCanvas::columnRect(int column) const
+{
+    const int columns = int(view_.days().size());
+    const double share = double(width() - view_.geometry().labelWidth) / std::max(columns, 1);
+    const int left = int(view_.geometry().labelWidth + column * share);
+    const int right = int(view_.geometry().labelWidth + (column + 1) * share);
+    if (isRightToLeft()) return QRect(width() - right, 0, right - left, height());
+    return QRect(left, 0, right - left, height());
+}
+
+std::optional<std::pair<int, int>> TimeSlotCanvas::cellAt(const QPoint& pos) const
+{
+    const int slot = pos.y() / view_.geometry().slotHeight;
+    if (pos.y() < 0 || slot >= int(view_.timeSlots().size())) return std::nullopt;
+    for (int c = 0; c < int(view_.days().size()); ++c)
+        if (columnRect(c).contains(pos)) return std::make_pair(c, slot);
+    return std::nullopt;
+}
+
+void TimeSlotCanvas::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    const ThemeData& theme = AppTheme::current();
+    p.fillRect(rect(), theme.isDark() ? theme.cardColor : QColor(Qt::white));
+    for (int c = 0; c < int(view_.days().size()); ++c) paintColumn(p, c);
+    paintLabels(p);
+}
+
+void TimeSlotCanvas::paintColumn(QPainter& p, int column) const
+{
+    const ThemeData& theme = AppTheme::current();
+    const TimeSlotGeometry& g = view_.geometry();
+    const QRect col = columnRect(column);
+    const QDate day = view_.days()[std::size_t(column)];
+    const QDateTime now = view_.now();
+    const bool dayView = isDay(g);
+    const auto& gridSlots = view_.timeSlots();
+    for (int i = 0; i < int(gridSlots.size()); ++i) {
+        const QRect cell(col.left(), i * g.slotHeight, col.width(), g.slotHeight);
+        const bool current = TimeSlotLayout::isCurrentSlot(day, gridSlots[std::size_t(i)], now);
+        const auto here = std::make_pair(column, i);
+        if (dragOver_ == here) {
+            p.fillRect(cell, alpha(theme.colors.info, 0.20));
+        } else if (hovered_ == here) {
+            p.fillRect(cell, alpha(theme.scheme.primary, 0.08));
+            if (dayView) {
+                QFont f = font();
+                f.setPixelSize(12);
+                p.setFont(f);
+                p.setPen(theme.scheme.primary);
+                p.drawText(cell, Qt::AlignCenter, QStringLiteral("⊕  Add task"));
+            }
+        } else if (current) {
+            p.fillRect(cell, alpha(theme.scheme.primary, dayView ? 0.05 : 0.03));
+        }
+        if (dayView) {
+            p.fillRect(QRect(cell.left(), cell.bottom(), cell.width(), 1), alpha(theme.colors.divider, 0.3 * 3));
+            const int edge = isRightToLeft() ? cell.right() - 1 : cell.left();
+            p.fillRect(QRect(edge, cell.top(), 2, cell.height()),
+                       current ? theme.scheme.primary : alpha(theme.colors.divider, 0.9));
+        } else {
+            const QColor line = alpha(theme.colors.outline, 0.3 * 2);
+            const int edge = isRightToLeft() ? cell.right() : cell.left();
+            p.fillRect(QRect(edge, cell.top(), 1, cell.height()), line);
+            if (i > 0) p.fillRect(QRect(cell.left(), cell.top(), cell.width(), 1), line);
+        }
+    }
+}
+
+void TimeSlotCanvas::paintLabels(QPainter& p) const
+{
+    const ThemeData& theme = AppTheme::current();
+    const TimeSlotGeometry& g = view_.geometry();
+    const QRect labels = labelRect();
+    const bool dayView = isDay(g);
+    const auto& gridSlots = view_.timeSlots();
+    p.setRenderHint(QPainter::Antialiasing);
+    for (int i = 0; i < int(gridSlots.size()); ++i) {
+        const TimeSlot& slot = gridSlots[std::size_t(i)];
+        const int top = i * g.slotHeight;
+        const Qt::Alignment align = (isRightToLeft() ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter;
+        const QRect text = isRightToLeft() ? QRect(labels.left() + 8, 0, labels.width() - 8, 0)
+                                           : QRect(labels.left(), 0, labels.width() - 8, 0);
+        if (dayView) {
+            const bool current = view_.days().size() == 1 &&
+                                 TimeSlotLayout::isCurrentSlot(view_.days().front(), slot, view_.now());
+            QFont f = font();
+            f.setPixelSize(11);
+            f.setWeight(QFont::DemiBold);
+            p.setFont(f);
+            const int w = p.fontMetrics().horizontalAdvance(slot.formattedStart()) + 8;
+            const QRect plate = isRightToLeft() ? QRect(text.left() - 4, top - 9 + 1, w, 16)
+                                                : QRect(text.right() - w + 4, top - 9 + 1, w, 16);
+            p.setPen(Qt::NoPen);
+            p.setBrush(theme.pageBackground);
+            if (top > 0) p.drawRoundedRect(plate, 3, 3);
+            p.setPen(current ? theme.scheme.primary : theme.colors.textHint);
+            p.drawText(QRect(text.left(), std::max(0, top - 9), text.width(), 18), align, slot.formattedStart());
+            QFont small = font();
+            small.setPixelSize(9);
+            p.setFont(small);
+            p.setPen(theme.colors.textSecondary);
+            p.drawText(QRect(text.left(), top + 35 - 6, text.width(), 14), align,
+                       TimeSlot::clockText(slot.startMinutes + 15));
+        } else {
+            QFont f = font();
+            f.setPixelSize(11);
+            p.setFont(f);
+            p.setPen(theme.colors.textHint);
+            p.drawText(QRect(text.left(), top + 2, text.width(), 14), align | Qt::AlignTop, slot.formattedStart());
+            if (i > 0) p.fillRect(QRect(labels.left(), top, labels.width(), 1), alpha(theme.colors.outline, 0.6));
+        }
+    }
+}
+
+void TimeSlotCanvas::mouseMoveEvent(QMouseEvent* event)
+{
+    const auto cell = cellAt(event->position().toPoint());
+    if (cell != hovered_) {
+        hovered_ = cell;
+        update();
+    }
+}
+
+void TimeSlotCanvas::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) pressAt_ = event->position().toPoint();
+}
+
+void TimeSlotCanvas::mouseReleaseEvent(QMouseEvent* event)
+{
+    const auto start = pressAt_;
+    pressAt_.reset();
+    if (event->button() != Qt::LeftButton || !start) return;
+    if ((event->position().toPoint() - *start).manhattanLength() > 8) return;
+    const auto cell = cellAt(*start);
+    if (!cell) return;
+    const QDate day = view_.days()[std::size_t(cell->first)];
+    const TimeSlot slot = view_.timeSlots()[std::size_t(cell->second)];
+    view_.createTaskAtSlot(day, slot);
+}
+
+void TimeSlotCanvas::leaveEvent(QEvent*)
+{
+    hovered_.reset();
+    update();
+}
+
+void TimeSlotCanvas::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!TaskDragMimeData::from(event->mimeData())) return event->ignore();
+    event->acceptProposedAction();
+}
+
+void TimeSlotCanvas::dragMoveEvent(QDragMoveEvent* event)
+{
+    const auto cell = cellAt(event->position().toPoint());
+    if (cell != dragOver_) {
+        dragOver_ = cell;
+        update();
+    }
+    if (cell && TaskDragMimeData::from(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TimeSlotCanvas::dragLeaveEvent(QDragLeaveEvent*)
+{
+    dragOver_.reset();
+    update();
+}
+
+void TimeSlotCanvas::dropEvent(QDropEvent* event)
+{
+    dragOver_.reset();
+    update();
+    const TaskDragData* payload = TaskDragMimeData::from(event->mimeData());
+    const auto cell = cellAt(event->position().toPoint());
+    if (!payload || !cell) return event->ignore();
+    event->acceptProposedAction();
+    // Stored once the drag has ended: the reload may replace the dragged chip.
+    const TaskDragData data = *payload;
+    const QDate day = view_.days()[std::size_t(cell->first)];
+    const TimeSlot slot = view_.timeSlots()[std::size_t(cell->second)];
+    QTimer::singleShot(0, &view_, [view = &view_, data, day, slot] { view->handleTaskDrop(data, day, slot); });
+}
+
+void TimeSlotCanvas::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    view_.relayout();
+}
+
+}  // namespace orvo

@@ -1,0 +1,50 @@
+// The scrolling block of a time-slot view: paints the time labels and the
+// slot cells of every day column (current slot, hover, drag-over), takes
+// dropped items and taps on empty cells, and holds the item chips. Internal
+// to TimeSlotGridView, which owns it. UI thread.
+#pragma once
+
+#include <QPoint>
+#include <QWidget>
+
+#include <optional>
+#include <utility>
+
+namespace orvo {
+
+class TimeSlotGridView;
+
+class TimeSlotCanvas : public QWidget {
+public:
+    explicit TimeSlotCanvas(TimeSlotGridView& view, QWidget* parent = nullptr);
+
+    // Column and slot under a point, none outside the day columns.
+    [[nodiscard]] std::optional<std::pair<int, int>> cellAt(const QPoint& pos) const;
+    [[nodiscard]] QRect columnRect(int column) const;
+    [[nodiscard]] QRect labelRect() const;
+    [[nodiscard]] std::optional<std::pair<int, int>> hoveredCell() const { return hovered_; }
+    [[nodiscard]] std::optional<std::pair<int, int>> dragOverCell() const { return dragOver_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void paintLabels(QPainter& p) const;
+    void paintColumn(QPainter& p, int column) const;
+
+    TimeSlotGridView& view_;
+    std::optional<std::pair<int, int>> hovered_;
+    std::optional<std::pair<int, int>> dragOver_;
+    std::optional<QPoint> pressAt_;
+};
+
+}  // namespace orvo

@@ -1,0 +1,149 @@
+// The order details dialog on a real business file: the summary with the
+// scheduled orders page's totals, the badge, the Reschedule button by state,
+// the reschedule choices and the move itself.
+#include "app/features/calendar/services/calendar_service.h"
+#include "app/features/calendar/widgets/order_details_dialog.h"
+#include "app/models/money_settings.h"
+#include "tests/data/data_service/data_service_fixture.h"
+#include "tests/support/screenshot.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+using namespace orvo;
+
+namespace {
+
+OrderEvent exampleOrder()
+{
+    Product product;
+    product.id = QStringLiteral("p1");
+    product.name = QStringLiteral("Espresso beans");
+    product.price = 10.0;
+    auto line = CartItem::make(product, 2);
+    line->overridePrice = 10.0;
+    line->discountPercent = 10.0;
+    OrderEvent o;
+    o.id = QStringLiteral("1");
+    o.title = QStringLiteral("POS Order - #0001");
+    o.dateTime = QDateTime(QDate::currentDate().addDays(3), QTime(9, 30));
+    o.items.push_back(line);
+    o.orderDiscountPercent = 5.0;
+    return o;
+}
+
+}  // namespace
+
+class OrderDetailsDialogTest : public test::DataServiceFixture {};
+
+TEST_F(OrderDetailsDialogTest, SummaryUsesThePagesTotals)
+{
+    using Rows = std::vector<std::pair<QString, QString>>;
+    OrderDetailsDialog dialog(*db, exampleOrder(), [] {});
+    EXPECT_EQ(dialog.summaryRows(), (Rows{{"Subtotal", "$20.00"}, {"Discount", "-$2.90"}, {"Tax (10%)", "$1.71"}, {"Total", "$18.81"}}));
+    test::grabToPng(&dialog, QStringLiteral("order_details_dialog"));
+
+    MoneySettings::update([](MoneySettings& m) { m.taxIncluded = true; });
+    OrderDetailsDialog included(*db, exampleOrder(), [] {});
+    EXPECT_EQ(included.summaryRows().back(), (std::pair<QString, QString>{"Total", "$17.10"}));
+
+    MoneySettings::update([](MoneySettings& m) {
+        m.taxIncluded = false;
+        m.showTaxes = false;
+    });
+    OrderEvent plain = exampleOrder();
+    plain.items.front()->discountPercent.reset();
+    plain.orderDiscountPercent = 0;
+    OrderDetailsDialog hidden(*db, plain, [] {});
+    EXPECT_EQ(hidden.summaryRows(), (Rows{{"Total", "$22.00"}}));
+    EXPECT_NE(hidden.findChild<QLabel*>(QStringLiteral("secondaryTotal")), nullptr);
+}
+
+TEST_F(OrderDetailsDialogTest, BadgeAndRescheduleButtonByState)
+{
+    OrderEvent order = exampleOrder();
+    order.items.front()->discountPercent = 12.5;
+    struct Case {
+        bool completed, cancelled, postponed, button;
+    };
+    for (const Case& c : {Case{false, false, false, true}, Case{true, false, false, false},
+                          Case{false, true, false, false}, Case{false, false, true, true}}) {
+        order.isCompleted = c.completed;
+        order.isCancelled = c.cancelled;
+        order.isPostponed = c.postponed;
+        OrderDetailsDialog dialog(*db, order, [] {});
+        EXPECT_EQ(dialog.findChild<QPushButton*>(QStringLiteral("orderReschedule")) != nullptr, c.button);
+        EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("discountBadge"))->text(), "-13%");
+    }
+}
+
+TEST_F(OrderDetailsDialogTest, RescheduleChoicesKeepTheOrdersTimeForADay)
+{
+    const QDateTime orderTime(QDate::currentDate().addDays(3), QTime(9, 30));
+    std::optional<QDateTime> parentChoice;
+    RescheduleOrderDialog dialog(orderTime, std::nullopt, [&](const QDateTime& m) { parentChoice = m; });
+    const QDate day = QDate::currentDate().addDays(10);
+    dialog.setPickers({[&](const QDate&, const QDate& first, const QDate& last) -> std::optional<QDate> {
+                           EXPECT_EQ(first, QDate::currentDate());
+                           EXPECT_EQ(last, QDate::currentDate().addDays(365));
+                           return day;
+                       },
+                       [](const QTime& proposed) -> std::optional<QTime> {
+                           EXPECT_EQ(proposed, QTime(9, 30));
+                           return QTime(14, 5);
+                       }});
+    EXPECT_FALSE(dialog.rescheduleButton()->isEnabled());
+    EXPECT_EQ(dialog.dateButton()->text(), "Select Date");
+    EXPECT_EQ(dialog.timeButton()->text(), "Select Time");
+    dialog.chooseTime();
+    EXPECT_TRUE(dialog.rescheduleButton()->isEnabled());
+    EXPECT_EQ(dialog.timeButton()->text(), "14:05");
+    EXPECT_EQ(dialog.dateButton()->text(), QStringLiteral("%1/%2/%3").arg(orderTime.date().day()).arg(orderTime.date().month()).arg(orderTime.date().year()));
+    dialog.chooseDate();
+    EXPECT_EQ(dialog.chosen(), QDateTime(day, QTime(9, 30)));
+    EXPECT_EQ(parentChoice, QDateTime(day, QTime(9, 30)));
+}
+
+TEST_F(OrderDetailsDialogTest, SuccessfulRescheduleClosesAndCallsBackOnce)
+{
+    OrderEvent event = exampleOrder();
+    event.id = QStringLiteral("#0001");
+    const auto stored = CalendarService(*db).addOrderEvent(event);
+    const OrderEvent order = *CalendarService(*db).getOrderEvent(stored.id);
+    int updates = 0;
+    OrderDetailsDialog dialog(*db, order, [&] { ++updates; });
+    dialog.show();
+    const QDateTime target(QDate::currentDate().addDays(5), QTime(14, 30));
+    // Cancelled once: the choice stays for the next time.
+    dialog.setRescheduleRunner([&](RescheduleOrderDialog& r) {
+        r.setPickers({[&](const QDate&, const QDate&, const QDate&) -> std::optional<QDate> { return target.date(); },
+                      [&](const QTime&) -> std::optional<QTime> { return target.time(); }});
+        r.chooseDate();
+        r.chooseTime();
+        return false;
+    });
+    dialog.showRescheduleDialog();
+    EXPECT_EQ(dialog.chosenDateTime(), target);
+    EXPECT_EQ(updates, 0);
+    dialog.setRescheduleRunner([&](RescheduleOrderDialog& r) {
+        EXPECT_TRUE(r.rescheduleButton()->isEnabled());
+        EXPECT_EQ(r.chosen(), target);
+        return true;
+    });
+    dialog.showRescheduleDialog();
+    EXPECT_EQ(updates, 1);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.lastMessage(), "Order rescheduled to " + target.toString("yyyy-MM-dd HH:mm:ss.zzz"));
+    EXPECT_EQ(CalendarService(*db).getOrderEvent(stored.id)->dateTime, target);
+
+    // An id that is not a number: the error is shown and the dialog stays.
+    OrderEvent pseudo = order;
+    pseudo.id = QStringLiteral("TASK_x");
+    OrderDetailsDialog failing(*db, pseudo, [&] { ++updates; });
+    failing.show();
+    failing.rescheduleTo(target);
+    EXPECT_TRUE(failing.lastMessage().startsWith("Error rescheduling order: "));
+    EXPECT_TRUE(failing.isVisible());
+    EXPECT_EQ(updates, 1);
+}

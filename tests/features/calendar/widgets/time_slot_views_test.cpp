@@ -1,0 +1,230 @@
+// The day and week views offscreen on a real business file: what they draw
+// for the stored items, their headers and steps, the scrolls, the bands and
+// the highlight; grabs in English and Arabic.
+#include "tests/features/calendar/widgets/time_slot_view_fixture.h"
+
+#include "app/core/preferences.h"
+#include "app/features/calendar/services/time_slot_settings_service.h"
+#include "app/features/calendar/widgets/interactive_task_chip.h"
+#include "tests/features/nursery/local_zone.h"
+#include "tests/support/screenshot.h"
+
+#include <QLabel>
+#include <QScrollBar>
+#include <QScrollArea>
+#include <QToolButton>
+
+using namespace orvo;
+using orvo::test::at;
+
+namespace {
+
+// A Wednesday well ahead, so nothing on it has passed.
+QDate aheadWednesday()
+{
+    QDate d = QDate::currentDate().addDays(14);
+    return d.addDays(3 - d.dayOfWeek());
+}
+
+QString labelText(const QWidget& w, const char* name)
+{
+    const auto* l = w.findChild<QLabel*>(QString::fromLatin1(name));
+    return l && l->isVisible() ? l->text() : QString();
+}
+
+}  // namespace
+
+class TimeSlotViewsTest : public test::TimeSlotViewFixture {};
+
+TEST_F(TimeSlotViewsTest, DayViewDrawsTheDefaultSlotsAndLanes)
+{
+    const QDate day = aheadWednesday();
+    const qint64 a = addTask(at(day, 9), 60), b = addTask(at(day, 9, 30), 60), c = addTask(at(day, 10), 60);
+    const qint64 late = addTask(at(day, 15));
+    addTask(at(day.addDays(1), 9));
+    auto& v = open<DayTimeSlotView>(at(day, 12), at(day, 7));
+    EXPECT_EQ(v.timeSlots().size(), 48u);
+    EXPECT_EQ(v.canvas()->height(), 3840);
+    EXPECT_EQ(labelText(v, "slotCount"), "48 time slots");
+    EXPECT_EQ(v.chips().size(), 4u);
+    const int columnWidth = v.cellRect(0, 0).width();
+    for (qint64 id : {a, c, late}) EXPECT_EQ(v.chipOf("task", id)->x(), v.cellRect(0, 0).left() + 4) << id;
+    EXPECT_GT(v.chipOf("task", b)->x(), v.chipOf("task", a)->x());
+    EXPECT_EQ(v.chipOf("task", late)->width(), columnWidth / 2 - 8);
+    EXPECT_EQ(v.chipOf("task", a)->y(), 9 * 2 * 80);
+    // The fixed present moment is on that day.
+    EXPECT_EQ(labelText(v, "todayBadge"), "Today");
+
+    // The view opened on the first open item's slot (09:00).
+    EXPECT_TRUE(scrolledTo(18 * 80));
+}
+
+TEST_F(TimeSlotViewsTest, OverflowDrawsFourLanesAndTheArrowsStepThem)
+{
+    const QDate day = aheadWednesday();
+    for (int i = 0; i < 5; ++i) addTask(at(day, 9, i * 5), 60, QStringLiteral("Item %1").arg(i + 1));
+    auto& v = open<DayTimeSlotView>(at(day, 9), at(day, 7));
+    EXPECT_EQ(v.chips().size(), 4u);
+    EXPECT_EQ(labelText(v, "overflowCount"), "+1");
+    for (auto* chip : v.chips()) EXPECT_EQ(chip->width(), v.cellRect(0, 0).width() / 4 - 8);
+    std::vector<int> offsets;
+    for (int i = 0; i < 5; ++i) {
+        v.canvas()->findChild<QToolButton*>(QStringLiteral("overflowForward"))->click();
+        offsets.push_back(v.laneOffset(0));
+    }
+    EXPECT_EQ(offsets, (std::vector<int>{1, 2, 3, 4, 0}));
+
+    // A reload down to two lanes: no pill, half widths.
+    for (const Task& t : TaskService(*db).getAllTasks())
+        if (t.title != "Item 1" && t.title != "Item 2") TaskService(*db).deleteTask(t.id);
+    v.setInputs(inputs(at(day, 9)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return labelText(v, "overflowCount").isEmpty(); }));
+    for (auto* chip : v.chips()) EXPECT_EQ(chip->width(), v.cellRect(0, 0).width() / 2 - 8);
+}
+
+TEST_F(TimeSlotViewsTest, BandsCountWhatLiesAboveAndBelow)
+{
+    Preferences::setInt(TimeSlotSettingsService::kStartHourKey, 6);
+    Preferences::setInt(TimeSlotSettingsService::kEndHourKey, 22);
+    const QDate day = aheadWednesday();
+    addTask(at(day, 5, 30));
+    addTask(at(day, 5, 50));
+    addTask(at(day, 21));
+    auto& v = open<DayTimeSlotView>(at(day, 9), at(day, 4));
+    // 05:30 is not drawn; 05:50 sits 26.67 px above the grid.
+    ASSERT_EQ(v.chips().size(), 2u);
+    for (const ItemPlacement& p : v.layoutOfColumn(0).placements)
+        if (p.task.dateTime.time() == QTime(5, 50)) {
+            EXPECT_DOUBLE_EQ(p.rect.top(), -80.0 * 10 / 30);
+            EXPECT_FALSE(p.startsInRange);
+        }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return v.showsItemsAbove() && v.showsItemsBelow(); }));
+    EXPECT_EQ(v.bandCounts().above, 1);
+    EXPECT_EQ(v.bandCounts().below, 1);
+    test::grabToPng(&v, QStringLiteral("day_view_bands_top_en"));
+    // At the bottom the 05:50 item counts above too and the "below" band goes.
+    QScrollBar* bar = v.scrollArea()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return v.bandCounts().above == 2 && !v.showsItemsBelow(); }));
+    test::grabToPng(&v, QStringLiteral("day_view_bands_en"));
+}
+
+TEST_F(TimeSlotViewsTest, HeaderStepsByCalendarDays)
+{
+    const test::LocalZone zone("Asia/Beirut");
+    auto& v = open<DayTimeSlotView>(QDateTime(QDate(2025, 10, 25), QTime(0, 0)), at(QDate(2025, 10, 1), 9));
+    v.findChild<QToolButton*>(QStringLiteral("nextDay"))->click();
+    ASSERT_EQ(requestedDates.size(), 1u);
+    EXPECT_EQ(requestedDates.back().date(), QDate(2025, 10, 26));
+    v.setInputs(inputs(requestedDates.back()));
+    v.findChild<QToolButton*>(QStringLiteral("nextDay"))->click();
+    EXPECT_EQ(requestedDates.back().date(), QDate(2025, 10, 27));
+    v.findChild<QToolButton*>(QStringLiteral("previousDay"))->click();
+    EXPECT_EQ(requestedDates.back().date(), QDate(2025, 10, 25));
+    EXPECT_EQ(labelText(v, "dayTitle"), "Sunday, October 26, 2025");
+}
+
+TEST_F(TimeSlotViewsTest, WeekViewShowsMondayToSundayAndScrollsToTheEarliestOpenItem)
+{
+    const QDate wednesday = aheadWednesday();
+    const QDate tuesday = wednesday.addDays(-1), sunday = wednesday.addDays(4);
+    addTask(at(wednesday, 8));
+    addTask(at(tuesday, 15));
+    addTask(at(sunday.addDays(1), 6));  // next week: neither drawn nor counted
+    auto& v = open<WeeklyTimeSlotView>(at(sunday, 18), at(wednesday.addDays(-30), 9));
+    EXPECT_EQ(v.days().front(), sunday.addDays(-6));
+    EXPECT_EQ(v.days().back(), sunday);
+    EXPECT_EQ(v.canvas()->height(), 1920);
+    EXPECT_EQ(v.chips().size(), 2u);
+    EXPECT_TRUE(scrolledTo(30 * 40));
+    EXPECT_FALSE(v.showsThisWeekBadge());
+
+    v.findChild<QToolButton*>(QStringLiteral("nextWeek"))->click();
+    EXPECT_EQ(requestedDates.back(), at(sunday.addDays(7), 18));
+    v.findChild<QToolButton*>(QStringLiteral("previousWeek"))->click();
+    EXPECT_EQ(requestedDates.back(), at(sunday.addDays(-7), 18));
+    test::grabToPng(&v, QStringLiteral("week_view_en"));
+}
+
+TEST_F(TimeSlotViewsTest, WeekViewAcrossAClockChange)
+{
+    const test::LocalZone zone("Asia/Beirut");
+    auto& v = open<WeeklyTimeSlotView>(QDateTime(QDate(2025, 10, 20), QTime(0, 0)), at(QDate(2025, 10, 22), 9));
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(v.days()[std::size_t(i)], QDate(2025, 10, 20 + i));
+    EXPECT_TRUE(v.showsThisWeekBadge());
+    EXPECT_EQ(v.rangeText(), "Oct 20 - Oct 26, 2025");
+    v.findChild<QToolButton*>(QStringLiteral("nextWeek"))->click();
+    EXPECT_EQ(requestedDates.back(), QDateTime(QDate(2025, 10, 27), QTime(0, 0)));
+}
+
+TEST_F(TimeSlotViewsTest, HighlightedOrderPulsesAndATapEndsIt)
+{
+    const QDate day = aheadWednesday();
+    const auto stored = addOrder(at(day, 14), QStringLiteral("POS Order - #A1"));
+    addTask(at(day, 8));
+    auto in = inputs(at(day, 9));
+    in.highlightOrderId = QString::number(stored.id);
+    in.highlightDate = QDateTime(day, QTime(14, 0, 0));
+    auto& v = open<DayTimeSlotView>(at(day, 9), at(day, 7), in);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return v.highlightActive(); }));
+    auto* chip = v.chipOf("order", stored.id);
+    ASSERT_NE(chip, nullptr);
+    EXPECT_TRUE(chip->isPulsing());
+    test::grabToPng(&v, QStringLiteral("day_view_highlight_en"));
+
+    v.showTaskDetails(chip->config().task);
+    EXPECT_FALSE(v.highlightActive());
+    EXPECT_EQ(highlightsHandled, 1);
+    EXPECT_EQ(openedOrders, std::vector<QString>{QString::number(stored.id)});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !v.chipOf("order", stored.id)->isPulsing(); }));
+}
+
+TEST_F(TimeSlotViewsTest, OpeningItemsByKind)
+{
+    const QDate day = aheadWednesday();
+    const qint64 task = addTask(at(day, 9));
+    auto in = inputs(at(day, 9));
+    OrderEvent visit;
+    visit.id = QStringLiteral("ATTENDANCE_17_1741160000000");
+    visit.title = QStringLiteral("Visit");
+    visit.dateTime = at(day, 11);
+    visit.durationMinutes = 60;
+    in.orders.push_back(visit);
+    auto& v = open<DayTimeSlotView>(at(day, 9), at(day, 7), in);
+    v.showTaskDetails(v.chipOf("attendance", 17)->config().task);
+    EXPECT_EQ(openedAttendance, std::vector<qint64>{17});
+    v.showTaskDetails(v.chipOf("task", task)->config().task);
+    EXPECT_EQ(openedTasks, std::vector<qint64>{task});
+
+    Task missing;
+    missing.id = 999;
+    missing.category = QStringLiteral("order");
+    v.showTaskDetails(missing);
+    EXPECT_EQ(v.lastMessage(), "Order event not found for task id: 999");
+    EXPECT_TRUE(openedOrders.empty());
+}
+
+TEST_F(TimeSlotViewsTest, GrabsInBothLanguages)
+{
+    const QDate today = QDate::currentDate();
+    const QDate day = today;
+    addTask(at(day, 9), 60, QStringLiteral("Stand-up meeting"));
+    addTask(at(day, 9, 30), 90, QStringLiteral("Supplier call"));
+    addTask(at(day, 10, 30), 45, QStringLiteral("Inventory count"));
+    const auto order = addOrder(at(day, 12), QStringLiteral("POS Order - #0012"));
+    (void)order;
+    for (const char* language : {"en", "ar"}) {
+        AppLocalizations::setActiveLocale(QString::fromLatin1(language));
+        direction = QString::fromLatin1(language) == "ar" ? Qt::RightToLeft : Qt::LeftToRight;
+        auto& d = open<DayTimeSlotView>(at(day, 9), at(day, 10, 10));
+        EXPECT_TRUE(scrolledTo(18 * 80));
+        EXPECT_EQ(labelText(d, "todayBadge"), "Today");
+        test::grabToPng(&d, QStringLiteral("day_view_%1").arg(QString::fromLatin1(language)));
+        auto& w = open<WeeklyTimeSlotView>(at(day, 9), at(day, 10, 10));
+        EXPECT_TRUE(w.showsThisWeekBadge());
+        EXPECT_EQ(labelText(w, "thisWeekBadge"), QString::fromLatin1(language) == "ar" ? QStringLiteral("هذا الأسبوع")
+                                                                                        : QStringLiteral("This Week"));
+        EXPECT_TRUE(scrolledTo(18 * 40));
+        test::grabToPng(&w, QStringLiteral("week_view_%1").arg(QString::fromLatin1(language)));
+    }
+}
