@@ -1,0 +1,9 @@
+// Hooks the assistant service into its module switch: starting or switching
+// on the module initialises the service once. Called once at start-up.
+#pragma once
+
+namespace orvo {
+
+void registerAssistant();
+
+}  // namespace orvo

@@ -1,0 +1,78 @@
+// A picked answer carried out through the page registry: routes made by their
+// factories and pushed, missing routes and records said, main-window pages
+// chosen through the home controller; and the module switch starting the service.
+#include "app/features/assistant/pages/assistant_registration.h"
+#include "app/features/assistant/pages/zibbo_page_navigator.h"
+#include "app/features/assistant/services/zibbo_service.h"
+#include "app/features/zibbo/zibbo_feature.h"
+#include "app/pages/home_controller.h"
+#include "app/pages/page_registry.h"
+
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace orvo {
+namespace {
+
+class ZibboPageNavigatorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        PageRegistry::registerPage("/assistant_probe", [](const QVariantMap& arguments) -> QWidget* {
+            if (arguments.value("id").toString() == "gone") return nullptr;
+            return new QLabel(arguments.value("id").toString());
+        });
+    }
+    void TearDown() override { PageRegistry::unregisterPage("/assistant_probe"); }
+
+    ZibboPageNavigator navigator(HomeController* home = nullptr)
+    {
+        return ZibboPageNavigator(
+            home, [this](QWidget* page) { pushed.reset(page); }, [this](const QString& text) { said << text; });
+    }
+
+    std::unique_ptr<QWidget> pushed;
+    QStringList said;
+};
+
+TEST_F(ZibboPageNavigatorTest, RoutesArePushedAndMissingOnesSaid)
+{
+    using Kind = ZibboDestination::Kind;
+    auto nav = navigator();
+    nav.open({Kind::route, "/assistant_probe", {{"id", "p1"}}});
+    ASSERT_TRUE(pushed);
+    EXPECT_EQ(static_cast<QLabel*>(pushed.get())->text(), "p1");
+
+    nav.open({Kind::route, "/assistant_probe", {{"id", "gone"}}});
+    nav.open({Kind::route, "/nowhere", {}});
+    nav.open({Kind::message, "Product not found", {}});
+    EXPECT_EQ(said, QStringList({"Not found", "This page is not available yet", "Product not found"}));
+}
+
+TEST_F(ZibboPageNavigatorTest, MainWindowPagesAreChosenThroughTheHomeController)
+{
+    HomeController home([] { return HomeFeatureFlags{}; });
+    auto nav = navigator(&home);
+    nav.open(ZibboService::destinationFor(NavigationActionProvider::table().at(3)));
+    EXPECT_EQ(home.currentPage(), "sales");
+}
+
+TEST(AssistantRegistrationTest, TheModuleSwitchStartsTheServiceOnce)
+{
+    ZibboService::instance().resetForTesting();
+    registerAssistant();
+    ZibboFeature feature;
+    feature.initialize();
+    EXPECT_TRUE(ZibboService::instance().isInitialized());
+    EXPECT_EQ(ZibboService::instance().engine().searchEngine().searchables().size(), 5u);
+    feature.initialize();
+    EXPECT_EQ(ZibboService::instance().engine().searchEngine().searchables().size(), 5u);
+    ZibboFeature::setAssistantStarter({});
+    ZibboService::instance().resetForTesting();
+}
+
+}  // namespace
+}  // namespace orvo
