@@ -1,0 +1,326 @@
+// The point-of-sale page offscreen over a real business file, the private
+// CUPS server and the real module switches: edits reach the hub, saves answer
+// it, the payment chips, the returns card, the sample receipt, the receipt
+// printer dialog, the preparation-printer switch, the currency fields, and
+// grabs of every tab in both languages.
+#include "app/features/core/feature_manager.h"
+#include "app/features/settings/pages/pos_settings_page.h"
+#include "app/features/settings/widgets/currency_field_with_presets.h"
+#include "app/features/settings/widgets/highlightable_settings_card.h"
+#include "app/features/settings/widgets/pos_printer_dialog.h"
+#include "app/features/settings/widgets/pos_receipt_preview.h"
+#include "app/features/settings/widgets/settings_switch_row.h"
+#include "app/data/repositories/local_settings_repository.h"
+#include "app/l10n/app_localizations.h"
+#include "app/models/money_settings.h"
+#include "app/services/printing/printer_service.h"
+#include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/notification_card.h"
+#include "tests/features/core/feature_test_fixture.h"
+#include "tests/pages/page_test_theme.h"
+#include "tests/support/print_test_tools.h"
+#include "tests/support/screenshot.h"
+#include "tests/support/temp_preferences.h"
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+namespace orvo::test {
+namespace {
+
+QString snackText()
+{
+    NotificationCard* card = EnhancedSnackBar::current();
+    return card ? card->message() : QString();
+}
+
+class PosSettingsPageTest : public FeatureTest {
+protected:
+    void SetUp() override
+    {
+        FeatureTest::SetUp();
+        applyTheme();
+    }
+    void TearDown() override
+    {
+        page.reset();
+        QCoreApplication::processEvents();
+        AppLocalizations::setActiveLocale(QStringLiteral("en"));
+        MoneySettings::resetForTesting();
+        FeatureTest::TearDown();
+    }
+    PosSettingsPage& open(const char* locale = "en")
+    {
+        AppLocalizations::setActiveLocale(QString::fromLatin1(locale));
+        page.reset();
+        SettingsPageContext context;
+        context.onSettingsChanged = [this] { ++changes; };
+        page = std::make_unique<PosSettingsPage>(context);
+        page->resize(1100, 1900);
+        page->show();
+        QCoreApplication::processEvents();
+        return *page;
+    }
+    // The hub's save: the answer it gets.
+    std::optional<bool> save()
+    {
+        std::optional<bool> answer;
+        page->saveSettings([&](bool saved) { answer = saved; });
+        return answer;
+    }
+    QList<QWidget*> chips() const
+    {
+        QList<QWidget*> shown;
+        for (QWidget* chip : page->findChildren<QWidget*>(QStringLiteral("paymentChip"))) {
+            if (chip->isVisible()) shown << chip;
+        }
+        return shown;
+    }
+    static AppSettings stored() { return LocalSettingsRepository().load().value(); }
+
+    TempPreferences prefs;
+    int changes = 0;
+    std::unique_ptr<PosSettingsPage> page;
+};
+
+TEST_F(PosSettingsPageTest, EditsReachTheHubAndSavesAnswerIt)
+{
+    open();
+    EXPECT_FALSE(page->hasUnsavedChanges());
+    QTest::keyClicks(page->exchangeRateField(), QStringLiteral("5"));  // "1.05"
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(page->hasUnsavedChanges());
+    EXPECT_EQ(save(), true);
+    EXPECT_EQ(snackText(), QStringLiteral("POS settings saved"));
+    EXPECT_FALSE(page->hasUnsavedChanges());
+    EXPECT_EQ(stored().exchangeRate, 1.05);
+
+    page->taxField()->selectAll();
+    QTest::keyClicks(page->taxField(), QStringLiteral("101"));
+    EXPECT_EQ(save(), false);
+    EXPECT_EQ(snackText(), QStringLiteral("Tax percentage must be a number from 0 to 100"));
+    page->taxField()->selectAll();
+    QTest::keyClicks(page->taxField(), QStringLiteral("12"));
+    execute("CREATE TRIGGER refuse_settings BEFORE UPDATE ON settings BEGIN SELECT RAISE(ABORT, 'disk refused'); END");
+    EXPECT_EQ(save(), false);
+    EXPECT_EQ(snackText(), QStringLiteral("Error saving settings: Save settings failed"));
+    EXPECT_TRUE(page->hasUnsavedChanges());
+}
+
+TEST_F(PosSettingsPageTest, PaymentChipsKeepCashAndTheFieldAdds)
+{
+    AppSettings s;
+    s.paymentMethods = {QStringLiteral("CASH"), QStringLiteral("Card")};
+    ASSERT_TRUE(LocalSettingsRepository().save(s).isOk());
+    open();
+    ASSERT_EQ(chips().size(), 2);
+    EXPECT_EQ(chips()[0]->findChild<QToolButton*>(QStringLiteral("removeChip")), nullptr);  // any case of cash
+    ASSERT_NE(chips()[1]->findChild<QToolButton*>(QStringLiteral("removeChip")), nullptr);
+
+    QTest::keyClicks(page->newMethodField(), QStringLiteral("cash"));
+    QTest::keyClick(page->newMethodField(), Qt::Key_Return);
+    EXPECT_TRUE(page->newMethodField()->text().isEmpty());
+    EXPECT_EQ(chips().size(), 2);
+    EXPECT_EQ(changes, 0);
+
+    QTest::keyClicks(page->newMethodField(), QStringLiteral(" Visa "));
+    page->findChild<QPushButton*>(QStringLiteral("addPaymentMethodButton"))->click();
+    ASSERT_EQ(chips().size(), 3);
+    EXPECT_EQ(chips()[2]->accessibleName(), QStringLiteral("Visa"));
+    EXPECT_EQ(changes, 1);
+
+    chips()[1]->findChild<QToolButton*>(QStringLiteral("removeChip"))->click();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(chips().size(), 2);
+    EXPECT_EQ(chips()[1]->accessibleName(), QStringLiteral("Visa"));
+}
+
+TEST_F(PosSettingsPageTest, ReturnsCardShowsTheSecondSwitchOnlyWhileReturnsAreOn)
+{
+    open();
+    SettingsSwitchRow* returns = page->switchRow(QStringLiteral("Enable POS Returns"));
+    SettingsSwitchRow* unreferenced = page->switchRow(QStringLiteral("Allow Unreferenced Returns"));
+    ASSERT_TRUE(returns && unreferenced);
+    EXPECT_FALSE(unreferenced->isVisible());
+    returns->toggle()->click();
+    EXPECT_TRUE(returns->toggle()->isChecked());
+    EXPECT_TRUE(unreferenced->isVisible());
+    EXPECT_FALSE(unreferenced->toggle()->isChecked());
+    unreferenced->toggle()->click();
+    returns->toggle()->click();
+    EXPECT_FALSE(unreferenced->isVisible());
+    EXPECT_FALSE(page->state().values().allowUnreferencedReturns);
+}
+
+TEST_F(PosSettingsPageTest, SampleReceiptIsFixedButForTheHead)
+{
+    AppSettings s;
+    s.companyName = QStringLiteral("Cedar Shop");
+    s.serverName = QStringLiteral("Rima");
+    QImage logo(40, 20, QImage::Format_RGB32);
+    logo.fill(Qt::darkGreen);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    logo.save(&buffer, "PNG");
+    s.logo = png;
+    s.taxPercentage = 20;
+    ASSERT_TRUE(LocalSettingsRepository().save(s).isOk());
+    open();
+    const QStringList expected = {"Cedar Shop",         "Server: Rima",        "Sample Item x1 | $10.00",
+                                  "Another Item x2 | $30.00", "Third Item x1 | $8.50", "Subtotal | $48.50",
+                                  "Tax (10%) | $4.85",  "Total | $53.35",      "Thank you for your purchase!",
+                                  "by zibbo"};
+    EXPECT_EQ(page->receiptPreview()->lines(), expected);
+    EXPECT_TRUE(page->receiptPreview()->showsLogo());
+}
+
+TEST_F(PosSettingsPageTest, TheReceiptPrinterIsChosenFromThePrivateQueuesAndStoredAtOnce)
+{
+    ASSERT_TRUE(useTestCups()) << "the cups fixture did not run";
+    open();
+    ASSERT_NE(page->findChild<QPushButton*>(QStringLiteral("selectDefaultPrinter")), nullptr);
+    EXPECT_EQ(page->findChild<QToolButton*>(QStringLiteral("clearDefaultPrinter")), nullptr);
+    page->showPrinterSelectionDialog();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->printerDialog() != nullptr; }, 30000));
+    PosPrinterDialog* dialog = page->printerDialog();
+    QPushButton* receipts = nullptr;
+    for (QPushButton* entry : dialog->entries()) {
+        if (entry->accessibleName() == QLatin1String("orvo_receipts")) receipts = entry;
+    }
+    ASSERT_NE(receipts, nullptr);
+    EXPECT_NE(receipts->findChild<QLabel*>(QStringLiteral("systemDefault")), nullptr);
+    grabToPng(dialog, QStringLiteral("pos_printer_dialog"));
+    receipts->click();
+    EXPECT_EQ(snackText(), QStringLiteral("Default printer set to: orvo_receipts"));
+    EXPECT_EQ(PrinterService::instance().getDefaultPrinterName(), QStringLiteral("orvo_receipts"));
+    EXPECT_FALSE(page->hasUnsavedChanges());
+    EXPECT_EQ(changes, 0);
+    QCoreApplication::processEvents();
+    auto* name = page->findChild<QLabel*>(QStringLiteral("defaultPrinterName"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), QStringLiteral("orvo_receipts"));
+    grabToPng(page->card(QStringLiteral("Receipt Settings")), QStringLiteral("pos_receipt_settings_with_printer"));
+
+    // Reopened, the dialog marks the current one.
+    page->findChild<QPushButton*>(QStringLiteral("changeDefaultPrinter"))->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->printerDialog() && page->printerDialog() != dialog; }, 30000));
+    bool marked = false;
+    for (QPushButton* entry : page->printerDialog()->entries()) {
+        marked = marked || (entry->accessibleName() == QLatin1String("orvo_receipts") && entry->property("current").toBool());
+    }
+    EXPECT_TRUE(marked);
+    page->printerDialog()->cancelButton()->click();
+
+    page->findChild<QToolButton*>(QStringLiteral("clearDefaultPrinter"))->click();
+    EXPECT_EQ(snackText(), QStringLiteral("Default printer cleared"));
+    EXPECT_FALSE(PrinterService::instance().getDefaultPrinterName().has_value());
+    EXPECT_FALSE(page->hasUnsavedChanges());
+}
+
+TEST_F(PosSettingsPageTest, ThePreparationPrinterSwitchStoresTheModule)
+{
+    open();
+    SettingsSwitchRow* row = page->switchRow(QStringLiteral("Preparation Printer"));
+    ASSERT_NE(row, nullptr);
+    EXPECT_FALSE(row->toggle()->isChecked());
+    row->toggle()->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return row->toggle()->isEnabled(); }, 30000));
+    EXPECT_TRUE(row->toggle()->isChecked());
+    EXPECT_TRUE(manager().isFeatureEnabled(QStringLiteral("preparation_printer")));
+    EXPECT_FALSE(page->hasUnsavedChanges());  // stored at once, no part of the save
+    row->toggle()->click();
+    EXPECT_FALSE(row->toggle()->isChecked());
+    EXPECT_FALSE(manager().isFeatureEnabled(QStringLiteral("preparation_printer")));
+}
+
+TEST_F(PosSettingsPageTest, CurrencyFieldsReadTypedTextsAndPresets)
+{
+    open();
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    page->selectTab(1);
+    QCoreApplication::processEvents();
+    CurrencyFieldWithPresets* usd = page->currencyField(QStringLiteral("usdRoundingIncrement"));
+    CurrencyFieldWithPresets* places = page->currencyField(QStringLiteral("usdDecimalPlaces"));
+    ASSERT_TRUE(usd && places);
+    EXPECT_EQ(usd->lineEdit()->text(), QStringLiteral("$0.01"));
+
+    usd->showPresets();
+    ASSERT_NE(usd->presetMenu(), nullptr);
+    usd->presetMenu()->actions().at(3)->trigger();
+    EXPECT_EQ(usd->lineEdit()->text(), QStringLiteral("$0.25"));
+    EXPECT_EQ(page->state().values().usdRoundingIncrement, 0.25);
+    usd->presetMenu()->close();
+
+    const auto focus = [&](QWidget* field) {
+        page->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+        field->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }));
+    };
+    // Letters restore the value and report nothing.
+    const int before = changes;
+    focus(usd->lineEdit());
+    usd->lineEdit()->setText(QStringLiteral("abc"));
+    focus(places->lineEdit());
+    EXPECT_EQ(usd->lineEdit()->text(), QStringLiteral("$0.25"));
+    EXPECT_EQ(changes, before);
+
+    // "$1,000" confirmed reads 1000; the focused field keeps its text.
+    focus(usd->lineEdit());
+    usd->lineEdit()->setText(QStringLiteral("$1,000"));
+    QTest::keyClick(usd->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(page->state().values().usdRoundingIncrement, 1000);
+    EXPECT_EQ(usd->lineEdit()->text(), QStringLiteral("$1,000"));
+    // A new value read on leaving comes back formatted.
+    usd->lineEdit()->setText(QStringLiteral("$2,000"));
+    focus(places->lineEdit());
+    EXPECT_EQ(page->state().values().usdRoundingIncrement, 2000);
+    EXPECT_EQ(usd->lineEdit()->text(), QStringLiteral("$2000.0"));
+
+    // A value refused by the save is named, not stored.
+    focus(places->lineEdit());
+    places->lineEdit()->setText(QStringLiteral("7"));
+    QTest::keyClick(places->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(save(), false);
+    EXPECT_EQ(snackText(), QStringLiteral("Decimal places must be from 0 to 6"));
+}
+
+TEST_F(PosSettingsPageTest, TabsAndGrabsInBothLanguages)
+{
+    const struct {
+        const char* locale;
+        const char* sessionsTab;
+    } cases[] = {{"en", "POS Sessions"}, {"ar", "جلسات نقطة البيع"}};
+    for (const auto& c : cases) {
+        open(c.locale);
+        EXPECT_EQ(page->currentTab(), 0);
+        // The card keeps its English title in both languages; the tab does not.
+        EXPECT_NE(page->card(QStringLiteral("POS Sessions")), nullptr) << c.locale;
+        bool tabFound = false;
+        for (QWidget* tab : page->tabBar()->findChildren<QWidget*>(QStringLiteral("posCardTab"))) {
+            tabFound = tabFound || tab->accessibleName() == QString::fromUtf8(c.sessionsTab);
+        }
+        EXPECT_TRUE(tabFound) << c.locale;
+        const QString suffix = QString::fromLatin1(c.locale);
+        grabToPng(page.get(), QStringLiteral("pos_settings_tab_settings_") + suffix);
+        page->selectTab(1);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(page->tabBar()->findChildren<QWidget*>(QStringLiteral("posCardTab")).at(1)->property("selected").toBool());
+        grabToPng(page.get(), QStringLiteral("pos_settings_tab_currency_") + suffix);
+        page->selectTab(2);
+        QCoreApplication::processEvents();
+        grabToPng(page.get(), QStringLiteral("pos_settings_tab_sessions_") + suffix);
+    }
+}
+
+}  // namespace
+}  // namespace orvo::test

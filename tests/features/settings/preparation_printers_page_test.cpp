@@ -1,0 +1,259 @@
+// The preparation printers page over a real business file and the private
+// CUPS server: the form's starting values, the comma-joined category filter
+// and its parsing, the display order, clearing a system printer, soft
+// deletes left for the sync, test prints through the print dialog, and grabs
+// of the list and the form in both languages.
+#include "app/data/app_database.h"
+#include "app/features/settings/pages/preparation_printer_form_dialog.h"
+#include "app/features/settings/pages/preparation_printers_page.h"
+#include "app/l10n/app_localizations.h"
+#include "app/services/printing/pdf_print_dialog.h"
+#include "app/services/printing/printing_bridge.h"
+#include "tests/features/core/feature_test_fixture.h"
+#include "tests/pages/page_test_theme.h"
+#include "tests/support/print_test_tools.h"
+#include "tests/support/screenshot.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace orvo::test {
+namespace {
+
+class PreparationPrintersPageTest : public FeatureTest {
+protected:
+    void SetUp() override
+    {
+        FeatureTest::SetUp();
+        applyTheme();
+        ASSERT_TRUE(useTestCups()) << "the cups fixture did not run";
+        execute("INSERT INTO products (id, name, price, cost, category_name) VALUES "
+                "('p1', 'Tea', 1, 1, 'Drinks'), ('p2', 'Beer', 1, 1, 'Bar'), ('p3', 'Soup', 1, 1, 'kitchen'), "
+                "('p4', 'Wrap', 1, 1, 'Hot, cold')");
+    }
+    void TearDown() override
+    {
+        page.reset();
+        PdfPrintDialog::setHandler({});
+        QCoreApplication::processEvents();
+        AppLocalizations::setActiveLocale(QStringLiteral("en"));
+        FeatureTest::TearDown();
+    }
+    PreparationPrintersPage& open(const char* locale = "en")
+    {
+        AppLocalizations::setActiveLocale(QString::fromLatin1(locale));
+        page.reset();
+        page = std::make_unique<PreparationPrintersPage>();
+        page->resize(700, 500);
+        page->show();
+        QCoreApplication::processEvents();
+        return *page;
+    }
+    PreparationPrinterFormDialog* form(const std::optional<db::PreparationPrinter>& existing = std::nullopt)
+    {
+        QPointer<PreparationPrinterFormDialog> before = page->formDialog();
+        page->addOrEdit(existing);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return page->formDialog() && page->formDialog() != before; }, 30000));
+        return page->formDialog();
+    }
+    static void insert(const char* id, const char* name, const char* filter, int order, const char* url = nullptr)
+    {
+        auto row = db::PreparationPrintersCompanion::insert(QString::fromLatin1(id), QString::fromLatin1(name));
+        row.categoryFilter = filter ? std::optional<QString>(QString::fromUtf8(filter)) : std::nullopt;
+        row.displayOrder = order;
+        if (url) row.systemPrinterUrl = std::optional<QString>(QString::fromUtf8(url));
+        row.isPushed = true;
+        AppDatabase::getInstance().preparationPrinters().insert(row);
+    }
+    static db::PreparationPrinter row(const char* id)
+    {
+        return *AppDatabase::getInstance().preparationPrinters().findByKey(QString::fromLatin1(id));
+    }
+    static QString receiptsUrl()
+    {
+        for (const SystemPrinter& p : PrintingBridge::listPrinters()) {
+            if (p.name == QLatin1String("orvo_receipts")) return p.url;
+        }
+        return {};
+    }
+
+    std::unique_ptr<PreparationPrintersPage> page;
+};
+
+TEST_F(PreparationPrintersPageTest, ANewPrinterStartsFromTheDefaultsAndStoresTheChosenCategoriesInOrder)
+{
+    insert("a", "Kitchen", nullptr, 0);
+    open();
+    PreparationPrinterFormDialog* dialog = form();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Add printer"));
+    EXPECT_EQ(dialog->paperWidth(), 80);
+    EXPECT_TRUE(dialog->paperButton(80)->isChecked());
+    EXPECT_TRUE(dialog->autoPrintBox()->isChecked());
+    EXPECT_TRUE(dialog->allCategoriesBox()->isChecked());
+    EXPECT_EQ(dialog->printerBox()->currentText(), QStringLiteral("Show print dialog"));
+    EXPECT_EQ(dialog->orderField()->text(), QStringLiteral("1"));  // the number listed
+    // Sorted by character code; the name holding a comma is not offered but named.
+    QStringList offered;
+    for (QCheckBox* box : dialog->findChildren<QCheckBox*>(QStringLiteral("categoryBox"))) offered << box->text();
+    EXPECT_EQ(offered, (QStringList{"Bar", "Drinks", "kitchen"}));
+    auto* note = dialog->findChild<QLabel*>(QStringLiteral("commaCategoriesNote"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->text().endsWith(QStringLiteral("Hot, cold")));
+    grabToPng(dialog, QStringLiteral("preparation_printer_form_en"));
+
+    // Saving with a blank name keeps the dialog open.
+    dialog->saveButton()->click();
+    EXPECT_TRUE(dialog->isVisible());
+    dialog->nameField()->setText(QStringLiteral("  Bar  "));
+    dialog->categoryBox(QStringLiteral("Drinks"))->click();
+    dialog->categoryBox(QStringLiteral("Bar"))->click();
+    EXPECT_FALSE(dialog->allCategoriesBox()->isChecked());
+    dialog->orderField()->setText(QStringLiteral("x"));
+    dialog->paperButton(58)->click();
+    dialog->autoPrintBox()->click();
+    dialog->saveButton()->click();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(page->printers().size(), 2u);
+    const db::PreparationPrinter& bar = page->printers()[0].name == QLatin1String("Bar") ? page->printers()[0]
+                                                                                        : page->printers()[1];
+    EXPECT_EQ(bar.categoryFilter, QStringLiteral("Drinks,Bar"));
+    EXPECT_EQ(bar.displayOrder, 0);
+    EXPECT_EQ(bar.paperWidth, 58);
+    EXPECT_FALSE(bar.autoPrint);
+    EXPECT_FALSE(bar.systemPrinterUrl.has_value());
+    EXPECT_FALSE(bar.isPushed);
+    EXPECT_EQ(bar.id.size(), 36);
+    EXPECT_TRUE(page->subtitles().contains(QStringLiteral("58 mm •  • Drinks,Bar")));
+    EXPECT_TRUE(page->subtitles().contains(QStringLiteral("80 mm • Auto-print on new order • All categories")));
+}
+
+TEST_F(PreparationPrintersPageTest, AStoredFilterIsParsedAndStoredCleanAndNoneTickedStoresNull)
+{
+    insert("a", "Bar", " Drinks , ,Bar ", 3);
+    open();
+    PreparationPrinterFormDialog* dialog = form(row("a"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Edit printer"));
+    EXPECT_EQ(dialog->orderField()->text(), QStringLiteral("3"));
+    EXPECT_TRUE(dialog->categoryBox(QStringLiteral("Drinks"))->isChecked());
+    EXPECT_TRUE(dialog->categoryBox(QStringLiteral("Bar"))->isChecked());
+    EXPECT_FALSE(dialog->categoryBox(QStringLiteral("kitchen"))->isChecked());
+    dialog->saveButton()->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(row("a").categoryFilter, QStringLiteral("Drinks,Bar"));
+    EXPECT_FALSE(row("a").isPushed);
+
+    dialog = form(row("a"));
+    dialog->categoryBox(QStringLiteral("Drinks"))->click();
+    dialog->categoryBox(QStringLiteral("Bar"))->click();
+    EXPECT_TRUE(dialog->allCategoriesBox()->isChecked());
+    dialog->saveButton()->click();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(row("a").categoryFilter.has_value());
+}
+
+TEST_F(PreparationPrintersPageTest, ChoosingThePrintDialogClearsAStoredPrinterAndAGoneOneStaysShown)
+{
+    const QString url = receiptsUrl();
+    ASSERT_FALSE(url.isEmpty());
+    insert("a", "Bar", nullptr, 0, url.toUtf8().constData());
+    insert("b", "Grill", nullptr, 1, "ipp://127.0.0.1:1/printers/gone");
+    open();
+    PreparationPrinterFormDialog* dialog = form(row("a"));
+    EXPECT_EQ(dialog->printerBox()->currentText(), QStringLiteral("orvo_receipts"));
+    dialog->printerBox()->setCurrentIndex(0);
+    dialog->saveButton()->click();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(row("a").systemPrinterUrl.has_value());
+
+    dialog = form(row("b"));
+    EXPECT_EQ(dialog->printerBox()->currentText(), QStringLiteral("Not available: ipp://127.0.0.1:1/printers/gone"));
+    dialog->saveButton()->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(row("b").systemPrinterUrl, QStringLiteral("ipp://127.0.0.1:1/printers/gone"));
+}
+
+TEST_F(PreparationPrintersPageTest, DeletingAsksThenSoftDeletesForTheSync)
+{
+    insert("a", "Bar", nullptr, 0);
+    insert("b", "Grill", nullptr, 1);
+    open();
+    page->deletePrinter(row("a"));
+    ASSERT_NE(page->deleteDialog(), nullptr);
+    EXPECT_EQ(page->deleteDialog()->text(), QStringLiteral("Delete printer \"Bar\"?"));
+    page->deleteDialog()->reject();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(row("a").deletedAt.has_value());
+
+    page->deletePrinter(row("a"));
+    page->deleteDialog()->findChild<QPushButton*>(QStringLiteral("confirmDelete"))->click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(row("a").deletedAt.has_value());
+    EXPECT_FALSE(row("a").isPushed);
+    ASSERT_EQ(page->printers().size(), 1u);
+    EXPECT_EQ(page->printers()[0].name, QStringLiteral("Grill"));
+}
+
+TEST_F(PreparationPrintersPageTest, ATestPrintOfAFilteredPrinterGoesThroughTheDialogWithTheSampleLine)
+{
+    insert("a", "Bar", "Drinks,Bar", 0);
+    insert("b", "Gone", nullptr, 1, "ipp://127.0.0.1:1/printers/gone");
+    open();
+    QTemporaryDir out;
+    QStringList jobs;
+    PdfPrintDialog::setHandler([&](const QString& job, const QSizeF&) {
+        jobs << job;
+        return std::optional<PdfPrintDialog::Choice>(PdfPrintDialog::Choice{{}, out.filePath(job)});
+    });
+    for (const char* id : {"a", "b"}) {
+        bool finished = false;
+        auto connection = QObject::connect(page.get(), &PreparationPrintersPage::testPrintFinished,
+                                           [&](bool ok) { finished = ok; });
+        page->testPrint(row(id));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return finished; }, 60000)) << id;
+        QObject::disconnect(connection);
+    }
+    EXPECT_EQ(jobs, (QStringList{"prep_test_Bar.pdf", "prep_test_Gone.pdf"}));
+    QFile file(out.filePath(QStringLiteral("prep_test_Bar.pdf")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = pdfText(file.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("Sample item"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Test table"))) << text.toStdString();
+}
+
+TEST_F(PreparationPrintersPageTest, GrabsOfTheListAndTheFormInBothLanguages)
+{
+    for (const char* locale : {"en", "ar"}) {
+        execute("DELETE FROM preparation_printers");
+        open(locale);
+        auto* empty = page->findChild<QLabel*>(QStringLiteral("emptyText"));
+        ASSERT_NE(empty, nullptr);
+        EXPECT_TRUE(empty->isVisible());
+        grabToPng(page.get(), QStringLiteral("preparation_printers_empty_") + QString::fromLatin1(locale));
+        insert("a", "Bar", "Drinks,Bar", 0);
+        insert("b", "Kitchen", nullptr, 1);
+        page->load();
+        QCoreApplication::processEvents();
+        grabToPng(page.get(), QStringLiteral("preparation_printers_") + QString::fromLatin1(locale));
+        PreparationPrinterFormDialog* dialog = form(row("a"));
+        QCoreApplication::processEvents();
+        grabToPng(dialog, QStringLiteral("preparation_printer_form_edit_") + QString::fromLatin1(locale));
+        if (std::string(locale) == "ar") {
+            page->deletePrinter(row("a"));
+            EXPECT_EQ(page->deleteDialog()->text(), QStringLiteral("حذف الطابعة \"Bar\"؟"));
+            page->deleteDialog()->reject();
+        }
+        dialog->reject();
+    }
+}
+
+}  // namespace
+}  // namespace orvo::test
