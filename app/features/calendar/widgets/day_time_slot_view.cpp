@@ -1,6 +1,7 @@
 #include "app/features/calendar/widgets/day_time_slot_view.h"
 
 #include "app/theme/app_theme.h"
+#include "app/widgets/material_icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -98,7 +99,8 @@ QWidget* DayTimeSlotView::buildHeader()
     middle->addWidget(countLabel_);
     middle->addWidget(todayBadge_, 0, Qt::AlignHCenter);
 
-    todayButton_ = new QPushButton(QStringLiteral("📅 Today"), header);
+    MaterialIcons::ensureLoaded();
+    todayButton_ = new QPushButton(MaterialIcons::icon(0xe8df, theme.scheme.primary, 18), QStringLiteral("Today"), header);
     todayButton_->setObjectName(QStringLiteral("goToToday"));
     todayButton_->setFlat(true);
     todayButton_->setFixedWidth(80);

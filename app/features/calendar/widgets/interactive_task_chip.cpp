@@ -2,6 +2,7 @@
 
 #include "app/features/calendar/models/task_chip_style.h"
 #include "app/theme/app_theme.h"
+#include "app/widgets/material_icons.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -428,8 +429,11 @@ void InteractiveTaskChip::paintContent(QPainter& p, const QRectF& area, const QC
         f.setPixelSize(size);
         p.setFont(f);
         p.setPen(withAlpha(colour, 0.75));
-        const QRectF names(area.left(), area.top() + s * maxLines * 1.3 + 2, area.width(), size + 4);
-        p.drawText(names, lead, p.fontMetrics().elidedText(QStringLiteral("👤 ") + config_.task.assignedContactNames(),
+        const QRectF line2(area.left(), area.top() + s * maxLines * 1.3 + 2, area.width(), size + 4);
+        const double iconX = isRightToLeft() ? line2.right() - size : line2.left();
+        p.drawPixmap(QPointF(iconX, line2.top() + 1), MaterialIcons::pixmap(0xe7fd, withAlpha(colour, 0.75), size));
+        const QRectF names = isRightToLeft() ? line2.adjusted(0, 0, -size - 3, 0) : line2.adjusted(size + 3, 0, 0, 0);
+        p.drawText(names, lead, p.fontMetrics().elidedText(config_.task.assignedContactNames(),
                                                            Qt::ElideRight, int(names.width())));
     }
 }
@@ -476,8 +480,12 @@ void InteractiveTaskChip::paintCompactContent(QPainter& p, const QRectF& area, c
         f.setPixelSize(h >= 60 ? 11 : h >= 45 ? 10 : 9);
         p.setFont(f);
         p.setPen(withAlpha(colour, 0.75));
-        p.drawText(line.adjusted(0, s + 3, 0, 0), lead,
-                   p.fontMetrics().elidedText(QStringLiteral("👤 ") + config_.task.assignedContactNames(), Qt::ElideRight,
+        const int size = f.pixelSize();
+        const QRectF line2 = line.adjusted(0, s + 3, 0, 0);
+        const double iconX = isRightToLeft() ? line2.right() - size : line2.left();
+        p.drawPixmap(QPointF(iconX, line2.top() + 1), MaterialIcons::pixmap(0xe7fd, withAlpha(colour, 0.75), size));
+        p.drawText(isRightToLeft() ? line2.adjusted(0, 0, -size - 3, 0) : line2.adjusted(size + 3, 0, 0, 0), lead,
+                   p.fontMetrics().elidedText(config_.task.assignedContactNames(), Qt::ElideRight,
                                               int(line.width())));
     }
 }

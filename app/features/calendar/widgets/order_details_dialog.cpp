@@ -7,6 +7,7 @@
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/material_icons.h"
 
 #include <QCalendarWidget>
 #include <QDialogButtonBox>
@@ -33,6 +34,19 @@ QLabel* label(const QString& text, int px, bool bold, const QColor& colour, QWid
                          .arg(px)
                          .arg(bold ? QStringLiteral("font-weight: 600;") : QString())
                          .arg(colour.name()));
+    return l;
+}
+
+// Material Icons code points.
+constexpr char16_t kReceipt = 0xe8b0, kPerson = 0xe7fd, kBag = 0xf1cc, kNote = 0xe06f, kSchedule = 0xe8b5,
+                   kCalendar = 0xe935;
+
+QLabel* iconLabel(char16_t icon, const QColor& colour, int size, QWidget* parent)
+{
+    MaterialIcons::ensureLoaded();
+    auto* l = new QLabel(parent);
+    l->setPixmap(MaterialIcons::pixmap(icon, colour, size));
+    l->setFixedSize(size + 2, size + 2);
     return l;
 }
 
@@ -86,7 +100,9 @@ RescheduleOrderDialog::RescheduleOrderDialog(const QDateTime& orderTime, std::op
         b->setFixedWidth(300);
         layout->addWidget(b, 0, Qt::AlignHCenter);
     }
-    dateButton_->setIcon(QIcon::fromTheme(QStringLiteral("x-office-calendar")));
+    MaterialIcons::ensureLoaded();
+    dateButton_->setIcon(MaterialIcons::icon(kCalendar, AppTheme::current().scheme.primary, 18));
+    timeButton_->setIcon(MaterialIcons::icon(kSchedule, AppTheme::current().scheme.primary, 18));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
@@ -161,19 +177,19 @@ OrderDetailsDialog::OrderDetailsDialog(AppDatabase& db, OrderEvent order, std::f
     auto* body = new QWidget(scroll);
     auto* bodyLayout = new QVBoxLayout(body);
     bodyLayout->setContentsMargins(0, 8, 0, 8);
-    if (order_.customer) bodyLayout->addWidget(buildSection(QStringLiteral("👤"), QStringLiteral("Customer"), buildCustomerCard(*order_.customer)));
+    if (order_.customer) bodyLayout->addWidget(buildSection(kPerson, QStringLiteral("Customer"), buildCustomerCard(*order_.customer)));
     auto* items = new QWidget(body);
     auto* itemsLayout = new QVBoxLayout(items);
     itemsLayout->setContentsMargins(0, 0, 0, 0);
     for (const CartLine& line : order_.items) itemsLayout->addWidget(buildOrderItem(*line));
-    bodyLayout->addWidget(buildSection(QStringLiteral("🛍"), QStringLiteral("Items"), items));
+    bodyLayout->addWidget(buildSection(kBag, QStringLiteral("Items"), items));
     if (order_.notes && !order_.notes->trimmed().isEmpty()) {
         auto* note = label(*order_.notes, 13, false, theme.scheme.onSurface, body);
         note->setObjectName(QStringLiteral("orderNote"));
         note->setWordWrap(true);
         note->setStyleSheet(note->styleSheet() + QStringLiteral(" font-style: italic; background: %1; border-radius: 8px; padding: 8px;")
                                                      .arg(theme.colors.surfaceContainer.name()));
-        bodyLayout->addWidget(buildSection(QStringLiteral("📝"), QStringLiteral("Order Note"), note));
+        bodyLayout->addWidget(buildSection(kNote, QStringLiteral("Order Note"), note));
     }
     bodyLayout->addWidget(buildOrderSummary());
     bodyLayout->addStretch();
@@ -188,14 +204,14 @@ QWidget* OrderDetailsDialog::buildHeader()
     auto* header = new QWidget(this);
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(label(QStringLiteral("🧾"), 22, false, theme.scheme.primary, header));
+    row->addWidget(iconLabel(kReceipt, theme.scheme.primary, 24, header), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     auto* title = label(order_.title, 16, true, theme.scheme.onSurface, header);
     title->setObjectName(QStringLiteral("orderTitle"));
     texts->addWidget(title);
     texts->addWidget(label(order_.formattedDateTime(), 12, false, theme.colors.textSecondary, header));
     row->addLayout(texts, 1);
-    auto* close = new QPushButton(QStringLiteral("✕"), header);
+    auto* close = new QPushButton(MaterialIcons::icon(MaterialIcons::close, theme.colors.textSecondary, 20), QString(), header);
     close->setObjectName(QStringLiteral("orderDetailsCloseIcon"));
     close->setFlat(true);
     close->setFixedSize(28, 28);
@@ -204,14 +220,17 @@ QWidget* OrderDetailsDialog::buildHeader()
     return header;
 }
 
-QWidget* OrderDetailsDialog::buildSection(const QString& icon, const QString& title, QWidget* rows)
+QWidget* OrderDetailsDialog::buildSection(char16_t icon, const QString& title, QWidget* rows)
 {
     const ThemeData& theme = AppTheme::current();
     auto* section = new QWidget(this);
     section->setObjectName(QStringLiteral("section_") + title);
     auto* layout = new QVBoxLayout(section);
     layout->setContentsMargins(0, 6, 0, 6);
-    layout->addWidget(label(icon + QStringLiteral("  ") + title, 14, true, theme.scheme.onSurface, section));
+    auto* heading = new QHBoxLayout;
+    heading->addWidget(iconLabel(icon, theme.scheme.primary, 18, section));
+    heading->addWidget(label(title, 14, true, theme.scheme.onSurface, section), 1);
+    layout->addLayout(heading);
     layout->addWidget(rows);
     return section;
 }
@@ -222,7 +241,15 @@ QWidget* OrderDetailsDialog::buildCustomerCard(const Contact& customer)
     auto* card = new QWidget(this);
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(label(QStringLiteral("👤"), 22, false, theme.scheme.primary, card));
+    auto* avatar = iconLabel(kPerson, theme.scheme.primary, 24, card);
+    avatar->setFixedSize(40, 40);
+    avatar->setAlignment(Qt::AlignCenter);
+    if (customer.image && !customer.image->isEmpty()) {
+        QPixmap photo;
+        if (photo.loadFromData(*customer.image)) avatar->setPixmap(photo.scaled(40, 40, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
+    }
+    avatar->setStyleSheet(QStringLiteral("background: %1; border-radius: 20px;").arg(theme.colors.surfaceContainer.name()));
+    row->addWidget(avatar);
     auto* texts = new QVBoxLayout;
     texts->addWidget(label(customer.name, 14, true, theme.scheme.onSurface, card));
     if (customer.position && !customer.position->isEmpty())
@@ -313,12 +340,13 @@ QWidget* OrderDetailsDialog::buildSummaryRow(const QString& text, double amount,
 
 QWidget* OrderDetailsDialog::buildFooter()
 {
+    const ThemeData& theme = AppTheme::current();
     auto* footer = new QWidget(this);
     auto* row = new QHBoxLayout(footer);
     row->setContentsMargins(0, 0, 0, 0);
     row->addStretch();
     if (!order_.isCompleted && !order_.isCancelled) {
-        auto* reschedule = new QPushButton(QStringLiteral("🕒 Reschedule"), footer);
+        auto* reschedule = new QPushButton(MaterialIcons::icon(kSchedule, theme.scheme.primary, 18), QStringLiteral("Reschedule"), footer);
         reschedule->setObjectName(QStringLiteral("orderReschedule"));
         connect(reschedule, &QPushButton::clicked, this, &OrderDetailsDialog::showRescheduleDialog);
         row->addWidget(reschedule);

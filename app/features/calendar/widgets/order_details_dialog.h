@@ -75,7 +75,7 @@ public:
 
 private:
     QWidget* buildHeader();
-    QWidget* buildSection(const QString& icon, const QString& title, QWidget* rows);
+    QWidget* buildSection(char16_t icon, const QString& title, QWidget* rows);
     QWidget* buildCustomerCard(const Contact& customer);
     QWidget* buildOrderItem(const CartItem& item);
     QWidget* buildOrderSummary();

@@ -2,6 +2,7 @@
 
 #include "app/features/calendar/widgets/time_slot_grid_view.h"
 #include "app/theme/app_theme.h"
+#include "app/widgets/material_icons.h"
 
 #include <QDragEnterEvent>
 #include <QMouseEvent>
@@ -86,11 +87,16 @@ void TimeSlotCanvas::paintColumn(QPainter& p, int column) const
         } else if (hovered_ == here) {
             p.fillRect(cell, alpha(theme.scheme.primary, 0.08));
             if (dayView) {
+                // An add-circle icon, 8 px, then the hint.
                 QFont f = font();
                 f.setPixelSize(12);
                 p.setFont(f);
+                const QString hint = QStringLiteral("Add task");
+                const int w = 20 + 8 + p.fontMetrics().horizontalAdvance(hint);
+                const int x = cell.center().x() - w / 2;
+                p.drawPixmap(x, cell.center().y() - 10, MaterialIcons::pixmap(0xe148, theme.scheme.primary, 20));
                 p.setPen(theme.scheme.primary);
-                p.drawText(cell, Qt::AlignCenter, QStringLiteral("⊕  Add task"));
+                p.drawText(QRect(x + 28, cell.top(), w, cell.height()), Qt::AlignLeft | Qt::AlignVCenter, hint);
             }
         } else if (current) {
             p.fillRect(cell, alpha(theme.scheme.primary, dayView ? 0.05 : 0.03));

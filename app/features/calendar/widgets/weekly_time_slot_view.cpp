@@ -1,6 +1,7 @@
 #include "app/features/calendar/widgets/weekly_time_slot_view.h"
 
 #include "app/theme/app_theme.h"
+#include "app/widgets/material_icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -102,7 +103,8 @@ QWidget* WeeklyTimeSlotView::buildHeader()
                                       .arg(theme.scheme.primary.name(), badge.name(QColor::HexArgb)));
     middle->addWidget(rangeLabel_);
     middle->addWidget(thisWeekBadge_, 0, Qt::AlignHCenter);
-    todayButton_ = new QPushButton(QStringLiteral("📅 Today"), bar);
+    MaterialIcons::ensureLoaded();
+    todayButton_ = new QPushButton(MaterialIcons::icon(0xe8df, theme.scheme.primary, 18), QStringLiteral("Today"), bar);
     todayButton_->setObjectName(QStringLiteral("goToToday"));
     todayButton_->setFlat(true);
     todayButton_->setFixedWidth(80);
@@ -125,7 +127,8 @@ QWidget* WeeklyTimeSlotView::buildHeader()
     auto* days = new QHBoxLayout(dayHeaderRow_);
     days->setContentsMargins(0, 0, 0, 0);
     days->setSpacing(0);
-    auto* clock = new QLabel(QStringLiteral("🕒"), dayHeaderRow_);
+    auto* clock = new QLabel(dayHeaderRow_);
+    clock->setPixmap(MaterialIcons::pixmap(0xe192, theme.colors.textHint, 20));
     clock->setFixedWidth(geometry().labelWidth);
     clock->setAlignment(Qt::AlignCenter);
     days->addWidget(clock);
