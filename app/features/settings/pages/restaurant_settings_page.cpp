@@ -180,10 +180,18 @@ QWidget* RestaurantSettingsPage::buildBehaviourCard()
                            tr2("Custom prefix", "بادئة مخصصة")});
     connect(formatList_, &QComboBox::activated, this, &RestaurantSettingsPage::storeFormat);
     column->addWidget(formatList_);
-    prefixField_ = new QLineEdit(QStringLiteral("T"), content);
+    prefixBox_ = new QWidget(content);
+    auto* prefixColumn = new QVBoxLayout(prefixBox_);
+    prefixColumn->setContentsMargins(0, 4, 0, 0);
+    prefixColumn->setSpacing(4);
+    auto* prefixLabel = new QLabel(tr2("Prefix (e.g. T)", "البادئة (مثلاً T)"), prefixBox_);
+    TextLook::apply(prefixLabel, 12, QFont::Normal, theme.colors.textSecondary);
+    prefixField_ = new QLineEdit(QStringLiteral("T"), prefixBox_);
     prefixField_->setObjectName(QStringLiteral("customPrefix"));
-    prefixField_->setPlaceholderText(tr2("Prefix (e.g. T)", "البادئة (مثلاً T)"));
-    prefixField_->setToolTip(prefixField_->placeholderText());
+    prefixField_->setPlaceholderText(prefixLabel->text());
+    prefixLabel->setBuddy(prefixField_);
+    prefixColumn->addWidget(prefixLabel);
+    prefixColumn->addWidget(prefixField_);
     // Every change is stored as it stands, an empty text included.
     connect(prefixField_, &QLineEdit::textEdited, this, [this](const QString& text) {
         try {
@@ -193,7 +201,7 @@ QWidget* RestaurantSettingsPage::buildBehaviourCard()
             EnhancedSnackBar::showError(this, tr2("Error", "خطأ"));
         }
     });
-    column->addWidget(prefixField_);
+    column->addWidget(prefixBox_);
     return new HighlightableSettingsCard({tr2("Tables behaviour", "سلوك الطاولات"), kSettingsIcon, nullptr, {}, true},
                                          content);
 }
@@ -245,7 +253,7 @@ void RestaurantSettingsPage::render()
         row->toggle()->setEnabled(!toggling_);
     formatList_->setCurrentIndex(state_.format);
     formatList_->setEnabled(!toggling_);
-    prefixField_->setVisible(kFormats[state_.format] == TableNumberFormat::custom);
+    prefixBox_->setVisible(kFormats[state_.format] == TableNumberFormat::custom);
 }
 
 void RestaurantSettingsPage::toggleTablesManagement(bool wanted)

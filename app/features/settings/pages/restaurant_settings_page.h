@@ -108,6 +108,7 @@ private:
     QWidget* behaviourCard_ = nullptr;
     SettingsSwitchRow* optionRows_[4] = {};
     QComboBox* formatList_ = nullptr;
+    QWidget* prefixBox_ = nullptr;
     QLineEdit* prefixField_ = nullptr;
     QPointer<TablesManagementContent> tablesView_;
 };
