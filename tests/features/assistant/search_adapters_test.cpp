@@ -79,6 +79,11 @@ TEST_F(SearchAdaptersTest, ContactsByPhoneFragmentRoleAndAddress)
     EXPECT_EQ(byPhone[0].icon, "business");
     EXPECT_EQ(byPhone[0].preview, "rami@example.com | " + QString(50, QLatin1Char('a')) + "...");
 
+    for (const char* typed : {"-", "( )", "--"}) {
+        SCOPED_TRACE(typed);
+        for (const auto& r : find<ContactSearchable>(typed)) EXPECT_LT(r.score, 0.8) << "no phone holds nothing";
+    }
+
     const auto haddad = find<ContactSearchable>("haddad");
     ASSERT_EQ(haddad.size(), 1u) << "the deleted contact is never found";
     EXPECT_EQ(haddad[0].id, "c1");

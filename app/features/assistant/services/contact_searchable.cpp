@@ -13,7 +13,8 @@ namespace {
 double contactScore(const db::Contact& contact, const QString& q, const QString& strippedQuery)
 {
     double score = SearchEngine::fuzzyScore(q, contact.name);
-    if (assistant::hasText(contact.phoneNumber) && assistant::stripped(*contact.phoneNumber).contains(strippedQuery)) {
+    if (!strippedQuery.isEmpty() && assistant::hasText(contact.phoneNumber) &&
+        assistant::stripped(*contact.phoneNumber).contains(strippedQuery)) {
         score += 0.8;
     }
     if (assistant::hasText(contact.email)) score += 0.5 * SearchEngine::fuzzyScore(q, *contact.email);

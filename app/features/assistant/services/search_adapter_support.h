@@ -16,6 +16,7 @@
 namespace orvo::assistant {
 
 // Without white space, hyphens and parentheses: "(70) 12" and "70-123456" compare as digits.
+// A line of only such characters strips to nothing and matches no phone.
 inline QString stripped(QString text)
 {
     static const QRegularExpression pattern(QStringLiteral(R"([\s\-\(\)])"));

@@ -24,7 +24,10 @@ double studentScore(const db::Student& student, const QString& q, const QString&
         }
     }
     score += 0.4 * SearchEngine::fuzzyScore(q, student.parentName);
-    if (!student.parentPhone.isEmpty() && assistant::stripped(student.parentPhone).contains(strippedQuery)) score += 0.6;
+    if (!strippedQuery.isEmpty() && !student.parentPhone.isEmpty() &&
+        assistant::stripped(student.parentPhone).contains(strippedQuery)) {
+        score += 0.6;
+    }
     return score;
 }
 
