@@ -1,14 +1,17 @@
-// Importing 50,000 products (half without a barcode) from a CSV file and from
-// a workbook into an empty business file, the dialogs answered (columns as
+// Importing 50,000 products (half without a barcode) from a CSV file, from
+// a workbook and from an .xls workbook into an empty business file, the dialogs answered (columns as
 // chosen for the user, prices in dollars), against the bare reader plus
 // hand-written sqlite3 inserts of the same rows in one transaction. The
 // import also reports its write transaction's length (what a till write may
 // wait behind it) and how many progress steps it gave. Run one benchmark per
-// process (--benchmark_filter) to read its peak_rss_mb.
+// process (--benchmark_filter) to read its peak_rss_mb. The .xls file is
+// converted from the workbook by gnumeric's ssconvert; without it those two
+// benchmarks are skipped.
 #include "app/data/app_database.h"
 #include "app/features/table_export/services/table_import_job.h"
 #include "app/features/table_export/services/table_sink.h"
 #include "app/features/table_export/spreadsheet/csv_reader.h"
+#include "app/features/table_export/spreadsheet/xls_reader.h"
 #include "app/features/table_export/spreadsheet/xlsx_reader.h"
 #include "base/sqlite/connection.h"
 #include "bench/bare_sqlite.h"
@@ -16,6 +19,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -59,6 +63,22 @@ QString sourceFile(FileFormat format)
     return path;
 }
 
+// products.xls made from products.xlsx once; empty without ssconvert.
+QString olderWorkbook()
+{
+    const QString path = folder().filePath(QStringLiteral("products.xls"));
+    if (QFile::exists(path)) return path;
+    const int converted = QProcess::execute(QStringLiteral("ssconvert"),
+                                            {QStringLiteral("--export-type=Gnumeric_Excel:excel_biff8"),
+                                             sourceFile(FileFormat::excel), path});
+    return converted == 0 && QFile::exists(path) ? path : QString();
+}
+
+QString benchSource(FileFormat format, bool older)
+{
+    return older ? olderWorkbook() : sourceFile(format);
+}
+
 // A new empty business file with its schema.
 QString freshBusinessFile()
 {
@@ -70,9 +90,10 @@ QString freshBusinessFile()
     return path;
 }
 
-void BM_Import(benchmark::State& state, FileFormat format)
+void BM_Import(benchmark::State& state, FileFormat format, bool older = false)
 {
-    const QString source = sourceFile(format);
+    const QString source = benchSource(format, older);
+    if (source.isEmpty()) return state.SkipWithError("ssconvert is not installed");
     double longestTransactionMs = 0;
     qint64 steps = 0;
     for (auto _ : state) {
@@ -104,9 +125,10 @@ void BM_Import(benchmark::State& state, FileFormat format)
 }
 
 // The reader of the format and sqlite3 inserts, one transaction.
-void BM_Bare(benchmark::State& state, FileFormat format)
+void BM_Bare(benchmark::State& state, FileFormat format, bool older = false)
 {
-    const QString source = sourceFile(format);
+    const QString source = benchSource(format, older);
+    if (source.isEmpty()) return state.SkipWithError("ssconvert is not installed");
     for (auto _ : state) {
         state.PauseTiming();
         const QString path = freshBusinessFile();
@@ -139,6 +161,10 @@ void BM_Bare(benchmark::State& state, FileFormat format)
             CsvReader reader(file);
             reader.next(row);
             while (reader.next(row)) write(row);
+        } else if (older) {
+            XlsReader reader(source);
+            reader.next(row);
+            while (reader.next(row)) write(row);
         } else {
             XlsxReader reader(source);
             reader.next(row);
@@ -158,6 +184,8 @@ BENCHMARK_CAPTURE(BM_Import, csv, FileFormat::csv)->Unit(benchmark::kMillisecond
 BENCHMARK_CAPTURE(BM_Bare, csv, FileFormat::csv)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_Import, xlsx, FileFormat::excel)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_Bare, xlsx, FileFormat::excel)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_Import, xls, FileFormat::excel, true)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_Bare, xls, FileFormat::excel, true)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -22,6 +22,21 @@ bool groupsThousands(const QString& whole)
     return true;
 }
 
+// "1250.5", "-5": digits with at most one point and a leading minus, which
+// most amounts are; read as they stand, without the copy below.
+bool isPlainAmount(QStringView text)
+{
+    if (text.startsWith(u'-')) text = text.mid(1);
+    bool digits = false;
+    bool point = false;
+    for (QChar c : text) {
+        if (isAsciiDigit(c)) digits = true;
+        else if (c == u'.' && !point) point = true;
+        else return false;
+    }
+    return digits;
+}
+
 }  // namespace
 
 QString ImportCellText::fixBarcodeValue(const QString& text)
@@ -34,6 +49,11 @@ QString ImportCellText::fixBarcodeValue(const QString& text)
 
 std::optional<double> ImportCellText::parseAmount(const QString& text)
 {
+    if (isPlainAmount(text)) {
+        bool ok = false;
+        const double value = QStringView(text).toDouble(&ok);
+        if (ok) return value;
+    }
     QString kept;
     bool negative = false;
     bool digits = false;
