@@ -379,7 +379,7 @@ void InteractiveTaskChip::paintContent(QPainter& p, const QRectF& area, const QC
     title.setPixelSize(int(std::round(s)));
     title.setWeight(QFont::DemiBold);
     title.setStrikeOut(TaskChipStyle::titleStruck(config_.task));
-    const Qt::Alignment lead = (isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop;
+    const Qt::Alignment lead = (isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop | Qt::AlignAbsolute;
 
     QRectF line = area;
     QString badge;
@@ -459,7 +459,7 @@ void InteractiveTaskChip::paintCompactContent(QPainter& p, const QRectF& area, c
     title.setStrikeOut(TaskChipStyle::titleStruck(config_.task));
     p.setFont(title);
     p.setPen(done ? QColor(0xFF757575) : colour.darker(115));
-    const Qt::Alignment lead = (isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop;
+    const Qt::Alignment lead = (isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop | Qt::AlignAbsolute;
     if (const auto parts = TaskChipStyle::orderTitleParts(config_.task)) {
         // The order's number first, its kind after one space, smaller.
         const QString first = p.fontMetrics().elidedText(parts->first, Qt::ElideRight, int(line.width()));

@@ -96,7 +96,7 @@ void TimeSlotCanvas::paintColumn(QPainter& p, int column) const
                 const int x = cell.center().x() - w / 2;
                 p.drawPixmap(x, cell.center().y() - 10, MaterialIcons::pixmap(0xe148, theme.scheme.primary, 20));
                 p.setPen(theme.scheme.primary);
-                p.drawText(QRect(x + 28, cell.top(), w, cell.height()), Qt::AlignLeft | Qt::AlignVCenter, hint);
+                p.drawText(QRect(x + 28, cell.top(), w, cell.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::AlignAbsolute, hint);
             }
         } else if (current) {
             p.fillRect(cell, alpha(theme.scheme.primary, dayView ? 0.05 : 0.03));
@@ -126,7 +126,8 @@ void TimeSlotCanvas::paintLabels(QPainter& p) const
     for (int i = 0; i < int(gridSlots.size()); ++i) {
         const TimeSlot& slot = gridSlots[std::size_t(i)];
         const int top = i * g.slotHeight;
-        const Qt::Alignment align = (isRightToLeft() ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter;
+        // Absolute: the painter would mirror a plain left or right in a right-to-left layout.
+        const Qt::Alignment align = (isRightToLeft() ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter | Qt::AlignAbsolute;
         const QRect text = isRightToLeft() ? QRect(labels.left() + 8, 0, labels.width() - 8, 0)
                                            : QRect(labels.left(), 0, labels.width() - 8, 0);
         if (dayView) {

@@ -106,8 +106,11 @@ QWidget* WeeklyTimeSlotView::buildHeader()
     MaterialIcons::ensureLoaded();
     todayButton_ = new QPushButton(MaterialIcons::icon(0xe8df, theme.scheme.primary, 18), QStringLiteral("Today"), bar);
     todayButton_->setObjectName(QStringLiteral("goToToday"));
-    todayButton_->setFlat(true);
-    todayButton_->setFixedWidth(80);
+    // A text button: the application's filled button style would hide its label.
+    todayButton_->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; color: %1; "
+                                               "font-weight: 600; padding: 4px 8px; }")
+                                    .arg(theme.scheme.primary.name()));
+    todayButton_->setMinimumWidth(80);
     connect(todayButton_, &QPushButton::clicked, this, &WeeklyTimeSlotView::goToToday);
     todaySpace_ = new QWidget(bar);
     todaySpace_->setFixedWidth(80);
