@@ -61,14 +61,14 @@ protected:
         file.write(bytes);
         return file.fileName();
     }
-    void start(const QStringList& files, bool arabic = false)
+    void start(const QStringList& files, bool arabic = false, FileFormat format = FileFormat::csv)
     {
         TableImportFlow::Options options;
         options.pickFiles = [files](QWidget*, FileFormat) { return files; };
         options.databasePath = databasePath_;
         options.lbpPerUsd = 89500;
         options.arabic = arabic;
-        TableImportFlow::importFromFiles(&page_, FileFormat::csv, options, [this](ImportRun r) { run_ = r; });
+        TableImportFlow::importFromFiles(&page_, format, options, [this](ImportRun r) { run_ = r; });
     }
     QString value(const char* sql)
     {
@@ -151,6 +151,40 @@ TEST_F(TableImportFlowTest, EachFileIsImportedPassedOverOrRefusedAndReported)
     EXPECT_EQ(summaries[0]->text(), "Products: 2 imported, 1 skipped (duplicates)");
     EXPECT_TRUE(summaries[3]->text().startsWith("Refused, nothing written: ")) << summaries[3]->text().toStdString();
     test::grabToPng(report, "import_report_en");
+}
+
+// Older binary workbooks picked as workbooks: read like any other file, and
+// one in a format older than Excel 97 refused before any dialog.
+TEST_F(TableImportFlowTest, XlsWorkbooksAreImportedOrRefusedByName)
+{
+    const auto sample = [](const char* name) { return QStringLiteral(ORVO_TABLE_SAMPLES "/") + QLatin1String(name); };
+    const QString older = dir_.filePath("old_products.xls");
+    ASSERT_TRUE(QFile::copy(sample("products_biff5.xls"), older));
+    start({sample("products.xls"), older, sample("contacts.xls")}, false, FileFormat::excel);
+
+    ASSERT_NE(waitForChild<QPushButton>("columnMappingDialog", "mappingImport"), nullptr);
+    shownImportDialog("columnMappingDialog")->findChild<QPushButton*>("mappingImport")->click();
+    ASSERT_NE(waitForChild<QPushButton>("currencySelectionDialog", "currencyContinue"), nullptr);
+    shownImportDialog("currencySelectionDialog")->findChild<QPushButton*>("currencyContinue")->click();
+    ASSERT_TRUE(QTest::qWaitFor([] {
+        QWidget* d = shownImportDialog("columnMappingDialog");
+        return d && d->windowTitle() == "Map CSV Columns to Contact Fields";
+    }));
+    shownImportDialog("columnMappingDialog")->findChild<QPushButton*>("mappingImport")->click();
+
+    ASSERT_TRUE(QTest::qWaitFor([this] { return run_.has_value(); }, 30000));
+    ASSERT_EQ(run_->files.size(), 3);
+    EXPECT_EQ(run_->files[0].status, ImportFileReport::Status::imported);
+    EXPECT_EQ(run_->files[0].report.imported, 3);
+    EXPECT_EQ(run_->files[1].status, ImportFileReport::Status::refused);
+    EXPECT_TRUE(run_->files[1].reason.contains("older than Excel 97")) << run_->files[1].reason.toStdString();
+    EXPECT_EQ(run_->files[2].status, ImportFileReport::Status::imported);
+    EXPECT_EQ(announced_, (QList<ImportResult>{{"products", 3, 0, FileFormat::excel},
+                                               {"contacts", 2, 0, FileFormat::excel}}));
+    EXPECT_EQ(value("SELECT name FROM products WHERE barcode = '0012345678905'"), "Café Latte");
+    QWidget* report = shownImportDialog("importReportDialog");
+    ASSERT_NE(report, nullptr);
+    test::grabToPng(report, "import_report_xls_en");
 }
 
 TEST_F(TableImportFlowTest, ReportListsRefusedRowsWithTheirNumbers)
