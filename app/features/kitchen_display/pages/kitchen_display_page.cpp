@@ -142,7 +142,8 @@ QWidget* KitchenDisplayPage::centredMessage(char16_t icon, QLabel** label)
     *label = new QLabel;
     (*label)->setAlignment(Qt::AlignCenter);
     (*label)->setWordWrap(true);
-    (*label)->setMaximumWidth(520);
+    // A fixed width lets the wrapped text take the height it needs.
+    (*label)->setFixedWidth(520);
     column->addWidget(*label, 0, Qt::AlignHCenter);
     column->addStretch();
     return page;
@@ -219,15 +220,18 @@ void KitchenDisplayPage::rebuild()
     selectAllButton_->setToolTip(allSelected ? kitchen_text::deselectAll() : kitchen_text::selectAll());
     selectAllButton_->setIcon(QIcon(MaterialIcons::pixmap(allSelected ? kDeselectIcon : kSelectAllIcon,
                                                           AppTheme::current().scheme.onSurface, 24)));
-    filterButton_->setVisible(!multi);
-    if (multi) closeFilterPopup();
-
     const auto state = controller_->state();
     const bool unavailable = state == KitchenBoardController::BoardState::noUser ||
                              state == KitchenBoardController::BoardState::cannotOpen;
+    // Without a file there is nothing to select or filter.
+    selectionButton_->setVisible(!unavailable);
+    filterButton_->setVisible(!multi && !unavailable);
+    if (multi || unavailable) closeFilterPopup();
     if (unavailable) {
         messageLabel_->setText(state == KitchenBoardController::BoardState::noUser ? kitchen_text::noUser()
                                                                                    : kitchen_text::cannotOpen());
+        // An aligned item in a box layout gets no height-for-width: the wrapped lines need it set.
+        messageLabel_->setMinimumHeight(messageLabel_->heightForWidth(messageLabel_->width()));
         stack_->setCurrentIndex(kMessage);
     } else if (controller_->isLoading()) {
         stack_->setCurrentIndex(kLoading);

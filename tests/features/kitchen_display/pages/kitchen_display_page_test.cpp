@@ -139,6 +139,28 @@ TEST_F(KitchenDisplayPageTest, ACardButtonWritesTheStatus)
     EXPECT_EQ(list()->model()->rowCount(), 3);
 }
 
+TEST_F(KitchenDisplayPageTest, LongPressSelectsAndTapsToggle)
+{
+    addKitchen();
+    openPage();
+    const auto card = pointOf(1, Hit::card);
+    ASSERT_TRUE(card);
+    QTest::mousePress(list()->viewport(), Qt::LeftButton, {}, *card);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->controller().isMultiSelectMode(); }));
+    QTest::mouseRelease(list()->viewport(), Qt::LeftButton, {}, *card);
+    EXPECT_EQ(page->controller().selection(), QList<qint64>{ids[1]});
+    EXPECT_EQ(headerCount(), QStringLiteral("1 / 4"));
+
+    const auto other = pointOf(0, Hit::checkBox);
+    ASSERT_TRUE(other);
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, *other);
+    EXPECT_EQ(page->controller().selection(), (QList<qint64>{ids[1], ids[0]}));
+    page->findChild<QPushButton*>(QStringLiteral("bulk_ready"))->click();
+    EXPECT_EQ(statusOf(ids[0]), QStringLiteral("ready"));
+    EXPECT_EQ(statusOf(ids[1]), QStringLiteral("ready"));
+    EXPECT_FALSE(page->controller().isMultiSelectMode());
+}
+
 TEST_F(KitchenDisplayPageTest, DraggingAHandlePlacesTheCard)
 {
     addKitchen();
