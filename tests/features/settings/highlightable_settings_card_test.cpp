@@ -124,6 +124,17 @@ TEST_F(HighlightCardTest, TheStripBorderIsOnTheLeadingEdgeAndTheBandAlwaysMovesL
         const QColor right = strip.pixelColor(strip.width() - 2, strip.height() / 2);
         const bool rtl = direction == Qt::RightToLeft;
         EXPECT_LT((rtl ? right : left).lightness(), (rtl ? left : right).lightness()) << "border on the leading edge";
+        // The title follows the icon on the leading side.
+        const QColor plain = strip.pixelColor(strip.width() / 2, 2);
+        const auto inked = [&strip, &plain](int from, int to) {
+            int n = 0;
+            for (int x = from; x < to; ++x)
+                for (int y = 0; y < strip.height(); ++y) n += strip.pixelColor(x, y) != plain;
+            return n;
+        };
+        const int w = strip.width();
+        EXPECT_GT(rtl ? inked(w - 130, w - 48) : inked(48, 130), 20) << "title on the leading side";
+        EXPECT_EQ(rtl ? inked(48, 130) : inked(w - 130, w - 48), 0) << "nothing on the trailing side";
         delete card;
     }
     QImage image(400, 50, QImage::Format_ARGB32_Premultiplied);

@@ -35,6 +35,9 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
+        // A painter does not take the widget's direction: without it the
+        // leading alignment of the title stays on the left in Arabic.
+        p.setLayoutDirection(layoutDirection());
         const QColor accent = card_->accent();
         const SectionFlash* flash = card_->flash();
         const bool flashing = flash && flash->isFlashing();
