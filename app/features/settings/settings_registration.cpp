@@ -1,8 +1,10 @@
 #include "app/features/settings/settings_registration.h"
 
 #include "app/features/settings/pages/account_settings_page.h"
+#include "app/features/settings/pages/company_settings_page.h"
 #include "app/features/settings/pages/general_settings_page.h"
 #include "app/features/settings/pages/inventory_settings_page.h"
+#include "app/features/settings/pages/pos_settings_page.h"
 #include "app/features/settings/pages/restaurant_settings_page.h"
 #include "app/features/settings/pages/settings_main_page.h"
 #include "app/features/settings/pages/settings_search_items.h"
@@ -17,6 +19,12 @@ void registerSettingsHub(SettingsHubServices services)
     using Items = SettingsSearchItems;
     SettingsMainPage::registerCategoryPage(Items::kGeneral, [services](const SettingsPageContext& context) {
         return new GeneralSettingsPage({services.themeManager, nullptr, services.sidebar}, context);
+    });
+    SettingsMainPage::registerCategoryPage(Items::kCompany, [](const SettingsPageContext& context) {
+        return new CompanySettingsPage(context);
+    });
+    SettingsMainPage::registerCategoryPage(Items::kPos, [](const SettingsPageContext& context) {
+        return new PosSettingsPage(context);
     });
     SettingsMainPage::registerCategoryPage(Items::kInventory, [](const SettingsPageContext& context) {
         return new InventorySettingsPage(context);

@@ -59,6 +59,7 @@ CompanySettingsPage::CompanySettingsPage(const SettingsPageContext& context, Opt
 {
     setObjectName(QStringLiteral("companySettingsPage"));
     english_ = AppLocalizations::of(this).localeName() == QLatin1String("en");
+    setLayoutDirection(english_ ? Qt::LeftToRight : Qt::RightToLeft);
     if (!options_.database) options_.database = []() -> AppDatabase& { return AppDatabase::getInstance(); };
     if (!options_.pickImage) options_.pickImage = pickWithDialog;
     build();

@@ -57,7 +57,10 @@ public:
         const ThemeData& theme = AppTheme::current();
         const QColor ink = selected ? accent_ : theme.colors.textSecondary;
         icon_->setPixmap(MaterialIcons::pixmap(iconCode_, ink, 20));
-        TextLook::apply(label_, 14, selected ? QFont::DemiBold : QFont::Normal, ink);
+        // Its own sheet: the frame's sheet would otherwise keep the label's old colour.
+        label_->setStyleSheet(QStringLiteral("color:%1; font-size:14px; font-weight:%2; background:transparent; border:none;")
+                                  .arg(ink.name())
+                                  .arg(selected ? 600 : 400));
         bar_->setVisible(selected);
         bar_->setStyleSheet(QStringLiteral("background:%1; border-radius:1px;").arg(accent_.name()));
         setStyleSheet(selected ? QStringLiteral("PosCardTab, QFrame#posCardTab { background:%1; border:1px solid %2; "
@@ -89,6 +92,7 @@ PosSettingsPage::PosSettingsPage(const SettingsPageContext& context, Options opt
 {
     setObjectName(QStringLiteral("posSettingsPage"));
     english_ = AppLocalizations::of(this).localeName() == QLatin1String("en");
+    setLayoutDirection(english_ ? Qt::LeftToRight : Qt::RightToLeft);
     outer_ = new QVBoxLayout(this);
     outer_->setContentsMargins(0, 0, 0, 0);
     reload();

@@ -7,6 +7,7 @@
 
 #include "app/features/settings/pages/pos_settings_page_state.h"
 #include "app/features/settings/pages/settings_category_page.h"
+#include "app/features/settings/widgets/pos_printer_dialog.h"
 #include "app/services/printing/printing_bridge.h"
 
 #include <QPointer>
@@ -26,7 +27,6 @@ namespace orvo {
 
 class CurrencyFieldWithPresets;
 class HighlightableSettingsCard;
-class PosPrinterDialog;
 class PosReceiptPreview;
 class SettingsSwitchRow;
 

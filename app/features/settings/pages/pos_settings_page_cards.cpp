@@ -122,6 +122,14 @@ private:
     QList<QLayoutItem*> items_;
 };
 
+QFrame* thinLine(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background:%1; border:none;").arg(AppTheme::current().colors.divider.name()));
+    return line;
+}
+
 QComboBox* comboOf(const QList<std::pair<QString, QString>>& entries, QWidget* parent)
 {
     auto* box = new QComboBox(parent);
@@ -141,13 +149,17 @@ QWidget* PosSettingsPage::infoBox(const QString& text)
     const ThemeData& theme = AppTheme::current();
     auto* box = new QFrame;
     box->setObjectName(QStringLiteral("posInfoBox"));
+    QColor tint = theme.colors.info;
+    tint.setAlpha(24);
+    QColor edge = theme.colors.info;
+    edge.setAlpha(90);
     box->setStyleSheet(QStringLiteral("QFrame#posInfoBox { background:%1; border:1px solid %2; border-radius:8px; }")
-                           .arg(theme.colors.infoBackground.name(), theme.colors.infoBorder.name()));
+                           .arg(tint.name(QColor::HexArgb), edge.name(QColor::HexArgb)));
     auto* row = new QHBoxLayout(box);
     auto* icon = new QLabel(box);
     icon->setPixmap(MaterialIcons::pixmap(kInfo, theme.colors.info, 18));
     row->addWidget(icon, 0, Qt::AlignTop);
-    row->addWidget(textLabel(text, 12, QFont::Normal, theme.colors.info, box), 1);
+    row->addWidget(textLabel(text, 12, QFont::Normal, theme.scheme.onSurface, box), 1);
     return box;
 }
 
@@ -353,9 +365,7 @@ QWidget* PosSettingsPage::productGridCard()
         tr2("Image fills the tile, name overlayed on a gradient. Recommended for restaurants, cafés, bakeries.",
             "الصورة تملأ البلاطة والاسم يظهر فوق تدرج لوني. موصى به للمطاعم والمقاهي والمخابز.")));
     column->addLayout(options);
-    auto* divider = new QFrame(body);
-    divider->setFrameShape(QFrame::HLine);
-    column->addWidget(divider);
+    column->addWidget(thinLine(body));
     column->addWidget(switchRowFor(
         tr2("Show price", "إظهار السعر"),
         tr2("Display the product price on tiles. Turn off for customer-facing displays where prices shouldn't be visible.",
@@ -423,9 +433,11 @@ void PosSettingsPage::renderChips()
         auto* chip = new QFrame(chips_);
         chip->setObjectName(QStringLiteral("paymentChip"));
         chip->setAccessibleName(method);
+        QColor tint = theme.scheme.primary;
+        tint.setAlpha(30);
         chip->setStyleSheet(QStringLiteral("QFrame#paymentChip { background:%1; border:1px solid %2; border-radius:14px; }")
-                                .arg(cash ? theme.colors.successBackground.name() : theme.cardColor.name(),
-                                     cash ? theme.colors.success.name() : theme.colors.border.name()));
+                                .arg(cash ? tint.name(QColor::HexArgb) : theme.cardColor.name(),
+                                     cash ? theme.scheme.primary.name() : theme.colors.border.name()));
         auto* row = new QHBoxLayout(chip);
         row->setContentsMargins(12, 4, cash ? 12 : 4, 4);
         row->addWidget(textLabel(method, 13, QFont::Normal, theme.scheme.onSurface, chip));
@@ -489,9 +501,7 @@ QWidget* PosSettingsPage::receiptSettingsCard()
                                    tr2("Display summary of products and items count on printed receipts",
                                        "عرض ملخص عدد المنتجات والعناصر على الإيصالات المطبوعة"),
                                    &PosSettingsValues::showProductItemCountOnReceipt));
-    auto* divider = new QFrame(body);
-    divider->setFrameShape(QFrame::HLine);
-    column->addWidget(divider);
+    column->addWidget(thinLine(body));
     printerBlock_ = new QWidget(body);
     printerBlock_->setObjectName(QStringLiteral("receiptPrinterBlock"));
     new QVBoxLayout(printerBlock_);
@@ -591,7 +601,10 @@ QWidget* PosSettingsPage::currencyRow(const QString& code, const QString& symbol
     const ThemeData& theme = AppTheme::current();
     auto* row = new QWidget;
     auto* line = new QHBoxLayout(row);
-    line->addWidget(textLabel(symbol + QLatin1Char(' ') + code, 14, QFont::DemiBold, theme.scheme.onSurface, row), 2);
+    // A left-to-right mark first: "ل.ل LBP" would otherwise read as an Arabic line.
+    auto* label = textLabel(QChar(0x200E) + symbol + QLatin1Char(' ') + code, 14, QFont::DemiBold, theme.scheme.onSurface, row);
+    label->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    line->addWidget(label, 2);
     const auto wholeNumber = [](const QString& text) -> std::optional<double> {
         bool ok = false;
         const int value = text.trimmed().toInt(&ok);
@@ -661,9 +674,7 @@ QWidget* PosSettingsPage::buildCurrencyContent()
     head->addWidget(textLabel(tr2("Rounding Increment", "مقدار التقريب"), 12, QFont::DemiBold, theme.colors.textSecondary, table), 3);
     rows->addLayout(head);
     rows->addWidget(currencyRow(QStringLiteral("USD"), QStringLiteral("$"), true));
-    auto* divider = new QFrame(table);
-    divider->setFrameShape(QFrame::HLine);
-    rows->addWidget(divider);
+    rows->addWidget(thinLine(table));
     rows->addWidget(currencyRow(QStringLiteral("LBP"), QStringLiteral("ل.ل"), false));
     column->addWidget(table);
     column->addWidget(infoBox(tr2("Main currency will be used in POS. Receipts will show total in both currencies.",

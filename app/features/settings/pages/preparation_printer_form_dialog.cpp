@@ -42,6 +42,7 @@ PreparationPrinterFormDialog::PreparationPrinterFormDialog(const Fields& fields,
     : QDialog(parent), english_(english), selected_(fields.selectedCategories), paperWidth_(fields.paperWidth)
 {
     setObjectName(QStringLiteral("preparationPrinterForm"));
+    setLayoutDirection(english ? Qt::LeftToRight : Qt::RightToLeft);
     setWindowTitle(fields.isNew ? tr2("Add printer", "إضافة طابعة") : tr2("Edit printer", "تعديل الطابعة"));
     setFixedWidth(400);
     auto* outer = new QVBoxLayout(this);

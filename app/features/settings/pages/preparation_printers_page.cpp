@@ -64,6 +64,7 @@ PreparationPrintersPage::PreparationPrintersPage(Options options, QWidget* paren
 {
     setObjectName(QStringLiteral("preparationPrintersPage"));
     english_ = AppLocalizations::of(this).localeName() == QLatin1String("en");
+    setLayoutDirection(english_ ? Qt::LeftToRight : Qt::RightToLeft);
     const ThemeData& theme = AppTheme::current();
     auto* outer = new QVBoxLayout(this);
     auto* bar = new QHBoxLayout;
