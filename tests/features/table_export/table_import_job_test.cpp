@@ -128,7 +128,7 @@ TEST_F(TableImportJobTest, XlsWorkbooksImportOrWriteNothing)
     EXPECT_EQ(goods.blankNames, 1);
     EXPECT_EQ(text("SELECT group_concat(name || '|' || ifnull(barcode, '') || '|' || ifnull(price, '-') || '|' || "
                    "ifnull(cost, '-') || '|' || ifnull(stock_qty, '-'), ';') FROM (SELECT * FROM products ORDER BY name)"),
-              "Café Latte|0012345678905|12.5|7.0|3;Far Cell||-5.0|0.0|0;شاي أخضر|1234567890123|1250.5|0.0|7");
+              "Café Latte|0012345678905|12.5|7.0|3;Far Cell||-5.0|0.0|0;شاي أخضر|1234567890123|1250.5|625.25|7");
 
     ImportFileRequest people;
     people.path = sample("contacts.xls");

@@ -21,10 +21,10 @@ TEST(XlsReaderTest, ProductsSheetReadsAsTexts)
     const QList<QStringList> expected{
         {"Name", "Barcode", "Price", "Cost", "Stock", "Expiry Date"},
         {"Café Latte", "0012345678905", "12.5", "7", "3", "2024-03-15"},
-        // A barcode stored as a number, and a formula whose value the library does not give.
-        {"شاي أخضر", "1234567890123", "1250.5", "", "7"},
+        // A barcode stored as a number; formulas give their cached values.
+        {"شاي أخضر", "1234567890123", "1250.5", "625.25", "7"},
         {},
-        {"Far Cell", "", "-5", "", "", "", "", "", "far"},
+        {"Far Cell", "", "-5", "", "", "", "", "", "far", "FAR", "true"},
     };
     EXPECT_EQ(rows, expected);
 }

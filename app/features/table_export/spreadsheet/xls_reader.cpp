@@ -65,6 +65,7 @@ XlsReader::XlsReader(const QString& path, SpreadsheetLimits limits) : limits_(li
             refuseXls(QStringLiteral("The .xls workbook is in a format older than Excel 97 (BIFF%1) and cannot be read; "
                                   "save it as .xlsx and import that file")
                        .arg(value));
+        formulas_ = XlsFormulaCells::read(path, limits);
         if (freexl_get_info(handle_, FREEXL_BIFF_SHEET_COUNT, &value) != FREEXL_OK || value == 0)
             refuseXls(QStringLiteral("The workbook has no sheet"));
         if (freexl_select_active_worksheet(handle_, 0) != FREEXL_OK
@@ -113,7 +114,7 @@ QString XlsReader::cellText(unsigned int row, unsigned short column) const
         return text;
     }
     default:
-        return {};
+        return formulas_.value(XlsFormulaCells::key(row, column));
     }
 }
 

@@ -5,8 +5,8 @@
 // as text). Each row is padded with empty cells up to its own last cell;
 // empty rows at the end are dropped, so an empty sheet has no rows.
 // FreeXL holds the parsed sheet; the format's own bounds (65,536 rows, 256
-// columns, 32,767 characters a cell) keep that small. A formula cell comes as
-// empty: the library does not give its cached value.
+// columns, 32,767 characters a cell) keep that small. A formula cell gives
+// its cached value (read by XlsFormulaCells, as FreeXL leaves it out).
 // Refused with a SpreadsheetReadError naming the reason: not an .xls file
 // (another format, cut short), an older format than BIFF8 (its texts are in
 // a code page the file does not always name), password protection, no sheet,
@@ -14,6 +14,7 @@
 #pragma once
 
 #include "app/features/table_export/spreadsheet/spreadsheet_limits.h"
+#include "app/features/table_export/spreadsheet/xls_formula_cells.h"
 
 #include <QList>
 #include <QString>
@@ -40,6 +41,7 @@ private:
 
     const void* handle_ = nullptr;
     SpreadsheetLimits limits_;
+    XlsFormulaCells::Values formulas_;
     unsigned int rows_ = 0;  // up to the last row holding a cell
     unsigned short columns_ = 0;
     unsigned int row_ = 0;

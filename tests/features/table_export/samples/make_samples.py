@@ -14,7 +14,8 @@ def col(c):
     return s
 
 def cell(ref, v):
-    # ("s", text) inline string, ("n", number), ("d", serial) date, ("f", formula, cached)
+    # ("s", text) inline string, ("n", number), ("d", serial) date, ("b", 0/1) boolean;
+    # formulas with their cached value: ("f", ...) number, ("fs", ...) text, ("fb", ...) boolean
     kind = v[0]
     if kind == "s":
         return f'<c r="{ref}" t="inlineStr"><is><t xml:space="preserve">{escape(v[1])}</t></is></c>'
@@ -26,6 +27,10 @@ def cell(ref, v):
         return f'<c r="{ref}"><f>{escape(v[1])}</f><v>{v[2]}</v></c>'
     if kind == "b":
         return f'<c r="{ref}" t="b"><v>{v[1]}</v></c>'
+    if kind == "fs":
+        return f'<c r="{ref}" t="str"><f>{escape(v[1])}</f><v>{escape(v[2])}</v></c>'
+    if kind == "fb":
+        return f'<c r="{ref}" t="b"><f>{escape(v[1])}</f><v>{v[2]}</v></c>'
     raise ValueError(kind)
 
 def sheet_xml(rows):
@@ -53,7 +58,8 @@ SHEETS = {
         (1, [S("Name"), S("Barcode"), S("Price"), S("Cost"), S("Stock"), S("Expiry Date")]),
         (2, [S("Café Latte"), S("0012345678905"), N("12.5"), N("7"), N("3"), ("d", "45366")]),
         (3, [S("شاي أخضر"), N("1234567890123"), N("1250.5"), ("f", "C3/2", "625.25"), N("7"), None]),
-        (5, [S("Far Cell"), None, N("-5"), None, None, None, None, None, S("far")]),
+        (5, [S("Far Cell"), None, N("-5"), None, None, None, None, None, S("far"),
+             ("fs", "UPPER(I5)", "FAR"), ("fb", "C5<0", "1")]),
     ],
     "contacts": [
         (1, [S("Name"), S("Phone Number"), S("Email")]),
