@@ -59,7 +59,6 @@ protected:
         SettingsPageContext context;
         context.onSettingsChanged = [this] { ++changes; };
         page = std::make_unique<RestaurantSettingsPage>(std::move(options), context);
-        if (AppLocalizations::of().localeName() != QLatin1String("en")) page->setLayoutDirection(Qt::RightToLeft);
         page->resize(900, 760);
         page->show();
         QCoreApplication::processEvents();
@@ -126,6 +125,8 @@ TEST_F(RestaurantSettingsPageTest, EachModuleSwitchShowsItsActionsOnceStoredAndI
         switchOn("tables_management");
         auto& p = open();
         EXPECT_TRUE(p.openDisplayButton()->isVisible() && p.behaviourCard()->isVisible());
+        EXPECT_EQ(p.layoutDirection(), QLatin1String(locale) == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight)
+            << "made alone it reads as it does in the hub";
         grabToPng(&p, QStringLiteral("settings_restaurant_") + QLatin1String(locale));
     }
 }

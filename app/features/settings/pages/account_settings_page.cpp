@@ -55,6 +55,7 @@ QString AccountSettingsPage::tr2(const char* english, const char* arabic) const
 void AccountSettingsPage::reload()
 {
     english_ = AppLocalizations::of(this).localeName() == QLatin1String("en");
+    setLayoutDirection(readingDirection());
     rebuild();
 }
 

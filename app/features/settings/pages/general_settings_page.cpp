@@ -101,6 +101,7 @@ void GeneralSettingsPage::loadSettings()
     english_ = AppLocalizations::of(this).localeName() == QLatin1String("en");
     if (services_.themeManager) theme_ = services_.themeManager->currentTheme();
     const LocaleService& locale = *services_.localeService;
+    setLayoutDirection(english_ || locale.forceLtr() ? Qt::LeftToRight : Qt::RightToLeft);
     if (LocaleService::canonicalLanguageCode(locale.locale()) == QLatin1String("ar"))
         language_ = locale.forceLtr() ? QStringLiteral("ar_ltr") : QStringLiteral("ar");
     else

@@ -26,6 +26,7 @@ InventorySettingsPage::InventorySettingsPage(const SettingsPageContext& context,
 {
     setObjectName(QStringLiteral("inventorySettingsPage"));
     english_ = AppLocalizations::of(this).localeName() == QLatin1String("en");
+    setLayoutDirection(readingDirection());
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);

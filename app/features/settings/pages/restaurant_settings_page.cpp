@@ -65,6 +65,7 @@ RestaurantSettingsPage::RestaurantSettingsPage(RestaurantSettingsOptions options
 {
     setObjectName(QStringLiteral("restaurantSettingsPage"));
     english_ = AppLocalizations::of(this).localeName() == QLatin1String("en");
+    setLayoutDirection(readingDirection());
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     stack_ = new QStackedWidget(this);

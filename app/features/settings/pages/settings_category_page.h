@@ -6,6 +6,8 @@
 // always clean and made anew instead of reloaded. UI thread.
 #pragma once
 
+#include <Qt>
+
 #include <functional>
 
 class QWidget;
@@ -27,6 +29,9 @@ public:
 
     // The page itself when it implements this, else nullptr.
     [[nodiscard]] static SettingsCategoryPage* of(QWidget* page);
+    // Right to left for Arabic unless left to right is forced; pages set it
+    // themselves so they read the same made alone or inside the hub.
+    [[nodiscard]] static Qt::LayoutDirection readingDirection();
 };
 
 // What the hub hands the page of a category when it makes it.

@@ -44,6 +44,12 @@ SettingsCategoryPage* SettingsCategoryPage::of(QWidget* page)
     return dynamic_cast<SettingsCategoryPage*>(page);
 }
 
+Qt::LayoutDirection SettingsCategoryPage::readingDirection()
+{
+    const bool english = AppLocalizations::of().localeName() == QLatin1String("en");
+    return english || LocaleService::instance().forceLtr() ? Qt::LeftToRight : Qt::RightToLeft;
+}
+
 void SettingsMainPage::registerCategoryPage(int index, SettingsPageFactory factory)
 {
     if (index >= 0 && index < SettingsSearchItems::kCategoryCount) registeredPages()[index] = std::move(factory);
@@ -191,7 +197,7 @@ void SettingsMainPage::buildBody(QVBoxLayout* column)
 void SettingsMainPage::retranslate()
 {
     english_ = AppLocalizations::of(this).localeName() == QLatin1String("en");
-    const bool rightToLeft = !english_ && !LocaleService::instance().forceLtr();
+    const bool rightToLeft = SettingsCategoryPage::readingDirection() == Qt::RightToLeft;
     setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
     // The heading is English in both languages: a label aligns by its text's
     // own direction, so it is put on the reading side by hand.
