@@ -1,9 +1,12 @@
 // The .xls reader on workbooks a spreadsheet program wrote (samples/), and
 // the files and formats it refuses.
+#include "app/features/table_export/spreadsheet/xls_formula_cells.h"
 #include "app/features/table_export/spreadsheet/xls_reader.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -81,6 +84,35 @@ TEST(XlsReaderTest, RefusesWhatItCannotReadSoundly)
             EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QLatin1String(c.message))) << c.what << ": " << e.what();
         }
     }
+}
+
+// The formula cells are read by our own walk of the file's structure: a
+// damaged structure is refused, never read past.
+TEST(XlsReaderTest, FormulaCellsOfADamagedFileAreRefused)
+{
+    QFile sample(xlsSample("products.xls"));
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    const QByteArray whole = sample.readAll();
+    EXPECT_EQ(XlsFormulaCells::read(xlsSample("products.xls")).value(XlsFormulaCells::key(2, 3)), "625.25");
+
+    QTemporaryDir dir;
+    const auto patched = [&](const char* name, qsizetype at, quint32 value, int width) {
+        QByteArray bytes = whole;
+        if (width == 2) qToLittleEndian<quint16>(quint16(value), bytes.data() + at);
+        else qToLittleEndian<quint32>(value, bytes.data() + at);
+        QFile file(dir.filePath(QLatin1String(name)));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    };
+    const QString cases[] = {
+        patched("sector_size.xls", 0x1E, 30, 2),             // sectors of 2^30 bytes
+        patched("directory.xls", 0x30, 0x00FFFFFF, 4),       // the directory past the file's end
+        patched("fat.xls", 0x4C, 0x00FFFFFF, 4),             // the allocation table past the file's end
+        patched("mini_table.xls", 0x3C, 0x7FFFFFFF, 4),      // the small-stream table past the file's end
+    };
+    for (const QString& path : cases)
+        EXPECT_THROW((void)XlsFormulaCells::read(path), SpreadsheetReadError) << path.toStdString();
 }
 
 }  // namespace

@@ -21,22 +21,22 @@ constexpr quint32 kEndOfChain = 0xFFFFFFFE;
 struct Bytes {
     const QByteArray& data;
 
-    quint32 u8(qint64 at) const { return quint8(at_(at, 1)[0]); }
+    quint32 u8(qint64 at) const { return quint8(span(at, 1)[0]); }
     quint32 u16(qint64 at) const
     {
-        const char* p = at_(at, 2);
+        const char* p = span(at, 2);
         return quint8(p[0]) | quint32(quint8(p[1])) << 8;
     }
     quint32 u32(qint64 at) const { return u16(at) | u16(at + 2) << 16; }
     double f64(qint64 at) const
     {
         quint64 bits = 0;
-        for (int i = 7; i >= 0; --i) bits = bits << 8 | quint8(at_(at + i, 1)[0]);
+        for (int i = 7; i >= 0; --i) bits = bits << 8 | quint8(span(at + i, 1)[0]);
         double value = 0;
         std::memcpy(&value, &bits, sizeof value);
         return value;
     }
-    const char* at_(qint64 at, qint64 size) const
+    const char* span(qint64 at, qint64 size) const
     {
         if (at < 0 || size < 0 || at + size > data.size()) refuseFormulas();
         return data.constData() + at;
@@ -108,7 +108,7 @@ private:
         QByteArray fat;
         for (quint32 sector : fatSectors) {
             if (sector >= kEndOfChain) continue;
-            fat += QByteArray(in_.at_(sectorOffset(sector), sectorSize_), sectorSize_);
+            fat += QByteArray(in_.span(sectorOffset(sector), sectorSize_), sectorSize_);
         }
         fat_ = tableFrom(fat);
     }
@@ -119,7 +119,7 @@ private:
         QByteArray bytes;
         for (qint64 count = 0; sector < kEndOfChain; ++count) {
             if (sector >= quint32(table.size()) || count > table.size()) refuseFormulas();
-            bytes += QByteArray(in_.at_(sectorOffset(sector), sectorSize_), sectorSize_);
+            bytes += QByteArray(in_.span(sectorOffset(sector), sectorSize_), sectorSize_);
             sector = table[sector];
         }
         return bytes;
@@ -131,7 +131,7 @@ private:
         QByteArray bytes;
         for (qint64 count = 0; sector < kEndOfChain; ++count) {
             if (sector >= quint32(miniFat_.size()) || count > miniFat_.size()) refuseFormulas();
-            bytes += QByteArray(mini.at_(qint64(sector) * miniSectorSize_, miniSectorSize_), miniSectorSize_);
+            bytes += QByteArray(mini.span(qint64(sector) * miniSectorSize_, miniSectorSize_), miniSectorSize_);
             sector = miniFat_[sector];
         }
         return bytes;
@@ -175,7 +175,7 @@ QString recordText(const Bytes& in, qint64 at, qint64 end)
     const quint32 length = in.u16(at);
     const bool wide = in.u8(at + 2) & 0x1;
     const qint64 bytes = qMin<qint64>(qint64(length) * (wide ? 2 : 1), end - at - 3);
-    const char* chars = in.at_(at + 3, bytes);
+    const char* chars = in.span(at + 3, bytes);
     return wide ? QString::fromUtf16(reinterpret_cast<const char16_t*>(chars), bytes / 2)
                 : QString::fromLatin1(chars, bytes);
 }
