@@ -27,7 +27,7 @@ TEST(XlsReaderTest, ProductsSheetReadsAsTexts)
         // A barcode stored as a number; formulas give their cached values.
         {"شاي أخضر", "1234567890123", "1250.5", "625.25", "7"},
         {},
-        {"Far Cell", "", "-5", "", "", "", "", "", "far", "FAR", "true"},
+        {"Far Cell", "", "-5", "", "", "", "", "", "far", "FAR", "true", "false"},
     };
     EXPECT_EQ(rows, expected);
 }

@@ -224,6 +224,12 @@ XlsFormulaCells::Values XlsFormulaCells::read(const QString& path, const Spreads
                 default: break;  // an empty text
                 }
             }
+        } else if (type == 0x0205 && size >= 8) {
+            // A true/false or error cell, which FreeXL gives as a number.
+            const quint64 cell = key(in.u16(data), quint16(in.u16(data + 2)));
+            const quint32 value = in.u8(data + 6);
+            values.insert(cell, in.u8(data + 7) ? errorText(value)
+                                                : value ? QStringLiteral("true") : QStringLiteral("false"));
         } else if (type == 0x0207 && awaitingText && size >= 3) {
             values.insert(*awaitingText, recordText(in, data, data + size));
             awaitingText.reset();

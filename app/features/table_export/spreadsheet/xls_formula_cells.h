@@ -1,6 +1,7 @@
 // The cached values of the formula cells on the first worksheet of an .xls
-// workbook (BIFF8), which FreeXL does not give: the workbook stream is found
-// in the compound file and its FORMULA records read, never evaluated.
+// workbook (BIFF8), which FreeXL does not give, and its true/false cells,
+// which FreeXL gives as 1 and 0: the workbook stream is found in the
+// compound file and its FORMULA and BOOLERR records read, never evaluated.
 // Numbers as the .xls reader writes them, texts as stored, booleans
 // "true"/"false", errors as "#DIV/0!" and the like. Bounds are checked on
 // every read; a structure that does not hold throws SpreadsheetReadError.

@@ -99,8 +99,10 @@ QString XlsReader::cellText(unsigned int row, unsigned short column) const
     if (read != FREEXL_OK)
         refuseXls(QStringLiteral("Row %1 has a cell that cannot be read (error %2)").arg(qint64(row)).arg(read));
     switch (cell.type) {
-    case FREEXL_CELL_INT:
-        return QString::number(cell.value.int_value);
+    case FREEXL_CELL_INT: {
+        const auto known = formulas_.constFind(XlsFormulaCells::key(row, column));  // true/false
+        return known != formulas_.cend() ? *known : QString::number(cell.value.int_value);
+    }
     case FREEXL_CELL_DOUBLE:
         return xlsNumberText(cell.value.double_value);
     case FREEXL_CELL_TEXT:

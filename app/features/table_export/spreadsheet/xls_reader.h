@@ -1,8 +1,8 @@
 // Reads the first sheet of an .xls workbook (Excel 97 and later, BIFF8) as
 // rows of texts, the same shapes as the .xlsx reader gives: texts as stored,
 // whole numbers without exponent or decimals, other numbers in their
-// shortest exact form, dates as "2024-03-15" (times and date-times likewise
-// as text). Each row is padded with empty cells up to its own last cell;
+// shortest exact form, booleans "true"/"false", dates as "2024-03-15"
+// (times and date-times likewise as text). Each row is padded with empty cells up to its own last cell;
 // empty rows at the end are dropped, so an empty sheet has no rows.
 // FreeXL holds the parsed sheet; the format's own bounds (65,536 rows, 256
 // columns, 32,767 characters a cell) keep that small. A formula cell gives

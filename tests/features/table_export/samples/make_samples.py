@@ -59,7 +59,7 @@ SHEETS = {
         (2, [S("Café Latte"), S("0012345678905"), N("12.5"), N("7"), N("3"), ("d", "45366")]),
         (3, [S("شاي أخضر"), N("1234567890123"), N("1250.5"), ("f", "C3/2", "625.25"), N("7"), None]),
         (5, [S("Far Cell"), None, N("-5"), None, None, None, None, None, S("far"),
-             ("fs", "UPPER(I5)", "FAR"), ("fb", "C5<0", "1")]),
+             ("fs", "UPPER(I5)", "FAR"), ("fb", "C5<0", "1"), ("b", "0")]),
     ],
     "contacts": [
         (1, [S("Name"), S("Phone Number"), S("Email")]),
