@@ -9,6 +9,8 @@
 #include "app/l10n/app_localizations.h"
 #include "app/services/printing/pdf_print_dialog.h"
 #include "app/services/printing/printing_bridge.h"
+#include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/notification_card.h"
 #include "tests/features/core/feature_test_fixture.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/print_test_tools.h"
@@ -21,6 +23,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -227,6 +230,19 @@ TEST_F(PreparationPrintersPageTest, ATestPrintOfAFilteredPrinterGoesThroughTheDi
     const QString text = pdfText(file.readAll());
     EXPECT_TRUE(text.contains(QStringLiteral("Sample item"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Test table"))) << text.toStdString();
+
+    // A print that cannot be handed over is named.
+    PdfPrintDialog::setHandler([&](const QString& job, const QSizeF&) {
+        return std::optional<PdfPrintDialog::Choice>(PdfPrintDialog::Choice{{}, out.filePath(QStringLiteral("no/such/") + job)});
+    });
+    std::optional<bool> outcome;
+    QObject::connect(page.get(), &PreparationPrintersPage::testPrintFinished, [&](bool ok) { outcome = ok; });
+    page->testPrint(row("a"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 60000));
+    EXPECT_EQ(outcome, false);
+    ASSERT_NE(EnhancedSnackBar::current(), nullptr);
+    EXPECT_TRUE(EnhancedSnackBar::current()->message().startsWith(QStringLiteral("Test print failed: ")))
+        << EnhancedSnackBar::current()->message().toStdString();
 }
 
 TEST_F(PreparationPrintersPageTest, GrabsOfTheListAndTheFormInBothLanguages)

@@ -105,10 +105,8 @@ void CompanySettingsPage::build()
     remove_ = new QPushButton(QIcon(MaterialIcons::pixmap(kDelete, theme.colors.error, 18)),
                               tr2("Remove Logo", "إزالة الشعار"), logoBody);
     remove_->setObjectName(QStringLiteral("removeLogoButton"));
-    remove_->setFlat(true);
-    QPalette errorInk = remove_->palette();
-    errorInk.setColor(QPalette::ButtonText, theme.colors.error);
-    remove_->setPalette(errorInk);
+    remove_->setStyleSheet(QStringLiteral("QPushButton { background:transparent; border:none; color:%1; }")
+                               .arg(theme.colors.error.name()));
     connect(remove_, &QPushButton::clicked, this, &CompanySettingsPage::removeLogo);
     buttons->addWidget(upload_);
     buttons->addWidget(remove_);

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -52,6 +53,7 @@ PreparationPrinterFormDialog::PreparationPrinterFormDialog(const Fields& fields,
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     const QScreen* screen = QGuiApplication::primaryScreen();
     scroll->setMaximumHeight(screen ? int(screen->availableGeometry().height() * 0.6) : 480);
     auto* content = new QWidget(scroll);
@@ -64,15 +66,14 @@ PreparationPrinterFormDialog::PreparationPrinterFormDialog(const Fields& fields,
     column->addWidget(formLabel(tr2("Paper width", "عرض الورق"), content));
     auto* widths = new QHBoxLayout;
     for (const int width : {58, 80}) {
-        auto* button = new QPushButton(QStringLiteral("%1 mm").arg(width), content);
-        button->setCheckable(true);
-        button->setAutoExclusive(true);
+        auto* button = new QRadioButton(QStringLiteral("%1 mm").arg(width), content);
         button->setChecked(paperWidth_ == width);
         button->setProperty("paperWidthMm", width);
-        connect(button, &QPushButton::clicked, this, [this, width] { paperWidth_ = width; });
+        connect(button, &QRadioButton::clicked, this, [this, width] { paperWidth_ = width; });
         paperButtons_.append(button);
         widths->addWidget(button);
     }
+    widths->addStretch(1);
     column->addLayout(widths);
     buildCategories(column, fields);
     column->addWidget(formLabel(tr2("Display order", "ترتيب العرض"), content));
@@ -184,9 +185,9 @@ QCheckBox* PreparationPrinterFormDialog::categoryBox(const QString& name) const
     return nullptr;
 }
 
-QPushButton* PreparationPrinterFormDialog::paperButton(int width) const
+QRadioButton* PreparationPrinterFormDialog::paperButton(int width) const
 {
-    for (QPushButton* button : paperButtons_) {
+    for (QRadioButton* button : paperButtons_) {
         if (button->property("paperWidthMm").toInt() == width) return button;
     }
     return nullptr;

@@ -19,6 +19,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QRadioButton;
 class QVBoxLayout;
 
 namespace orvo {
@@ -58,7 +59,7 @@ public:
     [[nodiscard]] QCheckBox* categoryBox(const QString& name) const;
     [[nodiscard]] QCheckBox* autoPrintBox() const { return autoPrint_; }
     [[nodiscard]] QComboBox* printerBox() const { return printer_; }
-    [[nodiscard]] QPushButton* paperButton(int width) const;
+    [[nodiscard]] QRadioButton* paperButton(int width) const;
     [[nodiscard]] QPushButton* saveButton() const { return save_; }
     [[nodiscard]] QPushButton* cancelButton() const { return cancel_; }
     [[nodiscard]] const QStringList& selectedCategories() const { return selected_; }
@@ -83,7 +84,7 @@ private:
     QList<QCheckBox*> categoryBoxes_;
     QCheckBox* autoPrint_ = nullptr;
     QComboBox* printer_ = nullptr;
-    QList<QPushButton*> paperButtons_;
+    QList<QRadioButton*> paperButtons_;
     QPushButton* save_ = nullptr;
     QPushButton* cancel_ = nullptr;
 };

@@ -86,20 +86,33 @@ QWidget* PosPrinterDialog::entry(const SystemPrinter& printer, bool current)
     const ThemeData& theme = AppTheme::current();
     auto* button = new QPushButton(this);
     button->setObjectName(QStringLiteral("printerEntry"));
-    button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
     button->setMinimumHeight(56);
+    QColor tint = theme.scheme.primary;
+    tint.setAlpha(current ? 28 : 14);
+    button->setStyleSheet(QStringLiteral("QPushButton#printerEntry { background:%1; border:1px solid %2; border-radius:8px; }"
+                                         "QPushButton#printerEntry:hover { background:%3; }")
+                              .arg(current ? tint.name(QColor::HexArgb) : QStringLiteral("transparent"),
+                                   current ? theme.scheme.primary.name() : theme.colors.border.name(),
+                                   tint.name(QColor::HexArgb)));
     auto* row = new QHBoxLayout(button);
     const QColor tone = current ? theme.scheme.primary : theme.scheme.onSurface;
     row->addWidget(iconLabel(kPrint, current ? theme.scheme.primary : theme.colors.textSecondary, 22, button));
     auto* texts = new QVBoxLayout;
+    // Own sheets: the button's sheet would otherwise give the labels its text colour.
+    const auto ink = [](QLabel* label, const QColor& color, int size, int weight) {
+        label->setStyleSheet(QStringLiteral("color:%1; font-size:%2px; font-weight:%3; background:transparent; border:none;")
+                                 .arg(color.name())
+                                 .arg(size)
+                                 .arg(weight));
+    };
     auto* name = new QLabel(printer.name, button);
-    TextLook::apply(name, 14, current ? QFont::DemiBold : QFont::Normal, tone);
+    ink(name, tone, 14, current ? 600 : 400);
     texts->addWidget(name);
     if (printer.isDefault) {
         auto* subtitle = new QLabel(QStringLiteral("System default"), button);
         subtitle->setObjectName(QStringLiteral("systemDefault"));
-        TextLook::apply(subtitle, 12, QFont::Normal, theme.colors.textSecondary);
+        ink(subtitle, theme.colors.textSecondary, 12, 400);
         texts->addWidget(subtitle);
     }
     row->addLayout(texts, 1);
