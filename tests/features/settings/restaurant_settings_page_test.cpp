@@ -238,6 +238,9 @@ TEST_F(RestaurantSettingsPageTest, OrderDisplayOpensInThisWindowWhenItsProcessCa
         board->setObjectName(QStringLiteral("orderDisplay"));
         return board;
     });
+    // Gone however the test ends: later tests in this process must not find it.
+    const std::unique_ptr<const QString, void (*)(const QString*)> unregister(
+        &route, [](const QString* r) { PageRegistry::unregisterPage(*r); });
     Navigator navigator;
     navigator.push(new QWidget);
     ASSERT_EQ(Navigator::root(), &navigator);
@@ -250,7 +253,6 @@ TEST_F(RestaurantSettingsPageTest, OrderDisplayOpensInThisWindowWhenItsProcessCa
     ASSERT_TRUE(navigator.currentPage());
     EXPECT_EQ(navigator.currentPage()->objectName(), QStringLiteral("orderDisplay"));
     EXPECT_TRUE(log().contains(QStringLiteral("Failed to launch kitchen display process")));
-    PageRegistry::unregisterPage(route);
 }
 
 TEST_F(RestaurantSettingsPageTest, TheHubsTablesResultOpensThisPageAndFlashesItsFirstCard)
