@@ -1,7 +1,7 @@
 #include "app/features/assistant/services/contact_searchable.h"
 
 #include "app/data/app_database.h"
-#include "app/data/queries/contact_queries.h"
+#include "app/features/assistant/services/assistant_reads.h"
 #include "app/features/assistant/services/search_adapter_support.h"
 
 #include <QStringList>
@@ -10,19 +10,19 @@ namespace orvo {
 
 namespace {
 
-double contactScore(const db::Contact& contact, const QString& q, const QString& strippedQuery)
+double contactScore(const AssistantContact& contact, const QString& q, const QString& strippedQuery)
 {
-    double score = SearchEngine::fuzzyScore(q, contact.name);
+    double score = SearchEngine::fuzzyScoreOfLower(q, contact.name);
     if (!strippedQuery.isEmpty() && assistant::hasText(contact.phoneNumber) &&
         assistant::stripped(*contact.phoneNumber).contains(strippedQuery)) {
         score += 0.8;
     }
-    if (assistant::hasText(contact.email)) score += 0.5 * SearchEngine::fuzzyScore(q, *contact.email);
-    if (assistant::hasText(contact.address)) score += 0.3 * SearchEngine::fuzzyScore(q, *contact.address);
+    if (assistant::hasText(contact.email)) score += 0.5 * SearchEngine::fuzzyScoreOfLower(q, *contact.email);
+    if (assistant::hasText(contact.address)) score += 0.3 * SearchEngine::fuzzyScoreOfLower(q, *contact.address);
     return score;
 }
 
-SearchResult contactResult(const db::Contact& contact, double score)
+SearchResult contactResult(const AssistantContact& contact, double score)
 {
     QStringList subtitle;
     if (contact.isCustomer && contact.isVendor) {
@@ -59,9 +59,8 @@ std::vector<SearchResult> ContactSearchable::search(const QString& query, int, c
     if (query.trimmed().isEmpty()) return {};
     const QString q = query.toLower();
     const QString strippedQuery = assistant::stripped(q);
-    std::vector<std::pair<db::Contact, double>> scored;
-    for (db::Contact& contact : ContactQueries(*context.db).getAllContacts()) {
-        if (contact.deletedAt) continue;
+    std::vector<std::pair<AssistantContact, double>> scored;
+    for (AssistantContact& contact : AssistantReads(*context.db).contacts()) {
         const double score = contactScore(contact, q, strippedQuery);
         if (score > 0) scored.emplace_back(std::move(contact), score);
     }

@@ -28,10 +28,10 @@ QString dateText(const Expense& expense)
 
 double expenseScore(const Expense& expense, const QString& q)
 {
-    double score = SearchEngine::fuzzyScore(q, expense.title);
-    score += 0.6 * SearchEngine::fuzzyScore(q, expense.description);
-    score += 0.5 * SearchEngine::fuzzyScore(q, expense.category);
-    if (assistant::hasText(expense.notes)) score += 0.3 * SearchEngine::fuzzyScore(q, *expense.notes);
+    double score = SearchEngine::fuzzyScoreOfLower(q, expense.title);
+    score += 0.6 * SearchEngine::fuzzyScoreOfLower(q, expense.description);
+    score += 0.5 * SearchEngine::fuzzyScoreOfLower(q, expense.category);
+    if (assistant::hasText(expense.notes)) score += 0.3 * SearchEngine::fuzzyScoreOfLower(q, *expense.notes);
     if (QString::number(expense.amount, 'f', 2).contains(q)) score += 0.4;
     if (dateText(expense).toLower().contains(q)) score += 0.3;
     return score;

@@ -1,31 +1,96 @@
 #include "app/features/assistant/services/invoice_searchable.h"
 
 #include "app/data/app_database.h"
-#include "app/data/queries/invoice_queries.h"
+#include "app/features/assistant/services/assistant_reads.h"
 #include "app/features/assistant/services/search_adapter_support.h"
 
+#include <QHash>
 #include <QStringList>
 
 namespace orvo {
 
 namespace {
 
-double invoiceScore(const db::Invoice& invoice, const db::Contact& customer, const QString& q)
-{
-    const QString id = QString::number(invoice.id);
-    double score = id == q ? 1.0 : id.contains(q) ? 0.7 : 0.0;
-    score += 0.8 * SearchEngine::fuzzyScore(q, customer.name);
-    if (InvoiceSearchable::orderTypeDisplay(invoice.orderType).toLower().contains(q)) score += 0.5;
-    if (invoice.paymentStatus.toLower().contains(q)) score += 0.4;
-    if (assistant::dayText(invoice.date).toLower().contains(q)) score += 0.3;
-    if (QString::number(invoice.total, 'f', 2).contains(q)) score += 0.3;
-    return score;
-}
+// Scores documents against one lower-cased line. What many documents share
+// (a customer's name, an order type, a status, a day) is worked out once.
+class DocumentScorer {
+public:
+    explicit DocumentScorer(QString q)
+        : q_(std::move(q)), mayBeInDate_(mayBeInDateText(q_)), mayBeInAmount_(mayBeInAmountText(q_))
+    {
+    }
 
-SearchResult invoiceResult(const db::Invoice& invoice, const db::Contact& customer, double score)
+    double score(const AssistantDocument& d)
+    {
+        const QString id = QString::number(d.id);
+        double score = id == q_ ? 1.0 : id.contains(q_) ? 0.7 : 0.0;
+        score += 0.8 * memo(names_, d.customerId, [&] { return SearchEngine::fuzzyScoreOfLower(q_, d.customerName); });
+        if (memo(types_, d.orderType, [&] {
+                return InvoiceSearchable::orderTypeDisplay(d.orderType).toLower().contains(q_) ? 1.0 : 0.0;
+            }) > 0) {
+            score += 0.5;
+        }
+        if (memo(statuses_, d.paymentStatus, [&] { return d.paymentStatus.toLower().contains(q_) ? 1.0 : 0.0; }) > 0) {
+            score += 0.4;
+        }
+        if (mayBeInDate_ && dayText(d.date).toLower().contains(q_)) score += 0.3;
+        if (mayBeInAmount_ && QString::number(d.total, 'f', 2).contains(q_)) score += 0.3;
+        return score;
+    }
+
+    // "Jun 18, 2025", computed once per quarter hour (every zone's day starts on one).
+    QString dayText(const sql::DateTime& when)
+    {
+        const qint64 bucket = when.toSecsSinceEpoch() / 900;
+        auto it = days_.constFind(bucket);
+        if (it == days_.constEnd()) it = days_.insert(bucket, assistant::dayText(when));
+        return *it;
+    }
+
+private:
+    template <typename F>
+    static double memo(QHash<QString, double>& cache, const QString& key, F compute)
+    {
+        auto it = cache.constFind(key);
+        if (it == cache.constEnd()) it = cache.insert(key, compute());
+        return *it;
+    }
+    // A day text is three letters, a day, a comma and a year: no line with
+    // another character, or a run of four letters, can be inside one.
+    static bool mayBeInDateText(const QString& q)
+    {
+        int letters = 0;
+        for (const QChar c : q) {
+            const bool letter = c >= QLatin1Char('a') && c <= QLatin1Char('z');
+            letters = letter ? letters + 1 : 0;
+            if (letters > 3) return false;
+            if (!letter && !c.isDigit() && c != QLatin1Char(' ') && c != QLatin1Char(',')) return false;
+        }
+        return true;
+    }
+    static bool mayBeInAmountText(const QString& q)
+    {
+        for (const QChar c : q) {
+            if (!(c >= QLatin1Char('0') && c <= QLatin1Char('9')) && c != QLatin1Char('.') && c != QLatin1Char('-')) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    QString q_;
+    bool mayBeInDate_;
+    bool mayBeInAmount_;
+    QHash<QString, double> names_;
+    QHash<QString, double> types_;
+    QHash<QString, double> statuses_;
+    QHash<qint64, QString> days_;
+};
+
+SearchResult invoiceResult(const AssistantDocument& invoice, double score, DocumentScorer& scorer)
 {
     const QString type = InvoiceSearchable::orderTypeDisplay(invoice.orderType);
-    const QString currency = invoice.historicalMainCurrency;
+    const QString& currency = invoice.currency;
     QStringList preview{QStringLiteral("Total: ") + currency + QLatin1Char(' ') + QString::number(invoice.total, 'f', 2)};
     if (invoice.amountPaid > 0 && invoice.amountPaid < invoice.total) {
         preview << QStringLiteral("Paid: ") + currency + QLatin1Char(' ') + QString::number(invoice.amountPaid, 'f', 2);
@@ -34,8 +99,8 @@ SearchResult invoiceResult(const db::Invoice& invoice, const db::Contact& custom
     SearchResult result;
     result.id = QString::number(invoice.id);
     result.entityType = QStringLiteral("invoice");
-    result.title = type + QStringLiteral(" #") + result.id + QStringLiteral(" - ") + customer.name;
-    result.subtitle = QStringList{type, assistant::dayText(invoice.date),
+    result.title = type + QStringLiteral(" #") + result.id + QStringLiteral(" - ") + invoice.customerName;
+    result.subtitle = QStringList{type, scorer.dayText(invoice.date),
                                   InvoiceSearchable::paymentStatusDisplay(invoice.paymentStatus)}
                           .join(QStringLiteral(" \u2022 "));
     result.preview = preview.join(QStringLiteral(" | "));
@@ -83,20 +148,16 @@ QString InvoiceSearchable::paymentStatusDisplay(const QString& status)
 std::vector<SearchResult> InvoiceSearchable::search(const QString& query, int, const SearchContext& context) const
 {
     if (query.trimmed().isEmpty()) return {};
-    const QString q = query.toLower();
-    struct Pair {
-        db::Invoice invoice;
-        db::Contact customer;
-    };
-    std::vector<std::pair<Pair, double>> scored;
-    for (auto& [invoice, customer] : InvoiceQueries(*context.db).invoicesWithCustomer()) {
-        if (invoice.deletedAt) continue;
-        const double score = invoiceScore(invoice, customer, q);
-        if (score > 0) scored.emplace_back(Pair{std::move(invoice), std::move(customer)}, score);
+    DocumentScorer scorer(query.toLower());
+    std::vector<std::pair<AssistantDocument, double>> scored;
+    for (AssistantDocument& document : AssistantReads(*context.db).documents()) {
+        if (document.deleted) continue;
+        const double score = scorer.score(document);
+        if (score > 0) scored.emplace_back(std::move(document), score);
     }
     std::vector<SearchResult> results;
-    for (const auto& [pair, score] : assistant::keepBest(std::move(scored), SearchEngine::kMaxResults)) {
-        results.push_back(invoiceResult(pair.invoice, pair.customer, score));
+    for (const auto& [document, score] : assistant::keepBest(std::move(scored), SearchEngine::kMaxResults)) {
+        results.push_back(invoiceResult(document, score, scorer));
     }
     return results;
 }

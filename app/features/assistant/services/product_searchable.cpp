@@ -12,7 +12,7 @@ namespace {
 
 double productScore(const db::Product& product, const QString& q)
 {
-    double score = SearchEngine::fuzzyScore(q, product.name);
+    double score = SearchEngine::fuzzyScoreOfLower(q, product.name);
     if (product.barcode) {
         const QString barcode = product.barcode->toLower();
         if (barcode == q) {
@@ -23,8 +23,8 @@ double productScore(const db::Product& product, const QString& q)
             score += 0.5;
         }
     }
-    if (product.categoryName) score += 0.3 * SearchEngine::fuzzyScore(q, *product.categoryName);
-    if (product.subcategoryName) score += 0.2 * SearchEngine::fuzzyScore(q, *product.subcategoryName);
+    if (product.categoryName) score += 0.3 * SearchEngine::fuzzyScoreOfLower(q, *product.categoryName);
+    if (product.subcategoryName) score += 0.2 * SearchEngine::fuzzyScoreOfLower(q, *product.subcategoryName);
     return score;
 }
 

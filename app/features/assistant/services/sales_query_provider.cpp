@@ -2,7 +2,7 @@
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
-#include "app/data/queries/invoice_queries.h"
+#include "app/features/assistant/services/assistant_reads.h"
 #include "app/data/queries/product_queries.h"
 #include "app/services/money/currency_service.h"
 
@@ -63,32 +63,31 @@ QString twoDecimals(double value)
     return QString::number(value, 'f', 2);
 }
 
-bool isSale(const db::Invoice& invoice)
+bool isSale(const AssistantDocument& invoice)
 {
-    return !invoice.deletedAt && (invoice.orderType == QLatin1String("posOrder") ||
+    return !invoice.deleted && (invoice.orderType == QLatin1String("posOrder") ||
                                   invoice.orderType == QLatin1String("salesOrder"));
 }
 
 // The document's total in USD at its own code and rate; nullopt (logged) when
 // the stored rate cannot convert it, so one broken row never turns a sum into NaN.
-std::optional<double> totalInUsd(const db::Invoice& invoice)
+std::optional<double> totalInUsd(const AssistantDocument& invoice)
 {
-    const double usd =
-        MoneySettings::storedAmountToUsd(invoice.historicalMainCurrency, invoice.total, invoice.historicalExchangeRate);
+    const double usd = MoneySettings::storedAmountToUsd(invoice.currency, invoice.total, invoice.rate);
     if (std::isfinite(usd)) return usd;
     AppLogger::w(QStringLiteral("Document %1 has no usable exchange rate; left out of the sales figures").arg(invoice.id));
     return std::nullopt;
 }
 
-std::vector<InvoiceQueries::InvoiceWithCustomer> readDocuments(const SearchContext& context)
+std::vector<AssistantDocument> readDocuments(const SearchContext& context)
 {
-    return InvoiceQueries(*context.db).invoicesWithCustomer();
+    return AssistantReads(*context.db).documents();
 }
 
 double salesSum(const SearchContext& context, const DateTimeRange& range)
 {
     double sum = 0;
-    for (const auto& [invoice, customer] : readDocuments(context)) {
+    for (const AssistantDocument& invoice : readDocuments(context)) {
         if (!isSale(invoice) || !range.contains(invoice.date)) continue;
         sum += totalInUsd(invoice).value_or(0.0);
     }
@@ -98,7 +97,7 @@ double salesSum(const SearchContext& context, const DateTimeRange& range)
 int orderCount(const SearchContext& context, const std::optional<DateTimeRange>& range)
 {
     int count = 0;
-    for (const auto& [invoice, customer] : readDocuments(context)) {
+    for (const AssistantDocument& invoice : readDocuments(context)) {
         if (isSale(invoice) && (!range || range->contains(invoice.date))) ++count;
     }
     return count;
@@ -109,12 +108,12 @@ QueryResult pendingOrders(const SearchContext& context)
     static const QStringList unpaid{"unpaid", "partiallyPaid", "partial"};
     int count = 0;
     std::vector<QueryResultItem> items;
-    for (const auto& [invoice, customer] : readDocuments(context)) {
+    for (const AssistantDocument& invoice : readDocuments(context)) {
         if (!isSale(invoice) || !unpaid.contains(invoice.paymentStatus)) continue;
         ++count;
         if (items.size() < 5) {
-            items.push_back({customer.name + QStringLiteral(" - Order #") + QString::number(invoice.id),
-                             CurrencyService::formatCurrency(invoice.historicalMainCurrency, invoice.total),
+            items.push_back({invoice.customerName + QStringLiteral(" - Order #") + QString::number(invoice.id),
+                             CurrencyService::formatCurrency(invoice.currency, invoice.total),
                              QStringLiteral("invoice")});
         }
     }
@@ -130,12 +129,12 @@ QueryResult topCustomers(const SearchContext& context)
     };
     std::vector<Buyer> buyers;
     QHash<QString, std::size_t> indexOf;
-    for (const auto& [invoice, customer] : readDocuments(context)) {
+    for (const AssistantDocument& invoice : readDocuments(context)) {
         if (!isSale(invoice)) continue;
-        auto it = indexOf.find(customer.id);
+        auto it = indexOf.find(invoice.customerId);
         if (it == indexOf.end()) {
-            it = indexOf.insert(customer.id, buyers.size());
-            buyers.push_back({customer.name, 0});
+            it = indexOf.insert(invoice.customerId, buyers.size());
+            buyers.push_back({invoice.customerName, 0});
         }
         buyers[*it].sum += totalInUsd(invoice).value_or(0.0);
     }

@@ -55,8 +55,12 @@ std::vector<SearchResult> SearchEngine::search(const QString& query, const Searc
 
 double SearchEngine::fuzzyScore(const QString& query, const QString& target)
 {
-    if (query.isEmpty() || target.isEmpty()) return 0;
-    const QString q = query.toLower();
+    return fuzzyScoreOfLower(query.toLower(), target);
+}
+
+double SearchEngine::fuzzyScoreOfLower(const QString& q, const QString& target)
+{
+    if (q.isEmpty() || target.isEmpty()) return 0;
     const QString t = target.toLower();
     if (t == q) return 1.0;
     if (t.startsWith(q)) return 0.9;

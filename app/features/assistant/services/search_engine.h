@@ -59,6 +59,8 @@ public:
 
     // 0 to 1: equal, prefix, word start or end, contained, word overlap, then scattered characters.
     [[nodiscard]] static double fuzzyScore(const QString& query, const QString& target);
+    // The same for a query already in lower case (the adapters lower it once per search).
+    [[nodiscard]] static double fuzzyScoreOfLower(const QString& lowerQuery, const QString& target);
 
 private:
     [[nodiscard]] static double characterFuzzyScore(const QString& query, const QString& target);

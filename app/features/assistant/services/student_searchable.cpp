@@ -1,7 +1,7 @@
 #include "app/features/assistant/services/student_searchable.h"
 
 #include "app/data/app_database.h"
-#include "app/data/queries/school_queries.h"
+#include "app/features/assistant/services/assistant_reads.h"
 #include "app/features/assistant/services/search_adapter_support.h"
 
 #include <QStringList>
@@ -10,11 +10,11 @@ namespace orvo {
 
 namespace {
 
-double studentScore(const db::Student& student, const QString& q, const QString& strippedQuery)
+double studentScore(const AssistantStudent& student, const QString& q, const QString& strippedQuery)
 {
-    double score = SearchEngine::fuzzyScore(q, student.firstName + QLatin1Char(' ') + student.lastName);
-    score += 0.5 * SearchEngine::fuzzyScore(q, student.firstName);
-    score += 0.5 * SearchEngine::fuzzyScore(q, student.lastName);
+    double score = SearchEngine::fuzzyScoreOfLower(q, student.firstName + QLatin1Char(' ') + student.lastName);
+    score += 0.5 * SearchEngine::fuzzyScoreOfLower(q, student.firstName);
+    score += 0.5 * SearchEngine::fuzzyScoreOfLower(q, student.lastName);
     if (assistant::hasText(student.studentId)) {
         const QString code = student.studentId->toLower();
         if (code == q) {
@@ -23,7 +23,7 @@ double studentScore(const db::Student& student, const QString& q, const QString&
             score += 0.7;
         }
     }
-    score += 0.4 * SearchEngine::fuzzyScore(q, student.parentName);
+    score += 0.4 * SearchEngine::fuzzyScoreOfLower(q, student.parentName);
     if (!strippedQuery.isEmpty() && !student.parentPhone.isEmpty() &&
         assistant::stripped(student.parentPhone).contains(strippedQuery)) {
         score += 0.6;
@@ -31,7 +31,7 @@ double studentScore(const db::Student& student, const QString& q, const QString&
     return score;
 }
 
-SearchResult studentResult(const db::Student& student, double score, const QDate& today)
+SearchResult studentResult(const AssistantStudent& student, double score, const QDate& today)
 {
     QStringList subtitle;
     if (assistant::hasText(student.studentId)) subtitle << QStringLiteral("ID: ") + *student.studentId;
@@ -69,9 +69,8 @@ std::vector<SearchResult> StudentSearchable::search(const QString& query, int, c
     if (query.trimmed().isEmpty() || !isAvailable(context)) return {};
     const QString q = query.toLower();
     const QString strippedQuery = assistant::stripped(q);
-    std::vector<std::pair<db::Student, double>> scored;
-    for (db::Student& student : SchoolQueries(*context.db).getAllStudents()) {
-        if (student.deletedAt || student.status != QLatin1String("active")) continue;
+    std::vector<std::pair<AssistantStudent, double>> scored;
+    for (AssistantStudent& student : AssistantReads(*context.db).activeStudents()) {
         const double score = studentScore(student, q, strippedQuery);
         if (score > 0) scored.emplace_back(std::move(student), score);
     }

@@ -1,0 +1,77 @@
+#include "app/features/assistant/services/assistant_reads.h"
+
+#include "app/data/app_database.h"
+#include "base/sqlite/statement.h"
+
+namespace orvo {
+
+namespace {
+
+std::optional<QString> optionalText(const sql::Statement& st, int i)
+{
+    return st.isNull(i) ? std::nullopt : std::optional<QString>(st.columnText(i));
+}
+
+}  // namespace
+
+std::vector<AssistantDocument> AssistantReads::documents() const
+{
+    auto st = db_.connection().prepare(
+        "SELECT i.id, i.date, i.total, i.amount_paid, i.order_type, i.payment_status, i.payment_method, "
+        "i.historical_main_currency, i.historical_exchange_rate, i.deleted_at IS NOT NULL, c.id, c.name "
+        "FROM invoices i JOIN contacts c ON c.id = i.customer_id");
+    std::vector<AssistantDocument> rows;
+    while (st->step()) {
+        AssistantDocument d;
+        d.id = st->columnInt64(0);
+        d.date = st->requiredSeconds(1, "date");
+        d.total = st->columnDouble(2);
+        d.amountPaid = st->columnDouble(3);
+        d.orderType = st->columnText(4);
+        d.paymentStatus = st->columnText(5);
+        d.paymentMethod = optionalText(*st, 6);
+        d.currency = st->columnText(7);
+        d.rate = st->columnDouble(8);
+        d.deleted = st->columnInt64(9) != 0;
+        d.customerId = st->columnText(10);
+        d.customerName = st->columnText(11);
+        rows.push_back(std::move(d));
+    }
+    return rows;
+}
+
+std::vector<AssistantContact> AssistantReads::contacts() const
+{
+    auto st = db_.connection().prepare(
+        "SELECT id, name, phone_number, email, address, is_customer, is_vendor FROM contacts WHERE deleted_at IS NULL");
+    std::vector<AssistantContact> rows;
+    while (st->step()) {
+        rows.push_back({st->columnText(0), st->columnText(1), optionalText(*st, 2), optionalText(*st, 3),
+                        optionalText(*st, 4), st->columnInt64(5) != 0, st->columnInt64(6) != 0});
+    }
+    return rows;
+}
+
+std::vector<AssistantStudent> AssistantReads::activeStudents() const
+{
+    auto st = db_.connection().prepare(
+        "SELECT id, student_id, first_name, last_name, date_of_birth, parent_name, parent_phone, enrollment_date, "
+        "class_group_id FROM students WHERE deleted_at IS NULL AND status = 'active'");
+    std::vector<AssistantStudent> rows;
+    while (st->step()) {
+        AssistantStudent s;
+        s.id = st->columnInt64(0);
+        s.studentId = optionalText(*st, 1);
+        s.firstName = st->columnText(2);
+        s.lastName = st->columnText(3);
+        s.dateOfBirth = st->requiredSeconds(4, "date_of_birth");
+        s.parentName = st->columnText(5);
+        s.parentPhone = st->columnText(6);
+        s.enrollmentDate = st->requiredSeconds(7, "enrollment_date");
+        if (!st->isNull(8)) s.classGroupId = st->columnInt64(8);
+        rows.push_back(std::move(s));
+    }
+    return rows;
+}
+
+}  // namespace orvo

@@ -1,0 +1,70 @@
+// The assistant's fixed reads: only the columns its answers use, through
+// cached prepared statements with nothing bound, so no typed text ever
+// reaches SQL. Used on the query's worker connection.
+#pragma once
+
+#include "base/sqlite/date_time.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace orvo {
+
+class AppDatabase;
+
+// A document joined to its customer contact (documents without one are not listed).
+struct AssistantDocument {
+    qint64 id = 0;
+    sql::DateTime date;
+    double total = 0;
+    double amountPaid = 0;
+    QString orderType;
+    QString paymentStatus;
+    std::optional<QString> paymentMethod;
+    QString currency;
+    double rate = 1;
+    bool deleted = false;
+    QString customerId;
+    QString customerName;
+};
+
+struct AssistantContact {
+    QString id;
+    QString name;
+    std::optional<QString> phoneNumber;
+    std::optional<QString> email;
+    std::optional<QString> address;
+    bool isCustomer = false;
+    bool isVendor = false;
+};
+
+struct AssistantStudent {
+    qint64 id = 0;
+    std::optional<QString> studentId;
+    QString firstName;
+    QString lastName;
+    sql::DateTime dateOfBirth;
+    QString parentName;
+    QString parentPhone;
+    sql::DateTime enrollmentDate;
+    std::optional<qint64> classGroupId;
+};
+
+class AssistantReads {
+public:
+    explicit AssistantReads(AppDatabase& db) : db_(db) {}
+
+    // Every document with its customer, deleted ones included, in the table's order.
+    [[nodiscard]] std::vector<AssistantDocument> documents() const;
+    // Live contacts.
+    [[nodiscard]] std::vector<AssistantContact> contacts() const;
+    // Live students whose status is exactly "active".
+    [[nodiscard]] std::vector<AssistantStudent> activeStudents() const;
+
+private:
+    AppDatabase& db_;
+};
+
+}  // namespace orvo
