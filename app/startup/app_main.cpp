@@ -26,6 +26,7 @@
 #include "app/features/documents/documents_registration.h"
 #include "app/features/expenses/expenses_registration.h"
 #include "app/features/restaurant/tables_registration.h"
+#include "app/features/kitchen_display/kitchen_display_registration.h"
 #include "app/features/inventory/inventory_registration.h"
 #include "app/features/inventory/option_picker_registration.h"
 #include "app/features/nursery/nursery_registration.h"
@@ -175,6 +176,7 @@ host::EntryAnswer AppMain::run(const QStringList& arguments, host::HostInterface
     registerExpensesPages();
     registerStatementsPages();
     registerTablesPages();
+    registerKitchenDisplayPage();
     registerSalesOrdersPages();
     registerPurchasePages();
     registerSyncScreens();

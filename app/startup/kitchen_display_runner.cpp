@@ -2,12 +2,15 @@
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
+#include "app/features/kitchen_display/pages/kitchen_display_page.h"
+#include "app/features/kitchen_display/services/kitchen_orders_service.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/locale_service.h"
 #include "app/theme/app_fonts.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/theme_manager.h"
 #include "app/theme/theme_style_sheet.h"
+#include "app/widgets/material_icons.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -24,21 +27,30 @@ std::optional<QString> KitchenDisplayRunner::usernameFrom(const QStringList& arg
     return arguments.at(2);
 }
 
-bool KitchenDisplayRunner::openDatabase(const std::optional<QString>& username)
+KitchenBoardController::ConnectionSource KitchenDisplayRunner::connectionSource(const std::optional<QString>& username)
 {
-    try {
-        if (!username) {
-            // Nobody is signed in: there is no one's file to show, and no shared "app.db" either.
-            AppLogger::w(QStringLiteral("Kitchen display: No username provided - no business file is opened"));
-            return false;
-        } else {
-            AppLogger::i(QStringLiteral("Kitchen display initializing database for user: ") + *username);
-            // The same file-name check as at sign-in: a name from the command
-            // line never reaches a path unchecked.
-            AppDatabase::reinitializeForUser(*username);
-            AppDatabase::getInstance().connection().open();
-        }
+    auto file = std::make_shared<std::unique_ptr<sql::Connection>>();
+    return [file, username]() -> sql::Connection& {
+        if (*file) return **file;
+        if (!username) throw KitchenNoUserError();
+        // The same file-name check as at sign-in: a name from the command line never reaches a path unchecked.
+        *file = KitchenOrdersService::openUserFile(AppDatabase::pathFor(*username));
         AppLogger::i(QStringLiteral("Kitchen display database initialized successfully"));
+        return **file;
+    };
+}
+
+bool KitchenDisplayRunner::openDatabase(const KitchenBoardController::ConnectionSource& source,
+                                        const std::optional<QString>& username)
+{
+    if (!username) {
+        // Nobody is signed in: there is no one's file to show, and no shared "app.db" either.
+        AppLogger::w(QStringLiteral("Kitchen display: No username provided - no business file is opened"));
+        return false;
+    }
+    AppLogger::i(QStringLiteral("Kitchen display initializing database for user: ") + *username);
+    try {
+        (void)source();
         return true;
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Failed to initialize database for kitchen display"), error);
@@ -68,7 +80,8 @@ host::EntryAnswer KitchenDisplayRunner::runKitchenDisplayApp(const QStringList& 
     if (!window) return host::EntryAnswer::exitWith(1);
     prepareWindow(window);
 
-    openDatabase(username);
+    const KitchenBoardController::ConnectionSource source = connectionSource(username);
+    openDatabase(source, username);
 
     auto* themeManager = new ThemeManager(AppThemeOption::lightOceanBlue, qApp);
     try {
@@ -85,12 +98,8 @@ host::EntryAnswer KitchenDisplayRunner::runKitchenDisplayApp(const QStringList& 
     AppLocalizations::setActiveLocale(LocaleService::instance().resolvedLocale());
     QGuiApplication::setLayoutDirection(LocaleService::instance().layoutDirection());
 
-    // The kitchen page attaches here once it exists; until then the window
-    // shows an empty page in the theme's colours.
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("kitchenDisplayPage"));
-    page->setProperty("role", QStringLiteral("page"));
-    page->setAttribute(Qt::WA_StyledBackground, true);
+    MaterialIcons::ensureLoaded();
+    auto* page = new KitchenDisplayPage(source, KitchenDisplayPage::Options{});
     host->attachContent(window, page);
     window->show();
     window->raise();

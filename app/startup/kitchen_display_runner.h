@@ -6,6 +6,7 @@
 // process.
 #pragma once
 
+#include "app/features/kitchen_display/services/kitchen_board_controller.h"
 #include "host/api/host_interface.h"
 
 #include <QString>
@@ -28,9 +29,15 @@ public:
 
     // The third argument when there are at least three.
     [[nodiscard]] static std::optional<QString> usernameFrom(const QStringList& arguments);
-    // Opens the user's file; without a user, or with a name that is not a
-    // valid file name, opens nothing. Logs and never throws; true when open.
-    static bool openDatabase(const std::optional<QString>& username);
+    // The board's connection to the user's file, opened at its first use and
+    // tried again at each later use until it opens: only an existing file of
+    // this program's version, never created, upgraded or repaired here.
+    // Without a user it throws KitchenNoUserError.
+    [[nodiscard]] static KitchenBoardController::ConnectionSource connectionSource(
+        const std::optional<QString>& username);
+    // Opens the file now through `source`, logging the outcome; never throws.
+    static bool openDatabase(const KitchenBoardController::ConnectionSource& source,
+                             const std::optional<QString>& username);
 
 private:
     static void prepareWindow(QWidget* window);

@@ -4,6 +4,7 @@
 // which reloads on its own timers while the page lives. UI thread.
 #pragma once
 
+#include "app/features/kitchen_display/pages/kitchen_display_filter_popup.h"
 #include "app/features/kitchen_display/services/kitchen_board_controller.h"
 
 #include <QPointer>
@@ -16,7 +17,6 @@ class QToolButton;
 
 namespace orvo {
 
-class KitchenDisplayFilterPopup;
 class KitchenOrderListView;
 class KitchenOrdersModel;
 
