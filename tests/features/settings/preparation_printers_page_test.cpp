@@ -184,6 +184,19 @@ TEST_F(PreparationPrintersPageTest, ChoosingThePrintDialogClearsAStoredPrinterAn
     EXPECT_EQ(row("b").systemPrinterUrl, QStringLiteral("ipp://127.0.0.1:1/printers/gone"));
 }
 
+TEST_F(PreparationPrintersPageTest, CategoriesThatCannotBeReadAreNamedAndNoFormOpens)
+{
+    open();
+    execute("ALTER TABLE products RENAME TO products_away");
+    page->addOrEdit();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page->formDialog(), nullptr);
+    ASSERT_NE(EnhancedSnackBar::current(), nullptr);
+    EXPECT_TRUE(EnhancedSnackBar::current()->message().startsWith(QStringLiteral("Error: ")))
+        << EnhancedSnackBar::current()->message().toStdString();
+    execute("ALTER TABLE products_away RENAME TO products");
+}
+
 TEST_F(PreparationPrintersPageTest, DeletingAsksThenSoftDeletesForTheSync)
 {
     insert("a", "Bar", nullptr, 0);
