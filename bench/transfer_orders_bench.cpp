@@ -1,6 +1,7 @@
 // The transfers page offscreen on a business file of 5,000 transfer orders
 // between 8 warehouses: its load (a worker reads the orders and the warehouse
-// names until the list is applied) against the bare SQL of the same rows, and
+// names until the list is applied) against the bare SQL of the same rows on an
+// open connection, and
 // the first paint after it. The aim is a load at most twice the SQL and a
 // first paint under 16 ms.
 #include "app/data/app_database.h"
@@ -69,19 +70,19 @@ void waitLoaded(TransferOrdersPage& page)
 void BM_TransfersBareSql(benchmark::State& state)
 {
     transferFile();
-    const QString path = AppDatabase::getInstance().connection().path();
+    // The same rows on a connection opened once, every column read: what the
+    // page's worker must at least do, without the page's own work.
+    const auto db = AppDatabase::open(AppDatabase::getInstance().connection().path());
     for (auto _ : state) {
-        // The same rows on a fresh connection, as the page's worker reads them.
-        const auto db = AppDatabase::open(path);
-        qint64 rows = 0;
+        qint64 cells = 0;
         for (const auto& row : db->connection().query(
                  "SELECT * FROM transfer_orders WHERE deleted_at IS NULL ORDER BY created_at DESC, rowid DESC")) {
-            rows += row.valueAt(0).isNull() ? 0 : 1;
+            for (int i = 0; i < row.size(); ++i) cells += row.valueAt(i).isNull() ? 0 : 1;
         }
         for (const auto& row : db->connection().query("SELECT id, name FROM warehouses WHERE deleted_at IS NULL")) {
-            rows += row.valueAt(0).isNull() ? 0 : 1;
+            cells += row.valueAt(0).isNull() ? 0 : 1;
         }
-        benchmark::DoNotOptimize(rows);
+        benchmark::DoNotOptimize(cells);
     }
 }
 

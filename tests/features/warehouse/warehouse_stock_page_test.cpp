@@ -8,10 +8,14 @@
 #include "app/features/warehouse/models/warehouse_stock_matrix_model.h"
 #include "app/features/warehouse/pages/stock_adjustments_history_page.h"
 #include "app/features/warehouse/pages/warehouse_stock_card_delegate.h"
+#include "app/features/warehouse/pages/warehouse_stock_list_view.h"
 #include "app/features/warehouse/pages/warehouse_stock_page.h"
+#include "app/features/warehouse/widgets/quick_transfer_dialog.h"
 #include "app/features/warehouse/widgets/warehouse_filter_chips.h"
+#include "app/features/warehouse/widgets/warehouse_selector.h"
 #include "app/services/money/currency_service.h"
 
+#include <QLineEdit>
 #include <QSignalSpy>
 
 namespace orvo {
@@ -253,6 +257,76 @@ TEST_F(WarehouseStockPageTest, ValuesInTheMainCurrency)
         page->toggleGroup(QStringLiteral("Food"));
         test::grabToPng(page.get(), QStringLiteral("warehouse_stock_grouped_%1").arg(QLatin1String(language)));
     }
+}
+
+// A click on a card's button, found through the delegate's own hit test.
+TEST_F(WarehouseStockPageTest, TheCardButtonsOpenTheirDialogsForTheirProductAndATransferReloads)
+{
+    const QString main = addWarehouse(QStringLiteral("main"), QStringLiteral("Main Warehouse"), true, true);
+    addWarehouse(QStringLiteral("shop"), QStringLiteral("Shop"));
+    const Product bolt = addProduct(QStringLiteral("Bolt"));
+    const Product nut = addProduct(QStringLiteral("Nut"));
+    setStock(nut.id, main, 9);
+    auto page = open({bolt, nut});
+    settle(*page);
+    page->selectWarehouse(main);
+    settle(*page);
+    const auto nutShown = [&] {
+        for (int i = 0; i < page->listModel()->filteredCount(); ++i) {
+            if (page->listModel()->filteredProduct(i).name == QStringLiteral("Nut")) return page->listModel()->stockAt(i);
+        }
+        return qint64(-1);
+    };
+    ASSERT_EQ(nutShown(), 9);
+    WarehouseStockListView* view = page->listView();
+    const auto* delegate = dynamic_cast<const WarehouseStockCardDelegate*>(view->itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    int nutRow = -1;
+    for (int row = 0; row < page->listModel()->rowCount(); ++row) {
+        const auto& r = page->listModel()->rowAt(row);
+        if (r.kind == WarehouseStockListModel::RowKind::product &&
+            page->listModel()->filteredProduct(r.product).name == QStringLiteral("Nut")) {
+            nutRow = row;
+        }
+    }
+    ASSERT_GE(nutRow, 0);
+    const QRect card = view->visualRect(page->listModel()->index(nutRow));
+    const auto pointOf = [&](WarehouseStockCardDelegate::Hit wanted) -> std::optional<QPoint> {
+        for (int y = card.top(); y <= card.bottom(); y += 2) {
+            for (int x = card.left(); x <= card.right(); x += 2) {
+                if (delegate->hitTest(card, QPoint(x, y), nutRow, view->layoutDirection()) == wanted) return QPoint(x, y);
+            }
+        }
+        return std::nullopt;
+    };
+
+    std::optional<QString> adjusted;
+    page->setAdjustmentPrompt([&](QWidget*, const Product& product, const std::optional<QString>&, std::function<void(bool)> done) {
+        adjusted = product.name;
+        done(false);
+    });
+    const auto adjust = pointOf(WarehouseStockCardDelegate::Hit::adjustStock);
+    ASSERT_TRUE(adjust);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, *adjust);
+    EXPECT_EQ(adjusted, QStringLiteral("Nut"));
+
+    const auto transfer = pointOf(WarehouseStockCardDelegate::Hit::quickTransfer);
+    ASSERT_TRUE(transfer);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, *transfer);
+    QPointer<QuickTransferDialog> dialog = page->findChild<QuickTransferDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Quick Transfer: Nut"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->sourceSelector()->isLoading(); }, 30000));
+    dialog->handleSourceWarehouseChanged(main);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->availableStock() == 9; }, 30000));
+    dialog->setDestinationWarehouse(QStringLiteral("shop"));
+    dialog->quantityField()->setText(QStringLiteral("4"));
+    dialog->handleTransfer();
+    // The accepted dialog closes itself and the page reads the stock again.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }, 30000));
+    settle(*page);
+    EXPECT_EQ(stock().getWarehouseStock(nut.id, QStringLiteral("shop")), 4);
+    EXPECT_EQ(nutShown(), 5);
 }
 
 }  // namespace
