@@ -9,6 +9,7 @@
 #include "app/features/settings/widgets/highlightable_settings_card.h"
 #include "app/features/settings/widgets/pos_printer_dialog.h"
 #include "app/features/settings/widgets/pos_receipt_preview.h"
+#include "app/features/settings/widgets/settings_highlight_notifier.h"
 #include "app/features/settings/widgets/settings_switch_row.h"
 #include "app/data/repositories/local_settings_repository.h"
 #include "app/l10n/app_localizations.h"
@@ -61,6 +62,7 @@ protected:
         AppLocalizations::setActiveLocale(QString::fromLatin1(locale));
         page.reset();
         SettingsPageContext context;
+        context.highlightNotifier = &notifier;
         context.onSettingsChanged = [this] { ++changes; };
         page = std::make_unique<PosSettingsPage>(context);
         page->resize(1100, 1900);
@@ -86,6 +88,7 @@ protected:
     static AppSettings stored() { return LocalSettingsRepository().load().value(); }
 
     TempPreferences prefs;
+    SettingsHighlightNotifier notifier;
     int changes = 0;
     std::unique_ptr<PosSettingsPage> page;
 };
@@ -320,6 +323,9 @@ TEST_F(PosSettingsPageTest, TabsAndGrabsInBothLanguages)
         QCoreApplication::processEvents();
         grabToPng(page.get(), QStringLiteral("pos_settings_tab_sessions_") + suffix);
     }
+    // A search result on the first tab brings that tab back.
+    notifier.highlightSection(QStringLiteral("إعدادات الضريبة"));
+    EXPECT_EQ(page->currentTab(), 0);
 }
 
 }  // namespace

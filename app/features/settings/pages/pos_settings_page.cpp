@@ -8,6 +8,7 @@
 #include "app/features/settings/widgets/highlightable_settings_card.h"
 #include "app/features/settings/widgets/pos_printer_dialog.h"
 #include "app/features/settings/widgets/pos_receipt_preview.h"
+#include "app/features/settings/widgets/settings_highlight_notifier.h"
 #include "app/features/settings/widgets/settings_switch_row.h"
 #include "app/l10n/app_localizations.h"
 #include "app/services/printing/printer_service.h"
@@ -95,6 +96,13 @@ PosSettingsPage::PosSettingsPage(const SettingsPageContext& context, Options opt
     setLayoutDirection(english_ ? Qt::LeftToRight : Qt::RightToLeft);
     outer_ = new QVBoxLayout(this);
     outer_->setContentsMargins(0, 0, 0, 0);
+    if (context_.highlightNotifier) {
+        // Made before the cards listen: a named card on the first tab is shown before it flashes.
+        connect(context_.highlightNotifier, &SettingsHighlightNotifier::changed, this, [this] {
+            const std::optional<QString>& section = context_.highlightNotifier->highlightedSection();
+            if (section && tab_ != 0 && card(*section)) selectTab(0);
+        });
+    }
     reload();
 }
 
