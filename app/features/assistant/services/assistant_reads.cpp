@@ -3,6 +3,11 @@
 #include "app/data/app_database.h"
 #include "base/sqlite/statement.h"
 
+#include <QByteArray>
+#include <QHash>
+
+#include <sqlite3.h>
+
 namespace orvo {
 
 namespace {
@@ -11,6 +16,24 @@ std::optional<QString> optionalText(const sql::Statement& st, int i)
 {
     return st.isNull(i) ? std::nullopt : std::optional<QString>(st.columnText(i));
 }
+
+// Texts many rows repeat (an order type, a status, a customer's id and name)
+// decoded once per read and shared, instead of one copy per row.
+class TextPool {
+public:
+    QString text(const sql::Statement& st, int i)
+    {
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(st.handle(), i));
+        const int size = sqlite3_column_bytes(st.handle(), i);
+        const QByteArray key = QByteArray::fromRawData(bytes ? bytes : "", size);
+        auto it = pool_.constFind(key);
+        if (it == pool_.constEnd()) it = pool_.insert(QByteArray(key.constData(), key.size()), QString::fromUtf8(key));
+        return *it;
+    }
+
+private:
+    QHash<QByteArray, QString> pool_;
+};
 
 }  // namespace
 
@@ -21,20 +44,21 @@ std::vector<AssistantDocument> AssistantReads::documents() const
         "i.historical_main_currency, i.historical_exchange_rate, i.deleted_at IS NOT NULL, c.id, c.name "
         "FROM invoices i JOIN contacts c ON c.id = i.customer_id");
     std::vector<AssistantDocument> rows;
+    TextPool pool;
     while (st->step()) {
         AssistantDocument d;
         d.id = st->columnInt64(0);
         d.date = st->requiredSeconds(1, "date");
         d.total = st->columnDouble(2);
         d.amountPaid = st->columnDouble(3);
-        d.orderType = st->columnText(4);
-        d.paymentStatus = st->columnText(5);
-        d.paymentMethod = optionalText(*st, 6);
-        d.currency = st->columnText(7);
+        d.orderType = pool.text(*st, 4);
+        d.paymentStatus = pool.text(*st, 5);
+        if (!st->isNull(6)) d.paymentMethod = pool.text(*st, 6);
+        d.currency = pool.text(*st, 7);
         d.rate = st->columnDouble(8);
         d.deleted = st->columnInt64(9) != 0;
-        d.customerId = st->columnText(10);
-        d.customerName = st->columnText(11);
+        d.customerId = pool.text(*st, 10);
+        d.customerName = pool.text(*st, 11);
         rows.push_back(std::move(d));
     }
     return rows;

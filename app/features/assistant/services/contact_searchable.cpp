@@ -59,14 +59,15 @@ std::vector<SearchResult> ContactSearchable::search(const QString& query, int, c
     if (query.trimmed().isEmpty()) return {};
     const QString q = query.toLower();
     const QString strippedQuery = assistant::stripped(q);
-    std::vector<std::pair<AssistantContact, double>> scored;
-    for (AssistantContact& contact : AssistantReads(*context.db).contacts()) {
-        const double score = contactScore(contact, q, strippedQuery);
-        if (score > 0) scored.emplace_back(std::move(contact), score);
+    const std::vector<AssistantContact> contacts = AssistantReads(*context.db).contacts();
+    std::vector<std::pair<std::size_t, double>> scored;
+    for (std::size_t i = 0; i < contacts.size(); ++i) {
+        const double score = contactScore(contacts[i], q, strippedQuery);
+        if (score > 0) scored.emplace_back(i, score);
     }
     std::vector<SearchResult> results;
-    for (const auto& [contact, score] : assistant::keepBest(std::move(scored), SearchEngine::kMaxResults)) {
-        results.push_back(contactResult(contact, score));
+    for (const auto& [index, score] : assistant::keepBest(std::move(scored), SearchEngine::kMaxResults)) {
+        results.push_back(contactResult(contacts[index], score));
     }
     return results;
 }

@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace orvo {
 
 namespace {
@@ -16,14 +18,20 @@ namespace {
 class DocumentScorer {
 public:
     explicit DocumentScorer(QString q)
-        : q_(std::move(q)), mayBeInDate_(mayBeInDateText(q_)), mayBeInAmount_(mayBeInAmountText(q_))
+        : q_(std::move(q)),
+          mayBeInId_(std::all_of(q_.begin(), q_.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); })),
+          mayBeInDate_(mayBeInDateText(q_)),
+          mayBeInAmount_(mayBeInAmountText(q_))
     {
     }
 
     double score(const AssistantDocument& d)
     {
-        const QString id = QString::number(d.id);
-        double score = id == q_ ? 1.0 : id.contains(q_) ? 0.7 : 0.0;
+        double score = 0;
+        if (mayBeInId_) {
+            const QString id = QString::number(d.id);
+            score = id == q_ ? 1.0 : id.contains(q_) ? 0.7 : 0.0;
+        }
         score += 0.8 * memo(names_, d.customerId, [&] { return SearchEngine::fuzzyScoreOfLower(q_, d.customerName); });
         if (memo(types_, d.orderType, [&] {
                 return InvoiceSearchable::orderTypeDisplay(d.orderType).toLower().contains(q_) ? 1.0 : 0.0;
@@ -79,6 +87,7 @@ private:
     }
 
     QString q_;
+    bool mayBeInId_;
     bool mayBeInDate_;
     bool mayBeInAmount_;
     QHash<QString, double> names_;
@@ -149,15 +158,16 @@ std::vector<SearchResult> InvoiceSearchable::search(const QString& query, int, c
 {
     if (query.trimmed().isEmpty()) return {};
     DocumentScorer scorer(query.toLower());
-    std::vector<std::pair<AssistantDocument, double>> scored;
-    for (AssistantDocument& document : AssistantReads(*context.db).documents()) {
-        if (document.deleted) continue;
-        const double score = scorer.score(document);
-        if (score > 0) scored.emplace_back(std::move(document), score);
+    const std::vector<AssistantDocument> documents = AssistantReads(*context.db).documents();
+    std::vector<std::pair<std::size_t, double>> scored;
+    for (std::size_t i = 0; i < documents.size(); ++i) {
+        if (documents[i].deleted) continue;
+        const double score = scorer.score(documents[i]);
+        if (score > 0) scored.emplace_back(i, score);
     }
     std::vector<SearchResult> results;
-    for (const auto& [document, score] : assistant::keepBest(std::move(scored), SearchEngine::kMaxResults)) {
-        results.push_back(invoiceResult(document, score, scorer));
+    for (const auto& [index, score] : assistant::keepBest(std::move(scored), SearchEngine::kMaxResults)) {
+        results.push_back(invoiceResult(documents[index], score, scorer));
     }
     return results;
 }

@@ -57,15 +57,16 @@ std::vector<SearchResult> ProductSearchable::search(const QString& query, int, c
 {
     if (query.trimmed().isEmpty()) return {};
     const QString q = query.toLower();
-    std::vector<std::pair<db::Product, double>> scored;
-    for (db::Product& product : ProductQueries(*context.db).getAllProductsWithoutImages()) {
-        if (product.deletedAt) continue;
-        const double score = productScore(product, q);
-        if (score > 0) scored.emplace_back(std::move(product), score);
+    const std::vector<db::Product> products = ProductQueries(*context.db).getAllProductsWithoutImages();
+    std::vector<std::pair<std::size_t, double>> scored;
+    for (std::size_t i = 0; i < products.size(); ++i) {
+        if (products[i].deletedAt) continue;
+        const double score = productScore(products[i], q);
+        if (score > 0) scored.emplace_back(i, score);
     }
     std::vector<SearchResult> results;
-    for (const auto& [product, score] : assistant::keepBest(std::move(scored), SearchEngine::kMaxResults)) {
-        results.push_back(productResult(product, score));
+    for (const auto& [index, score] : assistant::keepBest(std::move(scored), SearchEngine::kMaxResults)) {
+        results.push_back(productResult(products[index], score));
     }
     return results;
 }
