@@ -1,0 +1,150 @@
+// The kitchen board on a file of realistic size (20,000 finished documents
+// with 100,000 lines, 40 open kitchen orders of 5 lines each, with tables and
+// customers): a full load, the quiet reload when nothing changed (the cost of
+// each poll-triggered look), and a till's commit on another connection to the
+// board's installed list (median and 95th percentile over 100 orders; aim
+// p95 under 1 s).
+#include "app/data/app_database.h"
+#include "app/features/kitchen_display/services/kitchen_board_controller.h"
+#include "app/features/kitchen_display/services/kitchen_orders_service.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+
+using namespace orvo;
+
+namespace {
+
+struct Kitchen {
+    QTemporaryDir dir;
+    QString path;
+    std::unique_ptr<AppDatabase> db;
+    qint64 nextDate = 2000000;
+
+    Kitchen()
+    {
+        path = dir.filePath(QStringLiteral("bench.db"));
+        db = AppDatabase::open(path);
+        auto& c = db->connection();
+        c.exec("PRAGMA foreign_keys = OFF");
+        c.exec("BEGIN");
+        for (int i = 0; i < 200; ++i) {
+            c.execute("INSERT INTO contacts (id, name, updated_at) VALUES (?, ?, 0)",
+                      {QStringLiteral("c%1").arg(i), QStringLiteral("Customer %1").arg(i)});
+        }
+        c.execute("INSERT INTO floors (id, name, display_order, updated_at) VALUES ('f', 'F', 0, 0)");
+        c.execute("INSERT INTO sections (id, floor_id, name, display_order, updated_at) VALUES ('s', 'f', 'S', 0, 0)");
+        for (int t = 0; t < 50; ++t) {
+            c.execute("INSERT INTO restaurant_tables (id, section_id, name, updated_at) VALUES (?, 's', ?, 0)",
+                      {QStringLiteral("t%1").arg(t), QStringLiteral("T%1").arg(t)});
+        }
+        for (int i = 0; i < 20050; ++i) {
+            const bool open = i >= 20010;
+            c.execute("INSERT INTO invoices (id, date, customer_id, subtotal, tax, total, preparation_status) "
+                      "VALUES (?, ?, ?, 10, 0, 10, ?)",
+                      {i + 1, 1000000 + i, QStringLiteral("c%1").arg(i % 200),
+                       open ? sql::SqlValue(QStringLiteral("new")) : sql::SqlValue(QStringLiteral("completed"))});
+            for (int l = 0; l < 5; ++l) {
+                c.execute("INSERT INTO invoice_lines (invoice_id, product_name, quantity, price, taxes, line_total, "
+                          "attribute_options, updated_at) VALUES (?, ?, 1, 2, 0, 2, ?, 0)",
+                          {i + 1, QStringLiteral("Dish %1").arg(l),
+                           QStringLiteral(R"([{"optionId":"a","name":"Large"},{"optionId":"b","name":"No ice"}])")});
+            }
+            if (open) {
+                c.execute("INSERT INTO table_orders (id, table_id, invoice_id, updated_at) VALUES (?, ?, ?, 0)",
+                          {QStringLiteral("o%1").arg(i), QStringLiteral("t%1").arg(i % 50), i + 1});
+            }
+        }
+        c.exec("COMMIT");
+        c.exec("PRAGMA foreign_keys = ON");
+    }
+};
+
+Kitchen& kitchen()
+{
+    static Kitchen k;
+    return k;
+}
+
+void BM_FullLoad(benchmark::State& state)
+{
+    auto connection = KitchenOrdersService::openUserFile(kitchen().path);
+    const KitchenOrdersService service(*connection);
+    for (auto _ : state) {
+        auto orders = service.openOrders(true);
+        service.loadDetails(orders);
+        benchmark::DoNotOptimize(orders);
+    }
+}
+BENCHMARK(BM_FullLoad)->Unit(benchmark::kMillisecond);
+
+void BM_QuietReloadUnchanged(benchmark::State& state)
+{
+    auto connection = KitchenOrdersService::openUserFile(kitchen().path);
+    const KitchenOrdersService service(*connection);
+    for (auto _ : state) benchmark::DoNotOptimize(service.openOrders(true));
+}
+BENCHMARK(BM_QuietReloadUnchanged)->Unit(benchmark::kMicrosecond);
+
+void BM_PollUnchanged(benchmark::State& state)
+{
+    auto connection = KitchenOrdersService::openUserFile(kitchen().path);
+    for (auto _ : state) benchmark::DoNotOptimize(connection->dataVersion());
+}
+BENCHMARK(BM_PollUnchanged)->Unit(benchmark::kMicrosecond);
+
+// The till commits on its own connection; the board, on another, installs the
+// new order at its next poll. The time from commit to install, per order.
+void BM_TillCommitToBoard(benchmark::State& state)
+{
+    Kitchen& k = kitchen();
+    auto connection = KitchenOrdersService::openUserFile(k.path);
+    KitchenBoardController board([&]() -> sql::Connection& { return *connection; });
+    int installs = 0;
+    QObject::connect(&board, &KitchenBoardController::installed, [&] { ++installs; });
+    board.start(false);
+    QTest::qWaitFor([&] { return installs > 0; });
+    std::vector<double> ms;
+    for (auto _ : state) {
+        const int before = installs;
+        QElapsedTimer clock;
+        clock.start();
+        k.db->connection().execute("INSERT INTO invoices (date, customer_id, subtotal, tax, total, "
+                                   "preparation_status) VALUES (?, 'c1', 1, 0, 1, 'new')",
+                                   {k.nextDate++});
+        if (!QTest::qWaitFor([&] { return installs > before; }, 5000)) state.SkipWithError("no install");
+        const double elapsed = double(clock.nsecsElapsed()) / 1e6;
+        state.SetIterationTime(elapsed / 1000.0);
+        ms.push_back(elapsed);
+        // Completed again, so every order arrives on a board of the same size.
+        state.PauseTiming();
+        k.db->connection().execute("UPDATE invoices SET preparation_status = 'completed' WHERE id = ?",
+                                   {k.db->connection().lastInsertRowId()});
+        QTest::qWaitFor([&] { return installs > before + 1; }, 5000);
+        state.ResumeTiming();
+    }
+    board.stop();
+    std::sort(ms.begin(), ms.end());
+    if (!ms.empty()) {
+        state.counters["median_ms"] = ms[ms.size() / 2];
+        state.counters["p95_ms"] = ms[std::min(ms.size() - 1, size_t(double(ms.size()) * 0.95))];
+    }
+}
+BENCHMARK(BM_TillCommitToBoard)->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
