@@ -89,10 +89,12 @@ std::vector<PositionedTask> TimeSlotLayout::resolveOverlaps(const std::vector<Ta
     std::vector<const Task*> sorted;
     sorted.reserve(items.size());
     for (const Task& t : items) sorted.push_back(&t);
-    // Start moments once, so the sort compares numbers, not date-times.
+    // Starts as local clock milliseconds, once: converting each local time
+    // to the epoch asks the C library for its zone every time.
     std::vector<std::pair<qint64, const Task*>> keyed;
     keyed.reserve(items.size());
-    for (const Task* t : sorted) keyed.emplace_back(t->dateTime.toMSecsSinceEpoch(), t);
+    for (const Task* t : sorted)
+        keyed.emplace_back(t->dateTime.date().toJulianDay() * 86'400'000LL + t->dateTime.time().msecsSinceStartOfDay(), t);
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 
     // Each lane's items in joining order, and the latest end in each lane:
@@ -155,7 +157,7 @@ DayLayout TimeSlotLayout::placeItems(const QDate& day, const std::vector<Task>& 
                                      const std::function<int(const Task&)>& shownMinutes, int laneOffset)
 {
     DayLayout layout;
-    const auto positioned = resolveOverlaps(items);
+    auto positioned = resolveOverlaps(items);
     if (positioned.empty()) return layout;
     layout.laneCount = positioned.front().laneCount;
     layout.overflow = layout.laneCount > geometry.maxLanes;
@@ -166,7 +168,7 @@ DayLayout TimeSlotLayout::placeItems(const QDate& day, const std::vector<Task>& 
     const QDateTime rangeStart = TimeSlot::atClock(day, std::clamp(range.startHour, 0, 24) * 60);
     const QDateTime rangeEnd = TimeSlot::atClock(day, std::clamp(range.endHour, 0, 24) * 60);
     const int offset = layout.laneCount > 0 ? ((laneOffset % layout.laneCount) + layout.laneCount) % layout.laneCount : 0;
-    for (const PositionedTask& p : positioned) {
+    for (PositionedTask& p : positioned) {
         const auto slot = slotForTime(p.task.dateTime, range);
         if (!slot) continue;
         const int column = layout.overflow ? (p.lane - offset + layout.laneCount) % layout.laneCount : p.lane;
@@ -174,10 +176,11 @@ DayLayout TimeSlotLayout::placeItems(const QDate& day, const std::vector<Task>& 
         const int minutes = shownMinutes ? shownMinutes(p.task) : p.task.durationMinutes;
         const double top = (minuteOfDay(p.task.dateTime) - range.startHour * 60) / length * geometry.slotHeight;
         const double height = std::max<double>(minutes / length * geometry.slotHeight, geometry.minItemHeight);
-        ItemPlacement placement{p.task, p.lane, p.laneCount,
+        const bool startsIn = p.task.dateTime >= rangeStart;
+        const bool endsIn = p.task.dateTime.addSecs(qint64(minutes) * 60) <= rangeEnd;
+        ItemPlacement placement{std::move(p.task), p.lane, p.laneCount,
                                 QRectF(column * laneWidth + geometry.itemLeft, top, laneWidth - geometry.itemInset, height),
-                                minutes, *slot, p.task.dateTime >= rangeStart,
-                                p.task.dateTime.addSecs(qint64(minutes) * 60) <= rangeEnd};
+                                minutes, *slot, startsIn, endsIn};
         layout.placements.push_back(std::move(placement));
     }
     return layout;

@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace orvo {
 
 namespace {
@@ -59,8 +61,15 @@ std::optional<std::pair<int, int>> TimeSlotCanvas::cellAt(const QPoint& pos) con
     return std::nullopt;
 }
 
-void TimeSlotCanvas::paintEvent(QPaintEvent*)
+void TimeSlotCanvas::updateCell(const std::optional<std::pair<int, int>>& cell)
 {
+    // Only the cell whose fill changes is painted again, not the whole week.
+    if (cell) update(view_.cellRect(cell->first, cell->second));
+}
+
+void TimeSlotCanvas::paintEvent(QPaintEvent* event)
+{
+    paintRect_ = event->rect();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing, false);
     const ThemeData& theme = AppTheme::current();
@@ -78,7 +87,10 @@ void TimeSlotCanvas::paintColumn(QPainter& p, int column) const
     const QDateTime now = view_.now();
     const bool dayView = isDay(g);
     const auto& gridSlots = view_.timeSlots();
-    for (int i = 0; i < int(gridSlots.size()); ++i) {
+    if (!col.intersects(paintRect_)) return;
+    const int first = std::max(0, paintRect_.top() / g.slotHeight);
+    const int last = std::min(int(gridSlots.size()) - 1, paintRect_.bottom() / g.slotHeight);
+    for (int i = first; i <= last; ++i) {
         const QRect cell(col.left(), i * g.slotHeight, col.width(), g.slotHeight);
         const bool current = TimeSlotLayout::isCurrentSlot(day, gridSlots[std::size_t(i)], now);
         const auto here = std::make_pair(column, i);
@@ -166,8 +178,9 @@ void TimeSlotCanvas::mouseMoveEvent(QMouseEvent* event)
 {
     const auto cell = cellAt(event->position().toPoint());
     if (cell != hovered_) {
+        updateCell(hovered_);
         hovered_ = cell;
-        update();
+        updateCell(hovered_);
     }
 }
 
@@ -205,8 +218,9 @@ void TimeSlotCanvas::dragMoveEvent(QDragMoveEvent* event)
 {
     const auto cell = cellAt(event->position().toPoint());
     if (cell != dragOver_) {
+        updateCell(dragOver_);
         dragOver_ = cell;
-        update();
+        updateCell(dragOver_);
     }
     if (cell && TaskDragMimeData::from(event->mimeData()))
         event->acceptProposedAction();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QRect>
 #include <QWidget>
 
 #include <optional>
@@ -38,6 +39,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void updateCell(const std::optional<std::pair<int, int>>& cell);
     void paintLabels(QPainter& p) const;
     void paintColumn(QPainter& p, int column) const;
 
@@ -45,6 +47,7 @@ private:
     std::optional<std::pair<int, int>> hovered_;
     std::optional<std::pair<int, int>> dragOver_;
     std::optional<QPoint> pressAt_;
+    QRect paintRect_;
 };
 
 }  // namespace orvo

@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace orvo {
 
@@ -271,10 +272,10 @@ void TimeSlotGridView::relayout()
                 const Task item = placement.task;
                 TaskChipCallbacks callbacks;
                 callbacks.onTap = [this, item] { showTaskDetails(item); };
-                callbacks.onResizeUpdate = [this, item](int m) {
+                callbacks.onResizeUpdate = [this, item, key](int m) {
                     resizingTask_ = item;
                     resizeMinutes_ = m;
-                    relayout();
+                    resizeLive(key, item, m);
                 };
                 callbacks.onResizeEnd = [this, item](int m) { handleTaskResizeEnd(item, m); };
                 if (columns_ > 1)
@@ -339,6 +340,22 @@ void TimeSlotGridView::relayout()
     canvas_->update();
     updateTasksAboveIndicator();
     emit laidOut();
+}
+
+void TimeSlotGridView::resizeLive(const QString& key, const Task& item, int minutes)
+{
+    // Lanes follow stored lengths, so a live length changes this chip alone.
+    const auto it = chips_.find(key);
+    if (it == chips_.end() || !it->second) return relayout();
+    InteractiveTaskChip* chip = it->second;
+    const double length = range_.slotDurationMinutes > 0 ? range_.slotDurationMinutes : 30;
+    const int height = int(std::round(std::max<double>(minutes / length * geometry_.slotHeight, geometry_.minItemHeight)));
+    TaskChipConfig config = chip->config();
+    config.durationMinutes = minutes;
+    config.endsInView = item.dateTime.addSecs(qint64(minutes) * 60) <=
+                        TimeSlot::atClock(config.day, std::clamp(range_.endHour, 0, 24) * 60);
+    chip->setConfig(config);
+    chip->resize(chip->width(), height);
 }
 
 void TimeSlotGridView::resizeEvent(QResizeEvent* event)

@@ -138,6 +138,7 @@ private:
 
     void loadSettings();
     void relayout();
+    void resizeLive(const QString& key, const Task& item, int minutes);
     void placeBands();
     void animateScrollTo(int index);
     void afterNextFrame(std::function<void()> step);
