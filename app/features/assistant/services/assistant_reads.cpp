@@ -8,6 +8,8 @@
 
 #include <sqlite3.h>
 
+#include <limits>
+
 namespace orvo {
 
 namespace {
@@ -61,6 +63,23 @@ std::vector<AssistantDocument> AssistantReads::documents() const
         d.customerName = pool.text(*st, 11);
         rows.push_back(std::move(d));
     }
+    return rows;
+}
+
+std::vector<AssistantReads::SaleTotal> AssistantReads::saleTotals(
+    std::optional<std::pair<qint64, qint64>> secondsRange) const
+{
+    // Only the clock's bounds are bound; the order types are the code's own.
+    auto st = db_.connection().prepare(
+        "SELECT i.total, i.historical_main_currency, i.historical_exchange_rate, i.id FROM invoices i "
+        "JOIN contacts c ON c.id = i.customer_id WHERE i.deleted_at IS NULL "
+        "AND i.order_type IN ('posOrder', 'salesOrder') AND i.date BETWEEN ? AND ?");
+    st->bind(1, secondsRange ? secondsRange->first : std::numeric_limits<qint64>::min());
+    st->bind(2, secondsRange ? secondsRange->second : std::numeric_limits<qint64>::max());
+    std::vector<SaleTotal> rows;
+    TextPool pool;
+    while (st->step()) rows.push_back({st->columnDouble(0), pool.text(*st, 1), st->columnDouble(2), st->columnInt64(3)});
+    st->reset();
     return rows;
 }
 

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace orvo {
@@ -58,6 +59,15 @@ public:
 
     // Every document with its customer, deleted ones included, in the table's order.
     [[nodiscard]] std::vector<AssistantDocument> documents() const;
+    // Live POS and sales orders with a customer: their totals as stored, with
+    // their own currency code and rate; dated within [fromSecs, toSecs] when given.
+    struct SaleTotal {
+        double total = 0;
+        QString currency;
+        double rate = 1;
+        qint64 id = 0;
+    };
+    [[nodiscard]] std::vector<SaleTotal> saleTotals(std::optional<std::pair<qint64, qint64>> secondsRange) const;
     // Live contacts.
     [[nodiscard]] std::vector<AssistantContact> contacts() const;
     // Live students whose status is exactly "active".

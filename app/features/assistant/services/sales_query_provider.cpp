@@ -71,11 +71,11 @@ bool isSale(const AssistantDocument& invoice)
 
 // The document's total in USD at its own code and rate; nullopt (logged) when
 // the stored rate cannot convert it, so one broken row never turns a sum into NaN.
-std::optional<double> totalInUsd(const AssistantDocument& invoice)
+std::optional<double> totalInUsd(qint64 id, const QString& currency, double total, double rate)
 {
-    const double usd = MoneySettings::storedAmountToUsd(invoice.currency, invoice.total, invoice.rate);
+    const double usd = MoneySettings::storedAmountToUsd(currency, total, rate);
     if (std::isfinite(usd)) return usd;
-    AppLogger::w(QStringLiteral("Document %1 has no usable exchange rate; left out of the sales figures").arg(invoice.id));
+    AppLogger::w(QStringLiteral("Document %1 has no usable exchange rate; left out of the sales figures").arg(id));
     return std::nullopt;
 }
 
@@ -84,23 +84,26 @@ std::vector<AssistantDocument> readDocuments(const SearchContext& context)
     return AssistantReads(*context.db).documents();
 }
 
+// The range in stored whole seconds: a day ends at 23:59:59, and a stored
+// date has no fraction, so the second 23:59:59 itself is inside.
+std::optional<std::pair<qint64, qint64>> secondsOf(const std::optional<DateTimeRange>& range)
+{
+    if (!range) return std::nullopt;
+    return std::make_pair(range->start.toSecsSinceEpoch(), range->end.toSecsSinceEpoch());
+}
+
 double salesSum(const SearchContext& context, const DateTimeRange& range)
 {
     double sum = 0;
-    for (const AssistantDocument& invoice : readDocuments(context)) {
-        if (!isSale(invoice) || !range.contains(invoice.date)) continue;
-        sum += totalInUsd(invoice).value_or(0.0);
+    for (const auto& sale : AssistantReads(*context.db).saleTotals(secondsOf(range))) {
+        sum += totalInUsd(sale.id, sale.currency, sale.total, sale.rate).value_or(0.0);
     }
     return sum;
 }
 
 int orderCount(const SearchContext& context, const std::optional<DateTimeRange>& range)
 {
-    int count = 0;
-    for (const AssistantDocument& invoice : readDocuments(context)) {
-        if (isSale(invoice) && (!range || range->contains(invoice.date))) ++count;
-    }
-    return count;
+    return int(AssistantReads(*context.db).saleTotals(secondsOf(range)).size());
 }
 
 QueryResult pendingOrders(const SearchContext& context)
@@ -136,7 +139,7 @@ QueryResult topCustomers(const SearchContext& context)
             it = indexOf.insert(invoice.customerId, buyers.size());
             buyers.push_back({invoice.customerName, 0});
         }
-        buyers[*it].sum += totalInUsd(invoice).value_or(0.0);
+        buyers[*it].sum += totalInUsd(invoice.id, invoice.currency, invoice.total, invoice.rate).value_or(0.0);
     }
     std::stable_sort(buyers.begin(), buyers.end(), [](const Buyer& a, const Buyer& b) { return a.sum > b.sum; });
     std::vector<QueryResultItem> items;
