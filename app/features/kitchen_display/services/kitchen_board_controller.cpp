@@ -15,18 +15,20 @@ using Signature = QList<QPair<qint64, QString>>;
 // The position of an order that was not on the board when the cards were placed.
 constexpr int kUnplaced = 999999;
 
-Signature signatureOf(const std::vector<KitchenOrder>& orders)
+// Ids, statuses and line stamps: a change of any of them is shown.
+Signature signatureOf(const std::vector<KitchenOrder>& orders, const QHash<qint64, QString>& lineStamps)
 {
     Signature signature;
     signature.reserve(qsizetype(orders.size()));
-    for (const KitchenOrder& order : orders) signature.append({order.id, order.status});
+    for (const KitchenOrder& order : orders)
+        signature.append({order.id, order.status + QLatin1Char('|') + lineStamps.value(order.id)});
     return signature;
 }
 
-QString describe(const Signature& signature)
+QString describe(const std::vector<KitchenOrder>& orders)
 {
     QStringList parts;
-    for (const auto& [id, status] : signature) parts << QStringLiteral("%1:%2").arg(id).arg(status);
+    for (const KitchenOrder& order : orders) parts << QStringLiteral("%1:%2").arg(order.id).arg(order.status);
     return parts.join(QLatin1Char(','));
 }
 
@@ -99,20 +101,23 @@ void KitchenBoardController::runLoad(bool full)
     try {
         const KitchenOrdersService service(*connection);
         std::vector<KitchenOrder> orders = service.openOrders(sortAscending_);
-        // Statuses count too: one set on another board or pulled by sync shows here.
-        if (!full && state_ == BoardState::ready && signatureOf(orders) == lastSignature_) return;
+        // Statuses and lines count too: a status set on another board or
+        // pulled by sync, or items added to a table's order, show here.
+        Signature signature = signatureOf(orders, service.lineStamps(orders));
+        if (!full && state_ == BoardState::ready && signature == lastSignature_) return;
         service.loadDetails(orders);
-        install(std::move(orders), *connection);
+        install(std::move(orders), std::move(signature), *connection);
     } catch (const std::exception&) {
         // Logged by the service; the cards on the board stay as they were.
         if (state_ == BoardState::loading) setState(BoardState::ready);
     }
 }
 
-void KitchenBoardController::install(std::vector<KitchenOrder> orders, sql::Connection& connection)
+void KitchenBoardController::install(std::vector<KitchenOrder> orders, QList<QPair<qint64, QString>> signature,
+                                     sql::Connection& connection)
 {
     // Stored only now: a failed detail read leaves the next reload to try again.
-    lastSignature_ = signatureOf(orders);
+    lastSignature_ = std::move(signature);
     orders_ = std::move(orders);
     try {
         lastDataVersion_ = connection.dataVersion();
@@ -125,7 +130,7 @@ void KitchenBoardController::install(std::vector<KitchenOrder> orders, sql::Conn
     });
     AppLogger::i(QStringLiteral("Kitchen display installed %1 orders: %2")
                      .arg(orders_.size())
-                     .arg(describe(lastSignature_)));
+                     .arg(describe(orders_)));
     state_ = BoardState::ready;
     emit installed();
     emit changed();

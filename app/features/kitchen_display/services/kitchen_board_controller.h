@@ -92,7 +92,8 @@ private:
     void request(Pending kind);
     void runPending();
     void runLoad(bool full);
-    void install(std::vector<KitchenOrder> orders, sql::Connection& connection);
+    void install(std::vector<KitchenOrder> orders, QList<QPair<qint64, QString>> signature,
+                 sql::Connection& connection);
     void followConnection(sql::Connection& connection);
     [[nodiscard]] sql::Connection* connectOrFail();
     void setState(BoardState state);
@@ -110,7 +111,7 @@ private:
 
     BoardState state_ = BoardState::loading;
     std::vector<KitchenOrder> orders_;
-    // Ids and statuses of the installed orders, in query order.
+    // Ids, statuses and line stamps of the installed orders, in query order.
     QList<QPair<qint64, QString>> lastSignature_;
     bool sortAscending_ = true;
     QString statusFilter_ = QStringLiteral("all");

@@ -80,6 +80,33 @@ std::vector<KitchenOrder> KitchenOrdersService::openOrders(bool ascending) const
     }
 }
 
+QHash<qint64, QString> KitchenOrdersService::lineStamps(const std::vector<KitchenOrder>& orders) const
+{
+    QHash<qint64, QString> stamps;
+    if (orders.empty()) return stamps;
+    sql::Args ids;
+    QStringList marks;
+    for (const KitchenOrder& order : orders) {
+        ids.push_back(order.id);
+        marks << QStringLiteral("?");
+    }
+    const QString query = QStringLiteral("SELECT invoice_id, COUNT(*), MAX(id), TOTAL(quantity), MAX(updated_at) "
+                                         "FROM invoice_lines WHERE deleted_at IS NULL AND invoice_id IN (%1) "
+                                         "GROUP BY invoice_id")
+                              .arg(marks.join(QLatin1Char(',')));
+    try {
+        for (const sql::ResultRow& row : connection_.query(query.toStdString(), ids)) {
+            QStringList parts;
+            for (int i = 1; i < row.size(); ++i) parts << textOf(row.valueAt(i));
+            stamps.insert(row.valueAt(0).integer(), parts.join(QLatin1Char('/')));
+        }
+        return stamps;
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Kitchen display: reading order lines failed"), error);
+        throw;
+    }
+}
+
 void KitchenOrdersService::loadDetails(std::vector<KitchenOrder>& orders) const
 {
     try {

@@ -6,6 +6,7 @@
 
 #include "app/features/kitchen_display/services/kitchen_order.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -26,6 +27,9 @@ public:
 
     // Open kitchen orders by date, at most kMaxOrders, without their details.
     [[nodiscard]] std::vector<KitchenOrder> openOrders(bool ascending) const;
+    // A short text per order that changes when its live lines do (added,
+    // removed, quantity or stamp changed): one query for all orders.
+    [[nodiscard]] QHash<qint64, QString> lineStamps(const std::vector<KitchenOrder>& orders) const;
     // Fills lines (live ones only), table and customer of every order.
     void loadDetails(std::vector<KitchenOrder>& orders) const;
 

@@ -89,6 +89,20 @@ TEST_F(KitchenBoardControllerTest, CommitsOfAnotherConnectionShowWithinThePoll)
     EXPECT_EQ(shownStatus(second), QStringLiteral("ready"));
 }
 
+TEST_F(KitchenBoardControllerTest, ItemsAddedToAnOpenOrderShowWithinThePoll)
+{
+    const qint64 order = addOrder(kBase);
+    addLine(order, QStringLiteral("Soup"));
+    startOwnConnection();
+    addLine(order, QStringLiteral("Bread"), qint64(2));  // the table orders more
+    ASSERT_TRUE(waitForInstall());
+    ASSERT_EQ(board->orders()[0].lines.size(), 2u);
+    db->connection().execute("UPDATE invoice_lines SET deleted_at = 9 WHERE product_name = 'Soup'");
+    ASSERT_TRUE(waitForInstall());
+    ASSERT_EQ(board->orders()[0].lines.size(), 1u);
+    EXPECT_EQ(board->orders()[0].lines[0].productName, QStringLiteral("Bread"));
+}
+
 TEST_F(KitchenBoardControllerTest, InTheMainWindowItFollowsTheSharedConnectionsWrites)
 {
     startSharedConnection();
