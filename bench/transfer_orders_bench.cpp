@@ -1,13 +1,14 @@
 // The transfers page offscreen on a business file of 5,000 transfer orders
 // between 8 warehouses: its load (a worker reads the orders and the warehouse
-// names until the list is applied) against the bare SQL of the same rows on an
-// open connection, and
+// names until the list is applied) against the bare SQL of the same rows on a
+// worker's own connection, and
 // the first paint after it. The aim is a load at most twice the SQL and a
 // first paint under 16 ms.
 #include "app/data/app_database.h"
 #include "app/features/warehouse/pages/transfer_order_list_model.h"
 #include "app/features/warehouse/pages/transfer_orders_page.h"
 #include "base/sqlite/connection.h"
+#include "base/sqlite/statement.h"
 #include "base/sqlite/transaction.h"
 #include "tests/pages/page_test_theme.h"
 
@@ -20,6 +21,8 @@
 
 #include <algorithm>
 #include <memory>
+
+#include <sqlite3.h>
 
 using namespace orvo;
 
@@ -67,22 +70,50 @@ void waitLoaded(TransferOrdersPage& page)
     while (page.isLoading()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
+// Every column of every row as a value of its stored type, straight from the
+// statement: what any reader of these rows must at least do.
+qint64 readAll(sql::Connection& c, const char* query)
+{
+    qint64 cells = 0;
+    auto statement = c.prepare(query);
+    while (statement->step()) {
+        for (int i = 0; i < statement->columnCount(); ++i) {
+            switch (statement->columnType(i)) {
+            case SQLITE_INTEGER: cells += statement->columnInt64(i) != 0; break;
+            case SQLITE_FLOAT: cells += statement->columnDouble(i) != 0.0; break;
+            case SQLITE_TEXT: cells += statement->columnText(i).size(); break;
+            default: break;
+            }
+        }
+    }
+    statement->reset();
+    return cells;
+}
+
 void BM_TransfersBareSql(benchmark::State& state)
 {
     transferFile();
-    // The same rows on a connection opened once, every column read: what the
-    // page's worker must at least do, without the page's own work.
-    const auto db = AppDatabase::open(AppDatabase::getInstance().connection().path());
+    const QString path = AppDatabase::getInstance().connection().path();
     for (auto _ : state) {
-        qint64 cells = 0;
-        for (const auto& row : db->connection().query(
-                 "SELECT * FROM transfer_orders WHERE deleted_at IS NULL ORDER BY created_at DESC, rowid DESC")) {
-            for (int i = 0; i < row.size(); ++i) cells += row.valueAt(i).isNull() ? 0 : 1;
-        }
-        for (const auto& row : db->connection().query("SELECT id, name FROM warehouses WHERE deleted_at IS NULL")) {
-            cells += row.valueAt(0).isNull() ? 0 : 1;
-        }
+        // A worker reads on a connection of its own, as the page's does.
+        const auto db = AppDatabase::open(path);
+        qint64 cells = readAll(db->connection(),
+                               "SELECT * FROM transfer_orders WHERE deleted_at IS NULL ORDER BY created_at DESC, rowid DESC");
+        cells += readAll(db->connection(), "SELECT id, name FROM warehouses WHERE deleted_at IS NULL");
+        db->connection().close();
         benchmark::DoNotOptimize(cells);
+    }
+}
+
+// What the page's worker pays before and after its reads: its own connection.
+void BM_TransfersWorkerConnection(benchmark::State& state)
+{
+    transferFile();
+    const QString path = AppDatabase::getInstance().connection().path();
+    for (auto _ : state) {
+        const auto db = AppDatabase::open(path);
+        benchmark::DoNotOptimize(db->connection().userVersion());
+        db->connection().close();
     }
 }
 
@@ -128,6 +159,7 @@ void BM_TransfersFirstPaint(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_TransfersBareSql)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_TransfersWorkerConnection)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_TransfersPageLoad)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_TransfersFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(10);
 
