@@ -1,0 +1,324 @@
+#include "app/features/nursery/services/generic_attendance_service.h"
+
+#include "app/core/app_logger.h"
+#include "app/data/queries/local_day.h"
+#include "app/data/tables/app_database_base.h"
+#include "app/features/nursery/services/attendance_event_service.h"
+#include "app/features/nursery/services/attendance_subject_service.h"
+#include "app/models/business_rule_error.h"
+#include "app/services/sync/auto_sync_service.h"
+#include "base/sqlite/connection.h"
+#include "base/sqlite/transaction.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace orvo::attendance {
+namespace {
+
+constexpr const char* kColumns =
+    "id, event_id, subject_id, attendance_date, check_in_time, check_out_time, status, notes, is_bonus_session";
+constexpr const char* kAutoAbsentNote = "Auto-marked absent (session expired)";
+
+std::optional<QDateTime> timeAt(const sql::SqlValue& value)
+{
+    if (value.isNull()) return std::nullopt;
+    return QDateTime::fromSecsSinceEpoch(value.integer());
+}
+
+AttendanceRecord recordOf(const sql::ResultRow& row)
+{
+    AttendanceRecord r;
+    r.id = row.valueAt(0).integer();
+    r.eventId = row.valueAt(1).integer();
+    r.subjectId = row.valueAt(2).integer();
+    r.attendanceDate = QDateTime::fromSecsSinceEpoch(row.valueAt(3).integer());
+    r.checkInTime = timeAt(row.valueAt(4));
+    r.checkOutTime = timeAt(row.valueAt(5));
+    r.status = row.valueAt(6).isNull() ? QString() : row.valueAt(6).text();
+    if (!row.valueAt(7).isNull()) r.notes = row.valueAt(7).text();
+    r.isBonusSession = !row.valueAt(8).isNull() && row.valueAt(8).integer() != 0;
+    return r;
+}
+
+// The newest live record of the subject on the day: older duplicates in a
+// file written before the writes were serialised are ignored.
+std::optional<AttendanceRecord> findOnDay(sql::Connection& c, qint64 eventId, qint64 subjectId, const LocalDay& day)
+{
+    const auto rows = c.query(std::string("SELECT ") + kColumns +
+                                  " FROM attendance_records WHERE event_id = ? AND subject_id = ? AND deleted_at IS "
+                                  "NULL AND attendance_date >= ? AND attendance_date < ? ORDER BY id DESC LIMIT 1",
+                              {eventId, subjectId, day.start, day.end});
+    if (rows.empty()) return std::nullopt;
+    return recordOf(rows.front());
+}
+
+QTime minuteOf(const QDateTime& value) { return QTime(value.time().hour(), value.time().minute()); }
+
+}  // namespace
+
+GenericAttendanceService::GenericAttendanceService(db::AppDatabaseBase& db, Clock clock)
+    : db_(db), clock_(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); }))
+{
+}
+
+AttendanceRecord GenericAttendanceService::checkIn(qint64 eventId, qint64 subjectId, const QDateTime& date,
+                                                   bool isBonusSession)
+{
+    try {
+        const LocalDay day = LocalDay::of(date.date());
+        const qint64 now = clock_().toSecsSinceEpoch();
+        sql::Connection& c = db_.connection();
+        sql::Transaction transaction(c);
+        qint64 id = 0;
+        if (const auto existing = findOnDay(c, eventId, subjectId, day)) {
+            id = existing->id;
+            c.execute("UPDATE attendance_records SET check_in_time = ?, status = 'present', checked_in_by = NULL, "
+                      "is_bonus_session = ?, attendance_date = ?, updated_at = ?, is_pushed = 0 WHERE id = ?",
+                      {now, isBonusSession, day.start, now, id});
+            AppLogger::i(QStringLiteral("Updated check-in for subject %1").arg(subjectId));
+        } else {
+            const auto capacity = c.queryValue("SELECT capacity FROM attendance_events WHERE id = ?", {eventId});
+            if (capacity && !capacity->isNull()) {
+                // Absentees take no place: only records that are not absences count.
+                const auto taken = c.queryValue(
+                    "SELECT COUNT(DISTINCT subject_id) FROM attendance_records WHERE event_id = ? AND deleted_at IS "
+                    "NULL AND attendance_date >= ? AND attendance_date < ? AND lower(status) <> 'absent'",
+                    {eventId, day.start, day.end});
+                if (taken && taken->integer() >= capacity->integer())
+                    throw BusinessRuleError(QStringLiteral("Event capacity reached (%1). Cannot check in more "
+                                                           "participants.")
+                                                .arg(capacity->integer()));
+            }
+            c.execute("INSERT INTO attendance_records (event_id, subject_id, attendance_date, check_in_time, status, "
+                      "is_bonus_session, updated_at, is_pushed) VALUES (?, ?, ?, ?, 'present', ?, ?, 0)",
+                      {eventId, subjectId, day.start, now, isBonusSession, now});
+            id = c.lastInsertRowId();
+            AppLogger::i(QStringLiteral("Created check-in for subject %1").arg(subjectId));
+        }
+        transaction.commit();
+        afterWrite();
+        const auto record = recordById(id);
+        if (!record) throw std::runtime_error("The check-in could not be read back");
+        return *record;
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error checking in subject"), error);
+        throw;
+    }
+}
+
+AttendanceRecord GenericAttendanceService::checkOut(qint64 eventId, qint64 subjectId, const QDateTime& date)
+{
+    try {
+        const LocalDay day = LocalDay::of(date.date());
+        const qint64 now = clock_().toSecsSinceEpoch();
+        sql::Connection& c = db_.connection();
+        sql::Transaction transaction(c);
+        const auto existing = findOnDay(c, eventId, subjectId, day);
+        if (!existing)
+            throw BusinessRuleError(QStringLiteral("No check-in record found for subject on ") +
+                                    date.date().toString(Qt::ISODate));
+        c.execute("UPDATE attendance_records SET check_out_time = ?, checked_out_by = NULL, attendance_date = ?, "
+                  "updated_at = ?, is_pushed = 0 WHERE id = ?",
+                  {now, day.start, now, existing->id});
+        transaction.commit();
+        AppLogger::i(QStringLiteral("Updated check-out for subject %1").arg(subjectId));
+        afterWrite();
+        const auto record = recordById(existing->id);
+        if (!record) throw std::runtime_error("The check-out could not be read back");
+        return *record;
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error checking out subject"), error);
+        throw;
+    }
+}
+
+AttendanceRecord GenericAttendanceService::markAbsent(qint64 eventId, qint64 subjectId, const QDateTime& date)
+{
+    try {
+        const LocalDay day = LocalDay::of(date.date());
+        const qint64 now = clock_().toSecsSinceEpoch();
+        sql::Connection& c = db_.connection();
+        sql::Transaction transaction(c);
+        if (const auto existing = findOnDay(c, eventId, subjectId, day)) {
+            c.execute("UPDATE attendance_records SET status = 'absent', checked_in_by = NULL, attendance_date = ?, "
+                      "updated_at = ?, is_pushed = 0 WHERE id = ?",
+                      {day.start, now, existing->id});
+            AppLogger::i(QStringLiteral("Marked subject %1 as absent").arg(subjectId));
+        } else {
+            c.execute("INSERT INTO attendance_records (event_id, subject_id, attendance_date, status, updated_at, "
+                      "is_pushed) VALUES (?, ?, ?, 'absent', ?, 0)",
+                      {eventId, subjectId, day.start, now});
+            AppLogger::i(QStringLiteral("Created absence record for subject %1").arg(subjectId));
+        }
+        auto record = findOnDay(c, eventId, subjectId, day);
+        transaction.commit();
+        afterWrite();
+        if (!record) throw std::runtime_error("The absence could not be read back");
+        return *record;
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error marking subject as absent"), error);
+        throw;
+    }
+}
+
+QDateTime GenericAttendanceService::sessionEnd(const AttendanceEvent& event, QDate day)
+{
+    const QDateTime lastSecond(day, QTime(23, 59, 59));
+    if (!event.timeConstraint) return lastSecond;
+    const std::optional<QDateTime> end = event.timeConstraint->getEndTimeForDay(day.dayOfWeek());
+    if (!end || !end->isValid()) return lastSecond;
+    const std::optional<QDateTime> start = event.timeConstraint->getStartTimeForDay(day.dayOfWeek());
+    // A session ending at or before its start runs past midnight.
+    const bool overnight = start && start->isValid() && minuteOf(*end) <= minuteOf(*start);
+    return QDateTime(overnight ? day.addDays(1) : day, minuteOf(*end));
+}
+
+int GenericAttendanceService::autoMarkAbsentForExpiredSession(qint64 eventId, const QDateTime& date)
+{
+    try {
+        const QDateTime now = clock_();
+        if (date.date() > now.date()) return 0;
+        const std::optional<AttendanceEvent> event = AttendanceEventService(db_).getEventById(eventId);
+        if (!event) return 0;
+        const ExpectedSubjects expected = expectedSubjects(eventId);
+        return markExpiredDay(*event, expected, date.date(), now);
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error auto-marking absent for expired session"), error);
+        return 0;
+    }
+}
+
+GenericAttendanceService::ExpectedSubjects GenericAttendanceService::expectedSubjects(qint64 eventId) const
+{
+    AttendanceSubjectService subjects(db_);
+    return {subjects.getSubjectIdsForEvent(eventId), subjects.getStartingDatesForEvent(eventId)};
+}
+
+int GenericAttendanceService::markExpiredDay(const AttendanceEvent& event, const ExpectedSubjects& expected,
+                                             QDate day, const QDateTime& now)
+{
+    if (day > now.date() || now < sessionEnd(event, day)) return 0;
+    if (expected.ids.empty() || !AttendanceEventService::occursOn(event, day)) return 0;
+    const LocalDay range = LocalDay::of(day);
+    sql::Connection& c = db_.connection();
+    sql::Transaction transaction(c);
+    QSet<qint64> recorded;
+    for (const auto& row : c.query("SELECT DISTINCT subject_id FROM attendance_records WHERE event_id = ? AND "
+                                   "deleted_at IS NULL AND attendance_date >= ? AND attendance_date < ?",
+                                   {*event.id, range.start, range.end}))
+        recorded.insert(row.valueAt(0).integer());
+    int count = 0;
+    for (const qint64 subjectId : expected.ids) {
+        const QDateTime from = expected.startingDates.value(subjectId);
+        if (recorded.contains(subjectId) || (from.isValid() && from.date() > day)) continue;
+        try {
+            c.execute("INSERT INTO attendance_records (event_id, subject_id, attendance_date, status, notes, "
+                      "updated_at, is_pushed) VALUES (?, ?, ?, 'absent', ?, ?, 0)",
+                      {*event.id, subjectId, range.start, QString::fromLatin1(kAutoAbsentNote),
+                       now.toSecsSinceEpoch()});
+            ++count;
+        } catch (const std::exception& error) {
+            AppLogger::w(QStringLiteral("Failed to auto-mark subject %1 as absent: %2")
+                             .arg(subjectId)
+                             .arg(QString::fromUtf8(error.what())));
+        }
+    }
+    transaction.commit();
+    if (count > 0) {
+        AppLogger::i(QStringLiteral("Auto-marked %1 subjects as absent for event %2 on %3")
+                         .arg(count)
+                         .arg(*event.id)
+                         .arg(LocalDay::startOf(day).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))));
+        afterWrite();
+    }
+    return count;
+}
+
+int GenericAttendanceService::autoMarkAbsentForAllPastDates(qint64 eventId)
+{
+    try {
+        const QDateTime now = clock_();
+        const QDate today = now.date();
+        const std::optional<AttendanceEvent> event = AttendanceEventService(db_).getEventById(eventId);
+        if (!event) return 0;
+        QDate start = today.addDays(-30);
+        if (event->recurrenceStartDate && event->recurrenceStartDate->isValid())
+            start = event->recurrenceStartDate->date();
+        else if (event->eventDate && event->eventDate->isValid())
+            start = event->eventDate->date();
+        if (start > today) return 0;
+        std::vector<QDate> days;
+        if (event->recurrencePattern) {
+            days = AttendanceEventService::occurrenceDates(*event, start, today);
+        } else {
+            for (QDate day = start; day <= today; day = day.addDays(1))
+                if (AttendanceEventService::occursOn(*event, day)) days.push_back(day);
+        }
+        const ExpectedSubjects expected = expectedSubjects(eventId);
+        int total = 0;
+        for (const QDate& day : days) total += markExpiredDay(*event, expected, day, now);
+        if (total > 0)
+            AppLogger::i(QStringLiteral("Auto-marked %1 total absences for event %2 across %3 dates")
+                             .arg(total)
+                             .arg(eventId)
+                             .arg(days.size()));
+        return total;
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error auto-marking absent for all past dates"), error);
+        return 0;
+    }
+}
+
+std::vector<AttendanceRecord> GenericAttendanceService::getAttendanceForEvent(qint64 eventId,
+                                                                             const QDateTime& date) const
+{
+    try {
+        const LocalDay day = LocalDay::of(date.date());
+        std::vector<AttendanceRecord> records;
+        QSet<qint64> seen;
+        for (const auto& row : db_.connection().query(
+                 std::string("SELECT ") + kColumns +
+                     " FROM attendance_records WHERE event_id = ? AND deleted_at IS NULL AND attendance_date >= ? "
+                     "AND attendance_date < ? ORDER BY id DESC",
+                 {eventId, day.start, day.end})) {
+            AttendanceRecord record = recordOf(row);
+            if (seen.contains(record.subjectId)) continue;
+            seen.insert(record.subjectId);
+            records.push_back(std::move(record));
+        }
+        std::reverse(records.begin(), records.end());
+        return records;
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error getting attendance for event"), error);
+        return {};
+    }
+}
+
+std::optional<AttendanceRecord> GenericAttendanceService::getAttendanceForSubjectOnDate(qint64 eventId,
+                                                                                      qint64 subjectId,
+                                                                                      const QDateTime& date) const
+{
+    try {
+        return findOnDay(db_.connection(), eventId, subjectId, LocalDay::of(date.date()));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<AttendanceRecord> GenericAttendanceService::recordById(qint64 id) const
+{
+    try {
+        const auto rows =
+            db_.connection().query(std::string("SELECT ") + kColumns + " FROM attendance_records WHERE id = ?", {id});
+        if (rows.empty()) return std::nullopt;
+        return recordOf(rows.front());
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+void GenericAttendanceService::afterWrite() const { AutoSyncService::instance().triggerAttendanceSync(); }
+
+}  // namespace orvo::attendance
