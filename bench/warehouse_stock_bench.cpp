@@ -191,13 +191,26 @@ void BM_StockKeystroke(benchmark::State& state)
     const QString queries[] = {"p", "pr", "pro", "prod", "product 1", "product 12", "product 123", "tools", "62", ""};
     std::vector<double> frames;
     int i = 0;
+    std::vector<double> waits;
     for (auto _ : state) {
+        // The keystroke's own turn, then each turn until its matches show (matched on a worker).
         QElapsedTimer timer;
         timer.start();
         page->setSearchText(queries[i++ % 10]);
         page->listView()->viewport()->repaint();
-        frames.push_back(msSince(timer));
+        double slowest = msSince(timer);
+        while (page->listModel()->isSearching()) {
+            QElapsedTimer turn;
+            turn.start();
+            QCoreApplication::processEvents();
+            page->listView()->viewport()->repaint();
+            slowest = std::max(slowest, msSince(turn));
+        }
+        frames.push_back(slowest);
+        waits.push_back(msSince(timer));
     }
+    std::sort(waits.begin(), waits.end());
+    state.counters["shown_after_ms"] = waits[waits.size() / 2];
     reportFrames(state, frames);
 }
 

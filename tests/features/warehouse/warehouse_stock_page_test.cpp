@@ -38,7 +38,13 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([&] { return page.chips() && !page.chips()->isLoading(); }, 5000));
         QCoreApplication::processEvents();
         QThreadPool::globalInstance()->waitForDone();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !page.isLoading(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !page.isLoading() && !page.listModel()->isSearching(); }, 5000));
+    }
+    // Types a search and waits for its matches (looked for on a worker).
+    static void search(WarehouseStockPage& page, const QString& text)
+    {
+        page.setSearchText(text);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !page.listModel()->isSearching(); }, 5000)) << text.toStdString();
     }
 };
 
@@ -95,7 +101,7 @@ TEST_F(WarehouseStockPageTest, ShowsThirtyAtATimeAndGroupsEveryMatch)
     // Typing on narrows the matches; deleting a letter widens them again.
     for (const auto& [query, count] : {std::pair{"  ITEM 0", "10"}, std::pair{"item 00", "1"}, std::pair{"item 0", "10"},
                                        std::pair{"tools", "10"}, std::pair{"toolsx", "0"}}) {
-        page->setSearchText(QString::fromLatin1(query));
+        search(*page, QString::fromLatin1(query));
         EXPECT_EQ(page->badgeText(), QString::fromLatin1(count)) << query;
     }
     page->setSearchText(QStringLiteral("item 0"));
@@ -196,8 +202,29 @@ TEST_F(WarehouseStockPageTest, TypingAndNewListsDuringALoad)
     EXPECT_EQ(page->listModel()->filteredProduct(0).name, QStringLiteral("Tea cup"));
     EXPECT_EQ(page->listModel()->stockOf(tea), 0) << "gone with its list";
     EXPECT_EQ(page->totalText(), QStringLiteral("Total: ") + page->formatMoney(6.0));
-    page->setSearchText(QString());
+    search(*page, QString());
     EXPECT_EQ(page->badgeText(), QStringLiteral("2"));
+}
+
+// Keystrokes are matched on a worker; a quick run of them shows only the last.
+TEST_F(WarehouseStockPageTest, OnlyTheNewestSearchShows)
+{
+    addWarehouse(QStringLiteral("main"), QStringLiteral("Main Warehouse"), true, true);
+    auto page = open({addProduct(QStringLiteral("Tea")), addProduct(QStringLiteral("Teapot")),
+                      addProduct(QStringLiteral("Coffee")), addProduct(QStringLiteral("Cocoa"))});
+    settle(*page);
+    search(*page, QStringLiteral("teapot"));
+    ASSERT_EQ(page->badgeText(), QStringLiteral("1"));
+    QSignalSpy shown(page->listModel(), &WarehouseStockListModel::searched);
+    for (const char* typed : {"teapo", "tea", "c", "co", "te", "tea"}) page->setSearchText(QString::fromLatin1(typed));
+    EXPECT_TRUE(page->listModel()->isSearching());
+    EXPECT_EQ(page->badgeText(), QStringLiteral("1")) << "nothing is matched on the UI thread";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !page->listModel()->isSearching(); }, 5000));
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown.count(), 1) << "the older keystrokes' matches are dropped";
+    EXPECT_EQ(page->badgeText(), QStringLiteral("2")) << "widened again, not narrowed from teapot";
+    EXPECT_EQ(page->listModel()->filteredProduct(1).name, QStringLiteral("Teapot"));
 }
 
 TEST_F(WarehouseStockPageTest, GroupsAreSortedByNameWithTheUncategorizedLast)
@@ -232,7 +259,7 @@ TEST_F(WarehouseStockPageTest, GroupsAreSortedByNameWithTheUncategorizedLast)
     EXPECT_EQ(groups[2].key, QStringLiteral("Uncategorized"));
     EXPECT_EQ(names(groups[2]), QStringLiteral("Axe,zed")) << "a category named like the label shares its group";
 
-    page->setSearchText(QStringLiteral("L"));
+    search(*page, QStringLiteral("L"));
     ASSERT_EQ(groups.size(), 2u);
     EXPECT_EQ(names(groups[0]), QStringLiteral("Bolt"));
     EXPECT_EQ(names(groups[1]), QStringLiteral("Alpha,alpha"));

@@ -1,7 +1,9 @@
 #include "app/features/warehouse/models/warehouse_stock_list_model.h"
 
+#include <QFutureWatcher>
 #include <QLocale>
 #include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <utility>
@@ -43,10 +45,13 @@ void WarehouseStockListModel::setPrepared(Prepared prepared, int pages)
     stock_ = std::move(prepared.stock);
     totalUsd_ = prepared.totalUsd;
     pages_ = std::max(0, pages);
-    // Typed while the load ran: its matches are of an older text.
-    if (prepared.query != query_) filterAgain(false);
+    shownQuery_ = prepared.query;
+    // A search of the replaced list is of no use any more.
+    shownSerial_ = ++searchSerial_;
     regroup();
     rebuildRows();
+    // Typed while the load ran: its matches are of an older text.
+    if (prepared.query != query_) startSearch();
     // The last hold on a replaced list frees 20,000 products: not on this thread.
     if (old && old != index_ && old.use_count() == 1) {
         QThreadPool::globalInstance()->start([old = std::move(old)]() mutable { old.reset(); });
@@ -62,10 +67,39 @@ void WarehouseStockListModel::setSearchQuery(const QString& query)
 {
     const QString q = WarehouseStockIndex::normalizedQuery(query);
     if (q == query_) return;
-    // Typing on only narrows: look again only at what matched before.
-    const bool narrowing = !query_.isEmpty() && q.startsWith(query_);
     query_ = q;
-    refilter(narrowing);
+    startSearch();
+}
+
+void WarehouseStockListModel::startSearch()
+{
+    const quint64 serial = ++searchSerial_;
+    if (!index_) return showMatches({});
+    auto* watcher = new QFutureWatcher<std::vector<int>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, serial, index = index_] {
+        watcher->deleteLater();
+        // A later keystroke or another list made these matches stale.
+        if (serial != searchSerial_ || index != index_) return;
+        showMatches(watcher->future().takeResult());
+    });
+    // Typing on only narrows: look again only at what matched before.
+    const bool narrowing = !shownQuery_.isEmpty() && query_.startsWith(shownQuery_);
+    watcher->setFuture(QtConcurrent::run(
+        [index = index_, query = query_, from = narrowing ? filtered_ : std::vector<int>(), narrowing] {
+            return narrowing ? index->narrow(from, query) : index->filter(query);
+        }));
+}
+
+void WarehouseStockListModel::showMatches(std::vector<int> matches)
+{
+    filtered_ = std::move(matches);
+    shownQuery_ = query_;
+    shownSerial_ = searchSerial_;
+    totalUsd_ = index_ ? totalOf(*index_, filtered_, stock_) : 0.0;
+    pages_ = filtered_.empty() ? 0 : 1;
+    regroup();
+    rebuildRows();
+    emit searched();
 }
 
 void WarehouseStockListModel::setGrouped(bool grouped)
@@ -135,21 +169,6 @@ int WarehouseStockListModel::headerRowOf(int row) const
 QString WarehouseStockListModel::formatNumber(qint64 value)
 {
     return QLocale(QLocale::English).toString(value);
-}
-
-void WarehouseStockListModel::filterAgain(bool narrowing)
-{
-    if (!index_) filtered_.clear();
-    else filtered_ = narrowing ? index_->narrow(filtered_, query_) : index_->filter(query_);
-    totalUsd_ = index_ ? totalOf(*index_, filtered_, stock_) : 0.0;
-}
-
-void WarehouseStockListModel::refilter(bool narrowing)
-{
-    filterAgain(narrowing);
-    pages_ = filtered_.empty() ? 0 : 1;
-    regroup();
-    rebuildRows();
 }
 
 void WarehouseStockListModel::regroup()

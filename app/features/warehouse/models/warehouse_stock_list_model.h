@@ -53,7 +53,9 @@ public:
                                           const QHash<QString, qint64>& stock);
     // Takes a load's rows (filtered again when the search changed meanwhile) and shows `pages` of them.
     void setPrepared(Prepared prepared, int pages);
-    // Trimmed and lower-cased here; filters again and shows the first page.
+    // Trimmed and lower-cased here. The matching runs on a worker over the
+    // shared index; `searched` tells when its first page shows. Only the newest
+    // query's matches are ever shown.
     void setSearchQuery(const QString& query);
     // Grouping on folds every group; off unfolds them.
     void setGrouped(bool grouped);
@@ -64,6 +66,8 @@ public:
     void setLoadingMore(bool loadingMore);
 
     [[nodiscard]] const QString& searchQuery() const { return query_; }
+    // A query's matches are still being looked for.
+    [[nodiscard]] bool isSearching() const { return searchSerial_ != shownSerial_; }
     [[nodiscard]] bool isGrouped() const { return grouped_; }
     [[nodiscard]] int currentPage() const { return pages_; }
     [[nodiscard]] int filteredCount() const { return static_cast<int>(filtered_.size()); }
@@ -88,6 +92,9 @@ public:
     [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
     [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
 
+signals:
+    void searched();
+
 private:
     [[nodiscard]] qint64 stockAtPosition(int position) const
     {
@@ -95,8 +102,8 @@ private:
     }
     [[nodiscard]] static double totalOf(const WarehouseStockIndex& index, const std::vector<int>& filtered,
                                         const std::vector<qint64>& stock);
-    void filterAgain(bool narrowing);
-    void refilter(bool narrowing = false);
+    void startSearch();
+    void showMatches(std::vector<int> matches);
     void regroup();
     void rebuildRows();
 
@@ -105,6 +112,9 @@ private:
     std::vector<qint64> stock_;  // by index position
     double totalUsd_ = 0.0;
     QString query_;
+    QString shownQuery_;  // the query filtered_ holds the matches of
+    quint64 searchSerial_ = 0;
+    quint64 shownSerial_ = 0;
     bool grouped_ = false;
     QString uncategorized_ = QStringLiteral("Uncategorized");
     QSet<QString> collapsed_;

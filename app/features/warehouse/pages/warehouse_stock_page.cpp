@@ -56,6 +56,7 @@ WarehouseStockPage::WarehouseStockPage(AppDatabase& db, std::vector<Product> pro
     list_->setUncategorizedLabel(text("Uncategorized", "بدون فئة"));
     matrix_ = new WarehouseStockMatrixModel(*list_, this);
     connect(list_, &QAbstractItemModel::modelReset, matrix_, &WarehouseStockMatrixModel::reset);
+    connect(list_, &WarehouseStockListModel::searched, this, &WarehouseStockPage::showSearch);
     delegate_ = new WarehouseStockCardDelegate(*list_, images_, [this](double usd) { return formatMoney(usd); }, this);
     delegate_->setArabic(arabic());
     adjustmentPrompt_ = [this](QWidget* page, const Product& product, const std::optional<QString>& warehouseId,
@@ -294,9 +295,11 @@ void WarehouseStockPage::loadMoreProducts()
 void WarehouseStockPage::setSearchText(const QString& text)
 {
     if (search_->text() != text) return search_->setText(text);  // comes back through textChanged
-    const QString before = list_->searchQuery();
-    list_->setSearchQuery(text);
-    if (list_->searchQuery() == before) return;
+    list_->setSearchQuery(text);  // matched on a worker; showSearch() follows
+}
+
+void WarehouseStockPage::showSearch()
+{
     if (loading_) list_->setPages(0);  // the load shows the first page
     if (!loading_ && viewMode_ == QLatin1String("matrix")) {
         loadBreakdowns(list_->idsOfPage(0), [this] { matrixView_->viewport()->update(); });

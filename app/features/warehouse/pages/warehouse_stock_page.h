@@ -96,6 +96,7 @@ private:
     void makeChips();
     void startLoad();
     void applyLoad(Load load);
+    void showSearch();
     void loadBreakdowns(const QStringList& ids, std::function<void()> then);
     void refreshLook();
     void fillFilterMenu();
