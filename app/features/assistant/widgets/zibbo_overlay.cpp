@@ -1,0 +1,324 @@
+#include "app/features/assistant/widgets/zibbo_overlay.h"
+
+#include "app/features/assistant/services/zibbo_service.h"
+#include "app/features/assistant/widgets/zibbo_result_model.h"
+#include "app/features/assistant/widgets/zibbo_result_tile.h"
+#include "app/features/assistant/widgets/zibbo_search_bar.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListView>
+#include <QPainter>
+#include <QProgressBar>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace orvo {
+namespace {
+
+enum Page { emptyPage, loadingPage, noResultsPage, resultsPage };
+constexpr int kBarHeight = 48;
+constexpr int kFooterHeight = 36;
+QPointer<ZibboOverlay> currentOverlay;
+
+QLabel* keyHint(const QString& key, const QString& text, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::RichText);
+    label->setText(QStringLiteral("<span style=\"border:1px solid gray;\">&nbsp;%1&nbsp;</span>&nbsp;%2")
+                       .arg(key.toHtmlEscaped(), text.toHtmlEscaped()));
+    label->setStyleSheet(QStringLiteral("color: palette(mid); font-size: 11px;"));
+    return label;
+}
+
+}  // namespace
+
+ZibboOverlay::ZibboOverlay(QWidget* window, Searcher searcher)
+    : QDialog(window, Qt::Dialog | Qt::FramelessWindowHint), searcher_(std::move(searcher)) {
+    if (!searcher_) {
+        searcher_ = [](const QString& text) { return ZibboService::instance().search(text); };
+    }
+    setModal(true);
+    setAttribute(Qt::WA_TranslucentBackground);
+    debounce_.setSingleShot(true);
+    debounce_.setInterval(debounceMilliseconds);
+    connect(&debounce_, &QTimer::timeout, this, [this] { search(pendingText_); });
+    auto& service = ZibboService::instance();
+    connect(&service, &ZibboService::responseReady, this, &ZibboOverlay::receiveResponse);
+    connect(&service, &ZibboService::searchFailed, this, [this](int number, const QString&) { receiveFailure(number); });
+    buildPanel();
+    if (window != nullptr) setGeometry(QRect(window->mapToGlobal(QPoint(0, 0)), window->size()));
+    currentOverlay = this;
+}
+
+ZibboOverlay::~ZibboOverlay() { debounce_.stop(); }
+
+void ZibboOverlay::buildPanel() {
+    panel_ = new QWidget(this);
+    panel_->setObjectName(QStringLiteral("zibboPanel"));
+    panel_->setAttribute(Qt::WA_StyledBackground);
+    QColor base = palette().color(QPalette::Window);
+    base.setAlpha(245);
+    panel_->setStyleSheet(QStringLiteral("#zibboPanel { background: %1; border-radius: 14px; }")
+                              .arg(base.name(QColor::HexArgb)));
+    auto* shadow = new QGraphicsDropShadowEffect(panel_);
+    shadow->setBlurRadius(32);
+    shadow->setOffset(0, 8);
+    shadow->setColor(QColor(0, 0, 0, 80));
+    panel_->setGraphicsEffect(shadow);
+
+    bar_ = new ZibboSearchBar({QStringLiteral("Search, calculate, or ask..."), true, false, false, true}, panel_);
+    bar_->field()->installEventFilter(this);
+    connect(bar_, &ZibboSearchBar::changed, this, &ZibboOverlay::onQueryChanged);
+    connect(bar_, &ZibboSearchBar::submitted, this, [this] { chooseHighlighted(); });
+    connect(bar_, &ZibboSearchBar::escapePressed, this, &QDialog::reject);
+
+    states_ = new QStackedWidget(panel_);
+    states_->addWidget(new QWidget(states_));
+    auto* busy = new QProgressBar(states_);
+    busy->setRange(0, 0);
+    busy->setTextVisible(false);
+    busy->setMaximumHeight(4);
+    states_->addWidget(busy);
+
+    auto* none = new QWidget(states_);
+    auto* noneColumn = new QVBoxLayout(none);
+    auto* noneIcon = new QLabel(QStringLiteral("search_off"), none);
+    QFont glyphs(QStringLiteral("Material Icons"));
+    glyphs.setPixelSize(40);
+    noneIcon->setFont(glyphs);
+    noneIcon->setAlignment(Qt::AlignCenter);
+    auto* noneText = new QLabel(QStringLiteral("No results found"), none);
+    noneText->setObjectName(QStringLiteral("zibboNoResults"));
+    noneText->setAlignment(Qt::AlignCenter);
+    noneColumn->addStretch();
+    noneColumn->addWidget(noneIcon);
+    noneColumn->addWidget(noneText);
+    noneColumn->addStretch();
+    states_->addWidget(none);
+
+    auto* results = new QWidget(states_);
+    auto* resultsColumn = new QVBoxLayout(results);
+    resultsColumn->setContentsMargins(0, 0, 0, 0);
+    resultsColumn->setSpacing(0);
+    auto* divider = new QFrame(results);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    divider->setStyleSheet(QStringLiteral("color: palette(midlight);"));
+    model_ = new ZibboResultModel(this);
+    tile_ = new ZibboResultTile(this);
+    list_ = new QListView(results);
+    list_->setModel(model_);
+    list_->setItemDelegate(tile_);
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->setFocusPolicy(Qt::NoFocus);
+    list_->setSelectionMode(QAbstractItemView::NoSelection);
+    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setMouseTracking(true);
+    list_->viewport()->setAutoFillBackground(false);
+    list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    connect(tile_, &ZibboResultTile::tapped, this, &ZibboOverlay::choose);
+    connect(tile_, &ZibboResultTile::copyRequested, this,
+            [this](const CalculationResult& result) { ZibboResultTile::copyToClipboard(this, result); });
+
+    auto* footer = new QWidget(results);
+    footer->setFixedHeight(kFooterHeight);
+    auto* hints = new QHBoxLayout(footer);
+    hints->setContentsMargins(14, 0, 14, 0);
+    hints->setSpacing(14);
+    hints->addWidget(keyHint(QStringLiteral("↑↓"), QStringLiteral("Navigate"), footer));
+    hints->addWidget(keyHint(QStringLiteral("↵"), QStringLiteral("Select"), footer));
+    hints->addWidget(keyHint(QStringLiteral("esc"), QStringLiteral("Close"), footer));
+    hints->addStretch();
+    time_ = new QLabel(footer);
+    time_->setStyleSheet(QStringLiteral("color: palette(mid); font-size: 11px;"));
+    hints->addWidget(time_);
+    resultsColumn->addWidget(divider);
+    resultsColumn->addWidget(list_, 1);
+    resultsColumn->addWidget(footer);
+    states_->addWidget(results);
+
+    auto* column = new QVBoxLayout(panel_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(bar_);
+    column->addWidget(states_, 1);
+    showState();
+}
+
+int ZibboOverlay::panelWidth(int windowWidth) {
+    return windowWidth > 700 ? 600 : static_cast<int>(windowWidth * 0.9);
+}
+
+QString ZibboOverlay::elapsedText(qint64 milliseconds) {
+    return milliseconds > 0 ? QStringLiteral("%1ms").arg(milliseconds) : QString();
+}
+
+ZibboOverlay* ZibboOverlay::current() { return currentOverlay.data(); }
+
+bool ZibboOverlay::showsNoResults() const { return states_->currentIndex() == noResultsPage; }
+
+QString ZibboOverlay::footerTimeText() const { return time_->isHidden() ? QString() : time_->text(); }
+
+void ZibboOverlay::onQueryChanged(const QString& text) {
+    pendingText_ = text;
+    debounce_.start();
+}
+
+void ZibboOverlay::flushPendingSearch() {
+    if (!debounce_.isActive()) return;
+    debounce_.stop();
+    search(pendingText_);
+}
+
+void ZibboOverlay::search(const QString& text) {
+    if (text.trimmed().isEmpty()) {
+        // An answer still in flight belongs to a text that is gone.
+        awaited_ = -1;
+        loading_ = false;
+        model_->setResponse(std::nullopt);
+        showState();
+        return;
+    }
+    loading_ = true;
+    showState();
+    awaited_ = searcher_(text);
+}
+
+void ZibboOverlay::receiveResponse(int queryNumber, const ZibboResponse& response) {
+    // An older query's answer never replaces the newer one's.
+    if (queryNumber != awaited_) return;
+    loading_ = false;
+    model_->setResponse(response);
+    time_->setText(elapsedText(response.elapsedMilliseconds));
+    time_->setHidden(response.elapsedMilliseconds <= 0);
+    list_->scrollToTop();
+    showState();
+}
+
+void ZibboOverlay::receiveFailure(int queryNumber) {
+    if (queryNumber != awaited_) return;
+    loading_ = false;
+    showState();
+}
+
+void ZibboOverlay::showState() {
+    const auto& response = model_->response();
+    Page page = emptyPage;
+    if (loading_) {
+        page = loadingPage;
+    } else if (response) {
+        page = response->totalCount > 0 && model_->resultCount() > 0 ? resultsPage : noResultsPage;
+    }
+    states_->setCurrentIndex(page);
+    place();
+}
+
+int ZibboOverlay::listContentHeight() const {
+    int height = 0;
+    QStyleOptionViewItem option;
+    option.initFrom(list_);
+    option.rect = QRect(0, 0, panel_->width(), 0);
+    for (int row = 0; row < model_->rowCount(); ++row) {
+        height += tile_->sizeHint(option, model_->index(row)).height();
+    }
+    return height + 8;
+}
+
+void ZibboOverlay::place() {
+    if (panel_ == nullptr) return;
+    const int width = panelWidth(this->width());
+    const int maxHeight = static_cast<int>(this->height() * 0.7);
+    int content = kBarHeight;
+    switch (states_->currentIndex()) {
+    case loadingPage: content += 12; break;
+    case noResultsPage: content += 140; break;
+    case resultsPage: content += 1 + listContentHeight() + kFooterHeight; break;
+    default: break;
+    }
+    const int height = std::min(content, maxHeight);
+    panel_->setGeometry((this->width() - width) / 2, (this->height() - height) / 2, width, height);
+}
+
+void ZibboOverlay::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    place();
+}
+
+void ZibboOverlay::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0, 0, 0, 138));  // 54 % black
+}
+
+void ZibboOverlay::mousePressEvent(QMouseEvent* event) {
+    if (!panel_->geometry().contains(event->position().toPoint())) {
+        reject();
+        return;
+    }
+    QDialog::mousePressEvent(event);
+}
+
+bool ZibboOverlay::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != bar_->field() || event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    switch (key->key()) {
+    case Qt::Key_Down:
+    case Qt::Key_Up:
+        if (!key->isAutoRepeat()) moveSelection(key->key() == Qt::Key_Down ? 1 : -1);
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!key->isAutoRepeat()) chooseHighlighted();
+        return true;
+    default:
+        return QDialog::eventFilter(watched, event);
+    }
+}
+
+void ZibboOverlay::moveSelection(int step) {
+    const int n = model_->resultCount();
+    if (n == 0) return;
+    model_->setSelectedIndex((model_->selectedIndex() + step + n) % n);
+    list_->scrollTo(model_->index(model_->rowOfFlatIndex(model_->selectedIndex())), QAbstractItemView::PositionAtCenter);
+}
+
+void ZibboOverlay::chooseHighlighted() {
+    if (model_->selectedIndex() < model_->resultCount()) choose(model_->selectedIndex());
+}
+
+void ZibboOverlay::choose(int flatIndex) {
+    if (chosen_ || flatIndex < 0 || flatIndex >= model_->resultCount()) return;
+    chosen_ = model_->resultAt(flatIndex);
+    accept();
+}
+
+std::optional<ZibboResult> ZibboOverlay::show(QWidget* context, const ResultHandler& handler, Searcher searcher) {
+    if (context == nullptr) return std::nullopt;
+    QPointer<QWidget> caller(context);
+    auto* overlay = new ZibboOverlay(context->window(), std::move(searcher));
+    overlay->exec();
+    std::optional<ZibboResult> result = overlay->chosen();
+    delete overlay;
+    if (result && caller) {
+        if (handler) {
+            handler(caller, *result);
+        } else {
+            handleResultSelection(caller, *result);
+        }
+    }
+    return result;
+}
+
+void ZibboOverlay::handleResultSelection(QWidget*, const ZibboResult& result) {
+    auto& service = ZibboService::instance();
+    if (const auto* action = std::get_if<ZibboActionResult>(&result)) {
+        service.executeAction(action->action);
+    } else if (const auto* found = std::get_if<ZibboSearchResult>(&result)) {
+        service.navigateToResult(found->searchResult);
+    }
+}
+
+}  // namespace orvo

@@ -1,0 +1,102 @@
+// The assistant's quick-access dialog: a query field over the window that
+// answers while the user types, a keyboard-driven highlight over the answers,
+// and one choice that closes the dialog and is then acted on. Modal and
+// frameless over the whole window; its dimmed barrier closes it on a click.
+// One search per 150 ms pause; only the answer of the newest query is shown,
+// and emptying the field drops any answer still in flight. UI thread.
+#pragma once
+
+#include "app/features/assistant/services/zibbo_response.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QListView;
+class QStackedWidget;
+
+namespace orvo {
+
+class ZibboResultModel;
+class ZibboResultTile;
+class ZibboSearchBar;
+
+class ZibboOverlay : public QDialog {
+    Q_OBJECT
+public:
+    // Starts a query and gives its number (ZibboService::search by default).
+    using Searcher = std::function<int(const QString&)>;
+    using ResultHandler = std::function<void(QWidget* context, const ZibboResult&)>;
+
+    static constexpr int debounceMilliseconds = 150;
+
+    explicit ZibboOverlay(QWidget* window, Searcher searcher = {});
+    ~ZibboOverlay() override;
+
+    // Opens the overlay over the window of `context` and waits until it
+    // closes; the chosen answer, acted on (by `handler`, else
+    // handleResultSelection) while `context` still exists; none when dismissed.
+    static std::optional<ZibboResult> show(QWidget* context, const ResultHandler& handler = {},
+                                           Searcher searcher = {});
+    using QDialog::show;
+    // An action goes to the service's executeAction, a found record to
+    // navigateToResult; a calculation or a sales answer needs nothing.
+    static void handleResultSelection(QWidget* context, const ZibboResult& result);
+    // The overlay on screen, or nullptr.
+    [[nodiscard]] static ZibboOverlay* current();
+
+    [[nodiscard]] static int panelWidth(int windowWidth);
+    [[nodiscard]] static QString elapsedText(qint64 milliseconds);
+
+    [[nodiscard]] ZibboSearchBar* searchBar() const { return bar_; }
+    [[nodiscard]] ZibboResultModel* resultModel() const { return model_; }
+    [[nodiscard]] QListView* resultList() const { return list_; }
+    [[nodiscard]] QWidget* panel() const { return panel_; }
+    [[nodiscard]] QTimer& debounceTimer() { return debounce_; }
+    [[nodiscard]] bool isLoading() const { return loading_; }
+    [[nodiscard]] bool showsNoResults() const;
+    [[nodiscard]] QString footerTimeText() const;
+    [[nodiscard]] const std::optional<ZibboResult>& chosen() const { return chosen_; }
+
+    // Runs the pending search now (tests stand in for the 150 ms timer).
+    void flushPendingSearch();
+    void receiveResponse(int queryNumber, const ZibboResponse& response);
+    void receiveFailure(int queryNumber);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildPanel();
+    void onQueryChanged(const QString& text);
+    void search(const QString& text);
+    void moveSelection(int step);
+    void chooseHighlighted();
+    void choose(int flatIndex);
+    void showState();
+    void place();
+    [[nodiscard]] int listContentHeight() const;
+
+    Searcher searcher_;
+    QWidget* panel_ = nullptr;
+    ZibboSearchBar* bar_ = nullptr;
+    QStackedWidget* states_ = nullptr;
+    QListView* list_ = nullptr;
+    QLabel* time_ = nullptr;
+    ZibboResultModel* model_ = nullptr;
+    ZibboResultTile* tile_ = nullptr;
+    QTimer debounce_;
+    QString pendingText_;
+    int awaited_ = -1;
+    bool loading_ = false;
+    std::optional<ZibboResult> chosen_;
+};
+
+}  // namespace orvo

@@ -1,0 +1,157 @@
+#include "app/features/assistant/widgets/zibbo_search_bar.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+#include <QToolButton>
+
+namespace orvo {
+namespace {
+
+QFont glyphFont(int pixels) {
+    QFont font(QStringLiteral("Material Icons"));
+    font.setPixelSize(pixels);
+    return font;
+}
+
+}  // namespace
+
+ZibboSearchBar::ZibboSearchBar(Options options, QWidget* parent)
+    : QWidget(parent), options_(std::move(options)), icon_(new QLabel(QStringLiteral("search"), this)),
+      field_(new QLineEdit(this)), clear_(new QToolButton(this)), keyCap_(new QLabel(QStringLiteral("Ctrl+K"), this)) {
+    setFixedHeight(options_.isLarge ? 52 : 48);
+    icon_->setFont(glyphFont(22));
+    field_->setFrame(false);
+    field_->setPlaceholderText(options_.hintText);
+    field_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
+    field_->installEventFilter(this);
+    if (options_.isLarge) {
+        QFont font = field_->font();
+        font.setPointSizeF(font.pointSizeF() * 1.15);
+        field_->setFont(font);
+    }
+    clear_->setText(QStringLiteral("close"));
+    clear_->setFont(glyphFont(18));
+    clear_->setToolTip(QStringLiteral("Clear"));
+    clear_->setAutoRaise(true);
+    clear_->setFocusPolicy(Qt::NoFocus);
+    clear_->setCursor(Qt::PointingHandCursor);
+    keyCap_->setObjectName(QStringLiteral("zibboKeyCap"));
+    keyCap_->setStyleSheet(QStringLiteral("#zibboKeyCap { border: 1px solid palette(mid); border-radius: 4px;"
+                                          " padding: 1px 5px; color: palette(mid); font-size: 11px; }"));
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 0, 10, 0);
+    row->setSpacing(8);
+    row->addWidget(icon_);
+    row->addWidget(field_, 1);
+    row->addWidget(clear_);
+    row->addWidget(keyCap_);
+
+    connect(field_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        refresh();
+        emit changed(text);
+    });
+    connect(field_, &QLineEdit::textChanged, this, [this] { refresh(); });
+    connect(field_, &QLineEdit::returnPressed, this, [this] { emit submitted(field_->text()); });
+    connect(clear_, &QToolButton::clicked, this, &ZibboSearchBar::clear);
+    refresh();
+}
+
+QString ZibboSearchBar::text() const { return field_->text(); }
+
+void ZibboSearchBar::setHasResultsBelow(bool below) {
+    if (options_.hasResultsBelow == below) return;
+    options_.hasResultsBelow = below;
+    update();
+}
+
+bool ZibboSearchBar::showsKeyCap() const { return !keyCap_->isHidden(); }
+bool ZibboSearchBar::showsClearButton() const { return !clear_->isHidden(); }
+
+void ZibboSearchBar::clear() {
+    field_->clear();
+    emit changed(QString());
+    field_->setFocus(Qt::OtherFocusReason);
+}
+
+void ZibboSearchBar::refresh() {
+    focused_ = field_->hasFocus();
+    clear_->setHidden(field_->text().isEmpty());
+    keyCap_->setHidden(options_.isLarge || focused_ || !field_->text().isEmpty());
+    QPalette palette = icon_->palette();
+    QColor color = palette.color(QPalette::Highlight);
+    if (!focused_) {
+        color = palette.color(QPalette::Text);
+        color.setAlphaF(0.5F);
+    }
+    palette.setColor(QPalette::WindowText, color);
+    icon_->setPalette(palette);
+    update();
+}
+
+bool ZibboSearchBar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == field_) {
+        switch (event->type()) {
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+            refresh();
+            break;
+        case QEvent::KeyPress: {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Escape) {
+                if (!key->isAutoRepeat()) emit escapePressed();
+                return true;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ZibboSearchBar::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (options_.autofocus && !autofocused_) {
+        autofocused_ = true;
+        field_->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void ZibboSearchBar::paintEvent(QPaintEvent*) {
+    if (!drawsFrame()) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
+    const qreal radius = options_.isLarge ? r.height() / 2 : 10;
+    QPainterPath path;
+    if (options_.hasResultsBelow) {
+        // Square lower corners: the answers panel joins the field.
+        path.moveTo(r.left(), r.bottom());
+        path.lineTo(r.left(), r.top() + radius);
+        path.arcTo(QRectF(r.left(), r.top(), 2 * radius, 2 * radius), 180, -90);
+        path.lineTo(r.right() - radius, r.top());
+        path.arcTo(QRectF(r.right() - 2 * radius, r.top(), 2 * radius, 2 * radius), 90, -90);
+        path.lineTo(r.right(), r.bottom());
+        path.closeSubpath();
+    } else {
+        path.addRoundedRect(r, radius, radius);
+    }
+    QColor fill = palette().color(QPalette::Base);
+    if (!options_.isLarge) fill = palette().color(QPalette::AlternateBase);
+    p.fillPath(path, fill);
+    if (options_.isLarge) {
+        QColor border = palette().color(QPalette::Mid);
+        border.setAlphaF(0.5F);
+        p.setPen(QPen(border, 1));
+        p.drawPath(path);
+    }
+}
+
+}  // namespace orvo

@@ -1,0 +1,268 @@
+// The quick-access overlay with a recording searcher: one search per pause,
+// only the newest query's answer on screen, keyboard highlight and choice,
+// closing by Escape or the barrier, and acting on the choice by its kind.
+#include "app/features/assistant/services/zibbo_service.h"
+#include "app/features/assistant/widgets/zibbo_overlay.h"
+#include "app/features/assistant/widgets/zibbo_result_model.h"
+#include "app/features/assistant/widgets/zibbo_result_tile.h"
+#include "app/features/assistant/widgets/zibbo_search_bar.h"
+#include "tests/support/screenshot.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLayout>
+#include <QLineEdit>
+#include <QListView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace orvo {
+namespace {
+
+ZibboResponse responseOf(std::vector<ZibboResultGroup> groups, qint64 elapsed = 0) {
+    ZibboResponse response;
+    response.groups = std::move(groups);
+    for (const auto& group : response.groups) response.totalCount += static_cast<int>(group.results.size());
+    response.elapsedMilliseconds = elapsed;
+    return response;
+}
+
+ZibboResponse threeActions() {
+    return responseOf({{"Actions",
+                        {ZibboActionResult{{"a", "New invoice", "Create an invoice", "receipt_long"}},
+                         ZibboActionResult{{"b", "Products", "Open products", "inventory_2"}},
+                         ZibboActionResult{{"c", "Contacts", "Open contacts", "people"}}}}});
+}
+
+ZibboResponse everyKind() {
+    SearchResult record{"7", "product", "Green tea 500 g", QString("SKU GT-500"), QString("12 in stock"), 1,
+                        "inventory_2", {{"open", "Open", "open_in_new", true}}};
+    std::vector<QueryResultItem> items;
+    for (int i = 1; i <= 7; ++i) items.push_back({QString("Product %1").arg(i), QString("%1 sold").arg(40 - i), "product"});
+    return responseOf({{"Calculator", {ZibboCalculationResult{CalculationResult::currency("USD", "LBP", 100, 8950000)}}},
+                       {"Answers", {ZibboQueryResult{QueryResult::list("Best sellers", items, "This month")}}},
+                       {"Products", {ZibboSearchResult{record}}},
+                       {"Actions", {ZibboActionResult{{"a", "New invoice", "Create an invoice", "receipt_long"}}}}},
+                      12);
+}
+
+class ZibboOverlayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window.resize(900, 700);
+        window.show();
+        overlay = new ZibboOverlay(&window, [this](const QString& text) {
+            searched.push_back(text);
+            return static_cast<int>(searched.size());
+        });
+        overlay->open();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return field()->hasFocus(); }));
+    }
+    void TearDown() override { delete overlay; }
+
+    QLineEdit* field() const { return overlay->searchBar()->field(); }
+    // Types, lets the pause pass, and answers the search it started.
+    void answer(const QString& text, const ZibboResponse& response) {
+        QTest::keyClicks(field(), text);
+        overlay->flushPendingSearch();
+        overlay->receiveResponse(static_cast<int>(searched.size()), response);
+    }
+    void key(Qt::Key k, bool repeat = false) {
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, QString(), repeat);
+        QApplication::sendEvent(field(), &press);
+    }
+    int selected() const { return overlay->resultModel()->selectedIndex(); }
+
+    QWidget window;
+    ZibboOverlay* overlay = nullptr;
+    std::vector<QString> searched;
+};
+
+TEST_F(ZibboOverlayTest, QuickKeystrokesMakeOneSearchAfterTheLast) {
+    QTest::keyClicks(field(), "abc");
+    EXPECT_TRUE(overlay->debounceTimer().isActive());
+    EXPECT_EQ(overlay->debounceTimer().interval(), 150);
+    EXPECT_TRUE(searched.empty());
+    overlay->flushPendingSearch();
+    ASSERT_EQ(searched.size(), 1U);
+    EXPECT_EQ(searched[0], "abc");
+    EXPECT_TRUE(overlay->isLoading());
+}
+
+TEST_F(ZibboOverlayTest, EmptyingTheFieldDropsAnswersWithoutSearching) {
+    answer("ab", threeActions());
+    key(Qt::Key_Down);
+    QTest::keyClick(field(), Qt::Key_Backspace);
+    QTest::keyClick(field(), Qt::Key_Backspace);
+    EXPECT_EQ(overlay->resultModel()->resultCount(), 3);  // until the pause ends
+    overlay->flushPendingSearch();
+    EXPECT_EQ(searched.size(), 1U);
+    EXPECT_EQ(overlay->resultModel()->resultCount(), 0);
+    EXPECT_FALSE(overlay->resultModel()->response().has_value());
+    EXPECT_FALSE(overlay->showsNoResults());
+    EXPECT_EQ(selected(), 0);
+}
+
+TEST_F(ZibboOverlayTest, OnlyTheNewestQueryAnswerShows) {
+    QTest::keyClicks(field(), "a");
+    overlay->flushPendingSearch();
+    QTest::keyClicks(field(), "b");
+    overlay->flushPendingSearch();
+    overlay->receiveResponse(1, threeActions());  // the older one, late
+    EXPECT_TRUE(overlay->isLoading());
+    EXPECT_EQ(overlay->resultModel()->resultCount(), 0);
+    overlay->receiveResponse(2, responseOf({}));
+    EXPECT_TRUE(overlay->showsNoResults());
+
+    // Emptied while a search runs: its answer is dropped.
+    QTest::keyClicks(field(), "c");
+    overlay->flushPendingSearch();
+    field()->clear();
+    overlay->searchBar()->clear();
+    overlay->flushPendingSearch();
+    overlay->receiveResponse(3, threeActions());
+    EXPECT_EQ(overlay->resultModel()->resultCount(), 0);
+    EXPECT_FALSE(overlay->isLoading());
+}
+
+TEST_F(ZibboOverlayTest, FailureEndsLoadingAndKeepsThePreviousAnswer) {
+    answer("ab", threeActions());
+    key(Qt::Key_Down);
+    QTest::keyClicks(field(), "c");
+    overlay->flushPendingSearch();
+    overlay->receiveFailure(2);
+    EXPECT_FALSE(overlay->isLoading());
+    EXPECT_EQ(overlay->resultModel()->resultCount(), 3);
+    EXPECT_EQ(selected(), 1);
+}
+
+TEST_F(ZibboOverlayTest, NoResultsShowTheTextAndIgnoreArrowsAndEnter) {
+    answer("zz", responseOf({}));
+    EXPECT_TRUE(overlay->showsNoResults());
+    key(Qt::Key_Down);
+    key(Qt::Key_Return);
+    EXPECT_TRUE(overlay->isVisible());
+    EXPECT_FALSE(overlay->chosen().has_value());
+    QTest::keyClick(field(), Qt::Key_Escape);
+    EXPECT_FALSE(overlay->isVisible());
+    EXPECT_EQ(overlay->result(), QDialog::Rejected);
+}
+
+TEST_F(ZibboOverlayTest, ArrowsWrapIgnoreRepeatsAndNewAnswersHighlightTheFirst) {
+    answer("ab", threeActions());
+    key(Qt::Key_Down);
+    key(Qt::Key_Down, true);
+    key(Qt::Key_Down, true);
+    EXPECT_EQ(selected(), 1);
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    EXPECT_EQ(selected(), 0);
+    key(Qt::Key_Up);
+    EXPECT_EQ(selected(), 2);
+    answer("c", threeActions());
+    EXPECT_EQ(selected(), 0);
+}
+
+TEST_F(ZibboOverlayTest, EnterChoosesTheHighlightedAnswerOnce) {
+    answer("ab", threeActions());
+    key(Qt::Key_Up);
+    key(Qt::Key_Return);
+    key(Qt::Key_Return);
+    emit overlay->searchBar()->submitted("ab");
+    EXPECT_FALSE(overlay->isVisible());
+    EXPECT_EQ(overlay->result(), QDialog::Accepted);
+    ASSERT_TRUE(overlay->chosen().has_value());
+    EXPECT_EQ(std::get<ZibboActionResult>(*overlay->chosen()).action.id, "c");
+}
+
+TEST_F(ZibboOverlayTest, FooterTimeAndPanelWidth) {
+    answer("ab", threeActions());
+    EXPECT_EQ(overlay->footerTimeText(), "");
+    answer("c", everyKind());
+    EXPECT_EQ(overlay->footerTimeText(), "12ms");
+    EXPECT_EQ(ZibboOverlay::elapsedText(0), "");
+    EXPECT_EQ(ZibboOverlay::panelWidth(701), 600);
+    EXPECT_EQ(ZibboOverlay::panelWidth(700), 630);
+    EXPECT_EQ(overlay->panel()->width(), 600);
+    EXPECT_LE(overlay->panel()->height(), 490);
+}
+
+TEST_F(ZibboOverlayTest, CopyButtonCopiesWithoutChoosing) {
+    answer("100 usd", everyKind());
+    QListView* list = overlay->resultList();
+    const QRect tile = list->visualRect(overlay->resultModel()->index(1)).adjusted(4, 1, -4, -1);
+    const QPoint copy = ZibboResultTile::copyButtonRect(tile, list->layoutDirection()).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, copy);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "100 USD = 8,950,000 LBP");
+    EXPECT_TRUE(overlay->isVisible());
+    EXPECT_FALSE(overlay->chosen().has_value());
+    // A click elsewhere on a tile chooses it.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, tile.topLeft() + QPoint(60, 10));
+    EXPECT_FALSE(overlay->isVisible());
+    EXPECT_TRUE(std::holds_alternative<ZibboCalculationResult>(*overlay->chosen()));
+}
+
+TEST_F(ZibboOverlayTest, GrabsEveryTileKindInBothDirections) {
+    answer("tea", everyKind());
+    orvo::test::grabToPng(overlay, "zibbo_overlay_en");
+    overlay->setLayoutDirection(Qt::RightToLeft);
+    overlay->searchBar()->layout()->activate();
+    orvo::test::grabToPng(overlay, "zibbo_overlay_ar");
+    SUCCEED();
+}
+
+// Records what the service hands on.
+struct RecordingNavigator : ZibboNavigator {
+    void open(const ZibboDestination& destination) override { opened.push_back(destination); }
+    std::vector<ZibboDestination> opened;
+};
+
+TEST(ZibboOverlayChoiceTest, ActionGoesToTheServiceOthersOnlyClose) {
+    RecordingNavigator navigator;
+    ZibboService::instance().setNavigator(&navigator);
+    QWidget context;
+    ZibboOverlay::handleResultSelection(&context, ZibboCalculationResult{CalculationResult::arithmetic(5)});
+    ZibboOverlay::handleResultSelection(&context, ZibboQueryResult{QueryResult::list("Top", {}, "d")});
+    EXPECT_TRUE(navigator.opened.empty());
+    ZibboAction action{"products", "Products", "", "inventory_2", {}, "Navigate"};
+    ZibboOverlay::handleResultSelection(&context, ZibboActionResult{action});
+    ASSERT_EQ(navigator.opened.size(), 1U);
+    EXPECT_EQ(navigator.opened[0], ZibboService::destinationFor(action));
+    ZibboService::instance().resetForTesting();
+}
+
+// Drives the overlay that show() opens, once its loop runs.
+void whenShown(std::function<void(ZibboOverlay*)> step) {
+    QTimer::singleShot(0, [step = std::move(step)] {
+        ZibboOverlay* overlay = ZibboOverlay::current();
+        if (overlay != nullptr) step(overlay);
+    });
+}
+
+TEST(ZibboOverlayShowTest, ChoiceIsActedOnOnceAndBarrierClickActsOnNothing) {
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    int handled = 0;
+    auto handler = [&](QWidget*, const ZibboResult&) { ++handled; };
+    const auto searcher = [](const QString&) { return 1; };
+
+    whenShown([](ZibboOverlay* overlay) {
+        QTest::keyClicks(overlay->searchBar()->field(), "ab");
+        overlay->flushPendingSearch();
+        overlay->receiveResponse(1, threeActions());
+        QTest::keyClick(overlay->searchBar()->field(), Qt::Key_Return);
+    });
+    const auto chosen = ZibboOverlay::show(&window, handler, searcher);
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(std::get<ZibboActionResult>(*chosen).action.id, "a");
+    EXPECT_EQ(handled, 1);
+
+    whenShown([](ZibboOverlay* overlay) { QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(5, 5)); });
+    EXPECT_FALSE(ZibboOverlay::show(&window, handler, searcher).has_value());
+    EXPECT_EQ(handled, 1);
+}
+
+}  // namespace
+}  // namespace orvo
