@@ -1,0 +1,283 @@
+#include "app/features/calendar/services/calendar_page_controller.h"
+
+#include "app/core/app_logger.h"
+#include "app/data/app_database.h"
+#include "app/features/calendar/services/calendar_service.h"
+#include "app/features/calendar/services/task_assignees.h"
+#include "app/features/calendar/services/task_service.h"
+
+#include <QFutureWatcher>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+
+namespace orvo {
+
+struct CalendarPageController::LoadResult {
+    int tag = 0;
+    std::vector<OrderEvent> orderEvents;
+    std::vector<Task> tasks;
+    std::optional<std::vector<Contact>> contacts;
+    std::optional<std::vector<db::Student>> students;
+    bool nurseryEnabled = false;
+    // The worker's failure, told here: an exception would reach the UI thread without its text.
+    std::optional<QString> error;
+};
+
+namespace {
+
+struct LoadRequest {
+    int tag = 0;
+    QString path;
+    CalendarSelection selection;
+    AttendanceRange range;
+    std::vector<AttendanceEvent> events;
+    OccurrenceGenerator occurrences;
+    bool readPeople = false;
+};
+
+// Runs on the worker with its own connection to the file.
+CalendarPageController::LoadResult readRows(const LoadRequest& request)
+{
+    const auto db = AppDatabase::open(request.path);
+    CalendarPageController::LoadResult result;
+    result.tag = request.tag;
+    std::vector<OrderEvent> orders = CalendarService(*db).getAllOrderEvents();
+    if (request.selection.readsTasks()) {
+        TaskService tasks(*db);
+        result.tasks = request.selection.calendarId ? tasks.getTasksByCalendar(*request.selection.calendarId)
+                                                    : tasks.getAllTasks();
+    }
+    if (request.selection.readsOrders())
+        std::copy_if(orders.begin(), orders.end(), std::back_inserter(result.orderEvents),
+                     [](const OrderEvent& o) { return o.isPending(); });
+    if (request.selection.makesAttendance()) {
+        for (const AttendanceEvent& event : request.events) {
+            auto items = calendar_items::attendanceItems(event, request.range, request.occurrences);
+            std::move(items.begin(), items.end(), std::back_inserter(result.orderEvents));
+        }
+    }
+    if (request.readPeople) {
+        TaskAssignees people(*db);
+        result.contacts = people.allContacts();
+        result.nurseryEnabled = people.nurseryEnabled();
+        if (result.nurseryEnabled) result.students = people.activeStudents();
+    }
+    db->connection().close();
+    return result;
+}
+
+CalendarPageController::LoadResult readCalendar(const LoadRequest& request)
+{
+    try {
+        return readRows(request);
+    } catch (const std::exception& error) {
+        CalendarPageController::LoadResult failed;
+        failed.tag = request.tag;
+        failed.error = QString::fromUtf8(error.what());
+        return failed;
+    }
+}
+
+}  // namespace
+
+CalendarPageController::CalendarPageController(AppDatabase& db, std::shared_ptr<CalendarAttendanceSource> attendance,
+                                               QObject* parent)
+    : QObject(parent), db_(db), attendance_(std::move(attendance))
+{
+    moreTimer_.setSingleShot(true);
+    moreTimer_.setInterval(50);
+    connect(&moreTimer_, &QTimer::timeout, this, [this] {
+        displayedTaskCount_ += kMoreRows;
+        emit changed();
+    });
+}
+
+void CalendarPageController::start(const QDateTime& now)
+{
+    if (!highlightDate_) {
+        focusedDay_ = now;
+        selectedDay_ = now.date();
+    }
+    grouping_ = calendar_filters::loadGrouping(grouping_);
+    sortOrder_ = calendar_filters::loadSortOrder(sortOrder_);
+    viewMode_ = TimeSlotSettingsService::getViewMode();
+    loadAttendanceEvents();
+    emit changed();
+    load();
+}
+
+void CalendarPageController::loadAttendanceEvents()
+{
+    attendanceEvents_.clear();
+    if (!attendance_) return;
+    try {
+        for (AttendanceEvent& event : attendance_->allEvents())
+            if (!event.deletedAt) attendanceEvents_.push_back(std::move(event));
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error loading attendance events"), error);
+        attendanceEvents_.clear();
+    }
+}
+
+int CalendarPageController::load()
+{
+    LoadRequest request;
+    request.tag = ++lastTag_;
+    request.path = db_.connection().path();
+    request.selection = selection_;
+    request.range = calendar_items::attendanceRange(focusedDay_);
+    request.events = attendanceEvents_;
+    if (attendance_) request.occurrences = attendance_->occurrences();
+    request.readPeople = !peopleLoaded_;
+    if (!loading_) {
+        loading_ = true;
+        emit changed();
+    }
+    auto* watcher = new QFutureWatcher<LoadResult>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, tag = request.tag] {
+        watcher->deleteLater();
+        if (tag != lastTag_) return;  // a newer load is on its way and will land instead
+        LoadResult result = watcher->future().takeResult();
+        if (result.error) {
+            AppLogger::e(QStringLiteral("Error loading events"), *result.error);
+        } else {
+            land(std::move(result));
+        }
+        loading_ = false;
+        emit changed();
+        emit loaded(tag);
+    });
+    watcher->setFuture(QtConcurrent::run([request = std::move(request)] { return readCalendar(request); }));
+    return lastTag_;
+}
+
+void CalendarPageController::land(LoadResult result)
+{
+    orderEvents_ = std::move(result.orderEvents);
+    allTasks_ = std::move(result.tasks);
+    if (result.contacts) {
+        peopleLoaded_ = true;
+        contacts_ = std::move(*result.contacts);
+        nurseryEnabled_ = result.nurseryEnabled;
+        students_ = result.students.value_or(std::vector<db::Student>{});
+    }
+    // The results follow the fresh rows of the same search.
+    if (searchActive_) searchResults_ = calendar_filters::search(allTasks_, searchText_);
+    refilter();
+}
+
+const std::vector<Task>& CalendarPageController::visibleTasks() const
+{
+    if (searchActive_) return searchResults_;
+    return filters_.any() ? filteredTasks_ : allTasks_;
+}
+
+void CalendarPageController::refilter()
+{
+    filteredTasks_ = calendar_filters::apply(allTasks_, filters_);
+    displayedTaskCount_ = kFirstPageRows;
+    rebuildDayIndex();
+}
+
+void CalendarPageController::rebuildDayIndex()
+{
+    dayIndex_ = CalendarDayIndex(orderEvents_, visibleTasks());
+}
+
+void CalendarPageController::setFocusedDay(const QDateTime& day)
+{
+    focusedDay_ = day;
+    emit changed();
+}
+
+void CalendarPageController::setSelectedDay(const QDate& day)
+{
+    selectedDay_ = day;
+    emit changed();
+}
+
+void CalendarPageController::setSelection(const CalendarSelection& selection)
+{
+    if (selection == selection_) return;
+    selection_ = selection;
+    emit changed();
+    load();
+}
+
+void CalendarPageController::setViewMode(CalendarViewMode mode)
+{
+    TimeSlotSettingsService::setViewMode(mode);
+    viewMode_ = mode;
+    emit changed();
+}
+
+void CalendarPageController::setSortOrder(TaskSortOrder order)
+{
+    sortOrder_ = order;
+    emit changed();
+    calendar_filters::saveSortOrder(order);
+}
+
+void CalendarPageController::setGroupingType(TaskGroupingType grouping)
+{
+    grouping_ = grouping;
+    emit changed();
+    calendar_filters::saveGrouping(grouping);
+}
+
+void CalendarPageController::applyFilters(const TaskFilters& filters)
+{
+    filters_ = filters;
+    refilter();
+    emit changed();
+}
+
+void CalendarPageController::clearFilters()
+{
+    applyFilters({});
+}
+
+void CalendarPageController::setSearchText(const QString& text)
+{
+    searchText_ = text;
+    displayedTaskCount_ = kFirstPageRows;
+    searchActive_ = !text.trimmed().isEmpty();
+    searchResults_ = searchActive_ ? calendar_filters::search(allTasks_, text) : std::vector<Task>{};
+    rebuildDayIndex();
+    emit changed();
+}
+
+void CalendarPageController::clearSearch()
+{
+    setSearchText(QString());
+}
+
+void CalendarPageController::loadMoreTasks()
+{
+    if (!moreTimer_.isActive()) moreTimer_.start();
+}
+
+void CalendarPageController::setHighlight(const std::optional<QString>& orderId, const std::optional<QDateTime>& date,
+                                          bool ordersOnly)
+{
+    if (!orderId || !date || orderId == highlightOrderId_) return;
+    highlightOrderId_ = orderId;
+    highlightDate_ = date;
+    focusedDay_ = *date;
+    selectedDay_ = date->date();
+    if (ordersOnly) selection_ = CalendarSelection{std::nullopt, false, true};
+    emit changed();
+}
+
+void CalendarPageController::clearHighlight()
+{
+    if (!highlightOrderId_) return;
+    highlightOrderId_.reset();
+    highlightDate_.reset();
+    emit changed();
+    emit highlightHandled();
+}
+
+}  // namespace orvo

@@ -1,0 +1,146 @@
+// The calendar page's state without its widgets: the loaded orders, tasks and
+// attendance occurrences, the calendar choice, filters, search, view mode,
+// list paging and the highlight handed over by the till. Loads read on a
+// worker thread with its own connection; each is tagged and only the newest
+// started lands. Lives on the UI thread; owned by the page.
+#pragma once
+
+#include "app/data/tables/school_tables.h"
+#include "app/features/calendar/services/calendar_page_filters.h"
+#include "app/features/calendar/services/calendar_page_items.h"
+#include "app/features/calendar/services/time_slot_settings_service.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace orvo {
+
+class AppDatabase;
+
+// The school module's attendance events as the calendar reads them.
+class CalendarAttendanceSource {
+public:
+    virtual ~CalendarAttendanceSource() = default;
+    // Every stored event, deleted ones too. UI thread; may throw.
+    virtual std::vector<AttendanceEvent> allEvents() = 0;
+    // Called on the worker thread of a load.
+    [[nodiscard]] virtual OccurrenceGenerator occurrences() const = 0;
+};
+
+class CalendarPageController : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kFirstPageRows = 40;
+    static constexpr int kMoreRows = 20;
+
+    CalendarPageController(AppDatabase& db, std::shared_ptr<CalendarAttendanceSource> attendance,
+                           QObject* parent = nullptr);
+
+    // Reads the stored choices and the attendance events, then starts the
+    // first load, so the load sees them. The calendar choice is set before.
+    void start(const QDateTime& now = QDateTime::currentDateTime());
+    // Starts a load and answers its tag; a load started later supersedes it.
+    int load();
+
+    [[nodiscard]] bool isLoading() const { return loading_; }
+    [[nodiscard]] const std::vector<OrderEvent>& orderEvents() const { return orderEvents_; }
+    [[nodiscard]] const std::vector<Task>& allTasks() const { return allTasks_; }
+    [[nodiscard]] const std::vector<Task>& filteredTasks() const { return filteredTasks_; }
+    // Search results while a search is active, else the filtered tasks when a filter is set, else all.
+    [[nodiscard]] const std::vector<Task>& visibleTasks() const;
+    [[nodiscard]] std::vector<OrderEvent> eventsForDay(const QDate& day) const { return dayIndex_.eventsFor(day); }
+    [[nodiscard]] const std::vector<AttendanceEvent>& attendanceEvents() const { return attendanceEvents_; }
+    [[nodiscard]] const std::vector<Contact>& contacts() const { return contacts_; }
+    [[nodiscard]] const std::vector<db::Student>& students() const { return students_; }
+    [[nodiscard]] bool isNurseryEnabled() const { return nurseryEnabled_; }
+
+    [[nodiscard]] QDateTime focusedDay() const { return focusedDay_; }
+    [[nodiscard]] QDate selectedDay() const { return selectedDay_; }
+    void setFocusedDay(const QDateTime& day);
+    void setSelectedDay(const QDate& day);
+
+    [[nodiscard]] const CalendarSelection& selection() const { return selection_; }
+    // Takes the new choice and loads again when it differs.
+    void setSelection(const CalendarSelection& selection);
+
+    [[nodiscard]] CalendarViewMode viewMode() const { return viewMode_; }
+    void setViewMode(CalendarViewMode mode);
+    [[nodiscard]] TaskSortOrder sortOrder() const { return sortOrder_; }
+    void setSortOrder(TaskSortOrder order);
+    [[nodiscard]] TaskGroupingType groupingType() const { return grouping_; }
+    void setGroupingType(TaskGroupingType grouping);
+
+    [[nodiscard]] const TaskFilters& filters() const { return filters_; }
+    // The filter dialog edits a copy and hands it here on Apply only, so
+    // Cancel leaves the filters as they were.
+    void applyFilters(const TaskFilters& filters);
+    void clearFilters();
+
+    [[nodiscard]] bool isSearchActive() const { return searchActive_; }
+    [[nodiscard]] const std::vector<Task>& searchResults() const { return searchResults_; }
+    [[nodiscard]] const QString& searchText() const { return searchText_; }
+    void setSearchText(const QString& text);
+    void clearSearch();
+
+    [[nodiscard]] int displayedTaskCount() const { return displayedTaskCount_; }
+    // Raises the count by 20 after 50 ms; asks while one is pending are ignored.
+    void loadMoreTasks();
+
+    [[nodiscard]] const std::optional<QString>& highlightOrderId() const { return highlightOrderId_; }
+    [[nodiscard]] const std::optional<QDateTime>& highlightDate() const { return highlightDate_; }
+    // Ignored without both an id and a date, or with the id already held.
+    // With `ordersOnly` the choice becomes orders only (loaded by the caller's next load).
+    void setHighlight(const std::optional<QString>& orderId, const std::optional<QDateTime>& date, bool ordersOnly);
+    // Ends a highlight and emits highlightHandled; nothing without one.
+    void clearHighlight();
+
+signals:
+    void changed();
+    void loaded(int tag);
+    void highlightHandled();
+
+public:
+    // What a load read on its worker.
+    struct LoadResult;
+
+private:
+    void loadAttendanceEvents();
+    void land(LoadResult result);
+    void refilter();
+    void rebuildDayIndex();
+
+    AppDatabase& db_;
+    std::shared_ptr<CalendarAttendanceSource> attendance_;
+    QDateTime focusedDay_ = QDateTime::currentDateTime();
+    QDate selectedDay_ = QDate::currentDate();
+    CalendarSelection selection_;
+    std::vector<OrderEvent> orderEvents_;
+    std::vector<Task> allTasks_;
+    std::vector<Task> filteredTasks_;
+    std::vector<AttendanceEvent> attendanceEvents_;
+    std::vector<Contact> contacts_;
+    std::vector<db::Student> students_;
+    bool nurseryEnabled_ = false;
+    bool peopleLoaded_ = false;
+    CalendarViewMode viewMode_ = CalendarViewMode::month;
+    TaskSortOrder sortOrder_ = TaskSortOrder::ascending;
+    TaskGroupingType grouping_ = TaskGroupingType::none;
+    TaskFilters filters_;
+    QString searchText_;
+    std::vector<Task> searchResults_;
+    bool searchActive_ = false;
+    int displayedTaskCount_ = kFirstPageRows;
+    QTimer moreTimer_;
+    CalendarDayIndex dayIndex_;
+    std::optional<QString> highlightOrderId_;
+    std::optional<QDateTime> highlightDate_;
+    int lastTag_ = 0;
+    bool loading_ = true;  // from the start until the first load lands
+};
+
+}  // namespace orvo
