@@ -5,6 +5,7 @@
 #include "app/data/tables/app_database_base.h"
 #include "app/features/nursery/services/attendance_event_service.h"
 #include "app/features/nursery/services/attendance_subject_service.h"
+#include "app/features/nursery/services/group_attendance_stats_service.h"
 #include "app/models/business_rule_error.h"
 #include "app/services/sync/auto_sync_service.h"
 #include "base/sqlite/connection.h"
@@ -58,8 +59,9 @@ QTime minuteOf(const QDateTime& value) { return QTime(value.time().hour(), value
 
 }  // namespace
 
-GenericAttendanceService::GenericAttendanceService(db::AppDatabaseBase& db, Clock clock)
-    : db_(db), clock_(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); }))
+GenericAttendanceService::GenericAttendanceService(db::AppDatabaseBase& db, Clock clock, GroupStatsQueue* groupStats)
+    : db_(db), clock_(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); })),
+      groupStats_(groupStats)
 {
 }
 
@@ -98,7 +100,7 @@ AttendanceRecord GenericAttendanceService::checkIn(qint64 eventId, qint64 subjec
             AppLogger::i(QStringLiteral("Created check-in for subject %1").arg(subjectId));
         }
         transaction.commit();
-        afterWrite();
+        afterWrite(eventId, date.date());
         const auto record = recordById(id);
         if (!record) throw std::runtime_error("The check-in could not be read back");
         return *record;
@@ -124,7 +126,7 @@ AttendanceRecord GenericAttendanceService::checkOut(qint64 eventId, qint64 subje
                   {now, day.start, now, existing->id});
         transaction.commit();
         AppLogger::i(QStringLiteral("Updated check-out for subject %1").arg(subjectId));
-        afterWrite();
+        afterWrite(eventId, date.date());
         const auto record = recordById(existing->id);
         if (!record) throw std::runtime_error("The check-out could not be read back");
         return *record;
@@ -154,7 +156,7 @@ AttendanceRecord GenericAttendanceService::markAbsent(qint64 eventId, qint64 sub
         }
         auto record = findOnDay(c, eventId, subjectId, day);
         transaction.commit();
-        afterWrite();
+        afterWrite(eventId, date.date());
         if (!record) throw std::runtime_error("The absence could not be read back");
         return *record;
     } catch (const std::exception& error) {
@@ -231,7 +233,7 @@ int GenericAttendanceService::markExpiredDay(const AttendanceEvent& event, const
                          .arg(count)
                          .arg(*event.id)
                          .arg(LocalDay::startOf(day).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))));
-        afterWrite();
+        afterWrite(*event.id, day);
     }
     return count;
 }
@@ -319,6 +321,10 @@ std::optional<AttendanceRecord> GenericAttendanceService::recordById(qint64 id) 
     }
 }
 
-void GenericAttendanceService::afterWrite() const { AutoSyncService::instance().triggerAttendanceSync(); }
+void GenericAttendanceService::afterWrite(qint64 eventId, QDate day) const
+{
+    AutoSyncService::instance().triggerAttendanceSync();
+    if (groupStats_) groupStats_->enqueue(eventId, day);
+}
 
 }  // namespace orvo::attendance

@@ -23,6 +23,7 @@ class AppDatabaseBase;
 }  // namespace db
 
 struct AttendanceEvent;
+class GroupStatsQueue;
 
 namespace attendance {
 
@@ -44,7 +45,9 @@ class GenericAttendanceService {
 public:
     using Clock = std::function<QDateTime()>;
 
-    explicit GenericAttendanceService(db::AppDatabaseBase& db, Clock clock = {});
+    // With a queue, each write asks it to recompute the group figures of its
+    // event and day, without waiting for them.
+    explicit GenericAttendanceService(db::AppDatabaseBase& db, Clock clock = {}, GroupStatsQueue* groupStats = nullptr);
 
     // Present with a check-in time of now; a new record only while the
     // event's capacity (records that are not absences) has room.
@@ -81,10 +84,11 @@ private:
     int markExpiredDay(const AttendanceEvent& event, const ExpectedSubjects& expected, QDate day,
                        const QDateTime& now);
     [[nodiscard]] std::optional<AttendanceRecord> recordById(qint64 id) const;
-    void afterWrite() const;
+    void afterWrite(qint64 eventId, QDate day) const;
 
     db::AppDatabaseBase& db_;
     Clock clock_;
+    GroupStatsQueue* groupStats_ = nullptr;
 };
 
 }  // namespace attendance
