@@ -20,6 +20,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <optional>
+
 #include <sys/resource.h>
 
 using namespace orvo;
@@ -83,20 +85,82 @@ void BM_ExportAllTables(benchmark::State& state, FileFormat format)
     state.counters["peak_rss_mb"] = peakRssMb();
 }
 
+// The UI thread's time as a 1 ms timer sees it: the longest gap between two
+// ticks, and how much of that gap the thread spent waiting for a free core
+// (schedstat's run delay) rather than running or blocked. On a loaded machine
+// the first is mostly the second, which no change of ours can remove.
+// Page faults of this thread that had to read from disk (e.g. library code
+// the page cache dropped while the export filled it).
+long majorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_majflt;
+}
+
+struct UiGap {
+    qint64 ms = 0;
+    qint64 runningNs = 0;
+    qint64 waitingNs = 0;
+
+    void report(benchmark::State& state) const
+    {
+        state.counters["ui_longest_gap_ms"] = static_cast<double>(ms);
+        state.counters["ui_gap_waiting_for_cpu_ms"] = static_cast<double>(waitingNs) / 1e6;
+        state.counters["ui_gap_running_ms"] = static_cast<double>(runningNs) / 1e6;
+    }
+};
+
+// Ticks while it lives (kept across iterations in `longest`, the worst gap
+// so far), so the pauses between iterations are not counted.
+class UiTicker {
+public:
+    explicit UiTicker(UiGap& longest) : longest_(longest)
+    {
+        stats_.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+        timer_.setInterval(1);
+        timer_.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
+        last_ = times();
+        sinceTick_.start();
+        timer_.start();
+    }
+
+private:
+    struct Times {
+        qint64 runningNs = 0;
+        qint64 waitingNs = 0;
+    };
+    Times times()
+    {
+        if (!stats_.isOpen() || !stats_.seek(0)) return {};
+        const QList<QByteArray> fields = stats_.readAll().split(' ');
+        return fields.size() > 1 ? Times{fields[0].toLongLong(), fields[1].toLongLong()} : Times{};
+    }
+    void tick()
+    {
+        const qint64 gap = sinceTick_.restart();
+        const Times now = times();
+        if (gap > longest_.ms)
+            longest_ = {gap, now.runningNs - last_.runningNs, now.waitingNs - last_.waitingNs};
+        last_ = now;
+    }
+
+    QFile stats_{QStringLiteral("/proc/thread-self/schedstat")};
+    QTimer timer_;
+    QElapsedTimer sinceTick_;
+    UiGap& longest_;
+    Times last_;
+};
+
 // The whole export from the UI thread's view: started there, run on a worker.
 void BM_ExportAllTablesAsync(benchmark::State& state, FileFormat format)
 {
-    qint64 longestGapMs = 0;
+    const long faultsBefore = majorFaults();
+    UiGap longest;
     for (auto _ : state) {
         bool finished = false;
-        QElapsedTimer sinceTick;
-        QTimer ticker;
-        ticker.setInterval(1);
-        QObject::connect(&ticker, &QTimer::timeout, [&] {
-            longestGapMs = std::max(longestGapMs, sinceTick.restart());
-        });
-        sinceTick.start();
-        ticker.start();
+        std::optional<UiTicker> ticker(std::in_place, longest);
         QObject context;
         UnifiedImportExportService::exportAllTablesAsync(format, &context,
                                                          [&](std::optional<ExportRun> run, QString error) {
@@ -105,32 +169,28 @@ void BM_ExportAllTablesAsync(benchmark::State& state, FileFormat format)
                                                          },
                                                          [](int, int) {});
         while (!finished) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        ticker.stop();
+        ticker.reset();
         state.PauseTiming();
         removeRuns();
         state.ResumeTiming();
     }
-    state.counters["ui_longest_gap_ms"] = static_cast<double>(longestGapMs);
+    longest.report(state);
+    state.counters["ui_major_faults"] = static_cast<double>(majorFaults() - faultsBefore);
     state.counters["peak_rss_mb"] = peakRssMb();
 }
 
-// The same 1 ms ticker with nothing else running, for 3 seconds: the gaps a
+// The same ticker with nothing else running, for 3 seconds: the gaps a
 // loaded machine gives the UI thread anyway.
 void BM_IdleTickerGap(benchmark::State& state)
 {
-    qint64 longestGapMs = 0;
+    UiGap longest;
     for (auto _ : state) {
-        QElapsedTimer sinceTick;
         QElapsedTimer total;
-        QTimer ticker;
-        ticker.setInterval(1);
-        QObject::connect(&ticker, &QTimer::timeout, [&] { longestGapMs = std::max(longestGapMs, sinceTick.restart()); });
-        sinceTick.start();
+        UiTicker ticker(longest);
         total.start();
-        ticker.start();
         while (total.elapsed() < 3000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
-    state.counters["ui_longest_gap_ms"] = static_cast<double>(longestGapMs);
+    longest.report(state);
 }
 
 // The CSV texts our export writes, split back into rows of cells (this data
