@@ -1,8 +1,10 @@
 // Dragging a table over the edit canvas of a section of 200 tables: the time
 // of one painted frame (the pointer moved, the canvas painted) against
 // QPainter drawing the same 200 rounded rectangles bare. The aim is at most
-// three times the bare drawing and under 16 ms a frame. A pan frame, which
-// draws the grid and every tile anew, is timed beside it.
+// three times the bare drawing and under 16 ms of processor time a frame
+// (the whole process, so Qt's painting threads count too). A pan frame, which
+// scrolls the last drawing and draws the strip it uncovers, and a zoom frame,
+// which draws everything anew, are timed beside it.
 #include "app/features/restaurant/pages/floor_plan_edit_canvas.h"
 
 #include <QApplication>
@@ -61,9 +63,9 @@ void BM_DragFrameOver200Tables(benchmark::State& state)
     if (!canvas.isDragging()) state.SkipWithError("the drag did not start");
     send(canvas, QEvent::MouseButtonRelease, start, Qt::NoButton);
 }
-BENCHMARK(BM_DragFrameOver200Tables)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DragFrameOver200Tables)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
-// A pan or zoom step redraws the grid and every tile (the drag reuses that drawing).
+// A pan step of one pixel, with a jump back of 399 every 400 steps (the drag reuses the drawing).
 void BM_PanFrameOver200Tables(benchmark::State& state)
 {
     FloorPlanEditCanvas canvas(sectionOf200());
@@ -75,7 +77,21 @@ void BM_PanFrameOver200Tables(benchmark::State& state)
         canvas.render(&frame);
     }
 }
-BENCHMARK(BM_PanFrameOver200Tables)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PanFrameOver200Tables)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// A zoom step (as a pinch or Ctrl + wheel makes them) draws every visible tile at the new zoom.
+void BM_ZoomFrameOver200Tables(benchmark::State& state)
+{
+    FloorPlanEditCanvas canvas(sectionOf200());
+    canvas.resize(kViewport);
+    QImage frame(kViewport, QImage::Format_ARGB32_Premultiplied);
+    int step = 0;
+    for (auto _ : state) {
+        canvas.setView(0.5 + 0.02 * (step++ % 25), QPointF(0, 0));
+        canvas.render(&frame);
+    }
+}
+BENCHMARK(BM_ZoomFrameOver200Tables)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void BM_Bare200RoundedRects(benchmark::State& state)
 {

@@ -46,7 +46,7 @@ void FloorPlanEditCanvas::applyView(const QTransform& view)
     view_ = view;
     // The tiles' own drawing follows the zoom only once it moved by more than 0.01.
     if (std::abs(zoom() - lastScale_) > 0.01) lastScale_ = zoom();
-    layerValid_ = false;
+    // A pan alone keeps the layer: the next paint scrolls it (scrollLayer).
     update();
 }
 
@@ -90,6 +90,67 @@ const QPixmap& FloorPlanEditCanvas::tileImage(int index)
     return image;
 }
 
+void FloorPlanEditCanvas::paintLayerArea(QPainter& painter, const QRectF& area)
+{
+    painter.fillRect(area, palette().color(QPalette::Base));
+    QColor grid = palette().color(QPalette::Mid);
+    grid.setAlphaF(0.3);
+    painter.setPen(QPen(grid, 0));
+    // Mapped here, drawn as hairlines: a stroked line under a scaled pen costs far more.
+    std::vector<QLineF> lines = FloorPlanGeometry::gridLines(canvasSize_);
+    std::size_t kept = 0;
+    for (const QLineF& line : lines) {
+        const QLineF mapped = view_.map(line);
+        const QRectF span = QRectF(mapped.p1(), mapped.p2()).normalized().adjusted(-1, -1, 1, 1);
+        if (span.intersects(area)) lines[kept++] = mapped;
+    }
+    painter.drawLines(lines.data(), int(kept));
+    for (int i = 0; i < int(tables_.size()); ++i) {
+        const QRectF target = tileRect(i);
+        if (!area.intersects(target)) continue;
+        // The table being dragged stays behind, faded.
+        painter.setOpacity(dragging_ && i == pressed_ ? 0.3 : 1.0);
+        // Drawn at the zoom of the last redraw, within 0.01 of the view's: no rescaling.
+        painter.drawPixmap(target.topLeft(), tileImage(i));
+    }
+    painter.setOpacity(1.0);
+}
+
+bool FloorPlanEditCanvas::scrollLayer()
+{
+    // Only a pan by whole device pixels at the same zoom moves the old drawing
+    // unchanged; anything else is drawn anew.
+    if (!layerValid_ || layer_.size() != size() * devicePixelRatioF()) return false;
+    if (layerView_.m11() != view_.m11() || layerView_.m22() != view_.m22() || layerScale_ != lastScale_) {
+        return false;
+    }
+    const qreal ratio = devicePixelRatioF();
+    const QPointF shift = (QPointF(view_.dx(), view_.dy()) - QPointF(layerView_.dx(), layerView_.dy())) * ratio;
+    const QPoint whole = shift.toPoint();
+    if (std::abs(shift.x() - whole.x()) > 1e-9 || std::abs(shift.y() - whole.y()) > 1e-9) return false;
+    if (std::abs(whole.x()) >= layer_.width() || std::abs(whole.y()) >= layer_.height()) return false;
+    if (whole.isNull()) return true;
+    layer_.scroll(whole.x(), whole.y(), layer_.rect());
+    layerView_ = view_;
+    // The strips the scroll uncovered, in widget pixels.
+    const QSizeF area = QSizeF(size());
+    const QPointF moved = QPointF(whole) / ratio;
+    QPainter painter(&layer_);
+    if (moved.x() != 0) {
+        const QRectF strip = moved.x() > 0 ? QRectF(0, 0, moved.x(), area.height())
+                                           : QRectF(area.width() + moved.x(), 0, -moved.x(), area.height());
+        painter.setClipRect(strip);
+        paintLayerArea(painter, strip);
+    }
+    if (moved.y() != 0) {
+        const QRectF strip = moved.y() > 0 ? QRectF(0, 0, area.width(), moved.y())
+                                           : QRectF(0, area.height() + moved.y(), area.width(), -moved.y());
+        painter.setClipRect(strip);
+        paintLayerArea(painter, strip);
+    }
+    return true;
+}
+
 void FloorPlanEditCanvas::renderStaticLayer()
 {
     const qreal ratio = devicePixelRatioF();
@@ -99,23 +160,9 @@ void FloorPlanEditCanvas::renderStaticLayer()
         layer_.setDevicePixelRatio(ratio);
     }
     QPainter painter(&layer_);
-    painter.fillRect(QRectF(QPointF(0, 0), QSizeF(size())), palette().color(QPalette::Base));
-    QColor grid = palette().color(QPalette::Mid);
-    grid.setAlphaF(0.3);
-    painter.setPen(QPen(grid, 0));
-    // Mapped here, drawn as hairlines: a stroked line under a scaled pen costs far more.
-    std::vector<QLineF> lines = FloorPlanGeometry::gridLines(canvasSize_);
-    for (QLineF& line : lines) line = view_.map(line);
-    painter.drawLines(lines.data(), int(lines.size()));
-    const QRectF visible(QPointF(0, 0), QSizeF(size()));
-    for (int i = 0; i < int(tables_.size()); ++i) {
-        const QRectF target = tileRect(i);
-        if (!visible.intersects(target)) continue;
-        // The table being dragged stays behind, faded.
-        painter.setOpacity(dragging_ && i == pressed_ ? 0.3 : 1.0);
-        // Drawn at the zoom of the last redraw, within 0.01 of the view's: no rescaling.
-        painter.drawPixmap(target.topLeft(), tileImage(i));
-    }
+    paintLayerArea(painter, QRectF(QPointF(0, 0), QSizeF(size())));
+    layerView_ = view_;
+    layerScale_ = lastScale_;
     layerValid_ = true;
 }
 
@@ -123,7 +170,7 @@ QPointF FloorPlanEditCanvas::imageTopLeft() const { return pointer_ - grabOffset
 
 void FloorPlanEditCanvas::paintEvent(QPaintEvent*)
 {
-    if (!layerValid_ || layer_.size() != size() * devicePixelRatioF()) renderStaticLayer();
+    if (!scrollLayer()) renderStaticLayer();
     QPainter painter(this);
     painter.drawPixmap(0, 0, layer_);
     if (!dragging_ || pressed_ < 0) return;

@@ -52,6 +52,8 @@ private:
     void zoomAbout(QPointF anchor, double factor);
     void applyView(const QTransform& view);
     void renderStaticLayer();
+    [[nodiscard]] bool scrollLayer();
+    void paintLayerArea(QPainter& painter, const QRectF& area);
     [[nodiscard]] const QPixmap& tileImage(int index);
     void paintTile(QPainter& painter, const PlanTable& table, const QRectF& rect) const;
     [[nodiscard]] int tileAt(QPointF widgetPoint) const;
@@ -63,6 +65,8 @@ private:
     QTransform view_;
     double lastScale_ = 1;
     QPixmap layer_;
+    QTransform layerView_;  // the view and tile zoom the layer was last drawn with
+    double layerScale_ = 0;
     std::vector<QPixmap> tileImages_;
     double tileImageScale_ = 0;
     bool layerValid_ = false;
