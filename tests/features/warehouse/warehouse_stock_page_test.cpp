@@ -15,6 +15,7 @@
 #include "app/features/warehouse/widgets/warehouse_selector.h"
 #include "app/services/money/currency_service.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 
@@ -279,6 +280,12 @@ TEST_F(WarehouseStockPageTest, ValuesInTheMainCurrency)
         settle(*page);
         EXPECT_EQ(page->formatMoney(page->listModel()->valueOf(oil)), QStringLiteral("895,000 LBP"));
         EXPECT_EQ(page->totalText(), QStringLiteral("Total: 895,000 LBP"));
+        // The chip shows whole beside the warehouse chips as soon as its figure is set.
+        const auto* chip = page->findChild<QLabel*>(QStringLiteral("totalChip"));
+        ASSERT_TRUE(chip);
+        EXPECT_GE(chip->width(), chip->sizeHint().width()) << language;
+        EXPECT_TRUE(chip->parentWidget()->rect().adjusted(16, 0, -16, 0).contains(chip->geometry())) << language;
+        EXPECT_FALSE(chip->geometry().intersects(page->chips()->geometry())) << language;
         test::grabToPng(page.get(), QStringLiteral("warehouse_stock_%1").arg(QLatin1String(language)));
         page->setGroupByCategory(true);
         page->toggleGroup(QStringLiteral("Food"));

@@ -114,7 +114,7 @@ void WarehouseStockPage::buildBody(QWidget* content)
     totalChip_->setObjectName(QStringLiteral("totalChip"));
     const QColor ok = appColors().success;
     totalChip_->setStyleSheet(QStringLiteral("background: rgba(%1,%2,%3,0.12); color: %4; border: 1px solid rgba(%1,%2,%3,0.4); "
-                                             "border-radius: 14px; padding: 4px 12px; font-weight: 600;")
+                                             "border-radius: 13px; padding: 4px 12px; font-weight: 600;")
                                   .arg(ok.red()).arg(ok.green()).arg(ok.blue()).arg(ok.name()));
     totalChip_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     warehouseRowLayout_->addWidget(totalChip_);

@@ -175,6 +175,9 @@ void WarehouseStockPage::refreshLook()
     totalChip_->setVisible(!loading_ && filtered > 0);
     totalChip_->setText(QStringLiteral("Total: ") + formatMoney(list_->totalValuationUsd()));
     totalChip_->setMinimumWidth(totalChip_->fontMetrics().horizontalAdvance(totalChip_->text()) + 32);
+    // Lay the row out now: until the posted relayout, the chip keeps the width
+    // of its old figure and runs off the edge (or under the warehouse chips).
+    if (warehouseRow_->isVisible()) warehouseRowLayout_->activate();
     actionsButton_->setIcon(MaterialIcons::icon(exporting_ ? 0xe863 : 0xe5d4, appColors().textSecondary, 20));
     if (loading_) body_->setCurrentIndex(kStockLoading);
     else if (filtered == 0) body_->setCurrentIndex(kStockNoProducts);
