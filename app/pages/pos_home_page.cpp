@@ -45,6 +45,17 @@ QString yesNo(bool value)
 
 }  // namespace
 
+static POSHomePage::FrameHook& frameHookSlot()
+{
+    static POSHomePage::FrameHook hook;
+    return hook;
+}
+
+void POSHomePage::setFrameHook(FrameHook hook)
+{
+    frameHookSlot() = std::move(hook);
+}
+
 void POSHomePage::setClosingHook(const QString& name, std::function<void()> hook)
 {
     removeClosingHook(name);
@@ -110,6 +121,7 @@ POSHomePage::POSHomePage(HomeServices services, std::optional<QString> initialTa
 
     if (services_.sidebar) connect(services_.sidebar, &SidebarSettingsService::changed, this, &POSHomePage::rebuildSidebar);
     rebuildSidebar();
+    if (frameHookSlot()) frameHookSlot()(this, content_->headerBar(), content_);
 }
 
 POSHomePage::~POSHomePage()

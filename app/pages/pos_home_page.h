@@ -60,6 +60,10 @@ public:
     // here). Replaces an earlier hook of the same name; runs in registration order.
     static void setClosingHook(const QString& name, std::function<void()> hook);
     static void removeClosingHook(const QString& name);
+    // Lets a feature add its controls to each new frame: the frame, its top
+    // bar and its page area. Replaces an earlier one; none removes it.
+    using FrameHook = std::function<void(POSHomePage* frame, QWidget* header, QWidget* pageArea)>;
+    static void setFrameHook(FrameHook hook);
 
     [[nodiscard]] HomeController* controller() const { return home_; }
     [[nodiscard]] HomeContentArea* contentArea() const { return content_; }

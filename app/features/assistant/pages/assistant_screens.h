@@ -1,0 +1,10 @@
+// Puts the assistant's ways in on every main window: the header search
+// look-alike or the floating button by the window's width, and Ctrl+K (or
+// Meta+K) opening the overlay. Called once at start-up.
+#pragma once
+
+namespace orvo {
+
+void registerAssistantScreens();
+
+}  // namespace orvo

@@ -1,0 +1,54 @@
+// The main window with the assistant's ways in: the header look-alike on a
+// wide window, and Ctrl+K or Meta+K without Alt opening the overlay.
+#include "app/features/assistant/pages/assistant_screens.h"
+#include "app/features/assistant/widgets/zibbo_header_bar.h"
+#include "app/features/assistant/widgets/zibbo_overlay.h"
+#include "app/pages/pos_home_page.h"
+#include "tests/support/screenshot.h"
+
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace orvo {
+namespace {
+
+TEST(AssistantScreensTest, MainWindowOffersTheHeaderBarAndOpensTheOverlayByKey) {
+    registerAssistantScreens();
+    {
+        POSHomePage frame(HomeServices{});
+        frame.resize(1000, 600);
+        frame.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+        auto* bar = frame.findChild<ZibboHeaderBar*>();
+        ASSERT_NE(bar, nullptr);
+        EXPECT_TRUE(bar->isVisible());
+        EXPECT_FALSE(frame.findChild<ZibboFab*>()->isVisible());
+        orvo::test::grabToPng(&frame, "zibbo_main_window_header");
+
+        struct Case {
+            Qt::KeyboardModifiers modifiers;
+            bool opens;
+        };
+        const Case cases[] = {{Qt::ControlModifier | Qt::ShiftModifier, true},
+                              {Qt::MetaModifier, true},
+                              {Qt::ControlModifier | Qt::AltModifier, false}};
+        for (const Case& c : cases) {
+            bool opened = false;
+            QTimer::singleShot(0, [&] {
+                if (ZibboOverlay* overlay = ZibboOverlay::current(); overlay && overlay->isVisible()) {
+                    opened = true;
+                    overlay->reject();
+                }
+            });
+            QTest::keyClick(&frame, Qt::Key_K, c.modifiers);
+            if (!c.opens) QCoreApplication::processEvents();  // lets the probe run once
+            EXPECT_EQ(opened, c.opens) << int(c.modifiers);
+        }
+    }
+    POSHomePage::setFrameHook({});
+}
+
+}  // namespace
+}  // namespace orvo
