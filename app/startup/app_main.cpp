@@ -15,6 +15,7 @@
 #include "app/services/sync/auto_sync_service.h"
 #include "app/startup/app_shutdown.h"
 #include "app/features/assistant/pages/assistant_registration.h"
+#include "app/features/assistant/pages/assistant_screens.h"
 #include "app/features/core/feature_manager.h"
 #include "app/features/table_export/services/import_list_refresh.h"
 #include "app/features/table_export/widgets/table_export_transfer.h"
@@ -184,6 +185,7 @@ host::EntryAnswer AppMain::run(const QStringList& arguments, host::HostInterface
     setTableTransfer(std::make_shared<TableExportTransfer>());
     registerSettingsHub({rootView->authProvider(), themeManager, sidebar});
     registerAssistant();
+    registerAssistantScreens();
     host->attachContent(window, rootView);
     QObject::connect(rootView->authProvider(), &AuthProvider::signedOut, qApp, [] { FeatureManager::instance().clear(); });
     QObject::connect(guard, &SingleInstanceGuard::argumentsReceived, window, [window](const QStringList& handed) {
