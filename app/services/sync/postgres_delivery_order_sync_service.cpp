@@ -92,7 +92,7 @@ void PostgresDeliveryOrderSyncService::applyPulled(const pqxx::row& r)
     const auto local = c.query("SELECT updated_at, is_pushed FROM delivery_orders WHERE invoice_id = ?", {sql::SqlValue(*invoice)});
     if (!local.empty() && local.front().valueAt(1).integer() != 1) {
         const auto localUpdated = sync_values::localDate(sync_values::fromLocal(local.front().valueAt(0)));
-        if (localUpdated && (!remoteUpdated || *localUpdated > *remoteUpdated)) {
+        if (sync_values::unsentLocalEditWins(localUpdated, remoteUpdated)) {
             AppLogger::i(QStringLiteral("Skipped update for delivery order for invoice %1: local version is newer").arg(*invoice));
             return;
         }

@@ -185,7 +185,7 @@ void PostgresInvoiceSyncService::applyPulled(const pqxx::row& r, const std::vect
                                {sql::SqlValue(remoteId)});
     if (!local.empty() && local.front().valueAt(2).integer() != 1) {
         const auto localUpdated = sync_values::localDate(sync_values::fromLocal(local.front().valueAt(1)));
-        if (localUpdated && (!remoteUpdated || *localUpdated > *remoteUpdated)) {
+        if (sync_values::unsentLocalEditWins(localUpdated, remoteUpdated)) {
             AppLogger::i(QStringLiteral("Skipped update for invoice %1: local version is newer (local: %2, remote: %3).")
                              .arg(local.front().valueAt(0).integer())
                              .arg(localUpdated->toUTC().toString(Qt::ISODate),

@@ -130,7 +130,7 @@ bool PostgresSubscriptionSyncService::applyPulled(const pqxx::row& r, const char
                                {sql::SqlValue(remoteId)});
     if (!local.empty() && local.front().valueAt(2).integer() != 1) {
         const auto localUpdated = sync_values::localDate(sync_values::fromLocal(local.front().valueAt(1)));
-        if (localUpdated && (!remoteUpdated || *localUpdated > *remoteUpdated)) {
+        if (sync_values::unsentLocalEditWins(localUpdated, remoteUpdated)) {
             AppLogger::i(QStringLiteral("Kept local subscription #%1: local version is newer").arg(remoteId));
             return true;
         }

@@ -116,6 +116,12 @@ std::optional<QDateTime> localDate(const QVariant& value)
     }
 }
 
+bool unsentLocalEditWins(const std::optional<QDateTime>& local, const std::optional<QDateTime>& remote)
+{
+    if (!local) return false;
+    return !remote || local->toSecsSinceEpoch() >= remote->toSecsSinceEpoch();
+}
+
 sql::SqlValue toLocal(const QVariant& value)
 {
     if (!value.isValid() || value.isNull()) return {};

@@ -33,6 +33,10 @@ inline constexpr qint64 kMillisecondThreshold = 100'000'000'000LL;
 [[nodiscard]] QDateTime fromLocalInteger(qint64 value);
 // A stored local value read as a date-time (integer stamp, date-time, text).
 [[nodiscard]] std::optional<QDateTime> localDate(const QVariant& value);
+// Whether an unsent local edit stands against the server's row: local stamps
+// are whole seconds and the server's have milliseconds, so an edit made in the
+// second of the server's last change keeps its place.
+[[nodiscard]] bool unsentLocalEditWins(const std::optional<QDateTime>& local, const std::optional<QDateTime>& remote);
 
 // The bound form of one value for the local store (date-times as whole seconds).
 [[nodiscard]] sql::SqlValue toLocal(const QVariant& value);

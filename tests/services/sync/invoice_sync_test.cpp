@@ -128,6 +128,22 @@ TEST_F(InvoiceSyncTest, ADocumentKeepsItsServerIdsReceiptsAndOptionsThroughEdits
     EXPECT_EQ(localText(b, "SELECT deleted_at IS NOT NULL FROM invoices"), QStringLiteral("1"));
 }
 
+// Local stamps are whole seconds, the server's have milliseconds: an edit made
+// in the second of the server's last stamp must not lose to that stamp's echo.
+TEST_F(InvoiceSyncTest, AnEditMadeInTheSecondOfTheServersLastStampIsKeptAndSent)
+{
+    const Device a = account_->newDevice();
+    prepare(a);
+    addInvoice(a, "salesOrder", {1});
+    step(a);
+    const qint64 second = remote("SELECT floor(extract(epoch FROM updated_at))::bigint::text FROM public.invoices").toLongLong();
+    ASSERT_GT(second, 0);
+    localExec(a, "UPDATE invoices SET notes = 'edited here', updated_at = ?, is_pushed = 0", {sql::SqlValue(second)});
+    step(a);
+    EXPECT_EQ(localText(a, "SELECT notes || ' ' || is_pushed FROM invoices"), QStringLiteral("edited here 1"));
+    EXPECT_EQ(remote("SELECT notes FROM public.invoices"), QStringLiteral("edited here"));
+}
+
 TEST_F(InvoiceSyncTest, SalesFromTwoDevicesAreBookedOnceAndEachDocumentArrivesOnce)
 {
     const Device a = account_->newDevice();
