@@ -7,6 +7,7 @@
 
 #include <QBoxLayout>
 #include <QEasingCurve>
+#include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPainter>
