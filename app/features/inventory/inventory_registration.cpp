@@ -1,6 +1,7 @@
 #include "app/features/inventory/inventory_registration.h"
 
 #include "app/data/app_database.h"
+#include "app/features/inventory/pages/inventory_content.h"
 #include "app/features/inventory/pages/inventory_page.h"
 #include "app/pages/page_registry.h"
 
