@@ -59,6 +59,16 @@ private:
 };
 }  // namespace
 
+PreparationPrinterFormDialog* PreparationPrintersPage::formDialog() const
+{
+    return form_;
+}
+
+QMessageBox* PreparationPrintersPage::deleteDialog() const
+{
+    return confirm_;
+}
+
 PreparationPrintersPage::PreparationPrintersPage(Options options, QWidget* parent)
     : QWidget(parent), options_(std::move(options))
 {

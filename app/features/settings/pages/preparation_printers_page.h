@@ -33,8 +33,8 @@ public:
 
     [[nodiscard]] const std::vector<db::PreparationPrinter>& printers() const { return printers_; }
     [[nodiscard]] bool isLoading() const { return loading_; }
-    [[nodiscard]] PreparationPrinterFormDialog* formDialog() const { return form_; }
-    [[nodiscard]] QMessageBox* deleteDialog() const { return confirm_; }
+    [[nodiscard]] PreparationPrinterFormDialog* formDialog() const;
+    [[nodiscard]] QMessageBox* deleteDialog() const;
     // The card texts under each name, in list order.
     [[nodiscard]] QStringList subtitles() const;
 

@@ -17,6 +17,7 @@
 #include "app/widgets/navigator.h"
 #include "app/widgets/text_look.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
