@@ -1,7 +1,9 @@
 // The main window with the assistant's ways in: the header look-alike on a
 // wide window, and Ctrl+K or Meta+K without Alt opening the overlay.
 #include "app/features/assistant/pages/assistant_screens.h"
+#include "app/features/assistant/widgets/zibbo_fab.h"
 #include "app/features/assistant/widgets/zibbo_header_bar.h"
+#include "app/features/assistant/widgets/zibbo_places.h"
 #include "app/features/assistant/widgets/zibbo_overlay.h"
 #include "app/pages/pos_home_page.h"
 #include "tests/support/screenshot.h"

@@ -1,6 +1,8 @@
 // Which pointer way into the overlay a window offers by its width and split
 // view, where it sits, and that a click opens the overlay on its window.
+#include "app/features/assistant/widgets/zibbo_fab.h"
 #include "app/features/assistant/widgets/zibbo_header_bar.h"
+#include "app/features/assistant/widgets/zibbo_places.h"
 #include "tests/support/screenshot.h"
 
 #include <QTest>

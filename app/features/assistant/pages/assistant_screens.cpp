@@ -1,6 +1,6 @@
 #include "app/features/assistant/pages/assistant_screens.h"
 
-#include "app/features/assistant/widgets/zibbo_header_bar.h"
+#include "app/features/assistant/widgets/zibbo_places.h"
 #include "app/features/assistant/widgets/zibbo_overlay.h"
 #include "app/pages/pos_home_page.h"
 #include "app/services/layout/split_view_service.h"
