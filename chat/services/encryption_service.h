@@ -1,0 +1,138 @@
+// End-to-end encryption of the chat: this device's P-256 key pair (private
+// half only in the OS credential store, public half published in
+// `user_public_keys`), a 24-hour cache of peers' keys, the secret of each
+// direct conversation (the ECDH X, used as the AES-256 key), text and file
+// encryption with AES-256-GCM. Lives on the thread of its caller (the UI
+// thread); cipher work on files runs on pool threads. Every answer comes back
+// on that thread and is dropped when its context object is gone. Memory caches
+// belong to one instance; the credential store is what instances share.
+#pragma once
+
+#include "chat/crypto/crypto_outcome.h"
+#include "chat/crypto/crypto_primitives.h"
+#include "chat/crypto/encrypted_data.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace orvo::backend {
+class RestClient;
+class SupabaseQueryService;
+class TokenStore;
+}  // namespace orvo::backend
+
+namespace orvo::chat {
+
+// A peer's public key as fetched, with its version and when it was fetched.
+struct PublicKeyWithExpiry {
+    QByteArray publicKey;
+    QDateTime fetchedAt;
+    int keyVersion = 1;
+    // Whole hours since the fetch reach 24.
+    [[nodiscard]] bool isExpired(const QDateTime& now) const { return fetchedAt.secsTo(now) / 3600 >= 24; }
+};
+
+class EncryptionService : public QObject {
+    Q_OBJECT
+public:
+    template <class T>
+    using Answer = std::function<void(const CryptoOutcome<T>&)>;
+    static constexpr const char* kPlaceholder = "ECDH_NOT_SUPPORTED_ON_DEVICE";
+
+    // `store` is the OS credential store; without one every key operation
+    // fails with a clear error and nothing is kept anywhere else.
+    EncryptionService(backend::SupabaseQueryService& queries, backend::RestClient& rest, backend::TokenStore* store,
+                      QObject* parent = nullptr);
+    ~EncryptionService() override;
+
+    static void initialize();
+    // Removes the chat's own entries (device keys, conversation and group
+    // secrets) and nothing else of the store.
+    static void clearKeys(backend::TokenStore* store, QObject* context, Answer<bool> done);
+
+    void hasUserKeys(const QString& userId, QObject* context, Answer<bool> done);
+    void generateUserKeys(const QString& userId, QObject* context, Answer<bool> done);
+    // At messaging start: generates the pair when none is stored, else
+    // publishes it when no server row holds this device's key (an earlier
+    // upload failed). Answers whether a key is now published.
+    void ensureUserKeys(const QString& userId, QObject* context, Answer<bool> done);
+
+    void encryptMessage(const QString& text, const QString& senderId, const QString& recipientId,
+                        const QString& conversationId, QObject* context, Answer<EncryptedData> done);
+    void decryptMessage(const EncryptedData& data, const QString& ownId, const QString& peerId,
+                        const QString& conversationId, QObject* context, Answer<QString> done);
+    void invalidateKeysForRecipient(const QString& recipientId, const QString& conversationId, QObject* context,
+                                    Answer<bool> done);
+    void checkAndRefreshPublicKeyIfChanged(const QString& userId, QObject* context, Answer<bool> done);
+    void checkAndRefreshMultiplePublicKeys(const QStringList& userIds, QObject* context,
+                                           Answer<QMap<QString, bool>> done);
+
+    // Media files: ciphertext then the 16-byte tag, the IV in the answer.
+    void encryptFileToFile(const QString& conversationId, const QString& senderId, const QString& input,
+                           const QString& output, const QString& recipientId, QObject* context,
+                           Answer<EncryptedData> done);
+    void encryptFileToFileWithGroupKey(const SecureBytes& groupKey, const QString& input, const QString& output,
+                                       QObject* context, Answer<EncryptedData> done);
+    void decryptFileToFile(const QString& conversationId, const QString& ownId, const QString& input,
+                           const QString& iv, const QString& output, const QString& peerId, QObject* context,
+                           Answer<bool> done);
+    void decryptFileToFileWithGroupKey(const QString& input, const SecureBytes& groupKey, const QString& iv,
+                                       const QString& output, QObject* context, Answer<bool> done);
+    void decryptFileData(const EncryptedData& data, const QString& ownId, const QString& peerId,
+                         const QString& conversationId, QObject* context, Answer<QByteArray> done);
+    void decryptFileDataWithGroupKey(const EncryptedData& data, const SecureBytes& groupKey, QObject* context,
+                                     Answer<QByteArray> done);
+
+    // Internal steps, also used by the group keys.
+    void getUserPrivateKey(const QString& userId, Answer<CryptoPrimitives::PrivateKey> done);
+    void getRecipientPublicKey(const QString& userId, Answer<QByteArray> done);
+    void fetchAndCachePublicKey(const QString& userId, Answer<QByteArray> done);
+    void forceRefreshPublicKey(const QString& userId, Answer<QByteArray> done) { fetchAndCachePublicKey(userId, done); }
+    void deriveSharedSecret(const QString& ownId, const QString& peerId, const QString& conversationId,
+                            Answer<SecureBytes> done);
+    static void validateKeysInMemory(const CryptoPrimitives::PrivateKey& key);
+
+    // Tests move the clock of the peer key cache.
+    void setClock(std::function<QDateTime()> now) { now_ = std::move(now); }
+    [[nodiscard]] bool hasCachedPublicKey(const QString& userId) const { return publicKeyCache_.contains(userId); }
+
+private:
+    using Step = std::function<void(const SecureBytes& key, Answer<QByteArray> done)>;
+
+    void readStore(const QString& key, std::function<void(std::optional<QString>, QString)> done);
+    void writeStore(const QString& key, const QString& value, std::function<void(bool, QString)> done);
+    void eraseStore(const QString& key, std::function<void()> done);
+    void publishPublicKey(const QString& userId, const QByteArray& publicKey, Answer<bool> done);
+    void deactivateOlderKeys(const QString& userId, int version, std::function<void()> done);
+    void afterPeerKeyFetched(const QString& userId, const QByteArray& publicKey, int version);
+    void clearSharedSecretsForUser(const QString& userId, int currentVersion);
+    void dropSecret(const QString& conversationId, std::function<void()> done);
+    void agreeSecret(const QString& ownId, const QString& peerId, const QString& conversationId,
+                     Answer<SecureBytes> done);
+    // Runs `step` with the conversation secret, and once more after dropping
+    // the secret and fetching the peer's key again when it fails.
+    void withSecretRetry(const QString& ownId, const QString& peerId, const QString& conversationId,
+                         const QString& warning, const QString& finalError, Step step, Answer<QByteArray> done);
+    void runWorker(std::function<QVariantMap()> work, std::function<void(const QVariantMap&)> done);
+    template <class T>
+    static void deliver(QObject* context, const Answer<T>& done, const CryptoOutcome<T>& outcome)
+    {
+        if (context && done) done(outcome);
+    }
+
+    backend::SupabaseQueryService& queries_;
+    backend::RestClient& rest_;
+    backend::TokenStore* store_;
+    QHash<QString, SecureBytes> sharedSecretCache_;
+    QHash<QString, PublicKeyWithExpiry> publicKeyCache_;
+    std::function<QDateTime()> now_;
+};
+
+}  // namespace orvo::chat
