@@ -2,6 +2,8 @@
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
+#include "app/features/calendar/services/calendar_choice.h"
+#include "app/features/calendar/services/calendar_management_service.h"
 #include "app/features/calendar/services/calendar_service.h"
 #include "app/features/calendar/services/task_assignees.h"
 #include "app/features/calendar/services/task_service.h"
@@ -103,6 +105,8 @@ void CalendarPageController::start(const QDateTime& now)
     grouping_ = calendar_filters::loadGrouping(grouping_);
     sortOrder_ = calendar_filters::loadSortOrder(sortOrder_);
     viewMode_ = TimeSlotSettingsService::getViewMode();
+    loadCalendars();
+    if (highlightOrdersOnly_) selection_ = CalendarSelection{std::nullopt, false, true};
     loadAttendanceEvents();
     emit changed();
     load();
@@ -206,6 +210,46 @@ void CalendarPageController::setSelection(const CalendarSelection& selection)
     load();
 }
 
+void CalendarPageController::chooseSelection(const CalendarSelection& selection)
+{
+    selection_ = selection;
+    emit changed();
+    calendar_choice::save(selection);
+    load();
+}
+
+void CalendarPageController::loadCalendars()
+{
+    try {
+        calendars_ = CalendarManagementService(db_).getAllCalendars();
+        emit changed();
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error loading calendars"), error);
+        return;
+    }
+    selection_ = calendar_choice::restore(calendars_);
+    emit changed();
+}
+
+qint64 CalendarPageController::createCalendar(const QString& name, const std::optional<QString>& description,
+                                              quint32 argb, std::optional<qint64> groupId)
+{
+    const qint64 id = CalendarManagementService(db_).createCalendar(name, description, argb, groupId);
+    loadCalendars();
+    chooseSelection(CalendarSelection{id, false, false});
+    return id;
+}
+
+QString CalendarPageController::selectionLabel() const
+{
+    return calendar_choice::label(selection_, calendars_);
+}
+
+std::optional<qint64> CalendarPageController::calendarForNewTask() const
+{
+    return calendar_choice::calendarForNewTask(selection_, calendars_);
+}
+
 void CalendarPageController::setViewMode(CalendarViewMode mode)
 {
     TimeSlotSettingsService::setViewMode(mode);
@@ -267,6 +311,7 @@ void CalendarPageController::setHighlight(const std::optional<QString>& orderId,
     highlightDate_ = date;
     focusedDay_ = *date;
     selectedDay_ = date->date();
+    highlightOrdersOnly_ = ordersOnly;
     if (ordersOnly) selection_ = CalendarSelection{std::nullopt, false, true};
     emit changed();
 }

@@ -5,6 +5,7 @@
 // started lands. Lives on the UI thread; owned by the page.
 #pragma once
 
+#include "app/data/tables/planning_tables.h"
 #include "app/data/tables/school_tables.h"
 #include "app/features/calendar/services/calendar_page_filters.h"
 #include "app/features/calendar/services/calendar_page_items.h"
@@ -41,8 +42,9 @@ public:
     CalendarPageController(AppDatabase& db, std::shared_ptr<CalendarAttendanceSource> attendance,
                            QObject* parent = nullptr);
 
-    // Reads the stored choices and the attendance events, then starts the
-    // first load, so the load sees them. The calendar choice is set before.
+    // Reads the calendars with the stored choice (an orders-only highlight
+    // keeps orders only), the stored list choices and the attendance events,
+    // then starts the first load, so the load sees them.
     void start(const QDateTime& now = QDateTime::currentDateTime());
     // Starts a load and answers its tag; a load started later supersedes it.
     int load();
@@ -67,6 +69,20 @@ public:
     [[nodiscard]] const CalendarSelection& selection() const { return selection_; }
     // Takes the new choice and loads again when it differs.
     void setSelection(const CalendarSelection& selection);
+    // A choice from the selector: taken, stored in the preferences, then loaded.
+    void chooseSelection(const CalendarSelection& selection);
+
+    // The calendars on offer, read at start and after a creation.
+    [[nodiscard]] const std::vector<db::Calendar>& calendars() const { return calendars_; }
+    // Reads the list, then restores the stored choice against it (no load).
+    // A failed read is logged and keeps the list held.
+    void loadCalendars();
+    // Creates a calendar, reads the list again and chooses the new one (stored
+    // and loaded). Throws what the write throws.
+    qint64 createCalendar(const QString& name, const std::optional<QString>& description, quint32 argb,
+                          std::optional<qint64> groupId);
+    [[nodiscard]] QString selectionLabel() const;
+    [[nodiscard]] std::optional<qint64> calendarForNewTask() const;
 
     [[nodiscard]] CalendarViewMode viewMode() const { return viewMode_; }
     void setViewMode(CalendarViewMode mode);
@@ -119,6 +135,8 @@ private:
     QDateTime focusedDay_ = QDateTime::currentDateTime();
     QDate selectedDay_ = QDate::currentDate();
     CalendarSelection selection_;
+    std::vector<db::Calendar> calendars_;
+    bool highlightOrdersOnly_ = false;
     std::vector<OrderEvent> orderEvents_;
     std::vector<Task> allTasks_;
     std::vector<Task> filteredTasks_;

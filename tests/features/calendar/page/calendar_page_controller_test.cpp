@@ -82,8 +82,9 @@ protected:
     std::unique_ptr<CalendarPageController> started(const CalendarSelection& selection = {})
     {
         auto controller = std::make_unique<CalendarPageController>(*db, attendance);
-        controller->setSelection(selection);
         controller->start(march(10, 12));
+        waitLoaded(*controller);
+        controller->setSelection(selection);
         waitLoaded(*controller);
         return controller;
     }

@@ -1,0 +1,111 @@
+#include "app/features/calendar/services/calendar_page_actions.h"
+
+#include "app/core/app_logger.h"
+#include "app/features/calendar/services/calendar_page_controller.h"
+#include "app/features/calendar/services/calendar_page_items.h"
+#include "app/features/calendar/services/task_actions.h"
+#include "app/features/calendar/services/task_service.h"
+#include "app/models/business_rule_error.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace orvo {
+
+qint64 CalendarPageActions::taskIdOf(const QString& itemId)
+{
+    QString rest = itemId;
+    const int at = rest.indexOf(QLatin1String(calendar_items::kTaskPrefix));
+    if (at >= 0) rest.remove(at, int(std::size(calendar_items::kTaskPrefix)) - 1);
+    bool ok = false;
+    const qint64 id = rest.toLongLong(&ok);
+    return ok ? id : 0;
+}
+
+Task CalendarPageActions::findTask(const QString& itemId) const
+{
+    const qint64 id = taskIdOf(itemId);
+    const std::vector<Task>& tasks = controller_.allTasks();
+    const auto it = std::find_if(tasks.begin(), tasks.end(), [&](const Task& t) { return t.id == id; });
+    if (it == tasks.end()) throw BusinessRuleError(QStringLiteral("Task not found: %1").arg(id));
+    return *it;
+}
+
+CalendarActionOutcome CalendarPageActions::failed(const char* english, const char* arabic,
+                                                  const std::exception& error) const
+{
+    const QString text = QString::fromUtf8(error.what());
+    AppLogger::e(QString::fromUtf8(english).section(QLatin1Char(':'), 0, 0), error);
+    return {CalendarActionOutcome::Tone::error, QString::fromUtf8(arabic_ && arabic ? arabic : english).arg(text), 0};
+}
+
+CalendarActionOutcome CalendarPageActions::complete(const QString& itemId)
+{
+    try {
+        const Task task = findTask(itemId);
+        if (task.isCancelled)
+            return {CalendarActionOutcome::Tone::warning, QStringLiteral("Cannot complete a cancelled task"), 0};
+        TaskService(db_).updateTask(task.copyWith({.isCompleted = true}));
+        return {CalendarActionOutcome::Tone::success,
+                QStringLiteral("Task \"%1\" marked as completed").arg(task.title), controller_.load()};
+    } catch (const std::exception& error) {
+        return failed("Error completing task: %1", nullptr, error);
+    }
+}
+
+CalendarActionOutcome CalendarPageActions::cancel(const QString& itemId, const QDateTime& now)
+{
+    try {
+        const Task task = findTask(itemId);
+        TaskActions(db_).cancel(task, now);
+        return {CalendarActionOutcome::Tone::error, QStringLiteral("Task \"%1\" cancelled").arg(task.title),
+                controller_.load()};
+    } catch (const std::exception& error) {
+        return failed("Error cancelling task: %1", nullptr, error);
+    }
+}
+
+CalendarActionOutcome CalendarPageActions::postpone(const QString& itemId, const QDateTime& when, const QDateTime& now)
+{
+    try {
+        const Task task = findTask(itemId);
+        const QDateTime target(when.date(), QTime(when.time().hour(), when.time().minute()));
+        const QString newId = TaskService(db_).postponeTask(task.id, target, now);
+        const QString text = arabic_ ? QStringLiteral("تم تأجيل المهمة \"%1\" إلى %2 في %3. رقم المهمة الجديد: %4")
+                                     : QStringLiteral("Task \"%1\" postponed to %2 at %3. New task ID: %4");
+        return {CalendarActionOutcome::Tone::info, text.arg(task.title, dateText(target), timeText(target), newId),
+                controller_.load()};
+    } catch (const std::exception& error) {
+        return failed("Error postponing task: %1", "خطأ في تأجيل المهمة: %1", error);
+    }
+}
+
+std::vector<OrderEvent> CalendarPageActions::overdueItems(const std::vector<OrderEvent>& orders,
+                                                          const std::vector<Task>& tasks, const QDateTime& now)
+{
+    std::vector<OrderEvent> overdue;
+    for (const OrderEvent& order : orders)
+        if (order.dateTime < now && !order.isCompleted && !order.isCancelled && !order.isPostponed)
+            overdue.push_back(order);
+    for (const Task& task : tasks)
+        if (task.dateTime < now && !task.isCompleted && !task.isCancelled)
+            overdue.push_back(calendar_items::taskItem(task));
+    return overdue;
+}
+
+QString CalendarPageActions::dateText(const QDateTime& when)
+{
+    return when.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+QString CalendarPageActions::timeText(const QDateTime& when)
+{
+    // The locale's clock without seconds (some short forms carry them).
+    QString format = QLocale().timeFormat(QLocale::ShortFormat);
+    format.remove(QRegularExpression(QStringLiteral("[.:]s+")));
+    return QLocale().toString(when.time(), format);
+}
+
+}  // namespace orvo

@@ -1,0 +1,174 @@
+// The page's task writes over a real business file (each reloads the page),
+// their refusals and failures, and which items count as overdue.
+#include "app/features/calendar/services/calendar_page_actions.h"
+
+#include "app/features/calendar/services/calendar_page_controller.h"
+#include "app/features/calendar/services/task_service.h"
+#include "tests/data/data_service/data_service_fixture.h"
+#include "tests/support/temp_preferences.h"
+
+#include <QTest>
+
+namespace orvo {
+namespace {
+
+using Tone = CalendarActionOutcome::Tone;
+
+class CalendarPageActionsTest : public test::DataServiceFixture {
+protected:
+    void SetUp() override
+    {
+        DataServiceFixture::SetUp();
+        controller = std::make_unique<CalendarPageController>(*db, nullptr);
+        controller->start(QDateTime(QDate(2025, 3, 10), QTime(12, 0)));
+        settle();
+    }
+
+    qint64 addTask(const char* title, bool cancelled = false)
+    {
+        Task t;
+        t.title = QString::fromLatin1(title);
+        t.description = QStringLiteral("Old note");
+        t.dateTime = QDateTime(QDate(2025, 3, 10), QTime(9, 0));
+        t.isCancelled = cancelled;
+        const qint64 id = TaskService(*db).addTask(t);
+        controller->load();
+        settle();
+        return id;
+    }
+
+    void settle() { EXPECT_TRUE(QTest::qWaitFor([&] { return !controller->isLoading(); }, 10000)); }
+
+    Task stored(qint64 id) const { return *TaskService(*db).getTask(id); }
+
+    static QString item(qint64 id) { return QStringLiteral("TASK_%1").arg(id); }
+
+    test::TempPreferences prefs;
+    std::unique_ptr<CalendarPageController> controller;
+};
+
+TEST_F(CalendarPageActionsTest, CompletingRefusesACancelledTaskAndWritesOthersAgain)
+{
+    const qint64 cancelled = addTask("Dropped", true);
+    const qint64 open = addTask("Call");
+    CalendarPageActions actions(*db, *controller);
+
+    const CalendarActionOutcome refused = actions.complete(item(cancelled));
+    EXPECT_EQ(refused.tone, Tone::warning);
+    EXPECT_EQ(refused.text, "Cannot complete a cancelled task");
+    EXPECT_EQ(refused.reloadTag, 0);
+    EXPECT_FALSE(stored(cancelled).isCompleted);
+
+    for (int round = 0; round < 2; ++round) {  // a completed task is written again
+        const CalendarActionOutcome done = actions.complete(item(open));
+        EXPECT_EQ(done.tone, Tone::success);
+        EXPECT_EQ(done.text, "Task \"Call\" marked as completed");
+        EXPECT_GT(done.reloadTag, 0);
+        settle();
+        EXPECT_TRUE(stored(open).isCompleted);
+        EXPECT_EQ(stored(open).description, "Old note");
+    }
+}
+
+TEST_F(CalendarPageActionsTest, CancellationsStackNewestFirstAndKeepCompletion)
+{
+    const qint64 id = addTask("Call");
+    CalendarPageActions actions(*db, *controller);
+    actions.complete(item(id));
+    settle();
+    EXPECT_EQ(actions.cancel(item(id), QDateTime(QDate(2025, 3, 5), QTime(14, 30))).text, "Task \"Call\" cancelled");
+    settle();
+    actions.cancel(item(id), QDateTime(QDate(2025, 3, 6), QTime(8, 5)));
+    settle();
+    const Task task = stored(id);
+    EXPECT_TRUE(task.isCancelled);
+    EXPECT_TRUE(task.isCompleted);
+    EXPECT_EQ(task.description, "[Mar 6, 8:05 AM] Cancelled\n[Mar 5, 2:30 PM] Cancelled\nOld note");
+}
+
+TEST_F(CalendarPageActionsTest, PostponingNamesTheTaskThatHoldsTheNewTime)
+{
+    const qint64 id = addTask("Call");
+    CalendarPageActions actions(*db, *controller);
+    const QDateTime laterToday(QDate(2025, 3, 10), QTime(15, 45, 30));
+    const CalendarActionOutcome sameDay = actions.postpone(item(id), laterToday);
+    EXPECT_EQ(sameDay.text, QStringLiteral("Task \"Call\" postponed to 10/03/2025 at %1. New task ID: %2")
+                                .arg(CalendarPageActions::timeText(laterToday))
+                                .arg(id))
+        << sameDay.text.toStdString();
+    settle();
+    EXPECT_EQ(stored(id).dateTime, QDateTime(QDate(2025, 3, 10), QTime(15, 45)));
+
+    const CalendarActionOutcome nextDay = actions.postpone(item(id), QDateTime(QDate(2025, 3, 11), QTime(9, 0)));
+    settle();
+    const QString copy = nextDay.text.section(QStringLiteral("New task ID: "), 1);
+    EXPECT_NE(copy, QString::number(id));
+    EXPECT_TRUE(TaskService(*db).getTask(copy.toLongLong()).has_value()) << nextDay.text.toStdString();
+
+    CalendarPageActions arabic(*db, *controller, true);
+    EXPECT_TRUE(arabic.postpone(item(copy.toLongLong()), QDateTime(QDate(2025, 3, 11), QTime(10, 0)))
+                    .text.startsWith(QStringLiteral("تم تأجيل المهمة \"Call\" إلى 11/03/2025")));
+    settle();
+}
+
+TEST_F(CalendarPageActionsTest, AnUnknownItemFailsWithTheErrorText)
+{
+    addTask("Call");
+    CalendarPageActions actions(*db, *controller, true);
+    struct Case {
+        const char* name;
+        CalendarActionOutcome outcome;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"complete", actions.complete("TASK_abc"), "Error completing task: Task not found: 0"},
+        {"cancel", actions.cancel("TASK_999"), "Error cancelling task: Task not found: 999"},
+        {"postpone", actions.postpone("TASK_", QDateTime::currentDateTime()),
+         "خطأ في تأجيل المهمة: Task not found: 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.outcome.tone, Tone::error);
+        EXPECT_EQ(c.outcome.text, QString::fromUtf8(c.text));
+        EXPECT_EQ(c.outcome.reloadTag, 0);
+    }
+    EXPECT_EQ(CalendarPageActions::taskIdOf("TASK_42"), 42);
+}
+
+TEST(CalendarOverdueTest, CountsTheTimeOfDayAndKeepsPostponedTasks)
+{
+    const QDateTime nine(QDate(2025, 3, 10), QTime(9, 0));
+    const QDateTime now = nine.addSecs(60);
+    auto order = [&](const char* id, const QDateTime& when) {
+        OrderEvent o;
+        o.id = QString::fromLatin1(id);
+        o.dateTime = when;
+        return o;
+    };
+    OrderEvent postponedOrder = order("postponed", nine);
+    postponedOrder.isPostponed = true;
+    OrderEvent doneOrder = order("done", nine);
+    doneOrder.isCompleted = true;
+    const std::vector<OrderEvent> orders = {order("late", nine), order("ATTENDANCE_3", nine), order("later", now.addSecs(60)),
+                                            postponedOrder, doneOrder};
+    auto task = [&](qint64 id, const QDateTime& when) {
+        Task t;
+        t.id = id;
+        t.dateTime = when;
+        return t;
+    };
+    Task postponedTask = task(2, nine);
+    postponedTask.isPostponed = true;
+    Task cancelledTask = task(3, nine);
+    cancelledTask.isCancelled = true;
+    const std::vector<Task> tasks = {task(1, nine), postponedTask, cancelledTask, task(4, now)};
+
+    QStringList ids;
+    for (const OrderEvent& item : CalendarPageActions::overdueItems(orders, tasks, now)) ids << item.id;
+    EXPECT_EQ(ids, (QStringList{"late", "ATTENDANCE_3", "TASK_1", "TASK_2"}));
+    EXPECT_TRUE(CalendarPageActions::overdueItems({}, {}, now).empty());
+    EXPECT_TRUE(CalendarPageActions::overdueItems(orders, tasks, nine).empty());
+}
+
+}  // namespace
+}  // namespace orvo
