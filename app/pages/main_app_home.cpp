@@ -2,6 +2,7 @@
 
 #include "app/pages/page_registry.h"
 
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace orvo {
@@ -13,9 +14,48 @@ MainAppHome::MainAppHome(QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_StyledBackground, true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    rebuild();
+}
+
+void MainAppHome::setAssistantHome(bool on)
+{
+    if (assistantHome_ == on) return;
+    assistantHome_ = on;
+    rebuild();
+}
+
+void MainAppHome::navigateToApp(const QString& pageKey)
+{
+    assistantHome_ = false;
+    initialPageKey_ = pageKey;
+    rebuild();
+}
+
+void MainAppHome::rebuild()
+{
+    if (shown_ != nullptr) {
+        // The assistant page may be inside its own callback; it goes once that returns.
+        shown_->hide();
+        shown_->deleteLater();
+        shown_ = nullptr;
+    }
     QVariantMap arguments;
-    if (initialPageKey_) arguments.insert(QStringLiteral("initialPageKey"), *initialPageKey_);
-    if (QWidget* home = PageRegistry::create(QLatin1String(PageRegistry::kHome), arguments)) layout->addWidget(home);
+    QWidget* page = nullptr;
+    if (assistantHome_) {
+        QPointer<MainAppHome> self(this);
+        const NavigateToApp back = [self](const QString& key) {
+            if (self) self->navigateToApp(key);
+        };
+        arguments.insert(QStringLiteral("onNavigateToApp"), QVariant::fromValue(back));
+        page = PageRegistry::create(QLatin1String(kAssistantHome), arguments);
+    } else {
+        if (initialPageKey_) arguments.insert(QStringLiteral("initialPageKey"), *initialPageKey_);
+        page = PageRegistry::create(QLatin1String(PageRegistry::kHome), arguments);
+    }
+    if (page != nullptr) {
+        layout()->addWidget(page);
+        shown_ = page;
+    }
 }
 
 }  // namespace orvo
