@@ -93,6 +93,23 @@ void BM_ZoomFrameOver200Tables(benchmark::State& state)
 }
 BENCHMARK(BM_ZoomFrameOver200Tables)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
+// A step of a pinch or Ctrl + wheel gesture: the tiles of the last redraw, scaled.
+void BM_ZoomGestureStepOver200Tables(benchmark::State& state)
+{
+    FloorPlanEditCanvas canvas(sectionOf200());
+    canvas.resize(kViewport);
+    QImage frame(kViewport, QImage::Format_ARGB32_Premultiplied);
+    canvas.setView(0.5, QPointF(0, 0));
+    canvas.render(&frame);
+    int step = 0;
+    for (auto _ : state) {
+        // In and out about the middle, as a hand does, so the zoom stays in range.
+        canvas.zoomAbout(QPointF(kViewport.width() / 2.0, kViewport.height() / 2.0), step++ % 20 < 10 ? 1.04 : 1 / 1.04);
+        canvas.render(&frame);
+    }
+}
+BENCHMARK(BM_ZoomGestureStepOver200Tables)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
 void BM_Bare200RoundedRects(benchmark::State& state)
 {
     const std::vector<PlanTable> tables = sectionOf200();

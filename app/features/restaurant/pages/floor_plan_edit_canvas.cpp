@@ -32,6 +32,9 @@ FloorPlanEditCanvas::FloorPlanEditCanvas(std::vector<PlanTable> tables, QWidget*
     setLayoutDirection(Qt::LeftToRight);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumSize(120, 120);
+    settle_.setSingleShot(true);
+    settle_.setInterval(kZoomSettleMs);
+    connect(&settle_, &QTimer::timeout, this, &FloorPlanEditCanvas::settleZoom);
 }
 
 double FloorPlanEditCanvas::zoom() const { return std::max(std::abs(view_.m11()), std::abs(view_.m22())); }
@@ -44,8 +47,9 @@ void FloorPlanEditCanvas::setView(double zoom, QPointF pan)
 void FloorPlanEditCanvas::applyView(const QTransform& view)
 {
     view_ = view;
-    // The tiles' own drawing follows the zoom only once it moved by more than 0.01.
-    if (std::abs(zoom() - lastScale_) > 0.01) lastScale_ = zoom();
+    // The tiles' own drawing follows the zoom only once it moved by more than
+    // 0.01, and not during a zoom gesture: each step would redraw every tile.
+    if (!settle_.isActive() && std::abs(zoom() - lastScale_) > 0.01) lastScale_ = zoom();
     // A pan alone keeps the layer: the next paint scrolls it (scrollLayer).
     update();
 }
@@ -110,8 +114,15 @@ void FloorPlanEditCanvas::paintLayerArea(QPainter& painter, const QRectF& area)
         if (!area.intersects(target)) continue;
         // The table being dragged stays behind, faded.
         painter.setOpacity(dragging_ && i == pressed_ ? 0.3 : 1.0);
-        // Drawn at the zoom of the last redraw, within 0.01 of the view's: no rescaling.
-        painter.drawPixmap(target.topLeft(), tileImage(i));
+        const QPixmap& image = tileImage(i);
+        if (settle_.isActive()) {
+            // Mid-gesture: the last redraw's image stretched to the new zoom, unsmoothed.
+            const QSizeF drawn = QSizeF(image.deviceIndependentSize()) * (zoom() / lastScale_);
+            painter.drawPixmap(QRectF(target.topLeft(), drawn), image, QRectF(image.rect()));
+        } else {
+            // Drawn at the zoom of the last redraw, within 0.01 of the view's: no rescaling.
+            painter.drawPixmap(target.topLeft(), image);
+        }
     }
     painter.setOpacity(1.0);
 }
@@ -264,7 +275,17 @@ void FloorPlanEditCanvas::zoomAbout(QPointF anchor, double factor)
 {
     const double z = std::clamp(zoom() * factor, FloorPlanGeometry::kMinZoom, FloorPlanGeometry::kMaxZoom);
     const QPointF canvasPoint = FloorPlanGeometry::toCanvas(anchor, view_);
+    settle_.start();
     setView(z, anchor - canvasPoint * z);
+}
+
+void FloorPlanEditCanvas::settleZoom()
+{
+    // The same rule as any other view change, so the result equals a canvas set there directly.
+    if (std::abs(zoom() - lastScale_) > 0.01) lastScale_ = zoom();
+    layerValid_ = false;
+    update();
+    emit zoomSettled();
 }
 
 void FloorPlanEditCanvas::wheelEvent(QWheelEvent* event)

@@ -12,6 +12,7 @@
 #include "app/features/restaurant/pages/fitted_tables_view.h"
 
 #include <QPixmap>
+#include <QTimer>
 #include <QTransform>
 #include <QWidget>
 
@@ -28,6 +29,12 @@ public:
     [[nodiscard]] const QTransform& view() const { return view_; }
     // Zoom and pan (where the canvas origin sits in this widget), kept in bounds.
     void setView(double zoom, QPointF pan);
+    // One step of a zoom gesture about a widget point. While steps keep coming
+    // the tiles drawn at the last redraw's zoom are scaled; once none came for
+    // kZoomSettleMs they are drawn crisp at the new zoom and zoomSettled follows.
+    void zoomAbout(QPointF anchor, double factor);
+    [[nodiscard]] bool isZooming() const { return settle_.isActive(); }
+    static constexpr int kZoomSettleMs = 150;
     [[nodiscard]] QSizeF canvasSize() const { return canvasSize_; }
     [[nodiscard]] bool isDragging() const { return dragging_; }
     // Where table `index` is drawn, in widget coordinates.
@@ -38,6 +45,8 @@ signals:
     void editRequested(const db::RestaurantTable& table);
     // A drop: where the table is to be stored, in plan units.
     void positionChosen(const QString& tableId, int x, int y);
+    // The tiles were redrawn at the zoom a gesture settled on.
+    void zoomSettled();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -49,7 +58,7 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    void zoomAbout(QPointF anchor, double factor);
+    void settleZoom();
     void applyView(const QTransform& view);
     void renderStaticLayer();
     [[nodiscard]] bool scrollLayer();
@@ -78,6 +87,7 @@ private:
     bool panning_ = false;
     QPointF panStart_;
     QTransform panFrom_;
+    QTimer settle_;
 };
 
 }  // namespace orvo

@@ -5,7 +5,10 @@
 
 #include "tests/support/screenshot.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QSignalSpy>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -83,6 +86,83 @@ TEST(FloorPlanEditCanvasTest, APannedDrawingMatchesOneDrawnAfresh)
     drawnCanvas(shown);
     shown.setView(1, QPointF(-75, -64));
     test::grabToPng(&shown, QStringLiteral("floor_plan_canvas_panned"));
+}
+
+struct GestureStep {
+    QPointF at;
+    double factor;  // 0: a pan to `at` instead of a zoom step
+    bool wheel = false;  // sent as Ctrl + wheel (factor ignored: one notch in, or out if `at` is negative-x)
+};
+
+struct GestureRun {
+    const char* name;
+    ViewStep start;
+    std::vector<GestureStep> steps;
+};
+
+void applyGestureStep(FloorPlanEditCanvas& canvas, const GestureStep& step)
+{
+    if (step.wheel) {
+        const int notch = step.at.x() < 0 ? -120 : 120;
+        const QPointF at(std::abs(step.at.x()), step.at.y());
+        QWheelEvent wheel(at, canvas.mapToGlobal(at), QPoint(), QPoint(0, notch), Qt::NoButton,
+                          Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&canvas, &wheel);
+    } else if (step.factor == 0) {
+        canvas.setView(canvas.zoom(), step.at);
+    } else {
+        canvas.zoomAbout(step.at, step.factor);
+    }
+}
+
+// Zoom steps of a gesture stretch the tiles drawn before it; once the gesture
+// settles the tiles are drawn crisp, as on a canvas set to that view directly.
+TEST(FloorPlanEditCanvasTest, AZoomGestureSettlesOnTheDrawingOfAFreshCanvas)
+{
+    const std::vector<GestureRun> runs = {
+        {"pinch in about the middle", {1, {0, 0}}, {{{300, 200}, 1.1}, {{300, 200}, 1.1}, {{300, 200}, 1.1}}},
+        {"pinch out about a corner", {1.6, {-300, -200}}, {{{10, 10}, 0.8}, {{10, 10}, 0.8}, {{12, 9}, 0.8}}},
+        {"past the largest zoom", {1.8, {-500, -400}}, {{{590, 410}, 1.3}, {{590, 410}, 1.3}}},
+        {"a pan between zoom steps", {1, {-40, -40}}, {{{200, 100}, 1.25}, {{-90, -70}, 0}, {{200, 100}, 1.2}}},
+        {"in and back out: within 0.01 of the start", {1, {0, 0}}, {{{300, 200}, 1.1}, {{300, 200}, 1 / 1.1}}},
+        {"Ctrl + wheel in then out", {1, {0, 0}}, {{{250, 150}, 0, true}, {{250, 150}, 0, true},
+                                                   {{-250, 150}, 0, true}}},
+    };
+    for (const GestureRun& run : runs) {
+        FloorPlanEditCanvas zoomed(canvasTestTables());
+        zoomed.resize(600, 420);
+        drawnCanvas(zoomed);
+        zoomed.setView(run.start.zoom, run.start.pan);
+        drawnCanvas(zoomed);
+        const double before = zoomed.lastScale();
+        QSignalSpy settled(&zoomed, &FloorPlanEditCanvas::zoomSettled);
+        for (const GestureStep& step : run.steps) {
+            applyGestureStep(zoomed, step);
+            drawnCanvas(zoomed);
+        }
+        // Mid-gesture the tiles keep the zoom they were drawn at.
+        EXPECT_TRUE(zoomed.isZooming()) << run.name;
+        EXPECT_EQ(zoomed.lastScale(), before) << run.name;
+        ASSERT_TRUE(settled.wait()) << run.name;
+        EXPECT_FALSE(zoomed.isZooming()) << run.name;
+        EXPECT_NEAR(zoomed.lastScale(), zoomed.zoom(), 1e-12) << run.name;
+        const QImage after = drawnCanvas(zoomed);
+
+        FloorPlanEditCanvas fresh(canvasTestTables());
+        fresh.resize(zoomed.size());
+        drawnCanvas(fresh);
+        fresh.setView(zoomed.zoom(), QPointF(zoomed.view().dx(), zoomed.view().dy()));
+        ASSERT_EQ(fresh.view(), zoomed.view()) << run.name;
+        EXPECT_TRUE(after == drawnCanvas(fresh)) << run.name;
+    }
+    FloorPlanEditCanvas shown(canvasTestTables());
+    shown.resize(600, 420);
+    drawnCanvas(shown);
+    QSignalSpy settled(&shown, &FloorPlanEditCanvas::zoomSettled);
+    shown.zoomAbout(QPointF(100, 80), 1.6);
+    test::grabToPng(&shown, QStringLiteral("floor_plan_canvas_zooming"));
+    ASSERT_TRUE(settled.wait());
+    test::grabToPng(&shown, QStringLiteral("floor_plan_canvas_zoom_settled"));
 }
 
 }  // namespace
