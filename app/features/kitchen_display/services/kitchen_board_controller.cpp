@@ -4,6 +4,8 @@
 #include "app/features/kitchen_display/services/kitchen_orders_service.h"
 #include "app/features/kitchen_display/services/kitchen_texts.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 
 namespace orvo {
@@ -45,7 +47,8 @@ KitchenBoardController::KitchenBoardController(ConnectionSource source, QObject*
 {
     pollTimer_.setInterval(kPollIntervalMs);
     safetyTimer_.setInterval(kSafetyReloadMs);
-    connect(&pollTimer_, &QTimer::timeout, this, [this] { pollOnce(); });
+    connect(&pollTimer_, &QTimer::timeout, this, &KitchenBoardController::onPollTick);
+    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &KitchenBoardController::onFileChanged);
     connect(&safetyTimer_, &QTimer::timeout, this, [this] {
         if (state_ == BoardState::noUser) return;
         request(state_ == BoardState::cannotOpen ? Pending::full : Pending::silent);
@@ -64,6 +67,7 @@ void KitchenBoardController::stop()
 {
     pollTimer_.stop();
     safetyTimer_.stop();
+    watchFile(QString());
     subscription_.reset();
     followed_ = nullptr;
     pending_ = Pending::none;
@@ -132,6 +136,7 @@ void KitchenBoardController::install(std::vector<KitchenOrder> orders, QList<QPa
                      .arg(orders_.size())
                      .arg(describe(orders_)));
     state_ = BoardState::ready;
+    if (safetyTimer_.interval() != kSafetyReloadMs) safetyTimer_.setInterval(kSafetyReloadMs);
     emit installed();
     emit changed();
 }
@@ -140,6 +145,7 @@ sql::Connection* KitchenBoardController::connectOrFail()
 {
     try {
         sql::Connection& connection = source_();
+        if (pollTimer_.isActive()) watchFile(connection.path());
         if (followWrites_ && followed_ != &connection) {
             followed_ = &connection;
             subscription_ = connection.subscribe([this](const QSet<QString>& tables) {
@@ -170,10 +176,45 @@ bool KitchenBoardController::pollOnce()
     }
 }
 
+void KitchenBoardController::watchFile(const QString& path)
+{
+    if (path == watchedPath_) return;
+    if (!watcher_.files().isEmpty()) watcher_.removePaths(watcher_.files());
+    watchedPath_.clear();
+    pollTimer_.setInterval(kPollIntervalMs);
+    // An in-memory or unwatchable file keeps the fast poll.
+    if (path.isEmpty() || !QFileInfo::exists(path) || !watcher_.addPath(path)) return;
+    watchedPath_ = path;
+    const QString log = path + QStringLiteral("-wal");
+    if (QFileInfo::exists(log)) watcher_.addPath(log);
+}
+
+void KitchenBoardController::onPollTick()
+{
+    const bool moved = pollOnce();
+    if (watchedPath_.isEmpty()) return;
+    // The log appears with the first writer; a rewritten file drops out of the watch.
+    for (const QString& file : {watchedPath_, watchedPath_ + QStringLiteral("-wal")}) {
+        if (!watcher_.files().contains(file) && QFileInfo::exists(file)) watcher_.addPath(file);
+    }
+    const int next = moved ? kPollIntervalMs : std::min(pollTimer_.interval() * 2, kIdlePollMaxMs);
+    if (next != pollTimer_.interval()) pollTimer_.setInterval(next);
+}
+
+void KitchenBoardController::onFileChanged(const QString& path)
+{
+    if (!watcher_.files().contains(path) && QFileInfo::exists(path)) watcher_.addPath(path);
+    // Our own reads never write the file: a change is a commit somewhere (or our own write).
+    if (pollOnce() && pollTimer_.interval() != kPollIntervalMs) pollTimer_.start(kPollIntervalMs);
+}
+
 void KitchenBoardController::setState(BoardState state)
 {
     if (state_ == state) return;
     state_ = state;
+    // A file that could not be opened is tried again sooner than the safety reload.
+    const int safety = state_ == BoardState::cannotOpen ? kRetryOpenMs : kSafetyReloadMs;
+    if (safetyTimer_.interval() != safety) safetyTimer_.setInterval(safety);
     emit changed();
 }
 

@@ -1,16 +1,20 @@
 // The kitchen display board without widgets: the loaded orders, filter, sort,
 // manual order and selection, the status writes, and when to reload. Another
-// connection's commit is seen by polling the file's data version a few times
-// a second; when the board shares the main connection (in-window page) it
+// connection's commit is seen by the file's data version, looked at when the
+// file or its write-ahead log changes on disk and on a poll: a few times a
+// second while things change or when the file cannot be watched, backing off
+// to every few seconds while a watched file stays quiet, so an idle board
+// hardly wakes. When the board shares the main connection (in-window page) it
 // also follows that connection's committed writes; a slow reload is the
-// safety net and retries a file that could not be opened. Loads run one at a
-// time on the UI thread; requests made meanwhile fold into one later load,
-// whose parameters are the newest. UI thread; owned by its page.
+// safety net, and a file that could not be opened is tried again sooner.
+// Loads run one at a time on the UI thread; requests made meanwhile fold into
+// one later load, whose parameters are the newest. UI thread; owned by its page.
 #pragma once
 
 #include "app/features/kitchen_display/services/kitchen_order.h"
 #include "base/sqlite/connection.h"
 
+#include <QFileSystemWatcher>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -31,8 +35,12 @@ public:
 class KitchenBoardController : public QObject {
     Q_OBJECT
 public:
+    // The data-version poll after a change, or always when the file cannot be watched.
     static constexpr int kPollIntervalMs = 250;
-    static constexpr int kSafetyReloadMs = 5000;
+    // A watched file that stays quiet: the poll doubles up to this.
+    static constexpr int kIdlePollMaxMs = 4000;
+    static constexpr int kSafetyReloadMs = 30000;
+    static constexpr int kRetryOpenMs = 5000;
 
     enum class BoardState { loading, ready, noUser, cannotOpen };
 
@@ -79,6 +87,9 @@ public:
 
     // Whether the data version moved since the last look (a poll tick without timers).
     bool pollOnce();
+    // Whether changes of the file on disk wake the board (else it polls fast).
+    [[nodiscard]] bool isWatchingFile() const { return !watchedPath_.isEmpty(); }
+    [[nodiscard]] int pollInterval() const { return pollTimer_.interval(); }
 
 signals:
     // Anything shown changed: rebuild.
@@ -95,6 +106,9 @@ private:
     void install(std::vector<KitchenOrder> orders, QList<QPair<qint64, QString>> signature,
                  sql::Connection& connection);
     void followConnection(sql::Connection& connection);
+    void watchFile(const QString& path);
+    void onPollTick();
+    void onFileChanged(const QString& path);
     [[nodiscard]] sql::Connection* connectOrFail();
     void setState(BoardState state);
 
@@ -104,6 +118,8 @@ private:
     sql::ChangeSubscription subscription_;
     QTimer pollTimer_;
     QTimer safetyTimer_;
+    QFileSystemWatcher watcher_;
+    QString watchedPath_;  // the database file, once it and its log are watched
     qint64 lastDataVersion_ = -1;
     Pending pending_ = Pending::none;
     bool scheduled_ = false;

@@ -89,6 +89,24 @@ TEST_F(KitchenBoardControllerTest, CommitsOfAnotherConnectionShowWithinThePoll)
     EXPECT_EQ(shownStatus(second), QStringLiteral("ready"));
 }
 
+// A quiet board slows its poll down; the file's change on disk still brings a
+// commit in at once, well before the slow poll's next look, and the poll is
+// fast again after it.
+TEST_F(KitchenBoardControllerTest, AnIdleBoardPollsRarelyYetSeesACommitAtOnce)
+{
+    addOrder(kBase);
+    startOwnConnection();
+    ASSERT_TRUE(board->isWatchingFile());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return board->pollInterval() == KitchenBoardController::kIdlePollMaxMs; },
+                                4 * KitchenBoardController::kIdlePollMaxMs));
+    // The tick that set the slow interval just passed: the next one is almost that far off.
+    const qint64 order = addOrder(kBase + 60);
+    QSignalSpy installed(board.get(), &KitchenBoardController::installed);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return installed.count() > 0; }, KitchenBoardController::kIdlePollMaxMs / 2));
+    EXPECT_TRUE(shownIds().contains(order));
+    EXPECT_EQ(board->pollInterval(), KitchenBoardController::kPollIntervalMs);
+}
+
 TEST_F(KitchenBoardControllerTest, ItemsAddedToAnOpenOrderShowWithinThePoll)
 {
     const qint64 order = addOrder(kBase);
