@@ -107,35 +107,49 @@ QFuture<void> ChatQueries::updateChatLastMessage(const QString& chatId, const st
                                                  const std::optional<sql::DateTime>& time,
                                                  const std::optional<QString>& status)
 {
+    return database_.run([=](ChatDatabaseBase& db) { writeLastMessage(db, chatId, messageId, text, senderId, time, status); });
+}
+
+void ChatQueries::writeLastMessage(ChatDatabaseBase& db, const QString& chatId, const std::optional<QString>& messageId,
+                                   const std::optional<QString>& text, const std::optional<QString>& senderId,
+                                   const std::optional<sql::DateTime>& time, const std::optional<QString>& status)
+{
     ChatsCompanion change;
     change.lastMessageId = messageId;
     change.lastMessageText = text;
     change.lastMessageSenderId = senderId;
     change.lastMessageAt = time;
     if (status) change.lastMessageStatus = status;
-    return updateChat(chatId, std::move(change));
+    change.updatedAt = sql::DateTime::currentDateTime();
+    (void)db.chats().update(change, QStringLiteral("\"id\" = ?"), {chatId});
 }
 
 QFuture<void> ChatQueries::markChatAsRead(const QString& chatId)
 {
-    return database_.run([chatId](ChatDatabaseBase& db) {
-        Logger::info(QStringLiteral("DATABASE: markChatAsRead called for chat: ") + chatId);
-        // One statement: a count raised meanwhile cannot slip between a read and the write.
-        const QString now = nowText();
-        const int rows = db.connection().execute(
-            "UPDATE \"chats\" SET \"unread_count\" = 0, \"last_opened_at\" = ?, "
-            "\"updated_at\" = CASE WHEN \"unread_count\" > 0 THEN ? ELSE \"updated_at\" END WHERE \"id\" = ?",
-            {now, now, chatId});
-        Logger::info(QStringLiteral("DATABASE: Updated %1 rows - unread count set to 0 for chat: %2").arg(rows).arg(chatId));
-    });
+    return database_.run([chatId](ChatDatabaseBase& db) { markReadOn(db, chatId); });
+}
+
+void ChatQueries::markReadOn(ChatDatabaseBase& db, const QString& chatId)
+{
+    Logger::info(QStringLiteral("DATABASE: markChatAsRead called for chat: ") + chatId);
+    // One statement: a count raised meanwhile cannot slip between a read and the write.
+    const QString now = nowText();
+    const int rows = db.connection().execute(
+        "UPDATE \"chats\" SET \"unread_count\" = 0, \"last_opened_at\" = ?, "
+        "\"updated_at\" = CASE WHEN \"unread_count\" > 0 THEN ? ELSE \"updated_at\" END WHERE \"id\" = ?",
+        {now, now, chatId});
+    Logger::info(QStringLiteral("DATABASE: Updated %1 rows - unread count set to 0 for chat: %2").arg(rows).arg(chatId));
 }
 
 QFuture<void> ChatQueries::incrementUnreadCount(const QString& chatId)
 {
-    return database_.run([chatId](ChatDatabaseBase& db) {
-        (void)db.connection().execute("UPDATE chats SET unread_count = unread_count + 1, updated_at = ? WHERE id = ?",
-                                      {nowText(), chatId});
-    });
+    return database_.run([chatId](ChatDatabaseBase& db) { incrementUnreadOn(db, chatId); });
+}
+
+void ChatQueries::incrementUnreadOn(ChatDatabaseBase& db, const QString& chatId)
+{
+    (void)db.connection().execute("UPDATE chats SET unread_count = unread_count + 1, updated_at = ? WHERE id = ?",
+                                  {nowText(), chatId});
 }
 
 QFuture<void> ChatQueries::updateChatName(const QString& chatId, const QString& name)

@@ -76,6 +76,15 @@ public:
     // The JSON text of a list of ids, as participant_ids and admin_ids hold it.
     [[nodiscard]] static QString idListText(const QStringList& ids);
 
+    // The same writes on the worker, for callers that group them into one
+    // transaction of their own.
+    static void writeLastMessage(ChatDatabaseBase& db, const QString& chatId, const std::optional<QString>& messageId,
+                                 const std::optional<QString>& text, const std::optional<QString>& senderId,
+                                 const std::optional<sql::DateTime>& time,
+                                 const std::optional<QString>& status = std::nullopt);
+    static void markReadOn(ChatDatabaseBase& db, const QString& chatId);
+    static void incrementUnreadOn(ChatDatabaseBase& db, const QString& chatId);
+
 private:
     [[nodiscard]] QFuture<void> updateChat(const QString& chatId, ChatsCompanion change);
 
