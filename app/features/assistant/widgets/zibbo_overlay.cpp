@@ -1,6 +1,7 @@
 #include "app/features/assistant/widgets/zibbo_overlay.h"
 
 #include "app/features/assistant/services/zibbo_service.h"
+#include "app/features/assistant/widgets/zibbo_list_scroller.h"
 #include "app/features/assistant/widgets/zibbo_result_model.h"
 #include "app/features/assistant/widgets/zibbo_result_tile.h"
 #include "app/features/assistant/widgets/zibbo_search_bar.h"
@@ -25,13 +26,22 @@ constexpr int kBarHeight = 48;
 constexpr int kFooterHeight = 36;
 QPointer<ZibboOverlay> currentOverlay;
 
-QLabel* keyHint(const QString& key, const QString& text, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::RichText);
-    label->setText(QStringLiteral("<span style=\"border:1px solid gray;\">&nbsp;%1&nbsp;</span>&nbsp;%2")
-                       .arg(key.toHtmlEscaped(), text.toHtmlEscaped()));
+// A footer hint: the key in a bordered cap, then what it does. (Rich text
+// draws no border around a span, so the cap is a label of its own.)
+QWidget* keyHint(const QString& key, const QString& text, QWidget* parent) {
+    auto* hint = new QWidget(parent);
+    auto* row = new QHBoxLayout(hint);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(5);
+    auto* cap = new QLabel(key, hint);
+    cap->setObjectName(QStringLiteral("zibboFooterKey"));
+    cap->setStyleSheet(QStringLiteral("#zibboFooterKey { border: 1px solid palette(mid); border-radius: 4px;"
+                                      " padding: 0px 4px; color: palette(mid); font-size: 11px; }"));
+    auto* label = new QLabel(text, hint);
     label->setStyleSheet(QStringLiteral("color: palette(mid); font-size: 11px;"));
-    return label;
+    row->addWidget(cap, 0, Qt::AlignVCenter);
+    row->addWidget(label, 0, Qt::AlignVCenter);
+    return hint;
 }
 
 }  // namespace
@@ -283,7 +293,7 @@ void ZibboOverlay::moveSelection(int step) {
     const int n = model_->resultCount();
     if (n == 0) return;
     model_->setSelectedIndex((model_->selectedIndex() + step + n) % n);
-    list_->scrollTo(model_->index(model_->rowOfFlatIndex(model_->selectedIndex())), QAbstractItemView::PositionAtCenter);
+    ZibboListScroller::scrollToCentre(list_, model_->rowOfFlatIndex(model_->selectedIndex()));
 }
 
 void ZibboOverlay::chooseHighlighted() {
