@@ -1,0 +1,218 @@
+#include "chat/services/database_service.h"
+
+#include "chat/database/chat_queries.h"
+#include "chat/database/message_preview.h"
+#include "chat/services/message_preview_texts.h"
+#include "chat/services/message_sequence.h"
+#include "chat/utils/logger.h"
+
+#include "base/sqlite/sql_error.h"
+#include "base/sqlite/transaction.h"
+
+#include <QSettings>
+
+#include <sqlite3.h>
+
+namespace orvo::chat {
+
+struct DatabaseService::Insert {
+    ChatMessage message;
+    MessagesCompanion row;
+    std::optional<QString> activeChatId;
+};
+
+namespace {
+
+std::optional<QString> metadataText(const ChatMessage& message, const char* key)
+{
+    if (!message.encryptionMetadata) return std::nullopt;
+    const QVariant value = message.encryptionMetadata->value(QLatin1String(key));
+    if (!value.isValid() || value.isNull()) return std::nullopt;
+    return value.toString();
+}
+
+bool isDuplicate(const std::exception& error)
+{
+    if (const auto* sqlError = dynamic_cast<const sql::SqlError*>(&error)) {
+        return sqlError->extendedCode() == SQLITE_CONSTRAINT_PRIMARYKEY ||
+               sqlError->extendedCode() == SQLITE_CONSTRAINT_UNIQUE;
+    }
+    return false;
+}
+
+// Local labels of the users a group sentence may name, in one read.
+MessagePreviewTexts::Names localNames(ChatDatabaseBase& db, const QStringList& ids)
+{
+    MessagePreviewTexts::Names names;
+    if (ids.isEmpty()) return names;
+    const auto rows = db.users().select(QStringLiteral("WHERE \"id\" IN (SELECT value FROM json_each(?))"),
+                                        {ChatQueries::idListText(ids)});
+    for (const User& user : rows) names.insert(user.id, MessagePreviewTexts::localLabelFor(user));
+    return names;
+}
+
+}  // namespace
+
+DatabaseService::DatabaseService(ChatDatabase& database, ActiveChat activeChat, QSettings* preferences)
+    : database_(database), activeChat_(std::move(activeChat)), preferences_(preferences)
+{
+}
+
+qint64 DatabaseService::getNextSequenceNumber()
+{
+    if (preferences_) return MessageSequence::next(*preferences_);
+    QSettings preferences;
+    return MessageSequence::next(preferences);
+}
+
+std::optional<QString> DatabaseService::_extractEncryptionIv(const ChatMessage& message)
+{
+    return metadataText(message, "iv");
+}
+
+std::optional<QString> DatabaseService::_extractEncryptionAuthTag(const ChatMessage& message)
+{
+    return metadataText(message, "authTag");
+}
+
+MessagesCompanion DatabaseService::rowOf(const ChatMessage& m, qint64 sequenceNumber,
+                                         const std::optional<sql::DateTime>& serverTime)
+{
+    MessagesCompanion row =
+        MessagesCompanion::insert(m.id, m.conversationId, m.senderId, m.messageType.name(), QStringLiteral("delivered"),
+                                  m.reactions.value_or(QStringLiteral("{}")),
+                                  MessagePreviewTexts::mentionsJsonFromContent(m.content), QStringLiteral("[]"));
+    row.content = std::optional<QString>(m.content);
+    if (m.mediaPath) row.mediaPath = m.mediaPath;
+    if (m.originalFilename) row.originalFilename = m.originalFilename;
+    if (m.mediaSize) row.mediaSize = m.mediaSize;
+    if (m.mediaDuration) row.mediaDuration = m.mediaDuration;
+    if (m.waveformData) row.waveformData = m.waveformData;
+    if (m.thumbnailPath) row.videoThumbnailPath = m.thumbnailPath;
+    if (m.videoDimensions) row.videoDimensions = m.videoDimensions;
+    if (m.replyToMessageId) row.replyToMessageId = m.replyToMessageId;
+    // A longer decrypted reply preview would refuse the whole message.
+    if (m.replyPreview) row.replyPreview = MessagePreview::cut(m.replyPreview, MessagePreview::replyLimit);
+    row.isForwarded = m.isForwarded;
+    row.forwardCount = m.forwardCount;
+    if (m.forwardedFrom && !m.forwardedFrom->isEmpty()) row.forwardedFrom = m.forwardedFrom;
+    row.isEdited = m.isEdited;
+    if (m.editedAt) row.editedAt = m.editedAt;
+    row.isAnnouncement = m.isAnnouncement;
+    row.isSystemMessage = m.messageType == MessageType::system;
+    if (m.systemMessageType) row.systemMessageType = m.systemMessageType;
+    row.isDeleted = false;
+    row.deletedForEveryone = false;
+    row.isStarred = false;
+    row.createdAt = m.createdAt;
+    row.updatedAt = m.updatedAt;
+    row.serverTimestamp = serverTime;
+    row.sequenceNumber = sequenceNumber;
+    row.isEncrypted = m.isEncrypted;
+    if (m.encryptedContent) row.encryptedContent = m.encryptedContent;
+    if (const auto iv = _extractEncryptionIv(m)) row.iv = iv;
+    if (const auto tag = _extractEncryptionAuthTag(m)) row.authTag = tag;
+    if (m.downloadStatus) row.downloadStatus = std::optional<QString>(downloadStatusName(*m.downloadStatus));
+    if (m.downloadProgress) row.downloadProgress = m.downloadProgress;
+    if (m.downloadStartedAt) row.downloadStartedAt = m.downloadStartedAt;
+    return row;
+}
+
+void DatabaseService::logBeforeInsert(const ChatMessage& m)
+{
+    if (m.messageType == MessageType::document) {
+        Logger::info(QStringLiteral("insertMessage: Starting insert for DOCUMENT message ") + m.id);
+    }
+    const char* label = m.messageType == MessageType::voice ? "PHASE 6.1: Voice"
+                        : m.messageType == MessageType::image ? "PHASE 6.5: Image"
+                        : m.messageType == MessageType::video ? "PHASE 6.5: Video"
+                                                              : nullptr;
+    if (!label || !m.mediaPath || !m.mediaPath->startsWith(QLatin1String("http"))) return;
+    if (m.downloadStatus) {
+        Logger::info(QStringLiteral("%1 message using background download system: %2").arg(QLatin1String(label), m.id));
+    } else {
+        Logger::warning(QStringLiteral("%1 message without downloadStatus (unexpected): %2").arg(QLatin1String(label), m.id));
+        Logger::warning(QStringLiteral("This message may be from old system - keeping remote URL"));
+    }
+}
+
+void DatabaseService::store(ChatDatabaseBase& db, const Insert& insert)
+{
+    const ChatMessage& m = insert.message;
+    // Everything read before the transaction, so it holds only the three writes.
+    const std::optional<User> currentUser =
+        db.users().selectOne(QStringLiteral("WHERE \"is_current_user\" = 1 LIMIT 1"));
+    const std::optional<QString> currentUserId = currentUser ? std::optional(currentUser->id) : std::nullopt;
+    const bool own = currentUserId && *currentUserId == m.senderId;
+    const bool system = m.messageType == MessageType::system;
+    QString preview = MessagePreviewTexts::previewText(
+        m.messageType.name(), m.content, currentUserId,
+        system ? localNames(db, MessagePreviewTexts::idsNamedBy(m.content)) : MessagePreviewTexts::Names());
+    if (m.isAnnouncement) preview = MessagePreviewTexts::announcementPrefixed(preview);
+    // A long group sentence would refuse the whole message.
+    preview = MessagePreview::forChat(preview);
+
+    sql::Transaction tx(db.connection());
+    db.messages().insert(insert.row);
+    ChatQueries::writeLastMessage(db, m.conversationId, m.id, preview,
+                                  system ? std::nullopt : std::optional(m.senderId), m.createdAt);
+    if (own) {
+        Logger::info(QStringLiteral("UNREAD DEBUG: Message from current user - no unread count change"));
+    } else {
+        const bool inChat = insert.activeChatId == m.conversationId;
+        Logger::info(QStringLiteral("Incoming message from other user - checking if should increment unread count"));
+        Logger::info(QStringLiteral("UNREAD DEBUG: currentActiveChatId=%1, messageConversationId=%2, isUserInThisChat=%3")
+                         .arg(insert.activeChatId.value_or(QStringLiteral("null")), m.conversationId,
+                              inChat ? QStringLiteral("true") : QStringLiteral("false")));
+        if (inChat) {
+            Logger::info(QStringLiteral("User is CURRENTLY in chat %1 - NOT incrementing unread count").arg(m.conversationId));
+            ChatQueries::markReadOn(db, m.conversationId);
+            Logger::info(QStringLiteral("Chat marked as read since user is actively viewing"));
+        } else {
+            Logger::info(QStringLiteral("INCREMENTING unread count for chat %1 - user NOT in this chat").arg(m.conversationId));
+            ChatQueries::incrementUnreadOn(db, m.conversationId);
+            Logger::info(QStringLiteral("Unread count incremented successfully"));
+        }
+    }
+    tx.commit();
+    Logger::info(QStringLiteral("Message inserted with proper chat updates: ") + m.id);
+    if (m.messageType == MessageType::document) {
+        Logger::info(QStringLiteral("insertMessage: DOCUMENT message successfully saved to database: ") + m.id);
+    }
+}
+
+QFuture<void> DatabaseService::insertMessage(const ChatMessage& message, const std::optional<sql::DateTime>& serverTime)
+{
+    logBeforeInsert(message);
+    Insert insert{message, rowOf(message, getNextSequenceNumber(), serverTime), activeChat_ ? activeChat_() : std::nullopt};
+    return database_.run([insert = std::move(insert)](ChatDatabaseBase& db) {
+        try {
+            store(db, insert);
+        } catch (const std::exception& error) {
+            Logger::error(QStringLiteral("insertMessage: FATAL ERROR inserting message %1: %2")
+                              .arg(insert.message.id, QString::fromUtf8(error.what())));
+            Logger::error(QStringLiteral("insertMessage: Message type: ") + insert.message.messageType.name());
+            throw;
+        }
+    });
+}
+
+QFuture<void> DatabaseService::insertMessageIfNotExists(const ChatMessage& message,
+                                                        const std::optional<sql::DateTime>& serverTime)
+{
+    const QString id = message.id;
+    const QString type = message.messageType.name();
+    return insertMessage(message, serverTime).onFailed([id, type](const std::exception& error) {
+        // Known by SQLite's constraint code, not by the wording of its message.
+        if (isDuplicate(error)) {
+            Logger::info(QStringLiteral("IDEMPOTENT: Message %1... already exists, skipping insert").arg(id.left(8)));
+            return;
+        }
+        Logger::error(QStringLiteral("IDEMPOTENT: Unexpected error inserting message %1: %2")
+                          .arg(id, QString::fromUtf8(error.what())));
+        Logger::error(QStringLiteral("IDEMPOTENT: Message type: ") + type);
+        throw;
+    });
+}
+
+}  // namespace orvo::chat
