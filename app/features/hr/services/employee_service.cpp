@@ -135,6 +135,7 @@ Employee EmployeeService::createEmployeeFromContact(const EmployeeFromContact& i
         employee.rehireEligible = false;
         employee.employmentType = input.employmentType;
         employee.baseSalary = input.salary;
+        employee.currency = input.salary ? input.currency : std::nullopt;
         employee.departmentId = input.departmentId;
         employee.isPushed = false;
 

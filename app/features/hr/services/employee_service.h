@@ -23,6 +23,8 @@ struct EmployeeFromContact {
     QString jobTitle;
     std::optional<QString> employmentType;
     std::optional<double> salary;
+    // The code the salary was typed in (the main currency of the moment).
+    std::optional<QString> currency;
     sql::DateTime startDate;
     std::optional<QString> managerId;
 };

@@ -1,0 +1,36 @@
+// What an employee's row and profile card show beside the employee itself:
+// the roles of its contact and its department's name. Read for a whole list
+// at once (one query for the contacts, one for the students, one for the
+// units), never per row. UI thread, over the context's file.
+#pragma once
+
+#include "app/features/hr/models/employee.h"
+#include "app/features/hr/services/hr_service_context.h"
+
+#include <QHash>
+#include <QStringList>
+
+#include <vector>
+
+namespace orvo {
+
+struct EmployeeCardFacts {
+    // "Customer", "Vendor", "Student" as the contact is one, then "Employee".
+    QStringList roles{QStringLiteral("Employee")};
+    QString departmentName;
+};
+
+class EmployeeCardFactsService {
+public:
+    explicit EmployeeCardFactsService(HrServiceContext context) : context_(std::move(context)) {}
+
+    // By employee id. A failed read leaves the roles at "Employee" and the
+    // department at "Department".
+    [[nodiscard]] QHash<QString, EmployeeCardFacts> load(const std::vector<Employee>& employees) const;
+    [[nodiscard]] EmployeeCardFacts loadOne(const Employee& employee) const;
+
+private:
+    HrServiceContext context_;
+};
+
+}  // namespace orvo

@@ -1,0 +1,22 @@
+// The people dashboard's figures from the business file: head counts by
+// status, pending leave requests and the change in hiring from last month to
+// this one. Months are [1st 00:00, next 1st 00:00) in local time. Any failure
+// is logged and gives all zeros. UI thread, over the context's file.
+#pragma once
+
+#include "app/features/hr/models/hr_dashboard_stats.h"
+#include "app/features/hr/services/hr_service_context.h"
+
+namespace orvo {
+
+class HrDashboardService {
+public:
+    explicit HrDashboardService(HrServiceContext context) : context_(std::move(context)) {}
+
+    [[nodiscard]] HrDashboardStats getDashboardStats() const;
+
+private:
+    HrServiceContext context_;
+};
+
+}  // namespace orvo

@@ -1,0 +1,89 @@
+#include "app/features/hr/widgets/employee_profile_card.h"
+
+#include "app/features/hr/widgets/employee_avatar.h"
+#include "app/features/hr/widgets/role_badge_widget.h"
+#include "app/features/hr/widgets/status_badge_widget.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+EmployeeProfileCard::EmployeeProfileCard(const Employee& employee, const EmployeeCardFacts& facts,
+                                         std::function<void()> onEditProfile, std::function<void()> onViewContact,
+                                         QWidget* parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("employeeProfileCard"));
+    setFixedWidth(cardWidth);
+    setStyleSheet(QStringLiteral("#employeeProfileCard{border:1px solid palette(mid);border-radius:12px;}"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 24, 20, 20);
+    auto* avatar = new QLabel(this);
+    avatar->setPixmap(EmployeeAvatar::render(employee.photo.value_or(QByteArray()), employee.initials(), 96,
+                                             devicePixelRatioF()));
+    column->addWidget(avatar, 0, Qt::AlignHCenter);
+    auto* name = new QLabel(employee.fullName(), this);
+    name->setObjectName(QStringLiteral("profileName"));
+    name->setAlignment(Qt::AlignCenter);
+    name->setWordWrap(true);
+    name->setStyleSheet(QStringLiteral("font-size:20px;font-weight:700;"));
+    column->addWidget(name);
+    auto* kind = new QLabel(QStringLiteral("Employee"), this);
+    kind->setStyleSheet(QStringLiteral("color:palette(placeholder-text);"));
+    column->addWidget(kind, 0, Qt::AlignHCenter);
+    column->addWidget(new StatusBadgeWidget(employee.employmentStatus, this), 0, Qt::AlignHCenter);
+    auto* roles = new QHBoxLayout;
+    roles->addStretch(1);
+    for (const QString& role : facts.roles) roles->addWidget(new RoleBadgeWidget(role, this));
+    roles->addStretch(1);
+    column->addLayout(roles);
+    auto* line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    column->addWidget(line);
+    buildQuickInfoItem(column, QStringLiteral("\u2709"), employee.email.value_or(QStringLiteral("No email")),
+                       "profileEmail");
+    buildQuickInfoItem(column, QStringLiteral("\u260E"), employee.phone.value_or(QStringLiteral("No phone")),
+                       "profilePhone");
+    buildQuickInfoItem(column, QStringLiteral("\u25A3"), facts.departmentName, "profileDepartment");
+    const QString joined = employee.hireDate
+                               ? QStringLiteral("Joined ") +
+                                     employee.hireDate->toLocal().toQDateTime().date().toString(QStringLiteral("d/M/yyyy"))
+                               : QStringLiteral("No join date");
+    buildQuickInfoItem(column, QStringLiteral("\u25F7"), joined, "profileJoined");
+    column->addStretch(1);
+    auto* edit = new QPushButton(QStringLiteral("\u270E  Edit Profile"), this);
+    edit->setObjectName(QStringLiteral("editProfile"));
+    connect(edit, &QPushButton::clicked, this, [onEditProfile] {
+        if (onEditProfile) onEditProfile();
+    });
+    auto* view = new QPushButton(QStringLiteral("\u263A  View Contact"), this);
+    view->setObjectName(QStringLiteral("viewContact"));
+    view->setEnabled(employee.contactId.has_value() && !employee.contactId->isEmpty());
+    connect(view, &QPushButton::clicked, this, [onViewContact] {
+        if (onViewContact) onViewContact();
+    });
+    column->addWidget(edit);
+    column->addWidget(view);
+}
+
+void EmployeeProfileCard::buildQuickInfoItem(QVBoxLayout* column, const QString& icon, const QString& text,
+                                             const char* name)
+{
+    auto* row = new QHBoxLayout;
+    auto* glyph = new QLabel(icon, this);
+    glyph->setStyleSheet(QStringLiteral("color:palette(placeholder-text);"));
+    glyph->setFixedWidth(20);
+    auto* label = new QLabel(text, this);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setWordWrap(true);
+    row->addWidget(glyph);
+    row->addWidget(label, 1);
+    column->addLayout(row);
+}
+
+}  // namespace orvo
+
+#include "moc_employee_profile_card.cpp"

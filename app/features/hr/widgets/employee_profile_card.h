@@ -1,0 +1,30 @@
+// The profile panel of the employee page: avatar, name, status, role
+// badges, contact details, department and join date, and the "Edit Profile"
+// and "View Contact" buttons, which run the callbacks it is given. Keeps no
+// state of its own. UI thread; owned by the page.
+#pragma once
+
+#include "app/features/hr/models/employee.h"
+#include "app/features/hr/services/employee_card_facts.h"
+
+#include <QFrame>
+
+#include <functional>
+
+class QVBoxLayout;
+
+namespace orvo {
+
+class EmployeeProfileCard : public QFrame {
+    Q_OBJECT
+public:
+    static constexpr int cardWidth = 280;
+
+    EmployeeProfileCard(const Employee& employee, const EmployeeCardFacts& facts, std::function<void()> onEditProfile,
+                        std::function<void()> onViewContact, QWidget* parent = nullptr);
+
+private:
+    void buildQuickInfoItem(QVBoxLayout* column, const QString& icon, const QString& text, const char* name);
+};
+
+}  // namespace orvo

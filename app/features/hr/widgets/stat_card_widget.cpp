@@ -1,0 +1,57 @@
+#include "app/features/hr/widgets/stat_card_widget.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+StatCardWidget::StatCardWidget(const QString& title, const QString& value, const std::optional<QString>& subtitle,
+                               bool isPositive, bool needsAction, QWidget* parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("statCard"));
+    setStyleSheet(QStringLiteral("#statCard{border:1px solid palette(mid);border-radius:12px;}"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 14, 16, 14);
+    auto* titleLabel = new QLabel(title, this);
+    titleLabel->setStyleSheet(QStringLiteral("color:palette(placeholder-text);font-size:12px;"));
+    column->addWidget(titleLabel);
+    auto* row = new QHBoxLayout;
+    value_ = new QLabel(value, this);
+    value_->setObjectName(QStringLiteral("statValue"));
+    value_->setStyleSheet(QStringLiteral("font-size:26px;font-weight:600;"));
+    row->addWidget(value_, 0, Qt::AlignBottom);
+    QString text;
+    QString colors;
+    if (subtitle) {
+        tone_ = isPositive ? QStringLiteral("up") : QStringLiteral("down");
+        text = (isPositive ? QStringLiteral("\u2197 ") : QStringLiteral("\u2198 ")) + *subtitle;
+        colors = isPositive ? QStringLiteral("color:#059669;background:#D1FAE5;")
+                            : QStringLiteral("color:#DC2626;background:#FEE2E2;");
+    } else if (needsAction) {
+        tone_ = QStringLiteral("warning");
+        text = QStringLiteral("! Action");
+        colors = QStringLiteral("color:#B45309;background:#FEF3C7;");
+    }
+    if (!text.isEmpty()) {
+        badge_ = new QLabel(text, this);
+        badge_->setObjectName(QStringLiteral("statBadge"));
+        badge_->setStyleSheet(colors + QStringLiteral("border-radius:6px;padding:2px 6px;font-size:11px;"));
+        row->addWidget(badge_, 0, Qt::AlignBottom);
+    }
+    row->addStretch(1);
+    column->addLayout(row);
+}
+
+QString StatCardWidget::value() const { return value_->text(); }
+
+QString StatCardWidget::badgeText() const
+{
+    if (!badge_) return {};
+    return badge_->text().mid(2);
+}
+
+}  // namespace orvo
+
+#include "moc_stat_card_widget.cpp"
