@@ -5,9 +5,9 @@
 #include "app/data/data_service.h"
 #include "app/features/contacts/pages/contacts_page.h"
 #include "app/features/contacts/services/contact_role_linking_service.h"
-#include "app/features/contacts/services/generic_attendance_service.h"
 #include "app/features/contacts/widgets/add_contact_page.h"
 #include "app/features/contacts/widgets/contact_details_page.h"
+#include "app/features/nursery/services/generic_attendance_service.h"
 #include "app/pages/page_registry.h"
 #include "app/widgets/enhanced_snack_bar.h"
 

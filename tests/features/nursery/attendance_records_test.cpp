@@ -22,7 +22,7 @@
 namespace orvo {
 namespace {
 
-using attendance::GenericAttendanceService;
+using orvo::GenericAttendanceService;
 
 class AttendanceRecordsTest : public ::testing::Test {
 protected:

@@ -1,6 +1,7 @@
 // Group figures on a real business file: a class counts its students' own
 // records (not a parent's or a sibling's), and the figures asked for by many
-// writes to one event's day are computed once, after the writes returned.
+// writes to one event's day are computed once, after the writes returned;
+// the application's queue serves the signed-in user's file only.
 #include "app/data/app_database.h"
 #include "app/features/nursery/services/attendance_event_service.h"
 #include "app/features/nursery/services/attendance_subject_service.h"
@@ -8,6 +9,7 @@
 #include "app/features/nursery/services/group_attendance_stats_service.h"
 #include "app/services/sync/auto_sync_service.h"
 #include "base/sqlite/connection.h"
+#include "tests/support/temp_env.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -57,7 +59,7 @@ TEST_F(GroupAttendanceStatsTest, AClassCountsOnlyItsStudentsOwnRecords)
     const qint64 parent = AttendanceSubjectService(*db).createIndividualSubject(QStringLiteral("P"));
     EventGroupSettingsService(*db).createGroupSettings(eventId, QStringLiteral("percentage"), 50.0, {}, false, {{}, 5});
     const QDateTime at(today, QTime(10, 0));
-    attendance::GenericAttendanceService records(*db, [at] { return at; });
+    GenericAttendanceService records(*db, [at] { return at; });
     for (const qint64 s : {first, sibling, parent}) records.checkIn(eventId, s, at);
 
     GroupAttendanceStatsService stats(*db);
@@ -81,7 +83,7 @@ TEST_F(GroupAttendanceStatsTest, ManyWritesToOneDayGiveOneFiguresRowAfterwards)
     EventGroupSettingsService(*db).createGroupSettings(eventId, QStringLiteral("none"), {}, {}, false, {{}, 5});
     GroupStatsQueue queue(*db);
     const QDateTime at(today, QTime(10, 0));
-    attendance::GenericAttendanceService records(*db, [at] { return at; }, &queue);
+    GenericAttendanceService records(*db, [at] { return at; }, &queue);
     for (int i = 0; i < 5; ++i) {
         records.checkIn(eventId, a, at);
         records.markAbsent(eventId, b, at);
@@ -96,6 +98,58 @@ TEST_F(GroupAttendanceStatsTest, ManyWritesToOneDayGiveOneFiguresRowAfterwards)
     EXPECT_EQ(rows[0].absentCount, 1);
     EXPECT_EQ(rows[0].groupStatus, "partial");
     EXPECT_EQ(rows[0].meetsThreshold, true);
+}
+
+// The signed-in user's file with a class of two and its figures asked for.
+struct SignedInClass {
+    explicit SignedInClass(const QString& user)
+    {
+        AppDatabase::reinitializeForUser(user);
+        auto& c = AppDatabase::getInstance().connection();
+        c.exec("PRAGMA foreign_keys = OFF");
+        AttendanceEventValues v;
+        v.name = QStringLiteral("Class day");
+        v.eventDate = QDate(2025, 3, 5).startOfDay();
+        eventId = AttendanceEventService(AppDatabase::getInstance()).createEvent(v);
+        c.execute("INSERT INTO students (id, first_name, last_name, date_of_birth, parent_name, parent_phone, "
+                  "emergency_contact_name, emergency_contact_phone, class_group_id) VALUES (1, 'S', 'T', 0, 'P', '1', "
+                  "'P', '1', 5)");
+        subject = AttendanceSubjectService(AppDatabase::getInstance()).createIndividualSubject(std::nullopt, 1);
+        EventGroupSettingsService(AppDatabase::getInstance())
+            .createGroupSettings(eventId, QStringLiteral("none"), {}, {}, false, {{}, 5});
+    }
+    qint64 eventId = 0;
+    qint64 subject = 0;
+};
+
+TEST(ApplicationGroupStatsQueueTest, WritersFindItAndItServesTheSignedInFileOnly)
+{
+    QTemporaryDir dir;
+    test::ScopedEnv appData("LOCALAPPDATA", dir.path().toUtf8());
+    AutoSyncService::instance().resetForTesting();
+    GroupStatsQueue queue;
+    GroupStatsQueue::setCurrent(&queue);
+    const QDateTime at(QDate(2025, 3, 5), QTime(10, 0));
+    const auto figures = [&](qint64 eventId) {
+        return GroupAttendanceStatsService(AppDatabase::getInstance()).getGroupStatsForEvent(eventId, at).size();
+    };
+
+    const SignedInClass amy(QStringLiteral("amy"));
+    GenericAttendanceService(AppDatabase::getInstance(), [at] { return at; }).checkIn(amy.eventId, amy.subject, at);
+    EXPECT_FALSE(queue.isIdle());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return queue.isIdle(); }, 10000));
+    EXPECT_EQ(figures(amy.eventId), 1U);
+
+    // Asked for in amy's file, run after bob signed in: not written into bob's.
+    AppDatabase::getInstance().connection().execute("DELETE FROM group_attendance_stats");
+    GenericAttendanceService(AppDatabase::getInstance(), [at] { return at; }).markAbsent(amy.eventId, amy.subject, at);
+    const SignedInClass bob(QStringLiteral("bob"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return queue.isIdle(); }, 10000));
+    EXPECT_EQ(figures(bob.eventId), 0U);
+
+    GroupStatsQueue::setCurrent(nullptr);
+    AppDatabase::closeDatabase();
+    AutoSyncService::instance().resetForTesting();
 }
 
 }  // namespace

@@ -1,9 +1,17 @@
 #include "app/features/nursery/services/attendance_subject_service.h"
 
 #include "app/core/app_logger.h"
+#include "app/data/app_database.h"
+#include "app/data/data_service/model_conversions.h"
+#include "app/data/queries/contact_queries.h"
 #include "app/data/queries/local_day.h"
 #include "app/data/tables/app_database_base.h"
+#include "app/features/contacts/services/group_service.h"
 #include "app/features/nursery/services/attendance_event_service.h"
+#include "app/features/nursery/services/student_group_service.h"
+#include "app/features/nursery/services/student_profile_service.h"
+#include "app/features/recurring/services/subscription_service.h"
+#include "app/models/business_rule_error.h"
 #include "app/services/sync/auto_sync_service.h"
 #include "base/sqlite/connection.h"
 #include "base/sqlite/transaction.h"
@@ -18,7 +26,164 @@ std::optional<qint64> firstId(sql::Connection& c, const char* sql, const sql::Ar
     return value->integer();
 }
 
+std::optional<QDateTime> optionalTime(const sql::SqlValue& value)
+{
+    if (value.isNull()) return std::nullopt;
+    return QDateTime::fromSecsSinceEpoch(value.integer());
+}
+
+constexpr const char* kSubjectColumns =
+    "id, remote_id, subject_type, individual_contact_id, student_id, group_id, student_group_id, subscription_id, "
+    "created_at, updated_at, deleted_at, is_pushed";
+
+// What the subjects of one list refer to, each table read once at its first
+// use; a reference that is not found is logged and left empty.
+class SubjectLookups {
+public:
+    explicit SubjectLookups(AppDatabase& db) : db_(db) {}
+
+    AttendanceSubject resolve(const sql::ResultRow& row)
+    {
+        AttendanceSubject s;
+        s.id = row.valueAt(0).integer();
+        if (!row.valueAt(1).isNull()) s.remoteId = row.valueAt(1).integer();
+        s.type = AttendanceSubject::typeFromText(row.valueAt(2).isNull() ? QString() : row.valueAt(2).text());
+        if (!row.valueAt(4).isNull()) s.studentId = row.valueAt(4).integer();
+        s.createdAt = optionalTime(row.valueAt(8)).value_or(QDateTime());
+        s.updatedAt = optionalTime(row.valueAt(9)).value_or(QDateTime());
+        s.deletedAt = optionalTime(row.valueAt(10));
+        s.isPushed = !row.valueAt(11).isNull() && row.valueAt(11).integer() != 0;
+        if (!row.valueAt(3).isNull()) s.individualContact = contact(row.valueAt(3).text());
+        if (!row.valueAt(5).isNull()) s.group = group(row.valueAt(5).integer());
+        if (!row.valueAt(6).isNull()) s.studentGroup = studentGroup(row.valueAt(6).integer());
+        if (!row.valueAt(7).isNull()) s.subscription = subscription(row.valueAt(7).integer());
+        return s;
+    }
+
+private:
+    std::optional<Contact> contact(const QString& id)
+    {
+        try {
+            if (!contacts_) {
+                contacts_.emplace();
+                for (const db::Contact& row : ContactQueries(db_).getAllContacts())
+                    contacts_->insert(row.id, convert::contact(row));
+            }
+            if (const auto found = contacts_->constFind(id); found != contacts_->cend()) return *found;
+            throw std::runtime_error("Contact not found");
+        } catch (const std::exception& error) {
+            AppLogger::e(QStringLiteral("Error loading contact ") + id, error);
+            return std::nullopt;
+        }
+    }
+    std::optional<Group> group(qint64 id)
+    {
+        if (!groups_.contains(id)) {
+            groups_.insert(id, GroupService(db_).getGroupById(id));
+            if (!groups_.value(id)) AppLogger::e(QStringLiteral("Error loading group %1").arg(id));
+        }
+        return groups_.value(id);
+    }
+    std::optional<StudentGroup> studentGroup(qint64 id)
+    {
+        try {
+            if (!studentGroups_) {
+                studentGroups_.emplace();
+                for (const db::StudentGroup& row : StudentGroupService(db_).getAllGroups())
+                    studentGroups_->insert(row.id, StudentGroupService::toDomain(row));
+            }
+            if (const auto found = studentGroups_->constFind(id); found != studentGroups_->cend()) return *found;
+            throw std::runtime_error("Student group not found");
+        } catch (const std::exception& error) {
+            AppLogger::e(QStringLiteral("Error loading student group %1").arg(id), error);
+            return std::nullopt;
+        }
+    }
+    std::optional<Subscription> subscription(qint64 id)
+    {
+        try {
+            if (!subscriptions_) {
+                subscriptions_.emplace();
+                for (Subscription& row : SubscriptionService(db_).getAllSubscriptions())
+                    subscriptions_->insert(row.id, std::move(row));
+            }
+            if (const auto found = subscriptions_->constFind(id); found != subscriptions_->cend()) return *found;
+            throw std::runtime_error("Subscription not found");
+        } catch (const std::exception& error) {
+            AppLogger::e(QStringLiteral("Error loading subscription %1").arg(id), error);
+            return std::nullopt;
+        }
+    }
+
+    AppDatabase& db_;
+    std::optional<QHash<QString, Contact>> contacts_;
+    QHash<qint64, std::optional<Group>> groups_;
+    std::optional<QHash<qint64, StudentGroup>> studentGroups_;
+    std::optional<QHash<qint64, Subscription>> subscriptions_;
+};
+
+std::vector<AttendanceSubject> resolveSubjects(AppDatabase& db, const std::string& where, const sql::Args& args)
+{
+    SubjectLookups lookups(db);
+    std::vector<AttendanceSubject> subjects;
+    for (const auto& row : db.connection().query(
+             std::string("SELECT ") + kSubjectColumns + " FROM attendance_subjects s WHERE s.deleted_at IS NULL" +
+                 where + " ORDER BY s.id",
+             args))
+        subjects.push_back(lookups.resolve(row));
+    return subjects;
+}
+
 }  // namespace
+
+std::vector<AttendanceSubject> AttendanceSubjectService::getAllSubjects() const
+{
+    try {
+        return resolveSubjects(db_, {}, {});
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error getting all subjects"), error);
+        return {};
+    }
+}
+
+std::optional<AttendanceSubject> AttendanceSubjectService::getSubjectById(qint64 subjectId) const
+{
+    try {
+        auto found = resolveSubjects(db_, " AND s.id = ?", {subjectId});
+        if (found.empty()) return std::nullopt;
+        return std::move(found.front());
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error getting subject by ID"), error);
+        return std::nullopt;
+    }
+}
+
+std::vector<AttendanceSubject> AttendanceSubjectService::getSubjectsForEvent(qint64 eventId) const
+{
+    try {
+        return resolveSubjects(db_,
+                               " AND EXISTS (SELECT 1 FROM event_subject_links l WHERE l.subject_id = s.id AND "
+                               "l.event_id = ? AND l.deleted_at IS NULL)",
+                               {eventId});
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error getting subjects for event"), error);
+        return {};
+    }
+}
+
+qint64 AttendanceSubjectService::createSubjectFromSubscription(qint64 subscriptionId)
+{
+    try {
+        for (const Subscription& subscription : SubscriptionService(db_).getAllSubscriptions()) {
+            if (subscription.id == subscriptionId)
+                return createIndividualSubject(subscription.customerId, std::nullopt, subscriptionId);
+        }
+        throw BusinessRuleError(QStringLiteral("Subscription not found"));
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error creating subject from subscription"), error);
+        throw;
+    }
+}
 
 qint64 AttendanceSubjectService::createIndividualSubject(const std::optional<QString>& contactId,
                                                          std::optional<qint64> studentId,
@@ -157,6 +322,107 @@ QMap<qint64, QDateTime> AttendanceSubjectService::getStartingDatesForEvent(qint6
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error getting starting dates for event"), error);
         return {};
+    }
+}
+
+QMap<QPair<qint64, qint64>, QDateTime> AttendanceSubjectService::getStartingDatesForSubjects(
+    const std::vector<qint64>& subjectIds) const
+{
+    if (subjectIds.empty()) return {};
+    try {
+        std::string marks;
+        sql::Args args;
+        for (const qint64 id : subjectIds) {
+            marks += marks.empty() ? "?" : ", ?";
+            args.push_back(id);
+        }
+        QMap<QPair<qint64, qint64>, QDateTime> dates;
+        for (const auto& row : db_.connection().query(
+                 "SELECT subject_id, event_id, starting_date FROM event_subject_links WHERE deleted_at IS NULL AND "
+                 "subject_id IN (" + marks + ") ORDER BY id",
+                 args))
+            dates[qMakePair(row.valueAt(0).integer(), row.valueAt(1).integer())] =
+                optionalTime(row.valueAt(2)).value_or(QDateTime());
+        return dates;
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error getting starting dates for subjects"), error);
+        return {};
+    }
+}
+
+bool AttendanceSubjectService::updateStartingDateForLink(qint64 eventId, const QDateTime& date, qint64 subjectId)
+{
+    AppLogger::i(QStringLiteral("Updating starting date for subject %1 in event %2 to %3")
+                     .arg(subjectId)
+                     .arg(eventId)
+                     .arg(date.toString(Qt::ISODate)));
+    try {
+        sql::Connection& c = db_.connection();
+        sql::Transaction transaction(c);
+        // A file with two live links of the pair reads as its newest.
+        const auto live = firstId(c, "SELECT id FROM event_subject_links WHERE event_id = ? AND subject_id = ? AND "
+                                     "deleted_at IS NULL ORDER BY id DESC LIMIT 1", {eventId, subjectId});
+        if (!live) {
+            AppLogger::w(QStringLiteral("No link found between subject %1 and event %2").arg(subjectId).arg(eventId));
+            return false;
+        }
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        c.execute("UPDATE event_subject_links SET starting_date = ?, updated_at = ?, is_pushed = 0 WHERE id = ?",
+                  {LocalDay::startOf(date.date()).toSecsSinceEpoch(), now, *live});
+        transaction.commit();
+        AppLogger::i(
+            QStringLiteral("Successfully updated starting date for subject %1 in event %2").arg(subjectId).arg(eventId));
+        AutoSyncService::instance().triggerAttendanceSync();
+        return true;
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error updating starting date for link"), error);
+        throw;
+    }
+}
+
+int AttendanceSubjectService::linkMembers(qint64 eventId, const std::vector<MemberKey>& members)
+{
+    int linked = 0;
+    for (const MemberKey& member : members) {
+        const qint64 subject = createIndividualSubject(member.contactId, member.studentId);
+        if (firstId(db_.connection(), "SELECT id FROM event_subject_links WHERE event_id = ? AND subject_id = ? AND "
+                                      "deleted_at IS NULL LIMIT 1", {eventId, subject}))
+            continue;
+        linkSubjectToEvent(eventId, subject);
+        ++linked;
+    }
+    return linked;
+}
+
+int AttendanceSubjectService::autoLinkGroupMembersToEvent(qint64 eventId, qint64 groupId)
+{
+    AppLogger::i(QStringLiteral("Auto-linking group %1 members to event %2").arg(groupId).arg(eventId));
+    try {
+        std::vector<MemberKey> members;
+        for (const db::Contact& row : ContactQueries(db_).getContactsByGroupId(groupId))
+            members.push_back({row.id, std::nullopt});
+        const int linked = linkMembers(eventId, members);
+        AppLogger::i(QStringLiteral("Auto-linked %1 group members to event %2").arg(linked).arg(eventId));
+        return linked;
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error auto-linking group members to event"), error);
+        throw;
+    }
+}
+
+int AttendanceSubjectService::autoLinkStudentGroupMembersToEvent(qint64 eventId, qint64 studentGroupId)
+{
+    AppLogger::i(QStringLiteral("Auto-linking student group %1 members to event %2").arg(studentGroupId).arg(eventId));
+    try {
+        std::vector<MemberKey> members;
+        for (const db::Student& row : StudentProfileService(db_).getStudentsByClassGroupId(studentGroupId))
+            members.push_back({row.parentContactId, row.id});
+        const int linked = linkMembers(eventId, members);
+        AppLogger::i(QStringLiteral("Auto-linked %1 student group members to event %2").arg(linked).arg(eventId));
+        return linked;
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error auto-linking student group members to event"), error);
+        throw;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "app/features/nursery/services/generic_attendance_service.h"
 
 #include "app/core/app_logger.h"
+#include "app/data/app_database.h"
 #include "app/data/queries/local_day.h"
 #include "app/data/tables/app_database_base.h"
 #include "app/features/nursery/services/attendance_event_service.h"
@@ -12,10 +13,11 @@
 #include "base/sqlite/transaction.h"
 
 #include <QSet>
+#include <QThread>
 
 #include <algorithm>
 
-namespace orvo::attendance {
+namespace orvo {
 namespace {
 
 constexpr const char* kColumns =
@@ -57,9 +59,41 @@ std::optional<AttendanceRecord> findOnDay(sql::Connection& c, qint64 eventId, qi
 
 QTime minuteOf(const QDateTime& value) { return QTime(value.time().hour(), value.time().minute()); }
 
+// "?, ?, ?" for a list of bound ids; the SQL text holds only placeholders.
+std::string idPlaceholders(std::size_t count)
+{
+    std::string out;
+    for (std::size_t i = 0; i < count; ++i) out += i == 0 ? "?" : ", ?";
+    return out;
+}
+
+sql::Args idArgs(const std::vector<qint64>& ids)
+{
+    sql::Args args;
+    for (const qint64 id : ids) args.push_back(id);
+    return args;
+}
+
+QMap<QString, int> emptyStatusCounts()
+{
+    QMap<QString, int> counts;
+    for (const char* key : {"present", "absent", "late", "excused", "total"}) counts[QString::fromLatin1(key)] = 0;
+    return counts;
+}
+
+QMap<QString, int> countByStatus(const std::vector<AttendanceRecord>& records)
+{
+    QMap<QString, int> counts = emptyStatusCounts();
+    for (const AttendanceRecord& record : records) {
+        counts[QStringLiteral("total")] += 1;
+        counts[record.status.toLower()] += 1;
+    }
+    return counts;
+}
+
 }  // namespace
 
-GenericAttendanceService::GenericAttendanceService(db::AppDatabaseBase& db, Clock clock, GroupStatsQueue* groupStats)
+GenericAttendanceService::GenericAttendanceService(AppDatabase& db, Clock clock, GroupStatsQueue* groupStats)
     : db_(db), clock_(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); })),
       groupStats_(groupStats)
 {
@@ -321,10 +355,164 @@ std::optional<AttendanceRecord> GenericAttendanceService::recordById(qint64 id) 
     }
 }
 
+std::vector<qint64> GenericAttendanceService::getSubjectIdsForStudent(qint64 studentId) const
+{
+    try {
+        sql::Connection& c = db_.connection();
+        std::vector<qint64> ids;
+        for (const auto& row : c.query("SELECT id FROM attendance_subjects WHERE student_id = ? AND deleted_at IS NULL "
+                                       "ORDER BY id",
+                                       {studentId}))
+            ids.push_back(row.valueAt(0).integer());
+        // A deleted student still counts its class's subjects.
+        const auto group = c.queryValue("SELECT class_group_id FROM students WHERE id = ?", {studentId});
+        if (group && !group->isNull()) {
+            for (const auto& row : c.query("SELECT id FROM attendance_subjects WHERE student_group_id = ? AND "
+                                           "deleted_at IS NULL ORDER BY id",
+                                           {group->integer()})) {
+                const qint64 id = row.valueAt(0).integer();
+                if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+            }
+        }
+        return ids;
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error getting subject IDs for student"), error);
+        return {};
+    }
+}
+
+std::vector<qint64> GenericAttendanceService::getSubjectIdsForContact(const QString& contactId) const
+{
+    try {
+        std::vector<qint64> ids;
+        for (const auto& row : db_.connection().query(
+                 "SELECT id FROM attendance_subjects WHERE individual_contact_id = ? AND student_id IS NULL AND "
+                 "deleted_at IS NULL ORDER BY id",
+                 {contactId}))
+            ids.push_back(row.valueAt(0).integer());
+        return ids;
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error getting subject IDs for contact"), error);
+        return {};
+    }
+}
+
+std::vector<qint64> GenericAttendanceService::eventIdsOf(const std::vector<qint64>& subjectIds) const
+{
+    std::vector<qint64> ids;
+    if (subjectIds.empty()) return ids;
+    for (const auto& row : db_.connection().query(
+             "SELECT event_id FROM event_subject_links WHERE deleted_at IS NULL AND subject_id IN (" +
+                 idPlaceholders(subjectIds.size()) + ") ORDER BY id",
+             idArgs(subjectIds))) {
+        const qint64 id = row.valueAt(0).integer();
+        if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+    }
+    return ids;
+}
+
+std::vector<qint64> GenericAttendanceService::getEventIdsForStudent(qint64 studentId) const
+{
+    try {
+        return eventIdsOf(getSubjectIdsForStudent(studentId));
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error getting event IDs for student"), error);
+        return {};
+    }
+}
+
+std::vector<qint64> GenericAttendanceService::getEventIdsForContact(const QString& contactId) const
+{
+    try {
+        return eventIdsOf(getSubjectIdsForContact(contactId));
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error getting event IDs for contact"), error);
+        return {};
+    }
+}
+
+std::vector<AttendanceRecord> GenericAttendanceService::recordsOf(const std::vector<qint64>& subjectIds,
+                                                                 const QDateTime& start, const QDateTime& end) const
+{
+    if (subjectIds.empty()) return {};
+    sql::Args args = idArgs(subjectIds);
+    args.push_back(start.toSecsSinceEpoch());
+    args.push_back(end.toSecsSinceEpoch());
+    std::vector<AttendanceRecord> records;
+    QSet<QString> seen;
+    // Newest id first, so an older duplicate of a day is the one left out.
+    for (const auto& row : db_.connection().query(
+             std::string("SELECT ") + kColumns + " FROM attendance_records WHERE deleted_at IS NULL AND subject_id IN (" +
+                 idPlaceholders(subjectIds.size()) +
+                 ") AND attendance_date >= ? AND attendance_date <= ? ORDER BY attendance_date DESC, id DESC",
+             args)) {
+        AttendanceRecord record = recordOf(row);
+        const QString key = QStringLiteral("%1/%2/%3")
+                                .arg(record.eventId)
+                                .arg(record.subjectId)
+                                .arg(record.attendanceDate.date().toString(Qt::ISODate));
+        if (seen.contains(key)) continue;
+        seen.insert(key);
+        records.push_back(std::move(record));
+    }
+    return records;
+}
+
+std::vector<AttendanceRecord> GenericAttendanceService::getAttendanceForStudent(qint64 studentId,
+                                                                               const QDateTime& start,
+                                                                               const QDateTime& end) const
+{
+    try {
+        return recordsOf(getSubjectIdsForStudent(studentId), start, end);
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error getting attendance for student"), error);
+        return {};
+    }
+}
+
+std::vector<AttendanceRecord> GenericAttendanceService::getAttendanceForContact(const QString& contactId,
+                                                                               const QDateTime& start,
+                                                                               const QDateTime& end) const
+{
+    try {
+        return recordsOf(getSubjectIdsForContact(contactId), start, end);
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error getting attendance for contact"), error);
+        return {};
+    }
+}
+
+QMap<QString, int> GenericAttendanceService::getAttendanceStatsForStudent(qint64 studentId, const QDateTime& start,
+                                                                          const QDateTime& end) const
+{
+    try {
+        return countByStatus(recordsOf(getSubjectIdsForStudent(studentId), start, end));
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error getting attendance stats for student"), error);
+        return emptyStatusCounts();
+    }
+}
+
+QMap<QString, int> GenericAttendanceService::getAttendanceStatsForContact(const QString& contactId,
+                                                                          const QDateTime& start,
+                                                                          const QDateTime& end) const
+{
+    try {
+        return countByStatus(recordsOf(getSubjectIdsForContact(contactId), start, end));
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error getting attendance stats for contact"), error);
+        return emptyStatusCounts();
+    }
+}
+
 void GenericAttendanceService::afterWrite(qint64 eventId, QDate day) const
 {
     AutoSyncService::instance().triggerAttendanceSync();
-    if (groupStats_) groupStats_->enqueue(eventId, day);
+    GroupStatsQueue* queue = groupStats_;
+    // The application's queue serves writers on its own thread only.
+    if (!queue && GroupStatsQueue::current() && GroupStatsQueue::current()->thread() == QThread::currentThread())
+        queue = GroupStatsQueue::current();
+    if (queue) queue->enqueue(eventId, day);
 }
 
-}  // namespace orvo::attendance
+}  // namespace orvo

@@ -1,6 +1,7 @@
 // What was recorded for a subject at an event on a day: check-in, check-out
-// and absences, the automatic absences once a session has ended, and the
-// records of an event's day. A day is the local day [start of D, start of
+// and absences, the automatic absences once a session has ended, the records
+// of an event's day, and a student's or contact's subjects, events, records
+// and counts by status over a period. A day is the local day [start of D, start of
 // D+1). One live record per event, subject and day: each write looks and
 // writes in one transaction, and where a file already holds more than one
 // the newest is the record. Writes log and rethrow; the automatic absences
@@ -18,14 +19,9 @@
 
 namespace orvo {
 
-namespace db {
-class AppDatabaseBase;
-}  // namespace db
-
+class AppDatabase;
 struct AttendanceEvent;
 class GroupStatsQueue;
-
-namespace attendance {
 
 struct AttendanceRecord {
     qint64 id = 0;
@@ -39,15 +35,14 @@ struct AttendanceRecord {
     bool isBonusSession = false;
 };
 
-// The attendance writes and day reads. The contacts feature keeps its own
-// read-only class of this name for one contact's figures.
 class GenericAttendanceService {
 public:
     using Clock = std::function<QDateTime()>;
 
-    // With a queue, each write asks it to recompute the group figures of its
-    // event and day, without waiting for them.
-    explicit GenericAttendanceService(db::AppDatabaseBase& db, Clock clock = {}, GroupStatsQueue* groupStats = nullptr);
+    // Each write asks the queue (without one, the application's queue when on
+    // its thread) to recompute the group figures of its event and day,
+    // without waiting for them.
+    explicit GenericAttendanceService(AppDatabase& db, Clock clock = {}, GroupStatsQueue* groupStats = nullptr);
 
     // Present with a check-in time of now; a new record only while the
     // event's capacity (records that are not absences) has room.
@@ -71,6 +66,27 @@ public:
     [[nodiscard]] std::optional<AttendanceRecord> getAttendanceForSubjectOnDate(qint64 eventId, qint64 subjectId,
                                                                                 const QDateTime& date) const;
 
+    // A student's subjects: its own, then its class's; a contact's own
+    // subjects (no student). Each id once.
+    [[nodiscard]] std::vector<qint64> getSubjectIdsForStudent(qint64 studentId) const;
+    [[nodiscard]] std::vector<qint64> getSubjectIdsForContact(const QString& contactId) const;
+    // Distinct ids of the events live links tie those subjects to.
+    [[nodiscard]] std::vector<qint64> getEventIdsForStudent(qint64 studentId) const;
+    [[nodiscard]] std::vector<qint64> getEventIdsForContact(const QString& contactId) const;
+    // Live records dated from start to end inclusive, newest day first; one
+    // per event, subject and day (the newest).
+    [[nodiscard]] std::vector<AttendanceRecord> getAttendanceForStudent(qint64 studentId, const QDateTime& start,
+                                                                        const QDateTime& end) const;
+    [[nodiscard]] std::vector<AttendanceRecord> getAttendanceForContact(const QString& contactId,
+                                                                        const QDateTime& start,
+                                                                        const QDateTime& end) const;
+    // "present", "absent", "late", "excused" and "total", plus a key for any
+    // other status (in lower case), over the same records.
+    [[nodiscard]] QMap<QString, int> getAttendanceStatsForStudent(qint64 studentId, const QDateTime& start,
+                                                                  const QDateTime& end) const;
+    [[nodiscard]] QMap<QString, int> getAttendanceStatsForContact(const QString& contactId, const QDateTime& start,
+                                                                  const QDateTime& end) const;
+
     // When the session of the day ends: the end time on the day, on the next
     // day when it is not after the start; 23:59:59 of the day without an end.
     [[nodiscard]] static QDateTime sessionEnd(const AttendanceEvent& event, QDate day);
@@ -84,12 +100,14 @@ private:
     int markExpiredDay(const AttendanceEvent& event, const ExpectedSubjects& expected, QDate day,
                        const QDateTime& now);
     [[nodiscard]] std::optional<AttendanceRecord> recordById(qint64 id) const;
+    [[nodiscard]] std::vector<qint64> eventIdsOf(const std::vector<qint64>& subjectIds) const;
+    [[nodiscard]] std::vector<AttendanceRecord> recordsOf(const std::vector<qint64>& subjectIds,
+                                                          const QDateTime& start, const QDateTime& end) const;
     void afterWrite(qint64 eventId, QDate day) const;
 
-    db::AppDatabaseBase& db_;
+    AppDatabase& db_;
     Clock clock_;
     GroupStatsQueue* groupStats_ = nullptr;
 };
 
-}  // namespace attendance
 }  // namespace orvo

@@ -1,11 +1,14 @@
 #include "app/features/nursery/services/group_attendance_stats_service.h"
 
 #include "app/core/app_logger.h"
+#include "app/data/app_database.h"
 #include "app/data/queries/local_day.h"
 #include "app/data/tables/app_database_base.h"
 #include "app/services/sync/auto_sync_service.h"
 #include "base/sqlite/connection.h"
 #include "base/sqlite/transaction.h"
+
+#include <QPointer>
 
 #include <stdexcept>
 
@@ -178,8 +181,27 @@ std::vector<GroupAttendanceStat> GroupAttendanceStatsService::getGroupStatsForEv
     }
 }
 
+namespace {
+QPointer<GroupStatsQueue> applicationQueue;
+}  // namespace
+
+GroupStatsQueue::~GroupStatsQueue()
+{
+    if (applicationQueue == this) applicationQueue = nullptr;
+}
+
+GroupStatsQueue* GroupStatsQueue::current() { return applicationQueue.data(); }
+
+void GroupStatsQueue::setCurrent(GroupStatsQueue* queue) { applicationQueue = queue; }
+
 void GroupStatsQueue::enqueue(qint64 eventId, QDate day)
 {
+    if (!db_) {
+        // Days asked for in another user's file are of no use in this one.
+        const auto user = AppDatabase::currentUsername();
+        if (user != user_) pending_.clear();
+        user_ = user;
+    }
     pending_.insert({eventId, day});
     if (posted_) return;
     posted_ = true;
@@ -190,9 +212,14 @@ void GroupStatsQueue::flush()
 {
     posted_ = false;
     auto work = std::exchange(pending_, {});
+    db::AppDatabaseBase* db = db_;
+    if (!db) {
+        if (!AppDatabase::hasInstance() || AppDatabase::currentUsername() != user_) return;
+        db = &AppDatabase::getInstance();
+    }
     for (const auto& [eventId, day] : work) {
         try {
-            GroupAttendanceStatsService(db_).autoUpdateGroupStats(eventId, LocalDay::startOf(day));
+            GroupAttendanceStatsService(*db).autoUpdateGroupStats(eventId, LocalDay::startOf(day));
         } catch (const std::exception&) {
             // Logged where it failed; the write that asked has long returned.
         }

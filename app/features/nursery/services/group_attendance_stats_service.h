@@ -61,10 +61,19 @@ private:
 
 // The recomputations after attendance writes: an event's day asked for
 // several times before the event loop runs again is computed once, and the
-// writer never waits for it. A failure is logged and goes no further.
+// writer never waits for it. A failure is logged and goes no further. Lives
+// on the UI thread; the application makes one at start-up (current()) that
+// follows the signed-in user's file and drops what was asked for another.
 class GroupStatsQueue : public QObject {
 public:
-    explicit GroupStatsQueue(db::AppDatabaseBase& db, QObject* parent = nullptr) : QObject(parent), db_(db) {}
+    explicit GroupStatsQueue(db::AppDatabaseBase& db, QObject* parent = nullptr) : QObject(parent), db_(&db) {}
+    // Over the signed-in user's file, whichever it is when the work runs.
+    explicit GroupStatsQueue(QObject* parent = nullptr) : QObject(parent) {}
+    ~GroupStatsQueue() override;
+
+    // The application's queue; none until set (and in tests that set none).
+    [[nodiscard]] static GroupStatsQueue* current();
+    static void setCurrent(GroupStatsQueue* queue);
 
     void enqueue(qint64 eventId, QDate day);
     [[nodiscard]] bool isIdle() const { return pending_.empty(); }
@@ -72,7 +81,8 @@ public:
     void flush();
 
 private:
-    db::AppDatabaseBase& db_;
+    db::AppDatabaseBase* db_ = nullptr;
+    std::optional<QString> user_;  // whose file the pending days belong to, when following
     std::set<std::pair<qint64, QDate>> pending_;
     bool posted_ = false;
 };

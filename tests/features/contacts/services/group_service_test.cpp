@@ -1,6 +1,4 @@
-// Contact groups and their JSON form, and the two attendance reads of a
-// contact, on a real business file.
-#include "app/features/contacts/services/generic_attendance_service.h"
+// Contact groups and their JSON form on a real business file.
 #include "app/features/contacts/services/group_service.h"
 #include "tests/data/data_service/data_service_fixture.h"
 
@@ -127,36 +125,6 @@ TEST_F(GroupServiceTest, UpdateClearsEmptiedFieldsOnlyWhenAsked)
     EXPECT_FALSE(g->description.has_value());
     EXPECT_FALSE(g->capacity.has_value());
     EXPECT_EQ(g->image, QByteArray("img"));
-}
-
-TEST_F(GroupServiceTest, ContactAttendanceCountsOwnSubjectsInThePeriod)
-{
-    const QString id = *customer().id;
-    auto& c = db->connection();
-    c.execute("INSERT INTO attendance_events (id, name) VALUES (1, 'a'), (2, 'b'), (3, 'c')");
-    c.execute("INSERT INTO attendance_subjects (id, individual_contact_id) VALUES (10, ?)", {id});
-    c.execute("INSERT INTO attendance_subjects (id, individual_contact_id, student_id) VALUES (11, ?, NULL)", {id});
-    c.execute("INSERT INTO event_subject_links (event_id, subject_id) VALUES (1, 10), (2, 10), (2, 11), (3, 11)");
-    c.execute("UPDATE event_subject_links SET deleted_at = 1 WHERE event_id = 3");
-    const QDateTime start(QDate(2026, 3, 1), QTime(0, 0));
-    const QDateTime end(QDate(2026, 3, 31), QTime(0, 0));
-    const qint64 inMonth = QDateTime(QDate(2026, 3, 10), QTime(9, 0)).toSecsSinceEpoch();
-    const qint64 outside = QDateTime(QDate(2026, 4, 1), QTime(9, 0)).toSecsSinceEpoch();
-    for (const char* status : {"present", "present", "Late"})
-        c.execute("INSERT INTO attendance_records (event_id, subject_id, attendance_date, status) VALUES (1, 10, ?, ?)",
-                  {inMonth, QString::fromLatin1(status)});
-    c.execute("INSERT INTO attendance_records (event_id, subject_id, attendance_date, status) VALUES (1, 10, ?, 'absent')",
-              {outside});
-    c.execute("INSERT INTO attendance_records (event_id, subject_id, attendance_date, status) VALUES (1, 10, ?, 'absent')",
-              {end.toSecsSinceEpoch()});
-    GenericAttendanceService attendance(*db);
-    const auto stats = attendance.getAttendanceStatsForContact(id, start, end);
-    EXPECT_EQ(stats.value("present"), 2);
-    EXPECT_EQ(stats.value("late"), 1);
-    EXPECT_EQ(stats.value("absent"), 1);
-    EXPECT_EQ(stats.value("total"), 4);
-    EXPECT_EQ(attendance.getEventIdsForContact(id), (std::vector<qint64>{1, 2}));
-    EXPECT_TRUE(attendance.getEventIdsForContact(QStringLiteral("none")).empty());
 }
 
 }  // namespace

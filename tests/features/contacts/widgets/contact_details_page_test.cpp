@@ -195,9 +195,11 @@ TEST_F(ContactDetailsPageTest, WideFrom900AndTheStatisticsCards)
     c.execute("INSERT INTO attendance_subjects (id, individual_contact_id) VALUES (10, ?)", {*rana.id});
     c.execute("INSERT INTO event_subject_links (event_id, subject_id) VALUES (1, 10), (2, 10), (3, 10)");
     const qint64 today = QDateTime(QDate::currentDate(), QTime(8, 0)).toSecsSinceEpoch();
+    // One record per event of the day: a second record of one event's day is a duplicate.
+    qint64 event = 1;
     for (const char* status : {"present", "present", "late"})
-        c.execute("INSERT INTO attendance_records (event_id, subject_id, attendance_date, status) VALUES (1, 10, ?, ?)",
-                  {today, QString::fromLatin1(status)});
+        c.execute("INSERT INTO attendance_records (event_id, subject_id, attendance_date, status) VALUES (?, 10, ?, ?)",
+                  {event++, today, QString::fromLatin1(status)});
     auto& p = open({rana}, 0, 900);
     EXPECT_TRUE(p.isWide());
     const QStringList texts = p.statCardTexts();
