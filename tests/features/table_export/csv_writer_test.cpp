@@ -57,5 +57,29 @@ TEST(CsvWriterTest, TextCellsThatASpreadsheetWouldRunGetAnApostrophe)
     EXPECT_EQ(CsvWriter::encode({{"-header"}}, {true}), QByteArray("-header"));
 }
 
+// Pictures are encoded into the buffer by the writer itself: every tail
+// length, every digit, and the guard of a text column's cell starting "+".
+TEST(CsvWriterTest, PicturesAreWrittenAsStandardBase64)
+{
+    QByteArray everyByte;
+    for (int b = 0; b < 256; ++b) everyByte += char(b);
+    const QByteArray samples[] = {"", "f", "fo", "foo", "foob", "fooba", "foobar", everyByte,
+                                  everyByte.repeated(80) + "xy", QByteArray("\xF8\x01")};
+    for (const QByteArray& bytes : samples) {
+        for (const bool textColumn : {false, true}) {
+            CsvWriter writer({false, textColumn});
+            writer.addRow({"id", "image"});
+            writer.beginRow();
+            writer.addUtf8Cell("1");
+            writer.addBase64Cell(bytes);
+            writer.addUtf8Cell("after");
+            writer.endRow();
+            const QByteArray base64 = bytes.toBase64();
+            const QByteArray guard = textColumn && base64.startsWith('+') ? "'" : "";
+            EXPECT_EQ(writer.bytes(), "id,image\r\n1," + guard + base64 + ",after") << bytes.size() << textColumn;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace orvo

@@ -113,22 +113,17 @@ QString cell(sql::Statement& st, int i, Kind kind, const QTimeZone& zone)
     return {};
 }
 
-// A cell's CSV bytes: stored texts straight from the row, others formatted
-// into `scratch`. Valid until the next step or the next call.
-QByteArrayView csvCell(sql::Statement& st, int i, Kind kind, const QTimeZone& zone, QByteArray& scratch)
+// A cell into the CSV writer: stored texts straight from the row, pictures
+// encoded into the writer's buffer, others formatted through `scratch`.
+void addCsvCell(CsvWriter& csv, sql::Statement& st, int i, Kind kind, const QTimeZone& zone, QByteArray& scratch)
 {
-    if (st.isNull(i)) return kind == Kind::listText ? QByteArrayView("[]") : QByteArrayView();
+    if (st.isNull(i)) return csv.addUtf8Cell(kind == Kind::listText ? QByteArrayView("[]") : QByteArrayView());
     switch (kind) {
     case Kind::text:
-    case Kind::listText: return st.columnUtf8(i);
-    case Kind::bytes: {
-        const QByteArrayView blob = st.columnBytes(i);
-        scratch = QByteArray::fromRawData(blob.data(), blob.size()).toBase64();
-        break;
+    case Kind::listText: return csv.addUtf8Cell(st.columnUtf8(i));
+    case Kind::bytes: return csv.addBase64Cell(st.columnBytes(i));
+    default: scratch = cell(st, i, kind, zone).toUtf8(); return csv.addUtf8Cell(scratch);
     }
-    default: scratch = cell(st, i, kind, zone).toUtf8(); break;
-    }
-    return scratch;
 }
 
 qsizetype writeTable(sql::Connection& connection, const TableSpec& spec, const QString& path, FileFormat format)
@@ -152,7 +147,7 @@ qsizetype writeTable(sql::Connection& connection, const TableSpec& spec, const Q
         QByteArray scratch;
         while (st->step()) {
             csv->beginRow();
-            for (int i = 0; i < count; ++i) csv->addUtf8Cell(csvCell(*st, i, spec.columns[i].kind, zone, scratch));
+            for (int i = 0; i < count; ++i) addCsvCell(*csv, *st, i, spec.columns[i].kind, zone, scratch);
             sink.csvRowDone();
         }
         sink.finish();

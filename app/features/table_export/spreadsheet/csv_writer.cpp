@@ -65,6 +65,38 @@ void CsvWriter::addUtf8Cell(QByteArrayView utf8)
     out_ += '"';
 }
 
+void CsvWriter::addBase64Cell(QByteArrayView bytes)
+{
+    static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    if (cell_ > 0) out_ += ',';
+    const bool textColumn = isTextColumn(cell_++);
+    if (bytes.isEmpty()) return;
+    // The first digit is the first byte's top six bits; 62 is "+".
+    if (textColumn && (static_cast<uchar>(bytes.front()) >> 2) == 62) out_ += '\'';
+    const qsizetype n = bytes.size();
+    const qsizetype at = out_.size();
+    out_.resize(at + (n + 2) / 3 * 4);
+    char* o = out_.data() + at;
+    const auto* in = reinterpret_cast<const uchar*>(bytes.data());
+    qsizetype i = 0;
+    for (; i + 3 <= n; i += 3) {
+        const uint v = uint(in[i]) << 16 | uint(in[i + 1]) << 8 | uint(in[i + 2]);
+        o[0] = kDigits[v >> 18];
+        o[1] = kDigits[(v >> 12) & 63];
+        o[2] = kDigits[(v >> 6) & 63];
+        o[3] = kDigits[v & 63];
+        o += 4;
+    }
+    if (i < n) {
+        const bool two = i + 1 < n;
+        const uint v = uint(in[i]) << 16 | (two ? uint(in[i + 1]) << 8 : 0u);
+        o[0] = kDigits[v >> 18];
+        o[1] = kDigits[(v >> 12) & 63];
+        o[2] = two ? kDigits[(v >> 6) & 63] : '=';
+        o[3] = '=';
+    }
+}
+
 QByteArray CsvWriter::encode(const QList<QStringList>& rows, const std::vector<bool>& textColumns)
 {
     CsvWriter writer(textColumns);

@@ -28,6 +28,10 @@ public:
     // column, endRow.
     void beginRow();
     void addUtf8Cell(QByteArrayView utf8);
+    // Bytes as standard base64 with padding, encoded straight into the
+    // buffer (a picture is never copied into a text first). Base64 needs no
+    // quotes; in a text column one starting with "+" is guarded as any text.
+    void addBase64Cell(QByteArrayView bytes);
     void endRow() { ++rows_; }
     [[nodiscard]] const QByteArray& bytes() const { return out_; }
     [[nodiscard]] qsizetype rowCount() const { return rows_; }
