@@ -94,6 +94,12 @@ constexpr const char* kPageSql =
     "SELECT * FROM messages WHERE conversation_id = ? AND is_deleted = 0 "
     "ORDER BY sequence_number DESC, julianday(created_at) DESC, created_at DESC LIMIT ? OFFSET ?";
 
+// The same page as MessageQueries reads it: the sort over row ids only.
+constexpr const char* kRowidPageSql =
+    "SELECT * FROM messages WHERE rowid IN (SELECT rowid FROM messages WHERE conversation_id = ? AND is_deleted = 0 "
+    "ORDER BY sequence_number DESC, julianday(created_at) DESC, created_at DESC LIMIT ? OFFSET ?) "
+    "ORDER BY sequence_number DESC, julianday(created_at) DESC, created_at DESC";
+
 // Every column of every row copied out, as a hand-written reader must.
 int readAll(sqlite3_stmt* st, std::vector<QString>& texts)
 {
@@ -132,11 +138,11 @@ void BM_PageOfFifty(benchmark::State& state)
 }
 BENCHMARK(BM_PageOfFifty)->Unit(benchmark::kMicrosecond);
 
-void BM_PageOfFiftyBySqlite(benchmark::State& state)
+void pageBySqlite(benchmark::State& state, const char* sql)
 {
     sqlite3* db = nullptr;
     sqlite3_open(fixture().path.toUtf8().constData(), &db);
-    sqlite3_stmt* st = bench::prepare(db, kPageSql);
+    sqlite3_stmt* st = bench::prepare(db, sql);
     const QByteArray chat = uuidOf(1, kBigChat).toUtf8();
     for (auto _ : state) {
         std::vector<QString> texts;
@@ -149,7 +155,17 @@ void BM_PageOfFiftyBySqlite(benchmark::State& state)
     sqlite3_finalize(st);
     sqlite3_close(db);
 }
+void BM_PageOfFiftyBySqlite(benchmark::State& state)
+{
+    pageBySqlite(state, kPageSql);
+}
 BENCHMARK(BM_PageOfFiftyBySqlite)->Unit(benchmark::kMicrosecond);
+
+void BM_PageOfFiftyBySqliteRowids(benchmark::State& state)
+{
+    pageBySqlite(state, kRowidPageSql);
+}
+BENCHMARK(BM_PageOfFiftyBySqliteRowids)->Unit(benchmark::kMicrosecond);
 
 // One status change, then the conversation's whole live list delivered on
 // this (UI) thread. Counters: processor time of the worker and of this thread.

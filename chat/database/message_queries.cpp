@@ -3,6 +3,12 @@
 #include "chat/database/chat_time_text.h"
 #include "chat/database/tables/chats_tables.h"
 
+#include <QCoreApplication>
+#include <QThread>
+#include <QThreadPool>
+
+#include <atomic>
+#include <memory>
 #include <variant>
 
 namespace orvo::chat {
@@ -16,14 +22,47 @@ const QString kMessageOrder = QStringLiteral(
     "ORDER BY \"sequence_number\" DESC, julianday(\"created_at\") DESC, \"created_at\" DESC");
 const QString kChatMessagesWhere = QStringLiteral("WHERE \"conversation_id\" = ? AND \"is_deleted\" = 0 ");
 
-using MessageListOutcome = std::variant<std::vector<Message>, QString>;
+// The whole conversation's SELECT with its columns named in table order, so the
+// generated row reader can read them by position.
+const std::string& conversationSql()
+{
+    static const std::string sql = [] {
+        std::string columns;
+        for (const sql::ColumnInfo& column : MessagesTable::info().columns) {
+            columns += (columns.empty() ? "\"" : ", \"") + std::string(column.name) + "\"";
+        }
+        return "SELECT " + columns + " FROM \"messages\" " + (kChatMessagesWhere + kMessageOrder).toStdString();
+    }();
+    return sql;
+}
+
+using MessageList = std::shared_ptr<const std::vector<Message>>;
+using MessageListOutcome = std::variant<MessageList, QString>;
+
+// A whole conversation is thousands of rows: freeing them on the UI thread
+// would cost each delivery milliseconds there, so the last owner hands them
+// to a pool thread when it is the UI thread.
+MessageList offUiThread(std::vector<Message>* rows)
+{
+    return MessageList(rows, [](const std::vector<Message>* list) {
+        const QCoreApplication* app = QCoreApplication::instance();
+        if (app && QThread::currentThread() == app->thread()) {
+            QThreadPool::globalInstance()->start([list] { delete list; });
+        } else {
+            delete list;
+        }
+    });
+}
 
 }  // namespace
 
 QFuture<std::vector<Message>> MessageQueries::getMessagesForChat(const QString& chatId, int limit, int offset)
 {
     return database_.run([chatId, limit, offset](ChatDatabaseBase& db) {
-        return db.messages().select(kChatMessagesWhere + kMessageOrder + QStringLiteral(" LIMIT ? OFFSET ?"),
+        // The sort carries row ids only; the page's 50 whole rows are read after it.
+        return db.messages().select(QStringLiteral("WHERE rowid IN (SELECT rowid FROM \"messages\" ") +
+                                        kChatMessagesWhere + kMessageOrder + QStringLiteral(" LIMIT ? OFFSET ?) ") +
+                                        kMessageOrder,
                                     {chatId, qint64(limit), qint64(offset)});
     });
 }
@@ -31,19 +70,27 @@ QFuture<std::vector<Message>> MessageQueries::getMessagesForChat(const QString& 
 ChatWatch MessageQueries::watchMessagesForChat(const QString& chatId, QObject* context, ListReceiver onList,
                                                ErrorReceiver onError)
 {
+    // Sized by the last delivery, so a re-read does not move its rows while it grows.
+    auto lastSize = std::make_shared<std::atomic<std::size_t>>(0);
     return database_.watch(
         {QStringLiteral("messages")},
-        [chatId](ChatDatabaseBase& db) -> MessageListOutcome {
+        [chatId, lastSize](ChatDatabaseBase& db) -> MessageListOutcome {
             try {
-                return db.messages().select(kChatMessagesWhere + kMessageOrder, {chatId});
+                auto rows = std::make_unique<std::vector<Message>>();
+                rows->reserve(lastSize->load() + 16);
+                auto statement = db.connection().prepare(conversationSql());
+                statement->bindAll({chatId});
+                while (statement->step()) rows->push_back(MessagesTable::readRow(*statement, 0));
+                lastSize->store(rows->size());
+                return offUiThread(rows.release());
             } catch (const std::exception& error) {
                 return QString::fromUtf8(error.what());
             }
         },
         context,
         [onList = std::move(onList), onError = std::move(onError)](const MessageListOutcome& outcome) {
-            if (const auto* rows = std::get_if<std::vector<Message>>(&outcome)) {
-                onList(*rows);
+            if (const auto* rows = std::get_if<MessageList>(&outcome)) {
+                onList(**rows);
             } else if (onError) {
                 onError(std::get<QString>(outcome));
             }
