@@ -10,6 +10,7 @@
 #include "app/data/app_database.h"
 #include "base/sqlite/connection.h"
 #include "app/features/table_export/services/unified_import_export_service.h"
+#include "app/features/table_export/spreadsheet/csv_writer.h"
 
 #include <QApplication>
 #include <QDir>
@@ -246,8 +247,40 @@ void BM_PlainCsvWrites(benchmark::State& state)
     state.counters["peak_rss_mb"] = peakRssMb();
 }
 
+// The pictures of the products file alone (5,000 of 20 KB) into the CSV
+// writer, flushed every 4 MB as the export does: made into a base64 text
+// first and then added (as the export once did), or encoded into the buffer.
+void BM_CsvPictureCells(benchmark::State& state)
+{
+    const bool straight = state.range(0) == 1;
+    std::vector<QByteArray> pictures;
+    for (int p = 0; p < kProducts / 10; ++p) {
+        QByteArray bytes(20480, Qt::Uninitialized);
+        for (qsizetype i = 0; i < bytes.size(); ++i) bytes[i] = char((i * 131 + p * 7) >> 3);
+        pictures.push_back(bytes);
+    }
+    CsvWriter writer({false, true});
+    QByteArray scratch;
+    for (auto _ : state) {
+        for (const QByteArray& picture : pictures) {
+            writer.beginRow();
+            writer.addUtf8Cell("product-1");
+            if (straight) {
+                writer.addBase64Cell(picture);
+            } else {
+                scratch = picture.toBase64();
+                writer.addUtf8Cell(scratch);
+            }
+            writer.endRow();
+            if (writer.bytes().size() >= 4 << 20) writer.clearBytes();
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * qint64(pictures.size()) * 20480);
+}
+
 }  // namespace
 
+BENCHMARK(BM_CsvPictureCells)->ArgName("straight")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ExportAllTables, csv, FileFormat::csv)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_ExportAllTables, xlsx, FileFormat::excel)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_ExportAllTablesAsync, csv, FileFormat::csv)->Unit(benchmark::kMillisecond)->Iterations(2);
