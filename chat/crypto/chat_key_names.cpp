@@ -3,50 +3,49 @@
 #include <QSettings>
 
 namespace orvo::chat {
-namespace {
-
-const QString kGroup = QStringLiteral("chat_key_names");
-
-}  // namespace
-
-void ChatKeyNames::remember(const QString& entry)
+ChatKeyNames::ChatKeyNames(QString scope)
+    : group_(scope.isEmpty() ? QStringLiteral("chat_key_names") : QStringLiteral("chat_key_names_") + scope)
 {
-    QSettings settings;
-    settings.beginGroup(kGroup);
-    if (!settings.contains(entry)) settings.setValue(entry, QString());
 }
 
-void ChatKeyNames::rememberSecret(const QString& conversationId, const QString& peerId, int keyVersion)
+void ChatKeyNames::remember(const QString& entry) const
 {
     QSettings settings;
-    settings.beginGroup(kGroup);
-    settings.setValue(sharedSecret(conversationId), QStringList{peerId, QString::number(keyVersion)});
+    settings.beginGroup(group_);
+    if (!settings.contains(entry)) settings.setValue(entry, 0);
 }
 
-void ChatKeyNames::forget(const QString& entry)
+void ChatKeyNames::rememberSecret(const QString& conversationId, const QString& peerId, int keyVersion) const
 {
     QSettings settings;
-    settings.beginGroup(kGroup);
-    settings.remove(entry);
+    settings.beginGroup(group_);
+    settings.setValue(secretRecord(conversationId, peerId), keyVersion);
 }
 
-QStringList ChatKeyNames::all()
+void ChatKeyNames::forget(const QString& record) const
 {
     QSettings settings;
-    settings.beginGroup(kGroup);
+    settings.beginGroup(group_);
+    settings.remove(record);
+}
+
+QStringList ChatKeyNames::all() const
+{
+    QSettings settings;
+    settings.beginGroup(group_);
     return settings.childKeys();
 }
 
-QStringList ChatKeyNames::staleSecretsOf(const QString& peerId, int currentVersion)
+QStringList ChatKeyNames::staleSecretsOf(const QString& peerId, int currentVersion) const
 {
     QSettings settings;
-    settings.beginGroup(kGroup);
+    settings.beginGroup(group_);
     QStringList conversations;
-    for (const QString& entry : settings.childKeys()) {
-        if (!entry.startsWith(QLatin1String(kSharedSecretPrefix))) continue;
-        const QStringList peer = settings.value(entry).toStringList();
-        if (peer.size() == 2 && peer.at(0) == peerId && peer.at(1).toInt() != currentVersion)
-            conversations << entry.mid(int(qstrlen(kSharedSecretPrefix)));
+    const QString prefix = QLatin1String(kSharedSecretPrefix);
+    const QString suffix = QLatin1Char('|') + peerId;
+    for (const QString& record : settings.childKeys()) {
+        if (record.startsWith(prefix) && record.endsWith(suffix) && settings.value(record).toInt() != currentVersion)
+            conversations << record.mid(prefix.size(), record.size() - prefix.size() - suffix.size());
     }
     return conversations;
 }

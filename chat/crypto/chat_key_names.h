@@ -1,7 +1,11 @@
 // The names of the chat's entries in the OS credential store, which cannot
-// list its entries: kept in the preferences (names only, never a value), with
-// the peer and the peer key version each direct-conversation secret was
-// agreed with, so a peer's secrets are found without scanning. UI thread.
+// list its entries: kept in the preferences (names only, never a value). A
+// direct-conversation secret is recorded with its peer and the peer key
+// version it was agreed with ("shared_secret_<conversation>|<peer>"), so a
+// peer's secrets are found without a scan and each side of one conversation
+// keeps its own record. One scope per credential store: the OS keyring of the
+// signed-in account is one store, so the default scope serves the program;
+// tests give each simulated device its own. UI thread.
 #pragma once
 
 #include <QString>
@@ -20,15 +24,27 @@ public:
     {
         return kSharedSecretPrefix + conversationId;
     }
+    [[nodiscard]] static QString secretRecord(const QString& conversationId, const QString& peerId)
+    {
+        return sharedSecret(conversationId) + QLatin1Char('|') + peerId;
+    }
+    // The credential store key a record stands for.
+    [[nodiscard]] static QString storeKeyOf(const QString& record) { return record.section(QLatin1Char('|'), 0, 0); }
 
-    static void remember(const QString& entry);
+    explicit ChatKeyNames(QString scope = {});
+
+    // A device or group key entry.
+    void remember(const QString& entry) const;
     // A direct-conversation secret agreed with `peerId`'s key of `keyVersion`.
-    static void rememberSecret(const QString& conversationId, const QString& peerId, int keyVersion);
-    static void forget(const QString& entry);
-    [[nodiscard]] static QStringList all();
+    void rememberSecret(const QString& conversationId, const QString& peerId, int keyVersion) const;
+    void forget(const QString& record) const;
+    [[nodiscard]] QStringList all() const;
     // Conversations whose stored secret was agreed with another key of the peer
-    // than `currentVersion` (every one of the peer's when it is 0).
-    [[nodiscard]] static QStringList staleSecretsOf(const QString& peerId, int currentVersion);
+    // than `currentVersion`.
+    [[nodiscard]] QStringList staleSecretsOf(const QString& peerId, int currentVersion) const;
+
+private:
+    QString group_;
 };
 
 }  // namespace orvo::chat

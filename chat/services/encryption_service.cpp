@@ -34,6 +34,32 @@ int versionOf(const QJsonObject& row)
     return v.isNull() || v.isUndefined() ? 1 : v.toInt(1);
 }
 
+// Runs `step` for 0 .. count-1, each after the previous one called its
+// `next`, then `finish`; a step that never calls `next` ends the run. Kept
+// alive only by the pending `next`.
+class InTurn : public std::enable_shared_from_this<InTurn> {
+public:
+    using Step = std::function<void(int index, std::function<void()> next)>;
+    InTurn(int count, Step step, std::function<void()> finish)
+        : count_(count), step_(std::move(step)), finish_(std::move(finish)) {}
+    void run(int index)
+    {
+        if (index >= count_) return finish_();
+        auto self = shared_from_this();
+        step_(index, [self, index] { self->run(index + 1); });
+    }
+
+private:
+    int count_;
+    Step step_;
+    std::function<void()> finish_;
+};
+
+void inTurn(int count, InTurn::Step step, std::function<void()> finish)
+{
+    std::make_shared<InTurn>(count, std::move(step), std::move(finish))->run(0);
+}
+
 QJsonObject firstRow(const QJsonValue& data)
 {
     if (data.isArray()) return data.toArray().isEmpty() ? QJsonObject{} : data.toArray().first().toObject();
@@ -43,8 +69,8 @@ QJsonObject firstRow(const QJsonValue& data)
 }  // namespace
 
 EncryptionService::EncryptionService(backend::SupabaseQueryService& queries, backend::RestClient& rest,
-                                     backend::TokenStore* store, QObject* parent)
-    : QObject(parent), queries_(queries), rest_(rest), store_(store), now_([] { return QDateTime::currentDateTime(); })
+                                     backend::TokenStore* store, ChatKeyNames keyNames, QObject* parent)
+    : QObject(parent), queries_(queries), rest_(rest), store_(store), names_(std::move(keyNames)), now_([] { return QDateTime::currentDateTime(); })
 {
 }
 
@@ -56,36 +82,34 @@ void EncryptionService::initialize()
     Logger::info(QStringLiteral("Encryption service initialized"));
 }
 
-void EncryptionService::clearKeys(backend::TokenStore* store, QObject* context, Answer<bool> done)
+void EncryptionService::clearKeys(backend::TokenStore* store, const ChatKeyNames& keyNames, QObject* context,
+                                  Answer<bool> done)
 {
     Logger::info(QStringLiteral("Clearing encryption keys..."));
     if (!store) return deliver(context, done, CryptoOutcome<bool>::failure(kNoStore));
-    QStringList entries;
-    for (const QString& entry : ChatKeyNames::all()) {
-        if (entry.startsWith(QLatin1String(ChatKeyNames::kPrivateKeyPrefix)) ||
-            entry.startsWith(QLatin1String(ChatKeyNames::kSharedSecretPrefix)) ||
-            entry.startsWith(QLatin1String(ChatKeyNames::kGroupKeyPrefix)))
-            entries << entry;
+    // Only the chat's own entries: the store also holds the sign-in password
+    // and the session's tokens.
+    QMap<QString, QStringList> recordsByKey;
+    for (const QString& record : keyNames.all()) {
+        if (record.startsWith(QLatin1String(ChatKeyNames::kPrivateKeyPrefix)) ||
+            record.startsWith(QLatin1String(ChatKeyNames::kSharedSecretPrefix)) ||
+            record.startsWith(QLatin1String(ChatKeyNames::kGroupKeyPrefix)))
+            recordsByKey[ChatKeyNames::storeKeyOf(record)] << record;
     }
     QPointer<QObject> guard(context);
-    auto next = std::make_shared<std::function<void(int)>>();
-    *next = [store, entries, guard, done, next](int index) {
-        if (index == entries.size()) {
-            Logger::info(QStringLiteral("Encryption keys cleared"));
-            *next = nullptr;
-            return deliver(guard.data(), done, CryptoOutcome<bool>::success(true));
-        }
-        store->erase(entries.at(index), [entries, index, guard, done, next](bool ok, const QString& error) {
-            if (!*next) return;
-            if (!ok) {
-                *next = nullptr;
-                return deliver(guard.data(), done, CryptoOutcome<bool>::failure(error));
-            }
-            ChatKeyNames::forget(entries.at(index));
-            (*next)(index + 1);
-        });
+    const auto stop = [guard, done](const CryptoOutcome<bool>& outcome) {
+        if (outcome.ok()) Logger::info(QStringLiteral("Encryption keys cleared"));
+        deliver(guard.data(), done, outcome);
     };
-    (*next)(0);
+    const QStringList keys = recordsByKey.keys();
+    inTurn(int(keys.size()), [store, keys, recordsByKey, keyNames, stop](int index, std::function<void()> next) {
+        const QString key = keys.at(index);
+        store->erase(key, [records = recordsByKey.value(key), keyNames, stop, next](bool ok, const QString& error) {
+            if (!ok) return stop(CryptoOutcome<bool>::failure(error));
+            for (const QString& record : records) keyNames.forget(record);
+            next();
+        });
+    }, [stop] { stop(CryptoOutcome<bool>::success(true)); });
 }
 
 // --- credential store ---------------------------------------------------------
@@ -105,18 +129,18 @@ void EncryptionService::writeStore(const QString& key, const QString& value, std
     QPointer<EncryptionService> self(this);
     store_->save(key, value, [self, key, done](bool ok, const QString& error) {
         if (!self) return;
-        if (ok) ChatKeyNames::remember(key);
+        if (ok && !key.startsWith(QLatin1String(ChatKeyNames::kSharedSecretPrefix))) self->names_.remember(key);
         done(ok, error);
     });
 }
 
-void EncryptionService::eraseStore(const QString& key, std::function<void()> done)
+void EncryptionService::eraseStore(const QString& key, const QString& record, std::function<void()> done)
 {
     if (!store_) return done();
     QPointer<EncryptionService> self(this);
-    store_->erase(key, [self, key, done](bool ok, const QString&) {
+    store_->erase(key, [self, record, done](bool ok, const QString&) {
         if (!self) return;
-        if (ok) ChatKeyNames::forget(key);
+        if (ok) self->names_.forget(record);
         done();
     });
 }
@@ -338,9 +362,8 @@ void EncryptionService::afterPeerKeyFetched(const QString& userId, const QByteAr
 
 void EncryptionService::clearSharedSecretsForUser(const QString& userId, int currentVersion)
 {
-    for (const QString& conversation : ChatKeyNames::staleSecretsOf(userId, currentVersion)) {
-        sharedSecretCache_.remove(conversation);
-        dropSecret(conversation, [] {});
+    for (const QString& conversation : names_.staleSecretsOf(userId, currentVersion)) {
+        dropSecret(conversation, userId, [] {});
     }
 }
 
@@ -370,27 +393,22 @@ void EncryptionService::checkAndRefreshMultiplePublicKeys(const QStringList& use
 {
     QPointer<QObject> guard(context);
     auto results = std::make_shared<QMap<QString, bool>>();
-    auto next = std::make_shared<std::function<void(int)>>();
-    *next = [this, userIds, results, guard, done, next](int index) {
-        if (index == userIds.size()) {
-            *next = nullptr;
-            return deliver(guard.data(), done, CryptoOutcome<QMap<QString, bool>>::success(*results));
-        }
+    inTurn(int(userIds.size()), [this, userIds, results](int index, std::function<void()> next) {
         checkAndRefreshPublicKeyIfChanged(userIds.at(index), this,
                                           [userIds, index, results, next](const CryptoOutcome<bool>& changed) {
             results->insert(userIds.at(index), changed.value.value_or(false));
-            (*next)(index + 1);
+            next();
         });
-    };
-    (*next)(0);
+    }, [results, guard, done] { deliver(guard.data(), done, CryptoOutcome<QMap<QString, bool>>::success(*results)); });
 }
 
 // --- direct-conversation secret -------------------------------------------------
 
-void EncryptionService::dropSecret(const QString& conversationId, std::function<void()> done)
+void EncryptionService::dropSecret(const QString& conversationId, const QString& peerId, std::function<void()> done)
 {
     sharedSecretCache_.remove(conversationId);
-    eraseStore(ChatKeyNames::sharedSecret(conversationId), std::move(done));
+    eraseStore(ChatKeyNames::sharedSecret(conversationId), ChatKeyNames::secretRecord(conversationId, peerId),
+               std::move(done));
 }
 
 void EncryptionService::deriveSharedSecret(const QString& ownId, const QString& peerId, const QString& conversationId,
@@ -431,7 +449,7 @@ void EncryptionService::agreeSecret(const QString& ownId, const QString& peerId,
                 return fail(e.message());
             }
             sharedSecretCache_.insert(conversationId, secret);
-            ChatKeyNames::rememberSecret(conversationId, peerId, version);
+            names_.rememberSecret(conversationId, peerId, version);
             writeStore(ChatKeyNames::sharedSecret(conversationId), CryptoPrimitives::toBase64(secret.toByteArray()),
                        [](bool ok, const QString& error) {
                 if (!ok) Logger::warning(QStringLiteral("Shared secret storage backup failed: %1").arg(error));
@@ -505,7 +523,7 @@ void EncryptionService::withSecretRetry(const QString& ownId, const QString& pee
             Logger::error(finalError, error);
             done(CryptoOutcome<QByteArray>::failure(finalError + QStringLiteral(": ") + error));
         };
-        dropSecret(conversationId, [this, ownId, peerId, conversationId, step, done, fail] {
+        dropSecret(conversationId, peerId, [this, ownId, peerId, conversationId, step, done, fail] {
             forceRefreshPublicKey(peerId, [this, ownId, peerId, conversationId, step, done,
                                            fail](const CryptoOutcome<QByteArray>& peer) {
                 if (!peer.ok()) return fail(peer.error);
@@ -534,7 +552,7 @@ void EncryptionService::invalidateKeysForRecipient(const QString& recipientId, c
 {
     QPointer<QObject> guard(context);
     publicKeyCache_.remove(recipientId);
-    dropSecret(conversationId, [recipientId, conversationId, guard, done] {
+    dropSecret(conversationId, recipientId, [recipientId, conversationId, guard, done] {
         Logger::info(QStringLiteral("Invalidated cached keys for recipient %1 in conversation %2").arg(recipientId, conversationId));
         deliver(guard.data(), done, CryptoOutcome<bool>::success(true));
     });

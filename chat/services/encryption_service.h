@@ -8,6 +8,7 @@
 // belong to one instance; the credential store is what instances share.
 #pragma once
 
+#include "chat/crypto/chat_key_names.h"
 #include "chat/crypto/crypto_outcome.h"
 #include "chat/crypto/crypto_primitives.h"
 #include "chat/crypto/encrypted_data.h"
@@ -47,15 +48,16 @@ public:
     static constexpr const char* kPlaceholder = "ECDH_NOT_SUPPORTED_ON_DEVICE";
 
     // `store` is the OS credential store; without one every key operation
-    // fails with a clear error and nothing is kept anywhere else.
+    // fails with a clear error and nothing is kept anywhere else. `keyNames`
+    // records the names of the entries written to that store.
     EncryptionService(backend::SupabaseQueryService& queries, backend::RestClient& rest, backend::TokenStore* store,
-                      QObject* parent = nullptr);
+                      ChatKeyNames keyNames = ChatKeyNames(), QObject* parent = nullptr);
     ~EncryptionService() override;
 
     static void initialize();
     // Removes the chat's own entries (device keys, conversation and group
     // secrets) and nothing else of the store.
-    static void clearKeys(backend::TokenStore* store, QObject* context, Answer<bool> done);
+    static void clearKeys(backend::TokenStore* store, const ChatKeyNames& keyNames, QObject* context, Answer<bool> done);
 
     void hasUserKeys(const QString& userId, QObject* context, Answer<bool> done);
     void generateUserKeys(const QString& userId, QObject* context, Answer<bool> done);
@@ -108,12 +110,12 @@ private:
 
     void readStore(const QString& key, std::function<void(std::optional<QString>, QString)> done);
     void writeStore(const QString& key, const QString& value, std::function<void(bool, QString)> done);
-    void eraseStore(const QString& key, std::function<void()> done);
+    void eraseStore(const QString& key, const QString& record, std::function<void()> done);
     void publishPublicKey(const QString& userId, const QByteArray& publicKey, Answer<bool> done);
     void deactivateOlderKeys(const QString& userId, int version, std::function<void()> done);
     void afterPeerKeyFetched(const QString& userId, const QByteArray& publicKey, int version);
     void clearSharedSecretsForUser(const QString& userId, int currentVersion);
-    void dropSecret(const QString& conversationId, std::function<void()> done);
+    void dropSecret(const QString& conversationId, const QString& peerId, std::function<void()> done);
     void agreeSecret(const QString& ownId, const QString& peerId, const QString& conversationId,
                      Answer<SecureBytes> done);
     // Runs `step` with the conversation secret, and once more after dropping
@@ -130,6 +132,7 @@ private:
     backend::SupabaseQueryService& queries_;
     backend::RestClient& rest_;
     backend::TokenStore* store_;
+    ChatKeyNames names_;
     QHash<QString, SecureBytes> sharedSecretCache_;
     QHash<QString, PublicKeyWithExpiry> publicKeyCache_;
     std::function<QDateTime()> now_;

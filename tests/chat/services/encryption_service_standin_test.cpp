@@ -1,0 +1,259 @@
+// Device keys and direct conversations of two users, A and B, on the backend
+// stand-in: key versions and publication, texts both ways, a peer's new key
+// seen by a version check, the chat's store entries cleared alone, and bad
+// input refused with clear errors.
+#include "chat/crypto/chat_key_names.h"
+#include "chat/crypto/crypto_primitives.h"
+#include "chat/utils/log_store.h"
+#include "tests/chat/services/encryption_test_device.h"
+#include "tests/chat/support/chat_log_check.h"
+#include "tests/support/temp_preferences.h"
+
+#include <QTemporaryDir>
+
+namespace orvo::test {
+namespace {
+
+using chat::CryptoPrimitives;
+using chat::EncryptedData;
+
+class EncryptionServiceStandinTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        server = new StandinProcess;
+        if (!server->start({}, &startError)) {
+            delete server;
+            server = nullptr;
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override
+    {
+        if (!server) GTEST_SKIP() << startError.toStdString();
+        chat::LogStore::setFolder(logs.path());
+        a = std::make_unique<Device>(*server, server->createUser(QStringLiteral("alice")));
+        b = std::make_unique<Device>(*server, server->createUser(QStringLiteral("bob")));
+        conversation = directConversation(*a, *b);
+        ASSERT_FALSE(conversation.isEmpty());
+    }
+    void TearDown() override
+    {
+        chat::LogStore::flush();
+        chat::LogStore::setFolder({});
+    }
+
+    static inline StandinProcess* server = nullptr;
+    static inline QString startError;
+    TempPreferences preferences;
+    QTemporaryDir logs;
+    std::unique_ptr<Device> a;
+    std::unique_ptr<Device> b;
+    QString conversation;
+};
+
+TEST_F(EncryptionServiceStandinTest, KeyVersionsAndTextsBothWays)
+{
+    ASSERT_TRUE(a->generate());
+    const QJsonArray first = a->keyRows(a->user.id);
+    ASSERT_EQ(first.size(), 1);
+    EXPECT_EQ(first[0][QStringLiteral("key_version")].toInt(), 1);
+    EXPECT_EQ(first[0][QStringLiteral("algorithm")].toString(), QStringLiteral("ECDH_P256"));
+    EXPECT_EQ(first[0][QStringLiteral("public_key")].toString().size(), 88);
+    EXPECT_EQ(a->keys.entries.value(chat::ChatKeyNames::privateKey(a->user.id)).size(), 44);
+
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(b->generate());
+    const QJsonArray rows = b->keyRows(b->user.id);
+    ASSERT_EQ(rows.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(rows[i][QStringLiteral("key_version")].toInt(), i + 1);
+        EXPECT_EQ(rows[i][QStringLiteral("is_active")].toBool(), i == 3) << "version " << i + 1;
+    }
+
+    const QString text = QStringLiteral("héllo 👋");
+    const EncryptedData toB = a->encrypt(text, *b, conversation);
+    EXPECT_EQ(toB.iv.size(), 16);
+    EXPECT_FALSE(toB.authTag.has_value());
+    EXPECT_EQ(b->decrypt(toB, *a, conversation).value, text);
+    EXPECT_EQ(a->decrypt(b->encrypt(QStringLiteral("back"), *a, conversation), *b, conversation).value, QStringLiteral("back"));
+    EXPECT_NE(a->encrypt(text, *b, conversation).encrypted, toB.encrypted) << "each text gets a fresh IV";
+    EXPECT_TRUE(b->keys.entries.contains(chat::ChatKeyNames::sharedSecret(conversation)));
+    EXPECT_TRUE(chatLogsLack(logs.path(), text));
+    EXPECT_TRUE(chatLogsLack(logs.path(), b->keys.entries.value(chat::ChatKeyNames::sharedSecret(conversation))));
+    EXPECT_TRUE(chatLogsLack(logs.path(), a->keys.entries.value(chat::ChatKeyNames::privateKey(a->user.id))));
+}
+
+// B resets his keys; A sees the new version at a check, and A's next text
+// opens at B's first try, whether A's instance had B's old key cached or was
+// started afresh with only the stored secret.
+TEST_F(EncryptionServiceStandinTest, PeerResetIsSeenByAVersionCheck)
+{
+    ASSERT_TRUE(a->generate());
+    ASSERT_TRUE(b->generate());
+    for (const bool restartA : {false, true}) {
+        SCOPED_TRACE(restartA ? "A restarted" : "A keeps its cache");
+        ASSERT_TRUE(b->decrypt(a->encrypt(QStringLiteral("before"), *b, conversation), *a, conversation).ok());
+        b->keys.entries.insert(QStringLiteral("connectivity.last_authenticated_password"), QStringLiteral("kept"));
+        const auto cleared = await<bool>([&](QObject* c, auto d) { chat::EncryptionService::clearKeys(&b->keys, b->names(), c, d); });
+        ASSERT_TRUE(cleared.ok()) << cleared.error.toStdString();
+        EXPECT_EQ(b->keys.entries.keys(), QStringList{QStringLiteral("connectivity.last_authenticated_password")});
+        EXPECT_TRUE(a->keys.entries.contains(chat::ChatKeyNames::sharedSecret(conversation))) << "A's store is its own";
+        b->restart();
+        ASSERT_TRUE(b->generate());
+
+        if (restartA) a->restart();
+        const auto changed = await<bool>([&](QObject* c, auto d) { a->service->checkAndRefreshPublicKeyIfChanged(b->user.id, c, d); });
+        EXPECT_EQ(changed.value, true);
+        chat::LogStore::flush();
+        const EncryptedData after = a->encrypt(QStringLiteral("after"), *b, conversation);
+        const auto opened = b->decrypt(after, *a, conversation);
+        EXPECT_EQ(opened.value, QStringLiteral("after")) << opened.error.toStdString();
+        EXPECT_TRUE(chatLogsLack(logs.path(), QStringLiteral("Initial decryption failed")));
+    }
+    const auto unchanged = await<bool>([&](QObject* c, auto d) { a->service->checkAndRefreshPublicKeyIfChanged(b->user.id, c, d); });
+    EXPECT_EQ(unchanged.value, false);
+}
+
+TEST_F(EncryptionServiceStandinTest, RefusedPublicationIsDoneAtTheNextStart)
+{
+    a->network.refuseKeyWrites = 1;
+    const auto failed = await<bool>([&](QObject* c, auto d) { a->service->generateUserKeys(a->user.id, c, d); });
+    ASSERT_FALSE(failed.ok());
+    EXPECT_TRUE(failed.error.startsWith(QStringLiteral("Failed to upload public key: "))) << failed.error.toStdString();
+    EXPECT_TRUE(a->keyRows(a->user.id).isEmpty());
+    EXPECT_EQ(await<bool>([&](QObject* c, auto d) { a->service->hasUserKeys(a->user.id, c, d); }).value, true);
+
+    a->restart();
+    const auto ensured = await<bool>([&](QObject* c, auto d) { a->service->ensureUserKeys(a->user.id, c, d); });
+    ASSERT_TRUE(ensured.ok()) << ensured.error.toStdString();
+    const QJsonArray rows = a->keyRows(a->user.id);
+    ASSERT_EQ(rows.size(), 1);
+    const QByteArray stored = *CryptoPrimitives::fromBase64(a->keys.entries.value(chat::ChatKeyNames::privateKey(a->user.id)));
+    EXPECT_EQ(rows[0][QStringLiteral("public_key")].toString(),
+              CryptoPrimitives::toBase64(CryptoPrimitives::privateKeyFromBytes(chat::SecureBytes(stored)).publicKey));
+
+    ASSERT_TRUE(b->generate());
+    EXPECT_EQ(b->decrypt(a->encrypt(QStringLiteral("now"), *b, conversation), *a, conversation).value, QStringLiteral("now"));
+    const auto again = await<bool>([&](QObject* c, auto d) { a->service->ensureUserKeys(a->user.id, c, d); });
+    EXPECT_TRUE(again.ok());
+    EXPECT_EQ(a->keyRows(a->user.id).size(), 1) << "a published key is not published again";
+}
+
+TEST_F(EncryptionServiceStandinTest, BadCiphertextsFailWithClearErrors)
+{
+    ASSERT_TRUE(a->generate());
+    ASSERT_TRUE(b->generate());
+    const EncryptedData good = a->encrypt(QStringLiteral("good"), *b, conversation);
+    QByteArray flipped = *CryptoPrimitives::fromBase64(good.encrypted);
+    flipped[0] = char(flipped[0] ^ 1);
+    struct Case {
+        const char* name;
+        EncryptedData data;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"one flipped byte", {CryptoPrimitives::toBase64(flipped), good.iv, {}}, "Decryption failed: authentication tag mismatch"},
+        {"under 16 bytes", {CryptoPrimitives::toBase64(flipped.left(15)), good.iv, {}}, "Ciphertext too short"},
+        {"IV of 8 bytes", {good.encrypted, CryptoPrimitives::toBase64(QByteArray(8, 'i')), {}}, "AES-GCM IV must be 12 bytes"},
+        {"IV of 16 bytes", {good.encrypted, CryptoPrimitives::toBase64(QByteArray(16, 'i')), {}}, "AES-GCM IV must be 12 bytes"},
+        {"ciphertext not base64", {QStringLiteral("%%%%"), good.iv, {}}, "Ciphertext is not base64"},
+        {"IV not base64", {good.encrypted, QStringLiteral("AAECAwQFBgcICQo*"), {}}, "IV is not base64"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto opened = b->decrypt(c.data, *a, conversation);
+        ASSERT_FALSE(opened.ok());
+        EXPECT_TRUE(opened.error.startsWith(QStringLiteral("Decryption still failed after key refresh: ")));
+        EXPECT_TRUE(opened.error.contains(QLatin1String(c.error))) << opened.error.toStdString();
+    }
+    EXPECT_EQ(b->decrypt(good, *a, conversation).value, QStringLiteral("good")) << "the retries dropped nothing needed";
+
+    // Bytes that are not UTF-8 come back with replacement characters.
+    const auto secret = await<chat::SecureBytes>([&](QObject*, auto d) { b->service->deriveSharedSecret(b->user.id, a->user.id, conversation, d); });
+    const QByteArray iv(12, '\1');
+    const EncryptedData notUtf8{CryptoPrimitives::toBase64(CryptoPrimitives::encrypt(*secret.value, iv, "\xff\xfe")),
+                                CryptoPrimitives::toBase64(iv), {}};
+    EXPECT_EQ(a->decrypt(notUtf8, *b, conversation).value, QString(2, QChar::ReplacementCharacter));
+}
+
+TEST_F(EncryptionServiceStandinTest, MissingPlaceholderOrDamagedKeysAreClearErrors)
+{
+    const QString privateEntry = chat::ChatKeyNames::privateKey(a->user.id);
+    const auto hasKeys = [&] { return await<bool>([&](QObject* c, auto d) { a->service->hasUserKeys(a->user.id, c, d); }); };
+    EXPECT_EQ(hasKeys().value, false);
+    a->keys.entries.insert(privateEntry, QString::fromLatin1(chat::EncryptionService::kPlaceholder));
+    EXPECT_EQ(hasKeys().value, false);
+    ASSERT_TRUE(b->generate());
+    const auto encrypt = [&] {
+        a->restart();
+        return await<EncryptedData>([&](QObject* c, auto d) {
+            a->service->encryptMessage(QStringLiteral("x"), a->user.id, b->user.id, conversation, c, d);
+        });
+    };
+    const QString expectedMissing = QStringLiteral("Private key not found for user %1. Call generateUserKeys() first.").arg(a->user.id);
+    EXPECT_EQ(encrypt().error, expectedMissing);
+    a->keys.entries.insert(privateEntry, CryptoPrimitives::toBase64(QByteArray(31, '\7')));
+    EXPECT_TRUE(encrypt().error.startsWith(QStringLiteral("Stored private key must be 32 bytes")));
+
+    // A peer that published the placeholder, or no key at all.
+    ASSERT_TRUE(a->generate());
+    const auto toPeer = [&](const QString& peer) {
+        a->restart();
+        return await<EncryptedData>([&](QObject* c, auto d) {
+            a->service->encryptMessage(QStringLiteral("x"), a->user.id, peer, QUuid::createUuid().toString(QUuid::WithoutBraces), c, d);
+        });
+    };
+    const StandinProcess::User keyless = server->createUser(QStringLiteral("keyless"));
+    EXPECT_EQ(toPeer(keyless.id).error, QStringLiteral("No public key found for user %1").arg(keyless.id));
+    Device placeholder(*server, server->createUser(QStringLiteral("placeholder")));
+    std::optional<backend::RestResponse> inserted;
+    QObject context;
+    placeholder.rest->send(backend::RestQuery::from(QStringLiteral("user_public_keys"))
+                               .insert(QJsonDocument(QJsonObject{{QStringLiteral("key_id"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                                                                 {QStringLiteral("user_id"), placeholder.user.id},
+                                                                 {QStringLiteral("public_key"), QString::fromLatin1(chat::EncryptionService::kPlaceholder)}})),
+                           &context, [&](const backend::RestResponse& r) { inserted = r; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return inserted.has_value(); }, 15000));
+    ASSERT_TRUE(inserted->ok());
+    EXPECT_EQ(toPeer(placeholder.user.id).error, QStringLiteral("Recipient has placeholder keys - real device required"));
+
+    chat::EncryptionService storeless(*a->queries, *a->rest, nullptr);
+    const auto noStore = await<bool>([&](QObject* c, auto d) { storeless.generateUserKeys(a->user.id, c, d); });
+    EXPECT_TRUE(noStore.error.startsWith(QStringLiteral("No secure credential store"))) << noStore.error.toStdString();
+}
+
+TEST_F(EncryptionServiceStandinTest, PeerKeysAreCachedForLessThanADay)
+{
+    ASSERT_TRUE(a->generate());
+    ASSERT_TRUE(b->generate());
+    QDateTime now = QDateTime::currentDateTime();
+    a->service->setClock([&] { return now; });
+    const auto fetch = [&] {
+        return await<QByteArray>([&](QObject*, auto d) { a->service->getRecipientPublicKey(b->user.id, d); });
+    };
+    ASSERT_TRUE(fetch().ok());
+    const int reads = a->network.keyReads;
+    now = now.addSecs(24 * 3600 - 60);
+    ASSERT_TRUE(fetch().ok());
+    EXPECT_EQ(a->network.keyReads, reads) << "23 h 59 min old: still used";
+    now = now.addSecs(60);
+    ASSERT_TRUE(fetch().ok());
+    EXPECT_EQ(a->network.keyReads, reads + 1) << "24 h old: fetched again";
+
+    const auto many = await<QMap<QString, bool>>([&](QObject* c, auto d) {
+        a->service->checkAndRefreshMultiplePublicKeys({b->user.id, QUuid::createUuid().toString(QUuid::WithoutBraces)}, c, d);
+    });
+    ASSERT_TRUE(many.ok());
+    EXPECT_EQ(many.value->values(), (QList<bool>{false, false}));
+    a->restart();
+    EXPECT_EQ(await<bool>([&](QObject* c, auto d) { a->service->checkAndRefreshPublicKeyIfChanged(b->user.id, c, d); }).value, true)
+        << "a user never cached is fetched";
+    EXPECT_TRUE(a->service->hasCachedPublicKey(b->user.id));
+}
+
+}  // namespace
+}  // namespace orvo::test
