@@ -153,6 +153,23 @@ void writeAll(QSaveFile& out, const QByteArray& bytes)
         throw CryptoError(QStringLiteral("Cannot write %1: %2").arg(out.fileName(), out.errorString()));
 }
 
+// `total` bytes of `in` through the cipher into `out`, in chunks through two
+// buffers reused to the end (no allocation per chunk).
+void streamThrough(EVP_CIPHER_CTX* context, bool encrypting, QFile& in, QSaveFile& out, qint64 total)
+{
+    QByteArray input(kChunk, Qt::Uninitialized);
+    QByteArray output(kChunk, Qt::Uninitialized);
+    for (qint64 done = 0; done < total;) {
+        const qint64 size = std::min(kChunk, total - done);
+        if (in.read(input.data(), size) != size)
+            throw CryptoError(QStringLiteral("Cannot read %1: %2").arg(in.fileName(), in.errorString()));
+        update(context, encrypting, input.constData(), size, output.data());
+        if (out.write(output.constData(), size) != size)
+            throw CryptoError(QStringLiteral("Cannot write %1: %2").arg(out.fileName(), out.errorString()));
+        done += size;
+    }
+}
+
 void commit(QSaveFile& out)
 {
     if (!out.commit()) throw CryptoError(QStringLiteral("Cannot write %1: %2").arg(out.fileName(), out.errorString()));
@@ -279,13 +296,7 @@ qint64 CryptoPrimitives::encryptFile(const QString& input, const QString& output
     QSaveFile out(output);
     openFiles(in, out);
     const qint64 total = in.size();
-    QByteArray buffer(kChunk, Qt::Uninitialized);
-    for (qint64 done = 0; done < total;) {
-        const QByteArray chunk = readChunk(in, std::min(kChunk, total - done));
-        update(context.get(), true, chunk.constData(), chunk.size(), buffer.data());
-        writeAll(out, buffer.left(chunk.size()));
-        done += chunk.size();
-    }
+    streamThrough(context.get(), true, in, out, total);
     writeAll(out, finishEncryption(context.get()));
     commit(out);
     return total;
@@ -304,13 +315,7 @@ qint64 CryptoPrimitives::decryptFile(const QString& input, const QString& output
     QSaveFile out(output);
     openFiles(in, out);
     const qint64 total = in.size() - kTagSize;
-    QByteArray buffer(kChunk, Qt::Uninitialized);
-    for (qint64 done = 0; done < total;) {
-        const QByteArray chunk = readChunk(in, std::min(kChunk, total - done));
-        update(context.get(), false, chunk.constData(), chunk.size(), buffer.data());
-        writeAll(out, buffer.left(chunk.size()));
-        done += chunk.size();
-    }
+    streamThrough(context.get(), false, in, out, total);
     finishDecryption(context.get(), readChunk(in, kTagSize));
     commit(out);  // until here the plaintext sits under a temporary name
     return total;
