@@ -114,23 +114,29 @@ QFuture<void> MessageQueries::updateMessageStatus(const QString& messageId, cons
                                                   const std::optional<sql::DateTime>& statusTime)
 {
     return database_.run([messageId, status, statusTime](ChatDatabaseBase& db) {
-        MessagesCompanion change;
-        change.status = status;
-        change.updatedAt = sql::DateTime::currentDateTime();
-        if (statusTime && status == QLatin1String("delivered")) change.deliveredAt = statusTime;
-        if (statusTime && status == QLatin1String("read")) change.readAt = statusTime;
-        db.messages().update(change, QStringLiteral("\"id\" = ?"), {messageId});
-
-        const std::optional<Message> message = db.messages().findByKey(messageId);
-        if (!message) return;
-        // The condition sits in the UPDATE itself, so a newer last message that
-        // lands in between keeps its own status.
-        ChatsCompanion mirror;
-        mirror.lastMessageStatus = std::optional<QString>(status);
-        mirror.updatedAt = sql::DateTime::currentDateTime();
-        db.chats().update(mirror, QStringLiteral("\"id\" = ? AND \"last_message_id\" = ?"),
-                          {message->conversationId, messageId});
+        writeStatus(db, messageId, status, statusTime);
     });
+}
+
+void MessageQueries::writeStatus(ChatDatabaseBase& db, const QString& messageId, const QString& status,
+                                 const std::optional<sql::DateTime>& statusTime)
+{
+    MessagesCompanion change;
+    change.status = status;
+    change.updatedAt = sql::DateTime::currentDateTime();
+    if (statusTime && status == QLatin1String("delivered")) change.deliveredAt = statusTime;
+    if (statusTime && status == QLatin1String("read")) change.readAt = statusTime;
+    db.messages().update(change, QStringLiteral("\"id\" = ?"), {messageId});
+
+    const std::optional<Message> message = db.messages().findByKey(messageId);
+    if (!message) return;
+    // The condition sits in the UPDATE itself, so a newer last message that
+    // lands in between keeps its own status.
+    ChatsCompanion mirror;
+    mirror.lastMessageStatus = std::optional<QString>(status);
+    mirror.updatedAt = sql::DateTime::currentDateTime();
+    db.chats().update(mirror, QStringLiteral("\"id\" = ? AND \"last_message_id\" = ?"),
+                      {message->conversationId, messageId});
 }
 
 QFuture<std::vector<Message>> MessageQueries::searchMessages(const QString& query, const std::optional<QString>& chatId)

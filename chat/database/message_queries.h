@@ -46,6 +46,11 @@ public:
 
     static constexpr int searchLimit = 500;
 
+    // The status change on the worker, for callers that decide it inside a
+    // transaction of their own.
+    static void writeStatus(ChatDatabaseBase& db, const QString& messageId, const QString& status,
+                            const std::optional<sql::DateTime>& statusTime);
+
 private:
     ChatDatabase& database_;
 };

@@ -2,6 +2,8 @@
 
 #include "chat/database/chat_queries.h"
 #include "chat/database/message_preview.h"
+#include "chat/database/message_queries.h"
+#include "chat/database/chat_time_text.h"
 #include "chat/services/message_preview_texts.h"
 #include "chat/services/message_sequence.h"
 #include "chat/utils/logger.h"
@@ -212,6 +214,154 @@ QFuture<void> DatabaseService::insertMessageIfNotExists(const ChatMessage& messa
                           .arg(id, QString::fromUtf8(error.what())));
         Logger::error(QStringLiteral("IDEMPOTENT: Message type: ") + type);
         throw;
+    });
+}
+
+const QString DatabaseService::encryptedPlaceholder = QStringLiteral("\U0001F510 Message encrypted - refresh keys needed");
+
+namespace {
+
+int statusRank(const QString& status)
+{
+    static const QHash<QString, int> ranks = {{QStringLiteral("sending"), 1},
+                                              {QStringLiteral("sent"), 2},
+                                              {QStringLiteral("delivered"), 3},
+                                              {QStringLiteral("read"), 4}};
+    return ranks.value(status, 0);
+}
+
+// Date-times are compared as instants: the stored texts come in several forms.
+const QString kNewestFirst = QStringLiteral(" ORDER BY julianday(\"created_at\") DESC, \"created_at\" DESC");
+
+template <typename Result, typename Work>
+QFuture<Result> readOrLog(ChatDatabase& database, QString failureLine, Work work)
+{
+    return database.run([failureLine = std::move(failureLine), work = std::move(work)](ChatDatabaseBase& db) {
+        try {
+            return work(db);
+        } catch (const std::exception& error) {
+            Logger::error(failureLine + QString::fromUtf8(error.what()));
+            return Result();
+        }
+    });
+}
+
+}  // namespace
+
+bool DatabaseService::statusMayReplace(const QString& current, const QString& status)
+{
+    const auto is = [](const QString& text, const char* name) { return text == QLatin1String(name); };
+    if (is(status, "failed") && (is(current, "sending") || is(current, "pending"))) return true;
+    if (is(status, "sending") && (is(current, "failed") || is(current, "decryption_failed"))) return true;
+    if (is(status, "sent") && is(current, "decryption_failed")) return true;
+    if (is(status, "decryption_failed")) return true;
+    if (is(current, "decryption_failed")) return false;
+    return statusRank(status) > statusRank(current);
+}
+
+QFuture<void> DatabaseService::updateMessageStatus(const QString& messageId, const QString& status,
+                                                   const std::optional<sql::DateTime>& timestamp)
+{
+    std::optional<sql::DateTime> time = timestamp;
+    if (!time && (status == QLatin1String("delivered") || status == QLatin1String("read"))) {
+        time = sql::DateTime::currentDateTime().toUtc();
+    }
+    return database_.run([messageId, status, time](ChatDatabaseBase& db) {
+        sql::Transaction tx(db.connection());
+        const std::optional<Message> row = db.messages().findByKey(messageId);
+        if (!row || !statusMayReplace(row->status, status)) return;
+        MessageQueries::writeStatus(db, messageId, status, time);
+        tx.commit();
+    });
+}
+
+QFuture<std::optional<Message>> DatabaseService::getMessageById(const QString& messageId)
+{
+    return MessageQueries(database_).getMessageById(messageId);
+}
+
+QFuture<std::vector<Message>> DatabaseService::getMessagesForChat(const QString& conversationId, int limit)
+{
+    return MessageQueries(database_).getMessagesForChat(conversationId, limit);
+}
+
+QFuture<std::vector<Message>> DatabaseService::getSentMessagesNeedingStatusUpdate(const QString& userId)
+{
+    return readOrLog<std::vector<Message>>(
+        database_, QStringLiteral("Error querying sent messages needing status update: "), [userId](ChatDatabaseBase& db) {
+            auto rows = db.messages().select(
+                QStringLiteral("WHERE \"sender_id\" = ? AND \"status\" IN ('sent', 'delivered')") + kNewestFirst, {userId});
+            Logger::info(QStringLiteral("LOCAL: Found %1 sent messages needing status update").arg(rows.size()));
+            return rows;
+        });
+}
+
+QFuture<QStringList> DatabaseService::getRecentReceivedTextMessageIds(const QString& userId)
+{
+    const QString since = ChatTimeText::write(
+        sql::DateTime::fromMicrosSinceEpoch(sql::DateTime::currentDateTime().toMicrosSinceEpoch() - 259'200'000'000LL, true));
+    return readOrLog<QStringList>(
+        database_, QStringLiteral("Error querying recent received text message ids: "), [userId, since](ChatDatabaseBase& db) {
+            QStringList ids;
+            const auto rows = db.connection().query(
+                "SELECT \"id\" FROM \"messages\" WHERE \"type\" = 'text' AND \"is_deleted\" = 0 AND \"sender_id\" != ? "
+                "AND julianday(\"created_at\") > julianday(?) ORDER BY julianday(\"created_at\") DESC, \"created_at\" DESC "
+                "LIMIT 300",
+                {userId, since});
+            for (const auto& row : rows) ids << row.find(QStringLiteral("id"))->text();
+            return ids;
+        });
+}
+
+QFuture<std::vector<Message>> DatabaseService::findStaleEncryptedMessagesForRetry(const QString& conversationId)
+{
+    return readOrLog<std::vector<Message>>(
+        database_, QStringLiteral("findStaleEncryptedMessagesForRetry: "), [conversationId](ChatDatabaseBase& db) {
+            return db.messages().select(
+                QStringLiteral("WHERE \"conversation_id\" = ? AND \"is_encrypted\" = 1 AND \"is_deleted\" = 0 AND "
+                               "\"type\" != 'reaction' AND (\"content\" IS NULL OR \"content\" = '' OR \"content\" = ?)") +
+                    kNewestFirst + QStringLiteral(" LIMIT 40"),
+                {conversationId, encryptedPlaceholder});
+        });
+}
+
+ChatWatch DatabaseService::watchStarredMessages(const QString& conversationId, QObject* context,
+                                                std::function<void(const std::vector<Message>&)> onList)
+{
+    return database_.watch(
+        {QStringLiteral("messages")},
+        [conversationId](ChatDatabaseBase& db) {
+            return db.messages().select(
+                QStringLiteral("WHERE \"conversation_id\" = ? AND \"is_starred\" = 1 AND \"is_deleted\" = 0 "
+                               "ORDER BY julianday(\"created_at\"), \"created_at\""),
+                {conversationId});
+        },
+        context, std::move(onList));
+}
+
+QFuture<void> DatabaseService::setMessageStarred(const QString& messageId, bool starred)
+{
+    ChatDatabase* database = &database_;
+    return database_.run([messageId, starred, database](ChatDatabaseBase& db) {
+        MessagesCompanion change;
+        change.isStarred = starred;
+        change.updatedAt = sql::DateTime::currentDateTime();
+        (void)db.messages().update(change, QStringLiteral("\"id\" = ?"), {messageId});
+        database->notifyTablesChanged();
+    });
+}
+
+QFuture<void> DatabaseService::setMessageAnnouncementFlag(const QString& messageId, bool announcement)
+{
+    return database_.run([messageId, announcement](ChatDatabaseBase& db) {
+        try {
+            MessagesCompanion change;
+            change.isAnnouncement = announcement;
+            change.updatedAt = sql::DateTime::currentDateTime();
+            (void)db.messages().update(change, QStringLiteral("\"id\" = ?"), {messageId});
+        } catch (const std::exception& error) {
+            Logger::error(QStringLiteral("\u274C setMessageAnnouncementFlag: ") + QString::fromUtf8(error.what()));
+        }
     });
 }
 

@@ -12,9 +12,11 @@
 
 #include <QFuture>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QSettings;
 
@@ -35,6 +37,31 @@ public:
     [[nodiscard]] QFuture<void> insertMessageIfNotExists(const ChatMessage& message,
                                                          const std::optional<sql::DateTime>& serverTime = std::nullopt);
     [[nodiscard]] qint64 getNextSequenceNumber();
+
+    // Statuses only move forward ("decryption_failed" is sticky); the decision
+    // and the write share one transaction. "delivered" and "read" without a
+    // time take the current UTC time.
+    [[nodiscard]] QFuture<void> updateMessageStatus(const QString& messageId, const QString& status,
+                                                    const std::optional<sql::DateTime>& timestamp = std::nullopt);
+    // Whether `status` may replace `current`.
+    [[nodiscard]] static bool statusMayReplace(const QString& current, const QString& status);
+    [[nodiscard]] QFuture<std::optional<Message>> getMessageById(const QString& messageId);
+    [[nodiscard]] QFuture<std::vector<Message>> getMessagesForChat(const QString& conversationId, int limit);
+    // Own messages still "sent" or "delivered", newest first; empty on failure.
+    [[nodiscard]] QFuture<std::vector<Message>> getSentMessagesNeedingStatusUpdate(const QString& userId);
+    // Others' text messages of the last 3 days, newest first, at most 300; empty on failure.
+    [[nodiscard]] QFuture<QStringList> getRecentReceivedTextMessageIds(const QString& userId);
+    // Encrypted messages still without readable content, newest first, at most 40; empty on failure.
+    [[nodiscard]] QFuture<std::vector<Message>> findStaleEncryptedMessagesForRetry(const QString& conversationId);
+    // Starred messages of the conversation, oldest first, again after every change of messages.
+    [[nodiscard]] ChatWatch watchStarredMessages(const QString& conversationId, QObject* context,
+                                                 std::function<void(const std::vector<Message>&)> onList);
+    [[nodiscard]] QFuture<void> setMessageStarred(const QString& messageId, bool starred);
+    // Logs a failure instead of reporting it.
+    [[nodiscard]] QFuture<void> setMessageAnnouncementFlag(const QString& messageId, bool announcement);
+
+    // The content stored for a message that cannot be decrypted yet.
+    static const QString encryptedPlaceholder;
 
     // The messages row of a received message (status "delivered"); reply
     // previews past 100 characters are cut so the message is never refused.
