@@ -83,6 +83,24 @@ END $$)SQL");
     return step;
 }
 
+// Note attachments travel with the notes: names, Base64 data and types as text.
+MigrationStep noteAttachments()
+{
+    MigrationStep step;
+    step.version = 85;
+    step.completionLine = s("Migration 85: Completed - student_notes carries its attachments");
+    step.errorLine = s("Migration 85: Error adding attachment columns to student_notes");
+    step.work = [](pqxx::dbtransaction& tx) {
+        if (!tableExists(tx, s("student_notes"))) {
+            AppLogger::i(s("Migration 85: student_notes does not exist, nothing to add"));
+            return;
+        }
+        tx.exec0("ALTER TABLE public.student_notes ADD COLUMN IF NOT EXISTS attachment_names TEXT, "
+                 "ADD COLUMN IF NOT EXISTS attachment_data TEXT, ADD COLUMN IF NOT EXISTS attachment_types TEXT");
+    };
+    return step;
+}
+
 MigrationStep keyStep(int version, void (*work)(pqxx::dbtransaction&), const char* start, const char* done,
                       const char* error)
 {
@@ -129,6 +147,7 @@ std::vector<MigrationStep> MigrationSteps::standard()
                 "Migration 83: Error converting cloud ids to UUID"),
         keyStep(84, &ProductKeyMigrations::ensureUuidDefaults, "", "Migration to version 84 completed - uuid id columns now default to gen_random_uuid()",
                 "Migration 84: Error ensuring uuid id defaults"),
+        noteAttachments(),
     };
 }
 

@@ -4,6 +4,7 @@
 #include "app/services/sync/postgres_invoice_sync_service.h"
 #include "app/services/sync/postgres_subscription_sync_service.h"
 #include "app/services/sync/run_database_step.h"
+#include "app/services/sync/school_sync_steps.h"
 #include "app/services/sync/sync_service_registry.h"
 
 namespace orvo {
@@ -23,7 +24,9 @@ void addDocumentSyncSteps(SyncServiceRegistry& registry)
     registry.add(QStringLiteral("subscriptions"),
                  runDatabaseStep(QStringLiteral("Skipping subscription sync: no user logged in"),
                                  [](AppDatabase& db, const SyncProgressCallback& p) {
-                                     PostgresSubscriptionSyncService(db).pullThenPush(p);
+                                     PostgresSubscriptionSyncService subscriptions(db);
+                                     subscriptions.setStudentPush(schoolStudentLinks(db).pushSingle);
+                                     subscriptions.pullThenPush(p);
                                  }));
 }
 

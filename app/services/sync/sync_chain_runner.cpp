@@ -267,6 +267,7 @@ void SyncChainRunner::runFull()
     services.warehouses = r("warehouses");
     if (nursery) {
         services.students = r("students");
+        services.studentNotes = r("student_notes");
         services.studentGroups = r("student_groups");
         services.attendance = r("attendance");
         services.attendanceEvents = r("attendance_events");

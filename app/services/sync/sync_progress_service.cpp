@@ -34,6 +34,8 @@ const FullStep kSteps[] = {
     {&FullSyncServices::groups, "Groups: ", "Starting groups sync...", "Groups sync completed"},
     {&FullSyncServices::students, "Students: ", "Starting students sync (nursery feature enabled)...",
      "Students sync completed", "nursery", "Skipping students sync - nursery feature not enabled"},
+    {&FullSyncServices::studentNotes, "Student Notes: ", "Starting student notes sync (nursery feature enabled)...",
+     "Student notes sync completed", "nursery", "Skipping student notes sync - nursery feature not enabled"},
     {&FullSyncServices::studentGroups, "Student Groups: ",
      "Starting student groups sync (nursery feature enabled)...", "Student groups sync completed", "nursery",
      "Skipping student groups sync - nursery feature not enabled"},

@@ -53,6 +53,7 @@ struct FullSyncServices {
     SyncStep* expenses = nullptr;
     SyncStep* transferOrders = nullptr;
     SyncStep* deliveryOrders = nullptr;
+    SyncStep* studentNotes = nullptr;
 };
 
 class SyncProgressService : public QObject {

@@ -9,6 +9,7 @@
 #include "app/services/sync/postgres_schema_features_sync_service.h"
 #include "app/services/sync/postgres_settings_sync_service.h"
 #include "app/services/sync/postgres_task_sync_service.h"
+#include "app/services/sync/school_sync_steps.h"
 #include "app/services/sync/stock_sync_steps.h"
 #include "app/services/sync/sync_completion_service.h"
 #include "app/services/sync/sync_service_registry.h"
@@ -76,10 +77,13 @@ void addTableSyncSteps(SyncServiceRegistry& registry)
                      QStringLiteral("Skipping sync: no user logged in")));
     registry.add(QStringLiteral("tasks"),
                  std::make_unique<RunDatabaseStep>(
-                     [](AppDatabase& db) { return std::make_unique<PostgresTaskSyncService>(db); },
+                     [](AppDatabase& db) {
+                         return std::make_unique<PostgresTaskSyncService>(db, schoolStudentLinks(db));
+                     },
                      QStringLiteral("Skipping sync: no user logged in")));
     addStockSyncSteps(registry);
     addDocumentSyncSteps(registry);
+    addSchoolSyncSteps(registry);
 }
 
 }  // namespace orvo

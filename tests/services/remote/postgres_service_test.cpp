@@ -134,7 +134,7 @@ TEST_F(PostgresServiceTest, MissingAccountDatabaseIsCreatedAtTheCurrentVersion)
     EXPECT_EQ(statuses, (std::vector<std::optional<QString>>{QStringLiteral("migration"), std::nullopt}));
     ASSERT_TRUE(env.databaseExists(db));
     auto account = env.connect(db);
-    EXPECT_EQ(orvo::test::queryNumber(*account, "SELECT version FROM public.schema_version ORDER BY id DESC LIMIT 1"), 84);
+    EXPECT_EQ(orvo::test::queryNumber(*account, "SELECT version FROM public.schema_version ORDER BY id DESC LIMIT 1"), 85);
 
     EXPECT_EQ(service().username(), QStringLiteral("alice"));
     EXPECT_EQ(service().dbname(), db);
@@ -314,7 +314,7 @@ TEST_F(PostgresServiceTest, TwoDevicesSigningInFirstAtOnceShareOneNewDatabase)
     ASSERT_TRUE(env.databaseExists(db));
     auto account = env.connect(db);
     EXPECT_EQ(orvo::test::queryText(*account, "SELECT string_agg(version::text, ',' ORDER BY id) FROM public.schema_version"),
-              QStringLiteral("84"));
+              QStringLiteral("85"));
     EXPECT_EQ(orvo::test::queryNumber(*account, "SELECT count(*) FROM public.schema_version WHERE creation_checksum IS NOT NULL"), 1);
     EXPECT_EQ(log.text().count(QStringLiteral("Creating all feature tables upfront for new database...")), 1)
         << "the creation ran once";

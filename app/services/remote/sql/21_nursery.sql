@@ -76,9 +76,16 @@ CREATE TABLE IF NOT EXISTS public.student_notes (
   created_at TIMESTAMPTZ NOT NULL DEFAULT now(),
   updated_at TIMESTAMPTZ DEFAULT now(),
   created_by TEXT,
+  attachment_names TEXT,
+  attachment_data TEXT,
+  attachment_types TEXT,
   deleted_at TIMESTAMPTZ,
   CONSTRAINT fk_student_notes_student FOREIGN KEY (student_id) REFERENCES public.students (id) ON DELETE CASCADE
 );
+-- Databases made before the notes carried attachments.
+ALTER TABLE public.student_notes ADD COLUMN IF NOT EXISTS attachment_names TEXT;
+ALTER TABLE public.student_notes ADD COLUMN IF NOT EXISTS attachment_data TEXT;
+ALTER TABLE public.student_notes ADD COLUMN IF NOT EXISTS attachment_types TEXT;
 CREATE INDEX IF NOT EXISTS idx_student_notes_student_id ON public.student_notes (student_id);
 CREATE INDEX IF NOT EXISTS idx_student_notes_updated_at ON public.student_notes (updated_at);
 CREATE INDEX IF NOT EXISTS idx_student_notes_deleted_at ON public.student_notes (deleted_at) WHERE deleted_at IS NOT NULL;

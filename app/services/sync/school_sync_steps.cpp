@@ -1,0 +1,36 @@
+#include "app/services/sync/school_sync_steps.h"
+
+#include "app/services/sync/postgres_student_group_sync_service.h"
+#include "app/services/sync/postgres_student_notes_sync_service.h"
+#include "app/services/sync/postgres_student_sync_service.h"
+#include "app/services/sync/run_database_step.h"
+#include "app/services/sync/sync_service_registry.h"
+
+namespace orvo {
+
+void addSchoolSyncSteps(SyncServiceRegistry& registry)
+{
+    registry.add(QStringLiteral("student_groups"),
+                 runDatabaseStep(QStringLiteral("Skipping student group sync: no user logged in"),
+                                 [](AppDatabase& db, const SyncProgressCallback& p) {
+                                     PostgresStudentGroupSyncService(db).pullThenPush(p);
+                                 }));
+    registry.add(QStringLiteral("students"), runDatabaseStep(QStringLiteral("Skipping sync: no user logged in"),
+                                                             [](AppDatabase& db, const SyncProgressCallback& p) {
+                                                                 PostgresStudentSyncService(db).pullThenPush(p);
+                                                             }));
+    registry.add(QStringLiteral("student_notes"),
+                 runDatabaseStep(QStringLiteral("Skipping sync: no user logged in"),
+                                 [](AppDatabase& db, const SyncProgressCallback& p) {
+                                     PostgresStudentNotesSyncService(db).pullThenPush(p);
+                                 }));
+}
+
+PostgresTaskSyncService::StudentLinks schoolStudentLinks(AppDatabase& db)
+{
+    AppDatabase* database = &db;
+    return {[database](qint64 localId) { PostgresStudentSyncService(*database).pushSingleStudent(localId); },
+            [database](qint64 remoteId) { PostgresStudentSyncService(*database).syncSingleStudentByRemoteId(remoteId); }};
+}
+
+}  // namespace orvo

@@ -1,0 +1,228 @@
+// Students and classes between two devices of one account on the test
+// cluster: ids and photos on the way there and back, references sent or
+// fetched first (and a student that waits for them), newer-wins on both
+// tables, the single-student operations, signing out and a lost
+// acknowledgement.
+#include "app/services/remote/postgres_service.h"
+#include "app/services/sync/postgres_student_sync_service.h"
+#include "app/services/sync/sync_connection.h"
+#include "tests/services/sync/school_test_support.h"
+
+namespace orvo::test {
+namespace {
+
+using StudentSyncTest = SchoolSyncTest;
+
+// A new student with a photo: the server row, A's ids, and B's copy with the same photo.
+TEST_F(StudentSyncTest, NewStudentReachesTheOtherDevice)
+{
+    const Device a = account_->newDevice();
+    const Device b = account_->newDevice();
+    const QByteArray photo("\x89PNG\r\n\x1a\n\x00\x01\xfe", 11);
+    const qint64 id = addStudent(a, QStringLiteral("Lina"));
+    localExec(a, "UPDATE students SET photo = ? WHERE id = ?", {sql::SqlValue(photo), sql::SqlValue(id)});
+    sync(a);
+    const QString remoteId = remote("SELECT id FROM public.students WHERE first_name = 'Lina'");
+    ASSERT_FALSE(remoteId.isEmpty());
+    EXPECT_EQ(localText(a, "SELECT remote_id FROM students"), remoteId);
+    EXPECT_EQ(localText(a, "SELECT student_id FROM students"), remoteId);
+    EXPECT_EQ(localText(a, "SELECT is_pushed FROM students"), QStringLiteral("1"));
+    EXPECT_EQ(remote("SELECT student_id FROM public.students"), remoteId);
+    EXPECT_EQ(remote("SELECT photo_b64 FROM public.students"), QString::fromLatin1(photo.toBase64()));
+    sync(b);
+    EXPECT_EQ(localText(b, "SELECT first_name FROM students WHERE remote_id = " + remoteId.toStdString()),
+              QStringLiteral("Lina"));
+    EXPECT_EQ(localText(b, "SELECT hex(photo) FROM students"), QString::fromLatin1(photo.toHex().toUpper()));
+    EXPECT_EQ(localText(b, "SELECT is_pushed FROM students"), QStringLiteral("1"));
+    sync(a);
+    sync(b);
+    EXPECT_EQ(remote("SELECT count(*) FROM public.students"), QStringLiteral("1"));
+}
+
+// The class goes first and the student names its server id; a class the server refuses keeps the student unsent.
+TEST_F(StudentSyncTest, ClassIsSentBeforeItsStudent)
+{
+    const Device a = account_->newDevice();
+    const qint64 sun = addGroup(a, QStringLiteral("Sun"));
+    addStudent(a, QStringLiteral("Maya"), sql::SqlValue(sun));
+    remoteExec("ALTER TABLE public.student_groups DROP CONSTRAINT IF EXISTS test_refused_name");
+    remoteExec("ALTER TABLE public.student_groups ADD CONSTRAINT test_refused_name CHECK (name <> 'Moon')");
+    const qint64 moon = addGroup(a, QStringLiteral("Moon"));
+    addStudent(a, QStringLiteral("Karim"), sql::SqlValue(moon));
+    sync(a);
+    remoteExec("ALTER TABLE public.student_groups DROP CONSTRAINT test_refused_name");
+    EXPECT_EQ(remote("SELECT g.name FROM public.students s JOIN public.student_groups g ON g.id = s.class_group_id"),
+              QStringLiteral("Sun"));
+    EXPECT_EQ(remote("SELECT count(*) FROM public.students WHERE first_name = 'Karim'"), QStringLiteral("0"));
+    EXPECT_EQ(localText(a, "SELECT is_pushed FROM students WHERE first_name = 'Karim'"), QStringLiteral("0"));
+    sync(a);
+    EXPECT_EQ(remote("SELECT g.name FROM public.students s JOIN public.student_groups g ON g.id = s.class_group_id "
+                     "WHERE s.first_name = 'Karim'"),
+              QStringLiteral("Moon"))
+        << "sent once the server takes its class";
+}
+
+// A server change older than A's unsent edit leaves the edit, which is then sent.
+TEST_F(StudentSyncTest, UnsentNewerLocalEditIsKeptAndSent)
+{
+    const Device a = account_->newDevice();
+    addStudent(a, QStringLiteral("Nour"));
+    sync(a);
+    remoteExec("UPDATE public.students SET notes = 'server' WHERE first_name = 'Nour'");
+    localExec(a, "UPDATE students SET notes = 'device', updated_at = ?, is_pushed = 0", {sql::SqlValue(nowSecs() + 60)});
+    sync(a);
+    EXPECT_EQ(localText(a, "SELECT notes FROM students"), QStringLiteral("device"));
+    EXPECT_EQ(remote("SELECT notes FROM public.students"), QStringLiteral("device"));
+}
+
+// A parent contact only on the server is fetched first and the link kept; an empty
+// photo text and a row without dates leave the local row as it is.
+TEST_F(StudentSyncTest, PulledReferencesAndEmptyValues)
+{
+    const QString parent = newUuid();
+    remoteExec("INSERT INTO public.contacts (id, name) VALUES ('" + parent.toStdString() + "', 'Rana Khoury')");
+    const std::string id = remote(remoteStudentSql("Adam", ", parent_contact_id, photo_b64",
+                                                   ", '" + parent.toStdString() + "', 'AAEC'"))
+                               .toStdString();
+    const Device b = account_->newDevice();
+    sync(b);
+    EXPECT_EQ(localText(b, "SELECT parent_contact_id FROM students"), parent);
+    EXPECT_EQ(localText(b, "SELECT name FROM contacts WHERE id = ?", {parent}), QStringLiteral("Rana Khoury"));
+    EXPECT_EQ(localText(b, "SELECT hex(photo) FROM students"), QStringLiteral("000102"));
+
+    remoteExec("UPDATE public.students SET photo_b64 = '', notes = 'new' WHERE id = " + id);
+    sync(b);
+    EXPECT_EQ(localText(b, "SELECT notes FROM students"), QStringLiteral("new"));
+    EXPECT_EQ(localText(b, "SELECT hex(photo) FROM students"), QStringLiteral("000102"));
+
+    // Without its triggers, so the row really has no dates; a full read brings it again.
+    remoteExec("SET LOCAL session_replication_role = replica; "
+               "UPDATE public.students SET notes = 'undated', updated_at = NULL WHERE id = " + id);
+    localExec(b, "DELETE FROM sync_states WHERE entity = 'students'");
+    sync(b);
+    EXPECT_EQ(localText(b, "SELECT notes FROM students"), QStringLiteral("new"));
+}
+
+// A student whose contact cannot be had waits: not stored, and read again once the contact exists.
+TEST_F(StudentSyncTest, StudentWaitsForItsContact)
+{
+    const QString contact = newUuid();
+    remoteExec("INSERT INTO public.contacts (id, name) VALUES ('" + contact.toStdString() + "', 'Late')");
+    remote(remoteStudentSql("Yara", ", contact_id", ", '" + contact.toStdString() + "'"));
+    const Device b = account_->newDevice();
+    // The contact is there when the student is read, then gone before it is fetched.
+    remoteExec("ALTER TABLE public.contacts RENAME TO contacts_away");
+    remoteExec("CREATE TABLE public.contacts (LIKE public.contacts_away INCLUDING DEFAULTS)");
+    sync(b);
+    remoteExec("DROP TABLE public.contacts");
+    remoteExec("ALTER TABLE public.contacts_away RENAME TO contacts");
+    EXPECT_EQ(localText(b, "SELECT count(*) FROM students"), QStringLiteral("0"));
+    sync(b);
+    EXPECT_EQ(localText(b, "SELECT contact_id FROM students WHERE first_name = 'Yara'"), contact);
+}
+
+// A edits a class, B edits it 2 s later; each syncs twice: B's class everywhere, and a third run moves nothing.
+TEST_F(StudentSyncTest, LaterClassEditOnTheOtherDeviceWins)
+{
+    const Device a = account_->newDevice();
+    const Device b = account_->newDevice();
+    addGroup(a, QStringLiteral("Stars"));
+    sync(a, "student_groups");
+    sync(b, "student_groups");
+    localExec(a, "UPDATE student_groups SET description = 'from A', updated_at = ?, is_pushed = 0",
+              {sql::SqlValue(nowSecs())});
+    sync(a, "student_groups");
+    localExec(b, "UPDATE student_groups SET description = 'from B', updated_at = ?, is_pushed = 0",
+              {sql::SqlValue(nowSecs() + 2)});
+    for (int i = 0; i < 2; ++i) {
+        sync(b, "student_groups");
+        sync(a, "student_groups");
+    }
+    EXPECT_EQ(remote("SELECT description FROM public.student_groups"), QStringLiteral("from B"));
+    EXPECT_EQ(localText(a, "SELECT description FROM student_groups"), QStringLiteral("from B"));
+    EXPECT_EQ(localText(b, "SELECT description FROM student_groups"), QStringLiteral("from B"));
+    const QString stamp = remote("SELECT updated_at::text || '/' || sync_xid FROM public.student_groups");
+    sync(a, "student_groups");
+    sync(b, "student_groups");
+    EXPECT_EQ(remote("SELECT updated_at::text || '/' || sync_xid FROM public.student_groups"), stamp);
+    EXPECT_EQ(localText(a, "SELECT is_pushed FROM student_groups"), QStringLiteral("1"));
+}
+
+// A new class named like one on the server takes that row's id: one server row.
+TEST_F(StudentSyncTest, NewClassAdoptsTheServerRowOfItsName)
+{
+    const QString remoteId = remote("INSERT INTO public.student_groups (name, capacity) VALUES ('Rainbow', 20) RETURNING id");
+    const Device a = account_->newDevice();
+    // Created here after the server's row: the pull keeps it and the push adopts the id.
+    addGroup(a, QStringLiteral("Rainbow"), nowSecs() + 60);
+    sync(a, "student_groups");
+    EXPECT_EQ(localText(a, "SELECT remote_id FROM student_groups"), remoteId);
+    EXPECT_EQ(remote("SELECT count(*) || ':' || min(capacity) FROM public.student_groups"), QStringLiteral("1:12"));
+}
+
+// The single operations: a missing local id opens no connection; a missing server id stores nothing.
+TEST_F(StudentSyncTest, SingleStudentOperationsOnMissingRows)
+{
+    const Device a = account_->newDevice();
+    LogCapture log;
+    const long long opened = SyncConnection::openedCount();
+    a.run([](AppDatabase& db) { PostgresStudentSyncService(db).pushSingleStudent(9); });
+    EXPECT_EQ(SyncConnection::openedCount(), opened);
+    EXPECT_TRUE(log.text().contains(QStringLiteral("Student not found: 9")));
+    a.run([](AppDatabase& db) { PostgresStudentSyncService(db).syncSingleStudentByRemoteId(424242); });
+    EXPECT_TRUE(log.text().contains(QStringLiteral("Student with remote_id 424242 not found in PostgreSQL")));
+    EXPECT_EQ(localText(a, "SELECT count(*) FROM students"), QStringLiteral("0"));
+
+    // A present student is sent with its contact, which the server lacked.
+    const QString parent = newUuid();
+    localExec(a, "INSERT INTO contacts (id, name, updated_at, is_pushed) VALUES (?, 'Hala', ?, 0)",
+              {parent, sql::SqlValue(nowSecs())});
+    const qint64 id = addStudent(a, QStringLiteral("Sara"), {}, sql::SqlValue(parent));
+    a.run([id](AppDatabase& db) { PostgresStudentSyncService(db).pushSingleStudent(id); });
+    EXPECT_EQ(remote("SELECT c.name FROM public.students s JOIN public.contacts c ON c.id = s.parent_contact_id"),
+              QStringLiteral("Hala"));
+    EXPECT_EQ(localText(a, "SELECT remote_id FROM students"), remote("SELECT id FROM public.students"));
+}
+
+// Signed out: each school step only warns, and writes no watermark.
+TEST_F(StudentSyncTest, SignedOutRunsSkip)
+{
+    const Device a = account_->newDevice();
+    addStudent(a, QStringLiteral("Omar"));
+    LogCapture log;
+    PostgresService::instance().logout();
+    for (const char* key : {"students", "student_groups", "student_notes"}) {
+        a.run([key](AppDatabase& db) {
+            SyncServiceRegistry registry;
+            addTableSyncSteps(registry);
+            const SyncRun run(&db, {});
+            registry.service(QString::fromLatin1(key))->pullThenPush({}, {});
+        });
+    }
+    ASSERT_TRUE(PostgresService::instance()
+                    .authenticateUserWithDetails(QStringLiteral("syncer"), QStringLiteral("sync-secret-1"), {},
+                                                 PostgresService::AccountSetup::credentialsOnly)
+                    .success);
+    EXPECT_EQ(log.text().count(QStringLiteral("Skipping sync: no user logged in")), 2);
+    EXPECT_TRUE(log.text().contains(QStringLiteral("Skipping student group sync: no user logged in")));
+    EXPECT_EQ(localText(a, "SELECT count(*) FROM sync_states"), QStringLiteral("0"));
+    EXPECT_EQ(remote("SELECT count(*) FROM public.students"), QStringLiteral("0"));
+}
+
+// The acknowledgement of a first insert is lost: after a restart the same server row is written again.
+TEST_F(StudentSyncTest, LostAcknowledgementAfterInsert)
+{
+    const Device a = account_->newDevice();
+    addStudent(a, QStringLiteral("Jad"));
+    PostgresStudentSyncService::setAfterRemoteWriteForTesting([](qint64) { throw std::runtime_error("power cut"); });
+    sync(a);
+    PostgresStudentSyncService::setAfterRemoteWriteForTesting({});
+    EXPECT_EQ(localText(a, "SELECT is_pushed FROM students"), QStringLiteral("0"));
+    localExec(a, "UPDATE students SET notes = 'after restart', updated_at = ?", {sql::SqlValue(nowSecs() + 1)});
+    sync(a);
+    EXPECT_EQ(remote("SELECT count(*) || ':' || min(notes) FROM public.students"), QStringLiteral("1:after restart"));
+    EXPECT_EQ(localText(a, "SELECT is_pushed FROM students"), QStringLiteral("1"));
+}
+
+}  // namespace
+}  // namespace orvo::test

@@ -1,0 +1,99 @@
+// Student notes between two devices of one account on the test cluster:
+// attachments in batches, the strictly-later rule, a note whose student is
+// sent or fetched first, and notes in the full sync beside students.
+#include "app/services/sync/sync_progress_service.h"
+#include "tests/services/sync/school_test_support.h"
+
+#include <QSet>
+
+namespace orvo::test {
+namespace {
+
+using StudentNotesSyncTest = SchoolSyncTest;
+
+void addNote(const Device& d, qint64 student, const QString& text, qint64 updatedAt = nowSecs())
+{
+    localExec(d,
+              "INSERT INTO student_notes (student_id, note, created_at, updated_at, created_by, attachment_names, "
+              "attachment_data, attachment_types, is_pushed) VALUES (?, ?, ?, ?, 'teacher', ?, ?, ?, 0)",
+              {sql::SqlValue(student), text, sql::SqlValue(updatedAt - 100), sql::SqlValue(updatedAt),
+               QStringLiteral("[\"%1.png\"]").arg(text), QStringLiteral("[\"%1\"]").arg(QString::fromLatin1(text.toUtf8().toBase64())),
+               QStringLiteral("[\"image/png\"]")});
+}
+
+// 120 notes of a student the server lacks: the student first, every note, the attachments equal on B.
+TEST_F(StudentNotesSyncTest, ManyNotesWithAttachmentsReachTheOtherDevice)
+{
+    const Device a = account_->newDevice();
+    const Device b = account_->newDevice();
+    const qint64 student = addStudent(a, QStringLiteral("Rami"));
+    for (int i = 0; i < 120; ++i) addNote(a, student, QStringLiteral("note %1").arg(i));
+    sync(a, "student_notes");
+    EXPECT_EQ(remote("SELECT count(*) FROM public.student_notes"), QStringLiteral("120"));
+    EXPECT_EQ(localText(a, "SELECT count(*) FROM student_notes WHERE is_pushed = 1 AND remote_id IS NOT NULL"),
+              QStringLiteral("120"));
+    sync(b, "student_notes");
+    const std::string fields = "SELECT group_concat(note || attachment_names || attachment_data || attachment_types || "
+                               "created_by, '|') FROM (SELECT * FROM student_notes ORDER BY note)";
+    EXPECT_EQ(localText(b, fields), localText(a, fields));
+    EXPECT_EQ(localText(b, "SELECT first_name FROM students"), QStringLiteral("Rami")) << "fetched for its notes";
+    sync(a, "student_notes");
+    EXPECT_EQ(remote("SELECT count(*) FROM public.student_notes"), QStringLiteral("120"));
+}
+
+// Times equal on both sides keep the local note; a later deletion on the server reaches A.
+TEST_F(StudentNotesSyncTest, OnlyAStrictlyLaterServerChangeReplacesTheNote)
+{
+    const Device a = account_->newDevice();
+    const qint64 student = addStudent(a, QStringLiteral("Dana"));
+    addNote(a, student, QStringLiteral("kept"));
+    addNote(a, student, QStringLiteral("gone"));
+    sync(a, "student_notes");
+    // The server's text changes but its time stays the local one.
+    remoteExec("UPDATE public.student_notes SET note = 'server text' WHERE note = 'kept'");
+    remoteExec("UPDATE public.student_notes SET deleted_at = now() + interval '1 minute' WHERE note = 'gone'");
+    sync(a, "student_notes");
+    EXPECT_EQ(localText(a, "SELECT count(*) FROM student_notes WHERE note = 'kept'"), QStringLiteral("1"));
+    EXPECT_EQ(localText(a, "SELECT deleted_at IS NOT NULL FROM student_notes WHERE note = 'gone'"), QStringLiteral("1"));
+}
+
+class NurseryOn : public SyncRunEnvironment {
+public:
+    void checkAppVersion() override {}
+    bool isFeatureEnabled(const QString& id) override { return id == QLatin1String("nursery"); }
+    std::optional<QString> accountDatabase() override { return std::nullopt; }
+    void checkStillCurrent() override {}
+    void triggerSupabaseNurserySync() override {}
+    SyncClashResolver productClashResolver() override { return {}; }
+};
+
+// A note and a student changed moments apart both reach B through one full sync.
+TEST_F(StudentNotesSyncTest, FullSyncCarriesNotesBesideStudents)
+{
+    const Device a = account_->newDevice();
+    const Device b = account_->newDevice();
+    const qint64 first = addStudent(a, QStringLiteral("Tala"));
+    sync(a);
+    addNote(a, first, QStringLiteral("new note"));
+    addStudent(a, QStringLiteral("Fadi"));
+    SyncServiceRegistry registry;
+    addTableSyncSteps(registry);
+    FullSyncServices full;
+    full.students = registry.service(QStringLiteral("students"));
+    full.studentGroups = registry.service(QStringLiteral("student_groups"));
+    full.studentNotes = registry.service(QStringLiteral("student_notes"));
+    for (const Device* d : {&a, &b}) {
+        d->run([&](AppDatabase& db) {
+            const SyncRun run(&db, {});
+            NurseryOn environment;
+            SyncProgressService::instance().startSync(full, environment);
+        });
+    }
+    EXPECT_EQ(localText(b, "SELECT group_concat(first_name, ',') FROM (SELECT first_name FROM students ORDER BY 1)"),
+              QStringLiteral("Fadi,Tala"));
+    EXPECT_EQ(localText(b, "SELECT s.first_name FROM student_notes n JOIN students s ON s.id = n.student_id"),
+              QStringLiteral("Tala"));
+}
+
+}  // namespace
+}  // namespace orvo::test
