@@ -1,7 +1,9 @@
 #include "app/features/calendar/calendar_registration.h"
 
 #include "app/data/app_database.h"
+#include "app/features/calendar/pages/calendar_page.h"
 #include "app/features/calendar/pages/scheduled_orders_page.h"
+#include "app/features/calendar/services/nursery_attendance_source.h"
 #include "app/features/calendar/services/task_service.h"
 #include "app/features/calendar/widgets/task_details_dialog.h"
 #include "app/pages/page_registry.h"
@@ -14,6 +16,10 @@ void registerCalendarPages()
     // No open session or till reload is handed over yet (the home page holds neither).
     PageRegistry::registerLogicalPage(QStringLiteral("scheduled"), LogicalPage{[](HomeController&) -> QWidget* {
         return new ScheduledOrdersPage(AppDatabase::getInstance(), ScheduledOrdersPageOptions{});
+    }});
+    PageRegistry::registerLogicalPage(QStringLiteral("calendar"), LogicalPage{[](HomeController&) -> QWidget* {
+        AppDatabase& db = AppDatabase::getInstance();
+        return new CalendarPage(db, std::make_shared<NurseryAttendanceSource>(db));
     }});
     // A task's details by its id ("taskId"); nothing when the task is gone.
     PageRegistry::registerPage(QStringLiteral("/task_details"), [](const QVariantMap& arguments) -> QWidget* {

@@ -88,34 +88,10 @@ QWidget* DayTimeSlotView::buildHeader()
     countLabel_->setObjectName(QStringLiteral("slotCount"));
     countLabel_->setAlignment(Qt::AlignCenter);
     countLabel_->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(theme.colors.textHint.name()));
-    QColor badge = theme.scheme.primary;
-    badge.setAlphaF(0.20f);
-    todayBadge_ = new QLabel(QStringLiteral("Today"), header);
-    todayBadge_->setObjectName(QStringLiteral("todayBadge"));
-    todayBadge_->setStyleSheet(QStringLiteral("font-size: 11px; font-weight: 600; color: %1; background: %2; "
-                                              "border-radius: 10px; padding: 2px 10px;")
-                                   .arg(theme.scheme.primary.name(), badge.name(QColor::HexArgb)));
     middle->addWidget(dateLabel_);
     middle->addWidget(countLabel_);
-    middle->addWidget(todayBadge_, 0, Qt::AlignHCenter);
-
-    MaterialIcons::ensureLoaded();
-    todayButton_ = new QPushButton(MaterialIcons::icon(0xe8df, theme.scheme.primary, 18), QStringLiteral("Today"), header);
-    todayButton_->setObjectName(QStringLiteral("goToToday"));
-    // A text button: the application's filled button style would hide its label.
-    todayButton_->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; color: %1; "
-                                               "font-weight: 600; padding: 4px 8px; }")
-                                    .arg(theme.scheme.primary.name()));
-    todayButton_->setMinimumWidth(80);
-    connect(todayButton_, &QPushButton::clicked, this, &DayTimeSlotView::goToToday);
-    todaySpace_ = new QWidget(header);
-    todaySpace_->setFixedWidth(80);
-
-    row->addWidget(previous);
-    row->addLayout(middle, 1);
-    row->addWidget(todayButton_);
-    row->addWidget(todaySpace_);
-    row->addWidget(next);
+    today_ = addTodayControls(header, row, previous, middle, next, "todayBadge", [this] { goToToday(); });
+    today_.badge->setText(QStringLiteral("Today"));
     return header;
 }
 
@@ -131,9 +107,7 @@ void DayTimeSlotView::refreshHeader()
     dateLabel_->setText(locale.toString(day, QStringLiteral("dddd, MMMM d, yyyy")));
     countLabel_->setText(QStringLiteral("%1 time slots").arg(timeSlots().size()));
     const bool today = isToday(day);
-    todayBadge_->setVisible(today);
-    todayButton_->setVisible(!today);
-    todaySpace_->setVisible(today);
+    today_.show(today);
 }
 
 }  // namespace orvo

@@ -30,9 +30,7 @@ protected:
 private:
     QLabel* dateLabel_ = nullptr;
     QLabel* countLabel_ = nullptr;
-    QLabel* todayBadge_ = nullptr;
-    QPushButton* todayButton_ = nullptr;
-    QWidget* todaySpace_ = nullptr;
+    TodayControls today_;
 };
 
 }  // namespace orvo

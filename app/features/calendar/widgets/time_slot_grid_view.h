@@ -19,8 +19,11 @@
 #include <optional>
 #include <vector>
 
+class QHBoxLayout;
 class QLabel;
 class QPropertyAnimation;
+class QPushButton;
+class QVBoxLayout;
 class QScrollArea;
 class QStackedWidget;
 
@@ -131,6 +134,17 @@ protected:
     void regenerateSlots();
     // Called by the view's constructor once its header can be built.
     void buildUi();
+    // The header parts both views share: the badge under the title that
+    // marks the present day or week, the Today button and the place it keeps
+    // while the badge shows. Laid into `row` as chevron, middle, Today, chevron.
+    struct TodayControls {
+        QLabel* badge = nullptr;
+        QPushButton* button = nullptr;
+        QWidget* space = nullptr;
+        void show(bool current) const;
+    };
+    TodayControls addTodayControls(QWidget* bar, QHBoxLayout* row, QWidget* previous, QVBoxLayout* middle,
+                                   QWidget* next, const char* badgeName, std::function<void()> goToToday);
     void resizeEvent(QResizeEvent* event) override;
 
 private:

@@ -94,31 +94,8 @@ QWidget* WeeklyTimeSlotView::buildHeader()
     rangeLabel_->setObjectName(QStringLiteral("weekRange"));
     rangeLabel_->setAlignment(Qt::AlignCenter);
     rangeLabel_->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700; color: %1;").arg(theme.scheme.onSurface.name()));
-    QColor badge = theme.scheme.primary;
-    badge.setAlphaF(0.20f);
-    thisWeekBadge_ = new QLabel(bar);
-    thisWeekBadge_->setObjectName(QStringLiteral("thisWeekBadge"));
-    thisWeekBadge_->setStyleSheet(QStringLiteral("font-size: 11px; font-weight: 600; color: %1; background: %2; "
-                                                 "border-radius: 10px; padding: 2px 10px;")
-                                      .arg(theme.scheme.primary.name(), badge.name(QColor::HexArgb)));
     middle->addWidget(rangeLabel_);
-    middle->addWidget(thisWeekBadge_, 0, Qt::AlignHCenter);
-    MaterialIcons::ensureLoaded();
-    todayButton_ = new QPushButton(MaterialIcons::icon(0xe8df, theme.scheme.primary, 18), QStringLiteral("Today"), bar);
-    todayButton_->setObjectName(QStringLiteral("goToToday"));
-    // A text button: the application's filled button style would hide its label.
-    todayButton_->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; color: %1; "
-                                               "font-weight: 600; padding: 4px 8px; }")
-                                    .arg(theme.scheme.primary.name()));
-    todayButton_->setMinimumWidth(80);
-    connect(todayButton_, &QPushButton::clicked, this, &WeeklyTimeSlotView::goToToday);
-    todaySpace_ = new QWidget(bar);
-    todaySpace_->setFixedWidth(80);
-    row->addWidget(previous);
-    row->addLayout(middle, 1);
-    row->addWidget(todayButton_);
-    row->addWidget(todaySpace_);
-    row->addWidget(next);
+    today_ = addTodayControls(bar, row, previous, middle, next, "thisWeekBadge", [this] { goToToday(); });
     column->addWidget(bar);
 
     dayHeaderRow_ = new QWidget(header);
@@ -167,10 +144,8 @@ void WeeklyTimeSlotView::refreshHeader()
     const QLocale locale(arabic() ? QStringLiteral("ar") : QStringLiteral("en_US"));
     rangeLabel_->setText(rangeText());
     const bool thisWeek = showsThisWeekBadge();
-    thisWeekBadge_->setText(arabic() ? QStringLiteral("هذا الأسبوع") : QStringLiteral("This Week"));
-    thisWeekBadge_->setVisible(thisWeek);
-    todayButton_->setVisible(!thisWeek);
-    todaySpace_->setVisible(thisWeek);
+    today_.badge->setText(arabic() ? QStringLiteral("هذا الأسبوع") : QStringLiteral("This Week"));
+    today_.show(thisWeek);
     QColor line = theme.colors.outline;
     line.setAlphaF(0.3f);
     QColor fill = theme.scheme.primary;

@@ -34,9 +34,7 @@ protected:
 
 private:
     QLabel* rangeLabel_ = nullptr;
-    QLabel* thisWeekBadge_ = nullptr;
-    QPushButton* todayButton_ = nullptr;
-    QWidget* todaySpace_ = nullptr;
+    TodayControls today_;
     QWidget* dayHeaderRow_ = nullptr;
     std::array<QLabel*, 7> weekdayLabels_{};
     std::array<QLabel*, 7> dayNumberLabels_{};

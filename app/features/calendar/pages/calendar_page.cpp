@@ -1,0 +1,340 @@
+#include "app/features/calendar/pages/calendar_page.h"
+
+#include "app/data/app_database.h"
+#include "app/features/calendar/pages/calendar_task_list_model.h"
+#include "app/features/calendar/services/calendar_page_groups.h"
+#include "app/features/calendar/widgets/calendar_month_view.h"
+#include "app/features/calendar/widgets/calendar_sidebar.h"
+#include "app/features/calendar/widgets/day_time_slot_view.h"
+#include "app/features/calendar/widgets/weekly_time_slot_view.h"
+#include "app/l10n/app_localizations.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/material_icons.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+namespace {
+
+QToolButton* barButton(char16_t glyph, const QString& tip, const char* name, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setIcon(MaterialIcons::icon(glyph, AppTheme::current().scheme.onSurface, 22));
+    button->setIconSize(QSize(22, 22));
+    button->setToolTip(tip);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+}  // namespace
+
+CalendarPage::CalendarPage(AppDatabase& db, std::shared_ptr<CalendarAttendanceSource> attendance, QWidget* parent)
+    : QWidget(parent), db_(db)
+{
+    setObjectName(QStringLiteral("calendarPage"));
+    MaterialIcons::ensureLoaded();
+    setLayoutDirection(arabic() ? Qt::RightToLeft : Qt::LeftToRight);
+    controller_ = new CalendarPageController(db, std::move(attendance), this);
+    actions_ = std::make_unique<CalendarPageActions>(db, *controller_, arabic());
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    body_ = new QStackedWidget(this);
+    loading_ = buildLoading();
+    content_ = buildContent();
+    body_->addWidget(loading_);
+    body_->addWidget(content_);
+    column->addWidget(body_);
+    connect(controller_, &CalendarPageController::changed, this, &CalendarPage::refresh);
+    connect(controller_, &CalendarPageController::loaded, this, [this](int tag) {
+        if (pendingTag_ == 0 || tag < pendingTag_) return;
+        pendingTag_ = 0;
+        notify(pending_.text, pending_.tone);
+    });
+    controller_->start();
+    refresh();
+}
+
+CalendarPage::~CalendarPage() = default;
+
+bool CalendarPage::arabic() const
+{
+    return AppLocalizations::of(this).localeName() != QLatin1String("en");
+}
+
+QString CalendarPage::t(const char* en, const char* ar) const
+{
+    return QString::fromUtf8(arabic() ? ar : en);
+}
+
+QWidget* CalendarPage::buildLoading()
+{
+    auto* page = new QWidget(this);
+    auto* column = new QVBoxLayout(page);
+    column->addStretch(1);
+    auto* spinner = new QProgressBar(page);
+    spinner->setRange(0, 0);
+    spinner->setFixedWidth(160);
+    spinner->setTextVisible(false);
+    column->addWidget(spinner, 0, Qt::AlignHCenter);
+    column->addWidget(new QLabel(QStringLiteral("Loading schedule..."), page), 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return page;
+}
+
+QWidget* CalendarPage::buildTopBar()
+{
+    const ThemeData& theme = AppTheme::current();
+    topBar_ = new QWidget(this);
+    topBar_->setObjectName(QStringLiteral("calendarTopBar"));
+    topBar_->setAttribute(Qt::WA_StyledBackground);
+    topBar_->setStyleSheet(QStringLiteral("#calendarTopBar { background: %1; border-bottom: 1px solid %2; }")
+                               .arg(theme.cardColor.name(), theme.colors.divider.name()));
+    auto* row = new QHBoxLayout(topBar_);
+    row->setContentsMargins(20, 10, 20, 10);
+    row->setSpacing(0);
+    title_ = new QLabel(QStringLiteral("Calendar"), topBar_);
+    title_->setObjectName(QStringLiteral("calendarTitle"));
+    row->addWidget(title_);
+    row->addStretch(1);
+    search_ = new QLineEdit(topBar_);
+    search_->setObjectName(QStringLiteral("calendarSearch"));
+    search_->addAction(MaterialIcons::icon(0xe8b6, theme.colors.textSecondary, 18), QLineEdit::LeadingPosition);
+    search_->hide();
+    connect(search_, &QLineEdit::textChanged, controller_, &CalendarPageController::setSearchText);
+    row->addWidget(search_);
+    row->addSpacing(8);
+    searchButton_ = barButton(0xe8b6, QStringLiteral("Search Tasks"), "searchButton", topBar_);
+    connect(searchButton_, &QToolButton::clicked, this, &CalendarPage::toggleSearch);
+    row->addWidget(searchButton_);
+    selector_ = new QToolButton(topBar_);
+    selector_->setObjectName(QStringLiteral("calendarSelector"));
+    selector_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    selector_->setLayoutDirection(layoutDirection());
+    selector_->setIcon(MaterialIcons::icon(0xe5c5, theme.scheme.onSurface, 20));
+    selector_->setToolTip(t("Select Calendar", "اختر التقويم"));
+    selector_->setAutoRaise(true);
+    connect(selector_, &QToolButton::clicked, this, [this] { showCalendarDropdown(); });
+    row->addWidget(selector_);
+    row->addSpacing(8);
+    filter_ = barButton(0xe429, t("Filter", "تصفية"), "filterButton", topBar_);
+    row->addWidget(filter_);
+    bell_ = barButton(0xe7f5, QStringLiteral("Overdue Items"), "overdueBell", topBar_);
+    connect(bell_, &QToolButton::clicked, this, [this] { showOverdueItems(); });
+    bellBadge_ = new QLabel(bell_);
+    bellBadge_->setObjectName(QStringLiteral("overdueBadge"));
+    bellBadge_->setAlignment(Qt::AlignCenter);
+    bellBadge_->setMinimumSize(16, 16);
+    bellBadge_->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 8px; font-size: 10pt; "
+                                             "font-weight: 700; padding: 0 3px;")
+                                  .arg(theme.scheme.error.name(), theme.cardColor.name()));
+    bellBadge_->hide();
+    row->addWidget(bell_);
+    row->addSpacing(8);
+    addTask_ = new QPushButton(MaterialIcons::icon(0xe145, theme.scheme.onPrimary, 20), QString(), topBar_);
+    addTask_->setObjectName(QStringLiteral("addTaskButton"));
+    addTask_->setToolTip(t("Add Task", "إضافة مهمة"));
+    addTask_->setCursor(Qt::PointingHandCursor);
+    addTask_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 18px; "
+                                           "padding: 8px 16px; font-weight: 600; }")
+                                .arg(theme.scheme.primary.name(), theme.scheme.onPrimary.name()));
+    connect(addTask_, &QPushButton::clicked, this, [this] { showAddTaskDialog(controller_->selectedDay()); });
+    row->addWidget(addTask_);
+    applyCompact(false);
+    return topBar_;
+}
+
+QWidget* CalendarPage::buildTaskList()
+{
+    taskList_ = new QListView(this);
+    taskList_->setObjectName(QStringLiteral("allTasksList"));
+    taskModel_ = new CalendarTaskListModel(taskList_);
+    taskList_->setModel(taskModel_);
+    taskList_->setSpacing(2);
+    taskList_->setUniformItemSizes(false);
+    connect(taskList_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (value >= taskList_->verticalScrollBar()->maximum() - 200) controller_->loadMoreTasks();
+    });
+    connect(taskList_, &QListView::clicked, this, [this](const QModelIndex& index) {
+        if (const OrderEvent* entry = taskModel_->entryAt(index.row())) openEntry(*entry);
+    });
+    return taskList_;
+}
+
+QWidget* CalendarPage::buildContent()
+{
+    auto* page = new QWidget(this);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildTopBar());
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(12, 12, 12, 12);
+    row->setSpacing(12);
+    views_ = new QStackedWidget(page);
+    // The views take what is left, so the page can be as narrow as its window.
+    views_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    month_ = new CalendarMonthView(views_);
+    month_->setEntries([this](const QDate& day) { return controller_->eventsForDay(day); });
+    connect(month_, &CalendarMonthView::monthChanged, this,
+            [this](const QDate& first) { controller_->setFocusedDay(QDateTime(first, QTime(0, 0))); });
+    connect(month_, &CalendarMonthView::addTaskRequested, this, [this](const QDate& day) { showAddTaskDialog(day); });
+    connect(month_, &CalendarMonthView::entryActivated, this, &CalendarPage::openEntry);
+    TimeSlotViewCallbacks callbacks;
+    callbacks.onTasksChanged = [this] { controller_->load(); };
+    callbacks.onOpenAttendanceEvent = [this](qint64 id) { openAttendanceEvent(id); };
+    callbacks.onHighlightHandled = [this] { controller_->clearHighlight(); };
+    TimeSlotViewCallbacks weekCallbacks = callbacks;
+    weekCallbacks.onDateChanged = [this](const QDateTime& day) { controller_->setFocusedDay(day); };
+    TimeSlotViewCallbacks dayCallbacks = callbacks;
+    dayCallbacks.onDateChanged = [this](const QDateTime& day) { controller_->setSelectedDay(day.date()); };
+    TimeSlotViewInputs inputs;
+    inputs.selectedDate = QDateTime::currentDateTime();
+    week_ = new WeeklyTimeSlotView(db_, inputs, weekCallbacks, views_);
+    day_ = new DayTimeSlotView(db_, inputs, dayCallbacks, views_);
+    views_->addWidget(month_);
+    views_->addWidget(week_);
+    views_->addWidget(day_);
+    views_->addWidget(buildTaskList());
+    row->addWidget(views_, 1);
+    sidebar_ = new CalendarSidebar(page);
+    sidebar_->setCounts([this](const QDate& day) { return int(controller_->eventsForDay(day).size()); });
+    connect(sidebar_, &CalendarSidebar::daySelected, this, [this](const QDate& day) {
+        controller_->setSelectedDay(day);
+        controller_->setFocusedDay(QDateTime(day, QTime(0, 0)));
+    });
+    connect(sidebar_, &CalendarSidebar::viewModeChosen, controller_, &CalendarPageController::setViewMode);
+    row->addWidget(sidebar_);
+    column->addLayout(row, 1);
+    return page;
+}
+
+QWidget* CalendarPage::currentView() const
+{
+    return views_->currentWidget();
+}
+
+void CalendarPage::refresh()
+{
+    // The progress shows until the first load lands; later loads keep the view.
+    if (!landed_ && controller_->isLoading()) {
+        body_->setCurrentWidget(loading_);
+        return;
+    }
+    landed_ = true;
+    if (openedEvent_ && attendancePage_) {
+        body_->setCurrentWidget(attendancePage_);
+        return;
+    }
+    body_->setCurrentWidget(content_);
+    refreshTopBar();
+    refreshViews();
+}
+
+void CalendarPage::refreshTopBar()
+{
+    selector_->setText(controller_->selectionLabel());
+    selector_->setDown(!dropdown_.isNull());
+    const std::size_t late = overdue().size();
+    bell_->setEnabled(late > 0);
+    bellBadge_->setVisible(late > 0);
+    bellBadge_->setText(QString::number(late));
+    bellBadge_->adjustSize();
+    bellBadge_->move(bell_->width() - bellBadge_->width(), 0);
+}
+
+void CalendarPage::refreshViews()
+{
+    const CalendarViewMode mode = controller_->viewMode();
+    sidebar_->setState(controller_->focusedDay().date(), controller_->selectedDay(), mode);
+    switch (mode) {
+    case CalendarViewMode::month:
+        month_->setMonth(controller_->focusedDay().date());
+        month_->update();
+        views_->setCurrentWidget(month_);
+        break;
+    case CalendarViewMode::week:
+    case CalendarViewMode::day: {
+        TimeSlotViewInputs inputs;
+        inputs.selectedDate = mode == CalendarViewMode::week ? controller_->focusedDay()
+                                                              : QDateTime(controller_->selectedDay(), QTime(0, 0));
+        inputs.tasks = controller_->visibleTasks();
+        inputs.orders = controller_->orderEvents();
+        inputs.calendarIdForNewTasks = controller_->calendarForNewTask().value_or(0);
+        inputs.highlightOrderId = controller_->highlightOrderId();
+        inputs.highlightDate = controller_->highlightDate();
+        TimeSlotGridView* view = mode == CalendarViewMode::week ? static_cast<TimeSlotGridView*>(week_) : day_;
+        view->setInputs(std::move(inputs));
+        views_->setCurrentWidget(view);
+        break;
+    }
+    case CalendarViewMode::allTasks: {
+        const auto entries = calendar_groups::listedEntries(controller_->orderEvents(), controller_->visibleTasks(),
+                                                            controller_->selectedDay());
+        taskModel_->setGroups(calendar_groups::group(entries, controller_->allTasks(), controller_->groupingType(),
+                                                     controller_->sortOrder()),
+                              controller_->displayedTaskCount());
+        views_->setCurrentWidget(taskList_);
+        break;
+    }
+    }
+}
+
+void CalendarPage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    applyCompact(width() < kCompactWidth);
+}
+
+void CalendarPage::applyCompact(bool compact)
+{
+    compact_ = compact;
+    title_->setStyleSheet(QStringLiteral("font-size: %1pt; font-weight: 600;").arg(compact ? 16 : 18));
+    search_->setFixedWidth(compact ? 150 : 250);
+    search_->setPlaceholderText(compact ? QStringLiteral("Search...") : QStringLiteral("Search tasks..."));
+    addTask_->setText(compact ? QString() : t("Add Task", "إضافة مهمة"));
+    if (auto* row = qobject_cast<QHBoxLayout*>(topBar_->layout())) {
+        const int gap = row->indexOf(addTask_) - 1;
+        if (auto* spacer = row->itemAt(gap)->spacerItem()) spacer->changeSize(compact ? 4 : 8, 0);
+        row->invalidate();
+    }
+}
+
+void CalendarPage::toggleSearch()
+{
+    const bool opening = search_->isHidden();
+    const ThemeData& theme = AppTheme::current();
+    if (opening) {
+        search_->clear();
+        search_->show();
+        QTimer::singleShot(0, search_, [field = search_] { field->setFocus(); });
+    } else {
+        controller_->clearSearch();
+        {
+            const QSignalBlocker block(search_);
+            search_->clear();
+        }
+        search_->hide();
+    }
+    searchButton_->setIcon(MaterialIcons::icon(opening ? 0xe5cd : 0xe8b6, theme.scheme.onSurface, 22));
+    searchButton_->setToolTip(opening ? QStringLiteral("Close Search") : QStringLiteral("Search Tasks"));
+}
+
+std::vector<OrderEvent> CalendarPage::overdue() const
+{
+    return CalendarPageActions::overdueItems(controller_->orderEvents(), controller_->allTasks(), now());
+}
+
+}  // namespace orvo

@@ -1,0 +1,322 @@
+#include "app/features/calendar/widgets/calendar_month_view.h"
+
+#include "app/l10n/app_localizations.h"
+#include "app/theme/app_theme.h"
+
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace orvo {
+
+namespace {
+
+constexpr double kWeekdayRow = 28;
+constexpr double kNumberLine = 22;
+constexpr double kCellInset = 4;
+
+QColor withAlpha(QColor colour, double alpha)
+{
+    colour.setAlphaF(float(alpha));
+    return colour;
+}
+
+QToolButton* monthChevron(bool back, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(back ? QStringLiteral("previousMonth") : QStringLiteral("nextMonth"));
+    button->setAutoRaise(true);
+    const bool rtl = parent->isRightToLeft();
+    button->setArrowType(back != rtl ? Qt::LeftArrow : Qt::RightArrow);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+}  // namespace
+
+CalendarMonthView::CalendarMonthView(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("monthView"));
+    setMouseTracking(true);
+    setCursor(Qt::PointingHandCursor);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    header_ = new QWidget(this);
+    auto* row = new QHBoxLayout(header_);
+    row->setContentsMargins(8, 6, 8, 6);
+    auto* previous = monthChevron(true, this);
+    auto* next = monthChevron(false, this);
+    title_ = new QLabel(header_);
+    title_->setObjectName(QStringLiteral("monthTitle"));
+    title_->setAlignment(Qt::AlignCenter);
+    title_->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700;"));
+    row->addWidget(previous);
+    row->addWidget(title_, 1);
+    row->addWidget(next);
+    column->addWidget(header_);
+    column->addStretch(1);
+    connect(previous, &QToolButton::clicked, this, [this] {
+        setMonth(calendar_month::previousMonth(month_));
+        emit monthChanged(month_);
+    });
+    connect(next, &QToolButton::clicked, this, [this] {
+        setMonth(calendar_month::nextMonth(month_));
+        emit monthChanged(month_);
+    });
+    setMonth(QDate::currentDate());
+}
+
+bool CalendarMonthView::arabic() const
+{
+    return AppLocalizations::of(this).localeName() != QLatin1String("en");
+}
+
+void CalendarMonthView::setMonth(const QDate& day)
+{
+    const QDate first(day.year(), day.month(), 1);
+    if (first != month_) scroll_.clear();
+    month_ = first;
+    days_ = calendar_month::gridDays(month_);
+    refreshTitle();
+    update();
+}
+
+void CalendarMonthView::setEntries(EntriesOf entries)
+{
+    entries_ = std::move(entries);
+    update();
+}
+
+void CalendarMonthView::setToday(const QDate& today)
+{
+    today_ = today;
+    update();
+}
+
+QString CalendarMonthView::title() const
+{
+    return title_->text();
+}
+
+void CalendarMonthView::refreshTitle()
+{
+    const QLocale locale(arabic() ? QLocale::Arabic : QLocale::English);
+    title_->setText(locale.toString(month_, QStringLiteral("MMMM yyyy")));
+}
+
+QRectF CalendarMonthView::gridRect() const
+{
+    const double top = header_->geometry().bottom() + 1 + kWeekdayRow;
+    return QRectF(0, top, width(), std::max(0.0, height() - top));
+}
+
+QRectF CalendarMonthView::cellRect(int index) const
+{
+    const QRectF grid = gridRect();
+    const double w = grid.width() / 7;
+    const double h = grid.height() / calendar_month::kRows;
+    int column = index % 7;
+    if (isRightToLeft()) column = 6 - column;
+    return QRectF(grid.left() + column * w, grid.top() + (index / 7) * h, w, h);
+}
+
+QRectF CalendarMonthView::entryArea(int index) const
+{
+    const QRectF cell = cellRect(index);
+    const double top = cell.top() + kCellInset + kNumberLine + 4;
+    return QRectF(cell.left() + kCellInset, top, cell.width() - 2 * kCellInset,
+                  std::max(0.0, cell.bottom() - kCellInset - top));
+}
+
+std::vector<OrderEvent> CalendarMonthView::entriesOf(int index) const
+{
+    if (!entries_ || index < 0 || index >= int(days_.size())) return {};
+    std::vector<OrderEvent> entries = entries_(days_[std::size_t(index)]);
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const OrderEvent& a, const OrderEvent& b) { return a.dateTime < b.dateTime; });
+    return entries;
+}
+
+calendar_month::PillLayout CalendarMonthView::pillLayoutOf(int index) const
+{
+    return calendar_month::pillLayout(entryArea(index).height(), int(entriesOf(index).size()));
+}
+
+std::vector<CalendarMonthView::PlacedPill> CalendarMonthView::pillsOf(int index) const
+{
+    const std::vector<OrderEvent> entries = entriesOf(index);
+    const QRectF area = entryArea(index);
+    const calendar_month::PillLayout layout = calendar_month::pillLayout(area.height(), int(entries.size()));
+    std::vector<PlacedPill> pills;
+    double y = area.top() - scroll_.value(index, 0);
+    for (const OrderEvent& entry : entries) {
+        pills.push_back({QRectF(area.left(), y, area.width(), layout.height), entry, layout.factor});
+        y += layout.height + calendar_month::kPillGap;
+    }
+    return pills;
+}
+
+int CalendarMonthView::cellAt(const QPointF& point) const
+{
+    for (int i = 0; i < int(days_.size()); ++i)
+        if (cellRect(i).contains(point)) return i;
+    return -1;
+}
+
+void CalendarMonthView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const ThemeData& theme = AppTheme::current();
+    painter.fillRect(rect(), theme.cardColor);
+    const QRectF grid = gridRect();
+    paintWeekdays(painter, QRectF(0, grid.top() - kWeekdayRow, width(), kWeekdayRow));
+    for (int i = 0; i < int(days_.size()); ++i) paintCell(painter, i);
+}
+
+void CalendarMonthView::paintWeekdays(QPainter& painter, const QRectF& row) const
+{
+    const ThemeData& theme = AppTheme::current();
+    const QLocale locale(arabic() ? QLocale::Arabic : QLocale::English);
+    const QDate today = QDate::currentDate();
+    const QDate monday = today.addDays(1 - today.dayOfWeek());
+    QFont font = painter.font();
+    font.setPointSizeF(11);
+    font.setWeight(QFont::DemiBold);
+    painter.setFont(font);
+    painter.setPen(theme.colors.textSecondary);
+    for (int d = 0; d < 7; ++d) {
+        const QRectF cell = cellRect(d);
+        painter.drawText(QRectF(cell.left(), row.top(), cell.width(), row.height()), Qt::AlignCenter,
+                         locale.toString(monday.addDays(d), QStringLiteral("ddd")));
+    }
+}
+
+void CalendarMonthView::paintCell(QPainter& painter, int index) const
+{
+    const ThemeData& theme = AppTheme::current();
+    const QDate day = days_[std::size_t(index)];
+    const QRectF cell = cellRect(index);
+    const bool inMonth = day.month() == month_.month();
+    const bool isToday = day == today_;
+    QColor fill = inMonth ? theme.cardColor : theme.colors.surfaceVariant;
+    if (index == hoveredCell_) fill = withAlpha(theme.scheme.primary, 0.08);
+    painter.fillRect(cell, fill);
+    if (isToday) painter.fillRect(QRectF(cell.left(), cell.top(), cell.width(), 3), theme.colors.info);
+    painter.setPen(QPen(withAlpha(theme.colors.border, 0.3), 1));
+    painter.drawLine(cell.topRight(), cell.bottomRight());
+    painter.drawLine(cell.bottomLeft(), cell.bottomRight());
+
+    QFont font = painter.font();
+    font.setPointSizeF(14);
+    font.setWeight(isToday ? QFont::Bold : QFont::Medium);
+    painter.setFont(font);
+    painter.setPen(!inMonth ? theme.colors.textDisabled : isToday ? theme.colors.info : theme.scheme.onSurface);
+    const QRectF number(cell.left() + 8, cell.top() + kCellInset, cell.width() - 16, kNumberLine);
+    painter.drawText(number, Qt::AlignVCenter | (isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft),
+                     QString::number(day.day()));
+
+    painter.save();
+    painter.setClipRect(entryArea(index));
+    for (const PlacedPill& pill : pillsOf(index)) paintPill(painter, pill, pill.entry.id == hoveredPill_);
+    painter.restore();
+}
+
+void CalendarMonthView::paintPill(QPainter& painter, const PlacedPill& pill, bool hovered) const
+{
+    const QColor colour = QColor::fromRgba(pill.entry.color);
+    const double t = pill.factor;
+    const QRectF body = pill.rect;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(withAlpha(colour, hovered ? 0.20 : 0.10));
+    painter.drawRoundedRect(body, 4, 4);
+    const double hInset = calendar_month::lerp(5, 8, t);
+    const double vInset = calendar_month::lerp(1, 4, t);
+    QRectF inner = body.adjusted(hInset, vInset, -hInset, -vInset);
+
+    QFont durationFont = painter.font();
+    durationFont.setPointSizeF(calendar_month::lerp(9, 11, t));
+    durationFont.setWeight(QFont::Normal);
+    durationFont.setStrikeOut(false);
+    QString duration;
+    if (inner.width() > 80 && pill.entry.durationMinutes.value_or(0) > 0) duration = pill.entry.formattedDuration();
+    const Qt::Alignment side = isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft;
+    if (!duration.isEmpty()) {
+        const double w = QFontMetricsF(durationFont).horizontalAdvance(duration);
+        QRectF durationRect = inner;
+        if (isRightToLeft()) {
+            durationRect.setRight(inner.left() + w);
+            inner.setLeft(durationRect.right() + 4);
+        } else {
+            durationRect.setLeft(inner.right() - w);
+            inner.setRight(durationRect.left() - 4);
+        }
+        painter.setFont(durationFont);
+        painter.setPen(withAlpha(colour, 0.7));
+        painter.drawText(durationRect, Qt::AlignVCenter | side, duration);
+    }
+    QFont titleFont = painter.font();
+    titleFont.setPointSizeF(calendar_month::lerp(10, 13, t));
+    titleFont.setWeight(QFont::Medium);
+    titleFont.setStrikeOut(pill.entry.isCancelled);
+    painter.setFont(titleFont);
+    painter.setPen(colour);
+    const QString title = QFontMetricsF(titleFont).elidedText(pill.entry.title, Qt::ElideRight, inner.width());
+    painter.drawText(inner, Qt::AlignVCenter | side, title);
+}
+
+void CalendarMonthView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) return;
+    const int index = cellAt(event->position());
+    if (index < 0) return;
+    if (entryArea(index).contains(event->position()))
+        for (const PlacedPill& pill : pillsOf(index))
+            if (pill.rect.contains(event->position())) {
+                emit entryActivated(pill.entry);
+                return;
+            }
+    emit addTaskRequested(days_[std::size_t(index)]);
+}
+
+void CalendarMonthView::mouseMoveEvent(QMouseEvent* event)
+{
+    const int index = cellAt(event->position());
+    QString pillId;
+    if (index >= 0 && entryArea(index).contains(event->position()))
+        for (const PlacedPill& pill : pillsOf(index))
+            if (pill.rect.contains(event->position())) pillId = pill.entry.id;
+    if (index != hoveredCell_ || pillId != hoveredPill_) {
+        hoveredCell_ = index;
+        hoveredPill_ = pillId;
+        update();
+    }
+}
+
+void CalendarMonthView::leaveEvent(QEvent*)
+{
+    hoveredCell_ = -1;
+    hoveredPill_.clear();
+    update();
+}
+
+void CalendarMonthView::wheelEvent(QWheelEvent* event)
+{
+    const int index = cellAt(event->position());
+    const calendar_month::PillLayout layout = index >= 0 ? pillLayoutOf(index) : calendar_month::PillLayout{};
+    if (!layout.scrolls) return QWidget::wheelEvent(event);
+    const int count = int(entriesOf(index).size());
+    const double content = count * (layout.height + calendar_month::kPillGap) - calendar_month::kPillGap;
+    const double limit = std::max(0.0, content - entryArea(index).height());
+    scroll_[index] = std::clamp(scroll_.value(index, 0) - event->angleDelta().y() / 4.0, 0.0, limit);
+    update();
+}
+
+}  // namespace orvo

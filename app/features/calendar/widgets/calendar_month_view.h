@@ -1,0 +1,84 @@
+// The calendar page's month mode: a header with the month's name and its
+// chevrons, the weekday names from Monday, and six painted weeks whose cells
+// list the day's entries as pills. A tap on a pill hands its entry to the
+// page; a tap elsewhere in a cell asks for a new task that day. Shows what
+// the page gives and stores nothing. UI thread; owned by the page.
+#pragma once
+
+#include "app/features/calendar/services/order_event.h"
+#include "app/features/calendar/widgets/calendar_month_layout.h"
+
+#include <QDate>
+#include <QHash>
+#include <QRectF>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class QLabel;
+
+namespace orvo {
+
+class CalendarMonthView : public QWidget {
+    Q_OBJECT
+public:
+    using EntriesOf = std::function<std::vector<OrderEvent>(const QDate&)>;
+
+    struct PlacedPill {
+        QRectF rect;
+        OrderEvent entry;
+        double factor = 1;
+    };
+
+    explicit CalendarMonthView(QWidget* parent = nullptr);
+
+    // Shows the month of `day` (and forgets the cells' scrolling).
+    void setMonth(const QDate& day);
+    [[nodiscard]] QDate month() const { return month_; }
+    // Where the cells read their entries; they are sorted by time for display.
+    void setEntries(EntriesOf entries);
+    void setToday(const QDate& today);
+    [[nodiscard]] const std::vector<QDate>& days() const { return days_; }
+
+    [[nodiscard]] QRectF cellRect(int index) const;
+    [[nodiscard]] std::vector<PlacedPill> pillsOf(int index) const;
+    [[nodiscard]] calendar_month::PillLayout pillLayoutOf(int index) const;
+    // The entry under a point, if any, and the cell index under it (-1 outside).
+    [[nodiscard]] int cellAt(const QPointF& point) const;
+    [[nodiscard]] QString title() const;
+
+signals:
+    void monthChanged(const QDate& firstOfMonth);
+    void addTaskRequested(const QDate& day);
+    void entryActivated(const OrderEvent& entry);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    [[nodiscard]] QRectF gridRect() const;
+    [[nodiscard]] QRectF entryArea(int index) const;
+    [[nodiscard]] std::vector<OrderEvent> entriesOf(int index) const;
+    [[nodiscard]] bool arabic() const;
+    void paintWeekdays(QPainter& painter, const QRectF& row) const;
+    void paintCell(QPainter& painter, int index) const;
+    void paintPill(QPainter& painter, const PlacedPill& pill, bool hovered) const;
+    void refreshTitle();
+
+    QDate month_;
+    QDate today_ = QDate::currentDate();
+    std::vector<QDate> days_;
+    EntriesOf entries_;
+    QHash<int, double> scroll_;
+    int hoveredCell_ = -1;
+    QString hoveredPill_;
+    QWidget* header_ = nullptr;
+    QLabel* title_ = nullptr;
+};
+
+}  // namespace orvo

@@ -1,0 +1,195 @@
+#include "app/features/calendar/widgets/calendar_sidebar.h"
+
+#include "app/l10n/app_localizations.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/material_icons.h"
+
+#include <QButtonGroup>
+#include <QCalendarWidget>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPushButton>
+#include <QTableView>
+#include <QTextCharFormat>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+namespace {
+
+// The month calendar: circles for the selected day and today, the day's
+// entry count under its number, neighbouring months left empty.
+class SidebarMonthCalendar : public QCalendarWidget {
+public:
+    explicit SidebarMonthCalendar(QWidget* parent) : QCalendarWidget(parent) {}
+
+    CalendarSidebar::CountOf counts;
+    void refresh() { updateCells(); }
+
+protected:
+    void paintCell(QPainter* painter, const QRect& rect, QDate date) const override
+    {
+        if (date.month() != monthShown() || date.year() != yearShown()) return;
+        const ThemeData& theme = AppTheme::current();
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        const bool selected = date == selectedDate();
+        const bool today = date == QDate::currentDate();
+        const bool allowed = date >= minimumDate() && date <= maximumDate();
+        const double side = std::min(rect.width(), rect.height() - 12) - 2;
+        const QRectF circle(rect.center().x() - side / 2 + 1, rect.top() + 2, side, side);
+        QColor text = theme.scheme.onSurface;
+        if (selected) {
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(theme.scheme.primary);
+            painter->drawEllipse(circle);
+            text = theme.cardColor;
+        } else if (today) {
+            QColor fill = theme.scheme.primary;
+            fill.setAlphaF(0.15f);
+            painter->setPen(QPen(theme.scheme.primary, 1));
+            painter->setBrush(fill);
+            painter->drawEllipse(circle);
+            text = theme.scheme.primary;
+        }
+        if (!allowed) text = theme.colors.textDisabled;
+        QFont font = painter->font();
+        font.setPointSize(12);
+        font.setWeight(selected || today ? QFont::Bold : QFont::Medium);
+        painter->setFont(font);
+        painter->setPen(text);
+        painter->drawText(circle, Qt::AlignCenter, QString::number(date.day()));
+        const int count = counts ? counts(date) : 0;
+        if (count > 0) {
+            font.setPointSize(9);
+            font.setWeight(QFont::Medium);
+            painter->setFont(font);
+            painter->setPen(theme.colors.textSecondary);
+            painter->drawText(QRect(rect.left(), rect.bottom() - 16, rect.width(), 14), Qt::AlignCenter,
+                              QString::number(count));
+        }
+        painter->restore();
+    }
+};
+
+// A plain header: the month and year bold and centred, chevrons in the
+// primary colour; the cells' own look comes from paintCell alone.
+void styleNavigation(QCalendarWidget* calendar)
+{
+    const ThemeData& theme = AppTheme::current();
+    calendar->setStyleSheet(
+        QStringLiteral("#qt_calendar_navigationbar { background: %1; }"
+                       "#qt_calendar_navigationbar QToolButton { background: transparent; border: none; color: %2; "
+                       "font-size: 14pt; font-weight: 700; }"
+                       "#qt_calendar_navigationbar QToolButton:disabled { color: %2; }"
+                       "#qt_calendar_navigationbar QToolButton::menu-indicator { image: none; width: 0; }"
+                       "QTableView { background: %1; selection-background-color: transparent; "
+                       "selection-color: %2; outline: 0; }")
+            .arg(theme.cardColor.name(), theme.scheme.onSurface.name()));
+    const bool rtl = calendar->isRightToLeft();
+    if (auto* previous = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_prevmonth")))
+        previous->setIcon(MaterialIcons::icon(rtl ? 0xe5cc : 0xe5cb, theme.scheme.primary, 20));
+    if (auto* next = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_nextmonth")))
+        next->setIcon(MaterialIcons::icon(rtl ? 0xe5cb : 0xe5cc, theme.scheme.primary, 20));
+    if (auto* month = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton")))
+        month->setEnabled(false);
+    if (auto* year = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_yearbutton"))) year->setEnabled(false);
+}
+
+}  // namespace
+
+CalendarSidebar::CalendarSidebar(QWidget* parent) : QFrame(parent)
+{
+    const ThemeData& theme = AppTheme::current();
+    setObjectName(QStringLiteral("calendarSidebar"));
+    setFixedWidth(kWidth);
+    setStyleSheet(QStringLiteral("#calendarSidebar { background: %1; border-radius: 16px; }").arg(theme.cardColor.name()));
+    auto* shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setBlurRadius(12);
+    shadow->setOffset(0, 2);
+    shadow->setColor(QColor(0, 0, 0, 30));
+    setGraphicsEffect(shadow);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(12);
+    auto* month = new SidebarMonthCalendar(this);
+    calendar_ = month;
+    calendar_->setObjectName(QStringLiteral("sidebarCalendar"));
+    calendar_->setFirstDayOfWeek(Qt::Monday);
+    calendar_->setMinimumDate(QDate(2018, 1, 1));
+    calendar_->setMaximumDate(QDateTime::currentDateTime().addSecs(157680000).date());
+    calendar_->setGridVisible(false);
+    calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    calendar_->setHorizontalHeaderFormat(QCalendarWidget::ShortDayNames);
+    calendar_->setFixedHeight(48 * 6 + 24 + 44);
+    QTextCharFormat weekend;
+    weekend.setForeground(theme.scheme.onSurface);
+    calendar_->setWeekdayTextFormat(Qt::Saturday, weekend);
+    calendar_->setWeekdayTextFormat(Qt::Sunday, weekend);
+    QTextCharFormat header;
+    header.setForeground(theme.colors.textSecondary);
+    header.setBackground(theme.cardColor);
+    calendar_->setHeaderTextFormat(header);
+    styleNavigation(calendar_);
+    connect(calendar_, &QCalendarWidget::clicked, this, &CalendarSidebar::daySelected);
+    column->addWidget(calendar_);
+    column->addWidget(buildModeSwitch());
+    column->addStretch(1);
+}
+
+QWidget* CalendarSidebar::buildModeSwitch()
+{
+    const ThemeData& theme = AppTheme::current();
+    const bool arabic = AppLocalizations::of(this).localeName() != QLatin1String("en");
+    auto* box = new QFrame(this);
+    box->setObjectName(QStringLiteral("viewModeSwitch"));
+    QColor muted = theme.scheme.onSurface;
+    muted.setAlphaF(0.8f);
+    box->setStyleSheet(QStringLiteral("#viewModeSwitch { border: 1px solid %1; border-radius: 10px; }"
+                                      "#viewModeSwitch QPushButton { background: transparent; border: none; "
+                                      "border-radius: 8px; padding: 8px 4px; font-weight: 600; color: %2; }"
+                                      "#viewModeSwitch QPushButton:checked { background: %3; color: %4; font-weight: 700; }")
+                           .arg(theme.colors.divider.name(), muted.name(QColor::HexArgb), theme.scheme.primary.name(),
+                                theme.scheme.onPrimary.name()));
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(2, 2, 2, 2);
+    row->setSpacing(2);
+    auto* group = new QButtonGroup(box);
+    const std::pair<CalendarViewMode, std::pair<const char*, const char*>> segments[] = {
+        {CalendarViewMode::day, {"Day", "يوم"}},
+        {CalendarViewMode::week, {"Week", "أسبوع"}},
+        {CalendarViewMode::month, {"Month", "شهر"}},
+        {CalendarViewMode::allTasks, {"All Tasks", "جميع المهام"}},
+    };
+    for (const auto& [mode, label] : segments) {
+        auto* button = new QPushButton(QString::fromUtf8(arabic ? label.second : label.first), box);
+        button->setCheckable(true);
+        button->setCursor(Qt::PointingHandCursor);
+        group->addButton(button);
+        row->addWidget(button, 1);
+        modes_.at(std::size_t(mode)) = button;
+        connect(button, &QPushButton::clicked, this, [this, mode = mode] { emit viewModeChosen(mode); });
+    }
+    return box;
+}
+
+void CalendarSidebar::setState(const QDate& focused, const QDate& selected, CalendarViewMode mode)
+{
+    const QSignalBlocker block(calendar_);
+    calendar_->setSelectedDate(selected);
+    calendar_->setCurrentPage(focused.year(), focused.month());
+    modeButton(mode)->setChecked(true);
+    static_cast<SidebarMonthCalendar*>(calendar_)->refresh();
+}
+
+void CalendarSidebar::setCounts(CountOf counts)
+{
+    auto* month = static_cast<SidebarMonthCalendar*>(calendar_);
+    month->counts = std::move(counts);
+    month->refresh();
+}
+
+}  // namespace orvo

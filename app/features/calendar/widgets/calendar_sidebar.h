@@ -1,0 +1,45 @@
+// The panel at the calendar page's trailing side: a month calendar that sets
+// the page's selected and focused day and writes under each day how many
+// entries fall on it, and below it the switch of the four view modes. UI
+// thread; owned by the page.
+#pragma once
+
+#include "app/features/calendar/services/time_slot_settings_service.h"
+
+#include <QDate>
+#include <QFrame>
+
+#include <array>
+#include <functional>
+
+class QCalendarWidget;
+class QPushButton;
+
+namespace orvo {
+
+class CalendarSidebar : public QFrame {
+    Q_OBJECT
+public:
+    static constexpr int kWidth = 320;
+    using CountOf = std::function<int(const QDate&)>;
+
+    explicit CalendarSidebar(QWidget* parent = nullptr);
+
+    // The calendar goes back to the focused month on every call.
+    void setState(const QDate& focused, const QDate& selected, CalendarViewMode mode);
+    void setCounts(CountOf counts);
+    [[nodiscard]] QCalendarWidget* calendar() const { return calendar_; }
+    [[nodiscard]] QPushButton* modeButton(CalendarViewMode mode) const { return modes_.at(std::size_t(mode)); }
+
+signals:
+    void daySelected(const QDate& day);
+    void viewModeChosen(CalendarViewMode mode);
+
+private:
+    QWidget* buildModeSwitch();
+
+    QCalendarWidget* calendar_ = nullptr;
+    std::array<QPushButton*, 4> modes_{};
+};
+
+}  // namespace orvo

@@ -1,0 +1,265 @@
+// The calendar page offscreen on a real business file: the month grid's days
+// and pills, its taps, the top bar's widths, the overdue bell, the calendar
+// selector, and grabs of each mode in both languages.
+#include "app/features/calendar/pages/calendar_page.h"
+
+#include "app/features/calendar/services/calendar_choice.h"
+#include "app/features/calendar/services/calendar_service.h"
+#include "app/features/calendar/services/task_service.h"
+#include "app/features/calendar/widgets/calendar_month_view.h"
+#include "app/features/calendar/widgets/calendar_sidebar.h"
+#include "app/core/preferences.h"
+#include "app/l10n/app_localizations.h"
+#include "tests/data/data_service/data_service_fixture.h"
+#include "tests/support/screenshot.h"
+#include "tests/support/temp_preferences.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include <cstdlib>
+#include <ctime>
+#include <set>
+
+namespace orvo {
+namespace {
+
+TEST(CalendarMonthLayoutTest, SixWeeksFromMondayAndMonthSteps)
+{
+    struct Case {
+        QDate month;
+        QDate first;
+        QDate last;
+    };
+    const Case cases[] = {
+        {QDate(2021, 2, 10), QDate(2021, 2, 1), QDate(2021, 3, 14)},
+        {QDate(2021, 8, 31), QDate(2021, 7, 26), QDate(2021, 9, 5)},
+    };
+    for (const Case& c : cases) {
+        const std::vector<QDate> days = calendar_month::gridDays(c.month);
+        ASSERT_EQ(days.size(), 42U);
+        EXPECT_EQ(days.front(), c.first);
+        EXPECT_EQ(days.back(), c.last);
+    }
+    EXPECT_EQ(calendar_month::previousMonth(QDate(2026, 1, 20)), QDate(2025, 12, 1));
+    EXPECT_EQ(calendar_month::nextMonth(QDate(2025, 12, 31)), QDate(2026, 1, 1));
+}
+
+TEST(CalendarMonthLayoutTest, ADayWhoseMidnightMovesShowsOnce)
+{
+    const QByteArray saved = qgetenv("TZ");
+    qputenv("TZ", "Asia/Beirut");
+    tzset();
+    const std::vector<QDate> days = calendar_month::gridDays(QDate(2025, 10, 1));
+    const std::set<QDate> distinct(days.begin(), days.end());
+    EXPECT_EQ(distinct.size(), 42U);
+    EXPECT_EQ(days.back(), QDate(2025, 11, 9));
+    if (saved.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", saved);
+    tzset();
+}
+
+TEST(CalendarMonthLayoutTest, PillsShrinkThenScroll)
+{
+    struct Case {
+        double area;
+        int count;
+        double height;
+        double factor;
+        bool scrolls;
+    };
+    const Case cases[] = {
+        {100, 1, 28, 1, false}, {100, 4, 23.5, 0.55, false}, {100, 5, 18.4, 0.04, false}, {100, 10, 18, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        const calendar_month::PillLayout layout = calendar_month::pillLayout(c.area, c.count);
+        EXPECT_DOUBLE_EQ(layout.height, c.height);
+        EXPECT_NEAR(layout.factor, c.factor, 1e-9);
+        EXPECT_EQ(layout.scrolls, c.scrolls);
+    }
+}
+
+OrderEvent entry(const QString& id, const QDateTime& when)
+{
+    OrderEvent e;
+    e.id = id;
+    e.title = id;
+    e.dateTime = when;
+    return e;
+}
+
+TEST(CalendarMonthViewTest, PillsFitTheirCellAndTapsSayWhatWasHit)
+{
+    CalendarMonthView view;
+    view.resize(980, 760);
+    view.setMonth(QDate(2021, 8, 10));
+    const QDateTime lone(QDate(2021, 8, 3), QTime(10, 0));
+    const QString attendanceId = QStringLiteral("ATTENDANCE_12_%1").arg(QDateTime(lone.date(), QTime(0, 0)).toMSecsSinceEpoch());
+    view.setEntries([&](const QDate& day) {
+        std::vector<OrderEvent> entries;
+        if (day == lone.date()) entries.push_back(entry(attendanceId, lone));
+        if (day == QDate(2021, 8, 4))
+            for (int i = 0; i < 12; ++i) entries.push_back(entry(QStringLiteral("o%1").arg(i), lone.addDays(1)));
+        return entries;
+    });
+    view.show();
+    QApplication::processEvents();
+
+    const int loneCell = 8;  // Tuesday 3 August in the grid from 26 July
+    ASSERT_EQ(view.days()[loneCell], lone.date());
+    const auto pills = view.pillsOf(loneCell);
+    ASSERT_EQ(pills.size(), 1U);
+    EXPECT_DOUBLE_EQ(pills[0].rect.height(), 28);
+    EXPECT_DOUBLE_EQ(pills[0].factor, 1);  // a 13 pt title
+    const auto crowded = view.pillsOf(loneCell + 1);
+    ASSERT_EQ(crowded.size(), 12U);
+    EXPECT_DOUBLE_EQ(crowded[0].rect.height(), 18);
+    EXPECT_DOUBLE_EQ(crowded[0].factor, 0);  // a 10 pt title
+    EXPECT_TRUE(view.pillLayoutOf(loneCell + 1).scrolls);
+
+    QSignalSpy opened(&view, &CalendarMonthView::entryActivated);
+    QSignalSpy added(&view, &CalendarMonthView::addTaskRequested);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, pills[0].rect.center().toPoint());
+    ASSERT_EQ(opened.count(), 1);
+    EXPECT_EQ(opened[0][0].value<OrderEvent>().id, attendanceId);
+    EXPECT_EQ(added.count(), 0);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, view.cellRect(0).center().toPoint());
+    ASSERT_EQ(added.count(), 1);
+    EXPECT_EQ(added[0][0].toDate(), QDate(2021, 7, 26));  // a day of the previous month
+    EXPECT_EQ(view.title(), "August 2021");
+}
+
+class CalendarPageTest : public test::DataServiceFixture {
+protected:
+    void SetUp() override
+    {
+        DataServiceFixture::SetUp();
+        const QDate today = QDate::currentDate();
+        addTask("Call the bakery", QDateTime(today.addDays(-2), QTime(9, 0)));
+        addTask("Pay rent", QDateTime(today.addDays(-1), QTime(11, 0)));
+        addTask("Team meeting", QDateTime(today.addDays(-1), QTime(15, 30)));
+        addTask("Order flour", QDateTime(today.addDays(2), QTime(8, 0)));
+        addTask("Dentist", QDateTime(today.addDays(3), QTime(17, 0)));
+        OrderEvent order;
+        order.title = QStringLiteral("Sales Order #12 - Ann");
+        order.dateTime = QDateTime(today.addDays(1), QTime(13, 0));
+        CalendarService(*db).addOrderEvent(order);
+    }
+    void TearDown() override
+    {
+        page.reset();
+        AppLocalizations::setActiveLocale(QStringLiteral("en"));
+        DataServiceFixture::TearDown();
+    }
+    void addTask(const char* title, const QDateTime& when)
+    {
+        Task t;
+        t.title = QString::fromUtf8(title);
+        t.dateTime = when;
+        t.color = 0xFF4CAF50;
+        TaskService(*db).addTask(t);
+    }
+    void open(int width = 1280)
+    {
+        page = std::make_unique<CalendarPage>(*db, nullptr);
+        page->resize(width, 800);
+        page->show();
+        settle();
+    }
+    void settle()
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !page->controller().isLoading(); }, 20000));
+        QApplication::processEvents();
+    }
+    void grab(QWidget* widget, const QString& name)
+    {
+        QApplication::processEvents();
+        test::grabToPng(widget, name);
+    }
+
+    test::TempPreferences prefs;
+    std::unique_ptr<CalendarPage> page;
+};
+
+TEST_F(CalendarPageTest, TopBarIsCompactBelow700AndTheBellCountsOverdueItems)
+{
+    open(699);
+    EXPECT_TRUE(page->isCompact()) << page->width();
+    EXPECT_EQ(page->searchField()->width(), 150);
+    EXPECT_EQ(page->searchField()->placeholderText(), "Search...");
+    EXPECT_TRUE(page->addTaskButton()->text().isEmpty());
+    page->resize(700, 800);
+    QApplication::processEvents();
+    EXPECT_FALSE(page->isCompact());
+    EXPECT_EQ(page->searchField()->width(), 250);
+    EXPECT_EQ(page->searchField()->placeholderText(), "Search tasks...");
+    EXPECT_EQ(page->addTaskButton()->text(), "Add Task");
+
+    EXPECT_TRUE(page->bell()->isEnabled());
+    EXPECT_EQ(page->bellBadge()->text(), "3");
+    page->setClock([] { return QDateTime(QDate(2000, 1, 1), QTime(0, 0)); });
+    page->controller().load();
+    settle();
+    EXPECT_FALSE(page->bell()->isEnabled());
+    EXPECT_FALSE(page->bellBadge()->isVisible());
+    EXPECT_EQ(page->showOverdueItems(), nullptr);
+}
+
+TEST_F(CalendarPageTest, TheSelectorChoosesStoresAndLabelsTheChoice)
+{
+    open();
+    EXPECT_EQ(page->selectorButton()->text(), "All Calendars");
+    QWidget* dropdown = page->showCalendarDropdown();
+    ASSERT_NE(dropdown, nullptr);
+    EXPECT_EQ(dropdown->width(), 250);
+    // The offscreen platform may add its two-pixel window frame to the popup.
+    EXPECT_NEAR(dropdown->x(), page->selectorButton()->mapToGlobal(QPoint(0, 0)).x(), 2);
+    QPushButton* ordersOnly = nullptr;
+    for (QPushButton* button : dropdown->findChildren<QPushButton*>())
+        for (QLabel* label : button->findChildren<QLabel*>())
+            if (label->text() == "Orders Only") ordersOnly = button;
+    ASSERT_NE(ordersOnly, nullptr);
+    ordersOnly->click();
+    settle();
+    EXPECT_EQ(page->selectorButton()->text(), "Orders Only");
+    EXPECT_TRUE(page->controller().allTasks().empty());
+    EXPECT_EQ(Preferences::getBool(calendar_choice::kOrdersOnlyKey), true);
+}
+
+TEST_F(CalendarPageTest, EachModeInBothLanguages)
+{
+    for (const QString language : {QStringLiteral("en"), QStringLiteral("ar")}) {
+        AppLocalizations::setActiveLocale(language);
+        open();
+        const QDate today = QDate::currentDate();
+        EXPECT_EQ(page->monthView()->month(), QDate(today.year(), today.month(), 1));
+        EXPECT_EQ(page->controller().eventsForDay(today.addDays(-1)).size(), 2U);
+        grab(page.get(), "calendar_month_" + language);
+        grab(page->showCalendarDropdown(), "calendar_dropdown_" + language);
+        grab(page->showOverdueItems(), "calendar_overdue_" + language);
+        grab(page->showCreateCalendarDialog(), "calendar_create_" + language);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != page.get() && w->isVisible()) w->close();
+        const std::pair<CalendarViewMode, const char*> modes[] = {
+            {CalendarViewMode::week, "week"}, {CalendarViewMode::day, "day"}, {CalendarViewMode::allTasks, "list"}};
+        for (const auto& [mode, name] : modes) {
+            page->sidebar()->modeButton(mode)->click();
+            QApplication::processEvents();
+            EXPECT_EQ(page->controller().viewMode(), mode);
+            grab(page.get(), QStringLiteral("calendar_%1_%2").arg(QLatin1String(name), language));
+        }
+        page->sidebar()->modeButton(CalendarViewMode::month)->click();
+        page.reset();
+    }
+}
+
+}  // namespace
+}  // namespace orvo
