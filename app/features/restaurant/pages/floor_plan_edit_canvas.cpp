@@ -96,9 +96,15 @@ const QPixmap& FloorPlanEditCanvas::tileImage(int index)
 
 void FloorPlanEditCanvas::paintLayerArea(QPainter& painter, const QRectF& area)
 {
-    painter.fillRect(area, palette().color(QPalette::Base));
-    QColor grid = palette().color(QPalette::Mid);
-    grid.setAlphaF(0.3);
+    const QColor base = palette().color(QPalette::Base);
+    painter.fillRect(area, base);
+    // 30 % of Mid over the base, mixed here and opaque: a translucent line is
+    // blended pixel row by pixel row (through Qt's thread pool for a long
+    // vertical one), which cost most of a full redraw.
+    const QColor mid = palette().color(QPalette::Mid);
+    const auto mix = [](float from, float to) { return from + (to - from) * 0.3f; };
+    const QColor grid = QColor::fromRgbF(mix(base.redF(), mid.redF()), mix(base.greenF(), mid.greenF()),
+                                         mix(base.blueF(), mid.blueF()));
     painter.setPen(QPen(grid, 0));
     // Mapped here, drawn as hairlines: a stroked line under a scaled pen costs far more.
     std::vector<QLineF> lines = FloorPlanGeometry::gridLines(canvasSize_);
