@@ -86,7 +86,9 @@ chat::CryptoOutcome<T> await(const std::function<void(QObject*, chat::Encryption
 }
 
 struct Device {
-    Device(StandinProcess& server, const StandinProcess::User& who) : user(who)
+    // `keyStore`: the credential store for the keys (this device's fake by default).
+    Device(StandinProcess& server, const StandinProcess::User& who, backend::TokenStore* keyStore = nullptr)
+        : user(who), keyStore_(keyStore ? keyStore : &keys)
     {
         session = std::make_unique<backend::BackendSession>(backend::BackendConfig{QUrl(server.url()), server.anonKey()},
                                                             sessionStore, &network);
@@ -101,7 +103,7 @@ struct Device {
         restart();
     }
     // A fresh service over the same store, as after a restart of the program.
-    void restart() { service = std::make_unique<chat::EncryptionService>(*queries, *rest, &keys, names()); }
+    void restart() { service = std::make_unique<chat::EncryptionService>(*queries, *rest, keyStore_, names()); }
     // Each simulated device records its entries apart, as separate machines do.
     [[nodiscard]] chat::ChatKeyNames names() const { return chat::ChatKeyNames(user.id); }
 
@@ -145,6 +147,9 @@ struct Device {
     std::unique_ptr<backend::RestClient> rest;
     std::unique_ptr<backend::SupabaseQueryService> queries;
     std::unique_ptr<chat::EncryptionService> service;
+
+private:
+    backend::TokenStore* keyStore_;
 };
 
 // The id of the direct conversation of two users, made by the backend.
