@@ -3,6 +3,7 @@
 #include "app/data/app_database.h"
 #include "app/features/nursery/pages/create_event_page.h"
 #include "app/features/nursery/services/attendance_event_service.h"
+#include "app/features/nursery/widgets/student_attendance_dialog.h"
 #include "app/pages/page_registry.h"
 
 namespace orvo {
@@ -18,6 +19,7 @@ void registerNurseryPages()
         }
         return new CreateEventPage(db, std::move(options));
     });
+    PageRegistry::registerPage(QStringLiteral("/student_attendance"), &StudentAttendanceDialog::routePage);
 }
 
 }  // namespace orvo

@@ -1,0 +1,356 @@
+#include "app/features/nursery/widgets/attendance_history_views.h"
+
+#include "app/features/nursery/widgets/attendance_history_format.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace orvo {
+namespace {
+
+using Fmt = AttendanceHistoryFormat;
+
+// A frame that reports a press; the views' cells and chips.
+class HistoryTapFrame : public QFrame {
+public:
+    HistoryTapFrame(std::function<void()> onTap, QWidget* parent) : QFrame(parent), onTap_(std::move(onTap))
+    {
+        if (onTap_) setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (onTap_ && event->button() == Qt::LeftButton) onTap_();
+        QFrame::mousePressEvent(event);
+    }
+
+private:
+    std::function<void()> onTap_;
+};
+
+QString english(QDate day, const char* pattern)
+{
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(day, QString::fromLatin1(pattern));
+}
+
+QString hourLabel(int hour)
+{
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(QTime(hour, 0), QStringLiteral("h AP"));
+}
+
+// A tinted chip with a stronger bar on its leading edge.
+QWidget* historyChip(const QColor& colour, const QString& text, std::function<void()> onTap, QWidget* parent)
+{
+    auto* chip = new HistoryTapFrame(std::move(onTap), parent);
+    chip->setObjectName(QStringLiteral("historyChip"));
+    chip->setStyleSheet(QStringLiteral("#historyChip{background:rgba(%1,%2,%3,40);border-left:3px solid %4;"
+                                       "border-radius:3px;} QLabel{color:%4;font-size:11px;}")
+                            .arg(colour.red())
+                            .arg(colour.green())
+                            .arg(colour.blue())
+                            .arg(colour.name()));
+    auto* layout = new QHBoxLayout(chip);
+    layout->setContentsMargins(4, 1, 4, 1);
+    auto* label = new QLabel(chip);
+    label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, 110));
+    layout->addWidget(label);
+    return chip;
+}
+
+std::vector<AttendanceRecord> recordsOn(const AttendanceHistoryController& c, QDate day)
+{
+    std::vector<AttendanceRecord> out;
+    for (const AttendanceRecord& r : c.records())
+        if (r.attendanceDate.date() == day) out.push_back(r);
+    return out;
+}
+
+std::vector<PendingSession> pendingOn(const AttendanceHistoryController& c, QDate day)
+{
+    std::vector<PendingSession> out;
+    for (const PendingSession& p : c.pendingSessions())
+        if (p.date == day) out.push_back(p);
+    return out;
+}
+
+QWidget* recordChip(const AttendanceHistoryController& c, const AttendanceRecord& r,
+                    const AttendanceHistoryActions& actions, QWidget* parent)
+{
+    return historyChip(Fmt::statusColor(r.status),
+                       Fmt::statusSymbol(r.status) + QLatin1Char(' ') + AttendanceHistoryViews::eventName(c, r.eventId),
+                       [open = actions.openRecord, r] {
+                           if (open) open(r);
+                       },
+                       parent);
+}
+
+QWidget* pendingChip(const PendingSession& p, const AttendanceHistoryActions& actions, QWidget* parent)
+{
+    return historyChip(Fmt::pendingColor(), QStringLiteral("\u23F1 ") + p.event.name,
+                       [open = actions.openPending, p] {
+                           if (open) open(p);
+                       },
+                       parent);
+}
+
+QWidget* emptyState(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QStringLiteral("historyEmpty"));
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+}  // namespace
+
+QString AttendanceHistoryViews::eventName(const AttendanceHistoryController& controller, qint64 eventId,
+                                          const QString& unknown)
+{
+    const AttendanceEvent* event = controller.eventById(eventId);
+    return event ? event->name : unknown;
+}
+
+QWidget* AttendanceHistoryViews::build(AttendanceHistoryController& controller, const AttendanceHistoryActions& actions,
+                                       QDate today, QWidget* parent)
+{
+    const CalendarView view = controller.view();
+    if ((view == CalendarView::day || view == CalendarView::week) && controller.records().empty() &&
+        controller.pendingSessions().empty())
+        return emptyState(QStringLiteral("No attendance sessions for this period"), parent);
+    switch (view) {
+    case CalendarView::year: return yearView(controller, today, parent);
+    case CalendarView::month: return monthView(controller, actions, today, parent);
+    case CalendarView::week: return weekView(controller, actions, today, parent);
+    case CalendarView::day: return dayView(controller, actions, today, parent);
+    }
+    return new QWidget(parent);
+}
+
+QWidget* AttendanceHistoryViews::yearView(AttendanceHistoryController& c, QDate today, QWidget* parent)
+{
+    auto* view = new QWidget(parent);
+    auto* grid = new QGridLayout(view);
+    const int year = c.selectedDate().year();
+    const QColor primary = view->palette().color(QPalette::Highlight);
+    for (int month = 1; month <= 12; ++month) {
+        auto* cell = new HistoryTapFrame([&c, year, month] { c.openMonth(QDate(year, month, 1)); }, view);
+        cell->setObjectName(QStringLiteral("yearCell"));
+        const bool current = today.year() == year && today.month() == month;
+        cell->setStyleSheet(current ? QStringLiteral("#yearCell{border:2px solid %1;border-radius:8px;}").arg(primary.name())
+                                    : QStringLiteral("#yearCell{border:1px solid #DDD;border-radius:8px;}"));
+        auto* layout = new QVBoxLayout(cell);
+        auto* name = new QLabel(english(QDate(year, month, 1), "MMM"), cell);
+        name->setAlignment(Qt::AlignCenter);
+        if (current) name->setStyleSheet(QStringLiteral("color:%1;font-weight:bold;").arg(primary.name()));
+        const QString text = Fmt::yearCellText(c.records(), year, month);
+        auto* value = new QLabel(text, cell);
+        value->setObjectName(QStringLiteral("yearValue"));
+        value->setAlignment(Qt::AlignCenter);
+        layout->addWidget(name);
+        layout->addWidget(value);
+        if (text != QLatin1String("-")) {
+            auto* bar = new QProgressBar(cell);
+            const QStringList parts = text.split(QLatin1Char('/'));
+            bar->setRange(0, parts.value(1).toInt());
+            bar->setValue(parts.value(0).toInt());
+            bar->setTextVisible(false);
+            bar->setFixedHeight(4);
+            bar->setStyleSheet(QStringLiteral("QProgressBar::chunk{background:#4CAF50;}"));
+            layout->addWidget(bar);
+        }
+        grid->addWidget(cell, (month - 1) / 4, (month - 1) % 4);
+    }
+    for (int i = 0; i < 4; ++i) grid->setColumnStretch(i, 1);
+    for (int i = 0; i < 3; ++i) grid->setRowStretch(i, 1);
+    return view;
+}
+
+QWidget* AttendanceHistoryViews::monthView(AttendanceHistoryController& c, const AttendanceHistoryActions& actions,
+                                           QDate today, QWidget* parent)
+{
+    auto* view = new QWidget(parent);
+    auto* grid = new QGridLayout(view);
+    grid->setSpacing(2);
+    const QDate first(c.selectedDate().year(), c.selectedDate().month(), 1);
+    const char* names[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+    for (int d = 0; d < 7; ++d) {
+        auto* header = new QLabel(QString::fromLatin1(names[d]), view);
+        header->setAlignment(Qt::AlignCenter);
+        grid->addWidget(header, 0, d);
+    }
+    const int rows = Fmt::monthRows(first);
+    const QColor primary = view->palette().color(QPalette::Highlight);
+    for (int p = 0; p < rows * 7; ++p) {
+        const QDate day = first.addDays(p - first.dayOfWeek() + 1);
+        const bool inMonth = day.month() == first.month();
+        const auto records = inMonth ? recordsOn(c, day) : std::vector<AttendanceRecord>{};
+        const auto pending = inMonth ? pendingOn(c, day) : std::vector<PendingSession>{};
+        std::function<void()> tap;
+        if (inMonth && (!records.empty() || !pending.empty()))
+            tap = [open = actions.openDayDetails, day] {
+                if (open) open(day);
+            };
+        else if (inMonth)
+            tap = [&c, day] { c.openDay(day); };
+        auto* cell = new HistoryTapFrame(tap, view);
+        cell->setObjectName(QStringLiteral("monthCell"));
+        cell->setStyleSheet(day == today ? QStringLiteral("#monthCell{background:rgba(%1,%2,%3,20);border:1px solid #EEE;}")
+                                               .arg(primary.red())
+                                               .arg(primary.green())
+                                               .arg(primary.blue())
+                                         : QStringLiteral("#monthCell{border:1px solid #EEE;}"));
+        auto* layout = new QVBoxLayout(cell);
+        layout->setContentsMargins(2, 2, 2, 2);
+        layout->setSpacing(1);
+        auto* number = new QLabel(QString::number(day.day()), cell);
+        number->setObjectName(QStringLiteral("dayNumber"));
+        if (!inMonth) number->setStyleSheet(QStringLiteral("color:#BBB;"));
+        if (day == today)
+            number->setStyleSheet(QStringLiteral("background:%1;color:white;font-weight:bold;border-radius:8px;padding:0 4px;")
+                                      .arg(primary.name()));
+        layout->addWidget(number, 0, Qt::AlignHCenter);
+        const auto chips = Fmt::dayChips(int(records.size()), int(pending.size()));
+        for (int i = 0; i < chips.pending; ++i) layout->addWidget(pendingChip(pending[i], actions, cell));
+        for (int i = 0; i < chips.records; ++i) layout->addWidget(recordChip(c, records[i], actions, cell));
+        if (chips.more > 0) {
+            auto* more = new QLabel(QStringLiteral("+%1 more").arg(chips.more), cell);
+            more->setObjectName(QStringLiteral("moreLine"));
+            more->setStyleSheet(QStringLiteral("color:%1;font-size:10px;").arg(primary.name()));
+            layout->addWidget(more);
+        }
+        layout->addStretch();
+        grid->addWidget(cell, 1 + p / 7, p % 7);
+    }
+    for (int r = 1; r <= rows; ++r) grid->setRowStretch(r, 1);
+    return view;
+}
+
+QWidget* AttendanceHistoryViews::weekView(AttendanceHistoryController& c, const AttendanceHistoryActions& actions,
+                                          QDate today, QWidget* parent)
+{
+    auto* view = new QWidget(parent);
+    auto* outer = new QVBoxLayout(view);
+    auto* top = new QGridLayout;
+    const QDate monday = AttendanceHistoryController::periodOf(CalendarView::week, c.selectedDate()).start;
+    top->setColumnMinimumWidth(0, 56);
+    bool sessionsRow = false;
+    for (int d = 0; d < 7; ++d) {
+        const QDate day = monday.addDays(d);
+        for (const auto& r : recordsOn(c, day)) sessionsRow = sessionsRow || !r.checkInTime;
+        sessionsRow = sessionsRow || !pendingOn(c, day).empty();
+        auto* header = new HistoryTapFrame([&c, day] { c.openDay(day); }, view);
+        auto* layout = new QVBoxLayout(header);
+        auto* label = new QLabel(english(day, "ddd") + QLatin1Char('\n') + QString::number(day.day()), header);
+        label->setAlignment(Qt::AlignCenter);
+        if (day == today) label->setStyleSheet(QStringLiteral("font-weight:bold;"));
+        layout->addWidget(label);
+        top->addWidget(header, 0, d + 1);
+    }
+    if (sessionsRow) {
+        top->addWidget(new QLabel(QStringLiteral("Sessions"), view), 1, 0);
+        for (int d = 0; d < 7; ++d) {
+            const QDate day = monday.addDays(d);
+            auto* cell = new QWidget(view);
+            cell->setMinimumHeight(40);
+            auto* layout = new QVBoxLayout(cell);
+            layout->setContentsMargins(1, 1, 1, 1);
+            for (const auto& p : pendingOn(c, day)) layout->addWidget(pendingChip(p, actions, cell));
+            for (const auto& r : recordsOn(c, day))
+                if (!r.checkInTime) layout->addWidget(recordChip(c, r, actions, cell));
+            layout->addStretch();
+            top->addWidget(cell, 1, d + 1);
+        }
+    }
+    outer->addLayout(top);
+    auto* scroll = new QScrollArea(view);
+    scroll->setWidgetResizable(true);
+    auto* hours = new QWidget(scroll);
+    auto* grid = new QGridLayout(hours);
+    grid->setColumnMinimumWidth(0, 56);
+    for (int hour = Fmt::kFirstHour; hour <= Fmt::kLastHour; ++hour) {
+        const int row = hour - Fmt::kFirstHour;
+        grid->addWidget(new QLabel(hourLabel(hour), hours), row, 0, Qt::AlignTop);
+        grid->setRowMinimumHeight(row, 48);
+        for (int d = 0; d < 7; ++d) {
+            auto* cell = new QWidget(hours);
+            cell->setObjectName(QStringLiteral("hourCell"));
+            auto* layout = new QVBoxLayout(cell);
+            layout->setContentsMargins(1, 1, 1, 1);
+            for (const auto& r : Fmt::recordsInHour(recordsOn(c, monday.addDays(d)), hour, 2))
+                layout->addWidget(recordChip(c, r, actions, cell));
+            layout->addStretch();
+            grid->addWidget(cell, row, d + 1);
+        }
+    }
+    scroll->setWidget(hours);
+    outer->addWidget(scroll, 1);
+    return view;
+}
+
+QWidget* AttendanceHistoryViews::dayView(AttendanceHistoryController& c, const AttendanceHistoryActions& actions,
+                                         QDate today, QWidget* parent)
+{
+    auto* view = new QWidget(parent);
+    auto* outer = new QVBoxLayout(view);
+    const QDate day = c.selectedDate();
+    const QColor primary = view->palette().color(QPalette::Highlight);
+    auto* header = new QHBoxLayout;
+    auto* number = new QLabel(QString::number(day.day()), view);
+    number->setStyleSheet(day == today ? QStringLiteral("background:%1;color:white;font-size:20px;padding:6px;").arg(primary.name())
+                                       : QStringLiteral("border:1px solid %1;font-size:20px;padding:6px;").arg(primary.name()));
+    header->addWidget(number);
+    header->addWidget(new QLabel(english(day, "dddd") + QLatin1Char('\n') + english(day, "MMMM yyyy"), view));
+    header->addStretch();
+    const auto pending = c.dayPendingSessions();
+    if (!c.records().empty()) {
+        const int n = int(c.records().size());
+        auto* badge = new QLabel(QStringLiteral("%1 %2").arg(n).arg(n == 1 ? "record" : "records"), view);
+        badge->setObjectName(QStringLiteral("recordBadge"));
+        header->addWidget(badge);
+    }
+    if (!pending.empty()) {
+        auto* badge = new QLabel(QStringLiteral("%1 pending").arg(pending.size()), view);
+        badge->setObjectName(QStringLiteral("pendingBadge"));
+        badge->setStyleSheet(QStringLiteral("color:%1;").arg(Fmt::pendingColor().name()));
+        header->addWidget(badge);
+    }
+    outer->addLayout(header);
+    auto* scroll = new QScrollArea(view);
+    scroll->setWidgetResizable(true);
+    auto* body = new QWidget(scroll);
+    auto* rows = new QGridLayout(body);
+    rows->setColumnMinimumWidth(0, 56);
+    for (int hour = Fmt::kFirstHour; hour <= Fmt::kLastHour; ++hour) {
+        const int row = hour - Fmt::kFirstHour;
+        rows->setRowMinimumHeight(row, 60);
+        rows->addWidget(new QLabel(hourLabel(hour), body), row, 0, Qt::AlignTop);
+        auto* blocks = new QHBoxLayout;
+        for (const auto& r : Fmt::recordsInHour(c.records(), hour, int(c.records().size())))
+            blocks->addWidget(recordChip(c, r, actions, body));
+        blocks->addStretch();
+        rows->addLayout(blocks, row, 1);
+    }
+    bool sessions = !pending.empty();
+    for (const auto& r : c.records()) sessions = sessions || !r.checkInTime;
+    if (sessions) {
+        const int row = Fmt::kLastHour - Fmt::kFirstHour + 1;
+        rows->addWidget(new QLabel(QStringLiteral("Sessions"), body), row, 0, 1, 2);
+        int next = row + 1;
+        for (const auto& p : pending) rows->addWidget(pendingChip(p, actions, body), next++, 1);
+        for (const auto& r : c.records())
+            if (!r.checkInTime) rows->addWidget(recordChip(c, r, actions, body), next++, 1);
+    }
+    scroll->setWidget(body);
+    outer->addWidget(scroll, 1);
+    return view;
+}
+
+}  // namespace orvo

@@ -1,0 +1,456 @@
+#include "app/features/nursery/widgets/student_attendance_dialog.h"
+
+#include "app/data/app_database.h"
+#include "app/features/nursery/widgets/attendance_history_format.h"
+#include "app/features/nursery/widgets/attendance_history_views.h"
+#include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/navigator.h"
+#include "base/sqlite/connection.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvo {
+namespace {
+
+using HistoryFmt = AttendanceHistoryFormat;
+
+QString longDay(QDate day)
+{
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(day, QStringLiteral("dddd, MMMM d, yyyy"));
+}
+
+QString clock(const QDateTime& at, const char* pattern)
+{
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(at.time(), QString::fromLatin1(pattern));
+}
+
+QDialog* sheet(QWidget* parent, const QString& title, QFormLayout** rows)
+{
+    auto* d = new QDialog(parent);
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    d->setObjectName(QStringLiteral("historySheet"));
+    d->setWindowTitle(title);
+    auto* layout = new QVBoxLayout(d);
+    auto* heading = new QLabel(title, d);
+    heading->setObjectName(QStringLiteral("sheetTitle"));
+    heading->setStyleSheet(QStringLiteral("font-size:16px;font-weight:bold;"));
+    layout->addWidget(heading);
+    *rows = new QFormLayout;
+    layout->addLayout(*rows);
+    return d;
+}
+
+void addClose(QDialog* d)
+{
+    auto* buttons = new QDialogButtonBox(d);
+    buttons->addButton(QStringLiteral("Close"), QDialogButtonBox::RejectRole);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, d, &QDialog::reject);
+    static_cast<QVBoxLayout*>(d->layout())->addWidget(buttons);
+}
+
+QLabel* coloured(const QString& text, const QColor& colour, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setStyleSheet(QStringLiteral("color:%1;font-weight:bold;").arg(colour.name()));
+    return label;
+}
+
+}  // namespace
+
+StudentAttendanceDialog::StudentAttendanceDialog(AppDatabase& db, qint64 studentId, const QString& studentName,
+                                                 StudentAttendanceOptions options, QDate today,
+                                                 AttendanceHistoryController::WorkerDatabase workerDatabase,
+                                                 QWidget* parent)
+    : QDialog(parent), db_(db), studentId_(studentId), studentName_(studentName), options_(std::move(options)),
+      today_(today)
+{
+    setObjectName(QStringLiteral("studentAttendanceDialog"));
+    setWindowTitle(QStringLiteral("Attendance History"));
+    setLayoutDirection(Qt::LeftToRight);  // English only
+    AttendanceHistoryPerson person{studentId_, options_.isContact, options_.contactId};
+    controller_ = std::make_unique<AttendanceHistoryController>(db_, person, today_, std::move(workerDatabase));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 8);
+    buildHeader(layout);
+    buildFigures(layout);
+    buildFilters(layout);
+    content_ = new QVBoxLayout;
+    layout->addLayout(content_, 1);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    resize(HistoryFmt::dialogSize(screen ? screen->availableSize() : QSize(1280, 720)));
+    connect(controller_.get(), &AttendanceHistoryController::changed, this, [this] { refresh(); });
+    refresh();
+    controller_->start();
+}
+
+void StudentAttendanceDialog::buildHeader(QVBoxLayout* layout)
+{
+    auto* band = new QWidget(this);
+    band->setObjectName(QStringLiteral("historyHeader"));
+    band->setAttribute(Qt::WA_StyledBackground);
+    band->setStyleSheet(QStringLiteral("#historyHeader{background:%1;} #historyHeader QLabel{color:white;}")
+                            .arg(palette().color(QPalette::Highlight).name()));
+    auto* row = new QHBoxLayout(band);
+    auto* titles = new QVBoxLayout;
+    titles->addWidget(new QLabel(QStringLiteral("<b>Attendance History</b>"), band));
+    auto* name = new QLabel(band);
+    name->setObjectName(QStringLiteral("personName"));
+    name->setText(name->fontMetrics().elidedText(studentName_, Qt::ElideRight, 220));
+    titles->addWidget(name);
+    row->addLayout(titles, 1);
+    buildSwitcher(row);
+    const auto arrow = [band, row](const QString& text, const QString& tip) {
+        auto* b = new QToolButton(band);
+        b->setText(text);
+        b->setToolTip(tip);
+        row->addWidget(b);
+        return b;
+    };
+    connect(arrow(QStringLiteral("\u2039"), QStringLiteral("Previous")), &QToolButton::clicked, this,
+            [this] { controller_->navigatePrevious(); });
+    periodLabel_ = new QLabel(band);
+    periodLabel_->setObjectName(QStringLiteral("periodLabel"));
+    row->addWidget(periodLabel_);
+    connect(arrow(QStringLiteral("\u203A"), QStringLiteral("Next")), &QToolButton::clicked, this,
+            [this] { controller_->navigateNext(); });
+    connect(arrow(QStringLiteral("\u2715"), QStringLiteral("Close")), &QToolButton::clicked, this, &QDialog::reject);
+    layout->addWidget(band);
+}
+
+void StudentAttendanceDialog::buildSwitcher(QHBoxLayout* row)
+{
+    const bool contactMode = options_.isContact && options_.contactId;
+    if (contactMode && options_.linkedStudents && !options_.linkedStudents->empty()) {
+        auto* button = new QToolButton(this);
+        button->setObjectName(QStringLiteral("linkedStudents"));
+        button->setText(QStringLiteral("Linked Students  %1 \u25BE").arg(options_.linkedStudents->size()));
+        button->setToolTip(QStringLiteral("View linked student attendance"));
+        button->setPopupMode(QToolButton::InstantPopup);
+        auto* menu = new QMenu(button);
+        for (const LinkedStudentInfo& child : *options_.linkedStudents) {
+            menu->addAction(child.name, this, [this, child] {
+                StudentAttendanceOptions next = options_;
+                next.isContact = false;
+                requestSwitch({child.id, child.name, next});
+            });
+        }
+        button->setMenu(menu);
+        row->addWidget(button);
+    } else if (!contactMode && options_.contactId) {
+        auto* chip = new QToolButton(this);
+        chip->setObjectName(QStringLiteral("backToContact"));
+        chip->setText(QStringLiteral("%1  \u2715").arg(chip->fontMetrics().elidedText(studentName_, Qt::ElideRight, 100)));
+        connect(chip, &QToolButton::clicked, this, [this] {
+            StudentAttendanceOptions next = options_;
+            next.isContact = true;
+            requestSwitch({0, options_.contactName.value_or(QString()), next});
+        });
+        row->addWidget(chip);
+    }
+}
+
+void StudentAttendanceDialog::buildFigures(QVBoxLayout* layout)
+{
+    auto* row = new QHBoxLayout;
+    const char* labels[] = {"Present", "Absent", "Late", "Rate"};
+    const QColor colours[] = {HistoryFmt::statusColor(QStringLiteral("present")), HistoryFmt::statusColor(QStringLiteral("absent")),
+                              HistoryFmt::statusColor(QStringLiteral("late")), palette().color(QPalette::Highlight)};
+    for (int i = 0; i < 4; ++i) {
+        auto* column = new QVBoxLayout;
+        figures_[i] = new QLabel(QStringLiteral("0"), this);
+        figures_[i]->setObjectName(QStringLiteral("figure%1").arg(QString::fromLatin1(labels[i])));
+        figures_[i]->setAlignment(Qt::AlignCenter);
+        figures_[i]->setStyleSheet(QStringLiteral("font-size:20px;font-weight:bold;color:%1;").arg(colours[i].name()));
+        auto* caption = new QLabel(QString::fromLatin1(labels[i]), this);
+        caption->setAlignment(Qt::AlignCenter);
+        column->addWidget(figures_[i]);
+        column->addWidget(caption);
+        row->addLayout(column, 1);
+    }
+    layout->addLayout(row);
+}
+
+void StudentAttendanceDialog::buildFilters(QVBoxLayout* layout)
+{
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(8, 0, 8, 0);
+    chips_ = new QHBoxLayout;
+    row->addLayout(chips_, 1);
+    viewMenu_ = new QComboBox(this);
+    viewMenu_->setObjectName(QStringLiteral("viewMenu"));
+    viewMenu_->addItems({QStringLiteral("Day"), QStringLiteral("Week"), QStringLiteral("Month"), QStringLiteral("Year")});
+    viewMenu_->setCurrentIndex(int(CalendarView::month));
+    connect(viewMenu_, &QComboBox::activated, this, [this](int index) { controller_->setView(CalendarView(index)); });
+    row->addWidget(viewMenu_);
+    layout->addLayout(row);
+}
+
+void StudentAttendanceDialog::setFilterPage(int page)
+{
+    filterPage_ = page;
+    refreshChips();
+}
+
+void StudentAttendanceDialog::refreshChips()
+{
+    while (QLayoutItem* item = chips_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const auto& events = controller_->events();
+    const int pages = HistoryFmt::chipPages(int(events.size()));
+    const auto arrow = [this](const QString& name, const QString& text, bool enabled, int page) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(name);
+        b->setText(text);
+        b->setEnabled(enabled);
+        connect(b, &QToolButton::clicked, this, [this, page] { setFilterPage(page); });
+        chips_->addWidget(b);
+    };
+    if (pages > 1) arrow(QStringLiteral("chipsUp"), QStringLiteral("\u25B2"), filterPage_ > 0, filterPage_ - 1);
+    const QString primary = palette().color(QPalette::Highlight).name();
+    for (const int position : HistoryFmt::chipsOnPage(int(events.size()), filterPage_)) {
+        const std::optional<qint64> id = position == 0 ? std::nullopt : events[position - 1].id;
+        const auto label = position == 0 ? HistoryFmt::ChipLabel{QStringLiteral("All"), {}}
+                                         : HistoryFmt::chipLabel(events[position - 1].name);
+        auto* chip = new QPushButton(label.text, this);
+        chip->setObjectName(QStringLiteral("eventChip"));
+        chip->setToolTip(label.tooltip);
+        const bool selected = controller_->selectedEventId() == id;
+        chip->setStyleSheet(selected ? QStringLiteral("background:%1;color:white;border-radius:10px;padding:3px 10px;").arg(primary)
+                                     : QStringLiteral("border:1px solid #CCC;border-radius:10px;padding:3px 10px;"));
+        connect(chip, &QPushButton::clicked, this, [this, id] {
+            controller_->selectEvent(id && controller_->selectedEventId() == id ? std::nullopt : id);
+        });
+        chips_->addWidget(chip);
+    }
+    if (pages > 1) arrow(QStringLiteral("chipsDown"), QStringLiteral("\u25BC"), filterPage_ < pages - 1, filterPage_ + 1);
+    chips_->addStretch();
+}
+
+void StudentAttendanceDialog::refresh()
+{
+    periodLabel_->setText(controller_->navigationLabel());
+    const auto& stats = controller_->stats();
+    figures_[0]->setText(QString::number(stats.value(QStringLiteral("present"))));
+    figures_[1]->setText(QString::number(stats.value(QStringLiteral("absent"))));
+    figures_[2]->setText(QString::number(stats.value(QStringLiteral("late"))));
+    figures_[3]->setText(HistoryFmt::rateText(stats));
+    viewMenu_->setCurrentIndex(int(controller_->view()));
+    refreshChips();
+    delete shown_.data();
+    if (controller_->loading()) {
+        auto* busy = new QLabel(QStringLiteral("Loading..."), this);
+        busy->setObjectName(QStringLiteral("historyLoading"));
+        busy->setAlignment(Qt::AlignCenter);
+        shown_ = busy;
+    } else {
+        AttendanceHistoryActions actions;
+        QPointer<StudentAttendanceDialog> self(this);
+        actions.openRecord = [self](const AttendanceRecord& r) {
+            if (self) self->showRecordDetails(r);
+        };
+        actions.openPending = [self](const PendingSession& p) {
+            if (self) self->showPendingSessionDetails(p);
+        };
+        actions.openDayDetails = [self](QDate day) {
+            if (self) self->showDayDetails(day);
+        };
+        shown_ = AttendanceHistoryViews::build(*controller_, actions, today_, this);
+    }
+    content_->addWidget(shown_);
+}
+
+QDialog* StudentAttendanceDialog::showDayDetails(QDate day)
+{
+    QFormLayout* rows = nullptr;
+    QDialog* d = sheet(this, longDay(day), &rows);
+    d->setFixedWidth(400);
+    for (const PendingSession& p : controller_->pendingSessions()) {
+        if (p.date != day) continue;
+        auto* tile = new QPushButton(QStringLiteral("\u23F1 %1 \u2014 Not marked").arg(p.event.name), d);
+        tile->setObjectName(QStringLiteral("pendingTile"));
+        tile->setStyleSheet(QStringLiteral("color:%1;text-align:left;").arg(HistoryFmt::pendingColor().name()));
+        connect(tile, &QPushButton::clicked, this, [this, d, p] {
+            d->close();
+            showPendingSessionDetails(p);
+        });
+        rows->addRow(tile);
+    }
+    for (const AttendanceRecord& r : controller_->records()) {
+        if (r.attendanceDate.date() != day) continue;
+        QString text = HistoryFmt::statusSymbol(r.status) + QLatin1Char(' ') +
+                       AttendanceHistoryViews::eventName(*controller_, r.eventId, QStringLiteral("Unknown Event")) +
+                       QLatin1Char('\n') + r.status.toUpper();
+        if (r.checkInTime) text += QStringLiteral("\nCheck-in: ") + clock(*r.checkInTime, "HH:mm");
+        if (r.checkOutTime) text += QStringLiteral("\nCheck-out: ") + clock(*r.checkOutTime, "HH:mm");
+        if (r.notes && !r.notes->isEmpty()) text += QStringLiteral("\nNote: ") + *r.notes;
+        auto* tile = new QLabel(text, d);
+        tile->setObjectName(QStringLiteral("recordTile"));
+        tile->setStyleSheet(QStringLiteral("color:%1;").arg(HistoryFmt::statusColor(r.status).name()));
+        rows->addRow(tile);
+    }
+    addClose(d);
+    d->open();
+    return d;
+}
+
+QDialog* StudentAttendanceDialog::showRecordDetails(const AttendanceRecord& r)
+{
+    QFormLayout* rows = nullptr;
+    const QString event = AttendanceHistoryViews::eventName(*controller_, r.eventId, QStringLiteral("Attendance Record"));
+    QDialog* d = sheet(this, HistoryFmt::statusSymbol(r.status) + QLatin1Char(' ') + event, &rows);
+    rows->addRow(QStringLiteral("Status"), coloured(r.status.toUpper(), HistoryFmt::statusColor(r.status), d));
+    rows->addRow(QStringLiteral("Date"), new QLabel(longDay(r.attendanceDate.date()), d));
+    if (r.checkInTime) rows->addRow(QStringLiteral("Check-in"), new QLabel(clock(*r.checkInTime, "h:mm AP"), d));
+    if (r.checkOutTime) rows->addRow(QStringLiteral("Check-out"), new QLabel(clock(*r.checkOutTime, "h:mm AP"), d));
+    if (r.checkInTime && r.checkOutTime)
+        rows->addRow(QStringLiteral("Duration"),
+                     new QLabel(HistoryFmt::durationText(r.checkInTime->secsTo(*r.checkOutTime) / 60), d));
+    if (r.notes && !r.notes->isEmpty()) rows->addRow(QStringLiteral("Notes"), new QLabel(*r.notes, d));
+    addClose(d);
+    d->open();
+    return d;
+}
+
+QDialog* StudentAttendanceDialog::showPendingSessionDetails(const PendingSession& session)
+{
+    QFormLayout* rows = nullptr;
+    QDialog* d = sheet(this, QStringLiteral("\u23F1 ") + session.event.name, &rows);
+    rows->addRow(QStringLiteral("Status"), coloured(QStringLiteral("NOT MARKED"), HistoryFmt::pendingColor(), d));
+    rows->addRow(QStringLiteral("Date"), new QLabel(longDay(session.date), d));
+    if (const auto& hours = session.event.timeConstraint; hours && !hours->isOpenTime) {
+        if (hours->startTime)
+            rows->addRow(QStringLiteral("Start Time"), new QLabel(clock(*hours->startTime, "h:mm AP"), d));
+        if (hours->endTime)
+            rows->addRow(QStringLiteral("End Time"), new QLabel(clock(*hours->endTime, "h:mm AP"), d));
+    }
+    if (session.event.description && !session.event.description->isEmpty())
+        rows->addRow(QStringLiteral("Description"), new QLabel(*session.event.description, d));
+    auto* buttons = new QHBoxLayout;
+    const auto action = [this, d, session, buttons](const QString& text, const QString& status) {
+        auto* b = new QPushButton(text, d);
+        b->setObjectName(status + QStringLiteral("Button"));
+        b->setStyleSheet(QStringLiteral("background:%1;color:white;padding:6px;").arg(HistoryFmt::statusColor(status).name()));
+        connect(b, &QPushButton::clicked, this, [this, d, session, status] { mark(d, session, status); });
+        buttons->addWidget(b, 1);
+    };
+    action(QStringLiteral("\u2714 Present"), QStringLiteral("present"));
+    action(QStringLiteral("\u2716 Absent"), QStringLiteral("absent"));
+    static_cast<QVBoxLayout*>(d->layout())->addLayout(buttons);
+    addClose(d);
+    d->open();
+    return d;
+}
+
+void StudentAttendanceDialog::mark(QDialog* sheetDialog, const PendingSession& session, const QString& status)
+{
+    const std::optional<QString> error = controller_->markAttendance(session, status);
+    if (error) {
+        EnhancedSnackBar::showError(this, *error);
+        return;
+    }
+    sheetDialog->close();
+    const bool present = status == QLatin1String("present");
+    EnhancedSnackBar::showCustom(this, HistoryFmt::statusColor(status), QIcon(),
+                                 QStringLiteral("Marked as ") + (present ? QStringLiteral("Present") : QStringLiteral("Absent")),
+                                 {}, {}, EnhancedSnackBar::Duration(2000));
+}
+
+void StudentAttendanceDialog::requestSwitch(Switch next)
+{
+    switch_ = std::move(next);
+    accept();
+}
+
+std::optional<std::vector<LinkedStudentInfo>> StudentAttendanceDialog::linkedStudentsOf(AppDatabase& db,
+                                                                                        const QString& contactId)
+{
+    std::vector<LinkedStudentInfo> children;
+    for (const auto& row : db.connection().query("SELECT id, first_name, last_name FROM students WHERE "
+                                                 "parent_contact_id = ? AND deleted_at IS NULL ORDER BY id",
+                                                 {contactId}))
+        children.push_back({row.valueAt(0).integer(), row.valueAt(1).text() + QLatin1Char(' ') + row.valueAt(2).text()});
+    if (children.empty()) return std::nullopt;
+    return children;
+}
+
+void StudentAttendanceDialog::show(QWidget* context, qint64 studentId, const QString& studentName,
+                                   StudentAttendanceOptions options)
+{
+    std::optional<Switch> next = Switch{studentId, studentName, std::move(options)};
+    QPointer<QWidget> guard(context);
+    // Each switch closes the dialog and opens the other person's afresh.
+    while (next && guard) {
+        StudentAttendanceDialog dialog(AppDatabase::getInstance(), next->studentId, next->name, next->options,
+                                       QDate::currentDate(), {}, context);
+        dialog.exec();
+        next = dialog.requestedSwitch();
+    }
+}
+
+QWidget* StudentAttendanceDialog::routePage(const QVariantMap& arguments)
+{
+    StudentAttendanceOptions options;
+    qint64 studentId = arguments.value(QStringLiteral("studentId")).toLongLong();
+    QString name = arguments.value(QStringLiteral("studentName")).toString();
+    if (arguments.contains(QStringLiteral("contactId"))) {
+        options.contactId = arguments.value(QStringLiteral("contactId")).toString();
+        options.contactName = arguments.value(QStringLiteral("contactName")).toString();
+        if (!arguments.contains(QStringLiteral("studentId"))) {
+            options.isContact = true;
+            options.linkedStudents = linkedStudentsOf(AppDatabase::getInstance(), *options.contactId);
+            studentId = 0;
+            name = *options.contactName;
+        }
+    }
+    auto* page = new StudentAttendanceDialog(AppDatabase::getInstance(), studentId, name, std::move(options),
+                                             QDate::currentDate());
+    connect(page, &QDialog::finished, page, [page] {
+        Navigator* navigator = nullptr;
+        for (QWidget* w = page->parentWidget(); w && !navigator; w = w->parentWidget())
+            navigator = qobject_cast<Navigator*>(w);
+        QVariantMap next;
+        if (const auto& to = page->requestedSwitch()) {
+            if (to->options.contactId) next[QStringLiteral("contactId")] = *to->options.contactId;
+            if (to->options.contactName) next[QStringLiteral("contactName")] = *to->options.contactName;
+            if (!to->options.isContact) {
+                next[QStringLiteral("studentId")] = to->studentId;
+                next[QStringLiteral("studentName")] = to->name;
+            }
+        }
+        if (!navigator) {
+            if (!next.isEmpty()) routePage(next)->setVisible(true);
+            page->deleteLater();
+            return;
+        }
+        if (next.isEmpty())
+            navigator->pop();
+        else
+            navigator->pushReplacement(routePage(next));
+    });
+    return page;
+}
+
+void StudentAttendanceDialog::showForContact(QWidget* context, const QString& contactId, const QString& contactName)
+{
+    StudentAttendanceOptions options;
+    options.contactId = contactId;
+    options.contactName = contactName;
+    options.isContact = true;
+    options.linkedStudents = linkedStudentsOf(AppDatabase::getInstance(), contactId);
+    show(context, 0, contactName, std::move(options));
+}
+
+}  // namespace orvo

@@ -1,0 +1,101 @@
+// The modal attendance history of a student or of a contact's own
+// attendance: header with the period navigation and the linked-students
+// switcher, the period's figures, event filter chips, the view menu and the
+// four calendar views, with sheets for a day, a record and a pending session
+// (from which the person is marked). English only. UI thread; owns its
+// controller, whose loads run on a worker.
+#pragma once
+
+#include "app/features/nursery/services/attendance_history_controller.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QVariantMap>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QComboBox;
+class QHBoxLayout;
+class QLabel;
+class QToolButton;
+class QVBoxLayout;
+
+namespace orvo {
+
+struct LinkedStudentInfo {
+    qint64 id = 0;
+    QString name;
+};
+
+struct StudentAttendanceOptions {
+    std::optional<QString> contactId;
+    std::optional<QString> contactName;
+    bool isContact = false;
+    std::optional<std::vector<LinkedStudentInfo>> linkedStudents;
+};
+
+class StudentAttendanceDialog : public QDialog {
+    Q_OBJECT
+public:
+    StudentAttendanceDialog(AppDatabase& db, qint64 studentId, const QString& studentName,
+                            StudentAttendanceOptions options, QDate today,
+                            AttendanceHistoryController::WorkerDatabase workerDatabase = {},
+                            QWidget* parent = nullptr);
+
+    // Opens the history modally over the context; returns when it closes.
+    static void show(QWidget* context, qint64 studentId, const QString& studentName,
+                     StudentAttendanceOptions options = {});
+    // The contact's own history, with the children as the switcher offers.
+    static void showForContact(QWidget* context, const QString& contactId, const QString& contactName);
+    // The history as a page of the route "/student_attendance": "contactId"
+    // and "contactName" for a contact's own, else "studentId" and
+    // "studentName". Closing pops it; a switch replaces it.
+    [[nodiscard]] static QWidget* routePage(const QVariantMap& arguments);
+    // The contact's live children, in table order; none when there are none.
+    [[nodiscard]] static std::optional<std::vector<LinkedStudentInfo>> linkedStudentsOf(AppDatabase& db,
+                                                                                        const QString& contactId);
+
+    [[nodiscard]] AttendanceHistoryController& controller() { return *controller_; }
+    [[nodiscard]] int filterPage() const { return filterPage_; }
+    void setFilterPage(int page);
+    // The sheets, opened window-modal over the dialog; also from the views.
+    QDialog* showDayDetails(QDate day);
+    QDialog* showRecordDetails(const AttendanceRecord& record);
+    QDialog* showPendingSessionDetails(const PendingSession& session);
+    // Set after a switch: the person to open next, once this one closed.
+    struct Switch {
+        qint64 studentId = 0;
+        QString name;
+        StudentAttendanceOptions options;
+    };
+    [[nodiscard]] const std::optional<Switch>& requestedSwitch() const { return switch_; }
+
+private:
+    void buildHeader(QVBoxLayout* layout);
+    void buildSwitcher(QHBoxLayout* row);
+    void buildFigures(QVBoxLayout* layout);
+    void buildFilters(QVBoxLayout* layout);
+    void refresh();
+    void refreshChips();
+    void requestSwitch(Switch next);
+    void mark(QDialog* sheet, const PendingSession& session, const QString& status);
+
+    AppDatabase& db_;
+    qint64 studentId_ = 0;
+    QString studentName_;
+    StudentAttendanceOptions options_;
+    QDate today_;
+    std::unique_ptr<AttendanceHistoryController> controller_;
+    int filterPage_ = 0;
+    std::optional<Switch> switch_;
+    QLabel* periodLabel_ = nullptr;
+    QLabel* figures_[4] = {};
+    QHBoxLayout* chips_ = nullptr;
+    QComboBox* viewMenu_ = nullptr;
+    QVBoxLayout* content_ = nullptr;
+    QPointer<QWidget> shown_;
+};
+
+}  // namespace orvo

@@ -1,0 +1,268 @@
+// The attendance history dialog offscreen: its drawing rules as a table, then
+// the dialog over a real file in Beirut (views, sheets, marking from a
+// pending session, the switch between a contact and a child), grabbed.
+#include "app/data/app_database.h"
+#include "app/features/nursery/services/attendance_event_service.h"
+#include "app/features/nursery/services/attendance_subject_service.h"
+#include "app/features/nursery/widgets/attendance_history_format.h"
+#include "app/features/nursery/widgets/student_attendance_dialog.h"
+#include "app/l10n/locale_service.h"
+#include "app/services/sync/auto_sync_service.h"
+#include "base/sqlite/connection.h"
+#include "tests/features/nursery/local_zone.h"
+#include "tests/support/screenshot.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace orvo {
+namespace {
+
+using Fmt = AttendanceHistoryFormat;
+
+AttendanceRecord rec(QDate day, const char* status, std::optional<QTime> checkIn = {})
+{
+    AttendanceRecord r;
+    r.eventId = 1;
+    r.attendanceDate = day.startOfDay();
+    r.status = QString::fromLatin1(status);
+    if (checkIn) r.checkInTime = QDateTime(day, *checkIn);
+    return r;
+}
+
+TEST(AttendanceHistoryFormatTest, DrawingRules)
+{
+    EXPECT_EQ(Fmt::dialogSize({1280, 720}), QSize(800, 612));
+    EXPECT_EQ(Fmt::dialogSize({900, 800}), QSize(855, 720));
+    EXPECT_EQ(Fmt::monthRows(QDate(2021, 2, 10)), 4);
+    EXPECT_EQ(Fmt::monthRows(QDate(2020, 3, 10)), 6);
+
+    struct Chips {
+        int records, pending, shownPending, shownRecords, more;
+    };
+    for (const Chips& c : {Chips{1, 4, 2, 1, 2}, Chips{0, 4, 3, 0, 1}, Chips{5, 0, 0, 3, 2}, Chips{1, 1, 1, 1, 0}}) {
+        const auto got = Fmt::dayChips(c.records, c.pending);
+        EXPECT_EQ(got.pending, c.shownPending) << c.records << "/" << c.pending;
+        EXPECT_EQ(got.records, c.shownRecords) << c.records << "/" << c.pending;
+        EXPECT_EQ(got.more, c.more) << c.records << "/" << c.pending;
+    }
+
+    const QDate may(2025, 5, 6);
+    EXPECT_EQ(Fmt::yearCellText({}, 2025, 5), "-");
+    const std::vector<AttendanceRecord> five{rec(may, "present"), rec(may, "Present"), rec(may, "present"),
+                                             rec(may, "late"), rec(may, "absent"), rec(QDate(2025, 6, 1), "present")};
+    EXPECT_EQ(Fmt::yearCellText(five, 2025, 5), "3/5");
+    EXPECT_EQ(Fmt::yearCellText(five, 2024, 5), "-");
+
+    const auto rate = [](int present, int total) {
+        return Fmt::rateText({{QStringLiteral("present"), present}, {QStringLiteral("total"), total}});
+    };
+    EXPECT_EQ(rate(2, 3), "67%");
+    EXPECT_EQ(rate(1, 8), "13%");
+    EXPECT_EQ(rate(0, 0), "0%");
+    EXPECT_EQ(Fmt::durationText(45), "45m");
+    EXPECT_EQ(Fmt::durationText(65), "1h 5m");
+    EXPECT_EQ(Fmt::durationText(120), "2h 0m");
+
+    EXPECT_EQ(Fmt::chipLabel(QStringLiteral("Morning Swim 15")).text, "Morning Swim 15");
+    EXPECT_TRUE(Fmt::chipLabel(QStringLiteral("Morning Swim 15")).tooltip.isEmpty());
+    EXPECT_EQ(Fmt::chipLabel(QStringLiteral("Morning Swim 016")).text, "Morning Swim 01...");
+    EXPECT_EQ(Fmt::chipLabel(QStringLiteral("Morning Swim 016")).tooltip, "Morning Swim 016");
+    EXPECT_EQ(Fmt::chipPages(4), 1);
+    EXPECT_EQ(Fmt::chipPages(9), 2);
+    EXPECT_EQ(Fmt::chipsOnPage(9, 1), (std::vector<int>{5, 6, 7, 8, 9}));
+    EXPECT_EQ(Fmt::chipsOnPage(4, 3).size(), 5U) << "a page past the end shows the whole list";
+
+    EXPECT_EQ(Fmt::statusColor(QStringLiteral("Present")), QColor(0x4C, 0xAF, 0x50));
+    EXPECT_EQ(Fmt::statusColor(QStringLiteral("sick")), QColor(0x9E, 0x9E, 0x9E));
+    EXPECT_EQ(Fmt::statusSymbol(QStringLiteral("sick")), "?");
+
+    const std::vector<AttendanceRecord> day{rec(may, "present", QTime(10, 0)), rec(may, "late", QTime(10, 30)),
+                                            rec(may, "present", QTime(10, 59)), rec(may, "absent")};
+    EXPECT_EQ(Fmt::recordsInHour(day, 10, 2).size(), 2U);
+    EXPECT_TRUE(Fmt::recordsInHour(day, 11, 2).empty());
+}
+
+class StudentAttendanceDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        db = AppDatabase::open(path());
+        AutoSyncService::instance().resetForTesting();
+        auto& c = db->connection();
+        c.execute("INSERT INTO contacts (id, name) VALUES ('mary', 'Mary Lee')");
+        for (const char* first : {"Ann", "Tom"})
+            c.execute("INSERT INTO students (first_name, last_name, date_of_birth, parent_contact_id, parent_name, "
+                      "parent_phone, emergency_contact_name, emergency_contact_phone) VALUES (?, 'Lee', 0, 'mary', "
+                      "'Mary', '1', 'Mary', '1')",
+                      {QString::fromLatin1(first)});
+    }
+    void TearDown() override { AutoSyncService::instance().resetForTesting(); }
+
+    [[nodiscard]] QString path() const { return dir.filePath(QStringLiteral("app_test.db")); }
+    // Ann's own subject on two weekly events of 2031 and a few records.
+    void annAttends()
+    {
+        AttendanceEventService events(*db);
+        AttendanceSubjectService subjects(*db);
+        const qint64 own = subjects.createIndividualSubject(QStringLiteral("mary"), 1);
+        for (const auto& [name, from] : {std::pair{"Swimming Lessons Advanced", QDate(2031, 1, 6)},
+                                         std::pair{"Piano", QDate(2031, 1, 8)}}) {
+            AttendanceEventValues v;
+            v.name = QString::fromLatin1(name);
+            v.eventType = EventType::recurring;
+            RecurrencePattern pattern;
+            pattern.frequency = RecurrenceFrequency::weekly;
+            pattern.daysOfWeek = std::vector<int>{from.dayOfWeek()};
+            v.recurrencePattern = pattern;
+            v.recurrenceStartDate = from.startOfDay();
+            TimeConstraint hours;
+            hours.startTime = TimeConstraint::timeOfDay(QTime(10, 0));
+            hours.endTime = TimeConstraint::timeOfDay(QTime(11, 30));
+            v.timeConstraint = hours;
+            const qint64 id = events.createEvent(v);
+            subjects.linkSubjectToEvent(id, own, from.startOfDay());
+        }
+        const auto add = [&](qint64 event, QDate day, const char* status, std::optional<QTime> in,
+                             std::optional<QTime> out) {
+            db->connection().execute(
+                "INSERT INTO attendance_records (event_id, subject_id, attendance_date, status, check_in_time, "
+                "check_out_time) VALUES (?, ?, ?, ?, ?, ?)",
+                {event, own, day.startOfDay().toSecsSinceEpoch(), QString::fromLatin1(status),
+                 in ? sql::SqlValue(QDateTime(day, *in).toSecsSinceEpoch()) : sql::SqlValue(),
+                 out ? sql::SqlValue(QDateTime(day, *out).toSecsSinceEpoch()) : sql::SqlValue()});
+        };
+        add(1, QDate(2031, 3, 3), "present", QTime(10, 5), QTime(11, 10));
+        add(2, QDate(2031, 3, 5), "late", QTime(10, 20), std::nullopt);
+        add(1, QDate(2031, 3, 10), "absent", std::nullopt, std::nullopt);
+        add(2, QDate(2031, 3, 12), "sick", std::nullopt, std::nullopt);
+    }
+    std::unique_ptr<StudentAttendanceDialog> open(qint64 studentId, const QString& name,
+                                                  StudentAttendanceOptions options = {})
+    {
+        auto d = std::make_unique<StudentAttendanceDialog>(*db, studentId, name, std::move(options), today,
+                                                           [p = path()] { return AppDatabase::open(p); });
+        d->resize(800, 612);
+        d->setVisible(true);  // the static show() opens a modal history
+        settle(*d);
+        return d;
+    }
+    static void settle(StudentAttendanceDialog& d)
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !d.controller().loading() && !d.controller().busy(); }, 20000));
+        QApplication::processEvents();
+    }
+    static QString text(QWidget& w, const char* name) { return w.findChild<QLabel*>(QString::fromLatin1(name))->text(); }
+
+    test::LocalZone zone{"Asia/Beirut"};
+    QTemporaryDir dir;
+    std::unique_ptr<AppDatabase> db;
+    const QDate today{2031, 3, 12};
+};
+
+TEST_F(StudentAttendanceDialogTest, ViewsAndSheetsOfAStudent)
+{
+    annAttends();
+    const auto d = open(1, QStringLiteral("Ann Lee"));
+    auto& c = d->controller();
+    EXPECT_EQ(text(*d, "periodLabel"), "March 2031");
+    EXPECT_EQ(text(*d, "figurePresent"), "1");
+    EXPECT_EQ(text(*d, "figureRate"), "25%");
+    QStringList chips;
+    for (auto* chip : d->findChildren<QPushButton*>(QStringLiteral("eventChip"))) chips << chip->text();
+    EXPECT_EQ(chips, (QStringList{"All", "Swimming Lesson...", "Piano"}));
+    // Monday 17 and Wednesday 19 onwards are pending; the 10th is absent, not pending.
+    EXPECT_EQ(c.pendingSessions().front().date, QDate(2031, 3, 17));
+    test::grabToPng(d.get(), QStringLiteral("attendance_history_month"));
+
+    c.setView(CalendarView::year);
+    settle(*d);
+    QStringList cells;
+    for (auto* cell : d->findChildren<QLabel*>(QStringLiteral("yearValue"))) cells << cell->text();
+    EXPECT_EQ(cells.size(), 12);
+    EXPECT_EQ(cells.value(2), "1/4");
+    EXPECT_EQ(cells.count("-"), 11);
+    test::grabToPng(d.get(), QStringLiteral("attendance_history_year"));
+
+    c.setView(CalendarView::week);
+    c.setSelectedDate(QDate(2031, 3, 3));
+    settle(*d);
+    test::grabToPng(d.get(), QStringLiteral("attendance_history_week"));
+    for (int i = 0; i < 10; ++i) c.navigatePrevious();  // a week before the events began
+    settle(*d);
+    EXPECT_EQ(text(*d, "historyEmpty"), QStringLiteral("No attendance sessions for this period"));
+
+    c.openDay(QDate(2031, 3, 5));
+    settle(*d);
+    EXPECT_EQ(text(*d, "recordBadge"), "1 record");
+    test::grabToPng(d.get(), QStringLiteral("attendance_history_day"));
+
+    c.setView(CalendarView::month);
+    settle(*d);
+    QDialog* day = d->showDayDetails(QDate(2031, 3, 3));
+    test::grabToPng(day, QStringLiteral("attendance_history_day_sheet"));
+    day->close();
+    QDialog* record = d->showRecordDetails(c.records().back());
+    test::grabToPng(record, QStringLiteral("attendance_history_record_sheet"));
+    record->close();
+
+    const PendingSession pending = c.pendingSessions().front();
+    QDialog* sheet = d->showPendingSessionDetails(pending);
+    test::grabToPng(sheet, QStringLiteral("attendance_history_pending_sheet"));
+    QPointer<QDialog> guard(sheet);
+    sheet->findChild<QPushButton*>(QStringLiteral("presentButton"))->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, 5000));
+    settle(*d);
+    EXPECT_EQ(text(*d, "figurePresent"), "2");
+    EXPECT_NE(c.pendingSessions().front().date, pending.date);
+}
+
+TEST_F(StudentAttendanceDialogTest, AContactSwitchesToAChildAndBack)
+{
+    StudentAttendanceOptions contact;
+    contact.contactId = QStringLiteral("mary");
+    contact.contactName = QStringLiteral("Mary Lee");
+    contact.isContact = true;
+    contact.linkedStudents = StudentAttendanceDialog::linkedStudentsOf(*db, QStringLiteral("mary"));
+    ASSERT_TRUE(contact.linkedStudents);
+    ASSERT_EQ(contact.linkedStudents->size(), 2U);
+    EXPECT_FALSE(StudentAttendanceDialog::linkedStudentsOf(*db, QStringLiteral("nobody")));
+
+    const auto d = open(0, QStringLiteral("Mary Lee"), contact);
+    auto* switcher = d->findChild<QToolButton*>(QStringLiteral("linkedStudents"));
+    ASSERT_TRUE(switcher);
+    EXPECT_TRUE(switcher->text().contains(QStringLiteral(" 2 ")));
+    test::grabToPng(d.get(), QStringLiteral("attendance_history_contact"));
+    switcher->menu()->actions().at(1)->trigger();
+    ASSERT_TRUE(d->requestedSwitch());
+    EXPECT_EQ(d->requestedSwitch()->name, "Tom Lee");
+    EXPECT_FALSE(d->requestedSwitch()->options.isContact);
+
+    const auto child = open(d->requestedSwitch()->studentId, d->requestedSwitch()->name, d->requestedSwitch()->options);
+    auto* back = child->findChild<QToolButton*>(QStringLiteral("backToContact"));
+    ASSERT_TRUE(back);
+    test::grabToPng(child.get(), QStringLiteral("attendance_history_child"));
+    back->click();
+    ASSERT_TRUE(child->requestedSwitch());
+    EXPECT_TRUE(child->requestedSwitch()->options.isContact);
+    EXPECT_EQ(child->requestedSwitch()->name, "Mary Lee");
+
+    // The dialog is English whatever the application's language.
+    LocaleService::instance().setLocale(QStringLiteral("ar"), false);
+    const auto arabic = open(0, QStringLiteral("Mary Lee"), contact);
+    EXPECT_EQ(arabic->layoutDirection(), Qt::LeftToRight);
+    EXPECT_EQ(text(*arabic, "periodLabel"), "March 2031");
+    test::grabToPng(arabic.get(), QStringLiteral("attendance_history_contact_ar"));
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
+}
+
+}  // namespace
+}  // namespace orvo
