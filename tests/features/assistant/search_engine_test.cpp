@@ -22,6 +22,15 @@ TEST(SearchEngineTest, FuzzyScoreBands)
         {"", "coffee", 0.0},
         {"coffee", "", 0.0},
         {"qqq", "banana", 0.0},
+        // Only a later occurrence stands at a word's edge.
+        {"cof", "xcofx cof", 0.8},
+        {"cof", "xcofx", 0.7},
+        // Letters beyond ASCII are lowered too.
+        {"café", "CAFÉ Noir", 0.9},
+        {"émile", "Chez ÉMILE", 0.8},
+        // A long upper-case name after a short one: nothing of the first is left over.
+        {"bean", "COFFEE BEANS FROM THE HILLS", 0.8},
+        {"bean", "TEA", 0.25},
     };
     for (const auto& [query, target, expected] : cases) {
         SCOPED_TRACE(std::string(query) + " / " + target);

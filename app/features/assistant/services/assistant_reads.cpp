@@ -83,6 +83,29 @@ std::vector<AssistantReads::SaleTotal> AssistantReads::saleTotals(
     return rows;
 }
 
+std::vector<AssistantProduct> AssistantReads::products() const
+{
+    auto st = db_.connection().prepare(
+        "SELECT id, name, barcode, category_name, subcategory_name, price, display_stock_qty, is_active, is_recurring "
+        "FROM products WHERE deleted_at IS NULL");
+    std::vector<AssistantProduct> rows;
+    TextPool categories;
+    while (st->step()) {
+        AssistantProduct p;
+        p.id = st->columnText(0);
+        p.name = st->columnText(1);
+        p.barcode = optionalText(*st, 2);
+        if (!st->isNull(3)) p.categoryName = categories.text(*st, 3);
+        if (!st->isNull(4)) p.subcategoryName = categories.text(*st, 4);
+        p.price = st->columnDouble(5);
+        p.displayStockQty = st->columnInt64(6);
+        p.isActive = st->columnInt64(7) != 0;
+        p.isRecurring = st->columnInt64(8) != 0;
+        rows.push_back(std::move(p));
+    }
+    return rows;
+}
+
 std::vector<AssistantContact> AssistantReads::contacts() const
 {
     auto st = db_.connection().prepare(

@@ -31,6 +31,18 @@ struct AssistantDocument {
     QString customerName;
 };
 
+struct AssistantProduct {
+    QString id;
+    QString name;
+    std::optional<QString> barcode;
+    std::optional<QString> categoryName;
+    std::optional<QString> subcategoryName;
+    double price = 0;
+    qint64 displayStockQty = 0;
+    bool isActive = true;
+    bool isRecurring = false;
+};
+
 struct AssistantContact {
     QString id;
     QString name;
@@ -68,6 +80,8 @@ public:
         qint64 id = 0;
     };
     [[nodiscard]] std::vector<SaleTotal> saleTotals(std::optional<std::pair<qint64, qint64>> secondsRange) const;
+    // Live products, in the table's order.
+    [[nodiscard]] std::vector<AssistantProduct> products() const;
     // Live contacts.
     [[nodiscard]] std::vector<AssistantContact> contacts() const;
     // Live students whose status is exactly "active".

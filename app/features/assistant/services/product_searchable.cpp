@@ -1,7 +1,7 @@
 #include "app/features/assistant/services/product_searchable.h"
 
 #include "app/data/app_database.h"
-#include "app/data/queries/product_queries.h"
+#include "app/features/assistant/services/assistant_reads.h"
 #include "app/features/assistant/services/search_adapter_support.h"
 
 #include <QStringList>
@@ -10,7 +10,7 @@ namespace orvo {
 
 namespace {
 
-double productScore(const db::Product& product, const QString& q)
+double productScore(const AssistantProduct& product, const QString& q)
 {
     double score = SearchEngine::fuzzyScoreOfLower(q, product.name);
     if (product.barcode) {
@@ -28,7 +28,7 @@ double productScore(const db::Product& product, const QString& q)
     return score;
 }
 
-SearchResult productResult(const db::Product& product, double score)
+SearchResult productResult(const AssistantProduct& product, double score)
 {
     QStringList subtitle;
     if (assistant::hasText(product.categoryName)) subtitle << *product.categoryName;
@@ -57,10 +57,9 @@ std::vector<SearchResult> ProductSearchable::search(const QString& query, int, c
 {
     if (query.trimmed().isEmpty()) return {};
     const QString q = query.toLower();
-    const std::vector<db::Product> products = ProductQueries(*context.db).getAllProductsWithoutImages();
+    const std::vector<AssistantProduct> products = AssistantReads(*context.db).products();
     std::vector<std::pair<std::size_t, double>> scored;
     for (std::size_t i = 0; i < products.size(); ++i) {
-        if (products[i].deletedAt) continue;
         const double score = productScore(products[i], q);
         if (score > 0) scored.emplace_back(i, score);
     }

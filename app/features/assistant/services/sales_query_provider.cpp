@@ -3,7 +3,6 @@
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/features/assistant/services/assistant_reads.h"
-#include "app/data/queries/product_queries.h"
 #include "app/services/money/currency_service.h"
 
 #include <QHash>
@@ -165,19 +164,23 @@ QHash<QString, qint64> quantitiesSold(AppDatabase& db)
 QueryResult topProducts(const SearchContext& context)
 {
     const QHash<QString, qint64> sold = quantitiesSold(*context.db);
-    std::vector<std::pair<db::Product, qint64>> ranked;
-    for (db::Product& product : ProductQueries(*context.db).getAllProductsWithoutImages()) {
-        if (!product.isActive) continue;
-        const qint64 units = sold.value(product.id, 0);
-        ranked.emplace_back(std::move(product), units);
+    const std::vector<AssistantProduct> products = AssistantReads(*context.db).products();
+    // The five best sellers among the active products; ties keep the table's order.
+    std::vector<std::pair<const AssistantProduct*, qint64>> ranked;
+    ranked.reserve(products.size());
+    for (const AssistantProduct& product : products) {
+        if (product.isActive) ranked.emplace_back(&product, sold.value(product.id, 0));
     }
-    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    const auto top = ranked.begin() + qsizetype(std::min<std::size_t>(5, ranked.size()));
+    std::partial_sort(ranked.begin(), top, ranked.end(), [](const auto& a, const auto& b) {
+        return a.second != b.second ? a.second > b.second : a.first < b.first;
+    });
     std::vector<QueryResultItem> items;
     for (std::size_t i = 0; i < ranked.size() && i < 5; ++i) {
         const auto& [product, units] = ranked[i];
         const QString value = units >= 1 ? QString::number(units) + QStringLiteral(" sold")
-                                         : QStringLiteral("In stock: ") + QString::number(product.displayStockQty);
-        items.push_back({product.name, value, QStringLiteral("product")});
+                                         : QStringLiteral("In stock: ") + QString::number(product->displayStockQty);
+        items.push_back({product->name, value, QStringLiteral("product")});
     }
     return QueryResult::list(QStringLiteral("Top Products"), std::move(items), QStringLiteral("By sales activity"));
 }

@@ -5,7 +5,6 @@
 #include "base/sqlite/date_time.h"
 
 #include <QLocale>
-#include <QRegularExpression>
 #include <QString>
 
 #include <algorithm>
@@ -17,10 +16,18 @@ namespace orvo::assistant {
 
 // Without white space, hyphens and parentheses: "(70) 12" and "70-123456" compare as digits.
 // A line of only such characters strips to nothing and matches no phone.
-inline QString stripped(QString text)
+inline QString stripped(const QString& text)
 {
-    static const QRegularExpression pattern(QStringLiteral(R"([\s\-\(\)])"));
-    return text.remove(pattern);
+    const auto dropped = [](QChar c) {
+        return c.isSpace() || c == QLatin1Char('-') || c == QLatin1Char('(') || c == QLatin1Char(')');
+    };
+    if (std::none_of(text.begin(), text.end(), dropped)) return text;
+    QString kept;
+    kept.reserve(text.size());
+    for (const QChar c : text) {
+        if (!dropped(c)) kept.append(c);
+    }
+    return kept;
 }
 
 inline QString dayText(const sql::DateTime& when)

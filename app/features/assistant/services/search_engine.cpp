@@ -1,17 +1,20 @@
 #include "app/features/assistant/services/search_engine.h"
 
-#include <QStringList>
+#include <QStringView>
 
 #include <algorithm>
+#include <vector>
 
 namespace orvo {
 
 namespace {
 
-// Split at every run of white space; a leading or trailing run gives an empty word.
-QStringList splitWords(const QString& text)
+// The words of a text split at every run of white space, as views into it; a
+// leading or trailing run gives an empty word. Fills `words` (kept by the
+// caller so a long search reuses its storage).
+void splitWords(QStringView text, std::vector<QStringView>& words)
 {
-    QStringList words;
+    words.clear();
     qsizetype start = 0;
     qsizetype i = 0;
     while (i < text.size()) {
@@ -19,12 +22,61 @@ QStringList splitWords(const QString& text)
             ++i;
             continue;
         }
-        words << text.mid(start, i - start);
+        words.push_back(text.mid(start, i - start));
         while (i < text.size() && text.at(i).isSpace()) ++i;
         start = i;
     }
-    words << text.mid(start);
-    return words;
+    words.push_back(text.mid(start));
+}
+
+// The target in lower case. Plain ASCII is lowered into the thread's buffer
+// (no allocation once it is large enough); other text goes through toLower.
+QStringView lowered(const QString& target, QString& buffer)
+{
+    bool upper = false;
+    for (const QChar c : target) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80) {
+            buffer = target.toLower();
+            return buffer;
+        }
+        upper = upper || (u >= 'A' && u <= 'Z');
+    }
+    if (!upper) return target;
+    buffer.resize(target.size());
+    QChar* out = buffer.data();
+    for (qsizetype i = 0; i < target.size(); ++i) {
+        const char16_t u = target.at(i).unicode();
+        out[i] = QChar(u >= 'A' && u <= 'Z' ? char16_t(u + 32) : u);
+    }
+    return QStringView(buffer);
+}
+
+// Whether `q` occurs in `t` right after or right before a space.
+bool atWordEdge(QStringView t, QStringView q, qsizetype first)
+{
+    for (qsizetype at = first; at >= 0; at = t.indexOf(q, at + 1)) {
+        if ((at > 0 && t.at(at - 1) == QLatin1Char(' ')) ||
+            (at + q.size() < t.size() && t.at(at + q.size()) == QLatin1Char(' '))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+double characterScore(QStringView query, QStringView target)
+{
+    if (query.isEmpty()) return 0;
+    int found = 0;
+    qsizetype cursor = 0;
+    for (qsizetype i = 0; i < query.size() && cursor < target.size(); ++i) {
+        const qsizetype at = target.indexOf(query.at(i), cursor);
+        if (at >= 0) {
+            ++found;
+            cursor = at + 1;
+        }
+    }
+    return double(found) / double(query.size());
 }
 
 }  // namespace
@@ -61,37 +113,31 @@ double SearchEngine::fuzzyScore(const QString& query, const QString& target)
 double SearchEngine::fuzzyScoreOfLower(const QString& q, const QString& target)
 {
     if (q.isEmpty() || target.isEmpty()) return 0;
-    const QString t = target.toLower();
+    // Called for every field of every record: no allocation on the common path.
+    thread_local QString buffer;
+    thread_local std::vector<QStringView> queryWords;
+    thread_local std::vector<QStringView> targetWords;
+    const QStringView t = lowered(target, buffer);
     if (t == q) return 1.0;
     if (t.startsWith(q)) return 0.9;
-    if (t.contains(QLatin1Char(' ') + q) || t.contains(q + QLatin1Char(' '))) return 0.8;
-    if (t.contains(q)) return 0.7;
+    const qsizetype first = t.indexOf(q);
+    if (first >= 0) return atWordEdge(t, q, first) ? 0.8 : 0.7;
 
-    const QStringList queryWords = splitWords(q);
-    const QStringList targetWords = splitWords(t);
+    splitWords(q, queryWords);
+    splitWords(t, targetWords);
     int matched = 0;
-    for (const QString& w : queryWords) {
+    for (const QStringView w : queryWords) {
         const bool found = std::any_of(targetWords.begin(), targetWords.end(),
-                                       [&](const QString& tw) { return tw.contains(w) || w.contains(tw); });
+                                       [&](QStringView tw) { return tw.contains(w) || w.contains(tw); });
         if (found) ++matched;
     }
     if (matched > 0) return 0.5 + 0.3 * matched / double(queryWords.size());
-    return 0.5 * characterFuzzyScore(q, t);
+    return 0.5 * characterScore(q, t);
 }
 
 double SearchEngine::characterFuzzyScore(const QString& query, const QString& target)
 {
-    if (query.isEmpty()) return 0;
-    int found = 0;
-    qsizetype cursor = 0;
-    for (qsizetype i = 0; i < query.size() && cursor < target.size(); ++i) {
-        const qsizetype at = target.indexOf(query.at(i), cursor);
-        if (at >= 0) {
-            ++found;
-            cursor = at + 1;
-        }
-    }
-    return double(found) / double(query.size());
+    return characterScore(query, target);
 }
 
 }  // namespace orvo
