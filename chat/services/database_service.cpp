@@ -365,4 +365,94 @@ QFuture<void> DatabaseService::setMessageAnnouncementFlag(const QString& message
     });
 }
 
+QFuture<Message> DatabaseService::sendTextMessage(const QString& conversationId, const QString& content,
+                                                  const QString& senderId, const QString& typeName,
+                                                  const QString& messageId, const OutgoingMessageExtras& extras)
+{
+    const sql::DateTime now = sql::DateTime::currentDateTime();
+    QString preview = typeName == QLatin1String("gif")       ? MessagePreviewTexts::mediaTypeDisplayText(typeName)
+                      : typeName == QLatin1String("contact") ? QStringLiteral("\U0001F464 ") +
+                                                                   MessagePreviewTexts::contactPreviewName(content)
+                                                             : MessagePreviewTexts::previewText(QStringLiteral("text"),
+                                                                                                content, std::nullopt, {});
+    MessagesCompanion row = MessagesCompanion::insert(messageId, conversationId, senderId, typeName,
+                                                      QStringLiteral("sending"), QStringLiteral("{}"),
+                                                      MessagePreviewTexts::mentionsJsonFromContent(content),
+                                                      QStringLiteral("[]"));
+    row.content = std::optional<QString>(content);
+    if (extras.replyToMessageId) row.replyToMessageId = extras.replyToMessageId;
+    if (extras.replyPreview) row.replyPreview = extras.replyPreview;
+    if (extras.replyMediaPath) row.replyMediaPath = extras.replyMediaPath;
+    if (extras.replyMessageType) row.replyMessageType = extras.replyMessageType;
+    row.isForwarded = extras.isForwarded;
+    row.forwardCount = extras.forwardCount;
+    if (extras.forwardedFrom) row.forwardedFrom = extras.forwardedFrom;
+    for (auto* flag : {&row.isAnnouncement, &row.isEdited, &row.isDeleted, &row.deletedForEveryone, &row.isStarred,
+                       &row.isSystemMessage}) {
+        *flag = false;
+    }
+    row.createdAt = now;
+    row.updatedAt = now;
+    row.sequenceNumber = getNextSequenceNumber();
+    return database_.run([row, preview = MessagePreview::forChat(preview), now](ChatDatabaseBase& db) {
+        const std::optional<User> currentUser =
+            db.users().selectOne(QStringLiteral("WHERE \"is_current_user\" = 1 LIMIT 1"));
+        const QString& sender = row.senderId.value();
+        const QString& chatId = row.conversationId.value();
+        sql::Transaction tx(db.connection());
+        db.messages().insert(row);
+        ChatQueries::writeLastMessage(db, chatId, row.id.value(), preview, sender, now, QStringLiteral("sending"));
+        if (!currentUser) {
+            Logger::warning(QStringLiteral(
+                "UNREAD: getCurrentUser() returned NULL - skipping unread increment to prevent false positive"));
+        } else if (currentUser->id == sender) {
+            Logger::debug(QStringLiteral("UNREAD: Skipped increment - message from current user (sender: %1)").arg(sender));
+        } else {
+            ChatQueries::incrementUnreadOn(db, chatId);
+            Logger::debug(QStringLiteral("UNREAD: Incremented for message from other user (sender: %1, current: %2)")
+                              .arg(sender, currentUser->id));
+        }
+        tx.commit();
+        return *db.messages().findByKey(row.id.value());
+    });
+}
+
+QFuture<std::optional<Message>> DatabaseService::insertLocalCallSystemMessage(const QString& callId,
+                                                                              const QString& conversationId,
+                                                                              const QString& content,
+                                                                              const QString& senderId)
+{
+    const sql::DateTime now = sql::DateTime::currentDateTime();
+    MessagesCompanion row = MessagesCompanion::insert(callId, conversationId, senderId, QStringLiteral("system"),
+                                                      QStringLiteral("sent"), QStringLiteral("{}"), QStringLiteral("[]"),
+                                                      QStringLiteral("[]"));
+    row.content = std::optional<QString>(content);
+    row.isSystemMessage = true;
+    row.systemMessageType = std::optional<QString>(QStringLiteral("call"));
+    row.isForwarded = false;
+    row.forwardCount = 0;
+    for (auto* flag : {&row.isEdited, &row.isDeleted, &row.deletedForEveryone, &row.isStarred, &row.isEncrypted}) {
+        *flag = false;
+    }
+    row.createdAt = now;
+    row.updatedAt = now;
+    row.sequenceNumber = getNextSequenceNumber();
+    auto rowPtr = std::make_shared<const MessagesCompanion>(std::move(row));
+    // The existence test and the insert run in one task on the worker, so two
+    // calls through this instance cannot both pass the test.
+    return database_.run([rowPtr](ChatDatabaseBase& db) -> std::optional<Message> {
+        const QString& id = rowPtr->id.value();
+        if (db.messages().findByKey(id)) return std::nullopt;
+        try {
+            sql::Transaction tx(db.connection());
+            db.messages().insert(*rowPtr);
+            tx.commit();
+        } catch (const std::exception& error) {
+            if (isDuplicate(error)) return std::nullopt;  // another instance stored it meanwhile
+            throw;
+        }
+        return db.messages().findByKey(id);
+    });
+}
+
 }  // namespace orvo::chat

@@ -22,6 +22,17 @@ class QSettings;
 
 namespace orvo::chat {
 
+// What an outgoing message may carry besides its text.
+struct OutgoingMessageExtras {
+    std::optional<QString> replyToMessageId;
+    std::optional<QString> replyPreview;
+    std::optional<QString> replyMediaPath;
+    std::optional<QString> replyMessageType;
+    bool isForwarded = false;
+    std::optional<QString> forwardedFrom;
+    qint64 forwardCount = 0;
+};
+
 class DatabaseService {
 public:
     // The conversation on top of the open-chat stack, asked on the caller's thread.
@@ -59,6 +70,18 @@ public:
     [[nodiscard]] QFuture<void> setMessageStarred(const QString& messageId, bool starred);
     // Logs a failure instead of reporting it.
     [[nodiscard]] QFuture<void> setMessageAnnouncementFlag(const QString& messageId, bool announcement);
+
+    // The local copy of an outgoing text, GIF or contact message in status
+    // "sending", with the chat preview, in one transaction.
+    [[nodiscard]] QFuture<Message> sendTextMessage(const QString& conversationId, const QString& content,
+                                                   const QString& senderId, const QString& typeName,
+                                                   const QString& messageId, const OutgoingMessageExtras& extras = {});
+    // A call's system message, stored at most once; nothing when the call id is
+    // already a message. The chat row is left to the caller.
+    [[nodiscard]] QFuture<std::optional<Message>> insertLocalCallSystemMessage(const QString& callId,
+                                                                               const QString& conversationId,
+                                                                               const QString& content,
+                                                                               const QString& senderId);
 
     // The content stored for a message that cannot be decrypted yet.
     static const QString encryptedPlaceholder;
