@@ -24,7 +24,7 @@ namespace orvo {
 
 namespace {
 
-const char* const kOrderSelect =
+const char* const kTransferOrderSelect =
     "SELECT id::text, transfer_number, source_warehouse_id::text, destination_warehouse_id::text, status, "
     "transfer_type, requested_date, expected_date, completed_date, reason, notes, created_by, approved_by, "
     "created_at, updated_at, deleted_at FROM transfer_orders\n";
@@ -33,7 +33,7 @@ const char* const kLineSelect =
     "SELECT id, product_id::text, quantity, quantity_shipped, quantity_received, notes, created_at, updated_at, "
     "deleted_at FROM transfer_order_lines WHERE transfer_order_id = $1 ORDER BY id ASC";
 
-const char* const kOrderUpsert =
+const char* const kTransferOrderUpsert =
     "INSERT INTO transfer_orders (id, transfer_number, source_warehouse_id, destination_warehouse_id, status, "
     "transfer_type, requested_date, expected_date, completed_date, reason, notes, created_by, approved_by, updated_at, "
     "deleted_at)\n"
@@ -363,7 +363,7 @@ void PostgresTransferOrderSyncService::_pull(const ProgressCallback& onProgress)
             params.push_back(std::to_string(cursor->mark));
         }
         const pqxx::result orders = sync_sql::exec(
-            tx, QString::fromLatin1(kOrderSelect) + filter + QStringLiteral("ORDER BY updated_at ASC, id LIMIT 5000"), params);
+            tx, QString::fromLatin1(kTransferOrderSelect) + filter + QStringLiteral("ORDER BY updated_at ASC, id LIMIT 5000"), params);
         for (const auto& order : orders)
             pulled.push_back({order, sync_sql::exec(tx, QString::fromLatin1(kLineSelect), {std::string(order[0].c_str())})});
     }
@@ -466,7 +466,7 @@ bool PostgresTransferOrderSyncService::pushOrder(pqxx::connection& remote, const
         // The order and its lines in one transaction: a failure part-way leaves
         // the server's order, lines and stock as they were.
         pqxx::work tx(remote);
-        NamedQuery upsert{QString::fromLatin1(kOrderUpsert)};
+        NamedQuery upsert{QString::fromLatin1(kTransferOrderUpsert)};
         for (const char* column : {"id", "transfer_number", "source_warehouse_id", "destination_warehouse_id", "status",
                                    "transfer_type", "reason", "notes", "created_by", "approved_by"})
             upsert.bind(QString::fromLatin1(column), order.value(QString::fromLatin1(column)));
