@@ -30,7 +30,6 @@ using Group = std::unique_ptr<EC_GROUP, OsslDeleter<EC_GROUP_free>>;
 using Point = std::unique_ptr<EC_POINT, OsslDeleter<EC_POINT_free>>;
 using Pkey = std::unique_ptr<EVP_PKEY, OsslDeleter<EVP_PKEY_free>>;
 using PkeyContext = std::unique_ptr<EVP_PKEY_CTX, OsslDeleter<EVP_PKEY_CTX_free>>;
-using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, OsslDeleter<EVP_CIPHER_CTX_free>>;
 using ParamBuilder = std::unique_ptr<OSSL_PARAM_BLD, OsslDeleter<OSSL_PARAM_BLD_free>>;
 using Params = std::unique_ptr<OSSL_PARAM, OsslDeleter<OSSL_PARAM_free>>;
 
@@ -90,15 +89,39 @@ void checkCipherInput(const SecureBytes& key, const QByteArray& iv)
         throw CryptoError(QStringLiteral("AES-GCM IV must be 12 bytes, got %1").arg(iv.size()));
 }
 
+// The cipher is fetched once and each thread keeps one context: fetching and
+// allocating per message cost more than the cipher work of a short text. The
+// context is cleansed when each use ends, so no key schedule stays in it.
+class CipherContext {
+public:
+    explicit CipherContext(EVP_CIPHER_CTX* context) : context_(context) {}
+    CipherContext(const CipherContext&) = delete;
+    CipherContext& operator=(const CipherContext&) = delete;
+    ~CipherContext() { EVP_CIPHER_CTX_reset(context_); }
+    [[nodiscard]] EVP_CIPHER_CTX* get() const { return context_; }
+
+private:
+    EVP_CIPHER_CTX* context_;
+};
+
+const EVP_CIPHER* aesGcm()
+{
+    static const std::unique_ptr<EVP_CIPHER, OsslDeleter<EVP_CIPHER_free>> cipher(
+        EVP_CIPHER_fetch(nullptr, "AES-256-GCM", nullptr));
+    return cipher.get();
+}
+
 CipherContext startCipher(const SecureBytes& key, const QByteArray& iv, bool encrypting)
 {
     checkCipherInput(key, iv);
-    CipherContext context(EVP_CIPHER_CTX_new());
+    thread_local const std::unique_ptr<EVP_CIPHER_CTX, OsslDeleter<EVP_CIPHER_CTX_free>> context(EVP_CIPHER_CTX_new());
     const auto* ivBytes = reinterpret_cast<const unsigned char*>(iv.constData());
-    const int ok = encrypting ? EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, key.data(), ivBytes)
-                              : EVP_DecryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, key.data(), ivBytes);
-    if (!context || ok != 1) throw CryptoError(QStringLiteral("AES-GCM could not start"));
-    return context;
+    if (!context || !aesGcm()) throw CryptoError(QStringLiteral("AES-GCM could not start"));
+    if (EVP_CipherInit_ex(context.get(), aesGcm(), nullptr, key.data(), ivBytes, encrypting ? 1 : 0) != 1) {
+        EVP_CIPHER_CTX_reset(context.get());
+        throw CryptoError(QStringLiteral("AES-GCM could not start"));
+    }
+    return CipherContext(context.get());
 }
 
 // Runs `size` bytes through the cipher into `out`, which has room for them.

@@ -1,0 +1,178 @@
+// Chat encryption against bare OpenSSL: the cipher step of a 1 KB message
+// (encrypt and decrypt), the whole encryptMessage + decryptMessage path with
+// the conversation secret already known, and a 100 MB file streamed against a
+// bare loop over 16 KB blocks. Compare the 1 KB figure also with
+// `openssl speed -evp aes-256-gcm -bytes 1024`.
+#include "backend/client/backend_session.h"
+#include "backend/client/rest_client.h"
+#include "backend/client/supabase_query_service.h"
+#include "backend/client/token_store.h"
+#include "chat/crypto/crypto_primitives.h"
+#include "chat/services/encryption_service.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <openssl/evp.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+using orvo::chat::CryptoPrimitives;
+using orvo::chat::SecureBytes;
+
+const SecureBytes kKey(QByteArray(32, 'k'));
+const QByteArray kIv(12, 'i');
+
+// One AES-256-GCM pass of `in` into `out` (tag appended or checked), bare EVP.
+bool bareGcm(bool encrypting, const unsigned char* in, int size, unsigned char* out, unsigned char* tag)
+{
+    EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
+    int written = 0;
+    const auto* iv = reinterpret_cast<const unsigned char*>(kIv.constData());
+    bool ok = EVP_CipherInit_ex(context, EVP_aes_256_gcm(), nullptr, kKey.data(), iv, encrypting ? 1 : 0) == 1 &&
+              EVP_CipherUpdate(context, out, &written, in, size) == 1;
+    if (!encrypting) ok = ok && EVP_CIPHER_CTX_ctrl(context, EVP_CTRL_GCM_SET_TAG, 16, tag) == 1;
+    ok = ok && EVP_CipherFinal_ex(context, out + written, &written) == 1;
+    if (encrypting) ok = ok && EVP_CIPHER_CTX_ctrl(context, EVP_CTRL_GCM_GET_TAG, 16, tag) == 1;
+    EVP_CIPHER_CTX_free(context);
+    return ok;
+}
+
+void cipherStepOurs(benchmark::State& state)
+{
+    const QByteArray plain(1024, 'p');
+    for (auto _ : state) {
+        const QByteArray sealed = CryptoPrimitives::encrypt(kKey, kIv, plain);
+        benchmark::DoNotOptimize(CryptoPrimitives::decrypt(kKey, kIv, sealed));
+    }
+    state.SetBytesProcessed(state.iterations() * 1024);
+}
+BENCHMARK(cipherStepOurs);
+
+void cipherStepBareEvp(benchmark::State& state)
+{
+    unsigned char plain[1024] = {};
+    unsigned char sealed[1040];
+    unsigned char back[1040];
+    for (auto _ : state) {
+        bareGcm(true, plain, 1024, sealed, sealed + 1024);
+        benchmark::DoNotOptimize(bareGcm(false, sealed, 1024, back, sealed + 1024));
+    }
+    state.SetBytesProcessed(state.iterations() * 1024);
+}
+BENCHMARK(cipherStepBareEvp);
+
+// The service with the conversation secret in its store, so no request leaves.
+class SecretOnlyStore : public orvo::backend::TokenStore {
+public:
+    void save(const QString& key, const QString& secret, Done done) override
+    {
+        entries[key] = secret;
+        done(true, {});
+    }
+    void load(const QString& key, Loaded done) override
+    {
+        done(entries.contains(key) ? std::optional(entries.value(key)) : std::nullopt, {});
+    }
+    void erase(const QString& key, Done done) override
+    {
+        entries.remove(key);
+        done(true, {});
+    }
+    QMap<QString, QString> entries;
+};
+
+void messagePath(benchmark::State& state)
+{
+    SecretOnlyStore store;
+    store.entries.insert(QStringLiteral("shared_secret_c"), CryptoPrimitives::toBase64(kKey.toByteArray()));
+    orvo::backend::BackendSession session({QUrl(QStringLiteral("http://127.0.0.1:9")), "anon"}, store);
+    orvo::backend::RestClient rest(session);
+    orvo::backend::SupabaseQueryService queries(session);
+    orvo::chat::EncryptionService service(queries, rest, &store);
+    const QString text(1024, QLatin1Char('t'));
+    QObject context;
+    for (auto _ : state) {
+        orvo::chat::EncryptedData sealed;
+        service.encryptMessage(text, QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), &context,
+                               [&](const auto& outcome) { sealed = *outcome.value; });
+        QString opened;
+        service.decryptMessage(sealed, QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("c"), &context,
+                               [&](const auto& outcome) { opened = *outcome.value; });
+        if (opened.size() != text.size()) state.SkipWithError("round trip failed");
+    }
+}
+BENCHMARK(messagePath);
+
+constexpr qint64 kFileSize = 100LL * 1024 * 1024;
+
+QString plainFile()
+{
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("plain"));
+    if (!QFile::exists(path)) {
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        const QByteArray block(1 << 20, 'f');
+        for (qint64 i = 0; i < kFileSize / block.size(); ++i) file.write(block);
+    }
+    return path;
+}
+
+void fileOurs(benchmark::State& state)
+{
+    const QString in = plainFile();
+    const QString out = in + QStringLiteral(".sealed");
+    for (auto _ : state) CryptoPrimitives::encryptFile(in, out, kKey, kIv);
+    QFile::remove(out);
+    state.SetBytesProcessed(state.iterations() * kFileSize);
+}
+BENCHMARK(fileOurs)->Unit(benchmark::kMillisecond);
+
+void fileBare16KbBlocks(benchmark::State& state)
+{
+    const QByteArray in = plainFile().toLocal8Bit();
+    const QByteArray out = in + ".bare";
+    std::vector<unsigned char> block(16384);
+    std::vector<unsigned char> sealed(16384);
+    unsigned char tag[16];
+    for (auto _ : state) {
+        std::FILE* source = std::fopen(in.constData(), "rb");
+        std::FILE* target = std::fopen(out.constData(), "wb");
+        EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
+        EVP_EncryptInit_ex(context, EVP_aes_256_gcm(), nullptr, kKey.data(),
+                           reinterpret_cast<const unsigned char*>(kIv.constData()));
+        int written = 0;
+        for (std::size_t n; (n = std::fread(block.data(), 1, block.size(), source)) > 0;) {
+            EVP_EncryptUpdate(context, sealed.data(), &written, block.data(), int(n));
+            std::fwrite(sealed.data(), 1, std::size_t(written), target);
+        }
+        EVP_EncryptFinal_ex(context, sealed.data(), &written);
+        EVP_CIPHER_CTX_ctrl(context, EVP_CTRL_GCM_GET_TAG, 16, tag);
+        std::fwrite(tag, 1, 16, target);
+        EVP_CIPHER_CTX_free(context);
+        std::fclose(source);
+        std::fclose(target);
+    }
+    QFile::remove(QString::fromLocal8Bit(out));
+    state.SetBytesProcessed(state.iterations() * kFileSize);
+}
+BENCHMARK(fileBare16KbBlocks)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
