@@ -1,5 +1,6 @@
 #include "app/services/sync/school_sync_steps.h"
 
+#include "app/services/sync/postgres_attendance_sync_service.h"
 #include "app/services/sync/postgres_student_group_sync_service.h"
 #include "app/services/sync/postgres_student_notes_sync_service.h"
 #include "app/services/sync/postgres_student_sync_service.h"
@@ -23,6 +24,11 @@ void addSchoolSyncSteps(SyncServiceRegistry& registry)
                  runDatabaseStep(QStringLiteral("Skipping sync: no user logged in"),
                                  [](AppDatabase& db, const SyncProgressCallback& p) {
                                      PostgresStudentNotesSyncService(db).pullThenPush(p);
+                                 }));
+    registry.add(QStringLiteral("attendance"),
+                 runDatabaseStep(QStringLiteral("Skipping attendance sync: no user logged in"),
+                                 [](AppDatabase& db, const SyncProgressCallback& p) {
+                                     PostgresAttendanceSyncService(db).pullThenPush(p);
                                  }));
 }
 

@@ -191,7 +191,7 @@ TEST_F(StudentSyncTest, SignedOutRunsSkip)
     addStudent(a, QStringLiteral("Omar"));
     LogCapture log;
     PostgresService::instance().logout();
-    for (const char* key : {"students", "student_groups", "student_notes"}) {
+    for (const char* key : {"students", "student_groups", "student_notes", "attendance"}) {
         a.run([key](AppDatabase& db) {
             SyncServiceRegistry registry;
             addTableSyncSteps(registry);
@@ -205,6 +205,7 @@ TEST_F(StudentSyncTest, SignedOutRunsSkip)
                     .success);
     EXPECT_EQ(log.text().count(QStringLiteral("Skipping sync: no user logged in")), 2);
     EXPECT_TRUE(log.text().contains(QStringLiteral("Skipping student group sync: no user logged in")));
+    EXPECT_TRUE(log.text().contains(QStringLiteral("Skipping attendance sync: no user logged in")));
     EXPECT_EQ(localText(a, "SELECT count(*) FROM sync_states"), QStringLiteral("0"));
     EXPECT_EQ(remote("SELECT count(*) FROM public.students"), QStringLiteral("0"));
 }
