@@ -318,14 +318,20 @@ TEST_F(PeopleSyncTest, AFirstSyncStoresEverythingAndSendsNothingBack)
     const Device b = account_->newDevice();
     addEmployee(a, QStringLiteral("e0000000-0000-4000-8000-000000000005"), QStringLiteral("Omar"));
     addLeaveType(a, QStringLiteral("a0000000-0000-4000-8000-000000000021"), QStringLiteral("AL"));
+    // A column named like a type travels too.
+    localExec(a, "INSERT INTO hr_events (id, event_type, employee_id, timestamp, payload, created_at, updated_at, "
+                 "is_pushed) VALUES ('40000000-0000-4000-8000-000000000001', 'hired', "
+                 "'e0000000-0000-4000-8000-000000000005', 1760000000, '{}', 1760000000, 1760000000, 0)");
     syncAll(a);
+    EXPECT_EQ(remote("SELECT event_type || ' ' || extract(epoch FROM timestamp)::bigint FROM hr.hr_events"),
+              QStringLiteral("hired 1760000000"));
     const std::string stamps = "SELECT (SELECT updated_at FROM hr.employees)::text || (SELECT updated_at FROM hr.leave_types)::text";
     const QString before = remote(stamps);
 
     syncAll(b);
     EXPECT_EQ(localText(b, "SELECT count(*) || ' ' || sum(is_pushed) FROM (SELECT is_pushed FROM employees UNION ALL "
-                           "SELECT is_pushed FROM leave_types)"),
-              QStringLiteral("2 2"));
+                           "SELECT is_pushed FROM leave_types UNION ALL SELECT is_pushed FROM hr_events)"),
+              QStringLiteral("3 3"));
     EXPECT_EQ(remote(stamps), before) << "nothing pulled went back up";
 }
 
