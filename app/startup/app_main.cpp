@@ -32,6 +32,7 @@
 #include "app/features/inventory/inventory_registration.h"
 #include "app/features/inventory/option_picker_registration.h"
 #include "app/features/nursery/nursery_registration.h"
+#include "app/features/nursery/services/group_attendance_stats_service.h"
 #include "app/features/pos/pos_registration.h"
 #include "app/features/purchases/purchases_registration.h"
 #include "app/features/reports/reports_registration.h"
@@ -169,6 +170,8 @@ host::EntryAnswer AppMain::run(const QStringList& arguments, host::HostInterface
     registerContactPages();
     registerReportPages();
     registerNurseryPages();
+    // Attendance writes ask it for their group figures and never wait.
+    GroupStatsQueue::setCurrent(new GroupStatsQueue(qApp));
     registerRecurringFeature();
     registerCalendarPages();
     registerHrPages();
