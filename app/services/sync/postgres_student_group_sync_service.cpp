@@ -125,23 +125,27 @@ void PostgresStudentGroupSyncService::_pushGroupToRemote(pqxx::connection& remot
     const qint64 localId = group.value(QStringLiteral("id")).toLongLong();
     const QString name = group.value(QStringLiteral("name")).toString();
     auto remoteId = school_sync::localInteger(c, "SELECT remote_id FROM student_groups WHERE id = ?", sql::SqlValue(localId));
-    if (!remoteId) {
-        if (school_sync::filled(group.value(QStringLiteral("deleted_at")))) {
-            AppLogger::w(QStringLiteral("Skipping insert of deleted student group: %1").arg(name));
-            return;
-        }
-        // A class of the same name on the server is this one: adopt its id.
-        {
-            pqxx::work tx(remote);
-            const auto same = sync_sql::exec(tx, QStringLiteral("SELECT id FROM public.student_groups WHERE name = $1"),
-                                             {name.toStdString()});
-            tx.commit();
-            if (!same.empty()) remoteId = same[0][0].as<long long>();
-        }
-        if (!remoteId) remoteId = school_sync::reserveId(remote, kGroupTable);
-        // Stored before the insert: a lost acknowledgement re-sends the same row.
-        c.execute("UPDATE student_groups SET remote_id = ? WHERE id = ?", {sql::SqlValue(*remoteId), sql::SqlValue(localId)});
+    if (!remoteId && school_sync::filled(group.value(QStringLiteral("deleted_at")))) {
+        AppLogger::w(QStringLiteral("Skipping insert of deleted student group: %1").arg(name));
+        return;
     }
+    // A class of the same name on the server is this one: adopt its id (also in
+    // place of an id reserved earlier whose insert the name then refused).
+    const auto reserved = remoteId;
+    {
+        pqxx::work tx(remote);
+        const auto same = sync_sql::exec(
+            tx,
+            QStringLiteral("SELECT id FROM public.student_groups WHERE name = $1 AND ($2::bigint IS NULL OR "
+                           "(id <> $2::bigint AND NOT EXISTS (SELECT 1 FROM public.student_groups WHERE id = $2::bigint)))"),
+            {name.toStdString(), remoteId ? std::optional<std::string>(std::to_string(*remoteId)) : std::nullopt});
+        tx.commit();
+        if (!same.empty()) remoteId = same[0][0].as<long long>();
+    }
+    if (!remoteId) remoteId = school_sync::reserveId(remote, kGroupTable);
+    // Stored before the insert: a lost acknowledgement re-sends the same row.
+    if (remoteId != reserved)
+        c.execute("UPDATE student_groups SET remote_id = ? WHERE id = ?", {sql::SqlValue(*remoteId), sql::SqlValue(localId)});
     const QVariant active = group.value(QStringLiteral("is_active"));
     school_sync::upsert(remote, kGroupTable, *remoteId, kGroupPushColumns,
                         {name, group.value(QStringLiteral("description")), group.value(QStringLiteral("teacher_name")),

@@ -158,6 +158,16 @@ TEST_F(StudentSyncTest, NewClassAdoptsTheServerRowOfItsName)
     sync(a, "student_groups");
     EXPECT_EQ(localText(a, "SELECT remote_id FROM student_groups"), remoteId);
     EXPECT_EQ(remote("SELECT count(*) || ':' || min(capacity) FROM public.student_groups"), QStringLiteral("1:12"));
+
+    // An id reserved here whose insert the name refused gives way to the server's row of that name.
+    const qint64 late = addGroup(a, QStringLiteral("Comet"));
+    localExec(a, "UPDATE student_groups SET remote_id = 999999 WHERE id = ?", {sql::SqlValue(late)});
+    const QString comet = remote("INSERT INTO public.student_groups (name) VALUES ('Comet') RETURNING id");
+    localExec(a, "UPDATE student_groups SET updated_at = ? WHERE id = ?", {sql::SqlValue(nowSecs() + 60), sql::SqlValue(late)});
+    sync(a, "student_groups");
+    EXPECT_EQ(localText(a, "SELECT remote_id || ':' || is_pushed FROM student_groups WHERE name = 'Comet'"),
+              comet + QStringLiteral(":1"));
+    EXPECT_EQ(remote("SELECT count(*) FROM public.student_groups WHERE name = 'Comet'"), QStringLiteral("1"));
 }
 
 // The single operations: a missing local id opens no connection; a missing server id stores nothing.
