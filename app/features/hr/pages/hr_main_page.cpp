@@ -2,6 +2,7 @@
 
 #include "app/data/app_database.h"
 #include "app/features/hr/pages/department_dialog.h"
+#include "app/features/hr/pages/employee_screens.h"
 #include "app/features/hr/pages/holiday_dialog.h"
 #include "app/features/hr/pages/hr_placeholder_page.h"
 #include "app/features/hr/pages/job_dialog.h"
@@ -221,7 +222,10 @@ void HrMainPage::refreshHeader()
 
 HrTabPage* HrMainPage::makePage() const
 {
-    if (selectedEmployee_) return new HrPlaceholderPage(selectedEmployee_->fullName());
+    if (selectedEmployee_) {
+        if (HrTabPage* details = EmployeeScreens::makeDetailsPage(*selectedEmployee_)) return details;
+        return new HrPlaceholderPage(selectedEmployee_->fullName());
+    }
     const auto& tab = currentTab();
     if (tab.fixedText) return new HrPlaceholderPage(tab.fixedText->in(AppLocalizations::of(this)));
     // A builder answers none when it cannot make its page (nobody signed in).

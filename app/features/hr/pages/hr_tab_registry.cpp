@@ -2,6 +2,7 @@
 
 #include "app/data/app_database.h"
 #include "app/features/hr/pages/departments_page.h"
+#include "app/features/hr/pages/employee_screens.h"
 #include "app/features/hr/pages/holidays_page.h"
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/pages/jobs_page.h"
@@ -85,9 +86,12 @@ std::vector<HrTabCategory> buildCategories()
     const auto addEmployee = t("Add Employee", "إضافة موظف");
     std::vector<HrTabCategory> c;
     c.push_back({t("Core", "الأساسية"), QColor(0x8B, 0x5C, 0xF6), {
-        tab(t("Dashboard", "لوحة التحكم"), takesOnViewEmployee | takesRefreshKey, addEmployee, "add_employee", none),
-        tab(t("Employees", "الموظفون"), takesSearch | takesOnViewEmployee | takesRefreshKey, addEmployee,
-            "add_employee", search | plainFilter | exportButton),
+        withPage(tab(t("Dashboard", "لوحة التحكم"), takesOnViewEmployee | takesRefreshKey, addEmployee, "add_employee",
+                     none),
+                 signedIn(EmployeeScreens::makeDashboardPage)),
+        withPage(tab(t("Employees", "الموظفون"), takesSearch | takesOnViewEmployee | takesRefreshKey, addEmployee,
+                     "add_employee", search | plainFilter | exportButton),
+                 signedIn(EmployeeScreens::makeEmployeesPage)),
         withPage(tab(t("Departments", "الأقسام"), takesOrgChart | takesOnRefresh, t("Add Department", "إضافة قسم"),
                      "add_department", viewToggle),
                  signedIn(makeDepartmentsPage)),

@@ -42,6 +42,7 @@ EmployeeProfileCard::EmployeeProfileCard(const Employee& employee, const Employe
     column->addLayout(roles);
     auto* line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
+    line->setStyleSheet(QStringLiteral("color:palette(mid);"));
     column->addWidget(line);
     buildQuickInfoItem(column, QStringLiteral("\u2709"), employee.email.value_or(QStringLiteral("No email")),
                        "profileEmail");

@@ -1,0 +1,138 @@
+#include "app/features/hr/pages/add_employee_step2_dialog.h"
+
+#include "app/features/hr/pages/department_dialog.h"
+#include "app/features/hr/services/employee_hiring_service.h"
+#include "app/features/hr/services/organization_service.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace orvo {
+
+AddEmployeeStep2Dialog::AddEmployeeStep2Dialog(HrServiceContext context, db::Contact contact, QString currency,
+                                               QWidget* parent)
+    : HrFormDialog({QStringLiteral("Add New Employee"), QStringLiteral("Step 2 of 2: Employment Details"),
+                    QStringLiteral("Create Employee"), QStringLiteral("employee")},
+                   parent),
+      context_(std::move(context)),
+      contact_(std::move(contact)),
+      currency_(std::move(currency)),
+      openedAt_(context_.now())
+{
+    setObjectName(QStringLiteral("addEmployeeStep2"));
+    setMaximumSize(500, 600);
+    buildPerson();
+    buildFields();
+    // The hire has its own failure text, so the frame's save is replaced.
+    disconnect(actionButton(), nullptr, this, nullptr);
+    connect(actionButton(), &QPushButton::clicked, this, &AddEmployeeStep2Dialog::createEmployee);
+}
+
+void AddEmployeeStep2Dialog::buildPerson()
+{
+    QString text = (contact_.name.isEmpty() ? QStringLiteral("?") : contact_.name.left(1).toUpper()) +
+                   QStringLiteral("   ") + contact_.name;
+    if (contact_.phoneNumber && !contact_.phoneNumber->isEmpty()) text += QStringLiteral("  \u00B7  ") + *contact_.phoneNumber;
+    auto* person = addCheck(QStringLiteral("person"), QString(), QString());
+    person->hide();
+    auto* label = new QLabel(text, this);
+    label->setObjectName(QStringLiteral("chosenPerson"));
+    label->setStyleSheet(QStringLiteral("font-weight:600;padding:8px;border-radius:8px;background:#EDE9FE;"));
+    person->parentWidget()->layout()->addWidget(label);
+}
+
+void AddEmployeeStep2Dialog::buildFields()
+{
+    addLineField(QStringLiteral("jobTitle"), QStringLiteral("Job Title *"), QStringLiteral("e.g., Teacher, Accountant"),
+                 [](const QString& t) { return t.isEmpty() ? QStringLiteral("Job title is required") : QString(); });
+    addChoice(QStringLiteral("department"), QStringLiteral("Department *"), QStringLiteral("Select department..."),
+              QStringLiteral("Department is required"));
+    auto* addDepartment = new QToolButton(this);
+    addDepartment->setObjectName(QStringLiteral("addDepartment"));
+    addDepartment->setText(QStringLiteral("+ Add new department"));
+    addDepartment->setToolTip(QStringLiteral("Add new department"));
+    connect(addDepartment, &QToolButton::clicked, this, [this] {
+        QPointer<AddEmployeeStep2Dialog> self(this);
+        DepartmentDialog dialog(context_, std::nullopt, this);
+        if (dialog.exec() == QDialog::Accepted && self) reloadDepartments(true);
+    });
+    findChild<HrChoiceField*>(QStringLiteral("department"))->parentWidget()->layout()->addWidget(addDepartment);
+    reloadDepartments(false);
+    auto* type = addChoice(QStringLiteral("employmentType"), QStringLiteral("Employment Type"), QString());
+    type->setChoices({{QStringLiteral("Full-time"), QStringLiteral("full_time")},
+                      {QStringLiteral("Part-time"), QStringLiteral("part_time")},
+                      {QStringLiteral("Contract"), QStringLiteral("contract")}});
+    type->select(std::nullopt);
+    auto* manager = addChoice(QStringLiteral("manager"), QStringLiteral("Reports To"), QString());
+    std::vector<HrChoice> managers;
+    for (const auto& e : EmployeeService(context_).getActiveEmployees()) managers.push_back({e.fullName(), e.id});
+    manager->setChoices(managers);
+    manager->select(std::nullopt);
+    const QDate today = openedAt_.toLocal().toQDateTime().date();
+    addDate(QStringLiteral("startDate"), QStringLiteral("Start Date *"), QDate(2000, 1, 1), today)->setDate(today);
+    addLineField(QStringLiteral("salary"), QStringLiteral("Salary (") + currency_ + QStringLiteral(")"),
+                 QStringLiteral("Monthly salary"))
+        ->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+}
+
+void AddEmployeeStep2Dialog::reloadDepartments(bool selectNewest)
+{
+    auto* field = findChild<HrChoiceField*>(QStringLiteral("department"));
+    const auto units = OrganizationService(context_).getUnitsByType(QStringLiteral("department"));
+    std::vector<HrChoice> choices;
+    for (const auto& u : units) choices.push_back({u.name, u.id});
+    field->setChoices(choices);
+    if (!selectNewest || units.empty()) {
+        if (!selectNewest) field->select(std::nullopt);
+        return;
+    }
+    // The list is by name; the newest write wins, the later one on a tie.
+    auto newest = units.begin();
+    for (auto it = units.begin(); it != units.end(); ++it)
+        if (it->updatedAt.value_or(sql::DateTime()).toMicrosSinceEpoch() >=
+            newest->updatedAt.value_or(sql::DateTime()).toMicrosSinceEpoch())
+            newest = it;
+    field->select(newest->id);
+}
+
+void AddEmployeeStep2Dialog::createEmployee()
+{
+    if (!validate()) return;
+    HireForm form;
+    form.contact = contact_;
+    form.jobTitle = findChild<QLineEdit*>(QStringLiteral("jobTitle"))->text();
+    form.departmentId = findChild<HrChoiceField*>(QStringLiteral("department"))->value();
+    form.employmentType = findChild<HrChoiceField*>(QStringLiteral("employmentType"))->value();
+    form.managerId = findChild<HrChoiceField*>(QStringLiteral("manager"))->value();
+    const QDate start = findChild<QDateEdit*>(QStringLiteral("startDate"))->date();
+    // An untouched date keeps the moment the dialog opened; a picked one is that day's midnight.
+    form.startDate = start == openedAt_.toLocal().toQDateTime().date()
+                         ? openedAt_
+                         : sql::DateTime::fromLocal(start.year(), start.month(), start.day());
+    form.salaryText = findChild<QLineEdit*>(QStringLiteral("salary"))->text();
+    form.currency = currency_;
+    QPointer<AddEmployeeStep2Dialog> self(this);
+    actionButton()->setEnabled(false);
+    try {
+        Employee employee = EmployeeHiringService(context_).hire(form);
+        if (!self) return;
+        created_ = std::move(employee);
+        accept();
+    } catch (const std::exception& error) {
+        if (!self) return;
+        actionButton()->setEnabled(true);
+        showMessage(QStringLiteral("Error creating employee: ") + HrServiceContext::userErrorText(error));
+    }
+}
+
+}  // namespace orvo
+
+#include "moc_add_employee_step2_dialog.cpp"

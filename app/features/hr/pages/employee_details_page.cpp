@@ -1,0 +1,242 @@
+#include "app/features/hr/pages/employee_details_page.h"
+
+#include "app/features/hr/pages/employee_job_history_dialog.h"
+#include "app/features/hr/services/employee_card_facts.h"
+#include "app/features/hr/services/employee_service.h"
+#include "app/features/hr/widgets/employee_profile_card.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+QString employeeDateText(const sql::DateTime& value)
+{
+    return value.toLocal().toQDateTime().date().toString(QStringLiteral("d/M/yyyy"));
+}
+
+EmployeeDetailsPage::EmployeeDetailsPage(HrServiceContext context, Employee employee, ProfileActions actions,
+                                         QWidget* parent)
+    : HrTabPage(parent), context_(std::move(context)), employee_(std::move(employee)), actions_(std::move(actions))
+{
+    setObjectName(QStringLiteral("employeeDetailsPage"));
+    // A fresh copy, when there is one, replaces what the list handed over.
+    if (!employee_.id.isEmpty())
+        if (auto fresh = EmployeeService(context_).getEmployeeById(employee_.id)) employee_ = std::move(*fresh);
+    editor_ = [this](QWidget* parent, const std::optional<EmployeeJobHistory>& record) {
+        EmployeeJobHistoryDialog dialog(context_, record, employee_.id, parent);
+        if (dialog.exec() != QDialog::Accepted) return false;
+        emit messageRequested(dialog.successMessage());
+        return true;
+    };
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 12, 16, 12);
+    row->setSpacing(16);
+    buildProfile(row);
+    tabs_ = new QTabWidget(this);
+    tabs_->setObjectName(QStringLiteral("employeeTabs"));
+    tabs_->setUsesScrollButtons(true);
+    const QStringList names{QStringLiteral("Overview"), QStringLiteral("Job History"), QStringLiteral("Attendance"),
+                            QStringLiteral("Leave"), QStringLiteral("Documents"), QStringLiteral("Notes")};
+    for (const QString& name : names) {
+        auto* scroll = new QScrollArea(tabs_);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        tabs_->addTab(scroll, name);
+    }
+    connect(tabs_, &QTabWidget::currentChanged, this, &EmployeeDetailsPage::ensureLoaded);
+    row->addWidget(tabs_, 1);
+    ensureLoaded(0);
+}
+
+void EmployeeDetailsPage::buildProfile(QHBoxLayout* row)
+{
+    const EmployeeCardFacts facts = EmployeeCardFactsService(context_).loadOne(employee_);
+    auto* card = new EmployeeProfileCard(employee_, facts, actions_.editProfile, actions_.viewContact, this);
+    row->addWidget(card);
+}
+
+void EmployeeDetailsPage::showTab(Tab tab) { tabs_->setCurrentIndex(tab); }
+
+void EmployeeDetailsPage::ensureLoaded(int index)
+{
+    if (index < 0 || index >= tabCount || loaded_[index]) return;
+    reloadTab(Tab(index));
+}
+
+QVBoxLayout* EmployeeDetailsPage::freshTab(Tab tab)
+{
+    auto* scroll = static_cast<QScrollArea*>(tabs_->widget(tab));
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(8);
+    delete scroll->takeWidget();
+    scroll->setWidget(content);
+    // Added to a shown area, so it is not shown by itself.
+    content->show();
+    return column;
+}
+
+void EmployeeDetailsPage::reloadTab(Tab tab)
+{
+    loaded_[tab] = true;
+    ++reads_[tab];
+    QVBoxLayout* column = freshTab(tab);
+    switch (tab) {
+    case overviewTab: buildOverviewTab(column); break;
+    case jobHistoryTab: buildJobHistoryTab(column); break;
+    case attendanceTab: buildAttendanceTab(column); break;
+    case leaveTab: buildLeaveTab(column); break;
+    case documentsTab: buildDocumentsTab(column); break;
+    case notesTab: buildNotesTab(column); break;
+    case tabCount: break;
+    }
+    column->addStretch(1);
+}
+
+QStringList EmployeeDetailsPage::texts(Tab tab) const
+{
+    QStringList out;
+    const auto* scroll = static_cast<QScrollArea*>(tabs_->widget(tab));
+    if (!scroll->widget()) return out;
+    for (const QWidget* w : scroll->widget()->findChildren<QWidget*>()) {
+        if (const auto* label = qobject_cast<const QLabel*>(w)) out << label->text();
+        else if (const auto* button = qobject_cast<const QPushButton*>(w)) out << button->text();
+    }
+    return out;
+}
+
+void EmployeeDetailsPage::addInfoRow(QVBoxLayout* column, const QString& label, const QString& value)
+{
+    auto* row = new QHBoxLayout;
+    auto* name = new QLabel(label);
+    name->setFixedWidth(150);
+    name->setStyleSheet(QStringLiteral("color:palette(placeholder-text);"));
+    auto* text = new QLabel(value);
+    text->setObjectName(QStringLiteral("info_") + label);
+    text->setWordWrap(true);
+    row->addWidget(name);
+    row->addWidget(text, 1);
+    column->addLayout(row);
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setStyleSheet(QStringLiteral("color:palette(mid);"));
+    column->addWidget(line);
+}
+
+void EmployeeDetailsPage::addHeading(QVBoxLayout* column, const QString& text, const QString& button,
+                                     std::function<void()> onClick)
+{
+    auto* row = new QHBoxLayout;
+    auto* heading = new QLabel(text);
+    heading->setStyleSheet(QStringLiteral("font-size:16px;font-weight:600;"));
+    row->addWidget(heading);
+    row->addStretch(1);
+    if (!button.isEmpty()) {
+        auto* action = new QPushButton(button);
+        action->setObjectName(QStringLiteral("tabAction"));
+        connect(action, &QPushButton::clicked, this, std::move(onClick));
+        row->addWidget(action);
+    }
+    column->addLayout(row);
+}
+
+bool EmployeeDetailsPage::hasId(QVBoxLayout* column)
+{
+    if (!employee_.id.isEmpty()) return true;
+    column->addWidget(new QLabel(QStringLiteral("Employee ID not found")));
+    return false;
+}
+
+void EmployeeDetailsPage::buildOverviewTab(QVBoxLayout* column)
+{
+    EmployeeService service(context_);
+    addHeading(column, QStringLiteral("Employment Information"), {}, {});
+    const auto title = service.getCurrentJobTitle(employee_.id);
+    addInfoRow(column, QStringLiteral("Job Title"),
+               title.value_or(employee_.employmentType.value_or(QStringLiteral("N/A"))));
+    addInfoRow(column, QStringLiteral("Department"), EmployeeCardFactsService(context_).loadOne(employee_).departmentName);
+    const auto manager = service.getEmployeeManager(employee_.id);
+    addInfoRow(column, QStringLiteral("Reports To"), manager ? manager->fullName() : QStringLiteral("No Manager"));
+    addInfoRow(column, QStringLiteral("Employment Type"), employee_.employmentType.value_or(QStringLiteral("N/A")));
+    addInfoRow(column, QStringLiteral("Start Date"),
+               employee_.hireDate ? employeeDateText(*employee_.hireDate) : QStringLiteral("N/A"));
+    addInfoRow(column, QStringLiteral("Work Schedule"), employee_.workSchedule.value_or(QStringLiteral("N/A")));
+    addHeading(column, QStringLiteral("Quick Stats"), {}, {});
+    // Nothing computes these yet: a dash, never a figure that passes as the employee's.
+    auto* stats = new QHBoxLayout;
+    for (const QString& label :
+         {QStringLiteral("Days Worked"), QStringLiteral("Leave Balance"), QStringLiteral("Attendance Rate")}) {
+        auto* card = new QFrame;
+        card->setObjectName(QStringLiteral("quickStat"));
+        card->setStyleSheet(QStringLiteral("#quickStat{border:1px solid palette(mid);border-radius:10px;}"));
+        auto* inner = new QVBoxLayout(card);
+        auto* name = new QLabel(label);
+        name->setStyleSheet(QStringLiteral("color:palette(placeholder-text);font-size:12px;"));
+        auto* value = new QLabel(QStringLiteral("\u2014"));
+        value->setStyleSheet(QStringLiteral("font-size:22px;font-weight:700;"));
+        inner->addWidget(name);
+        inner->addWidget(value);
+        stats->addWidget(card, 1);
+    }
+    column->addLayout(stats);
+}
+
+void EmployeeDetailsPage::openJobHistoryDialog(const std::optional<EmployeeJobHistory>& record)
+{
+    QPointer<EmployeeDetailsPage> self(this);
+    const bool saved = editor_ && editor_(this, record);
+    if (!self || !saved) return;
+    reloadTab(jobHistoryTab);
+    // The current title may have changed with it.
+    if (loaded_[overviewTab]) reloadTab(overviewTab);
+}
+
+void EmployeeDetailsPage::buildJobHistoryTab(QVBoxLayout* column)
+{
+    if (!hasId(column)) return;
+    addHeading(column, QStringLiteral("Job History"), QStringLiteral("+ Add Job History"),
+               [this] { openJobHistoryDialog(std::nullopt); });
+    const auto history = EmployeeService(context_).getEmployeeJobHistory(employee_.id);
+    if (history.empty()) {
+        column->addWidget(new QLabel(QStringLiteral("No job history found")), 0, Qt::AlignHCenter);
+        auto* first = new QPushButton(QStringLiteral("Add First Job History"));
+        connect(first, &QPushButton::clicked, this, [this] { openJobHistoryDialog(std::nullopt); });
+        column->addWidget(first, 0, Qt::AlignHCenter);
+        return;
+    }
+    for (const auto& record : history) {
+        auto* card = new QFrame;
+        card->setObjectName(QStringLiteral("jobCard"));
+        card->setStyleSheet(QStringLiteral("#jobCard{border:1px solid palette(mid);border-radius:10px;}"));
+        auto* row = new QHBoxLayout(card);
+        auto* texts = new QVBoxLayout;
+        auto* title = new QLabel(record.jobTitle);
+        title->setStyleSheet(QStringLiteral("font-weight:700;"));
+        texts->addWidget(title);
+        if (record.jobGrade) texts->addWidget(new QLabel(QStringLiteral("Grade: ") + *record.jobGrade));
+        texts->addWidget(new QLabel(QStringLiteral("Effective: ") + employeeDateText(record.effectiveDate)));
+        auto* end = new QLabel(record.endDate ? QStringLiteral("Ended: ") + employeeDateText(*record.endDate)
+                                              : QStringLiteral("Current"));
+        if (!record.endDate) end->setStyleSheet(QStringLiteral("color:#059669;font-weight:600;"));
+        texts->addWidget(end);
+        row->addLayout(texts, 1);
+        auto* edit = new QPushButton(QStringLiteral("\u270E"));
+        edit->setToolTip(QStringLiteral("Edit"));
+        edit->setFixedWidth(36);
+        connect(edit, &QPushButton::clicked, this, [this, record] { openJobHistoryDialog(record); });
+        row->addWidget(edit, 0, Qt::AlignTop);
+        column->addWidget(card);
+    }
+}
+
+}  // namespace orvo
+
+#include "moc_employee_details_page.cpp"

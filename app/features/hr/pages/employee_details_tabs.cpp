@@ -1,0 +1,146 @@
+// The employee page's tabs that show what other services know of the
+// employee: attendance events, leave requests, documents and notes.
+#include "app/features/hr/pages/employee_details_page.h"
+
+#include "app/features/hr/services/employee_attendance_service.h"
+#include "app/features/hr/services/leave_service.h"
+#include "app/features/hr/services/onboarding_service.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+namespace {
+
+struct DetailCard {
+    QFrame* frame;
+    QVBoxLayout* texts;
+    QHBoxLayout* row;
+};
+
+DetailCard detailCard(const QString& icon, const QString& title)
+{
+    auto* frame = new QFrame;
+    frame->setObjectName(QStringLiteral("detailCard"));
+    frame->setStyleSheet(QStringLiteral("#detailCard{border:1px solid palette(mid);border-radius:10px;}"));
+    auto* row = new QHBoxLayout(frame);
+    auto* glyph = new QLabel(icon);
+    glyph->setFixedWidth(24);
+    row->addWidget(glyph, 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    auto* heading = new QLabel(title);
+    heading->setStyleSheet(QStringLiteral("font-weight:700;"));
+    texts->addWidget(heading);
+    row->addLayout(texts, 1);
+    return {frame, texts, row};
+}
+
+QLabel* statusPill(const QString& status, const QString& fg, const QString& bg)
+{
+    auto* pill = new QLabel(status.toUpper());
+    pill->setStyleSheet(QStringLiteral("color:%1;background:%2;border-radius:8px;padding:2px 8px;font-size:11px;"
+                                       "font-weight:600;")
+                            .arg(fg, bg));
+    return pill;
+}
+
+}  // namespace
+
+void EmployeeDetailsPage::createWorkScheduleEvent()
+{
+    QPointer<EmployeeDetailsPage> self(this);
+    // The service logs what it made or why it made nothing.
+    (void)EmployeeAttendanceService(context_).createWorkScheduleEvent(employee_.id, context_.now());
+    if (self) reloadTab(attendanceTab);
+}
+
+void EmployeeDetailsPage::buildAttendanceTab(QVBoxLayout* column)
+{
+    if (!hasId(column)) return;
+    const auto events = EmployeeAttendanceService(context_).getEmployeeAttendanceEvents(employee_.id);
+    if (events.empty()) {
+        column->addWidget(new QLabel(QStringLiteral("No attendance events found")), 0, Qt::AlignHCenter);
+        auto* create = new QPushButton(QStringLiteral("+ Create Work Schedule Event"));
+        create->setObjectName(QStringLiteral("createWorkSchedule"));
+        connect(create, &QPushButton::clicked, this, &EmployeeDetailsPage::createWorkScheduleEvent);
+        column->addWidget(create, 0, Qt::AlignHCenter);
+        return;
+    }
+    for (const auto& event : events) {
+        DetailCard card = detailCard(QStringLiteral("\u25F7"), event.name);
+        auto* description = new QLabel(event.description.value_or(QString()));
+        description->setWordWrap(true);
+        description->setMaximumHeight(description->fontMetrics().lineSpacing() * 2 + 2);
+        card.texts->addWidget(description);
+        auto* type = new QLabel(eventTypeName(event.eventType));
+        type->setStyleSheet(QStringLiteral("color:palette(placeholder-text);font-size:11px;"));
+        card.row->addWidget(type, 0, Qt::AlignTop);
+        column->addWidget(card.frame);
+    }
+}
+
+void EmployeeDetailsPage::buildLeaveTab(QVBoxLayout* column)
+{
+    if (!hasId(column)) return;
+    addHeading(column, QStringLiteral("Leave Requests"), QStringLiteral("+ Request Leave"),
+               [this] { emit messageRequested(QStringLiteral("Create leave request - Coming soon")); });
+    const auto requests = LeaveService(context_).getEmployeeLeaveRequests(employee_.id);
+    if (requests.empty()) column->addWidget(new QLabel(QStringLiteral("No leave requests found")), 0, Qt::AlignHCenter);
+    for (const auto& r : requests) {
+        DetailCard card = detailCard(QStringLiteral("\u25A6"),
+                                     employeeDateText(r.startDate) + QStringLiteral(" - ") + employeeDateText(r.endDate));
+        card.texts->addWidget(new QLabel(r.daysText()));
+        if (r.reason && !r.reason->isEmpty()) {
+            auto* reason = new QLabel(*r.reason);
+            reason->setWordWrap(true);
+            card.texts->addWidget(reason);
+        }
+        const QString s = r.status.toLower();
+        if (s == QLatin1String("approved")) card.row->addWidget(statusPill(r.status, "#059669", "#D1FAE5"), 0, Qt::AlignVCenter);
+        else if (s == QLatin1String("pending")) card.row->addWidget(statusPill(r.status, "#B45309", "#FEF3C7"), 0, Qt::AlignVCenter);
+        else card.row->addWidget(statusPill(r.status, "#DC2626", "#FEE2E2"), 0, Qt::AlignVCenter);
+        column->addWidget(card.frame);
+    }
+}
+
+void EmployeeDetailsPage::buildDocumentsTab(QVBoxLayout* column)
+{
+    if (!hasId(column)) return;
+    addHeading(column, QStringLiteral("Documents"), QStringLiteral("\u2191 Upload"),
+               [this] { emit messageRequested(QStringLiteral("Upload document - Coming soon")); });
+    const auto documents = OnboardingService(context_).getEmployeeDocuments(employee_.id);
+    if (documents.empty()) column->addWidget(new QLabel(QStringLiteral("No documents found")), 0, Qt::AlignHCenter);
+    const sql::DateTime now = context_.now();
+    for (const auto& d : documents) {
+        DetailCard card = detailCard(QStringLiteral("\u2637"), d.name);
+        card.texts->addWidget(new QLabel(QStringLiteral("Type: ") + d.documentType));
+        if (d.expiryDate) {
+            auto* expiry = new QLabel(QStringLiteral("Expires: ") + employeeDateText(*d.expiryDate));
+            expiry->setObjectName(d.isExpiredAt(now) ? QStringLiteral("expired") : QStringLiteral("expires"));
+            expiry->setStyleSheet(d.isExpiredAt(now) ? QStringLiteral("color:#DC2626;")
+                                                     : QStringLiteral("color:palette(placeholder-text);"));
+            card.texts->addWidget(expiry);
+        }
+        const QString s = d.status.toLower();
+        if (s == QLatin1String("verified")) card.row->addWidget(statusPill(d.status, "#059669", "#D1FAE5"), 0, Qt::AlignVCenter);
+        else if (s == QLatin1String("uploaded")) card.row->addWidget(statusPill(d.status, "#2563EB", "#DBEAFE"), 0, Qt::AlignVCenter);
+        else card.row->addWidget(statusPill(d.status, "#B45309", "#FEF3C7"), 0, Qt::AlignVCenter);
+        column->addWidget(card.frame);
+    }
+}
+
+void EmployeeDetailsPage::buildNotesTab(QVBoxLayout* column)
+{
+    addHeading(column, QStringLiteral("HR Notes"), QStringLiteral("+ Add Note"),
+               [this] { emit messageRequested(QStringLiteral("Add note - Coming soon")); });
+    auto* text = new QLabel(QStringLiteral("Notes functionality will be implemented in a future update"));
+    text->setStyleSheet(QStringLiteral("color:palette(placeholder-text);"));
+    column->addWidget(text, 0, Qt::AlignHCenter);
+}
+
+}  // namespace orvo

@@ -1,0 +1,114 @@
+#include "app/features/hr/pages/employee_list_delegate.h"
+
+#include "app/features/hr/pages/employee_list_model.h"
+#include "app/features/hr/widgets/employee_avatar.h"
+#include "app/features/hr/widgets/role_badge_widget.h"
+#include "app/features/hr/widgets/status_badge_widget.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace orvo {
+
+EmployeeListDelegate::EmployeeListDelegate(const EmployeeListModel* model, QObject* parent)
+    : QStyledItemDelegate(parent), model_(model)
+{
+}
+
+QSize EmployeeListDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
+{
+    return {option.rect.width(), rowHeight};
+}
+
+QPixmap EmployeeListDelegate::avatar(int row, qreal dpr) const
+{
+    const Employee& e = model_->employeeAt(row);
+    const QString key = e.id + QLatin1Char('@') + QString::number(dpr);
+    if (QPixmap* cached = avatars_.object(key)) return *cached;
+    auto* pixmap = new QPixmap(EmployeeAvatar::render(e.photo.value_or(QByteArray()), e.initials(), avatarSize, dpr));
+    const QPixmap copy = *pixmap;
+    avatars_.insert(key, pixmap, qMax(1, int(qint64(copy.width()) * copy.height() * 4 / 1024)));
+    return copy;
+}
+
+int EmployeeListDelegate::paintBadge(QPainter* p, int x, int centerY, const QString& text, const QColor& fg,
+                                     const QColor& bg, int radius, bool rtl) const
+{
+    QFont font = p->font();
+    font.setPixelSize(10);
+    font.setWeight(QFont::DemiBold);
+    p->setFont(font);
+    const int w = QFontMetrics(font).horizontalAdvance(text) + 12;
+    const QRect box(rtl ? x - w : x, centerY - 9, w, 18);
+    p->setPen(Qt::NoPen);
+    p->setBrush(bg);
+    p->drawRoundedRect(box, radius, radius);
+    p->setPen(fg);
+    p->drawText(box, Qt::AlignCenter, text);
+    return w;
+}
+
+void EmployeeListDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const int row = index.row();
+    const Employee& e = model_->employeeAt(row);
+    const EmployeeCardFacts facts = model_->factsAt(row);
+    const bool rtl = option.direction == Qt::RightToLeft;
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    const QRect card = option.rect.adjusted(2, 4, -2, -4);
+    p->setPen(option.palette.color(QPalette::Mid));
+    p->setBrush(option.state & QStyle::State_MouseOver ? option.palette.color(QPalette::AlternateBase)
+                                                        : option.palette.color(QPalette::Base));
+    p->drawRoundedRect(card, 10, 10);
+    const int cy = card.center().y();
+    const int pad = 12;
+    const QRect avatarBox(rtl ? card.right() - pad - avatarSize : card.left() + pad, cy - avatarSize / 2, avatarSize,
+                          avatarSize);
+    p->drawPixmap(avatarBox, avatar(row, p->device()->devicePixelRatioF()));
+    // Trailing columns: department, then status.
+    const QRect statusBox(rtl ? card.left() + pad : card.right() - pad - statusWidth, card.top(), statusWidth,
+                          card.height());
+    const QRect departmentBox(rtl ? statusBox.right() + 8 : statusBox.left() - 8 - departmentWidth, card.top(),
+                              departmentWidth, card.height());
+    QFont base = option.font;
+    p->setFont(base);
+    p->setPen(option.palette.color(QPalette::Text));
+    p->drawText(departmentBox, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft),
+                QFontMetrics(base).elidedText(facts.departmentName, Qt::ElideRight, departmentWidth));
+    const QString status = StatusBadgeWidget::displayText(e.employmentStatus);
+    paintBadge(p, rtl ? statusBox.right() : statusBox.left(), cy, status, StatusBadgeWidget::textColor(e.employmentStatus),
+               StatusBadgeWidget::backgroundColor(e.employmentStatus), 9, rtl);
+    // The middle column: name and badges, then the employment type.
+    const int textStart = rtl ? avatarBox.left() - 12 : avatarBox.right() + 12;
+    const int textEnd = rtl ? departmentBox.right() + 12 : departmentBox.left() - 12;
+    const int textWidth = qAbs(textEnd - textStart);
+    QFont nameFont = base;
+    nameFont.setWeight(QFont::DemiBold);
+    const QFontMetrics nameMetrics(nameFont);
+    int badgesWidth = 0;
+    for (const QString& role : facts.roles)
+        badgesWidth += QFontMetrics(base).horizontalAdvance(role.toUpper()) + 18;
+    const QString name = nameMetrics.elidedText(e.fullName(), Qt::ElideRight, qMax(40, textWidth - badgesWidth));
+    const int nameWidth = nameMetrics.horizontalAdvance(name);
+    p->setFont(nameFont);
+    p->setPen(option.palette.color(QPalette::Text));
+    const QRect nameBox(rtl ? textStart - nameWidth : textStart, cy - 22, nameWidth, 22);
+    p->drawText(nameBox, Qt::AlignVCenter, name);
+    int x = rtl ? nameBox.left() - 6 : nameBox.right() + 6;
+    for (const QString& role : facts.roles) {
+        const int w = paintBadge(p, x, nameBox.center().y(), role.toUpper(), RoleBadgeWidget::textColor(role),
+                                 RoleBadgeWidget::backgroundColor(role), 4, rtl);
+        x += rtl ? -(w + 4) : w + 4;
+    }
+    p->setFont(base);
+    p->setPen(option.palette.color(QPalette::PlaceholderText));
+    const QRect typeBox(rtl ? textEnd : textStart, cy + 2, textWidth, 20);
+    p->drawText(typeBox, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft),
+                e.employmentType.value_or(QStringLiteral("Employee")));
+    p->restore();
+}
+
+}  // namespace orvo
+
+#include "moc_employee_list_delegate.cpp"

@@ -1,0 +1,31 @@
+// The employee screens as the shell makes them over the signed-in user's
+// file: the Dashboard and Employees tabs, one employee's page with its
+// profile buttons, and the two-step add-employee wizard. UI thread.
+#pragma once
+
+#include "app/features/hr/models/employee.h"
+#include "app/features/hr/services/hr_service_context.h"
+
+#include <optional>
+
+class QWidget;
+
+namespace orvo {
+
+class HrTabPage;
+
+struct EmployeeScreens {
+    [[nodiscard]] static HrTabPage* makeEmployeesPage(const HrServiceContext& context);
+    [[nodiscard]] static HrTabPage* makeDashboardPage(const HrServiceContext& context);
+    // "Edit Profile" opens the contact form on the employee's contact (name,
+    // phone and e-mail live there); "View Contact" opens the contact's
+    // details. Both are off for an employee without a contact. None while
+    // nobody is signed in.
+    [[nodiscard]] static HrTabPage* makeDetailsPage(const Employee& employee);
+    // Step 1, then step 2 with the chosen person; the employee when one was made.
+    static std::optional<Employee> runAddEmployeeWizard(QWidget* parent);
+    // The contact form over `parent` for a new person; the saved contact's id.
+    static std::optional<QString> createPerson(const HrServiceContext& context, QWidget* parent);
+};
+
+}  // namespace orvo

@@ -1,0 +1,86 @@
+#include "app/features/hr/pages/employees_page.h"
+
+#include "app/features/hr/pages/employee_list_delegate.h"
+#include "app/features/hr/pages/employee_list_model.h"
+#include "app/features/hr/services/employee_card_facts.h"
+#include "app/features/hr/services/employee_service.h"
+
+#include <QLabel>
+#include <QListView>
+#include <QPointer>
+#include <QProgressBar>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+EmployeesPage::EmployeesPage(HrServiceContext context, QWidget* parent)
+    : HrTabPage(parent), context_(std::move(context)), model_(new EmployeeListModel(this))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 8, 16, 8);
+    stack_ = new QStackedWidget(this);
+    auto* progress = new QProgressBar(stack_);
+    progress->setRange(0, 0);
+    progress->setMaximumWidth(160);
+    auto* loadingPane = new QWidget(stack_);
+    auto* loadingLayout = new QVBoxLayout(loadingPane);
+    loadingLayout->addWidget(progress, 0, Qt::AlignCenter);
+    empty_ = new QLabel(QStringLiteral("No employees found"), stack_);
+    empty_->setObjectName(QStringLiteral("employeesEmpty"));
+    empty_->setAlignment(Qt::AlignCenter);
+    list_ = new QListView(stack_);
+    list_->setObjectName(QStringLiteral("employeesList"));
+    list_->setModel(model_);
+    list_->setItemDelegate(new EmployeeListDelegate(model_, list_));
+    list_->setUniformItemSizes(true);
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->setMouseTracking(true);
+    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    connect(list_, &QListView::clicked, this,
+            [this](const QModelIndex& index) { emit viewEmployeeRequested(model_->employeeAt(index.row())); });
+    stack_->addWidget(loadingPane);
+    stack_->addWidget(empty_);
+    stack_->addWidget(list_);
+    layout->addWidget(stack_);
+    // Loaded once shown, so the shell's first values arrive before the read.
+    QTimer::singleShot(0, this, [this] {
+        if (loads_ == 0) loadEmployees();
+    });
+}
+
+void EmployeesPage::setValues(const HrPageValues& values)
+{
+    const bool reload = refreshKey_ && *refreshKey_ != values.refreshKey;
+    refreshKey_ = values.refreshKey;
+    HrTabPage::setValues(values);
+    model_->setSearchQuery(values.searchQuery);
+    if (reload) loadEmployees();
+    else showState();
+}
+
+void EmployeesPage::loadEmployees()
+{
+    ++loads_;
+    loading_ = true;
+    showState();
+    // A failed read answers an empty list, which shows as no employees.
+    auto employees = EmployeeService(context_).getAllEmployees();
+    auto facts = EmployeeCardFactsService(context_).load(employees);
+    model_->setEmployees(std::move(employees), std::move(facts));
+    loading_ = false;
+    showState();
+}
+
+void EmployeesPage::showState()
+{
+    if (loading_) stack_->setCurrentIndex(0);
+    else stack_->setCurrentIndex(model_->rowCount() == 0 ? 1 : 2);
+}
+
+QString EmployeesPage::emptyText() const { return stack_->currentWidget() == empty_ ? empty_->text() : QString(); }
+
+}  // namespace orvo
+
+#include "moc_employees_page.cpp"

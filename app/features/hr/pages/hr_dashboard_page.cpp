@@ -1,0 +1,120 @@
+#include "app/features/hr/pages/hr_dashboard_page.h"
+
+#include "app/features/hr/pages/employee_list_delegate.h"
+#include "app/features/hr/pages/employee_list_model.h"
+#include "app/features/hr/services/employee_card_facts.h"
+#include "app/features/hr/services/employee_service.h"
+#include "app/features/hr/services/hr_dashboard_service.h"
+#include "app/features/hr/widgets/stat_card_widget.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+HrDashboardPage::HrDashboardPage(HrServiceContext context, QWidget* parent)
+    : HrTabPage(parent), context_(std::move(context)), recent_(new EmployeeListModel(this))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    stack_ = new QStackedWidget(this);
+    auto* progress = new QProgressBar(stack_);
+    progress->setRange(0, 0);
+    progress->setMaximumWidth(160);
+    auto* loadingPane = new QWidget(stack_);
+    (new QVBoxLayout(loadingPane))->addWidget(progress, 0, Qt::AlignCenter);
+    auto* scroll = new QScrollArea(stack_);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget(scroll);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 12, 16, 12);
+    column->setSpacing(12);
+    cardRow_ = new QWidget(content);
+    auto* row = new QHBoxLayout(cardRow_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    column->addWidget(cardRow_);
+    auto* heading = new QLabel(QStringLiteral("Recent Employees"), content);
+    heading->setStyleSheet(QStringLiteral("font-size:16px;font-weight:600;"));
+    column->addWidget(heading);
+    noEmployees_ = new QLabel(QStringLiteral("No employees yet"), content);
+    noEmployees_->setObjectName(QStringLiteral("noEmployees"));
+    noEmployees_->setStyleSheet(QStringLiteral("color:palette(placeholder-text);"));
+    column->addWidget(noEmployees_);
+    list_ = new QListView(content);
+    list_->setModel(recent_);
+    list_->setItemDelegate(new EmployeeListDelegate(recent_, list_));
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(list_, &QListView::clicked, this,
+            [this](const QModelIndex& index) { emit viewEmployeeRequested(recent_->employeeAt(index.row())); });
+    column->addWidget(list_);
+    column->addStretch(1);
+    scroll->setWidget(content);
+    stack_->addWidget(loadingPane);
+    stack_->addWidget(scroll);
+    layout->addWidget(stack_);
+    QTimer::singleShot(0, this, [this] {
+        if (loads_ == 0) loadDashboardData();
+    });
+}
+
+void HrDashboardPage::setValues(const HrPageValues& values)
+{
+    const bool reload = refreshKey_ && *refreshKey_ != values.refreshKey;
+    refreshKey_ = values.refreshKey;
+    HrTabPage::setValues(values);
+    if (reload) loadDashboardData();
+}
+
+void HrDashboardPage::loadDashboardData()
+{
+    ++loads_;
+    loading_ = true;
+    stack_->setCurrentIndex(0);
+    // Both services answer neutral values on their own failure.
+    stats_ = HrDashboardService(context_).getDashboardStats();
+    auto recent = EmployeeService(context_).getRecentEmployees();
+    auto facts = EmployeeCardFactsService(context_).load(recent);
+    recent_->setEmployees(std::move(recent), std::move(facts));
+    buildCards();
+    noEmployees_->setVisible(recent_->rowCount() == 0);
+    list_->setVisible(recent_->rowCount() > 0);
+    list_->setFixedHeight(recent_->rowCount() * EmployeeListDelegate::rowHeight + 4);
+    loading_ = false;
+    stack_->setCurrentIndex(1);
+}
+
+void HrDashboardPage::buildCards()
+{
+    auto* row = static_cast<QHBoxLayout*>(cardRow_->layout());
+    qDeleteAll(cardRow_->findChildren<StatCardWidget*>(Qt::FindDirectChildrenOnly));
+    cardRow_->setVisible(stats_.has_value());
+    if (!stats_) return;
+    const HrDashboardStats& s = *stats_;
+    row->addWidget(new StatCardWidget(QStringLiteral("Total Employees"), QString::number(s.totalEmployees),
+                                      s.monthlyChangeText(), s.monthlyChange > 0, false, cardRow_), 1);
+    row->addWidget(new StatCardWidget(QStringLiteral("Active Employees"), QString::number(s.activeEmployees),
+                                      std::nullopt, true, false, cardRow_), 1);
+    row->addWidget(new StatCardWidget(QStringLiteral("On Leave"), QString::number(s.onLeaveEmployees), std::nullopt,
+                                      true, false, cardRow_), 1);
+    row->addWidget(new StatCardWidget(QStringLiteral("Pending Requests"), QString::number(s.pendingLeaveRequests),
+                                      std::nullopt, true, s.pendingLeaveRequests > 0, cardRow_), 1);
+}
+
+QList<StatCardWidget*> HrDashboardPage::cards() const
+{
+    return cardRow_->findChildren<StatCardWidget*>(Qt::FindDirectChildrenOnly);
+}
+
+}  // namespace orvo
+
+#include "moc_hr_dashboard_page.cpp"

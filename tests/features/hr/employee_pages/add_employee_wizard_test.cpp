@@ -1,0 +1,94 @@
+// The two hiring steps offscreen on a real file: who is offered, the search,
+// a new person going straight on, a refused salary keeping the form, and a
+// hire storing what was typed.
+#include "app/features/hr/pages/add_employee_step1_dialog.h"
+#include "app/features/hr/pages/add_employee_step2_dialog.h"
+#include "app/features/hr/widgets/hr_choice_field.h"
+#include "tests/features/hr/employees/employees_fixture.h"
+#include "tests/support/screenshot.h"
+
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace orvo;
+
+namespace {
+
+class AddEmployeeWizard : public test::EmployeesFixture {
+public:
+    void SetUp() override
+    {
+        EmployeesFixture::SetUp();
+        addContact("c1", "Ana Maria Lopez", false, false, QStringLiteral("+961 555 101"));
+        addContact("c2", "Badr Haddad");
+        addContact("c3", "Celine Aoun");
+        addStaff("e1", "Haddad", QStringLiteral("c2"));
+        addStaff("e2", "Aoun", QStringLiteral("c3"), std::nullopt, true);
+        addUnit("u1", "Kitchen");
+    }
+};
+
+TEST_F(AddEmployeeWizard, StepOneOffersPeopleNotYetEmployed)
+{
+    AddEmployeeStep1Dialog step1(context(), {});
+    EXPECT_EQ(step1.shownNames(), (QStringList{"Ana Maria Lopez", "Celine Aoun"}));
+    step1.setSearchText(QStringLiteral("555"));
+    EXPECT_EQ(step1.shownNames(), QStringList{"Ana Maria Lopez"});
+    EXPECT_FALSE(step1.nextButton()->isEnabled());
+    step1.selectRow(0);
+    step1.setSearchText(QStringLiteral("celine"));
+    EXPECT_TRUE(step1.nextButton()->isEnabled()) << "the choice stays while the search hides it";
+    EXPECT_EQ(step1.selectedContact()->id, "c1");
+    step1.setSearchText(QString());
+    step1.show();
+    test::grabToPng(&step1, QStringLiteral("wizard_step1"));
+}
+
+TEST_F(AddEmployeeWizard, ANewPersonGoesStraightToStepTwo)
+{
+    AddEmployeeStep1Dialog step1(context(), [this](QWidget*) -> std::optional<QString> {
+        addContact("c9", "Dina Nasser");
+        return QStringLiteral("c9");
+    });
+    step1.createNewPerson();
+    EXPECT_EQ(step1.result(), QDialog::Accepted);
+    ASSERT_TRUE(step1.selectedContact());
+    EXPECT_EQ(step1.selectedContact()->name, "Dina Nasser");
+}
+
+TEST_F(AddEmployeeWizard, StepTwoRefusesABadSalaryAndHiresAGoodOne)
+{
+    const auto contact = *db->contacts().selectOne(QStringLiteral("WHERE id = 'c1'"));
+    AddEmployeeStep2Dialog step2(context(), contact, QStringLiteral("USD"));
+    QStringList messages;
+    QObject::connect(&step2, &HrFormDialog::messageShown, [&messages](const QString& m) { messages << m; });
+    step2.createEmployee();
+    EXPECT_EQ(step2.fieldError("jobTitle"), "Job title is required");
+    EXPECT_EQ(step2.fieldError("department"), "Department is required");
+    step2.findChild<QLineEdit*>("jobTitle")->setText(QStringLiteral("Cook"));
+    step2.findChild<HrChoiceField*>("department")->select(QStringLiteral("u1"));
+    step2.findChild<QDateEdit*>("startDate")->setDate(QDate(2024, 3, 5));
+    step2.findChild<QLineEdit*>("salary")->setText(QStringLiteral("abc"));
+    step2.createEmployee();
+    EXPECT_EQ(messages.value(0), "Error creating employee: Salary is not a number");
+    EXPECT_EQ(count("employees"), 2);
+    step2.resize(500, 600);
+    step2.show();
+    test::grabToPng(&step2, QStringLiteral("wizard_step2_error"));
+
+    step2.findChild<QLineEdit*>("salary")->setText(QStringLiteral("1500.5"));
+    step2.createEmployee();
+    EXPECT_EQ(step2.result(), QDialog::Accepted);
+    ASSERT_TRUE(step2.createdEmployee());
+    const auto row = db->employees().selectOne(QStringLiteral("WHERE id = ?"), {step2.createdEmployee()->id});
+    EXPECT_EQ(row->firstName, "Ana");
+    EXPECT_EQ(row->lastName, "Maria Lopez");
+    EXPECT_EQ(row->baseSalary, 1500.5);
+    EXPECT_EQ(row->currency, QStringLiteral("USD"));
+    EXPECT_EQ(row->hireDate, sql::DateTime::fromLocal(2024, 3, 5));
+}
+
+}  // namespace

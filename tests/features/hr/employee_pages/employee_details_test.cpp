@@ -1,0 +1,173 @@
+// One employee's page on a real file: tabs read when first shown and after
+// their own write, the job title falling back to the employment type, job
+// history, leave days, documents, and the job-history dialog keeping ids
+// its lists do not hold.
+#include "app/features/hr/pages/employee_details_page.h"
+#include "app/features/hr/pages/employee_job_history_dialog.h"
+#include "app/features/hr/services/employee_service.h"
+#include "app/features/hr/widgets/hr_choice_field.h"
+#include "tests/features/hr/employees/employees_fixture.h"
+#include "tests/support/screenshot.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+using namespace orvo;
+
+namespace {
+
+class EmployeeDetails : public test::EmployeesFixture {
+public:
+    void SetUp() override
+    {
+        EmployeesFixture::SetUp();
+        addContact("c1", "Ana Maria Lopez", true);
+        addStaff("e1", "Maria Lopez", QStringLiteral("c1"));
+        db->connection().execute("UPDATE employees SET first_name = 'Ana', employment_type = 'full_time', "
+                                 "hire_date = ?, work_schedule = 'Mon-Fri 9:00-17:00' WHERE id = 'e1'",
+                                 {sql::DateTime::fromLocal(2025, 1, 1, 9)});
+    }
+    [[nodiscard]] Employee employee() { return *EmployeeService(context()).getEmployeeById("e1"); }
+    [[nodiscard]] EmployeeJobHistory entry(const QString& title, std::optional<sql::DateTime> end = std::nullopt)
+    {
+        EmployeeJobHistory r;
+        r.employeeId = QStringLiteral("e1");
+        r.jobTitle = title;
+        r.effectiveDate = sql::DateTime::fromLocal(2025, 2, 1);
+        r.endDate = end;
+        r.createdAt = now;
+        r.updatedAt = now;
+        return r;
+    }
+    // Lets the tab's scroll area lay out what a reload put in it.
+    static void settle() { QCoreApplication::processEvents(); }
+    static QString infoValue(EmployeeDetailsPage& page, const char* label)
+    {
+        auto* value = page.findChild<QLabel*>(QStringLiteral("info_") + QLatin1String(label));
+        return value ? value->text() : QStringLiteral("<none>");
+    }
+};
+
+TEST_F(EmployeeDetails, ANewHireShowsItsTypeUntilItHasAJob)
+{
+    EmployeeDetailsPage page(context(), employee());
+    EXPECT_EQ(page.readsOf(EmployeeDetailsPage::overviewTab), 1);
+    EXPECT_EQ(page.readsOf(EmployeeDetailsPage::jobHistoryTab), 0) << "hidden tabs read nothing";
+    EXPECT_EQ(infoValue(page, "Job Title"), "full_time");
+    EXPECT_EQ(infoValue(page, "Start Date"), "1/1/2025");
+    EXPECT_EQ(infoValue(page, "Department"), "No Department");
+    EXPECT_EQ(infoValue(page, "Reports To"), "No Manager");
+    EXPECT_FALSE(page.texts(EmployeeDetailsPage::overviewTab).contains("98%"));
+    page.resize(1000, 600);
+    page.show();
+    settle();
+    test::grabToPng(&page, QStringLiteral("employee_overview"));
+
+    page.showTab(EmployeeDetailsPage::jobHistoryTab);
+    EXPECT_TRUE(page.texts(EmployeeDetailsPage::jobHistoryTab).contains("No job history found"));
+    page.setJobHistoryEditor([this](QWidget*, const std::optional<EmployeeJobHistory>&) {
+        (void)EmployeeService(context()).createEmployeeJobHistory(entry(QStringLiteral("Head Cook")));
+        return true;
+    });
+    page.openJobHistoryDialog(std::nullopt);
+    const QStringList history = page.texts(EmployeeDetailsPage::jobHistoryTab);
+    EXPECT_TRUE(history.contains("Head Cook"));
+    EXPECT_TRUE(history.contains("Current"));
+    EXPECT_TRUE(history.contains("Effective: 1/2/2025"));
+    EXPECT_EQ(infoValue(page, "Job Title"), "Head Cook");
+    settle();
+    test::grabToPng(&page, QStringLiteral("employee_job_history"));
+}
+
+TEST_F(EmployeeDetails, LeaveDaysAndDocuments)
+{
+    addLeaveType();
+    db->connection().execute(
+        "INSERT INTO leave_requests (id, employee_id, leave_type_id, start_date, end_date, days_requested, status) "
+        "VALUES ('a', 'e1', 't', ?, ?, 1.5, 'pending'), ('b', 'e1', 't', ?, ?, 2, 'approved')",
+        {sql::DateTime::fromLocal(2026, 3, 1), sql::DateTime::fromLocal(2026, 3, 2),
+         sql::DateTime::fromLocal(2026, 4, 1), sql::DateTime::fromLocal(2026, 4, 2)});
+    db->connection().execute(
+        "INSERT INTO onboarding_documents (id, employee_id, document_type, name, status, expiry_date, created_at) "
+        "VALUES ('d2', 'e1', 'contract', 'Contract', 'verified', NULL, ?), "
+        "('d1', 'e1', 'id_card', 'ID card', 'uploaded', ?, ?)",
+        {sql::DateTime::fromLocal(2026, 2, 1), sql::DateTime::fromLocal(2026, 6, 14),
+         sql::DateTime::fromLocal(2026, 1, 1)});
+    EmployeeDetailsPage page(context(), employee());
+    page.resize(1000, 600);
+    page.show();
+    page.showTab(EmployeeDetailsPage::leaveTab);
+    const QStringList leave = page.texts(EmployeeDetailsPage::leaveTab);
+    EXPECT_LT(leave.indexOf("2.0 days"), leave.indexOf("1.5 days")) << "latest start first";
+    EXPECT_TRUE(leave.contains("1/4/2026 - 2/4/2026"));
+    settle();
+    test::grabToPng(&page, QStringLiteral("employee_leave"));
+    page.showTab(EmployeeDetailsPage::documentsTab);
+    const QStringList docs = page.texts(EmployeeDetailsPage::documentsTab);
+    EXPECT_LT(docs.indexOf("ID card"), docs.indexOf("Contract")) << "oldest first";
+    auto* expired = page.findChild<QLabel*>("expired");
+    ASSERT_TRUE(expired);
+    EXPECT_EQ(expired->text(), "Expires: 14/6/2026");
+    settle();
+    test::grabToPng(&page, QStringLiteral("employee_documents"));
+    EXPECT_EQ(page.readsOf(EmployeeDetailsPage::attendanceTab), 0);
+    page.showTab(EmployeeDetailsPage::attendanceTab);
+    EXPECT_TRUE(page.texts(EmployeeDetailsPage::attendanceTab).contains("No attendance events found"));
+    page.createWorkScheduleEvent();
+    EXPECT_EQ(page.readsOf(EmployeeDetailsPage::attendanceTab), 2);
+    EXPECT_TRUE(page.texts(EmployeeDetailsPage::attendanceTab).contains("Work Schedule - Ana Maria Lopez"));
+    settle();
+    test::grabToPng(&page, QStringLiteral("employee_attendance"));
+}
+
+TEST_F(EmployeeDetails, TheJobHistoryDialogKeepsIdsItsListsDoNotHold)
+{
+    // A departed employee, a retired job and a closed unit: stored, never listed.
+    addEmployee("left-long-ago", "Gone", "terminated", std::nullopt, true);
+    db->connection().execute("INSERT INTO jobs (id, title, deleted_at) VALUES ('retired-job', 'Old', 1)");
+    addUnit("closed-unit", "Closed");
+    db->connection().execute("UPDATE organizational_units SET is_active = 0");
+    addUnit("u1", "Kitchen");
+    auto record = entry(QStringLiteral("Cook"));
+    record.employeeId = QStringLiteral("left-long-ago");
+    record.jobId = QStringLiteral("retired-job");
+    record.departmentId = QStringLiteral("closed-unit");
+    record.id = EmployeeService(context()).createEmployeeJobHistory(record);
+    EmployeeJobHistoryDialog dialog(context(), record, std::nullopt);
+    dialog.findChild<QLineEdit*>("jobTitle")->setText(QStringLiteral("Chef"));
+    dialog.submit();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    const auto stored = db->employeeJobHistory().selectOne(QStringLiteral("WHERE id = ?"), {*record.id});
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->jobTitle, "Chef");
+    EXPECT_EQ(stored->employeeId, "left-long-ago");
+    EXPECT_EQ(stored->jobId, QStringLiteral("retired-job"));
+    EXPECT_EQ(stored->departmentId, QStringLiteral("closed-unit"));
+}
+
+TEST_F(EmployeeDetails, TheJobHistoryDialogRefusesWhatWouldMislead)
+{
+    auto gone = entry(QStringLiteral("Cook"));
+    gone.id = QStringLiteral("never-stored");
+    EmployeeJobHistoryDialog missing(context(), gone, std::nullopt);
+    QStringList messages;
+    QObject::connect(&missing, &HrFormDialog::messageShown, [&messages](const QString& m) { messages << m; });
+    missing.submit();
+    EXPECT_NE(missing.result(), QDialog::Accepted);
+    EXPECT_EQ(messages, QStringList{"Error saving job history: Job history not found: nothing was updated"});
+
+    EmployeeJobHistoryDialog blank(context(), std::nullopt, QStringLiteral("e1"));
+    blank.findChild<QLineEdit*>("jobTitle")->setText(QStringLiteral("   "));
+    blank.submit();
+    EXPECT_EQ(blank.fieldError("jobTitle"), "Job title is required");
+    EXPECT_EQ(count("employee_job_history"), 0);
+    blank.resize(480, 640);
+    blank.show();
+    test::grabToPng(&blank, QStringLiteral("job_history_dialog"));
+}
+
+}  // namespace

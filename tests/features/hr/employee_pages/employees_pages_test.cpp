@@ -1,0 +1,150 @@
+// The employee screens offscreen on a real file: the list's search and
+// reload, the dashboard's cards, and grabs in English and Arabic.
+#include "app/features/hr/pages/employee_list_model.h"
+#include "app/features/hr/pages/employees_page.h"
+#include "app/features/hr/pages/hr_dashboard_page.h"
+#include "app/features/hr/widgets/stat_card_widget.h"
+#include "app/l10n/app_localizations.h"
+#include "tests/features/hr/employees/employees_fixture.h"
+#include "tests/support/screenshot.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QListView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace orvo;
+
+namespace {
+
+class EmployeeListPages : public test::EmployeesFixture {
+public:
+    void TearDown() override
+    {
+        AppLocalizations::setActiveLocale(QStringLiteral("en"));
+        EmployeesFixture::TearDown();
+    }
+    void addPerson(const QString& id, const QString& first, const QString& last, std::optional<QString> email,
+                   std::optional<QString> phone, const QString& status = QStringLiteral("active"))
+    {
+        addEmployee(id, last, status, sql::DateTime::fromLocal(2026, 6, 2));
+        db->connection().execute("UPDATE employees SET first_name = ?, email = ?, phone = ?, employment_type = ? "
+                                 "WHERE id = ?",
+                                 {first, sql::SqlValue(email), sql::SqlValue(phone), QStringLiteral("full_time"), id});
+    }
+    void addStaffRows()
+    {
+        addUnit("u1", "Kitchen");
+        addContact("c1", "Rami", true, true);
+        addStudent("c1");
+        addPerson("e1", "Rami", "Aziz", QStringLiteral("ALI.works@example.com"), std::nullopt);
+        addPerson("e2", "Alia", "Haddad", std::nullopt, QStringLiteral("+961 555 010"), QStringLiteral("on_leave"));
+        addPerson("e3", "Nour", "Saleh", QStringLiteral("nour@example.com"), QStringLiteral("71 222"),
+                  QStringLiteral("terminated"));
+        db->connection().execute("UPDATE employees SET contact_id = 'c1', department_id = 'u1' WHERE id = 'e1'");
+        db->connection().execute("UPDATE employees SET department_id = 'gone' WHERE id = 'e2'");
+    }
+    static QStringList names(const EmployeeListModel* model)
+    {
+        QStringList out;
+        for (int i = 0; i < model->rowCount(); ++i) out << model->employeeAt(i).fullName();
+        return out;
+    }
+    static void grab(QWidget* page, const QString& name)
+    {
+        page->resize(1000, 560);
+        page->show();
+        QCoreApplication::processEvents();
+        test::grabToPng(page, name);
+        AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+        page->setLayoutDirection(Qt::RightToLeft);
+        QCoreApplication::processEvents();
+        test::grabToPng(page, name + QStringLiteral("_ar"));
+        page->setLayoutDirection(Qt::LeftToRight);
+        AppLocalizations::setActiveLocale(QStringLiteral("en"));
+    }
+};
+
+TEST_F(EmployeeListPages, SearchNarrowsARefreshKeyReloads)
+{
+    addStaffRows();
+    EmployeesPage page(context());
+    page.setValues({QString(), std::nullopt, false, 0});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page.loadCount() == 1 && !page.isLoading(); }));
+    EXPECT_EQ(names(page.model()), (QStringList{"Rami Aziz", "Alia Haddad", "Nour Saleh"}));
+    grab(&page, QStringLiteral("employees_list"));
+
+    const std::vector<std::pair<QString, QStringList>> searches{
+        {"ali", {"Rami Aziz", "Alia Haddad"}}, {"555", {"Alia Haddad"}}, {"ali ", {}}, {"", {"Rami Aziz", "Alia Haddad", "Nour Saleh"}}};
+    for (const auto& [query, expected] : searches) {
+        page.setValues({query, std::nullopt, false, 0});
+        EXPECT_EQ(names(page.model()), expected) << query.toStdString();
+    }
+    EXPECT_EQ(page.loadCount(), 1) << "a search alone reads nothing";
+    page.setValues({QStringLiteral("zzz"), std::nullopt, false, 0});
+    EXPECT_EQ(page.emptyText(), "No employees found");
+
+    addPerson("e4", "Zaid", "Zzz", std::nullopt, std::nullopt);
+    page.setValues({QStringLiteral("zzz"), std::nullopt, false, 1});
+    EXPECT_EQ(page.loadCount(), 2);
+    EXPECT_EQ(names(page.model()), QStringList{"Zaid Zzz"});
+}
+
+TEST_F(EmployeeListPages, ATapAsksTheShellToOpenTheEmployee)
+{
+    addStaffRows();
+    EmployeesPage page(context());
+    page.resize(900, 400);
+    page.show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page.loadCount() == 1; }));
+    QString opened;
+    QObject::connect(&page, &HrTabPage::viewEmployeeRequested, [&opened](const Employee& e) { opened = e.id; });
+    const QRect second = page.list()->visualRect(page.model()->index(1));
+    QTest::mouseClick(page.list()->viewport(), Qt::LeftButton, {}, second.center());
+    EXPECT_EQ(opened, "e2");
+}
+
+TEST_F(EmployeeListPages, AnEmptyDashboard)
+{
+    HrDashboardPage page(context());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page.loadCount() == 1 && !page.isLoading(); }));
+    const auto cards = page.cards();
+    ASSERT_EQ(cards.size(), 4);
+    for (auto* card : cards) EXPECT_EQ(card->value(), "0");
+    EXPECT_EQ(cards[0]->badgeText(), "No change this month");
+    EXPECT_EQ(cards[0]->badgeTone(), "down");
+    EXPECT_EQ(cards[3]->badgeText(), "");
+    EXPECT_TRUE(page.findChild<QLabel*>("noEmployees")->isVisibleTo(&page));
+    grab(&page, QStringLiteral("dashboard_empty"));
+}
+
+TEST_F(EmployeeListPages, DashboardFiguresAndRecentEmployees)
+{
+    addStaffRows();
+    addLeaveType();
+    db->connection().execute("INSERT INTO leave_requests (id, employee_id, leave_type_id, start_date, end_date, "
+                             "days_requested) VALUES ('r1', 'e1', 't', 0, 0, 1)");
+    HrDashboardPage page(context());
+    page.setValues({QString(), std::nullopt, false, 0});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page.loadCount() == 1 && !page.isLoading(); }));
+    const auto cards = page.cards();
+    ASSERT_EQ(cards.size(), 4);
+    EXPECT_EQ(cards[0]->value(), "3");
+    EXPECT_EQ(cards[0]->badgeText(), "+3 this month");
+    EXPECT_EQ(cards[0]->badgeTone(), "up");
+    EXPECT_EQ(cards[1]->value(), "1");
+    EXPECT_EQ(cards[2]->value(), "1");
+    EXPECT_EQ(cards[3]->badgeText(), "Action");
+    EXPECT_EQ(names(page.recentModel()), QStringList{"Rami Aziz"});
+    grab(&page, QStringLiteral("dashboard"));
+    addPerson("e5", "Huda", "Kassem", std::nullopt, std::nullopt);
+    page.setValues({QString(), std::nullopt, false, 0});
+    EXPECT_EQ(page.loadCount(), 1);
+    page.setValues({QString(), std::nullopt, false, 1});
+    EXPECT_EQ(page.loadCount(), 2);
+    EXPECT_EQ(page.cards()[0]->value(), "4");
+}
+
+}  // namespace
