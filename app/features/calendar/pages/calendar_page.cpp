@@ -130,6 +130,7 @@ QWidget* CalendarPage::buildTopBar()
     row->addWidget(selector_);
     row->addSpacing(8);
     filter_ = barButton(0xe429, t("Filter", "تصفية"), "filterButton", topBar_);
+    connect(filter_, &QToolButton::clicked, this, [this] { showFilterMenu(); });
     row->addWidget(filter_);
     bell_ = barButton(0xe7f5, QStringLiteral("Overdue Items"), "overdueBell", topBar_);
     connect(bell_, &QToolButton::clicked, this, [this] { showOverdueItems(); });

@@ -58,6 +58,9 @@ public:
     QWidget* showOverdueItems();
     QWidget* showCreateCalendarDialog();
     QWidget* showAddTaskDialog(const QDate& day);
+    QWidget* showFilterMenu();
+    QWidget* showGroupingChoice();
+    QWidget* showFilterDialog();
     void openEntry(const OrderEvent& entry);
     void openAttendanceEvent(qint64 eventId);
     void toggleSearch();

@@ -121,4 +121,15 @@ void saveGrouping(TaskGroupingType grouping)
     writeIndex(kGroupingKey, int(grouping), "Error saving grouping preference");
 }
 
+std::vector<Contact> matchingContacts(const std::vector<Contact>& contacts, const QString& text)
+{
+    const QString query = text.toLower();
+    std::vector<Contact> kept;
+    for (const Contact& c : contacts)
+        if (query.isEmpty() || c.name.toLower().contains(query) || c.position.value_or(QString()).toLower().contains(query)
+            || c.company.value_or(QString()).toLower().contains(query))
+            kept.push_back(c);
+    return kept;
+}
+
 }  // namespace orvo::calendar_filters

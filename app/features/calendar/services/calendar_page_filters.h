@@ -36,6 +36,9 @@ namespace calendar_filters {
 // (joined with single spaces) contain the trimmed text, ignoring case. A
 // blank text finds nothing.
 [[nodiscard]] std::vector<Task> search(const std::vector<Task>& tasks, const QString& text);
+// The contacts whose name, position or company contains the text, ignoring
+// case; a blank text keeps all.
+[[nodiscard]] std::vector<Contact> matchingContacts(const std::vector<Contact>& contacts, const QString& text);
 // By date-time, then title, in the order or its reverse; stable.
 void sort(std::vector<Task>& tasks, TaskSortOrder order);
 

@@ -88,6 +88,27 @@ TEST(CalendarTaskFilters, SearchLooksThroughTitleDescriptionCategoryAndContactNa
         EXPECT_EQ(idsOf(calendar_filters::search(tasks, QString::fromLatin1(c.text))), c.found) << c.text;
 }
 
+TEST(CalendarTaskFilters, ContactChoiceNarrowsByNamePositionOrCompany)
+{
+    Contact ann;
+    ann.name = QStringLiteral("Ann");
+    ann.company = QStringLiteral("ACME Foods");
+    Contact bob;
+    bob.name = QStringLiteral("Bob");
+    bob.position = QStringLiteral("Chef");
+    const std::vector<Contact> all = {ann, bob};
+    const auto names = [&](const QString& text) {
+        QStringList list;
+        for (const Contact& c : calendar_filters::matchingContacts(all, text)) list << c.name;
+        return list;
+    };
+    EXPECT_EQ(names("acme"), QStringList{"Ann"});
+    EXPECT_EQ(names("chef"), QStringList{"Bob"});
+    EXPECT_EQ(names("BO"), QStringList{"Bob"});
+    EXPECT_EQ(names(""), (QStringList{"Ann", "Bob"}));
+    EXPECT_TRUE(names("zed").isEmpty());
+}
+
 TEST(CalendarTaskFilters, SortsByTimeThenTitleEitherWay)
 {
     std::vector<Task> tasks{filterTask(1, "Alpha"), filterTask(2, "Beta"), filterTask(3, "Early")};

@@ -15,6 +15,9 @@
 #include "tests/support/temp_preferences.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -232,6 +235,41 @@ TEST_F(CalendarPageTest, TheSelectorChoosesStoresAndLabelsTheChoice)
     EXPECT_EQ(page->selectorButton()->text(), "Orders Only");
     EXPECT_TRUE(page->controller().allTasks().empty());
     EXPECT_EQ(Preferences::getBool(calendar_choice::kOrdersOnlyKey), true);
+}
+
+TEST_F(CalendarPageTest, FilterDialogAppliesOnlyOnApplyAndSearchClosesClean)
+{
+    open();
+    const auto pickStatus = [](QWidget* dialog, int index) {
+        const auto boxes = dialog->findChildren<QComboBox*>();
+        ASSERT_FALSE(boxes.isEmpty());
+        boxes.back()->setCurrentIndex(index);  // the status choice comes last
+    };
+    QWidget* cancelled = page->showFilterDialog();
+    pickStatus(cancelled, 2);  // "Completed Only"
+    QPointer<QWidget> gone = cancelled;
+    static_cast<QDialog*>(cancelled)->reject();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return gone.isNull(); }, 5000));
+    EXPECT_FALSE(page->controller().filters().any());
+    EXPECT_EQ(page->controller().visibleTasks().size(), 5U);
+
+    QWidget* applied = page->showFilterDialog();
+    grab(applied, "calendar_filter_dialog_en");
+    pickStatus(applied, 2);
+    applied->findChild<QPushButton*>("applyFilters")->click();
+    EXPECT_EQ(page->controller().filters().completed, true);
+    EXPECT_TRUE(page->controller().visibleTasks().empty());
+    EXPECT_TRUE(page->controller().eventsForDay(QDate::currentDate().addDays(-1)).empty());
+
+    page->toggleSearch();
+    EXPECT_TRUE(page->searchField()->isVisible());
+    page->searchField()->setText(" rent ");
+    EXPECT_EQ(page->controller().visibleTasks().size(), 1U);  // the search ignores the filters
+    page->toggleSearch();
+    EXPECT_FALSE(page->searchField()->isVisible());
+    EXPECT_TRUE(page->searchField()->text().isEmpty());
+    EXPECT_FALSE(page->controller().isSearchActive());
+    EXPECT_TRUE(page->controller().visibleTasks().empty());  // the filtered list again
 }
 
 TEST_F(CalendarPageTest, EachModeInBothLanguages)

@@ -1,0 +1,210 @@
+// The calendar page's filter menu (grouping, sort order, custom filter), the
+// grouping choice and the filter dialog. The dialog edits a copy of the
+// filters and hands it to the controller on Apply only.
+#include "app/features/calendar/pages/calendar_page.h"
+
+#include "app/features/calendar/services/calendar_page_filters.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/material_icons.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+namespace {
+
+struct GroupingChoice {
+    TaskGroupingType type;
+    char16_t icon;
+    const char* menuLabel;
+    const char* title[2];
+};
+
+const GroupingChoice kGroupings[] = {
+    {TaskGroupingType::none, 0xe896, "No Group", {"No Grouping", "بدون تجميع"}},
+    {TaskGroupingType::category, 0xe574, "Category", {"By Category", "حسب الفئة"}},
+    {TaskGroupingType::date, 0xe8b5, "Time", {"By Time", "حسب الوقت"}},
+    {TaskGroupingType::contact, 0xe7fd, "Contact", {"By Contact", "حسب جهة الاتصال"}},
+};
+
+// A combo of fixed (label, value) entries showing the current value.
+template <typename T>
+QComboBox* choiceBox(const std::vector<std::pair<QString, std::optional<T>>>& entries, const std::optional<T>& current,
+                     std::function<void(std::optional<T>)> chosen, QWidget* parent)
+{
+    auto* box = new QComboBox(parent);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        box->addItem(entries[i].first);
+        if (entries[i].second == current) box->setCurrentIndex(int(i));
+    }
+    QObject::connect(box, &QComboBox::currentIndexChanged, parent,
+                     [entries, chosen](int index) { chosen(entries.at(std::size_t(index)).second); });
+    return box;
+}
+
+QLabel* sectionLabel(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setStyleSheet(QStringLiteral("font-weight: 700;"));
+    return label;
+}
+
+}  // namespace
+
+QWidget* CalendarPage::showFilterMenu()
+{
+    const ThemeData& theme = AppTheme::current();
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setObjectName(QStringLiteral("calendarFilterMenu"));
+    menu->setFixedWidth(220);
+    for (const GroupingChoice& g : kGroupings)
+        if (g.type == controller_->groupingType())
+            connect(menu->addAction(MaterialIcons::icon(g.icon, theme.scheme.onSurface, 20), QString::fromUtf8(g.menuLabel)),
+                    &QAction::triggered, this, [this] { showGroupingChoice(); });
+    const bool ascending = controller_->sortOrder() == TaskSortOrder::ascending;
+    connect(menu->addAction(MaterialIcons::icon(ascending ? 0xe5d8 : 0xe5db, theme.scheme.onSurface, 20),
+                            ascending ? t("Ascending", "تصاعدي") : t("Descending", "تنازلي")),
+            &QAction::triggered, this, [this, ascending] {
+                controller_->setSortOrder(ascending ? TaskSortOrder::descending : TaskSortOrder::ascending);
+            });
+    connect(menu->addAction(MaterialIcons::icon(0xe152, theme.scheme.onSurface, 20), t("Custom Filter", "تصفية مخصصة")),
+            &QAction::triggered, this, [this] { showFilterDialog(); });
+    // Under the button: right edges aligned, left edges in a right-to-left layout.
+    const QPoint below = filter_->mapToGlobal(QPoint(0, filter_->height() + 4));
+    menu->popup(isRightToLeft() ? below : QPoint(below.x() + filter_->width() - 220, below.y()));
+    filter_->setDown(true);
+    connect(menu, &QObject::destroyed, filter_, [button = filter_] { button->setDown(false); });
+    return menu;
+}
+
+QWidget* CalendarPage::showGroupingChoice()
+{
+    auto* dialog = new QDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setObjectName(QStringLiteral("groupingChoice"));
+    dialog->setLayoutDirection(layoutDirection());
+    const QColor purple = AppTheme::current().colors.purple;
+    auto* column = new QVBoxLayout(dialog);
+    auto* heading = new QLabel(t("Group By", "تجميع حسب"), dialog);
+    heading->setStyleSheet(QStringLiteral("font-size: 14pt; font-weight: 700;"));
+    column->addWidget(heading);
+    for (const GroupingChoice& g : kGroupings) {
+        const bool current = g.type == controller_->groupingType();
+        auto* row = new QPushButton(MaterialIcons::icon(g.icon, purple, 22), t(g.title[0], g.title[1]), dialog);
+        row->setCheckable(true);
+        row->setChecked(current);
+        row->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 10px; border: none; font-weight: %1; "
+                                          "color: %2; }")
+                               .arg(current ? 700 : 500)
+                               .arg(current ? purple.name() : AppTheme::current().scheme.onSurface.name()));
+        connect(row, &QPushButton::clicked, dialog, [this, dialog, type = g.type] {
+            controller_->setGroupingType(type);
+            dialog->accept();
+        });
+        column->addWidget(row);
+    }
+    dialog->open();
+    return dialog;
+}
+
+QWidget* CalendarPage::showFilterDialog()
+{
+    auto* dialog = new QDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setObjectName(QStringLiteral("filterDialog"));
+    dialog->setLayoutDirection(layoutDirection());
+    dialog->setWindowTitle(QStringLiteral("Filter Tasks"));
+    dialog->setMinimumWidth(360);
+    auto edited = std::make_shared<TaskFilters>(controller_->filters());
+    auto* column = new QVBoxLayout(dialog);
+    auto* titleRow = new QHBoxLayout;
+    auto* heading = new QLabel(QStringLiteral("Filter Tasks"), dialog);
+    heading->setStyleSheet(QStringLiteral("font-size: 14pt; font-weight: 700;"));
+    titleRow->addWidget(heading, 1);
+    if (controller_->filters().any()) {
+        auto* clear = new QPushButton(QStringLiteral("Clear All"), dialog);
+        clear->setFlat(true);
+        connect(clear, &QPushButton::clicked, this, [this, dialog] {
+            dialog->reject();
+            controller_->clearFilters();
+        });
+        titleRow->addWidget(clear);
+    }
+    column->addLayout(titleRow);
+
+    column->addWidget(sectionLabel(QStringLiteral("Filter by Contact"), dialog));
+    auto* contactSearch = new QLineEdit(dialog);
+    contactSearch->setObjectName(QStringLiteral("contactSearch"));
+    contactSearch->setPlaceholderText(QStringLiteral("Search contacts..."));
+    auto* contact = new QComboBox(dialog);
+    contact->setObjectName(QStringLiteral("contactFilter"));
+    auto fillContacts = [this, contact, edited](const QString& text) {
+        const QSignalBlocker block(contact);
+        contact->clear();
+        contact->addItem(QStringLiteral("All Contacts"));
+        for (const Contact& c : calendar_filters::matchingContacts(controller_->contacts(), text)) {
+            const QString position = c.position.value_or(QString());
+            contact->addItem(position.isEmpty() ? c.name : QStringLiteral("%1 (%2)").arg(c.name, position),
+                            c.id.value_or(QString()));
+            if (edited->contactId == c.id) contact->setCurrentIndex(contact->count() - 1);
+        }
+    };
+    fillContacts(QString());
+    connect(contactSearch, &QLineEdit::textChanged, dialog, fillContacts);
+    connect(contact, &QComboBox::currentIndexChanged, dialog, [contact, edited](int index) {
+        edited->contactId = index <= 0 ? std::nullopt : std::optional<QString>(contact->itemData(index).toString());
+    });
+    column->addWidget(contactSearch);
+    column->addWidget(contact);
+
+    if (controller_->isNurseryEnabled()) {
+        column->addWidget(sectionLabel(QStringLiteral("Filter by Student"), dialog));
+        std::vector<std::pair<QString, std::optional<qint64>>> students = {{QStringLiteral("All Students"), std::nullopt}};
+        for (const db::Student& s : controller_->students())
+            students.push_back({QStringLiteral("%1 %2").arg(s.firstName, s.lastName), s.id});
+        column->addWidget(choiceBox<qint64>(students, edited->studentId, [edited](auto v) { edited->studentId = v; }, dialog));
+    }
+    column->addWidget(sectionLabel(QStringLiteral("Filter by Priority"), dialog));
+    column->addWidget(choiceBox<QString>({{QStringLiteral("All Priorities"), std::nullopt},
+                                          {QStringLiteral("Low"), QStringLiteral("low")},
+                                          {QStringLiteral("Medium"), QStringLiteral("medium")},
+                                          {QStringLiteral("High"), QStringLiteral("high")}},
+                                         edited->priority, [edited](auto v) { edited->priority = v; }, dialog));
+    column->addWidget(sectionLabel(QStringLiteral("Filter by Category"), dialog));
+    column->addWidget(choiceBox<QString>({{QStringLiteral("All Categories"), std::nullopt},
+                                          {QStringLiteral("Work"), QStringLiteral("work")},
+                                          {QStringLiteral("Personal"), QStringLiteral("personal")},
+                                          {QStringLiteral("Urgent"), QStringLiteral("urgent")},
+                                          {QStringLiteral("Meeting"), QStringLiteral("meeting")}},
+                                         edited->category, [edited](auto v) { edited->category = v; }, dialog));
+    column->addWidget(sectionLabel(t("Filter by Status", "تصفية حسب الحالة"), dialog));
+    column->addWidget(choiceBox<bool>({{t("All Tasks", "جميع المهام"), std::nullopt},
+                                       {t("Incomplete Only", "غير المكتملة فقط"), false},
+                                       {t("Completed Only", "المكتملة فقط"), true}},
+                                      edited->completed, [edited](auto v) { edited->completed = v; }, dialog));
+
+    auto* buttons = new QDialogButtonBox(dialog);
+    buttons->addButton(t("Cancel", "إلغاء"), QDialogButtonBox::RejectRole);
+    QPushButton* apply = buttons->addButton(t("Apply", "تطبيق"), QDialogButtonBox::AcceptRole);
+    apply->setObjectName(QStringLiteral("applyFilters"));
+    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::accepted, dialog, [this, dialog, edited] {
+        controller_->applyFilters(*edited);
+        dialog->accept();
+    });
+    column->addWidget(buttons);
+    dialog->open();
+    return dialog;
+}
+
+}  // namespace orvo
