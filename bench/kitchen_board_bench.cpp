@@ -3,19 +3,26 @@
 // customers): a full load, the quiet reload when nothing changed (the cost of
 // each poll-triggered look), and a till's commit on another connection to the
 // board's installed list (median and 95th percentile over 100 orders; aim
-// p95 under 1 s).
+// p95 under 1 s). Also an idle board against an idle event loop alone: CPU
+// time, wakeups of the thread and bytes read while nothing changes.
 #include "app/data/app_database.h"
 #include "app/features/kitchen_display/services/kitchen_board_controller.h"
 #include "app/features/kitchen_display/services/kitchen_orders_service.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <memory>
+
+#include <sys/resource.h>
 
 using namespace orvo;
 
@@ -137,6 +144,62 @@ void BM_TillCommitToBoard(benchmark::State& state)
     }
 }
 BENCHMARK(BM_TillCommitToBoard)->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+struct IdleUse {
+    double cpuMs = 0;
+    double wakeups = 0;  // the thread's voluntary context switches
+    double readChars = 0;
+};
+
+IdleUse idleUseNow()
+{
+    rusage self{};
+    getrusage(RUSAGE_SELF, &self);
+    rusage thread{};
+    getrusage(RUSAGE_THREAD, &thread);
+    IdleUse use;
+    use.cpuMs = double(self.ru_utime.tv_sec + self.ru_stime.tv_sec) * 1e3 +
+                double(self.ru_utime.tv_usec + self.ru_stime.tv_usec) / 1e3;
+    use.wakeups = double(thread.ru_nvcsw);
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (io.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : io.readAll().split('\n'))
+            if (line.startsWith("rchar:")) use.readChars = line.mid(6).trimmed().toDouble();
+    }
+    return use;
+}
+
+// The event loop left alone for ORVO_IDLE_SECONDS (60 by default), with the
+// board started on the file (1) or without it (0), once the board has settled.
+void BM_IdleBoard(benchmark::State& state)
+{
+    const int seconds = qEnvironmentVariableIntValue("ORVO_IDLE_SECONDS") > 0
+                            ? qEnvironmentVariableIntValue("ORVO_IDLE_SECONDS") : 60;
+    Kitchen& k = kitchen();
+    auto connection = KitchenOrdersService::openUserFile(k.path);
+    std::unique_ptr<KitchenBoardController> board;
+    if (state.range(0) == 1) {
+        board = std::make_unique<KitchenBoardController>([&]() -> sql::Connection& { return *connection; });
+        int installs = 0;
+        QObject::connect(board.get(), &KitchenBoardController::installed, [&] { ++installs; });
+        board->start(false);
+        QTest::qWaitFor([&] { return installs > 0; });
+    }
+    IdleUse used;
+    for (auto _ : state) {
+        const IdleUse before = idleUseNow();
+        QEventLoop loop;
+        QTimer::singleShot(seconds * 1000, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+        loop.exec();
+        const IdleUse after = idleUseNow();
+        used = {after.cpuMs - before.cpuMs, after.wakeups - before.wakeups, after.readChars - before.readChars};
+    }
+    if (board) board->stop();
+    state.counters["cpu_ms"] = used.cpuMs;
+    state.counters["wakeups"] = used.wakeups;
+    state.counters["read_chars"] = used.readChars;
+}
+BENCHMARK(BM_IdleBoard)->ArgName("board")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 
