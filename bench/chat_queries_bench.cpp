@@ -92,13 +92,13 @@ Fixture& fixture()
 // The page's SQL, as MessageQueries sends it.
 constexpr const char* kPageSql =
     "SELECT * FROM messages WHERE conversation_id = ? AND is_deleted = 0 "
-    "ORDER BY sequence_number DESC, julianday(created_at) DESC, created_at DESC LIMIT ? OFFSET ?";
+    "ORDER BY sequence_number DESC, julianday(created_at) DESC, created_at DESC, id DESC LIMIT ? OFFSET ?";
 
 // The same page as MessageQueries reads it: the sort over row ids only.
 constexpr const char* kRowidPageSql =
     "SELECT * FROM messages WHERE rowid IN (SELECT rowid FROM messages WHERE conversation_id = ? AND is_deleted = 0 "
-    "ORDER BY sequence_number DESC, julianday(created_at) DESC, created_at DESC LIMIT ? OFFSET ?) "
-    "ORDER BY sequence_number DESC, julianday(created_at) DESC, created_at DESC";
+    "ORDER BY sequence_number DESC, julianday(created_at) DESC, created_at DESC, id DESC LIMIT ? OFFSET ?) "
+    "ORDER BY sequence_number DESC, julianday(created_at) DESC, created_at DESC, id DESC";
 
 // Every column of every row copied out, as a hand-written reader must.
 int readAll(sqlite3_stmt* st, std::vector<QString>& texts)

@@ -19,7 +19,7 @@ namespace {
 // CURRENT_TIMESTAMP), which do not sort as text: order by the instant, and
 // by the text only among equal instants.
 const QString kMessageOrder = QStringLiteral(
-    "ORDER BY \"sequence_number\" DESC, julianday(\"created_at\") DESC, \"created_at\" DESC");
+    "ORDER BY \"sequence_number\" DESC, julianday(\"created_at\") DESC, \"created_at\" DESC, \"id\" DESC");
 const QString kChatMessagesWhere = QStringLiteral("WHERE \"conversation_id\" = ? AND \"is_deleted\" = 0 ");
 
 // The whole conversation's SELECT with its columns named in table order, so the

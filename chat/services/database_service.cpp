@@ -186,7 +186,11 @@ void DatabaseService::store(ChatDatabaseBase& db, const Insert& insert)
 QFuture<void> DatabaseService::insertMessage(const ChatMessage& message, const std::optional<sql::DateTime>& serverTime)
 {
     logBeforeInsert(message);
-    Insert insert{message, rowOf(message, getNextSequenceNumber(), serverTime), activeChat_ ? activeChat_() : std::nullopt};
+    // A received message sorts by the server's creation time (then by id), so
+    // every device shows one order; the local counter numbers only own sends,
+    // by their send time in the same unit, until the server's copy arrives.
+    const qint64 sequenceNumber = message.createdAt.toMSecsSinceEpoch();
+    Insert insert{message, rowOf(message, sequenceNumber, serverTime), activeChat_ ? activeChat_() : std::nullopt};
     return database_.run([insert = std::move(insert)](ChatDatabaseBase& db) {
         try {
             store(db, insert);

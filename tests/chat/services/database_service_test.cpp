@@ -70,7 +70,6 @@ protected:
     }
     Chat chat() { return *chats_->getChatById(kChat).result(); }
     std::optional<Message> stored(int n) { return messages_->getMessageById(messageId(n)).result(); }
-    qint64 lastNumber() { return preferences_->value(QLatin1String(MessageSequence::preferenceKey)).toLongLong(); }
 
     QTemporaryDir dir_;
     std::unique_ptr<ChatDatabase> db_;
@@ -93,7 +92,7 @@ TEST_F(DatabaseServiceTest, ReceivedMessageIsStoredWithPreviewAndUnreadStep)
     EXPECT_EQ(row.mentions, QStringLiteral(R"(["u1"])"));
     EXPECT_EQ(row.iv, QStringLiteral("IV"));
     EXPECT_FALSE(row.authTag.has_value());
-    EXPECT_EQ(row.sequenceNumber, lastNumber());
+    EXPECT_EQ(row.sequenceNumber, first.createdAt.toMSecsSinceEpoch());
     Chat c = chat();
     EXPECT_EQ(c.lastMessageText, QString(100, QLatin1Char('t')) + QStringLiteral("..."));
     EXPECT_EQ(c.lastMessageSenderId, kPeer);
@@ -124,7 +123,6 @@ TEST_F(DatabaseServiceTest, RepeatedDeliveryKeepsTheFirstRow)
     EXPECT_NO_THROW(service_->insertMessageIfNotExists(received(1, QStringLiteral("again"))).waitForFinished());
     EXPECT_EQ(stored(1)->content, QStringLiteral("first"));
     EXPECT_EQ(stored(1)->sequenceNumber, firstNumber);
-    EXPECT_GT(lastNumber(), firstNumber);  // the repeat still took a number
     EXPECT_EQ(chat().unreadCount, 1);
     EXPECT_EQ(chat().lastMessageText, QStringLiteral("first"));
     const QString logged = DiagnosticLogBuffer::lines().join(QLatin1Char('\n'));
@@ -134,6 +132,22 @@ TEST_F(DatabaseServiceTest, RepeatedDeliveryKeepsTheFirstRow)
     auto broken = received(2, QStringLiteral("x"));
     broken.conversationId = QStringLiteral("short");
     EXPECT_ANY_THROW(service_->insertMessageIfNotExists(broken).waitForFinished());
+}
+
+// Received messages sort by the server's creation time, then by id, whatever
+// order they arrive in; an own message sent meanwhile sorts by its send time.
+TEST_F(DatabaseServiceTest, ReceivedMessagesSortByServerTimeThenId)
+{
+    auto later = received(3, QStringLiteral("later"));
+    auto early = received(1, QStringLiteral("early"));
+    auto twin = received(2, QStringLiteral("twin"));
+    twin.createdAt = early.createdAt;
+    for (const auto& m : {later, twin, early}) service_->insertMessageIfNotExists(m).waitForFinished();
+    const auto sent = service_->getNextSequenceNumber();
+    QStringList order;
+    for (const Message& m : messages_->getMessagesForChat(kChat, 10).result()) order << m.id.right(1);
+    EXPECT_EQ(order, QStringList({"3", "2", "1"}));
+    EXPECT_GT(sent, stored(3)->sequenceNumber);  // sent now: after messages of 2024
 }
 
 TEST_F(DatabaseServiceTest, LongPreviewsAreCutAndTheMessageStored)
