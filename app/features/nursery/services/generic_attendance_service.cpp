@@ -12,6 +12,7 @@
 #include "base/sqlite/connection.h"
 #include "base/sqlite/transaction.h"
 
+#include <QPointer>
 #include <QSet>
 #include <QThread>
 
@@ -219,7 +220,9 @@ int GenericAttendanceService::autoMarkAbsentForExpiredSession(qint64 eventId, co
         const std::optional<AttendanceEvent> event = AttendanceEventService(db_).getEventById(eventId);
         if (!event) return 0;
         const ExpectedSubjects expected = expectedSubjects(eventId);
-        return markExpiredDay(*event, expected, date.date(), now);
+        const int count = markExpiredDay(*event, expected, date.date(), now);
+        if (count > 0) afterWrite(eventId, date.date());
+        return count;
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error auto-marking absent for expired session"), error);
         return 0;
@@ -267,7 +270,6 @@ int GenericAttendanceService::markExpiredDay(const AttendanceEvent& event, const
                          .arg(count)
                          .arg(*event.id)
                          .arg(LocalDay::startOf(day).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))));
-        afterWrite(*event.id, day);
     }
     return count;
 }
@@ -294,7 +296,18 @@ int GenericAttendanceService::autoMarkAbsentForAllPastDates(qint64 eventId)
         }
         const ExpectedSubjects expected = expectedSubjects(eventId);
         int total = 0;
-        for (const QDate& day : days) total += markExpiredDay(*event, expected, day, now);
+        std::vector<QDate> written;
+        {
+            // One transaction for the event's days: a year of days is one commit, not hundreds.
+            sql::Transaction transaction(db_.connection());
+            for (const QDate& day : days) {
+                const int count = markExpiredDay(*event, expected, day, now);
+                if (count > 0) written.push_back(day);
+                total += count;
+            }
+            transaction.commit();
+        }
+        for (const QDate& day : written) afterWrite(eventId, day);
         if (total > 0)
             AppLogger::i(QStringLiteral("Auto-marked %1 total absences for event %2 across %3 dates")
                              .arg(total)
@@ -508,11 +521,24 @@ QMap<QString, int> GenericAttendanceService::getAttendanceStatsForContact(const 
 void GenericAttendanceService::afterWrite(qint64 eventId, QDate day) const
 {
     AutoSyncService::instance().triggerAttendanceSync();
-    GroupStatsQueue* queue = groupStats_;
-    // The application's queue serves writers on its own thread only.
-    if (!queue && GroupStatsQueue::current() && GroupStatsQueue::current()->thread() == QThread::currentThread())
-        queue = GroupStatsQueue::current();
-    if (queue) queue->enqueue(eventId, day);
+    if (groupStats_) {
+        groupStats_->enqueue(eventId, day);
+        return;
+    }
+    GroupStatsQueue* queue = GroupStatsQueue::current();
+    if (!queue) return;
+    if (queue->thread() == QThread::currentThread()) {
+        queue->enqueue(eventId, day);
+        return;
+    }
+    // A worker's write: the application's queue takes it on its own thread.
+    QPointer<GroupStatsQueue> target(queue);
+    QMetaObject::invokeMethod(
+        queue,
+        [target, eventId, day] {
+            if (target) target->enqueue(eventId, day);
+        },
+        Qt::QueuedConnection);
 }
 
 }  // namespace orvo

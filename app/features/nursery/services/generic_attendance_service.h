@@ -39,8 +39,8 @@ class GenericAttendanceService {
 public:
     using Clock = std::function<QDateTime()>;
 
-    // Each write asks the queue (without one, the application's queue when on
-    // its thread) to recompute the group figures of its event and day,
+    // Each write asks the queue (without one, the application's queue, on its
+    // own thread) to recompute the group figures of its event and day,
     // without waiting for them.
     explicit GenericAttendanceService(AppDatabase& db, Clock clock = {}, GroupStatsQueue* groupStats = nullptr);
 
@@ -58,7 +58,8 @@ public:
     // Absences for every linked subject without a record of the day, once
     // the day's session has ended; the number written.
     int autoMarkAbsentForExpiredSession(qint64 eventId, const QDateTime& date);
-    // The same for each of the event's days up to today; the total.
+    // The same for each of the event's days up to today, in one
+    // transaction; the total.
     int autoMarkAbsentForAllPastDates(qint64 eventId);
 
     // The live records of the day, one per subject (the newest).
