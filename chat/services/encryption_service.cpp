@@ -210,10 +210,13 @@ void EncryptionService::generateUserKeys(const QString& userId, QObject* context
     writeStore(ChatKeyNames::privateKey(userId), stored,
                [this, userId, publicKey, guard, done, fail](bool ok, const QString& error) {
         if (!ok) return fail(error);
-        publishPublicKey(userId, publicKey, [userId, guard, done, fail](const CryptoOutcome<bool>& published) {
+        QPointer<EncryptionService> self(this);
+        publishPublicKey(userId, publicKey, [self, userId, guard, done, fail](const CryptoOutcome<bool>& published) {
             if (!published.ok()) return fail(published.error);
             Logger::info(QStringLiteral("ECDH key pair generated and uploaded for user: %1").arg(userId));
             deliver(guard.data(), done, CryptoOutcome<bool>::success(true));
+            // Group epochs wrapped for the earlier key need the catch-up sweep.
+            if (self) emit self->userKeysPublished(userId);
         });
     });
 }

@@ -105,6 +105,10 @@ public:
     void setClock(std::function<QDateTime()> now) { now_ = std::move(now); }
     [[nodiscard]] bool hasCachedPublicKey(const QString& userId) const { return publicKeyCache_.contains(userId); }
 
+signals:
+    // A new key pair of `userId` is stored and published.
+    void userKeysPublished(const QString& userId);
+
 private:
     using Step = std::function<void(const SecureBytes& key, Answer<QByteArray> done)>;
 

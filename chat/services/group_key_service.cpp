@@ -246,4 +246,17 @@ void GroupKeyService::loadForSend(const QString& ownId, const QString& conversat
     });
 }
 
+void GroupKeyService::isUserUnableToUnwrapLatestEpoch(const QString& conversationId, const QString& userId,
+                                                      QObject* context, Answer<bool> done)
+{
+    auto answer = guarded(context, done);
+    fetchLatestGroupEpoch(conversationId, this, [this, conversationId, userId, answer](const CryptoOutcome<Epoch>& latest) {
+        if (!latest.ok()) return answer(fail<bool>(latest.error));
+        if (!*latest.value) return answer(CryptoOutcome<bool>::success(false));
+        loadOrFetchGroupSymmetricKey(conversationId, userId, **latest.value, this, [answer](const CryptoOutcome<SecureBytes>& key) {
+            answer(CryptoOutcome<bool>::success(!key.ok()));
+        });
+    });
+}
+
 }  // namespace orvo::chat

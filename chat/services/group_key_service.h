@@ -80,6 +80,10 @@ public:
                                     Answer<GroupEpochRotationOutcome> done);
     // Loads the new epoch's key when it can; a failure is logged only.
     void onRemoteGroupEpochInserted(const QString& conversationId, const QString& ownId, int epoch);
+    // Whether the conversation has an epoch whose key cannot be loaded for
+    // `userId`; an offline epoch lookup fails with the transient error.
+    void isUserUnableToUnwrapLatestEpoch(const QString& conversationId, const QString& userId, QObject* context,
+                                         Answer<bool> done);
     // Members who have not left and accepted their invitation.
     void fetchActiveParticipantUserIds(const QString& conversationId, QObject* context, Answer<QStringList> done);
 

@@ -2,10 +2,12 @@
 // epoch 1 with a wrap per active member, concurrent bootstraps and rotations
 // settle on one epoch, members without a key or with a pending invitation get
 // no wrap, older wrap forms still open, damaged wraps fail clearly, a bad salt
-// stops group encryption only, and a member who left reads no later epoch.
+// stops group encryption only, a member who left reads no later epoch, and the
+// catch-up after a new device key rotates the groups it can no longer read.
 #include "chat/crypto/crypto_error.h"
 #include "chat/crypto/crypto_primitives.h"
 #include "chat/crypto/group_key_derivation.h"
+#include "chat/services/group_key_catchup.h"
 #include "chat/services/group_key_service.h"
 #include "chat/services/transient_network_exception.h"
 #include "chat/utils/log_store.h"
@@ -409,6 +411,110 @@ TEST_F(GroupKeyServiceStandinTest, BadSaltStopsGroupsOnlyAndOfflineReadsAreTrans
     EXPECT_TRUE(lost.error.startsWith(QStringLiteral("TransientNetworkException(fetch_latest_group_epoch: "))) << lost.error.toStdString();
     const auto members = awaitGroup<QStringList>([&](QObject* ctx, auto d) { unreachable.fetchActiveParticipantUserIds(group, ctx, d); });
     EXPECT_TRUE(chat::TransientNetworkException::isTransientText(members.error)) << members.error.toStdString();
+}
+
+TEST_F(GroupKeyServiceStandinTest, CatchUpWaitsForTheLastPublicationAndOnlyForItsOwnUser)
+{
+    QList<std::chrono::milliseconds> waits;
+    QList<std::function<void()>> pending;
+    int chatReads = 0;
+    QString signedIn = QStringLiteral("u2");
+    chat::GroupKeyCatchup catchup([&](auto give) { ++chatReads; give({}); }, [&] { return signedIn; },
+                                  [&] { return std::make_unique<GroupKeyService>(*a->device.service, *a->device.queries,
+                                                                                 *a->device.rest, &a->device.keys, kSalt); });
+    catchup.setDelay([&](std::chrono::milliseconds wait, QObject*, std::function<void()> then) {
+        waits << wait;
+        pending << then;
+    });
+    QStringList started;
+    QObject::connect(&catchup, &chat::GroupKeyCatchup::sweepStarted,
+                     [&](const QString& user, const QString& reason) { started << user + QLatin1Char('/') + reason; });
+    std::optional<int> rotations;
+
+    // Not initialised: nothing is scheduled or swept.
+    catchup.scheduleDebounced(QStringLiteral("u1"));
+    catchup.runSweep(QStringLiteral("u2"), QString::fromLatin1(chat::GroupKeyCatchup::kReason), [&](int n) { rotations = n; });
+    EXPECT_TRUE(pending.isEmpty());
+    EXPECT_EQ(rotations, 0);
+    catchup.setEnabledCheck([] { return std::optional<bool>(); });
+    catchup.scheduleDebounced(QStringLiteral("u1"));
+    EXPECT_TRUE(pending.isEmpty());
+
+    catchup.setEnabledCheck([] { return std::optional<bool>(true); });
+    for (const char* user : {"u1", "u1", "u2"}) catchup.scheduleDebounced(QString::fromLatin1(user));
+    EXPECT_EQ(waits, QList<std::chrono::milliseconds>(3, chat::GroupKeyCatchup::kDebounce));
+    for (const auto& fire : pending) fire();
+    EXPECT_EQ(started, QStringList{QStringLiteral("u2/device_key_publish_catchup")});
+    EXPECT_EQ(chatReads, 1);
+
+    // Another user signed in: the sweep reads nothing.
+    signedIn = QStringLiteral("someone-else");
+    rotations.reset();
+    catchup.runSweep(QStringLiteral("u2"), QString::fromLatin1(chat::GroupKeyCatchup::kReason), [&](int n) { rotations = n; });
+    EXPECT_EQ(rotations, 0);
+    EXPECT_EQ(chatReads, 1);
+}
+
+TEST_F(GroupKeyServiceStandinTest, CatchUpRotatesUnreadableGroupsUpToTheCap)
+{
+    ASSERT_TRUE(b->device.generate());
+    // Epochs made by B while A had no key: A cannot read them.
+    const auto unreadableGroup = [&] {
+        const QString group = makeGroup({b.get(), a.get()});
+        const auto made = awaitGroup<QStringList>([&](QObject* ctx, auto d) {
+            b->groups->bootstrapGroupEpochOneIfAbsent(group, b->id(), {a->id()}, ctx, d);
+        });
+        EXPECT_EQ(made.value.value_or(QStringList()), QStringList{a->id()});
+        return group;
+    };
+    QStringList unreadable;
+    for (int i = 0; i < 15; ++i) unreadable << unreadableGroup();
+    const QString archived = unreadableGroup();
+    const QString alone = unreadableGroup();
+    const auto left = server->sendJson("PATCH", QStringLiteral("/rest/v1/participants?conversation_id=eq.%1&user_id=eq.%2").arg(alone, b->id()),
+                                       QJsonDocument(QJsonObject{{QStringLiteral("left_at"), QStringLiteral("2026-01-01T00:00:00Z")}}),
+                                       b->device.user.accessToken);
+    ASSERT_LT(left.status, 300);
+    ASSERT_TRUE(a->device.generate());
+    const QString readable = makeGroup({a.get(), b.get()});
+    ASSERT_TRUE(a->prepareSend(readable).ok());
+    const QString empty = makeGroup({a.get(), b.get()});
+
+    const auto members = [&](const QString& extra = {}) {
+        QJsonArray ids{a->id(), b->id()};
+        if (!extra.isEmpty()) ids.append(extra);
+        return QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact));
+    };
+    QList<chat::CatchupChat> chats{{readable, QStringLiteral("group"), members()},
+                                   {empty, QStringLiteral("group"), members()},
+                                   {alone, QStringLiteral("group"), members()},
+                                   {QStringLiteral("x"), QStringLiteral("group"), QStringLiteral("not json")},
+                                   {QStringLiteral("y"), QStringLiteral("direct"), members()}};
+    for (const QString& group : unreadable) chats.append({group, QStringLiteral("group"), members(QStringLiteral("z"))});
+    chat::GroupKeyCatchup catchup([&](auto give) { give(chats); }, [&] { return a->id(); }, [&] {
+        return std::make_unique<GroupKeyService>(*a->device.service, *a->device.queries, *a->device.rest, &a->device.keys,
+                                                 kSalt, a->device.names());
+    });
+    catchup.setEnabledCheck([] { return std::optional<bool>(true); });
+    catchup.setDelay([](std::chrono::milliseconds, QObject* context, std::function<void()> then) {
+        QTimer::singleShot(0, context, std::move(then));
+    });
+    std::optional<int> rotations;
+    catchup.runSweep(a->id(), QString::fromLatin1(chat::GroupKeyCatchup::kReason), [&](int n) { rotations = n; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rotations.has_value(); }, 120000));
+    EXPECT_EQ(*rotations, 12);
+    EXPECT_TRUE(logsHold(QStringLiteral("GROUP_E2EE_CATCHUP: capped at 12 rotations this sweep")));
+    EXPECT_TRUE(logsHold(QStringLiteral("GROUP_E2EE_CATCHUP: finished 12 rotation(s) for missing wraps")));
+    for (int i = 0; i < unreadable.size(); ++i) EXPECT_EQ(epochCount(unreadable.at(i)), i < 12 ? 2 : 1) << i;
+    EXPECT_EQ(epochCount(readable), 1);
+    EXPECT_EQ(epochCount(empty), 0);
+    EXPECT_EQ(epochCount(alone), 1);
+    EXPECT_EQ(epochCount(archived), 1);
+    // Both sides read the new epoch.
+    const auto mine = a->load(unreadable.first(), 2);
+    const auto theirs = b->load(unreadable.first(), 2);
+    ASSERT_TRUE(mine.ok() && theirs.ok()) << mine.error.toStdString() << theirs.error.toStdString();
+    EXPECT_EQ(*mine.value, *theirs.value);
 }
 
 TEST(TransientNetworkExceptionTest, TextFormAndOfflineLikeErrors)
