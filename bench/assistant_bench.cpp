@@ -7,6 +7,7 @@
 #include "app/data/app_database.h"
 #include "app/features/assistant/services/zibbo_service.h"
 #include "base/sqlite/connection.h"
+#include "base/sqlite/statement.h"
 #include "base/sqlite/transaction.h"
 #include "bench/bare_sqlite.h"
 
@@ -68,15 +69,22 @@ void fill(sql::Connection& c)
     write.commit();
 }
 
+// ORVO_BENCH_KEEP names a folder where the filled file is kept and reused,
+// so slow profiling runs (callgrind) skip the fill.
 struct AssistantBenchFile {
     QTemporaryDir dir;
     QByteArray previousLocalData = qgetenv("LOCALAPPDATA");
 
     AssistantBenchFile()
     {
-        qputenv("LOCALAPPDATA", dir.path().toUtf8());
+        const QByteArray kept = qgetenv("ORVO_BENCH_KEEP");
+        qputenv("LOCALAPPDATA", kept.isEmpty() ? dir.path().toUtf8() : kept);
         AppDatabase::reinitializeForUser(QStringLiteral("bench"));
-        fill(AppDatabase::getInstance().connection());
+        sql::Connection& c = AppDatabase::getInstance().connection();
+        auto count = c.prepare("SELECT COUNT(*) FROM products");
+        const bool filled = count->step() && count->columnInt64(0) > 0;
+        count->reset();
+        if (!filled) fill(c);
         ZibboService::instance().initialize();
     }
 };

@@ -79,6 +79,8 @@ struct MainWindow {
         (void)QTest::qWaitForWindowExposed(frame.get());
         frame->installEventFilter(&bareKey);
         qApp->installEventFilter(&probe);
+        // Fonts and styles load on the first opening of each; the aim is the usual one.
+        for (const Qt::Key key : {Qt::Key_K, Qt::Key_J}) QTest::keyClick(frame.get(), key, Qt::ControlModifier);
     }
     ~MainWindow() {
         qApp->removeEventFilter(&probe);

@@ -6,7 +6,6 @@
 #include "app/features/assistant/widgets/zibbo_result_tile.h"
 #include "app/features/assistant/widgets/zibbo_search_bar.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -26,21 +25,49 @@ constexpr int kBarHeight = 48;
 constexpr int kFooterHeight = 36;
 QPointer<ZibboOverlay> currentOverlay;
 
-// A footer hint: the key in a bordered cap, then what it does. (Rich text
-// draws no border around a span, so the cap is a label of its own.)
+// A footer key in a bordered cap, painted (a style sheet per label costs
+// more than the whole rest of the first frame).
+class FooterKeyCap : public QWidget {
+public:
+    FooterKeyCap(QString key, QWidget* parent) : QWidget(parent), key_(std::move(key)) {
+        QFont small = font();
+        small.setPixelSize(11);
+        setFont(small);
+        setFixedSize(fontMetrics().horizontalAdvance(key_) + 10, 18);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(palette().color(QPalette::Mid));
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+        p.drawText(rect(), Qt::AlignCenter, key_);
+    }
+
+private:
+    QString key_;
+};
+
+QLabel* footerLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    QFont small = label->font();
+    small.setPixelSize(11);
+    label->setFont(small);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, palette.color(QPalette::Mid));
+    label->setPalette(palette);
+    return label;
+}
+
+// A footer hint: the key in its cap, then what it does.
 QWidget* keyHint(const QString& key, const QString& text, QWidget* parent) {
     auto* hint = new QWidget(parent);
     auto* row = new QHBoxLayout(hint);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(5);
-    auto* cap = new QLabel(key, hint);
-    cap->setObjectName(QStringLiteral("zibboFooterKey"));
-    cap->setStyleSheet(QStringLiteral("#zibboFooterKey { border: 1px solid palette(mid); border-radius: 4px;"
-                                      " padding: 0px 4px; color: palette(mid); font-size: 11px; }"));
-    auto* label = new QLabel(text, hint);
-    label->setStyleSheet(QStringLiteral("color: palette(mid); font-size: 11px;"));
-    row->addWidget(cap, 0, Qt::AlignVCenter);
-    row->addWidget(label, 0, Qt::AlignVCenter);
+    row->addWidget(new FooterKeyCap(key, hint), 0, Qt::AlignVCenter);
+    row->addWidget(footerLabel(text, hint), 0, Qt::AlignVCenter);
     return hint;
 }
 
@@ -69,16 +96,7 @@ ZibboOverlay::~ZibboOverlay() { debounce_.stop(); }
 void ZibboOverlay::buildPanel() {
     panel_ = new QWidget(this);
     panel_->setObjectName(QStringLiteral("zibboPanel"));
-    panel_->setAttribute(Qt::WA_StyledBackground);
-    QColor base = palette().color(QPalette::Window);
-    base.setAlpha(245);
-    panel_->setStyleSheet(QStringLiteral("#zibboPanel { background: %1; border-radius: 14px; }")
-                              .arg(base.name(QColor::HexArgb)));
-    auto* shadow = new QGraphicsDropShadowEffect(panel_);
-    shadow->setBlurRadius(32);
-    shadow->setOffset(0, 8);
-    shadow->setColor(QColor(0, 0, 0, 80));
-    panel_->setGraphicsEffect(shadow);
+    // The card and its shadow are painted by the overlay under the panel.
 
     bar_ = new ZibboSearchBar({QStringLiteral("Search, calculate, or ask..."), true, false, false, true}, panel_);
     bar_->field()->installEventFilter(this);
@@ -117,7 +135,9 @@ void ZibboOverlay::buildPanel() {
     auto* divider = new QFrame(results);
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Plain);
-    divider->setStyleSheet(QStringLiteral("color: palette(midlight);"));
+    QPalette line = divider->palette();
+    line.setColor(QPalette::WindowText, line.color(QPalette::Midlight));
+    divider->setPalette(line);
     model_ = new ZibboResultModel(this);
     tile_ = new ZibboResultTile(this);
     list_ = new QListView(results);
@@ -130,7 +150,9 @@ void ZibboOverlay::buildPanel() {
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setMouseTracking(true);
     list_->viewport()->setAutoFillBackground(false);
-    list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    QPalette clear = list_->palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    list_->setPalette(clear);
     connect(tile_, &ZibboResultTile::tapped, this, &ZibboOverlay::choose);
     connect(tile_, &ZibboResultTile::copyRequested, this,
             [this](const CalculationResult& result) { ZibboResultTile::copyToClipboard(this, result); });
@@ -144,8 +166,7 @@ void ZibboOverlay::buildPanel() {
     hints->addWidget(keyHint(QStringLiteral("↵"), QStringLiteral("Select"), footer));
     hints->addWidget(keyHint(QStringLiteral("esc"), QStringLiteral("Close"), footer));
     hints->addStretch();
-    time_ = new QLabel(footer);
-    time_->setStyleSheet(QStringLiteral("color: palette(mid); font-size: 11px;"));
+    time_ = footerLabel(QString(), footer);
     hints->addWidget(time_);
     resultsColumn->addWidget(divider);
     resultsColumn->addWidget(list_, 1);
@@ -252,6 +273,7 @@ void ZibboOverlay::place() {
     }
     const int height = std::min(content, maxHeight);
     panel_->setGeometry((this->width() - width) / 2, (this->height() - height) / 2, width, height);
+    update();
 }
 
 void ZibboOverlay::resizeEvent(QResizeEvent* event) {
@@ -262,6 +284,20 @@ void ZibboOverlay::resizeEvent(QResizeEvent* event) {
 void ZibboOverlay::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), QColor(0, 0, 0, 138));  // 54 % black
+    // A soft shadow 8 px down, then the card, drawn here: a graphics effect
+    // would render the whole panel off screen once more on every frame.
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    const QRectF card = QRectF(panel_->geometry());
+    for (int step = 1; step <= 4; ++step) {
+        p.setBrush(QColor(0, 0, 0, 14));
+        p.drawRoundedRect(card.translated(0, 8).adjusted(-2.0 * step, -2.0 * step, 2.0 * step, 2.0 * step),
+                          14 + 2 * step, 14 + 2 * step);
+    }
+    QColor base = palette().color(QPalette::Window);
+    base.setAlpha(245);
+    p.setBrush(base);
+    p.drawRoundedRect(card, 14, 14);
 }
 
 void ZibboOverlay::mousePressEvent(QMouseEvent* event) {

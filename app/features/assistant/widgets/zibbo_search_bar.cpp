@@ -27,7 +27,9 @@ ZibboSearchBar::ZibboSearchBar(Options options, QWidget* parent)
     icon_->setFont(glyphFont(22));
     field_->setFrame(false);
     field_->setPlaceholderText(options_.hintText);
-    field_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
+    QPalette clear = field_->palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    field_->setPalette(clear);
     field_->installEventFilter(this);
     if (options_.isLarge) {
         QFont font = field_->font();
@@ -41,8 +43,15 @@ ZibboSearchBar::ZibboSearchBar(Options options, QWidget* parent)
     clear_->setFocusPolicy(Qt::NoFocus);
     clear_->setCursor(Qt::PointingHandCursor);
     keyCap_->setObjectName(QStringLiteral("zibboKeyCap"));
-    keyCap_->setStyleSheet(QStringLiteral("#zibboKeyCap { border: 1px solid palette(mid); border-radius: 4px;"
-                                          " padding: 1px 5px; color: palette(mid); font-size: 11px; }"));
+    // A framed label, not a style sheet: the overlay builds this bar on every Ctrl+K.
+    keyCap_->setFrameStyle(QFrame::Box | QFrame::Plain);
+    keyCap_->setContentsMargins(4, 0, 4, 0);
+    QFont small = keyCap_->font();
+    small.setPixelSize(11);
+    keyCap_->setFont(small);
+    QPalette dim = keyCap_->palette();
+    dim.setColor(QPalette::WindowText, dim.color(QPalette::Mid));
+    keyCap_->setPalette(dim);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 0, 10, 0);
