@@ -61,6 +61,28 @@ public:
     }
 
 private:
+public:
+    // The contacts the list refers to, read in one query before resolving.
+    void preloadContacts(const std::vector<sql::ResultRow>& rows)
+    {
+        QStringList ids;
+        sql::Args args;
+        for (const auto& row : rows) {
+            if (row.valueAt(3).isNull() || ids.contains(row.valueAt(3).text())) continue;
+            ids << row.valueAt(3).text();
+            args.push_back(ids.back());
+        }
+        // A long list reads the whole table once instead (bound parameters are limited).
+        if (ids.size() > 500) return;
+        contacts_.emplace();
+        if (ids.isEmpty()) return;
+        QString marks;
+        for (qsizetype i = 0; i < ids.size(); ++i) marks += i == 0 ? QStringLiteral("?") : QStringLiteral(", ?");
+        for (const db::Contact& row : db_.contacts().select(QStringLiteral("WHERE id IN (%1)").arg(marks), args))
+            contacts_->insert(row.id, convert::contact(row));
+    }
+
+private:
     std::optional<Contact> contact(const QString& id)
     {
         try {
@@ -125,12 +147,14 @@ private:
 std::vector<AttendanceSubject> resolveSubjects(AppDatabase& db, const std::string& where, const sql::Args& args)
 {
     SubjectLookups lookups(db);
+    const auto rows = db.connection().query(std::string("SELECT ") + kSubjectColumns +
+                                                " FROM attendance_subjects s WHERE s.deleted_at IS NULL" + where +
+                                                " ORDER BY s.id",
+                                            args);
+    lookups.preloadContacts(rows);
     std::vector<AttendanceSubject> subjects;
-    for (const auto& row : db.connection().query(
-             std::string("SELECT ") + kSubjectColumns + " FROM attendance_subjects s WHERE s.deleted_at IS NULL" +
-                 where + " ORDER BY s.id",
-             args))
-        subjects.push_back(lookups.resolve(row));
+    subjects.reserve(rows.size());
+    for (const auto& row : rows) subjects.push_back(lookups.resolve(row));
     return subjects;
 }
 
