@@ -56,7 +56,10 @@ MessagePreviewTexts::Names localNames(ChatDatabaseBase& db, const QStringList& i
 }  // namespace
 
 DatabaseService::DatabaseService(ChatDatabase& database, ActiveChat activeChat, QSettings* preferences)
-    : database_(database), activeChat_(std::move(activeChat)), preferences_(preferences)
+    : database_(database),
+      activeChat_(std::move(activeChat)),
+      preferences_(preferences),
+      reactions_(std::make_shared<MessageReactions>(database, preferences))
 {
 }
 
@@ -191,33 +194,43 @@ QFuture<void> DatabaseService::insertMessage(const ChatMessage& message, const s
     // by their send time in the same unit, until the server's copy arrives.
     const qint64 sequenceNumber = message.createdAt.toMSecsSinceEpoch();
     Insert insert{message, rowOf(message, sequenceNumber, serverTime), activeChat_ ? activeChat_() : std::nullopt};
-    return database_.run([insert = std::move(insert)](ChatDatabaseBase& db) {
-        try {
-            store(db, insert);
-        } catch (const std::exception& error) {
-            Logger::error(QStringLiteral("insertMessage: FATAL ERROR inserting message %1: %2")
-                              .arg(insert.message.id, QString::fromUtf8(error.what())));
-            Logger::error(QStringLiteral("insertMessage: Message type: ") + insert.message.messageType.name());
-            throw;
-        }
-    });
+    return database_.run([insert = std::move(insert)](ChatDatabaseBase& db) { insertOn(db, insert); });
+}
+
+void DatabaseService::insertOn(ChatDatabaseBase& db, const Insert& insert)
+{
+    try {
+        store(db, insert);
+    } catch (const std::exception& error) {
+        Logger::error(QStringLiteral("insertMessage: FATAL ERROR inserting message %1: %2")
+                          .arg(insert.message.id, QString::fromUtf8(error.what())));
+        Logger::error(QStringLiteral("insertMessage: Message type: ") + insert.message.messageType.name());
+        throw;
+    }
 }
 
 QFuture<void> DatabaseService::insertMessageIfNotExists(const ChatMessage& message,
                                                         const std::optional<sql::DateTime>& serverTime)
 {
-    const QString id = message.id;
-    const QString type = message.messageType.name();
-    return insertMessage(message, serverTime).onFailed([id, type](const std::exception& error) {
-        // Known by SQLite's constraint code, not by the wording of its message.
-        if (isDuplicate(error)) {
-            Logger::info(QStringLiteral("IDEMPOTENT: Message %1... already exists, skipping insert").arg(id.left(8)));
-            return;
+    logBeforeInsert(message);
+    const qint64 sequenceNumber = message.createdAt.toMSecsSinceEpoch();
+    Insert insert{message, rowOf(message, sequenceNumber, serverTime), activeChat_ ? activeChat_() : std::nullopt};
+    return database_.run([insert = std::move(insert), reactions = reactions_](ChatDatabaseBase& db) {
+        try {
+            insertOn(db, insert);
+        } catch (const std::exception& error) {
+            // Known by SQLite's constraint code, not by the wording of its message.
+            if (!isDuplicate(error)) {
+                Logger::error(QStringLiteral("IDEMPOTENT: Unexpected error inserting message %1: %2")
+                                  .arg(insert.message.id, QString::fromUtf8(error.what())));
+                Logger::error(QStringLiteral("IDEMPOTENT: Message type: ") + insert.message.messageType.name());
+                throw;
+            }
+            Logger::info(QStringLiteral("IDEMPOTENT: Message %1... already exists, skipping insert")
+                             .arg(insert.message.id.left(8)));
         }
-        Logger::error(QStringLiteral("IDEMPOTENT: Unexpected error inserting message %1: %2")
-                          .arg(id, QString::fromUtf8(error.what())));
-        Logger::error(QStringLiteral("IDEMPOTENT: Message type: ") + type);
-        throw;
+        // Reactions that came before their message apply once it is stored.
+        reactions->applyPendingReactionsOn(db, insert.message.id);
     });
 }
 

@@ -9,12 +9,14 @@
 #include "chat/database/chat_message.h"
 #include "chat/database/tables/messages_tables.h"
 #include "chat/database/tables/users_tables.h"
+#include "chat/services/message_reactions.h"
 
 #include <QFuture>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -44,7 +46,8 @@ public:
     // Row, preview and unread step in one transaction; failures are logged and rethrown.
     [[nodiscard]] QFuture<void> insertMessage(const ChatMessage& message,
                                               const std::optional<sql::DateTime>& serverTime = std::nullopt);
-    // As insertMessage, but a message already stored is skipped with a log line.
+    // As insertMessage, but a message already stored is skipped with a log line;
+    // either way the reactions queued for it are applied after.
     [[nodiscard]] QFuture<void> insertMessageIfNotExists(const ChatMessage& message,
                                                          const std::optional<sql::DateTime>& serverTime = std::nullopt);
     [[nodiscard]] qint64 getNextSequenceNumber();
@@ -83,6 +86,36 @@ public:
                                                                                const QString& content,
                                                                                const QString& senderId);
 
+    // Reactions of stored messages, the queue of early ones and the failed list.
+    [[nodiscard]] MessageReactions& reactions() { return *reactions_; }
+    QFuture<void> updateMessageReactions(const QString& messageId, const ReactionMap& reactions)
+    {
+        return reactions_->updateMessageReactions(messageId, reactions);
+    }
+    QFuture<void> addReactionLocally(const QString& messageId, const QString& emoji, const QString& userId)
+    {
+        return reactions_->addReactionLocally(messageId, emoji, userId);
+    }
+    QFuture<void> removeReactionLocally(const QString& messageId, const QString& emoji, const QString& userId)
+    {
+        return reactions_->removeReactionLocally(messageId, emoji, userId);
+    }
+    QFuture<void> removeAllReactionsByUser(const QString& messageId, const QString& userId)
+    {
+        return reactions_->removeAllReactionsByUser(messageId, userId);
+    }
+    void queuePendingReaction(const QString& parentId, const QString& emoji, const QString& senderId,
+                              const std::optional<QString>& createdAt, const QString& reactionMessageId)
+    {
+        reactions_->queuePendingReaction(parentId, emoji, senderId, createdAt, reactionMessageId);
+    }
+    QFuture<void> applyPendingReactions(const QString& parentId) { return reactions_->applyPendingReactions(parentId); }
+    void enqueueFailedReactionIngest(const QString& id) { reactions_->enqueueFailedReactionIngest(id); }
+    [[nodiscard]] static ReactionMap _parseReactionsJson(const QString& text)
+    {
+        return MessageReactions::_parseReactionsJson(text);
+    }
+
     // The content stored for a message that cannot be decrypted yet.
     static const QString encryptedPlaceholder;
 
@@ -96,11 +129,13 @@ public:
 private:
     struct Insert;
     static void store(ChatDatabaseBase& db, const Insert& insert);
+    static void insertOn(ChatDatabaseBase& db, const Insert& insert);
     static void logBeforeInsert(const ChatMessage& message);
 
     ChatDatabase& database_;
     ActiveChat activeChat_;
     QSettings* preferences_;
+    std::shared_ptr<MessageReactions> reactions_;
 };
 
 }  // namespace orvo::chat

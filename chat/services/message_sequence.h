@@ -6,6 +6,7 @@
 
 #include <QtGlobal>
 
+class QMutex;
 class QSettings;
 
 namespace orvo::chat {
@@ -16,6 +17,9 @@ public:
 
     // max(last + 1, now in ms), stored before it is returned.
     [[nodiscard]] static qint64 next(QSettings& preferences);
+    // Held by every reader and writer of the chat preferences: one QSettings
+    // object is shared by the workers and is not safe across threads.
+    [[nodiscard]] static QMutex& preferencesLock();
 };
 
 }  // namespace orvo::chat
