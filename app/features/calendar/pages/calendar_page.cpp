@@ -248,7 +248,8 @@ void CalendarPage::refreshTopBar()
 {
     selector_->setText(controller_->selectionLabel());
     selector_->setDown(!dropdown_.isNull());
-    const std::size_t late = overdue().size();
+    const std::size_t late =
+        CalendarPageActions::overdueCount(controller_->orderEvents(), controller_->allTasks(), now());
     bell_->setEnabled(late > 0);
     bellBadge_->setVisible(late > 0);
     bellBadge_->setText(QString::number(late));

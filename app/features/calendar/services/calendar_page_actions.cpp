@@ -82,16 +82,35 @@ CalendarActionOutcome CalendarPageActions::postpone(const QString& itemId, const
     }
 }
 
+namespace {
+
+bool orderOverdue(const OrderEvent& order, const QDateTime& now)
+{
+    return order.dateTime < now && !order.isCompleted && !order.isCancelled && !order.isPostponed;
+}
+
+bool taskOverdue(const Task& task, const QDateTime& now)
+{
+    return task.dateTime < now && !task.isCompleted && !task.isCancelled;
+}
+
+}  // namespace
+
+std::size_t CalendarPageActions::overdueCount(const std::vector<OrderEvent>& orders, const std::vector<Task>& tasks,
+                                              const QDateTime& now)
+{
+    return std::size_t(std::count_if(orders.begin(), orders.end(), [&](const OrderEvent& o) { return orderOverdue(o, now); }) +
+                       std::count_if(tasks.begin(), tasks.end(), [&](const Task& t) { return taskOverdue(t, now); }));
+}
+
 std::vector<OrderEvent> CalendarPageActions::overdueItems(const std::vector<OrderEvent>& orders,
                                                           const std::vector<Task>& tasks, const QDateTime& now)
 {
     std::vector<OrderEvent> overdue;
     for (const OrderEvent& order : orders)
-        if (order.dateTime < now && !order.isCompleted && !order.isCancelled && !order.isPostponed)
-            overdue.push_back(order);
+        if (orderOverdue(order, now)) overdue.push_back(order);
     for (const Task& task : tasks)
-        if (task.dateTime < now && !task.isCompleted && !task.isCancelled)
-            overdue.push_back(calendar_items::taskItem(task));
+        if (taskOverdue(task, now)) overdue.push_back(calendar_items::taskItem(task));
     return overdue;
 }
 

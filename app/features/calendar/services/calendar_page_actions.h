@@ -46,6 +46,9 @@ public:
     // of a moved one, so it is.
     [[nodiscard]] static std::vector<OrderEvent> overdueItems(const std::vector<OrderEvent>& orders,
                                                               const std::vector<Task>& tasks, const QDateTime& now);
+    // How many overdueItems would answer, without making them.
+    [[nodiscard]] static std::size_t overdueCount(const std::vector<OrderEvent>& orders, const std::vector<Task>& tasks,
+                                                  const QDateTime& now);
     // "dd/MM/yyyy" and the locale's short time of day.
     [[nodiscard]] static QString dateText(const QDateTime& when);
     [[nodiscard]] static QString timeText(const QDateTime& when);

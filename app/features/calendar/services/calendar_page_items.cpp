@@ -121,13 +121,17 @@ namespace orvo {
 
 CalendarDayIndex::CalendarDayIndex(const std::vector<OrderEvent>& orders, const std::vector<Task>& tasks)
 {
-    for (const OrderEvent& order : orders) days_[calendar_items::dayKey(order.dateTime)].push_back(order);
-    for (const Task& task : tasks) days_[calendar_items::dayKey(task.dateTime)].push_back(calendar_items::taskItem(task));
+    // Keyed by the local date itself: a text key per item costs more than the rest of the index.
+    const auto localDay = [](const QDateTime& moment) {
+        return moment.timeSpec() == Qt::LocalTime ? moment.date() : moment.toLocalTime().date();
+    };
+    for (const OrderEvent& order : orders) days_[localDay(order.dateTime)].push_back(order);
+    for (const Task& task : tasks) days_[localDay(task.dateTime)].push_back(calendar_items::taskItem(task));
 }
 
 std::vector<OrderEvent> CalendarDayIndex::eventsFor(const QDate& day) const
 {
-    return days_.value(calendar_items::dayKey(day));
+    return days_.value(day);
 }
 
 }  // namespace orvo

@@ -74,7 +74,7 @@ public:
     [[nodiscard]] bool isEmpty() const { return days_.isEmpty(); }
 
 private:
-    QHash<QString, std::vector<OrderEvent>> days_;
+    QHash<QDate, std::vector<OrderEvent>> days_;
 };
 
 }  // namespace orvo

@@ -166,6 +166,7 @@ TEST(CalendarOverdueTest, CountsTheTimeOfDayAndKeepsPostponedTasks)
     QStringList ids;
     for (const OrderEvent& item : CalendarPageActions::overdueItems(orders, tasks, now)) ids << item.id;
     EXPECT_EQ(ids, (QStringList{"late", "ATTENDANCE_3", "TASK_1", "TASK_2"}));
+    EXPECT_EQ(CalendarPageActions::overdueCount(orders, tasks, now), 4U);
     EXPECT_TRUE(CalendarPageActions::overdueItems({}, {}, now).empty());
     EXPECT_TRUE(CalendarPageActions::overdueItems(orders, tasks, nine).empty());
 }
