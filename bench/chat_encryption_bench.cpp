@@ -2,12 +2,15 @@
 // (encrypt and decrypt), the whole encryptMessage + decryptMessage path with
 // the conversation secret already known, and a 100 MB file streamed against a
 // bare loop over 16 KB blocks. Compare the 1 KB figure also with
-// `openssl speed -evp aes-256-gcm -bytes 1024`.
+// `openssl speed -evp aes-256-gcm -bytes 1024`. Also the local work of a
+// 50-member group key rotation (agreement, HKDF and wrap per member) against
+// the same steps in bare OpenSSL.
 #include "backend/client/backend_session.h"
 #include "backend/client/rest_client.h"
 #include "backend/client/supabase_query_service.h"
 #include "backend/client/token_store.h"
 #include "chat/crypto/crypto_primitives.h"
+#include "chat/crypto/group_key_derivation.h"
 #include "chat/services/encryption_service.h"
 
 #include <QCoreApplication>
@@ -17,7 +20,11 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <openssl/core_names.h>
 #include <openssl/evp.h>
+#include <openssl/kdf.h>
+#include <openssl/param_build.h>
+#include <openssl/rand.h>
 
 #include <cstdio>
 #include <memory>
@@ -165,6 +172,111 @@ void fileBare16KbBlocks(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * kFileSize);
 }
 BENCHMARK(fileBare16KbBlocks)->Unit(benchmark::kMillisecond);
+
+// --- a 50-member group key rotation, local work ---------------------------------
+
+constexpr int kMembers = 50;
+const QString kGroup = QStringLiteral("00000000-0000-4000-8000-000000000001");
+
+struct Rotation {
+    CryptoPrimitives::PrivateKey own = CryptoPrimitives::privateKeyFromBytes(CryptoPrimitives::newPrivateKeyBytes());
+    QList<QByteArray> peers;
+    SecureBytes groupKey = CryptoPrimitives::randomBytes(32);
+    QByteArray salt = orvo::chat::GroupKeyDerivation::checkedSalt(QStringLiteral("test-salt-18-chars"));
+    Rotation()
+    {
+        for (int i = 0; i < kMembers; ++i)
+            peers << CryptoPrimitives::privateKeyFromBytes(CryptoPrimitives::newPrivateKeyBytes()).publicKey;
+    }
+};
+
+const Rotation& rotation()
+{
+    static const Rotation r;
+    return r;
+}
+
+void groupRotationOurs(benchmark::State& state)
+{
+    const Rotation& r = rotation();
+    for (auto _ : state) {
+        for (const QByteArray& peer : r.peers) {
+            const SecureBytes x = CryptoPrimitives::agree(r.own, peer);
+            const SecureBytes wrapKey = orvo::chat::GroupKeyDerivation::pairwiseWrapKey(r.salt, x, kGroup);
+            const auto iv = CryptoPrimitives::randomBytes(12).toByteArray();
+            benchmark::DoNotOptimize(orvo::chat::GroupKeyDerivation::wrap(wrapKey, r.groupKey, iv));
+        }
+    }
+}
+BENCHMARK(groupRotationOurs)->Unit(benchmark::kMillisecond);
+
+EVP_PKEY* bareKey(const QByteArray& publicKey, const SecureBytes* privateScalar)
+{
+    OSSL_PARAM_BLD* build = OSSL_PARAM_BLD_new();
+    OSSL_PARAM_BLD_push_utf8_string(build, OSSL_PKEY_PARAM_GROUP_NAME, "prime256v1", 0);
+    OSSL_PARAM_BLD_push_octet_string(build, OSSL_PKEY_PARAM_PUB_KEY, publicKey.constData(), std::size_t(publicKey.size()));
+    BIGNUM* priv = privateScalar ? BN_bin2bn(privateScalar->data(), int(privateScalar->size()), nullptr) : nullptr;
+    if (priv) OSSL_PARAM_BLD_push_BN(build, OSSL_PKEY_PARAM_PRIV_KEY, priv);
+    OSSL_PARAM* params = OSSL_PARAM_BLD_to_param(build);
+    EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new_from_name(nullptr, "EC", nullptr);
+    EVP_PKEY* key = nullptr;
+    EVP_PKEY_fromdata_init(ctx);
+    EVP_PKEY_fromdata(ctx, &key, priv ? EVP_PKEY_KEYPAIR : EVP_PKEY_PUBLIC_KEY, params);
+    EVP_PKEY_CTX_free(ctx);
+    OSSL_PARAM_free(params);
+    OSSL_PARAM_BLD_free(build);
+    BN_clear_free(priv);
+    return key;
+}
+
+void groupRotationBare(benchmark::State& state)
+{
+    const Rotation& r = rotation();
+    EVP_PKEY* own = bareKey(r.own.publicKey, &r.own.scalar);
+    EVP_KDF* kdf = EVP_KDF_fetch(nullptr, "HKDF", nullptr);
+    const EVP_CIPHER* gcm = EVP_aes_256_gcm();
+    const QByteArray info = orvo::chat::GroupKeyDerivation::pairwiseInfo(kGroup);
+    QByteArray salt = r.salt;
+    QByteArray infoBytes = info;
+    for (auto _ : state) {
+        for (const QByteArray& peer : r.peers) {
+            EVP_PKEY* other = bareKey(peer, nullptr);
+            EVP_PKEY_CTX* derive = EVP_PKEY_CTX_new(own, nullptr);
+            unsigned char x[32];
+            std::size_t xSize = sizeof x;
+            EVP_PKEY_derive_init(derive);
+            EVP_PKEY_derive_set_peer(derive, other);
+            EVP_PKEY_derive(derive, x, &xSize);
+            EVP_PKEY_CTX_free(derive);
+            EVP_PKEY_free(other);
+            unsigned char wrapKey[32];
+            EVP_KDF_CTX* hkdf = EVP_KDF_CTX_new(kdf);
+            char digest[] = "SHA256";
+            const OSSL_PARAM params[] = {
+                OSSL_PARAM_construct_utf8_string(OSSL_KDF_PARAM_DIGEST, digest, 0),
+                OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_KEY, x, xSize),
+                OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_SALT, salt.data(), std::size_t(salt.size())),
+                OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_INFO, infoBytes.data(), std::size_t(infoBytes.size())),
+                OSSL_PARAM_construct_end()};
+            EVP_KDF_derive(hkdf, wrapKey, sizeof wrapKey, params);
+            EVP_KDF_CTX_free(hkdf);
+            unsigned char iv[12];
+            RAND_bytes(iv, sizeof iv);
+            unsigned char sealed[48];
+            int n = 0;
+            EVP_CIPHER_CTX* c = EVP_CIPHER_CTX_new();
+            EVP_EncryptInit_ex(c, gcm, nullptr, wrapKey, iv);
+            EVP_EncryptUpdate(c, sealed, &n, r.groupKey.data(), 32);
+            EVP_EncryptFinal_ex(c, sealed + n, &n);
+            EVP_CIPHER_CTX_ctrl(c, EVP_CTRL_GCM_GET_TAG, 16, sealed + 32);
+            EVP_CIPHER_CTX_free(c);
+            benchmark::DoNotOptimize(QByteArray(reinterpret_cast<const char*>(sealed), 48).toBase64());
+        }
+    }
+    EVP_KDF_free(kdf);
+    EVP_PKEY_free(own);
+}
+BENCHMARK(groupRotationBare)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -53,6 +53,8 @@ public:
     template <class T>
     using Answer = std::function<void(const CryptoOutcome<T>&)>;
     using Epoch = std::optional<int>;
+    // The environment file's key of the salt, handed in by the program.
+    static constexpr const char* kSaltSetting = "CHAT_GROUP_KEY_SALT";
 
     // `salt` is the deployment's group key salt (18 ASCII characters); a
     // missing or malformed one stops group encryption with a clear error.
