@@ -139,6 +139,7 @@ void BaseSyncService::pull()
         return;
     }
     AppLogger::i(QStringLiteral("=== %1 PULL SYNC START ===").arg(entityName_.toUpper()));
+    pulledStamps_.clear();
     const auto cursor = watermarks_->pullCursor();
     AppLogger::i(QStringLiteral("Pull watermark: ") + (cursor ? cursor->toText() : QStringLiteral("null (first sync)")));
     try {
@@ -349,6 +350,7 @@ void BaseSyncService::applyMappedRow(const SyncRow& row)
     for (const QString& n : u.names) args.push_back(sync_values::toLocal(row.value(n)));
     try {
         db_.connection().execute(u.upsert, args);
+        notePulled(row);
         return;
     } catch (const sql::SqlError& error) {
         const QString text = QString::fromUtf8(error.what());
@@ -372,6 +374,7 @@ void BaseSyncService::applyMappedRow(const SyncRow& row)
                                          .arg(config_->localTableName, u.updateSets, conditions.join(QStringLiteral(" AND ")))
                                          .toStdString(),
                                      updateArgs);
+            notePulled(row);
             return;
         }
         AppLogger::w(QStringLiteral("ON CONFLICT failed for %1, falling back to DELETE + INSERT. Error: %2")
@@ -382,7 +385,16 @@ void BaseSyncService::applyMappedRow(const SyncRow& row)
                                  {sync_sql::localId(row.value(QStringLiteral("id")))});
         db_.connection().execute(u.insert, args);
         savepoint.release();
+        notePulled(row);
     }
+}
+
+void BaseSyncService::notePulled(const SyncRow& row)
+{
+    if (!upsertSql().mark) return;
+    const sql::SqlValue stamp = sync_values::toLocal(row.value(QStringLiteral("updated_at")));
+    if (stamp.type() == sql::SqlValue::Type::integer)
+        pulledStamps_.insert(row.value(QStringLiteral("id")).toString(), stamp.integer());
 }
 
 bool BaseSyncService::pullSingle(const QVariant& remoteId)

@@ -139,6 +139,8 @@ private:
     void describeRemoteColumns(pqxx::connection& remote);
     [[nodiscard]] std::optional<QDateTime> getLocalUpdatedAt(const QVariant& id);
     [[nodiscard]] bool isLocalRowPushed(const QVariant& id);
+    [[nodiscard]] bool isUnchangedPull(const SyncRow& row) const;
+    void notePulled(const SyncRow& row);
 
     void pushRows(pqxx::connection& remote, const std::vector<SyncRow>& rows);
     void sendBatch(pqxx::connection& remote, std::vector<PushItem>& batch);
@@ -164,6 +166,9 @@ private:
     std::optional<UpsertSql> upsert_;
     std::optional<PushSql> pushSql_;
     std::optional<std::pair<QStringList, std::string>> markSql_;
+    // Rows the last pull stored as pushed, with the stamp stored: the push
+    // that follows leaves them alone while they are unchanged.
+    QHash<QString, qint64> pulledStamps_;
 };
 
 }  // namespace orvo

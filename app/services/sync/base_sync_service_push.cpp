@@ -108,11 +108,15 @@ void BaseSyncService::push()
 std::vector<SyncRow> BaseSyncService::getLocalRecordsToPush(const std::optional<QDateTime>& watermark)
 {
     if (!config_) return {};
+    // Without a watermark (a first push) a row marked pushed came from the
+    // server or went up before: sending it back would only mark it changed
+    // there, and every other device would pull it again.
     const qint64 since = watermark ? watermark->toSecsSinceEpoch() : 0;
     auto statement = db_.connection().prepare(
         "SELECT * FROM " + config_->localTableName.toStdString() +
-        " WHERE is_pushed = 0 OR updated_at > ? OR (deleted_at IS NOT NULL AND deleted_at > ?)");
-    statement->bindAll({sql::SqlValue(since), sql::SqlValue(since)});
+        (watermark ? " WHERE is_pushed = 0 OR updated_at > ? OR (deleted_at IS NOT NULL AND deleted_at > ?)"
+                   : " WHERE is_pushed = 0"));
+    if (watermark) statement->bindAll({sql::SqlValue(since), sql::SqlValue(since)});
     std::vector<SyncRow> out;
     QStringList names;
     while (statement->step()) {
@@ -120,9 +124,22 @@ std::vector<SyncRow> BaseSyncService::getLocalRecordsToPush(const std::optional<
             for (int i = 0; i < statement->columnCount(); ++i) names << statement->columnName(i);
         SyncRow row;
         for (int i = 0; i < names.size(); ++i) row.insert(names[i], sync_values::fromLocal(statement->columnValue(i)));
+        if (isUnchangedPull(row)) continue;
         out.push_back(std::move(row));
     }
     return out;
+}
+
+bool BaseSyncService::isUnchangedPull(const SyncRow& row) const
+{
+    if (pulledStamps_.isEmpty()) return false;
+    const QVariant pushed = row.value(QStringLiteral("is_pushed"));
+    if (!pushed.isValid() || pushed.toLongLong() != 1) return false;
+    const auto stamp = pulledStamps_.constFind(row.value(QStringLiteral("id")).toString());
+    const QVariant updated = row.value(QStringLiteral("updated_at"));
+    return stamp != pulledStamps_.constEnd() && updated.isValid() && !updated.isNull() &&
+           sync_values::toLocal(updated).type() == sql::SqlValue::Type::integer &&
+           sync_values::toLocal(updated).integer() == *stamp;
 }
 
 void BaseSyncService::pushRows(pqxx::connection& remote, const std::vector<SyncRow>& rows)

@@ -325,14 +325,25 @@ TEST_F(PeopleSyncTest, AFirstSyncStoresEverythingAndSendsNothingBack)
     syncAll(a);
     EXPECT_EQ(remote("SELECT event_type || ' ' || extract(epoch FROM timestamp)::bigint FROM hr.hr_events"),
               QStringLiteral("hired 1760000000"));
-    const std::string stamps = "SELECT (SELECT updated_at FROM hr.employees)::text || (SELECT updated_at FROM hr.leave_types)::text";
-    const QString before = remote(stamps);
+    // A row sent again gets a new change mark, which every device pulls again.
+    const std::string stamps = "SELECT (SELECT updated_at::text || sync_xid FROM hr.employees) || "
+                               "(SELECT updated_at::text || sync_xid FROM hr.leave_types) || "
+                               "(SELECT updated_at::text || sync_xid FROM hr.hr_events)";
+    QString before = remote(stamps);
 
     syncAll(b);
     EXPECT_EQ(localText(b, "SELECT count(*) || ' ' || sum(is_pushed) FROM (SELECT is_pushed FROM employees UNION ALL "
                            "SELECT is_pushed FROM leave_types UNION ALL SELECT is_pushed FROM hr_events)"),
               QStringLiteral("3 3"));
     EXPECT_EQ(remote(stamps), before) << "nothing pulled went back up";
+
+    // Later changes pulled in a run are not sent back by its push either.
+    localExec(a, "UPDATE employees SET first_name = 'Omar S', updated_at = strftime('%s', 'now'), is_pushed = 0");
+    syncAll(a);
+    before = remote(stamps);
+    syncAll(b);
+    EXPECT_EQ(localText(b, "SELECT first_name || is_pushed FROM employees"), QStringLiteral("Omar S1"));
+    EXPECT_EQ(remote(stamps), before);
 }
 
 TEST_F(PeopleSyncTest, ABalancePulledForAPairAlreadyHeldReplacesIt)
