@@ -59,7 +59,8 @@ DatabaseService::DatabaseService(ChatDatabase& database, ActiveChat activeChat, 
     : database_(database),
       activeChat_(std::move(activeChat)),
       preferences_(preferences),
-      reactions_(std::make_shared<MessageReactions>(database, preferences))
+      reactions_(std::make_shared<MessageReactions>(database, preferences)),
+      deletion_(database)
 {
 }
 

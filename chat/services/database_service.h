@@ -9,6 +9,7 @@
 #include "chat/database/chat_message.h"
 #include "chat/database/tables/messages_tables.h"
 #include "chat/database/tables/users_tables.h"
+#include "chat/services/message_deletion.h"
 #include "chat/services/message_reactions.h"
 
 #include <QFuture>
@@ -116,6 +117,13 @@ public:
         return MessageReactions::_parseReactionsJson(text);
     }
 
+    // Removes the message from this device for good (rows, own files, preview).
+    [[nodiscard]] QFuture<void> hardDeleteMessage(const QString& messageId) { return deletion_.hardDeleteMessage(messageId); }
+    [[nodiscard]] QFuture<bool> isMediaFileReferencedElsewhere(const QString& path, const QString& excludeMessageId)
+    {
+        return deletion_.isMediaFileReferencedElsewhere(path, excludeMessageId);
+    }
+
     // The content stored for a message that cannot be decrypted yet.
     static const QString encryptedPlaceholder;
 
@@ -136,6 +144,7 @@ private:
     ActiveChat activeChat_;
     QSettings* preferences_;
     std::shared_ptr<MessageReactions> reactions_;
+    MessageDeletion deletion_;
 };
 
 }  // namespace orvo::chat

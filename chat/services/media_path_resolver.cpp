@@ -1,0 +1,155 @@
+#include "chat/services/media_path_resolver.h"
+
+#include "chat/utils/logger.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMutex>
+#include <QStandardPaths>
+
+#include <stdexcept>
+
+namespace orvo::chat {
+
+namespace {
+
+QMutex folderLock;
+QString documentsFolder;
+QString cacheFolder;
+
+const char* const kMarkers[] = {"cached_voices/", "cached_images/", "cached_videos/", "cached_documents/",
+                                "video_thumbnails/", "voice_messages/", "image_messages/", "temp_downloads/",
+                                "temp_uploads/"};
+// Folders whose files the chat wrote itself.
+const char* const kOwnFolders[] = {"cached_images", "cached_voices", "cached_videos", "cached_documents",
+                                   "cached_stickers", "video_thumbnails", "image_messages", "voice_messages",
+                                   "video_messages", "temp_downloads", "temp_uploads"};
+
+QString folder(const QString& value)
+{
+    if (value.isEmpty()) {
+        throw std::logic_error("MediaPathResolver not initialized. Call MediaPathResolver.initialize() first.");
+    }
+    return value;
+}
+
+QString join(const QString& base, const QString& rest)
+{
+    return QDir(base).filePath(rest);
+}
+
+QString withoutLeadingSeparator(QString text)
+{
+    if (text.startsWith(u'/') || text.startsWith(u'\\')) text.remove(0, 1);
+    return text;
+}
+
+bool isUnder(const QString& path, const QString& dir)
+{
+    const QString clean = QDir::cleanPath(path);
+    const QString base = QDir::cleanPath(dir);
+    return clean.startsWith(base + u'/');
+}
+
+}  // namespace
+
+void MediaPathResolver::initialize()
+{
+    initialize(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+               QStandardPaths::writableLocation(QStandardPaths::TempLocation));
+}
+
+void MediaPathResolver::initialize(const QString& documentsPath, const QString& cachePath)
+{
+    {
+        const QMutexLocker lock(&folderLock);
+        documentsFolder = documentsPath;
+        cacheFolder = cachePath;
+    }
+    Logger::info(QStringLiteral("MediaPathResolver initialized: documents=%1, cache=%2").arg(documentsPath, cachePath));
+}
+
+void MediaPathResolver::reset()
+{
+    const QMutexLocker lock(&folderLock);
+    documentsFolder.clear();
+    cacheFolder.clear();
+}
+
+QString MediaPathResolver::documentsPath()
+{
+    const QMutexLocker lock(&folderLock);
+    return folder(documentsFolder);
+}
+
+QString MediaPathResolver::cachePath()
+{
+    const QMutexLocker lock(&folderLock);
+    return folder(cacheFolder);
+}
+
+QString MediaPathResolver::resolve(const QString& stored)
+{
+    if (stored.isEmpty() || stored.startsWith(QLatin1String("http"))) return stored;
+    if (stored.startsWith(QLatin1String("cache:"))) return join(cachePath(), stored.mid(6));
+    const QString documents = documentsPath();
+    if (QDir::isRelativePath(stored)) return join(documents, stored);
+    if (stored.startsWith(documents)) return stored;
+    {
+        const QMutexLocker lock(&folderLock);
+        if (!cacheFolder.isEmpty() && stored.startsWith(cacheFolder)) return stored;
+    }
+    for (const char* marker : kMarkers) {
+        const qsizetype at = stored.indexOf(QLatin1String(marker));
+        if (at >= 0) return join(documents, stored.mid(at));
+    }
+    const qsizetype cache = stored.indexOf(QLatin1String("/cache/"));
+    if (cache >= 0) return join(cachePath(), stored.mid(cache + 7));
+    Logger::warning(QStringLiteral("MediaPathResolver: Could not resolve stale absolute path: ") + stored);
+    return stored;
+}
+
+QString MediaPathResolver::toRelative(const QString& path)
+{
+    if (path.startsWith(QLatin1String("http")) || QDir::isRelativePath(path)) return path;
+    QString documents;
+    QString cache;
+    {
+        const QMutexLocker lock(&folderLock);
+        documents = documentsFolder;
+        cache = cacheFolder;
+    }
+    if (!cache.isEmpty() && path.startsWith(cache)) {
+        return QStringLiteral("cache:") + withoutLeadingSeparator(path.mid(cache.size()));
+    }
+    if (!documents.isEmpty() && path.startsWith(documents)) return withoutLeadingSeparator(path.mid(documents.size()));
+    for (const char* marker : kMarkers) {
+        const qsizetype at = path.indexOf(QLatin1String(marker));
+        if (at >= 0) return path.mid(at);
+    }
+    const qsizetype at = path.indexOf(QLatin1String("/cache/"));
+    if (at >= 0) return QStringLiteral("cache:") + path.mid(at + 7);
+    Logger::warning(QStringLiteral("MediaPathResolver: Could not make path relative: ") + path);
+    return path;
+}
+
+bool MediaPathResolver::isInsideMediaFolders(const QString& stored)
+{
+    if (stored.isEmpty() || stored.startsWith(QLatin1String("http"))) return false;
+    const QString resolved = resolve(stored);
+    // Links are followed, so a link inside a media folder cannot reach a user's file.
+    const QFileInfo info(resolved);
+    const QString real = info.exists() ? info.canonicalFilePath() : QDir::cleanPath(resolved);
+    auto canonical = [](const QString& dir) {
+        const QString path = QFileInfo(dir).canonicalFilePath();
+        return path.isEmpty() ? QDir::cleanPath(dir) : path;
+    };
+    const QString documents = documentsPath();
+    for (const char* own : kOwnFolders) {
+        if (isUnder(real, canonical(join(documents, QLatin1String(own))))) return true;
+    }
+    // The temporary folder is left out: a picked file may lie there too.
+    return false;
+}
+
+}  // namespace orvo::chat
