@@ -5,7 +5,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QAbstractListModel>
+#include <QListView>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -17,6 +18,40 @@ namespace {
 QString circleLetter(const QString& name) { return name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper(); }
 
 }  // namespace
+
+// The shown contacts as rows, made when painted: tens of thousands of
+// contacts refilter at each keystroke without building an item each.
+class ContactRows : public QAbstractListModel {
+public:
+    ContactRows(const std::vector<db::Contact>& offered, const std::vector<int>& shown,
+                const std::optional<db::Contact>& selected, QObject* parent)
+        : QAbstractListModel(parent), offered_(offered), shown_(shown), selected_(selected)
+    {
+    }
+    void reset()
+    {
+        beginResetModel();
+        endResetModel();
+    }
+    [[nodiscard]] int rowCount(const QModelIndex& parent) const override
+    {
+        return parent.isValid() ? 0 : int(shown_.size());
+    }
+    [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role != Qt::DisplayRole || index.row() >= int(shown_.size())) return {};
+        const db::Contact& c = offered_[shown_[index.row()]];
+        QString text = circleLetter(c.name) + QStringLiteral("   ") + c.name;
+        if (c.phoneNumber && !c.phoneNumber->isEmpty()) text += QStringLiteral("  \u00B7  ") + *c.phoneNumber;
+        if (selected_ && selected_->id == c.id) text += QStringLiteral("   \u2713");
+        return text;
+    }
+
+private:
+    const std::vector<db::Contact>& offered_;
+    const std::vector<int>& shown_;
+    const std::optional<db::Contact>& selected_;
+};
 
 AddEmployeeStep1Dialog::AddEmployeeStep1Dialog(HrServiceContext context, CreatePerson createPerson, QWidget* parent)
     : QDialog(parent), context_(std::move(context)), createPerson_(std::move(createPerson))
@@ -38,13 +73,12 @@ AddEmployeeStep1Dialog::AddEmployeeStep1Dialog(HrServiceContext context, CreateP
     create->setFlat(true);
     connect(create, &QPushButton::clicked, this, &AddEmployeeStep1Dialog::createNewPerson);
     root->addWidget(create);
-    list_ = new QListWidget(this);
+    rows_ = new ContactRows(offered_, shown_, selected_, this);
+    list_ = new QListView(this);
     list_->setObjectName(QStringLiteral("contactList"));
-    list_->setWordWrap(true);
-    list_->setTextElideMode(Qt::ElideNone);
-    connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row >= 0) selectRow(row);
-    });
+    list_->setUniformItemSizes(true);
+    list_->setModel(rows_);
+    connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) { selectRow(index.row()); });
     empty_ = new QLabel(QStringLiteral("No contacts found"), this);
     empty_->setAlignment(Qt::AlignCenter);
     root->addWidget(list_, 1);
@@ -91,18 +125,13 @@ void AddEmployeeStep1Dialog::setSearchText(const QString& text)
 
 void AddEmployeeStep1Dialog::refreshList()
 {
-    const QSignalBlocker block(list_);
-    list_->clear();
-    for (int i : shown_) {
-        const db::Contact& c = offered_[i];
-        QString text = circleLetter(c.name) + QStringLiteral("   ") + c.name;
-        if (c.phoneNumber && !c.phoneNumber->isEmpty()) text += QStringLiteral("\n      ") + *c.phoneNumber;
-        auto* item = new QListWidgetItem(text, list_);
-        if (selected_ && selected_->id == c.id) {
-            item->setText(text + QStringLiteral("   \u2713"));
-            list_->setCurrentItem(item);
-        }
-    }
+    rows_->reset();
+    if (selected_)
+        for (int row = 0; row < int(shown_.size()); ++row)
+            if (offered_[shown_[row]].id == selected_->id) {
+                list_->setCurrentIndex(rows_->index(row));
+                break;
+            }
     list_->setVisible(!shown_.empty());
     empty_->setVisible(shown_.empty());
 }

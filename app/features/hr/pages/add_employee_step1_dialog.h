@@ -15,7 +15,7 @@
 
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QListView;
 class QPushButton;
 
 namespace orvo {
@@ -48,7 +48,8 @@ private:
     std::vector<int> shown_;
     std::optional<db::Contact> selected_;
     QLineEdit* search_ = nullptr;
-    QListWidget* list_ = nullptr;
+    QListView* list_ = nullptr;
+    class ContactRows* rows_ = nullptr;
     QLabel* empty_ = nullptr;
     QPushButton* next_ = nullptr;
 };
