@@ -1,5 +1,6 @@
 #include "app/services/sync/school_sync_steps.h"
 
+#include "app/services/sync/postgres_attendance_events_sync_service.h"
 #include "app/services/sync/postgres_attendance_sync_service.h"
 #include "app/services/sync/postgres_student_group_sync_service.h"
 #include "app/services/sync/postgres_student_notes_sync_service.h"
@@ -29,6 +30,11 @@ void addSchoolSyncSteps(SyncServiceRegistry& registry)
                  runDatabaseStep(QStringLiteral("Skipping attendance sync: no user logged in"),
                                  [](AppDatabase& db, const SyncProgressCallback& p) {
                                      PostgresAttendanceSyncService(db).pullThenPush(p);
+                                 }));
+    registry.add(QStringLiteral("attendance_events"),
+                 runDatabaseStep(QStringLiteral("Skipping attendance events sync: no user logged in"),
+                                 [](AppDatabase& db, const SyncProgressCallback& p) {
+                                     PostgresAttendanceEventsSyncService(db).pullThenPush(p);
                                  }));
 }
 
