@@ -131,6 +131,54 @@ Student StudentWorkingValues::toStudent(const Student& stored) const
     return s;
 }
 
+std::optional<QString> StudentWorkingValues::validationMessage(bool english) const
+{
+    if (firstName.trimmed().isEmpty())
+        return english ? QStringLiteral("First name is required") : QStringLiteral("الاسم الأول مطلوب");
+    if (lastName.trimmed().isEmpty())
+        return english ? QStringLiteral("Last name is required") : QStringLiteral("اسم العائلة مطلوب");
+    if (parentName.trimmed().isEmpty())
+        return english ? QStringLiteral("Parent/Guardian name is required") : QStringLiteral("اسم ولي الأمر مطلوب");
+    if (parentPhone.trimmed().isEmpty())
+        return english ? QStringLiteral("Parent/Guardian phone is required") : QStringLiteral("هاتف ولي الأمر مطلوب");
+    return std::nullopt;
+}
+
+StudentChanges StudentWorkingValues::toChanges(const std::optional<QByteArray>& photo) const
+{
+    const Student s = toStudent(Student{});
+    StudentChanges c;
+    c.firstName = s.firstName;
+    c.lastName = s.lastName;
+    if (dateOfBirth)
+        c.dateOfBirth = sql::DateTime::fromQDateTime(*dateOfBirth);
+    c.gender = s.gender;
+    c.bloodType = s.bloodType;
+    c.nationality = s.nationality;
+    c.photo = photo;
+    c.parentName = s.parentName;
+    c.parentPhone = s.parentPhone;
+    c.parentEmail = s.parentEmail;
+    c.parentAddress = s.parentAddress;
+    c.parentOccupation = s.parentOccupation;
+    c.emergencyContactName = s.emergencyContactName;
+    c.emergencyContactPhone = s.emergencyContactPhone;
+    c.emergencyContactRelation = s.emergencyContactRelation;
+    c.medicalInfo = s.medicalInfo;
+    c.allergies = s.allergies;
+    c.medications = s.medications;
+    c.dietaryRestrictions = s.dietaryRestrictions;
+    c.doctorName = s.doctorName;
+    c.doctorPhone = s.doctorPhone;
+    c.pickupAuthorizedPersons = s.pickupAuthorizedPersons;
+    c.classGroupId = s.classGroupId;
+    if (status)
+        c.status = *status;
+    c.notes = s.notes;
+    c.parentContactId = s.parentContactId;
+    return c;
+}
+
 namespace student_details {
 
 int clampTabIndex(int index)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/features/nursery/services/student_profile_service.h"
 #include "app/models/student.h"
 
 #include <QDate>
@@ -35,6 +36,11 @@ struct StudentWorkingValues {
     [[nodiscard]] bool differsFrom(const QList<QPair<QString, QVariant>>& snapshot) const;
     // The row to write: required texts trimmed, optional ones none when empty.
     [[nodiscard]] Student toStudent(const Student& stored) const;
+    // The first failed required field's message, checked on trimmed texts.
+    [[nodiscard]] std::optional<QString> validationMessage(bool english) const;
+    // The update for the service: every edited optional value given, so an
+    // emptied one is cleared; the student number is left as stored.
+    [[nodiscard]] StudentChanges toChanges(const std::optional<QByteArray>& photo) const;
 };
 
 namespace student_details {
