@@ -88,6 +88,9 @@ void BaseSyncService::push()
     const std::vector<SyncRow> rows = getLocalRecordsToPush(watermark);
     if (rows.empty()) {
         AppLogger::i(QStringLiteral("No local records to push"));
+        // Not worth a disk flush per quiet table: a watermark lost to a power
+        // cut only makes the next push look at a few more rows.
+        const sync_sql::RelaxedSync relaxed(db_.connection());
         updatePushWatermark(start);
         return;
     }
