@@ -2,6 +2,7 @@
 // west and east of UTC: calendar days travel as dates, times as instants,
 // the newer edit wins everywhere, and a lost acknowledgement writes no
 // second server row.
+#include "app/services/remote/postgres_service.h"
 #include "app/services/sync/postgres_attendance_events_sync_service.h"
 #include "tests/services/sync/school_test_support.h"
 #include "tests/support/temp_env.h"
@@ -145,6 +146,31 @@ TEST_F(AttendanceEventsSyncTest, LostAcknowledgementAfterInsert)
     sync(a, "attendance_events");
     EXPECT_EQ(remote("SELECT count(*) || ':' || min(name) FROM public.attendance_events"), QStringLiteral("1:Music 2"));
     EXPECT_EQ(localText(a, "SELECT is_pushed FROM attendance_events"), QStringLiteral("1"));
+}
+
+// Signed out: the run only warns; nothing is written on either side.
+TEST_F(AttendanceEventsSyncTest, SignedOutRunSkips)
+{
+    remoteExec("TRUNCATE public.attendance_events CASCADE");
+    const Device a = account_->newDevice();
+    addEvent(a, QStringLiteral("Art"), QDate(2025, 3, 5));
+    LogCapture log;
+    PostgresService::instance().logout();
+    a.run([](AppDatabase& db) {
+        SyncServiceRegistry registry;
+        addTableSyncSteps(registry);
+        const SyncRun run(&db, {});
+        registry.service(QStringLiteral("attendance_events"))->pullThenPush({}, {});
+    });
+    ASSERT_TRUE(PostgresService::instance()
+                    .authenticateUserWithDetails(QStringLiteral("syncer"), QStringLiteral("sync-secret-1"), {},
+                                                 PostgresService::AccountSetup::credentialsOnly)
+                    .success);
+    EXPECT_TRUE(log.text().contains(QStringLiteral("Skipping attendance events sync: no user logged in")));
+    EXPECT_EQ(localText(a, "SELECT count(*) FROM sync_states"), QStringLiteral("0"));
+    EXPECT_EQ(localText(a, "SELECT is_pushed || ':' || ifnull(remote_id, '-') FROM attendance_events"),
+              QStringLiteral("0:-"));
+    EXPECT_EQ(remote("SELECT count(*) FROM public.attendance_events"), QStringLiteral("0"));
 }
 
 }  // namespace
