@@ -12,6 +12,8 @@
 #include "base/sqlite/connection.h"
 #include "base/sqlite/transaction.h"
 
+#include "bench/attendance_year_fixture.h"
+
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -124,36 +126,7 @@ BENCHMARK(BM_BareJoinedSubjects)->Unit(benchmark::kMillisecond);
 
 // A student's year: 10 daily events, a record of every day of each.
 struct StudentYear {
-    StudentYear()
-    {
-        db = AppDatabase::open(dir.filePath(QStringLiteral("year.db")));
-        auto& c = db->connection();
-        c.execute("INSERT INTO students (id, first_name, last_name, date_of_birth, parent_name, parent_phone, "
-                  "emergency_contact_name, emergency_contact_phone) VALUES (1, 'A', 'B', 0, 'P', '1', 'P', '1')");
-        AttendanceSubjectService subjects(*db);
-        const qint64 subject = subjects.createIndividualSubject(std::nullopt, 1);
-        const QDate first(2025, 1, 1);
-        for (int e = 0; e < 10; ++e) {
-            AttendanceEventValues v;
-            v.name = QStringLiteral("Daily %1").arg(e);
-            v.eventType = EventType::recurring;
-            RecurrencePattern pattern;
-            pattern.frequency = RecurrenceFrequency::daily;
-            v.recurrencePattern = pattern;
-            v.recurrenceStartDate = first.startOfDay();
-            const qint64 id = AttendanceEventService(*db).createEvent(v);
-            subjects.linkSubjectToEvent(id, subject, first.startOfDay());
-            events.push_back(*AttendanceEventService(*db).getEventById(id));
-            sql::Transaction transaction(c);
-            // Every day but the 7th of each month has its record.
-            for (QDate d = first; d.year() == 2025; d = d.addDays(1))
-                if (d.day() != 7)
-                    c.execute("INSERT INTO attendance_records (event_id, subject_id, attendance_date, status) VALUES "
-                              "(?, ?, ?, 'present')",
-                              {id, subject, d.startOfDay().toSecsSinceEpoch()});
-            transaction.commit();
-        }
-    }
+    StudentYear() : db(AppDatabase::open(dir.filePath(QStringLiteral("year.db")))), events(bench::fillStudentYear(*db)) {}
     QTemporaryDir dir;
     std::unique_ptr<AppDatabase> db;
     std::vector<AttendanceEvent> events;

@@ -4,12 +4,9 @@
 // between ticks of a 1 ms timer on the UI thread meanwhile (aim: no stall over
 // 50 ms). The load itself against the bare query is in attendance_records_bench.
 #include "app/data/app_database.h"
-#include "app/features/nursery/services/attendance_event_service.h"
 #include "app/features/nursery/services/attendance_history_controller.h"
-#include "app/features/nursery/services/attendance_subject_service.h"
 #include "app/features/nursery/widgets/student_attendance_dialog.h"
-#include "base/sqlite/connection.h"
-#include "base/sqlite/transaction.h"
+#include "bench/attendance_year_fixture.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -25,31 +22,7 @@ namespace {
 QString yearFile(const QTemporaryDir& dir)
 {
     const QString path = dir.filePath(QStringLiteral("year.db"));
-    auto db = AppDatabase::open(path);
-    auto& c = db->connection();
-    c.execute("INSERT INTO students (id, first_name, last_name, date_of_birth, parent_name, parent_phone, "
-              "emergency_contact_name, emergency_contact_phone) VALUES (1, 'A', 'B', 0, 'P', '1', 'P', '1')");
-    AttendanceSubjectService subjects(*db);
-    const qint64 subject = subjects.createIndividualSubject(std::nullopt, 1);
-    const QDate first(2025, 1, 1);
-    for (int e = 0; e < 10; ++e) {
-        AttendanceEventValues v;
-        v.name = QStringLiteral("Daily %1").arg(e);
-        v.eventType = EventType::recurring;
-        RecurrencePattern pattern;
-        pattern.frequency = RecurrenceFrequency::daily;
-        v.recurrencePattern = pattern;
-        v.recurrenceStartDate = first.startOfDay();
-        const qint64 id = AttendanceEventService(*db).createEvent(v);
-        subjects.linkSubjectToEvent(id, subject, first.startOfDay());
-        sql::Transaction transaction(c);
-        for (QDate d = first; d.year() == 2025; d = d.addDays(1))
-            if (d.day() != 7)
-                c.execute("INSERT INTO attendance_records (event_id, subject_id, attendance_date, status) VALUES "
-                          "(?, ?, ?, 'present')",
-                          {id, subject, d.startOfDay().toSecsSinceEpoch()});
-        transaction.commit();
-    }
+    bench::fillStudentYear(*AppDatabase::open(path));
     return path;
 }
 
