@@ -139,10 +139,9 @@ bool BaseSyncService::isUnchangedPull(const SyncRow& row) const
     const QVariant pushed = row.value(QStringLiteral("is_pushed"));
     if (!pushed.isValid() || pushed.toLongLong() != 1) return false;
     const auto stamp = pulledStamps_.constFind(row.value(QStringLiteral("id")).toString());
-    const QVariant updated = row.value(QStringLiteral("updated_at"));
-    return stamp != pulledStamps_.constEnd() && updated.isValid() && !updated.isNull() &&
-           sync_values::toLocal(updated).type() == sql::SqlValue::Type::integer &&
-           sync_values::toLocal(updated).integer() == *stamp;
+    if (stamp == pulledStamps_.constEnd()) return false;
+    const sql::SqlValue updated = sync_values::toLocal(row.value(QStringLiteral("updated_at")));
+    return updated.type() == sql::SqlValue::Type::integer && updated.integer() == *stamp;
 }
 
 void BaseSyncService::pushRows(pqxx::connection& remote, const std::vector<SyncRow>& rows)
