@@ -264,5 +264,56 @@ TEST(ZibboOverlayShowTest, ChoiceIsActedOnOnceAndBarrierClickActsOnNothing) {
     EXPECT_EQ(handled, 1);
 }
 
+TEST(ZibboOverlayShowTest, ReopeningReusesTheOverlayEmptiedAndIgnoresTheLastOpeningsAnswer) {
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    int started = 0;
+    const auto searcher = [&](const QString&) { return ++started; };
+    const auto handler = [](QWidget*, const ZibboResult&) {};
+
+    ZibboOverlay* first = nullptr;
+    whenShown([&](ZibboOverlay* overlay) {
+        first = overlay;
+        QTest::keyClicks(overlay->searchBar()->field(), "ab");
+        overlay->flushPendingSearch();
+        overlay->receiveResponse(1, everyKind());
+        QTest::keyClick(overlay->searchBar()->field(), Qt::Key_Down);
+        QTest::keyClicks(overlay->searchBar()->field(), "c");  // closed before its pause ends
+        overlay->reject();
+    });
+    EXPECT_FALSE(ZibboOverlay::show(&window, handler, searcher).has_value());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(ZibboOverlay::keptFor(&window), first);
+    EXPECT_EQ(started, 1);
+
+    bool checked = false;
+    whenShown([&](ZibboOverlay* overlay) {
+        EXPECT_EQ(overlay, first);
+        EXPECT_EQ(overlay->searchBar()->text(), "");
+        EXPECT_FALSE(overlay->debounceTimer().isActive());
+        EXPECT_FALSE(overlay->isLoading());
+        EXPECT_FALSE(overlay->resultModel()->response().has_value());
+        EXPECT_FALSE(overlay->showsNoResults());
+        EXPECT_EQ(overlay->footerTimeText(), "");
+        EXPECT_EQ(overlay->geometry().size(), window.size());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return overlay->searchBar()->field()->hasFocus(); }));
+        overlay->receiveResponse(1, threeActions());  // the last opening's answer, late
+        EXPECT_EQ(overlay->resultModel()->resultCount(), 0);
+        QTest::keyClicks(overlay->searchBar()->field(), "x");
+        overlay->flushPendingSearch();
+        overlay->receiveResponse(2, threeActions());
+        EXPECT_EQ(overlay->resultModel()->selectedIndex(), 0);
+        checked = true;
+        QTest::keyClick(overlay->searchBar()->field(), Qt::Key_Return);
+    });
+    window.resize(900, 650);
+    const auto chosen = ZibboOverlay::show(&window, handler, searcher);
+    EXPECT_TRUE(checked);
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(std::get<ZibboActionResult>(*chosen).action.id, "a");
+    EXPECT_EQ(started, 2);
+}
+
 }  // namespace
 }  // namespace orvo

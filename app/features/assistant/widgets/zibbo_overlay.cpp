@@ -24,6 +24,7 @@ enum Page { emptyPage, loadingPage, noResultsPage, resultsPage };
 constexpr int kBarHeight = 48;
 constexpr int kFooterHeight = 36;
 QPointer<ZibboOverlay> currentOverlay;
+const QString kKeptName = QStringLiteral("zibboKeptOverlay");
 
 // A footer key in a bordered cap, painted (a style sheet per label costs
 // more than the whole rest of the first frame).
@@ -74,10 +75,8 @@ QWidget* keyHint(const QString& key, const QString& text, QWidget* parent) {
 }  // namespace
 
 ZibboOverlay::ZibboOverlay(QWidget* window, Searcher searcher)
-    : QDialog(window, Qt::Dialog | Qt::FramelessWindowHint), searcher_(std::move(searcher)) {
-    if (!searcher_) {
-        searcher_ = [](const QString& text) { return ZibboService::instance().search(text); };
-    }
+    : QDialog(window, Qt::Dialog | Qt::FramelessWindowHint) {
+    setSearcher(std::move(searcher));
     setModal(true);
     setAttribute(Qt::WA_TranslucentBackground);
     debounce_.setSingleShot(true);
@@ -87,7 +86,35 @@ ZibboOverlay::ZibboOverlay(QWidget* window, Searcher searcher)
     connect(&service, &ZibboService::responseReady, this, &ZibboOverlay::receiveResponse);
     connect(&service, &ZibboService::searchFailed, this, [this](int number, const QString&) { receiveFailure(number); });
     buildPanel();
-    if (window != nullptr) setGeometry(QRect(window->mapToGlobal(QPoint(0, 0)), window->size()));
+    coverWindow();
+    currentOverlay = this;
+}
+
+void ZibboOverlay::setSearcher(Searcher searcher) {
+    searcher_ = searcher ? std::move(searcher)
+                         : Searcher([](const QString& text) { return ZibboService::instance().search(text); });
+}
+
+void ZibboOverlay::coverWindow() {
+    if (QWidget* window = parentWidget()) setGeometry(QRect(window->mapToGlobal(QPoint(0, 0)), window->size()));
+}
+
+void ZibboOverlay::reset(Searcher searcher) {
+    setSearcher(std::move(searcher));
+    debounce_.stop();
+    pendingText_.clear();
+    awaited_ = -1;  // an answer still in flight belongs to the last opening
+    loading_ = false;
+    chosen_.reset();
+    setResult(0);
+    bar_->field()->clear();
+    model_->setResponse(std::nullopt);
+    time_->clear();
+    time_->hide();
+    list_->scrollToTop();
+    states_->setCurrentIndex(emptyPage);
+    coverWindow();
+    place();
     currentOverlay = this;
 }
 
@@ -191,6 +218,10 @@ QString ZibboOverlay::elapsedText(qint64 milliseconds) {
 
 ZibboOverlay* ZibboOverlay::current() { return currentOverlay.data(); }
 
+ZibboOverlay* ZibboOverlay::keptFor(const QWidget* window) {
+    return window != nullptr ? window->findChild<ZibboOverlay*>(kKeptName, Qt::FindDirectChildrenOnly) : nullptr;
+}
+
 bool ZibboOverlay::showsNoResults() const { return states_->currentIndex() == noResultsPage; }
 
 QString ZibboOverlay::footerTimeText() const { return time_->isHidden() ? QString() : time_->text(); }
@@ -276,6 +307,11 @@ void ZibboOverlay::place() {
     update();
 }
 
+void ZibboOverlay::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    bar_->field()->setFocus(Qt::OtherFocusReason);
+}
+
 void ZibboOverlay::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
     place();
@@ -345,10 +381,21 @@ void ZibboOverlay::choose(int flatIndex) {
 std::optional<ZibboResult> ZibboOverlay::show(QWidget* context, const ResultHandler& handler, Searcher searcher) {
     if (context == nullptr) return std::nullopt;
     QPointer<QWidget> caller(context);
-    auto* overlay = new ZibboOverlay(context->window(), std::move(searcher));
+    QWidget* window = context->window();
+    QPointer<ZibboOverlay> overlay = keptFor(window);
+    if (overlay && overlay->isVisible()) return std::nullopt;  // already open
+    if (overlay) {
+        overlay->reset(std::move(searcher));
+    } else {
+        overlay = new ZibboOverlay(window, std::move(searcher));
+        overlay->setObjectName(kKeptName);
+    }
     overlay->exec();
+    if (!overlay) return std::nullopt;  // the window went away meanwhile
     std::optional<ZibboResult> result = overlay->chosen();
-    delete overlay;
+    // Nothing of this opening may act later while it waits hidden.
+    overlay->awaited_ = -1;
+    overlay->debounce_.stop();
     if (result && caller) {
         if (handler) {
             handler(caller, *result);

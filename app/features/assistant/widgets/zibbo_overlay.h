@@ -3,7 +3,9 @@
 // and one choice that closes the dialog and is then acted on. Modal and
 // frameless over the whole window; its dimmed barrier closes it on a click.
 // One search per 150 ms pause; only the answer of the newest query is shown,
-// and emptying the field drops any answer still in flight. UI thread.
+// and emptying the field drops any answer still in flight. show() builds one
+// overlay per window and keeps it hidden between openings (building it costs
+// more than showing it); each opening starts empty. UI thread.
 #pragma once
 
 #include "app/features/assistant/services/zibbo_response.h"
@@ -48,6 +50,8 @@ public:
     static void handleResultSelection(QWidget* context, const ZibboResult& result);
     // The overlay on screen, or nullptr.
     [[nodiscard]] static ZibboOverlay* current();
+    // The overlay show() keeps for `window`, or nullptr before its first opening.
+    [[nodiscard]] static ZibboOverlay* keptFor(const QWidget* window);
 
     [[nodiscard]] static int panelWidth(int windowWidth);
     [[nodiscard]] static QString elapsedText(qint64 milliseconds);
@@ -62,6 +66,9 @@ public:
     [[nodiscard]] QString footerTimeText() const;
     [[nodiscard]] const std::optional<ZibboResult>& chosen() const { return chosen_; }
 
+    // Back to a fresh opening: empty field, no answers, nothing awaited or
+    // chosen, the first answer highlighted, covering the whole window.
+    void reset(Searcher searcher = {});
     // Runs the pending search now (tests stand in for the 150 ms timer).
     void flushPendingSearch();
     void receiveResponse(int queryNumber, const ZibboResponse& response);
@@ -72,9 +79,11 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildPanel();
+    void setSearcher(Searcher searcher);
     void onQueryChanged(const QString& text);
     void search(const QString& text);
     void moveSelection(int step);
@@ -82,6 +91,7 @@ private:
     void choose(int flatIndex);
     void showState();
     void place();
+    void coverWindow();
     [[nodiscard]] int listContentHeight() const;
 
     Searcher searcher_;
