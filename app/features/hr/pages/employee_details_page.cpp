@@ -1,14 +1,19 @@
 #include "app/features/hr/pages/employee_details_page.h"
 
 #include "app/features/hr/pages/employee_job_history_dialog.h"
+#include "app/features/hr/pages/hr_worker_read.h"
+#include "app/features/hr/services/employee_attendance_service.h"
 #include "app/features/hr/services/employee_card_facts.h"
 #include "app/features/hr/services/employee_service.h"
+#include "app/features/hr/services/leave_service.h"
+#include "app/features/hr/services/onboarding_service.h"
 #include "app/features/hr/widgets/employee_profile_card.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
@@ -26,19 +31,19 @@ EmployeeDetailsPage::EmployeeDetailsPage(HrServiceContext context, Employee empl
     : HrTabPage(parent), context_(std::move(context)), employee_(std::move(employee)), actions_(std::move(actions))
 {
     setObjectName(QStringLiteral("employeeDetailsPage"));
-    // A fresh copy, when there is one, replaces what the list handed over.
-    if (!employee_.id.isEmpty())
-        if (auto fresh = EmployeeService(context_).getEmployeeById(employee_.id)) employee_ = std::move(*fresh);
     editor_ = [this](QWidget* parent, const std::optional<EmployeeJobHistory>& record) {
         EmployeeJobHistoryDialog dialog(context_, record, employee_.id, parent);
         if (dialog.exec() != QDialog::Accepted) return false;
         emit messageRequested(dialog.successMessage());
         return true;
     };
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 12, 16, 12);
-    row->setSpacing(16);
-    buildProfile(row);
+    row_ = new QHBoxLayout(this);
+    row_->setContentsMargins(16, 12, 16, 12);
+    row_->setSpacing(16);
+    // Holds the card's place until the overview's read brings its facts.
+    profile_ = new QWidget(this);
+    profile_->setFixedWidth(EmployeeProfileCard::cardWidth);
+    row_->addWidget(profile_);
     tabs_ = new QTabWidget(this);
     tabs_->setObjectName(QStringLiteral("employeeTabs"));
     tabs_->setUsesScrollButtons(true);
@@ -51,15 +56,16 @@ EmployeeDetailsPage::EmployeeDetailsPage(HrServiceContext context, Employee empl
         tabs_->addTab(scroll, name);
     }
     connect(tabs_, &QTabWidget::currentChanged, this, &EmployeeDetailsPage::ensureLoaded);
-    row->addWidget(tabs_, 1);
+    row_->addWidget(tabs_, 1);
     ensureLoaded(0);
 }
 
-void EmployeeDetailsPage::buildProfile(QHBoxLayout* row)
+void EmployeeDetailsPage::buildProfile(const EmployeeCardFacts& facts)
 {
-    const EmployeeCardFacts facts = EmployeeCardFactsService(context_).loadOne(employee_);
     auto* card = new EmployeeProfileCard(employee_, facts, actions_.editProfile, actions_.viewContact, this);
-    row->addWidget(card);
+    delete row_->replaceWidget(profile_, card);
+    delete profile_;
+    profile_ = card;
 }
 
 void EmployeeDetailsPage::showTab(Tab tab) { tabs_->setCurrentIndex(tab); }
@@ -84,21 +90,92 @@ QVBoxLayout* EmployeeDetailsPage::freshTab(Tab tab)
     return column;
 }
 
+void EmployeeDetailsPage::showTabLoading(Tab tab)
+{
+    auto* progress = new QProgressBar;
+    progress->setObjectName(QStringLiteral("tabLoading"));
+    progress->setRange(0, 0);
+    progress->setMaximumWidth(160);
+    freshTab(tab)->addWidget(progress, 1, Qt::AlignCenter);
+}
+
 void EmployeeDetailsPage::reloadTab(Tab tab)
 {
+    const bool first = !loaded_[tab];
     loaded_[tab] = true;
-    ++reads_[tab];
+    const int read = ++reads_[tab];
+    pending_[tab] = true;
+    if (tab == notesTab) {  // nothing stored to read
+        landTab(tab, {});
+        return;
+    }
+    // A reload keeps what the tab shows until its answer lands.
+    if (first) showTabLoading(tab);
+    runHrRead(
+        this, context_,
+        [employee = employee_, tab](const HrServiceContext& context) { return readTab(context, employee, tab); },
+        [this, tab, read](std::optional<EmployeeTabRead> answer) {
+            // A newer read of the tab was asked for meanwhile: its answer counts.
+            if (read != reads_[tab]) return;
+            // A failed reload keeps what the tab showed; a first read shows the empty tab.
+            const bool stillLoading = tabs_->widget(tab)->findChild<QProgressBar*>(QStringLiteral("tabLoading"));
+            if (answer || stillLoading) landTab(tab, answer ? *answer : EmployeeTabRead{});
+            pending_[tab] = false;
+        });
+}
+
+EmployeeTabRead EmployeeDetailsPage::readTab(const HrServiceContext& context, const Employee& given, Tab tab)
+{
+    EmployeeTabRead read;
+    const QString& id = given.id;
+    switch (tab) {
+    case overviewTab: {
+        EmployeeService service(context);
+        // A fresh copy, when there is one, replaces what the list handed over.
+        if (!id.isEmpty()) read.employee = service.getEmployeeById(id);
+        read.facts = EmployeeCardFactsService(context).loadOne(read.employee ? *read.employee : given);
+        if (id.isEmpty()) break;
+        read.currentTitle = service.getCurrentJobTitle(id);
+        read.manager = service.getEmployeeManager(id);
+        break;
+    }
+    case jobHistoryTab:
+        if (!id.isEmpty()) read.history = EmployeeService(context).getEmployeeJobHistory(id);
+        break;
+    case attendanceTab:
+        if (!id.isEmpty()) read.events = EmployeeAttendanceService(context).getEmployeeAttendanceEvents(id);
+        break;
+    case leaveTab:
+        if (!id.isEmpty()) read.leave = LeaveService(context).getEmployeeLeaveRequests(id);
+        break;
+    case documentsTab:
+        if (!id.isEmpty()) read.documents = OnboardingService(context).getEmployeeDocuments(id);
+        break;
+    case notesTab:
+    case tabCount: break;
+    }
+    return read;
+}
+
+void EmployeeDetailsPage::landTab(Tab tab, const EmployeeTabRead& read)
+{
+    pending_[tab] = false;
+    if (tab == overviewTab) {
+        if (read.employee) employee_ = *read.employee;
+        buildProfile(read.facts);
+    }
     QVBoxLayout* column = freshTab(tab);
     switch (tab) {
-    case overviewTab: buildOverviewTab(column); break;
-    case jobHistoryTab: buildJobHistoryTab(column); break;
-    case attendanceTab: buildAttendanceTab(column); break;
-    case leaveTab: buildLeaveTab(column); break;
-    case documentsTab: buildDocumentsTab(column); break;
+    case overviewTab: buildOverviewTab(column, read); break;
+    case jobHistoryTab: buildJobHistoryTab(column, read); break;
+    case attendanceTab: buildAttendanceTab(column, read); break;
+    case leaveTab: buildLeaveTab(column, read); break;
+    case documentsTab: buildDocumentsTab(column, read); break;
     case notesTab: buildNotesTab(column); break;
     case tabCount: break;
     }
     column->addStretch(1);
+    emit tabLoaded(tab);
 }
 
 QStringList EmployeeDetailsPage::texts(Tab tab) const
@@ -155,16 +232,14 @@ bool EmployeeDetailsPage::hasId(QVBoxLayout* column)
     return false;
 }
 
-void EmployeeDetailsPage::buildOverviewTab(QVBoxLayout* column)
+void EmployeeDetailsPage::buildOverviewTab(QVBoxLayout* column, const EmployeeTabRead& read)
 {
-    EmployeeService service(context_);
     addHeading(column, QStringLiteral("Employment Information"), {}, {});
-    const auto title = service.getCurrentJobTitle(employee_.id);
     addInfoRow(column, QStringLiteral("Job Title"),
-               title.value_or(employee_.employmentType.value_or(QStringLiteral("N/A"))));
-    addInfoRow(column, QStringLiteral("Department"), EmployeeCardFactsService(context_).loadOne(employee_).departmentName);
-    const auto manager = service.getEmployeeManager(employee_.id);
-    addInfoRow(column, QStringLiteral("Reports To"), manager ? manager->fullName() : QStringLiteral("No Manager"));
+               read.currentTitle.value_or(employee_.employmentType.value_or(QStringLiteral("N/A"))));
+    addInfoRow(column, QStringLiteral("Department"), read.facts.departmentName);
+    addInfoRow(column, QStringLiteral("Reports To"),
+               read.manager ? read.manager->fullName() : QStringLiteral("No Manager"));
     addInfoRow(column, QStringLiteral("Employment Type"), employee_.employmentType.value_or(QStringLiteral("N/A")));
     addInfoRow(column, QStringLiteral("Start Date"),
                employee_.hireDate ? employeeDateText(*employee_.hireDate) : QStringLiteral("N/A"));
@@ -199,12 +274,12 @@ void EmployeeDetailsPage::openJobHistoryDialog(const std::optional<EmployeeJobHi
     if (loaded_[overviewTab]) reloadTab(overviewTab);
 }
 
-void EmployeeDetailsPage::buildJobHistoryTab(QVBoxLayout* column)
+void EmployeeDetailsPage::buildJobHistoryTab(QVBoxLayout* column, const EmployeeTabRead& read)
 {
     if (!hasId(column)) return;
     addHeading(column, QStringLiteral("Job History"), QStringLiteral("+ Add Job History"),
                [this] { openJobHistoryDialog(std::nullopt); });
-    const auto history = EmployeeService(context_).getEmployeeJobHistory(employee_.id);
+    const auto& history = read.history;
     if (history.empty()) {
         column->addWidget(new QLabel(QStringLiteral("No job history found")), 0, Qt::AlignHCenter);
         auto* first = new QPushButton(QStringLiteral("Add First Job History"));

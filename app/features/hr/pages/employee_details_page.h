@@ -1,24 +1,44 @@
 // One employee in place of the shell's tab: the profile card on the left and
 // six tabs (overview, job history, attendance, leave, documents, notes).
 // Each tab reads when first shown and again after its own write; hidden tabs
-// read nothing. Reads are local and run on the UI thread, so none can answer
-// after the page has gone. UI thread; owned by the shell.
+// read nothing. Reads run on a worker: the page shows its frame at once and a
+// tab's content when its read lands; of a tab's reads only the newest counts,
+// and none lands after the page has gone. The overview's read also brings
+// the fresh employee and the profile card's facts. UI thread; owned by the
+// shell.
 #pragma once
 
 #include "app/features/hr/models/employee.h"
 #include "app/features/hr/models/employee_job_history.h"
+#include "app/features/hr/models/leave_request.h"
+#include "app/features/hr/models/onboarding_document.h"
 #include "app/features/hr/pages/hr_tab_page.h"
+#include "app/features/hr/services/employee_card_facts.h"
 #include "app/features/hr/services/hr_service_context.h"
+#include "app/features/nursery/models/attendance_event.h"
 
 #include <array>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QTabWidget;
 class QVBoxLayout;
 class QHBoxLayout;
 
 namespace orvo {
+
+// What one tab shows, as its worker read it.
+struct EmployeeTabRead {
+    std::optional<Employee> employee;
+    EmployeeCardFacts facts;
+    std::optional<QString> currentTitle;
+    std::optional<Employee> manager;
+    std::vector<EmployeeJobHistory> history;
+    std::vector<AttendanceEvent> events;
+    std::vector<LeaveRequest> leave;
+    std::vector<OnboardingDocument> documents;
+};
 
 class EmployeeDetailsPage : public HrTabPage {
     Q_OBJECT
@@ -36,8 +56,10 @@ public:
 
     void setJobHistoryEditor(JobHistoryEditor editor) { editor_ = std::move(editor); }
     void showTab(Tab tab);
-    // Reads the tab again (after its own write).
+    // Reads the tab again (after its own write); its content lands later,
+    // with tabLoaded().
     void reloadTab(Tab tab);
+    [[nodiscard]] bool isTabLoading(Tab tab) const { return pending_[tab]; }
     void openJobHistoryDialog(const std::optional<EmployeeJobHistory>& record);
     void createWorkScheduleEvent();
 
@@ -47,15 +69,21 @@ public:
     // Every text the tab shows, in order.
     [[nodiscard]] QStringList texts(Tab tab) const;
 
+signals:
+    void tabLoaded(int tab);
+
 private:
-    void buildProfile(QHBoxLayout* row);
+    [[nodiscard]] static EmployeeTabRead readTab(const HrServiceContext& context, const Employee& employee, Tab tab);
+    void landTab(Tab tab, const EmployeeTabRead& read);
+    void buildProfile(const EmployeeCardFacts& facts);
     void ensureLoaded(int index);
     QVBoxLayout* freshTab(Tab tab);
-    void buildOverviewTab(QVBoxLayout* column);
-    void buildJobHistoryTab(QVBoxLayout* column);
-    void buildAttendanceTab(QVBoxLayout* column);
-    void buildLeaveTab(QVBoxLayout* column);
-    void buildDocumentsTab(QVBoxLayout* column);
+    void showTabLoading(Tab tab);
+    void buildOverviewTab(QVBoxLayout* column, const EmployeeTabRead& read);
+    void buildJobHistoryTab(QVBoxLayout* column, const EmployeeTabRead& read);
+    void buildAttendanceTab(QVBoxLayout* column, const EmployeeTabRead& read);
+    void buildLeaveTab(QVBoxLayout* column, const EmployeeTabRead& read);
+    void buildDocumentsTab(QVBoxLayout* column, const EmployeeTabRead& read);
     void buildNotesTab(QVBoxLayout* column);
     void addInfoRow(QVBoxLayout* column, const QString& label, const QString& value);
     void addHeading(QVBoxLayout* column, const QString& text, const QString& button, std::function<void()> onClick);
@@ -65,9 +93,11 @@ private:
     Employee employee_;
     ProfileActions actions_;
     JobHistoryEditor editor_;
-    QWidget* profileHolder_ = nullptr;
+    QHBoxLayout* row_ = nullptr;
+    QWidget* profile_ = nullptr;
     QTabWidget* tabs_ = nullptr;
     std::array<bool, tabCount> loaded_{};
+    std::array<bool, tabCount> pending_{};
     std::array<int, tabCount> reads_{};
 };
 

@@ -3,8 +3,6 @@
 #include "app/features/hr/pages/employee_details_page.h"
 
 #include "app/features/hr/services/employee_attendance_service.h"
-#include "app/features/hr/services/leave_service.h"
-#include "app/features/hr/services/onboarding_service.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -59,10 +57,10 @@ void EmployeeDetailsPage::createWorkScheduleEvent()
     if (self) reloadTab(attendanceTab);
 }
 
-void EmployeeDetailsPage::buildAttendanceTab(QVBoxLayout* column)
+void EmployeeDetailsPage::buildAttendanceTab(QVBoxLayout* column, const EmployeeTabRead& read)
 {
     if (!hasId(column)) return;
-    const auto events = EmployeeAttendanceService(context_).getEmployeeAttendanceEvents(employee_.id);
+    const auto& events = read.events;
     if (events.empty()) {
         column->addWidget(new QLabel(QStringLiteral("No attendance events found")), 0, Qt::AlignHCenter);
         auto* create = new QPushButton(QStringLiteral("+ Create Work Schedule Event"));
@@ -84,12 +82,12 @@ void EmployeeDetailsPage::buildAttendanceTab(QVBoxLayout* column)
     }
 }
 
-void EmployeeDetailsPage::buildLeaveTab(QVBoxLayout* column)
+void EmployeeDetailsPage::buildLeaveTab(QVBoxLayout* column, const EmployeeTabRead& read)
 {
     if (!hasId(column)) return;
     addHeading(column, QStringLiteral("Leave Requests"), QStringLiteral("+ Request Leave"),
                [this] { emit messageRequested(QStringLiteral("Create leave request - Coming soon")); });
-    const auto requests = LeaveService(context_).getEmployeeLeaveRequests(employee_.id);
+    const auto& requests = read.leave;
     if (requests.empty()) column->addWidget(new QLabel(QStringLiteral("No leave requests found")), 0, Qt::AlignHCenter);
     for (const auto& r : requests) {
         DetailCard card = detailCard(QStringLiteral("\u25A6"),
@@ -108,12 +106,12 @@ void EmployeeDetailsPage::buildLeaveTab(QVBoxLayout* column)
     }
 }
 
-void EmployeeDetailsPage::buildDocumentsTab(QVBoxLayout* column)
+void EmployeeDetailsPage::buildDocumentsTab(QVBoxLayout* column, const EmployeeTabRead& read)
 {
     if (!hasId(column)) return;
     addHeading(column, QStringLiteral("Documents"), QStringLiteral("\u2191 Upload"),
                [this] { emit messageRequested(QStringLiteral("Upload document - Coming soon")); });
-    const auto documents = OnboardingService(context_).getEmployeeDocuments(employee_.id);
+    const auto& documents = read.documents;
     if (documents.empty()) column->addWidget(new QLabel(QStringLiteral("No documents found")), 0, Qt::AlignHCenter);
     const sql::DateTime now = context_.now();
     for (const auto& d : documents) {

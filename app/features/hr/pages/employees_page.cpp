@@ -2,12 +2,12 @@
 
 #include "app/features/hr/pages/employee_list_delegate.h"
 #include "app/features/hr/pages/employee_list_model.h"
+#include "app/features/hr/pages/hr_worker_read.h"
 #include "app/features/hr/services/employee_card_facts.h"
 #include "app/features/hr/services/employee_service.h"
 
 #include <QLabel>
 #include <QListView>
-#include <QPointer>
 #include <QProgressBar>
 #include <QStackedWidget>
 #include <QTimer>
@@ -65,12 +65,27 @@ void EmployeesPage::loadEmployees()
     ++loads_;
     loading_ = true;
     showState();
-    // A failed read answers an empty list, which shows as no employees.
-    auto employees = EmployeeService(context_).getAllEmployees();
-    auto facts = EmployeeCardFactsService(context_).load(employees);
-    model_->setEmployees(std::move(employees), std::move(facts));
-    loading_ = false;
-    showState();
+    const int generation = ++generation_;
+    struct Rows {
+        std::vector<Employee> employees;
+        QHash<QString, EmployeeCardFacts> facts;
+    };
+    runHrRead(
+        this, context_,
+        [](const HrServiceContext& context) {
+            // A failed read answers an empty list, which shows as no employees.
+            Rows rows{EmployeeService(context).getAllEmployees(), {}};
+            rows.facts = EmployeeCardFactsService(context).load(rows.employees);
+            return rows;
+        },
+        [this, generation](std::optional<Rows> rows) {
+            // A newer read was asked for meanwhile: its answer is the one shown.
+            if (generation != generation_) return;
+            if (rows) model_->setEmployees(std::move(rows->employees), std::move(rows->facts));
+            loading_ = false;
+            showState();
+            emit loaded();
+        });
 }
 
 void EmployeesPage::showState()

@@ -1,7 +1,8 @@
 // The Employees tab: every employee not deleted, by last name, searched by
 // name, e-mail and phone. A new refresh key reloads; a new search only
-// narrows what is loaded. A tap asks the shell to open the employee. UI
-// thread; owned by the shell.
+// narrows what is loaded. The list is read on a worker: the frame shows at
+// once, the rows when they land, and only the newest read's answer counts.
+// A tap asks the shell to open the employee. UI thread; owned by the shell.
 #pragma once
 
 #include "app/features/hr/pages/hr_tab_page.h"
@@ -23,7 +24,8 @@ public:
     explicit EmployeesPage(HrServiceContext context, QWidget* parent = nullptr);
 
     void setValues(const HrPageValues& values) override;
-    // Reads the list again now (also what a pull to refresh does).
+    // Reads the list again now (also what a pull to refresh does); the rows
+    // land later, with loaded().
     void loadEmployees();
 
     [[nodiscard]] bool isLoading() const { return loading_; }
@@ -31,6 +33,9 @@ public:
     [[nodiscard]] EmployeeListModel* model() const { return model_; }
     [[nodiscard]] QListView* list() const { return list_; }
     [[nodiscard]] QString emptyText() const;
+
+signals:
+    void loaded();
 
 private:
     void showState();
@@ -43,6 +48,7 @@ private:
     std::optional<int> refreshKey_;
     bool loading_ = true;
     int loads_ = 0;
+    int generation_ = 0;
 };
 
 }  // namespace orvo

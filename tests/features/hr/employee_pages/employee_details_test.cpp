@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTest>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +47,11 @@ public:
     }
     // Lets the tab's scroll area lay out what a reload put in it.
     static void settle() { QCoreApplication::processEvents(); }
+    // Waits for the tab's read to land.
+    static bool landed(EmployeeDetailsPage& page, EmployeeDetailsPage::Tab tab)
+    {
+        return QTest::qWaitFor([&] { return !page.isTabLoading(tab); });
+    }
     static QString infoValue(EmployeeDetailsPage& page, const char* label)
     {
         auto* value = page.findChild<QLabel*>(QStringLiteral("info_") + QLatin1String(label));
@@ -57,6 +64,9 @@ TEST_F(EmployeeDetails, ANewHireShowsItsTypeUntilItHasAJob)
     EmployeeDetailsPage page(context(), employee());
     EXPECT_EQ(page.readsOf(EmployeeDetailsPage::overviewTab), 1);
     EXPECT_EQ(page.readsOf(EmployeeDetailsPage::jobHistoryTab), 0) << "hidden tabs read nothing";
+    EXPECT_EQ(page.findChild<QLabel*>("profileName"), nullptr) << "the card waits for its facts";
+    EXPECT_TRUE(landed(page, EmployeeDetailsPage::overviewTab));
+    EXPECT_EQ(page.findChild<QLabel*>("profileName")->text(), "Ana Maria Lopez");
     EXPECT_EQ(infoValue(page, "Job Title"), "full_time");
     EXPECT_EQ(infoValue(page, "Start Date"), "1/1/2025");
     EXPECT_EQ(infoValue(page, "Department"), "No Department");
@@ -68,12 +78,15 @@ TEST_F(EmployeeDetails, ANewHireShowsItsTypeUntilItHasAJob)
     test::grabToPng(&page, QStringLiteral("employee_overview"));
 
     page.showTab(EmployeeDetailsPage::jobHistoryTab);
+    EXPECT_TRUE(landed(page, EmployeeDetailsPage::jobHistoryTab));
     EXPECT_TRUE(page.texts(EmployeeDetailsPage::jobHistoryTab).contains("No job history found"));
     page.setJobHistoryEditor([this](QWidget*, const std::optional<EmployeeJobHistory>&) {
         (void)EmployeeService(context()).createEmployeeJobHistory(entry(QStringLiteral("Head Cook")));
         return true;
     });
     page.openJobHistoryDialog(std::nullopt);
+    EXPECT_TRUE(landed(page, EmployeeDetailsPage::jobHistoryTab));
+    EXPECT_TRUE(landed(page, EmployeeDetailsPage::overviewTab));
     const QStringList history = page.texts(EmployeeDetailsPage::jobHistoryTab);
     EXPECT_TRUE(history.contains("Head Cook"));
     EXPECT_TRUE(history.contains("Current"));
@@ -81,6 +94,23 @@ TEST_F(EmployeeDetails, ANewHireShowsItsTypeUntilItHasAJob)
     EXPECT_EQ(infoValue(page, "Job Title"), "Head Cook");
     settle();
     test::grabToPng(&page, QStringLiteral("employee_job_history"));
+}
+
+TEST_F(EmployeeDetails, ATabShowsItsNewestRead)
+{
+    EmployeeDetailsPage page(context(), employee());
+    QList<int> landedTabs;
+    QObject::connect(&page, &EmployeeDetailsPage::tabLoaded, [&landedTabs](int tab) { landedTabs << tab; });
+    page.showTab(EmployeeDetailsPage::jobHistoryTab);
+    (void)EmployeeService(context()).createEmployeeJobHistory(entry(QStringLiteral("Baker")));
+    page.reloadTab(EmployeeDetailsPage::jobHistoryTab);
+    EXPECT_TRUE(landed(page, EmployeeDetailsPage::jobHistoryTab));
+    EXPECT_TRUE(landed(page, EmployeeDetailsPage::overviewTab));
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(landedTabs.count(EmployeeDetailsPage::jobHistoryTab), 1);
+    EXPECT_TRUE(page.texts(EmployeeDetailsPage::jobHistoryTab).contains("Baker"));
+    EXPECT_FALSE(page.texts(EmployeeDetailsPage::jobHistoryTab).contains("No job history found"));
 }
 
 TEST_F(EmployeeDetails, LeaveDaysAndDocuments)
@@ -101,12 +131,14 @@ TEST_F(EmployeeDetails, LeaveDaysAndDocuments)
     page.resize(1000, 600);
     page.show();
     page.showTab(EmployeeDetailsPage::leaveTab);
+    EXPECT_TRUE(landed(page, EmployeeDetailsPage::leaveTab));
     const QStringList leave = page.texts(EmployeeDetailsPage::leaveTab);
     EXPECT_LT(leave.indexOf("2.0 days"), leave.indexOf("1.5 days")) << "latest start first";
     EXPECT_TRUE(leave.contains("1/4/2026 - 2/4/2026"));
     settle();
     test::grabToPng(&page, QStringLiteral("employee_leave"));
     page.showTab(EmployeeDetailsPage::documentsTab);
+    EXPECT_TRUE(landed(page, EmployeeDetailsPage::documentsTab));
     const QStringList docs = page.texts(EmployeeDetailsPage::documentsTab);
     EXPECT_LT(docs.indexOf("ID card"), docs.indexOf("Contract")) << "oldest first";
     auto* expired = page.findChild<QLabel*>("expired");
@@ -116,9 +148,11 @@ TEST_F(EmployeeDetails, LeaveDaysAndDocuments)
     test::grabToPng(&page, QStringLiteral("employee_documents"));
     EXPECT_EQ(page.readsOf(EmployeeDetailsPage::attendanceTab), 0);
     page.showTab(EmployeeDetailsPage::attendanceTab);
+    EXPECT_TRUE(landed(page, EmployeeDetailsPage::attendanceTab));
     EXPECT_TRUE(page.texts(EmployeeDetailsPage::attendanceTab).contains("No attendance events found"));
     page.createWorkScheduleEvent();
     EXPECT_EQ(page.readsOf(EmployeeDetailsPage::attendanceTab), 2);
+    EXPECT_TRUE(landed(page, EmployeeDetailsPage::attendanceTab));
     EXPECT_TRUE(page.texts(EmployeeDetailsPage::attendanceTab).contains("Work Schedule - Ana Maria Lopez"));
     settle();
     test::grabToPng(&page, QStringLiteral("employee_attendance"));

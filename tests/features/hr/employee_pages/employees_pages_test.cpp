@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QTest>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -89,7 +90,41 @@ TEST_F(EmployeeListPages, SearchNarrowsARefreshKeyReloads)
     addPerson("e4", "Zaid", "Zzz", std::nullopt, std::nullopt);
     page.setValues({QStringLiteral("zzz"), std::nullopt, false, 1});
     EXPECT_EQ(page.loadCount(), 2);
+    EXPECT_TRUE(page.isLoading());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !page.isLoading(); }));
     EXPECT_EQ(names(page.model()), QStringList{"Zaid Zzz"});
+}
+
+TEST_F(EmployeeListPages, OnlyTheNewestReadIsShown)
+{
+    addStaffRows();
+    EmployeesPage page(context());
+    page.resize(900, 400);
+    page.show();
+    EXPECT_TRUE(page.isLoading()) << "the frame shows before the rows";
+    int landed = 0;
+    QObject::connect(&page, &EmployeesPage::loaded, [&landed] { ++landed; });
+    page.loadEmployees();
+    db->connection().execute("UPDATE employees SET deleted_at = 1 WHERE id = 'e3'");
+    page.loadEmployees();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return landed == 1; }));
+    EXPECT_FALSE(page.isLoading());
+    EXPECT_EQ(names(page.model()), (QStringList{"Rami Aziz", "Alia Haddad"}));
+    // The earlier reads finish too, but nothing more lands.
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(landed, 1);
+    EXPECT_EQ(names(page.model()), (QStringList{"Rami Aziz", "Alia Haddad"}));
+}
+
+TEST_F(EmployeeListPages, APageClosedBeforeItsRowsLandIsLeftAlone)
+{
+    addStaffRows();
+    auto page = std::make_unique<EmployeesPage>(context());
+    page->loadEmployees();
+    page.reset();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
 }
 
 TEST_F(EmployeeListPages, ATapAsksTheShellToOpenTheEmployee)
@@ -98,7 +133,7 @@ TEST_F(EmployeeListPages, ATapAsksTheShellToOpenTheEmployee)
     EmployeesPage page(context());
     page.resize(900, 400);
     page.show();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return page.loadCount() == 1; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page.loadCount() == 1 && !page.isLoading(); }));
     QString opened;
     QObject::connect(&page, &HrTabPage::viewEmployeeRequested, [&opened](const Employee& e) { opened = e.id; });
     const QRect second = page.list()->visualRect(page.model()->index(1));

@@ -8,10 +8,18 @@
 #include "base/sqlite/connection.h"
 #include "tests/features/hr/services/hr_service_fixture.h"
 
+#include <QThreadPool>
+
 namespace orvo::test {
 
 class EmployeesFixture : public HrServiceFixture {
 public:
+    // Pages read on workers over the file; none may outlive the test's folder.
+    void TearDown() override
+    {
+        QThreadPool::globalInstance()->waitForDone();
+        HrServiceFixture::TearDown();
+    }
     void addContact(const QString& id, const QString& name, bool customer = false, bool vendor = false,
                     std::optional<QString> phone = std::nullopt, std::optional<QString> email = std::nullopt,
                     bool deleted = false)
