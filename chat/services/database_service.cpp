@@ -5,6 +5,7 @@
 #include "chat/database/message_queries.h"
 #include "chat/database/chat_time_text.h"
 #include "chat/services/message_preview_texts.h"
+#include "chat/services/membership_backend.h"
 #include "chat/services/message_sequence.h"
 #include "chat/utils/logger.h"
 
@@ -59,9 +60,19 @@ DatabaseService::DatabaseService(ChatDatabase& database, ActiveChat activeChat, 
     : database_(database),
       activeChat_(std::move(activeChat)),
       preferences_(preferences),
+      context_(std::make_unique<QObject>()),
+      membership_(std::make_unique<ConversationMembership>(*this, context_.get())),
+      conversations_(std::make_unique<ConversationRequests>(*this, context_.get())),
       reactions_(std::make_shared<MessageReactions>(database, preferences)),
       deletion_(database)
 {
+}
+
+DatabaseService::~DatabaseService() = default;
+
+void DatabaseService::attachBackend(backend::BackendSession& session, backend::RestClient& rest)
+{
+    backend_ = std::make_unique<MembershipBackend>(session, rest);
 }
 
 qint64 DatabaseService::getNextSequenceNumber()

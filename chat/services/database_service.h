@@ -11,8 +11,11 @@
 #include "chat/database/tables/users_tables.h"
 #include "chat/services/message_deletion.h"
 #include "chat/services/message_reactions.h"
+#include "chat/services/conversation_membership.h"
+#include "chat/services/conversation_requests.h"
 
 #include <QFuture>
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
@@ -23,7 +26,15 @@
 
 class QSettings;
 
+namespace orvo::backend {
+class BackendSession;
+class RestClient;
+}  // namespace orvo::backend
+
 namespace orvo::chat {
+
+class GroupKeyService;
+class MembershipBackend;
 
 // What an outgoing message may carry besides its text.
 struct OutgoingMessageExtras {
@@ -41,8 +52,94 @@ public:
     // The conversation on top of the open-chat stack, asked on the caller's thread.
     using ActiveChat = std::function<std::optional<QString>()>;
 
-    // `preferences` holds the sequence counter; null: the program's own QSettings.
+    // `preferences` holds the sequence counter and the repair flag; null: the
+    // program's own QSettings. Lives on its caller's thread, which needs an
+    // event loop for the backend operations.
     DatabaseService(ChatDatabase& database, ActiveChat activeChat, QSettings* preferences = nullptr);
+    ~DatabaseService();
+
+    // The signed-in backend client (it must outlive the service); until then the
+    // backend operations fail and hydration does nothing.
+    void attachBackend(backend::BackendSession& session, backend::RestClient& rest);
+    // Group keys for the rotation after a removal; none: no rotation is asked for.
+    void attachGroupKeys(GroupKeyService* groupKeys) { groupKeys_ = groupKeys; }
+    [[nodiscard]] MembershipBackend* backend() const { return backend_.get(); }
+    [[nodiscard]] GroupKeyService* groupKeys() const { return groupKeys_; }
+    [[nodiscard]] ChatDatabase& database() const { return database_; }
+
+    // Called with a user id after hydration stored that user's profile.
+    std::function<void(const QString&)> onUserProfileHydrated;
+
+    // Known users. Only the signed-in user is marked current.
+    [[nodiscard]] QFuture<void> initializeCurrentUser(const QString& displayName, const std::optional<QString>& email,
+                                                      const QString& userId, const QString& username);
+    [[nodiscard]] QFuture<std::optional<User>> getCurrentUser();
+    [[nodiscard]] QFuture<std::optional<User>> getUserById(const QString& userId);
+    // A known user's names; an existing row keeps its block, e-mail, phone and creation time.
+    [[nodiscard]] QFuture<void> upsertUser(const QString& displayName, const QString& userId, const QString& username);
+    // Reads the server profile of a user not yet known by name; never fails.
+    [[nodiscard]] QFuture<void> hydrateUserProfileFromServer(const QString& userId);
+    // The user name and display name a server profile row gives `userId`.
+    struct ProfileNames {
+        QString username;
+        QString displayName;
+    };
+    [[nodiscard]] static ProfileNames profileNamesOf(const QJsonObject& row, const QString& userId);
+    // The peers of the non-archived direct chats, one after the other.
+    [[nodiscard]] QFuture<void> hydrateDirectChatPeerProfiles();
+    [[nodiscard]] QFuture<void> setUserBlocked(const QString& userId, bool blocked);
+
+    // Chats.
+    [[nodiscard]] QFuture<std::optional<Chat>> getChatById(const QString& chatId);
+    [[nodiscard]] QFuture<std::vector<Chat>> getAllChats();
+    // Unread 0 and last opened now, then the badge sync starts.
+    [[nodiscard]] QFuture<void> markChatAsRead(const QString& chatId);
+    // The unread total of the non-archived chats, now and after each change of chats.
+    [[nodiscard]] ChatWatch getTotalUnreadCountStream(QObject* context, std::function<void(qint64)> onTotal);
+    // The missed-call preview.
+    [[nodiscard]] QFuture<void> updateChatLastMessage(const QString& chatId, const QString& messageId,
+                                                      const sql::DateTime& time);
+    [[nodiscard]] QFuture<bool> isChatMutedNow(const QString& chatId);
+    [[nodiscard]] static bool isMutedAt(const std::optional<Chat>& chat, const sql::DateTime& now);
+    [[nodiscard]] QFuture<void> updateChatParticipant(const QString& chatId, const QString& userId);
+    // Writes a new chat row and reads it back.
+    [[nodiscard]] QFuture<Chat> createChatRow(const ChatsCompanion& row);
+
+    // Once per installation: chats previewing a system message name no sender.
+    static constexpr const char* kRepairFlag = "repair_system_msg_sender_v1";
+    [[nodiscard]] QFuture<void> _repairSystemMessageSenderIds();
+
+    // Chats built and repaired from the server's membership.
+    [[nodiscard]] ConversationMembership& membership() { return *membership_; }
+    [[nodiscard]] QFuture<Chat> getOrCreateChatForConversation(const QString& conversationId, const QString& me,
+                                                               const ChatEnsureOptions& options = {})
+    {
+        return membership_->getOrCreateChatForConversation(conversationId, me, options);
+    }
+    [[nodiscard]] static QString _resolveDirectPeerUserId(const QStringList& members, const QString& me,
+                                                          const std::optional<QString>& senderId)
+    {
+        return ChatCreationPlan::resolveDirectPeer(members, me, senderId);
+    }
+    // Direct chats, new groups, removals and leaving.
+    [[nodiscard]] ConversationRequests& conversations() { return *conversations_; }
+    [[nodiscard]] QFuture<Chat> getOrCreateDirectChat(const QString& otherUserId)
+    {
+        return conversations_->getOrCreateDirectChat(otherUserId);
+    }
+    [[nodiscard]] QFuture<Chat> createGroupConversation(const QString& name, const QStringList& memberIds)
+    {
+        return conversations_->createGroupConversation(name, memberIds);
+    }
+    [[nodiscard]] QFuture<RemoveMemberFromGroupResult> removeMemberFromGroup(const QString& conversationId,
+                                                                             const QString& memberId)
+    {
+        return conversations_->removeMemberFromGroup(conversationId, memberId);
+    }
+    [[nodiscard]] QFuture<void> leaveGroupConversation(const QString& conversationId)
+    {
+        return conversations_->leaveGroupConversation(conversationId);
+    }
 
     // Row, preview and unread step in one transaction; failures are logged and rethrown.
     [[nodiscard]] QFuture<void> insertMessage(const ChatMessage& message,
@@ -143,6 +240,12 @@ private:
     ChatDatabase& database_;
     ActiveChat activeChat_;
     QSettings* preferences_;
+    // Continuations of the backend operations run on this object's thread.
+    std::unique_ptr<QObject> context_;
+    std::unique_ptr<MembershipBackend> backend_;
+    GroupKeyService* groupKeys_ = nullptr;
+    std::unique_ptr<ConversationMembership> membership_;
+    std::unique_ptr<ConversationRequests> conversations_;
     std::shared_ptr<MessageReactions> reactions_;
     MessageDeletion deletion_;
 };

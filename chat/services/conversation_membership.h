@@ -1,0 +1,67 @@
+// Local chats built from the backend's membership of conversations: the chat
+// of a conversation made on first need (group, direct or placeholder), healed
+// when its members or peer become known, placeholders repaired or pruned,
+// group names, avatars and member lists refreshed. Part of the chat data
+// service, on its thread; continuations run on the service's context object.
+#pragma once
+
+#include "chat/database/tables/chats_tables.h"
+#include "chat/services/chat_creation_plan.h"
+
+#include <QFuture>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <optional>
+
+class QObject;
+
+namespace orvo::chat {
+
+class DatabaseService;
+class MembershipBackend;
+
+struct ChatEnsureOptions {
+    // Raise `PlaceholderChatRejected` instead of writing a direct chat.
+    bool forbidPlaceholderDirect = false;
+    std::optional<QString> senderId;
+};
+
+class ConversationMembership {
+public:
+    static constexpr std::chrono::milliseconds kEmptyGroupRetry{500};
+    static constexpr int kRefreshChunk = 40;
+
+    ConversationMembership(DatabaseService& service, QObject* context);
+
+    [[nodiscard]] QFuture<Chat> getOrCreateChatForConversation(const QString& conversationId, const QString& me,
+                                                               const ChatEnsureOptions& options = {});
+    // Active members in the backend's order; failures pass to the caller.
+    [[nodiscard]] QFuture<QStringList> _loadActiveParticipantUserIds(const QString& conversationId);
+    // The conversation row and its active members, read again once after a
+    // pause when a group lists none; a failed read is recorded, not raised.
+    [[nodiscard]] QFuture<ConversationFacts> readFacts(const QString& conversationId);
+    // Deletes placeholder direct chats without a message; the number deleted.
+    [[nodiscard]] QFuture<int> pruneEmptyPlaceholderDirectChats();
+    [[nodiscard]] QFuture<void> repairChatsWithPlaceholderDirectPeer(const QString& me);
+    [[nodiscard]] QFuture<void> refreshGroupChatsMetadataFromServer();
+    // Members and admins of a group chat again; the member count, none on failure.
+    [[nodiscard]] QFuture<std::optional<int>> syncGroupParticipantIdsFromSupabase(const QString& conversationId);
+
+private:
+    [[nodiscard]] QFuture<Chat> healExisting(const Chat& chat, const QString& me, const std::optional<QString>& senderId);
+    [[nodiscard]] QFuture<Chat> healPeer(const Chat& chat, const QString& senderId);
+    [[nodiscard]] QFuture<Chat> createFromServer(const QString& conversationId, const QString& me,
+                                                 const ChatEnsureOptions& options);
+    [[nodiscard]] QFuture<Chat> write(const QString& conversationId, const ChatPlan& plan);
+    [[nodiscard]] QFuture<Chat> readBack(const QString& chatId);
+    [[nodiscard]] QFuture<void> repairOne(const Chat& chat, const QString& me);
+    [[nodiscard]] QFuture<void> refreshChunk(const QList<Chat>& chunk);
+    [[nodiscard]] MembershipBackend& backend() const;
+
+    DatabaseService& service_;
+    QObject* context_;
+};
+
+}  // namespace orvo::chat

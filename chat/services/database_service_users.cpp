@@ -1,0 +1,258 @@
+// The frame of the chat data service: known users and their profiles from the
+// server, chat getters and counters, the mute test and the one-time repair.
+#include "chat/services/database_service.h"
+
+#include "backend/client/rest_query.h"
+#include "chat/database/chat_queries.h"
+#include "chat/services/badge_service.h"
+#include "chat/services/future_steps.h"
+#include "chat/services/membership_backend.h"
+#include "chat/services/message_sequence.h"
+#include "chat/utils/logger.h"
+
+#include "base/sqlite/transaction.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QMutexLocker>
+#include <QSettings>
+
+namespace orvo::chat {
+
+namespace {
+
+const QString kSystemTheme = QStringLiteral("system");
+
+// Whether the local row already carries real names.
+bool namesKnown(const std::optional<User>& user)
+{
+    if (!user) return false;
+    const QString& name = user->username;
+    const QString& display = user->displayName;
+    return !name.isEmpty() && name != QLatin1String("unknown") && !display.isEmpty() &&
+           display != QLatin1String("Unknown Contact") && display != QLatin1String("Unknown User");
+}
+
+}  // namespace
+
+QFuture<void> DatabaseService::initializeCurrentUser(const QString& displayName, const std::optional<QString>& email,
+                                                     const QString& userId, const QString& username)
+{
+    UsersCompanion row = UsersCompanion::insert(userId, username, displayName, kSystemTheme);
+    if (email) row.email = email;
+    row.isCurrentUser = true;
+    row.isOnline = false;
+    row.readReceiptsEnabled = true;
+    row.typingIndicatorsEnabled = true;
+    const sql::DateTime now = sql::DateTime::currentDateTime();
+    row.createdAt = now;
+    row.updatedAt = now;
+    row.isContact = false;
+    row.isBlocked = false;
+    row.isArchived = false;
+    return database_.run([row](ChatDatabaseBase& db) {
+        sql::Transaction tx(db.connection());
+        (void)db.connection().execute("UPDATE users SET is_current_user = false");
+        db.users().upsert(row);
+        tx.commit();
+    });
+}
+
+QFuture<std::optional<User>> DatabaseService::getCurrentUser()
+{
+    return ChatQueries(database_).getCurrentUser();
+}
+
+QFuture<std::optional<User>> DatabaseService::getUserById(const QString& userId)
+{
+    return ChatQueries(database_).getUserById(userId);
+}
+
+QFuture<void> DatabaseService::upsertUser(const QString& displayName, const QString& userId, const QString& username)
+{
+    return database_.run([displayName, userId, username](ChatDatabaseBase& db) {
+        const sql::DateTime now = sql::DateTime::currentDateTime();
+        UsersCompanion names;
+        names.username = username;
+        names.displayName = displayName;
+        names.preferredTheme = kSystemTheme;
+        names.updatedAt = now;
+        names.isContact = true;
+        sql::Transaction tx(db.connection());
+        if (db.users().findByKey(userId)) {
+            // A profile refresh never unblocks a user nor forgets his contact details.
+            (void)db.users().update(names, QStringLiteral("\"id\" = ?"), {userId});
+        } else {
+            UsersCompanion row = names;
+            row.id = userId;
+            row.email = std::optional<QString>();
+            row.phoneNumber = std::optional<QString>();
+            row.isCurrentUser = false;
+            row.createdAt = now;
+            row.isBlocked = false;
+            db.users().insert(row);
+        }
+        tx.commit();
+    });
+}
+
+DatabaseService::ProfileNames DatabaseService::profileNamesOf(const QJsonObject& row, const QString& userId)
+{
+    QString username = row.value(QStringLiteral("username")).toString().trimmed();
+    if (username.isEmpty()) username = QStringLiteral("user_") + userId.left(8);
+    QString display = row.value(QStringLiteral("display_name")).toString().trimmed();
+    if (display.isEmpty()) display = username;
+    return {username, display};
+}
+
+QFuture<void> DatabaseService::hydrateUserProfileFromServer(const QString& userId)
+{
+    QObject* context = context_.get();
+    return getUserById(userId)
+        .then(context, [this, context, userId](const std::optional<User>& local) -> QFuture<void> {
+            if (namesKnown(local) || !backend_) return QtFuture::makeReadyFuture();
+            return backend_
+                ->call(QStringLiteral("profiles"), backend::RestQuery::from(QStringLiteral("profiles"))
+                                                       .select(QStringLiteral("id, username, display_name"))
+                                                       .eq(QStringLiteral("id"), userId)
+                                                       .limit(1))
+                .then(context, [this, userId](const QJsonValue& rows) -> QFuture<void> {
+                    if (rows.toArray().isEmpty()) {
+                        Logger::info(QStringLiteral("[PROFILE_HYDRATE] no server row for ") + userId);
+                        return QtFuture::makeReadyFuture();
+                    }
+                    const auto [username, display] = profileNamesOf(rows.toArray().first().toObject(), userId);
+                    return upsertUser(display, userId, username).then(context_.get(), [this, userId, display, username] {
+                        Logger::info(QStringLiteral("[PROFILE_HYDRATE] %1 -> %2 (@%3)").arg(userId, display, username));
+                        if (onUserProfileHydrated) onUserProfileHydrated(userId);
+                    });
+                })
+                .unwrap();
+        })
+        .unwrap()
+        .onFailed(context, [userId](const std::exception& error) {
+            Logger::warning(QStringLiteral("[PROFILE_HYDRATE] %1 failed: %2").arg(userId, QString::fromUtf8(error.what())));
+        });
+}
+
+QFuture<void> DatabaseService::hydrateDirectChatPeerProfiles()
+{
+    QObject* context = context_.get();
+    return getAllChats()
+        .then(context, [this, context](const std::vector<Chat>& chats) {
+            QStringList peers;
+            for (const Chat& chat : chats) {
+                const QString peer = chat.participantId.value_or(QString());
+                if (chat.type == QLatin1String("direct") && !peer.isEmpty() && peer != QLatin1String("unknown"))
+                    peers.append(peer);
+            }
+            return FutureSteps::inTurn<QString>(context, peers,
+                                                [this](const QString& peer) { return hydrateUserProfileFromServer(peer); });
+        })
+        .unwrap();
+}
+
+QFuture<void> DatabaseService::setUserBlocked(const QString& userId, bool blocked)
+{
+    return database_.run([userId, blocked](ChatDatabaseBase& db) {
+        UsersCompanion change;
+        change.isBlocked = blocked;
+        change.updatedAt = sql::DateTime::currentDateTime();
+        (void)db.users().update(change, QStringLiteral("\"id\" = ?"), {userId});
+    });
+}
+
+QFuture<std::optional<Chat>> DatabaseService::getChatById(const QString& chatId)
+{
+    return ChatQueries(database_).getChatById(chatId);
+}
+
+QFuture<std::vector<Chat>> DatabaseService::getAllChats()
+{
+    return ChatQueries(database_).getAllChats();
+}
+
+QFuture<void> DatabaseService::markChatAsRead(const QString& chatId)
+{
+    return ChatQueries(database_).markChatAsRead(chatId).then(context_.get(), [] { BadgeService::instance().sync(); });
+}
+
+ChatWatch DatabaseService::getTotalUnreadCountStream(QObject* context, std::function<void(qint64)> onTotal)
+{
+    return database_.watch(
+        {QStringLiteral("chats")},
+        [](ChatDatabaseBase& db) -> qint64 {
+            const auto total = db.connection().queryValue(
+                "SELECT COALESCE(SUM(\"unread_count\"), 0) FROM \"chats\" WHERE \"is_archived\" = 0");
+            return total && !total->isNull() ? total->integer() : 0;
+        },
+        context, std::move(onTotal));
+}
+
+QFuture<void> DatabaseService::updateChatLastMessage(const QString& chatId, const QString& messageId,
+                                                     const sql::DateTime& time)
+{
+    return ChatQueries(database_).updateChatLastMessage(chatId, messageId, QStringLiteral("Missed voice call"),
+                                                        std::nullopt, time, QStringLiteral("sent"));
+}
+
+bool DatabaseService::isMutedAt(const std::optional<Chat>& chat, const sql::DateTime& now)
+{
+    if (!chat || !chat->isMuted) return false;
+    if (!chat->muteExpiresAt) return true;
+    return now.toQDateTime() < chat->muteExpiresAt->toQDateTime();
+}
+
+QFuture<bool> DatabaseService::isChatMutedNow(const QString& chatId)
+{
+    return getChatById(chatId).then(
+        [](const std::optional<Chat>& chat) { return isMutedAt(chat, sql::DateTime::currentDateTime()); });
+}
+
+QFuture<void> DatabaseService::updateChatParticipant(const QString& chatId, const QString& userId)
+{
+    return ChatQueries(database_).updateChatParticipant(chatId, userId).then([chatId, userId] {
+        Logger::info(QStringLiteral("DATABASE: Updated chat %1 participantId to %2").arg(chatId, userId));
+    });
+}
+
+QFuture<Chat> DatabaseService::createChatRow(const ChatsCompanion& row)
+{
+    return database_.run([row](ChatDatabaseBase& db) {
+        db.chats().upsert(row);
+        std::optional<Chat> written = db.chats().findByKey(row.id.value());
+        if (!written) throw std::runtime_error("The new chat row could not be read back");
+        return *written;
+    });
+}
+
+QFuture<void> DatabaseService::_repairSystemMessageSenderIds()
+{
+    auto flagSet = [this] {
+        QMutexLocker lock(&MessageSequence::preferencesLock());
+        if (preferences_) return preferences_->value(QLatin1String(kRepairFlag)).toBool();
+        return QSettings().value(QLatin1String(kRepairFlag)).toBool();
+    };
+    if (flagSet()) return QtFuture::makeReadyFuture();
+    return database_
+        .run([](ChatDatabaseBase& db) {
+            (void)db.connection().execute(
+                "UPDATE \"chats\" SET \"last_message_sender_id\" = NULL WHERE \"last_message_sender_id\" IS NOT NULL "
+                "AND \"last_message_id\" IN (SELECT \"id\" FROM \"messages\" WHERE \"is_system_message\" = 1)");
+        })
+        .then(context_.get(),
+              [this] {
+                  QMutexLocker lock(&MessageSequence::preferencesLock());
+                  if (preferences_) {
+                      preferences_->setValue(QLatin1String(kRepairFlag), true);
+                  } else {
+                      QSettings().setValue(QLatin1String(kRepairFlag), true);
+                  }
+                  Logger::info(QStringLiteral("✅ One-time repair: cleared lastMessageSenderId for system-message chats"));
+              })
+        .onFailed(context_.get(), [](const std::exception& error) {
+            Logger::error(QStringLiteral("repair_system_msg_sender_v1 failed: ") + QString::fromUtf8(error.what()));
+        });
+}
+
+}  // namespace orvo::chat
