@@ -17,11 +17,12 @@ namespace orvo {
 
 namespace {
 
-const QString kEventsTable = QStringLiteral("public.attendance_events");
-const QString kEventsSelect = QStringLiteral(
-    "id, name, description, event_type, location_type, location_name, location_address, location_url, start_time, "
-    "end_time, is_open_time, capacity, requires_checkout, recurrence_pattern, created_by, event_date, "
-    "recurrence_start_date, recurrence_end_date, created_at, updated_at, deleted_at, color");
+const PostgresAttendanceEventsSyncService::Table kEvents{
+    "attendance_events", QStringLiteral("public.attendance_events"),
+    QStringLiteral("id, name, description, event_type, location_type, location_name, location_address, location_url, "
+                   "start_time, end_time, is_open_time, capacity, requires_checkout, recurrence_pattern, created_by, "
+                   "event_date, recurrence_start_date, recurrence_end_date, created_at, updated_at, deleted_at, color"),
+    QStringLiteral("attendance event")};
 // Columns 1..17 and 21 of the select, as written locally and sent.
 const QStringList kEventColumns = {
     QStringLiteral("name"),          QStringLiteral("description"),       QStringLiteral("event_type"),
@@ -81,7 +82,7 @@ void PostgresAttendanceEventsSyncService::setAfterRemoteWriteForTesting(std::fun
     afterEventWrite() = std::move(hook);
 }
 
-void PostgresAttendanceEventsSyncService::_upsertLocalEvent(const pqxx::row& row)
+void PostgresAttendanceEventsSyncService::_applyRemoteEvent(const pqxx::row& row)
 {
     QVariantList v;
     for (int i = 0; i < 22; ++i) v << sync_values::fromRemote(row[i]);
@@ -127,37 +128,14 @@ void PostgresAttendanceEventsSyncService::_upsertLocalEvent(const pqxx::row& row
               args);
 }
 
-void PostgresAttendanceEventsSyncService::_pull(const ProgressCallback& onProgress)
-{
-    if (!signedIn()) {
-        AppLogger::w(QStringLiteral("Skipping attendance events pull: no user logged in"));
-        return;
-    }
-    const auto cursor = watermarks().pullCursor();
-    const auto remote = openTenantConnection();
-    SyncConnection::ensureChangeMarks(*remote, kEventsTable);
-    const auto pulled = school_sync::readChanged(*remote, kEventsTable, kEventsSelect,
-                                                 cursor ? std::optional<qint64>(cursor->mark) : std::nullopt);
-    AppLogger::i(QStringLiteral("Received %1 attendance events from PostgreSQL").arg(pulled.rows.size()));
-    const bool complete = school_sync::applyInBatches(
-        db().connection(), pulled.rows,
-        [this](const pqxx::row& r) {
-            _upsertLocalEvent(r);
-            return true;
-        },
-        [](const pqxx::row& r) { return QStringLiteral("Event #") + QString::fromUtf8(r[0].c_str()); }, onProgress,
-        QStringLiteral("Error upserting attendance event"));
-    if (complete) watermarks().storePullCursor({pulled.xmin, std::nullopt});
-}
-
-void PostgresAttendanceEventsSyncService::_pushEvent(pqxx::connection& remote, const SyncRow& event)
+void PostgresAttendanceEventsSyncService::_pushEventToRemote(pqxx::connection& remote, const SyncRow& event)
 {
     auto& c = db().connection();
     const qint64 id = event.value(QStringLiteral("id")).toLongLong();
     auto remoteId = school_sync::localInteger(c, "SELECT remote_id FROM attendance_events WHERE id = ?", sql::SqlValue(id));
     if (!remoteId && school_sync::filled(event.value(QStringLiteral("deleted_at")))) return;  // never left here
     if (!remoteId) {
-        remoteId = school_sync::reserveId(remote, kEventsTable);
+        remoteId = school_sync::reserveId(remote, kEvents.remote);
         // Stored before the write: a lost acknowledgement re-sends the same row.
         c.execute("UPDATE attendance_events SET remote_id = ? WHERE id = ?", {sql::SqlValue(*remoteId), sql::SqlValue(id)});
     }
@@ -174,9 +152,82 @@ void PostgresAttendanceEventsSyncService::_pushEvent(pqxx::connection& remote, c
             values << local;
     }
     values << school_sync::utc(event.value(QStringLiteral("deleted_at")));
-    school_sync::upsert(remote, kEventsTable, *remoteId, kEventColumns + QStringList{QStringLiteral("deleted_at")},
+    school_sync::upsert(remote, kEvents.remote, *remoteId, kEventColumns + QStringList{QStringLiteral("deleted_at")},
                         values);
     if (afterEventWrite()) afterEventWrite()(id);
+}
+
+void PostgresAttendanceEventsSyncService::pullTable(const Table& table,
+                                                    const std::function<void(const pqxx::result&)>& prepare,
+                                                    const RowApply& apply,
+                                                    const std::function<QString(const pqxx::row&)>& label,
+                                                    const ProgressCallback& onProgress)
+{
+    WatermarkStore marks(db(), QString::fromLatin1(table.local));
+    const auto cursor = marks.pullCursor();
+    const auto remote = openTenantConnection();
+    SyncConnection::ensureChangeMarks(*remote, table.remote);
+    const auto pulled = school_sync::readChanged(*remote, table.remote, table.select,
+                                                 cursor ? std::optional<qint64>(cursor->mark) : std::nullopt);
+    AppLogger::i(QStringLiteral("Received %1 %2s from PostgreSQL").arg(pulled.rows.size()).arg(table.noun));
+    if (prepare) prepare(pulled.rows);
+    pqxx::connection& connection = *remote;
+    const bool complete = school_sync::applyInBatches(
+        db().connection(), pulled.rows, [&](const pqxx::row& r) { return apply(connection, r); }, label, onProgress,
+        QStringLiteral("Error applying remote ") + table.noun);
+    // A row that failed or waits keeps the cursor where it was: the next run reads it again.
+    if (complete) marks.storePullCursor({pulled.xmin, std::nullopt});
+}
+
+void PostgresAttendanceEventsSyncService::pushTable(const Table& table, const RowPush& push,
+                                                    const std::function<QString(const SyncRow&)>& label,
+                                                    const ProgressCallback& onProgress)
+{
+    const QDateTime start = QDateTime::currentDateTimeUtc();
+    auto& c = db().connection();
+    const auto rows = c.query(std::string("SELECT * FROM ") + table.local + " WHERE is_pushed = 0 ORDER BY updated_at ASC");
+    if (rows.empty()) return;
+    const int n = int(rows.size());
+    AppLogger::i(QStringLiteral("Found %1 %2s to push").arg(n).arg(table.noun));
+    const auto remote = openTenantConnection();
+    const QString message = QStringLiteral("Pushing %1s to server").arg(table.noun);
+    int done = 0;
+    for (const auto& r : rows) {
+        SyncRow row = sync_sql::toSyncRow(r);
+        if (onProgress) onProgress(SyncOperation::push, done, n, label(row), message);
+        try {
+            // An earlier row may have sent this one as its reference.
+            const auto now = c.query(std::string("SELECT * FROM ") + table.local + " WHERE id = ? AND is_pushed = 0",
+                                     {sql::SqlValue(row.value(QStringLiteral("id")).toLongLong())});
+            if (!now.empty()) {
+                row = sync_sql::toSyncRow(now.front());
+                if (push(*remote, row)) school_sync::markPushed(c, table.local, row);
+            }
+            ++done;
+        } catch (const SyncRunEnded&) {
+            throw;
+        } catch (const std::exception& error) {
+            if (!remote->is_open()) throw;
+            AppLogger::e(QStringLiteral("Error pushing %1 %2").arg(table.noun, row.value(QStringLiteral("id")).toString()),
+                         error);
+        }
+        SyncRun::checkpoint();
+    }
+    AppLogger::i(QStringLiteral("Successfully pushed %1 %2s").arg(done).arg(table.noun));
+    WatermarkStore(db(), QString::fromLatin1(table.local)).update(WatermarkStore::Kind::push, start);
+}
+
+void PostgresAttendanceEventsSyncService::_pull(const ProgressCallback& onProgress)
+{
+    if (!signedIn()) {
+        AppLogger::w(QStringLiteral("Skipping attendance events pull: no user logged in"));
+        return;
+    }
+    localIds_.clear();
+    // Events and subjects first: the links of the same run find them here.
+    _pullAttendanceEvents(onProgress);
+    _pullAttendanceSubjects(onProgress);
+    _pullEventSubjectLinks(onProgress);
 }
 
 void PostgresAttendanceEventsSyncService::_push(const ProgressCallback& onProgress)
@@ -185,32 +236,35 @@ void PostgresAttendanceEventsSyncService::_push(const ProgressCallback& onProgre
         AppLogger::w(QStringLiteral("Skipping attendance events push: no user logged in"));
         return;
     }
-    const QDateTime start = QDateTime::currentDateTimeUtc();
-    auto& c = db().connection();
-    const auto rows = c.query("SELECT * FROM attendance_events WHERE is_pushed = 0 ORDER BY updated_at ASC");
-    if (rows.empty()) return;
-    const int n = int(rows.size());
-    const auto remote = openTenantConnection();
-    int done = 0;
-    for (const auto& r : rows) {
-        const SyncRow event = sync_sql::toSyncRow(r);
-        const QString label = QStringLiteral("Event #") + event.value(QStringLiteral("id")).toString();
-        if (onProgress) onProgress(SyncOperation::push, done, n, label, QStringLiteral("Pushing attendance events to server"));
-        try {
-            _pushEvent(*remote, event);
-            school_sync::markPushed(c, "attendance_events", event);
-            ++done;
-        } catch (const SyncRunEnded&) {
-            throw;
-        } catch (const std::exception& error) {
-            if (!remote->is_open()) throw;
-            AppLogger::e(QStringLiteral("Error pushing attendance event %1").arg(event.value(QStringLiteral("id")).toString()),
-                         error);
-        }
-        SyncRun::checkpoint();
-    }
-    AppLogger::i(QStringLiteral("Successfully pushed %1 attendance events").arg(done));
-    watermarks().update(WatermarkStore::Kind::push, start);
+    // Links first: each sends its event and subject when the server lacks them.
+    _pushEventSubjectLinks(onProgress);
+    _pushAttendanceSubjects(onProgress);
+    _pushAttendanceEvents(onProgress);
+}
+
+void PostgresAttendanceEventsSyncService::_pullAttendanceEvents(const ProgressCallback& onProgress)
+{
+    pullTable(
+        kEvents, {},
+        [this](pqxx::connection&, const pqxx::row& r) {
+            _applyRemoteEvent(r);
+            return true;
+        },
+        [](const pqxx::row& r) {
+            return r[1].is_null() ? QStringLiteral("Unknown Event") : QString::fromUtf8(r[1].c_str());
+        },
+        onProgress);
+}
+
+void PostgresAttendanceEventsSyncService::_pushAttendanceEvents(const ProgressCallback& onProgress)
+{
+    pushTable(
+        kEvents,
+        [this](pqxx::connection& remote, const SyncRow& event) {
+            _pushEventToRemote(remote, event);
+            return true;
+        },
+        [](const SyncRow& event) { return event.value(QStringLiteral("name")).toString(); }, onProgress);
 }
 
 }  // namespace orvo

@@ -195,6 +195,17 @@ void PostgresSubscriptionSyncService::syncSingleSubscriptionByRemoteId(qint64 re
     AppLogger::i(QStringLiteral("Successfully synced subscription with remote_id %1").arg(remoteId));
 }
 
+void PostgresSubscriptionSyncService::pushSingleSubscription(qint64 localId)
+{
+    const auto rows = db().connection().query("SELECT * FROM subscriptions WHERE id = ?", {sql::SqlValue(localId)});
+    if (rows.empty()) {
+        AppLogger::w(QStringLiteral("Subscription not found: %1").arg(localId));
+        return;
+    }
+    const auto remote = openTenantConnection();
+    (void)pushRow(*remote, sync_sql::toSyncRow(rows.front()));
+}
+
 void PostgresSubscriptionSyncService::_pull(const ProgressCallback& onProgress)
 {
     AppLogger::i(QStringLiteral("=== SUBSCRIPTION PULL SYNC START ==="));

@@ -36,6 +36,9 @@ public:
     // stored when the server lacks it or its customer or product cannot be had; throws when a
     // statement fails.
     void syncSingleSubscriptionByRemoteId(qint64 remoteId);
+    // Sends the local subscription `localId` (its customer and product first); callers
+    // re-read `remote_id` to learn whether it arrived. Throws what the server refused.
+    void pushSingleSubscription(qint64 localId);
 
     // Sends a student the server lacks (by local id); unset, such a subscription goes up without it.
     void setStudentPush(std::function<void(qint64 localId)> push) { studentPush_ = std::move(push); }
