@@ -1,0 +1,141 @@
+#include "chat/services/delivery_acknowledgment_service.h"
+
+#include "chat/services/chat_current_user.h"
+#include "chat/utils/logger.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QPointer>
+
+namespace orvo::chat {
+
+namespace {
+
+QFuture<bool> answerNow(bool value) { return QtFuture::makeReadyFuture(value); }
+
+}  // namespace
+
+DeliveryAcknowledgmentService::DeliveryAcknowledgmentService(ChatDatabase& database, const ChatCurrentUser& user,
+                                                             StatusBatchSender send, StatusClock& clock,
+                                                             StatusTimings timings, QObject* parent)
+    : QObject(parent),
+      user_(user),
+      timings_(timings),
+      _batchingService(std::make_unique<AckBatchingService>(database, std::move(send), clock, timings))
+{
+}
+
+QFuture<bool> DeliveryAcknowledgmentService::acknowledgeDelivery(const QString& conversationId, const QString& messageId,
+                                                                 const QString& senderId)
+{
+    return acknowledge(Kind::delivery, conversationId, messageId, senderId);
+}
+
+QFuture<bool> DeliveryAcknowledgmentService::acknowledgeRead(const QString& conversationId, const QString& messageId,
+                                                             const QString& senderId)
+{
+    return acknowledge(Kind::read, conversationId, messageId, senderId);
+}
+
+QFuture<bool> DeliveryAcknowledgmentService::acknowledge(Kind kind, const QString& conversationId,
+                                                         const QString& messageId, const QString& senderId)
+{
+    const bool delivery = kind == Kind::delivery;
+    const QString label = delivery ? QStringLiteral("DELIVERY ACK") : QStringLiteral("READ ACK");
+    try {
+        const std::optional<QString> me = user_.currentUserId();
+        if (!me) {
+            Logger::warning(label + QStringLiteral(": No current user"));
+            return answerNow(false);
+        }
+        if (*me == senderId) {
+            Logger::info(label + QStringLiteral(": Skipping ACK for own message ") + messageId);
+            return answerNow(true);
+        }
+        if (delivery) trimProcessed();
+        const QString key = delivery ? messageId : QStringLiteral("read_") + messageId;
+        if (processed_.contains(key)) {
+            Logger::info(label + QStringLiteral(": Already processed ") + messageId);
+            return answerNow(true);
+        }
+        Logger::info(label + (delivery ? QStringLiteral(": Acknowledging delivery for message ")
+                                       : QStringLiteral(": Acknowledging read for message ")) +
+                     messageId);
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        AckBatchingService& batching = *_batchingService;
+        (void)(delivery ? batching.queueDeliveryAck(conversationId, messageId, now)
+                        : batching.queueReadAck(conversationId, messageId, now));
+        QPointer<DeliveryAcknowledgmentService> self(this);
+        return (delivery ? batching.flushDelivery() : batching.flushRead())
+            .then(this, [self, delivery, label, key, messageId](bool sent) {
+                if (!sent) {
+                    Logger::warning(label + QStringLiteral(": Flush failed for %1, will retry").arg(messageId));
+                    return false;
+                }
+                // A read sent one by one may be sent again when asked again.
+                if (self && delivery) self->remember(key);
+                return true;
+            });
+    } catch (const std::exception& error) {
+        Logger::error(label + QStringLiteral(": Failed to acknowledge %1: %2").arg(messageId, QString::fromUtf8(error.what())));
+        return answerNow(false);
+    }
+}
+
+QFuture<bool> DeliveryAcknowledgmentService::acknowledgeBatchReadWithSenderIds(const QString& conversationId,
+                                                                               const QJsonArray& messages)
+{
+    try {
+        if (!user_.currentUserId()) {
+            Logger::warning(QStringLiteral("BATCH READ ACK: No current user"));
+            return answerNow(false);
+        }
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        Logger::info(QStringLiteral("BATCH READ ACK: Marking %1 messages as read with proper sender IDs").arg(messages.size()));
+        QStringList ids;
+        for (const QJsonValue& value : messages) {
+            const QJsonObject element = value.toObject();
+            if (!element.value(QStringLiteral("message_id")).isString() || !element.contains(QStringLiteral("sender_id"))) {
+                throw std::invalid_argument("element without message_id or sender_id");
+            }
+            ids.append(element.value(QStringLiteral("message_id")).toString());
+        }
+        // Full batches go out while queueing; every one of them must go through too.
+        QList<QFuture<bool>> flushes;
+        for (const QString& id : std::as_const(ids)) flushes.append(_batchingService->queueReadAck(conversationId, id, now));
+        flushes.append(_batchingService->flushRead());
+        QPointer<DeliveryAcknowledgmentService> self(this);
+        return QtFuture::whenAll(flushes.begin(), flushes.end()).then(this, [self, ids](const QList<QFuture<bool>>& done) {
+            bool sent = true;
+            for (const QFuture<bool>& flush : done) sent = sent && flush.result();
+            if (!sent) {
+                Logger::warning(QStringLiteral("BATCH READ ACK: Flush failed, will be queued for retry"));
+                return false;
+            }
+            if (self) {
+                for (const QString& id : ids) self->remember(QStringLiteral("read_") + id);
+            }
+            return true;
+        });
+    } catch (const std::exception& error) {
+        Logger::error(QStringLiteral("BATCH READ ACK WITH IDS: Exception: ") + QString::fromUtf8(error.what()));
+        return answerNow(false);
+    }
+}
+
+void DeliveryAcknowledgmentService::remember(const QString& key)
+{
+    if (processed_.contains(key)) return;
+    processed_.insert(key);
+    processedOrder_.append(key);
+}
+
+void DeliveryAcknowledgmentService::trimProcessed()
+{
+    const int n = int(processedOrder_.size());
+    if (n <= timings_.ackProcessedCap) return;
+    for (int i = 0; i < n / 2; ++i) processed_.remove(processedOrder_.at(i));
+    processedOrder_.remove(0, n / 2);
+}
+
+}  // namespace orvo::chat
