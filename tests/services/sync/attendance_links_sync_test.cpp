@@ -182,6 +182,26 @@ TEST_F(AttendanceLinksSyncTest, PairLinkedElsewhereDuringThePush)
               QStringLiteral("1:1"));
 }
 
+// A subject of a class only A has: A's run sends the class alone, then the subject; B's run fetches the
+// class alone for the subject it pulls.
+TEST_F(AttendanceLinksSyncTest, SubjectBringsItsClassAlong)
+{
+    const Device a = account_->newDevice();
+    const Device b = account_->newDevice();
+    const qint64 group = addGroup(a, QStringLiteral("Sunflowers"));
+    insertLocal(a, "INSERT INTO attendance_subjects (subject_type, student_group_id, updated_at, is_pushed) "
+                   "VALUES ('student_group', ?, ?, 0)",
+                {sql::SqlValue(group), sql::SqlValue(nowSecs())});
+    sync(a, "attendance_events");
+    EXPECT_EQ(remote("SELECT g.name FROM public.attendance_subjects s JOIN public.student_groups g ON g.id = "
+                     "s.student_group_id"),
+              QStringLiteral("Sunflowers"));
+    sync(b, "attendance_events");
+    EXPECT_EQ(localText(b, "SELECT g.name || ':' || s.is_pushed FROM attendance_subjects s JOIN student_groups g ON "
+                           "g.id = s.student_group_id"),
+              QStringLiteral("Sunflowers:1"));
+}
+
 // The server refuses a subject's contact group: the subject is not sent without it but stays unsent, and
 // goes up with the group once the server takes the group.
 TEST_F(AttendanceLinksSyncTest, SubjectWaitsForAGroupTheServerRefuses)
