@@ -46,25 +46,26 @@ KitchenBoardController::KitchenBoardController(ConnectionSource source, QObject*
     : QObject(parent), source_(std::move(source))
 {
     pollTimer_.setInterval(kPollIntervalMs);
-    safetyTimer_.setInterval(kSafetyReloadMs);
+    safetyTimer_.setInterval(kSafetyCheckMs);
     connect(&pollTimer_, &QTimer::timeout, this, &KitchenBoardController::onPollTick);
-    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &KitchenBoardController::onFileChanged);
-    connect(&safetyTimer_, &QTimer::timeout, this, [this] {
-        if (state_ == BoardState::noUser) return;
-        request(state_ == BoardState::cannotOpen ? Pending::full : Pending::silent);
-    });
+    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &KitchenBoardController::onDiskChange);
+    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &KitchenBoardController::onDiskChange);
+    connect(&safetyTimer_, &QTimer::timeout, this, &KitchenBoardController::safetyCheck);
 }
 
 void KitchenBoardController::start(bool followWrites)
 {
     followWrites_ = followWrites;
+    started_ = true;
     load();
-    pollTimer_.start();
+    // Fast until the first load finds a file to watch; then it backs off and stops.
+    pollTimer_.start(kPollIntervalMs);
     safetyTimer_.start();
 }
 
 void KitchenBoardController::stop()
 {
+    started_ = false;
     pollTimer_.stop();
     safetyTimer_.stop();
     watchFile(QString());
@@ -108,10 +109,14 @@ void KitchenBoardController::runLoad(bool full)
         // Statuses and lines count too: a status set on another board or
         // pulled by sync, or items added to a table's order, show here.
         Signature signature = signatureOf(orders, service.lineStamps(orders));
-        if (!full && state_ == BoardState::ready && signature == lastSignature_) return;
+        if (!full && state_ == BoardState::ready && signature == lastSignature_) {
+            stale_ = false;
+            return;
+        }
         service.loadDetails(orders);
         install(std::move(orders), std::move(signature), *connection);
     } catch (const std::exception&) {
+        stale_ = true;
         // Logged by the service; the cards on the board stay as they were.
         if (state_ == BoardState::loading) setState(BoardState::ready);
     }
@@ -123,6 +128,7 @@ void KitchenBoardController::install(std::vector<KitchenOrder> orders, QList<QPa
     // Stored only now: a failed detail read leaves the next reload to try again.
     lastSignature_ = std::move(signature);
     orders_ = std::move(orders);
+    stale_ = false;
     try {
         lastDataVersion_ = connection.dataVersion();
     } catch (const std::exception&) {
@@ -136,7 +142,7 @@ void KitchenBoardController::install(std::vector<KitchenOrder> orders, QList<QPa
                      .arg(orders_.size())
                      .arg(describe(orders_)));
     state_ = BoardState::ready;
-    if (safetyTimer_.interval() != kSafetyReloadMs) safetyTimer_.setInterval(kSafetyReloadMs);
+    if (safetyTimer_.interval() != kSafetyCheckMs) safetyTimer_.setInterval(kSafetyCheckMs);
     emit installed();
     emit changed();
 }
@@ -145,7 +151,7 @@ sql::Connection* KitchenBoardController::connectOrFail()
 {
     try {
         sql::Connection& connection = source_();
-        if (pollTimer_.isActive()) watchFile(connection.path());
+        if (started_) watchFile(connection.path());
         if (followWrites_ && followed_ != &connection) {
             followed_ = &connection;
             subscription_ = connection.subscribe([this](const QSet<QString>& tables) {
@@ -176,36 +182,71 @@ bool KitchenBoardController::pollOnce()
     }
 }
 
+void KitchenBoardController::safetyCheck()
+{
+    if (state_ == BoardState::noUser) return;
+    if (state_ == BoardState::cannotOpen) {
+        request(Pending::full);
+    } else if (stale_) {
+        request(Pending::silent);
+    } else {
+        // A change the watch missed; a quiet file costs one small query.
+        pollOnce();
+    }
+}
+
 void KitchenBoardController::watchFile(const QString& path)
 {
     if (path == watchedPath_) return;
     if (!watcher_.files().isEmpty()) watcher_.removePaths(watcher_.files());
+    if (!watcher_.directories().isEmpty()) watcher_.removePaths(watcher_.directories());
     watchedPath_.clear();
-    pollTimer_.setInterval(kPollIntervalMs);
     // An in-memory or unwatchable file keeps the fast poll.
-    if (path.isEmpty() || !QFileInfo::exists(path) || !watcher_.addPath(path)) return;
+    if (path.isEmpty() || !QFileInfo::exists(path) || !watcher_.addPath(path)) {
+        if (started_ && !path.isEmpty()) pollTimer_.start(kPollIntervalMs);
+        return;
+    }
     watchedPath_ = path;
-    const QString log = path + QStringLiteral("-wal");
-    if (QFileInfo::exists(log)) watcher_.addPath(log);
+    // The folder tells when the log is made, removed or the file replaced.
+    watcher_.addPath(QFileInfo(path).absolutePath());
+    rewatchFiles();
+}
+
+void KitchenBoardController::rewatchFiles()
+{
+    // A file removed or replaced drops out of the watch; the log comes and goes.
+    for (const QString& file : {watchedPath_, watchedPath_ + QStringLiteral("-wal")}) {
+        if (!watcher_.files().contains(file) && QFileInfo::exists(file)) watcher_.addPath(file);
+    }
 }
 
 void KitchenBoardController::onPollTick()
 {
+    if (state_ == BoardState::noUser || state_ == BoardState::cannotOpen) {
+        pollTimer_.stop();  // the safety timer tries the file again
+        return;
+    }
     const bool moved = pollOnce();
     if (watchedPath_.isEmpty()) return;
-    // The log appears with the first writer; a rewritten file drops out of the watch.
-    for (const QString& file : {watchedPath_, watchedPath_ + QStringLiteral("-wal")}) {
-        if (!watcher_.files().contains(file) && QFileInfo::exists(file)) watcher_.addPath(file);
+    rewatchFiles();
+    const int next = moved ? kPollIntervalMs : pollTimer_.interval() * 2;
+    if (next > kFollowUpPollMaxMs) {
+        pollTimer_.stop();
+        pollTimer_.setInterval(kPollIntervalMs);
+    } else if (next != pollTimer_.interval()) {
+        pollTimer_.setInterval(next);
     }
-    const int next = moved ? kPollIntervalMs : std::min(pollTimer_.interval() * 2, kIdlePollMaxMs);
-    if (next != pollTimer_.interval()) pollTimer_.setInterval(next);
 }
 
-void KitchenBoardController::onFileChanged(const QString& path)
+void KitchenBoardController::onDiskChange()
 {
-    if (!watcher_.files().contains(path) && QFileInfo::exists(path)) watcher_.addPath(path);
-    // Our own reads never write the file: a change is a commit somewhere (or our own write).
-    if (pollOnce() && pollTimer_.interval() != kPollIntervalMs) pollTimer_.start(kPollIntervalMs);
+    if (watchedPath_.isEmpty()) return;
+    rewatchFiles();
+    // Our own reads never write the file: a change is a commit somewhere (or our
+    // own write). The log can change before the commit is visible, so a few
+    // quick looks follow.
+    pollOnce();
+    pollTimer_.start(kPollIntervalMs);
 }
 
 void KitchenBoardController::setState(BoardState state)
@@ -213,7 +254,7 @@ void KitchenBoardController::setState(BoardState state)
     if (state_ == state) return;
     state_ = state;
     // A file that could not be opened is tried again sooner than the safety reload.
-    const int safety = state_ == BoardState::cannotOpen ? kRetryOpenMs : kSafetyReloadMs;
+    const int safety = state_ == BoardState::cannotOpen ? kRetryOpenMs : kSafetyCheckMs;
     if (safetyTimer_.interval() != safety) safetyTimer_.setInterval(safety);
     emit changed();
 }

@@ -1,14 +1,16 @@
 // The kitchen display board without widgets: the loaded orders, filter, sort,
 // manual order and selection, the status writes, and when to reload. Another
 // connection's commit is seen by the file's data version, looked at when the
-// file or its write-ahead log changes on disk and on a poll: a few times a
-// second while things change or when the file cannot be watched, backing off
-// to every few seconds while a watched file stays quiet, so an idle board
-// hardly wakes. When the board shares the main connection (in-window page) it
-// also follows that connection's committed writes; a slow reload is the
-// safety net, and a file that could not be opened is tried again sooner.
-// Loads run one at a time on the UI thread; requests made meanwhile fold into
-// one later load, whose parameters are the newest. UI thread; owned by its page.
+// file, its write-ahead log or their folder changes on disk, then a few more
+// times shortly after (a commit's log write can be noticed before the commit
+// is published). A watched quiet file is not polled at all; a file that cannot
+// be watched is polled a few times a second. A slow safety check looks at the
+// data version too, and reloads only when it moved or the last load failed.
+// When the board shares the main connection (in-window page) it also follows
+// that connection's committed writes; a file that could not be opened is tried
+// again every few seconds. Loads run one at a time on the UI thread; requests
+// made meanwhile fold into one later load, whose parameters are the newest.
+// UI thread; owned by its page.
 #pragma once
 
 #include "app/features/kitchen_display/services/kitchen_order.h"
@@ -37,9 +39,10 @@ class KitchenBoardController : public QObject {
 public:
     // The data-version poll after a change, or always when the file cannot be watched.
     static constexpr int kPollIntervalMs = 250;
-    // A watched file that stays quiet: the poll doubles up to this.
-    static constexpr int kIdlePollMaxMs = 4000;
-    static constexpr int kSafetyReloadMs = 30000;
+    // After a change on a watched file the poll doubles up to this, then stops.
+    static constexpr int kFollowUpPollMaxMs = 1000;
+    // The data version looked at without any change seen on disk.
+    static constexpr int kSafetyCheckMs = 30000;
     static constexpr int kRetryOpenMs = 5000;
 
     enum class BoardState { loading, ready, noUser, cannotOpen };
@@ -87,8 +90,12 @@ public:
 
     // Whether the data version moved since the last look (a poll tick without timers).
     bool pollOnce();
+    // The safety timer's tick: reopens a file that failed, reloads after a failed
+    // load or a moved data version, else does nothing.
+    void safetyCheck();
     // Whether changes of the file on disk wake the board (else it polls fast).
     [[nodiscard]] bool isWatchingFile() const { return !watchedPath_.isEmpty(); }
+    [[nodiscard]] bool isPolling() const { return pollTimer_.isActive(); }
     [[nodiscard]] int pollInterval() const { return pollTimer_.interval(); }
 
 signals:
@@ -108,7 +115,8 @@ private:
     void followConnection(sql::Connection& connection);
     void watchFile(const QString& path);
     void onPollTick();
-    void onFileChanged(const QString& path);
+    void onDiskChange();
+    void rewatchFiles();
     [[nodiscard]] sql::Connection* connectOrFail();
     void setState(BoardState state);
 
@@ -119,8 +127,10 @@ private:
     QTimer pollTimer_;
     QTimer safetyTimer_;
     QFileSystemWatcher watcher_;
-    QString watchedPath_;  // the database file, once it and its log are watched
+    QString watchedPath_;  // the database file, once it, its log and its folder are watched
     qint64 lastDataVersion_ = -1;
+    bool started_ = false;
+    bool stale_ = false;  // the last load failed: the next safety check reloads
     Pending pending_ = Pending::none;
     bool scheduled_ = false;
     bool running_ = false;

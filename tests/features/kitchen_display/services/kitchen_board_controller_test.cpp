@@ -89,22 +89,49 @@ TEST_F(KitchenBoardControllerTest, CommitsOfAnotherConnectionShowWithinThePoll)
     EXPECT_EQ(shownStatus(second), QStringLiteral("ready"));
 }
 
-// A quiet board slows its poll down; the file's change on disk still brings a
-// commit in at once, well before the slow poll's next look, and the poll is
-// fast again after it.
+// A quiet board stops polling once its file is watched; the file's change on
+// disk still brings a commit in at once, and a few quick looks follow it.
 TEST_F(KitchenBoardControllerTest, AnIdleBoardPollsRarelyYetSeesACommitAtOnce)
 {
     addOrder(kBase);
     startOwnConnection();
     ASSERT_TRUE(board->isWatchingFile());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return board->pollInterval() == KitchenBoardController::kIdlePollMaxMs; },
-                                4 * KitchenBoardController::kIdlePollMaxMs));
-    // The tick that set the slow interval just passed: the next one is almost that far off.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !board->isPolling(); }, 8 * KitchenBoardController::kFollowUpPollMaxMs));
     const qint64 order = addOrder(kBase + 60);
     QSignalSpy installed(board.get(), &KitchenBoardController::installed);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return installed.count() > 0; }, KitchenBoardController::kIdlePollMaxMs / 2));
+    // Far sooner than the safety check: only the watch can bring it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return installed.count() > 0; }, KitchenBoardController::kSafetyCheckMs / 10));
     EXPECT_TRUE(shownIds().contains(order));
+    EXPECT_TRUE(board->isPolling());
     EXPECT_EQ(board->pollInterval(), KitchenBoardController::kPollIntervalMs);
+}
+
+// The safety check costs a data-version look while nothing changed, and
+// reloads after a failed load or a commit the watch missed.
+TEST_F(KitchenBoardControllerTest, TheSafetyCheckReloadsOnlyWhenNeeded)
+{
+    addOrder(kBase);
+    startOwnConnection();
+    board->stop();  // no watch, no poll: only the calls below look
+    QSignalSpy installed(board.get(), &KitchenBoardController::installed);
+    board->safetyCheck();
+    EXPECT_FALSE(QTest::qWaitFor([&] { return installed.count() > 0; }, 300)) << "nothing changed";
+
+    db->connection().exec("ALTER TABLE invoice_lines RENAME TO invoice_lines_away");
+    addOrder(kBase + 60);
+    EXPECT_TRUE(board->pollOnce());
+    EXPECT_FALSE(QTest::qWaitFor([&] { return installed.count() > 0; }, 300)) << "the detail read failed";
+    // The board's own connection puts it back: its data version does not move.
+    kitchen->exec("ALTER TABLE invoice_lines_away RENAME TO invoice_lines");
+    EXPECT_FALSE(board->pollOnce());
+    board->safetyCheck();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return installed.count() > 0; }, 3000));
+    EXPECT_EQ(board->orders().size(), 2u);
+
+    const qint64 third = addOrder(kBase + 120);  // a commit no watch reported
+    board->safetyCheck();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return installed.count() > 1; }, 3000));
+    EXPECT_TRUE(shownIds().contains(third));
 }
 
 TEST_F(KitchenBoardControllerTest, ItemsAddedToAnOpenOrderShowWithinThePoll)
