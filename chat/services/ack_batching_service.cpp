@@ -3,6 +3,7 @@
 #include "chat/database/chat_database.h"
 #include "chat/database/tables/chats_tables.h"
 #include "chat/database/tables/messages_tables.h"
+#include "chat/services/status_continuation.h"
 #include "chat/utils/logger.h"
 
 #include <QPointer>
@@ -159,8 +160,7 @@ void AckBatchingService::_sendBatch(const QList<PendingAck>& batch, const QStrin
         Logger::error(QStringLiteral("ACK BATCHING: Exception sending batch: ") + why);
         done(size);
     };
-    database_
-        .run([conversations, messageIds, wantDelivered](ChatDatabaseBase& db) {
+    auto read = database_.run([conversations, messageIds, wantDelivered](ChatDatabaseBase& db) {
             Local local;
             for (const QString& id : conversations) {
                 const auto chat = db.chats().findByKey(id);
@@ -173,8 +173,8 @@ void AckBatchingService::_sendBatch(const QList<PendingAck>& batch, const QStrin
                 }
             }
             return local;
-        })
-        .then(this,
+        });
+    whenDone(read, this,
               [self, batch, status, done, fail](QFuture<Local> read) {
                   Local local;
                   try {
@@ -206,8 +206,7 @@ void AckBatchingService::_sendBatch(const QList<PendingAck>& batch, const QStrin
                                        .arg(failed));
                       done(failed);
                   });
-              })
-        .onCanceled([done, size] { done(size); });
+              });
 }
 
 }  // namespace orvo::chat

@@ -1,7 +1,10 @@
 #include "chat/services/delivery_acknowledgment_service.h"
 
 #include "chat/services/chat_current_user.h"
+#include "chat/services/status_continuation.h"
 #include "chat/utils/logger.h"
+
+#include <QPromise>
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -12,6 +15,25 @@ namespace orvo::chat {
 namespace {
 
 QFuture<bool> answerNow(bool value) { return QtFuture::makeReadyFuture(value); }
+
+// `step` turns the finished future into the answer, on `context`'s thread.
+template <typename T, typename Step>
+QFuture<bool> answerAfter(QFuture<T> future, QObject* context, Step step)
+{
+    auto promise = std::make_shared<QPromise<bool>>();
+    promise->start();
+    whenDone(future, context, [promise, step = std::move(step)](QFuture<T> done) {
+        bool value = false;
+        try {
+            value = step(done);
+        } catch (const std::exception& error) {
+            Logger::error(QStringLiteral("ACK: ") + QString::fromUtf8(error.what()));
+        }
+        promise->addResult(value);
+        promise->finish();
+    });
+    return promise->future();
+}
 
 }  // namespace
 
@@ -66,8 +88,9 @@ QFuture<bool> DeliveryAcknowledgmentService::acknowledge(Kind kind, const QStrin
         (void)(delivery ? batching.queueDeliveryAck(conversationId, messageId, now)
                         : batching.queueReadAck(conversationId, messageId, now));
         QPointer<DeliveryAcknowledgmentService> self(this);
-        return (delivery ? batching.flushDelivery() : batching.flushRead())
-            .then(this, [self, delivery, label, key, messageId](bool sent) {
+        return answerAfter(delivery ? batching.flushDelivery() : batching.flushRead(), this,
+                           [self, delivery, label, key, messageId](QFuture<bool> flushed) {
+                const bool sent = flushed.result();
                 if (!sent) {
                     Logger::warning(label + QStringLiteral(": Flush failed for %1, will retry").arg(messageId));
                     return false;
@@ -105,9 +128,10 @@ QFuture<bool> DeliveryAcknowledgmentService::acknowledgeBatchReadWithSenderIds(c
         for (const QString& id : std::as_const(ids)) flushes.append(_batchingService->queueReadAck(conversationId, id, now));
         flushes.append(_batchingService->flushRead());
         QPointer<DeliveryAcknowledgmentService> self(this);
-        return QtFuture::whenAll(flushes.begin(), flushes.end()).then(this, [self, ids](const QList<QFuture<bool>>& done) {
+        return answerAfter(QtFuture::whenAll(flushes.begin(), flushes.end()), this,
+                           [self, ids](QFuture<QList<QFuture<bool>>> all) {
             bool sent = true;
-            for (const QFuture<bool>& flush : done) sent = sent && flush.result();
+            for (const QFuture<bool>& flush : all.result()) sent = sent && flush.result();
             if (!sent) {
                 Logger::warning(QStringLiteral("BATCH READ ACK: Flush failed, will be queued for retry"));
                 return false;

@@ -4,6 +4,7 @@
 #include "chat/database/message_queries.h"
 #include "chat/services/chat_current_user.h"
 #include "chat/services/delivery_acknowledgment_service.h"
+#include "chat/services/status_continuation.h"
 #include "chat/services/status_retry_queue_service.h"
 #include "chat/utils/logger.h"
 
@@ -32,13 +33,6 @@ void answer(const Promise& promise, bool value)
 {
     promise->addResult(value);
     promise->finish();
-}
-
-// Runs `fn` with the finished future on `context`'s thread.
-template <typename T, typename Fn>
-void whenDone(QFuture<T> future, QObject* context, Fn fn)
-{
-    future.then(context, [fn = std::move(fn)](QFuture<T> done) mutable { fn(done); });
 }
 
 struct ChangeOutcome {
@@ -212,6 +206,10 @@ QFuture<bool> MessageStatusManager::_syncStatusToRemote(const QString& messageId
     QPointer<MessageStatusManager> self(this);
     auto read = database_.run([messageId](ChatDatabaseBase& db) { return db.messages().findByKey(messageId); });
     whenDone(read, this, [self, promise, messageId, status, timestamp, source](QFuture<std::optional<Message>> done) {
+        if (!self) {
+            answer(promise, false);
+            return;
+        }
         try {
             const std::optional<Message> message = done.result();
             if (!message) {
@@ -234,6 +232,10 @@ QFuture<bool> MessageStatusManager::_syncStatusToRemote(const QString& messageId
             const QString conversation = message->conversationId;
             whenDone(ack, self.data(), [self, promise, messageId, status, timestamp, source, sender, conversation](QFuture<bool> sent) {
                 const bool ok = sent.result();
+                if (!self) {
+                    answer(promise, ok);
+                    return;
+                }
                 if (ok) {
                     Logger::info(QStringLiteral("STATUS MANAGER: Remote sync complete for ") + messageId);
                 } else {
@@ -289,6 +291,10 @@ QFuture<bool> MessageStatusManager::markConversationAsRead(const QString& conver
     QPointer<MessageStatusManager> self(this);
     whenDone(database_.run(markRead), this, [self, promise, conversationId, readAt](QFuture<ReadBatch> done) {
         ReadBatch batch;
+        if (!self) {
+            answer(promise, false);
+            return;
+        }
         try {
             batch = done.result();
         } catch (const std::exception& error) {
@@ -304,6 +310,10 @@ QFuture<bool> MessageStatusManager::markConversationAsRead(const QString& conver
         const int count = int(batch.messages.size());
         whenDone(self->acknowledgments_.acknowledgeBatchReadWithSenderIds(conversationId, batch.messages), self.data(),
                  [self, promise, conversationId, batch, readAt, count](QFuture<bool> sent) {
+                     if (!self) {
+                         answer(promise, false);
+                         return;
+                     }
                      if (sent.result()) {
                          Logger::info(QStringLiteral("STATUS MANAGER: Remote batch sync successful"));
                      } else {

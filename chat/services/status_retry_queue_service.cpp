@@ -3,6 +3,7 @@
 #include "chat/database/chat_database.h"
 #include "chat/services/delivery_acknowledgment_service.h"
 #include "chat/services/message_status_manager.h"
+#include "chat/services/status_continuation.h"
 #include "chat/utils/logger.h"
 
 #include <QJsonDocument>
@@ -32,12 +33,6 @@ std::optional<qint64> millis(const sql::SqlValue& value)
         if (ok) return n;
     }
     return std::nullopt;
-}
-
-template <typename T, typename Fn>
-void whenFinished(QFuture<T> future, QObject* context, Fn fn)
-{
-    future.then(context, [fn = std::move(fn)](QFuture<T> done) mutable { fn(done); });
 }
 
 }  // namespace
@@ -75,7 +70,7 @@ void StatusRetryQueueService::queueStatusUpdate(const QString& messageId, const 
     // The timer starts now, so a later entry always postpones the run to 5 s after itself.
     Logger::info(QStringLiteral("Queued status update: %1 -> %2 (source: %3)").arg(messageId, targetStatus, source));
     _scheduleNextRetryTimer(timings_.retryFirstDelayMs);
-    whenFinished(insert, this, [messageId](QFuture<void> done) {
+    whenDone(insert, this, [messageId](QFuture<void> done) {
         try {
             done.waitForFinished();
         } catch (const std::exception& error) {
@@ -124,7 +119,7 @@ void StatusRetryQueueService::run(bool alwaysSchedule)
         }
         return entries;
     });
-    whenFinished(select, this, [this, alwaysSchedule](QFuture<std::vector<Entry>> done) {
+    whenDone(select, this, [this, alwaysSchedule](QFuture<std::vector<Entry>> done) {
         std::shared_ptr<std::vector<Entry>> entries;
         try {
             entries = std::make_shared<std::vector<Entry>>(done.result());
@@ -159,7 +154,7 @@ void StatusRetryQueueService::processEntries(std::shared_ptr<std::vector<Entry>>
 void StatusRetryQueueService::_processQueueEntryRow(const Entry& entry, std::function<void()> done)
 {
     auto read = database_.run([id = entry.messageId](ChatDatabaseBase& db) { return db.messages().findByKey(id).has_value(); });
-    whenFinished(read, this, [this, entry, done](QFuture<bool> stored) {
+    whenDone(read, this, [this, entry, done](QFuture<bool> stored) {
         try {
             if (!stored.result()) {
                 _incrementRetryCountRow(entry, done);
@@ -179,7 +174,7 @@ void StatusRetryQueueService::_processQueueEntryRow(const Entry& entry, std::fun
         const QDateTime time = QDateTime::fromMSecsSinceEpoch(entry.targetTimestamp, QTimeZone::utc());
         auto applied = manager_->updateMessageStatus(entry.messageId, entry.targetStatus, StatusUpdateSource::retry,
                                                      false, time);
-        whenFinished(applied, this, [this, entry, done](QFuture<bool> ok) {
+        whenDone(applied, this, [this, entry, done](QFuture<bool> ok) {
             bool success = false;
             try {
                 success = ok.result();
@@ -214,7 +209,7 @@ void StatusRetryQueueService::_incrementRetryCountRow(const Entry& entry, std::f
                      .arg(k)
                      .arg(timings_.retryMaxAttempts)
                      .arg(entry.messageId, QDateTime::fromMSecsSinceEpoch(now + delay).toString(Qt::ISODate)));
-    whenFinished(update, this, [done](QFuture<void> finished) {
+    whenDone(update, this, [done](QFuture<void> finished) {
         try {
             finished.waitForFinished();
         } catch (const std::exception& error) {
@@ -229,7 +224,7 @@ void StatusRetryQueueService::_removeFromQueue(const QString& entryId, std::func
     auto remove = database_.run([entryId](ChatDatabaseBase& db) {
         db.connection().execute("DELETE FROM status_retry_queue WHERE id = ?", {entryId});
     });
-    whenFinished(remove, this, [done](QFuture<void> finished) {
+    whenDone(remove, this, [done](QFuture<void> finished) {
         try {
             finished.waitForFinished();
         } catch (const std::exception& error) {
@@ -250,7 +245,7 @@ void StatusRetryQueueService::finishRun(bool)
             "SELECT MIN(next_retry_at) as next_at FROM status_retry_queue WHERE retry_count < ?", {maxAttempts});
         return next ? millis(*next) : std::nullopt;
     });
-    whenFinished(purge, this, [this](QFuture<std::optional<qint64>> done) {
+    whenDone(purge, this, [this](QFuture<std::optional<qint64>> done) {
         try {
             const std::optional<qint64> nextAt = done.result();
             const qint64 now = clock_.nowMs();
