@@ -11,12 +11,15 @@
 #include "chat/database/chat_queries.h"
 #include "chat/services/database_service.h"
 #include "chat/services/group_key_service.h"
+#include "chat/services/membership_backend.h"
 #include "chat/services/new_chat_row.h"
 #include "chat/services/placeholder_chat_rejected.h"
 #include "chat/utils/diagnostic_log_buffer.h"
 #include "tests/chat/services/encryption_test_device.h"
 #include "tests/support/temp_preferences.h"
 
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 #include <QUuid>
@@ -56,11 +59,13 @@ QString failureOf(QFuture<T> future)
 }
 
 // Records each REST request as "<verb> <table or procedure>?<query>"; while
-// `down`, requests go to a closed port as if the server were gone.
+// `down`, requests go to a closed port as if the server were gone, and to
+// `silentPort` (when set) as if it hung.
 class CountingNetwork : public QNetworkAccessManager {
 public:
     QStringList requests;
     bool down = false;
+    quint16 silentPort = 0;
 
     [[nodiscard]] QStringList matching(const QString& prefix) const { return requests.filter(QRegularExpression(QLatin1Char('^') + QRegularExpression::escape(prefix))); }
 
@@ -76,10 +81,10 @@ protected:
             requests << QString::fromLatin1(verb) + QLatin1Char(' ') + url.path().mid(9) + QLatin1Char('?') +
                             QUrlQuery(url).toString(QUrl::FullyDecoded);
         }
-        if (!down) return QNetworkAccessManager::createRequest(op, request, data);
+        if (!down && !silentPort) return QNetworkAccessManager::createRequest(op, request, data);
         QNetworkRequest refused(request);
         QUrl closed = url;
-        closed.setPort(1);
+        closed.setPort(silentPort ? silentPort : 1);
         refused.setUrl(closed);
         return QNetworkAccessManager::createRequest(op, refused, data);
     }
@@ -268,6 +273,25 @@ TEST_F(ConversationMembershipStandinTest, AStartWithoutSignInWaitsOnceForIt)
     EXPECT_EQ(failureOf(never.service->getOrCreateDirectChat(a->id())),
               QStringLiteral("Authentication not ready - please wait a moment and try again"));
     EXPECT_TRUE(never.network.requests.isEmpty());
+}
+
+TEST_F(ConversationMembershipStandinTest, AHungServerDoesNotStallAReceivedMessage)
+{
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    std::vector<std::unique_ptr<QTcpSocket>> held;
+    QObject::connect(&silent, &QTcpServer::newConnection, [&] {
+        while (silent.hasPendingConnections()) held.emplace_back(silent.nextPendingConnection());
+    });
+    a->network.silentPort = silent.serverPort();
+    a->service->backend()->setCallTimeout(std::chrono::milliseconds(300));
+    const QString conversation = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    // The message's sender makes the chat once the reads have timed out.
+    const Chat chat = settled(a->service->getOrCreateChatForConversation(conversation, a->id(), {false, b->id()}));
+    EXPECT_EQ(chat.participantId, b->id());
+    EXPECT_TRUE(logged().contains(QStringLiteral("metadata_error: conversations: no answer within 300 ms")));
+    EXPECT_TRUE(logged().contains(QStringLiteral("[PROFILE_HYDRATE] %1 failed").arg(b->id())));
+    EXPECT_FALSE(held.empty());
 }
 
 TEST_F(ConversationMembershipStandinTest, ChatsAreBuiltFromActiveMembership)
