@@ -119,6 +119,25 @@ TEST_F(SearchAdaptersTest, DocumentsByNumberWithTitlesStatusesAndAmountsInTheirC
     EXPECT_EQ(cancelled->preview, "Total: LBP 895000.00") << "fully paid: no paid part";
 }
 
+TEST_F(SearchAdaptersTest, DocumentsOfADeletedCustomerStayThoseOfAMissingOneDoNot)
+{
+    addContact({"c1", "Rami Saad", {}, {}, {}, true, false, true});
+    addContact({"c2", "Rami Haddad"});
+    addDocument({"c2", 10, kNow, "posOrder", "paid", "USD", 89500, 0, 40});
+    addDocument({"c1", 10, kNow, "posOrder", "paid", "USD", 89500, 0, 41});
+    db().connection().execute("PRAGMA foreign_keys = OFF");
+    addDocument({"gone", 10, kNow, "posOrder", "paid", "USD", 89500, 0, 42});
+    db().connection().execute("PRAGMA foreign_keys = ON");
+
+    const auto found = find<InvoiceSearchable>("rami");
+    ASSERT_EQ(found.size(), 2u);
+    const auto saad = byId(found, "41");
+    ASSERT_TRUE(saad);
+    EXPECT_EQ(saad->title, "POS Order #41 - Rami Saad");
+    EXPECT_FALSE(byId(found, "42"));
+    EXPECT_TRUE(find<InvoiceSearchable>("42").empty()) << "a document without its customer is not listed";
+}
+
 TEST_F(SearchAdaptersTest, StudentsActiveOnlyWithTheirAgeAndTheSwitch)
 {
     auto student = [](const QString& first, const QString& status, bool deleted) {

@@ -1,9 +1,16 @@
 // The fuzzy score's bands, and the engine's adapter list: priority order,
 // first registration of a kind wins, unavailable adapters are not asked, at
-// most ten answers per adapter, merged best first.
+// most ten answers per adapter, merged best first; adapters reading beside
+// one another on connections of their own.
 #include "app/features/assistant/services/search_engine.h"
+#include "tests/features/assistant/assistant_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <set>
+#include <stdexcept>
 
 namespace orvo {
 namespace {
@@ -102,6 +109,76 @@ TEST(SearchEngineTest, SearchAsksOnlyAvailableAdaptersAndMergesBestFirst)
     ASSERT_EQ(results.size(), 12u) << "ten of the product adapter, two contacts";
     EXPECT_EQ(results.front().entityType, "contact");
     for (std::size_t i = 1; i < results.size(); ++i) EXPECT_GE(results[i - 1].score, results[i].score);
+}
+
+// Answers like FixedAdapter, notes the connection it read on, and may fail.
+class ConnectionNotingAdapter : public FixedAdapter {
+public:
+    ConnectionNotingAdapter(QString type, int priority, int count, bool fails = false)
+        : FixedAdapter(std::move(type), priority, count), fails_(fails)
+    {
+    }
+    std::vector<SearchResult> search(const QString& q, int limit, const SearchContext& context) const override
+    {
+        ++searches;
+        {
+            const std::lock_guard lock(mutex_);
+            seen.insert(context.db);
+        }
+        if (fails_) throw std::runtime_error("unreadable");
+        return FixedAdapter::search(q, limit, context);
+    }
+    static inline std::mutex mutex_;
+    static inline std::set<const AppDatabase*> seen;
+    mutable std::atomic<int> searches = 0;
+
+private:
+    bool fails_;
+};
+
+class SearchBesideTest : public test::AssistantFixture {};
+
+TEST_F(SearchBesideTest, AdaptersReadOnTheirOwnConnectionsAndMergeAsOneAfterAnother)
+{
+    SearchEngine engine;
+    for (int i = 0; i < 4; ++i) {
+        engine.registerSearchable(std::make_shared<ConnectionNotingAdapter>(QString("kind%1").arg(i), 10 + i * 7, 4 + i));
+    }
+    const auto ids = [](const std::vector<SearchResult>& results) {
+        QStringList list;
+        for (const auto& r : results) list << r.entityType + "/" + r.id;
+        return list;
+    };
+    ConnectionNotingAdapter::seen.clear();
+    const QStringList alone = ids(engine.search("x", context()));
+    EXPECT_EQ(ConnectionNotingAdapter::seen, std::set<const AppDatabase*>{&db()});
+
+    SearchContext beside = context();
+    std::atomic<int> opened = 0;
+    beside.openReader = [&] {
+        ++opened;
+        return std::shared_ptr<AppDatabase>(AppDatabase::open(db().connection().path()));
+    };
+    ConnectionNotingAdapter::seen.clear();
+    EXPECT_EQ(ids(engine.search("x", beside)), alone);
+    EXPECT_EQ(opened, 3);
+    EXPECT_EQ(ConnectionNotingAdapter::seen.size(), 4u) << "the first on the caller's, three of their own";
+    EXPECT_EQ(ConnectionNotingAdapter::seen.count(&db()), 1u);
+}
+
+TEST_F(SearchBesideTest, AFailureOfOneAdapterFailsTheWholeSearch)
+{
+    SearchEngine engine;
+    auto failing = std::make_shared<ConnectionNotingAdapter>("bad", 20, 1, true);
+    auto others = {std::make_shared<ConnectionNotingAdapter>("first", 10, 3),
+                   std::make_shared<ConnectionNotingAdapter>("late", 30, 3)};
+    engine.registerSearchable(failing);
+    for (const auto& other : others) engine.registerSearchable(other);
+    SearchContext beside = context();
+    beside.openReader = [] { return std::shared_ptr<AppDatabase>(AppDatabase::open(db().connection().path())); };
+    EXPECT_THROW((void)engine.search("x", beside), std::runtime_error);
+    EXPECT_EQ(failing->searches, 1);
+    for (const auto& other : others) EXPECT_EQ(other->searches, 1);
 }
 
 }  // namespace

@@ -19,15 +19,20 @@ std::optional<QString> optionalText(const sql::Statement& st, int i)
     return st.isNull(i) ? std::nullopt : std::optional<QString>(st.columnText(i));
 }
 
+// A text column's bytes as they lie in the statement, valid until its next step.
+QByteArray rawText(const sql::Statement& st, int i)
+{
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(st.handle(), i));
+    return QByteArray::fromRawData(bytes ? bytes : "", sqlite3_column_bytes(st.handle(), i));
+}
+
 // Texts many rows repeat (an order type, a status, a customer's id and name)
 // decoded once per read and shared, instead of one copy per row.
 class TextPool {
 public:
     QString text(const sql::Statement& st, int i)
     {
-        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(st.handle(), i));
-        const int size = sqlite3_column_bytes(st.handle(), i);
-        const QByteArray key = QByteArray::fromRawData(bytes ? bytes : "", size);
+        const QByteArray key = rawText(st, i);
         auto it = pool_.constFind(key);
         if (it == pool_.constEnd()) it = pool_.insert(QByteArray(key.constData(), key.size()), QString::fromUtf8(key));
         return *it;
@@ -41,13 +46,32 @@ private:
 
 std::vector<AssistantDocument> AssistantReads::documents() const
 {
+    // The customers are read once into a map and each document finds its own
+    // there: the same rows, in the same order, as joining the two tables, at
+    // a fraction of the cost of two index searches per document. A document
+    // whose customer is missing (or who has none) is left out, as a join does.
+    struct Customer {
+        QString id;
+        QString name;
+    };
+    QHash<QByteArray, Customer> customers;
+    {
+        auto st = db_.connection().prepare("SELECT id, name FROM contacts WHERE id IS NOT NULL");
+        while (st->step()) {
+            const QByteArray id = rawText(*st, 0);
+            customers.insert(QByteArray(id.constData(), id.size()), {QString::fromUtf8(id), st->columnText(1)});
+        }
+    }
     auto st = db_.connection().prepare(
-        "SELECT i.id, i.date, i.total, i.amount_paid, i.order_type, i.payment_status, i.payment_method, "
-        "i.historical_main_currency, i.historical_exchange_rate, i.deleted_at IS NOT NULL, c.id, c.name "
-        "FROM invoices i JOIN contacts c ON c.id = i.customer_id");
+        "SELECT id, date, total, amount_paid, order_type, payment_status, payment_method, "
+        "historical_main_currency, historical_exchange_rate, deleted_at IS NOT NULL, customer_id "
+        "FROM invoices WHERE customer_id IS NOT NULL ORDER BY id");
     std::vector<AssistantDocument> rows;
+    rows.reserve(std::size_t(customers.size()) * 4);
     TextPool pool;
     while (st->step()) {
+        const auto customer = customers.constFind(rawText(*st, 10));
+        if (customer == customers.constEnd()) continue;
         AssistantDocument d;
         d.id = st->columnInt64(0);
         d.date = st->requiredSeconds(1, "date");
@@ -59,8 +83,8 @@ std::vector<AssistantDocument> AssistantReads::documents() const
         d.currency = pool.text(*st, 7);
         d.rate = st->columnDouble(8);
         d.deleted = st->columnInt64(9) != 0;
-        d.customerId = pool.text(*st, 10);
-        d.customerName = pool.text(*st, 11);
+        d.customerId = customer->id;
+        d.customerName = customer->name;
         rows.push_back(std::move(d));
     }
     return rows;

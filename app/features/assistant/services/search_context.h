@@ -7,6 +7,9 @@
 
 #include <QDateTime>
 
+#include <functional>
+#include <memory>
+
 namespace orvo {
 
 class AppDatabase;
@@ -17,6 +20,9 @@ struct SearchContext {
     MoneySettings money;
     bool nurseryEnabled = false;
     bool expensesEnabled = false;
+    // Opens another read connection to the same file, so independent reads
+    // run beside the query's own on the worker pool; empty: all run on `db`.
+    std::function<std::shared_ptr<AppDatabase>()> openReader;
 };
 
 }  // namespace orvo

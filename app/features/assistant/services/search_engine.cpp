@@ -1,6 +1,14 @@
 #include "app/features/assistant/services/search_engine.h"
 
+#include "app/data/app_database.h"
+#include "base/sqlite/transaction.h"
+
+#include <QException>
+#include <QFuture>
 #include <QStringView>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <exception>
 
 #include <algorithm>
 #include <vector>
@@ -96,11 +104,43 @@ std::vector<SearchResult> SearchEngine::search(const QString& query, const Searc
 {
     std::vector<SearchResult> all;
     if (query.trimmed().isEmpty()) return all;
+    std::vector<std::shared_ptr<const Searchable>> asked;
     for (const auto& adapter : searchables_) {
-        if (!adapter->isAvailable(context)) continue;
-        auto found = adapter->search(query, kMaxResults, context);
-        std::move(found.begin(), found.end(), std::back_inserter(all));
+        if (adapter->isAvailable(context)) asked.push_back(adapter);
     }
+    if (asked.empty()) return all;
+
+    // The adapters read different tables: all but the first read beside this
+    // thread, each on a connection of its own. A pool thread waiting on one
+    // that has not started runs it itself, so a busy pool cannot deadlock.
+    std::vector<QFuture<std::vector<SearchResult>>> beside;
+    if (context.openReader) {
+        for (std::size_t i = 1; i < asked.size(); ++i) {
+            beside.push_back(QtConcurrent::run([adapter = asked[i], query, context] {
+                const std::shared_ptr<AppDatabase> db = context.openReader();
+                sql::Transaction read(db->connection(), sql::Transaction::Mode::deferred);
+                SearchContext own = context;
+                own.db = db.get();
+                return adapter->search(query, kMaxResults, own);
+            }));
+        }
+    }
+    std::vector<std::vector<SearchResult>> answers(asked.size());
+    std::exception_ptr failure;
+    for (std::size_t i = 0; i < asked.size(); ++i) {
+        try {
+            const bool ranBeside = i > 0 && !beside.empty();
+            answers[i] = ranBeside ? beside[i - 1].result() : asked[i]->search(query, kMaxResults, context);
+        } catch (const QUnhandledException& wrapped) {
+            // The pool wraps what an adapter threw: hand on the adapter's own error.
+            if (!failure) failure = wrapped.exception() ? wrapped.exception() : std::current_exception();
+        } catch (...) {
+            // The others are still awaited: none may outlive this call.
+            if (!failure) failure = std::current_exception();
+        }
+    }
+    if (failure) std::rethrow_exception(failure);
+    for (auto& found : answers) std::move(found.begin(), found.end(), std::back_inserter(all));
     std::stable_sort(all.begin(), all.end(), [](const SearchResult& a, const SearchResult& b) { return a.score > b.score; });
     return all;
 }

@@ -1,6 +1,7 @@
-// The record search: the registered adapters, asked one after the other on the
-// calling (worker) thread inside the caller's read transaction, their answers
-// merged by relevance; and the fuzzy score every adapter uses. Owned by the
+// The record search: the registered adapters, each reading on its own (beside
+// one another on the worker pool, each in a read transaction of its own
+// connection, when the context can open one; else one after the other in the
+// caller's read transaction), their answers merged by relevance; and the fuzzy score every adapter uses. Owned by the
 // engine; adapters are only added.
 #pragma once
 
