@@ -223,6 +223,9 @@ TEST_F(ChatDataFrameTest, OneCurrentUserAndProfileRefreshKeepsBlockAndContactDet
     EXPECT_EQ(settled(service_->getCurrentUser())->id, kB);
     ASSERT_TRUE(settled(service_->getUserById(kA)).has_value());
     EXPECT_FALSE(settled(service_->getUserById(kA))->isCurrentUser);
+    // Refreshing the signed-in user's own profile keeps him signed in here.
+    settled(service_->upsertUser(QStringLiteral("Ben B"), kB, QStringLiteral("ben")));
+    EXPECT_EQ(settled(service_->getCurrentUser())->displayName, QStringLiteral("Ben B"));
 
     settled(service_->upsertUser(QStringLiteral("Unknown User"), kX, QStringLiteral("unknown")));
     execute(QStringLiteral("UPDATE users SET email = 'x@x.test', phone_number = '+961', created_at = '2020-01-01 00:00:00' "

@@ -377,6 +377,13 @@ TEST_F(ConversationMembershipStandinTest, UnknownPeersAreHealedAndPlaceholdersRe
     EXPECT_EQ(settled(a->service->getUserById(b->id()))->displayName, QStringLiteral("Ben B"));
     EXPECT_TRUE(settled(a->service->getUserById(b->id()))->isBlocked);
 
+    // Peers of direct chats are hydrated one by one; placeholders are skipped.
+    (void)settled(a->service->createChatRow(chat::NewChatRow::direct(QUuid::createUuid().toString(QUuid::WithoutBraces), c->id())));
+    a->network.requests.clear();
+    settled(a->service->hydrateDirectChatPeerProfiles());
+    EXPECT_EQ(a->network.matching(QStringLiteral("GET profiles")).size(), 1) << a->network.requests.join(u'\n').toStdString();
+    EXPECT_TRUE(settled(a->service->getUserById(c->id())).has_value());
+
     // Placeholders: a three-member conversation becomes a group, a pair a direct chat.
     const QString trio = makeConversation(false, QJsonValue::Null, c->id(), {c->id(), a->id(), b->id()});
     const QString pair = makeConversation(false, QJsonValue::Null, c->id(), {c->id(), a->id()});
