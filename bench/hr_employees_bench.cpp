@@ -2,8 +2,11 @@
 // photos, 20,000 contacts and 5,000 students: the Employees tab's first paint,
 // one scroll step and one search keystroke; a keystroke of the hiring
 // wizard's first step; one employee's page until its first tab painted.
-// Frames report median and slowest (aim: no frame over 16 ms). Baseline: a
-// bare list view of the names.
+// Frames report median and slowest (aim: no frame over 16 ms). The list and
+// the tabs read on a worker: their first frame is the page's frame, and the
+// frame after it is the longest the UI thread went without a 1 ms timer's
+// tick until the answer landed and was painted. Baseline: a bare list view of
+// the names.
 #include "app/data/app_database.h"
 #include "app/features/hr/pages/add_employee_step1_dialog.h"
 #include "app/features/hr/pages/employee_details_page.h"
@@ -23,6 +26,7 @@
 #include <QScrollBar>
 #include <QStringListModel>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -112,6 +116,35 @@ void reportFrames(benchmark::State& state, std::vector<double>& frames)
     state.counters["slowest_ms"] = frames.back();
 }
 
+// Runs the event loop until `done()`, then paints `widget`; the longest gap
+// between ticks of a 1 ms timer meanwhile, the painting included.
+template <class Done>
+double longestGapUntil(Done done, QWidget* widget)
+{
+    QElapsedTimer sinceTick;
+    double gap = 0;
+    QTimer ticker;
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        gap = std::max(gap, msSince(sinceTick));
+        sinceTick.restart();
+    });
+    sinceTick.start();
+    ticker.start();
+    while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    widget->repaint();
+    return std::max(gap, msSince(sinceTick));
+}
+
+void reportLanding(benchmark::State& state, std::vector<double>& landed, std::vector<double>& gaps)
+{
+    std::sort(landed.begin(), landed.end());
+    std::sort(gaps.begin(), gaps.end());
+    state.counters["landed_median_ms"] = landed[landed.size() / 2];
+    state.counters["gap_median_ms"] = gaps[gaps.size() / 2];
+    state.counters["gap_slowest_ms"] = gaps.back();
+}
+
 std::unique_ptr<EmployeesPage> shownEmployees()
 {
     auto page = std::make_unique<EmployeesPage>(EmployeesBenchFile::context());
@@ -122,27 +155,39 @@ std::unique_ptr<EmployeesPage> shownEmployees()
     return page;
 }
 
+void waitForRows(EmployeesPage& page)
+{
+    while (page.isLoading()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    page.list()->viewport()->repaint();
+}
+
 void BM_EmployeesFirstPaint(benchmark::State& state)
 {
     employeesFile();
     std::vector<double> frames;
+    std::vector<double> landed;
+    std::vector<double> gaps;
     for (auto _ : state) {
         QElapsedTimer frame;
         frame.start();
         auto page = shownEmployees();
         frames.push_back(msSince(frame));
+        gaps.push_back(longestGapUntil([&] { return !page->isLoading(); }, page->list()->viewport()));
+        landed.push_back(msSince(frame));
         state.PauseTiming();
         page.reset();
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
     reportFrames(state, frames);
+    reportLanding(state, landed, gaps);
 }
 
 void BM_EmployeesScrollFrames(benchmark::State& state)
 {
     employeesFile();
     auto page = shownEmployees();
+    waitForRows(*page);
     QScrollBar* bar = page->list()->verticalScrollBar();
     std::vector<double> frames;
     for (auto _ : state) {
@@ -159,6 +204,7 @@ void BM_EmployeesKeystroke(benchmark::State& state)
 {
     employeesFile();
     auto page = shownEmployees();
+    waitForRows(*page);
     const QString queries[] = {"f", "fi", "fir", "firs", "first", "first1", "first12", "first1", "555 1", ""};
     std::vector<double> frames;
     int i = 0;
@@ -196,6 +242,8 @@ void BM_DetailsFirstTab(benchmark::State& state)
     employeesFile();
     const auto employee = *EmployeeService(EmployeesBenchFile::context()).getEmployeeById(QStringLiteral("e42"));
     std::vector<double> frames;
+    std::vector<double> landed;
+    std::vector<double> gaps;
     for (auto _ : state) {
         QElapsedTimer frame;
         frame.start();
@@ -204,12 +252,16 @@ void BM_DetailsFirstTab(benchmark::State& state)
         page->show();
         page->repaint();
         frames.push_back(msSince(frame));
+        gaps.push_back(longestGapUntil([&] { return !page->isTabLoading(EmployeeDetailsPage::overviewTab); },
+                                       page.get()));
+        landed.push_back(msSince(frame));
         state.PauseTiming();
         page.reset();
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
     reportFrames(state, frames);
+    reportLanding(state, landed, gaps);
 }
 
 // Baseline: the 2,000 names in a bare list view, built and painted.

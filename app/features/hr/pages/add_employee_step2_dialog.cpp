@@ -31,6 +31,7 @@ AddEmployeeStep2Dialog::AddEmployeeStep2Dialog(HrServiceContext context, db::Con
     setMaximumSize(500, 600);
     buildPerson();
     buildFields();
+    addBackButton();
     // The hire has its own failure text, so the frame's save is replaced.
     disconnect(actionButton(), nullptr, this, nullptr);
     connect(actionButton(), &QPushButton::clicked, this, &AddEmployeeStep2Dialog::createEmployee);
@@ -43,10 +44,36 @@ void AddEmployeeStep2Dialog::buildPerson()
     if (contact_.phoneNumber && !contact_.phoneNumber->isEmpty()) text += QStringLiteral("  \u00B7  ") + *contact_.phoneNumber;
     auto* person = addCheck(QStringLiteral("person"), QString(), QString());
     person->hide();
-    auto* label = new QLabel(text, this);
+    auto* box = new QWidget(this);
+    box->setObjectName(QStringLiteral("chosenPersonBox"));
+    box->setStyleSheet(QStringLiteral("#chosenPersonBox{border-radius:8px;background:#EDE9FE;}"));
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(8, 4, 4, 4);
+    auto* label = new QLabel(text, box);
     label->setObjectName(QStringLiteral("chosenPerson"));
-    label->setStyleSheet(QStringLiteral("font-weight:600;padding:8px;border-radius:8px;background:#EDE9FE;"));
-    person->parentWidget()->layout()->addWidget(label);
+    label->setStyleSheet(QStringLiteral("font-weight:600;"));
+    row->addWidget(label, 1);
+    // Another person means going through step 1 again: the wizard ends here.
+    auto* change = new QPushButton(QStringLiteral("Change"), box);
+    change->setObjectName(QStringLiteral("changePerson"));
+    connect(change, &QPushButton::clicked, this, &QDialog::reject);
+    row->addWidget(change);
+    person->parentWidget()->layout()->addWidget(box);
+}
+
+void AddEmployeeStep2Dialog::addBackButton()
+{
+    auto* cancel = findChild<QPushButton*>(QStringLiteral("hrDialogCancel"));
+    for (int i = 0; cancel && i < layout()->count(); ++i) {
+        auto* footer = qobject_cast<QBoxLayout*>(layout()->itemAt(i)->layout());
+        const int at = footer ? footer->indexOf(cancel) : -1;
+        if (at < 0) continue;
+        auto* back = new QPushButton(QStringLiteral("\u2190 Back"), this);
+        back->setObjectName(QStringLiteral("backButton"));
+        connect(back, &QPushButton::clicked, this, &QDialog::reject);
+        footer->insertWidget(at, back);
+        return;
+    }
 }
 
 void AddEmployeeStep2Dialog::buildFields()

@@ -27,6 +27,7 @@ public:
 
 private:
     void buildPerson();
+    void addBackButton();
     void buildFields();
 
     HrServiceContext context_;

@@ -27,7 +27,7 @@ void runHrRead(QObject* owner, const HrServiceContext& context, Read read, Land 
     auto* watcher = new QFutureWatcher<Answer>(owner);
     QObject::connect(watcher, &QFutureWatcherBase::finished, owner, [watcher, land = std::move(land)]() mutable {
         watcher->deleteLater();
-        land(watcher->result());
+        land(watcher->future().takeResult());
     });
     // The worker holds copies of what it uses, so the page may go meanwhile.
     watcher->setFuture(QtConcurrent::run([context, path = context.databasePath(), read = std::move(read)]() -> Answer {

@@ -91,4 +91,20 @@ TEST_F(AddEmployeeWizard, StepTwoRefusesABadSalaryAndHiresAGoodOne)
     EXPECT_EQ(row->hireDate, sql::DateTime::fromLocal(2024, 3, 5));
 }
 
+TEST_F(AddEmployeeWizard, StepTwoBackAndChangeEndTheWizardStoringNothing)
+{
+    const auto contact = *db->contacts().selectOne(QStringLiteral("WHERE id = 'c1'"));
+    for (const char* button : {"backButton", "changePerson", "hrDialogCancel"}) {
+        AddEmployeeStep2Dialog step2(context(), contact, QStringLiteral("USD"));
+        step2.findChild<QLineEdit*>("jobTitle")->setText(QStringLiteral("Cook"));
+        step2.findChild<HrChoiceField*>("department")->select(QStringLiteral("u1"));
+        auto* pressed = step2.findChild<QPushButton*>(button);
+        ASSERT_TRUE(pressed) << button;
+        pressed->click();
+        EXPECT_EQ(step2.result(), QDialog::Rejected) << button;
+        EXPECT_FALSE(step2.createdEmployee()) << button;
+        EXPECT_EQ(count("employees"), 2) << button;
+    }
+}
+
 }  // namespace
