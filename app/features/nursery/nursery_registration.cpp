@@ -2,6 +2,8 @@
 
 #include "app/data/app_database.h"
 #include "app/features/nursery/pages/create_event_page.h"
+#include "app/features/nursery/pages/student_contact_form.h"
+#include "app/features/nursery/pages/student_details_page.h"
 #include "app/features/nursery/services/attendance_event_service.h"
 #include "app/features/nursery/widgets/student_attendance_dialog.h"
 #include "app/pages/page_registry.h"
@@ -20,6 +22,8 @@ void registerNurseryPages()
         return new CreateEventPage(db, std::move(options));
     });
     PageRegistry::registerPage(QStringLiteral("/student_attendance"), &StudentAttendanceDialog::routePage);
+    PageRegistry::registerPage(QStringLiteral("/student_details"), &StudentDetailsPage::routePage);
+    PageRegistry::registerPage(QStringLiteral("/student_form"), &StudentContactForm::routePage);
 }
 
 }  // namespace orvo

@@ -54,6 +54,56 @@ std::vector<db::StudentNote> StudentNotesService::getNotesByStudentId(qint64 stu
     }
 }
 
+std::vector<StudentNoteListing> StudentNotesService::getNoteListingsByStudentId(qint64 studentId) const
+{
+    try {
+        // typeof() reads only the record header, so the contents' overflow
+        // pages stay unread; each type comes from the file name.
+        const auto rows = db_.connection().query(
+            "SELECT id, student_id, note, created_at, created_by, attachment_names, "
+            "typeof(attachment_data) <> 'null' FROM student_notes "
+            "WHERE student_id = ? AND deleted_at IS NULL ORDER BY created_at DESC, id DESC",
+            {studentId});
+        std::vector<StudentNoteListing> notes;
+        notes.reserve(rows.size());
+        for (const auto& row : rows) {
+            StudentNoteListing n;
+            n.id = row.valueAt(0).integer();
+            n.studentId = row.valueAt(1).integer();
+            n.note = row.valueAt(2).text();
+            n.createdAt = QDateTime::fromSecsSinceEpoch(row.valueAt(3).integer());
+            if (!row.valueAt(4).isNull()) n.createdBy = row.valueAt(4).text();
+            if (!row.valueAt(5).isNull() && row.valueAt(6).integer() != 0) {
+                if (auto names = NoteAttachmentCodec::decodeTextArray(row.valueAt(5).text())) {
+                    n.attachmentNames = *names;
+                    for (const QString& name : *names) n.attachmentTypes << NoteAttachmentCodec::typeForName(name);
+                } else {
+                    AppLogger::e(QStringLiteral("Error parsing note attachments"),
+                                 QStringLiteral("the attachment names are not a JSON list of texts"));
+                }
+            }
+            notes.push_back(std::move(n));
+        }
+        return notes;
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error getting notes for student %1").arg(studentId), error);
+        throw;
+    }
+}
+
+NoteAttachments StudentNotesService::loadAttachments(qint64 noteId) const
+{
+    const auto rows = db_.connection().query(
+        "SELECT attachment_names, attachment_data, attachment_types FROM student_notes WHERE id = ?", {noteId});
+    if (rows.empty()) return {};
+    const auto& row = rows.front();
+    const auto text = [&](int i) -> std::optional<QString> {
+        if (row.valueAt(i).isNull()) return std::nullopt;
+        return row.valueAt(i).text();
+    };
+    return NoteAttachmentCodec::decode(text(0), text(1), text(2), QStringLiteral("Error parsing note attachments"));
+}
+
 qint64 StudentNotesService::addNote(qint64 studentId, const QString& note, const std::optional<QString>& author,
                                     const NoteAttachmentLists& attachments)
 {

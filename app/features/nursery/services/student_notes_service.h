@@ -8,7 +8,9 @@
 #include "app/data/tables/school_tables.h"
 #include "app/features/contacts/services/contact_notes_service.h"
 
+#include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -16,6 +18,19 @@
 namespace orvo {
 
 class AppDatabase;
+
+// A note as its card shows it, read without the attachment contents.
+struct StudentNoteListing {
+    qint64 id = 0;
+    qint64 studentId = 0;
+    QString note;
+    QDateTime createdAt;
+    std::optional<QString> createdBy;
+    // Names, and the types their extensions suggest (for the chips' icons);
+    // empty when the note has no stored contents.
+    QStringList attachmentNames;
+    QStringList attachmentTypes;
+};
 
 class StudentNotesService {
 public:
@@ -27,6 +42,11 @@ public:
     [[nodiscard]] std::vector<db::StudentNote> getNotesByStudentId(qint64 studentId) const;
     // Throws BusinessRuleError for a blank text, lists of unequal length or
     // a file over 10 MiB; nothing is stored then.
+    // The same notes without their contents, which can be megabytes each;
+    // throws on a read failure (logged).
+    [[nodiscard]] std::vector<StudentNoteListing> getNoteListingsByStudentId(qint64 studentId) const;
+    // One note's attachments with their contents, decoded as far as they pair.
+    [[nodiscard]] NoteAttachments loadAttachments(qint64 noteId) const;
     qint64 addNote(qint64 studentId, const QString& note, const std::optional<QString>& author,
                    const NoteAttachmentLists& attachments = {});
     // Names and data both given and not empty replace the attachments; names

@@ -1,0 +1,622 @@
+#include "app/features/nursery/pages/student_contact_form.h"
+
+#include "app/data/app_database.h"
+#include "app/data/data_service/model_conversions.h"
+#include "app/features/contacts/widgets/contact_widgets.h"
+#include "app/features/contacts/widgets/country_picker.h"
+#include "app/features/nursery/services/student_group_service.h"
+#include "app/features/nursery/services/student_profile_service.h"
+#include "app/features/nursery/widgets/student_details_values.h"
+#include "app/features/nursery/widgets/student_photo.h"
+#include "app/features/pos/widgets/customer_selection_dialog.h"
+#include "app/l10n/locale_service.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/material_icons.h"
+#include "app/widgets/navigator.h"
+
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDialog>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+namespace {
+
+const QStringList kFormBloodTypes = {QStringLiteral("A+"), QStringLiteral("A-"), QStringLiteral("B+"), QStringLiteral("B-"),
+                                     QStringLiteral("AB+"), QStringLiteral("AB-"), QStringLiteral("O+"), QStringLiteral("O-")};
+const QStringList kPhoneKeys = {QStringLiteral("parentPhone"), QStringLiteral("emergencyContactPhone"),
+                                QStringLiteral("doctorPhone")};
+
+std::optional<QString> noneIfEmpty(const QString& text)
+{
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+
+QWidget* formSection(const QString& title, QWidget* parent)
+{
+    auto* band = new QLabel(title, parent);
+    const QColor primary = AppTheme::current().scheme.primary;
+    band->setStyleSheet(QStringLiteral("background: rgba(%1,%2,%3,26); color: %4; font-weight: bold; border-radius: 8px; "
+                                       "padding: 8px 12px;")
+                            .arg(primary.red())
+                            .arg(primary.green())
+                            .arg(primary.blue())
+                            .arg(primary.name()));
+    return band;
+}
+
+}  // namespace
+
+StudentContactForm::StudentContactForm(AppDatabase& db, std::optional<db::Student> student,
+                                       std::shared_ptr<ContactPrompts> prompts, QWidget* parent)
+    : QWidget(parent), db_(db), student_(std::move(student)),
+      prompts_(prompts ? std::move(prompts) : ContactPrompts::dialogs())
+{
+    setObjectName(QStringLiteral("studentContactForm"));
+    setLayoutDirection(LocaleService::instance().layoutDirection());
+    for (const QString& key : kPhoneKeys) phones_[key] = StudentPhoneValue();
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(buildHeader());
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(16, 8, 16, 16);
+    row->setSpacing(16);
+    row->addWidget(buildBasicColumn(), 3);
+    row->addWidget(buildTabs(), 4);
+    row->addWidget(buildPhotoCard(), 2, Qt::AlignTop);
+    column->addLayout(row, 1);
+    status_->setCurrentIndex(0);
+    if (student_) fill(*student_);
+    loadChoices();
+    initialising_ = false;
+}
+
+QWidget* StudentContactForm::routePage(const QVariantMap& arguments)
+{
+    AppDatabase& db = AppDatabase::getInstance();
+    std::optional<db::Student> student;
+    if (arguments.contains(QStringLiteral("studentId"))) {
+        student = db.students().selectOne(QStringLiteral("WHERE id = ?"),
+                                          {arguments.value(QStringLiteral("studentId")).toLongLong()});
+        if (!student) return nullptr;
+    }
+    auto* form = new StudentContactForm(db, std::move(student));
+    QPointer<StudentContactForm> guard(form);
+    form->setOnClose([guard](bool saved) {
+        if (!guard) return;
+        for (QWidget* w = guard->parentWidget(); w; w = w->parentWidget())
+            if (auto* navigator = qobject_cast<Navigator*>(w)) {
+                navigator->pop(saved ? QVariant(true) : QVariant());
+                return;
+            }
+    });
+    return form;
+}
+
+QWidget* StudentContactForm::buildHeader()
+{
+    auto* bar = new QWidget(this);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(12, 8, 12, 8);
+    auto* back = new QToolButton(bar);
+    back->setObjectName(QStringLiteral("backButton"));
+    back->setToolTip(QStringLiteral("Back"));
+    back->setAutoRaise(true);
+    back->setIcon(MaterialIcons::icon(layoutDirection() == Qt::RightToLeft ? 0xe5c8 : 0xe5c4,
+                                      AppTheme::current().colors.textStrong));
+    connect(back, &QToolButton::clicked, this, &StudentContactForm::handleBackPress);
+    row->addWidget(back);
+    auto* title = new QLabel(student_ ? QStringLiteral("Edit Student") : QStringLiteral("Add Student"), bar);
+    title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
+    row->addWidget(title);
+    row->addStretch();
+    save_ = new QPushButton(MaterialIcons::icon(0xe161, Qt::white, 18),
+                            student_ ? QStringLiteral("Update") : QStringLiteral("Save"), bar);
+    save_->setObjectName(QStringLiteral("saveButton"));
+    save_->setProperty("filled", true);
+    connect(save_, &QPushButton::clicked, this, &StudentContactForm::saveStudentContact);
+    row->addWidget(save_);
+    return bar;
+}
+
+QLineEdit* StudentContactForm::line(const QString& key, const QString& label, QVBoxLayout* column, const QString& hint)
+{
+    auto* caption = new QLabel(label, this);
+    auto* edit = new QLineEdit(this);
+    edit->setObjectName(key);
+    edit->setPlaceholderText(hint);
+    connect(edit, &QLineEdit::textChanged, this, &StudentContactForm::markChanged);
+    auto* error = new QLabel(this);
+    error->setObjectName(key + QStringLiteral("Error"));
+    error->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(AppTheme::current().colors.error.name()));
+    error->hide();
+    column->addWidget(caption);
+    column->addWidget(edit);
+    column->addWidget(error);
+    lines_[key] = edit;
+    errors_[key] = error;
+    return edit;
+}
+
+QPlainTextEdit* StudentContactForm::lines(const QString& key, const QString& label, QVBoxLayout* column, int rows,
+                                          const QString& hint)
+{
+    column->addWidget(new QLabel(label, this));
+    auto* edit = new QPlainTextEdit(this);
+    edit->setObjectName(key);
+    edit->setPlaceholderText(hint);
+    edit->setFixedHeight(14 + rows * edit->fontMetrics().lineSpacing() + 10);
+    connect(edit, &QPlainTextEdit::textChanged, this, &StudentContactForm::markChanged);
+    column->addWidget(edit);
+    texts_[key] = edit;
+    return edit;
+}
+
+QWidget* StudentContactForm::phoneRow(const QString& key, const QString& label, QVBoxLayout* column)
+{
+    column->addWidget(new QLabel(label, this));
+    auto* box = new QWidget(this);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* picker = new CountryPicker(box);
+    picker->setObjectName(key + QStringLiteral("Country"));
+    picker->setIsoCode(phones_[key].isoCode());
+    auto* edit = new QLineEdit(box);
+    edit->setObjectName(key);
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[\\d+ ]*")), edit));
+    connect(edit, &QLineEdit::textEdited, this, [this, key, edit, picker](const QString& typed) {
+        StudentPhoneValue& value = phones_[key];
+        value.setTypedText(typed);
+        if (edit->text() != value.text()) {
+            edit->setText(value.text());
+            edit->setCursorPosition(int(value.text().size()));
+        }
+        picker->setIsoCode(value.isoCode());
+        markChanged();
+    });
+    connect(picker, &CountryPicker::countryChosen, this, [this, key, picker] {
+        phones_[key].setCountry(picker->isoCode(), picker->dialCode());
+        markChanged();
+    });
+    row->addWidget(picker);
+    row->addWidget(edit, 1);
+    column->addWidget(box);
+    auto* error = new QLabel(this);
+    error->setObjectName(key + QStringLiteral("Error"));
+    error->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(AppTheme::current().colors.error.name()));
+    error->hide();
+    column->addWidget(error);
+    lines_[key] = edit;
+    errors_[key] = error;
+    pickers_[key] = picker;
+    return box;
+}
+
+QComboBox* StudentContactForm::choice(const QString& key, const QString& label, QVBoxLayout* column)
+{
+    column->addWidget(new QLabel(label, this));
+    auto* combo = new QComboBox(this);
+    combo->setObjectName(key);
+    connect(combo, &QComboBox::activated, this, &StudentContactForm::markChanged);
+    column->addWidget(combo);
+    return combo;
+}
+
+QWidget* StudentContactForm::buildBasicColumn()
+{
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* inner = new QWidget(scroll);
+    auto* v = new QVBoxLayout(inner);
+    v->addWidget(formSection(QStringLiteral("Basic Information"), inner));
+    line(QStringLiteral("firstName"), QStringLiteral("First Name *"), v);
+    line(QStringLiteral("lastName"), QStringLiteral("Last Name *"), v);
+    if (student_) {
+        QLineEdit* id = line(QStringLiteral("studentId"), QStringLiteral("Student ID (Auto-generated)"), v);
+        id->setReadOnly(true);
+        id->setText(student_->studentId.value_or(QStringLiteral("Not synced yet")));
+    }
+    date_ = new QPushButton(QStringLiteral("Select Date of Birth *"), inner);
+    date_->setObjectName(QStringLiteral("dateOfBirth"));
+    date_->setIcon(MaterialIcons::icon(0xe7e9, AppTheme::current().scheme.primary, 18));
+    connect(date_, &QPushButton::clicked, this, [this] {
+        QDialog dialog(this);
+        auto* col = new QVBoxLayout(&dialog);
+        auto* calendar = new QCalendarWidget(&dialog);
+        const QDate today = QDate::currentDate();
+        calendar->setDateRange(today.addDays(-6570), today);
+        calendar->setSelectedDate(dateOfBirth_.value_or(today.addDays(-1095)));
+        connect(calendar, &QCalendarWidget::activated, &dialog, &QDialog::accept);
+        col->addWidget(calendar);
+        if (dialog.exec() == QDialog::Accepted) setDateOfBirth(calendar->selectedDate());
+    });
+    v->addWidget(date_);
+    gender_ = choice(QStringLiteral("gender"), QStringLiteral("Gender"), v);
+    gender_->addItems({QStringLiteral("-"), QStringLiteral("Male"), QStringLiteral("Female")});
+    bloodType_ = choice(QStringLiteral("bloodType"), QStringLiteral("Blood Type"), v);
+    bloodType_->addItem(QStringLiteral("-"));
+    bloodType_->addItems(kFormBloodTypes);
+    line(QStringLiteral("nationality"), QStringLiteral("Nationality"), v);
+    v->addWidget(formSection(QStringLiteral("Enrollment Information"), inner));
+    group_ = choice(QStringLiteral("classGroup"), QStringLiteral("Class/Group"), v);
+    group_->addItem(QStringLiteral("No group"));
+    status_ = choice(QStringLiteral("status"), QStringLiteral("Status *"), v);
+    status_->addItem(QStringLiteral("Active"), QStringLiteral("active"));
+    status_->addItem(QStringLiteral("Inactive"), QStringLiteral("inactive"));
+    status_->addItem(QStringLiteral("Graduated"), QStringLiteral("graduated"));
+    v->addStretch();
+    scroll->setWidget(inner);
+    return scroll;
+}
+
+QWidget* StudentContactForm::buildTabs()
+{
+    tabs_ = new QTabWidget(this);
+    tabs_->setObjectName(QStringLiteral("formTabs"));
+    auto* parent = new QWidget;
+    auto* p = new QVBoxLayout(parent);
+    p->addWidget(buildContactLink());
+    line(QStringLiteral("parentName"), QStringLiteral("Parent/Guardian Name *"), p);
+    phoneRow(QStringLiteral("parentPhone"), QStringLiteral("Parent/Guardian Phone *"), p);
+    line(QStringLiteral("parentEmail"), QStringLiteral("Parent/Guardian Email"), p, QStringLiteral("parent@example.com"));
+    line(QStringLiteral("parentOccupation"), QStringLiteral("Parent/Guardian Occupation"), p);
+    lines(QStringLiteral("parentAddress"), QStringLiteral("Parent/Guardian Address"), p, 3, {});
+    p->addStretch();
+    auto* medical = new QWidget;
+    auto* m = new QVBoxLayout(medical);
+    lines(QStringLiteral("medicalInfo"), QStringLiteral("Medical Information"), m, 3,
+          QStringLiteral("Any relevant medical conditions or notes"));
+    lines(QStringLiteral("allergies"), QStringLiteral("Allergies"), m, 2, QStringLiteral("List any known allergies"));
+    lines(QStringLiteral("medications"), QStringLiteral("Current Medications"), m, 2, QStringLiteral("List any current medications"));
+    lines(QStringLiteral("dietaryRestrictions"), QStringLiteral("Dietary Restrictions"), m, 2,
+          QStringLiteral("Any dietary restrictions or special requirements"));
+    line(QStringLiteral("doctorName"), QStringLiteral("Primary Doctor Name"), m);
+    phoneRow(QStringLiteral("doctorPhone"), QStringLiteral("Primary Doctor Phone"), m);
+    m->addStretch();
+    auto* emergency = new QWidget;
+    auto* e = new QVBoxLayout(emergency);
+    line(QStringLiteral("emergencyContactName"), QStringLiteral("Emergency Contact Name"), e);
+    phoneRow(QStringLiteral("emergencyContactPhone"), QStringLiteral("Emergency Contact Phone"), e);
+    line(QStringLiteral("emergencyContactRelation"), QStringLiteral("Relationship to Student"), e,
+         QStringLiteral("e.g. Uncle, Aunt, Grandparent"));
+    e->addWidget(formSection(QStringLiteral("Pickup Information"), emergency));
+    lines(QStringLiteral("pickupAuthorizedPersons"), QStringLiteral("Authorized Pickup Persons"), e, 3,
+          QStringLiteral("List names of people authorized to pick up the child"));
+    e->addWidget(formSection(QStringLiteral("Additional Notes"), emergency));
+    lines(QStringLiteral("notes"), QStringLiteral("Additional Notes"), e, 3,
+          QStringLiteral("Any additional information about the student"));
+    e->addStretch();
+    for (auto [widget, title] : {std::pair{parent, "Parent/Guardian"}, {medical, "Medical"}, {emergency, "Emergency"}}) {
+        auto* scroll = new QScrollArea;
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidget(widget);
+        tabs_->addTab(scroll, QString::fromLatin1(title));
+    }
+    return tabs_;
+}
+
+QWidget* StudentContactForm::buildPhotoCard()
+{
+    photo_ = new QPushButton(this);
+    photo_->setObjectName(QStringLiteral("photoCard"));
+    photo_->setIconSize(QSize(120, 120));
+    photo_->setText(QStringLiteral("Student Photo"));
+    photo_->setIcon(QIcon(ContactWidgets::avatarPixmap(student_ ? student_->photo : std::nullopt, 0xe80c, 120)));
+    photo_->setStyleSheet(QStringLiteral("padding: 16px;"));
+    connect(photo_, &QPushButton::clicked, this, &StudentContactForm::pickImage);
+    return photo_;
+}
+
+QWidget* StudentContactForm::buildContactLink()
+{
+    auto* box = new QFrame(this);
+    box->setObjectName(QStringLiteral("contactLinkBox"));
+    new QVBoxLayout(box);
+    link_ = box;
+    return box;
+}
+
+void StudentContactForm::refreshContactLink()
+{
+    ContactWidgets::clearLayout(link_);
+    auto* v = static_cast<QVBoxLayout*>(link_->layout());
+    v->addWidget(new QLabel(QStringLiteral("Link to Existing Contact (Optional)"), link_));
+    const Contact* linked = nullptr;
+    for (const auto& c : contacts_)
+        if (parentContactId_ && c.id == parentContactId_) linked = &c;
+    if (contacts_.empty()) {
+        v->addWidget(new QLabel(QStringLiteral("No contacts available. Create a contact first."), link_));
+    } else if (!linked) {
+        auto* search = new QPushButton(QStringLiteral("Search & Select Contact"), link_);
+        search->setObjectName(QStringLiteral("searchContact"));
+        connect(search, &QPushButton::clicked, this, [this] {
+            std::optional<Contact> current;
+            auto* dialog = new CustomerSelectionDialog(contacts_, current, db_, this);
+            dialog->setAttribute(Qt::WA_DeleteOnClose);
+            connect(dialog, &QDialog::finished, this, [this, dialog] {
+                if (dialog->outcome() == CustomerSelectionDialog::Outcome::chosen) setParentContact(dialog->contact());
+                else if (dialog->outcome() == CustomerSelectionDialog::Outcome::noCustomer) setParentContact(std::nullopt);
+            });
+            dialog->open();
+        });
+        v->addWidget(search);
+    } else {
+        auto* row = new QHBoxLayout;
+        row->addWidget(ContactWidgets::avatar(linked->image, 0xe7fd, 32, link_,
+                                              linked->name.isEmpty() ? QStringLiteral("?") : linked->name.left(1).toUpper()));
+        auto* name = new QLabel(linked->name + (linked->phoneNumber ? QStringLiteral("\n") + *linked->phoneNumber : QString()),
+                                link_);
+        name->setObjectName(QStringLiteral("linkedContactName"));
+        row->addWidget(name, 1);
+        auto* clear = new QToolButton(link_);
+        clear->setObjectName(QStringLiteral("removeLink"));
+        clear->setToolTip(QStringLiteral("Remove link"));
+        clear->setIcon(MaterialIcons::icon(0xe5cd, AppTheme::current().colors.textSecondary, 18));
+        connect(clear, &QToolButton::clicked, this, [this] { setParentContact(std::nullopt); });
+        row->addWidget(clear);
+        v->addLayout(row);
+    }
+    auto* note = new QLabel(QStringLiteral("Link this student to an existing contact. This allows you to track the "
+                                           "relationship and sync parent information."),
+                            link_);
+    note->setWordWrap(true);
+    note->setStyleSheet(QStringLiteral("font-size: 11px; color: %1;").arg(AppTheme::current().colors.textSecondary.name()));
+    v->addWidget(note);
+}
+
+void StudentContactForm::fill(const db::Student& s)
+{
+    lines_[QStringLiteral("firstName")]->setText(s.firstName);
+    lines_[QStringLiteral("lastName")]->setText(s.lastName);
+    lines_[QStringLiteral("parentName")]->setText(s.parentName);
+    lines_[QStringLiteral("emergencyContactName")]->setText(s.emergencyContactName);
+    const QList<std::pair<QString, std::optional<QString>>> optionalLines = {
+        {QStringLiteral("nationality"), s.nationality},       {QStringLiteral("parentEmail"), s.parentEmail},
+        {QStringLiteral("parentOccupation"), s.parentOccupation}, {QStringLiteral("emergencyContactRelation"), s.emergencyContactRelation},
+        {QStringLiteral("doctorName"), s.doctorName}};
+    for (const auto& [key, value] : optionalLines) lines_[key]->setText(value.value_or(QString()));
+    const QList<std::pair<QString, std::optional<QString>>> optionalTexts = {
+        {QStringLiteral("parentAddress"), s.parentAddress}, {QStringLiteral("medicalInfo"), s.medicalInfo},
+        {QStringLiteral("allergies"), s.allergies},         {QStringLiteral("medications"), s.medications},
+        {QStringLiteral("dietaryRestrictions"), s.dietaryRestrictions}, {QStringLiteral("notes"), s.notes}};
+    for (const auto& [key, value] : optionalTexts) texts_[key]->setPlainText(value.value_or(QString()));
+    texts_[QStringLiteral("pickupAuthorizedPersons")]->setPlainText(
+        StudentProfileService::getPickupAuthorizedPersons(s).join(QStringLiteral(", ")));
+    const QList<std::pair<QString, std::optional<QString>>> storedPhones = {
+        {QStringLiteral("parentPhone"), s.parentPhone},
+        {QStringLiteral("emergencyContactPhone"), s.emergencyContactPhone},
+        {QStringLiteral("doctorPhone"), s.doctorPhone}};
+    for (const auto& [key, value] : storedPhones) {
+        phones_[key] = StudentPhoneValue::fromStored(value);
+        lines_[key]->setText(phones_[key].text());
+        pickers_[key]->setIsoCode(phones_[key].isoCode());
+    }
+    if (s.gender) gender_->setCurrentIndex(std::max(0, gender_->findText(*s.gender, Qt::MatchFixedString)));
+    if (s.bloodType) bloodType_->setCurrentIndex(std::max(0, bloodType_->findText(*s.bloodType, Qt::MatchFixedString)));
+    status_->setCurrentIndex(std::max(0, status_->findData(s.status)));
+    setDateOfBirth(s.dateOfBirth.toQDateTime().date());
+    parentContactId_ = s.parentContactId;
+}
+
+void StudentContactForm::loadChoices()
+{
+    try {
+        contacts_.clear();
+        for (const auto& row : db_.contacts().select(QStringLiteral("WHERE deleted_at IS NULL ORDER BY name ASC")))
+            contacts_.push_back(convert::contact(row));
+    } catch (const std::exception& error) {
+        EnhancedSnackBar::showError(this, QStringLiteral("Error loading contacts: ") + QString::fromUtf8(error.what()));
+    }
+    refreshContactLink();
+    for (const auto& g : StudentGroupService(db_).getActiveGroups()) group_->addItem(g.name, g.id);
+    if (student_ && student_->classGroupId) {
+        const int at = group_->findData(*student_->classGroupId);
+        // A group no longer active stays chosen and is saved back.
+        if (at < 0) group_->addItem(QStringLiteral("-"), *student_->classGroupId);
+        group_->setCurrentIndex(at >= 0 ? at : group_->count() - 1);
+    }
+}
+
+void StudentContactForm::markChanged()
+{
+    if (!initialising_) changed_ = true;
+}
+
+QString StudentContactForm::text(const QString& key) const
+{
+    if (auto* l = lines_.value(key)) return l->text();
+    if (auto* t = texts_.value(key)) return t->toPlainText();
+    return {};
+}
+
+QString StudentContactForm::fieldError(const QString& key) const
+{
+    QLabel* l = errors_.value(key);
+    return l && !l->isHidden() ? l->text() : QString();
+}
+
+void StudentContactForm::setDateOfBirth(const QDate& date)
+{
+    if (!date.isValid() || dateOfBirth_ == date) return;
+    dateOfBirth_ = date;
+    date_->setText(QStringLiteral("DOB: ") + date.toString(QStringLiteral("d/M/yyyy")));
+    markChanged();
+}
+
+void StudentContactForm::setParentContact(const std::optional<Contact>& contact)
+{
+    parentContactId_ = contact ? contact->id : std::nullopt;
+    markChanged();
+    refreshContactLink();
+}
+
+void StudentContactForm::pickImage()
+{
+    QPointer<StudentContactForm> self(this);
+    prompts_->pickImage(this, [self](const QString& path) {
+        if (!self || path.isEmpty()) return;
+        QFile file(path);
+        std::optional<QByteArray> photo;
+        if (file.open(QIODevice::ReadOnly)) photo = StudentPhoto::prepare(file.readAll());
+        if (!photo) {
+            // A file that is no picture would be stored and shown broken everywhere.
+            EnhancedSnackBar::showError(self, StudentPhoto::notAnImageMessage(true));
+            return;
+        }
+        self->pickedPhoto_ = std::move(photo);
+        self->photo_->setIcon(QIcon(ContactWidgets::avatarPixmap(self->pickedPhoto_, 0xe80c, 120)));
+        self->markChanged();
+    });
+}
+
+bool StudentContactForm::checkRequired()
+{
+    const QList<std::pair<QString, const char*>> required = {
+        {QStringLiteral("firstName"), "Please enter first name"},
+        {QStringLiteral("lastName"), "Please enter last name"},
+        {QStringLiteral("parentName"), "Please enter parent/guardian name"},
+        {QStringLiteral("parentPhone"), "Please enter parent/guardian phone"}};
+    bool ok = true;
+    for (const auto& [key, message] : required) {
+        const QString value = key == QLatin1String("parentPhone") ? text(key) : text(key).trimmed();
+        errors_[key]->setText(QString::fromLatin1(message));
+        errors_[key]->setVisible(value.isEmpty());
+        ok = ok && !value.isEmpty();
+    }
+    return ok && status_->currentIndex() >= 0;
+}
+
+void StudentContactForm::saveStudentContact()
+{
+    if (saving_ || saved_) return;
+    if (!checkRequired()) {
+        EnhancedSnackBar::showError(this, QStringLiteral("Please fill in all required fields to save the student."),
+                                    std::chrono::milliseconds(3000));
+        return;
+    }
+    if (!dateOfBirth_) {
+        EnhancedSnackBar::showError(this, QStringLiteral("Please select date of birth"));
+        return;
+    }
+    saving_ = true;
+    save_->setEnabled(false);
+    const auto phoneOr = [this](const QString& key) { return phones_[key].composed().value_or(text(key)); };
+    const std::optional<QByteArray> photo = pickedPhoto_ ? pickedPhoto_ : student_ ? student_->photo : std::nullopt;
+    const auto pickup = student_details::splitPickup(text(QStringLiteral("pickupAuthorizedPersons")));
+    const sql::DateTime born = sql::DateTime::fromLocal(dateOfBirth_->year(), dateOfBirth_->month(), dateOfBirth_->day());
+    const auto optional = [this](const char* key) { return noneIfEmpty(text(QString::fromLatin1(key))); };
+    const auto choiceOf = [](QComboBox* combo) {
+        return combo->currentIndex() <= 0 ? std::optional<QString>() : std::optional<QString>(combo->currentText());
+    };
+    const std::optional<qint64> group =
+        group_->currentIndex() <= 0 ? std::nullopt : std::optional<qint64>(group_->currentData().toLongLong());
+    try {
+        StudentProfileService service(db_);
+        if (!student_) {
+            NewStudent s;
+            s.firstName = text(QStringLiteral("firstName"));
+            s.lastName = text(QStringLiteral("lastName"));
+            s.dateOfBirth = born;
+            s.parentName = text(QStringLiteral("parentName"));
+            s.parentPhone = phoneOr(QStringLiteral("parentPhone"));
+            s.emergencyContactName = text(QStringLiteral("emergencyContactName"));
+            s.emergencyContactPhone = phoneOr(QStringLiteral("emergencyContactPhone"));
+            s.gender = choiceOf(gender_);
+            s.bloodType = choiceOf(bloodType_);
+            s.nationality = optional("nationality");
+            s.photo = photo;
+            s.parentContactId = parentContactId_;
+            s.parentEmail = optional("parentEmail");
+            s.parentAddress = optional("parentAddress");
+            s.parentOccupation = optional("parentOccupation");
+            s.emergencyContactRelation = optional("emergencyContactRelation");
+            s.medicalInfo = optional("medicalInfo");
+            s.allergies = optional("allergies");
+            s.medications = optional("medications");
+            s.dietaryRestrictions = optional("dietaryRestrictions");
+            s.doctorName = optional("doctorName");
+            s.doctorPhone = phones_[QStringLiteral("doctorPhone")].composed();
+            s.pickupAuthorizedPersons = pickup;
+            s.classGroupId = group;
+            s.status = status_->currentData().toString();
+            s.notes = optional("notes");
+            service.createStudent(s);
+        } else {
+            StudentChanges c;
+            if (student_->studentId) c.studentId = student_->studentId;
+            c.firstName = text(QStringLiteral("firstName"));
+            c.lastName = text(QStringLiteral("lastName"));
+            c.dateOfBirth = born;
+            c.gender = choiceOf(gender_);
+            c.bloodType = choiceOf(bloodType_);
+            c.nationality = optional("nationality");
+            c.photo = photo;
+            c.parentName = text(QStringLiteral("parentName"));
+            c.parentPhone = phoneOr(QStringLiteral("parentPhone"));
+            c.parentEmail = optional("parentEmail");
+            c.parentAddress = optional("parentAddress");
+            c.parentOccupation = optional("parentOccupation");
+            c.emergencyContactName = text(QStringLiteral("emergencyContactName"));
+            c.emergencyContactPhone = phoneOr(QStringLiteral("emergencyContactPhone"));
+            c.emergencyContactRelation = optional("emergencyContactRelation");
+            c.medicalInfo = optional("medicalInfo");
+            c.allergies = optional("allergies");
+            c.medications = optional("medications");
+            c.dietaryRestrictions = optional("dietaryRestrictions");
+            c.doctorName = optional("doctorName");
+            c.doctorPhone = phones_[QStringLiteral("doctorPhone")].composed();
+            c.pickupAuthorizedPersons = pickup;
+            c.classGroupId = group;
+            c.status = status_->currentData().toString();
+            c.notes = optional("notes");
+            c.parentContactId = parentContactId_;
+            service.updateStudent(student_->id, c);
+        }
+    } catch (const std::exception& error) {
+        saving_ = false;
+        save_->setEnabled(true);
+        EnhancedSnackBar::showError(this, QStringLiteral("Error saving student: ") + QString::fromUtf8(error.what()));
+        return;
+    }
+    saving_ = false;
+    saved_ = true;  // a second click must not enrol the student again
+    changed_ = false;
+    close(true);
+}
+
+void StudentContactForm::handleBackPress()
+{
+    if (!changed_) {
+        close(false);
+        return;
+    }
+    QPointer<StudentContactForm> self(this);
+    prompts_->askUnsavedChanges(this, QStringLiteral("Save & Exit"), [self](ContactPrompts::Unsaved answer) {
+        if (!self) return;
+        if (answer == ContactPrompts::Unsaved::discard) self->close(false);
+        else if (answer == ContactPrompts::Unsaved::save) self->saveStudentContact();
+    });
+}
+
+void StudentContactForm::close(bool saved)
+{
+    if (onClose_) onClose_(saved);
+}
+
+}  // namespace orvo
+
+#include "moc_student_contact_form.cpp"

@@ -1,0 +1,111 @@
+// The enrolment form: a new student or an edit of one, in three columns
+// (basic and enrolment fields, the Parent/Guardian, Medical and Emergency
+// tabs, the photo card). Phone fields pair the contact screens' country
+// picker with a StudentPhoneValue, so a stored number left untouched is
+// saved exactly as read. Save is refused while one runs and after one
+// succeeded, so quick repeated clicks enrol the student once.
+// UI thread; owned by its opener, which hears the outcome through onClose.
+#pragma once
+
+#include "app/data/tables/school_tables.h"
+#include "app/features/contacts/widgets/contact_prompts.h"
+#include "app/features/nursery/widgets/student_phone_value.h"
+#include "app/models/contact.h"
+
+#include <QDate>
+#include <QMap>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QVBoxLayout;
+
+namespace orvo {
+
+class AppDatabase;
+class CountryPicker;
+
+class StudentContactForm : public QWidget {
+    Q_OBJECT
+public:
+    enum Tab { parentTab, medicalTab, emergencyTab };
+
+    StudentContactForm(AppDatabase& db, std::optional<db::Student> student,
+                       std::shared_ptr<ContactPrompts> prompts = nullptr, QWidget* parent = nullptr);
+
+    // The page for the route "/student_form" ("studentId" for an edit).
+    [[nodiscard]] static QWidget* routePage(const QVariantMap& arguments);
+
+    // Told true after a save, false when left without one.
+    void setOnClose(std::function<void(bool saved)> onClose) { onClose_ = std::move(onClose); }
+
+    [[nodiscard]] bool hasUnsavedChanges() const { return changed_; }
+    [[nodiscard]] bool isSaving() const { return saving_; }
+    [[nodiscard]] QTabWidget* tabs() const { return tabs_; }
+    [[nodiscard]] StudentPhoneValue phone(const QString& key) const { return phones_.value(key); }
+    [[nodiscard]] QString fieldError(const QString& key) const;
+    [[nodiscard]] std::optional<QDate> dateOfBirth() const { return dateOfBirth_; }
+    [[nodiscard]] const std::optional<QString>& parentContactId() const { return parentContactId_; }
+
+    void setDateOfBirth(const QDate& date);
+    void setParentContact(const std::optional<Contact>& contact);
+    void pickImage();
+    void saveStudentContact();
+    void handleBackPress();
+
+private:
+    QWidget* buildHeader();
+    QWidget* buildBasicColumn();
+    QWidget* buildTabs();
+    QWidget* buildPhotoCard();
+    QWidget* buildContactLink();
+    void refreshContactLink();
+    QLineEdit* line(const QString& key, const QString& label, QVBoxLayout* column, const QString& hint = {});
+    QPlainTextEdit* lines(const QString& key, const QString& label, QVBoxLayout* column, int rows, const QString& hint);
+    QWidget* phoneRow(const QString& key, const QString& label, QVBoxLayout* column);
+    QComboBox* choice(const QString& key, const QString& label, QVBoxLayout* column);
+    void fill(const db::Student& s);
+    void loadChoices();
+    void markChanged();
+    [[nodiscard]] QString text(const QString& key) const;
+    [[nodiscard]] bool checkRequired();
+    void close(bool saved);
+
+    AppDatabase& db_;
+    std::optional<db::Student> student_;
+    std::shared_ptr<ContactPrompts> prompts_;
+    std::function<void(bool)> onClose_;
+    bool initialising_ = true;
+    bool changed_ = false;
+    bool saving_ = false;
+    bool saved_ = false;
+    std::optional<QDate> dateOfBirth_;
+    std::optional<QString> parentContactId_;
+    std::optional<QByteArray> pickedPhoto_;
+    std::vector<Contact> contacts_;
+    QMap<QString, StudentPhoneValue> phones_;
+    QMap<QString, QLineEdit*> lines_;
+    QMap<QString, QPlainTextEdit*> texts_;
+    QMap<QString, QLabel*> errors_;
+    QMap<QString, CountryPicker*> pickers_;
+    QComboBox* gender_ = nullptr;
+    QComboBox* bloodType_ = nullptr;
+    QComboBox* group_ = nullptr;
+    QComboBox* status_ = nullptr;
+    QPushButton* date_ = nullptr;
+    QPushButton* save_ = nullptr;
+    QPushButton* photo_ = nullptr;
+    QWidget* link_ = nullptr;
+    QTabWidget* tabs_ = nullptr;
+};
+
+}  // namespace orvo

@@ -1,0 +1,651 @@
+// The student details page's body: the tabs' fields, the header card of the
+// narrow layout and the sidebar of the wide one.
+#include "app/features/nursery/pages/student_details_page.h"
+
+#include "app/data/app_database.h"
+#include "app/data/data_service/model_conversions.h"
+#include "app/features/contacts/widgets/contact_text.h"
+#include "app/features/contacts/widgets/contact_widgets.h"
+#include "app/features/nursery/widgets/student_notes_tab.h"
+#include "app/features/pos/widgets/customer_selection_dialog.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/material_icons.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDialog>
+#include <QGraphicsOpacityEffect>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+namespace {
+
+const QStringList kBloodTypes = {QStringLiteral("A+"), QStringLiteral("A-"), QStringLiteral("B+"), QStringLiteral("B-"),
+                                 QStringLiteral("AB+"), QStringLiteral("AB-"), QStringLiteral("O+"), QStringLiteral("O-")};
+
+QString dayMonthYear(const QDateTime& when)
+{
+    return when.isValid() ? when.date().toString(QStringLiteral("d/M/yyyy")) : QStringLiteral("-");
+}
+
+// A column of titled sections, two items to a row.
+class SectionColumn {
+public:
+    explicit SectionColumn(QWidget* tab)
+    {
+        auto* scroll = new QScrollArea(tab);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        auto* inner = new QWidget(scroll);
+        column_ = new QVBoxLayout(inner);
+        column_->setContentsMargins(16, 16, 16, 16);
+        column_->setSpacing(24);
+        scroll->setWidget(inner);
+        auto* outer = new QVBoxLayout(tab);
+        outer->setContentsMargins(0, 0, 0, 0);
+        outer->addWidget(scroll);
+        inner_ = inner;
+    }
+    ~SectionColumn() { column_->addStretch(); }
+    SectionColumn(const SectionColumn&) = delete;
+    SectionColumn& operator=(const SectionColumn&) = delete;
+
+    QWidget* parent() const { return inner_; }
+    void section(const QString& title, const QList<QWidget*>& items, const QString& note = {})
+    {
+        auto* box = new QWidget(inner_);
+        auto* v = new QVBoxLayout(box);
+        v->setContentsMargins(0, 0, 0, 0);
+        v->addWidget(ContactWidgets::sectionTitle(title, box));
+        if (!note.isEmpty()) {
+            auto* n = new QLabel(note, box);
+            n->setStyleSheet(QStringLiteral("font-style: italic; color: %1;").arg(AppTheme::current().colors.textHint.name()));
+            v->addWidget(n);
+        }
+        auto* grid = new QGridLayout;
+        grid->setHorizontalSpacing(16);
+        grid->setVerticalSpacing(12);
+        grid->setColumnStretch(0, 1);
+        grid->setColumnStretch(1, 1);
+        for (int i = 0; i < items.size(); ++i) {
+            items[i]->setParent(box);
+            grid->addWidget(items[i], i / 2, i % 2);
+        }
+        v->addLayout(grid);
+        column_->addWidget(box);
+    }
+    void add(QWidget* widget) { column_->addWidget(widget); }
+
+private:
+    QWidget* inner_ = nullptr;
+    QVBoxLayout* column_ = nullptr;
+};
+
+}  // namespace
+
+void StudentDetailsPage::refresh()
+{
+    // Keeps the typing place across the rebuild.
+    QString focused;
+    int cursor = -1;
+    if (auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget()); edit && isAncestorOf(edit)) {
+        focused = edit->objectName();
+        cursor = edit->cursorPosition();
+    }
+    updateTitleBar();
+    rebuildBody();
+    const QString target = focusKey_.isEmpty() ? focused : focusKey_;
+    if (!target.isEmpty() && editing_) {
+        const auto edits = findChildren<QLineEdit*>(target);
+        if (!edits.isEmpty()) {
+            edits.front()->setFocus();
+            if (focusKey_.isEmpty() && cursor >= 0) edits.front()->setCursorPosition(cursor);
+        }
+    }
+}
+
+void StudentDetailsPage::rebuildBody()
+{
+    const int tab = tabs_->currentIndex();
+    const QSignalBlocker block(tabs_);
+    for (int i = overviewTab; i <= medicalTab; ++i) {
+        const QString text = tabs_->tabText(i);
+        QWidget* old = tabs_->widget(i);
+        tabs_->removeTab(i);
+        old->deleteLater();
+        QWidget* fresh = i == overviewTab ? buildOverviewTab() : i == parentTab ? buildParentTab() : buildMedicalTab();
+        tabs_->insertTab(i, fresh, text);
+    }
+    tabs_->setCurrentIndex(tab);
+    tabs_->setParent(this);  // kept out of the layout that is cleared next
+    ContactWidgets::clearLayout(body_);
+    auto* row = static_cast<QHBoxLayout*>(body_->layout());
+    if (wide_) {
+        row->addWidget(tabs_, 1);
+        auto* scroll = new QScrollArea(body_);
+        scroll->setObjectName(QStringLiteral("studentSidebar"));
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setFixedWidth(280);
+        scroll->setWidget(buildSidebar());
+        row->addWidget(scroll);
+    } else {
+        auto* column = new QWidget(body_);
+        auto* v = new QVBoxLayout(column);
+        v->setContentsMargins(0, 0, 0, 0);
+        v->addWidget(buildHeaderCard());
+        v->addWidget(tabs_, 1);
+        row->addWidget(column, 1);
+    }
+    tabs_->show();
+}
+
+QWidget* StudentDetailsPage::buildHeaderCard()
+{
+    const auto& theme = AppTheme::current();
+    QFrame* card = ContactWidgets::card(body_, QStringLiteral("studentHeaderCard"));
+    auto* row = new QHBoxLayout(card);
+    const QString initials = current_.firstName.left(1).toUpper() + current_.lastName.left(1).toUpper();
+    QLabel* photo = ContactWidgets::avatar(pickedImage_ ? pickedImage_ : current_.photo, 0xe7fd, 56, card, initials);
+    photo->setObjectName(QStringLiteral("headerPhoto"));
+    if (editing_) photo->setCursor(Qt::PointingHandCursor);
+    row->addWidget(photo);
+    auto* text = new QVBoxLayout;
+    if (editing_) {
+        auto* names = new QHBoxLayout;
+        names->addWidget(textField(QStringLiteral("firstName"), contactText("First Name", "الاسم الأول"), &values_.firstName));
+        names->addWidget(textField(QStringLiteral("lastName"), contactText("Last Name", "اسم العائلة"), &values_.lastName));
+        text->addLayout(names);
+        auto* pick = new QPushButton(MaterialIcons::icon(0xe412, theme.scheme.primary, 16), contactText("Photo", "صورة"), card);
+        pick->setFlat(true);
+        connect(pick, &QPushButton::clicked, this, &StudentDetailsPage::pickImage);
+        text->addWidget(pick, 0, Qt::AlignLeading);
+    } else {
+        auto* name = new QPushButton(current_.firstName + QLatin1Char(' ') + current_.lastName, card);
+        name->setObjectName(QStringLiteral("headerName"));
+        name->setFlat(true);
+        name->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; text-align: left;"));
+        connect(name, &QPushButton::clicked, this, [this] { enableEditing(QStringLiteral("firstName")); });
+        text->addWidget(name);
+        if (groupName_) text->addWidget(new QLabel(*groupName_, card));
+    }
+    row->addLayout(text, 1);
+    return card;
+}
+
+QWidget* StudentDetailsPage::buildSidebar()
+{
+    auto* box = new QWidget;
+    auto* v = new QVBoxLayout(box);
+    v->setContentsMargins(12, 16, 16, 16);
+    v->setSpacing(16);
+    v->addWidget(buildProfileCard());
+    v->addWidget(buildCustomerProfileSection());
+    v->addStretch();
+    return box;
+}
+
+QWidget* StudentDetailsPage::buildProfileCard()
+{
+    const auto& theme = AppTheme::current();
+    QFrame* card = ContactWidgets::card(nullptr, QStringLiteral("studentProfileCard"),
+                                        editing_ ? theme.scheme.primary : QColor(), editing_ ? 2 : 1);
+    auto* v = new QVBoxLayout(card);
+    v->setAlignment(Qt::AlignHCenter);
+    const QString initials = current_.firstName.left(1).toUpper() + current_.lastName.left(1).toUpper();
+    auto* photo = new QToolButton(card);
+    photo->setObjectName(QStringLiteral("profilePhoto"));
+    photo->setAutoRaise(true);
+    photo->setIconSize(QSize(100, 100));
+    photo->setIcon(QIcon(ContactWidgets::avatarPixmap(pickedImage_ ? pickedImage_ : current_.photo, 0xe7fd, 100, initials)));
+    connect(photo, &QToolButton::clicked, this, &StudentDetailsPage::pickImage);
+    v->addWidget(photo, 0, Qt::AlignHCenter);
+    if (editing_) {
+        v->addWidget(textField(QStringLiteral("firstName"), contactText("First Name", "الاسم الأول"), &values_.firstName));
+        v->addWidget(textField(QStringLiteral("lastName"), contactText("Last Name", "اسم العائلة"), &values_.lastName));
+    } else {
+        auto* name = new QPushButton(current_.firstName + QLatin1Char(' ') + current_.lastName, card);
+        name->setObjectName(QStringLiteral("profileName"));
+        name->setFlat(true);
+        name->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: bold;"));
+        connect(name, &QPushButton::clicked, this, [this] { enableEditing(QStringLiteral("firstName")); });
+        v->addWidget(name, 0, Qt::AlignHCenter);
+    }
+    if (groupName_) {
+        auto* group = new QLabel(*groupName_, card);
+        group->setStyleSheet(QStringLiteral("color: %1;").arg(theme.colors.textSecondary.name()));
+        v->addWidget(group, 0, Qt::AlignHCenter);
+    }
+    const QString status = values_.status.value_or(QStringLiteral("active"));
+    const QColor tone = status == QLatin1String("active")      ? theme.colors.success
+                        : status == QLatin1String("graduated") ? theme.colors.info
+                                                               : theme.colors.neutral;
+    auto* statusButton = new QPushButton(status.toUpper() + QStringLiteral(" ▾"), card);
+    statusButton->setObjectName(QStringLiteral("statusBadge"));
+    statusButton->setCursor(Qt::PointingHandCursor);
+    statusButton->setStyleSheet(QStringLiteral("color: %1; border: 1px solid %1; border-radius: 12px; padding: 3px 12px;")
+                                    .arg(tone.name()));
+    connect(statusButton, &QPushButton::clicked, this, [this, statusButton] {
+        // The three choices as a small menu under the badge.
+        QDialog sheet(this);
+        sheet.setWindowTitle(contactText("Change Status", "تغيير الحالة"));
+        auto* col = new QVBoxLayout(&sheet);
+        const QList<QPair<QString, QString>> choices = {{QStringLiteral("active"), contactText("Active", "نشط")},
+                                                        {QStringLiteral("inactive"), contactText("Inactive", "غير نشط")},
+                                                        {QStringLiteral("graduated"), contactText("Graduated", "متخرج")}};
+        QString picked;
+        for (const auto& [value, label] : choices) {
+            auto* b = new QPushButton(label + (values_.status == value ? QStringLiteral("  ✓") : QString()), &sheet);
+            b->setFlat(true);
+            connect(b, &QPushButton::clicked, &sheet, [&sheet, &picked, value = value] {
+                picked = value;
+                sheet.accept();
+            });
+            col->addWidget(b);
+        }
+        Q_UNUSED(statusButton);
+        if (sheet.exec() == QDialog::Accepted && !picked.isEmpty()) pickStatus(picked);
+    });
+    v->addWidget(statusButton, 0, Qt::AlignHCenter);
+    auto* roles = new QHBoxLayout;
+    roles->addStretch();
+    roles->addWidget(ContactWidgets::chip(contactText("Student", "طالب"), theme.colors.info, card));
+    if (linkedContact_) roles->addWidget(ContactWidgets::chip(contactText("Contact", "جهة الاتصال"), theme.colors.success, card));
+    roles->addStretch();
+    v->addLayout(roles);
+    if (values_.dateOfBirth)
+        v->addWidget(new QLabel(QStringLiteral("🎂  ") + dayMonthYear(*values_.dateOfBirth), card));
+    if (!current_.parentPhone.isEmpty()) v->addWidget(new QLabel(QStringLiteral("☎  ") + current_.parentPhone, card));
+    return card;
+}
+
+QWidget* StudentDetailsPage::buildCustomerProfileSection()
+{
+    const auto& theme = AppTheme::current();
+    QFrame* card = ContactWidgets::card(nullptr, QStringLiteral("customerProfileSection"));
+    auto* v = new QVBoxLayout(card);
+    auto* caption = new QLabel(contactText("Customer Profile", "ملف العميل"), card);
+    caption->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    v->addWidget(caption);
+    if (!profileContact_) {
+        auto* text = new QLabel(contactText("When enabled, this student can appear in customer selection lists, have orders "
+                                            "and subscriptions in their name, and be invoiced directly.",
+                                            "عند التمكين، يمكن أن يظهر هذا الطالب في قوائم اختيار العملاء، وله طلبات "
+                                            "واشتراكات باسمه، ويتم فوترته مباشرة."),
+                                card);
+        text->setWordWrap(true);
+        text->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(theme.colors.textSecondary.name()));
+        v->addWidget(text);
+        auto* create = new QPushButton(MaterialIcons::icon(0xe145, theme.colors.success, 18),
+                                       contactText("Create Profile", "إنشاء ملف"), card);
+        create->setObjectName(QStringLiteral("createProfile"));
+        create->setStyleSheet(QStringLiteral("color: %1; border: 1px solid %1; border-radius: 8px; padding: 6px;")
+                                  .arg(theme.colors.success.name()));
+        create->setEnabled(!creatingProfile_);
+        connect(create, &QPushButton::clicked, this, &StudentDetailsPage::createCustomerProfile);
+        v->addWidget(create);
+        return card;
+    }
+    auto* linked = ContactWidgets::chip(contactText("LINKED", "مربوط"), theme.colors.success, card);
+    linked->setObjectName(QStringLiteral("linkedChip"));
+    v->addWidget(linked, 0, Qt::AlignLeading);
+    auto* who = new QHBoxLayout;
+    const QString name = profileContact_->name;
+    who->addWidget(ContactWidgets::avatar(profileContact_->avatar, 0xe7fd, 36, card,
+                                          name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper()));
+    auto* names = new QVBoxLayout;
+    auto* nameLabel = new QLabel(name, card);
+    nameLabel->setObjectName(QStringLiteral("profileContactName"));
+    nameLabel->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    names->addWidget(nameLabel);
+    if (profileContact_->phoneNumber) names->addWidget(new QLabel(*profileContact_->phoneNumber, card));
+    who->addLayout(names, 1);
+    v->addLayout(who);
+    auto* buttons = new QHBoxLayout;
+    auto* view = new QPushButton(MaterialIcons::icon(0xe7fd, theme.colors.info, 16), QStringLiteral("Profile"), card);
+    view->setObjectName(QStringLiteral("viewProfile"));
+    connect(view, &QPushButton::clicked, this, [this] {
+        dismissCompleteProfileHint();
+        viewCustomerProfile();
+    });
+    auto* unlink = new QPushButton(MaterialIcons::icon(0xe16f, theme.colors.error, 16), contactText("Unlink", "إلغاء الربط"), card);
+    unlink->setObjectName(QStringLiteral("unlinkProfile"));
+    unlink->setStyleSheet(QStringLiteral("color: %1;").arg(theme.colors.error.name()));
+    connect(unlink, &QPushButton::clicked, this, &StudentDetailsPage::unlinkCustomerProfile);
+    buttons->addWidget(view, 1);
+    buttons->addWidget(unlink, 1);
+    v->addLayout(buttons);
+    if (showHint_) {
+        auto* hint = new QPushButton(MaterialIcons::icon(0xe745, Qt::white, 16), QStringLiteral("Complete info  ✕"), card);
+        hint->setObjectName(QStringLiteral("completeProfileHint"));
+        hint->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 8px; padding: 6px 10px; "
+                                           "font-size: 12px; font-weight: 600;")
+                                .arg(theme.colors.info.name()));
+        connect(hint, &QPushButton::clicked, this, [this] {
+            dismissCompleteProfileHint();
+            viewCustomerProfile();
+        });
+        // Fades to 40 % and back every 1.6 s while shown.
+        auto* effect = new QGraphicsOpacityEffect(hint);
+        hint->setGraphicsEffect(effect);
+        auto* blink = new QPropertyAnimation(effect, "opacity", hint);
+        blink->setDuration(1600);
+        blink->setKeyValueAt(0, 1.0);
+        blink->setKeyValueAt(0.5, 0.4);
+        blink->setKeyValueAt(1, 1.0);
+        blink->setEasingCurve(QEasingCurve::InOutQuad);
+        blink->setLoopCount(-1);
+        blink->start();
+        v->addWidget(hint, 0, Qt::AlignHCenter);
+    }
+    return card;
+}
+
+QWidget* StudentDetailsPage::fieldBox(const QString& label, QWidget* value)
+{
+    auto* box = new QWidget;
+    auto* v = new QVBoxLayout(box);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(4);
+    auto* l = new QLabel(label, box);
+    l->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: 500; color: %1;")
+                         .arg(AppTheme::current().colors.textSecondary.name()));
+    v->addWidget(l);
+    value->setParent(box);
+    v->addWidget(value);
+    return box;
+}
+
+QWidget* StudentDetailsPage::readOnlyField(const QString& label, const QString& value)
+{
+    auto* text = new QLabel(value.trimmed().isEmpty() ? QStringLiteral("-") : value);
+    text->setStyleSheet(QStringLiteral("background: %1; border-radius: 6px; padding: 8px;")
+                            .arg(AppTheme::current().colors.surfaceVariant.name()));
+    return fieldBox(label + QStringLiteral("  🔒"), text);
+}
+
+QWidget* StudentDetailsPage::textField(const QString& key, const QString& label, QString* value, bool multiLine)
+{
+    const auto& theme = AppTheme::current();
+    if (editing_) {
+        if (multiLine) {
+            auto* edit = new QPlainTextEdit(*value);
+            edit->setObjectName(key);
+            edit->setPlaceholderText(label);
+            edit->setMaximumHeight(100);
+            connect(edit, &QPlainTextEdit::textChanged, this, [edit, value] { *value = edit->toPlainText(); });
+            if (focusKey_ == key) QTimer::singleShot(0, edit, [edit] { edit->setFocus(); });
+            return fieldBox(label, edit);
+        }
+        auto* edit = new QLineEdit(*value);
+        edit->setObjectName(key);
+        connect(edit, &QLineEdit::textEdited, this, [value](const QString& t) { *value = t; });
+        return fieldBox(label, edit);
+    }
+    const bool empty = value->trimmed().isEmpty();
+    auto* button = new QPushButton(empty ? QStringLiteral("-") : *value);
+    button->setObjectName(key + QStringLiteral("View"));
+    button->setIcon(MaterialIcons::icon(0xe3c9, theme.colors.iconMuted, 14));
+    button->setLayoutDirection(layoutDirection() == Qt::RightToLeft ? Qt::LeftToRight : Qt::RightToLeft);
+    const QColor tint = empty ? theme.colors.surfaceVariant
+                        : key == QLatin1String("medicalInfo") ? theme.colors.warningBackground
+                                                              : theme.colors.infoPale;
+    button->setStyleSheet(QStringLiteral("background: %1; border-radius: 6px; padding: 8px; text-align: left;").arg(tint.name()));
+    connect(button, &QPushButton::clicked, this, [this, key] { enableEditing(key); });
+    return fieldBox(label, button);
+}
+
+QWidget* StudentDetailsPage::choiceField(const QString& key, const QString& label, std::optional<QString>* value,
+                                         const QStringList& choices, const QStringList& shown)
+{
+    int match = -1;
+    if (*value && !(*value)->isEmpty())
+        for (int i = 0; i < choices.size() && match < 0; ++i)
+            if (choices[i].toLower() == (*value)->toLower()) match = i;
+    if (editing_) {
+        auto* combo = new QComboBox;
+        combo->setObjectName(key);
+        combo->addItem(QStringLiteral("-"));
+        combo->addItems(shown);
+        combo->setCurrentIndex(match + 1);
+        connect(combo, &QComboBox::activated, this, [this, value, choices](int index) {
+            *value = index <= 0 ? std::nullopt : std::optional<QString>(choices[index - 1]);
+            QTimer::singleShot(0, this, [this] { refresh(); });
+        });
+        return fieldBox(label, combo);
+    }
+    QString text = match >= 0 ? shown[match] : value->value_or(QString()).trimmed();
+    auto* button = new QPushButton(text.isEmpty() ? QStringLiteral("-") : text);
+    button->setObjectName(key + QStringLiteral("View"));
+    button->setStyleSheet(QStringLiteral("background: %1; border-radius: 6px; padding: 8px; text-align: left;")
+                              .arg(AppTheme::current().colors.infoPale.name()));
+    connect(button, &QPushButton::clicked, this, [this] { enableEditing(); });
+    return fieldBox(label, button);
+}
+
+QWidget* StudentDetailsPage::groupField()
+{
+    const QString label = contactText("Class/Group", "الصف/المجموعة");
+    if (editing_) {
+        if (loadingGroups_) return fieldBox(label, new QLabel(contactText("Loading...", "جاري التحميل...")));
+        auto* combo = new QComboBox;
+        combo->setObjectName(QStringLiteral("classGroup"));
+        combo->addItem(QStringLiteral("-"));
+        for (const auto& g : groups_) {
+            combo->addItem(g.name, g.id);
+            if (values_.classGroupId == g.id) combo->setCurrentIndex(combo->count() - 1);
+        }
+        connect(combo, &QComboBox::activated, this, [this, combo](int index) {
+            if (index <= 0) {
+                values_.classGroupId.reset();
+                groupName_.reset();
+            } else {
+                values_.classGroupId = combo->itemData(index).toLongLong();
+                groupName_ = combo->itemText(index);
+            }
+            QTimer::singleShot(0, this, [this] { refresh(); });
+        });
+        return fieldBox(label, combo);
+    }
+    const QString text = groupName_.value_or(QString()).trimmed();
+    auto* button = new QPushButton(text.isEmpty() ? QStringLiteral("-") : text);
+    button->setObjectName(QStringLiteral("classGroupView"));
+    connect(button, &QPushButton::clicked, this, [this] { enableEditing(); });
+    return fieldBox(label, button);
+}
+
+QWidget* StudentDetailsPage::dateField()
+{
+    const QString label = contactText("Date of Birth", "تاريخ الميلاد");
+    auto* button = new QPushButton(values_.dateOfBirth ? dayMonthYear(*values_.dateOfBirth) : QStringLiteral("-"));
+    button->setObjectName(QStringLiteral("dateOfBirth"));
+    button->setIcon(MaterialIcons::icon(editing_ ? 0xe935 : 0xe3c9, AppTheme::current().colors.iconMuted, 14));
+    connect(button, &QPushButton::clicked, this, [this] {
+        if (!editing_) {
+            enableEditing();
+            return;
+        }
+        QDialog dialog(this);
+        auto* v = new QVBoxLayout(&dialog);
+        auto* calendar = new QCalendarWidget(&dialog);
+        const QDate today = QDate::currentDate();
+        calendar->setDateRange(today.addDays(-6570), today);
+        calendar->setSelectedDate(values_.dateOfBirth ? values_.dateOfBirth->date() : today.addDays(-1095));
+        connect(calendar, &QCalendarWidget::activated, &dialog, &QDialog::accept);
+        v->addWidget(calendar);
+        if (dialog.exec() != QDialog::Accepted) return;
+        values_.dateOfBirth = QDateTime(calendar->selectedDate(), QTime(0, 0));
+        refresh();
+    });
+    return fieldBox(label, button);
+}
+
+QWidget* StudentDetailsPage::parentContactField()
+{
+    const QString label = QStringLiteral("Primary Parent/Guardian");
+    auto* button = new QPushButton(linkedContact_ ? linkedContact_->name : QStringLiteral("-"));
+    button->setObjectName(QStringLiteral("parentContact"));
+    button->setIcon(MaterialIcons::icon(editing_ ? 0xf02e : 0xe3c9, AppTheme::current().colors.iconMuted, 14));
+    connect(button, &QPushButton::clicked, this, [this] {
+        if (editing_) pickParentContact();
+        else enableEditing();
+    });
+    return fieldBox(label, button);
+}
+
+void StudentDetailsPage::pickParentContact()
+{
+    std::vector<Contact> contacts;
+    try {
+        for (const auto& row : db_.contacts().select()) contacts.push_back(convert::contact(row));
+    } catch (const std::exception&) {
+        return;
+    }
+    std::optional<Contact> selected;
+    for (const auto& c : contacts)
+        if (linkedContact_ && c.id == linkedContact_->id) selected = c;
+    QPointer<StudentDetailsPage> self(this);
+    auto* dialog = new CustomerSelectionDialog(std::move(contacts), selected, db_, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::finished, this, [self, dialog] {
+        if (!self || dialog->outcome() != CustomerSelectionDialog::Outcome::chosen || !dialog->contact()) return;
+        const auto id = dialog->contact()->id;
+        if (!id) return;
+        self->linkedContact_ = self->db_.contacts().selectOne(QStringLiteral("WHERE id = ?"), {*id});
+        self->values_.parentContactId = self->linkedContact_ ? std::optional<QString>(self->linkedContact_->id) : std::nullopt;
+        self->refresh();
+    });
+    dialog->open();
+}
+
+QWidget* StudentDetailsPage::buildOverviewTab()
+{
+    auto* tab = new QWidget;
+    SectionColumn c(tab);
+    c.section(contactText("Student Information", "معلومات الطالب"),
+              {readOnlyField(contactText("Student ID", "معرف الطالب"),
+                             current_.studentId ? *current_.studentId : contactText("Not synced", "غير متزامن")),
+               dateField(),
+               choiceField(QStringLiteral("gender"), contactText("Gender", "الجنس"), &values_.gender,
+                           {QStringLiteral("male"), QStringLiteral("female")},
+                           {contactText("Male", "ذكر"), contactText("Female", "أنثى")}),
+               choiceField(QStringLiteral("bloodType"), contactText("Blood Type", "فصيلة الدم"), &values_.bloodType,
+                           kBloodTypes, kBloodTypes),
+               textField(QStringLiteral("nationality"), contactText("Nationality", "الجنسية"), &values_.nationality),
+               groupField()});
+    c.section(contactText("Quick Stats", "إحصائيات سريعة"), {});
+    c.add(buildStatisticsCards());
+    return tab;
+}
+
+QWidget* StudentDetailsPage::buildParentTab()
+{
+    auto* tab = new QWidget;
+    SectionColumn c(tab);
+    c.section(QStringLiteral("Primary Parent/Guardian"), {parentContactField()});
+    c.section(QStringLiteral("Secondary Parent/Guardian"),
+              {textField(QStringLiteral("parentName"), contactText("Parent Name", "اسم ولي الأمر"), &values_.parentName),
+               textField(QStringLiteral("parentPhone"), contactText("Phone", "الهاتف"), &values_.parentPhone),
+               textField(QStringLiteral("parentEmail"), contactText("Email", "البريد الإلكتروني"), &values_.parentEmail),
+               textField(QStringLiteral("parentOccupation"), contactText("Occupation", "المهنة"), &values_.parentOccupation),
+               textField(QStringLiteral("parentAddress"), contactText("Address", "العنوان"), &values_.parentAddress)},
+              QStringLiteral("Enter details for an additional parent, guardian, or emergency contact"));
+    c.section(contactText("Emergency Contact", "جهة اتصال الطوارئ"),
+              {textField(QStringLiteral("emergencyContactName"), contactText("Contact Name", "اسم جهة الاتصال"),
+                         &values_.emergencyContactName),
+               textField(QStringLiteral("emergencyContactPhone"), contactText("Phone", "الهاتف"), &values_.emergencyContactPhone),
+               textField(QStringLiteral("emergencyContactRelation"), contactText("Relationship", "صلة القرابة"),
+                         &values_.emergencyContactRelation),
+               textField(QStringLiteral("pickupAuthorizedPersons"), contactText("Pickup Authorized", "المصرح لهم بالاستلام"),
+                         &values_.pickupAuthorizedPersons)});
+    return tab;
+}
+
+QWidget* StudentDetailsPage::buildMedicalTab()
+{
+    auto* tab = new QWidget;
+    SectionColumn c(tab);
+    c.section(contactText("Medical Information", "المعلومات الطبية"),
+              {choiceField(QStringLiteral("medicalBloodType"), contactText("Blood Type", "فصيلة الدم"), &values_.bloodType,
+                           kBloodTypes, kBloodTypes),
+               textField(QStringLiteral("allergies"), contactText("Allergies", "الحساسية"), &values_.allergies),
+               textField(QStringLiteral("medications"), contactText("Medications", "الأدوية"), &values_.medications),
+               textField(QStringLiteral("dietaryRestrictions"), contactText("Dietary Restrictions", "القيود الغذائية"),
+                         &values_.dietaryRestrictions)});
+    c.section(contactText("Doctor Information", "معلومات الطبيب"),
+              {textField(QStringLiteral("doctorName"), contactText("Doctor Name", "اسم الطبيب"), &values_.doctorName),
+               textField(QStringLiteral("doctorPhone"), contactText("Doctor Phone", "هاتف الطبيب"), &values_.doctorPhone)});
+    c.section(contactText("Medical Notes", "ملاحظات طبية"), {});
+    c.add(textField(QStringLiteral("medicalInfo"), contactText("Medical Notes", "ملاحظات طبية"), &values_.medicalInfo, true));
+    return tab;
+}
+
+QWidget* StudentDetailsPage::buildStatisticsCards()
+{
+    const auto& theme = AppTheme::current();
+    auto* box = new QWidget;
+    auto* grid = new QGridLayout(box);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(12);
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString month = QLocale(QLocale::English).monthName(now.date().month(), QLocale::ShortFormat);
+    QString attendance = QStringLiteral("—");
+    QString monthText = month;
+    if (loadingAttendance_) {
+        attendance = QStringLiteral("...");
+    } else if (!stats_.isEmpty()) {
+        attendance = QStringLiteral("%1/%2").arg(stats_.value(QStringLiteral("present"))).arg(stats_.value(QStringLiteral("total")));
+        if (linkedEvents_ > 0)
+            monthText += QStringLiteral(" • %1 event%2").arg(linkedEvents_).arg(linkedEvents_ >= 2 ? QStringLiteral("s") : QString());
+    }
+    const auto card = [&](const QString& name, const QString& title, const QString& value, const QString& subtitle,
+                          const QColor& accent) {
+        QFrame* f = ContactWidgets::card(box, name, accent);
+        auto* v = new QVBoxLayout(f);
+        auto* t = new QLabel(title, f);
+        t->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; border: none;").arg(accent.name()));
+        auto* val = new QLabel(value, f);
+        val->setObjectName(name + QStringLiteral("Value"));
+        val->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; border: none;"));
+        auto* s = new QLabel(subtitle, f);
+        s->setStyleSheet(QStringLiteral("color: %1; font-size: 11px; border: none;").arg(theme.colors.textSecondary.name()));
+        v->addWidget(t);
+        v->addWidget(val);
+        v->addWidget(s);
+        return f;
+    };
+    const QDateTime born = current_.dateOfBirth.toQDateTime();
+    grid->addWidget(card(QStringLiteral("ageCard"), contactText("Age", "العمر"),
+                         student_details::ageText(born.date(), now.date()),
+                         contactText("Born ", "تاريخ الميلاد ") + dayMonthYear(born), theme.colors.info),
+                    0, 0);
+    const QDateTime enrolled = current_.enrollmentDate.toQDateTime();
+    grid->addWidget(card(QStringLiteral("enrolledCard"), contactText("Enrolled", "مسجل"),
+                         student_details::enrolmentText(enrolled, now),
+                         contactText("Since ", "منذ ") + dayMonthYear(enrolled), theme.colors.success),
+                    0, 1);
+    grid->addWidget(card(QStringLiteral("attendanceCard"), contactText("Attendance", "الحضور"), attendance, monthText,
+                         theme.colors.warningDark),
+                    1, 0);
+    auto* notes = card(QStringLiteral("notesCard"), contactText("Notes", "ملاحظات"),
+                       notesTab_->isLoading() ? QStringLiteral("...") : QString::number(notesTab_->noteCount()),
+                       contactText("View notes", "عرض الملاحظات"), theme.colors.amber);
+    grid->addWidget(notes, 1, 1);
+    return box;
+}
+
+}  // namespace orvo

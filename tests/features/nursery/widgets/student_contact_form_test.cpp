@@ -1,0 +1,189 @@
+// The enrolment form offscreen on a real business file: a new form's
+// choices, the required fields and the date of birth, typed phones, emptied
+// phones on an edit, stored phones kept exactly, a picked file that is no
+// picture, repeated Saves, and grabs of its tabs.
+#include "app/features/contacts/widgets/country_picker.h"
+#include "app/features/nursery/pages/student_contact_form.h"
+#include "app/features/nursery/widgets/student_photo.h"
+#include "app/l10n/locale_service.h"
+#include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/notification_card.h"
+#include "tests/features/contacts/widgets/scripted_contact_prompts.h"
+#include "tests/features/nursery/school_fixture.h"
+#include "tests/support/screenshot.h"
+#include "tests/support/temp_preferences.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+namespace orvo::test {
+namespace {
+
+class StudentContactFormTest : public SchoolFixture {
+protected:
+    void SetUp() override
+    {
+        SchoolFixture::SetUp();
+        prompts = std::make_shared<ScriptedContactPrompts>();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        SchoolFixture::TearDown();
+    }
+    StudentContactForm& open(std::optional<db::Student> student = std::nullopt)
+    {
+        form = std::make_unique<StudentContactForm>(*db, std::move(student), prompts);
+        form->setOnClose([this](bool saved) { closes.push_back(saved); });
+        form->resize(1200, 760);
+        form->show();
+        QCoreApplication::processEvents();
+        return *form;
+    }
+    QLineEdit* edit(const QString& name) const { return form->findChild<QLineEdit*>(name); }
+    void type(const QString& name, const QString& text) const { QTest::keyClicks(edit(name), text); }
+    void fillRequired() const
+    {
+        type(QStringLiteral("firstName"), QStringLiteral("Maya"));
+        type(QStringLiteral("lastName"), QStringLiteral("Haddad"));
+        type(QStringLiteral("parentName"), QStringLiteral("Rita Haddad"));
+        type(QStringLiteral("parentPhone"), QStringLiteral("3123456"));
+    }
+    static QString lastMessage()
+    {
+        NotificationCard* card = EnhancedSnackBar::current();
+        if (!card) return {};
+        QStringList texts;
+        for (auto* l : card->findChildren<QLabel*>()) texts << l->text();
+        return texts.join(QLatin1Char('|'));
+    }
+    qint64 studentCount() const { return qint64(db->students().select().size()); }
+
+    std::shared_ptr<ScriptedContactPrompts> prompts;
+    std::unique_ptr<StudentContactForm> form;
+    std::vector<bool> closes;
+    TempPreferences preferences;
+    QTemporaryDir files;
+};
+
+TEST_F(StudentContactFormTest, ANewFormStartsOnLebanonActiveAndNoGroup)
+{
+    auto& f = open();
+    EXPECT_EQ(f.tabs()->currentIndex(), StudentContactForm::parentTab);
+    for (const char* key : {"parentPhone", "emergencyContactPhone", "doctorPhone"}) {
+        auto* picker = f.findChild<CountryPicker*>(QString::fromLatin1(key) + QStringLiteral("Country"));
+        ASSERT_NE(picker, nullptr) << key;
+        EXPECT_EQ(picker->isoCode(), QStringLiteral("LB")) << key;
+        EXPECT_EQ(picker->dialCode(), QStringLiteral("+961")) << key;
+    }
+    EXPECT_EQ(f.findChild<QComboBox*>(QStringLiteral("status"))->currentText(), QStringLiteral("Active"));
+    EXPECT_EQ(f.findChild<QComboBox*>(QStringLiteral("classGroup"))->currentText(), QStringLiteral("No group"));
+    EXPECT_FALSE(f.hasUnsavedChanges());
+    grabToPng(&f, QStringLiteral("student_form_parent"));
+    f.tabs()->setCurrentIndex(StudentContactForm::medicalTab);
+    grabToPng(&f, QStringLiteral("student_form_medical"));
+    f.tabs()->setCurrentIndex(StudentContactForm::emergencyTab);
+    grabToPng(&f, QStringLiteral("student_form_emergency"));
+}
+
+TEST_F(StudentContactFormTest, RequiredFieldsAndTheDateOfBirthStopTheSave)
+{
+    auto& f = open();
+    f.saveStudentContact();
+    EXPECT_EQ(f.fieldError(QStringLiteral("firstName")), QStringLiteral("Please enter first name"));
+    EXPECT_EQ(f.fieldError(QStringLiteral("parentPhone")), QStringLiteral("Please enter parent/guardian phone"));
+    EXPECT_TRUE(lastMessage().contains(QStringLiteral("Please fill in all required fields to save the student.")));
+    fillRequired();
+    f.saveStudentContact();
+    EXPECT_EQ(f.fieldError(QStringLiteral("firstName")), QString());
+    EXPECT_TRUE(lastMessage().contains(QStringLiteral("Please select date of birth")));
+    EXPECT_EQ(studentCount(), 0);
+    EXPECT_TRUE(closes.empty());
+}
+
+TEST_F(StudentContactFormTest, TypedPhonesAreCleanedAndInternationalNumbersMoveCountry)
+{
+    auto& f = open();
+    type(QStringLiteral("parentPhone"), QStringLiteral("+447911123456"));
+    EXPECT_EQ(edit(QStringLiteral("parentPhone"))->text(), QStringLiteral("7911123456"));
+    EXPECT_EQ(f.findChild<CountryPicker*>(QStringLiteral("parentPhoneCountry"))->isoCode(), QStringLiteral("GB"));
+    EXPECT_EQ(f.phone(QStringLiteral("parentPhone")).composed(), QStringLiteral("+44 7911123456"));
+    type(QStringLiteral("doctorPhone"), QStringLiteral("12+3"));
+    EXPECT_EQ(edit(QStringLiteral("doctorPhone"))->text(), QStringLiteral("123"));
+    EXPECT_TRUE(f.hasUnsavedChanges());
+}
+
+TEST_F(StudentContactFormTest, TwoQuickSavesEnrolOneStudent)
+{
+    auto& f = open();
+    fillRequired();
+    f.setDateOfBirth(QDate(2021, 3, 7));
+    auto* save = f.findChild<QPushButton*>(QStringLiteral("saveButton"));
+    save->click();
+    save->click();
+    f.saveStudentContact();
+    EXPECT_EQ(studentCount(), 1);
+    EXPECT_EQ(closes, std::vector<bool>{true});
+    const auto row = db->students().select().front();
+    EXPECT_EQ(row.status, QStringLiteral("active"));
+    EXPECT_EQ(row.parentPhone, QStringLiteral("+961 3123456"));
+    EXPECT_EQ(row.emergencyContactPhone, QString());
+    EXPECT_EQ(row.doctorPhone, std::nullopt);
+}
+
+TEST_F(StudentContactFormTest, StoredPhonesLeftAloneAreKeptAndEmptiedOnesCleared)
+{
+    NewStudent s = ann();
+    s.parentPhone = QStringLiteral("03 123 456");  // no "+": must not gain a code
+    s.emergencyContactPhone = QStringLiteral("+961 71 000 111");
+    s.doctorPhone = QStringLiteral("+96170000222");
+    const qint64 id = StudentProfileService(*db).createStudent(s);
+    auto& f = open(*db->students().selectOne(QStringLiteral("WHERE id = ?"), {id}));
+    EXPECT_FALSE(f.hasUnsavedChanges());
+    edit(QStringLiteral("emergencyContactPhone"))->selectAll();
+    QTest::keyClick(edit(QStringLiteral("emergencyContactPhone")), Qt::Key_Delete);
+    edit(QStringLiteral("doctorPhone"))->selectAll();
+    QTest::keyClick(edit(QStringLiteral("doctorPhone")), Qt::Key_Delete);
+    f.saveStudentContact();
+    ASSERT_EQ(closes, std::vector<bool>{true});
+    const auto row = *db->students().selectOne(QStringLiteral("WHERE id = ?"), {id});
+    EXPECT_EQ(row.parentPhone, QStringLiteral("03 123 456"));
+    EXPECT_EQ(row.emergencyContactPhone, QString());
+    EXPECT_EQ(row.doctorPhone, std::nullopt);
+    EXPECT_EQ(studentCount(), 1);
+}
+
+TEST_F(StudentContactFormTest, AFileThatIsNoPictureIsRefused)
+{
+    auto& f = open();
+    prompts->imagePath = files.filePath(QStringLiteral("report.pdf"));
+    QFile pdf(prompts->imagePath);
+    ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
+    pdf.write("%PDF-1.4\n%fake\n");
+    pdf.close();
+    f.pickImage();
+    EXPECT_FALSE(f.hasUnsavedChanges());
+    EXPECT_TRUE(lastMessage().contains(StudentPhoto::notAnImageMessage(true)));
+}
+
+TEST_F(StudentContactFormTest, LeavingWithChangesAsksAndDiscardCloses)
+{
+    auto& f = open();
+    f.handleBackPress();
+    EXPECT_EQ(closes, std::vector<bool>{false});
+    type(QStringLiteral("firstName"), QStringLiteral("M"));
+    prompts->unsavedAnswers = {ContactPrompts::Unsaved::cancel, ContactPrompts::Unsaved::discard};
+    f.handleBackPress();
+    EXPECT_EQ(closes.size(), 1U);
+    f.handleBackPress();
+    EXPECT_EQ(prompts->asked, (QStringList{QStringLiteral("unsaved:Save & Exit"), QStringLiteral("unsaved:Save & Exit")}));
+    EXPECT_EQ(closes, (std::vector<bool>{false, false}));
+}
+
+}  // namespace
+}  // namespace orvo::test

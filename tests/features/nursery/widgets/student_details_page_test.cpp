@@ -1,0 +1,315 @@
+// The student details page offscreen on a real business file: tabs and the
+// position badge, edit mode and its unsaved-changes test, Save and Exit that
+// stops, stepping with changes, Backspace, the status picker, the customer
+// profile link, the notes tab with late loads dropped, and grabs.
+#include "app/features/nursery/pages/student_details_page.h"
+#include "app/features/nursery/services/student_notes_service.h"
+#include "app/features/nursery/widgets/student_notes_tab.h"
+#include "app/l10n/locale_service.h"
+#include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/notification_card.h"
+#include "tests/features/contacts/widgets/scripted_contact_prompts.h"
+#include "tests/features/nursery/school_fixture.h"
+#include "tests/support/screenshot.h"
+#include "tests/support/temp_preferences.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+namespace orvo::test {
+namespace {
+
+class StudentDetailsPageTest : public SchoolFixture {
+protected:
+    void SetUp() override
+    {
+        SchoolFixture::SetUp();
+        prompts = std::make_shared<ScriptedContactPrompts>();
+    }
+    void TearDown() override
+    {
+        page.reset();
+        SchoolFixture::TearDown();
+    }
+
+    db::Student enrol(const QString& first, const QString& last = QStringLiteral("Smith"))
+    {
+        NewStudent s = ann();
+        s.firstName = first;
+        s.lastName = last;
+        const qint64 id = StudentProfileService(*db).createStudent(s);
+        return *db->students().selectOne(QStringLiteral("WHERE id = ?"), {id});
+    }
+    std::vector<db::Student> five()
+    {
+        std::vector<db::Student> all;
+        for (const char* name : {"Ann", "Ben", "Cal", "Dina", "Eli"}) all.push_back(enrol(QString::fromLatin1(name)));
+        return all;
+    }
+
+    StudentDetailsPage& open(const db::Student& student, std::optional<std::vector<db::Student>> list = std::nullopt,
+                             std::optional<int> index = std::nullopt, int tab = 0, int width = 1200)
+    {
+        StudentDetailsOptions o;
+        o.student = student;
+        o.students = std::move(list);
+        o.currentIndex = index;
+        o.initialTabIndex = tab;
+        o.onClose = [this] { ++closed; };
+        o.onStudentUpdated = [this](const db::Student& s) { updated.push_back(s); };
+        page = std::make_unique<StudentDetailsPage>(*db, std::move(o), prompts);
+        page->resize(width, 760);
+        page->show();
+        settle();
+        return *page;
+    }
+    void settle()
+    {
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !page->isLoading() && !page->notes()->isLoading(); }));
+        QCoreApplication::processEvents();
+    }
+    template <typename W = QLineEdit>
+    W* field(const QString& name) const
+    {
+        // Rebuilt parts leave the old widgets for the event loop to delete.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return page->findChild<W*>(name);
+    }
+    static QString lastMessage()
+    {
+        NotificationCard* card = EnhancedSnackBar::current();
+        if (!card) return {};
+        QStringList texts;
+        for (auto* l : card->findChildren<QLabel*>()) texts << l->text();
+        return texts.join(QLatin1Char('|'));
+    }
+    db::Student reread(qint64 id) const { return *db->students().selectOne(QStringLiteral("WHERE id = ?"), {id}); }
+
+    std::shared_ptr<ScriptedContactPrompts> prompts;
+    std::unique_ptr<StudentDetailsPage> page;
+    int closed = 0;
+    std::vector<db::Student> updated;
+    TempPreferences preferences;
+};
+
+TEST_F(StudentDetailsPageTest, FirstTabAndPositionBadge)
+{
+    const auto all = five();
+    struct Case {
+        int tab;
+        int expected;
+    };
+    for (const Case c : {Case{7, StudentDetailsPage::notesTab}, Case{-1, StudentDetailsPage::overviewTab}}) {
+        open(all[0], std::nullopt, std::nullopt, c.tab);
+        EXPECT_EQ(page->tabs()->currentIndex(), c.expected) << c.tab;
+        EXPECT_FALSE(field<QLabel>(QStringLiteral("positionBadge"))->isVisible());
+        EXPECT_FALSE(field<QToolButton>(QStringLiteral("nextStudent"))->isVisible());
+    }
+    open(all[0], std::vector<db::Student>{all[0]}, 0);
+    EXPECT_FALSE(field<QLabel>(QStringLiteral("positionBadge"))->isVisible());
+
+    auto& p = open(all[2], all, -1);
+    EXPECT_EQ(field<QLabel>(QStringLiteral("positionBadge"))->text(), QStringLiteral("0 / 5"));
+    EXPECT_FALSE(field<QToolButton>(QStringLiteral("previousStudent"))->isEnabled());
+    field<QToolButton>(QStringLiteral("nextStudent"))->click();
+    settle();
+    EXPECT_EQ(p.currentStudent().firstName, QStringLiteral("Ann"));
+    EXPECT_EQ(field<QLabel>(QStringLiteral("positionBadge"))->text(), QStringLiteral("1 / 5"));
+}
+
+TEST_F(StudentDetailsPageTest, EditingWithoutTypingIsNoChangeAndATrailingSpaceIsStoredTrimmed)
+{
+    const auto s = enrol(QStringLiteral("Ann"));
+    auto& p = open(s);
+    field<QPushButton>(QStringLiteral("profileName"))->click();
+    ASSERT_TRUE(p.isEditing());
+    EXPECT_FALSE(p.hasUnsavedChanges());
+    p.cancelEditing();
+    EXPECT_FALSE(p.isEditing());
+    EXPECT_TRUE(prompts->asked.isEmpty());
+
+    p.enableEditing();
+    QTest::keyClick(field(QStringLiteral("firstName")), Qt::Key_End);
+    QTest::keyClicks(field(QStringLiteral("firstName")), QStringLiteral(" "));
+    EXPECT_TRUE(p.hasUnsavedChanges());
+    field<QPushButton>(QStringLiteral("saveButton"))->click();
+    EXPECT_FALSE(p.isEditing());
+    EXPECT_EQ(reread(s.id).firstName, QStringLiteral("Ann"));
+    ASSERT_EQ(updated.size(), 1U);
+    EXPECT_TRUE(lastMessage().contains(QStringLiteral("Student updated successfully")));
+}
+
+TEST_F(StudentDetailsPageTest, PickupAndEmptiedFieldsAreStoredAsTheyRead)
+{
+    const auto s = enrol(QStringLiteral("Ann"));
+    StudentChanges nuts;
+    nuts.allergies = std::optional<QString>(QStringLiteral("Nuts"));
+    StudentProfileService(*db).updateStudent(s.id, nuts);
+    auto& p = open(reread(s.id));
+    EXPECT_EQ(p.values().allergies, QStringLiteral("Nuts"));
+    p.enableEditing();
+    p.values().pickupAuthorizedPersons = QStringLiteral("Ann, Bob\nCarl");
+    p.values().allergies.clear();
+    p.values().classGroupId.reset();
+    p.saveStudent();
+    const auto row = reread(s.id);
+    EXPECT_EQ(row.pickupAuthorizedPersons, QStringLiteral("Ann|Bob|Carl"));
+    EXPECT_EQ(row.allergies, std::nullopt);
+    EXPECT_EQ(row.classGroupId, std::nullopt);
+    EXPECT_EQ(p.values().pickupAuthorizedPersons, QStringLiteral("Ann, Bob\nCarl"));
+    p.enableEditing();
+    p.values().pickupAuthorizedPersons = QStringLiteral(",, \n");
+    p.saveStudent();
+    EXPECT_EQ(reread(s.id).pickupAuthorizedPersons, std::nullopt);
+}
+
+TEST_F(StudentDetailsPageTest, SaveAndExitThatStopsKeepsThePage)
+{
+    const auto s = enrol(QStringLiteral("Ann"));
+    auto& p = open(s);
+    p.enableEditing();
+    p.values().parentPhone.clear();
+    prompts->unsavedAnswers = {ContactPrompts::Unsaved::save};
+    p.handleBackPress();
+    EXPECT_EQ(prompts->asked, QStringList{QStringLiteral("unsaved:Save and Exit")});
+    EXPECT_TRUE(lastMessage().contains(QStringLiteral("Parent/Guardian phone is required")));
+    EXPECT_EQ(closed, 0);
+    EXPECT_TRUE(p.isEditing());
+    EXPECT_EQ(reread(s.id).parentPhone, QStringLiteral("555-0100"));
+
+    p.values().parentPhone = QStringLiteral("555-0199");
+    prompts->unsavedAnswers = {ContactPrompts::Unsaved::save};
+    p.handleBackPress();
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(reread(s.id).parentPhone, QStringLiteral("555-0199"));
+}
+
+TEST_F(StudentDetailsPageTest, NextWithChangesThenDiscardStaysOnTheStudent)
+{
+    const auto all = five();
+    auto& p = open(all[0], all, 0);
+    p.enableEditing();
+    p.values().nationality = QStringLiteral("Lebanese");
+    prompts->unsavedAnswers = {ContactPrompts::Unsaved::discard};
+    p.navigateToNext();
+    EXPECT_EQ(prompts->asked, QStringList{QStringLiteral("unsaved:Save")});
+    EXPECT_EQ(p.currentStudent().firstName, QStringLiteral("Ann"));
+    EXPECT_FALSE(p.isEditing());
+    EXPECT_EQ(p.values().nationality, QString());
+    p.navigateToNext();
+    settle();
+    EXPECT_EQ(p.currentStudent().firstName, QStringLiteral("Ben"));
+}
+
+TEST_F(StudentDetailsPageTest, BackspaceDeletesInAFieldLeavesInViewModeAndDoesNothingWhileEditing)
+{
+    const auto s = enrol(QStringLiteral("Ann"));
+    StudentNotesService(*db).addNote(s.id, QStringLiteral("Likes drawing"), std::nullopt);
+    auto& p = open(s, std::nullopt, std::nullopt, StudentDetailsPage::notesTab);
+    p.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&p));
+    QLineEdit* search = p.notes()->searchBox();
+    search->setFocus();
+    QTest::keyClicks(search, QStringLiteral("ab"));
+    QTest::keyClick(search, Qt::Key_Backspace);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(search->text(), QStringLiteral("a"));
+    EXPECT_EQ(closed, 0);
+
+    p.enableEditing();
+    p.setFocus();
+    QTest::keyClick(&p, Qt::Key_Backspace);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(closed, 0);
+
+    p.cancelEditing();
+    p.setFocus();
+    QTest::keyClick(&p, Qt::Key_Backspace);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return closed == 1; }));
+}
+
+TEST_F(StudentDetailsPageTest, StatusPickedInViewModeEntersEditModeAndIsSaved)
+{
+    const auto s = enrol(QStringLiteral("Ann"));
+    auto& p = open(s);
+    p.pickStatus(QStringLiteral("graduated"));
+    EXPECT_TRUE(p.isEditing());
+    EXPECT_TRUE(p.hasUnsavedChanges());
+    EXPECT_EQ(field<QPushButton>(QStringLiteral("statusBadge"))->text(), QStringLiteral("GRADUATED ▾"));
+    p.saveStudent();
+    EXPECT_EQ(reread(s.id).status, QStringLiteral("graduated"));
+}
+
+TEST_F(StudentDetailsPageTest, CreateProfileLinksAndUnlinkKeepsTheContact)
+{
+    const auto s = enrol(QStringLiteral("First"), QStringLiteral("Last"));
+    auto& p = open(s);
+    field<QPushButton>(QStringLiteral("createProfile"))->click();
+    ASSERT_TRUE(p.customerProfile().has_value());
+    EXPECT_TRUE(p.completeProfileHintShown());
+    EXPECT_NE(field<QLabel>(QStringLiteral("linkedChip")), nullptr);
+    EXPECT_EQ(field<QLabel>(QStringLiteral("profileContactName"))->text(), QStringLiteral("First Last"));
+    EXPECT_NE(field<QPushButton>(QStringLiteral("completeProfileHint")), nullptr);
+    grabToPng(&p, QStringLiteral("student_details_profile_hint"));
+    const QString contactId = p.customerProfile()->id;
+
+    prompts->confirmAnswers = {true};
+    field<QPushButton>(QStringLiteral("unlinkProfile"))->click();
+    EXPECT_FALSE(p.customerProfile().has_value());
+    EXPECT_EQ(reread(s.id).contactId, std::nullopt);
+    EXPECT_TRUE(db->contacts().selectOne(QStringLiteral("WHERE id = ?"), {contactId}).has_value());
+    EXPECT_NE(field<QPushButton>(QStringLiteral("createProfile")), nullptr);
+}
+
+TEST_F(StudentDetailsPageTest, NotesOfTheStudentLeftNeverLandOnTheNextOne)
+{
+    const auto all = five();
+    StudentNotesService notes(*db);
+    notes.addNote(all[0].id, QStringLiteral("Banana for Ann"), std::nullopt,
+                  {QStringList{QStringLiteral("a-very-long-report.pdf")}, QList<QByteArray>{QByteArray("%PDF-1.4")}, {}});
+    notes.addNote(all[1].id, QStringLiteral("Ben's note"), std::nullopt);
+    StudentDetailsOptions o;
+    o.student = all[0];
+    o.students = all;
+    o.currentIndex = 0;
+    o.initialTabIndex = StudentDetailsPage::notesTab;
+    page = std::make_unique<StudentDetailsPage>(*db, std::move(o), prompts);
+    page->navigateToNext();  // before the first student's loads have run
+    settle();
+    ASSERT_EQ(page->notes()->noteCount(), 1);
+    EXPECT_EQ(page->notes()->notes().front().note, QStringLiteral("Ben's note"));
+
+    page->navigateToPrevious();
+    page->resize(1200, 760);
+    page->show();
+    settle();
+    ASSERT_EQ(page->notes()->noteCount(), 1);
+    EXPECT_EQ(page->notes()->notes().front().attachmentNames, QStringList{QStringLiteral("a-very-long-report.pdf")});
+    page->notes()->setSearchQuery(QStringLiteral("a"));
+    grabToPng(page.get(), QStringLiteral("student_details_notes"));
+}
+
+TEST_F(StudentDetailsPageTest, Grabs)
+{
+    const auto s = enrol(QStringLiteral("Ann"));
+    auto& p = open(s);
+    grabToPng(&p, QStringLiteral("student_details_wide"));
+    p.enableEditing();
+    grabToPng(&p, QStringLiteral("student_details_editing"));
+    p.cancelEditing();
+    open(s, std::nullopt, std::nullopt, StudentDetailsPage::parentTab, 700);
+    grabToPng(page.get(), QStringLiteral("student_details_narrow"));
+    LocaleService::instance().setLocale(QStringLiteral("ar"), false);
+    open(s, std::nullopt, std::nullopt, StudentDetailsPage::overviewTab);
+    EXPECT_EQ(page->layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(page->tabs()->tabText(0), QStringLiteral("نظرة عامة"));
+    grabToPng(page.get(), QStringLiteral("student_details_arabic"));
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
+}
+
+}  // namespace
+}  // namespace orvo::test
