@@ -185,8 +185,15 @@ std::optional<qint64> PostgresAttendanceEventsSyncService::localOf(Ref ref, qint
 
 void PostgresAttendanceEventsSyncService::fetchMissing(Ref ref, const pqxx::result& rows, int column)
 {
+    loadRemoteIds(ref);
+    const auto& known = localIds_[int(ref)];
+    QSet<qint64> missing;
     for (const auto& row : rows) {
-        if (const auto id = integerOf(pulledValue(row, column))) (void)localOf(ref, *id);
+        const auto id = integerOf(pulledValue(row, column));
+        if (id && !known.contains(*id)) missing.insert(*id);
+    }
+    for (const qint64 id : missing) {
+        (void)localOf(ref, id);
         SyncRun::checkpoint();
     }
 }
