@@ -2,6 +2,7 @@
 
 #include "app/features/hr/pages/employee_list_delegate.h"
 #include "app/features/hr/pages/employee_list_model.h"
+#include "app/features/hr/pages/hr_worker_read.h"
 #include "app/features/hr/services/employee_card_facts.h"
 #include "app/features/hr/services/employee_service.h"
 #include "app/features/hr/services/hr_dashboard_service.h"
@@ -80,17 +81,36 @@ void HrDashboardPage::loadDashboardData()
     ++loads_;
     loading_ = true;
     stack_->setCurrentIndex(0);
-    // Both services answer neutral values on their own failure.
-    stats_ = HrDashboardService(context_).getDashboardStats();
-    auto recent = EmployeeService(context_).getRecentEmployees();
-    auto facts = EmployeeCardFactsService(context_).load(recent);
-    recent_->setEmployees(std::move(recent), std::move(facts));
-    buildCards();
-    noEmployees_->setVisible(recent_->rowCount() == 0);
-    list_->setVisible(recent_->rowCount() > 0);
-    list_->setFixedHeight(recent_->rowCount() * EmployeeListDelegate::rowHeight + 4);
-    loading_ = false;
-    stack_->setCurrentIndex(1);
+    const int generation = ++generation_;
+    struct Figures {
+        std::optional<HrDashboardStats> stats;
+        std::vector<Employee> recent;
+        QHash<QString, EmployeeCardFacts> facts;
+    };
+    runHrRead(
+        this, context_,
+        [](const HrServiceContext& context) {
+            // Both services answer neutral values on their own failure.
+            Figures figures{HrDashboardService(context).getDashboardStats(),
+                            EmployeeService(context).getRecentEmployees(), {}};
+            figures.facts = EmployeeCardFactsService(context).load(figures.recent);
+            return figures;
+        },
+        [this, generation](std::optional<Figures> figures) {
+            // A newer read was asked for meanwhile: its answer is the one shown.
+            if (generation != generation_) return;
+            if (figures) {
+                stats_ = std::move(figures->stats);
+                recent_->setEmployees(std::move(figures->recent), std::move(figures->facts));
+                buildCards();
+            }
+            noEmployees_->setVisible(recent_->rowCount() == 0);
+            list_->setVisible(recent_->rowCount() > 0);
+            list_->setFixedHeight(recent_->rowCount() * EmployeeListDelegate::rowHeight + 4);
+            loading_ = false;
+            stack_->setCurrentIndex(1);
+            emit loaded();
+        });
 }
 
 void HrDashboardPage::buildCards()

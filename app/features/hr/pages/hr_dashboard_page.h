@@ -1,7 +1,8 @@
 // The people dashboard: four head-count cards, the hiring change of the
 // month, and the five newest active employees, a tap on one asking the
-// shell to open it. Loads when shown and on a new refresh key. UI thread;
-// owned by the shell.
+// shell to open it. Loads when shown and on a new refresh key, on a worker:
+// the frame shows at once, the figures when they land (the newest read's
+// answer only). UI thread; owned by the shell.
 #pragma once
 
 #include "app/features/hr/models/hr_dashboard_stats.h"
@@ -34,6 +35,9 @@ public:
     [[nodiscard]] bool isLoading() const { return loading_; }
     [[nodiscard]] int loadCount() const { return loads_; }
 
+signals:
+    void loaded();
+
 private:
     void buildCards();
 
@@ -47,6 +51,7 @@ private:
     std::optional<int> refreshKey_;
     bool loading_ = true;
     int loads_ = 0;
+    int generation_ = 0;
 };
 
 }  // namespace orvo

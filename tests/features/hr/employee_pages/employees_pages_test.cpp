@@ -179,6 +179,7 @@ TEST_F(EmployeeListPages, DashboardFiguresAndRecentEmployees)
     EXPECT_EQ(page.loadCount(), 1);
     page.setValues({QString(), std::nullopt, false, 1});
     EXPECT_EQ(page.loadCount(), 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !page.isLoading(); }));
     EXPECT_EQ(page.cards()[0]->value(), "4");
 }
 
