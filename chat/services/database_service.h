@@ -1,8 +1,9 @@
-// The chat data service's store of received messages: each one written with
-// its chat list preview and unread step in one transaction of the chat
-// database, numbered by the local message sequence, stored once however often
-// it arrives. One per thread that stores chat data, over that thread's chat
-// database instance, which must outlive it.
+// The chat data service: the one door to chat data for its thread. It stores
+// received messages (row, chat preview and unread step in one transaction,
+// each stored once however often it arrives), keeps the known users, the
+// chats and their counters, and builds chats from the backend's membership
+// through its own bounded calls. One per thread that touches chat data, over
+// that thread's chat database instance, which must outlive it.
 #pragma once
 
 #include "chat/database/chat_database.h"
