@@ -19,7 +19,7 @@ void registerCalendarPages()
     }});
     PageRegistry::registerLogicalPage(QStringLiteral("calendar"), LogicalPage{[](HomeController&) -> QWidget* {
         AppDatabase& db = AppDatabase::getInstance();
-        return new CalendarPage(db, std::make_shared<NurseryAttendanceSource>(db));
+        return new CalendarPage(db, std::make_shared<NurseryAttendanceSource>(db), &CalendarHighlightRequest::instance());
     }});
     // A task's details by its id ("taskId"); nothing when the task is gone.
     PageRegistry::registerPage(QStringLiteral("/task_details"), [](const QVariantMap& arguments) -> QWidget* {

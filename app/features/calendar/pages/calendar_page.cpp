@@ -41,7 +41,8 @@ QToolButton* barButton(char16_t glyph, const QString& tip, const char* name, QWi
 
 }  // namespace
 
-CalendarPage::CalendarPage(AppDatabase& db, std::shared_ptr<CalendarAttendanceSource> attendance, QWidget* parent)
+CalendarPage::CalendarPage(AppDatabase& db, std::shared_ptr<CalendarAttendanceSource> attendance,
+                           CalendarHighlightRequest* highlights, QWidget* parent)
     : QWidget(parent), db_(db)
 {
     setObjectName(QStringLiteral("calendarPage"));
@@ -63,8 +64,24 @@ CalendarPage::CalendarPage(AppDatabase& db, std::shared_ptr<CalendarAttendanceSo
         pendingTag_ = 0;
         notify(pending_.text, pending_.tone);
     });
+    if (highlights) {
+        // Taken before the first load, so an orders-only wish governs it.
+        const CalendarHighlight held = highlights->current();
+        controller_->setHighlight(held.orderId, held.date, held.ordersOnly);
+        connect(highlights, &CalendarHighlightRequest::requested, this,
+                [this, highlights] { takeHighlight(highlights->current()); });
+        connect(controller_, &CalendarPageController::highlightHandled, highlights, &CalendarHighlightRequest::clear);
+    }
     controller_->start();
     refresh();
+}
+
+void CalendarPage::takeHighlight(const CalendarHighlight& highlight)
+{
+    const CalendarSelection before = controller_->selection();
+    controller_->setHighlight(highlight.orderId, highlight.date, highlight.ordersOnly);
+    // A switch to orders only must show them, not the rows read for the old choice.
+    if (controller_->selection() != before) controller_->load();
 }
 
 CalendarPage::~CalendarPage() = default;
@@ -211,7 +228,7 @@ QWidget* CalendarPage::buildContent()
     views_->addWidget(buildTaskList());
     row->addWidget(views_, 1);
     sidebar_ = new CalendarSidebar(page);
-    sidebar_->setCounts([this](const QDate& day) { return int(controller_->eventsForDay(day).size()); });
+    sidebar_->setCounts([this](const QDate& day) { return controller_->countForDay(day); });
     connect(sidebar_, &CalendarSidebar::daySelected, this, [this](const QDate& day) {
         controller_->setSelectedDay(day);
         controller_->setFocusedDay(QDateTime(day, QTime(0, 0)));
@@ -248,8 +265,7 @@ void CalendarPage::refreshTopBar()
 {
     selector_->setText(controller_->selectionLabel());
     selector_->setDown(!dropdown_.isNull());
-    const std::size_t late =
-        CalendarPageActions::overdueCount(controller_->orderEvents(), controller_->allTasks(), now());
+    const std::size_t late = controller_->overdueCount(now());
     bell_->setEnabled(late > 0);
     bellBadge_->setVisible(late > 0);
     bellBadge_->setText(QString::number(late));

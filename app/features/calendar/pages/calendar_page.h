@@ -7,18 +7,21 @@
 
 #include "app/features/calendar/services/calendar_page_actions.h"
 #include "app/features/calendar/services/calendar_page_controller.h"
+#include "app/features/calendar/services/calendar_highlight_request.h"
 
 #include <QPointer>
 #include <QWidget>
 
 #include <memory>
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListView;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
+class QVBoxLayout;
 
 namespace orvo {
 
@@ -33,7 +36,10 @@ class CalendarPage : public QWidget {
 public:
     static constexpr int kCompactWidth = 700;
 
-    CalendarPage(AppDatabase& db, std::shared_ptr<CalendarAttendanceSource> attendance, QWidget* parent = nullptr);
+    // `highlights`: the till's requests to show an order; the one held is taken
+    // before the first load, later ones while the page shows.
+    CalendarPage(AppDatabase& db, std::shared_ptr<CalendarAttendanceSource> attendance,
+                 CalendarHighlightRequest* highlights = nullptr, QWidget* parent = nullptr);
     ~CalendarPage() override;
 
     [[nodiscard]] CalendarPageController& controller() { return *controller_; }
@@ -65,6 +71,10 @@ public:
     void openAttendanceEvent(qint64 eventId);
     void toggleSearch();
 
+signals:
+    // The create dialog's group choice has landed (shown or left hidden).
+    void groupOfferShown();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
@@ -73,10 +83,12 @@ private:
     QWidget* buildContent();
     QWidget* buildLoading();
     QWidget* buildTaskList();
+    QComboBox* addGroupChoice(QWidget* dialog, QVBoxLayout* column);
     void refresh();
     void refreshTopBar();
     void refreshViews();
     void applyCompact(bool compact);
+    void takeHighlight(const CalendarHighlight& highlight);
     void startAction(CalendarActionOutcome outcome);
     void notify(const QString& text, CalendarActionOutcome::Tone tone);
     void confirmCancel(const QString& itemId);

@@ -6,6 +6,7 @@
 #include "app/theme/app_theme.h"
 
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -54,6 +55,44 @@ QIcon swatchIcon(quint32 argb, bool chosen)
 
 }  // namespace
 
+QComboBox* CalendarPage::addGroupChoice(QWidget* dialog, QVBoxLayout* column)
+{
+    // Hidden until the offer lands: the main-user check asks the server.
+    auto* label = new QLabel(t("Group (optional)", "المجموعة (اختياري)"), dialog);
+    auto* group = new QComboBox(dialog);
+    group->setObjectName(QStringLiteral("calendarGroup"));
+    group->setPlaceholderText(t("Select a group for this calendar", "اختر مجموعة لهذا التقويم"));
+    auto* note = new QLabel(dialog);
+    note->setObjectName(QStringLiteral("calendarGroupNote"));
+    note->setWordWrap(true);
+    note->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().colors.textSecondary.name()));
+    for (QWidget* part : {static_cast<QWidget*>(label), static_cast<QWidget*>(group), static_cast<QWidget*>(note)}) {
+        part->hide();
+        column->addWidget(part);
+    }
+    controller_->loadGroupOffer(dialog, [this, dialog, label, group, note](const CalendarGroupOffer& offer) {
+        if (!offer.nurseryEnabled) return;
+        if (offer.groups.empty()) {
+            note->setText(offer.mainUser
+                              ? t("No active groups found. Create a group first to create group-specific calendars.",
+                                  "لا توجد مجموعات نشطة. أنشئ مجموعة أولاً لإنشاء تقاويم خاصة بالمجموعات.")
+                              : t("You are not an admin of any groups. Only group admins can create group-specific "
+                                  "calendars.",
+                                  "لست مسؤولاً عن أي مجموعة. يمكن لمسؤولي المجموعات فقط إنشاء تقاويم خاصة بالمجموعات."));
+            note->show();
+        } else {
+            group->addItem(t("No Group (General Calendar)", "بدون مجموعة (تقويم عام)"));
+            for (const db::StudentGroup& g : offer.groups) group->addItem(g.name, g.id);
+            group->setCurrentIndex(-1);
+            label->show();
+            group->show();
+        }
+        dialog->adjustSize();
+        emit groupOfferShown();
+    });
+    return group;
+}
+
 QWidget* CalendarPage::showCreateCalendarDialog()
 {
     auto* dialog = new QDialog(this);
@@ -74,6 +113,7 @@ QWidget* CalendarPage::showCreateCalendarDialog()
     description->setPlaceholderText(t("Description (optional)", "الوصف (اختياري)"));
     description->setFixedHeight(description->fontMetrics().lineSpacing() * 3 + 16);
     column->addWidget(description);
+    QComboBox* group = addGroupChoice(dialog, column);
     column->addWidget(new QLabel(t("Choose Color:", "اختر اللون:"), dialog));
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
@@ -111,7 +151,7 @@ QWidget* CalendarPage::showCreateCalendarDialog()
     QPushButton* create = box->addButton(t("Create", "إنشاء"), QDialogButtonBox::AcceptRole);
     create->setObjectName(QStringLiteral("createCalendar"));
     connect(box, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    connect(create, &QPushButton::clicked, dialog, [this, dialog, name, description, chosen, error] {
+    connect(create, &QPushButton::clicked, dialog, [this, dialog, name, description, chosen, error, group] {
         if (name->text().trimmed().isEmpty()) {
             error->setText(t("Please enter a calendar name", "يرجى إدخال اسم التقويم"));
             error->show();
@@ -120,9 +160,11 @@ QWidget* CalendarPage::showCreateCalendarDialog()
         const QString text = name->text();
         const QString about = description->toPlainText();
         const quint32 colour = *chosen;
+        const QVariant groupId = group->currentData();
         dialog->accept();
         try {
-            controller_->createCalendar(text, about, colour, std::nullopt);
+            controller_->createCalendar(text, about, colour,
+                                        groupId.isValid() ? std::optional<qint64>(groupId.toLongLong()) : std::nullopt);
             notify(QStringLiteral("Calendar created successfully"), CalendarActionOutcome::Tone::success);
         } catch (const std::exception& failure) {
             AppLogger::e(QStringLiteral("Error creating calendar"), failure);

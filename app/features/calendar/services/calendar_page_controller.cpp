@@ -1,6 +1,7 @@
 #include "app/features/calendar/services/calendar_page_controller.h"
 
 #include "app/core/app_logger.h"
+#include "app/core/preferences.h"
 #include "app/data/app_database.h"
 #include "app/features/calendar/services/calendar_choice.h"
 #include "app/features/calendar/services/calendar_management_service.h"
@@ -10,16 +11,20 @@
 
 #include <QFutureWatcher>
 #include <QPointer>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <memory>
 
 namespace orvo {
 
 struct CalendarPageController::LoadResult {
     int tag = 0;
-    std::vector<OrderEvent> orderEvents;
-    std::vector<Task> tasks;
+    // Built for these filters and this search.
+    CalendarPageData data;
+    TaskFilters filters;
+    QString searchText;
     std::optional<std::vector<Contact>> contacts;
     std::optional<std::vector<db::Student>> students;
     bool nurseryEnabled = false;
@@ -37,6 +42,8 @@ struct LoadRequest {
     std::vector<AttendanceEvent> events;
     OccurrenceGenerator occurrences;
     bool readPeople = false;
+    TaskFilters filters;
+    QString searchText;
 };
 
 // Runs on the worker with its own connection to the file.
@@ -46,18 +53,19 @@ CalendarPageController::LoadResult readRows(const LoadRequest& request)
     CalendarPageController::LoadResult result;
     result.tag = request.tag;
     std::vector<OrderEvent> orders = CalendarService(*db).getAllOrderEvents();
+    CalendarPageData& data = result.data;
     if (request.selection.readsTasks()) {
         TaskService tasks(*db);
-        result.tasks = request.selection.calendarId ? tasks.getTasksByCalendar(*request.selection.calendarId)
+        data.allTasks = request.selection.calendarId ? tasks.getTasksByCalendar(*request.selection.calendarId)
                                                     : tasks.getAllTasks();
     }
     if (request.selection.readsOrders())
-        std::copy_if(orders.begin(), orders.end(), std::back_inserter(result.orderEvents),
+        std::copy_if(orders.begin(), orders.end(), std::back_inserter(data.orderEvents),
                      [](const OrderEvent& o) { return o.isPending(); });
     if (request.selection.makesAttendance()) {
         for (const AttendanceEvent& event : request.events) {
             auto items = calendar_items::attendanceItems(event, request.range, request.occurrences);
-            std::move(items.begin(), items.end(), std::back_inserter(result.orderEvents));
+            std::move(items.begin(), items.end(), std::back_inserter(data.orderEvents));
         }
     }
     if (request.readPeople) {
@@ -67,6 +75,10 @@ CalendarPageController::LoadResult readRows(const LoadRequest& request)
         if (result.nurseryEnabled) result.students = people.activeStudents();
     }
     db->connection().close();
+    result.filters = request.filters;
+    result.searchText = request.searchText;
+    data.derive(request.filters, request.searchText);
+    data.deriveDueTimes();
     return result;
 }
 
@@ -80,6 +92,13 @@ CalendarPageController::LoadResult readCalendar(const LoadRequest& request)
         failed.error = QString::fromUtf8(error.what());
         return failed;
     }
+}
+
+// Freeing tens of thousands of rows takes milliseconds: a worker does it.
+void releaseOffThread(CalendarPageData&& data)
+{
+    auto held = std::make_shared<CalendarPageData>(std::move(data));
+    QThreadPool::globalInstance()->start([held]() mutable { held.reset(); });
 }
 
 }  // namespace
@@ -135,6 +154,8 @@ int CalendarPageController::load()
     request.events = attendanceEvents_;
     if (attendance_) request.occurrences = attendance_->occurrences();
     request.readPeople = !peopleLoaded_;
+    request.filters = filters_;
+    request.searchText = searchText_;
     if (!loading_) {
         loading_ = true;
         emit changed();
@@ -142,12 +163,16 @@ int CalendarPageController::load()
     auto* watcher = new QFutureWatcher<LoadResult>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, tag = request.tag] {
         watcher->deleteLater();
-        if (tag != lastTag_) return;  // a newer load is on its way and will land instead
         LoadResult result = watcher->future().takeResult();
+        if (tag != lastTag_) {  // a newer load is on its way and will land instead
+            releaseOffThread(std::move(result.data));
+            return;
+        }
         if (result.error) {
             AppLogger::e(QStringLiteral("Error loading events"), *result.error);
         } else {
-            land(std::move(result));
+            land(result);
+            releaseOffThread(std::move(result.data));
         }
         loading_ = false;
         emit changed();
@@ -157,37 +182,24 @@ int CalendarPageController::load()
     return lastTag_;
 }
 
-void CalendarPageController::land(LoadResult result)
+void CalendarPageController::land(LoadResult& result)
 {
-    orderEvents_ = std::move(result.orderEvents);
-    allTasks_ = std::move(result.tasks);
+    std::swap(data_, result.data);
     if (result.contacts) {
         peopleLoaded_ = true;
         contacts_ = std::move(*result.contacts);
         nurseryEnabled_ = result.nurseryEnabled;
         students_ = result.students.value_or(std::vector<db::Student>{});
     }
-    // The results follow the fresh rows of the same search.
-    if (searchActive_) searchResults_ = calendar_filters::search(allTasks_, searchText_);
-    refilter();
-}
-
-const std::vector<Task>& CalendarPageController::visibleTasks() const
-{
-    if (searchActive_) return searchResults_;
-    return filters_.any() ? filteredTasks_ : allTasks_;
+    // Filters or a search set while the load ran apply to its rows too.
+    if (result.filters != filters_ || result.searchText != searchText_) data_.derive(filters_, searchText_);
+    displayedTaskCount_ = kFirstPageRows;
 }
 
 void CalendarPageController::refilter()
 {
-    filteredTasks_ = calendar_filters::apply(allTasks_, filters_);
+    data_.derive(filters_, searchText_);
     displayedTaskCount_ = kFirstPageRows;
-    rebuildDayIndex();
-}
-
-void CalendarPageController::rebuildDayIndex()
-{
-    dayIndex_ = CalendarDayIndex(orderEvents_, visibleTasks());
 }
 
 void CalendarPageController::setFocusedDay(const QDateTime& day)
@@ -240,6 +252,22 @@ qint64 CalendarPageController::createCalendar(const QString& name, const std::op
     return id;
 }
 
+void CalendarPageController::loadGroupOffer(QObject* context, std::function<void(const CalendarGroupOffer&)> done)
+{
+    // The signed-in user's id as stored at sign-in.
+    const QString stored = Preferences::getString(QStringLiteral("auth.stored_user_id")).value_or(QString());
+    const std::optional<QString> userId = stored.isEmpty() ? std::nullopt : std::optional<QString>(stored);
+    auto* watcher = new QFutureWatcher<CalendarGroupOffer>(context);
+    connect(watcher, &QFutureWatcherBase::finished, context, [watcher, done = std::move(done)] {
+        watcher->deleteLater();
+        done(watcher->future().result());
+    });
+    watcher->setFuture(QtConcurrent::run(
+        [path = db_.connection().path(), nursery = nurseryEnabled_, userId, check = mainUserCheck_] {
+            return calendar_group_offer::read(path, nursery, userId, check);
+        }));
+}
+
 QString CalendarPageController::selectionLabel() const
 {
     return calendar_choice::label(selection_, calendars_);
@@ -288,8 +316,7 @@ void CalendarPageController::setSearchText(const QString& text)
     searchText_ = text;
     displayedTaskCount_ = kFirstPageRows;
     searchActive_ = !text.trimmed().isEmpty();
-    searchResults_ = searchActive_ ? calendar_filters::search(allTasks_, text) : std::vector<Task>{};
-    rebuildDayIndex();
+    data_.deriveSearch(filters_, searchText_);
     emit changed();
 }
 

@@ -7,6 +7,8 @@
 
 #include "app/data/tables/planning_tables.h"
 #include "app/data/tables/school_tables.h"
+#include "app/features/calendar/services/calendar_group_offer.h"
+#include "app/features/calendar/services/calendar_page_data.h"
 #include "app/features/calendar/services/calendar_page_filters.h"
 #include "app/features/calendar/services/calendar_page_items.h"
 #include "app/features/calendar/services/time_slot_settings_service.h"
@@ -50,12 +52,19 @@ public:
     int load();
 
     [[nodiscard]] bool isLoading() const { return loading_; }
-    [[nodiscard]] const std::vector<OrderEvent>& orderEvents() const { return orderEvents_; }
-    [[nodiscard]] const std::vector<Task>& allTasks() const { return allTasks_; }
-    [[nodiscard]] const std::vector<Task>& filteredTasks() const { return filteredTasks_; }
+    [[nodiscard]] const std::vector<OrderEvent>& orderEvents() const { return data_.orderEvents; }
+    [[nodiscard]] const std::vector<Task>& allTasks() const { return data_.allTasks; }
+    // The tasks that pass the filters (all of them without a filter).
+    [[nodiscard]] const std::vector<Task>& filteredTasks() const
+    {
+        return filters_.any() ? data_.filteredTasks : data_.allTasks;
+    }
     // Search results while a search is active, else the filtered tasks when a filter is set, else all.
-    [[nodiscard]] const std::vector<Task>& visibleTasks() const;
-    [[nodiscard]] std::vector<OrderEvent> eventsForDay(const QDate& day) const { return dayIndex_.eventsFor(day); }
+    [[nodiscard]] const std::vector<Task>& visibleTasks() const { return data_.visibleTasks(filters_, searchText_); }
+    [[nodiscard]] std::vector<OrderEvent> eventsForDay(const QDate& day) const { return data_.dayIndex.eventsFor(day); }
+    [[nodiscard]] int countForDay(const QDate& day) const { return data_.dayIndex.countFor(day); }
+    // Open orders and tasks due before `now`.
+    [[nodiscard]] std::size_t overdueCount(const QDateTime& now) const { return data_.overdueCount(now); }
     [[nodiscard]] const std::vector<AttendanceEvent>& attendanceEvents() const { return attendanceEvents_; }
     [[nodiscard]] const std::vector<Contact>& contacts() const { return contacts_; }
     [[nodiscard]] const std::vector<db::Student>& students() const { return students_; }
@@ -81,6 +90,12 @@ public:
     // and loaded). Throws what the write throws.
     qint64 createCalendar(const QString& name, const std::optional<QString>& description, quint32 argb,
                           std::optional<qint64> groupId);
+    // The groups the create dialog offers, read on a worker (the main-user
+    // check asks the remote server); `done` runs on the UI thread, and not at
+    // all once `context` is gone.
+    void loadGroupOffer(QObject* context, std::function<void(const CalendarGroupOffer&)> done);
+    // The remote server's answer unless a test sets another.
+    void setMainUserCheck(MainUserCheck check) { mainUserCheck_ = std::move(check); }
     [[nodiscard]] QString selectionLabel() const;
     [[nodiscard]] std::optional<qint64> calendarForNewTask() const;
 
@@ -98,7 +113,7 @@ public:
     void clearFilters();
 
     [[nodiscard]] bool isSearchActive() const { return searchActive_; }
-    [[nodiscard]] const std::vector<Task>& searchResults() const { return searchResults_; }
+    [[nodiscard]] const std::vector<Task>& searchResults() const { return data_.searchResults; }
     [[nodiscard]] const QString& searchText() const { return searchText_; }
     void setSearchText(const QString& text);
     void clearSearch();
@@ -126,9 +141,8 @@ public:
 
 private:
     void loadAttendanceEvents();
-    void land(LoadResult result);
+    void land(LoadResult& result);
     void refilter();
-    void rebuildDayIndex();
 
     AppDatabase& db_;
     std::shared_ptr<CalendarAttendanceSource> attendance_;
@@ -137,9 +151,7 @@ private:
     CalendarSelection selection_;
     std::vector<db::Calendar> calendars_;
     bool highlightOrdersOnly_ = false;
-    std::vector<OrderEvent> orderEvents_;
-    std::vector<Task> allTasks_;
-    std::vector<Task> filteredTasks_;
+    CalendarPageData data_;
     std::vector<AttendanceEvent> attendanceEvents_;
     std::vector<Contact> contacts_;
     std::vector<db::Student> students_;
@@ -150,13 +162,12 @@ private:
     TaskGroupingType grouping_ = TaskGroupingType::none;
     TaskFilters filters_;
     QString searchText_;
-    std::vector<Task> searchResults_;
     bool searchActive_ = false;
     int displayedTaskCount_ = kFirstPageRows;
     QTimer moreTimer_;
-    CalendarDayIndex dayIndex_;
     std::optional<QString> highlightOrderId_;
     std::optional<QDateTime> highlightDate_;
+    MainUserCheck mainUserCheck_ = calendar_group_offer::remoteMainUserCheck();
     int lastTag_ = 0;
     bool loading_ = true;  // from the start until the first load lands
 };

@@ -134,4 +134,10 @@ std::vector<OrderEvent> CalendarDayIndex::eventsFor(const QDate& day) const
     return days_.value(day);
 }
 
+int CalendarDayIndex::countFor(const QDate& day) const
+{
+    const auto found = days_.constFind(day);
+    return found == days_.constEnd() ? 0 : int(found->size());
+}
+
 }  // namespace orvo

@@ -71,6 +71,7 @@ public:
     CalendarDayIndex(const std::vector<OrderEvent>& orders, const std::vector<Task>& tasks);
 
     [[nodiscard]] std::vector<OrderEvent> eventsFor(const QDate& day) const;
+    [[nodiscard]] int countFor(const QDate& day) const;
     [[nodiscard]] bool isEmpty() const { return days_.isEmpty(); }
 
 private:

@@ -1,6 +1,7 @@
 // The page's task writes over a real business file (each reloads the page),
 // their refusals and failures, and which items count as overdue.
 #include "app/features/calendar/services/calendar_page_actions.h"
+#include "app/features/calendar/services/calendar_page_data.h"
 
 #include "app/features/calendar/services/calendar_page_controller.h"
 #include "app/features/calendar/services/task_service.h"
@@ -167,6 +168,12 @@ TEST(CalendarOverdueTest, CountsTheTimeOfDayAndKeepsPostponedTasks)
     for (const OrderEvent& item : CalendarPageActions::overdueItems(orders, tasks, now)) ids << item.id;
     EXPECT_EQ(ids, (QStringList{"late", "ATTENDANCE_3", "TASK_1", "TASK_2"}));
     EXPECT_EQ(CalendarPageActions::overdueCount(orders, tasks, now), 4U);
+    // The due times a load lands with count the same items.
+    CalendarPageData landed{.orderEvents = orders, .allTasks = tasks};
+    landed.deriveDueTimes();
+    EXPECT_EQ(landed.overdueCount(now), 4U);
+    EXPECT_EQ(landed.overdueCount(nine), 0U);
+    EXPECT_EQ(landed.overdueCount(now.addSecs(61)), 6U);  // "later" and task 4 too
     EXPECT_TRUE(CalendarPageActions::overdueItems({}, {}, now).empty());
     EXPECT_TRUE(CalendarPageActions::overdueItems(orders, tasks, nine).empty());
 }

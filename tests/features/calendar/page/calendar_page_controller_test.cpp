@@ -198,6 +198,28 @@ TEST_F(CalendarPageControllerTest, FiltersSurviveLoadsAndSearchLooksPastThem)
     EXPECT_EQ(controller->visibleTasks().size(), 3U);
 }
 
+TEST_F(CalendarPageControllerTest, FiltersAndSearchSetWhileALoadRunsApplyToItsRows)
+{
+    const auto controller = started();
+    EXPECT_EQ(controller->overdueCount(march(10, 12)), 4U);  // two tasks, the order, the open day
+    EXPECT_EQ(controller->overdueCount(march(3)), 0U);
+    controller->load();
+    controller->applyFilters({.priority = QStringLiteral("high")});
+    waitLoaded(*controller);
+    EXPECT_EQ(titles(controller->visibleTasks()), QStringList{"Buy milk"});
+    EXPECT_EQ(titles(controller->filteredTasks()), QStringList{"Buy milk"});
+    EXPECT_TRUE(controller->eventsForDay(QDate(2025, 3, 4)).empty());
+    EXPECT_EQ(controller->countForDay(QDate(2025, 3, 3)), 1);
+    EXPECT_EQ(controller->overdueCount(march(10, 12)), 4U);  // filters narrow the views, not the bell
+
+    controller->load();
+    controller->setSearchText(QStringLiteral("report"));
+    waitLoaded(*controller);
+    EXPECT_EQ(titles(controller->visibleTasks()), QStringList{"Report"});
+    EXPECT_EQ(ids(controller->eventsForDay(QDate(2025, 3, 4))), QStringList{"TASK_2"});
+    EXPECT_EQ(controller->countForDay(QDate(2025, 3, 3)), 0);
+}
+
 TEST_F(CalendarPageControllerTest, StoredChoicesAreReadAtStartAndWrittenOnChange)
 {
     {

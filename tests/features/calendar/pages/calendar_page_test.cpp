@@ -12,6 +12,7 @@
 #include "app/l10n/app_localizations.h"
 #include "tests/data/data_service/data_service_fixture.h"
 #include "tests/support/screenshot.h"
+#include "app/features/core/feature_row_store.h"
 #include "tests/support/temp_preferences.h"
 
 #include <QApplication>
@@ -270,6 +271,66 @@ TEST_F(CalendarPageTest, FilterDialogAppliesOnlyOnApplyAndSearchClosesClean)
     EXPECT_TRUE(page->searchField()->text().isEmpty());
     EXPECT_FALSE(page->controller().isSearchActive());
     EXPECT_TRUE(page->controller().visibleTasks().empty());  // the filtered list again
+}
+
+TEST_F(CalendarPageTest, CreateDialogOffersGroupsOnceTheCheckAnswersAndTiesTheCalendar)
+{
+    ASSERT_TRUE(FeatureRowStore::write(*db, QStringLiteral("nursery"), {.value = true}));
+    db->connection().execute("INSERT INTO student_groups (name, coach_user_id, is_active, created_at, updated_at) "
+                             "VALUES ('Bees', 'u1', 1, 0, 0)",
+                             {});
+    const qint64 bees = db->connection().lastInsertRowId();
+    for (const QString language : {QStringLiteral("en"), QStringLiteral("ar")}) {
+        AppLocalizations::setActiveLocale(language);
+        open();
+        page->controller().setMainUserCheck([] { return true; });
+        QSignalSpy offered(page.get(), &CalendarPage::groupOfferShown);
+        QWidget* dialog = page->showCreateCalendarDialog();
+        auto* group = dialog->findChild<QComboBox*>(QStringLiteral("calendarGroup"));
+        ASSERT_NE(group, nullptr);
+        EXPECT_TRUE(offered.count() > 0 || offered.wait(10000));
+        EXPECT_TRUE(group->isVisibleTo(dialog));
+        ASSERT_EQ(group->count(), 2);
+        EXPECT_EQ(group->currentIndex(), -1);  // nothing chosen at first
+        EXPECT_EQ(group->itemText(1), "Bees");
+        grab(dialog, "calendar_create_groups_" + language);
+        if (language == QLatin1String("ar")) break;
+        group->setCurrentIndex(1);
+        dialog->findChild<QLineEdit*>(QStringLiteral("calendarName"))->setText(QStringLiteral(" Bees days "));
+        dialog->findChild<QPushButton*>(QStringLiteral("createCalendar"))->click();
+        const auto rows = db->connection().query("SELECT group_id FROM calendars WHERE name = 'Bees days'");
+        ASSERT_EQ(rows.size(), 1U);
+        EXPECT_EQ(rows[0].value(QStringLiteral("group_id")).integer(), bees);
+        page.reset();
+    }
+}
+
+TEST_F(CalendarPageTest, TheTillsHighlightGovernsTheFirstLoadAndLaterOnesReload)
+{
+    CalendarHighlightRequest requests;
+    const QDateTime when(QDate::currentDate().addDays(1), QTime(13, 0));
+    requests.request(QStringLiteral("12"), when, true);
+    page = std::make_unique<CalendarPage>(*db, nullptr, &requests);
+    page->show();
+    settle();
+    EXPECT_TRUE(page->controller().selection().ordersOnly);
+    EXPECT_EQ(page->controller().highlightOrderId(), QStringLiteral("12"));
+    EXPECT_EQ(page->controller().selectedDay(), when.date());
+    EXPECT_TRUE(page->controller().allTasks().empty());
+    EXPECT_EQ(page->selectorButton()->text(), "Orders Only");
+
+    page->controller().clearHighlight();  // what the week or day view does once shown
+    EXPECT_FALSE(requests.current().orderId.has_value());
+    EXPECT_FALSE(requests.current().ordersOnly);
+
+    page->controller().chooseSelection({});
+    settle();
+    EXPECT_EQ(page->controller().allTasks().size(), 5U);
+    requests.request(QStringLiteral("13"), when, true);  // handed while the page shows
+    settle();
+    EXPECT_EQ(page->controller().highlightOrderId(), QStringLiteral("13"));
+    EXPECT_TRUE(page->controller().allTasks().empty());
+    EXPECT_EQ(page->selectorButton()->text(), "Orders Only");
 }
 
 TEST_F(CalendarPageTest, EachModeInBothLanguages)
