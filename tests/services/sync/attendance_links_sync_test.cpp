@@ -202,6 +202,34 @@ TEST_F(AttendanceLinksSyncTest, SubjectBringsItsClassAlong)
               QStringLiteral("Sunflowers:1"));
 }
 
+// A subject of a subscription only A has: the subscription goes up alone, with its customer and product,
+// before the subject.
+TEST_F(AttendanceLinksSyncTest, SubjectBringsItsSubscriptionAlong)
+{
+    remoteExec("TRUNCATE public.subscriptions, public.products CASCADE");
+    const Device a = account_->newDevice();
+    const QString customer = newUuid();
+    const QString product = newUuid();
+    localExec(a, "INSERT INTO contacts (id, name, updated_at, is_pushed) VALUES (?, 'Customer', ?, 0)",
+              {customer, sql::SqlValue(nowSecs())});
+    localExec(a, "INSERT INTO products (id, name, price, cost, updated_at, is_pushed) VALUES (?, 'Swim pass', 1, 1, ?, 0)",
+              {product, sql::SqlValue(nowSecs())});
+    const qint64 subscription =
+        insertLocal(a, "INSERT INTO subscriptions (customer_id, product_id, start_date, updated_at, is_pushed) "
+                       "VALUES (?, ?, ?, ?, 0)",
+                    {customer, product, sql::SqlValue(nowSecs()), sql::SqlValue(nowSecs())});
+    insertLocal(a, "INSERT INTO attendance_subjects (subject_type, subscription_id, updated_at, is_pushed) "
+                   "VALUES ('subscription', ?, ?, 0)",
+                {sql::SqlValue(subscription), sql::SqlValue(nowSecs())});
+    sync(a, "attendance_events");
+    EXPECT_EQ(remote("SELECT sub.customer_id::text FROM public.attendance_subjects s JOIN public.subscriptions sub ON "
+                     "sub.id = s.subscription_id"),
+              customer);
+    EXPECT_EQ(localText(a, "SELECT (SELECT is_pushed FROM subscriptions) || ':' || (SELECT is_pushed FROM "
+                           "attendance_subjects)"),
+              QStringLiteral("1:1"));
+}
+
 // The server refuses a subject's contact group: the subject is not sent without it but stays unsent, and
 // goes up with the group once the server takes the group.
 TEST_F(AttendanceLinksSyncTest, SubjectWaitsForAGroupTheServerRefuses)
