@@ -11,6 +11,8 @@
 #include <QTimeZone>
 #include <QUuid>
 
+#include <algorithm>
+
 namespace orvo::chat {
 
 struct StatusRetryQueueService::Entry {
@@ -249,7 +251,9 @@ void StatusRetryQueueService::finishRun(bool)
         try {
             const std::optional<qint64> nextAt = done.result();
             const qint64 now = clock_.nowMs();
-            if (nextAt && *nextAt > now) _scheduleNextRetryTimer(*nextAt - now + timings_.retryTimerSlackMs);
+            // An entry already due again (a long run) gets the next run soon, not
+            // only after the next new entry.
+            if (nextAt) _scheduleNextRetryTimer(std::max<qint64>(*nextAt - now, 0) + timings_.retryTimerSlackMs);
         } catch (const std::exception& error) {
             Logger::error(QStringLiteral("RETRY QUEUE: Error processing queue: ") + QString::fromUtf8(error.what()));
         }

@@ -4,7 +4,8 @@
 // run), then 10, 20, 40 and 80 s after each failed run, given up after five,
 // purged after a day. Entries left by an earlier run are run at `start` and
 // when the connection returns; an entry goes only once the backend took its
-// acknowledgement. Lives on the session's thread; one per signed-in user.
+// acknowledgement; entries already due again at the end of a run get the
+// next run at once. Lives on the session's thread; one per signed-in user.
 #pragma once
 
 #include "chat/services/status_clock.h"
