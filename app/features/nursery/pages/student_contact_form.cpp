@@ -125,7 +125,8 @@ QWidget* StudentContactForm::buildHeader()
     save_ = new QPushButton(MaterialIcons::icon(0xe161, Qt::white, 18),
                             student_ ? QStringLiteral("Update") : QStringLiteral("Save"), bar);
     save_->setObjectName(QStringLiteral("saveButton"));
-    save_->setProperty("filled", true);
+    save_->setStyleSheet(QStringLiteral("background: %1; color: white; padding: 6px 14px; border-radius: 6px;")
+                             .arg(AppTheme::current().scheme.primary.name()));
     connect(save_, &QPushButton::clicked, this, &StudentContactForm::saveStudentContact);
     row->addWidget(save_);
     return bar;
@@ -311,13 +312,15 @@ QWidget* StudentContactForm::buildTabs()
 
 QWidget* StudentContactForm::buildPhotoCard()
 {
-    photo_ = new QPushButton(this);
+    photo_ = new QToolButton(this);
     photo_->setObjectName(QStringLiteral("photoCard"));
+    photo_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    photo_->setMinimumWidth(200);
     photo_->setIconSize(QSize(120, 120));
     photo_->setText(QStringLiteral("Student Photo"));
     photo_->setIcon(QIcon(ContactWidgets::avatarPixmap(student_ ? student_->photo : std::nullopt, 0xe80c, 120)));
     photo_->setStyleSheet(QStringLiteral("padding: 16px;"));
-    connect(photo_, &QPushButton::clicked, this, &StudentContactForm::pickImage);
+    connect(photo_, &QToolButton::clicked, this, &StudentContactForm::pickImage);
     return photo_;
 }
 

@@ -27,6 +27,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
+class QToolButton;
 class QVBoxLayout;
 
 namespace orvo {
@@ -103,7 +104,7 @@ private:
     QComboBox* status_ = nullptr;
     QPushButton* date_ = nullptr;
     QPushButton* save_ = nullptr;
-    QPushButton* photo_ = nullptr;
+    QToolButton* photo_ = nullptr;
     QWidget* link_ = nullptr;
     QTabWidget* tabs_ = nullptr;
 };

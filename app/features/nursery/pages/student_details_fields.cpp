@@ -95,6 +95,17 @@ private:
     QVBoxLayout* column_ = nullptr;
 };
 
+// A read-only value: a light primary tint with a value, grey for "-".
+void styleValue(QPushButton* button, bool empty, const QColor& filled = {})
+{
+    const auto& colors = AppTheme::current().colors;
+    const QColor tint = empty ? colors.surfaceVariant : filled.isValid() ? filled : colors.infoPale;
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: 6px; padding: 8px; "
+                                         "text-align: left; }")
+                              .arg(tint.name()));
+    button->setCursor(Qt::PointingHandCursor);
+}
+
 }  // namespace
 
 void StudentDetailsPage::refresh()
@@ -267,9 +278,14 @@ QWidget* StudentDetailsPage::buildProfileCard()
     if (linkedContact_) roles->addWidget(ContactWidgets::chip(contactText("Contact", "جهة الاتصال"), theme.colors.success, card));
     roles->addStretch();
     v->addLayout(roles);
-    if (values_.dateOfBirth)
-        v->addWidget(new QLabel(QStringLiteral("🎂  ") + dayMonthYear(*values_.dateOfBirth), card));
-    if (!current_.parentPhone.isEmpty()) v->addWidget(new QLabel(QStringLiteral("☎  ") + current_.parentPhone, card));
+    const auto fact = [&](char16_t icon, const QString& text) {
+        auto* line = new QHBoxLayout;
+        line->addWidget(ContactWidgets::icon(icon, theme.colors.textSecondary, 16, card));
+        line->addWidget(new QLabel(text, card), 1);
+        v->addLayout(line);
+    };
+    if (values_.dateOfBirth) fact(0xe7e9, dayMonthYear(*values_.dateOfBirth));
+    if (!current_.parentPhone.isEmpty()) fact(0xe0cd, current_.parentPhone);
     return card;
 }
 
@@ -401,10 +417,7 @@ QWidget* StudentDetailsPage::textField(const QString& key, const QString& label,
     button->setObjectName(key + QStringLiteral("View"));
     button->setIcon(MaterialIcons::icon(0xe3c9, theme.colors.iconMuted, 14));
     button->setLayoutDirection(layoutDirection() == Qt::RightToLeft ? Qt::LeftToRight : Qt::RightToLeft);
-    const QColor tint = empty ? theme.colors.surfaceVariant
-                        : key == QLatin1String("medicalInfo") ? theme.colors.warningBackground
-                                                              : theme.colors.infoPale;
-    button->setStyleSheet(QStringLiteral("background: %1; border-radius: 6px; padding: 8px; text-align: left;").arg(tint.name()));
+    styleValue(button, empty, key == QLatin1String("medicalInfo") ? theme.colors.warningBackground : QColor());
     connect(button, &QPushButton::clicked, this, [this, key] { enableEditing(key); });
     return fieldBox(label, button);
 }
@@ -431,8 +444,7 @@ QWidget* StudentDetailsPage::choiceField(const QString& key, const QString& labe
     QString text = match >= 0 ? shown[match] : value->value_or(QString()).trimmed();
     auto* button = new QPushButton(text.isEmpty() ? QStringLiteral("-") : text);
     button->setObjectName(key + QStringLiteral("View"));
-    button->setStyleSheet(QStringLiteral("background: %1; border-radius: 6px; padding: 8px; text-align: left;")
-                              .arg(AppTheme::current().colors.infoPale.name()));
+    styleValue(button, text.isEmpty());
     connect(button, &QPushButton::clicked, this, [this] { enableEditing(); });
     return fieldBox(label, button);
 }
@@ -464,6 +476,7 @@ QWidget* StudentDetailsPage::groupField()
     const QString text = groupName_.value_or(QString()).trimmed();
     auto* button = new QPushButton(text.isEmpty() ? QStringLiteral("-") : text);
     button->setObjectName(QStringLiteral("classGroupView"));
+    styleValue(button, text.isEmpty());
     connect(button, &QPushButton::clicked, this, [this] { enableEditing(); });
     return fieldBox(label, button);
 }
@@ -473,6 +486,7 @@ QWidget* StudentDetailsPage::dateField()
     const QString label = contactText("Date of Birth", "تاريخ الميلاد");
     auto* button = new QPushButton(values_.dateOfBirth ? dayMonthYear(*values_.dateOfBirth) : QStringLiteral("-"));
     button->setObjectName(QStringLiteral("dateOfBirth"));
+    styleValue(button, !values_.dateOfBirth);
     button->setIcon(MaterialIcons::icon(editing_ ? 0xe935 : 0xe3c9, AppTheme::current().colors.iconMuted, 14));
     connect(button, &QPushButton::clicked, this, [this] {
         if (!editing_) {
@@ -499,6 +513,7 @@ QWidget* StudentDetailsPage::parentContactField()
     const QString label = QStringLiteral("Primary Parent/Guardian");
     auto* button = new QPushButton(linkedContact_ ? linkedContact_->name : QStringLiteral("-"));
     button->setObjectName(QStringLiteral("parentContact"));
+    styleValue(button, !linkedContact_);
     button->setIcon(MaterialIcons::icon(editing_ ? 0xf02e : 0xe3c9, AppTheme::current().colors.iconMuted, 14));
     connect(button, &QPushButton::clicked, this, [this] {
         if (editing_) pickParentContact();

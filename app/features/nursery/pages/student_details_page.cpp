@@ -119,8 +119,9 @@ void StudentDetailsPage::buildTitleBar(QVBoxLayout* column)
     row->addStretch();
     badge_ = new QLabel(bar);
     badge_->setObjectName(QStringLiteral("positionBadge"));
-    badge_->setStyleSheet(QStringLiteral("padding: 2px 10px; border-radius: 10px; background: %1; color: %2;")
-                              .arg(theme.colors.infoBackground.name(), theme.scheme.primary.name()));
+    badge_->setStyleSheet(QStringLiteral("padding: 2px 10px; border-radius: 10px; background: %1; color: white; "
+                                         "font-weight: 600;")
+                              .arg(theme.scheme.primary.name()));
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     previous_ = new QToolButton(bar);
     previous_->setObjectName(QStringLiteral("previousStudent"));
@@ -142,12 +143,13 @@ void StudentDetailsPage::buildTitleBar(QVBoxLayout* column)
     connect(cancel_, &QPushButton::clicked, this, &StudentDetailsPage::cancelEditing);
     save_ = new QPushButton(MaterialIcons::icon(0xe161, Qt::white, 18), contactText("Save", "حفظ"), bar);
     save_->setObjectName(QStringLiteral("saveButton"));
-    save_->setProperty("filled", true);
     connect(save_, &QPushButton::clicked, this, [this] { saveStudent(); });
     edit_ = new QPushButton(MaterialIcons::icon(0xe3c9, Qt::white, 18), contactText("Edit", "تعديل"), bar);
     edit_->setObjectName(QStringLiteral("editButton"));
-    edit_->setProperty("filled", true);
     connect(edit_, &QPushButton::clicked, this, [this] { enableEditing(); });
+    for (QPushButton* filled : {save_, edit_})
+        filled->setStyleSheet(QStringLiteral("background: %1; color: white; padding: 6px 14px; border-radius: 6px;")
+                                  .arg(theme.scheme.primary.name()));
     row->addWidget(cancel_);
     row->addWidget(save_);
     row->addWidget(edit_);

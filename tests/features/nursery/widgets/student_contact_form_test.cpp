@@ -84,10 +84,13 @@ TEST_F(StudentContactFormTest, ANewFormStartsOnLebanonActiveAndNoGroup)
     EXPECT_EQ(f.findChild<QComboBox*>(QStringLiteral("status"))->currentText(), QStringLiteral("Active"));
     EXPECT_EQ(f.findChild<QComboBox*>(QStringLiteral("classGroup"))->currentText(), QStringLiteral("No group"));
     EXPECT_FALSE(f.hasUnsavedChanges());
+    QCoreApplication::processEvents();
     grabToPng(&f, QStringLiteral("student_form_parent"));
     f.tabs()->setCurrentIndex(StudentContactForm::medicalTab);
+    QCoreApplication::processEvents();
     grabToPng(&f, QStringLiteral("student_form_medical"));
     f.tabs()->setCurrentIndex(StudentContactForm::emergencyTab);
+    QCoreApplication::processEvents();
     grabToPng(&f, QStringLiteral("student_form_emergency"));
 }
 

@@ -87,6 +87,12 @@ protected:
         for (auto* l : card->findChildren<QLabel*>()) texts << l->text();
         return texts.join(QLatin1Char('|'));
     }
+    // Widgets added to a shown page appear on the next turn of the event loop.
+    static void grab(QWidget* widget, const QString& name)
+    {
+        QCoreApplication::processEvents();
+        grabToPng(widget, name);
+    }
     db::Student reread(qint64 id) const { return *db->students().selectOne(QStringLiteral("WHERE id = ?"), {id}); }
 
     std::shared_ptr<ScriptedContactPrompts> prompts;
@@ -254,7 +260,7 @@ TEST_F(StudentDetailsPageTest, CreateProfileLinksAndUnlinkKeepsTheContact)
     EXPECT_NE(field<QLabel>(QStringLiteral("linkedChip")), nullptr);
     EXPECT_EQ(field<QLabel>(QStringLiteral("profileContactName"))->text(), QStringLiteral("First Last"));
     EXPECT_NE(field<QPushButton>(QStringLiteral("completeProfileHint")), nullptr);
-    grabToPng(&p, QStringLiteral("student_details_profile_hint"));
+    grab(&p, QStringLiteral("student_details_profile_hint"));
     const QString contactId = p.customerProfile()->id;
 
     prompts->confirmAnswers = {true};
@@ -290,24 +296,24 @@ TEST_F(StudentDetailsPageTest, NotesOfTheStudentLeftNeverLandOnTheNextOne)
     ASSERT_EQ(page->notes()->noteCount(), 1);
     EXPECT_EQ(page->notes()->notes().front().attachmentNames, QStringList{QStringLiteral("a-very-long-report.pdf")});
     page->notes()->setSearchQuery(QStringLiteral("a"));
-    grabToPng(page.get(), QStringLiteral("student_details_notes"));
+    grab(page.get(), QStringLiteral("student_details_notes"));
 }
 
 TEST_F(StudentDetailsPageTest, Grabs)
 {
     const auto s = enrol(QStringLiteral("Ann"));
     auto& p = open(s);
-    grabToPng(&p, QStringLiteral("student_details_wide"));
+    grab(&p, QStringLiteral("student_details_wide"));
     p.enableEditing();
-    grabToPng(&p, QStringLiteral("student_details_editing"));
+    grab(&p, QStringLiteral("student_details_editing"));
     p.cancelEditing();
     open(s, std::nullopt, std::nullopt, StudentDetailsPage::parentTab, 700);
-    grabToPng(page.get(), QStringLiteral("student_details_narrow"));
+    grab(page.get(), QStringLiteral("student_details_narrow"));
     LocaleService::instance().setLocale(QStringLiteral("ar"), false);
     open(s, std::nullopt, std::nullopt, StudentDetailsPage::overviewTab);
     EXPECT_EQ(page->layoutDirection(), Qt::RightToLeft);
     EXPECT_EQ(page->tabs()->tabText(0), QStringLiteral("نظرة عامة"));
-    grabToPng(page.get(), QStringLiteral("student_details_arabic"));
+    grab(page.get(), QStringLiteral("student_details_arabic"));
     LocaleService::instance().setLocale(QStringLiteral("en"), false);
 }
 
