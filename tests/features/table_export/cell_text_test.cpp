@@ -16,6 +16,9 @@ TEST(CellTextTest, RealsAreShortestWithDotZeroAndSignedExponent)
         {12, "12.0"},        {12.5, "12.5"},   {1e21, "1e+21"},  {1.5e-7, "1.5e-7"}, {-5, "-5.0"},
         {0, "0.0"},          {0.1, "0.1"},     {1e20, "100000000000000000000.0"},
         {0.000001, "0.000001"}, {-2.5e22, "-2.5e+22"}, {123456.789, "123456.789"}, {1.0 / 3, "0.3333333333333333"},
+        {5e-324, "5e-324"},  {1e-300, "1e-300"}, {-1.7976931348623157e308, "-1.7976931348623157e+308"},
+        {std::numeric_limits<double>::infinity(), "Infinity"}, {-std::numeric_limits<double>::infinity(), "-Infinity"},
+        {std::numeric_limits<double>::quiet_NaN(), "NaN"},
     };
     for (const auto& c : cases) EXPECT_EQ(CellText::real(c.value), QString::fromLatin1(c.text)) << c.text;
 }

@@ -24,7 +24,8 @@ TableSink::TableSink(const QString& path, FileFormat format, std::vector<bool> t
     }
     csv_ = std::make_unique<CsvWriter>(std::move(textColumns));
     csvFile_ = std::make_unique<QSaveFile>(path);
-    if (!csvFile_->open(QIODevice::WriteOnly))
+    // Unbuffered: the writer hands over its own large blocks.
+    if (!csvFile_->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw std::runtime_error(QStringLiteral("Cannot write %1: %2").arg(path, csvFile_->errorString()).toStdString());
 }
 

@@ -19,6 +19,7 @@
 #include <QTimeZone>
 #include <QtConcurrent>
 
+#include <charconv>
 #include <stdexcept>
 #include <vector>
 
@@ -114,7 +115,8 @@ QString cell(sql::Statement& st, int i, Kind kind, const QTimeZone& zone)
 }
 
 // A cell into the CSV writer: stored texts straight from the row, pictures
-// encoded into the writer's buffer, others formatted through `scratch`.
+// encoded into the writer's buffer, numbers and booleans formatted on the
+// stack, dates through `scratch`; no allocation per cell.
 void addCsvCell(CsvWriter& csv, sql::Statement& st, int i, Kind kind, const QTimeZone& zone, QByteArray& scratch)
 {
     if (st.isNull(i)) return csv.addUtf8Cell(kind == Kind::listText ? QByteArrayView("[]") : QByteArrayView());
@@ -122,6 +124,15 @@ void addCsvCell(CsvWriter& csv, sql::Statement& st, int i, Kind kind, const QTim
     case Kind::text:
     case Kind::listText: return csv.addUtf8Cell(st.columnUtf8(i));
     case Kind::bytes: return csv.addBase64Cell(st.columnBytes(i));
+    case Kind::real: {
+        char buffer[CellText::kRealBytes];
+        return csv.addUtf8Cell(QByteArrayView(buffer, CellText::writeReal(st.columnDouble(i), buffer)));
+    }
+    case Kind::integer: {
+        char buffer[24];
+        return csv.addUtf8Cell(QByteArrayView(buffer, std::to_chars(buffer, buffer + sizeof buffer, st.columnInt64(i)).ptr));
+    }
+    case Kind::boolean: return csv.addUtf8Cell(st.columnInt64(i) != 0 ? QByteArrayView("true") : QByteArrayView("false"));
     default: scratch = cell(st, i, kind, zone).toUtf8(); return csv.addUtf8Cell(scratch);
     }
 }
@@ -163,6 +174,40 @@ qsizetype writeTable(sql::Connection& connection, const TableSpec& spec, const Q
     return sink.oversizedCells();
 }
 
+// An export reads every page of the file once, pictures most of all: mapped
+// reads spare a copy per page, and a larger cache keeps the tables' inner
+// pages while the big ones stream by. What the connection had comes back after.
+class ExportReadSettings {
+public:
+    explicit ExportReadSettings(sql::Connection& connection) : connection_(connection)
+    {
+        try {
+            mmapSize_ = connection_.queryValue("PRAGMA mmap_size")->integer();
+            cacheSize_ = connection_.queryValue("PRAGMA cache_size")->integer();
+            connection_.exec("PRAGMA mmap_size = 268435456");
+            connection_.exec("PRAGMA cache_size = -32768");
+        } catch (const std::exception& error) {
+            AppLogger::w(QStringLiteral("Export reads without mapped pages: %1").arg(QString::fromUtf8(error.what())));
+        }
+    }
+    ~ExportReadSettings()
+    {
+        try {
+            if (mmapSize_) connection_.exec("PRAGMA mmap_size = " + std::to_string(*mmapSize_));
+            if (cacheSize_) connection_.exec("PRAGMA cache_size = " + std::to_string(*cacheSize_));
+        } catch (const std::exception&) {
+            // The connection keeps the export's settings; they only cost memory.
+        }
+    }
+    ExportReadSettings(const ExportReadSettings&) = delete;
+    ExportReadSettings& operator=(const ExportReadSettings&) = delete;
+
+private:
+    sql::Connection& connection_;
+    std::optional<qint64> mmapSize_;
+    std::optional<qint64> cacheSize_;
+};
+
 }  // namespace
 
 QString UnifiedImportExportService::getExportDirectory()
@@ -185,6 +230,7 @@ ExportRun UnifiedImportExportService::exportAllTables(AppDatabase& db, const QSt
                                                       const Progress& progress)
 {
     sql::Connection& connection = db.connection();
+    const ExportReadSettings settings(connection);
     // One snapshot for every file.
     sql::Transaction snapshot(connection, sql::Transaction::Mode::deferred);
     ExportRun run;

@@ -1,29 +1,42 @@
 #include "app/features/table_export/spreadsheet/cell_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <string_view>
 
 namespace orvo {
 
-QString CellText::real(double value)
+int CellText::writeReal(double value, char* out)
 {
-    if (std::isnan(value)) return QStringLiteral("NaN");
-    if (std::isinf(value)) return value > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
+    const auto copy = [out](std::string_view text) {
+        std::copy(text.begin(), text.end(), out);
+        return static_cast<int>(text.size());
+    };
+    if (std::isnan(value)) return copy("NaN");
+    if (std::isinf(value)) return copy(value > 0 ? "Infinity" : "-Infinity");
     const double magnitude = std::fabs(value);
     const bool exponent = magnitude != 0 && (magnitude >= 1e21 || magnitude < 1e-6);
-    char buffer[64];
     const auto fmt = exponent ? std::chars_format::scientific : std::chars_format::fixed;
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, fmt);
-    QString text = QString::fromLatin1(buffer, static_cast<int>(result.ptr - buffer));
+    char* end = std::to_chars(out, out + kRealBytes - 2, value, fmt).ptr;
     if (exponent) {
         // to_chars gives "1e+21" / "1.5e-07": drop the exponent's leading zeros.
-        const qsizetype e = text.indexOf(QLatin1Char('e'));
-        QString digits = text.mid(e + 2);
-        while (digits.size() > 1 && digits.startsWith(QLatin1Char('0'))) digits.remove(0, 1);
-        return text.left(e + 2) + digits;
+        char* digits = std::find(out, end, 'e') + 2;
+        char* first = digits;
+        while (first + 1 < end && *first == '0') ++first;
+        return static_cast<int>(std::copy(first, end, digits) - out);
     }
-    if (!text.contains(QLatin1Char('.'))) text += QStringLiteral(".0");
-    return text;
+    if (std::find(out, end, '.') == end) {
+        *end++ = '.';
+        *end++ = '0';
+    }
+    return static_cast<int>(end - out);
+}
+
+QString CellText::real(double value)
+{
+    char buffer[kRealBytes];
+    return QString::fromLatin1(buffer, writeReal(value, buffer));
 }
 
 QString CellText::boolean(bool value)

@@ -13,6 +13,9 @@ public:
     // Shortest text that reads back to the same value; whole values end in
     // ".0"; exponent form (signed) at 1e21 and above or below 1e-6.
     [[nodiscard]] static QString real(double value);
+    // The same text as real() into `out` (kRealBytes at least), no allocation; returns its length.
+    static constexpr int kRealBytes = 40;
+    static int writeReal(double value, char* out);
     [[nodiscard]] static QString integer(qint64 value) { return QString::number(value); }
     [[nodiscard]] static QString boolean(bool value);
     // ISO-8601 with milliseconds, microseconds when given, "Z" only for UTC.

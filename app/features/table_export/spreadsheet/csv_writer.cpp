@@ -1,5 +1,8 @@
 #include "app/features/table_export/spreadsheet/csv_writer.h"
 
+#include <array>
+#include <cstring>
+
 namespace orvo {
 
 namespace {
@@ -65,9 +68,24 @@ void CsvWriter::addUtf8Cell(QByteArrayView utf8)
     out_ += '"';
 }
 
+namespace {
+
+constexpr char kBase64Digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// Two Base64 digits for every 12 bits: half the table look-ups of one per digit.
+constexpr std::array<char, 8192> kBase64DigitPairs = [] {
+    std::array<char, 8192> pairs{};
+    for (int v = 0; v < 4096; ++v) {
+        pairs[size_t(2 * v)] = kBase64Digits[v >> 6];
+        pairs[size_t(2 * v + 1)] = kBase64Digits[v & 63];
+    }
+    return pairs;
+}();
+
+}  // namespace
+
 void CsvWriter::addBase64Cell(QByteArrayView bytes)
 {
-    static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     if (cell_ > 0) out_ += ',';
     const bool textColumn = isTextColumn(cell_++);
     if (bytes.isEmpty()) return;
@@ -81,18 +99,16 @@ void CsvWriter::addBase64Cell(QByteArrayView bytes)
     qsizetype i = 0;
     for (; i + 3 <= n; i += 3) {
         const uint v = uint(in[i]) << 16 | uint(in[i + 1]) << 8 | uint(in[i + 2]);
-        o[0] = kDigits[v >> 18];
-        o[1] = kDigits[(v >> 12) & 63];
-        o[2] = kDigits[(v >> 6) & 63];
-        o[3] = kDigits[v & 63];
+        std::memcpy(o, &kBase64DigitPairs[(v >> 12) * 2], 2);
+        std::memcpy(o + 2, &kBase64DigitPairs[(v & 0xfff) * 2], 2);
         o += 4;
     }
     if (i < n) {
         const bool two = i + 1 < n;
         const uint v = uint(in[i]) << 16 | (two ? uint(in[i + 1]) << 8 : 0u);
-        o[0] = kDigits[v >> 18];
-        o[1] = kDigits[(v >> 12) & 63];
-        o[2] = two ? kDigits[(v >> 6) & 63] : '=';
+        o[0] = kBase64Digits[v >> 18];
+        o[1] = kBase64Digits[(v >> 12) & 63];
+        o[2] = two ? kBase64Digits[(v >> 6) & 63] : '=';
         o[3] = '=';
     }
 }
