@@ -35,4 +35,30 @@ std::vector<LeaveRequest> LeaveService::getEmployeeLeaveRequests(const QString& 
     }
 }
 
+std::vector<LeaveType> LeaveService::getAllLeaveTypes() const
+{
+    try {
+        std::vector<LeaveType> out;
+        for (const auto& row : context_.database().leaveTypes().select(
+                 QStringLiteral("WHERE deleted_at IS NULL AND is_active = 1 ORDER BY name")))
+            out.push_back(LeaveType::fromData(row));
+        return out;
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error getting leave types"), HrServiceContext::safeErrorText(error));
+        return {};
+    }
+}
+
+std::optional<LeaveType> LeaveService::getLeaveTypeById(const QString& id) const
+{
+    try {
+        if (auto row = context_.database().leaveTypes().selectOne(QStringLiteral("WHERE id = ?"), {id}))
+            return LeaveType::fromData(*row);
+        return std::nullopt;
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error getting leave type ") + id, HrServiceContext::safeErrorText(error));
+        return std::nullopt;
+    }
+}
+
 }  // namespace orvo

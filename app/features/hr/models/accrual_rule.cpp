@@ -1,0 +1,112 @@
+#include "app/features/hr/models/accrual_rule.h"
+
+#include <cmath>
+
+namespace orvo {
+
+AccrualRule AccrualRule::fromData(const db::AccrualRule& row)
+{
+    AccrualRule r;
+    r.id = row.id;
+    r.remoteId = row.remoteId;
+    r.leaveTypeId = row.leaveTypeId;
+    r.accrualType = row.accrualType;
+    r.accrualRate = row.accrualRate;
+    r.accrualFrequency = row.accrualFrequency;
+    r.effectiveDate = row.effectiveDate;
+    r.endDate = row.endDate;
+    r.isActive = row.isActive;
+    r.conditions = row.conditions;
+    r.updatedAt = row.updatedAt;
+    r.deletedAt = row.deletedAt;
+    r.isPushed = row.isPushed;
+    return r;
+}
+
+db::AccrualRulesCompanion AccrualRule::toCompanion() const
+{
+    auto c = db::AccrualRulesCompanion::insert(id.value_or(QString()), leaveTypeId, accrualType, accrualRate,
+                                               effectiveDate);
+    if (!id) c.id = sql::Value<QString>();
+    c.remoteId = remoteId;
+    c.accrualFrequency = accrualFrequency;
+    c.endDate = endDate;
+    c.isActive = isActive;
+    c.conditions = conditions;
+    c.updatedAt = updatedAt;
+    c.deletedAt = deletedAt;
+    c.isPushed = isPushed;
+    return c;
+}
+
+AccrualRule AccrualRule::copyWith(const QString& newId) const
+{
+    AccrualRule copy = *this;
+    copy.id = newId;
+    return copy;
+}
+
+QString AccrualRule::accrualTypeLabel(const QString& type)
+{
+    if (type == QLatin1String("monthly")) return QStringLiteral("Monthly");
+    if (type == QLatin1String("quarterly")) return QStringLiteral("Quarterly");
+    if (type == QLatin1String("annually")) return QStringLiteral("Annually");
+    if (type == QLatin1String("on_hire")) return QStringLiteral("On Hire");
+    if (type == QLatin1String("custom")) return QStringLiteral("Custom");
+    return type;
+}
+
+QString AccrualRule::rateText(double rate)
+{
+    QString text = QString::number(rate, 'g', QLocale::FloatingPointShortest);
+    if (std::isfinite(rate) && !text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+QString AccrualRule::accrualDescription() const
+{
+    QString schedule;
+    if (accrualType == QLatin1String("on_hire")) schedule = QStringLiteral("on hire date");
+    else {
+        if (accrualFrequency >= 2) schedule = QStringLiteral("every %1 ").arg(accrualFrequency);
+        schedule += accrualTypeLabel().toLower();
+    }
+    return rateText(accrualRate) + QStringLiteral(" days ") + schedule;
+}
+
+bool AccrualRule::isExpiredAt(const sql::DateTime& now) const
+{
+    if (!endDate) return false;
+    return endDate->toLocal().toQDateTime().date() < now.toLocal().toQDateTime().date();
+}
+
+bool AccrualRule::matches(const QString& q, const QString& typeName, const QString& typeCode) const
+{
+    if (q.isEmpty()) return true;
+    if (!typeName.isEmpty() || !typeCode.isEmpty())
+        if (typeName.toLower().contains(q) || typeCode.toLower().contains(q)) return true;
+    return accrualType.toLower().contains(q);
+}
+
+QString AccrualRule::rateError(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) return QStringLiteral("Required");
+    bool ok = false;
+    const double rate = trimmed.toDouble(&ok);
+    if (!ok || !std::isfinite(rate) || rate <= 0) return QStringLiteral("Invalid rate");
+    return {};
+}
+
+QString AccrualRule::frequencyError(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) return QStringLiteral("Required");
+    bool ok = false;
+    const qint64 frequency = trimmed.toLongLong(&ok);
+    if (!ok || frequency < 1) return QStringLiteral("Min 1");
+    return {};
+}
+
+}  // namespace orvo
