@@ -1,0 +1,41 @@
+// One goal of an employee ("goals") with its progress and whether it keeps
+// pace with its period. Read only; a value; any thread.
+#pragma once
+
+#include "app/data/tables/people_performance_tables.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace orvo {
+
+struct Goal {
+    QString id;
+    std::optional<qint64> remoteId;
+    QString employeeId;
+    QString title;
+    std::optional<QString> description;
+    QString status = QStringLiteral("active");
+    std::optional<double> targetValue;
+    double currentValue = 0.0;
+    sql::DateTime startDate;
+    sql::DateTime endDate;
+    sql::DateTime updatedAt;
+    std::optional<sql::DateTime> deletedAt;
+
+    [[nodiscard]] static Goal fromData(const db::Goal& row);
+
+    // 0 to 100, unrounded; 0 without a target or with a target of 0.
+    [[nodiscard]] double progressPercentage() const;
+    // Only an "active" goal can be on track: at 80 % or at 0.8 times the share
+    // of its period gone by `now`.
+    [[nodiscard]] bool isOnTrack(const sql::DateTime& now) const;
+
+    // Whole days from `from` to `to` on the local calendar: a day is one date
+    // to the same wall-clock time on the next, so a clock change never drops
+    // or adds one. Cut toward zero.
+    [[nodiscard]] static qint64 wholeDays(const sql::DateTime& from, const sql::DateTime& to);
+};
+
+}  // namespace orvo

@@ -1,0 +1,65 @@
+#include "app/features/hr/models/talent_pool.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonValue>
+
+namespace orvo {
+
+TalentPool TalentPool::fromData(const db::TalentPool& row)
+{
+    TalentPool p;
+    p.id = row.id;
+    p.remoteId = row.remoteId;
+    p.name = row.name;
+    p.description = row.description;
+    p.criteria = row.criteria;
+    p.employeeIds = row.employeeIds;
+    p.createdAt = row.createdAt;
+    p.updatedAt = row.updatedAt;
+    p.deletedAt = row.deletedAt;
+    p.isPushed = row.isPushed;
+    return p;
+}
+
+db::TalentPoolsCompanion TalentPool::toCompanion(const sql::DateTime& now) const
+{
+    auto c = db::TalentPoolsCompanion::insert(id.value_or(QString()), name);
+    if (!id) c.id = sql::Value<QString>();
+    c.remoteId = remoteId;
+    c.description = description;
+    c.criteria = criteria;
+    c.employeeIds = employeeIds;
+    c.createdAt = createdAt.value_or(now);
+    c.updatedAt = updatedAt;
+    c.deletedAt = deletedAt;
+    c.isPushed = isPushed;
+    return c;
+}
+
+TalentPool TalentPool::copyWith(const QString& newId) const
+{
+    TalentPool copy = *this;
+    copy.id = newId;
+    return copy;
+}
+
+QStringList TalentPool::employeeIdsList() const
+{
+    if (!employeeIds || employeeIds->isEmpty()) return {};
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(employeeIds->toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isArray()) return {};
+    QStringList out;
+    for (const QJsonValue& v : doc.array()) {
+        if (v.isString()) out << v.toString();
+        else if (v.isNull()) out << QStringLiteral("null");
+        else if (v.isBool()) out << (v.toBool() ? QStringLiteral("true") : QStringLiteral("false"));
+        else if (v.isDouble()) out << QString::number(v.toDouble(), 'g', 17);
+        else if (v.isArray()) out << QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
+        else out << QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
+    }
+    return out;
+}
+
+}  // namespace orvo
