@@ -17,6 +17,7 @@
 #pragma once
 
 #include "app/services/sync/hand_written_sync_service.h"
+#include "base/sqlite/sql_value.h"
 
 #include <QHash>
 #include <QSet>
@@ -86,12 +87,15 @@ private:
     // Fetches every reference of the pulled rows that is not here, each once, before they are applied.
     void fetchMissing(Ref ref, const pqxx::result& rows, int column);
     void loadRemoteIds(Ref ref);
+    // The day's local midnight in Unix seconds, as stored.
+    [[nodiscard]] sql::SqlValue dayStart(const std::optional<QDate>& day);
     [[nodiscard]] std::optional<QString> localContact(pqxx::connection& remote, const QVariant& value);
     PostgresStudentSyncService& students();
 
     std::unique_ptr<PostgresStudentSyncService> students_;
     // Server id -> local id of the referenced tables (by Ref), loaded once a run.
     QHash<int, QHash<qint64, qint64>> localIds_;
+    QHash<qint64, qint64> dayStarts_;  // Julian day -> local midnight
     // "<ref>:<id>" of the rows already sent or fetched alone in this run.
     QSet<QString> triedThisRun_;
 };

@@ -14,6 +14,7 @@
 #include "app/services/sync/sync_run.h"
 #include "app/services/sync/sync_sql.h"
 #include "app/services/sync/sync_values.h"
+#include "base/sqlite/statement.h"
 
 #include <pqxx/except>
 #include <pqxx/transaction>
@@ -74,24 +75,39 @@ std::optional<qint64> integerOf(const QVariant& v)
     return v.toLongLong();
 }
 
+// The local row a pulled row lands on, read by "SELECT id, updated_at, deleted_at, is_pushed ...".
+struct LocalRow {
+    qint64 id = 0;
+    sql::SqlValue updated;
+    sql::SqlValue deleted;
+    bool pushed = false;
+};
+
+std::optional<LocalRow> findLocal(sql::Connection& c, std::string_view sql, const sql::Args& args)
+{
+    auto statement = c.prepare(sql);
+    statement->bindAll(args);
+    if (!statement->step()) return std::nullopt;
+    return LocalRow{statement->columnInt64(0), statement->columnValue(1), statement->columnValue(2),
+                    statement->columnType(3) == SQLITE_INTEGER && statement->columnInt64(3) == 1};
+}
+
 // Whether the local row's unsent change stands against the server's (newer wins).
-bool localEditStands(const sql::ResultRow& local, const std::optional<QDateTime>& updated,
+bool localEditStands(const LocalRow& local, const std::optional<QDateTime>& updated,
                      const std::optional<QDateTime>& deleted)
 {
-    const auto pushed = local.value(QStringLiteral("is_pushed"));
-    if (pushed.type() == sql::SqlValue::Type::integer && pushed.integer() == 1) return false;
-    const auto change = sync_values::maxDate(
-        sync_values::localDate(sync_values::fromLocal(local.value(QStringLiteral("updated_at")))),
-        sync_values::localDate(sync_values::fromLocal(local.value(QStringLiteral("deleted_at")))));
+    if (local.pushed) return false;
+    const auto change = sync_values::maxDate(sync_values::localDate(sync_values::fromLocal(local.updated)),
+                                             sync_values::localDate(sync_values::fromLocal(local.deleted)));
     return sync_values::unsentLocalEditWins(change, sync_values::maxDate(updated, deleted));
 }
 
-// A pulled starting day as that day's local midnight: a date-time by its UTC
-// day, a text by its three "-" parts ("2024-3-5" as well as "2024-03-05").
-std::optional<QDateTime> startingDay(const QVariant& value)
+// A pulled starting day: a date-time by its UTC day, a text by its three "-"
+// parts ("2024-3-5" as well as "2024-03-05").
+std::optional<QDate> startingDay(const QVariant& value)
 {
     if (!school_sync::filled(value)) return std::nullopt;
-    if (value.typeId() == QMetaType::QDateTime) return PostgresAttendanceSyncService::dayFromRemote(value);
+    if (value.typeId() == QMetaType::QDateTime) return value.toDateTime().toUTC().date();
     const QStringList parts = value.toString().split(QLatin1Char('-'));
     if (parts.size() != 3) return std::nullopt;
     int numbers[3] = {};
@@ -105,7 +121,7 @@ std::optional<QDateTime> startingDay(const QVariant& value)
     }
     const QDate day(numbers[0], numbers[1], numbers[2]);
     if (!day.isValid()) return std::nullopt;
-    return QDateTime(day, QTime(0, 0), Qt::LocalTime);
+    return day;
 }
 
 sql::SqlValue localDateValue(const std::optional<QDateTime>& value)
@@ -141,14 +157,23 @@ PostgresStudentSyncService& PostgresAttendanceEventsSyncService::students()
     return *students_;
 }
 
+sql::SqlValue PostgresAttendanceEventsSyncService::dayStart(const std::optional<QDate>& day)
+{
+    if (!day) return {};
+    // Local midnight needs the zone rules; links share few days, so each is worked out once a run.
+    auto found = dayStarts_.constFind(day->toJulianDay());
+    if (found == dayStarts_.constEnd())
+        found = dayStarts_.insert(day->toJulianDay(), QDateTime(*day, QTime(0, 0), Qt::LocalTime).toSecsSinceEpoch());
+    return sql::SqlValue(*found);
+}
+
 void PostgresAttendanceEventsSyncService::loadRemoteIds(Ref ref)
 {
     if (localIds_.contains(int(ref))) return;
     auto& ids = localIds_[int(ref)];
-    const auto rows = db().connection().query(std::string("SELECT remote_id, id FROM ") + refTable(ref).table +
-                                              " WHERE remote_id IS NOT NULL");
-    ids.reserve(qsizetype(rows.size()));
-    for (const auto& r : rows) ids.insert(r.valueAt(0).integer(), r.valueAt(1).integer());
+    auto statement = db().connection().prepare(std::string("SELECT remote_id, id FROM ") + refTable(ref).table +
+                                               " WHERE remote_id IS NOT NULL");
+    while (statement->step()) ids.insert(statement->columnInt64(0), statement->columnInt64(1));
 }
 
 std::optional<qint64> PostgresAttendanceEventsSyncService::localOf(Ref ref, qint64 remoteId)
@@ -329,10 +354,10 @@ bool PostgresAttendanceEventsSyncService::_applyRemoteSubject(pqxx::connection& 
     const auto updated = sync_values::parseRemoteDate(v[8]);
     const auto deleted = sync_values::parseRemoteDate(v[9]);
     auto& c = db().connection();
-    const auto local = c.query("SELECT id, updated_at, deleted_at, is_pushed FROM attendance_subjects WHERE remote_id = ? "
-                               "LIMIT 1",
-                               {sql::SqlValue(*remoteId)});
-    if (!local.empty() && localEditStands(local.front(), updated, deleted)) return true;
+    const auto local = findLocal(
+        c, "SELECT id, updated_at, deleted_at, is_pushed FROM attendance_subjects WHERE remote_id = ? LIMIT 1",
+        {sql::SqlValue(*remoteId)});
+    if (local && localEditStands(*local, updated, deleted)) return true;
     const QDateTime now = QDateTime::currentDateTimeUtc();
     values.push_back(localDateValue(sync_values::parseRemoteDate(v[7]).value_or(now)));
     values.push_back(localDateValue(updated.value_or(now)));
@@ -341,8 +366,7 @@ bool PostgresAttendanceEventsSyncService::_applyRemoteSubject(pqxx::connection& 
                {QStringLiteral("subject_type"), QStringLiteral("individual_contact_id"), QStringLiteral("student_id"),
                 QStringLiteral("group_id"), QStringLiteral("student_group_id"), QStringLiteral("subscription_id"),
                 QStringLiteral("created_at"), QStringLiteral("updated_at"), QStringLiteral("deleted_at")},
-               std::move(values), *remoteId,
-               local.empty() ? std::nullopt : std::optional<qint64>(local.front().valueAt(0).integer()));
+               std::move(values), *remoteId, local ? std::optional<qint64>(local->id) : std::nullopt);
     return true;
 }
 
@@ -367,16 +391,17 @@ bool PostgresAttendanceEventsSyncService::_applyRemoteLink(const pqxx::row& row)
     const auto updated = sync_values::parseRemoteDate(v[4]);
     const auto deleted = sync_values::parseRemoteDate(v[5]);
     auto& c = db().connection();
-    const char* columns = "SELECT id, updated_at, deleted_at, is_pushed FROM event_subject_links WHERE ";
-    auto local = c.query(std::string(columns) + "remote_id = ? LIMIT 1", {sql::SqlValue(*remoteId)});
+    auto local = findLocal(
+        c, "SELECT id, updated_at, deleted_at, is_pushed FROM event_subject_links WHERE remote_id = ? LIMIT 1",
+        {sql::SqlValue(*remoteId)});
     // A link of the same pair made here and not sent yet is this one.
-    if (local.empty() && !deleted)
-        local = c.query(std::string(columns) + "remote_id IS NULL AND deleted_at IS NULL AND event_id = ? AND "
-                                               "subject_id = ? ORDER BY id DESC LIMIT 1",
-                        {sql::SqlValue(*event), sql::SqlValue(*subject)});
-    const std::optional<qint64> localId =
-        local.empty() ? std::nullopt : std::optional<qint64>(local.front().valueAt(0).integer());
-    if (localId && localEditStands(local.front(), updated, deleted)) {
+    if (!local && !deleted)
+        local = findLocal(c,
+                          "SELECT id, updated_at, deleted_at, is_pushed FROM event_subject_links WHERE remote_id IS "
+                          "NULL AND deleted_at IS NULL AND event_id = ? AND subject_id = ? ORDER BY id DESC LIMIT 1",
+                          {sql::SqlValue(*event), sql::SqlValue(*subject)});
+    const std::optional<qint64> localId = local ? std::optional<qint64>(local->id) : std::nullopt;
+    if (localId && localEditStands(*local, updated, deleted)) {
         c.execute("UPDATE event_subject_links SET remote_id = ? WHERE id = ?", {sql::SqlValue(*remoteId), sql::SqlValue(*localId)});
         return true;
     }
@@ -384,7 +409,7 @@ bool PostgresAttendanceEventsSyncService::_applyRemoteLink(const pqxx::row& row)
     writeLocal(c, kEventLinks.local,
                {QStringLiteral("event_id"), QStringLiteral("subject_id"), QStringLiteral("starting_date"),
                 QStringLiteral("created_at"), QStringLiteral("updated_at"), QStringLiteral("deleted_at")},
-               {sql::SqlValue(*event), sql::SqlValue(*subject), localDateValue(startingDay(v[6])),
+               {sql::SqlValue(*event), sql::SqlValue(*subject), dayStart(startingDay(v[6])),
                 localDateValue(sync_values::parseRemoteDate(v[3]).value_or(now)), localDateValue(updated.value_or(now)),
                 localDateValue(deleted)},
                *remoteId, localId);
