@@ -23,6 +23,7 @@ namespace {
 enum Page { emptyPage, loadingPage, noResultsPage, resultsPage };
 constexpr int kBarHeight = 48;
 constexpr int kFooterHeight = 36;
+constexpr int kCardMargin = 16;  // room for the card's shadow
 QPointer<ZibboOverlay> currentOverlay;
 const QString kKeptName = QStringLiteral("zibboKeptOverlay");
 
@@ -319,21 +320,41 @@ void ZibboOverlay::resizeEvent(QResizeEvent* event) {
 
 void ZibboOverlay::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), QColor(0, 0, 0, 138));  // 54 % black
-    // A soft shadow 8 px down, then the card, drawn here: a graphics effect
-    // would render the whole panel off screen once more on every frame.
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    const QRectF card = QRectF(panel_->geometry());
-    for (int step = 1; step <= 4; ++step) {
-        p.setBrush(QColor(0, 0, 0, 14));
-        p.drawRoundedRect(card.translated(0, 8).adjusted(-2.0 * step, -2.0 * step, 2.0 * step, 2.0 * step),
-                          14 + 2 * step, 14 + 2 * step);
-    }
+    // 54 % black, copied rather than blended: the window is clear under it,
+    // and blending a window-sized area wakes Qt's painting threads each frame.
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(rect(), QColor(0, 0, 0, 138));
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    const QRect card = panel_->geometry();
+    p.drawImage(card.topLeft() - QPoint(kCardMargin, kCardMargin), cardImage(card.size()));
+}
+
+const QImage& ZibboOverlay::cardImage(const QSize& size) {
     QColor base = palette().color(QPalette::Window);
     base.setAlpha(245);
+    const qreal ratio = devicePixelRatioF();
+    const QSize full = size + QSize(2 * kCardMargin, 2 * kCardMargin);
+    if (card_.deviceIndependentSize().toSize() == full && card_.devicePixelRatio() == ratio && cardColour_ == base) {
+        return card_;
+    }
+    // The card and a soft shadow 8 px down, drawn once per size: rounding
+    // them anew on every frame cost most of the first frame.
+    card_ = QImage(full * ratio, QImage::Format_ARGB32_Premultiplied);
+    card_.setDevicePixelRatio(ratio);
+    card_.fill(Qt::transparent);
+    cardColour_ = base;
+    QPainter p(&card_);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    const QRectF rect(kCardMargin, kCardMargin, size.width(), size.height());
+    for (int step = 1; step <= 4; ++step) {
+        p.setBrush(QColor(0, 0, 0, 14));
+        p.drawRoundedRect(rect.translated(0, 8).adjusted(-2.0 * step, -2.0 * step, 2.0 * step, 2.0 * step),
+                          14 + 2 * step, 14 + 2 * step);
+    }
     p.setBrush(base);
-    p.drawRoundedRect(card, 14, 14);
+    p.drawRoundedRect(rect, 14, 14);
+    return card_;
 }
 
 void ZibboOverlay::mousePressEvent(QMouseEvent* event) {

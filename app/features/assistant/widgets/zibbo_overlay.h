@@ -10,7 +10,9 @@
 
 #include "app/features/assistant/services/zibbo_response.h"
 
+#include <QColor>
 #include <QDialog>
+#include <QImage>
 #include <QPointer>
 #include <QTimer>
 
@@ -93,6 +95,7 @@ private:
     void place();
     void coverWindow();
     [[nodiscard]] int listContentHeight() const;
+    [[nodiscard]] const QImage& cardImage(const QSize& size);
 
     Searcher searcher_;
     QWidget* panel_ = nullptr;
@@ -107,6 +110,8 @@ private:
     int awaited_ = -1;
     bool loading_ = false;
     std::optional<ZibboResult> chosen_;
+    QImage card_;
+    QColor cardColour_;
 };
 
 }  // namespace orvo
