@@ -5,6 +5,7 @@
 #include "chat/database/message_queries.h"
 #include "chat/database/chat_time_text.h"
 #include "chat/services/message_preview_texts.h"
+#include "chat/services/message_status.h"
 #include "chat/services/membership_backend.h"
 #include "chat/services/message_sequence.h"
 #include "chat/utils/logger.h"
@@ -252,11 +253,7 @@ namespace {
 
 int statusRank(const QString& status)
 {
-    static const QHash<QString, int> ranks = {{QStringLiteral("sending"), 1},
-                                              {QStringLiteral("sent"), 2},
-                                              {QStringLiteral("delivered"), 3},
-                                              {QStringLiteral("read"), 4}};
-    return ranks.value(status, 0);
+    return MessageStatus::rank(StatusOrder::messageStore, status);
 }
 
 // Date-times are compared as instants: the stored texts come in several forms.
