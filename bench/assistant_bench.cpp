@@ -106,20 +106,28 @@ SearchContext everything()
     return c;
 }
 
-// The service's worker path: its own connection, one read transaction, the engine.
-void BM_AssistantQuery(benchmark::State& state, const char* text)
+// The service's worker path: its own connection, one read transaction, the
+// engine; the record kinds read beside one another on connections of their
+// own, as the service lets them (`beside` false: all on the one connection).
+void BM_AssistantQuery(benchmark::State& state, const char* text, bool beside)
 {
     benchFile();
     const ZibboEngine& engine = ZibboService::instance().engine();
     int answers = 0;
     for (auto _ : state) {
         std::shared_ptr<AppDatabase> db = AppDatabase::openForWorker();
-        const ZibboResponse response = QtConcurrent::run([&engine, db, text] {
-                                           sql::Transaction read(db->connection(), sql::Transaction::Mode::deferred);
-                                           SearchContext c = everything();
-                                           c.db = db.get();
-                                           return engine.process(QString::fromUtf8(text), c);
-                                       }).result();
+        const ZibboResponse response =
+            QtConcurrent::run([&engine, db, text, beside] {
+                sql::Transaction read(db->connection(), sql::Transaction::Mode::deferred);
+                SearchContext c = everything();
+                c.db = db.get();
+                if (beside) {
+                    c.openReader = [path = db->connection().path()] {
+                        return std::shared_ptr<AppDatabase>(AppDatabase::open(path));
+                    };
+                }
+                return engine.process(QString::fromUtf8(text), c);
+            }).result();
         answers = response.totalCount;
     }
     state.counters["answers"] = answers;
@@ -184,10 +192,13 @@ void BM_UiThreadStartOfQuery(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK_CAPTURE(BM_AssistantQuery, search_coffee, "coffee")->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK_CAPTURE(BM_AssistantQuery, phone_fragment, "70-1234")->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK_CAPTURE(BM_AssistantQuery, sales_today, "sales today")->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK_CAPTURE(BM_AssistantQuery, top_products, "top products")->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_AssistantQuery, search_coffee, "coffee", true)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_AssistantQuery, phone_fragment, "70-1234", true)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_AssistantQuery, sales_today, "sales today", true)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_AssistantQuery, top_products, "top products", true)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_AssistantQuery, search_coffee_one_connection, "coffee", false)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 BENCHMARK(BM_BareSqliteSameColumns)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_UiThreadStartOfQuery)->Unit(benchmark::kMillisecond)->Iterations(12);
 

@@ -2,6 +2,7 @@
 // first registration of a kind wins, unavailable adapters are not asked, at
 // most ten answers per adapter, merged best first; adapters reading beside
 // one another on connections of their own.
+#include "app/features/assistant/services/search_adapter_support.h"
 #include "app/features/assistant/services/search_engine.h"
 #include "tests/features/assistant/assistant_fixture.h"
 
@@ -42,6 +43,24 @@ TEST(SearchEngineTest, FuzzyScoreBands)
     for (const auto& [query, target, expected] : cases) {
         SCOPED_TRACE(std::string(query) + " / " + target);
         EXPECT_NEAR(SearchEngine::fuzzyScore(query, target), expected, 1e-9);
+    }
+}
+
+// The date pre-check may skip a record's date only for lines no day text holds.
+TEST(SearchEngineTest, EveryPieceOfEveryDayTextMayBeInADayText)
+{
+    int missed = 0;
+    for (QDate day(2024, 1, 1); day.year() == 2024; day = day.addDays(1)) {
+        const QString text = assistant::dayText(sql::DateTime::fromQDateTime(QDateTime(day, QTime(12, 0)))).toLower();
+        for (qsizetype from = 0; from < text.size(); ++from) {
+            for (qsizetype size = 1; from + size <= text.size(); ++size) {
+                if (!assistant::mayBeInDayText(text.mid(from, size))) ++missed;
+            }
+        }
+    }
+    EXPECT_EQ(missed, 0);
+    for (const char* line : {"coffee", "june", "70-1", "12.5", "jun 18,2025!"}) {
+        EXPECT_FALSE(assistant::mayBeInDayText(QString::fromUtf8(line))) << line;
     }
 }
 

@@ -46,6 +46,13 @@ private:
 
 std::vector<AssistantDocument> AssistantReads::documents() const
 {
+    std::vector<AssistantDocument> rows;
+    eachDocument([&rows](const AssistantDocument& d) { rows.push_back(d); });
+    return rows;
+}
+
+void AssistantReads::eachDocument(const std::function<void(const AssistantDocument&)>& visit) const
+{
     // The customers are read once into a map and each document finds its own
     // there: the same rows, in the same order, as joining the two tables, at
     // a fraction of the cost of two index searches per document. A document
@@ -66,28 +73,26 @@ std::vector<AssistantDocument> AssistantReads::documents() const
         "SELECT id, date, total, amount_paid, order_type, payment_status, payment_method, "
         "historical_main_currency, historical_exchange_rate, deleted_at IS NOT NULL, customer_id "
         "FROM invoices WHERE customer_id IS NOT NULL ORDER BY id");
-    std::vector<AssistantDocument> rows;
-    rows.reserve(std::size_t(customers.size()) * 4);
+    // One row object, refilled: a search keeps only the few documents it matches.
+    AssistantDocument d;
     TextPool pool;
     while (st->step()) {
         const auto customer = customers.constFind(rawText(*st, 10));
         if (customer == customers.constEnd()) continue;
-        AssistantDocument d;
         d.id = st->columnInt64(0);
         d.date = st->requiredSeconds(1, "date");
         d.total = st->columnDouble(2);
         d.amountPaid = st->columnDouble(3);
         d.orderType = pool.text(*st, 4);
         d.paymentStatus = pool.text(*st, 5);
-        if (!st->isNull(6)) d.paymentMethod = pool.text(*st, 6);
+        d.paymentMethod = st->isNull(6) ? std::nullopt : std::optional<QString>(pool.text(*st, 6));
         d.currency = pool.text(*st, 7);
         d.rate = st->columnDouble(8);
         d.deleted = st->columnInt64(9) != 0;
         d.customerId = customer->id;
         d.customerName = customer->name;
-        rows.push_back(std::move(d));
+        visit(d);
     }
-    return rows;
 }
 
 std::vector<AssistantReads::SaleTotal> AssistantReads::saleTotals(

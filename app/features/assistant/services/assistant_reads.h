@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -71,6 +72,9 @@ public:
 
     // Every document with its customer, deleted ones included, in the table's order.
     [[nodiscard]] std::vector<AssistantDocument> documents() const;
+    // The same rows handed one by one to `visit`, without keeping them; the
+    // row is only valid during the call.
+    void eachDocument(const std::function<void(const AssistantDocument&)>& visit) const;
     // Live POS and sales orders with a customer: their totals as stored, with
     // their own currency code and rate; dated within [fromSecs, toSecs] when given.
     struct SaleTotal {

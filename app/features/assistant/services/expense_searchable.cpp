@@ -26,14 +26,14 @@ QString dateText(const Expense& expense)
     return assistant::dayText(sql::DateTime::fromQDateTime(expense.dateTime));
 }
 
-double expenseScore(const Expense& expense, const QString& q)
+double expenseScore(const Expense& expense, const QString& q, bool mayBeInDay)
 {
     double score = SearchEngine::fuzzyScoreOfLower(q, expense.title);
     score += 0.6 * SearchEngine::fuzzyScoreOfLower(q, expense.description);
     score += 0.5 * SearchEngine::fuzzyScoreOfLower(q, expense.category);
     if (assistant::hasText(expense.notes)) score += 0.3 * SearchEngine::fuzzyScoreOfLower(q, *expense.notes);
     if (QString::number(expense.amount, 'f', 2).contains(q)) score += 0.4;
-    if (dateText(expense).toLower().contains(q)) score += 0.3;
+    if (mayBeInDay && dateText(expense).toLower().contains(q)) score += 0.3;
     return score;
 }
 
@@ -64,9 +64,10 @@ std::vector<SearchResult> ExpenseSearchable::search(const QString& query, int, c
 {
     if (query.trimmed().isEmpty() || !isAvailable(context)) return {};
     const QString q = query.toLower();
+    const bool mayBeInDay = assistant::mayBeInDayText(q);
     std::vector<std::pair<Expense, double>> scored;
     for (Expense& expense : reader_(context)) {
-        const double score = expenseScore(expense, q);
+        const double score = expenseScore(expense, q, mayBeInDay);
         if (score > 0) scored.emplace_back(std::move(expense), score);
     }
     std::vector<SearchResult> results;

@@ -20,7 +20,7 @@ public:
     explicit DocumentScorer(QString q)
         : q_(std::move(q)),
           mayBeInId_(std::all_of(q_.begin(), q_.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); })),
-          mayBeInDate_(mayBeInDateText(q_)),
+          mayBeInDate_(assistant::mayBeInDayText(q_)),
           mayBeInAmount_(mayBeInAmountText(q_))
     {
     }
@@ -62,19 +62,6 @@ private:
         auto it = cache.constFind(key);
         if (it == cache.constEnd()) it = cache.insert(key, compute());
         return *it;
-    }
-    // A day text is three letters, a day, a comma and a year: no line with
-    // another character, or a run of four letters, can be inside one.
-    static bool mayBeInDateText(const QString& q)
-    {
-        int letters = 0;
-        for (const QChar c : q) {
-            const bool letter = c >= QLatin1Char('a') && c <= QLatin1Char('z');
-            letters = letter ? letters + 1 : 0;
-            if (letters > 3) return false;
-            if (!letter && !c.isDigit() && c != QLatin1Char(' ') && c != QLatin1Char(',')) return false;
-        }
-        return true;
     }
     static bool mayBeInAmountText(const QString& q)
     {
@@ -158,13 +145,16 @@ std::vector<SearchResult> InvoiceSearchable::search(const QString& query, int, c
 {
     if (query.trimmed().isEmpty()) return {};
     DocumentScorer scorer(query.toLower());
-    const std::vector<AssistantDocument> documents = AssistantReads(*context.db).documents();
+    // Only the matching documents are kept, in the table's order.
+    std::vector<AssistantDocument> documents;
     std::vector<std::pair<std::size_t, double>> scored;
-    for (std::size_t i = 0; i < documents.size(); ++i) {
-        if (documents[i].deleted) continue;
-        const double score = scorer.score(documents[i]);
-        if (score > 0) scored.emplace_back(i, score);
-    }
+    AssistantReads(*context.db).eachDocument([&](const AssistantDocument& document) {
+        if (document.deleted) return;
+        const double score = scorer.score(document);
+        if (score <= 0) return;
+        scored.emplace_back(documents.size(), score);
+        documents.push_back(document);
+    });
     std::vector<SearchResult> results;
     for (const auto& [index, score] : assistant::keepBest(std::move(scored), SearchEngine::kMaxResults)) {
         results.push_back(invoiceResult(documents[index], score, scorer));

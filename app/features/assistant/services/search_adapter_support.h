@@ -40,6 +40,21 @@ inline QString monthText(const sql::DateTime& when)
     return QLocale::c().toString(when.toQDateTime().date(), QStringLiteral("MMM yyyy"));
 }
 
+// Whether a lower-case line can occur in a day text ("jun 18, 2025"): only
+// letters in runs of at most three, digits, spaces and commas. Spares working
+// out the date of every record for lines that cannot match one.
+inline bool mayBeInDayText(const QString& lowerQuery)
+{
+    int letters = 0;
+    for (const QChar c : lowerQuery) {
+        const bool letter = c >= QLatin1Char('a') && c <= QLatin1Char('z');
+        letters = letter ? letters + 1 : 0;
+        if (letters > 3) return false;
+        if (!letter && !c.isDigit() && c != QLatin1Char(' ') && c != QLatin1Char(',')) return false;
+    }
+    return true;
+}
+
 inline bool hasText(const std::optional<QString>& text)
 {
     return text && !text->isEmpty();
