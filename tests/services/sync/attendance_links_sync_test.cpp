@@ -283,8 +283,8 @@ TEST_F(AttendanceLinksSyncTest, PulledSubjectsAndLinks)
               QStringLiteral("Yoga"));
 }
 
-// An account whose subjects still hold the numeric contact ids of older databases.
-class AttendanceOldContactIdsTest : public AttendanceLinksSyncTest {
+// An account of an older database: subjects hold numeric contact ids, links keep their starting day as text.
+class AttendanceOlderAccountTest : public AttendanceLinksSyncTest {
 protected:
     static void SetUpTestSuite()
     {
@@ -292,12 +292,45 @@ protected:
         remoteExec("ALTER TABLE public.attendance_subjects DROP CONSTRAINT fk_attendance_subjects_contact, "
                    "ALTER COLUMN individual_contact_id TYPE BIGINT USING NULL");
         remoteExec("ALTER TABLE public.contacts ADD COLUMN old_id BIGINT");
+        remoteExec("ALTER TABLE public.event_subject_links ALTER COLUMN starting_date TYPE TEXT");
     }
 };
 
+// Starting days written as text: three numbers give that day, any other shape none.
+TEST_F(AttendanceOlderAccountTest, StartingDayTexts)
+{
+    struct Case {
+        const char* text;
+        const char* day;
+    };
+    const Case cases[] = {{"2024-3-5", "2024-03-05"}, {"2024-03-05", "2024-03-05"}, {"0987-3-5", "0987-03-05"},
+                          {"2024-x-5", "<null>"},     {"2024-03", "<null>"},        {"2024-2-30", "<null>"}};
+    remoteExec("INSERT INTO public.attendance_events (id, name) VALUES (900, 'Yoga')");
+    int subject = 800;
+    for (const Case& c : cases) {
+        remoteExec("INSERT INTO public.attendance_subjects (id, subject_type) VALUES (" + std::to_string(++subject) +
+                   ", 'student_group')");
+        remoteExec("INSERT INTO public.event_subject_links (event_id, subject_id, starting_date) VALUES (900, " +
+                   std::to_string(subject) + ", '" + c.text + "')");
+    }
+    const Device b = account_->newDevice();
+    sync(b, "attendance_events");
+    subject = 800;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString stored = localText(b, "SELECT l.starting_date FROM event_subject_links l JOIN attendance_subjects s "
+                                            "ON s.id = l.subject_id WHERE s.remote_id = ?",
+                                         {sql::SqlValue(++subject)});
+        EXPECT_EQ(stored == QLatin1String("<null>")
+                      ? stored
+                      : QDateTime::fromSecsSinceEpoch(stored.toLongLong()).toString(QStringLiteral("yyyy-MM-dd")),
+                  QString::fromLatin1(c.day));
+    }
+}
+
 // Contact 42 is found through the server contacts' old id, else the local contacts' server id; unresolved,
 // the subject waits and arrives once the contact can be found.
-TEST_F(AttendanceOldContactIdsTest, NumericContactIsResolved)
+TEST_F(AttendanceOlderAccountTest, NumericContactIsResolved)
 {
     const QString byOldId = newUuid();
     const QString byRemoteId = newUuid();
