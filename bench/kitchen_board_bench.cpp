@@ -184,6 +184,8 @@ void BM_IdleBoard(benchmark::State& state)
         QObject::connect(board.get(), &KitchenBoardController::installed, [&] { ++installs; });
         board->start(false);
         QTest::qWaitFor([&] { return installs > 0; });
+        // The few quick looks after the start are over once it stops polling.
+        QTest::qWaitFor([&] { return !board->isPolling(); }, 10000);
     }
     IdleUse used;
     for (auto _ : state) {

@@ -142,7 +142,7 @@ void KitchenBoardController::install(std::vector<KitchenOrder> orders, QList<QPa
                      .arg(orders_.size())
                      .arg(describe(orders_)));
     state_ = BoardState::ready;
-    if (safetyTimer_.interval() != kSafetyCheckMs) safetyTimer_.setInterval(kSafetyCheckMs);
+    updateSafetyInterval();
     emit installed();
     emit changed();
 }
@@ -201,6 +201,7 @@ void KitchenBoardController::watchFile(const QString& path)
     if (!watcher_.files().isEmpty()) watcher_.removePaths(watcher_.files());
     if (!watcher_.directories().isEmpty()) watcher_.removePaths(watcher_.directories());
     watchedPath_.clear();
+    updateSafetyInterval();
     // An in-memory or unwatchable file keeps the fast poll.
     if (path.isEmpty() || !QFileInfo::exists(path) || !watcher_.addPath(path)) {
         if (started_ && !path.isEmpty()) pollTimer_.start(kPollIntervalMs);
@@ -210,6 +211,7 @@ void KitchenBoardController::watchFile(const QString& path)
     // The folder tells when the log is made, removed or the file replaced.
     watcher_.addPath(QFileInfo(path).absolutePath());
     rewatchFiles();
+    updateSafetyInterval();
 }
 
 void KitchenBoardController::rewatchFiles()
@@ -249,13 +251,21 @@ void KitchenBoardController::onDiskChange()
     pollTimer_.start(kPollIntervalMs);
 }
 
+void KitchenBoardController::updateSafetyInterval()
+{
+    // A file that could not be opened is tried again sooner.
+    const int safety = state_ == BoardState::cannotOpen ? kRetryOpenMs
+                       : watchedPath_.isEmpty()        ? kSafetyCheckMs
+                                                       : kWatchedSafetyCheckMs;
+    if (safetyTimer_.interval() != safety) safetyTimer_.setInterval(safety);
+}
+
 void KitchenBoardController::setState(BoardState state)
 {
     if (state_ == state) return;
     state_ = state;
     // A file that could not be opened is tried again sooner than the safety reload.
-    const int safety = state_ == BoardState::cannotOpen ? kRetryOpenMs : kSafetyCheckMs;
-    if (safetyTimer_.interval() != safety) safetyTimer_.setInterval(safety);
+    updateSafetyInterval();
     emit changed();
 }
 

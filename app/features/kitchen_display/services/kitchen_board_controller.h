@@ -4,8 +4,9 @@
 // file, its write-ahead log or their folder changes on disk, then a few more
 // times shortly after (a commit's log write can be noticed before the commit
 // is published). A watched quiet file is not polled at all; a file that cannot
-// be watched is polled a few times a second. A slow safety check looks at the
-// data version too, and reloads only when it moved or the last load failed.
+// be watched is polled a few times a second. A slow safety check (every few
+// minutes while watched) looks at the data version too, and reloads only when
+// it moved or the last load failed.
 // When the board shares the main connection (in-window page) it also follows
 // that connection's committed writes; a file that could not be opened is tried
 // again every few seconds. Loads run one at a time on the UI thread; requests
@@ -41,8 +42,10 @@ public:
     static constexpr int kPollIntervalMs = 250;
     // After a change on a watched file the poll doubles up to this, then stops.
     static constexpr int kFollowUpPollMaxMs = 1000;
-    // The data version looked at without any change seen on disk.
+    // The data version looked at without any change seen on disk; rarely while
+    // the file is watched, since every wake-up of an idle board costs.
     static constexpr int kSafetyCheckMs = 30000;
+    static constexpr int kWatchedSafetyCheckMs = 300000;
     static constexpr int kRetryOpenMs = 5000;
 
     enum class BoardState { loading, ready, noUser, cannotOpen };
@@ -119,6 +122,7 @@ private:
     void rewatchFiles();
     [[nodiscard]] sql::Connection* connectOrFail();
     void setState(BoardState state);
+    void updateSafetyInterval();
 
     ConnectionSource source_;
     bool followWrites_ = false;
