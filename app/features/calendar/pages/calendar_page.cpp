@@ -1,5 +1,7 @@
 #include "app/features/calendar/pages/calendar_page.h"
 
+#include "app/features/calendar/pages/calendar_entry_card_delegate.h"
+
 #include "app/data/app_database.h"
 #include "app/features/calendar/pages/calendar_task_list_model.h"
 #include "app/features/calendar/services/calendar_page_groups.h"
@@ -22,6 +24,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace orvo {
 
@@ -185,9 +189,28 @@ QWidget* CalendarPage::buildTaskList()
     connect(taskList_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         if (value >= taskList_->verticalScrollBar()->maximum() - 200) controller_->loadMoreTasks();
     });
-    connect(taskList_, &QListView::clicked, this, [this](const QModelIndex& index) {
-        if (const OrderEvent* entry = taskModel_->entryAt(index.row())) openEntry(*entry);
-    });
+    cards_ = new CalendarEntryCardDelegate(
+        taskModel_,
+        [this](qint64 id) -> const Task* {
+            const auto& tasks = controller_->allTasks();
+            const auto found = std::find_if(tasks.begin(), tasks.end(), [id](const Task& t) { return t.id == id; });
+            return found == tasks.end() ? nullptr : &*found;
+        },
+        taskList_);
+    cards_->setArabic(arabic());
+    cards_->setClock([this] { return now(); });
+    taskList_->setItemDelegate(cards_);
+    taskList_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    taskList_->setFrameShape(QFrame::NoFrame);
+    connect(cards_, &CalendarEntryCardDelegate::entryOpened, this, &CalendarPage::openEntry);
+    connect(cards_, &CalendarEntryCardDelegate::actionRequested, this,
+            [this](const QString& id, CalendarEntryCardDelegate::Action action) {
+                switch (action) {
+                case CalendarEntryCardDelegate::Action::complete: startAction(actions_->complete(id)); break;
+                case CalendarEntryCardDelegate::Action::postpone: askPostpone(id); break;
+                case CalendarEntryCardDelegate::Action::cancel: confirmCancel(id); break;
+                }
+            });
     return taskList_;
 }
 

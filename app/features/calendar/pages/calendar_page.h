@@ -25,6 +25,7 @@ class QVBoxLayout;
 
 namespace orvo {
 
+class CalendarEntryCardDelegate;
 class CalendarMonthView;
 class CalendarSidebar;
 class CalendarTaskListModel;
@@ -53,6 +54,7 @@ public:
     [[nodiscard]] QLineEdit* searchField() const { return search_; }
     [[nodiscard]] QPushButton* addTaskButton() const { return addTask_; }
     [[nodiscard]] QListView* taskList() const { return taskList_; }
+    [[nodiscard]] CalendarEntryCardDelegate* taskCards() const { return cards_; }
     [[nodiscard]] QWidget* currentView() const;
     // The last message the page showed (the snackbar's text).
     [[nodiscard]] const QString& lastMessage() const { return lastMessage_; }
@@ -128,6 +130,7 @@ private:
     DayTimeSlotView* day_ = nullptr;
     QListView* taskList_ = nullptr;
     CalendarTaskListModel* taskModel_ = nullptr;
+    CalendarEntryCardDelegate* cards_ = nullptr;
     CalendarSidebar* sidebar_ = nullptr;
     QPointer<QWidget> dropdown_;
 };

@@ -32,6 +32,13 @@ const OrderEvent* CalendarTaskListModel::entryAt(int row) const
     return &groups_[std::size_t(r.group)].entries[std::size_t(r.entry)];
 }
 
+QModelIndex CalendarTaskListModel::indexOf(const QString& entryId) const
+{
+    for (int row = 0; row < int(rows_.size()); ++row)
+        if (const OrderEvent* entry = entryAt(row); entry && entry->id == entryId) return index(row);
+    return {};
+}
+
 int CalendarTaskListModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(rows_.size());
@@ -44,6 +51,8 @@ QVariant CalendarTaskListModel::data(const QModelIndex& index, int role) const
     const CalendarEntryGroup& group = groups_[std::size_t(row.group)];
     if (role == IsHeaderRole) return row.isHeader;
     if (row.isHeader) {
+        if (role == GroupNameRole) return group.name;
+        if (role == GroupSizeRole) return int(group.entries.size());
         if (role == Qt::DisplayRole) return QStringLiteral("%1 (%2)").arg(group.name).arg(group.entries.size());
         if (role == Qt::FontRole) {
             QFont font;

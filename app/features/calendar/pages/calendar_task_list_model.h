@@ -14,7 +14,7 @@ namespace orvo {
 class CalendarTaskListModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    enum Role { IsHeaderRole = Qt::UserRole + 1, EntryIdRole };
+    enum Role { IsHeaderRole = Qt::UserRole + 1, EntryIdRole, GroupNameRole, GroupSizeRole };
 
     using QAbstractListModel::QAbstractListModel;
 
@@ -22,6 +22,8 @@ public:
     void setGroups(std::vector<CalendarEntryGroup> groups, int shownEntries);
     [[nodiscard]] int entryCount() const;
     [[nodiscard]] const OrderEvent* entryAt(int row) const;
+    // The row of the entry with that id; invalid when it is not shown.
+    [[nodiscard]] QModelIndex indexOf(const QString& entryId) const;
 
     [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
     [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;

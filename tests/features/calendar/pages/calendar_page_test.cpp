@@ -13,6 +13,9 @@
 #include "tests/data/data_service/data_service_fixture.h"
 #include "tests/support/screenshot.h"
 #include "app/features/core/feature_row_store.h"
+#include "app/features/calendar/pages/calendar_entry_card_delegate.h"
+#include "app/features/calendar/pages/calendar_task_list_model.h"
+#include "app/theme/app_theme.h"
 #include "tests/support/temp_preferences.h"
 
 #include <QApplication>
@@ -21,6 +24,8 @@
 #include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QStyle>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -331,6 +336,104 @@ TEST_F(CalendarPageTest, TheTillsHighlightGovernsTheFirstLoadAndLaterOnesReload)
     EXPECT_EQ(page->controller().highlightOrderId(), QStringLiteral("13"));
     EXPECT_TRUE(page->controller().allTasks().empty());
     EXPECT_EQ(page->selectorButton()->text(), "Orders Only");
+}
+
+TEST(CalendarEntryCardTest, BadgeButtonsAndPriorityColours)
+{
+    const QDateTime now(QDate(2025, 3, 10), QTime(12, 0));
+    auto task = [&](int hours, bool postponed, bool completed, bool cancelled) {
+        OrderEvent e;
+        e.id = QStringLiteral("TASK_1");
+        e.dateTime = now.addSecs(hours * 3600);
+        e.isPostponed = postponed;
+        e.isCompleted = completed;
+        e.isCancelled = cancelled;
+        return e;
+    };
+    OrderEvent order = task(-1, false, false, false);
+    order.id = QStringLiteral("17");
+    struct Case {
+        const char* name;
+        OrderEvent entry;
+        const char* badge;
+        bool actions;
+        bool overdue;
+    };
+    const Case cases[] = {
+        {"open, later today", task(2, false, false, false), "TODO", true, false},
+        {"open, past", task(-2, false, false, false), "OVERDUE", true, true},
+        {"postponed copy, past", task(-2, true, false, false), "OVERDUE", true, true},
+        {"postponed copy, ahead", task(2, true, false, false), "Later", true, false},
+        {"completed, past", task(-2, false, true, false), "DONE", false, false},
+        {"cancelled, past", task(-2, false, false, true), "CANCELLED", false, false},
+        {"scheduled order, past", order, "", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto state = CalendarEntryCardDelegate::stateOf(c.entry, now);
+        EXPECT_EQ(state.badge, QLatin1String(c.badge));
+        EXPECT_EQ(state.actions, c.actions);
+        EXPECT_EQ(state.overdue, c.overdue);
+    }
+    const AppColors& colors = AppTheme::current().colors;
+    EXPECT_EQ(CalendarEntryCardDelegate::priorityColor(QStringLiteral("high")), colors.error);
+    EXPECT_EQ(CalendarEntryCardDelegate::priorityColor(QStringLiteral("MEDIUM")), colors.warning);
+    EXPECT_EQ(CalendarEntryCardDelegate::priorityColor(QStringLiteral("Low")), colors.success);
+    EXPECT_EQ(CalendarEntryCardDelegate::priorityColor(QStringLiteral("urgent")), colors.textSecondary);
+}
+
+TEST_F(CalendarPageTest, TaskCardsExpandOnATapAndTheirButtonsAct)
+{
+    for (const QString language : {QStringLiteral("en"), QStringLiteral("ar")}) {
+        AppLocalizations::setActiveLocale(language);
+        open();
+        page->sidebar()->modeButton(CalendarViewMode::allTasks)->click();
+        QApplication::processEvents();
+        QListView* list = page->taskList();
+        CalendarEntryCardDelegate* cards = page->taskCards();
+        auto idOf = [&](const char* title) {
+            for (const Task& t : page->controller().allTasks())
+                if (t.title == QLatin1String(title)) return "TASK_" + QString::number(t.id);
+            return QString();
+        };
+        auto* model = static_cast<CalendarTaskListModel*>(list->model());
+        const QString flour = idOf("Order flour");
+        const QModelIndex row = model->indexOf(flour);
+        ASSERT_TRUE(row.isValid());
+        const int collapsed = list->visualRect(row).height();
+        QSignalSpy steps(cards, &QAbstractItemDelegate::sizeHintChanged);
+        const QPoint onTitle = QStyle::visualPos(list->layoutDirection(), list->viewport()->rect(),
+                                                 list->visualRect(row).topLeft() + QPoint(100, 20));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, onTitle);
+        EXPECT_TRUE(cards->isExpanded(flour));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return cards->expansion(flour) == 1.0; }, 5000));
+        EXPECT_GT(steps.count(), 2);  // grew in steps, not at once
+        EXPECT_TRUE(QTest::qWaitFor([&] { return list->visualRect(model->indexOf(flour)).height() > collapsed; }, 5000));
+        grab(page.get(), "calendar_list_expanded_" + language);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, onTitle);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return list->visualRect(model->indexOf(flour)).height() == collapsed; }, 5000));
+        EXPECT_FALSE(cards->isExpanded(flour));
+
+        // The order opens rather than expands; the dentist's Complete completes it.
+        const QString dentist = idOf("Dentist");
+        QStyleOptionViewItem option;
+        option.rect = list->visualRect(model->indexOf(dentist));
+        option.direction = list->layoutDirection();
+        option.font = list->font();
+        const QRect complete =
+            cards->actionRect(option, model->indexOf(dentist), CalendarEntryCardDelegate::Action::complete);
+        ASSERT_FALSE(complete.isNull());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, complete.center());
+        EXPECT_FALSE(cards->isExpanded(dentist));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                const OrderEvent* entry = model->entryAt(model->indexOf(dentist).row());
+                return entry && entry->isCompleted;
+            },
+            10000));
+        page.reset();
+        db->connection().execute("UPDATE tasks SET is_completed = 0", {});
+    }
 }
 
 TEST_F(CalendarPageTest, EachModeInBothLanguages)

@@ -1,0 +1,86 @@
+// Paints the all-tasks list of the calendar page: group headers as tinted
+// bands, entries as cards (date box, title, description or order lines, the
+// status badge and action buttons of a task, an order's total). A tap on a
+// task card expands it over 250 ms to show its priority, category, duration
+// and assignees; a tap on another card asks the page to open it. UI thread.
+#pragma once
+
+#include "app/features/calendar/models/task.h"
+#include "app/features/calendar/services/order_event.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QSet>
+#include <QStyledItemDelegate>
+
+#include <functional>
+
+class QVariantAnimation;
+
+namespace orvo {
+
+class CalendarTaskListModel;
+
+class CalendarEntryCardDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    static constexpr int kExpandMs = 250;
+    enum class Action { complete, postpone, cancel };
+
+    // What a card shows besides its texts.
+    struct State {
+        bool isTask = false;
+        bool overdue = false;
+        QString badge;  // English; empty for orders and attendance
+        bool actions = false;
+    };
+    // A postponed task is the live copy: it can be overdue and keeps its buttons.
+    [[nodiscard]] static State stateOf(const OrderEvent& entry, const QDateTime& now);
+    // "HIGH" error red, "MEDIUM" warning orange, "LOW" success green, else grey.
+    [[nodiscard]] static QColor priorityColor(const QString& priority);
+
+    using TaskLookup = std::function<const Task*(qint64 id)>;
+    CalendarEntryCardDelegate(CalendarTaskListModel* model, TaskLookup tasks, QObject* parent = nullptr);
+
+    void setArabic(bool arabic) { arabic_ = arabic; }
+    void setClock(std::function<QDateTime()> now) { now_ = std::move(now); }
+    // Expands a collapsed card and collapses an expanded one, animated.
+    void toggle(const QString& entryId);
+    [[nodiscard]] bool isExpanded(const QString& entryId) const { return expanded_.contains(entryId); }
+    // 0 collapsed, 1 expanded; between while the height moves.
+    [[nodiscard]] double expansion(const QString& entryId) const { return progress_.value(entryId, 0.0); }
+    // Where a task card's action button sits, for `option.rect` of its row.
+    [[nodiscard]] QRect actionRect(const QStyleOptionViewItem& option, const QModelIndex& index, Action action) const;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+signals:
+    void actionRequested(const QString& entryId, CalendarEntryCardDelegate::Action action);
+    // A card that does not expand (an order or an attendance occurrence).
+    void entryOpened(const OrderEvent& entry);
+
+protected:
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
+
+private:
+    struct Layout;
+    [[nodiscard]] static QRect buttonRect(const Layout& layout, Action action);
+    [[nodiscard]] Layout layoutOf(const QStyleOptionViewItem& option, const OrderEvent& entry) const;
+    void paintHeader(QPainter* painter, const QRect& rect, const QModelIndex& index, Qt::LayoutDirection dir) const;
+    void paintCard(QPainter* painter, const QStyleOptionViewItem& option, const OrderEvent& entry) const;
+    void paintExpanded(QPainter* painter, const Layout& layout, const OrderEvent& entry, bool overdue) const;
+    [[nodiscard]] QString tr2(const char* en, const char* ar) const;
+    [[nodiscard]] QDateTime now() const { return now_ ? now_() : QDateTime::currentDateTime(); }
+
+    CalendarTaskListModel* model_;
+    TaskLookup tasks_;
+    std::function<QDateTime()> now_;
+    bool arabic_ = false;
+    QSet<QString> expanded_;
+    QHash<QString, double> progress_;
+    QHash<QString, QVariantAnimation*> running_;
+};
+
+}  // namespace orvo
