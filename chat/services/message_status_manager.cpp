@@ -1,6 +1,7 @@
 #include "chat/services/message_status_manager.h"
 
 #include "chat/database/chat_database.h"
+#include "chat/database/tables/messages_tables.h"
 #include "chat/database/message_queries.h"
 #include "chat/services/chat_current_user.h"
 #include "chat/services/delivery_acknowledgment_service.h"

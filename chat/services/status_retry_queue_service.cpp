@@ -1,6 +1,7 @@
 #include "chat/services/status_retry_queue_service.h"
 
 #include "chat/database/chat_database.h"
+#include "chat/database/tables/messages_tables.h"
 #include "chat/services/delivery_acknowledgment_service.h"
 #include "chat/services/message_status_manager.h"
 #include "chat/services/status_continuation.h"

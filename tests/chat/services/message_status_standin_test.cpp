@@ -17,6 +17,8 @@
 #include "tests/backend/standin_process.h"
 #include "tests/chat/services/encryption_test_device.h"
 #include "tests/chat/support/status_history.h"
+#include "tests/chat/support/chat_peer_process.h"
+#include "tests/chat/support/status_reader_device.h"
 #include "tests/support/loopback_proxy.h"
 
 #include <QTemporaryDir>
@@ -29,112 +31,6 @@ namespace {
 using chat::StatusUpdateSource;
 
 QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
-
-// The waits of the status services, a hundred times shorter.
-chat::StatusTimings shortTimings()
-{
-    chat::StatusTimings t;
-    t.ackRetryBaseMs = 5;
-    t.retryFirstDelayMs = 50;
-    t.retryBaseDelayMs = 50;
-    t.retryMaxDelayMs = 6000;
-    t.retryTimerSlackMs = 1;
-    return t;
-}
-
-// User B's side: a session through B's own proxy, a chat file and the status services.
-struct ReaderDevice {
-    ReaderDevice(StandinProcess& server, const StandinProcess::User& who) : user(who), me(who.id)
-    {
-        proxy = std::make_unique<LoopbackProxy>(QUrl(server.url()).port());
-        EXPECT_TRUE(proxy->start());
-        session = std::make_unique<backend::BackendSession>(backend::BackendConfig{QUrl(proxy->url()), server.anonKey()},
-                                                            store, &network);
-        std::optional<std::optional<backend::BackendError>> signedIn;
-        session->signInWithPassword(user.email, user.password, nullptr, [&](const auto& e) { signedIn = e; });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return signedIn.has_value(); }, 15000));
-        rest = std::make_unique<backend::RestClient>(*session);
-        rpc = std::make_unique<chat::StatusRpc>(*rest);
-        database = std::make_unique<chat::ChatDatabase>(dir.filePath(QStringLiteral("orvo_chat.db")));
-        StatusHistory::install(*database);
-        auto sender = [this, send = rpc->sender()](const QJsonArray& payloads, const std::optional<QSet<QString>>& groups,
-                                                   QObject* context, chat::StatusBatchAnswer done) {
-            batchSizes << int(payloads.size());
-            send(payloads, groups, context, std::move(done));
-        };
-        acks = std::make_unique<chat::DeliveryAcknowledgmentService>(*database, me, sender, chat::StatusClock::system(),
-                                                                     shortTimings());
-        queue = std::make_unique<chat::StatusRetryQueueService>(*database, chat::StatusClock::system(), shortTimings());
-        manager = std::make_unique<chat::MessageStatusManager>(*database, *acks, queue.get(), me,
-                                                               chat::StatusClock::system(), shortTimings());
-        queue->setSharedServices(acks.get(), manager.get());
-        database
-            ->run([id = user.id](chat::ChatDatabaseBase& db) {
-                auto row = chat::UsersCompanion::insert(id, QStringLiteral("reader"), QStringLiteral("B"),
-                                                        QStringLiteral("light"));
-                row.isCurrentUser = true;
-                db.users().insert(row);
-            })
-            .waitForFinished();
-    }
-    // The conversation and A's messages as B's device stored them on arrival.
-    void storeReceived(const QString& conversation, bool group, const QString& sender, const QStringList& ids)
-    {
-        database
-            ->run([=](chat::ChatDatabaseBase& db) {
-                db.chats().insert(chat::ChatsCompanion::insert(conversation, group ? QStringLiteral("group")
-                                                                                   : QStringLiteral("direct"),
-                                                               QStringLiteral("[]"), QStringLiteral("{}"),
-                                                               QStringLiteral("[]"), QStringLiteral("{}")));
-                int n = 0;
-                for (const QString& id : ids) {
-                    auto m = chat::MessagesCompanion::insert(id, conversation, sender, QStringLiteral("text"),
-                                                             QStringLiteral("delivered"), QStringLiteral("{}"),
-                                                             QStringLiteral("[]"), QStringLiteral("[]"));
-                    m.createdAt = sql::DateTime::fromSecsSinceEpoch(1'700'000'000 + ++n, true);
-                    m.deliveredAt = std::optional(sql::DateTime::fromSecsSinceEpoch(1'700'000'500, true));
-                    db.messages().insert(m);
-                }
-            })
-            .waitForFinished();
-    }
-    int queueSize(const QString& source)
-    {
-        return database
-            ->run([source](chat::ChatDatabaseBase& db) {
-                return int(db.connection()
-                               .queryValue("SELECT COUNT(*) FROM status_retry_queue WHERE source = ?", {source})
-                               ->integer());
-            })
-            .result();
-    }
-
-    int failedRunsAtLeast(int runs)
-    {
-        return database
-            ->run([runs](chat::ChatDatabaseBase& db) {
-                return int(db.connection()
-                               .queryValue("SELECT COUNT(*) FROM status_retry_queue WHERE retry_count >= ?", {runs})
-                               ->integer());
-            })
-            .result();
-    }
-
-    StandinProcess::User user;
-    chat::FixedChatCurrentUser me;
-    QTemporaryDir dir;
-    DeviceStore store;
-    QNetworkAccessManager network;
-    std::unique_ptr<LoopbackProxy> proxy;
-    std::unique_ptr<backend::BackendSession> session;
-    std::unique_ptr<backend::RestClient> rest;
-    std::unique_ptr<chat::StatusRpc> rpc;
-    std::unique_ptr<chat::ChatDatabase> database;
-    std::unique_ptr<chat::DeliveryAcknowledgmentService> acks;
-    std::unique_ptr<chat::StatusRetryQueueService> queue;
-    std::unique_ptr<chat::MessageStatusManager> manager;
-    QList<int> batchSizes;
-};
 
 class MessageStatusStandinTest : public ::testing::Test {
 protected:
@@ -155,18 +51,25 @@ protected:
     {
         if (!server) GTEST_SKIP() << startError.toStdString();
         a = server->createUser(QStringLiteral("anna"));
-        b = std::make_unique<ReaderDevice>(*server, server->createUser(QStringLiteral("ben")));
+        b = std::make_unique<ReaderDevice>(server->url(), server->anonKey(), server->createUser(QStringLiteral("ben")));
+        ASSERT_TRUE(b->signedIn);
     }
 
-    // A conversation of A and B with `count` messages from A, as the server holds them.
+    // A conversation of A and B with `count` messages from A, as the server and B's device hold them.
     QStringList conversationFromA(bool group, int count, QString* conversation)
+    {
+        const QStringList ids = serverConversationFromA(group, count, b->user.id, conversation);
+        b->storeReceived(*conversation, group, a.id, ids);
+        return ids;
+    }
+    QStringList serverConversationFromA(bool group, int count, const QString& reader, QString* conversation)
     {
         *conversation = newId();
         post(QStringLiteral("conversations"), QJsonArray{QJsonObject{{QStringLiteral("id"), *conversation},
                                                                      {QStringLiteral("is_group"), group},
                                                                      {QStringLiteral("created_by"), a.id}}});
         QJsonArray members;
-        for (const QString& id : {a.id, b->user.id}) {
+        for (const QString& id : {a.id, reader}) {
             members.append(QJsonObject{{QStringLiteral("conversation_id"), *conversation}, {QStringLiteral("user_id"), id}});
         }
         post(QStringLiteral("participants"), members);
@@ -179,7 +82,6 @@ protected:
                                     {QStringLiteral("status"), QStringLiteral("delivered")}});
         }
         post(QStringLiteral("messages"), rows);
-        b->storeReceived(*conversation, group, a.id, ids);
         return ids;
     }
     void post(const QString& table, const QJsonArray& rows)
@@ -284,6 +186,35 @@ TEST_F(MessageStatusStandinTest, ALateDeliveryLeavesAReadRowRead)
     b->rpc->updateMessageStatusBatch(late, std::nullopt, &context, [&](const QJsonObject& o) { answer = o; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 15000));
     EXPECT_EQ(*answer, chat::StatusRpc::failedAnswer(1));
+}
+
+TEST_F(MessageStatusStandinTest, AReaderKilledWhileOfflineSendsItsReadsAfterARestart)
+{
+    const StandinProcess::User cleo = server->createUser(QStringLiteral("cleo"));
+    QString direct;
+    const QStringList ids = serverConversationFromA(false, 30, cleo.id, &direct);
+    LoopbackProxy proxy(QUrl(server->url()).port());
+    ASSERT_TRUE(proxy.start());
+    QTemporaryDir folder;
+    const QStringList arguments{proxy.url(), QString::fromUtf8(server->anonKey()), cleo.id, cleo.email, cleo.password,
+                                folder.filePath(QStringLiteral("orvo_chat.db"))};
+    QString error;
+    auto peer = std::make_unique<ChatPeerProcess>();
+    ASSERT_TRUE(peer->start(QStringLiteral(ORVO_CHAT_STATUS_PEER), arguments, &error)) << error.toStdString();
+    EXPECT_EQ(peer->command(QStringLiteral("store %1 0 %2 %3").arg(direct, a.id, ids.join(QLatin1Char(',')))), QString());
+
+    proxy.refuse();
+    EXPECT_EQ(peer->command(QStringLiteral("markRead ") + direct), QStringLiteral("true"));
+    EXPECT_EQ(peer->command(QStringLiteral("queueSize batch_read_failed")), QStringLiteral("30"));
+    peer->kill();  // the program ends while the reads wait
+
+    ASSERT_TRUE(proxy.allow());
+    peer = std::make_unique<ChatPeerProcess>();
+    ASSERT_TRUE(peer->start(QStringLiteral(ORVO_CHAT_STATUS_PEER), arguments, &error)) << error.toStdString();
+    EXPECT_EQ(peer->command(QStringLiteral("startQueue")), QString());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return peer->command(QStringLiteral("queueSize batch_read_failed")) == QLatin1String("0"); }, 30000));
+    EXPECT_EQ(readOnServer(direct), 30);
 }
 
 }  // namespace
