@@ -6,6 +6,7 @@
 #include "app/data/data_service/model_conversions.h"
 #include "app/features/contacts/widgets/contact_text.h"
 #include "app/features/contacts/widgets/contact_widgets.h"
+#include "app/features/nursery/widgets/student_attendance_dialog.h"
 #include "app/features/nursery/widgets/student_notes_tab.h"
 #include "app/features/pos/widgets/customer_selection_dialog.h"
 #include "app/theme/app_theme.h"
@@ -23,6 +24,8 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPropertyAnimation>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
@@ -105,6 +108,29 @@ void styleValue(QPushButton* button, bool empty, const QColor& filled = {})
                               .arg(tint.name()));
     button->setCursor(Qt::PointingHandCursor);
 }
+
+// Runs an action when the watched card is clicked.
+class CardClick : public QObject {
+public:
+    CardClick(QWidget* card, std::function<void()> action) : QObject(card), action_(std::move(action))
+    {
+        card->installEventFilter(this);
+        card->setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            QTimer::singleShot(0, this, action_);
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> action_;
+};
 
 }  // namespace
 
@@ -286,6 +312,13 @@ QWidget* StudentDetailsPage::buildProfileCard()
     };
     if (values_.dateOfBirth) fact(0xe7e9, dayMonthYear(*values_.dateOfBirth));
     if (!current_.parentPhone.isEmpty()) fact(0xe0cd, current_.parentPhone);
+    if (linkedContact_) {
+        auto* view = new QPushButton(MaterialIcons::icon(0xe7fd, theme.scheme.primary, 16),
+                                     contactText("View Contact", "عرض جهة الاتصال"), card);
+        view->setObjectName(QStringLiteral("viewLinkedContact"));
+        connect(view, &QPushButton::clicked, this, &StudentDetailsPage::viewLinkedContact);
+        v->addWidget(view);
+    }
     return card;
 }
 
@@ -522,6 +555,33 @@ QWidget* StudentDetailsPage::parentContactField()
     return fieldBox(label, button);
 }
 
+void StudentDetailsPage::viewLinkedContact()
+{
+    if (!linkedContact_) return;
+    auto* dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("linkedContactDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(linkedContact_->name);
+    auto* v = new QVBoxLayout(dialog);
+    auto* title = new QLabel(linkedContact_->name, dialog);
+    title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold;"));
+    v->addWidget(title);
+    const auto& theme = AppTheme::current();
+    for (const auto& [icon, value] : {std::pair{char16_t(0xe0cd), linkedContact_->phoneNumber},
+                                      std::pair{char16_t(0xe0be), linkedContact_->email},
+                                      std::pair{char16_t(0xe0c8), linkedContact_->address}}) {
+        if (!value) continue;
+        auto* row = new QHBoxLayout;
+        row->addWidget(ContactWidgets::icon(icon, theme.colors.textSecondary, 16, dialog));
+        row->addWidget(new QLabel(*value, dialog), 1);
+        v->addLayout(row);
+    }
+    auto* close = new QPushButton(contactText("Close", "إغلاق"), dialog);
+    connect(close, &QPushButton::clicked, dialog, &QDialog::accept);
+    v->addWidget(close, 0, Qt::AlignTrailing);
+    dialog->open();
+}
+
 void StudentDetailsPage::pickParentContact()
 {
     std::vector<Contact> contacts;
@@ -653,12 +713,18 @@ QWidget* StudentDetailsPage::buildStatisticsCards()
                          student_details::enrolmentText(enrolled, now),
                          contactText("Since ", "منذ ") + dayMonthYear(enrolled), theme.colors.success),
                     0, 1);
-    grid->addWidget(card(QStringLiteral("attendanceCard"), contactText("Attendance", "الحضور"), attendance, monthText,
-                         theme.colors.warningDark),
-                    1, 0);
+    auto* attendanceCard = card(QStringLiteral("attendanceCard"), contactText("Attendance", "الحضور"), attendance,
+                                monthText, theme.colors.warningDark);
+    new CardClick(attendanceCard, [this, self = QPointer<StudentDetailsPage>(this)] {
+        if (self) StudentAttendanceDialog::show(this, current_.id, current_.firstName + QLatin1Char(' ') + current_.lastName);
+    });
+    grid->addWidget(attendanceCard, 1, 0);
     auto* notes = card(QStringLiteral("notesCard"), contactText("Notes", "ملاحظات"),
                        notesTab_->isLoading() ? QStringLiteral("...") : QString::number(notesTab_->noteCount()),
                        contactText("View notes", "عرض الملاحظات"), theme.colors.amber);
+    new CardClick(notes, [this, self = QPointer<StudentDetailsPage>(this)] {
+        if (self) tabs_->setCurrentIndex(notesTab);
+    });
     grid->addWidget(notes, 1, 1);
     return box;
 }

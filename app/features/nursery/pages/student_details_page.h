@@ -118,6 +118,7 @@ private:
     QWidget* readOnlyField(const QString& label, const QString& value);
     QWidget* fieldBox(const QString& label, QWidget* value);
     void pickParentContact();
+    void viewLinkedContact();
     void updateTitleBar();
 
     void startLoads(bool withGroups);
