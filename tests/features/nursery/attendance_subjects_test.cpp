@@ -127,6 +127,18 @@ TEST_F(AttendanceSubjectsTest, SubjectsResolveTheirReferencesAndNames)
     ASSERT_EQ(linked.size(), 1u);
     EXPECT_EQ(linked.front().id, group);
     EXPECT_TRUE(subjects().getSubjectsForEvent(2).empty());
+
+    // A deleted class is not looked up for its subject, in a list as alone.
+    db->connection().execute("INSERT INTO student_groups (id, name, deleted_at) VALUES (8, 'Wasps', 1)");
+    db->connection().execute("INSERT INTO attendance_subjects (subject_type, student_group_id) VALUES ('class', 8)");
+    const qint64 deletedClass = db->connection().lastInsertRowId();
+    EXPECT_FALSE(subjects().getSubjectById(deletedClass)->studentGroup);
+    db->connection().execute("INSERT INTO event_subject_links (event_id, subject_id) VALUES (2, ?), (2, ?)",
+                             {cls, deletedClass});
+    const auto classes = subjects().getSubjectsForEvent(2);
+    ASSERT_EQ(classes.size(), 2u);
+    EXPECT_EQ(classes[0].displayName(), "Bees");
+    EXPECT_FALSE(classes[1].studentGroup);
 }
 
 TEST_F(AttendanceSubjectsTest, ASubscriptionGetsItsOwnSubjectWhoseSessionsCount)

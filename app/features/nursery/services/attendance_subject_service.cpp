@@ -2,7 +2,6 @@
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
-#include "app/data/data_service/model_conversions.h"
 #include "app/data/queries/contact_queries.h"
 #include "app/data/queries/local_day.h"
 #include "app/data/tables/app_database_base.h"
@@ -16,6 +15,9 @@
 #include "base/sqlite/connection.h"
 #include "base/sqlite/transaction.h"
 
+#include <QSet>
+#include <QTimeZone>
+
 namespace orvo {
 namespace {
 
@@ -26,10 +28,59 @@ std::optional<qint64> firstId(sql::Connection& c, const char* sql, const sql::Ar
     return value->integer();
 }
 
-std::optional<QDateTime> optionalTime(const sql::SqlValue& value)
+// A stored moment as the local wall time with that moment's offset in
+// `zone` (the system zone, taken once per list): the same instant as a local
+// date-time, without the C library's zone lookup for every value.
+QDateTime inZone(qint64 msecs, const QTimeZone& zone)
+{
+    return QDateTime::fromMSecsSinceEpoch(msecs, Qt::OffsetFromUTC,
+                                          zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC)));
+}
+
+std::optional<QDateTime> optionalTime(const sql::SqlValue& value, const QTimeZone& zone)
 {
     if (value.isNull()) return std::nullopt;
-    return QDateTime::fromSecsSinceEpoch(value.integer());
+    return inZone(value.integer() * 1000, zone);
+}
+
+std::optional<QDateTime> optionalTime(const std::optional<sql::DateTime>& value, const QTimeZone& zone)
+{
+    if (!value) return std::nullopt;
+    return inZone(value->toMSecsSinceEpoch(), zone);
+}
+
+// The data service's contact conversion, its moments read in the list's zone.
+Contact contactOf(const db::Contact& row, const QTimeZone& zone)
+{
+    Contact c;
+    c.id = row.id;
+    c.remoteId = row.remoteId;
+    c.name = row.name;
+    c.username = row.username;
+    c.phoneNumber = row.phoneNumber;
+    c.address = row.address;
+    c.type = row.type;
+    c.businessType = row.businessType;
+    c.email = row.email;
+    c.company = row.company;
+    c.position = row.position;
+    c.image = row.avatar;
+    c.groupId = row.groupId;
+    c.createdAt = inZone(row.createdAt.toMSecsSinceEpoch(), zone);
+    c.updatedAt = inZone(row.updatedAt.toMSecsSinceEpoch(), zone);
+    c.deletedAt = optionalTime(row.deletedAt, zone);
+    c.isPushed = row.isPushed;
+    c.isCustomer = row.isCustomer;
+    c.isVendor = row.isVendor;
+    return c;
+}
+
+// "?, ?, ?" for `count` bound values.
+QString marksFor(qsizetype count)
+{
+    QString marks;
+    for (qsizetype i = 0; i < count; ++i) marks += i == 0 ? QStringLiteral("?") : QStringLiteral(", ?");
+    return marks;
 }
 
 constexpr const char* kSubjectColumns =
@@ -49,9 +100,9 @@ public:
         if (!row.valueAt(1).isNull()) s.remoteId = row.valueAt(1).integer();
         s.type = AttendanceSubject::typeFromText(row.valueAt(2).isNull() ? QString() : row.valueAt(2).text());
         if (!row.valueAt(4).isNull()) s.studentId = row.valueAt(4).integer();
-        s.createdAt = optionalTime(row.valueAt(8)).value_or(QDateTime());
-        s.updatedAt = optionalTime(row.valueAt(9)).value_or(QDateTime());
-        s.deletedAt = optionalTime(row.valueAt(10));
+        s.createdAt = optionalTime(row.valueAt(8), zone_).value_or(QDateTime());
+        s.updatedAt = optionalTime(row.valueAt(9), zone_).value_or(QDateTime());
+        s.deletedAt = optionalTime(row.valueAt(10), zone_);
         s.isPushed = !row.valueAt(11).isNull() && row.valueAt(11).integer() != 0;
         if (!row.valueAt(3).isNull()) s.individualContact = contact(row.valueAt(3).text());
         if (!row.valueAt(5).isNull()) s.group = group(row.valueAt(5).integer());
@@ -60,26 +111,42 @@ public:
         return s;
     }
 
-private:
-public:
-    // The contacts the list refers to, read in one query before resolving.
-    void preloadContacts(const std::vector<sql::ResultRow>& rows)
+    // The contacts and classes the list refers to, each read in one query
+    // before resolving.
+    void preload(const std::vector<sql::ResultRow>& rows)
     {
-        QStringList ids;
-        sql::Args args;
+        QSet<QString> contactIds;
+        QSet<qint64> classIds;
+        sql::Args contactArgs;
+        sql::Args classArgs;
         for (const auto& row : rows) {
-            if (row.valueAt(3).isNull() || ids.contains(row.valueAt(3).text())) continue;
-            ids << row.valueAt(3).text();
-            args.push_back(ids.back());
+            if (!row.valueAt(3).isNull() && !contactIds.contains(row.valueAt(3).text())) {
+                contactIds.insert(row.valueAt(3).text());
+                contactArgs.push_back(row.valueAt(3).text());
+            }
+            if (!row.valueAt(6).isNull() && !classIds.contains(row.valueAt(6).integer())) {
+                classIds.insert(row.valueAt(6).integer());
+                classArgs.push_back(row.valueAt(6).integer());
+            }
         }
         // A long list reads the whole table once instead (bound parameters are limited).
-        if (ids.size() > 500) return;
-        contacts_.emplace();
-        if (ids.isEmpty()) return;
-        QString marks;
-        for (qsizetype i = 0; i < ids.size(); ++i) marks += i == 0 ? QStringLiteral("?") : QStringLiteral(", ?");
-        for (const db::Contact& row : db_.contacts().select(QStringLiteral("WHERE id IN (%1)").arg(marks), args))
-            contacts_->insert(row.id, convert::contact(row));
+        if (contactArgs.size() <= kMostBound) {
+            contacts_.emplace();
+            if (!contactArgs.empty()) {
+                const QString where = QStringLiteral("WHERE id IN (%1)").arg(marksFor(qsizetype(contactArgs.size())));
+                for (const db::Contact& row : db_.contacts().select(where, contactArgs))
+                    contacts_->insert(row.id, contactOf(row, zone_));
+            }
+        }
+        if (classArgs.size() <= kMostBound) {
+            studentGroups_.emplace();
+            if (!classArgs.empty()) {
+                const QString where = QStringLiteral("WHERE deleted_at IS NULL AND id IN (%1)")
+                                          .arg(marksFor(qsizetype(classArgs.size())));
+                for (const db::StudentGroup& row : db_.studentGroups().select(where, classArgs))
+                    studentGroups_->insert(row.id, StudentGroupService::toDomain(row));
+            }
+        }
     }
 
 private:
@@ -89,7 +156,7 @@ private:
             if (!contacts_) {
                 contacts_.emplace();
                 for (const db::Contact& row : ContactQueries(db_).getAllContacts())
-                    contacts_->insert(row.id, convert::contact(row));
+                    contacts_->insert(row.id, contactOf(row, zone_));
             }
             if (const auto found = contacts_->constFind(id); found != contacts_->cend()) return *found;
             throw std::runtime_error("Contact not found");
@@ -137,7 +204,10 @@ private:
         }
     }
 
+    static constexpr size_t kMostBound = 500;
+
     AppDatabase& db_;
+    const QTimeZone zone_ = QTimeZone::systemTimeZone();
     std::optional<QHash<QString, Contact>> contacts_;
     QHash<qint64, std::optional<Group>> groups_;
     std::optional<QHash<qint64, StudentGroup>> studentGroups_;
@@ -151,7 +221,7 @@ std::vector<AttendanceSubject> resolveSubjects(AppDatabase& db, const std::strin
                                                 " FROM attendance_subjects s WHERE s.deleted_at IS NULL" + where +
                                                 " ORDER BY s.id",
                                             args);
-    lookups.preloadContacts(rows);
+    lookups.preload(rows);
     std::vector<AttendanceSubject> subjects;
     subjects.reserve(rows.size());
     for (const auto& row : rows) subjects.push_back(lookups.resolve(row));
@@ -361,12 +431,13 @@ QMap<QPair<qint64, qint64>, QDateTime> AttendanceSubjectService::getStartingDate
             args.push_back(id);
         }
         QMap<QPair<qint64, qint64>, QDateTime> dates;
+        const QTimeZone zone = QTimeZone::systemTimeZone();
         for (const auto& row : db_.connection().query(
                  "SELECT subject_id, event_id, starting_date FROM event_subject_links WHERE deleted_at IS NULL AND "
                  "subject_id IN (" + marks + ") ORDER BY id",
                  args))
             dates[qMakePair(row.valueAt(0).integer(), row.valueAt(1).integer())] =
-                optionalTime(row.valueAt(2)).value_or(QDateTime());
+                optionalTime(row.valueAt(2), zone).value_or(QDateTime());
         return dates;
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error getting starting dates for subjects"), error);

@@ -46,6 +46,11 @@ AttendanceRecord recordOf(const sql::ResultRow& row)
     return r;
 }
 
+// Queries of one event's day write "+event_id" so that SQLite finds the rows
+// by the date index (the day's few rows of all events) rather than by the
+// event's (every record of its history, a day at a time: a year of absences
+// read the event's records 365 times over).
+
 // The newest live record of the subject on the day: older duplicates in a
 // file written before the writes were serialised are ignored.
 std::optional<AttendanceRecord> findOnDay(sql::Connection& c, qint64 eventId, qint64 subjectId, const LocalDay& day)
@@ -119,8 +124,9 @@ AttendanceRecord GenericAttendanceService::checkIn(qint64 eventId, qint64 subjec
             const auto capacity = c.queryValue("SELECT capacity FROM attendance_events WHERE id = ?", {eventId});
             if (capacity && !capacity->isNull()) {
                 // Absentees take no place: only records that are not absences count.
+                // "+event_id": the rows are found by the day's range, as in the other day queries.
                 const auto taken = c.queryValue(
-                    "SELECT COUNT(DISTINCT subject_id) FROM attendance_records WHERE event_id = ? AND deleted_at IS "
+                    "SELECT COUNT(DISTINCT subject_id) FROM attendance_records WHERE +event_id = ? AND deleted_at IS "
                     "NULL AND attendance_date >= ? AND attendance_date < ? AND lower(status) <> 'absent'",
                     {eventId, day.start, day.end});
                 if (taken && taken->integer() >= capacity->integer())
@@ -232,7 +238,11 @@ int GenericAttendanceService::autoMarkAbsentForExpiredSession(qint64 eventId, co
 GenericAttendanceService::ExpectedSubjects GenericAttendanceService::expectedSubjects(qint64 eventId) const
 {
     AttendanceSubjectService subjects(db_);
-    return {subjects.getSubjectIdsForEvent(eventId), subjects.getStartingDatesForEvent(eventId)};
+    ExpectedSubjects expected{subjects.getSubjectIdsForEvent(eventId), {}};
+    const QMap<qint64, QDateTime> starts = subjects.getStartingDatesForEvent(eventId);
+    for (auto it = starts.cbegin(); it != starts.cend(); ++it)
+        if (it.value().isValid()) expected.startingDays.insert(it.key(), it.value().date());
+    return expected;
 }
 
 int GenericAttendanceService::markExpiredDay(const AttendanceEvent& event, const ExpectedSubjects& expected,
@@ -244,14 +254,14 @@ int GenericAttendanceService::markExpiredDay(const AttendanceEvent& event, const
     sql::Connection& c = db_.connection();
     sql::Transaction transaction(c);
     QSet<qint64> recorded;
-    for (const auto& row : c.query("SELECT DISTINCT subject_id FROM attendance_records WHERE event_id = ? AND "
+    for (const auto& row : c.query("SELECT DISTINCT subject_id FROM attendance_records WHERE +event_id = ? AND "
                                    "deleted_at IS NULL AND attendance_date >= ? AND attendance_date < ?",
                                    {*event.id, range.start, range.end}))
         recorded.insert(row.valueAt(0).integer());
     int count = 0;
     for (const qint64 subjectId : expected.ids) {
-        const QDateTime from = expected.startingDates.value(subjectId);
-        if (recorded.contains(subjectId) || (from.isValid() && from.date() > day)) continue;
+        const QDate from = expected.startingDays.value(subjectId);
+        if (recorded.contains(subjectId) || (from.isValid() && from > day)) continue;
         try {
             c.execute("INSERT INTO attendance_records (event_id, subject_id, attendance_date, status, notes, "
                       "updated_at, is_pushed) VALUES (?, ?, ?, 'absent', ?, ?, 0)",
@@ -329,7 +339,7 @@ std::vector<AttendanceRecord> GenericAttendanceService::getAttendanceForEvent(qi
         QSet<qint64> seen;
         for (const auto& row : db_.connection().query(
                  std::string("SELECT ") + kColumns +
-                     " FROM attendance_records WHERE event_id = ? AND deleted_at IS NULL AND attendance_date >= ? "
+                     " FROM attendance_records WHERE +event_id = ? AND deleted_at IS NULL AND attendance_date >= ? "
                      "AND attendance_date < ? ORDER BY id DESC",
                  {eventId, day.start, day.end})) {
             AttendanceRecord record = recordOf(row);

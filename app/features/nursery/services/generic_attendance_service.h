@@ -10,6 +10,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QMap>
 #include <QString>
 
@@ -93,9 +94,11 @@ public:
     [[nodiscard]] static QDateTime sessionEnd(const AttendanceEvent& event, QDate day);
 
 private:
+    // The event's subjects and the local day each link starts (converted once,
+    // not per day and subject).
     struct ExpectedSubjects {
         std::vector<qint64> ids;
-        QMap<qint64, QDateTime> startingDates;
+        QHash<qint64, QDate> startingDays;
     };
     [[nodiscard]] ExpectedSubjects expectedSubjects(qint64 eventId) const;
     int markExpiredDay(const AttendanceEvent& event, const ExpectedSubjects& expected, QDate day,
