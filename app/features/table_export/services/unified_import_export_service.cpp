@@ -174,40 +174,6 @@ qsizetype writeTable(sql::Connection& connection, const TableSpec& spec, const Q
     return sink.oversizedCells();
 }
 
-// An export reads every page of the file once, pictures most of all: mapped
-// reads spare a copy per page, and a larger cache keeps the tables' inner
-// pages while the big ones stream by. What the connection had comes back after.
-class ExportReadSettings {
-public:
-    explicit ExportReadSettings(sql::Connection& connection) : connection_(connection)
-    {
-        try {
-            mmapSize_ = connection_.queryValue("PRAGMA mmap_size")->integer();
-            cacheSize_ = connection_.queryValue("PRAGMA cache_size")->integer();
-            connection_.exec("PRAGMA mmap_size = 268435456");
-            connection_.exec("PRAGMA cache_size = -32768");
-        } catch (const std::exception& error) {
-            AppLogger::w(QStringLiteral("Export reads without mapped pages: %1").arg(QString::fromUtf8(error.what())));
-        }
-    }
-    ~ExportReadSettings()
-    {
-        try {
-            if (mmapSize_) connection_.exec("PRAGMA mmap_size = " + std::to_string(*mmapSize_));
-            if (cacheSize_) connection_.exec("PRAGMA cache_size = " + std::to_string(*cacheSize_));
-        } catch (const std::exception&) {
-            // The connection keeps the export's settings; they only cost memory.
-        }
-    }
-    ExportReadSettings(const ExportReadSettings&) = delete;
-    ExportReadSettings& operator=(const ExportReadSettings&) = delete;
-
-private:
-    sql::Connection& connection_;
-    std::optional<qint64> mmapSize_;
-    std::optional<qint64> cacheSize_;
-};
-
 }  // namespace
 
 QString UnifiedImportExportService::getExportDirectory()
@@ -230,7 +196,6 @@ ExportRun UnifiedImportExportService::exportAllTables(AppDatabase& db, const QSt
                                                       const Progress& progress)
 {
     sql::Connection& connection = db.connection();
-    const ExportReadSettings settings(connection);
     // One snapshot for every file.
     sql::Transaction snapshot(connection, sql::Transaction::Mode::deferred);
     ExportRun run;
