@@ -1,10 +1,13 @@
-// One stored leave request as the people screens read it; decisions are
-// made elsewhere. A value; any thread.
+// One stored leave request as the people screens read it. A value; any
+// thread.
 #pragma once
 
 #include "app/data/tables/people_time_tables.h"
 
+#include <QDate>
 #include <QString>
+
+#include <set>
 
 namespace orvo {
 
@@ -25,6 +28,12 @@ struct LeaveRequest {
     [[nodiscard]] bool isApproved() const { return status == QLatin1String("approved"); }
     // "2.0 days", "1.5 days": always one decimal.
     [[nodiscard]] QString daysText() const;
+    // "Mar 5, 2026", or "Mar 30, 2026 - Apr 2, 2026" when the local calendar
+    // days differ.
+    [[nodiscard]] QString dateRange() const;
+    // Every local calendar day from the start's to the end's, both included;
+    // none when the end's day lies before the start's.
+    [[nodiscard]] std::set<QDate> leaveDays() const;
 };
 
 }  // namespace orvo

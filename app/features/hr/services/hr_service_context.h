@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 namespace orvo {
@@ -27,6 +28,9 @@ struct HrServiceContext {
     AppDatabase* db = nullptr;
     std::function<sql::DateTime()> now;
     std::function<void()> requestSync;
+    // The e-mail the signed-in user signs in with, when known: what links the
+    // user to an employee (SignedInEmployee).
+    std::function<std::optional<QString>()> signedInEmail;
 
     // The signed-in user's file, the local time and the people-data sync.
     // Throws NoOpenDatabaseError when nobody is signed in.

@@ -2,6 +2,8 @@
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
+#include "app/features/hr/services/signed_in_employee.h"
+#include "base/sqlite/connection.h"
 
 namespace orvo {
 
@@ -58,6 +60,57 @@ std::optional<LeaveType> LeaveService::getLeaveTypeById(const QString& id) const
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error getting leave type ") + id, HrServiceContext::safeErrorText(error));
         return std::nullopt;
+    }
+}
+
+std::vector<LeaveRequest> LeaveService::getLeaveRequestsForMonth(const QDate& month) const
+{
+    const sql::DateTime first = sql::DateTime::fromLocal(month.year(), month.month(), 1);
+    const QDate next = QDate(month.year(), month.month(), 1).addMonths(1);
+    return getLeaveRequestsForDateRange(first, sql::DateTime::fromLocal(next.year(), next.month(), 1));
+}
+
+std::vector<LeaveRequest> LeaveService::getLeaveRequestsForDateRange(const sql::DateTime& start,
+                                                                     const sql::DateTime& end) const
+{
+    try {
+        std::vector<LeaveRequest> out;
+        for (const auto& row : context_.database().leaveRequests().select(
+                 QStringLiteral("WHERE status = 'approved' AND deleted_at IS NULL AND start_date < ? AND end_date >= ?"),
+                 {end, start}))
+            out.push_back(LeaveRequest::fromData(row));
+        return out;
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error getting leave requests for date range"),
+                     HrServiceContext::safeErrorText(error));
+        return {};
+    }
+}
+
+bool LeaveService::approveLeaveRequest(const QString& id) { return decide(id, QStringLiteral("approved")); }
+
+bool LeaveService::rejectLeaveRequest(const QString& id) { return decide(id, QStringLiteral("rejected")); }
+
+bool LeaveService::decide(const QString& id, const QString& status)
+{
+    const bool approve = status == QLatin1String("approved");
+    try {
+        const auto approver = SignedInEmployee(context_).employeeId();
+        const sql::DateTime now = context_.now();
+        const int changed = context_.database().connection().execute(
+            "UPDATE leave_requests SET status = ?, approver_id = ?, approved_at = ?, approval_notes = NULL, "
+            "updated_at = ?, is_pushed = 0 WHERE id = ?",
+            {status, sql::SqlValue(approver), now, now, id});
+        if (changed == 0) return false;
+        AppLogger::i((approve ? QStringLiteral("Successfully approved leave request ")
+                              : QStringLiteral("Successfully rejected leave request ")) + id);
+        context_.syncAfterWrite();
+        return true;
+    } catch (const std::exception& error) {
+        AppLogger::e((approve ? QStringLiteral("Error approving leave request ")
+                              : QStringLiteral("Error rejecting leave request ")) + id,
+                     HrServiceContext::safeErrorText(error));
+        throw;
     }
 }
 
