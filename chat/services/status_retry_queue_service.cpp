@@ -99,11 +99,14 @@ void StatusRetryQueueService::processQueue() { run(false); }
 
 void StatusRetryQueueService::run(bool alwaysSchedule)
 {
+    // One run at a time: the running one sets the timer for what is left when it ends.
+    if (running_) return;
     if (!isOnline_()) {
         Logger::info(QStringLiteral("RETRY QUEUE: Offline, leaving the queue for when the connection returns"));
         emit runFinished();
         return;
     }
+    running_ = true;
     const qint64 now = clock_.nowMs();
     const int maxAttempts = timings_.retryMaxAttempts;
     auto select = database_.run([now, maxAttempts](ChatDatabaseBase& db) {
@@ -128,6 +131,7 @@ void StatusRetryQueueService::run(bool alwaysSchedule)
             entries = std::make_shared<std::vector<Entry>>(done.result());
         } catch (const std::exception& error) {
             Logger::error(QStringLiteral("RETRY QUEUE: Error processing queue: ") + QString::fromUtf8(error.what()));
+            running_ = false;
             emit runFinished();
             return;
         }
@@ -135,6 +139,7 @@ void StatusRetryQueueService::run(bool alwaysSchedule)
             if (alwaysSchedule) {
                 finishRun(true);
             } else {
+                running_ = false;
                 emit runFinished();
             }
             return;
@@ -258,6 +263,7 @@ void StatusRetryQueueService::finishRun(bool)
         } catch (const std::exception& error) {
             Logger::error(QStringLiteral("RETRY QUEUE: Error processing queue: ") + QString::fromUtf8(error.what()));
         }
+        running_ = false;
         emit runFinished();
     });
 }

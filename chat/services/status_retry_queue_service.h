@@ -74,6 +74,7 @@ private:
     std::function<bool()> isOnline_;
     std::unique_ptr<StatusTimer> timer_;
     qint64 timerDueAt_ = 0;
+    bool running_ = false;
     QPointer<DeliveryAcknowledgmentService> acknowledgments_;
     QPointer<MessageStatusManager> manager_;
 };
