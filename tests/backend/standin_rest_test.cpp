@@ -253,10 +253,11 @@ TEST_F(StandinRestTest, BadRequestsGetClearErrors)
         EXPECT_EQ(answer.status, item.status) << answer.body.toStdString();
         EXPECT_EQ(answer.json().object().value(QStringLiteral("code")).toString(), item.code) << answer.body.toStdString();
     }
-    // The school schema is written with the service key only.
+    // The school schema shows a user only his company's rows; without a company, none.
     const HttpAnswer school = server->send("GET", QStringLiteral("/rest/v1/calendar_events"), {}, a.accessToken,
                                            {{"Accept-Profile", "nursery"}});
-    EXPECT_EQ(school.status, 403) << school.body.toStdString();
+    EXPECT_EQ(school.status, 200) << school.body.toStdString();
+    EXPECT_EQ(school.json().array().size(), 0) << school.body.toStdString();
     EXPECT_EQ(server->send("GET", QStringLiteral("/rest/v1/calendar_events"), {}, server->serviceKey(),
                            {{"Accept-Profile", "nursery"}}).status, 200);
 }

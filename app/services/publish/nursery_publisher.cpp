@@ -1,0 +1,159 @@
+#include "app/services/publish/nursery_publisher.h"
+
+#include "app/core/app_logger.h"
+#include "app/data/app_database.h"
+#include "app/services/publish/nursery_remote.h"
+#include "app/services/sync/sync_run.h"
+#include "app/services/sync/sync_values.h"
+#include "app/services/sync/watermark_store.h"
+
+#include <QJsonDocument>
+#include <QRegularExpression>
+
+namespace orvo {
+
+NurseryPublisher::NurseryPublisher(AppDatabase& db, NurseryRemote& remote, QString companyId, SyncRequest requestSync)
+    : db_(db), remote_(remote), companyId_(std::move(companyId)), requestSync_(std::move(requestSync))
+{
+}
+
+void NurseryPublisher::publishAll()
+{
+    publishTasks();
+    publishNotes();
+    publishEvents();
+}
+
+QString NurseryPublisher::safeName(const QString& name)
+{
+    static const QRegularExpression unsafe(QStringLiteral("[^a-zA-Z0-9._-]"));
+    return QString(name).replace(unsafe, QStringLiteral("_"));
+}
+
+QStringList NurseryPublisher::parseList(const QString& text)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error == QJsonParseError::NoError && document.isArray()) {
+        QStringList items;
+        bool allText = true;
+        for (const QJsonValue& item : document.array()) {
+            if (!item.isString()) allText = false;
+            items.append(item.toString());
+        }
+        if (allText) return items;
+    }
+    QStringList pieces;
+    for (const QString& piece : text.split(QLatin1Char(','))) pieces.append(piece.trimmed());
+    return pieces;
+}
+
+NurseryPublisher::Uploads NurseryPublisher::uploadAttachments(const QString& bucket, const QString& folder,
+                                                              const QString& namesText, const QString& dataText,
+                                                              const QString& typesText)
+{
+    Uploads result;
+    if (namesText.isEmpty() || dataText.isEmpty()) return result;
+    const QStringList names = parseList(namesText);
+    const QStringList contents = parseList(dataText);
+    const QStringList types = typesText.isEmpty() ? QStringList() : parseList(typesText);
+    if (names.size() != contents.size()) {
+        AppLogger::w(QStringLiteral("Attachment count mismatch: %1 names vs %2 data entries").arg(names.size()).arg(contents.size()));
+        return result;
+    }
+    for (int i = 0; i < names.size(); ++i) {
+        const QString& name = names[i];
+        const QString type = i < types.size() && !types[i].isEmpty() ? types[i] : QStringLiteral("application/octet-stream");
+        const auto decoded = QByteArray::fromBase64Encoding(contents[i].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded) {
+            AppLogger::e(QStringLiteral("Failed to upload attachment \"%1\" to Supabase Storage: contents are not Base64").arg(name));
+            continue;  // unreadable stored contents never go up: retrying cannot help
+        }
+        const QByteArray& bytes = *decoded;
+        if (bytes.size() > kMaxAttachmentBytes) {
+            AppLogger::w(QStringLiteral("Attachment \"%1\" exceeds 10MB limit (%2 bytes), skipping").arg(name).arg(bytes.size()));
+            continue;
+        }
+        // Named by position: publishing the row again replaces the same object.
+        const QString path = QStringLiteral("%1/%2/%3_%4").arg(companyId_, folder).arg(i).arg(safeName(name));
+        if (const auto error = remote_.upload(bucket, path, bytes, type.toUtf8())) {
+            AppLogger::e(QStringLiteral("Failed to upload attachment \"%1\" to Supabase Storage: %2").arg(name, *error));
+            result.complete = false;
+            continue;
+        }
+        AppLogger::d(QStringLiteral("Uploaded attachment \"%1\" to Supabase Storage: %2").arg(name, path));
+        result.records.append(QJsonObject{{QStringLiteral("name"), name},
+                                          {QStringLiteral("url"), remote_.publicUrl(bucket, path)},
+                                          {QStringLiteral("type"), type},
+                                          {QStringLiteral("size"), qint64(bytes.size())},
+                                          {QStringLiteral("uploaded_at"),
+                                           sync_values::watermarkText(QDateTime::currentDateTimeUtc())}});
+    }
+    return result;
+}
+
+bool NurseryPublisher::removeAttachments(const QString& bucket, const QString& folder)
+{
+    const QString prefix = companyId_ + QLatin1Char('/') + folder;
+    int removed = 0;
+    QStringList previous;
+    for (;;) {
+        QStringList names;
+        if (const auto error = remote_.list(bucket, prefix, 0, kListPage, &names)) {
+            AppLogger::e(QStringLiteral("Failed to delete attachments for %1: %2").arg(prefix, *error));
+            return false;
+        }
+        if (names.isEmpty()) break;
+        // A page that comes back unchanged after its removal would loop for ever.
+        if (names == previous) {
+            AppLogger::e(QStringLiteral("Failed to delete attachments for %1: objects remain").arg(prefix));
+            return false;
+        }
+        QStringList paths;
+        for (const QString& name : names) paths.append(prefix + QLatin1Char('/') + name);
+        if (const auto error = remote_.remove(bucket, paths)) {
+            AppLogger::e(QStringLiteral("Failed to delete attachments for %1: %2").arg(prefix, *error));
+            return false;
+        }
+        removed += int(paths.size());
+        previous = names;
+    }
+    AppLogger::d(QStringLiteral("Deleted %1 attachment(s) for %2").arg(removed).arg(prefix));
+    return true;
+}
+
+std::optional<qint64> NurseryPublisher::remoteIdOf(const char* table, qint64 localId, const QString& entityType)
+{
+    const QString sql = QStringLiteral("SELECT remote_id FROM %1 WHERE id = ?").arg(QLatin1String(table));
+    const auto value = db_.connection().queryValue(sql.toStdString(), {sql::SqlValue(localId)});
+    if (value && !value->isNull()) return sync_values::fromLocal(*value).toLongLong();
+    // No waiting here: the requested sync gives the id to a later run.
+    AppLogger::i(QStringLiteral("Missing remote_id for %1 %2, requesting its sync").arg(entityType).arg(localId));
+    if (requestSync_) requestSync_(entityType, localId);
+    return std::nullopt;
+}
+
+void NurseryPublisher::markPublished(const char* table, qint64 id, const QVariant& updatedAt)
+{
+    // Guarded: a row changed while it was on its way stays unpublished.
+    const QString sql = QStringLiteral("UPDATE %1 SET is_pushed_to_supabase = 1 WHERE id = ? AND updated_at IS ?")
+                            .arg(QLatin1String(table));
+    db_.connection().execute(sql.toStdString(), {sql::SqlValue(id), sync_values::toLocal(updatedAt)});
+}
+
+std::optional<QDateTime> NurseryPublisher::watermark(const QString& key) const
+{
+    return WatermarkStore(db_, key).last(WatermarkStore::Kind::push);
+}
+
+void NurseryPublisher::storeWatermark(const QString& key, const std::optional<QDateTime>& newest)
+{
+    if (!newest) return;
+    WatermarkStore store(db_, key);
+    const auto state = store.read();
+    std::optional<QString> pulled;
+    if (state) pulled = state->lastPulledAt;
+    store.writeWithRetry(WatermarkStore::Kind::push, pulled, sync_values::watermarkText(*newest));
+}
+
+}  // namespace orvo

@@ -1,0 +1,83 @@
+// Publishes the school module's tasks, student notes and attendance events
+// one way to the hosted backend's `nursery` tables, with the files of tasks
+// and notes in the two attachment buckets under "<company>/<folder>/". Runs on
+// the sync worker over the run's local database; every remote call goes
+// through a `NurseryRemote` (the signed-in user's session in the program).
+// A row is marked published only when its upsert and all its uploads went up.
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <stdexcept>
+
+namespace orvo {
+
+// Nothing answered: the rest of the run waits for the backend to come back.
+class NurseryBackendUnreachable : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class AppDatabase;
+class NurseryRemote;
+
+class NurseryPublisher {
+public:
+    static constexpr int kStepLimit = 1000;
+    static constexpr qint64 kMaxAttachmentBytes = 10'485'760;
+    static constexpr int kListPage = 100;
+
+    struct StepCount {
+        int published = 0;
+        int skipped = 0;
+    };
+    // Asks the sync of a missing remote id ("task", "student", "student_group");
+    // the row waits for a later run.
+    using SyncRequest = std::function<void(const QString& entityType, qint64 localId)>;
+
+    NurseryPublisher(AppDatabase& db, NurseryRemote& remote, QString companyId, SyncRequest requestSync = {});
+
+    // The three steps in order; throws the first step's failure.
+    void publishAll();
+    StepCount publishTasks();
+    StepCount publishNotes();
+    StepCount publishEvents();
+
+    // The records of the files that went up, in the order of the names; `complete`
+    // is false when any file could not be uploaded (the row then stays unpublished).
+    struct Uploads {
+        QJsonArray records;
+        bool complete = true;
+    };
+    Uploads uploadAttachments(const QString& bucket, const QString& folder, const QString& namesText,
+                              const QString& dataText, const QString& typesText);
+    // Empties "<company>/<folder>" page by page; false when the folder could not be emptied.
+    bool removeAttachments(const QString& bucket, const QString& folder);
+
+    // "a (1).pdf" -> "a__1_.pdf".
+    [[nodiscard]] static QString safeName(const QString& name);
+    // A JSON list of strings, else the trimmed comma-separated pieces.
+    [[nodiscard]] static QStringList parseList(const QString& text);
+
+private:
+    struct GroupOrStudent {
+        std::optional<QString> groupId;
+        std::optional<QString> studentExternalId;
+    };
+    [[nodiscard]] GroupOrStudent taskTarget(const QVariantMap& task);
+    [[nodiscard]] std::optional<qint64> remoteIdOf(const char* table, qint64 localId, const QString& entityType);
+    void markPublished(const char* table, qint64 id, const QVariant& updatedAt);
+    void storeWatermark(const QString& key, const std::optional<QDateTime>& newest);
+    [[nodiscard]] std::optional<QDateTime> watermark(const QString& key) const;
+
+    AppDatabase& db_;
+    NurseryRemote& remote_;
+    QString companyId_;
+    SyncRequest requestSync_;
+};
+
+}  // namespace orvo

@@ -1,0 +1,520 @@
+// The school publication against the backend stand-in over the test cluster,
+// with two companies "acme" and "beta" whose users sign in with their own
+// tokens: company-scoped rows and files, fixed object names, paged removal,
+// rows that wait for their remote ids or for their files, watermarks.
+#include "app/data/app_database.h"
+#include "app/services/publish/nursery_publisher.h"
+#include "app/services/publish/nursery_remote.h"
+#include "backend/client/backend_session.h"
+#include "backend/client/token_store.h"
+#include "tests/backend/standin_process.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <thread>
+
+namespace orvo::test {
+namespace {
+
+class MemoryTokenStore : public backend::TokenStore {
+public:
+    void save(const QString& key, const QString& secret, Done done) override
+    {
+        secrets[key] = secret;
+        done(true, {});
+    }
+    void load(const QString& key, Loaded done) override
+    {
+        const auto found = secrets.find(key);
+        done(found == secrets.end() ? std::nullopt : std::optional(found->second), {});
+    }
+    void erase(const QString& key, Done done) override
+    {
+        secrets.erase(key);
+        done(true, {});
+    }
+    std::map<QString, QString> secrets;
+};
+
+// Records every request's bearer, so a test sees which token went out.
+class BearerRecorder : public QNetworkAccessManager {
+public:
+    QList<QByteArray> bearers;
+
+protected:
+    QNetworkReply* createRequest(Operation op, const QNetworkRequest& request, QIODevice* data) override
+    {
+        const QString path = request.url().path();
+        if (path.startsWith(QLatin1String("/rest/")) || path.startsWith(QLatin1String("/storage/")))
+            bearers.append(request.rawHeader("Authorization"));
+        return QNetworkAccessManager::createRequest(op, request, data);
+    }
+};
+
+// Fails the first `failures` uploads, as a storage service that refuses them would.
+class RefusingUploads : public NurseryRemote {
+public:
+    RefusingUploads(NurseryRemote& inner, int failures) : inner_(inner), failures_(failures) {}
+    std::optional<QString> upsert(const QString& t, const QJsonObject& r, const QString& c) override
+    {
+        return inner_.upsert(t, r, c);
+    }
+    std::optional<QString> upload(const QString& b, const QString& p, const QByteArray& bytes, const QByteArray& type) override
+    {
+        if (failures_-- > 0) return QStringLiteral("storage refused the upload");
+        return inner_.upload(b, p, bytes, type);
+    }
+    std::optional<QString> list(const QString& b, const QString& f, int o, int l, QStringList* n) override
+    {
+        return inner_.list(b, f, o, l, n);
+    }
+    std::optional<QString> remove(const QString& b, const QStringList& p) override { return inner_.remove(b, p); }
+    QString publicUrl(const QString& b, const QString& p) const override { return inner_.publicUrl(b, p); }
+    bool unreachable() const override { return false; }
+
+private:
+    NurseryRemote& inner_;
+    int failures_;
+};
+
+QString base64Of(const QByteArray& bytes)
+{
+    return QString::fromLatin1(bytes.toBase64());
+}
+
+QString jsonList(const QStringList& items)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(items)).toJson(QJsonDocument::Compact));
+}
+
+class NurseryPublisherTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        server = new StandinProcess;
+        QString error;
+        if (!server->start({}, &error)) {
+            startError = error.isEmpty() ? QStringLiteral("no stand-in") : error;
+            return;
+        }
+        acme = server->createUser(QStringLiteral("acme"));
+        beta = server->createUser(QStringLiteral("beta"));
+        // Membership is provisioned outside the desktop, with the service key.
+        for (const auto& [user, company] : {std::pair{acme, "acme"}, std::pair{beta, "beta"}}) {
+            const HttpAnswer added = server->sendJson(
+                "POST", QStringLiteral("/rest/v1/company_members"),
+                QJsonDocument(QJsonObject{{QStringLiteral("user_id"), user.id},
+                                          {QStringLiteral("company_id"), QString::fromLatin1(company)}}),
+                server->serviceKey(), {{"Content-Profile", "nursery"}});
+            if (added.status >= 300) startError = QString::fromUtf8(added.body);
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override
+    {
+        if (!startError.isEmpty()) GTEST_SKIP() << startError.toStdString();
+        ASSERT_TRUE(dir.isValid());
+        path = dir.filePath(QStringLiteral("school.db"));
+        for (const char* table : {"calendar_events", "student_notes", "attendance_events"})
+            server->send("DELETE", QStringLiteral("/rest/v1/%1?company_id=in.(acme,beta)").arg(QLatin1String(table)), {},
+                         server->serviceKey(), {{"Content-Profile", "nursery"}});
+    }
+
+    // A session of `user` on this (the UI) thread.
+    std::unique_ptr<backend::BackendSession> signIn(const StandinProcess::User& user, const QString& url = {})
+    {
+        auto session = std::make_unique<backend::BackendSession>(
+            backend::BackendConfig{QUrl(url.isEmpty() ? server->url() : url), server->anonKey()}, store, &network);
+        std::optional<std::optional<backend::BackendError>> answer;
+        session->signInWithPassword(user.email, user.password, session.get(),
+                                    [&](const std::optional<backend::BackendError>& e) { answer = e; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 30000));
+        return session;
+    }
+
+    // `work` on a worker thread with this test's local file, while this thread serves the session.
+    void onWorker(const std::function<void(AppDatabase&)>& work)
+    {
+        std::atomic<bool> done = false;
+        std::exception_ptr failure;
+        std::thread worker([&] {
+            try {
+                const auto db = AppDatabase::open(path);
+                work(*db);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            done = true;
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 300000));
+        worker.join();
+        if (failure) std::rethrow_exception(failure);
+    }
+
+    using Work = std::function<void(NurseryPublisher&, AppDatabase&)>;
+    void publishAs(backend::BackendSession& session, const QString& company, const Work& work)
+    {
+        onWorker([&](AppDatabase& db) {
+            BackendNurseryRemote remote(session);
+            NurseryPublisher publisher(db, remote, company);
+            work(publisher, db);
+        });
+    }
+
+    void local(const std::string& sql, const sql::Args& args = {})
+    {
+        onWorker([&](AppDatabase& db) { db.connection().execute(sql, args); });
+    }
+    qint64 localInteger(const std::string& sql, const sql::Args& args = {})
+    {
+        qint64 value = -1;
+        onWorker([&](AppDatabase& db) {
+            const auto v = db.connection().queryValue(sql, args);
+            if (v && !v->isNull()) value = v->integer();
+        });
+        return value;
+    }
+    QString localText(const std::string& sql)
+    {
+        QString value;
+        onWorker([&](AppDatabase& db) {
+            const auto v = db.connection().queryValue(sql);
+            if (v && !v->isNull()) value = v->text();
+        });
+        return value;
+    }
+
+    // Rows of a `nursery` table as the service key sees them.
+    static QJsonArray remoteRows(const QString& table, const QString& filter)
+    {
+        const HttpAnswer answer = server->send(
+            "GET", QStringLiteral("/rest/v1/%1?%2&order=id.asc").arg(table, filter), {}, server->serviceKey(),
+            {{"Accept-Profile", "nursery"}});
+        return answer.json().array();
+    }
+    static QStringList objectNames(const QString& bucket, const QString& prefix)
+    {
+        QStringList names;
+        for (int offset = 0;; offset += 100) {
+            const HttpAnswer answer = server->sendJson(
+                "POST", QStringLiteral("/storage/v1/object/list/") + bucket,
+                QJsonDocument(QJsonObject{{QStringLiteral("prefix"), prefix},
+                                          {QStringLiteral("limit"), 100},
+                                          {QStringLiteral("offset"), offset}}),
+                server->serviceKey());
+            const QJsonArray page = answer.json().array();
+            for (const QJsonValue& item : page) names.append(item.toObject().value(QStringLiteral("name")).toString());
+            if (page.size() < 100) break;
+        }
+        return names;
+    }
+
+    qint64 addStudent(qint64 remoteId)
+    {
+        local("INSERT INTO students (first_name, last_name, date_of_birth, parent_name, parent_phone,"
+              " emergency_contact_name, emergency_contact_phone, remote_id) VALUES ('Lina', 'K', 0, 'P', '1', 'E', '2', ?)",
+              {remoteId ? sql::SqlValue(remoteId) : sql::SqlValue()});
+        return localInteger("SELECT max(id) FROM students");
+    }
+    qint64 addGroupCalendar(const QString& name, std::optional<qint64> groupRemoteId)
+    {
+        local("INSERT INTO student_groups (name, remote_id) VALUES (?, ?)",
+              {name, groupRemoteId ? sql::SqlValue(*groupRemoteId) : sql::SqlValue()});
+        const qint64 group = localInteger("SELECT max(id) FROM student_groups");
+        local("INSERT INTO calendars (name, color, group_id) VALUES (?, 1, ?)", {name, sql::SqlValue(group)});
+        return localInteger("SELECT max(id) FROM calendars");
+    }
+    qint64 addTask(const QString& title, qint64 remoteId, const sql::SqlValue& calendar, const sql::SqlValue& student,
+                   const QStringList& names = {}, const QStringList& data = {})
+    {
+        local("INSERT INTO tasks (title, description, task_date_time, color, calendar_id, assigned_student_id, remote_id,"
+              " attachment_names, attachment_data, updated_at) VALUES (?, '', 1700000000, 1, ?, ?, ?, ?, ?, 1700000000)",
+              {title, calendar, student, sql::SqlValue(remoteId),
+               names.isEmpty() ? sql::SqlValue() : sql::SqlValue(jsonList(names)),
+               data.isEmpty() ? sql::SqlValue() : sql::SqlValue(jsonList(data))});
+        return localInteger("SELECT max(id) FROM tasks");
+    }
+
+    static inline StandinProcess* server = nullptr;
+    static inline QString startError;
+    static inline StandinProcess::User acme;
+    static inline StandinProcess::User beta;
+    MemoryTokenStore store;
+    BearerRecorder network;
+    QTemporaryDir dir;
+    QString path;
+};
+
+TEST_F(NurseryPublisherTest, EachCompanyWritesOnlyItsOwnRowsAndFolders)
+{
+    auto acmeSession = signIn(acme);
+    auto betaSession = signIn(beta);
+    const qint64 student = addStudent(501);
+    addTask(QStringLiteral("Swim"), 7, {}, sql::SqlValue(student), {QStringLiteral("plan.txt")}, {base64Of("swim")});
+    network.bearers.clear();
+    publishAs(*acmeSession, QStringLiteral("acme"), [](NurseryPublisher& p, AppDatabase&) {
+        EXPECT_EQ(p.publishTasks().published, 1);
+    });
+    ASSERT_FALSE(network.bearers.isEmpty());
+    for (const QByteArray& bearer : network.bearers) {
+        EXPECT_EQ(bearer, "Bearer " + acmeSession->accessToken());
+        EXPECT_FALSE(bearer.contains(server->serviceKey()));
+    }
+    // beta's own desktop publishes its task 7 too: two rows, one per company.
+    local("UPDATE tasks SET is_pushed_to_supabase = 0");
+    publishAs(*betaSession, QStringLiteral("beta"), [](NurseryPublisher& p, AppDatabase&) {
+        EXPECT_EQ(p.publishTasks().published, 1);
+    });
+    const QJsonArray rows = remoteRows(QStringLiteral("calendar_events"), QStringLiteral("external_event_id=eq.7"));
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].toObject().value(QStringLiteral("company_id")).toString(), QStringLiteral("acme"));
+    EXPECT_EQ(rows[1].toObject().value(QStringLiteral("company_id")).toString(), QStringLiteral("beta"));
+
+    // acme's token claiming beta: refused, nothing written or changed.
+    local("UPDATE tasks SET is_pushed_to_supabase = 0, title = 'Hijack'");
+    publishAs(*acmeSession, QStringLiteral("beta"), [](NurseryPublisher& p, AppDatabase&) {
+        const auto count = p.publishTasks();
+        EXPECT_EQ(count.published, 0);
+        EXPECT_EQ(count.skipped, 1);
+    });
+    EXPECT_EQ(localInteger("SELECT is_pushed_to_supabase FROM tasks"), 0);
+    const QJsonArray after = remoteRows(QStringLiteral("calendar_events"), QStringLiteral("company_id=eq.beta"));
+    ASSERT_EQ(after.size(), 1);
+    EXPECT_EQ(after[0].toObject().value(QStringLiteral("title")).toString(), QStringLiteral("Swim"));
+
+    // acme may neither list nor remove under beta's folder.
+    onWorker([&](AppDatabase&) {
+        BackendNurseryRemote remote(*acmeSession);
+        QStringList names;
+        const auto listed = remote.list(QStringLiteral("task_attachments"), QStringLiteral("beta/7"), 0, 100, &names);
+        EXPECT_TRUE(listed.has_value() || names.isEmpty());
+        (void)remote.remove(QStringLiteral("task_attachments"), {QStringLiteral("beta/7/0_plan.txt")});
+        EXPECT_TRUE(remote.upload(QStringLiteral("task_attachments"), QStringLiteral("beta/7/x.txt"), "x",
+                                  "text/plain").has_value());
+    });
+    EXPECT_EQ(objectNames(QStringLiteral("task_attachments"), QStringLiteral("beta/7/")), QStringList{QStringLiteral("0_plan.txt")});
+}
+
+TEST_F(NurseryPublisherTest, AttachmentUploads)
+{
+    auto session = signIn(acme);
+    const QByteArray limit(10'485'760, 'a');
+    struct Case {
+        const char* label;
+        QString names, data, types;
+        QStringList expectedNames, expectedTypes;
+        QList<qint64> expectedSizes;
+    };
+    const std::vector<Case> cases = {
+        {"two files, no types", jsonList({"b.txt", "a.txt"}), jsonList({base64Of("bb"), base64Of("a")}), QString(),
+         {"b.txt", "a.txt"}, {"application/octet-stream", "application/octet-stream"}, {2, 1}},
+        {"count mismatch", jsonList({"1", "2", "3"}), jsonList({base64Of("1"), base64Of("2")}), QString(), {}, {}, {}},
+        {"size limit", jsonList({"exact.bin", "over.bin", "small.txt"}),
+         jsonList({base64Of(limit), base64Of(limit + "b"), base64Of("s")}), jsonList({"x/a", "x/b", "text/plain"}),
+         {"exact.bin", "small.txt"}, {"x/a", "text/plain"}, {10'485'760, 1}},
+        {"comma texts", QStringLiteral("a (1).pdf, c.txt"), base64Of("pdf") + QStringLiteral(", ") + base64Of("c"),
+         QStringLiteral("application/pdf"), {"a (1).pdf", "c.txt"}, {"application/pdf", "application/octet-stream"}, {3, 1}},
+    };
+    int folder = 100;
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.label);
+        const QString folderId = QString::number(++folder);
+        NurseryPublisher::Uploads uploads;
+        publishAs(*session, QStringLiteral("acme"), [&](NurseryPublisher& p, AppDatabase&) {
+            uploads = p.uploadAttachments(QStringLiteral("task_attachments"), folderId, item.names, item.data, item.types);
+        });
+        QStringList names, types;
+        QList<qint64> sizes;
+        for (const QJsonValue& r : uploads.records) {
+            names.append(r[QStringLiteral("name")].toString());
+            types.append(r[QStringLiteral("type")].toString());
+            sizes.append(r[QStringLiteral("size")].toInteger());
+        }
+        EXPECT_EQ(names, item.expectedNames);
+        EXPECT_EQ(types, item.expectedTypes);
+        EXPECT_EQ(sizes, item.expectedSizes);
+        EXPECT_EQ(objectNames(QStringLiteral("task_attachments"), QStringLiteral("acme/") + folderId + QLatin1Char('/')).size(),
+                  item.expectedNames.size());
+    }
+    // The safe name is in the path only; the record keeps the file's own name.
+    EXPECT_EQ(objectNames(QStringLiteral("task_attachments"), QStringLiteral("acme/104/")),
+              (QStringList{QStringLiteral("0_a__1_.pdf"), QStringLiteral("1_c.txt")}));
+}
+
+TEST_F(NurseryPublisherTest, RepublishingKeepsOneObjectPerFileAndRemovalEmptiesLargeFolders)
+{
+    auto session = signIn(acme);
+    const qint64 student = addStudent(502);
+    const qint64 task = addTask(QStringLiteral("Paint"), 31, {}, sql::SqlValue(student),
+                                {QStringLiteral("a.txt"), QStringLiteral("b.txt")}, {base64Of("a"), base64Of("b")});
+    for (int run = 0; run < 2; ++run) {
+        local("UPDATE tasks SET is_pushed_to_supabase = 0");
+        publishAs(*session, QStringLiteral("acme"), [](NurseryPublisher& p, AppDatabase&) { (void)p.publishTasks(); });
+    }
+    EXPECT_EQ(objectNames(QStringLiteral("task_attachments"), QStringLiteral("acme/31/")).size(), 2);
+
+    // 150 objects in one folder, then the task is soft-deleted.
+    publishAs(*session, QStringLiteral("acme"), [](NurseryPublisher&, AppDatabase&) {});
+    onWorker([&](AppDatabase&) {
+        BackendNurseryRemote remote(*session);
+        for (int i = 2; i < 150; ++i)
+            ASSERT_FALSE(remote.upload(QStringLiteral("task_attachments"), QStringLiteral("acme/31/%1_x.txt").arg(i), "x",
+                                       "text/plain").has_value());
+    });
+    ASSERT_EQ(objectNames(QStringLiteral("task_attachments"), QStringLiteral("acme/31/")).size(), 150);
+    local("UPDATE tasks SET deleted_at = 1700000100, updated_at = 1700000100, is_pushed_to_supabase = 0 WHERE id = ?",
+          {sql::SqlValue(task)});
+    publishAs(*session, QStringLiteral("acme"), [](NurseryPublisher& p, AppDatabase&) {
+        EXPECT_EQ(p.publishTasks().published, 1);
+    });
+    EXPECT_TRUE(objectNames(QStringLiteral("task_attachments"), QStringLiteral("acme/31/")).isEmpty());
+    const QJsonArray rows = remoteRows(QStringLiteral("calendar_events"), QStringLiteral("external_event_id=eq.31"));
+    ASSERT_EQ(rows.size(), 1);
+    const QJsonObject row = rows[0].toObject();
+    EXPECT_EQ(QDateTime::fromString(row[QStringLiteral("deleted_at")].toString(), Qt::ISODate).toSecsSinceEpoch(), 0);
+    EXPECT_EQ(row[QStringLiteral("metadata")][QStringLiteral("attachment_count")].toInt(), 2);
+    EXPECT_FALSE(row[QStringLiteral("metadata")].toObject().contains(QStringLiteral("attachments")));
+}
+
+TEST_F(NurseryPublisherTest, TaskTargetsAndWaitingForRemoteIds)
+{
+    auto session = signIn(acme);
+    const qint64 student = addStudent(503);
+    const qint64 withGroup = addGroupCalendar(QStringLiteral("Sun"), 77);
+    const qint64 withoutGroupId = addGroupCalendar(QStringLiteral("Moon"), std::nullopt);
+    addTask(QStringLiteral("Both"), 41, sql::SqlValue(withGroup), sql::SqlValue(student));
+    addTask(QStringLiteral("StudentOnly"), 42, sql::SqlValue(withoutGroupId), sql::SqlValue(student));
+    const qint64 unsentTask = addTask(QStringLiteral("NoRemote"), 0, sql::SqlValue(withGroup), {});
+    local("UPDATE tasks SET remote_id = NULL WHERE id = ?", {sql::SqlValue(unsentTask)});
+    QStringList asked;
+    onWorker([&](AppDatabase& db) {
+        BackendNurseryRemote remote(*session);
+        NurseryPublisher p(db, remote, QStringLiteral("acme"),
+                           [&](const QString& type, qint64 id) { asked.append(type + QLatin1Char(':') + QString::number(id)); });
+        const auto count = p.publishTasks();
+        EXPECT_EQ(count.published, 2);
+        EXPECT_EQ(count.skipped, 1);
+    });
+    EXPECT_TRUE(asked.contains(QStringLiteral("task:%1").arg(unsentTask)));
+    struct Case {
+        const char* id;
+        QJsonValue group;
+        QJsonValue student;
+    };
+    for (const Case& item : {Case{"41", QStringLiteral("77"), QJsonValue()}, Case{"42", QJsonValue(), QStringLiteral("503")}}) {
+        SCOPED_TRACE(item.id);
+        const QJsonArray rows = remoteRows(QStringLiteral("calendar_events"),
+                                           QStringLiteral("external_event_id=eq.") + QLatin1String(item.id));
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows[0][QStringLiteral("group_id")], item.group);
+        EXPECT_EQ(rows[0][QStringLiteral("student_external_id")], item.student);
+    }
+    EXPECT_EQ(localInteger("SELECT is_pushed_to_supabase FROM tasks WHERE id = ?", {sql::SqlValue(unsentTask)}), 0);
+    // Once its sync gave it an id, the next run publishes it.
+    local("UPDATE tasks SET remote_id = 43 WHERE id = ?", {sql::SqlValue(unsentTask)});
+    publishAs(*session, QStringLiteral("acme"), [](NurseryPublisher& p, AppDatabase&) {
+        EXPECT_EQ(p.publishTasks().published, 1);
+    });
+    EXPECT_TRUE(localText("SELECT last_pushed_at FROM sync_states WHERE entity = 'supabase_nursery_tasks'").endsWith(QLatin1Char('Z')));
+}
+
+TEST_F(NurseryPublisherTest, NotesGoOutAThousandARun)
+{
+    auto session = signIn(acme);
+    const qint64 student = addStudent(504);
+    onWorker([&](AppDatabase& db) {
+        auto& c = db.connection();
+        c.exec("BEGIN");
+        for (int i = 0; i < 1500; ++i)
+            c.execute("INSERT INTO student_notes (remote_id, student_id, note, created_at, updated_at) VALUES (?, ?, ?, ?, ?)",
+                      {sql::SqlValue(qint64(9000 + i)), sql::SqlValue(student), QStringLiteral("n%1").arg(i),
+                       sql::SqlValue(qint64(1700000000 + i)), sql::SqlValue(qint64(1700000000 + i))});
+        c.exec("COMMIT");
+    });
+    for (const int expected : {1000, 500, 0}) {
+        publishAs(*session, QStringLiteral("acme"), [&](NurseryPublisher& p, AppDatabase&) {
+            EXPECT_EQ(p.publishNotes().published, expected);
+        });
+    }
+    EXPECT_EQ(remoteRows(QStringLiteral("student_notes"), QStringLiteral("company_id=eq.acme")).size(), 1500);
+    EXPECT_TRUE(localText("SELECT last_pushed_at FROM sync_states WHERE entity = 'supabase_nursery_student_notes'")
+                    .endsWith(QLatin1Char('Z')));
+}
+
+TEST_F(NurseryPublisherTest, EventsWaitForRemoteIdsAndSurviveBadPatterns)
+{
+    auto session = signIn(acme);
+    local("INSERT INTO attendance_events (name, recurrence_pattern, updated_at) VALUES ('Trip', 'not json', 1700000000)");
+    publishAs(*session, QStringLiteral("acme"), [](NurseryPublisher& p, AppDatabase&) {
+        const auto count = p.publishEvents();
+        EXPECT_EQ(count.published, 0);
+        EXPECT_EQ(count.skipped, 1);
+    });
+    local("UPDATE attendance_events SET remote_id = 7");
+    publishAs(*session, QStringLiteral("acme"), [](NurseryPublisher& p, AppDatabase&) {
+        EXPECT_EQ(p.publishEvents().published, 1);
+    });
+    const QJsonArray rows = remoteRows(QStringLiteral("attendance_events"), QStringLiteral("company_id=eq.acme"));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_TRUE(rows[0][QStringLiteral("recurrence_pattern")].isNull());
+    EXPECT_EQ(localInteger("SELECT is_pushed_to_supabase FROM attendance_events"), 1);
+    EXPECT_TRUE(localText("SELECT last_pushed_at FROM sync_states WHERE entity = 'supabase_nursery_attendance_events'")
+                    .endsWith(QLatin1Char('Z')));
+}
+
+TEST_F(NurseryPublisherTest, FailedUploadLeavesTheRowForTheNextRun)
+{
+    auto session = signIn(acme);
+    const qint64 student = addStudent(505);
+    addTask(QStringLiteral("Files"), 51, {}, sql::SqlValue(student), {QStringLiteral("a.txt")}, {base64Of("a")});
+    onWorker([&](AppDatabase& db) {
+        BackendNurseryRemote remote(*session);
+        RefusingUploads refusing(remote, 1);
+        NurseryPublisher p(db, refusing, QStringLiteral("acme"));
+        EXPECT_EQ(p.publishTasks().published, 0);
+    });
+    EXPECT_EQ(localInteger("SELECT is_pushed_to_supabase FROM tasks"), 0);
+    publishAs(*session, QStringLiteral("acme"), [](NurseryPublisher& p, AppDatabase&) {
+        EXPECT_EQ(p.publishTasks().published, 1);
+    });
+    EXPECT_EQ(localInteger("SELECT is_pushed_to_supabase FROM tasks"), 1);
+    EXPECT_EQ(objectNames(QStringLiteral("task_attachments"), QStringLiteral("acme/51/")), QStringList{QStringLiteral("0_a.txt")});
+}
+
+TEST_F(NurseryPublisherTest, StoppedBackendSkipsTheRunAndLeavesMarks)
+{
+    auto session = signIn(acme);
+    const qint64 student = addStudent(506);
+    addTask(QStringLiteral("Later"), 61, {}, sql::SqlValue(student));
+    // The same session, pointed at a port where nothing listens.
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const QString deadUrl = QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort());
+    closed.close();
+    auto dead = signIn(acme, deadUrl);
+    onWorker([&](AppDatabase& db) {
+        BackendNurseryRemote remote(*dead);
+        NurseryPublisher p(db, remote, QStringLiteral("acme"));
+        EXPECT_THROW(p.publishAll(), NurseryBackendUnreachable);
+    });
+    EXPECT_EQ(localInteger("SELECT is_pushed_to_supabase FROM tasks"), 0);
+    publishAs(*session, QStringLiteral("acme"), [](NurseryPublisher& p, AppDatabase&) {
+        EXPECT_EQ(p.publishTasks().published, 1);
+    });
+}
+
+}  // namespace
+}  // namespace orvo::test
