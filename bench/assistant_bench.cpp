@@ -19,6 +19,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
+
 using namespace orvo;
 
 namespace {
@@ -95,6 +97,13 @@ AssistantBenchFile& benchFile()
     return file;
 }
 
+double processCpuMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 // Every switch on, so all five adapters read.
 SearchContext everything()
 {
@@ -114,6 +123,7 @@ void BM_AssistantQuery(benchmark::State& state, const char* text, bool beside)
     benchFile();
     const ZibboEngine& engine = ZibboService::instance().engine();
     int answers = 0;
+    const double cpuBefore = processCpuMilliseconds();
     for (auto _ : state) {
         std::shared_ptr<AppDatabase> db = AppDatabase::openForWorker();
         const ZibboResponse response =
@@ -131,6 +141,8 @@ void BM_AssistantQuery(benchmark::State& state, const char* text, bool beside)
         answers = response.totalCount;
     }
     state.counters["answers"] = answers;
+    // Every thread's processor time: the work, whatever the machine's load.
+    state.counters["process_cpu_ms"] = (processCpuMilliseconds() - cpuBefore) / double(state.iterations());
 }
 
 // The same columns through the bare C API in one read transaction.
@@ -150,6 +162,7 @@ void BM_BareSqliteSameColumns(benchmark::State& state)
         "WHERE deleted_at IS NULL",
     };
     std::size_t bytes = 0;
+    const double cpuBefore = processCpuMilliseconds();
     for (auto _ : state) {
         sqlite3* db = nullptr;
         sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
@@ -168,6 +181,7 @@ void BM_BareSqliteSameColumns(benchmark::State& state)
         sqlite3_close(db);
     }
     benchmark::DoNotOptimize(bytes);
+    state.counters["process_cpu_ms"] = (processCpuMilliseconds() - cpuBefore) / double(state.iterations());
 }
 
 // What a keystroke costs the UI thread: starting a query (switches, money

@@ -133,10 +133,11 @@ TEST(SearchEngineTest, SearchAsksOnlyAvailableAdaptersAndMergesBestFirst)
 // Answers like FixedAdapter, notes the connection it read on, and may fail.
 class ConnectionNotingAdapter : public FixedAdapter {
 public:
-    ConnectionNotingAdapter(QString type, int priority, int count, bool fails = false)
-        : FixedAdapter(std::move(type), priority, count), fails_(fails)
+    ConnectionNotingAdapter(QString type, int priority, int count, bool beside, bool fails = false)
+        : FixedAdapter(std::move(type), priority, count), beside_(beside), fails_(fails)
     {
     }
+    bool readsBeside() const override { return beside_; }
     std::vector<SearchResult> search(const QString& q, int limit, const SearchContext& context) const override
     {
         ++searches;
@@ -152,16 +153,18 @@ public:
     mutable std::atomic<int> searches = 0;
 
 private:
+    bool beside_;
     bool fails_;
 };
 
 class SearchBesideTest : public test::AssistantFixture {};
 
-TEST_F(SearchBesideTest, AdaptersReadOnTheirOwnConnectionsAndMergeAsOneAfterAnother)
+TEST_F(SearchBesideTest, BigReadersReadOnConnectionsOfTheirOwnAndMergeAsOneAfterAnother)
 {
     SearchEngine engine;
     for (int i = 0; i < 4; ++i) {
-        engine.registerSearchable(std::make_shared<ConnectionNotingAdapter>(QString("kind%1").arg(i), 10 + i * 7, 4 + i));
+        engine.registerSearchable(
+            std::make_shared<ConnectionNotingAdapter>(QString("kind%1").arg(i), 10 + i * 7, 4 + i, i % 2 == 1));
     }
     const auto ids = [](const std::vector<SearchResult>& results) {
         QStringList list;
@@ -180,17 +183,17 @@ TEST_F(SearchBesideTest, AdaptersReadOnTheirOwnConnectionsAndMergeAsOneAfterAnot
     };
     ConnectionNotingAdapter::seen.clear();
     EXPECT_EQ(ids(engine.search("x", beside)), alone);
-    EXPECT_EQ(opened, 3);
-    EXPECT_EQ(ConnectionNotingAdapter::seen.size(), 4u) << "the first on the caller's, three of their own";
+    EXPECT_EQ(opened, 2);
+    EXPECT_EQ(ConnectionNotingAdapter::seen.size(), 3u) << "two on the caller's, two on their own";
     EXPECT_EQ(ConnectionNotingAdapter::seen.count(&db()), 1u);
 }
 
 TEST_F(SearchBesideTest, AFailureOfOneAdapterFailsTheWholeSearch)
 {
     SearchEngine engine;
-    auto failing = std::make_shared<ConnectionNotingAdapter>("bad", 20, 1, true);
-    auto others = {std::make_shared<ConnectionNotingAdapter>("first", 10, 3),
-                   std::make_shared<ConnectionNotingAdapter>("late", 30, 3)};
+    auto failing = std::make_shared<ConnectionNotingAdapter>("bad", 20, 1, true, true);
+    auto others = {std::make_shared<ConnectionNotingAdapter>("first", 10, 3, false),
+                   std::make_shared<ConnectionNotingAdapter>("late", 30, 3, true)};
     engine.registerSearchable(failing);
     for (const auto& other : others) engine.registerSearchable(other);
     SearchContext beside = context();

@@ -95,6 +95,34 @@ void AssistantReads::eachDocument(const std::function<void(const AssistantDocume
     }
 }
 
+std::optional<AssistantDocument> AssistantReads::document(qint64 id) const
+{
+    auto st = db_.connection().prepare(
+        "SELECT i.id, i.date, i.total, i.amount_paid, i.order_type, i.payment_status, i.payment_method, "
+        "i.historical_main_currency, i.historical_exchange_rate, i.deleted_at IS NOT NULL, c.id, c.name "
+        "FROM invoices i JOIN contacts c ON c.id = i.customer_id WHERE i.id = ?");
+    st->bind(1, id);
+    std::optional<AssistantDocument> found;
+    if (st->step()) {
+        AssistantDocument d;
+        d.id = st->columnInt64(0);
+        d.date = st->requiredSeconds(1, "date");
+        d.total = st->columnDouble(2);
+        d.amountPaid = st->columnDouble(3);
+        d.orderType = st->columnText(4);
+        d.paymentStatus = st->columnText(5);
+        d.paymentMethod = optionalText(*st, 6);
+        d.currency = st->columnText(7);
+        d.rate = st->columnDouble(8);
+        d.deleted = st->columnInt64(9) != 0;
+        d.customerId = st->columnText(10);
+        d.customerName = st->columnText(11);
+        found = std::move(d);
+    }
+    st->reset();
+    return found;
+}
+
 std::vector<AssistantReads::SaleTotal> AssistantReads::saleTotals(
     std::optional<std::pair<qint64, qint64>> secondsRange) const
 {

@@ -75,6 +75,8 @@ public:
     // The same rows handed one by one to `visit`, without keeping them; the
     // row is only valid during the call.
     void eachDocument(const std::function<void(const AssistantDocument&)>& visit) const;
+    // One of those documents by its number; none when it or its customer is missing.
+    [[nodiscard]] std::optional<AssistantDocument> document(qint64 id) const;
     // Live POS and sales orders with a customer: their totals as stored, with
     // their own currency code and rate; dated within [fromSecs, toSecs] when given.
     struct SaleTotal {

@@ -145,19 +145,18 @@ std::vector<SearchResult> InvoiceSearchable::search(const QString& query, int, c
 {
     if (query.trimmed().isEmpty()) return {};
     DocumentScorer scorer(query.toLower());
-    // Only the matching documents are kept, in the table's order.
-    std::vector<AssistantDocument> documents;
-    std::vector<std::pair<std::size_t, double>> scored;
-    AssistantReads(*context.db).eachDocument([&](const AssistantDocument& document) {
+    // Only each match's number and score are kept while reading (nearly every
+    // document matches a few scattered letters); the best ten are read again.
+    std::vector<std::pair<qint64, double>> scored;
+    const AssistantReads reads(*context.db);
+    reads.eachDocument([&](const AssistantDocument& document) {
         if (document.deleted) return;
         const double score = scorer.score(document);
-        if (score <= 0) return;
-        scored.emplace_back(documents.size(), score);
-        documents.push_back(document);
+        if (score > 0) scored.emplace_back(document.id, score);
     });
     std::vector<SearchResult> results;
-    for (const auto& [index, score] : assistant::keepBest(std::move(scored), SearchEngine::kMaxResults)) {
-        results.push_back(invoiceResult(documents[index], score, scorer));
+    for (const auto& [id, score] : assistant::keepBest(std::move(scored), SearchEngine::kMaxResults)) {
+        if (const auto document = reads.document(id)) results.push_back(invoiceResult(*document, score, scorer));
     }
     return results;
 }

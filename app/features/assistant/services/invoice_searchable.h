@@ -13,6 +13,7 @@ public:
     [[nodiscard]] QString entityTypeDisplayName() const override { return QStringLiteral("Orders"); }
     [[nodiscard]] QString entityIcon() const override { return QStringLiteral("receipt_long"); }
     [[nodiscard]] int searchPriority() const override { return 30; }
+    [[nodiscard]] bool readsBeside() const override { return true; }
     [[nodiscard]] std::vector<SearchResult> search(const QString& query, int limit,
                                                    const SearchContext& context) const override;
 

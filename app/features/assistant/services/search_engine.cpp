@@ -9,6 +9,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
+#include <optional>
 
 #include <algorithm>
 #include <vector>
@@ -110,33 +111,47 @@ std::vector<SearchResult> SearchEngine::search(const QString& query, const Searc
     }
     if (asked.empty()) return all;
 
-    // The adapters read different tables: all but the first read beside this
-    // thread, each on a connection of its own. A pool thread waiting on one
-    // that has not started runs it itself, so a busy pool cannot deadlock.
-    std::vector<QFuture<std::vector<SearchResult>>> beside;
+    // The adapters read different tables: the biggest readers start beside
+    // this thread on connections of their own, then the others run here. A
+    // pool thread waiting on a task not yet started runs it itself, so a busy
+    // pool cannot deadlock. (One connection per adapter costs more than it
+    // saves: each reads its pages cold and parses the schema again.)
+    std::vector<std::optional<QFuture<std::vector<SearchResult>>>> beside(asked.size());
     if (context.openReader) {
-        for (std::size_t i = 1; i < asked.size(); ++i) {
-            beside.push_back(QtConcurrent::run([adapter = asked[i], query, context] {
+        for (std::size_t i = 0; i < asked.size(); ++i) {
+            if (!asked[i]->readsBeside()) continue;
+            beside[i] = QtConcurrent::run([adapter = asked[i], query, context] {
                 const std::shared_ptr<AppDatabase> db = context.openReader();
                 sql::Transaction read(db->connection(), sql::Transaction::Mode::deferred);
                 SearchContext own = context;
                 own.db = db.get();
                 return adapter->search(query, kMaxResults, own);
-            }));
+            });
         }
     }
     std::vector<std::vector<SearchResult>> answers(asked.size());
     std::exception_ptr failure;
+    const auto noteFailure = [&failure] {
+        if (!failure) failure = std::current_exception();
+    };
     for (std::size_t i = 0; i < asked.size(); ++i) {
+        if (beside[i]) continue;
         try {
-            const bool ranBeside = i > 0 && !beside.empty();
-            answers[i] = ranBeside ? beside[i - 1].result() : asked[i]->search(query, kMaxResults, context);
+            answers[i] = asked[i]->search(query, kMaxResults, context);
+        } catch (...) {
+            noteFailure();
+        }
+    }
+    // Every task is awaited, even after a failure: none may outlive this call.
+    for (std::size_t i = 0; i < asked.size(); ++i) {
+        if (!beside[i]) continue;
+        try {
+            answers[i] = beside[i]->result();
         } catch (const QUnhandledException& wrapped) {
             // The pool wraps what an adapter threw: hand on the adapter's own error.
             if (!failure) failure = wrapped.exception() ? wrapped.exception() : std::current_exception();
         } catch (...) {
-            // The others are still awaited: none may outlive this call.
-            if (!failure) failure = std::current_exception();
+            noteFailure();
         }
     }
     if (failure) std::rethrow_exception(failure);

@@ -1,7 +1,7 @@
-// The record search: the registered adapters, each reading on its own (beside
-// one another on the worker pool, each in a read transaction of its own
-// connection, when the context can open one; else one after the other in the
-// caller's read transaction), their answers merged by relevance; and the fuzzy score every adapter uses. Owned by the
+// The record search: the registered adapters, one after the other in the
+// caller's read transaction, except those that read the most rows, which read
+// beside them on the worker pool (in a read transaction of their own
+// connection) when the context can open one; their answers merged by relevance; and the fuzzy score every adapter uses. Owned by the
 // engine; adapters are only added.
 #pragma once
 
@@ -43,6 +43,8 @@ public:
     [[nodiscard]] virtual QString entityIcon() const = 0;
     [[nodiscard]] virtual int searchPriority() const = 0;
     [[nodiscard]] virtual bool isAvailable(const SearchContext&) const { return true; }
+    // Reads enough rows to be worth a connection of its own beside the others.
+    [[nodiscard]] virtual bool readsBeside() const { return false; }
     // At most kMaxResults, best first; throws on a failed read.
     [[nodiscard]] virtual std::vector<SearchResult> search(const QString& query, int limit,
                                                            const SearchContext& context) const = 0;
