@@ -34,6 +34,13 @@ set_property(CACHE ORVO_LIBRARY_TYPE PROPERTY STRINGS STATIC SHARED)
 set(ORVO_PCH_HEADER ${CMAKE_CURRENT_LIST_DIR}/orvo_pch.h)
 set(ORVO_PCH_SOURCE ${CMAKE_CURRENT_LIST_DIR}/orvo_pch.cpp)
 
+# Checks of the UndefinedBehaviorSanitizer left out, comma-separated. scripts/test
+# leaves out null, alignment and pointer-overflow: unoptimised, they instrument
+# every dereference and pointer step, a fifth of a test source's compile and half
+# its object, while AddressSanitizer reports a null dereference anyway and x86-64
+# reads misaligned data without fault.
+set(ORVO_UBSAN_SKIP "" CACHE STRING "UndefinedBehaviorSanitizer checks to leave out (comma-separated)")
+
 function(orvo_common_flags target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
@@ -41,6 +48,9 @@ function(orvo_common_flags target)
   if(ORVO_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
                                              -fno-sanitize-recover=undefined)
+    if(ORVO_UBSAN_SKIP)
+      target_compile_options(${target} PRIVATE -fno-sanitize=${ORVO_UBSAN_SKIP})
+    endif()
     target_link_options(${target} PUBLIC -fsanitize=address,undefined)
   endif()
 endfunction()

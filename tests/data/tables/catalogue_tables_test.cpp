@@ -2,6 +2,7 @@
 // recurring prices, subscriptions, attribute groups, options, assignments):
 // insert checks, defaults, unique keys, delete chains and row equality.
 #include "tests/data/tables/local_business_file.h"
+#include "tests/data/tables/problem_fields.h"
 
 #include "base/sqlite/sql_error.h"
 #include "app/data/tables/catalogue_tables.h"
@@ -19,13 +20,7 @@ namespace {
 
 using Step = std::function<void(LocalBusinessFile&)>;
 
-// The field names of the insert check's problem lines ("field: reason").
-QStringList fieldsOf(const QStringList& problems)
-{
-    QStringList fields;
-    for (const auto& line : problems) fields << line.section(QLatin1Char(':'), 0, 0);
-    return fields;
-}
+using orvo::test::fieldsOf;
 
 struct RequiredCase {
     const char* table;
@@ -352,7 +347,7 @@ TEST(CatalogueTables, UniqueKeysRefuseASecondRowLiveOrDeleted)
     }
 }
 
-struct DeleteCase {
+struct CatalogueDeleteCase {
     const char* name;
     Step build;
     const char* deleteSql;
@@ -393,7 +388,7 @@ TEST(CatalogueTables, DeletingAProductCascadesToLinksButNotToFieldsPlansOrSubscr
         f.db().productAttributeAssignments().insert(db::ProductAttributeAssignmentsCompanion::insert("a1", "g1"));
     };
 
-    const DeleteCase cases[] = {
+    const CatalogueDeleteCase cases[] = {
         {"links of the product go with it", links, "DELETE FROM products WHERE id = 'p1'", false,
          {{"product_vendors", 1}, {"product_packages", 1}, {"product_attribute_assignments", 1}}},
         {"links of the contact go with it", links, "DELETE FROM contacts WHERE id = 'c1'", false,

@@ -1,6 +1,7 @@
 // Contacts, contact groups and contact notes: insert checks, defaults, unique
 // columns, references and delete chains, restore, row reading and equality.
 #include "tests/data/tables/local_business_file.h"
+#include "tests/data/tables/problem_fields.h"
 
 #include "base/sqlite/result_row.h"
 #include "base/sqlite/sql_error.h"
@@ -18,12 +19,7 @@ namespace contacts_tables_test {
 
 using Step = std::function<void(LocalBusinessFile&)>;
 
-QStringList fieldsOf(const QStringList& problems)
-{
-    QStringList fields;
-    for (const auto& line : problems) fields << line.section(QLatin1Char(':'), 0, 0);
-    return fields;
-}
+using orvo::test::fieldsOf;
 
 class ContactsTables : public ::testing::Test {
 protected:

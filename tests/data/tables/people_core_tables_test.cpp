@@ -7,6 +7,7 @@
 #include "app/data/tables/app_database_base.h"
 #include "app/data/tables/people_core_tables.h"
 #include "app/data/tables/people_time_tables.h"
+#include "tests/data/tables/problem_fields.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -78,13 +79,7 @@ private:
     std::unique_ptr<AppDatabaseBase> db_;
 };
 
-// The field names of a list of "field: reason" problems.
-QStringList fieldsOf(const QStringList& problems)
-{
-    QStringList fields;
-    for (const QString& p : problems) fields << p.section(QLatin1Char(':'), 0, 0);
-    return fields;
-}
+using orvo::test::fieldsOf;
 
 TEST_F(PeopleCoreTables, InsertCheckNamesExactlyTheRequiredFields)
 {

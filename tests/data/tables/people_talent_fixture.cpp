@@ -9,14 +9,6 @@
 
 namespace orvo::test {
 
-QStringList fieldsOf(const QStringList& problems)
-{
-    QStringList fields;
-    for (const QString& line : problems)
-        fields << line.section(QLatin1Char(':'), 0, 0).trimmed();
-    return fields;
-}
-
 QStringList missingIn(const QString& message)
 {
     QStringList fields;

@@ -6,6 +6,7 @@
 #include "app/data/tables/app_database_base.h"
 
 #include "base/sqlite/date_time.h"
+#include "tests/data/tables/problem_fields.h"
 
 #include <QString>
 #include <QStringList>
@@ -26,8 +27,6 @@ inline constexpr qint64 kEnd = 1767225600;    // 2026-01-01 00:00 UTC
     return sql::DateTime::fromSecsSinceEpoch(secs);
 }
 
-// The field names of "field: reason" lines, in the order given.
-[[nodiscard]] QStringList fieldsOf(const QStringList& problems);
 // The fields an insert refusal names as missing.
 [[nodiscard]] QStringList missingIn(const QString& message);
 

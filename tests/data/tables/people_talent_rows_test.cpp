@@ -35,14 +35,14 @@ std::string jsonText(const QJsonValue& value)
 }
 
 // Every field that is not named below reads back null.
-struct DefaultsCase {
+struct TalentRowsDefaultsCase {
     const char* table;
     std::function<QJsonObject()> insertAndRead;
     QJsonObject values;     // fields with their expected non-null values
     QStringList nowFields;  // fields that hold the time of the insert
 };
 
-void expectDefaults(const DefaultsCase& k, qint64 before)
+void expectDefaults(const TalentRowsDefaultsCase& k, qint64 before)
 {
     const QJsonObject row = k.insertAndRead();
     const qint64 after = QDateTime::currentSecsSinceEpoch();
@@ -73,7 +73,7 @@ TEST_F(PeopleTalentTablesTest, CompanionsWithOnlyRequiredFieldsTakeTheDefaults)
     addChecklist("c0");
     const QStringList stamps = {"createdAt", "updatedAt"};
     const qint64 before = QDateTime::currentSecsSinceEpoch();
-    const DefaultsCase cases[] = {
+    const TalentRowsDefaultsCase cases[] = {
         {"job_requisitions",
          [&] {
              db().jobRequisitions().insert(db::JobRequisitionsCompanion::insert("r1", "p1", "e2"));
@@ -174,7 +174,7 @@ TEST_F(PeopleTalentTablesTest, SyncRowsWithOnlyNotNullColumnsTakeTheDefaults)
     addSkill("s0");
     const QStringList stamps = {"createdAt", "updatedAt"};
     const qint64 before = QDateTime::currentSecsSinceEpoch();
-    const DefaultsCase cases[] = {
+    const TalentRowsDefaultsCase cases[] = {
         {"goals",
          [&] {
              c().execute(

@@ -2,6 +2,7 @@
 // autoincrement ids, whole-second date-times, unique keys, references that do
 // not cascade, partial updates, row reading and equality.
 #include "tests/data/tables/local_business_file.h"
+#include "tests/data/tables/problem_fields.h"
 
 #include "base/sqlite/sql_error.h"
 #include "app/data/tables/contacts_tables.h"
@@ -19,12 +20,7 @@ namespace planning_tables_test {
 
 using Step = std::function<void(LocalBusinessFile&)>;
 
-QStringList fieldsOf(const QStringList& problems)
-{
-    QStringList fields;
-    for (const auto& line : problems) fields << line.section(QLatin1Char(':'), 0, 0);
-    return fields;
-}
+using orvo::test::fieldsOf;
 
 sql::DateTime at(qint64 seconds)
 {

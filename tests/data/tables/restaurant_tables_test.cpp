@@ -39,7 +39,7 @@ TEST_F(RestaurantTablesTest, InsertCheckNamesEveryMissingRequiredField)
     }
 }
 
-struct DefaultsCase {
+struct RestaurantDefaultsCase {
     const char* table;
     std::function<QJsonObject()> insertAndRead;
     QJsonObject expected;  // "now" for the keys in nowFields
@@ -51,7 +51,7 @@ TEST_F(RestaurantTablesTest, MinimalInsertsReadBackTheColumnDefaults)
     const qint64 invoice = addInvoice();
     const qint64 before = QDateTime::currentSecsSinceEpoch();
     // In order: each case hangs off the row of the one before.
-    const std::vector<DefaultsCase> cases = {
+    const std::vector<RestaurantDefaultsCase> cases = {
         {"floors",
          [&] {
              db().floors().insert(FloorsCompanion::insert(QStringLiteral("f1"), QStringLiteral("Ground")));

@@ -59,7 +59,7 @@ TEST_F(SalesTablesTest, InsertCheckNamesEveryMissingRequiredField)
     }
 }
 
-struct DefaultsCase {
+struct SalesDefaultsCase {
     const char* table;
     std::function<QJsonObject()> insertAndRead;
     QJsonObject expected;  // "now" for the keys in nowFields
@@ -71,7 +71,7 @@ TEST_F(SalesTablesTest, MinimalInsertsReadBackTheColumnDefaults)
     addContact(QStringLiteral("c1"));
     const qint64 before = QDateTime::currentSecsSinceEpoch();
     // In order: later cases hang off the document 1 and the session "s1" of earlier ones.
-    const std::vector<DefaultsCase> cases = {
+    const std::vector<SalesDefaultsCase> cases = {
         {"invoices",
          [&] {
              const qint64 id = db().invoices().insert(
@@ -216,7 +216,7 @@ TEST_F(SalesTablesTest, OneDeliveryOrderPerDocument)
     EXPECT_EQ(db().deliveryOrders().count(), 2);
 }
 
-struct DeleteCase {
+struct SalesDeleteCase {
     const char* what;
     std::function<void(qint64 invoice)> attach;
     bool refused;
@@ -226,7 +226,7 @@ struct DeleteCase {
 TEST_F(SalesTablesTest, DeletingADocumentCascadesOrIsRefused)
 {
     addDiningTable(QStringLiteral("1"));
-    const std::vector<DeleteCase> cases = {
+    const std::vector<SalesDeleteCase> cases = {
         {"nothing attached", [](qint64) {}, false},
         {"delivery and two table orders",
          [&](qint64 invoice) {

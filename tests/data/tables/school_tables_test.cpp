@@ -145,7 +145,7 @@ TEST(SchoolTables, OneRequiredFieldAbsentIsNamedAlone)
 
 // ---------------------------------------------------------------- defaults
 
-struct DefaultsCase {
+struct SchoolDefaultsCase {
     const char* table;
     // Inserts the least the table takes and returns the new id.
     std::function<qint64(LocalBusinessFile&)> insert;
@@ -156,7 +156,7 @@ struct DefaultsCase {
 TEST(SchoolTables, LeastInsertReadsBackDefaultsAndNullElsewhere)
 {
     const sql::DateTime born = sql::DateTime::fromLocal(2016, 9, 1);
-    const DefaultsCase cases[] = {
+    const SchoolDefaultsCase cases[] = {
         {"students",
          [&](LocalBusinessFile& f) {
              return f.db().students().insert(

@@ -37,7 +37,7 @@ TEST_F(StockTablesTest, InsertCheckNamesEveryMissingRequiredField)
     }
 }
 
-struct DefaultsCase {
+struct StockDefaultsCase {
     const char* table;
     std::function<QJsonObject()> insertAndRead;
     QJsonObject expected;  // "now" for the keys in nowFields
@@ -49,7 +49,7 @@ TEST_F(StockTablesTest, MinimalInsertsReadBackTheColumnDefaults)
     addProduct(QStringLiteral("p1"));
     const qint64 before = QDateTime::currentSecsSinceEpoch();
     // In order: later cases use the warehouses and the transfer of earlier ones.
-    const std::vector<DefaultsCase> cases = {
+    const std::vector<StockDefaultsCase> cases = {
         {"warehouses",
          [&] {
              db().warehouses().insert(
@@ -157,7 +157,7 @@ TEST_F(StockTablesTest, WarehouseCodeAndDefaultFlagAreNotKeys)
     EXPECT_EQ(db().warehouses().count("code = 'DEFAULT_WAREHOUSE' AND is_default = 1"), 2);
 }
 
-struct DeleteCase {
+struct StockDeleteCase {
     const char* what;
     std::function<void()> arrange;
     std::function<int()> remove;
@@ -177,7 +177,7 @@ TEST_F(StockTablesTest, DeletesCascadeOrAreRefused)
         change.deletedAt = std::optional(sql::DateTime::currentDateTime());
         db().transferOrders().updateByKey(change);
     };
-    const std::vector<DeleteCase> cases = {
+    const std::vector<StockDeleteCase> cases = {
         {"a warehouse takes its stock rows",
          [&] {
              addWarehouse(QStringLiteral("w1"));

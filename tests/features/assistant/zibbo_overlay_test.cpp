@@ -213,13 +213,13 @@ TEST_F(ZibboOverlayTest, GrabsEveryTileKindInBothDirections) {
 }
 
 // Records what the service hands on.
-struct RecordingNavigator : ZibboNavigator {
+struct OverlayRecordingNavigator : ZibboNavigator {
     void open(const ZibboDestination& destination) override { opened.push_back(destination); }
     std::vector<ZibboDestination> opened;
 };
 
 TEST(ZibboOverlayChoiceTest, ActionGoesToTheServiceOthersOnlyClose) {
-    RecordingNavigator navigator;
+    OverlayRecordingNavigator navigator;
     ZibboService::instance().setNavigator(&navigator);
     QWidget context;
     ZibboOverlay::handleResultSelection(&context, ZibboCalculationResult{CalculationResult::arithmetic(5)});

@@ -10,7 +10,7 @@
 namespace orvo {
 namespace {
 
-db::OrderEvent storedRow()
+db::OrderEvent storedOrderRow()
 {
     db::OrderEvent row;
     row.id = 42;
@@ -50,7 +50,7 @@ TEST(OrderEventConversion, CustomerSnapshotFollowsTheStoredColumnsAndDetails)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        db::OrderEvent row = storedRow();
+        db::OrderEvent row = storedOrderRow();
         row.customerId = c.customerId;
         row.customerName = c.customerName;
         row.details = c.details;
@@ -64,7 +64,7 @@ TEST(OrderEventConversion, CustomerSnapshotFollowsTheStoredColumnsAndDetails)
         EXPECT_EQ(e.customer->name, c.expectedName);
         EXPECT_EQ(e.customer->phoneNumber, c.expectedPhone);
     }
-    db::OrderEvent row = storedRow();
+    db::OrderEvent row = storedOrderRow();
     row.customerId = QStringLiteral("c1");
     row.details = badPhone;
     EXPECT_EQ(CalendarService::convertDbEventToOrderEvent(row).customer->position, QStringLiteral("Chef"));
@@ -82,21 +82,21 @@ TEST(OrderEventConversion, DescriptionStatusAndStoredType)
          QStringLiteral("POS Order scheduled for later completion")},
     };
     for (const auto& [details, expected] : descriptions) {
-        db::OrderEvent row = storedRow();
+        db::OrderEvent row = storedOrderRow();
         row.details = details;
         EXPECT_EQ(CalendarService::convertDbEventToOrderEvent(row).description, expected) << details.value_or("null").toStdString();
     }
 
-    db::OrderEvent row = storedRow();
+    db::OrderEvent row = storedOrderRow();
     row.isCancelled = true;
     row.isPostponed = true;
     OrderEvent e = CalendarService::convertDbEventToOrderEvent(row);
     EXPECT_EQ(e.title, QStringLiteral("POS Order #003 - Sara (CANCELLED)"));
     EXPECT_EQ(e.color, OrderEvent::kCancelledColor);
-    row = storedRow();
+    row = storedOrderRow();
     row.isPostponed = true;
     EXPECT_EQ(CalendarService::convertDbEventToOrderEvent(row).title, QStringLiteral("POS Order #003 - Sara (POSTPONED)"));
-    row = storedRow();
+    row = storedOrderRow();
     row.isCompleted = true;
     e = CalendarService::convertDbEventToOrderEvent(row);
     EXPECT_EQ(e.title, row.title);
@@ -105,7 +105,7 @@ TEST(OrderEventConversion, DescriptionStatusAndStoredType)
     EXPECT_EQ(e.orderDiscountPercent, 0.0) << "a null discount reads as 0";
 
     // The type goes with the order; a title that names another type does not change it.
-    row = storedRow();
+    row = storedOrderRow();
     row.title = QStringLiteral("POS Order #004 - Sales Order Supplies");
     row.details = QStringLiteral(R"({"description":"","customer":null,"orderType":"salesOrder"})");
     EXPECT_EQ(CalendarService::convertDbEventToOrderEvent(row).effectiveOrderType(), OrderType::salesOrder);
@@ -144,7 +144,7 @@ TEST(OrderEventItemsText, ReadsLinesAndRefusesAMalformedTextWhole)
     EXPECT_DOUBLE_EQ(lines[1]->product.price, 5.0);
     EXPECT_FALSE(lines[1]->overridePrice.has_value());
 
-    db::OrderEvent row = storedRow();
+    db::OrderEvent row = storedOrderRow();
     row.items = QStringLiteral(R"([{"productName":"Tea","quantity":1,"unitPrice":1},{"productName":"Cake"}])");
     EXPECT_TRUE(CalendarService::convertDbEventToOrderEvent(row).items.empty()) << "not a partial list";
     row.items = QStringLiteral("not json");

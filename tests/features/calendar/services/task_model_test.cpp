@@ -11,7 +11,7 @@ using namespace orvo;
 
 namespace {
 
-db::Task storedRow()
+db::Task storedTaskRow()
 {
     db::Task row;
     row.id = 7;
@@ -38,7 +38,7 @@ TEST(TaskModelTest, StoredListsReadLeniently)
     EXPECT_EQ(Task::recurringDaysText(std::vector<int>{}), std::nullopt);
     EXPECT_EQ(Task::recurringDaysText(std::vector<int>{1, 3, 5}), QStringLiteral("1,3,5"));
 
-    db::Task row = storedRow();
+    db::Task row = storedTaskRow();
     row.attachmentNames = QStringLiteral(R"(["a \"b\".pdf","c.png"])");
     row.attachmentData = QStringLiteral("not json");
     row.attachmentTypes = QStringLiteral(R"(["application/pdf","image/png"])");
@@ -65,7 +65,7 @@ TEST(TaskModelTest, StoredListsReadLeniently)
 
 TEST(TaskModelTest, DerivedTexts)
 {
-    Task t = TaskService::convertDbTaskToTask(storedRow(), {});
+    Task t = TaskService::convertDbTaskToTask(storedTaskRow(), {});
     EXPECT_EQ(t.formattedDateTime(), QStringLiteral("05/03/2025 at 09:07"));
     EXPECT_EQ(t.assignedContactNames(), QStringLiteral("No contacts assigned"));
     Contact ann, bob;
