@@ -1,7 +1,11 @@
 #include "app/features/hr/pages/hr_main_page.h"
 
 #include "app/data/app_database.h"
+#include "app/features/hr/pages/calibration_session_dialog.h"
+#include "app/features/hr/pages/career_path_dialog.h"
 #include "app/features/hr/pages/department_dialog.h"
+#include "app/features/hr/pages/succession_plan_dialog.h"
+#include "app/features/hr/pages/talent_pool_dialog.h"
 #include "app/features/hr/pages/employee_screens.h"
 #include "app/features/hr/pages/holiday_dialog.h"
 #include "app/features/hr/pages/hr_placeholder_page.h"
@@ -78,6 +82,10 @@ void HrMainPage::installDialogs()
     setAddDialog(QStringLiteral("add_job"), addDialog<JobDialog>(this));
     setAddDialog(QStringLiteral("add_position"), addDialog<PositionDialog>(this));
     setAddDialog(QStringLiteral("add_holiday"), addDialog<HolidayDialog>(this));
+    setAddDialog(QStringLiteral("add_calibration_session"), addDialog<CalibrationSessionDialog>(this));
+    setAddDialog(QStringLiteral("add_talent_pool"), addDialog<TalentPoolDialog>(this));
+    setAddDialog(QStringLiteral("add_career_path"), addDialog<CareerPathDialog>(this));
+    setAddDialog(QStringLiteral("add_succession_plan"), addDialog<SuccessionPlanDialog>(this));
 }
 
 void HrMainPage::buildCategoryRow(QVBoxLayout* root)

@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace orvo {
 
 namespace {
@@ -15,6 +17,8 @@ constexpr int kPad = 14;
 constexpr int kCircle = 42;
 constexpr char16_t kEditIcon = 0xe3c9;
 constexpr char16_t kDeleteIcon = 0xe872;
+constexpr char16_t kCompleteIcon = 0xe86c;
+constexpr int kBarRow = 14;
 
 // The font `factor` times as large, whether it is sized in points or pixels
 // (the theme sizes its fonts in pixels).
@@ -54,12 +58,14 @@ QSize HrRecordDelegate::sizeHint(const QStyleOptionViewItem& option, const QMode
 {
     const QVariant fixed = index.data(Qt::SizeHintRole);
     if (fixed.isValid()) return {option.rect.width(), fixed.toSize().height()};
-    return {option.rect.width(), cardHeight + 2 * kMargin};
+    const auto* model = qobject_cast<const HrRecordListModel*>(index.model());
+    const bool bars = model && index.row() < model->rowCount() && !model->cardAt(index.row()).bars.empty();
+    return {option.rect.width(), cardHeight + 2 * kMargin + (bars ? kBarRow : 0)};
 }
 
 int HrRecordDelegate::trailingWidth() const
 {
-    return (canEdit_ ? buttonSize : 0) + (canDelete_ ? buttonSize : 0);
+    return (canEdit_ ? buttonSize : 0) + (canDelete_ ? buttonSize : 0) + (canComplete_ ? buttonSize : 0);
 }
 
 QRect HrRecordDelegate::buttonRect(const QRect& rect, HrCardAction action, Qt::LayoutDirection direction) const
@@ -71,13 +77,26 @@ QRect HrRecordDelegate::buttonRect(const QRect& rect, HrCardAction action, Qt::L
         remove = QRect(right - buttonSize + 1, card.center().y() - buttonSize / 2, buttonSize, buttonSize);
         right -= buttonSize;
     }
-    if (canEdit_) edit = QRect(right - buttonSize + 1, card.center().y() - buttonSize / 2, buttonSize, buttonSize);
-    const QRect r = action == HrCardAction::edit ? edit : action == HrCardAction::remove ? remove : QRect();
+    if (canEdit_) {
+        edit = QRect(right - buttonSize + 1, card.center().y() - buttonSize / 2, buttonSize, buttonSize);
+        right -= buttonSize;
+    }
+    QRect complete;
+    if (canComplete_)
+        complete = QRect(right - buttonSize + 1, card.center().y() - buttonSize / 2, buttonSize, buttonSize);
+    const QRect r = action == HrCardAction::edit       ? edit
+                    : action == HrCardAction::remove   ? remove
+                    : action == HrCardAction::complete ? complete
+                                                       : QRect();
     return r.isNull() ? r : mirrored(r, rect, direction);
 }
 
-HrCardAction HrRecordDelegate::hitTest(const QRect& rect, const QPoint& pos, Qt::LayoutDirection direction) const
+HrCardAction HrRecordDelegate::hitTest(const QRect& rect, const QPoint& pos, Qt::LayoutDirection direction,
+                                       bool withComplete) const
 {
+    if (withComplete && canComplete_ && buttonRect(rect, HrCardAction::complete, direction).contains(pos))
+        return HrCardAction::complete;
+    if (inert_) return HrCardAction::open;
     if (canEdit_ && buttonRect(rect, HrCardAction::edit, direction).contains(pos)) return HrCardAction::edit;
     if (canDelete_ && buttonRect(rect, HrCardAction::remove, direction).contains(pos)) return HrCardAction::remove;
     return HrCardAction::open;
@@ -106,6 +125,7 @@ void HrRecordDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
 
     // Date boxes of days to come are green, other icons the module's violet.
     const QColor accent = card.muted              ? QColor(0x9C, 0xA3, 0xAF)
+                          : card.accent.isValid() ? card.accent
                           : card.boxDay.isEmpty() ? QColor(0x8B, 0x5C, 0xF6)
                                                   : QColor(0x16, 0xA3, 0x4A);
     const QRect circle =
@@ -127,14 +147,20 @@ void HrRecordDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
                                           box.height() - 20),
                                     option.rect, direction);
     paintTexts(painter, textArea, card, option);
+    if (!card.bars.empty()) paintBars(painter, textArea, card, option);
 
-    const QColor iconColor = pal.color(QPalette::PlaceholderText);
+    // Inert buttons are there but greyed out, as a disabled button is.
+    const QColor disabled = pal.color(QPalette::Disabled, QPalette::ButtonText).lighter(130);
+    const QColor iconColor = inert_ ? disabled : pal.color(QPalette::PlaceholderText);
     if (canEdit_)
         painter->drawPixmap(buttonRect(option.rect, HrCardAction::edit, direction).adjusted(6, 6, -6, -6),
                             icon(kEditIcon, iconColor, 20));
     if (canDelete_)
         painter->drawPixmap(buttonRect(option.rect, HrCardAction::remove, direction).adjusted(6, 6, -6, -6),
-                            icon(kDeleteIcon, QColor(0xEF, 0x44, 0x44), 20));
+                            icon(kDeleteIcon, inert_ ? disabled : QColor(0xEF, 0x44, 0x44), 20));
+    if (canComplete_ && card.canComplete)
+        painter->drawPixmap(buttonRect(option.rect, HrCardAction::complete, direction).adjusted(6, 6, -6, -6),
+                            icon(kCompleteIcon, QColor(0x16, 0xA3, 0x4A), 20));
     painter->restore();
 }
 
@@ -166,6 +192,32 @@ void HrRecordDelegate::paintDateBox(QPainter* painter, const QStyleOptionViewIte
                       card.boxMonth);
 }
 
+void HrRecordDelegate::paintBars(QPainter* painter, const QRect& area, const HrCard& card,
+                                 const QStyleOptionViewItem& option) const
+{
+    const int gap = 12;
+    const int count = int(card.bars.size());
+    const int width = (area.width() - gap * (count - 1)) / count;
+    const int top = area.bottom() - 6;
+    for (int i = 0; i < count; ++i) {
+        const auto& [share, color] = card.bars[std::size_t(i)];
+        QRect track(area.left() + i * (width + gap), top, width, 6);
+        if (option.direction == Qt::RightToLeft) track.moveLeft(area.left() + area.right() - track.right());
+        QColor back = color;
+        back.setAlpha(40);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(back);
+        painter->drawRoundedRect(track, 3, 3);
+        const int filled = qRound(track.width() * std::clamp(share, 0.0, 1.0));
+        if (filled <= 0) continue;
+        QRect fill = track;
+        fill.setWidth(filled);
+        if (option.direction == Qt::RightToLeft) fill.moveRight(track.right());
+        painter->setBrush(color);
+        painter->drawRoundedRect(fill, 3, 3);
+    }
+}
+
 void HrRecordDelegate::paintTexts(QPainter* painter, const QRect& area, const HrCard& card,
                                   const QStyleOptionViewItem& option) const
 {
@@ -195,7 +247,8 @@ void HrRecordDelegate::paintTexts(QPainter* painter, const QRect& area, const Hr
     };
     pill(card.badge, card.badgeColor.isValid() ? card.badgeColor : QColor(0x64, 0x74, 0x8B), 0);
     // Laid from the trailing end inwards, so the last chip goes first to read in order.
-    for (auto it = card.chips.crbegin(); it != card.chips.crend(); ++it) pill(*it, QColor(0x3B, 0x82, 0xF6), 0);
+    for (auto it = card.chips.crbegin(); it != card.chips.crend(); ++it) 
+        pill(*it, card.chipColor.isValid() ? card.chipColor : QColor(0x3B, 0x82, 0xF6), 0);
 
     const QColor text = card.muted ? option.palette.color(QPalette::PlaceholderText)
                                    : option.palette.color(QPalette::Text);

@@ -18,24 +18,33 @@ public:
     static constexpr int buttonSize = 32;
 
     HrRecordDelegate(bool canEdit, bool canDelete, QObject* parent = nullptr);
+    // A complete button on the cards that allow it.
+    void setCanComplete(bool can) { canComplete_ = can; }
+    // Edit and delete drawn disabled and never hit.
+    void setInertButtons(bool inert) { inert_ = inert; }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
     // The part of a card in `rect` that `pos` hits: a button, else the card.
-    [[nodiscard]] HrCardAction hitTest(const QRect& rect, const QPoint& pos, Qt::LayoutDirection direction) const;
+    // `withComplete`: the card shows the complete button.
+    [[nodiscard]] HrCardAction hitTest(const QRect& rect, const QPoint& pos, Qt::LayoutDirection direction,
+                                       bool withComplete = false) const;
     [[nodiscard]] QRect buttonRect(const QRect& rect, HrCardAction action, Qt::LayoutDirection direction) const;
 
 private:
     void paintHeading(QPainter* painter, const QStyleOptionViewItem& option, const QString& text) const;
     void paintDateBox(QPainter* painter, const QStyleOptionViewItem& option, const QRect& box, const HrCard& card,
                       const QColor& accent) const;
+    void paintBars(QPainter* painter, const QRect& area, const HrCard& card, const QStyleOptionViewItem& option) const;
     void paintTexts(QPainter* painter, const QRect& area, const HrCard& card, const QStyleOptionViewItem& option) const;
     [[nodiscard]] int trailingWidth() const;
     [[nodiscard]] const QPixmap& icon(char16_t codePoint, const QColor& color, int size) const;
 
     bool canEdit_;
     bool canDelete_;
+    bool canComplete_ = false;
+    bool inert_ = false;
     mutable QHash<QString, QPixmap> icons_;
 };
 

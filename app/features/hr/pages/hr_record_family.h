@@ -26,6 +26,7 @@ struct HrCard {
     QString title;
     QString subtitle;
     QStringList chips;  // small rounded labels at the trailing end
+    QColor chipColor;  // blue when invalid
     QString badge;   // a coloured label at the trailing end; none when empty
     QColor badgeColor;
     char16_t icon = 0;  // Material Icons code point in the leading circle
@@ -34,9 +35,13 @@ struct HrCard {
     QString boxDay;
     QString boxMonth;
     bool heading = false;  // a group heading row, not a record
+    QColor accent;  // the icon's colour; the module's violet when invalid
+    // Bars under the subtitle, side by side: filled share 0..1 and colour.
+    std::vector<std::pair<double, QColor>> bars;
+    bool canComplete = false;  // shows the family's complete button
 };
 
-enum class HrCardAction { open, edit, remove };
+enum class HrCardAction { open, edit, remove, complete };
 
 struct HrDeletion {
     QString confirmTitle;
@@ -59,6 +64,9 @@ struct HrRecordFamily {
     // The group heading of a record; records come grouped in load order, a
     // heading row before each group. None: no grouping.
     std::function<QString(const QVariant&)> groupOf;
+    // The heading of a group from its first record and how many records it
+    // shows; none: the group's key.
+    std::function<QString(const QVariant& first, int count)> groupTitle;
     std::function<HrCard(const QVariant&)> card;  // worker thread
     QString emptyTitle;
     char16_t emptyIcon = 0;  // Material Icons code point; a default when 0
@@ -71,6 +79,12 @@ struct HrRecordFamily {
     // A tap or the edit button: the message to show when something was saved.
     std::function<std::optional<QString>(QWidget* parent, const QVariant&)> edit;
     std::optional<HrDeletion> deletion;
+    // A green check on the cards that allow it ("Mark Complete"): true when
+    // the record changed; the page reports a false answer.
+    std::function<bool(const QVariant&)> complete;
+    QString completeFailedMessage;
+    // Edit and delete buttons drawn disabled: there, but doing nothing yet.
+    bool inertButtons = false;
 };
 
 }  // namespace orvo

@@ -54,6 +54,7 @@ void HrRecordListModel::refilter()
                 Entry heading;
                 heading.card.title = next;
                 heading.card.heading = true;
+                heading.record = entry.record;
                 shown_.push_back(std::move(heading));
             }
             group = next;
@@ -61,7 +62,18 @@ void HrRecordListModel::refilter()
         }
         shown_.push_back(entry);
     }
+    if (family_.groupTitle) titleGroups();
     endResetModel();
+}
+
+void HrRecordListModel::titleGroups()
+{
+    for (std::size_t i = 0; i < shown_.size(); ++i) {
+        if (!shown_[i].card.heading) continue;
+        int count = 0;
+        for (std::size_t j = i + 1; j < shown_.size() && !shown_[j].card.heading; ++j) ++count;
+        shown_[i].card.title = family_.groupTitle(shown_[i].record, count);
+    }
 }
 
 int HrRecordListModel::recordCount() const

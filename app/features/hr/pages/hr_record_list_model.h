@@ -43,6 +43,7 @@ public:
 private:
     using Entry = HrRecordEntry;
     void refilter();
+    void titleGroups();
 
     const HrRecordFamily& family_;
     std::vector<Entry> all_;

@@ -62,7 +62,10 @@ HrRecordPage::HrRecordPage(HrRecordFamily family, QWidget* parent)
 {
     MaterialIcons::ensureLoaded();
     model_ = new HrRecordListModel(family_, this);
-    delegate_ = new HrRecordDelegate(bool(family_.edit), family_.deletion.has_value(), this);
+    delegate_ = new HrRecordDelegate(bool(family_.edit) || family_.inertButtons,
+                                     family_.deletion.has_value() || family_.inertButtons, this);
+    delegate_->setCanComplete(bool(family_.complete));
+    delegate_->setInertButtons(family_.inertButtons);
     buildViews();
     reload();
 }
@@ -200,8 +203,9 @@ bool HrRecordPage::eventFilter(QObject* watched, QEvent* event)
         const auto* mouse = static_cast<QMouseEvent*>(event);
         const QModelIndex index = view_->indexAt(mouse->position().toPoint());
         if (mouse->button() == Qt::LeftButton && index.isValid()) {
-            const HrCardAction action =
-                delegate_->hitTest(view_->visualRect(index), mouse->position().toPoint(), view_->layoutDirection());
+            const bool withComplete = model_->cardAt(index.row()).canComplete;
+            const HrCardAction action = delegate_->hitTest(view_->visualRect(index), mouse->position().toPoint(),
+                                                           view_->layoutDirection(), withComplete);
             activate(index.row(), action);
             return true;
         }
@@ -217,6 +221,13 @@ void HrRecordPage::activate(int row, HrCardAction action)
         if (family_.deletion) removeRecord(record);
         return;
     }
+    if (action == HrCardAction::complete) {
+        if (!family_.complete || !model_->cardAt(row).canComplete) return;
+        if (!family_.complete(record)) emit messageRequested(family_.completeFailedMessage);
+        reload();
+        return;
+    }
+    if (family_.inertButtons && action != HrCardAction::open) return;
     if (!family_.edit) return;
     QPointer<HrRecordPage> self(this);
     const auto saved = family_.edit(this, record);

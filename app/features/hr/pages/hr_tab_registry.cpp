@@ -1,7 +1,16 @@
 #include "app/features/hr/pages/hr_tab_registry.h"
 
 #include "app/data/app_database.h"
+#include "app/features/hr/pages/calibration_sessions_page.h"
+#include "app/features/hr/pages/career_paths_page.h"
 #include "app/features/hr/pages/departments_page.h"
+#include "app/features/hr/pages/feedback_page.h"
+#include "app/features/hr/pages/goals_page.h"
+#include "app/features/hr/pages/reviews_page.h"
+#include "app/features/hr/pages/skills_page.h"
+#include "app/features/hr/pages/succession_plans_page.h"
+#include "app/features/hr/pages/talent_pools_page.h"
+#include "app/features/hr/pages/talent_profiles_page.h"
 #include "app/features/hr/pages/employee_screens.h"
 #include "app/features/hr/pages/holidays_page.h"
 #include "app/features/hr/pages/hr_record_page.h"
@@ -122,15 +131,20 @@ std::vector<HrTabCategory> buildCategories()
                                             {QStringLiteral("completed"), t("Completed", "مكتمل")},
                                             {QStringLiteral("cancelled"), t("Cancelled", "ملغي")}};
     c.push_back({t("Performance", "الأداء"), QColor(0xEF, 0x44, 0x44), {
-        tab(t("Goals", "الأهداف"), kSearchFilter, t("Add Goal", "إضافة هدف"), "add_goal", search | filterMenu,
-            std::move(goalOptions)),
-        tab(t("Reviews", "التقييمات"), takesSearch, t("New Review", "تقييم جديد"), "add_review",
-            search | plainFilter),
-        tab(t("Feedback", "الملاحظات"), takesSearch, t("Give Feedback", "إعطاء ملاحظات"), "add_feedback", search),
-        tab(t("Calibration Sessions", "جلسات المعايرة"), kSearchFilterRefresh, t("Add Session", "إضافة جلسة"),
-            "add_calibration_session", search | filterMenu,
-            statusOptions({{"scheduled", "Scheduled"}, {"in_progress", "In Progress"}, {"completed", "Completed"},
-                           {"cancelled", "Cancelled"}})),
+        withPage(tab(t("Goals", "الأهداف"), kSearchFilter, t("Add Goal", "إضافة هدف"), "add_goal",
+                     search | filterMenu, std::move(goalOptions)),
+                 signedIn(makeGoalsPage)),
+        withPage(tab(t("Reviews", "التقييمات"), takesSearch, t("New Review", "تقييم جديد"), "add_review",
+                     search | plainFilter),
+                 signedIn(makeReviewsPage)),
+        withPage(tab(t("Feedback", "الملاحظات"), takesSearch, t("Give Feedback", "إعطاء ملاحظات"), "add_feedback",
+                     search),
+                 signedIn(makeFeedbackPage)),
+        withPage(tab(t("Calibration Sessions", "جلسات المعايرة"), kSearchFilterRefresh, t("Add Session", "إضافة جلسة"),
+                     "add_calibration_session", search | filterMenu,
+                     statusOptions({{"scheduled", "Scheduled"}, {"in_progress", "In Progress"},
+                                    {"completed", "Completed"}, {"cancelled", "Cancelled"}})),
+                 signedIn(makeCalibrationSessionsPage)),
     }});
     std::vector<HrFilterOption> skillOptions{{QStringLiteral("all"), t("All Categories", "جميع الفئات")},
                                              {QStringLiteral("Technical"), t("Technical", "تقني")},
@@ -144,17 +158,22 @@ std::vector<HrTabCategory> buildCategories()
                               "upload_document", search);
     documents.fixedText = t("Documents (Phase 2)");
     c.push_back({t("Talent", "المواهب"), QColor(0x06, 0xB6, 0xD4), {
-        tab(t("Skills", "المهارات"), kSearchFilter, t("Add Skill", "إضافة مهارة"), "add_skill", search | filterMenu,
-            std::move(skillOptions)),
-        tab(t("Profiles", "الملفات الشخصية"), kSearchFilter, t("New Profile", "ملف شخصي جديد"), "add_profile",
-            search | filterMenu, std::move(potentialOptions)),
-        tab(t("Career Paths"), kSearchRefresh, t("Add Career Path"), "add_career_path", search),
-        tab(t("Talent Pools", "مجموعات المواهب"), kSearchRefresh, t("Add Talent Pool", "إضافة مجموعة مواهب"),
-            "add_talent_pool", search),
-        tab(t("Succession Plans", "خطط التعاقب"), kSearchFilterRefresh, t("Add Succession Plan", "إضافة خطة تعاقب"),
-            "add_succession_plan", search | filterMenu,
-            statusOptions({{"identified", "Identified"}, {"developing", "Developing"}, {"ready", "Ready"},
-                           {"not_ready", "Not Ready"}})),
+        withPage(tab(t("Skills", "المهارات"), kSearchFilter, t("Add Skill", "إضافة مهارة"), "add_skill",
+                     search | filterMenu, std::move(skillOptions)),
+                 signedIn(makeSkillsPage)),
+        withPage(tab(t("Profiles", "الملفات الشخصية"), kSearchFilter, t("New Profile", "ملف شخصي جديد"), "add_profile",
+                     search | filterMenu, std::move(potentialOptions)),
+                 signedIn(makeTalentProfilesPage)),
+        withPage(tab(t("Career Paths"), kSearchRefresh, t("Add Career Path"), "add_career_path", search),
+                 signedIn(makeCareerPathsPage)),
+        withPage(tab(t("Talent Pools", "مجموعات المواهب"), kSearchRefresh, t("Add Talent Pool", "إضافة مجموعة مواهب"),
+                     "add_talent_pool", search),
+                 signedIn(makeTalentPoolsPage)),
+        withPage(tab(t("Succession Plans", "خطط التعاقب"), kSearchFilterRefresh,
+                     t("Add Succession Plan", "إضافة خطة تعاقب"), "add_succession_plan", search | filterMenu,
+                     statusOptions({{"identified", "Identified"}, {"developing", "Developing"}, {"ready", "Ready"},
+                                    {"not_ready", "Not Ready"}})),
+                 signedIn(makeSuccessionPlansPage)),
         std::move(documents),
     }});
     c.push_back({t("Onboarding", "التأهيل"), QColor(0x14, 0xB8, 0xA6), {

@@ -13,7 +13,7 @@ std::vector<SuccessionPlan> SuccessionService::getAllSuccessionPlans() const
     try {
         std::vector<SuccessionPlan> out;
         for (const auto& row :
-             context_.database().successionPlans().select(QStringLiteral("WHERE deleted_at IS NULL ORDER BY position_id")))
+             context_.database().successionPlans().select(QStringLiteral("WHERE deleted_at IS NULL ORDER BY position_id, rowid")))
             out.push_back(SuccessionPlan::fromData(row));
         return out;
     } catch (const std::exception& error) {

@@ -2,6 +2,7 @@
 // pace of goals (with the local calendar across a clock change), the reads in
 // the order of the active employees, and the writes of sessions, pools,
 // paths and plans, including what an edit must keep.
+#include "app/core/app_logger.h"
 #include "app/features/hr/services/calibration_service.h"
 #include "app/features/hr/services/career_path_service.h"
 #include "app/features/hr/services/employee_service.h"
@@ -9,9 +10,13 @@
 #include "app/features/hr/services/goal_service.h"
 #include "app/features/hr/services/review_service.h"
 #include "app/features/hr/services/succession_service.h"
+#include "app/features/hr/services/skill_service.h"
 #include "app/features/hr/services/talent_pool_service.h"
+#include "app/features/hr/services/talent_profile_service.h"
 #include "tests/features/hr/talent/talent_fixture.h"
 #include "tests/support/temp_env.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -281,6 +286,55 @@ TEST_F(TalentServices, CareerPathAndSuccessionPlanEditsKeepCreationTime)
     EXPECT_TRUE(plans.deleteSuccessionPlan(*first.id));
     EXPECT_FALSE(plans.updateSuccessionPlan(moved)) << "a deleted plan is not brought back";
     EXPECT_EQ(plans.getAllSuccessionPlans().size(), 1u);
+}
+
+// Ratings, feedback and scores are personal: every read and write, passing
+// and failing, leaves them out of the log file.
+TEST_F(TalentServices, PersonalValuesStayOutOfTheLog)
+{
+    QTemporaryDir logDir;
+    ASSERT_TRUE(logDir.isValid());
+    test::ScopedEnv localAppData("LOCALAPPDATA", logDir.path().toUtf8());
+    AppLogger::resetForTesting();
+    AppLogger::initialize();
+    ASSERT_TRUE(AppLogger::isInitialized());
+
+    addEmployee("e1", "Private");
+    addCycle("c1", "Cycle", daysFromNow(-10));
+    addReview("r1", "e1", "c1", daysFromNow(-1), 4.123456789);
+    addFeedback("f1", "e1", "e1", "Zephyrine secret feedback", daysFromNow(-1));
+    addProfile("p1", "e1", 3.987654321, QString("Quillfeather summary"), 2.876543219);
+    addJob("j1", "Cook");
+    addPosition("p1", "j1");
+    (void)GoalService(context()).getActiveEmployeesGoals();
+    (void)ReviewService(context()).getActiveEmployeesReviews();
+    (void)FeedbackService(context()).getActiveEmployeesFeedback();
+    (void)TalentProfileService(context()).getAllTalentProfiles();
+    (void)SkillService(context()).getAllSkills();
+
+    SuccessionService plans(context());
+    SuccessionPlan plan;
+    plan.positionId = "p1";
+    plan.candidateId = "e1";
+    plan.readinessScore = 87.654321;
+    plan.notes = "Zephyrine notes";
+    SuccessionPlan stored = plans.createSuccessionPlan(plan);
+    EXPECT_TRUE(plans.updateSuccessionPlan(stored));
+    // A refused write logs the database's words, not the row.
+    db->connection().execute("CREATE TRIGGER refuse BEFORE INSERT ON succession_plans "
+                             "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    EXPECT_ANY_THROW(plans.createSuccessionPlan(plan));
+    plan.candidateId = "missing";
+    db->connection().execute("DROP TRIGGER refuse");
+    EXPECT_ANY_THROW(plans.createSuccessionPlan(plan));
+
+    QFile file(AppLogger::currentLogFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString log = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(log.contains("Creating succession plan for position p1"));
+    for (const char* planted : {"4.12346", "4.123456789", "3.98765", "2.87654", "87.6543", "Zephyrine", "Quillfeather"})
+        EXPECT_FALSE(log.contains(QLatin1String(planted))) << planted;
+    AppLogger::resetForTesting();
 }
 
 }  // namespace

@@ -1,0 +1,99 @@
+#include "app/features/hr/pages/calibration_sessions_page.h"
+
+#include "app/features/hr/pages/calibration_session_dialog.h"
+#include "app/features/hr/pages/hr_record_page.h"
+#include "app/features/hr/pages/talent_card_style.h"
+#include "app/features/hr/services/calibration_service.h"
+#include "app/features/hr/services/review_service.h"
+
+#include <QHash>
+
+namespace orvo {
+
+namespace {
+
+struct SessionEntry {
+    CalibrationSession session;
+    QString cycleName;  // empty when the cycle is not a live one
+};
+
+// Icon and colour by exact status; any other reads like "scheduled".
+std::pair<char16_t, QColor> sessionLook(const QString& status)
+{
+    if (status == QLatin1String("in_progress")) return {0xea5b, TalentCardStyle::amber};  // hourglass
+    if (status == QLatin1String("completed")) return {0xe86c, TalentCardStyle::green};  // check_circle
+    if (status == QLatin1String("cancelled")) return {0xe5c9, TalentCardStyle::red};  // cancel
+    return {0xe192, TalentCardStyle::blue};  // schedule
+}
+
+}  // namespace
+
+HrRecordPage* makeCalibrationSessionsPage(const HrServiceContext& context)
+{
+    HrRecordFamily family;
+    family.databasePath = context.databasePath();
+    family.load = [context](AppDatabase* db) {
+        const HrServiceContext here = context.withDatabase(*db);
+        QHash<QString, QString> cycles;
+        for (const ReviewCycle& c : ReviewService(here).getReviewCycles()) cycles.insert(c.id, c.name);
+        std::vector<QVariant> records;
+        for (CalibrationSession& s : CalibrationService(here).getAllCalibrationSessions()) {
+            const QString cycle = cycles.value(s.reviewCycleId);
+            records.push_back(QVariant::fromValue(SessionEntry{std::move(s), cycle}));
+        }
+        return records;
+    };
+    family.searchTexts = [](const QVariant& record) {
+        const auto e = record.value<SessionEntry>();
+        return QStringList{e.session.name, e.session.description.value_or(QString()), e.cycleName};
+    };
+    family.matchesFilter = [](const QVariant& record, const QString& filter) {
+        return record.value<SessionEntry>().session.status == filter;
+    };
+    family.card = [](const QVariant& record) {
+        const auto e = record.value<SessionEntry>();
+        const CalibrationSession& s = e.session;
+        const auto [icon, color] = sessionLook(s.status);
+        HrCard card;
+        card.title = s.name;
+        QStringList parts{TalentCardStyle::mediumDate(s.sessionDate)};
+        if (!e.cycleName.isEmpty()) parts << e.cycleName;
+        if (s.description && !s.description->isEmpty()) parts << *s.description;
+        card.subtitle = parts.join(QStringLiteral("  ·  "));
+        card.icon = icon;
+        card.accent = color;
+        card.badge = CalibrationSession::statusLabel(s.status);
+        card.badgeColor = color;
+        card.canComplete = s.status != QLatin1String("completed");
+        return card;
+    };
+    family.emptyTitle = QStringLiteral("No calibration sessions found");
+    family.emptyHint = QStringLiteral("Schedule sessions to calibrate performance ratings");
+    family.emptyIcon = 0xe8ee;  // balance-like scale icon
+    family.edit = [context](QWidget* parent, const QVariant& record) -> std::optional<QString> {
+        CalibrationSessionDialog dialog(context, record.value<SessionEntry>().session, parent);
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return dialog.successMessage();
+    };
+    family.deletion = HrDeletion{
+        QStringLiteral("Delete Calibration Session"),
+        [](const QVariant& record) {
+            return QStringLiteral("Are you sure you want to delete \"") + record.value<SessionEntry>().session.name +
+                   QStringLiteral("\"?");
+        },
+        [context](const QVariant& record) {
+            const auto s = record.value<SessionEntry>().session;
+            return s.id && CalibrationService(context).deleteCalibrationSession(*s.id);
+        },
+        QString()};
+    family.complete = [context](const QVariant& record) {
+        const auto s = record.value<SessionEntry>().session;
+        return s.id && CalibrationService(context).completeCalibrationSession(*s.id);
+    };
+    family.completeFailedMessage = QStringLiteral("Error: the session could not be marked as completed");
+    auto* page = new HrRecordPage(std::move(family));
+    page->setObjectName(QStringLiteral("calibrationSessionsPage"));
+    return page;
+}
+
+}  // namespace orvo

@@ -1,0 +1,86 @@
+#include "app/features/hr/pages/career_paths_page.h"
+
+#include "app/features/hr/pages/career_path_dialog.h"
+#include "app/features/hr/pages/hr_record_page.h"
+#include "app/features/hr/pages/talent_card_style.h"
+#include "app/features/hr/services/career_path_service.h"
+#include "app/features/hr/services/job_position_service.h"
+
+#include <QHash>
+
+namespace orvo {
+
+namespace {
+
+struct PathEntry {
+    CareerPath path;
+    QString fromTitle;
+    QString toTitle;
+};
+
+std::pair<char16_t, QColor> pathLook(const QString& type)
+{
+    if (type == QLatin1String("promotion")) return {0xe8e5, TalentCardStyle::green};  // trending_up
+    if (type == QLatin1String("lateral")) return {0xe8d4, TalentCardStyle::blue};  // swap_horiz
+    if (type == QLatin1String("demotion")) return {0xe8e3, TalentCardStyle::orange};  // trending_down
+    if (type == QLatin1String("cross_functional")) return {0xe0d7, TalentCardStyle::violet};  // swap_calls
+    return {0xe5c8, TalentCardStyle::grey};  // arrow_forward
+}
+
+}  // namespace
+
+HrRecordPage* makeCareerPathsPage(const HrServiceContext& context)
+{
+    HrRecordFamily family;
+    family.databasePath = context.databasePath();
+    family.load = [context](AppDatabase* db) {
+        const HrServiceContext here = context.withDatabase(*db);
+        // Deleted jobs keep their titles here.
+        const QHash<QString, QString> titles = JobPositionService(here).getJobTitles();
+        const QString unknown = QStringLiteral("Unknown Job");
+        std::vector<QVariant> records;
+        for (CareerPath& p : CareerPathService(here).getAllCareerPaths()) {
+            PathEntry entry{std::move(p), QString(), QString()};
+            entry.fromTitle = titles.value(entry.path.fromJobId, unknown);
+            entry.toTitle = titles.value(entry.path.toJobId, unknown);
+            records.push_back(QVariant::fromValue(entry));
+        }
+        return records;
+    };
+    family.searchTexts = [](const QVariant& record) {
+        const auto e = record.value<PathEntry>();
+        return QStringList{e.path.pathType, e.path.description.value_or(QString())};
+    };
+    family.card = [](const QVariant& record) {
+        const auto e = record.value<PathEntry>();
+        const auto [icon, color] = pathLook(e.path.pathType);
+        HrCard card;
+        card.title = e.fromTitle + QStringLiteral("  →  ") + e.toTitle;
+        QStringList parts;
+        if (e.path.typicalTimeframe) parts << QStringLiteral("Timeframe: ") + *e.path.typicalTimeframe;
+        if (e.path.description) parts << *e.path.description;
+        card.subtitle = parts.join(QStringLiteral("  ·  "));
+        card.chips << CareerPath::typeChip(e.path.pathType);
+        card.chipColor = color;
+        card.icon = icon;
+        card.accent = color;
+        return card;
+    };
+    family.emptyTitle = QStringLiteral("No career paths yet");
+    family.emptyHint = QStringLiteral("Create your first career path to get started");
+    family.emptyIcon = 0xe8e5;
+    family.noMatchTexts = [](const QString& search) {
+        return std::make_pair(QStringLiteral("No career paths found matching \"") + search + QStringLiteral("\""),
+                              QStringLiteral("Try a different search term"));
+    };
+    family.edit = [context](QWidget* parent, const QVariant& record) -> std::optional<QString> {
+        CareerPathDialog dialog(context, record.value<PathEntry>().path, parent);
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return dialog.successMessage();
+    };
+    auto* page = new HrRecordPage(std::move(family));
+    page->setObjectName(QStringLiteral("careerPathsPage"));
+    return page;
+}
+
+}  // namespace orvo

@@ -1,0 +1,70 @@
+#include "app/features/hr/pages/feedback_page.h"
+
+#include "app/features/hr/pages/hr_record_page.h"
+#include "app/features/hr/pages/talent_card_style.h"
+#include "app/features/hr/services/employee_service.h"
+#include "app/features/hr/services/feedback_service.h"
+
+#include <QHash>
+
+namespace orvo {
+
+namespace {
+
+struct FeedbackEntry {
+    Feedback feedback;
+    QString employeeName;
+    QString giverName;  // empty when anonymous
+};
+
+}  // namespace
+
+HrRecordPage* makeFeedbackPage(const HrServiceContext& context)
+{
+    HrRecordFamily family;
+    family.databasePath = context.databasePath();
+    family.load = [context](AppDatabase* db) {
+        const HrServiceContext here = context.withDatabase(*db);
+        // Givers may have left: their names come from every live employee.
+        QHash<QString, QString> names;
+        for (const Employee& e : EmployeeService(here).getAllEmployees()) names.insert(e.id, e.fullName());
+        std::vector<QVariant> records;
+        for (Feedback& f : FeedbackService(here).getActiveEmployeesFeedback()) {
+            FeedbackEntry entry{std::move(f), QString(), QString()};
+            entry.employeeName = names.value(entry.feedback.employeeId);
+            if (!entry.feedback.isAnonymous) entry.giverName = names.value(entry.feedback.giverId);
+            records.push_back(QVariant::fromValue(entry));
+        }
+        return records;
+    };
+    family.searchTexts = [](const QVariant& record) {
+        const auto e = record.value<FeedbackEntry>();
+        return QStringList{e.feedback.content, e.feedback.feedbackType, e.feedback.category.value_or(QString()),
+                           e.employeeName, e.giverName};
+    };
+    family.card = [](const QVariant& record) {
+        const auto e = record.value<FeedbackEntry>();
+        const Feedback& f = e.feedback;
+        HrCard card;
+        card.title = f.content;
+        QStringList parts{e.employeeName.isEmpty() ? QStringLiteral("Unknown Employee") : e.employeeName};
+        if (f.category && !f.category->isEmpty()) parts << *f.category;
+        parts << TalentCardStyle::shortDate(f.createdAt);
+        parts << (f.isAnonymous ? QStringLiteral("Anonymous")
+                                : QStringLiteral("From: ") +
+                                      (e.giverName.isEmpty() ? QStringLiteral("Unknown") : e.giverName));
+        card.subtitle = parts.join(QStringLiteral("  ·  "));
+        card.icon = 0xe87f;  // feedback
+        card.accent = TalentCardStyle::blue;
+        card.badge = f.feedbackType.toUpper();
+        card.badgeColor = TalentCardStyle::violet;
+        return card;
+    };
+    family.emptyTitle = QStringLiteral("No feedback found");
+    family.emptyIcon = 0xe87f;
+    auto* page = new HrRecordPage(std::move(family));
+    page->setObjectName(QStringLiteral("feedbackPage"));
+    return page;
+}
+
+}  // namespace orvo

@@ -1,0 +1,77 @@
+#include "app/features/hr/pages/goals_page.h"
+
+#include "app/features/hr/pages/hr_record_page.h"
+#include "app/features/hr/pages/talent_card_style.h"
+#include "app/features/hr/services/employee_service.h"
+#include "app/features/hr/services/goal_service.h"
+
+#include <QHash>
+
+#include <cmath>
+
+namespace orvo {
+
+namespace {
+
+struct GoalEntry {
+    Goal goal;
+    QString employeeName;  // empty when the employee is not in the active list
+};
+
+QColor goalStatusColor(const QString& status)
+{
+    const QString s = status.toLower();
+    if (s == QLatin1String("active")) return TalentCardStyle::green;
+    if (s == QLatin1String("completed")) return TalentCardStyle::violet;
+    return TalentCardStyle::grey;
+}
+
+}  // namespace
+
+HrRecordPage* makeGoalsPage(const HrServiceContext& context)
+{
+    HrRecordFamily family;
+    family.databasePath = context.databasePath();
+    family.load = [context](AppDatabase* db) {
+        const HrServiceContext here = context.withDatabase(*db);
+        QHash<QString, QString> names;
+        for (const Employee& e : EmployeeService(here).getActiveEmployees()) names.insert(e.id, e.fullName());
+        std::vector<QVariant> records;
+        for (Goal& g : GoalService(here).getActiveEmployeesGoals()) {
+            const QString name = names.value(g.employeeId);
+            records.push_back(QVariant::fromValue(GoalEntry{std::move(g), name}));
+        }
+        return records;
+    };
+    family.searchTexts = [](const QVariant& record) {
+        const auto e = record.value<GoalEntry>();
+        return QStringList{e.goal.title, e.goal.description.value_or(QString()), e.employeeName};
+    };
+    family.matchesFilter = [](const QVariant& record, const QString& filter) {
+        return record.value<GoalEntry>().goal.status == filter;
+    };
+    family.card = [context](const QVariant& record) {
+        const Goal g = record.value<GoalEntry>().goal;
+        HrCard card;
+        card.title = g.title;
+        QString line = QString::number(std::lround(g.progressPercentage())) + QStringLiteral("% complete    ") +
+                       TalentCardStyle::shortDate(g.startDate) + QStringLiteral(" - ") +
+                       TalentCardStyle::shortDate(g.endDate);
+        if (g.description && !g.description->isEmpty()) line = *g.description + QStringLiteral("  ·  ") + line;
+        card.subtitle = line;
+        card.icon = 0xe153;  // flag
+        card.accent = TalentCardStyle::violet;
+        card.badge = g.status.toUpper();
+        card.badgeColor = goalStatusColor(g.status);
+        card.bars.emplace_back(g.progressPercentage() / 100.0,
+                               g.isOnTrack(context.now()) ? TalentCardStyle::green : TalentCardStyle::amber);
+        return card;
+    };
+    family.emptyTitle = QStringLiteral("No goals found");
+    family.emptyIcon = 0xe153;
+    auto* page = new HrRecordPage(std::move(family));
+    page->setObjectName(QStringLiteral("goalsPage"));
+    return page;
+}
+
+}  // namespace orvo

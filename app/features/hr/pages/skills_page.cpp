@@ -1,0 +1,47 @@
+#include "app/features/hr/pages/skills_page.h"
+
+#include "app/features/hr/pages/hr_record_page.h"
+#include "app/features/hr/pages/talent_card_style.h"
+#include "app/features/hr/services/skill_service.h"
+
+namespace orvo {
+
+HrRecordPage* makeSkillsPage(const HrServiceContext& context)
+{
+    HrRecordFamily family;
+    family.databasePath = context.databasePath();
+    family.load = [context](AppDatabase* db) {
+        std::vector<QVariant> records;
+        for (Skill& s : SkillService(context.withDatabase(*db)).getAllSkills())
+            records.push_back(QVariant::fromValue(std::move(s)));
+        return records;
+    };
+    family.searchTexts = [](const QVariant& record) {
+        const auto s = record.value<Skill>();
+        return QStringList{s.name, s.description.value_or(QString()), s.category.value_or(QString())};
+    };
+    family.matchesFilter = [](const QVariant& record, const QString& filter) {
+        return record.value<Skill>().category == filter;
+    };
+    family.card = [](const QVariant& record) {
+        const auto s = record.value<Skill>();
+        HrCard card;
+        card.title = s.name;
+        QStringList parts;
+        if (s.category) parts << QStringLiteral("Category: ") + *s.category;
+        if (s.description) parts << *s.description;
+        if (s.proficiencyLevels) parts << QStringLiteral("Levels: ") + *s.proficiencyLevels;
+        card.subtitle = parts.join(QStringLiteral("  ·  "));
+        card.icon = 0xe90f;  // lightbulb
+        card.accent = TalentCardStyle::blue;
+        return card;
+    };
+    family.emptyTitle = QStringLiteral("No skills found");
+    family.emptyIcon = 0xe8b8;  // settings (gears)
+    family.inertButtons = true;
+    auto* page = new HrRecordPage(std::move(family));
+    page->setObjectName(QStringLiteral("skillsPage"));
+    return page;
+}
+
+}  // namespace orvo

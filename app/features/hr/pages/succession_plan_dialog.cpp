@@ -1,0 +1,149 @@
+#include "app/features/hr/pages/succession_plan_dialog.h"
+
+#include "app/data/queries/local_day.h"
+#include "app/features/hr/services/employee_service.h"
+#include "app/features/hr/services/job_position_service.h"
+#include "app/features/hr/services/succession_service.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QPlainTextEdit>
+
+#include <cmath>
+
+namespace orvo {
+
+namespace {
+
+HrFormDialog::Texts successionTexts(bool editing)
+{
+    return {editing ? QStringLiteral("Edit Succession Plan") : QStringLiteral("Add Succession Plan"), QString(),
+            editing ? QStringLiteral("Save") : QStringLiteral("Add"), QStringLiteral("succession plan")};
+}
+
+std::optional<QString> trimmedPlanText(const QString& text)
+{
+    const QString t = text.trimmed();
+    return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
+}
+
+QString scoreText(double score) { return QString::number(std::trunc(score), 'f', 0) + QStringLiteral("%"); }
+
+}  // namespace
+
+QString successionPositionName(const QString& positionId, const std::optional<QString>& jobTitle,
+                               const std::optional<QString>& positionCode)
+{
+    if (jobTitle) return *jobTitle;
+    if (positionCode) return *positionCode;
+    return QStringLiteral("Position ") + positionId;
+}
+
+SuccessionPlanDialog::SuccessionPlanDialog(HrServiceContext context, std::optional<SuccessionPlan> plan,
+                                           QWidget* parent)
+    : HrFormDialog(successionTexts(plan.has_value()), parent), context_(std::move(context)), plan_(std::move(plan))
+{
+    setObjectName(QStringLiteral("successionPlanDialog"));
+    position_ = addChoice(QStringLiteral("position"), QStringLiteral("Position *"), QStringLiteral("Select position"),
+                          QStringLiteral("Please select a position"));
+    candidate_ = addChoice(QStringLiteral("candidate"), QStringLiteral("Successor Candidate *"),
+                           QStringLiteral("Select candidate"), QStringLiteral("Please select a candidate"));
+    status_ = addChoice(QStringLiteral("planStatus"), QStringLiteral("Status"), QString());
+    level_ = addChoice(QStringLiteral("readinessLevel"), QStringLiteral("Readiness Level"), QStringLiteral("Select level"));
+    score_ = addChoice(QStringLiteral("readinessScore"), QStringLiteral("Readiness Score"), QString());
+    hasDate_ = addCheck(QStringLiteral("hasTargetDate"), QStringLiteral("Target Readiness Date"),
+                        QStringLiteral("When the candidate should be ready"));
+    const QDate today = context_.now().toQDateTime().date();
+    date_ = addDate(QStringLiteral("targetDate"), QString(), today, QDate(2100, 1, 1));
+    development_ = addTextArea(QStringLiteral("developmentPlan"), QStringLiteral("Development Plan"),
+                               QStringLiteral("Key development activities"), 2);
+    notes_ = addTextArea(QStringLiteral("planNotes"), QStringLiteral("Notes"), QStringLiteral("Additional notes"), 2);
+
+    const JobPositionService jobs(context_);
+    // Live jobs only: a position whose job was deleted goes by its code.
+    QHash<QString, QString> titles;
+    for (const Job& j : jobs.getJobCatalog())
+        if (j.id) titles.insert(*j.id, j.title);
+    std::vector<HrChoice> positions;
+    for (const Position& p : jobs.getPositions()) {
+        std::optional<QString> title;
+        if (p.jobId && titles.contains(*p.jobId)) title = titles.value(*p.jobId);
+        positions.push_back({successionPositionName(p.id.value_or(QString()), title, p.positionCode), p.id});
+    }
+    position_->setChoices(positions);
+    std::vector<HrChoice> employees;
+    for (const Employee& e : EmployeeService(context_).getAllEmployees()) employees.push_back({e.fullName(), e.id});
+    candidate_->setChoices(employees);
+    std::vector<HrChoice> statuses;
+    for (const QString& s : SuccessionPlan::statuses) statuses.push_back({SuccessionPlan::statusLabel(s), s});
+    status_->setChoices(statuses);
+    std::vector<HrChoice> levels;
+    for (const QString& l : SuccessionPlan::readinessLevels) levels.push_back({l, l});
+    level_->setChoices(levels);
+    std::vector<HrChoice> scores{{QStringLiteral("—"), std::nullopt}};
+    for (int s = 0; s <= 100; s += 5) scores.push_back({scoreText(s), QString::number(s)});
+    score_->setChoices(scores);
+
+    // A new plan's picker opens a year ahead.
+    dateValue_ = sql::DateTime::fromMicrosSinceEpoch(context_.now().toMicrosSinceEpoch() + 365LL * 86400 * 1000000);
+    if (plan_) {
+        position_->select(plan_->positionId, QStringLiteral("Unknown Position"));
+        candidate_->select(plan_->candidateId, QStringLiteral("Unknown Candidate"));
+        status_->select(plan_->status, plan_->status);
+        if (plan_->readinessLevel) level_->select(*plan_->readinessLevel, *plan_->readinessLevel);
+        else level_->setCurrentIndex(-1);
+        if (plan_->readinessScore)
+            score_->select(QString::number(*plan_->readinessScore), scoreText(*plan_->readinessScore));
+        else score_->select(std::nullopt);
+        if (plan_->targetDate) dateValue_ = *plan_->targetDate;
+        hasDate_->setChecked(plan_->targetDate.has_value());
+        development_->setPlainText(plan_->developmentPlan.value_or(QString()));
+        notes_->setPlainText(plan_->notes.value_or(QString()));
+    } else {
+        position_->setCurrentIndex(-1);
+        candidate_->setCurrentIndex(-1);
+        status_->select(QStringLiteral("identified"));
+        level_->setCurrentIndex(-1);
+        score_->select(std::nullopt);
+    }
+    date_->setDate(dateValue_.toQDateTime().date());
+    date_->setEnabled(hasDate_->isChecked());
+    connect(hasDate_, &QCheckBox::toggled, date_, &QWidget::setEnabled);
+    // A picked day is that day's local start; the opened value stays otherwise.
+    connect(date_, &QDateEdit::dateChanged, this, [this](const QDate& day) {
+        if (day != dateValue_.toQDateTime().date()) dateValue_ = sql::DateTime::fromQDateTime(LocalDay::startOf(day));
+    });
+    setSave([this] { return savePlan(); });
+    setErrorText(&HrServiceContext::userErrorText);
+}
+
+QString SuccessionPlanDialog::savePlan()
+{
+    SuccessionPlan p;
+    if (plan_) {
+        p.id = plan_->id;
+        p.remoteId = plan_->remoteId;
+        p.createdAt = plan_->createdAt;
+    }
+    p.positionId = position_->value().value_or(QString());
+    p.candidateId = candidate_->value().value_or(QString());
+    p.status = status_->value().value_or(QStringLiteral("identified"));
+    p.readinessLevel = level_->value();
+    if (const auto score = score_->value()) p.readinessScore = score->toDouble();
+    if (hasDate_->isChecked()) p.targetDate = dateValue_;
+    p.developmentPlan = trimmedPlanText(development_->toPlainText());
+    p.notes = trimmedPlanText(notes_->toPlainText());
+    p.updatedAt = context_.now();
+    p.isPushed = false;
+    SuccessionService service(context_);
+    if (p.id) {
+        if (!service.updateSuccessionPlan(p)) throw HrRuleError(QStringLiteral("it no longer exists"));
+        return QStringLiteral("Succession plan updated successfully");
+    }
+    (void)service.createSuccessionPlan(p);
+    return QStringLiteral("Succession plan added successfully");
+}
+
+}  // namespace orvo
+
+#include "moc_succession_plan_dialog.cpp"

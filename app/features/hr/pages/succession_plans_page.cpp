@@ -1,0 +1,131 @@
+#include "app/features/hr/pages/succession_plans_page.h"
+
+#include "app/features/hr/pages/hr_record_page.h"
+#include "app/features/hr/pages/succession_plan_dialog.h"
+#include "app/features/hr/pages/talent_card_style.h"
+#include "app/features/hr/services/employee_service.h"
+#include "app/features/hr/services/job_position_service.h"
+#include "app/features/hr/services/succession_service.h"
+
+#include <QHash>
+
+#include <cmath>
+
+namespace orvo {
+
+namespace {
+
+struct PlanEntry {
+    SuccessionPlan plan;
+    QString positionName;
+    std::optional<QString> candidateName;
+};
+
+std::pair<char16_t, QColor> planLook(const QString& status)
+{
+    if (status == QLatin1String("developing")) return {0xe8e5, TalentCardStyle::amber};  // trending_up
+    if (status == QLatin1String("ready")) return {0xe86c, TalentCardStyle::green};  // check_circle
+    if (status == QLatin1String("not_ready")) return {0xe002, TalentCardStyle::red};  // warning
+    return {0xe8b6, TalentCardStyle::blue};  // search (person search)
+}
+
+QColor scoreColor(double score)
+{
+    if (score >= 80) return TalentCardStyle::green;
+    if (score >= 60) return TalentCardStyle::amber;
+    return TalentCardStyle::red;
+}
+
+}  // namespace
+
+HrRecordPage* makeSuccessionPlansPage(const HrServiceContext& context)
+{
+    HrRecordFamily family;
+    family.databasePath = context.databasePath();
+    family.load = [context](AppDatabase* db) {
+        const HrServiceContext here = context.withDatabase(*db);
+        const JobPositionService jobs(here);
+        QHash<QString, QString> jobTitles;
+        for (const Job& j : jobs.getJobCatalog()) 
+            if (j.id) jobTitles.insert(*j.id, j.title);
+        QHash<QString, QString> positions;
+        for (const Position& p : jobs.getPositions()) {
+            std::optional<QString> title;
+            if (p.jobId && jobTitles.contains(*p.jobId)) title = jobTitles.value(*p.jobId);
+            const QString id = p.id.value_or(QString());
+            positions.insert(id, successionPositionName(id, title, p.positionCode));
+        }
+        QHash<QString, QString> names;
+        for (const Employee& e : EmployeeService(here).getAllEmployees()) names.insert(e.id, e.fullName());
+        std::vector<QVariant> records;
+        for (SuccessionPlan& p : SuccessionService(here).getAllSuccessionPlans()) {
+            PlanEntry entry{std::move(p), QString(), std::nullopt};
+            entry.positionName = positions.value(entry.plan.positionId, QStringLiteral("Unknown Position"));
+            const auto it = names.constFind(entry.plan.candidateId);
+            if (it != names.constEnd()) entry.candidateName = *it;
+            records.push_back(QVariant::fromValue(entry));
+        }
+        return records;
+    };
+    family.searchTexts = [](const QVariant& record) {
+        const auto e = record.value<PlanEntry>();
+        return QStringList{e.positionName, e.candidateName.value_or(QString()),
+                           e.plan.readinessLevel.value_or(QString())};
+    };
+    family.matchesFilter = [](const QVariant& record, const QString& filter) {
+        return record.value<PlanEntry>().plan.status == filter;
+    };
+    family.groupOf = [](const QVariant& record) { return record.value<PlanEntry>().plan.positionId; };
+    family.groupTitle = [](const QVariant& first, int count) {
+        return first.value<PlanEntry>().positionName + QStringLiteral("   ·   ") + QString::number(count) +
+               (count == 1 ? QStringLiteral(" candidate") : QStringLiteral(" candidates"));
+    };
+    family.card = [](const QVariant& record) {
+        const auto e = record.value<PlanEntry>();
+        const SuccessionPlan& p = e.plan;
+        const auto [icon, color] = planLook(p.status);
+        HrCard card;
+        card.title = e.candidateName.value_or(QStringLiteral("Unknown Candidate"));
+        QStringList parts;
+        if (p.readinessLevel) {
+            parts << *p.readinessLevel;
+            if (p.readinessScore) {
+                card.chips << QString::number(std::trunc(*p.readinessScore), 'f', 0) + QStringLiteral("%");
+                card.chipColor = scoreColor(*p.readinessScore);
+            }
+        }
+        if (p.targetDate) parts << QStringLiteral("Target: ") + TalentCardStyle::mediumDate(*p.targetDate);
+        card.subtitle = parts.join(QStringLiteral("  ·  "));
+        card.icon = icon;
+        card.accent = color;
+        card.badge = SuccessionPlan::statusLabel(p.status);
+        card.badgeColor = color;
+        return card;
+    };
+    family.emptyTitle = QStringLiteral("No succession plans found");
+    family.emptyHint = QStringLiteral("Plan for key position transitions");
+    family.emptyIcon = 0xe8f9;  // work (briefcase)
+    family.edit = [context](QWidget* parent, const QVariant& record) -> std::optional<QString> {
+        SuccessionPlanDialog dialog(context, record.value<PlanEntry>().plan, parent);
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return dialog.successMessage();
+    };
+    family.deletion = HrDeletion{
+        QStringLiteral("Delete Succession Plan"),
+        [](const QVariant& record) {
+            const auto e = record.value<PlanEntry>();
+            return QStringLiteral("Are you sure you want to delete the succession plan for \"") + e.positionName +
+                   QStringLiteral("\" with candidate \"") + e.candidateName.value_or(QStringLiteral("Unknown")) +
+                   QStringLiteral("\"?");
+        },
+        [context](const QVariant& record) {
+            const auto p = record.value<PlanEntry>().plan;
+            return p.id && SuccessionService(context).deleteSuccessionPlan(*p.id);
+        },
+        QString()};
+    auto* page = new HrRecordPage(std::move(family));
+    page->setObjectName(QStringLiteral("successionPlansPage"));
+    return page;
+}
+
+}  // namespace orvo

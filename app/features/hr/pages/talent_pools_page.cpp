@@ -1,0 +1,59 @@
+#include "app/features/hr/pages/talent_pools_page.h"
+
+#include "app/features/hr/pages/hr_record_page.h"
+#include "app/features/hr/pages/talent_card_style.h"
+#include "app/features/hr/pages/talent_pool_dialog.h"
+#include "app/features/hr/services/talent_pool_service.h"
+
+namespace orvo {
+
+HrRecordPage* makeTalentPoolsPage(const HrServiceContext& context)
+{
+    HrRecordFamily family;
+    family.databasePath = context.databasePath();
+    family.load = [context](AppDatabase* db) {
+        std::vector<QVariant> records;
+        for (TalentPool& p : TalentPoolService(context.withDatabase(*db)).getAllTalentPools())
+            records.push_back(QVariant::fromValue(std::move(p)));
+        return records;
+    };
+    family.searchTexts = [](const QVariant& record) {
+        const auto p = record.value<TalentPool>();
+        return QStringList{p.name, p.description.value_or(QString())};
+    };
+    family.card = [](const QVariant& record) {
+        const auto p = record.value<TalentPool>();
+        HrCard card;
+        card.title = p.name;
+        card.subtitle = p.description.value_or(QString());
+        card.chips << QStringLiteral("%1 employee(s)").arg(p.employeeCount());
+        card.icon = 0xe7ef;  // group
+        card.accent = TalentCardStyle::blue;
+        return card;
+    };
+    family.emptyTitle = QStringLiteral("No talent pools found");
+    family.emptyHint = QStringLiteral("Create pools to organize high-potential employees");
+    family.emptyIcon = 0xe7ef;
+    family.edit = [context](QWidget* parent, const QVariant& record) -> std::optional<QString> {
+        TalentPoolDialog dialog(context, record.value<TalentPool>(), parent);
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return dialog.successMessage();
+    };
+    family.deletion = HrDeletion{
+        QStringLiteral("Delete Talent Pool"),
+        [](const QVariant& record) {
+            const auto p = record.value<TalentPool>();
+            return QStringLiteral("Are you sure you want to delete \"") + p.name + QStringLiteral("\"?\n\nThis will remove ") +
+                   QString::number(p.employeeIdsList().size()) + QStringLiteral(" employee(s) from this pool.");
+        },
+        [context](const QVariant& record) {
+            const auto p = record.value<TalentPool>();
+            return p.id && TalentPoolService(context).deleteTalentPool(*p.id);
+        },
+        QString()};
+    auto* page = new HrRecordPage(std::move(family));
+    page->setObjectName(QStringLiteral("talentPoolsPage"));
+    return page;
+}
+
+}  // namespace orvo

@@ -1,0 +1,87 @@
+#include "app/features/hr/pages/talent_profiles_page.h"
+
+#include "app/features/hr/pages/hr_record_page.h"
+#include "app/features/hr/pages/talent_card_style.h"
+#include "app/features/hr/services/employee_service.h"
+#include "app/features/hr/services/talent_profile_service.h"
+
+#include <QHash>
+
+namespace orvo {
+
+namespace {
+
+struct ProfileEntry {
+    TalentProfile profile;
+    std::optional<QString> employeeName;  // none when not an active employee
+};
+
+QString oneDecimalOrNa(std::optional<double> value)
+{
+    return value ? QString::number(*value, 'f', 1) : QStringLiteral("N/A");
+}
+
+}  // namespace
+
+PotentialBand PotentialBand::of(std::optional<double> potential)
+{
+    if (!potential) return {QStringLiteral("Not Assessed"), TalentCardStyle::grey};
+    if (*potential >= 4.0) return {QStringLiteral("High Potential"), TalentCardStyle::green};
+    if (*potential >= 3.0) return {QStringLiteral("Medium Potential"), TalentCardStyle::amber};
+    return {QStringLiteral("Low Potential"), TalentCardStyle::red};
+}
+
+HrRecordPage* makeTalentProfilesPage(const HrServiceContext& context)
+{
+    HrRecordFamily family;
+    family.databasePath = context.databasePath();
+    family.load = [context](AppDatabase* db) {
+        const HrServiceContext here = context.withDatabase(*db);
+        QHash<QString, QString> names;
+        for (const Employee& e : EmployeeService(here).getActiveEmployees()) names.insert(e.id, e.fullName());
+        std::vector<QVariant> records;
+        for (TalentProfile& p : TalentProfileService(here).getAllTalentProfiles()) {
+            ProfileEntry entry{std::move(p), std::nullopt};
+            const auto it = names.constFind(entry.profile.employeeId);
+            if (it != names.constEnd()) entry.employeeName = *it;
+            records.push_back(QVariant::fromValue(entry));
+        }
+        return records;
+    };
+    family.searchTexts = [](const QVariant& record) {
+        const auto e = record.value<ProfileEntry>();
+        return QStringList{e.employeeName.value_or(QString()), e.profile.summary.value_or(QString())};
+    };
+    family.matchesFilter = [](const QVariant& record, const QString& filter) {
+        bool ok = false;
+        const double threshold = filter.toDouble(&ok);
+        if (!ok || threshold <= 0) return true;
+        return record.value<ProfileEntry>().profile.overallPotential.value_or(0.0) >= threshold;
+    };
+    family.card = [](const QVariant& record) {
+        const auto e = record.value<ProfileEntry>();
+        const TalentProfile& p = e.profile;
+        const PotentialBand band = PotentialBand::of(p.overallPotential);
+        HrCard card;
+        card.title = e.employeeName.value_or(QStringLiteral("Unknown Employee"));
+        QStringList parts;
+        if (p.summary) parts << *p.summary;
+        parts << band.label << QStringLiteral("Performance ") + oneDecimalOrNa(p.performanceRating);
+        card.subtitle = parts.join(QStringLiteral("  ·  "));
+        card.icon = 0xea67;  // badge
+        card.accent = TalentCardStyle::violet;
+        card.badge = oneDecimalOrNa(p.overallPotential);
+        card.badgeColor = band.color;
+        card.bars.emplace_back(p.overallPotential.value_or(0.0) / 5.0, band.color);
+        card.bars.emplace_back(p.performanceRating.value_or(0.0) / 5.0, TalentCardStyle::blue);
+        return card;
+    };
+    family.emptyTitle = QStringLiteral("No talent profiles found");
+    family.emptyIcon = 0xea67;
+    family.inertButtons = true;
+    auto* page = new HrRecordPage(std::move(family));
+    page->setObjectName(QStringLiteral("talentProfilesPage"));
+    return page;
+}
+
+}  // namespace orvo
