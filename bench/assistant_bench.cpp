@@ -116,8 +116,8 @@ SearchContext everything()
 }
 
 // The service's worker path: its own connection, one read transaction, the
-// engine; the record kinds read beside one another on connections of their
-// own, as the service lets them (`beside` false: all on the one connection).
+// engine (`beside`: the documents read on a second connection of their own,
+// which the service does not do: it measured slower).
 void BM_AssistantQuery(benchmark::State& state, const char* text, bool beside)
 {
     benchFile();
@@ -206,11 +206,11 @@ void BM_UiThreadStartOfQuery(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK_CAPTURE(BM_AssistantQuery, search_coffee, "coffee", true)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK_CAPTURE(BM_AssistantQuery, phone_fragment, "70-1234", true)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK_CAPTURE(BM_AssistantQuery, sales_today, "sales today", true)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK_CAPTURE(BM_AssistantQuery, top_products, "top products", true)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK_CAPTURE(BM_AssistantQuery, search_coffee_one_connection, "coffee", false)
+BENCHMARK_CAPTURE(BM_AssistantQuery, search_coffee, "coffee", false)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_AssistantQuery, phone_fragment, "70-1234", false)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_AssistantQuery, sales_today, "sales today", false)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_AssistantQuery, top_products, "top products", false)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_AssistantQuery, search_coffee_documents_beside, "coffee", true)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 BENCHMARK(BM_BareSqliteSameColumns)->Unit(benchmark::kMillisecond)->Iterations(5);

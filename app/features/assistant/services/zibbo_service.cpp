@@ -92,11 +92,11 @@ QFuture<ZibboResponse> ZibboService::process(const QString& text)
         return QtFuture::makeExceptionalFuture<ZibboResponse>(std::current_exception());
     }
     return QtConcurrent::run([engine = engine_, db, context, text]() mutable {
-        // The answer and the first adapter read in one transaction; the other
-        // adapters read beside them, each in a transaction of its own.
+        // One read transaction: every adapter and answer sees the same state
+        // of the file. (Reading documents beside the rest on a second
+        // connection measured slower: its pages are read cold a second time.)
         sql::Transaction read(db->connection(), sql::Transaction::Mode::deferred);
         context.db = db.get();
-        context.openReader = [path = db->connection().path()] { return std::shared_ptr<AppDatabase>(AppDatabase::open(path)); };
         return engine->process(text, context);
     });
 }
