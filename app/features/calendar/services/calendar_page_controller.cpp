@@ -97,8 +97,9 @@ CalendarPageController::LoadResult readCalendar(const LoadRequest& request)
 // Freeing tens of thousands of rows takes milliseconds: a worker does it.
 void releaseOffThread(CalendarPageData&& data)
 {
+    // The task owns the only reference, so the rows are freed there and nowhere else.
     auto held = std::make_shared<CalendarPageData>(std::move(data));
-    QThreadPool::globalInstance()->start([held]() mutable { held.reset(); });
+    QThreadPool::globalInstance()->start([held = std::move(held)]() mutable { held.reset(); });
 }
 
 }  // namespace

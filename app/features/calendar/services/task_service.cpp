@@ -123,10 +123,6 @@ db::TasksCompanion TaskService::convertTaskToDbTask(const Task& task)
 std::vector<Task> TaskService::listed(const QString& where, const sql::Args& args) const
 {
     auto& c = db_.connection();
-    const auto rows = c.query(QStringLiteral("SELECT %1 FROM tasks WHERE deleted_at IS NULL%2")
-                                  .arg(listColumns(), where)
-                                  .toStdString(),
-                              args);
     // Links and their contacts read once for the whole listing, in link order.
     QHash<qint64, QStringList> links;
     for (const auto& l : c.query("SELECT task_id, contact_id FROM task_contacts WHERE deleted_at IS NULL ORDER BY id"))
@@ -144,10 +140,13 @@ std::vector<Task> TaskService::listed(const QString& where, const sql::Args& arg
             contacts.insert(row.id, contact);
         }
     }
+    // Read by column position: a name map per row costs more than the rest of the listing.
+    auto statement = c.prepare(
+        QStringLiteral("SELECT %1 FROM tasks WHERE deleted_at IS NULL%2").arg(listColumns(), where));
+    statement->bindAll(args);
     std::vector<Task> result;
-    result.reserve(rows.size());
-    for (const auto& r : rows) {
-        const db::Task row = db_.tasks().map(r);
+    while (statement->step()) {
+        const db::Task row = db::TasksTable::readRow(*statement, 0);
         std::vector<Contact> assigned;
         for (const QString& id : links.value(row.id)) {
             const auto found = contacts.constFind(id);
