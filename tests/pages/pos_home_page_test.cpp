@@ -74,7 +74,7 @@ protected:
     }
 };
 
-HomeFeatureFlags allOn()
+HomeFeatureFlags mainModulesOn()
 {
     HomeFeatureFlags flags;
     flags.pos = flags.nursery = flags.recurring = flags.expenses = flags.hr = true;
@@ -91,7 +91,7 @@ protected:
         orvo::test::applyTheme();
         orvo::AppLocalizations::setActiveLocale(QStringLiteral("en"));
         SplitViewService::instance().resetForTesting();
-        for (const QString& key : orvo::HomePageCatalog::compactList(allOn())) {
+        for (const QString& key : orvo::HomePageCatalog::compactList(mainModulesOn())) {
             if (key == kUnregistered) continue;
             PageRegistry::registerLogicalPage(key, orvo::LogicalPage{[this, key](HomeController&) -> QWidget* {
                 if (key == QLatin1String("settings")) {
@@ -119,7 +119,7 @@ protected:
         sidebar = std::make_unique<orvo::SidebarSettingsService>(style);
         orvo::HomeServices services;
         services.sidebar = sidebar.get();
-        services.readFlags = [] { return allOn(); };
+        services.readFlags = [] { return mainModulesOn(); };
         services.version = QStringLiteral("1.0.19");
         services.makeUpdateCheck = makeUpdateCheck;
         window = new HostLikeWindow;
@@ -204,7 +204,7 @@ TEST_F(PosHomePageTest, EveryStyleOpensEveryRegisteredPageAndKeepsItAcrossRedraw
         SCOPED_TRACE(c.name);
         open(c.style, c.size);
         EXPECT_EQ(state()->currentPage(), QStringLiteral("pos"));
-        for (const QString& key : orvo::HomePageCatalog::compactList(allOn())) {
+        for (const QString& key : orvo::HomePageCatalog::compactList(mainModulesOn())) {
             choose(c.style, key);
             EXPECT_EQ(state()->currentPage(), key);
             const QString expected = key == kUnregistered ? QStringLiteral("comingSoonPage") : QStringLiteral("page_") + key;

@@ -15,7 +15,7 @@ namespace orvo::test {
 namespace {
 
 QString uuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
-qint64 now() { return QDateTime::currentSecsSinceEpoch(); }
+qint64 secondsNow() { return QDateTime::currentSecsSinceEpoch(); }
 
 // Expense rows whose local id points at a remote UUID through remote_id,
 // with a local child table that references them.
@@ -103,8 +103,8 @@ TEST_F(SyncRowsTest, ReferenceCyclesAmongUnpushedRowsEnd)
 {
     const QString first = uuid(), second = uuid();
     const Device a = account_->newDevice();
-    a.putExpense(first, QStringLiteral("first"), now());
-    a.putExpense(second, QStringLiteral("second"), now());
+    a.putExpense(first, QStringLiteral("first"), secondsNow());
+    a.putExpense(second, QStringLiteral("second"), secondsNow());
     a.run([&](AppDatabase& db) {
         db.connection().execute("UPDATE expenses SET notes = ? WHERE id = ?", {second, first});
         db.connection().execute("UPDATE expenses SET notes = ? WHERE id = ?", {first, second});
@@ -202,7 +202,7 @@ TEST_F(SyncRowsTest, IntegerKeysPageInNumberOrderAndBase64ColumnsTravelAsBytes)
         EXPECT_EQ(db.connection().queryValue("SELECT count(*) FROM \"groups\"")->integer(), 1500);
         EXPECT_EQ(db.connection().queryValue("SELECT image FROM \"groups\" WHERE id = 7")->bytes(), QByteArray("abc"));
         db.connection().execute("UPDATE \"groups\" SET image = ?, updated_at = ?, is_pushed = 0 WHERE id = 8",
-                                {QByteArray("xyz"), sql::SqlValue(now() + 5)});
+                                {QByteArray("xyz"), sql::SqlValue(secondsNow() + 5)});
         service.push();
     });
     EXPECT_EQ(queryText(*c, "SELECT image_b64 FROM public.groups WHERE id = 8"), QStringLiteral("eHl6"));

@@ -21,7 +21,7 @@ namespace orvo {
 namespace {
 
 template <typename T>
-T await(QFuture<T> future)
+T awaitFinished(QFuture<T> future)
 {
     EXPECT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }, 30000));
     if constexpr (!std::is_void_v<T>) return future.result();
@@ -39,7 +39,7 @@ protected:
         cake = product(QStringLiteral("cake"), 5, 10);
         drafts = std::make_unique<DraftCartService>(path);
         tabs = std::make_unique<CartTabs>(*drafts);
-        await(tabs->restoreDrafts({}, {}));
+        awaitFinished(tabs->restoreDrafts({}, {}));
         if (!tabs->active()) tabs->createNewSession();
         completion = std::make_unique<OrderCompletionService>(*db, *tabs);
     }
@@ -111,7 +111,7 @@ TEST_F(OrderCompletionTest, APosSaleIsStoredPaidMovesStockBindsItsTableAndResets
     tab->selectedTableId = QStringLiteral("t1");
     tabs->scheduleSave();
     tabs->saveNow();
-    await(drafts->whenIdle());
+    awaitFinished(drafts->whenIdle());
     const double grandTotal = CartTotals::of(*tab).grandTotal;
     const int tabCount = int(tabs->sessions().size());
     TillState till;
@@ -150,7 +150,7 @@ TEST_F(OrderCompletionTest, APosSaleIsStoredPaidMovesStockBindsItsTableAndResets
     EXPECT_EQ(int(tabs->sessions().size()), tabCount);
     EXPECT_TRUE(tabs->active()->cart.empty());
     EXPECT_FALSE(tabs->active()->customer);
-    await(result.draftRemoved);
+    awaitFinished(result.draftRemoved);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM draft_cart_sessions WHERE id = ?", {tab->id}), 0);
 }
 
