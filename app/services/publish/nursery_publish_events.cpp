@@ -162,7 +162,10 @@ NurseryPublisher::StepCount NurseryPublisher::publishEvents()
             if (const auto error = remote_.upsert(QStringLiteral("attendance_events"), row,
                                                   QStringLiteral("company_id,external_event_id"))) {
                 AppLogger::e(QStringLiteral("Error pushing attendance event %1: %2").arg(id).arg(*error));
-                if (remote_.unreachable()) throw NurseryBackendUnreachable(error->toStdString());
+                if (remote_.unreachable()) {
+                    flushMarks();
+                    throw NurseryBackendUnreachable(error->toStdString());
+                }
                 ++count.skipped;
                 continue;
             }

@@ -175,7 +175,10 @@ NurseryPublisher::StepCount NurseryPublisher::publishTasks()
             if (const auto error = remote_.upsert(QStringLiteral("calendar_events"), row,
                                                   QStringLiteral("company_id,external_event_id"))) {
                 AppLogger::e(QStringLiteral("Failed to push task %1 to Supabase: %2").arg(id).arg(*error));
-                if (remote_.unreachable()) throw NurseryBackendUnreachable(error->toStdString());
+                if (remote_.unreachable()) {
+                    flushMarks();
+                    throw NurseryBackendUnreachable(error->toStdString());
+                }
                 ++count.skipped;
                 continue;
             }
@@ -260,7 +263,10 @@ NurseryPublisher::StepCount NurseryPublisher::publishNotes()
             if (const auto error = remote_.upsert(QStringLiteral("student_notes"), row,
                                                   QStringLiteral("student_external_id,company_id,created_at"))) {
                 AppLogger::e(QStringLiteral("Failed to push note %1 to Supabase: %2").arg(id).arg(*error));
-                if (remote_.unreachable()) throw NurseryBackendUnreachable(error->toStdString());
+                if (remote_.unreachable()) {
+                    flushMarks();
+                    throw NurseryBackendUnreachable(error->toStdString());
+                }
                 ++count.skipped;
                 continue;
             }

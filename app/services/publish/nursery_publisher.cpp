@@ -6,6 +6,7 @@
 #include "app/services/sync/sync_run.h"
 #include "app/services/sync/sync_values.h"
 #include "app/services/sync/watermark_store.h"
+#include "base/sqlite/transaction.h"
 
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -135,10 +136,23 @@ std::optional<qint64> NurseryPublisher::remoteIdOf(const char* table, qint64 loc
 
 void NurseryPublisher::markPublished(const char* table, qint64 id, const QVariant& updatedAt)
 {
-    // Guarded: a row changed while it was on its way stays unpublished.
-    const QString sql = QStringLiteral("UPDATE %1 SET is_pushed_to_supabase = 1 WHERE id = ? AND updated_at IS ?")
-                            .arg(QLatin1String(table));
-    db_.connection().execute(sql.toStdString(), {sql::SqlValue(id), sync_values::toLocal(updatedAt)});
+    pendingMarks_.push_back({table, id, updatedAt});
+    if (pendingMarks_.size() >= 50) flushMarks();
+}
+
+void NurseryPublisher::flushMarks()
+{
+    if (pendingMarks_.empty()) return;
+    auto& c = db_.connection();
+    sql::Transaction transaction(c);
+    for (const PendingMark& mark : pendingMarks_) {
+        // Guarded: a row changed while it was on its way stays unpublished.
+        const QString sql = QStringLiteral("UPDATE %1 SET is_pushed_to_supabase = 1 WHERE id = ? AND updated_at IS ?")
+                                .arg(QLatin1String(mark.table));
+        c.execute(sql.toStdString(), {sql::SqlValue(mark.id), sync_values::toLocal(mark.updatedAt)});
+    }
+    transaction.commit();
+    pendingMarks_.clear();
 }
 
 std::optional<QDateTime> NurseryPublisher::watermark(const QString& key) const
@@ -148,6 +162,7 @@ std::optional<QDateTime> NurseryPublisher::watermark(const QString& key) const
 
 void NurseryPublisher::storeWatermark(const QString& key, const std::optional<QDateTime>& newest)
 {
+    flushMarks();
     if (!newest) return;
     WatermarkStore store(db_, key);
     const auto state = store.read();

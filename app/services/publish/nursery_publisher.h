@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace orvo {
 
@@ -70,7 +71,9 @@ private:
     };
     [[nodiscard]] GroupOrStudent taskTarget(const QVariantMap& task);
     [[nodiscard]] std::optional<qint64> remoteIdOf(const char* table, qint64 localId, const QString& entityType);
+    // Marks are kept and written in one local transaction per chunk of rows.
     void markPublished(const char* table, qint64 id, const QVariant& updatedAt);
+    void flushMarks();
     void storeWatermark(const QString& key, const std::optional<QDateTime>& newest);
     [[nodiscard]] std::optional<QDateTime> watermark(const QString& key) const;
 
@@ -78,6 +81,12 @@ private:
     NurseryRemote& remote_;
     QString companyId_;
     SyncRequest requestSync_;
+    struct PendingMark {
+        const char* table;
+        qint64 id;
+        QVariant updatedAt;
+    };
+    std::vector<PendingMark> pendingMarks_;
 };
 
 }  // namespace orvo
