@@ -37,8 +37,9 @@ set(ORVO_PCH_SOURCE ${CMAKE_CURRENT_LIST_DIR}/orvo_pch.cpp)
 # Checks of the UndefinedBehaviorSanitizer left out, comma-separated. scripts/test
 # leaves out null, alignment and pointer-overflow: unoptimised, they instrument
 # every dereference and pointer step, a fifth of a test source's compile and half
-# its object, while AddressSanitizer reports a null dereference anyway and x86-64
-# reads misaligned data without fault.
+# its object, while AddressSanitizer reports a null dereference and a pointer
+# stepped out of its object once it is read, and x86-64 reads misaligned data
+# without fault.
 set(ORVO_UBSAN_SKIP "" CACHE STRING "UndefinedBehaviorSanitizer checks to leave out (comma-separated)")
 
 function(orvo_common_flags target)
