@@ -146,6 +146,14 @@ QString CurrencyService::formatCurrency(const QString& currency, double amount)
     return isUsd(currency) ? QLatin1Char('$') + text : text + QStringLiteral(" LBP");
 }
 
+QString CurrencyService::formatInOwnCurrency(const QString& currency, double amount)
+{
+    const QString code = currency.trimmed().toUpper();
+    if (code.isEmpty() || code == QLatin1String("USD")) return formatCurrency(QStringLiteral("USD"), amount);
+    if (code == QLatin1String("LBP")) return formatCurrency(code, amount);
+    return formatNumber(std::round(amount * 100.0) / 100.0, 2) + QLatin1Char(' ') + code;
+}
+
 QString CurrencyService::formatMainCurrency(double amount)
 {
     return formatCurrency(mainCurrency(), amount);

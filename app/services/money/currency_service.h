@@ -46,6 +46,10 @@ public:
     [[nodiscard]] static double roundForCurrency(const QString& currency, double amount);
     // "$1,234.50" for USD; "2,000 LBP" for any other code.
     [[nodiscard]] static QString formatCurrency(const QString& currency, double amount);
+    // A people record's amount in the code it was typed in, never converted:
+    // "USD" and "LBP" as formatCurrency; any other code with two decimals and
+    // the code after it ("50,000.00 EUR"); no code reads as USD.
+    [[nodiscard]] static QString formatInOwnCurrency(const QString& currency, double amount);
     [[nodiscard]] static QString formatMainCurrency(double amount);
     [[nodiscard]] static QString formatSecondaryCurrency(double amount);
     // Fixed-point with `decimals` digits and a comma before each group of three.
