@@ -1,0 +1,159 @@
+#include "app/features/hr/services/requisition_service.h"
+
+#include "app/core/app_logger.h"
+#include "app/data/app_database.h"
+#include "app/features/hr/services/signed_in_employee.h"
+#include "app/features/hr/services/recruiting_values.h"
+#include "base/sqlite/connection.h"
+#include "base/sqlite/transaction.h"
+
+#include <QUuid>
+
+namespace orvo {
+
+std::vector<JobRequisition> RequisitionService::getAllRequisitions() const
+{
+    try {
+        std::vector<JobRequisition> out;
+        for (const auto& row : context_.database().jobRequisitions().select(
+                 QStringLiteral("WHERE deleted_at IS NULL ORDER BY created_at DESC")))
+            out.push_back(JobRequisition::fromData(row));
+        return out;
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error getting requisitions"), HrServiceContext::safeErrorText(error));
+        return {};
+    }
+}
+
+std::vector<JobRequisition> RequisitionService::getOpenRequisitions() const
+{
+    try {
+        std::vector<JobRequisition> out;
+        for (const auto& row : context_.database().jobRequisitions().select(
+                 QStringLiteral("WHERE status = 'open' AND deleted_at IS NULL ORDER BY open_date DESC")))
+            out.push_back(JobRequisition::fromData(row));
+        return out;
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error getting open requisitions"), HrServiceContext::safeErrorText(error));
+        return {};
+    }
+}
+
+std::optional<JobRequisition> RequisitionService::getRequisitionById(const QString& id) const
+{
+    try {
+        const auto row = context_.database().jobRequisitions().selectOne(
+            QStringLiteral("WHERE id = ? AND deleted_at IS NULL"), {id});
+        if (!row) return std::nullopt;
+        return JobRequisition::fromData(*row);
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error getting requisition ") + id, HrServiceContext::safeErrorText(error));
+        return std::nullopt;
+    }
+}
+
+QString RequisitionService::numberAt(const sql::DateTime& when, int suffix)
+{
+    return QStringLiteral("REQ-") + when.toQDateTime().toString(QStringLiteral("yyMMdd")) + QLatin1Char('-') +
+           QStringLiteral("%1").arg(suffix % 10000, 4, 10, QLatin1Char('0'));
+}
+
+JobRequisition RequisitionService::createRequisition(const QString& positionId, const QString& hiringManagerId,
+                                                     const std::optional<QString>& notes)
+{
+    try {
+        const sql::DateTime now = context_.now();
+        auto& connection = context_.database().connection();
+        sql::Transaction transaction(connection);
+        // The four digits repeat every 10 s: a number already taken gives way
+        // to the next free one of the day.
+        const int first = int(now.toMSecsSinceEpoch() % 10000);
+        QString number;
+        for (int step = 0; step < 10000 && number.isEmpty(); ++step) {
+            const QString candidate = numberAt(now, first + step);
+            if (!connection.queryValue("SELECT 1 FROM job_requisitions WHERE requisition_number = ?", {candidate}))
+                number = candidate;
+        }
+        if (number.isEmpty()) throw HrRuleError(QStringLiteral("No requisition number is free today"));
+        auto row = db::JobRequisitionsCompanion::insert(QUuid::createUuid().toString(QUuid::WithoutBraces), positionId,
+                                                        hiringManagerId);
+        row.requisitionNumber = std::optional<QString>(number);
+        row.status = QStringLiteral("draft");
+        row.notes = recruiting::trimmedOrNone(notes);
+        row.createdAt = now;
+        row.updatedAt = now;
+        row.isPushed = false;
+        context_.database().jobRequisitions().insert(row);
+        transaction.commit();
+        const auto stored = context_.database().jobRequisitions().selectOne(QStringLiteral("WHERE id = ?"),
+                                                                            {row.id.value()});
+        AppLogger::i(QStringLiteral("Created requisition ") + row.id.value());
+        context_.syncAfterWrite();
+        return JobRequisition::fromData(*stored);
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error creating requisition"), HrServiceContext::safeErrorText(error));
+        throw;
+    }
+}
+
+bool RequisitionService::updateRequisition(const QString& id, const QString& hiringManagerId,
+                                           const std::optional<QString>& notes)
+{
+    return writeStatus(id, QStringLiteral("hiring_manager_id = ?, notes = ?"),
+                       {hiringManagerId, recruiting::orNull(recruiting::trimmedOrNone(notes))}, QStringLiteral("Updated requisition ") + id,
+                       QStringLiteral("Error updating requisition"));
+}
+
+bool RequisitionService::submitForApproval(const QString& id)
+{
+    return writeStatus(id, QStringLiteral("status = 'pending_approval'"), {},
+                       QStringLiteral("Submitted requisition ") + id + QStringLiteral(" for approval"),
+                       QStringLiteral("Error submitting requisition for approval"));
+}
+
+bool RequisitionService::approveRequisition(const QString& id)
+{
+    const auto approver = SignedInEmployee(context_).employeeId();
+    const sql::DateTime now = context_.now();
+    // Approval opens at once; one write, so no requisition is left approved
+    // but not open.
+    return writeStatus(id, QStringLiteral("status = 'open', approved_by_id = ?, approved_at = ?, open_date = ?"),
+                       {recruiting::orNull(approver), now, now}, QStringLiteral("Approved requisition ") + id,
+                       QStringLiteral("Error approving requisition"));
+}
+
+bool RequisitionService::openRequisition(const QString& id)
+{
+    return writeStatus(id, QStringLiteral("status = 'open', open_date = ?"), {context_.now()},
+                       QStringLiteral("Opened requisition ") + id, QStringLiteral("Error opening requisition"));
+}
+
+bool RequisitionService::closeRequisition(const QString& id, const QString& status)
+{
+    if (status != QLatin1String("filled") && status != QLatin1String("cancelled"))
+        throw HrRuleError(QStringLiteral("A requisition closes as filled or cancelled"));
+    return writeStatus(id, QStringLiteral("status = ?, close_date = ?"), {status, context_.now()},
+                       QStringLiteral("Closed requisition ") + id + QStringLiteral(" with status ") + status,
+                       QStringLiteral("Error closing requisition"));
+}
+
+bool RequisitionService::writeStatus(const QString& id, const QString& setSql, const sql::Args& args,
+                                     const QString& done, const QString& failed)
+{
+    try {
+        sql::Args all = args;
+        all.push_back(context_.now());
+        all.push_back(id);
+        const QString statement = QStringLiteral("UPDATE job_requisitions SET ") + setSql +
+                                  QStringLiteral(", updated_at = ?, is_pushed = 0 WHERE id = ?");
+        if (context_.database().connection().execute(statement.toStdString(), all) == 0) return false;
+        AppLogger::i(done);
+        context_.syncAfterWrite();
+        return true;
+    } catch (const std::exception& error) {
+        AppLogger::e(failed, HrServiceContext::safeErrorText(error));
+        throw;
+    }
+}
+
+}  // namespace orvo

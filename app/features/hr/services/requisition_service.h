@@ -1,0 +1,51 @@
+// Job requisitions: the lists, creation under a fresh number, the edit of
+// the hiring manager and notes, and the approval machine's status writes.
+// Reads log a failure and answer empty; writes log it and pass it on.
+// Stateless over its context; UI thread or a worker's own connection.
+#pragma once
+
+#include "app/features/hr/models/recruiting_records.h"
+#include "app/features/hr/services/hr_service_context.h"
+
+#include <optional>
+#include <vector>
+
+namespace orvo {
+
+class RequisitionService {
+public:
+    explicit RequisitionService(HrServiceContext context) : context_(std::move(context)) {}
+
+    // Live requisitions, newest first.
+    [[nodiscard]] std::vector<JobRequisition> getAllRequisitions() const;
+    // Live "open" ones, newest opening first.
+    [[nodiscard]] std::vector<JobRequisition> getOpenRequisitions() const;
+    [[nodiscard]] std::optional<JobRequisition> getRequisitionById(const QString& id) const;
+
+    // A draft under a number no other requisition holds; notes trimmed,
+    // none when blank.
+    JobRequisition createRequisition(const QString& positionId, const QString& hiringManagerId,
+                                     const std::optional<QString>& notes);
+    // Writes the hiring manager and notes, nothing else; false when no row
+    // has the id.
+    bool updateRequisition(const QString& id, const QString& hiringManagerId, const std::optional<QString>& notes);
+
+    bool submitForApproval(const QString& id);
+    // Approves and opens in one write; the approver is the signed-in user's
+    // employee, else none.
+    bool approveRequisition(const QString& id);
+    bool openRequisition(const QString& id);
+    // `status`: "filled" or "cancelled".
+    bool closeRequisition(const QString& id, const QString& status);
+
+    // "REQ-" yyMMdd "-" the clock's milliseconds modulo 10000, four digits.
+    [[nodiscard]] static QString numberAt(const sql::DateTime& when, int suffix);
+
+private:
+    bool writeStatus(const QString& id, const QString& setSql, const sql::Args& args, const QString& done,
+                     const QString& failed);
+
+    HrServiceContext context_;
+};
+
+}  // namespace orvo

@@ -1,0 +1,250 @@
+// Requisitions, applications, interviews and offers on a real business file:
+// numbering under a fixed clock, the status writes and who they record, the
+// stage moves that go with an interview or offer in one transaction, and
+// what reaches the log.
+#include "app/core/app_logger.h"
+#include "app/features/hr/services/application_service.h"
+#include "app/features/hr/services/interview_service.h"
+#include "app/features/hr/services/offer_service.h"
+#include "app/features/hr/services/requisition_service.h"
+#include "app/services/money/currency_service.h"
+#include "tests/features/hr/recruiting/recruiting_fixture.h"
+#include "tests/support/temp_env.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace orvo;
+
+namespace {
+
+class RecruitingServices : public test::RecruitingFixture {};
+
+TEST_F(RecruitingServices, RequisitionNumbersFollowTheClockAndNeverClash)
+{
+    seed();
+    now = sql::DateTime::fromMSecsSinceEpoch(sql::DateTime::fromLocal(2026, 3, 3, 9, 0).toMSecsSinceEpoch() + 7);
+    ASSERT_EQ(now.toMSecsSinceEpoch() % 10000, 7);
+    RequisitionService service(context());
+    const auto first = service.createRequisition("p1", "e1", QStringLiteral("  "));
+    EXPECT_EQ(first.requisitionNumber.value_or(""), "REQ-260303-0007");
+    EXPECT_EQ(first.status, "draft");
+    EXPECT_FALSE(first.notes.has_value());
+    // Ten seconds on, the clock gives the same four digits again.
+    now = sql::DateTime::fromMSecsSinceEpoch(now.toMSecsSinceEpoch() + 10000);
+    const auto second = service.createRequisition("p1", "e1", QStringLiteral(" hire soon "));
+    EXPECT_EQ(second.requisitionNumber.value_or(""), "REQ-260303-0008");
+    EXPECT_EQ(second.notes.value_or(""), "hire soon");
+    EXPECT_EQ(count("job_requisitions"), 3);
+    EXPECT_EQ(RequisitionService::numberAt(sql::DateTime::fromLocal(2026, 12, 16), 423), "REQ-261216-0423");
+}
+
+TEST_F(RecruitingServices, RequisitionMachineRecordsTheActingEmployeeOrNone)
+{
+    seed();
+    addEmployee("e0", "Aaron");  // first by last name: must never be taken as approver
+    RequisitionService service(signedInContext());
+    const QString id = service.createRequisition("p1", "e1", std::nullopt).id;
+    EXPECT_TRUE(service.submitForApproval(id));
+    EXPECT_EQ(text("SELECT status FROM job_requisitions WHERE id = ?", {id}), "pending_approval");
+    EXPECT_TRUE(service.approveRequisition(id));
+    const auto approved = *service.getRequisitionById(id);
+    EXPECT_EQ(approved.status, "open");
+    EXPECT_EQ(approved.approvedAt, now);
+    EXPECT_EQ(approved.openDate, now);
+    EXPECT_FALSE(approved.approvedById.has_value());
+
+    const QString other = service.createRequisition("p1", "e1", std::nullopt).id;
+    setEmail("e1", "boss@example.com");
+    signedInEmail = QStringLiteral("Boss@Example.com");
+    EXPECT_TRUE(service.approveRequisition(other));
+    EXPECT_EQ(service.getRequisitionById(other)->approvedById.value_or(""), "e1");
+
+    EXPECT_TRUE(service.closeRequisition(id, "filled"));
+    EXPECT_EQ(service.getRequisitionById(id)->closeDate, now);
+    EXPECT_THROW(service.closeRequisition(id, "open"), HrRuleError);
+    const int syncs = syncRequests;
+    EXPECT_FALSE(service.submitForApproval("gone"));
+    EXPECT_FALSE(service.approveRequisition("gone"));
+    EXPECT_FALSE(service.closeRequisition("gone", "cancelled"));
+    EXPECT_EQ(syncRequests, syncs);
+    ASSERT_EQ(service.getOpenRequisitions().size(), 2u);  // r1 and `other`
+}
+
+TEST_F(RecruitingServices, RequisitionEditWritesManagerAndNotesOnly)
+{
+    seed();
+    addEmployee("e3", "Next");
+    RequisitionService service(context());
+    const auto before = service.createRequisition("p1", "e1", QStringLiteral("old"));
+    now = sql::DateTime::fromMSecsSinceEpoch(now.toMSecsSinceEpoch() + 60000);
+    ASSERT_TRUE(service.updateRequisition(before.id, "e3", QStringLiteral("  ")));
+    const auto after = *service.getRequisitionById(before.id);
+    EXPECT_EQ(after.hiringManagerId, "e3");
+    EXPECT_FALSE(after.notes.has_value());
+    EXPECT_EQ(after.requisitionNumber, before.requisitionNumber);
+    EXPECT_EQ(after.status, before.status);
+    EXPECT_EQ(after.createdAt, before.createdAt);
+    EXPECT_EQ(after.updatedAt, now);
+    EXPECT_FALSE(service.updateRequisition("gone", "e3", std::nullopt));
+}
+
+TEST_F(RecruitingServices, ApplicationStagesKeepOrReplaceNotes)
+{
+    seed();
+    ApplicationService service(context());
+    const auto created = service.createApplication("e2", "r1", QStringLiteral(" strong CV "), QStringLiteral(""));
+    EXPECT_EQ(created.stage, "applied");
+    EXPECT_EQ(created.stageDate, now);
+    EXPECT_FALSE(created.resumeUrl.has_value());
+    now = sql::DateTime::fromMSecsSinceEpoch(now.toMSecsSinceEpoch() + 86400000);
+    ASSERT_TRUE(service.updateApplicationStage(created.id, "interview"));
+    auto moved = *service.getApplicationById(created.id);
+    EXPECT_EQ(moved.stage, "interview");
+    EXPECT_EQ(moved.notes.value_or(""), "strong CV");
+    EXPECT_EQ(moved.stageDate, now);
+    ASSERT_TRUE(service.updateApplicationStage(created.id, "screening", QString()));
+    moved = *service.getApplicationById(created.id);
+    ASSERT_TRUE(moved.notes.has_value());
+    EXPECT_EQ(*moved.notes, "");
+    EXPECT_FALSE(service.updateApplicationStage("gone", "hired"));
+    // The same candidate twice for one requisition is two applications.
+    (void)service.createApplication("e2", "r1", std::nullopt, std::nullopt);
+    EXPECT_EQ(service.getAllApplications().size(), 2u);
+}
+
+TEST_F(RecruitingServices, SchedulingMovesTheStageOrWritesNothing)
+{
+    seed();
+    addApplication("a1", "screening");
+    InterviewService service(context());
+    const sql::DateTime when = sql::DateTime::fromLocal(2026, 6, 16, 10, 0);
+    const auto interview = service.scheduleInterview("a1", {"onsite", "e1", QStringLiteral(" Room 4 "), when});
+    EXPECT_EQ(interview.status, "scheduled");
+    EXPECT_EQ(interview.location.value_or(""), "Room 4");
+    EXPECT_EQ(text("SELECT stage FROM applications WHERE id = 'a1'"), "interview");
+    EXPECT_EQ(text("SELECT notes FROM applications WHERE id = 'a1'"), "keep me");
+
+    // A stage write that fails takes the interview with it.
+    addApplication("a2", "screening");
+    db->connection().execute(
+        "CREATE TRIGGER refuse BEFORE UPDATE ON applications BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    EXPECT_ANY_THROW(service.scheduleInterview("a2", {"video", "e1", std::nullopt, when}));
+    EXPECT_EQ(count("interviews"), 1);
+    // Already at "interview": no stage write, so the trigger stays quiet.
+    EXPECT_NO_THROW(service.scheduleInterview("a1", {"phone", "e1", std::nullopt, when}));
+    db->connection().execute("DROP TRIGGER refuse");
+
+    EXPECT_TRUE(service.completeInterview(interview.id, QStringLiteral("fine"), std::nullopt));
+    EXPECT_EQ(text("SELECT rating FROM interviews WHERE id = ?", {interview.id}), "<null>");
+    EXPECT_EQ(text("SELECT status FROM interviews WHERE id = ?", {interview.id}), "completed");
+    EXPECT_FALSE(service.cancelInterview("gone"));
+    EXPECT_FALSE(service.completeInterview("gone", std::nullopt, 3));
+
+    const sql::DateTime later = sql::DateTime::fromLocal(2026, 6, 20, 14, 30);
+    ASSERT_TRUE(service.updateInterview(interview.id, {"panel", "e2", QStringLiteral(""), later}));
+    EXPECT_EQ(text("SELECT interview_type || interviewer_id FROM interviews WHERE id = ?", {interview.id}), "panele2");
+    EXPECT_EQ(text("SELECT location FROM interviews WHERE id = ?", {interview.id}), "<null>");
+    EXPECT_EQ(service.getAllInterviews().front().scheduledDate, later);
+}
+
+TEST_F(RecruitingServices, OffersMoveTheApplicationAndAcceptOnlyWhole)
+{
+    seed();
+    addApplication("a1", "interview");
+    OfferService service(signedInContext());
+    OfferFields fields;
+    fields.salary = 50000;
+    fields.currency = QStringLiteral("EUR");
+    fields.employmentType = QStringLiteral("full_time");
+    const auto offer = service.createOffer("a1", fields);
+    EXPECT_EQ(offer.status, "pending");
+    EXPECT_EQ(offer.salary, 50000);
+    EXPECT_EQ(text("SELECT stage FROM applications WHERE id = 'a1'"), "offer");
+    ASSERT_TRUE(service.acceptOffer(offer.id));
+    EXPECT_EQ(text("SELECT status FROM offers WHERE id = ?", {offer.id}), "accepted");
+    EXPECT_EQ(text("SELECT stage FROM applications WHERE id = 'a1'"), "hired");
+
+    addApplication("a2", "interview");
+    const auto orphan = service.createOffer("a2", fields);
+    db->connection().execute("UPDATE applications SET deleted_at = updated_at WHERE id = 'a2'");
+    EXPECT_THROW(service.acceptOffer(orphan.id), HrRuleError);
+    EXPECT_EQ(text("SELECT status FROM offers WHERE id = ?", {orphan.id}), "pending");
+    EXPECT_EQ(text("SELECT stage FROM applications WHERE id = 'a2'"), "offer");
+    EXPECT_FALSE(service.acceptOffer("gone"));
+    EXPECT_FALSE(service.withdrawOffer("gone"));
+    EXPECT_FALSE(service.declineOffer("gone"));
+
+    // The extender is the acting user's employee, else none; a blank expiry clears it.
+    EXPECT_TRUE(service.extendOffer(orphan.id, std::nullopt));
+    EXPECT_EQ(text("SELECT extended_by_id FROM offers WHERE id = ?", {orphan.id}), "<null>");
+    setEmail("e1", "boss@example.com");
+    signedInEmail = QStringLiteral("boss@example.com");
+    EXPECT_TRUE(service.extendOffer(orphan.id, now));
+    EXPECT_EQ(text("SELECT extended_by_id || status FROM offers WHERE id = ?", {orphan.id}), "e1extended");
+
+    OfferFields edit = fields;
+    edit.salary = 61000.5;
+    edit.currency = QStringLiteral("GBP");
+    edit.notes = QStringLiteral(" relocation ");
+    ASSERT_TRUE(service.updateOffer(orphan.id, edit));
+    const auto stored = *service.getOfferById(orphan.id);
+    EXPECT_EQ(stored.salary, 61000.5);
+    EXPECT_EQ(stored.currency.value_or(""), "GBP");
+    EXPECT_EQ(stored.notes.value_or(""), "relocation");
+    EXPECT_EQ(stored.status, "extended");
+}
+
+TEST_F(RecruitingServices, ExpiryAndSalaryTextsByCalendarDayAndOwnCode)
+{
+    Offer offer;
+    const sql::DateTime noon = sql::DateTime::fromLocal(2026, 6, 15, 12, 0);
+    struct Case {
+        std::optional<sql::DateTime> expires;
+        bool expired;
+    };
+    const Case cases[] = {{std::nullopt, false},
+                          {sql::DateTime::fromLocal(2026, 6, 15), false},
+                          {sql::DateTime::fromLocal(2026, 6, 14, 23, 59), true},
+                          {sql::DateTime::fromLocal(2026, 6, 16), false}};
+    for (const Case& c : cases) {
+        offer.expiresAt = c.expires;
+        EXPECT_EQ(offer.isExpired(noon), c.expired) << (c.expires ? c.expires->toString().toStdString() : "none");
+    }
+    EXPECT_EQ(CurrencyService::formatInOwnCurrency("EUR", 50000), "50,000.00 EUR");
+    EXPECT_EQ(CurrencyService::formatInOwnCurrency("USD", 50000), "$50,000.00");
+    EXPECT_EQ(CurrencyService::formatInOwnCurrency("", 1234.5), "$1,234.50");
+    EXPECT_EQ(CurrencyService::formatInOwnCurrency("gbp", 0.005), "0.01 GBP");
+}
+
+TEST_F(RecruitingServices, SalariesNotesAndFeedbackStayOutOfTheLog)
+{
+    QTemporaryDir logDir;
+    test::ScopedEnv localAppData{"LOCALAPPDATA", logDir.path().toUtf8()};
+    AppLogger::resetForTesting();
+    AppLogger::initialize();
+    seed();
+    addApplication("a1", "screening");
+    const QStringList planted = {"987654.25", "Quillfeather notes", "Zephyrine feedback"};
+    RequisitionService(context()).createRequisition("p1", "e1", planted[1]);
+    ApplicationService(context()).createApplication("e2", "r1", planted[1], std::nullopt);
+    InterviewService interviews(context());
+    const auto i = interviews.scheduleInterview("a1", {"video", "e1", planted[1], now});
+    interviews.completeInterview(i.id, planted[2], 5);
+    OfferFields fields;
+    fields.salary = 987654.25;
+    fields.notes = planted[1];
+    OfferService(context()).createOffer("a1", fields);
+    db->connection().execute("CREATE TRIGGER refuse BEFORE INSERT ON offers BEGIN SELECT RAISE(ABORT, 'no'); END");
+    EXPECT_ANY_THROW(OfferService(context()).createOffer("a1", fields));
+    QFile file(AppLogger::currentLogFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString log = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(log.contains("Created offer"));
+    for (const QString& p : planted) EXPECT_FALSE(log.contains(p)) << p.toStdString();
+    EXPECT_FALSE(log.contains("987654"));
+    AppLogger::resetForTesting();
+}
+
+}  // namespace
