@@ -1,0 +1,420 @@
+#include "chat/state/paginated_messages_notifier.h"
+
+#include "chat/state/future_reply.h"
+#include "chat/utils/logger.h"
+
+#include <QSet>
+#include <QStringList>
+
+#include <exception>
+
+namespace orvo::chat {
+
+namespace {
+
+QString shortIds(const QStringList& ids)
+{
+    QStringList cut;
+    cut.reserve(ids.size());
+    for (const QString& id : ids) cut << id.left(8);
+    return cut.join(QLatin1Char(','));
+}
+
+QString failureText(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        return QString::fromUtf8(error.what());
+    } catch (...) {
+        return QStringLiteral("unknown failure");
+    }
+}
+
+// Calls `done` with the rows or `failed` with the failure's text, on the
+// notifier's thread; nothing when the notifier is gone.
+template <class Done, class Failed>
+void whenRead(QFuture<std::vector<Message>> future, QObject* context, Done done, Failed failed)
+{
+    onFutureReply(std::move(future), context, [done = std::move(done), failed = std::move(failed)](QFuture<std::vector<Message>> f) {
+        std::vector<Message> rows;
+        try {
+            rows = f.takeResult();
+        } catch (...) {
+            failed(failureText(std::current_exception()));
+            return;
+        }
+        done(std::move(rows));
+    });
+}
+
+}  // namespace
+
+PaginatedMessagesState PaginatedMessagesState::copyWith(std::optional<std::vector<Message>> newMessages,
+                                                        std::optional<bool> newIsLoading,
+                                                        std::optional<bool> newHasMore,
+                                                        std::optional<QString> newError) const
+{
+    PaginatedMessagesState next;
+    next.messages = newMessages ? std::move(*newMessages) : messages;
+    next.isLoading = newIsLoading.value_or(isLoading);
+    next.isLoadingMore = false;
+    next.hasMore = newHasMore.value_or(hasMore);
+    next.error = std::move(newError);
+    return next;
+}
+
+PaginatedMessagesNotifier::PaginatedMessagesNotifier(ChatDatabase& database, QString chatId, StatusClock& clock,
+                                                     QObject* parent)
+    : QAbstractListModel(parent), database_(database), queries_(database), chatId_(std::move(chatId)), clock_(clock)
+{
+    init();
+}
+
+PaginatedMessagesNotifier::~PaginatedMessagesNotifier() { dispose(); }
+
+void PaginatedMessagesNotifier::dispose()
+{
+    if (!mounted_) return;
+    cancelLiveQuery();
+    mounted_ = false;
+    ++generation_;
+}
+
+int PaginatedMessagesNotifier::indexOfMessage(const QString& messageId) const
+{
+    for (std::size_t i = 0; i < state_.messages.size(); ++i) {
+        if (state_.messages[i].id == messageId) return int(i);
+    }
+    return -1;
+}
+
+void PaginatedMessagesNotifier::init()
+{
+    const int generation = generation_;
+    whenRead(
+        queries_.getMessagesForChat(chatId_, pageSize), this,
+        [this, generation](std::vector<Message> rows) {
+            if (!mounted_ || generation != generation_) return;
+            const bool full = rows.size() > std::size_t(pageSize - 1);
+            loadedCount_ = int(rows.size());
+            moreAvailable_ = full;
+            publishWindow(state_.copyWith(std::move(rows), false, full));
+            subscribeToUpdates();
+            emit loadFinished();
+            if (moreAvailable_) preloadNextBatch();
+        },
+        [this, generation](const QString& error) {
+            if (!mounted_ || generation != generation_) return;
+            Logger::error(QStringLiteral("Loading messages of chat %1 failed").arg(chatId_), error);
+            publish(state_.copyWith(std::nullopt, false, std::nullopt, error));
+            emit loadFinished();
+        });
+}
+
+void PaginatedMessagesNotifier::preloadNextBatch()
+{
+    if (preloading_ || !moreAvailable_) return;
+    preloading_ = true;
+    const int offset = loadedCount_;
+    const int generation = generation_;
+    Logger::info(QStringLiteral("PRELOAD: Starting preload at offset %1").arg(offset));
+    whenRead(
+        queries_.getMessagesForChat(chatId_, pageSize, offset), this,
+        [this, offset, generation](std::vector<Message> rows) {
+            if (generation != generation_) return;  // a reload or dispose already cleared the flag
+            preloading_ = false;
+            if (loadedCount_ != offset) {
+                Logger::info(QStringLiteral("PRELOAD: Offset changed during preload, discarding results"));
+            } else if (rows.empty()) {
+                moreAvailable_ = false;
+                Logger::info(QStringLiteral("PRELOAD: No more messages to preload"));
+            } else {
+                moreAvailable_ = rows.size() > std::size_t(pageSize - 1);
+                Logger::info(QStringLiteral("PRELOAD: Preloaded %1 messages").arg(rows.size()));
+            }
+            emit preloadFinished();
+        },
+        [this, generation](const QString& error) {
+            if (generation != generation_) return;
+            preloading_ = false;
+            Logger::error(QStringLiteral("PRELOAD: Error preloading: %1").arg(error));
+            emit preloadFinished();
+        });
+}
+
+void PaginatedMessagesNotifier::cancelLiveQuery()
+{
+    watch_.stop();
+    coalesce_.reset();
+    pendingSnapshot_.reset();
+}
+
+void PaginatedMessagesNotifier::subscribeToUpdates()
+{
+    cancelLiveQuery();
+    // Each subscription tags its deliveries, so one already queued by a
+    // cancelled watch is not taken for the new one's.
+    const int generation = generation_;
+    watch_ = queries_.watchMessagesForChat(
+        chatId_, this,
+        [this, generation](const std::vector<Message>& rows) {
+            if (mounted_ && generation == generation_) offerSnapshot(rows);
+        },
+        [this](const QString& error) { Logger::error(QStringLiteral("Live messages of chat %1 failed").arg(chatId_), error); });
+}
+
+void PaginatedMessagesNotifier::offerSnapshot(const std::vector<Message>& rows)
+{
+    if (!mounted_) return;
+    pendingSnapshot_ = rows;  // a newer snapshot replaces an older one
+    if (!coalesce_) {
+        coalesce_ = clock_.start(coalesceMs, this, [this] {
+            std::unique_ptr<StatusTimer> fired = std::move(coalesce_);
+            std::optional<std::vector<Message>> snapshot = std::exchange(pendingSnapshot_, std::nullopt);
+            if (snapshot && mounted_) applyWatchSnapshot(*snapshot);
+        });
+    }
+    emit snapshotOffered();
+}
+
+void PaginatedMessagesNotifier::applyWatchSnapshot(const std::vector<Message>& snapshot)
+{
+    QHash<QString, const Message*> byId;
+    byId.reserve(qsizetype(snapshot.size()));
+    for (const Message& row : snapshot) byId.insert(row.id, &row);
+    QSet<QString> windowIds;
+    windowIds.reserve(qsizetype(state_.messages.size()));
+    for (const Message& row : state_.messages) windowIds.insert(row.id);
+
+    std::vector<Message> next;
+    next.reserve(snapshot.size());
+    QStringList added;
+    for (const Message& row : snapshot) {
+        if (!windowIds.contains(row.id)) {
+            next.push_back(row);
+            added << row.id;
+        }
+    }
+    // Rows the live query no longer holds (deleted) leave the window.
+    QStringList removed;
+    for (const Message& row : state_.messages) {
+        const Message* fresh = byId.value(row.id);
+        if (!fresh) {
+            removed << row.id;
+        } else {
+            next.push_back(hasMessageChanged(row, *fresh) ? *fresh : row);
+        }
+    }
+    if (!added.isEmpty()) {
+        Logger::info(QStringLiteral("WATCH_SNAPSHOT: surfaced %1 new rows for chat %2 \u2014 ids=%3")
+                         .arg(added.size())
+                         .arg(chatId_, shortIds(added)));
+    }
+    if (!removed.isEmpty()) {
+        Logger::info(QStringLiteral("WATCH_SNAPSHOT: dropped %1 rows from chat %2 \u2014 ids=%3")
+                         .arg(removed.size())
+                         .arg(chatId_, shortIds(removed)));
+    }
+    loadedCount_ = int(next.size());
+    publishWindow(state_.copyWith(std::move(next), std::nullopt, std::nullopt, state_.error));
+}
+
+void PaginatedMessagesNotifier::refresh()
+{
+    if (!mounted_) return;
+    if (state_.messages.empty()) publish(state_.copyWith(std::nullopt, true, std::nullopt));
+    ++generation_;
+    preloading_ = false;
+    moreAvailable_ = true;
+    loadedCount_ = 0;
+    cancelLiveQuery();
+    init();
+}
+
+void PaginatedMessagesNotifier::refreshPreservingLoadedWindow()
+{
+    if (!mounted_) return;
+    const int n = int(state_.messages.size());
+    if (n == 0) {
+        refresh();
+        return;
+    }
+    cancelLiveQuery();
+    ++generation_;
+    preloading_ = false;
+    const int generation = generation_;
+    whenRead(
+        queries_.getMessagesForChat(chatId_, n + 1), this,
+        [this, n, generation](std::vector<Message> rows) {
+            if (!mounted_ || generation != generation_) return;
+            if (rows.empty()) {
+                refresh();
+                return;
+            }
+            const bool more = rows.size() > std::size_t(n);
+            if (more) rows.resize(std::size_t(n));
+            QSet<QString> oldIds;
+            for (const Message& row : state_.messages) oldIds.insert(row.id);
+            QSet<QString> newIds;
+            QStringList added;
+            for (const Message& row : rows) {
+                newIds.insert(row.id);
+                if (!oldIds.contains(row.id)) added << row.id;
+            }
+            QStringList removed;
+            for (const Message& row : state_.messages) {
+                if (!newIds.contains(row.id)) removed << row.id;
+            }
+            if (!added.isEmpty()) {
+                Logger::info(QStringLiteral("PRESERVE_REFRESH: id-diff added %1 rows to chat %2 \u2014 ids=%3")
+                                 .arg(added.size())
+                                 .arg(chatId_, shortIds(added)));
+            }
+            if (!removed.isEmpty()) {
+                Logger::info(QStringLiteral("PRESERVE_REFRESH: id-diff removed %1 rows from chat %2 \u2014 ids=%3")
+                                 .arg(removed.size())
+                                 .arg(chatId_, shortIds(removed)));
+            }
+            loadedCount_ = int(rows.size());
+            moreAvailable_ = more;
+            const int count = loadedCount_;
+            PaginatedMessagesState next;
+            next.messages = std::move(rows);
+            next.isLoading = false;
+            next.hasMore = more;
+            publishWindow(std::move(next));
+            subscribeToUpdates();
+            if (moreAvailable_) preloadNextBatch();
+            Logger::info(
+                QStringLiteral("\U0001F4DC PRESERVE REFRESH: Re-synced %1 messages for chat %2 (hasMore=%3, surfaced=%4)")
+                    .arg(count)
+                    .arg(chatId_, more ? QStringLiteral("true") : QStringLiteral("false"))
+                    .arg(added.size()));
+            emit loadFinished();
+        },
+        [this, generation](const QString& error) {
+            if (!mounted_ || generation != generation_) return;
+            Logger::error(QStringLiteral("\U0001F4DC PRESERVE REFRESH: %1 \u2014 falling back to full refresh").arg(error));
+            refresh();
+        });
+}
+
+void PaginatedMessagesNotifier::publish(PaginatedMessagesState next)
+{
+    state_ = std::move(next);
+    emit stateChanged();
+}
+
+void PaginatedMessagesNotifier::publishWindow(PaginatedMessagesState next)
+{
+    std::vector<Message>& rows = state_.messages;
+    std::vector<Message>& target = next.messages;
+    QSet<QString> targetIds;
+    targetIds.reserve(qsizetype(target.size()));
+    for (const Message& row : target) targetIds.insert(row.id);
+
+    // Removals, back to front, one contiguous run at a time.
+    for (int end = int(rows.size()) - 1; end >= 0;) {
+        if (targetIds.contains(rows[std::size_t(end)].id)) {
+            --end;
+            continue;
+        }
+        int begin = end;
+        while (begin > 0 && !targetIds.contains(rows[std::size_t(begin - 1)].id)) --begin;
+        beginRemoveRows({}, begin, end);
+        rows.erase(rows.begin() + begin, rows.begin() + end + 1);
+        endRemoveRows();
+        end = begin - 1;
+    }
+
+    // The rows kept must keep their order; otherwise the view starts over.
+    QSet<QString> keptIds;
+    keptIds.reserve(qsizetype(rows.size()));
+    for (const Message& row : rows) keptIds.insert(row.id);
+    std::size_t kept = 0;
+    bool sameOrder = true;
+    for (const Message& row : target) {
+        if (!keptIds.contains(row.id)) continue;
+        if (kept >= rows.size() || rows[kept].id != row.id) {
+            sameOrder = false;
+            break;
+        }
+        ++kept;
+    }
+    if (!sameOrder) {
+        beginResetModel();
+        state_ = std::move(next);
+        endResetModel();
+        emit stateChanged();
+        return;
+    }
+
+    for (std::size_t i = 0; i < target.size();) {
+        if (i < rows.size() && rows[i].id == target[i].id) {
+            if (hasMessageChanged(rows[i], target[i])) {
+                rows[i] = std::move(target[i]);
+                const QModelIndex at = index(int(i));
+                emit dataChanged(at, at);
+            } else if (!(rows[i] == target[i])) {
+                rows[i] = std::move(target[i]);  // columns the screen does not show
+            }
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < target.size() && !keptIds.contains(target[end].id)) ++end;
+        beginInsertRows({}, int(i), int(end) - 1);
+        rows.insert(rows.begin() + qsizetype(i), std::make_move_iterator(target.begin() + qsizetype(i)),
+                    std::make_move_iterator(target.begin() + qsizetype(end)));
+        endInsertRows();
+        i = end;
+    }
+    next.messages = std::move(rows);
+    state_ = std::move(next);
+    emit stateChanged();
+}
+
+int PaginatedMessagesNotifier::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(state_.messages.size());
+}
+
+QVariant PaginatedMessagesNotifier::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= int(state_.messages.size())) return {};
+    const Message& row = state_.messages[std::size_t(index.row())];
+    switch (role) {
+    case Qt::DisplayRole:
+        return row.content.value_or(QString());
+    case IdRole:
+        return row.id;
+    case MessageRole:
+        return QVariant::fromValue(&row);
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> PaginatedMessagesNotifier::roleNames() const
+{
+    QHash<int, QByteArray> names = QAbstractListModel::roleNames();
+    names.insert(MessageRole, "message");
+    names.insert(IdRole, "id");
+    return names;
+}
+
+bool PaginatedMessagesNotifier::hasMessageChanged(const Message& before, const Message& after)
+{
+    return before.status != after.status || before.reactions != after.reactions ||
+           before.isDeleted != after.isDeleted || before.content != after.content ||
+           before.mediaPath != after.mediaPath || before.videoThumbnailPath != after.videoThumbnailPath ||
+           before.downloadProgress != after.downloadProgress || before.downloadStatus != after.downloadStatus ||
+           before.uploadProgress != after.uploadProgress || before.uploadStatus != after.uploadStatus ||
+           before.voiceLocalMaxPositionMs != after.voiceLocalMaxPositionMs ||
+           before.voiceLocalFullyPlayed != after.voiceLocalFullyPlayed || before.isStarred != after.isStarred ||
+           before.isEdited != after.isEdited || before.editedAt != after.editedAt ||
+           before.originalContent != after.originalContent;
+}
+
+}  // namespace orvo::chat

@@ -1,0 +1,114 @@
+// The loaded window of one conversation's stored messages, as an item model
+// the conversation screen draws with a delegate. A first page of 50 newest
+// rows, then kept in step with the conversation's live query: rows that appear
+// are inserted, rows whose shown columns change are replaced (one dataChanged
+// for that row), rows that leave the live query (deleted) are removed. Bursts
+// of snapshots are coalesced on a 16 ms single-shot timer. The live query's
+// re-read runs on the chat database's worker over that worker's own
+// connection; the UI thread only diffs the delivered list by id. Lives on the
+// UI thread; owned by its view-state container.
+#pragma once
+
+#include "chat/database/chat_database.h"
+#include "chat/database/message_queries.h"
+#include "chat/database/tables/messages_tables.h"
+#include "chat/services/status_clock.h"
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace orvo::chat {
+
+// The published value of a window; a change publishes a new one.
+struct PaginatedMessagesState {
+    std::vector<Message> messages;  // in window order; readers sort for display
+    bool isLoading = true;
+    bool isLoadingMore = false;
+    bool hasMore = true;
+    std::optional<QString> error;
+
+    // `error` takes the given value, so a copy made without one clears it.
+    [[nodiscard]] PaginatedMessagesState copyWith(std::optional<std::vector<Message>> newMessages,
+                                                  std::optional<bool> newIsLoading, std::optional<bool> newHasMore,
+                                                  std::optional<QString> newError = std::nullopt) const;
+};
+
+class PaginatedMessagesNotifier : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum Role { MessageRole = Qt::UserRole + 1, IdRole };
+    static constexpr int pageSize = 50;
+    static constexpr int coalesceMs = 16;
+
+    // Starts the first load at once. `database` and `clock` must outlive the notifier.
+    PaginatedMessagesNotifier(ChatDatabase& database, QString chatId, StatusClock& clock = StatusClock::system(),
+                              QObject* parent = nullptr);
+    ~PaginatedMessagesNotifier() override;
+
+    [[nodiscard]] const PaginatedMessagesState& state() const { return state_; }
+    [[nodiscard]] const QString& chatId() const { return chatId_; }
+    // Window position of a message, or -1.
+    [[nodiscard]] int indexOfMessage(const QString& messageId) const;
+    // Whether the last page read found more rows (the preload settles it).
+    [[nodiscard]] bool moreAvailable() const { return moreAvailable_; }
+    [[nodiscard]] bool isMounted() const { return mounted_; }
+
+    // A delivery of the live query: the conversation's whole list. Kept as the
+    // pending snapshot; the newest one is applied 16 ms after the first.
+    void offerSnapshot(const std::vector<Message>& rows);
+
+    // Reloads from scratch.
+    void refresh();
+    // Reloads as many rows as the window holds and applies the difference.
+    void refreshPreservingLoadedWindow();
+    // Ends the live query and the timer; later answers publish nothing.
+    void dispose();
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    // Whether a replacement row differs in a column the screen shows.
+    [[nodiscard]] static bool hasMessageChanged(const Message& before, const Message& after);
+
+signals:
+    void stateChanged();
+    // A first load or a preload has ended (tests and the screen's spinner).
+    void loadFinished();
+    void preloadFinished();
+    void snapshotOffered();
+
+private:
+    void init();
+    void preloadNextBatch();
+    void subscribeToUpdates();
+    void cancelLiveQuery();
+    void applyWatchSnapshot(const std::vector<Message>& snapshot);
+    // Replaces the whole window (a reload): a model reset.
+    void publishWindow(PaginatedMessagesState next);
+    void publish(PaginatedMessagesState next);
+
+    ChatDatabase& database_;
+    MessageQueries queries_;
+    QString chatId_;
+    PaginatedMessagesState state_;
+    bool mounted_ = true;
+    bool preloading_ = false;
+    bool moreAvailable_ = true;
+    int loadedCount_ = 0;
+    ChatWatch watch_;
+    StatusClock& clock_;
+    std::unique_ptr<StatusTimer> coalesce_;
+    std::optional<std::vector<Message>> pendingSnapshot_;
+    // Bumped by every reload and dispose, so a stale answer is dropped.
+    int generation_ = 0;
+};
+
+}  // namespace orvo::chat
+
+Q_DECLARE_METATYPE(const orvo::chat::Message*)
