@@ -8,7 +8,27 @@
 
 namespace orvo::backend {
 
-RealtimeClient::RealtimeClient(BackendSession& session, QObject* parent) : QObject(parent), session_(session)
+RealtimeClient::RealtimeClient(BackendSession& session, QObject* parent)
+    : RealtimeClient(session.config(), session.isSignedIn() ? session.accessToken() : QByteArray(), parent)
+{
+    connect(&session, &BackendSession::accessTokenChanged, this, &RealtimeClient::setAccessToken);
+    connect(&session, &BackendSession::signedOut, this, [this] { token_.clear(); });
+}
+
+RealtimeClient::RealtimeClient(BackendConfig config, QByteArray accessToken, QObject* parent)
+    : QObject(parent), config_(std::move(config)), token_(std::move(accessToken))
+{
+    setUp();
+}
+
+void RealtimeClient::setAccessToken(const QByteArray& token)
+{
+    token_ = token;
+    for (const QPointer<RealtimeChannel>& channel : QList(channels_))
+        if (channel) channel->pushToken(token);
+}
+
+void RealtimeClient::setUp()
 {
     heartbeat_.setInterval(kHeartbeatMs);
     reconnect_.setSingleShot(true);
@@ -19,10 +39,6 @@ RealtimeClient::RealtimeClient(BackendSession& session, QObject* parent) : QObje
     // A refused connection may end without `disconnected`; the state says it either way.
     connect(&socket_, &QWebSocket::stateChanged, this, [this](QAbstractSocket::SocketState state) {
         if (state == QAbstractSocket::UnconnectedState) onClosed();
-    });
-    connect(&session_, &BackendSession::accessTokenChanged, this, [this](const QByteArray& token) {
-        for (const QPointer<RealtimeChannel>& channel : QList(channels_))
-            if (channel) channel->pushToken(token);
     });
 }
 
@@ -70,18 +86,18 @@ QString RealtimeClient::makeRef() { return QString::number(++nextRef_); }
 
 QByteArray RealtimeClient::accessToken() const
 {
-    return session_.isSignedIn() ? session_.accessToken() : session_.config().anonKey;
+    return token_.isEmpty() ? config_.anonKey : token_;
 }
 
 void RealtimeClient::ensureConnected()
 {
     wanted_ = true;
     if (socket_.state() != QAbstractSocket::UnconnectedState) return;
-    QUrl url = session_.config().url;
+    QUrl url = config_.url;
     url.setScheme(url.scheme() == QLatin1String("https") ? QStringLiteral("wss") : QStringLiteral("ws"));
     url.setPath(url.path() + QStringLiteral("/realtime/v1/websocket"));
     QUrlQuery query;
-    query.addQueryItem(QStringLiteral("apikey"), QString::fromUtf8(session_.config().anonKey));
+    query.addQueryItem(QStringLiteral("apikey"), QString::fromUtf8(config_.anonKey));
     query.addQueryItem(QStringLiteral("vsn"), QStringLiteral("1.0.0"));
     url.setQuery(query);
     socket_.open(url);

@@ -3,8 +3,12 @@
 // a heartbeat whose missing answer drops the socket, reconnection with
 // back-off after any drop (channels are joined again then), and the session's
 // new access tokens pushed to every joined channel. Lives on the session's
-// thread; owns its channels.
+// thread, or on a thread of its own when made from the settings and a token
+// (the session's new tokens then reach it through a queued signal); owns its
+// channels.
 #pragma once
+
+#include "backend/client/backend_config.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -26,7 +30,11 @@ public:
     static constexpr int kHeartbeatMs = 25000;
     static constexpr int kPushTimeoutMs = 10000;
 
+    // Follows `session`'s tokens; lives on the session's thread.
     explicit RealtimeClient(BackendSession& session, QObject* parent = nullptr);
+    // Holds its own copy of the settings and the token; may live on any thread.
+    // An empty token signs frames with the public key.
+    RealtimeClient(BackendConfig config, QByteArray accessToken, QObject* parent = nullptr);
     ~RealtimeClient() override;
 
     // A channel named `name` (topic "realtime:<name>"); the client owns it.
@@ -37,6 +45,8 @@ public:
     void disconnectSocket();
 
     [[nodiscard]] bool isConnected() const;
+    // A new access token: kept for later joins and pushed to joined channels.
+    void setAccessToken(const QByteArray& token);
     void setHeartbeatInterval(int ms);
     // Waits before the 1st, 2nd ... reconnect or rejoin; the last one repeats.
     void setRetryDelays(std::vector<int> delaysMs) { retryDelays_ = std::move(delaysMs); }
@@ -63,7 +73,10 @@ private:
     void beat();
     void scheduleReconnect();
 
-    BackendSession& session_;
+    void setUp();
+
+    BackendConfig config_;
+    QByteArray token_;
     QWebSocket socket_;
     QTimer heartbeat_;
     QTimer reconnect_;

@@ -8,6 +8,47 @@
 
 namespace orvo::test {
 
+namespace {
+
+// Takes one whole frame off the front of `buffer`: its bytes as sent, its
+// opcode and its unmasked payload. False until the frame is complete.
+bool takeFrame(QByteArray& buffer, QByteArray& raw, int& opcode, QByteArray& payload)
+{
+    if (buffer.size() < 2) return false;
+    const auto byte = [&](qsizetype i) { return quint8(buffer.at(i)); };
+    const bool masked = byte(1) & 0x80;
+    quint64 length = byte(1) & 0x7f;
+    qsizetype pos = 2;
+    if (length == 126) {
+        if (buffer.size() < 4) return false;
+        length = (quint64(byte(2)) << 8) | byte(3);
+        pos = 4;
+    } else if (length == 127) {
+        if (buffer.size() < 10) return false;
+        length = 0;
+        for (int i = 2; i < 10; ++i) length = (length << 8) | byte(i);
+        pos = 10;
+    }
+    QByteArray mask;
+    if (masked) {
+        if (buffer.size() < pos + 4) return false;
+        mask = buffer.mid(pos, 4);
+        pos += 4;
+    }
+    if (quint64(buffer.size() - pos) < length) return false;
+    raw = buffer.left(pos + qsizetype(length));
+    payload = buffer.mid(pos, qsizetype(length));
+    if (masked)
+        for (qsizetype i = 0; i < payload.size(); ++i) payload[i] = char(payload[i] ^ mask[i % 4]);
+    opcode = byte(0) & 0x0f;
+    buffer.remove(0, pos + qsizetype(length));
+    return true;
+}
+
+constexpr const char* kHeaderEnd = "\r\n\r\n";
+
+}  // namespace
+
 LoopbackProxy::LoopbackProxy(quint16 targetPort, QObject* parent)
     : QObject(parent), server_(new QTcpServer(this)), targetPort_(targetPort)
 {
@@ -33,8 +74,10 @@ void LoopbackProxy::onNewConnection()
         client->setParent(this);
         // What the client sends before the server side is connected waits here.
         auto early = std::make_shared<QByteArray>();
-        connect(client, &QTcpSocket::readyRead, upstream, [client, upstream, early] {
+        auto tap = std::make_shared<Tap>();
+        connect(client, &QTcpSocket::readyRead, upstream, [this, client, upstream, early, tap] {
             const QByteArray data = client->readAll();
+            tapClient(*tap, data);
             if (upstream->state() == QAbstractSocket::ConnectedState) {
                 upstream->write(data);
             } else {
@@ -44,8 +87,8 @@ void LoopbackProxy::onNewConnection()
         connect(upstream, &QTcpSocket::connected, client, [upstream, early] {
             if (!early->isEmpty()) upstream->write(std::exchange(*early, {}));
         });
-        connect(upstream, &QTcpSocket::readyRead, client, [client, upstream] { client->write(upstream->readAll()); });
-        const Pair pair{client, upstream};
+        const Pair pair{client, upstream, tap};
+        connect(upstream, &QTcpSocket::readyRead, client, [this, pair] { toClient(pair, pair.upstream->readAll()); });
         const auto close = [pair] { closePair(pair); };
         connect(client, &QTcpSocket::disconnected, this, close);
         connect(upstream, &QTcpSocket::disconnected, this, close);
@@ -53,6 +96,97 @@ void LoopbackProxy::onNewConnection()
         pairs_.append(pair);
         upstream->connectToHost(QHostAddress::LocalHost, targetPort_);
     }
+}
+
+void LoopbackProxy::tapClient(Tap& tap, const QByteArray& data)
+{
+    tap.fromClient.append(data);
+    if (!tap.clientFrames) {
+        const qsizetype end = tap.fromClient.indexOf(kHeaderEnd);
+        if (end < 0) return;
+        tap.upgradeAsked = tap.fromClient.left(end).toLower().contains("upgrade: websocket");
+        tap.clientFrames = tap.upgradeAsked;
+        tap.fromClient.remove(0, end + 4);
+        if (!tap.clientFrames) {
+            tap.fromClient.clear();
+            return;
+        }
+    }
+    QByteArray raw, payload;
+    int opcode = 0;
+    while (takeFrame(tap.fromClient, raw, opcode, payload)) {
+        if (opcode != 1) continue;
+        clientTexts_.append(QString::fromUtf8(payload));
+        emit clientText(clientTexts_.last());
+    }
+}
+
+void LoopbackProxy::toClient(const Pair& pair, const QByteArray& data)
+{
+    if (!pair.client) return;
+    Tap& tap = *pair.tap;
+    if (!tap.upgradeAsked) return void(pair.client->write(data));
+    tap.fromServer.append(data);
+    if (!tap.serverFrames) {
+        const qsizetype end = tap.fromServer.indexOf(kHeaderEnd);
+        if (end < 0) return;
+        pair.client->write(tap.fromServer.left(end + 4));
+        tap.fromServer.remove(0, end + 4);
+        tap.serverFrames = true;
+    }
+    QByteArray raw, payload;
+    int opcode = 0;
+    while (takeFrame(tap.fromServer, raw, opcode, payload)) {
+        // Control frames (close, ping, pong) always go straight through.
+        if (opcode >= 8) pair.client->write(raw);
+        else sendFrame(pair, raw);
+    }
+}
+
+void LoopbackProxy::sendFrame(const Pair& pair, const QByteArray& frame)
+{
+    Tap& tap = *pair.tap;
+    switch (mode_) {
+    case FrameMode::pass: pair.client->write(frame); break;
+    case FrameMode::hold: tap.held.append(frame); break;
+    case FrameMode::duplicate:
+        pair.client->write(frame);
+        pair.client->write(frame);
+        break;
+    case FrameMode::reorder:
+        if (!tap.pairFirst) {
+            tap.pairFirst = frame;
+        } else {
+            pair.client->write(frame);
+            pair.client->write(*std::exchange(tap.pairFirst, std::nullopt));
+        }
+        break;
+    }
+}
+
+void LoopbackProxy::setServerFrameMode(FrameMode mode)
+{
+    mode_ = mode;
+    if (mode != FrameMode::hold) releaseHeldFrames();
+    if (mode != FrameMode::reorder) {
+        for (const Pair& pair : std::as_const(pairs_))
+            if (pair.client && pair.tap->pairFirst) pair.client->write(*std::exchange(pair.tap->pairFirst, std::nullopt));
+    }
+}
+
+void LoopbackProxy::releaseHeldFrames()
+{
+    for (const Pair& pair : std::as_const(pairs_)) {
+        if (!pair.client) continue;
+        for (const QByteArray& frame : std::exchange(pair.tap->held, {})) pair.client->write(frame);
+    }
+}
+
+int LoopbackProxy::heldFrames() const
+{
+    int n = 0;
+    for (const Pair& pair : pairs_) n += int(pair.tap->held.size());
+    return n;
 }
 
 void LoopbackProxy::closePair(const Pair& pair)

@@ -1,14 +1,21 @@
 // Test fixture: a TCP proxy on loopback in front of one server, one per
 // simulated user, so a test can cut that user's connections, refuse new ones
 // for a while (the user is offline) and point it at a restarted server,
-// without touching anyone else's. Lives on the test's thread; forwards as
+// without touching anyone else's. On WebSocket connections it also reads the
+// frames: it records what the client sends and can hold, duplicate or
+// reorder what the server sends. Lives on the test's thread; forwards as
 // that thread's event loop runs.
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
 
 class QTcpServer;
 class QTcpSocket;
@@ -38,12 +45,43 @@ public:
     [[nodiscard]] bool isRefusing() const { return refusing_; }
     [[nodiscard]] int connectionsAccepted() const { return accepted_; }
 
+    // What the server's WebSocket data frames meet on their way to the client.
+    enum class FrameMode {
+        pass,
+        hold,       // kept until releaseHeldFrames() or another mode
+        duplicate,  // each one sent twice
+        reorder,    // each pair sent second first
+    };
+    void setServerFrameMode(FrameMode mode);
+    // Sends the held frames in their order.
+    void releaseHeldFrames();
+    [[nodiscard]] int heldFrames() const;
+    // Text frames the clients sent over WebSocket, in order.
+    [[nodiscard]] const QStringList& clientTexts() const { return clientTexts_; }
+
+signals:
+    void clientText(const QString& text);
+
 private:
+    // The WebSocket side of one connection: bytes until the upgrade, then frames.
+    struct Tap {
+        bool upgradeAsked = false;
+        bool clientFrames = false;
+        bool serverFrames = false;
+        QByteArray fromClient;
+        QByteArray fromServer;
+        QList<QByteArray> held;
+        std::optional<QByteArray> pairFirst;
+    };
     struct Pair {
         QPointer<QTcpSocket> client;
         QPointer<QTcpSocket> upstream;
+        std::shared_ptr<Tap> tap;
     };
     void onNewConnection();
+    void tapClient(Tap& tap, const QByteArray& data);
+    void toClient(const Pair& pair, const QByteArray& data);
+    void sendFrame(const Pair& pair, const QByteArray& frame);
     static void closePair(const Pair& pair);
 
     QTcpServer* server_;
@@ -52,6 +90,8 @@ private:
     bool refusing_ = false;
     int accepted_ = 0;
     QList<Pair> pairs_;
+    FrameMode mode_ = FrameMode::pass;
+    QStringList clientTexts_;
 };
 
 }  // namespace orvo::test

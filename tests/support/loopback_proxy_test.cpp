@@ -1,9 +1,13 @@
 // The loopback proxy in front of a small echo server: traffic passes both
 // ways, cut connections close, a refusing proxy is refused until it allows
-// again on the same port, and new connections reach a restarted server.
+// again on the same port, and new connections reach a restarted server; on a
+// WebSocket the client's texts are read and the server's frames are held,
+// duplicated or reordered on request.
 #include "tests/support/loopback_proxy.h"
 
 #include <QTcpServer>
+#include <QWebSocket>
+#include <QWebSocketServer>
 #include <QTcpSocket>
 #include <QTest>
 
@@ -70,6 +74,71 @@ TEST(LoopbackProxyTest, CutsRefusesAllowsAndFollowsARestartedServer)
     QTcpSocket again;
     EXPECT_EQ(roundTrip(again, proxy.port()), QByteArray("2:ping"));
     EXPECT_EQ(proxy.connectionsAccepted(), 2);
+}
+
+// Answers every text with "a", "b" and "c" in three frames.
+class ThreeFrameServer {
+public:
+    ThreeFrameServer()
+    {
+        QObject::connect(&server_, &QWebSocketServer::newConnection, [this] {
+            while (QWebSocket* socket = server_.nextPendingConnection()) {
+                sockets_.emplace_back(socket);
+                QObject::connect(socket, &QWebSocket::textMessageReceived, socket, [socket](const QString&) {
+                    for (const char* text : {"a", "b", "c"}) socket->sendTextMessage(QString::fromLatin1(text));
+                });
+            }
+        });
+        EXPECT_TRUE(server_.listen(QHostAddress::LocalHost, 0));
+    }
+    [[nodiscard]] quint16 port() const { return server_.serverPort(); }
+
+private:
+    QWebSocketServer server_{QStringLiteral("three"), QWebSocketServer::NonSecureMode};
+    std::vector<std::unique_ptr<QWebSocket>> sockets_;
+};
+
+TEST(LoopbackProxyTest, WebSocketFramesAreReadHeldDuplicatedAndReordered)
+{
+    ThreeFrameServer server;
+    LoopbackProxy proxy(server.port());
+    ASSERT_TRUE(proxy.start());
+    QWebSocket socket;
+    QStringList heard;
+    QObject::connect(&socket, &QWebSocket::textMessageReceived, [&](const QString& text) { heard << text; });
+    socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/").arg(proxy.port())));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::ConnectedState; }, 10000));
+
+    const auto ask = [&](const QString& text, int expected) {
+        heard.clear();
+        socket.sendTextMessage(text);
+        return QTest::qWaitFor([&] { return heard.size() >= expected; }, 10000);
+    };
+    ASSERT_TRUE(ask(QStringLiteral("plain"), 3));
+    EXPECT_EQ(heard, (QStringList{"a", "b", "c"}));
+    // 200 characters need the longer length form of a masked client frame.
+    const QString longText(200, QLatin1Char('x'));
+    proxy.setServerFrameMode(LoopbackProxy::FrameMode::duplicate);
+    ASSERT_TRUE(ask(longText, 6));
+    EXPECT_EQ(heard, (QStringList{"a", "a", "b", "b", "c", "c"}));
+    EXPECT_EQ(proxy.clientTexts(), (QStringList{"plain", longText}));
+
+    proxy.setServerFrameMode(LoopbackProxy::FrameMode::reorder);
+    ASSERT_TRUE(ask(QStringLiteral("swap"), 2));
+    EXPECT_EQ(heard, (QStringList{"b", "a"}));
+    // The unpaired third one goes once reordering ends.
+    proxy.setServerFrameMode(LoopbackProxy::FrameMode::pass);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return heard.size() == 3; }, 10000));
+    EXPECT_EQ(heard, (QStringList{"b", "a", "c"}));
+
+    proxy.setServerFrameMode(LoopbackProxy::FrameMode::hold);
+    heard.clear();
+    socket.sendTextMessage(QStringLiteral("held"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return proxy.heldFrames() == 3; }, 10000));
+    EXPECT_TRUE(heard.isEmpty());
+    proxy.setServerFrameMode(LoopbackProxy::FrameMode::pass);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return heard.size() == 3; }, 10000));
+    EXPECT_EQ(heard, (QStringList{"a", "b", "c"}));
 }
 
 }  // namespace

@@ -1,0 +1,232 @@
+#include "chat/services/chat_session.h"
+
+#include "backend/client/backend_session.h"
+#include "backend/client/rest_client.h"
+#include "backend/client/supabase_query_service.h"
+#include "chat/database/chat_database.h"
+#include "chat/database/chat_queries.h"
+#include "chat/services/encryption_service.h"
+#include "chat/services/group_key_catchup.h"
+#include "chat/services/group_key_service.h"
+#include "chat/services/network_health.h"
+#include "chat/services/orvo_chat.h"
+#include "chat/services/status_continuation.h"
+#include "chat/utils/logger.h"
+
+#include <QThread>
+
+namespace orvo::chat {
+
+namespace {
+
+std::shared_ptr<ChatSession>& running()
+{
+    static std::shared_ptr<ChatSession> session;
+    return session;
+}
+
+QString sessionText(const char* text) { return QString::fromUtf8(text); }
+
+}  // namespace
+
+std::shared_ptr<ChatSession> ChatSession::current() { return running(); }
+
+std::shared_ptr<ChatSession> ChatSession::acquire(const QString& userId, const std::function<ChatSessionSetup()>& setup)
+{
+    if (running() && running()->userId() == userId && !running()->isEnded()) return running();
+    if (running()) {
+        // A session of another user never serves this one.
+        Logger::warning(sessionText("Chat session of another user still running - ended"));
+        (void)running()->end();
+    }
+    std::shared_ptr<ChatSession> made(new ChatSession(userId, setup()));
+    running() = made;
+    made->wireKeys();
+    made->startService();
+    return made;
+}
+
+ChatSession::ChatSession(QString userId, ChatSessionSetup setup) : userId_(std::move(userId)), setup_(std::move(setup))
+{
+    if (!setup_.backend || !setup_.database) throw std::invalid_argument("chat session without backend or chat file");
+    rest_ = std::make_unique<backend::RestClient>(*setup_.backend);
+    queries_ = std::make_unique<backend::SupabaseQueryService>(*setup_.backend);
+    rpc_ = std::make_unique<StatusRpc>(*rest_);
+    encryption_ = std::make_unique<EncryptionService>(*queries_, *rest_, setup_.keyStore);
+    groupKeys_ = std::make_unique<GroupKeyService>(*encryption_, *queries_, *rest_, setup_.keyStore, setup_.groupKeySalt);
+}
+
+ChatSession::~ChatSession()
+{
+    stopThread();
+}
+
+void ChatSession::stopThread()
+{
+    if (!thread_) return;
+    // The service leaves its channel and stops its timers on its own thread,
+    // and is gone before the thread ends.
+    QMetaObject::invokeMethod(
+        anchor_,
+        [this] {
+            if (service_) {
+                service_->dispose();
+                delete service_;
+                service_ = nullptr;
+            }
+            delete anchor_;
+        },
+        Qt::BlockingQueuedConnection);
+    anchor_ = nullptr;
+    thread_->quit();
+    thread_->wait();
+    delete thread_;
+    thread_ = nullptr;
+}
+
+void ChatSession::wireKeys()
+{
+    const auto database = setup_.database;
+    backend::BackendSession* backend = setup_.backend;
+    catchup_ = std::make_unique<GroupKeyCatchup>(
+        [database](std::function<void(const QList<CatchupChat>&)> give) {
+            ChatQueries(*database).getAllChats().then([give](const std::vector<Chat>& chats) {
+                QList<CatchupChat> list;
+                for (const Chat& chat : chats) list.append(CatchupChat{chat.id, chat.type, chat.participantIds});
+                return list;
+            }).then(QtFuture::Launch::Sync, [give](QFuture<QList<CatchupChat>> done) {
+                try {
+                    give(done.result());
+                } catch (const std::exception& error) {
+                    Logger::warning(sessionText("GROUP_E2EE_CATCHUP: chat list unreadable: ") + QString::fromUtf8(error.what()));
+                    give({});
+                }
+            });
+        },
+        [backend] { return backend->isSignedIn() ? backend->userId() : QString(); },
+        [this] {
+            return std::make_unique<GroupKeyService>(*encryption_, *queries_, *rest_, setup_.keyStore,
+                                                     setup_.groupKeySalt);
+        });
+    catchup_->setEnabledCheck([] { return OrvoChat::groupCatchupAllowed(); });
+    connect(encryption_.get(), &EncryptionService::userKeysPublished, catchup_.get(),
+            [this](const QString& id) { catchup_->scheduleDebounced(id); });
+}
+
+void ChatSession::startService()
+{
+    thread_ = new QThread;
+    thread_->setObjectName(QStringLiteral("orvo-chat"));
+    thread_->start();
+
+    MessageServiceSettings settings;
+    settings.backend = setup_.backend->config();
+    settings.accessToken = setup_.backend->isSignedIn() ? setup_.backend->accessToken() : QByteArray();
+    settings.userId = userId_;
+    settings.timings = setup_.timings;
+    settings.statusTimings = setup_.statusTimings;
+    settings.socketRetryDelaysMs = setup_.socketRetryDelaysMs;
+
+    // Acknowledgements go out through the REST client on this (the UI) thread;
+    // answers come back on the service's thread.
+    QPointer<StatusRpc> rpc(rpc_.get());
+    StatusBatchSender sender = [rpc](const QJsonArray& payloads, const std::optional<QSet<QString>>& groups,
+                                     QObject* context, StatusBatchAnswer done) {
+        const bool posted = rpc && QMetaObject::invokeMethod(rpc.data(), [rpc, payloads, groups, context, done] {
+            if (rpc) rpc->updateMessageStatusBatch(payloads, groups, context, done);
+        });
+        if (!posted) done(StatusRpc::failedAnswer(int(payloads.size())));
+    };
+
+    MessageServiceHooks hooks = setup_.hooks;
+    auto serviceRef = std::make_shared<QPointer<QObject>>();
+    if (!hooks.probe) {
+        // The health probe lives on the UI thread; its answer goes back to the service.
+        QPointer<ChatSession> self(this);
+        hooks.probe = [self, serviceRef](std::function<void(bool)> answer) {
+            if (!self) return;
+            QMetaObject::invokeMethod(self.data(), [serviceRef, answer] {
+                NetworkHealth::probe(true, [serviceRef, answer](bool reachable) {
+                    if (QObject* target = serviceRef->data())
+                        QMetaObject::invokeMethod(target, [answer, reachable] { answer(reachable); });
+                });
+            });
+        };
+    }
+
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    started_ = promise->future();
+    anchor_ = new QObject;
+    anchor_->moveToThread(thread_);
+    QMetaObject::invokeMethod(anchor_, [this, settings, sender, hooks, serviceRef, promise]() mutable {
+        service_ = new MessageService(*setup_.database, sender, std::move(settings), std::move(hooks));
+        *serviceRef = service_;
+        try {
+            service_->initialize();
+        } catch (const std::exception& error) {
+            promise->setException(std::make_exception_ptr(std::runtime_error(error.what())));
+        }
+        promise->finish();
+    });
+    connect(setup_.backend, &backend::BackendSession::accessTokenChanged, this, [this](const QByteArray& token) {
+        onServiceThread([token](MessageService& service) { service.setAccessToken(token); });
+    });
+}
+
+void ChatSession::onServiceThread(std::function<void(MessageService&)> work) const
+{
+    if (!anchor_) return;
+    QMetaObject::invokeMethod(anchor_, [this, work] {
+        if (service_) work(*service_);
+    });
+}
+
+void ChatSession::onServiceThreadBlocking(std::function<void(MessageService&)> work) const
+{
+    if (!anchor_) return;
+    QMetaObject::invokeMethod(
+        anchor_, [this, work] {
+            if (service_) work(*service_);
+        },
+        Qt::BlockingQueuedConnection);
+}
+
+QFuture<void> ChatSession::end()
+{
+    if (ending_) return *ending_;
+    ended_ = true;
+    if (running().get() == this) running().reset();
+    stopThread();
+    catchup_.reset();
+    const std::shared_ptr<ChatDatabase> database = setup_.database;
+    backend::TokenStore* store = setup_.keyStore;
+    QPointer<ChatSession> self(this);
+    ending_ = OrvoChat::reset([database, store, self]() -> QFuture<void> {
+        auto promise = std::make_shared<QPromise<void>>();
+        promise->start();
+        QFuture<void> done = promise->future();
+        const auto clearFile = [database, promise] {
+            database->clearAllData().then(QtFuture::Launch::Sync, [promise](QFuture<void> cleared) {
+                try {
+                    cleared.waitForFinished();
+                } catch (...) {
+                    promise->setException(std::current_exception());
+                }
+                promise->finish();
+            });
+        };
+        if (!store || !self) {
+            clearFile();
+            return done;
+        }
+        EncryptionService::clearKeys(store, ChatKeyNames(), self.data(), [clearFile](const CryptoOutcome<bool>& outcome) {
+            if (!outcome.ok()) Logger::warning(sessionText("Chat keys not all removed: ") + outcome.error);
+            clearFile();
+        });
+        return done;
+    });
+    return *ending_;
+}
+
+}  // namespace orvo::chat

@@ -1,0 +1,102 @@
+// Everything of the chat that belongs to one signed-in backend user: the chat
+// file, the message service on a thread of its own (its own event loop and
+// realtime connection), the device keys and group keys with their catch-up.
+// Made when the user's first messaging facade starts, ended at sign-out (the
+// channel left, timers stopped, the chat tables emptied, the chat keys gone);
+// later facades share it. The object lives on the UI thread; the message
+// service lives on the session's thread and is reached only through
+// `onServiceThread`.
+#pragma once
+
+#include "chat/services/message_service.h"
+
+#include <QFuture>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QThread;
+
+namespace orvo::backend {
+class BackendSession;
+class RestClient;
+class SupabaseQueryService;
+class TokenStore;
+}  // namespace orvo::backend
+
+namespace orvo::chat {
+
+class ChatDatabase;
+class EncryptionService;
+class GroupKeyCatchup;
+class GroupKeyService;
+class StatusRpc;
+
+struct ChatSessionSetup {
+    backend::BackendSession* backend = nullptr;  // signed in; outlives the session
+    std::shared_ptr<ChatDatabase> database;      // the signed-in user's chat file
+    backend::TokenStore* keyStore = nullptr;     // the OS credential store of the chat keys
+    QString groupKeySalt;                        // the deployment's CHAT_GROUP_KEY_SALT
+    MessageServiceHooks hooks;
+    ChannelTimings timings;
+    StatusTimings statusTimings;
+    std::vector<int> socketRetryDelaysMs;
+};
+
+class ChatSession : public QObject {
+    Q_OBJECT
+public:
+    ~ChatSession() override;
+
+    // The running session of `userId`, or a new one started with `setup`.
+    // Only one session exists at a time; one of another user is ended first.
+    [[nodiscard]] static std::shared_ptr<ChatSession> acquire(const QString& userId,
+                                                              const std::function<ChatSessionSetup()>& setup);
+    [[nodiscard]] static std::shared_ptr<ChatSession> current();
+
+    [[nodiscard]] const QString& userId() const { return userId_; }
+    // Completes once the message service opened its channel; fails when it could not start.
+    [[nodiscard]] QFuture<void> started() const { return started_; }
+    // Leaves the channel, stops the thread, wipes the chat tables and chat keys.
+    [[nodiscard]] QFuture<void> end();
+    [[nodiscard]] bool isEnded() const { return ended_; }
+
+    [[nodiscard]] ChatDatabase& database() const { return *setup_.database; }
+    [[nodiscard]] EncryptionService& encryption() const { return *encryption_; }
+    [[nodiscard]] GroupKeyService& groupKeys() const { return *groupKeys_; }
+    [[nodiscard]] GroupKeyCatchup& groupKeyCatchup() const { return *catchup_; }
+    [[nodiscard]] backend::RestClient& rest() const { return *rest_; }
+    // Runs `work` with the message service on its thread; nothing after `end`.
+    void onServiceThread(std::function<void(MessageService&)> work) const;
+    [[nodiscard]] QThread* serviceThread() const { return thread_; }
+    // Runs `work` on the service's thread and waits for it (tests).
+    void onServiceThreadBlocking(std::function<void(MessageService&)> work) const;
+
+private:
+    ChatSession(QString userId, ChatSessionSetup setup);
+    void startService();
+    void wireKeys();
+    void stopThread();
+
+    QString userId_;
+    ChatSessionSetup setup_;
+    std::unique_ptr<backend::RestClient> rest_;
+    std::unique_ptr<backend::SupabaseQueryService> queries_;
+    std::unique_ptr<StatusRpc> rpc_;
+    std::unique_ptr<EncryptionService> encryption_;
+    std::unique_ptr<GroupKeyService> groupKeys_;
+    std::unique_ptr<GroupKeyCatchup> catchup_;
+    QThread* thread_ = nullptr;
+    // Lives on the service's thread; every task for the service is posted to it.
+    QObject* anchor_ = nullptr;
+    // Touched only on the service's thread.
+    MessageService* service_ = nullptr;
+    QFuture<void> started_;
+    std::optional<QFuture<void>> ending_;
+    bool ended_ = false;
+};
+
+}  // namespace orvo::chat

@@ -1,0 +1,291 @@
+#include "chat/services/message_service.h"
+
+#include "backend/client/realtime_channel.h"
+#include "backend/client/realtime_client.h"
+#include "chat/database/chat_database.h"
+#include "chat/services/background_write_port.h"
+#include "chat/services/delivery_acknowledgment_service.h"
+#include "chat/services/future_failure.h"
+#include "chat/services/message_status_manager.h"
+#include "chat/services/status_continuation.h"
+#include "chat/services/status_retry_queue_service.h"
+#include "chat/utils/logger.h"
+
+#include <cmath>
+
+namespace orvo::chat {
+
+namespace {
+
+QString serviceText(const char* text) { return QString::fromUtf8(text); }
+
+KeptChannelStatus kept(backend::ChannelStatus status)
+{
+    switch (status) {
+    case backend::ChannelStatus::subscribed: return KeptChannelStatus::subscribed;
+    case backend::ChannelStatus::channelError: return KeptChannelStatus::channelError;
+    case backend::ChannelStatus::timedOut: return KeptChannelStatus::timedOut;
+    case backend::ChannelStatus::closed: return KeptChannelStatus::closed;
+    }
+    return KeptChannelStatus::closed;
+}
+
+// Log lines show message ids by their first 8 characters.
+QString shortId(const QVariant& id)
+{
+    if (!id.isValid() || id.isNull()) return serviceText("-");
+    const QString text = id.toString();
+    return id.typeId() == QMetaType::QString && text.size() >= 8 ? text.left(8) : text;
+}
+
+}  // namespace
+
+std::optional<GroupEpochInsert> GroupEpochInsert::fromRecord(const QJsonObject& record)
+{
+    const QJsonValue conversation = record.value(QStringLiteral("conversation_id"));
+    const QJsonValue epoch = record.value(QStringLiteral("epoch"));
+    if (!conversation.isString() || conversation.toString().isEmpty() || !epoch.isDouble()) return std::nullopt;
+    const double value = epoch.toDouble();
+    if (!std::isfinite(value)) return std::nullopt;
+    return GroupEpochInsert{conversation.toString(), int(std::trunc(value))};
+}
+
+MessageService::MessageService(ChatDatabase& database, StatusBatchSender sendStatuses, MessageServiceSettings settings,
+                               MessageServiceHooks hooks, QObject* parent)
+    : QObject(parent),
+      database_(database),
+      settings_(std::move(settings)),
+      hooks_(std::move(hooks)),
+      clock_(settings_.clock ? *settings_.clock : StatusClock::system()),
+      currentUser_(settings_.userId.isEmpty() ? std::nullopt : std::optional(settings_.userId))
+{
+    _deliveryService = std::make_unique<DeliveryAcknowledgmentService>(database_, currentUser_, std::move(sendStatuses),
+                                                                       clock_, settings_.statusTimings);
+    statusRetryQueue_ = std::make_unique<StatusRetryQueueService>(database_, clock_, settings_.statusTimings);
+    _statusManager = std::make_unique<MessageStatusManager>(database_, *_deliveryService, statusRetryQueue_.get(),
+                                                            currentUser_, clock_, settings_.statusTimings);
+    statusRetryQueue_->setSharedServices(_deliveryService.get(), _statusManager.get());
+    ChannelKeeper::Port port;
+    port.open = [this](int generation, bool rebuilt) { openChannel(generation, rebuilt); };
+    port.close = [this] { closeChannel(); };
+    port.probe = [this](std::function<void(bool)> answer) {
+        if (hooks_.probe) hooks_.probe(std::move(answer));
+        else answer(true);
+    };
+    port.rebuilt = [this] {
+        if (hooks_.catchUpMissedPeerRekeySignals) hooks_.catchUpMissedPeerRekeySignals(settings_.userId);
+    };
+    keeper_ = std::make_unique<ChannelKeeper>(std::move(port), clock_, settings_.timings);
+}
+
+MessageService::~MessageService()
+{
+    if (!disposed_) dispose();
+}
+
+void MessageService::initialize()
+{
+    if (settings_.userId.isEmpty()) {
+        Logger::warning(serviceText("❌ Cannot initialize: No current user"));
+        return;
+    }
+    const QString& id = settings_.userId;
+    Logger::info(serviceText("🚀 Initializing message service for ") + id);
+    _setupBgWritePort();
+    closeChannel();
+    if (!realtime_) {
+        realtime_ = std::make_unique<backend::RealtimeClient>(settings_.backend, settings_.accessToken);
+        if (!settings_.socketRetryDelaysMs.empty()) realtime_->setRetryDelays(settings_.socketRetryDelaysMs);
+    }
+    const auto recovered = [this] {
+        if (disposed_) return;
+        Logger::info(serviceText("✅ MessageService: Pending message recovery complete"));
+        keeper_->open();
+        Logger::info(serviceText("✅ Real-time channel active for user: ") + settings_.userId);
+        keeper_->startHeartbeat();
+        _startStatusReconciliation();
+        _startPeriodicSync();
+        statusRetryQueue_->start();
+        if (hooks_.catchUpMissedPeerRekeySignals) hooks_.catchUpMissedPeerRekeySignals(settings_.userId);
+        runInitialBackfill();
+    };
+    if (!hooks_.recoverPendingMessages) return recovered();
+    whenDone(hooks_.recoverPendingMessages(), this, [recovered](const QFuture<void>& done) {
+        const QString failure = futureFailure(done);
+        if (!failure.isEmpty()) Logger::warning(serviceText("Pending message recovery failed: ") + failure);
+        recovered();
+    });
+}
+
+void MessageService::openChannel(int generation, bool rebuilt)
+{
+    if (disposed_) throw std::runtime_error("message service disposed");
+    if (!realtime_) throw std::runtime_error("no realtime client");
+    const QString userId = settings_.userId;
+    backend::RealtimeChannel* channel = realtime_->channel(QStringLiteral("messages_") + userId);
+    const QString schema = QStringLiteral("public");
+    channel->onPostgresChanges(QStringLiteral("INSERT"), schema, QStringLiteral("messages"), {},
+                               [this](const backend::PostgresChange& change) {
+                                   _markSubscriptionActive();
+                                   emit changeHeard(change.table, change.event);
+                                   if (hooks_.handleIncomingMessage) hooks_.handleIncomingMessage(change.record);
+                               });
+    channel->onPostgresChanges(QStringLiteral("UPDATE"), schema, QStringLiteral("messages"), {},
+                               [this](const backend::PostgresChange& change) {
+                                   _markSubscriptionActive();
+                                   emit changeHeard(change.table, change.event);
+                                   if (hooks_.routeMessageUpdate) hooks_.routeMessageUpdate(change);
+                               });
+    channel->onPostgresChanges(QStringLiteral("INSERT"), schema, QStringLiteral("group_encryption_epochs"), {},
+                               [this, userId, rebuilt](const backend::PostgresChange& change) {
+                                   _markSubscriptionActive();
+                                   emit changeHeard(change.table, change.event);
+                                   const auto insert = GroupEpochInsert::fromRecord(change.record);
+                                   if (insert && hooks_.onGroupEpochInserted)
+                                       hooks_.onGroupEpochInserted(*insert, userId, !rebuilt);
+                               });
+    channel->onPostgresChanges(QStringLiteral("INSERT"), schema, QStringLiteral("group_peer_rekey_signals"), {},
+                               [this, userId](const backend::PostgresChange& change) {
+                                   _markSubscriptionActive();
+                                   emit changeHeard(change.table, change.event);
+                                   if (hooks_.handleGroupPeerRekeySignal)
+                                       hooks_.handleGroupPeerRekeySignal(change.record, userId);
+                               });
+    _messagesChannel = channel;
+    channel->subscribe([this, generation](backend::ChannelStatus status, const QString& error) {
+        const bool current = generation == keeper_->generation() && !disposed_;
+        // A join the server answered is life on the channel, as a row is.
+        if (current && status == backend::ChannelStatus::subscribed) _markSubscriptionActive();
+        keeper_->onStatus(generation, kept(status), error);
+        if (current && status == backend::ChannelStatus::subscribed) emit subscribed();
+    });
+}
+
+void MessageService::closeChannel()
+{
+    backend::RealtimeChannel* old = std::exchange(_messagesChannel, nullptr);
+    if (old && realtime_) realtime_->removeChannel(old);
+}
+
+void MessageService::_startStatusReconciliation()
+{
+    _statusReconciliationTimer.reset();
+    Logger::info(serviceText("🔍 Starting status reconciliation service"));
+    armReconciliation();
+}
+
+void MessageService::armReconciliation()
+{
+    _statusReconciliationTimer = clock_.start(settings_.timings.reconciliationMs, this, [this] {
+        armReconciliation();
+        if (!hooks_.reconcileMessageStatuses) return;
+        whenDone(hooks_.reconcileMessageStatuses(), this, [](const QFuture<void>& done) {
+            const QString failure = futureFailure(done);
+            if (!failure.isEmpty()) Logger::warning(serviceText("Status reconciliation failed: ") + failure);
+        });
+    });
+}
+
+void MessageService::_startPeriodicSync()
+{
+    if (_periodicSyncTimer) return;
+    Logger::info(serviceText("🔄 Starting periodic sync safety net (every 45s)"));
+    armPeriodicSync();
+}
+
+void MessageService::armPeriodicSync()
+{
+    _periodicSyncTimer = clock_.start(settings_.timings.periodicSyncMs, this, [this] {
+        armPeriodicSync();
+        if (!hooks_.requestSync || (hooks_.isForeground && !hooks_.isForeground())) return;
+        ++periodicSyncRuns_;
+        whenDone(hooks_.requestSync(), this, [](const QFuture<bool>& done) {
+            if (const QString error = futureFailure(done); !error.isEmpty())
+                Logger::error(serviceText("❌ Periodic sync failed: ") + error);
+        });
+    });
+}
+
+void MessageService::runInitialBackfill()
+{
+    Logger::info(serviceText("🔄 Kicking off initial backfill sync (fire-and-forget)..."));
+    if (!hooks_.requestSync) return;
+    whenDone(hooks_.requestSync(), this, [](const QFuture<bool>& done) {
+        try {
+            if (QFuture<bool>(done).result()) Logger::info(serviceText("✅ Initial backfill sync completed"));
+            else Logger::info(serviceText("⚠️ Initial backfill sync returned false (will retry on next periodic tick)"));
+        } catch (const std::exception& error) {
+            Logger::warning(serviceText("⚠️ Initial backfill sync failed: ") + QString::fromUtf8(error.what()));
+        }
+    });
+}
+
+bool MessageService::hasTimers() const
+{
+    return keeper_->hasTimers() || _statusReconciliationTimer || _periodicSyncTimer;
+}
+
+void MessageService::setAccessToken(const QByteArray& token)
+{
+    settings_.accessToken = token;
+    if (realtime_) realtime_->setAccessToken(token);
+}
+
+void MessageService::_setupBgWritePort()
+{
+    _teardownBgWritePort();
+    const QString name = QString::fromLatin1(BackgroundWritePort::kMainPortName);
+    bgPortHeld_ = BackgroundWritePort::registerPortWithName(name, this,
+                                                            [this](const QVariant& message) { _handleBgWriteSignal(message); });
+    if (bgPortHeld_) {
+        Logger::info(serviceText("BG_WRITE_PORT: listening on orvo_chat_bg_writes_main"));
+    } else {
+        Logger::warning(serviceText("BG_WRITE_PORT: registerPortWithName(orvo_chat_bg_writes_main) returned false — BG → main "
+                          "signaling unavailable (existing fallbacks will still recover)"));
+    }
+}
+
+void MessageService::_teardownBgWritePort()
+{
+    if (!bgPortHeld_) return;
+    BackgroundWritePort::removePortNameMapping(QString::fromLatin1(BackgroundWritePort::kMainPortName), this);
+    bgPortHeld_ = false;
+}
+
+void MessageService::_handleBgWriteSignal(const QVariant& message)
+{
+    if (disposed_ || message.typeId() != QMetaType::QVariantMap) return;
+    const QVariantMap map = message.toMap();
+    const QString event = map.value(QStringLiteral("event")).toString();
+    if (event != QLatin1String("inserted") && event != QLatin1String("download_update")) return;
+    if (event == QLatin1String("download_update")) {
+        database_.notifyTablesChanged();
+        return;
+    }
+    const QVariant conv = map.value(QStringLiteral("convId"));
+    if (conv.typeId() != QMetaType::QString || conv.toString().isEmpty()) return;
+    const QString conversation = conv.toString();
+    Logger::info(serviceText("BG_WRITE_PORT: received inserted convId=") + conversation + serviceText(" msgId=") +
+                 shortId(map.value(QStringLiteral("msgId"))));
+    database_.notifyTablesChanged();
+    if (!hooks_.activeChatId || hooks_.activeChatId() != conversation) return;
+    Logger::info(serviceText("BG_WRITE_PORT: refreshing active chat ") + conversation);
+    if (hooks_.refreshActiveChat) hooks_.refreshActiveChat(conversation);
+}
+
+void MessageService::dispose()
+{
+    if (disposed_) return;
+    disposed_ = true;
+    keeper_->stop();
+    _statusReconciliationTimer.reset();
+    _periodicSyncTimer.reset();
+    _processingMessageIds.clear();
+    _messageStatusCache.clear();
+    _teardownBgWritePort();
+    _statusManager->dispose();
+    if (realtime_) realtime_->disconnectSocket();
+    Logger::info(serviceText("Message service disposed"));
+}
+
+}  // namespace orvo::chat

@@ -1,0 +1,219 @@
+#include "chat/services/orvo_chat.h"
+
+#include "backend/client/backend_session.h"
+#include "chat/services/encryption_service.h"
+#include "chat/services/future_steps.h"
+#include "chat/services/media_path_resolver.h"
+#include "chat/services/network_health.h"
+#include "chat/utils/logger.h"
+
+#include <QSettings>
+#include <QUrl>
+
+#include <stdexcept>
+
+namespace orvo::chat {
+
+namespace {
+
+struct ModuleState {
+    bool initialized = false;
+    bool catchupSwitch = false;
+    std::optional<OrvoChatConfig> config;
+    std::optional<QFuture<void>> inFlight;
+    QSettings* preferences = nullptr;
+    // Continuations of the start run on this object's (the UI) thread.
+    QObject* context = nullptr;
+};
+
+ModuleState& state()
+{
+    static ModuleState s;
+    if (!s.context) s.context = new QObject;  // lives as long as the process
+    return s;
+}
+
+template <typename Fn>
+void withPreferences(Fn fn)
+{
+    if (QSettings* given = state().preferences) return fn(*given);
+    QSettings own;
+    fn(own);
+}
+
+QString moduleText(const char* text) { return QString::fromUtf8(text); }
+
+QString errorText(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return moduleText("unknown error");
+    }
+}
+
+// One start step after the other; a step's exception ends the run.
+QFuture<void> runSteps(const OrvoChatConfig& config)
+{
+    using Step = std::function<QFuture<void>()>;
+    const auto sync = [](std::function<void()> work) -> Step {
+        return [work] {
+            work();
+            return QtFuture::makeReadyFuture();
+        };
+    };
+    QList<Step> steps{
+        sync([] { Logger::info(moduleText("Initializing OrvoChat...")); }),
+        // Playback is the media issue's; its runtime needs nothing at start here.
+        sync([] {
+            try {
+                MediaPathResolver::documentsPath();
+            } catch (const std::logic_error&) {
+                MediaPathResolver::initialize();
+            }
+        }),
+        sync([config] {
+            withPreferences([&](QSettings& p) {
+                p.setValue(QLatin1String(OrvoChat::kUrlPreference), config.supabaseUrl);
+                p.setValue(QLatin1String(OrvoChat::kAnonKeyPreference), config.supabaseAnonKey);
+            });
+        }),
+        sync([config] {
+            const QUrl url(config.supabaseUrl);
+            if (!url.isValid() || url.isRelative() || url.host().isEmpty() || config.supabaseAnonKey.isEmpty())
+                throw std::runtime_error("Invalid backend settings: " + config.supabaseUrl.toStdString());
+            Logger::info(moduleText("Supabase initialized (or reused existing instance)"));
+        }),
+        sync([config] {
+            if (config.backend) NetworkHealth::attach(*config.backend, nullptr, nullptr);
+        }),
+        // Each signed-in user's chat file is opened by that user's session.
+        sync([] { Logger::info(moduleText("Chat database initialized")); }),
+        sync([] { EncryptionService::initialize(); }),
+        // Background transfers belong to the media transfer component.
+    };
+    return FutureSteps::after(std::chrono::milliseconds(0), state().context)
+        .then(state().context, [steps] {
+            return FutureSteps::inTurn<Step>(state().context, steps, [](const Step& step) { return step(); });
+        })
+        .unwrap();
+}
+
+}  // namespace
+
+std::optional<QString> OrvoChatAuthProvider::currentUserId() const
+{
+    const QString id = sessionUser().value(QStringLiteral("id")).toString();
+    return id.isEmpty() ? std::nullopt : std::optional(id);
+}
+
+QJsonObject BackendSessionAuthProvider::sessionUser() const
+{
+    return session_.isSignedIn() ? session_.user() : QJsonObject();
+}
+
+QFuture<void> OrvoChat::initialize(OrvoChatConfig config)
+{
+    ModuleState& m = state();
+    if (m.initialized) {
+        Logger::warning(moduleText("OrvoChat already initialized"));
+        return QtFuture::makeReadyFuture();
+    }
+    if (m.inFlight) return *m.inFlight;
+    m.config = config;
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    m.inFlight = promise->future();
+    runSteps(config)
+        .then(m.context,
+              [promise] {
+                  ModuleState& st = state();
+                  st.initialized = true;
+                  st.catchupSwitch = true;
+                  st.inFlight.reset();
+                  promise->finish();
+                  Logger::info(moduleText("OrvoChat initialization complete"));
+              })
+        .onFailed(m.context, [promise](const std::exception& error) {
+            ModuleState& st = state();
+            Logger::error(moduleText("OrvoChat initialization failed"), QString::fromUtf8(error.what()));
+            st.inFlight.reset();
+            promise->setException(std::make_exception_ptr(std::runtime_error(error.what())));
+            promise->finish();
+        });
+    return promise->future();
+}
+
+bool OrvoChat::isInitialized() { return state().initialized; }
+
+const OrvoChatConfig& OrvoChat::config()
+{
+    if (!state().config) throw std::logic_error(kNotInitialized);
+    return *state().config;
+}
+
+OrvoChatAuthProvider& OrvoChat::authProvider()
+{
+    const OrvoChatConfig& c = config();
+    if (!c.authProvider) throw std::logic_error(kNotInitialized);
+    return *c.authProvider;
+}
+
+std::optional<ChatUser> OrvoChat::currentUser() { return authProvider().currentUser(); }
+
+std::optional<QString> OrvoChat::currentUserId() { return authProvider().currentUserId(); }
+
+std::optional<QString> OrvoChat::getStoredUserId()
+{
+    std::optional<QString> id;
+    withPreferences([&](QSettings& p) {
+        const QVariant value = p.value(QLatin1String(kStoredUserIdKey));
+        if (value.isValid()) id = value.toString();
+    });
+    return id;
+}
+
+QFuture<void> OrvoChat::reset(std::function<QFuture<void>()> wipe)
+{
+    Logger::warning(moduleText("[LOCAL_DB] OrvoChat.reset() — will clear encryption keys (if any), clearAllData(), prefs current_user_id"));
+    Logger::info(moduleText("Resetting OrvoChat..."));
+    QFuture<void> wiped = wipe ? wipe() : QtFuture::makeReadyFuture();
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    wiped.then(QtFuture::Launch::Sync, [promise](QFuture<void> done) {
+        try {
+            done.waitForFinished();
+            withPreferences([](QSettings& p) { p.remove(QLatin1String(kStoredUserIdKey)); });
+            Logger::info(moduleText("OrvoChat reset complete"));
+        } catch (...) {
+            const std::exception_ptr error = std::current_exception();
+            Logger::error(moduleText("OrvoChat reset failed"), errorText(error));
+            promise->setException(error);
+        }
+        promise->finish();
+    });
+    return promise->future();
+}
+
+std::optional<bool> OrvoChat::groupCatchupAllowed()
+{
+    const ModuleState& m = state();
+    if (!m.catchupSwitch) return std::nullopt;
+    return m.initialized && m.config.has_value();
+}
+
+void OrvoChat::setPreferences(QSettings* preferences) { state().preferences = preferences; }
+
+void OrvoChat::resetForTests()
+{
+    ModuleState& m = state();
+    m.initialized = false;
+    m.catchupSwitch = false;
+    m.config.reset();
+    m.inFlight.reset();
+    m.preferences = nullptr;
+}
+
+}  // namespace orvo::chat

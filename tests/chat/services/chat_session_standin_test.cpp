@@ -1,0 +1,286 @@
+// The chat started for user B on the backend stand-in, B's client behind its
+// own loopback proxy (which reads the realtime frames B sends): the shell's
+// and a page's facades share one channel "messages_<B>" joined once with its
+// four listeners, a page's dispose leaves it live, a message from A arrives;
+// sign-out leaves the channel, empties the chat tables and removes the chat
+// keys; a cut connection is rebuilt after the 2 s wait and A's next message
+// arrives on the new channel.
+#include "backend/client/backend_session.h"
+#include "chat/database/chat_database.h"
+#include "chat/services/chat_session.h"
+#include "chat/services/group_key_catchup.h"
+#include "chat/services/orvo_chat.h"
+#include "chat/services/orvo_messaging_service.h"
+#include "chat/utils/diagnostic_log_buffer.h"
+#include "tests/backend/standin_process.h"
+#include "tests/chat/services/encryption_test_device.h"
+#include "tests/support/loopback_proxy.h"
+#include "tests/support/temp_preferences.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMutex>
+#include <QTemporaryDir>
+#include <QUuid>
+
+namespace orvo::test {
+namespace {
+
+QString freshId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+// Rows the message listener handed on, from the service's thread.
+struct HeardRows {
+    void add(const QJsonObject& row)
+    {
+        QMutexLocker lock(&mutex);
+        ids << row.value(QStringLiteral("id")).toString();
+    }
+    bool has(const QString& id)
+    {
+        QMutexLocker lock(&mutex);
+        return ids.contains(id);
+    }
+    QMutex mutex;
+    QStringList ids;
+};
+
+class ChatSessionStandin : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        server = new StandinProcess;
+        if (!server->start({}, &startError)) {
+            delete server;
+            server = nullptr;
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override
+    {
+        if (!server) GTEST_SKIP() << startError.toStdString();
+        chat::OrvoChat::resetForTests();
+        chat::DiagnosticLogBuffer::clear();
+        a = server->createUser(QStringLiteral("anna"));
+        b = server->createUser(QStringLiteral("ben"));
+        proxy = std::make_unique<LoopbackProxy>(QUrl(server->url()).port());
+        ASSERT_TRUE(proxy->start());
+        session = std::make_unique<backend::BackendSession>(
+            backend::BackendConfig{QUrl(proxy->url()), server->anonKey()}, sessionStore, &network);
+        std::optional<std::optional<backend::BackendError>> answer;
+        session->signInWithPassword(b.email, b.password, nullptr, [&](const auto& e) { answer = e; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 15000));
+        ASSERT_FALSE(answer->has_value());
+        database = std::make_shared<chat::ChatDatabase>(dir.filePath(QStringLiteral("orvo_chat.db")));
+    }
+    void TearDown() override
+    {
+        facades.clear();
+        if (auto running = chat::ChatSession::current()) {
+            auto ended = running->end();
+            QTest::qWaitFor([&] { return ended.isFinished(); }, 15000);
+        }
+        chat::OrvoChat::resetForTests();
+    }
+
+    chat::OrvoMessagingService& newFacade()
+    {
+        auto setup = [this] {
+            chat::ChatSessionSetup p;
+            p.backend = session.get();
+            p.database = database;
+            p.keyStore = &keys;
+            p.groupKeySalt = QStringLiteral("test-salt-18-chars");
+            p.hooks.handleIncomingMessage = [this](const QJsonObject& row) { heard.add(row); };
+            p.socketRetryDelaysMs = {200, 500, 1000};
+            return p;
+        };
+        facades.push_back(std::make_unique<chat::OrvoMessagingService>(
+            *session, chat::MessagingEnvironment{server->url(), QString::fromUtf8(server->anonKey())}, setup));
+        return *facades.back();
+    }
+    template <typename T>
+    static bool finished(QFuture<T> future, QString* error = nullptr)
+    {
+        if (!QTest::qWaitFor([&] { return future.isFinished(); }, 30000)) return false;
+        try {
+            future.waitForFinished();
+        } catch (const std::exception& e) {
+            if (error) *error = QString::fromUtf8(e.what());
+            return false;
+        }
+        return true;
+    }
+    static int logged(const QString& text)
+    {
+        int n = 0;
+        for (const QString& line : chat::DiagnosticLogBuffer::lines())
+            if (line.contains(text)) ++n;
+        return n;
+    }
+    // Frames B sent on its realtime channel, by event.
+    QList<QJsonObject> framesOf(const QString& event) const
+    {
+        QList<QJsonObject> frames;
+        for (const QString& text : proxy->clientTexts()) {
+            const QJsonObject frame = QJsonDocument::fromJson(text.toUtf8()).object();
+            if (frame.value(QStringLiteral("topic")) == QStringLiteral("realtime:messages_") + b.id &&
+                frame.value(QStringLiteral("event")) == event)
+                frames << frame;
+        }
+        return frames;
+    }
+    bool waitSubscribed(int times)
+    {
+        return QTest::qWaitFor([&] { return logged(QStringLiteral("✅ REALTIME: Subscribed")) >= times; }, 30000);
+    }
+    // A direct conversation of A and B on the server.
+    QString conversation()
+    {
+        const QString id = freshId();
+        post(QStringLiteral("conversations"),
+             QJsonArray{QJsonObject{{"id", id}, {"is_group", false}, {"created_by", a.id}}});
+        post(QStringLiteral("participants"), QJsonArray{QJsonObject{{"conversation_id", id}, {"user_id", a.id}},
+                                                        QJsonObject{{"conversation_id", id}, {"user_id", b.id}}});
+        return id;
+    }
+    QString messageFromA(const QString& conversationId)
+    {
+        const QString id = freshId();
+        post(QStringLiteral("messages"), QJsonArray{QJsonObject{{"id", id},
+                                                                {"conversation_id", conversationId},
+                                                                {"sender_id", a.id},
+                                                                {"content", "hi"},
+                                                                {"status", "sent"}}});
+        return id;
+    }
+    void post(const QString& table, const QJsonArray& rows)
+    {
+        const auto answer = server->sendJson("POST", QStringLiteral("/rest/v1/") + table, QJsonDocument(rows),
+                                             server->serviceKey());
+        ASSERT_LT(answer.status, 300) << answer.body.toStdString();
+    }
+
+    static inline StandinProcess* server = nullptr;
+    static inline QString startError;
+    TempPreferences preferences;
+    QTemporaryDir dir;
+    StandinProcess::User a, b;
+    std::unique_ptr<LoopbackProxy> proxy;
+    DeviceStore sessionStore;
+    DeviceStore keys;
+    QNetworkAccessManager network;
+    std::unique_ptr<backend::BackendSession> session;
+    std::shared_ptr<chat::ChatDatabase> database;
+    std::vector<std::unique_ptr<chat::OrvoMessagingService>> facades;
+    HeardRows heard;
+};
+
+TEST_F(ChatSessionStandin, ShellAndPageFacadesShareOneChannelAndAPageDisposeOnlyLetsGo)
+{
+    chat::OrvoMessagingService& shell = newFacade();
+    QString error;
+    ASSERT_TRUE(finished(shell.initialize(), &error)) << error.toStdString();
+    chat::OrvoMessagingService& page = newFacade();
+    ASSERT_TRUE(finished(page.initialize(), &error)) << error.toStdString();
+    EXPECT_TRUE(shell.ownsSession());
+    EXPECT_FALSE(page.ownsSession());
+    EXPECT_EQ(shell.session(), page.session());
+    ASSERT_TRUE(waitSubscribed(1));
+    ASSERT_TRUE(finished(page.dispose()));
+
+    const QList<QJsonObject> joins = framesOf(QStringLiteral("phx_join"));
+    ASSERT_EQ(joins.size(), 1);
+    QStringList bindings;
+    for (const QJsonValue& change : joins.first()["payload"]["config"]["postgres_changes"].toArray()) {
+        const QJsonObject c = change.toObject();
+        EXPECT_EQ(c.value(QStringLiteral("schema")), QStringLiteral("public"));
+        EXPECT_FALSE(c.contains(QStringLiteral("filter")));
+        bindings << c.value(QStringLiteral("event")).toString() + QLatin1Char(' ') + c.value(QStringLiteral("table")).toString();
+    }
+    EXPECT_EQ(bindings, (QStringList{"INSERT messages", "UPDATE messages", "INSERT group_encryption_epochs",
+                                     "INSERT group_peer_rekey_signals"}));
+    EXPECT_TRUE(framesOf(QStringLiteral("phx_leave")).isEmpty());
+
+    // Still live after the page let go; the user row and the device keys are there.
+    const QString message = messageFromA(conversation());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return heard.has(message); }, 15000));
+    // Each facade records the user; only the first made the keys.
+    EXPECT_EQ(logged(QStringLiteral("Current user initialized in local database: ") + b.id), 2);
+    EXPECT_EQ(logged(QStringLiteral("Encryption keys generated for user: ") + b.id), 1);
+    EXPECT_EQ(chat::OrvoChat::groupCatchupAllowed(), std::optional(true));
+    EXPECT_TRUE(shell.session()->groupKeyCatchup().encryptionEnabled());
+
+    QString direct;
+    auto asked = shell.getOrCreateDirectConversation(a.id);
+    ASSERT_TRUE(finished(asked, &error)) << error.toStdString();
+    EXPECT_FALSE(asked.result().isEmpty());
+    EXPECT_EQ(page.getOrCreateDirectConversation(a.id).isFinished(), true);  // disposed: refused at once
+}
+
+TEST_F(ChatSessionStandin, SignOutLeavesTheChannelStopsTimersAndWipesTablesAndKeys)
+{
+    chat::OrvoMessagingService& shell = newFacade();
+    ASSERT_TRUE(finished(shell.initialize()));
+    ASSERT_TRUE(waitSubscribed(1));
+    bool timersBefore = false;
+    shell.session()->onServiceThreadBlocking([&](chat::MessageService& service) { timersBefore = service.hasTimers(); });
+    EXPECT_TRUE(timersBefore);
+    EXPECT_FALSE(keys.entries.isEmpty());
+
+    ASSERT_TRUE(finished(shell.dispose()));
+    EXPECT_FALSE(shell.isInitialized());
+    EXPECT_EQ(chat::ChatSession::current(), nullptr);
+    EXPECT_EQ(logged(QStringLiteral("Message service disposed")), 1);
+    EXPECT_EQ(logged(QStringLiteral("OrvoChat reset complete")), 1);
+    EXPECT_TRUE(keys.entries.isEmpty()) << keys.entries.keys().join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return framesOf(QStringLiteral("phx_leave")).size() == 1; }, 5000));
+    const auto counts = database->run([](chat::ChatDatabaseBase& db) {
+        int rows = 0;
+        for (const char* table : {"messages", "chats", "users", "user_public_keys", "status_retry_queue",
+                                  "outgoing_ack_queue"}) {
+            rows += int(db.connection().queryValue(std::string("SELECT COUNT(*) FROM ") + table)->integer());
+        }
+        return rows;
+    });
+    EXPECT_TRUE(finished(counts));
+    EXPECT_EQ(counts.result(), 0);
+    // Nothing reconnects after the dispose.
+    const int joins = int(framesOf(QStringLiteral("phx_join")).size());
+    QTest::qWait(0);
+    EXPECT_EQ(logged(QStringLiteral("RECONNECT: Attempting")), 0);
+    EXPECT_EQ(framesOf(QStringLiteral("phx_join")).size(), joins);
+}
+
+TEST_F(ChatSessionStandin, ACutConnectionIsRebuiltAfterTwoSecondsAndTheNextMessageArrives)
+{
+    chat::OrvoMessagingService& shell = newFacade();
+    ASSERT_TRUE(finished(shell.initialize()));
+    ASSERT_TRUE(waitSubscribed(1));
+    const QString talk = conversation();
+    const QString before = messageFromA(talk);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return heard.has(before); }, 15000));
+
+    QElapsedTimer sinceCut;
+    sinceCut.start();
+    proxy->cutConnections();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return logged(QStringLiteral("REALTIME: Channel error — reconnecting immediately")) == 1; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return logged(QStringLiteral("RECONNECT: Subscription successfully reconnected")) == 1; }, 15000));
+    // The wait is a coarse timer, which may end up to 5 % early.
+    EXPECT_GE(sinceCut.elapsed(), 1900);
+    ASSERT_TRUE(waitSubscribed(2));
+    const QString after = messageFromA(talk);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return heard.has(after); }, 15000));
+    // The old channel was left for the new one: one rejoin, never two live.
+    EXPECT_EQ(framesOf(QStringLiteral("phx_join")).size(), 2);
+    EXPECT_EQ(logged(QStringLiteral("RECONNECT: Attempting reconnection")), 1);
+}
+
+}  // namespace
+}  // namespace orvo::test
