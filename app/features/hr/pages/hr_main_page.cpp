@@ -11,6 +11,12 @@
 #include "app/features/hr/pages/hr_placeholder_page.h"
 #include "app/features/hr/pages/job_dialog.h"
 #include "app/features/hr/pages/position_dialog.h"
+#include "app/features/hr/pages/application_dialog.h"
+#include "app/features/hr/pages/interview_dialog.h"
+#include "app/features/hr/pages/job_requisition_dialog.h"
+#include "app/features/hr/pages/offer_dialog.h"
+#include "app/features/hr/pages/onboarding_checklist_dialog.h"
+#include "app/features/hr/pages/onboarding_task_dialog.h"
 #include "app/features/hr/pages/hr_tab_registry.h"
 #include "app/l10n/app_localizations.h"
 #include "app/widgets/enhanced_snack_bar.h"
@@ -86,6 +92,12 @@ void HrMainPage::installDialogs()
     setAddDialog(QStringLiteral("add_talent_pool"), addDialog<TalentPoolDialog>(this));
     setAddDialog(QStringLiteral("add_career_path"), addDialog<CareerPathDialog>(this));
     setAddDialog(QStringLiteral("add_succession_plan"), addDialog<SuccessionPlanDialog>(this));
+    setAddDialog(QStringLiteral("add_job_requisition"), addDialog<JobRequisitionDialog>(this));
+    setAddDialog(QStringLiteral("add_application"), addDialog<ApplicationDialog>(this));
+    setAddDialog(QStringLiteral("add_interview"), addDialog<InterviewDialog>(this));
+    setAddDialog(QStringLiteral("add_offer"), addDialog<OfferDialog>(this));
+    setAddDialog(QStringLiteral("add_onboarding_checklist"), addDialog<OnboardingChecklistDialog>(this));
+    setAddDialog(QStringLiteral("add_onboarding_task"), addDialog<OnboardingTaskDialog>(this));
 }
 
 void HrMainPage::buildCategoryRow(QVBoxLayout* root)

@@ -16,6 +16,12 @@
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/pages/jobs_page.h"
 #include "app/features/hr/pages/positions_page.h"
+#include "app/features/hr/pages/applications_page.h"
+#include "app/features/hr/pages/interviews_page.h"
+#include "app/features/hr/pages/job_requisitions_page.h"
+#include "app/features/hr/pages/offers_page.h"
+#include "app/features/hr/pages/onboarding_checklists_page.h"
+#include "app/features/hr/pages/onboarding_tasks_page.h"
 #include "app/l10n/app_localizations.h"
 
 namespace orvo {
@@ -177,29 +183,35 @@ std::vector<HrTabCategory> buildCategories()
         std::move(documents),
     }});
     c.push_back({t("Onboarding", "التأهيل"), QColor(0x14, 0xB8, 0xA6), {
-        tab(t("Checklists", "قوائم المراجعة"), kSearchRefresh, t("Add Checklist", "إضافة قائمة"),
-            "add_onboarding_checklist", search),
-        tab(t("Tasks", "المهام"), kSearchFilterRefresh, t("Add Task", "إضافة مهمة"), "add_onboarding_task",
-            search | filterMenu,
-            statusOptions({{"pending", "Pending"}, {"in_progress", "In Progress"}, {"completed", "Completed"}})),
+        withPage(tab(t("Checklists", "قوائم المراجعة"), kSearchRefresh, t("Add Checklist", "إضافة قائمة"),
+                     "add_onboarding_checklist", search),
+                 signedIn(makeOnboardingChecklistsPage)),
+        withPage(tab(t("Tasks", "المهام"), kSearchFilterRefresh, t("Add Task", "إضافة مهمة"), "add_onboarding_task",
+                     search | filterMenu,
+                     statusOptions({{"pending", "Pending"}, {"in_progress", "In Progress"}, {"completed", "Completed"}})),
+                 signedIn(makeOnboardingTasksPage)),
     }});
     c.push_back({t("Recruiting", "التوظيف"), QColor(0xEC, 0x48, 0x99), {
-        tab(t("Job Requisitions", "طلبات التوظيف"), kSearchFilterRefresh, t("Add Requisition", "إضافة طلب"),
-            "add_job_requisition", search | filterMenu,
-            statusOptions({{"draft", "Draft"}, {"pending_approval", "Pending Approval"}, {"open", "Open"},
-                           {"filled", "Filled"}, {"cancelled", "Cancelled"}})),
-        tab(t("Applications", "الطلبات"), kSearchFilterRefresh, t("Add Application", "إضافة طلب تقديم"),
-            "add_application", search | filterMenu,
-            statusOptions({{"applied", "Applied"}, {"screening", "Screening"}, {"interview", "Interview"},
-                           {"offer", "Offer"}, {"hired", "Hired"}, {"rejected", "Rejected"}})),
-        tab(t("Interviews", "المقابلات"), kSearchFilterRefresh, t("Schedule Interview", "جدولة مقابلة"),
-            "add_interview", search | filterMenu,
-            statusOptions({{"scheduled", "Scheduled"}, {"completed", "Completed"}, {"cancelled", "Cancelled"},
-                           {"no_show", "No Show"}})),
-        tab(t("Offers", "العروض"), kSearchFilterRefresh, t("Add Offer", "إضافة عرض"), "add_offer",
-            search | filterMenu,
-            statusOptions({{"pending", "Pending"}, {"extended", "Extended"}, {"accepted", "Accepted"},
-                           {"declined", "Declined"}, {"withdrawn", "Withdrawn"}})),
+        withPage(tab(t("Job Requisitions", "طلبات التوظيف"), kSearchFilterRefresh, t("Add Requisition", "إضافة طلب"),
+                     "add_job_requisition", search | filterMenu,
+                     statusOptions({{"draft", "Draft"}, {"pending_approval", "Pending Approval"}, {"open", "Open"},
+                                    {"filled", "Filled"}, {"cancelled", "Cancelled"}})),
+                 signedIn(makeJobRequisitionsPage)),
+        withPage(tab(t("Applications", "الطلبات"), kSearchFilterRefresh, t("Add Application", "إضافة طلب تقديم"),
+                     "add_application", search | filterMenu,
+                     statusOptions({{"applied", "Applied"}, {"screening", "Screening"}, {"interview", "Interview"},
+                                    {"offer", "Offer"}, {"hired", "Hired"}, {"rejected", "Rejected"}})),
+                 signedIn(makeApplicationsPage)),
+        withPage(tab(t("Interviews", "المقابلات"), kSearchFilterRefresh, t("Schedule Interview", "جدولة مقابلة"),
+                     "add_interview", search | filterMenu,
+                     statusOptions({{"scheduled", "Scheduled"}, {"completed", "Completed"}, {"cancelled", "Cancelled"},
+                                    {"no_show", "No Show"}})),
+                 signedIn(makeInterviewsPage)),
+        withPage(tab(t("Offers", "العروض"), kSearchFilterRefresh, t("Add Offer", "إضافة عرض"), "add_offer",
+                     search | filterMenu,
+                     statusOptions({{"pending", "Pending"}, {"extended", "Extended"}, {"accepted", "Accepted"},
+                                    {"declined", "Declined"}, {"withdrawn", "Withdrawn"}})),
+                 signedIn(makeOffersPage)),
     }});
     return c;
 }

@@ -1,0 +1,94 @@
+#include "app/features/hr/pages/application_dialog.h"
+
+#include "app/features/hr/services/application_service.h"
+#include "app/features/hr/services/employee_service.h"
+#include "app/features/hr/services/requisition_service.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace orvo {
+
+namespace {
+
+HrFormDialog::Texts applicationTexts(bool editing)
+{
+    return {editing ? QStringLiteral("Edit Application") : QStringLiteral("Create Application"), QString(),
+            editing ? QStringLiteral("Save") : QStringLiteral("Create"), QStringLiteral("application")};
+}
+
+QString requisitionLabel(const JobRequisition& r)
+{
+    return r.requisitionNumber.value_or(QStringLiteral("REQ-") + r.id.left(8));
+}
+
+}  // namespace
+
+ApplicationDialog::ApplicationDialog(HrServiceContext context, std::optional<Application> application, QWidget* parent)
+    : HrFormDialog(applicationTexts(application.has_value()), parent), context_(std::move(context)),
+      application_(std::move(application))
+{
+    setObjectName(QStringLiteral("applicationDialog"));
+    const bool editing = application_.has_value();
+    requisition_ = addChoice(QStringLiteral("requisition"), QStringLiteral("Job Requisition *"),
+                             QStringLiteral("Select requisition"), QStringLiteral("Please select a requisition"));
+    candidate_ = addChoice(QStringLiteral("candidate"), QStringLiteral("Candidate *"), QStringLiteral("Select candidate"),
+                           QStringLiteral("Please select a candidate"));
+    if (editing) stage_ = addChoice(QStringLiteral("stage"), QStringLiteral("Stage *"), QString());
+    else
+        resume_ = addLineField(QStringLiteral("resumeUrl"), QStringLiteral("Resume URL"),
+                               QStringLiteral("Link to resume (optional)"));
+    notes_ = addTextArea(QStringLiteral("notes"), QStringLiteral("Notes"), QStringLiteral("Additional notes (optional)"), 3);
+
+    RequisitionService requisitions(context_);
+    std::vector<HrChoice> requisitionChoices;
+    const auto open = requisitions.getOpenRequisitions();
+    if (editing) {
+        bool listed = false;
+        for (const JobRequisition& r : open) listed |= r.id == application_->requisitionId;
+        if (const auto own = requisitions.getRequisitionById(application_->requisitionId); own && !listed)
+            requisitionChoices.push_back({requisitionLabel(*own), own->id});
+    }
+    for (const JobRequisition& r : open) requisitionChoices.push_back({requisitionLabel(r), r.id});
+    requisition_->setChoices(requisitionChoices);
+    std::vector<HrChoice> candidates;
+    for (const Employee& e : EmployeeService(context_).getAllEmployees()) candidates.push_back({e.fullName(), e.id});
+    candidate_->setChoices(candidates);
+
+    if (editing) {
+        requisition_->select(application_->requisitionId, QStringLiteral("Unknown requisition"));
+        requisition_->setEnabled(false);
+        candidate_->select(application_->candidateId, QStringLiteral("Unknown Candidate"));
+        candidate_->setEnabled(false);
+        std::vector<HrChoice> stages;
+        for (const QString& s : Application::stages) stages.push_back({Application::stageLabel(s), s});
+        stage_->setChoices(stages);
+        stage_->select(application_->stage, Application::stageLabel(application_->stage));
+        notes_->setPlainText(application_->notes.value_or(QString()));
+    } else {
+        requisition_->setCurrentIndex(-1);
+        candidate_->setCurrentIndex(-1);
+    }
+    setSave([this] { return saveApplication(); });
+    setErrorText(&HrServiceContext::userErrorText);
+}
+
+QString ApplicationDialog::saveApplication()
+{
+    ApplicationService service(context_);
+    const QString notes = notes_->toPlainText().trimmed();
+    if (application_) {
+        // Cleared notes are stored empty, not left as they were.
+        if (!service.updateApplicationStage(application_->id, stage_->value().value_or(QStringLiteral("applied")),
+                                            notes))
+            throw HrRuleError(QStringLiteral("it no longer exists"));
+        return QStringLiteral("Application updated");
+    }
+    (void)service.createApplication(candidate_->value().value_or(QString()), requisition_->value().value_or(QString()),
+                                    notes, resume_->text());
+    return QStringLiteral("Application created");
+}
+
+}  // namespace orvo
+
+#include "moc_application_dialog.cpp"

@@ -1,0 +1,119 @@
+#include "app/features/hr/pages/applications_page.h"
+
+#include "app/features/hr/pages/application_dialog.h"
+#include "app/features/hr/pages/hr_card_moves.h"
+#include "app/features/hr/pages/hr_record_page.h"
+#include "app/features/hr/pages/recruiting_page_style.h"
+#include "app/features/hr/services/application_service.h"
+#include "app/features/hr/services/employee_service.h"
+#include "app/features/hr/services/requisition_service.h"
+
+namespace orvo {
+
+namespace {
+
+struct ApplicationEntry {
+    Application application;
+    QString candidateName;  // empty when the candidate is not listed
+    bool requisitionListed = false;
+    std::optional<QString> requisitionNumber;
+};
+
+std::pair<char16_t, QColor> stageLook(const QString& stage)
+{
+    using namespace TalentCardStyle;
+    if (stage == QLatin1String("hired")) return {0xe86c, green};  // check_circle
+    if (stage == QLatin1String("offer")) return {0xf6ad, RecruitingPageStyle::indigo};  // handshake
+    if (stage == QLatin1String("interview")) return {0xe7ef, amber};  // group
+    if (stage == QLatin1String("screening")) return {0xe8b6, blue};  // search
+    if (stage == QLatin1String("rejected")) return {0xe5c9, red};  // cancel
+    return {0xe14f, grey};  // content_paste
+}
+
+HrCard applicationCard(const ApplicationEntry& e)
+{
+    const Application& a = e.application;
+    const auto [icon, color] = stageLook(a.stage);
+    HrCard card;
+    card.title = e.candidateName.isEmpty() ? QStringLiteral("Unknown Candidate") : e.candidateName;
+    QStringList parts;
+    if (e.requisitionListed) parts << e.requisitionNumber.value_or(QStringLiteral("Unknown Requisition"));
+    parts << QStringLiteral("Stage updated: ") + RecruitingPageStyle::mediumDate(a.stageDate);
+    if (a.notes && !a.notes->isEmpty()) parts << *a.notes;
+    card.subtitle = parts.join(QStringLiteral("  ·  "));
+    card.icon = icon;
+    card.accent = color;
+    card.badge = Application::stageLabel(a.stage);
+    card.badgeColor = color;
+    return card;
+}
+
+QString moveLabel(const QString& stage)
+{
+    if (stage == QLatin1String("hired")) return QStringLiteral("Mark as Hired");
+    if (stage == QLatin1String("rejected")) return QStringLiteral("Mark as Rejected");
+    return QStringLiteral("Move to ") + Application::stageLabel(stage);
+}
+
+}  // namespace
+
+static std::vector<HrCardMove> applicationMoves(const HrServiceContext& context, const Application& a)
+{
+    std::vector<HrCardMove> moves;
+    for (const QString& stage : Application::stages) {
+        if (stage == a.stage) continue;
+        moves.push_back({moveLabel(stage), std::nullopt, [context, id = a.id, stage](QWidget*) -> std::optional<QString> {
+                             if (!ApplicationService(context).updateApplicationStage(id, stage))
+                                 return HrCardMoves::goneMessage;
+                             return QStringLiteral("Application moved to ") + Application::stageLabel(stage);
+                         }});
+    }
+    return moves;
+}
+
+HrRecordPage* makeApplicationsPage(const HrServiceContext& context)
+{
+    HrRecordFamily family;
+    family.databasePath = context.databasePath();
+    family.load = [context](AppDatabase* db) {
+        const HrServiceContext here = context.withDatabase(*db);
+        QHash<QString, std::optional<QString>> numbers;
+        for (const JobRequisition& r : RequisitionService(here).getAllRequisitions())
+            numbers.insert(r.id, r.requisitionNumber);
+        const auto names = RecruitingPageStyle::namesById(EmployeeService(here).getAllEmployees());
+        std::vector<QVariant> records;
+        for (Application& a : ApplicationService(here).getAllApplications()) {
+            ApplicationEntry e{std::move(a), {}, false, std::nullopt};
+            e.candidateName = names.value(e.application.candidateId);
+            e.requisitionListed = numbers.contains(e.application.requisitionId);
+            e.requisitionNumber = numbers.value(e.application.requisitionId);
+            records.push_back(QVariant::fromValue(e));
+        }
+        return records;
+    };
+    family.searchTexts = [](const QVariant& record) {
+        const auto e = record.value<ApplicationEntry>();
+        return QStringList{e.candidateName, e.requisitionNumber.value_or(QString()),
+                           e.application.notes.value_or(QString())};
+    };
+    family.matchesFilter = [](const QVariant& record, const QString& filter) {
+        return record.value<ApplicationEntry>().application.stage == filter;
+    };
+    family.card = [](const QVariant& record) { return applicationCard(record.value<ApplicationEntry>()); };
+    family.emptyTitle = QStringLiteral("No applications found");
+    family.emptyHint = QStringLiteral("Applications will appear when candidates apply");
+    family.emptyIcon = 0xe14f;  // content_paste
+    family.edit = [context](QWidget* parent, const QVariant& record) -> std::optional<QString> {
+        ApplicationDialog dialog(context, record.value<ApplicationEntry>().application, parent);
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return dialog.successMessage();
+    };
+    auto* page = new HrRecordPage(std::move(family));
+    page->setObjectName(QStringLiteral("applicationsPage"));
+    HrCardMoves::attach(page, [context](const QVariant& record) {
+        return applicationMoves(context, record.value<ApplicationEntry>().application);
+    });
+    return page;
+}
+
+}  // namespace orvo

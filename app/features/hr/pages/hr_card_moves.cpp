@@ -1,0 +1,92 @@
+#include "app/features/hr/pages/hr_card_moves.h"
+
+#include "app/features/hr/pages/hr_record_page.h"
+#include "app/features/hr/services/hr_service_context.h"
+
+#include <QListView>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace orvo {
+
+namespace {
+
+bool askWithButtons(QWidget* parent, const QStringList& q)
+{
+    QMessageBox box(QMessageBox::Question, q.value(0), q.value(1), QMessageBox::NoButton, parent);
+    box.addButton(q.value(2), QMessageBox::RejectRole);
+    QPushButton* yes = box.addButton(q.value(3), QMessageBox::AcceptRole);
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
+}  // namespace
+
+HrCardMoves::HrCardMoves(HrRecordPage* page, MovesOf movesOf)
+    : QObject(page), page_(page), movesOf_(std::move(movesOf)), ask_(askWithButtons)
+{
+    setObjectName(QStringLiteral("hrCardMoves"));
+    QListView* view = page->listView();
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view, &QWidget::customContextMenuRequested, this, &HrCardMoves::showMenu);
+}
+
+HrCardMoves* HrCardMoves::attach(HrRecordPage* page, MovesOf movesOf)
+{
+    return new HrCardMoves(page, std::move(movesOf));
+}
+
+HrCardMoves* HrCardMoves::of(HrRecordPage* page)
+{
+    return page->findChild<HrCardMoves*>(QStringLiteral("hrCardMoves"), Qt::FindDirectChildrenOnly);
+}
+
+std::vector<HrCardMove> HrCardMoves::movesAt(int row) const
+{
+    const auto* model = page_->listModel();
+    if (row < 0 || row >= model->rowCount() || model->cardAt(row).heading) return {};
+    return movesOf_(model->recordAt(row));
+}
+
+bool HrCardMoves::run(int row, const QString& label)
+{
+    for (const HrCardMove& move : movesAt(row)) {
+        if (move.label != label) continue;
+        runMove(move);
+        return true;
+    }
+    return false;
+}
+
+void HrCardMoves::showMenu(const QPoint& pos)
+{
+    const QModelIndex index = page_->listView()->indexAt(pos);
+    if (!index.isValid()) return;
+    const auto moves = movesAt(index.row());
+    if (moves.empty()) return;
+    QMenu menu(page_);
+    for (const HrCardMove& move : moves) {
+        QAction* action = menu.addAction(move.label);
+        connect(action, &QAction::triggered, this, [this, move] { runMove(move); });
+    }
+    menu.exec(page_->listView()->viewport()->mapToGlobal(pos));
+}
+
+void HrCardMoves::runMove(const HrCardMove& move)
+{
+    if (move.question && !ask_(page_, *move.question)) return;
+    try {
+        const auto message = move.run(page_);
+        if (!message) return;
+        if (!message->isEmpty()) emit page_->messageRequested(*message);
+    } catch (const std::exception& error) {
+        emit page_->messageRequested(QStringLiteral("Error: ") + HrServiceContext::userErrorText(error));
+        return;
+    }
+    page_->reload();
+}
+
+}  // namespace orvo
+
+#include "moc_hr_card_moves.cpp"

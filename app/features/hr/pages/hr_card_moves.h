@@ -1,0 +1,64 @@
+// The status moves of a record page's cards: a right-click on a card opens
+// a menu of the moves its record allows (requisition approval, application
+// stages, interview completion, offer answers, task ticks). A move asks
+// first when it says so, runs, shows its message in the shell's snackbar and
+// reloads; a move that finds no row says the record is gone; a failure
+// shows "Error: " and the reason. UI thread; the helper is a child of its
+// page.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QWidget;
+
+namespace orvo {
+
+class HrRecordPage;
+
+struct HrCardMove {
+    QString label;
+    // A question before the move: title, text, the "no" and "yes" labels;
+    // none: no question.
+    std::optional<QStringList> question;
+    // Runs the move: the message to show, none for no message (the user
+    // stepped back). False from the service is the caller's to turn into
+    // HrCardMoves::goneMessage. Throws on failure.
+    std::function<std::optional<QString>(QWidget* parent)> run;
+};
+
+class HrCardMoves : public QObject {
+    Q_OBJECT
+public:
+    using MovesOf = std::function<std::vector<HrCardMove>(const QVariant& record)>;
+    // Answers a question: true to go on.
+    using Ask = std::function<bool(QWidget* parent, const QStringList& question)>;
+
+    static inline const QString goneMessage = QStringLiteral("Error: this record no longer exists");
+
+    // Installs the menu on `page`'s cards.
+    static HrCardMoves* attach(HrRecordPage* page, MovesOf movesOf);
+    // The helper `attach` installed on `page`, or none.
+    [[nodiscard]] static HrCardMoves* of(HrRecordPage* page);
+
+    [[nodiscard]] std::vector<HrCardMove> movesAt(int row) const;
+    // Runs the move labelled `label` of shown row `row`; false when there is none.
+    bool run(int row, const QString& label);
+    void setAsk(Ask ask) { ask_ = std::move(ask); }
+
+private:
+    HrCardMoves(HrRecordPage* page, MovesOf movesOf);
+    void showMenu(const QPoint& pos);
+    void runMove(const HrCardMove& move);
+
+    HrRecordPage* page_;
+    MovesOf movesOf_;
+    Ask ask_;
+};
+
+}  // namespace orvo

@@ -1,0 +1,117 @@
+#include "app/features/hr/pages/interview_dialog.h"
+
+#include "app/features/hr/services/application_service.h"
+#include "app/features/hr/services/employee_service.h"
+#include "app/features/hr/services/interview_service.h"
+
+#include <QDateEdit>
+#include <QLineEdit>
+
+namespace orvo {
+
+namespace {
+
+HrFormDialog::Texts interviewTexts(bool editing)
+{
+    return {editing ? QStringLiteral("Edit Interview") : QStringLiteral("Schedule Interview"), QString(),
+            editing ? QStringLiteral("Save") : QStringLiteral("Schedule"), QStringLiteral("interview")};
+}
+
+QTime timeFromText(const QString& text)
+{
+    return QTime::fromString(text.trimmed(), QStringLiteral("H:mm"));
+}
+
+}  // namespace
+
+InterviewDialog::InterviewDialog(HrServiceContext context, std::optional<Interview> interview, QWidget* parent)
+    : HrFormDialog(interviewTexts(interview.has_value()), parent), context_(std::move(context)),
+      interview_(std::move(interview))
+{
+    setObjectName(QStringLiteral("interviewDialog"));
+    application_ = addChoice(QStringLiteral("application"), QStringLiteral("Application *"),
+                             QStringLiteral("Select application"), QStringLiteral("Please select an application"));
+    interviewer_ = addChoice(QStringLiteral("interviewer"), QStringLiteral("Interviewer *"),
+                             QStringLiteral("Select interviewer"), QStringLiteral("Please select an interviewer"));
+    type_ = addChoice(QStringLiteral("interviewType"), QStringLiteral("Interview Type *"), QString());
+    const QDate today = context_.now().toQDateTime().date();
+    date_ = addDate(QStringLiteral("date"), QStringLiteral("Date *"), today,
+                    QDate(2100, 1, 1));
+    time_ = addLineField(QStringLiteral("time"), QStringLiteral("Time *"), QStringLiteral("e.g., 10:00"),
+                         [](const QString& text) {
+                             return timeFromText(text).isValid() ? QString()
+                                                                 : QStringLiteral("Please enter a time such as 14:30");
+                         });
+    location_ = addLineField(QStringLiteral("location"), QStringLiteral("Location"),
+                             QStringLiteral("Meeting room, video link, etc. (optional)"));
+
+    const auto active = EmployeeService(context_).getActiveEmployees();
+    QHash<QString, QString> activeNames;
+    std::vector<HrChoice> interviewers;
+    for (const Employee& e : active) {
+        activeNames.insert(e.id, e.fullName());
+        interviewers.push_back({e.fullName(), e.id});
+    }
+    interviewer_->setChoices(interviewers);
+    auto label = [&activeNames](const Application& a) {
+        return activeNames.value(a.candidateId, QStringLiteral("Candidate ") + a.id.left(8));
+    };
+    ApplicationService applications(context_);
+    std::vector<HrChoice> choices;
+    std::vector<Application> kept;
+    for (const Application& a : applications.getAllApplications())
+        if (a.isScreening() || a.isInterview()) kept.push_back(a);
+    if (interview_) {
+        bool listed = false;
+        for (const Application& a : kept) listed |= a.id == interview_->applicationId;
+        if (const auto own = applications.getApplicationById(interview_->applicationId); own && !listed)
+            choices.push_back({label(*own), own->id});
+    }
+    for (const Application& a : kept) choices.push_back({label(a), a.id});
+    application_->setChoices(choices);
+    std::vector<HrChoice> types;
+    for (const QString& t : Interview::types) types.push_back({Interview::typeLabel(t), t});
+    type_->setChoices(types);
+
+    if (interview_) {
+        application_->select(interview_->applicationId, QStringLiteral("Unknown application"));
+        application_->setEnabled(false);
+        interviewer_->select(interview_->interviewerId, QStringLiteral("Former employee"));
+        type_->select(interview_->interviewType, Interview::typeLabel(interview_->interviewType));
+        const QDateTime at = interview_->scheduledDate.toQDateTime();
+        date_->setMinimumDate(std::min(date_->minimumDate(), at.date()));
+        date_->setDate(at.date());
+        time_->setText(at.time().toString(QStringLiteral("HH:mm")));
+        location_->setText(interview_->location.value_or(QString()));
+    } else {
+        application_->setCurrentIndex(-1);
+        interviewer_->setCurrentIndex(-1);
+        type_->select(QStringLiteral("video"));
+        date_->setDate(today.addDays(1));
+        time_->setText(QStringLiteral("10:00"));
+    }
+    setSave([this] { return saveInterview(); });
+    setErrorText(&HrServiceContext::userErrorText);
+}
+
+sql::DateTime InterviewDialog::combinedDateTime() const
+{
+    return sql::DateTime::fromQDateTime(QDateTime(date_->date(), timeFromText(time_->text())));
+}
+
+QString InterviewDialog::saveInterview()
+{
+    InterviewFields fields{type_->value().value_or(QStringLiteral("video")), interviewer_->value().value_or(QString()),
+                           location_->text(), combinedDateTime()};
+    InterviewService service(context_);
+    if (interview_) {
+        if (!service.updateInterview(interview_->id, fields)) throw HrRuleError(QStringLiteral("it no longer exists"));
+        return QStringLiteral("Interview updated");
+    }
+    (void)service.scheduleInterview(application_->value().value_or(QString()), fields);
+    return QStringLiteral("Interview scheduled");
+}
+
+}  // namespace orvo
+
+#include "moc_interview_dialog.cpp"

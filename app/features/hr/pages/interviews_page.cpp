@@ -1,0 +1,189 @@
+#include "app/features/hr/pages/interviews_page.h"
+
+#include "app/features/hr/pages/hr_card_moves.h"
+#include "app/features/hr/pages/hr_record_page.h"
+#include "app/features/hr/pages/interview_dialog.h"
+#include "app/features/hr/pages/recruiting_page_style.h"
+#include "app/features/hr/services/application_service.h"
+#include "app/features/hr/services/employee_service.h"
+#include "app/features/hr/services/interview_service.h"
+
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+namespace {
+
+struct InterviewEntry {
+    Interview interview;
+    QString candidateName;  // empty when the application or candidate is not listed
+    QString interviewerName;
+};
+
+QColor interviewColor(const QString& status)
+{
+    using namespace TalentCardStyle;
+    if (status == QLatin1String("completed")) return green;
+    if (status == QLatin1String("cancelled")) return red;
+    if (status == QLatin1String("no_show")) return amber;
+    return blue;
+}
+
+char16_t typeIcon(const QString& type)
+{
+    if (type == QLatin1String("phone")) return 0xe0b0;  // phone
+    if (type == QLatin1String("video")) return 0xe04b;  // videocam
+    if (type == QLatin1String("onsite")) return 0xe0af;  // business
+    if (type == QLatin1String("panel")) return 0xe7ef;  // group
+    return 0xe878;  // event
+}
+
+HrCard interviewCard(const InterviewEntry& e)
+{
+    const Interview& i = e.interview;
+    const QColor color = interviewColor(i.status);
+    HrCard card;
+    card.title = e.candidateName.isEmpty() ? QStringLiteral("Unknown Candidate") : e.candidateName;
+    const QDateTime when = i.scheduledDate.toQDateTime();
+    QStringList parts{RecruitingPageStyle::mediumDate(i.scheduledDate) + QStringLiteral(" at ") +
+                          QLocale(QLocale::English).toString(when.time(), QStringLiteral("h:mm AP")),
+                      Interview::typeLabel(i.interviewType)};
+    if (!e.interviewerName.isEmpty()) parts << e.interviewerName;
+    if (i.location && !i.location->isEmpty()) parts << *i.location;
+    card.subtitle = parts.join(QStringLiteral("  ·  "));
+    if (i.rating) {
+        const int stars = qBound(0, int(*i.rating), 5);
+        card.chips << QString(stars, QChar(0x2605)) + QString(5 - stars, QChar(0x2606));
+        card.chipColor = TalentCardStyle::amber;
+    }
+    card.icon = typeIcon(i.interviewType);
+    card.accent = color;
+    card.badge = Interview::statusLabel(i.status);
+    card.badgeColor = color;
+    return card;
+}
+
+std::vector<HrCardMove> interviewMoves(const HrServiceContext& context, const Interview& i)
+{
+    if (!i.isScheduled()) return {};
+    const QString id = i.id;
+    return {{QStringLiteral("Complete"), std::nullopt,
+             [context, id](QWidget* parent) -> std::optional<QString> {
+                 CompleteInterviewDialog dialog(parent);
+                 if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+                 if (!InterviewService(context).completeInterview(id, dialog.feedback(), dialog.rating()))
+                     return HrCardMoves::goneMessage;
+                 return QStringLiteral("Interview completed");
+             }},
+            {QStringLiteral("Cancel"),
+             QStringList{QStringLiteral("Cancel Interview"), QStringLiteral("Are you sure you want to cancel this interview?"),
+                         QStringLiteral("No"), QStringLiteral("Yes, Cancel")},
+             [context, id](QWidget*) -> std::optional<QString> {
+                 if (!InterviewService(context).cancelInterview(id)) return HrCardMoves::goneMessage;
+                 return QStringLiteral("Interview cancelled");
+             }}};
+}
+
+}  // namespace
+
+CompleteInterviewDialog::CompleteInterviewDialog(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("completeInterviewDialog"));
+    setWindowTitle(QStringLiteral("Complete Interview"));
+    setMinimumWidth(420);
+    auto* layout = new QVBoxLayout(this);
+    auto* title = new QLabel(QStringLiteral("Complete Interview"), this);
+    title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
+    layout->addWidget(title);
+    layout->addWidget(new QLabel(QStringLiteral("Rating"), this));
+    auto* row = new QHBoxLayout;
+    for (int k = 1; k <= 5; ++k) {
+        auto* star = new QPushButton(QString(QChar(0x2606)), this);
+        star->setObjectName(QStringLiteral("star%1").arg(k));
+        star->setFlat(true);
+        star->setStyleSheet(QStringLiteral("font-size: 24px; color: #D97706;"));
+        connect(star, &QPushButton::clicked, this, [this, k] { setRating(k); });
+        stars_ << star;
+        row->addWidget(star);
+    }
+    row->addStretch();
+    layout->addLayout(row);
+    layout->addWidget(new QLabel(QStringLiteral("Feedback *"), this));
+    feedback_ = new QPlainTextEdit(this);
+    feedback_->setPlaceholderText(QStringLiteral("Enter interview feedback"));
+    feedback_->setFixedHeight(feedback_->fontMetrics().lineSpacing() * 4 + 16);
+    layout->addWidget(feedback_);
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    complete_ = buttons->addButton(QStringLiteral("Complete"), QDialogButtonBox::AcceptRole);
+    complete_->setEnabled(false);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(feedback_, &QPlainTextEdit::textChanged, this,
+            [this] { complete_->setEnabled(!feedback().isEmpty()); });
+    layout->addWidget(buttons);
+}
+
+QString CompleteInterviewDialog::feedback() const
+{
+    return feedback_->toPlainText().trimmed();
+}
+
+void CompleteInterviewDialog::setRating(int stars)
+{
+    rating_ = stars;
+    for (int k = 0; k < stars_.size(); ++k) stars_[k]->setText(QString(QChar(k < stars ? 0x2605 : 0x2606)));
+}
+
+HrRecordPage* makeInterviewsPage(const HrServiceContext& context)
+{
+    HrRecordFamily family;
+    family.databasePath = context.databasePath();
+    family.load = [context](AppDatabase* db) {
+        const HrServiceContext here = context.withDatabase(*db);
+        QHash<QString, QString> candidates;
+        for (const Application& a : ApplicationService(here).getAllApplications()) candidates.insert(a.id, a.candidateId);
+        const auto names = RecruitingPageStyle::namesById(EmployeeService(here).getAllEmployees());
+        std::vector<QVariant> records;
+        for (Interview& i : InterviewService(here).getAllInterviews()) {
+            InterviewEntry e{std::move(i), {}, {}};
+            if (candidates.contains(e.interview.applicationId))
+                e.candidateName = names.value(candidates.value(e.interview.applicationId));
+            e.interviewerName = names.value(e.interview.interviewerId);
+            records.push_back(QVariant::fromValue(e));
+        }
+        return records;
+    };
+    family.searchTexts = [](const QVariant& record) {
+        const auto e = record.value<InterviewEntry>();
+        return QStringList{e.candidateName, e.interviewerName, e.interview.location.value_or(QString()),
+                           e.interview.interviewType};
+    };
+    family.matchesFilter = [](const QVariant& record, const QString& filter) {
+        return record.value<InterviewEntry>().interview.status == filter;
+    };
+    family.card = [](const QVariant& record) { return interviewCard(record.value<InterviewEntry>()); };
+    family.emptyTitle = QStringLiteral("No interviews scheduled");
+    family.emptyHint = QStringLiteral("Schedule interviews for candidates");
+    family.emptyIcon = 0xe7ef;  // group
+    family.edit = [context](QWidget* parent, const QVariant& record) -> std::optional<QString> {
+        InterviewDialog dialog(context, record.value<InterviewEntry>().interview, parent);
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return dialog.successMessage();
+    };
+    auto* page = new HrRecordPage(std::move(family));
+    page->setObjectName(QStringLiteral("interviewsPage"));
+    HrCardMoves::attach(page, [context](const QVariant& record) {
+        return interviewMoves(context, record.value<InterviewEntry>().interview);
+    });
+    return page;
+}
+
+}  // namespace orvo
+
+#include "moc_interviews_page.cpp"

@@ -1,0 +1,186 @@
+#include "app/features/hr/pages/offers_page.h"
+
+#include "app/features/hr/pages/hr_card_moves.h"
+#include "app/features/hr/pages/hr_record_page.h"
+#include "app/features/hr/pages/offer_dialog.h"
+#include "app/features/hr/pages/recruiting_page_style.h"
+#include "app/features/hr/services/application_service.h"
+#include "app/features/hr/services/employee_service.h"
+#include "app/features/hr/services/offer_service.h"
+#include "app/services/money/currency_service.h"
+
+#include <QDateEdit>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+namespace {
+
+struct OfferEntry {
+    Offer offer;
+    QString candidateName;  // empty when the application or candidate is not listed
+    bool expired = false;  // as of the load
+};
+
+std::pair<char16_t, QColor> offerLook(const QString& status)
+{
+    using namespace TalentCardStyle;
+    if (status == QLatin1String("extended")) return {0xe923, blue};  // update
+    if (status == QLatin1String("accepted")) return {0xe86c, green};  // check_circle
+    if (status == QLatin1String("declined")) return {0xe5cd, amber};  // close
+    if (status == QLatin1String("withdrawn")) return {0xe166, red};  // undo
+    return {0xe54e, RecruitingPageStyle::indigo};  // local_offer
+}
+
+HrCard offerCard(const OfferEntry& e)
+{
+    const Offer& o = e.offer;
+    const auto [icon, color] = offerLook(o.status);
+    HrCard card;
+    card.title = e.candidateName.isEmpty() ? QStringLiteral("Unknown Candidate") : e.candidateName;
+    QStringList parts;
+    if (o.salary) {
+        QString money = CurrencyService::formatInOwnCurrency(o.currency.value_or(QString()), *o.salary);
+        if (o.employmentType) money += QStringLiteral(" • ") + Offer::employmentTypeLabel(*o.employmentType);
+        parts << money;
+    }
+    if (o.startDate) parts << QStringLiteral("Start: ") + RecruitingPageStyle::mediumDate(*o.startDate);
+    if (o.expiresAt)
+        parts << (e.expired ? QStringLiteral("Expired: ") : QStringLiteral("Expires: ")) +
+                     RecruitingPageStyle::mediumDate(*o.expiresAt);
+    if (o.notes && !o.notes->isEmpty()) parts << *o.notes;
+    card.subtitle = parts.join(QStringLiteral("  ·  "));
+    if (e.expired) {
+        card.chips << QStringLiteral("Expired");
+        card.chipColor = TalentCardStyle::red;
+    }
+    card.icon = icon;
+    card.accent = color;
+    card.badge = Offer::statusLabel(o.status);
+    card.badgeColor = color;
+    return card;
+}
+
+std::vector<HrCardMove> offerMoves(const HrServiceContext& context, const Offer& o)
+{
+    if (!o.isPending() && !o.isExtended()) return {};
+    const QString id = o.id;
+    const auto expires = o.expiresAt;
+    auto gone = [](bool changed, const QString& done) -> std::optional<QString> {
+        return changed ? done : HrCardMoves::goneMessage;
+    };
+    return {{QStringLiteral("Extend"), std::nullopt,
+             [context, id, expires, gone](QWidget* parent) -> std::optional<QString> {
+                 ExtendOfferDialog dialog(expires, context.now().toQDateTime().date(), parent);
+                 if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+                 return gone(OfferService(context).extendOffer(id, dialog.expiry()), QStringLiteral("Offer extended"));
+             }},
+            {QStringLiteral("Accept"),
+             QStringList{QStringLiteral("Accept Offer"),
+                         QStringLiteral("Are you sure you want to mark this offer as accepted? This will convert the "
+                                        "candidate to an employee."),
+                         QStringLiteral("Cancel"), QStringLiteral("Accept")},
+             [context, id, gone](QWidget*) {
+                 return gone(OfferService(context).acceptOffer(id), QStringLiteral("Offer accepted - candidate hired!"));
+             }},
+            {QStringLiteral("Decline"),
+             QStringList{QStringLiteral("Decline Offer"),
+                         QStringLiteral("Are you sure you want to mark this offer as declined?"),
+                         QStringLiteral("Cancel"), QStringLiteral("Decline")},
+             [context, id, gone](QWidget*) {
+                 return gone(OfferService(context).declineOffer(id), QStringLiteral("Offer declined"));
+             }},
+            {QStringLiteral("Withdraw"),
+             QStringList{QStringLiteral("Withdraw Offer"),
+                         QStringLiteral("Are you sure you want to withdraw this offer? This action cannot be undone."),
+                         QStringLiteral("Cancel"), QStringLiteral("Withdraw")},
+             [context, id, gone](QWidget*) {
+                 return gone(OfferService(context).withdrawOffer(id), QStringLiteral("Offer withdrawn"));
+             }}};
+}
+
+}  // namespace
+
+ExtendOfferDialog::ExtendOfferDialog(const std::optional<sql::DateTime>& current, const QDate& today, QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("extendOfferDialog"));
+    setWindowTitle(QStringLiteral("Extend Offer"));
+    setMinimumWidth(380);
+    auto* layout = new QVBoxLayout(this);
+    auto* title = new QLabel(QStringLiteral("Extend Offer"), this);
+    title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
+    layout->addWidget(title);
+    layout->addWidget(new QLabel(QStringLiteral("Set a new expiration date for the offer:"), this));
+    layout->addWidget(new QLabel(QStringLiteral("New Expiration Date"), this));
+    date_ = new QDateEdit(this);
+    date_->setCalendarPopup(true);
+    date_->setLocale(QLocale(QLocale::English));
+    date_->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    date_->setDateRange(today, QDate(2100, 1, 1));
+    const QDate start = current ? current->toQDateTime().date() : today.addDays(14);
+    date_->setDate(std::max(start, today));
+    layout->addWidget(date_);
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    buttons->addButton(QStringLiteral("Extend"), QDialogButtonBox::AcceptRole);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+}
+
+sql::DateTime ExtendOfferDialog::expiry() const
+{
+    return sql::DateTime::fromQDateTime(date_->date().startOfDay());
+}
+
+HrRecordPage* makeOffersPage(const HrServiceContext& context)
+{
+    HrRecordFamily family;
+    family.databasePath = context.databasePath();
+    family.load = [context](AppDatabase* db) {
+        const HrServiceContext here = context.withDatabase(*db);
+        QHash<QString, QString> candidates;
+        for (const Application& a : ApplicationService(here).getAllApplications()) candidates.insert(a.id, a.candidateId);
+        const auto names = RecruitingPageStyle::namesById(EmployeeService(here).getAllEmployees());
+        const sql::DateTime now = here.now();
+        std::vector<QVariant> records;
+        for (Offer& o : OfferService(here).getAllOffers()) {
+            OfferEntry e{std::move(o), {}, false};
+            if (candidates.contains(e.offer.applicationId))
+                e.candidateName = names.value(candidates.value(e.offer.applicationId));
+            e.expired = e.offer.isExpired(now);
+            records.push_back(QVariant::fromValue(e));
+        }
+        return records;
+    };
+    family.searchTexts = [](const QVariant& record) {
+        const auto e = record.value<OfferEntry>();
+        return QStringList{e.candidateName, e.offer.employmentType.value_or(QString()),
+                           e.offer.notes.value_or(QString())};
+    };
+    family.matchesFilter = [](const QVariant& record, const QString& filter) {
+        return record.value<OfferEntry>().offer.status == filter;
+    };
+    family.card = [](const QVariant& record) { return offerCard(record.value<OfferEntry>()); };
+    family.emptyTitle = QStringLiteral("No offers found");
+    family.emptyHint = QStringLiteral("Create job offers for candidates");
+    family.emptyIcon = 0xe54e;  // local_offer
+    family.edit = [context](QWidget* parent, const QVariant& record) -> std::optional<QString> {
+        OfferDialog dialog(context, record.value<OfferEntry>().offer, parent);
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return dialog.successMessage();
+    };
+    auto* page = new HrRecordPage(std::move(family));
+    page->setObjectName(QStringLiteral("offersPage"));
+    HrCardMoves::attach(page,
+                        [context](const QVariant& record) { return offerMoves(context, record.value<OfferEntry>().offer); });
+    return page;
+}
+
+}  // namespace orvo
+
+#include "moc_offers_page.cpp"

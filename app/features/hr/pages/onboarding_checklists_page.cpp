@@ -1,0 +1,68 @@
+#include "app/features/hr/pages/onboarding_checklists_page.h"
+
+#include "app/features/hr/pages/hr_record_page.h"
+#include "app/features/hr/pages/onboarding_checklist_dialog.h"
+#include "app/features/hr/pages/talent_card_style.h"
+#include "app/features/hr/services/onboarding_service.h"
+
+namespace orvo {
+
+namespace {
+
+HrCard checklistCard(const OnboardingChecklist& c)
+{
+    const QColor color = c.isActive ? TalentCardStyle::green : TalentCardStyle::grey;
+    HrCard card;
+    card.title = c.name;
+    QStringList parts;
+    if (c.role && !c.role->isEmpty()) parts << QStringLiteral("Role: ") + *c.role;
+    if (c.description && !c.description->isEmpty()) parts << *c.description;
+    card.subtitle = parts.join(QStringLiteral("  ·  "));
+    card.chips << (c.isActive ? QStringLiteral("Active") : QStringLiteral("Inactive"));
+    card.chipColor = color;
+    card.icon = 0xe065;  // checklist
+    card.accent = color;
+    return card;
+}
+
+}  // namespace
+
+HrRecordPage* makeOnboardingChecklistsPage(const HrServiceContext& context)
+{
+    HrRecordFamily family;
+    family.databasePath = context.databasePath();
+    family.load = [context](AppDatabase* db) {
+        std::vector<QVariant> records;
+        for (OnboardingChecklist& c : OnboardingService(context.withDatabase(*db)).getAllChecklists())
+            records.push_back(QVariant::fromValue(c));
+        return records;
+    };
+    family.searchTexts = [](const QVariant& record) {
+        const auto c = record.value<OnboardingChecklist>();
+        return QStringList{c.name, c.role.value_or(QString()), c.description.value_or(QString())};
+    };
+    family.card = [](const QVariant& record) { return checklistCard(record.value<OnboardingChecklist>()); };
+    family.emptyTitle = QStringLiteral("No onboarding checklists found");
+    family.emptyHint = QStringLiteral("Create checklists to streamline employee onboarding");
+    family.emptyIcon = 0xe065;  // checklist
+    family.edit = [context](QWidget* parent, const QVariant& record) -> std::optional<QString> {
+        OnboardingChecklistDialog dialog(context, record.value<OnboardingChecklist>(), parent);
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return dialog.successMessage();
+    };
+    family.deletion = HrDeletion{
+        QStringLiteral("Delete Checklist"),
+        [](const QVariant& record) {
+            return QStringLiteral("Are you sure you want to delete \"") + record.value<OnboardingChecklist>().name +
+                   QStringLiteral("\"?");
+        },
+        [context](const QVariant& record) {
+            return OnboardingService(context).deleteChecklist(record.value<OnboardingChecklist>().id);
+        },
+        QStringLiteral("Checklist deleted")};
+    auto* page = new HrRecordPage(std::move(family));
+    page->setObjectName(QStringLiteral("onboardingChecklistsPage"));
+    return page;
+}
+
+}  // namespace orvo

@@ -1,0 +1,51 @@
+// What the recruiting and onboarding pages share: the status colours, the
+// card date texts, and lookups from the loaded employees. Any thread (cards
+// are made on a worker).
+#pragma once
+
+#include "app/features/hr/models/employee.h"
+#include "app/features/hr/pages/talent_card_style.h"
+
+#include <QHash>
+
+#include <optional>
+#include <vector>
+
+namespace orvo::RecruitingPageStyle {
+
+inline const QColor indigo{0x4F, 0x46, 0xE5};
+
+// Full names by employee id.
+[[nodiscard]] inline QHash<QString, QString> namesById(const std::vector<Employee>& employees)
+{
+    QHash<QString, QString> names;
+    for (const Employee& e : employees) names.insert(e.id, e.fullName());
+    return names;
+}
+
+[[nodiscard]] inline QString mediumDate(const sql::DateTime& value)
+{
+    return TalentCardStyle::mediumDate(value);
+}
+
+// "2026-03-05" of a stored day, empty for none.
+[[nodiscard]] inline QString isoDay(const std::optional<sql::DateTime>& value)
+{
+    return value ? value->toQDateTime().date().toString(Qt::ISODate) : QString();
+}
+
+// The local start of the day typed as "yyyy-MM-dd"; none when blank.
+// `ok` turns false for text that is not such a day.
+[[nodiscard]] inline std::optional<sql::DateTime> dayFromText(const QString& text, bool* ok = nullptr)
+{
+    if (ok) *ok = true;
+    if (text.trimmed().isEmpty()) return std::nullopt;
+    const QDate day = QDate::fromString(text.trimmed(), Qt::ISODate);
+    if (!day.isValid()) {
+        if (ok) *ok = false;
+        return std::nullopt;
+    }
+    return sql::DateTime::fromQDateTime(day.startOfDay());
+}
+
+}  // namespace orvo::RecruitingPageStyle

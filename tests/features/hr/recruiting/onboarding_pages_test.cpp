@@ -1,0 +1,127 @@
+// The onboarding tabs offscreen on a real business file: checklist cards and
+// their dialog's switch, task groups with their counts and unknown
+// employees, badges and late due lines, the status filter, ticking, and the
+// task dialog's lists.
+#include "app/features/hr/pages/onboarding_checklist_dialog.h"
+#include "app/features/hr/pages/onboarding_checklists_page.h"
+#include "app/features/hr/pages/onboarding_task_dialog.h"
+#include "app/features/hr/pages/onboarding_tasks_page.h"
+#include "app/features/hr/pages/talent_card_style.h"
+#include "app/features/hr/services/onboarding_service.h"
+#include "tests/features/hr/recruiting/recruiting_page_fixture.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+using namespace orvo;
+
+namespace {
+
+class OnboardingPages : public test::RecruitingPageFixture {
+public:
+    void addChecklist(const QString& id, const QString& name, bool active = true, std::optional<QString> role = {})
+    {
+        db->connection().execute(
+            "INSERT INTO onboarding_checklists (id, name, role, is_active, updated_at) VALUES (?, ?, ?, ?, ?)",
+            {id, name, role, active, now});
+    }
+    void addTask(const QString& title, const QString& employee, const QString& status,
+                 std::optional<sql::DateTime> due = std::nullopt, int order = 0)
+    {
+        db->connection().execute("INSERT INTO onboarding_tasks (id, employee_id, checklist_id, title, status, "
+                                 "due_date, sort_order, updated_at) VALUES (?, ?, 'c1', ?, ?, ?, ?, ?)",
+                                 {title, employee, title, status, due, order, now});
+    }
+};
+
+TEST_F(OnboardingPages, ChecklistCardsAndSwitch)
+{
+    addChecklist("c1", "Sales start", false, QStringLiteral("Sales"));
+    addChecklist("c2", "Developers", true);
+    auto page = open(makeOnboardingChecklistsPage(context()));
+    grabBoth(page.get(), "hr_onboarding_checklists_page");
+    EXPECT_EQ(titles(*page), QStringList({"Developers", "Sales start"}));
+    const auto& inactive = page->listModel()->cardAt(1);
+    EXPECT_EQ(inactive.chips, QStringList{"Inactive"});
+    EXPECT_EQ(inactive.subtitle, "Role: Sales");
+    EXPECT_FALSE(page->listModel()->cardAt(0).subtitle.contains("Role:"));
+    EXPECT_EQ(titlesUnder(*page, "sal"), QStringList{"Sales start"});
+
+    OnboardingChecklistDialog dialog(context(), std::nullopt);
+    EXPECT_EQ(dialog.activeSubtitle(), "This checklist can be used for new employees");
+    dialog.activeField()->setChecked(false);
+    EXPECT_EQ(dialog.activeSubtitle(), "This checklist is disabled");
+    test::grabToPng(&dialog, "hr_onboarding_checklist_dialog");
+    dialog.nameField()->setText(QStringLiteral("Ops"));
+    dialog.roleField()->setText(QStringLiteral("   "));
+    dialog.submit();
+    EXPECT_EQ(text("SELECT COALESCE(role, 'none') || is_active FROM onboarding_checklists WHERE name = 'Ops'"), "none0");
+}
+
+TEST_F(OnboardingPages, TaskGroupsCountsBadgesAndFilter)
+{
+    addEmployee("e1", "One");
+    addEmployee("e2", "Two");
+    addChecklist("c1", "Base");
+    const auto yesterday = sql::DateTime::fromLocal(2026, 6, 14);
+    addTask("b-late", "e2", "pending", yesterday);
+    addTask("b-done1", "e2", "completed", std::nullopt, 1);
+    addTask("b-done2", "e2", "completed", std::nullopt, 2);
+    addTask("b-prog", "e2", "in_progress", std::nullopt, 3);
+    addTask("b-stored", "e2", "overdue", std::nullopt, 4);
+    addTask("a-today", "e1", "pending", sql::DateTime::fromLocal(2026, 6, 15));
+    db->connection().execute("PRAGMA foreign_keys = OFF");
+    addTask("z-orphan", "ghost", "pending");
+    db->connection().execute("PRAGMA foreign_keys = ON");
+    auto page = open(makeOnboardingTasksPage(context()));
+    grabBoth(page.get(), "hr_onboarding_tasks_page");
+    const QStringList all = titles(*page);
+    ASSERT_EQ(all.size(), 10);
+    EXPECT_EQ(all[0], "(F)  Fe1 One    0/1");
+    EXPECT_EQ(all[2], "(F)  Fe2 Two    2/5");
+    EXPECT_EQ(all[8], "(?)  Unknown Employee    0/1");
+    const auto& late = page->listModel()->cardAt(rowOf(*page, "b-late"));
+    EXPECT_EQ(late.badge, "Pending");
+    EXPECT_EQ(late.accent, TalentCardStyle::red);
+    const auto& today = page->listModel()->cardAt(rowOf(*page, "a-today"));
+    EXPECT_NE(today.accent, TalentCardStyle::red);
+    const auto& stored = page->listModel()->cardAt(rowOf(*page, "b-stored"));
+    EXPECT_EQ(stored.badge, "Overdue");
+    EXPECT_FALSE(stored.subtitle.contains("Due:"));
+    const QStringList pending = titlesUnder(*page, "", QStringLiteral("pending"));
+    EXPECT_FALSE(pending.contains("b-prog"));
+    EXPECT_FALSE(pending.contains("b-stored"));
+    EXPECT_TRUE(pending.contains("b-late"));
+    page->setValues({});
+
+    page->activate(rowOf(*page, "b-late"), HrCardAction::complete);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !page->isLoading(); }));
+    EXPECT_EQ(text("SELECT status || (completed_at IS NOT NULL) FROM onboarding_tasks WHERE id = 'b-late'"),
+              "completed1");
+    move(*page, rowOf(*page, "b-late"), "Mark as Pending");
+    EXPECT_EQ(text("SELECT status || COALESCE(completed_at, '-') FROM onboarding_tasks WHERE id = 'b-late'"),
+              "pending-");
+}
+
+TEST_F(OnboardingPages, TaskDialogOffersActiveChecklistsOnly)
+{
+    addEmployee("e1", "One");
+    addChecklist("c1", "Base");
+    addChecklist("c2", "Old", false);
+    OnboardingTaskDialog dialog(context());
+    test::grabToPng(&dialog, "hr_onboarding_task_dialog");
+    EXPECT_EQ(dialog.checklistField()->count(), 1);
+    EXPECT_EQ(dialog.categoryField()->value().value_or(""), "HR");
+    dialog.employeeField()->select(QStringLiteral("e1"));
+    dialog.checklistField()->select(QStringLiteral("c1"));
+    dialog.titleField()->setText(QStringLiteral("Badge"));
+    dialog.dueField()->setText(QStringLiteral("tomorrow"));
+    EXPECT_FALSE(dialog.validate());
+    dialog.dueField()->setText(QStringLiteral("2026-06-20"));
+    dialog.submit();
+    EXPECT_EQ(text("SELECT title || status || sort_order FROM onboarding_tasks"), "Badgepending0");
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+// Opens a record page of the recruiting or onboarding tabs offscreen over
+// the fixture's file, answers its questions from a script, and reads what
+// its cards and snackbar say.
+#pragma once
+
+#include "app/features/hr/pages/hr_card_moves.h"
+#include "app/features/hr/pages/hr_record_list_model.h"
+#include "app/features/hr/pages/hr_record_page.h"
+#include "tests/features/hr/recruiting/recruiting_fixture.h"
+#include "tests/support/screenshot.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+namespace orvo::test {
+
+class RecruitingPageFixture : public RecruitingFixture {
+public:
+    std::unique_ptr<HrRecordPage> open(HrRecordPage* raw, const QString& search = {},
+                                       std::optional<QString> filter = std::nullopt)
+    {
+        std::unique_ptr<HrRecordPage> page(raw);
+        page->setConfirm([this](QWidget*, const QString&, const QString& text) {
+            asked << text;
+            return answer;
+        });
+        if (auto* moves = HrCardMoves::of(page.get()))
+            moves->setAsk([this](QWidget*, const QStringList& question) {
+                asked << question.value(1);
+                return answer;
+            });
+        messages = std::make_unique<QSignalSpy>(page.get(), &HrTabPage::messageRequested);
+        page->resize(900, 560);
+        page->show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !page->isLoading(); }));
+        page->setValues(HrPageValues{search, std::move(filter)});
+        return page;
+    }
+    // Runs a move and waits for the reload it starts.
+    void move(HrRecordPage& page, int row, const QString& label)
+    {
+        ASSERT_TRUE(HrCardMoves::of(&page)->run(row, label)) << label.toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !page.isLoading(); }));
+    }
+    [[nodiscard]] static QStringList titles(const HrRecordPage& page)
+    {
+        QStringList out;
+        for (int i = 0; i < page.listModel()->rowCount(); ++i) out << page.listModel()->cardAt(i).title;
+        return out;
+    }
+    [[nodiscard]] static QStringList titlesUnder(HrRecordPage& page, const QString& search,
+                                                 std::optional<QString> filter = std::nullopt)
+    {
+        page.setValues(HrPageValues{search, std::move(filter)});
+        return titles(page);
+    }
+    [[nodiscard]] static int rowOf(const HrRecordPage& page, const QString& title)
+    {
+        for (int i = 0; i < page.listModel()->rowCount(); ++i)
+            if (page.listModel()->cardAt(i).title == title) return i;
+        ADD_FAILURE() << "no card " << title.toStdString();
+        return -1;
+    }
+    [[nodiscard]] static QStringList moveLabels(HrRecordPage& page, int row)
+    {
+        QStringList out;
+        for (const HrCardMove& m : HrCardMoves::of(&page)->movesAt(row)) out << m.label;
+        return out;
+    }
+    [[nodiscard]] QString lastMessage() const
+    {
+        return messages && !messages->isEmpty() ? messages->last().at(0).toString() : QString();
+    }
+    static void grabBoth(QWidget* widget, const QString& name)
+    {
+        grabToPng(widget, name);
+        widget->setLayoutDirection(Qt::RightToLeft);
+        grabToPng(widget, name + QStringLiteral("_rtl"));
+        widget->setLayoutDirection(Qt::LeftToRight);
+    }
+
+    QStringList asked;
+    bool answer = true;
+    std::unique_ptr<QSignalSpy> messages;
+};
+
+}  // namespace orvo::test

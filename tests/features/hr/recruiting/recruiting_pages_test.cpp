@@ -1,0 +1,224 @@
+// The recruiting tabs offscreen on a real business file: what the cards say,
+// searches and filters, the moves each card offers and what they write and
+// report, and the dialogs' lists, defaults, checks and stored edits.
+#include "app/features/hr/pages/application_dialog.h"
+#include "app/features/hr/pages/applications_page.h"
+#include "app/features/hr/pages/interview_dialog.h"
+#include "app/features/hr/pages/interviews_page.h"
+#include "app/features/hr/pages/job_requisition_dialog.h"
+#include "app/features/hr/pages/job_requisitions_page.h"
+#include "app/features/hr/pages/offer_dialog.h"
+#include "app/features/hr/pages/offers_page.h"
+#include "app/features/hr/services/application_service.h"
+#include "app/features/hr/services/interview_service.h"
+#include "app/features/hr/services/offer_service.h"
+#include "app/features/hr/services/requisition_service.h"
+#include "tests/features/hr/recruiting/recruiting_page_fixture.h"
+
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace orvo;
+
+namespace {
+
+class RecruitingPages : public test::RecruitingPageFixture {
+public:
+    void setNumber(const QString& id, std::optional<QString> number)
+    {
+        db->connection().execute("UPDATE job_requisitions SET requisition_number = ? WHERE id = ?", {number, id});
+    }
+    QString addOffer(const QString& application, std::optional<double> salary, const QString& currency,
+                     std::optional<sql::DateTime> expires = std::nullopt, const QString& type = "full_time")
+    {
+        OfferFields f;
+        f.salary = salary;
+        f.currency = currency;
+        f.employmentType = type;
+        f.expiresAt = expires;
+        return OfferService(context()).createOffer(application, f).id;
+    }
+};
+
+TEST_F(RecruitingPages, RequisitionCardsSearchAndMoves)
+{
+    seed();
+    setNumber("r1", QStringLiteral("REQ-260303-0007"));
+    addRequisition("r2", "draft");
+    addRequisition("r3", "pending_approval");
+    setNumber("r3", QStringLiteral("REQ-260303-0009"));
+    auto page = open(makeJobRequisitionsPage(context()));
+    grabBoth(page.get(), "hr_job_requisitions_page");
+    EXPECT_EQ(titlesUnder(*page, "req-", std::nullopt).size(), 2);
+    EXPECT_EQ(titlesUnder(*page, "dev-1").size(), 3);  // by position code
+    EXPECT_EQ(titlesUnder(*page, "", QStringLiteral("draft")), QStringList{"REQ-PENDING"});
+    page->setValues({});
+    EXPECT_EQ(moveLabels(*page, rowOf(*page, "REQ-PENDING")), QStringList{"Submit for Approval"});
+    EXPECT_EQ(moveLabels(*page, rowOf(*page, "REQ-260303-0007")), QStringList({"Mark as Filled", "Cancel"}));
+
+    move(*page, rowOf(*page, "REQ-260303-0009"), "Approve");
+    EXPECT_EQ(lastMessage(), "Requisition approved and opened");
+    const auto approved = *RequisitionService(context()).getRequisitionById("r3");
+    EXPECT_EQ(approved.status, "open");
+    EXPECT_TRUE(approved.approvedAt && approved.openDate);
+    EXPECT_FALSE(approved.approvedById.has_value());
+
+    answer = false;
+    const QString before = text("SELECT status || updated_at FROM job_requisitions WHERE id = 'r1'");
+    ASSERT_TRUE(HrCardMoves::of(page.get())->run(rowOf(*page, "REQ-260303-0007"), "Mark as Filled"));
+    EXPECT_EQ(asked.last(), "Mark this requisition as filled?");
+    EXPECT_EQ(text("SELECT status || updated_at FROM job_requisitions WHERE id = 'r1'"), before);
+    EXPECT_EQ(text("SELECT close_date FROM job_requisitions WHERE id = 'r1'"), "<null>");
+}
+
+TEST_F(RecruitingPages, RequisitionDialogKeepsAFilledPositionAndStoresEdits)
+{
+    seed();
+    addPosition("p2", "OPS-2");
+    db->connection().execute("UPDATE positions SET status = 'filled' WHERE id = 'p1'");
+    db->connection().execute("UPDATE positions SET status = 'vacant' WHERE id = 'p2'");
+    JobRequisitionDialog dialog(context(), *RequisitionService(context()).getRequisitionById("r1"));
+    test::grabToPng(&dialog, "hr_job_requisition_dialog_edit");
+    EXPECT_EQ(dialog.positionField()->itemText(0), "DEV-1");
+    EXPECT_FALSE(dialog.positionField()->isEnabled());
+    EXPECT_EQ(dialog.positionField()->value().value_or(""), "p1");
+    dialog.notesField()->setPlainText(QStringLiteral("  new notes "));
+    dialog.submit();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(text("SELECT notes FROM job_requisitions WHERE id = 'r1'"), "new notes");
+
+    JobRequisitionDialog create(context(), std::nullopt);
+    test::grabToPng(&create, "hr_job_requisition_dialog_add");
+    EXPECT_EQ(create.positionField()->count(), 1);  // vacant only
+}
+
+TEST_F(RecruitingPages, ApplicationMovesKeepNotesAndEditsStoreThem)
+{
+    seed();
+    setNumber("r1", QStringLiteral("REQ-1"));
+    addApplication("a1", "screening");
+    addApplication("a2", "hired", "e1");
+    auto page = open(makeApplicationsPage(context()));
+    grabBoth(page.get(), "hr_applications_page");
+    const int hired = rowOf(*page, "Fe1 Manager");
+    EXPECT_EQ(moveLabels(*page, hired), QStringList({"Move to Applied", "Move to Screening", "Move to Interview",
+                                                    "Move to Offer", "Mark as Rejected"}));
+    move(*page, rowOf(*page, "Fe2 Candidate"), "Move to Interview");
+    EXPECT_EQ(lastMessage(), "Application moved to Interview");
+    EXPECT_EQ(text("SELECT stage || '/' || notes FROM applications WHERE id = 'a1'"), "interview/keep me");
+    EXPECT_EQ(titlesUnder(*page, "req-1").size(), 2);
+    EXPECT_EQ(titlesUnder(*page, "", QStringLiteral("hired")), QStringList{"Fe1 Manager"});
+
+    ApplicationDialog dialog(context(), *ApplicationService(context()).getApplicationById("a1"));
+    test::grabToPng(&dialog, "hr_application_dialog_edit");
+    EXPECT_FALSE(dialog.candidateField()->isEnabled());
+    EXPECT_EQ(dialog.stageField()->value().value_or(""), "interview");
+    dialog.notesField()->clear();
+    dialog.submit();
+    EXPECT_EQ(text("SELECT notes IS NOT NULL AND notes = '' FROM applications WHERE id = 'a1'"), "1");
+}
+
+TEST_F(RecruitingPages, InterviewCardsDialogAndCompletion)
+{
+    seed();
+    addApplication("a1", "screening");
+    addApplication("a2", "applied");
+    addApplication("a3", "interview");
+    InterviewService(context()).scheduleInterview("a1", {"onsite", "e1", QStringLiteral("Room 4"), now});
+    auto page = open(makeInterviewsPage(context()));
+    grabBoth(page.get(), "hr_interviews_page");
+    EXPECT_EQ(titlesUnder(*page, "onsite").size(), 1);
+    EXPECT_EQ(titlesUnder(*page, "On-site").size(), 0);
+    page->setValues({});
+    EXPECT_EQ(moveLabels(*page, 0), QStringList({"Complete", "Cancel"}));
+
+    InterviewDialog dialog(context(), std::nullopt);
+    test::grabToPng(&dialog, "hr_interview_dialog_add");
+    EXPECT_EQ(dialog.combinedDateTime(), sql::DateTime::fromLocal(2026, 6, 16, 10, 0));
+    EXPECT_EQ(dialog.applicationField()->count(), 2);  // a1 (now interview) and a3
+    dialog.timeField()->setText(QStringLiteral("25:99"));
+    EXPECT_FALSE(dialog.validate());
+
+    CompleteInterviewDialog complete;
+    test::grabToPng(&complete, "hr_complete_interview_dialog");
+    EXPECT_FALSE(complete.completeButton()->isEnabled());
+    complete.feedbackField()->setPlainText(QStringLiteral("   "));
+    EXPECT_FALSE(complete.completeButton()->isEnabled());
+    complete.feedbackField()->setPlainText(QStringLiteral(" good "));
+    EXPECT_TRUE(complete.completeButton()->isEnabled());
+    EXPECT_FALSE(complete.rating().has_value());
+    complete.setRating(4);
+    EXPECT_EQ(complete.rating(), 4);
+}
+
+TEST_F(RecruitingPages, OfferCardsMoneyExpiryAndAcceptance)
+{
+    seed();
+    addApplication("a1", "interview");
+    addApplication("a2", "interview", "e1");
+    addOffer("a1", 50000, "EUR", sql::DateTime::fromLocal(2026, 6, 15));
+    now = sql::DateTime::fromMSecsSinceEpoch(now.toMSecsSinceEpoch() + 1000);
+    const QString orphan = addOffer("a2", 50000, "USD", sql::DateTime::fromLocal(2026, 6, 14), "contract");
+    auto page = open(makeOffersPage(context()));
+    grabBoth(page.get(), "hr_offers_page");
+    const auto& eur = page->listModel()->cardAt(rowOf(*page, "Fe2 Candidate"));
+    EXPECT_TRUE(eur.subtitle.startsWith("50,000.00 EUR • Full-time")) << eur.subtitle.toStdString();
+    EXPECT_TRUE(eur.subtitle.contains("Expires: Jun 15, 2026"));
+    const auto& usd = page->listModel()->cardAt(rowOf(*page, "Fe1 Manager"));
+    EXPECT_TRUE(usd.subtitle.startsWith("$50,000.00 • Contract")) << usd.subtitle.toStdString();
+    EXPECT_TRUE(usd.subtitle.contains("Expired: Jun 14, 2026"));
+    EXPECT_EQ(titlesUnder(*page, "full"), QStringList{"Fe2 Candidate"});
+    EXPECT_TRUE(titlesUnder(*page, "Full-time").isEmpty());
+    page->setValues({});
+
+    db->connection().execute("UPDATE applications SET deleted_at = updated_at WHERE id = 'a2'");
+    move(*page, rowOf(*page, "Fe1 Manager"), "Accept");
+    EXPECT_EQ(lastMessage(), "Error: The offer's application no longer exists");
+    EXPECT_EQ(text("SELECT status FROM offers WHERE id = ?", {orphan}), "pending");
+
+    db->connection().execute("UPDATE offers SET deleted_at = updated_at, id = 'moved' WHERE id = ?", {orphan});
+    move(*page, rowOf(*page, "Fe1 Manager"), "Withdraw");
+    EXPECT_EQ(lastMessage(), HrCardMoves::goneMessage);
+
+    ExtendOfferDialog extend(std::nullopt, QDate(2026, 6, 15));
+    test::grabToPng(&extend, "hr_extend_offer_dialog");
+    EXPECT_EQ(extend.expiry(), sql::DateTime::fromLocal(2026, 6, 29));
+}
+
+TEST_F(RecruitingPages, OfferDialogRefusesAnUnreadableSalaryAndStoresEdits)
+{
+    seed();
+    addApplication("a1", "interview");
+    addApplication("a9", "rejected");
+    OfferDialog add(context(), std::nullopt);
+    test::grabToPng(&add, "hr_offer_dialog_add");
+    EXPECT_EQ(add.applicationField()->count(), 1);
+    add.applicationField()->select(QStringLiteral("a1"));
+    add.salaryField()->setText(QStringLiteral("50,000"));
+    add.submit();
+    EXPECT_NE(add.result(), QDialog::Accepted);
+    EXPECT_FALSE(add.fieldError("salary").isEmpty());
+    EXPECT_EQ(count("offers"), 0);
+    add.salaryField()->setText(QStringLiteral("50000"));
+    add.currencyField()->select(QStringLiteral("EUR"));
+    add.submit();
+    EXPECT_EQ(add.result(), QDialog::Accepted);
+    EXPECT_EQ(text("SELECT salary || ' ' || currency FROM offers"), "50000.0 EUR");
+
+    OfferDialog edit(context(), OfferService(context()).getAllOffers().front());
+    EXPECT_FALSE(edit.applicationField()->isEnabled());
+    EXPECT_EQ(edit.salaryField()->text(), "50000.00");
+    edit.salaryField()->setText(QStringLiteral("52000"));
+    edit.expiresField()->setText(QStringLiteral("2026-07-01"));
+    edit.submit();
+    EXPECT_EQ(edit.result(), QDialog::Accepted);
+    const auto stored = OfferService(context()).getAllOffers().front();
+    EXPECT_EQ(stored.salary, 52000);
+    EXPECT_EQ(stored.expiresAt, sql::DateTime::fromLocal(2026, 7, 1));
+}
+
+}  // namespace
