@@ -1,6 +1,8 @@
 #include "app/features/hr/pages/hr_main_page.h"
 
 #include "app/data/app_database.h"
+#include "app/features/hr/pages/accrual_rule_dialog.h"
+#include "app/features/hr/pages/payroll_export_dialog.h"
 #include "app/features/hr/pages/calibration_session_dialog.h"
 #include "app/features/hr/pages/career_path_dialog.h"
 #include "app/features/hr/pages/department_dialog.h"
@@ -88,6 +90,8 @@ void HrMainPage::installDialogs()
     setAddDialog(QStringLiteral("add_job"), addDialog<JobDialog>(this));
     setAddDialog(QStringLiteral("add_position"), addDialog<PositionDialog>(this));
     setAddDialog(QStringLiteral("add_holiday"), addDialog<HolidayDialog>(this));
+    setAddDialog(QStringLiteral("add_accrual_rule"), addDialog<AccrualRuleDialog>(this));
+    setAddDialog(QStringLiteral("add_payroll_export"), addDialog<PayrollExportDialog>(this));
     setAddDialog(QStringLiteral("add_calibration_session"), addDialog<CalibrationSessionDialog>(this));
     setAddDialog(QStringLiteral("add_talent_pool"), addDialog<TalentPoolDialog>(this));
     setAddDialog(QStringLiteral("add_career_path"), addDialog<CareerPathDialog>(this));

@@ -1,6 +1,11 @@
 #include "app/features/hr/pages/hr_tab_registry.h"
 
 #include "app/data/app_database.h"
+#include "app/features/hr/pages/accrual_rules_page.h"
+#include "app/features/hr/pages/leave_management_page.h"
+#include "app/features/hr/pages/pay_records_pages.h"
+#include "app/features/hr/pages/payroll_exports_page.h"
+#include "app/features/hr/pages/time_attendance_page.h"
 #include "app/features/hr/pages/calibration_sessions_page.h"
 #include "app/features/hr/pages/career_paths_page.h"
 #include "app/features/hr/pages/departments_page.h"
@@ -117,20 +122,26 @@ std::vector<HrTabCategory> buildCategories()
                  signedIn(makePositionsPage)),
     }});
     c.push_back({t("Time", "الوقت"), QColor(0x10, 0xB9, 0x81), {
-        tab(t("Attendance", "الحضور"), takesNothing, std::nullopt, nullptr, none),
-        tab(t("Leave", "الإجازات"), takesNothing, t("Request Leave", "طلب إجازة"), nullptr, none),
+        withPage(tab(t("Attendance", "الحضور"), takesNothing, std::nullopt, nullptr, none),
+                 signedIn(makeTimeAttendancePage)),
+        withPage(tab(t("Leave", "الإجازات"), takesNothing, t("Request Leave", "طلب إجازة"), nullptr, none),
+                 signedIn(makeLeaveManagementPage)),
         withPage(tab(t("Holidays", "العطلات"), kSearchRefresh, t("Add Holiday", "إضافة عطلة"), "add_holiday", search),
                  signedIn(makeHolidaysPage)),
-        tab(t("Accrual Rules", "قواعد الاستحقاق"), kSearchRefresh, t("Add Accrual Rule", "إضافة قاعدة استحقاق"),
-            "add_accrual_rule", search),
+        withPage(tab(t("Accrual Rules", "قواعد الاستحقاق"), kSearchRefresh,
+                     t("Add Accrual Rule", "إضافة قاعدة استحقاق"), "add_accrual_rule", search),
+                 signedIn(makeAccrualRulesPage)),
     }});
     c.push_back({t("Payroll", "الرواتب"), QColor(0xF5, 0x9E, 0x0B), {
-        tab(t("Payslips", "قسائم الرواتب"), takesSearch, std::nullopt, nullptr, search),
-        tab(t("Benefits", "المزايا"), takesSearch, t("Add Benefit", "إضافة ميزة"), nullptr, search),
-        tab(t("Payroll Exports", "تصدير الرواتب"), kSearchFilterRefresh, t("Create Export", "إنشاء تصدير"),
-            "add_payroll_export", search | filterMenu,
-            statusOptions({{"pending", "Pending"}, {"exported", "Exported"}, {"confirmed", "Confirmed"},
-                           {"error", "Error"}})),
+        withPage(tab(t("Payslips", "قسائم الرواتب"), takesSearch, std::nullopt, nullptr, search),
+                 signedIn(makePayslipsPage)),
+        withPage(tab(t("Benefits", "المزايا"), takesSearch, t("Add Benefit", "إضافة ميزة"), nullptr, search),
+                 signedIn(makeBenefitsPage)),
+        withPage(tab(t("Payroll Exports", "تصدير الرواتب"), kSearchFilterRefresh, t("Create Export", "إنشاء تصدير"),
+                     "add_payroll_export", search | filterMenu,
+                     statusOptions({{"pending", "Pending"}, {"exported", "Exported"}, {"confirmed", "Confirmed"},
+                                    {"error", "Error"}})),
+                 signedIn(makePayrollExportsPage)),
     }});
     std::vector<HrFilterOption> goalOptions{{QStringLiteral("all"), kAllStatus},
                                             {QStringLiteral("active"), t("Active", "نشط")},

@@ -1,6 +1,8 @@
 #include "app/features/hr/services/hr_service_context.h"
 
 #include "app/core/app_logger.h"
+#include "app/core/env_config.h"
+#include "app/core/user_session.h"
 #include "app/data/app_database.h"
 #include "base/sqlite/connection.h"
 #include "base/sqlite/sql_error.h"
@@ -14,7 +16,23 @@ HrServiceContext HrServiceContext::forSignedInUser()
     context.db = &AppDatabase::getInstance();
     context.now = [] { return sql::DateTime::currentDateTime(); };
     context.requestSync = [] { AutoSyncService::instance().triggerEmployeeSync(); };
+    const auto session = UserSession::current();
+    context.signedInEmail = [email = signInEmail(session ? session->username() : QString(),
+                                                 EnvConfig::current().value(QStringLiteral("AUTH_EMAIL_DOMAIN")))] {
+        return email;
+    };
     return context;
+}
+
+std::optional<QString> HrServiceContext::signInEmail(const QString& username, const QString& emailDomain)
+{
+    const QString name = username.trimmed();
+    if (name.isEmpty()) return std::nullopt;
+    // A user name that is already an address is signed in with as it is.
+    if (name.contains(QLatin1Char('@'))) return name;
+    const QString domain = emailDomain.trimmed();
+    if (domain.isEmpty()) return std::nullopt;
+    return name + QLatin1Char('@') + domain;
 }
 
 QString HrServiceContext::databasePath() const

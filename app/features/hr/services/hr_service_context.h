@@ -32,9 +32,14 @@ struct HrServiceContext {
     // user to an employee (SignedInEmployee).
     std::function<std::optional<QString>()> signedInEmail;
 
-    // The signed-in user's file, the local time and the people-data sync.
-    // Throws NoOpenDatabaseError when nobody is signed in.
+    // The signed-in user's file, the local time, the people-data sync and the
+    // sign-in e-mail of the session open now (kept, so a later user never
+    // answers for this one). Throws NoOpenDatabaseError when nobody is signed in.
     [[nodiscard]] static HrServiceContext forSignedInUser();
+    // The e-mail a user signs in with: the user name at the deployment's
+    // AUTH_EMAIL_DOMAIN (the address the hosted backend knows), or the user
+    // name itself when it is already an address; none without either.
+    [[nodiscard]] static std::optional<QString> signInEmail(const QString& username, const QString& emailDomain);
 
     [[nodiscard]] AppDatabase& database() const { return *db; }
     // The same clock and sync request over `other`.

@@ -1,0 +1,135 @@
+#include "app/features/hr/models/timesheet.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace orvo {
+
+TimeEntry TimeEntry::fromData(const db::TimeEntry& row)
+{
+    TimeEntry e;
+    e.id = row.id;
+    e.remoteId = row.remoteId;
+    e.timesheetId = row.timesheetId;
+    e.date = row.date;
+    e.hours = row.hours;
+    e.payCode = row.payCode;
+    e.notes = row.notes;
+    e.updatedAt = row.updatedAt;
+    e.deletedAt = row.deletedAt;
+    e.isPushed = row.isPushed;
+    return e;
+}
+
+db::TimeEntriesCompanion TimeEntry::toCompanion(const sql::DateTime& now) const
+{
+    auto c = db::TimeEntriesCompanion::insert(id.value_or(QString()), timesheetId, date);
+    if (!id) c.id = sql::Value<QString>();
+    c.remoteId = remoteId;
+    c.hours = hours;
+    c.payCode = payCode;
+    c.notes = notes;
+    c.updatedAt = updatedAt.value_or(now);
+    c.deletedAt = deletedAt;
+    c.isPushed = isPushed;
+    return c;
+}
+
+TimeEntry TimeEntry::copyWith(const QString& newId) const
+{
+    TimeEntry e = *this;
+    e.id = newId;
+    return e;
+}
+
+QString TimeEntry::formattedHours(double hours)
+{
+    // Whole minutes first, so 7.999 reads 8:00 and never 7:60.
+    const long long minutes = std::llround(hours * 60.0);
+    const long long whole = std::llabs(minutes);
+    return QString::fromLatin1(minutes < 0 ? "-" : "") + QString::number(whole / 60) + QLatin1Char(':') +
+           QStringLiteral("%1").arg(whole % 60, 2, 10, QLatin1Char('0'));
+}
+
+std::optional<double> TimeEntry::parseHours(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return 0.0;
+    double hours = 0;
+    if (t.contains(QLatin1Char(':'))) {
+        static const QRegularExpression clock(QStringLiteral("^(\\d{1,2}):(\\d{1,2})$"));
+        const auto match = clock.match(t);
+        if (!match.hasMatch()) return std::nullopt;
+        const int minutes = match.captured(2).toInt();
+        if (minutes >= 60) return std::nullopt;
+        hours = match.captured(1).toInt() + minutes / 60.0;
+    } else {
+        bool ok = false;
+        hours = t.toDouble(&ok);
+        if (!ok || !std::isfinite(hours)) return std::nullopt;
+    }
+    if (hours < 0 || hours > 24) return std::nullopt;
+    return hours;
+}
+
+Timesheet Timesheet::fromData(const db::Timesheet& row)
+{
+    Timesheet t;
+    t.id = row.id;
+    t.remoteId = row.remoteId;
+    t.employeeId = row.employeeId;
+    t.weekStartDate = row.weekStartDate;
+    t.status = row.status;
+    t.approverId = row.approverId;
+    t.submittedAt = row.submittedAt;
+    t.approvedAt = row.approvedAt;
+    t.notes = row.notes;
+    t.createdAt = row.createdAt;
+    t.updatedAt = row.updatedAt;
+    t.deletedAt = row.deletedAt;
+    t.isPushed = row.isPushed;
+    return t;
+}
+
+db::TimesheetsCompanion Timesheet::toCompanion(const sql::DateTime& now) const
+{
+    auto c = db::TimesheetsCompanion::insert(id, employeeId, weekStartDate);
+    c.remoteId = remoteId;
+    c.status = status;
+    c.approverId = approverId;
+    c.submittedAt = submittedAt;
+    c.approvedAt = approvedAt;
+    c.notes = notes;
+    c.createdAt = createdAt.value_or(now);
+    c.updatedAt = updatedAt.value_or(now);
+    c.deletedAt = deletedAt;
+    c.isPushed = isPushed;
+    return c;
+}
+
+Timesheet Timesheet::copyWith(std::vector<TimeEntry> newEntries) const
+{
+    Timesheet t = *this;
+    t.entries = std::move(newEntries);
+    return t;
+}
+
+double Timesheet::totalHours() const
+{
+    double total = 0;
+    for (const auto& e : entries) total += e.hours;
+    return total;
+}
+
+QDate Timesheet::mondayOf(const QDate& day) { return day.addDays(1 - day.dayOfWeek()); }
+
+QString Timesheet::weekRangeText(const QDate& monday)
+{
+    const QLocale english(QLocale::English);
+    return english.toString(monday, QStringLiteral("MMM d")) + QStringLiteral(" - ") +
+           english.toString(monday.addDays(6), QStringLiteral("MMM d, yyyy"));
+}
+
+}  // namespace orvo

@@ -1,0 +1,180 @@
+#include "app/features/hr/pages/accrual_rule_dialog.h"
+
+#include "app/data/queries/local_day.h"
+#include "app/features/hr/services/accrual_rule_service.h"
+#include "app/features/hr/services/leave_service.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
+
+#include <algorithm>
+
+namespace orvo {
+
+namespace {
+
+const QDate kFirstDay(2020, 1, 1);
+const QDate kLastDay(2100, 1, 1);
+
+HrFormDialog::Texts ruleTexts(bool editing)
+{
+    return {editing ? QStringLiteral("Edit Accrual Rule") : QStringLiteral("Add Accrual Rule"), QString(),
+            editing ? QStringLiteral("Save") : QStringLiteral("Add"), QStringLiteral("accrual rule")};
+}
+
+QDate dayOf(const sql::DateTime& value) { return value.toQDateTime().date(); }
+
+sql::DateTime startOf(const QDate& day) { return sql::DateTime::fromQDateTime(LocalDay::startOf(day)); }
+
+}  // namespace
+
+AccrualRuleDialog::AccrualRuleDialog(HrServiceContext context, std::optional<AccrualRule> rule, QWidget* parent)
+    : HrFormDialog(ruleTexts(rule.has_value()), parent), context_(std::move(context)), rule_(std::move(rule))
+{
+    setObjectName(QStringLiteral("accrualRuleDialog"));
+    buildFields();
+    fill();
+    setSave([this] { return saveRule(); });
+    setErrorText(&HrServiceContext::userErrorText);
+}
+
+void AccrualRuleDialog::buildFields()
+{
+    leaveType_ = addChoice(QStringLiteral("accrualLeaveType"), QStringLiteral("Leave Type *"),
+                           QStringLiteral("Select leave type"), QStringLiteral("Please select a leave type"));
+    accrualType_ = addChoice(QStringLiteral("accrualType"), QStringLiteral("Accrual Type *"), QString());
+    accrualType_->setChoices({{QStringLiteral("Monthly"), QStringLiteral("monthly")},
+                              {QStringLiteral("Quarterly"), QStringLiteral("quarterly")},
+                              {QStringLiteral("Annually"), QStringLiteral("annually")},
+                              {QStringLiteral("On Hire"), QStringLiteral("on_hire")},
+                              {QStringLiteral("Custom"), QStringLiteral("custom")}});
+    rate_ = addLineField(QStringLiteral("accrualRate"), QStringLiteral("Accrual Rate (days) *"),
+                         QStringLiteral("e.g., 1.25"), &AccrualRule::rateError,
+                         QStringLiteral("Example: 1.25 days monthly = 15 days/year"));
+    frequency_ = addLineField(QStringLiteral("accrualFrequency"), QStringLiteral("Every N periods"), QString(),
+                              &AccrualRule::frequencyError);
+    effective_ = addDate(QStringLiteral("accrualEffective"), QStringLiteral("Effective Date *"), kFirstDay, kLastDay);
+    auto* noEnd = addCheck(QStringLiteral("accrualNoEnd"), QStringLiteral("No end date"),
+                           QStringLiteral("The rule holds until it is switched off"));
+    end_ = addDate(QStringLiteral("accrualEnd"), QStringLiteral("End Date (optional)"), kFirstDay, kLastDay);
+    conditions_ = addTextArea(QStringLiteral("accrualConditions"), QStringLiteral("Custom Conditions (JSON)"),
+                              QStringLiteral("{\"tenure_months\": 12}"), 2);
+    active_ = addCheck(QStringLiteral("accrualActive"), QStringLiteral("Active"),
+                       QStringLiteral("Rule is currently in effect"));
+    for (auto* date : {effective_, end_}) date->setDisplayFormat(QStringLiteral("MMM d, yyyy"));
+    connect(accrualType_, &QComboBox::currentIndexChanged, this, [this] {
+        setFieldVisible(QStringLiteral("accrualConditions"), accrualType_->value() == QStringLiteral("custom"));
+    });
+    connect(effective_, &QDateEdit::dateChanged, this, &AccrualRuleDialog::pickEffective);
+    connect(end_, &QDateEdit::dateChanged, this, &AccrualRuleDialog::pickEnd);
+    connect(noEnd, &QCheckBox::toggled, this, [this](bool none) {
+        if (none) return clearEndDate();
+        if (!endValue_) endValue_ = startOf(dayOf(effectiveValue_).addDays(365));
+        showEnd();
+    });
+}
+
+void AccrualRuleDialog::fill()
+{
+    std::vector<HrChoice> types;
+    for (const auto& type : LeaveService(context_).getAllLeaveTypes())
+        types.push_back({type.name + QStringLiteral(" (") + type.code + QLatin1Char(')'), type.id});
+    leaveType_->setChoices(types);
+    if (rule_) {
+        // A retired type stays the rule's until another is picked.
+        leaveType_->select(rule_->leaveTypeId, QStringLiteral("Unknown Leave Type"));
+        accrualType_->select(rule_->accrualType, AccrualRule::accrualTypeLabel(rule_->accrualType));
+        rate_->setText(AccrualRule::rateText(rule_->accrualRate));
+        frequency_->setText(QString::number(rule_->accrualFrequency));
+        effectiveValue_ = rule_->effectiveDate;
+        endValue_ = rule_->endDate;
+        conditions_->setPlainText(rule_->conditions.value_or(QString()));
+        active_->setChecked(rule_->isActive);
+    } else {
+        if (!types.empty()) leaveType_->setCurrentIndex(0);
+        accrualType_->select(QStringLiteral("monthly"));
+        frequency_->setText(QStringLiteral("1"));
+        effectiveValue_ = context_.now();
+        active_->setChecked(true);
+    }
+    setFieldVisible(QStringLiteral("accrualConditions"), accrualType_->value() == QStringLiteral("custom"));
+    {
+        const QSignalBlocker block(effective_);
+        effective_->setDate(dayOf(effectiveValue_));
+    }
+    findChild<QCheckBox*>(QStringLiteral("accrualNoEnd"))->setChecked(!endValue_);
+    showEnd();
+    rate_->setFocus();
+}
+
+void AccrualRuleDialog::pickEffective(const QDate& day)
+{
+    // The opened value and time stay unless another day is picked.
+    if (day == dayOf(effectiveValue_)) return;
+    effectiveValue_ = startOf(day);
+    if (endValue_ && *endValue_ < effectiveValue_) clearEndDate();
+    showEnd();
+}
+
+void AccrualRuleDialog::pickEnd(const QDate& day)
+{
+    if (!showingEnd_ && endValue_ && day != dayOf(*endValue_)) endValue_ = startOf(day);
+}
+
+void AccrualRuleDialog::clearEndDate()
+{
+    endValue_.reset();
+    auto* noEnd = findChild<QCheckBox*>(QStringLiteral("accrualNoEnd"));
+    const QSignalBlocker block(noEnd);
+    noEnd->setChecked(true);
+    showEnd();
+}
+
+void AccrualRuleDialog::showEnd()
+{
+    // Shown from the effective day on; a stored end outside that range is
+    // kept until another is picked.
+    showingEnd_ = true;
+    end_->setMinimumDate(std::clamp(dayOf(effectiveValue_), kFirstDay, kLastDay));
+    if (endValue_) end_->setDate(dayOf(*endValue_));
+    end_->setEnabled(endValue_.has_value());
+    setFieldVisible(QStringLiteral("accrualEnd"), endValue_.has_value());
+    showingEnd_ = false;
+}
+
+QString AccrualRuleDialog::saveRule()
+{
+    const auto leaveType = leaveType_->value();
+    if (!leaveType) throw HrRuleError(QStringLiteral("Please select a leave type"));
+    AccrualRule rule;
+    if (rule_) {
+        rule.id = rule_->id;
+        rule.remoteId = rule_->remoteId;
+    }
+    rule.leaveTypeId = *leaveType;
+    rule.accrualType = accrualType_->value().value_or(QStringLiteral("monthly"));
+    rule.accrualRate = rate_->text().trimmed().toDouble();
+    rule.accrualFrequency = frequency_->text().trimmed().toLongLong();
+    rule.effectiveDate = effectiveValue_;
+    rule.endDate = endValue_;
+    rule.isActive = active_->isChecked();
+    // Kept whatever the type: text typed while it was custom is not lost.
+    const QString conditions = conditions_->toPlainText().trimmed();
+    if (!conditions.isEmpty()) rule.conditions = conditions;
+    rule.updatedAt = context_.now();
+    rule.isPushed = false;
+    AccrualRuleService rules(context_);
+    if (rule.id) {
+        if (!rules.updateAccrualRule(rule)) throw HrRuleError(QStringLiteral("it no longer exists"));
+        return QStringLiteral("Accrual rule updated successfully");
+    }
+    (void)rules.createAccrualRule(rule);
+    return QStringLiteral("Accrual rule added successfully");
+}
+
+}  // namespace orvo
+
+#include "moc_accrual_rule_dialog.cpp"

@@ -1,0 +1,119 @@
+#include "app/features/hr/pages/attendance_events_view.h"
+
+#include "app/features/hr/pages/hr_loading_pane.h"
+#include "app/features/hr/pages/hr_worker_read.h"
+#include "app/features/hr/services/employee_attendance_service.h"
+#include "app/features/hr/services/employee_service.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+namespace {
+
+const QString kAll = QStringLiteral("all");
+
+}  // namespace
+
+AttendanceEventsView::AttendanceEventsView(HrServiceContext context, QWidget* parent)
+    : QWidget(parent), context_(std::move(context))
+{
+    setObjectName(QStringLiteral("attendanceEventsView"));
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(16, 12, 16, 12);
+    selector_ = new QComboBox(this);
+    selector_->setObjectName(QStringLiteral("attendanceEmployee"));
+    selector_->addItem(QStringLiteral("All Employees"), kAll);
+    root->addWidget(selector_);
+    stack_ = new QStackedWidget(this);
+    auto* loadingPane = makeHrLoadingPane(stack_);
+    auto* listPane = new QWidget(stack_);
+    auto* column = new QVBoxLayout(listPane);
+    column->setContentsMargins(0, 0, 0, 0);
+    list_ = new QListWidget(listPane);
+    list_->setObjectName(QStringLiteral("attendanceList"));
+    list_->setSpacing(4);
+    column->addWidget(list_, 1);
+    create_ = new QPushButton(QStringLiteral("Create Work Schedule Event"), listPane);
+    create_->setObjectName(QStringLiteral("createWorkScheduleEvent"));
+    column->addWidget(create_, 0, Qt::AlignCenter);
+    stack_->addWidget(loadingPane);
+    stack_->addWidget(listPane);
+    root->addWidget(stack_, 1);
+
+    connect(selector_, &QComboBox::currentIndexChanged, this,
+            [this](int index) { select(selector_->itemData(index).toString()); });
+    // A tap on an employee's line chooses that employee.
+    connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        const QString id = item->data(Qt::UserRole).toString();
+        if (!id.isEmpty()) select(id);
+    });
+    connect(create_, &QPushButton::clicked, this, [this] {
+        const QString id = selector_->currentData().toString();
+        (void)EmployeeAttendanceService(context_).createWorkScheduleEvent(id, context_.now());
+        showEvents(id);
+    });
+    runHrRead(
+        this, context_, [](const HrServiceContext& c) { return EmployeeService(c).getActiveEmployees(); },
+        [this](std::optional<std::vector<Employee>> employees) {
+            if (employees) employees_ = std::move(*employees);
+            for (const auto& e : employees_) selector_->addItem(e.fullName(), e.id);
+            loading_ = false;
+            stack_->setCurrentIndex(1);
+            showEmployees();
+        });
+}
+
+void AttendanceEventsView::select(const QString& employeeId)
+{
+    const int index = selector_->findData(employeeId);
+    if (index >= 0 && index != selector_->currentIndex()) return selector_->setCurrentIndex(index);
+    if (employeeId == kAll) return showEmployees();
+    showEvents(employeeId);
+}
+
+void AttendanceEventsView::showEmployees()
+{
+    list_->clear();
+    create_->hide();
+    for (const auto& e : employees_) {
+        auto* item = new QListWidgetItem(e.fullName() + QLatin1Char('\n') +
+                                             e.workSchedule.value_or(QStringLiteral("No schedule defined")) +
+                                             QStringLiteral("  ›"),
+                                         list_);
+        item->setData(Qt::UserRole, e.id);
+    }
+}
+
+void AttendanceEventsView::showEvents(const QString& employeeId)
+{
+    list_->clear();
+    if (employeeId.isEmpty()) {
+        create_->hide();
+        new QListWidgetItem(QStringLiteral("Invalid employee ID"), list_);
+        return;
+    }
+    const auto events = EmployeeAttendanceService(context_).getEmployeeAttendanceEvents(employeeId);
+    for (const auto& event : events)
+        new QListWidgetItem(event.name + QStringLiteral("  (") + eventTypeName(event.eventType) +
+                                QStringLiteral(")\n") + event.description.value_or(QString()),
+                            list_);
+    if (events.empty()) new QListWidgetItem(QStringLiteral("No attendance events found"), list_);
+    create_->setVisible(events.empty());
+}
+
+QStringList AttendanceEventsView::shownLines() const
+{
+    QStringList lines;
+    for (int i = 0; i < list_->count(); ++i) lines << list_->item(i)->text();
+    return lines;
+}
+
+}  // namespace orvo
+
+#include "moc_attendance_events_view.cpp"

@@ -1,0 +1,99 @@
+#include "app/features/hr/pages/payroll_export_dialog.h"
+
+#include "app/data/queries/local_day.h"
+#include "app/features/hr/services/employee_service.h"
+#include "app/features/hr/services/payroll_export_service.h"
+
+#include <QDateEdit>
+
+namespace orvo {
+
+namespace {
+
+QDate dayOf(const sql::DateTime& value) { return value.toQDateTime().date(); }
+
+sql::DateTime startOf(const QDate& day) { return sql::DateTime::fromQDateTime(LocalDay::startOf(day)); }
+
+std::vector<HrChoice> choicesOf(std::initializer_list<const char*> values)
+{
+    std::vector<HrChoice> out;
+    for (const char* v : values) out.push_back({QString::fromLatin1(v), QString::fromLatin1(v)});
+    return out;
+}
+
+}  // namespace
+
+PayrollExportDialog::PayrollExportDialog(HrServiceContext context, std::nullopt_t, QWidget* parent)
+    : HrFormDialog({QStringLiteral("Create Payroll Export"), QString(), QStringLiteral("Create Export"),
+                    QStringLiteral("export")},
+                   parent),
+      context_(std::move(context))
+{
+    setObjectName(QStringLiteral("payrollExportDialog"));
+    employee_ = addChoice(QStringLiteral("exportEmployee"), QStringLiteral("Employee *"),
+                          QStringLiteral("Select employee"), QStringLiteral("Please select an employee"));
+    const QDate today = dayOf(context_.now());
+    start_ = addDate(QStringLiteral("exportStart"), QStringLiteral("Pay Period Start"), QDate(2020, 1, 1), today);
+    end_ = addDate(QStringLiteral("exportEnd"), QStringLiteral("Pay Period End"), QDate(2020, 1, 1),
+                   today.addDays(30));
+    vendor_ = addChoice(QStringLiteral("exportVendor"), QStringLiteral("Vendor *"), QString());
+    vendor_->setChoices(choicesOf({"ADP", "Paychex", "Workday", "QuickBooks", "Gusto", "Other"}));
+    vendor_->select(QStringLiteral("ADP"));
+    format_ = addChoice(QStringLiteral("exportFormat"), QStringLiteral("Format *"), QString(), {}, false,
+                        QStringLiteral("The export will include employee time entries, salary information, and "
+                                       "other payroll data for the selected pay period."));
+    format_->setChoices(choicesOf({"CSV", "JSON", "XML"}));
+    format_->select(QStringLiteral("CSV"));
+    for (auto* date : {start_, end_}) date->setDisplayFormat(QStringLiteral("MMM d, yyyy"));
+
+    std::vector<HrChoice> people;
+    for (const auto& e : EmployeeService(context_).getActiveEmployees()) people.push_back({e.fullName(), e.id});
+    employee_->setChoices(people);
+    employee_->setCurrentIndex(-1);
+
+    endValue_ = context_.now();
+    startValue_ = sql::DateTime::fromQDateTime(endValue_.toQDateTime().addDays(-14));
+    showPeriod();
+    connect(start_, &QDateEdit::dateChanged, this, &PayrollExportDialog::pickStart);
+    connect(end_, &QDateEdit::dateChanged, this, &PayrollExportDialog::pickEnd);
+    setSave([this] { return saveExport(); });
+    setErrorText(&HrServiceContext::userErrorText);
+}
+
+void PayrollExportDialog::showPeriod()
+{
+    showing_ = true;
+    start_->setDate(dayOf(startValue_));
+    end_->setMinimumDate(dayOf(startValue_));
+    end_->setDate(dayOf(endValue_));
+    showing_ = false;
+}
+
+void PayrollExportDialog::pickStart(const QDate& day)
+{
+    if (showing_ || day == dayOf(startValue_)) return;
+    startValue_ = startOf(day);
+    // Calendar days, so a leap day or a clock change does not shift the end.
+    if (endValue_ < startValue_) endValue_ = startOf(day.addDays(14));
+    showPeriod();
+}
+
+void PayrollExportDialog::pickEnd(const QDate& day)
+{
+    if (showing_ || day == dayOf(endValue_)) return;
+    endValue_ = startOf(day);
+}
+
+QString PayrollExportDialog::saveExport()
+{
+    const auto employee = employee_->value();
+    if (!employee) throw HrRuleError(QStringLiteral("Please select an employee"));
+    (void)PayrollExportService(context_).createExport(*employee, startValue_, endValue_,
+                                                      vendor_->value().value_or(QStringLiteral("ADP")),
+                                                      format_->value().value_or(QStringLiteral("CSV")));
+    return QStringLiteral("Payroll export created");
+}
+
+}  // namespace orvo
+
+#include "moc_payroll_export_dialog.cpp"

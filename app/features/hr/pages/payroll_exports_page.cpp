@@ -1,0 +1,105 @@
+#include "app/features/hr/pages/payroll_exports_page.h"
+
+#include "app/features/hr/pages/hr_record_page.h"
+#include "app/features/hr/services/employee_service.h"
+#include "app/features/hr/services/payroll_export_service.h"
+
+#include <QHash>
+#include <QLocale>
+
+namespace orvo {
+
+namespace {
+
+struct PayrollExportEntry {
+    PayrollExport record;
+    std::optional<QString> employeeName;  // none when the employee is not on file
+};
+
+QString dayText(const sql::DateTime& value)
+{
+    return QLocale(QLocale::English).toString(value.toQDateTime().date(), QStringLiteral("MMM d, yyyy"));
+}
+
+QString periodText(const PayrollExport& e) { return dayText(e.payPeriodStart) + QStringLiteral(" - ") + dayText(e.payPeriodEnd); }
+
+std::pair<char16_t, QColor> statusLook(const QString& status)
+{
+    if (status == QLatin1String("confirmed")) return {0xe86c, QColor(0x16, 0xA3, 0x4A)};  // check_circle
+    if (status == QLatin1String("exported")) return {0xe2bf, QColor(0x25, 0x63, 0xEB)};   // cloud_done
+    if (status == QLatin1String("error")) return {0xe000, QColor(0xDC, 0x26, 0x26)};      // error
+    return {0xe88b, QColor(0xD9, 0x77, 0x06)};                                            // info (pending)
+}
+
+}  // namespace
+
+HrRecordPage* makePayrollExportsPage(const HrServiceContext& context)
+{
+    HrRecordFamily family;
+    family.databasePath = context.databasePath();
+    family.load = [context](AppDatabase* db) {
+        const HrServiceContext here = context.withDatabase(*db);
+        QHash<QString, QString> names;
+        for (const auto& e : EmployeeService(here).getAllEmployees()) names.insert(e.id, e.fullName());
+        std::vector<QVariant> records;
+        for (auto& e : PayrollExportService(here).getAllExports()) {
+            const auto name = names.find(e.employeeId);
+            records.push_back(QVariant::fromValue(PayrollExportEntry{
+                std::move(e), name == names.end() ? std::nullopt : std::optional<QString>(*name)}));
+        }
+        return records;
+    };
+    family.matchesFilter = [](const QVariant& record, const QString& filter) {
+        return record.value<PayrollExportEntry>().record.status == filter;
+    };
+    family.searchTexts = [](const QVariant& record) {
+        const auto e = record.value<PayrollExportEntry>();
+        return QStringList{e.employeeName.value_or(QString()), e.record.vendorName, e.record.exportFormat};
+    };
+    family.card = [](const QVariant& record) {
+        const auto e = record.value<PayrollExportEntry>();
+        const auto [icon, colour] = statusLook(e.record.status);
+        HrCard card;
+        card.title = e.employeeName.value_or(QStringLiteral("Unknown Employee"));
+        card.subtitle = periodText(e.record);
+        if (e.record.errorMessage && !e.record.errorMessage->isEmpty())
+            card.subtitle += QStringLiteral("  ·  ") + *e.record.errorMessage;
+        card.chips = {e.record.vendorName, e.record.exportFormat.toUpper()};
+        card.badge = PayrollExport::statusLabel(e.record.status);
+        card.badgeColor = colour;
+        card.icon = icon;
+        card.accent = colour;
+        // Only an exported one can be confirmed.
+        card.canComplete = e.record.status == QLatin1String("exported");
+        return card;
+    };
+    family.emptyTitle = QStringLiteral("No payroll exports found");
+    family.emptyHint = QStringLiteral("Export payroll data to external vendors");
+    family.emptyIcon = 0xe2c4;  // file_download
+    family.complete = [context](const QVariant& record) {
+        try {
+            return PayrollExportService(context).updateExportStatus(record.value<PayrollExportEntry>().record.id,
+                                                                    context.now());
+        } catch (const std::exception&) {
+            return false;  // logged by the service
+        }
+    };
+    family.completeFailedMessage = QStringLiteral("The export could not be confirmed");
+    family.deletion = HrDeletion{
+        QStringLiteral("Delete Payroll Export"),
+        [](const QVariant& record) {
+            const auto e = record.value<PayrollExportEntry>();
+            return QStringLiteral("Are you sure you want to delete the export for \"") +
+                   e.employeeName.value_or(QStringLiteral("Unknown")) + QStringLiteral("\" (") + periodText(e.record) +
+                   QStringLiteral(")?");
+        },
+        [context](const QVariant& record) {
+            return PayrollExportService(context).deleteExport(record.value<PayrollExportEntry>().record.id);
+        },
+        QString()};
+    auto* page = new HrRecordPage(std::move(family));
+    page->setObjectName(QStringLiteral("payrollExportsPage"));
+    return page;
+}
+
+}  // namespace orvo

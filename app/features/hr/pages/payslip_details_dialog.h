@@ -1,0 +1,25 @@
+// One payslip's figures: period, pay date, gross pay, taxes, deductions, net
+// pay and, when known, the vendor. Read only, one Close button. UI thread;
+// shown modally.
+#pragma once
+
+#include "app/features/hr/models/payslip.h"
+
+#include <QDialog>
+
+namespace orvo {
+
+class PayslipDetailsDialog : public QDialog {
+    Q_OBJECT
+public:
+    PayslipDetailsDialog(const Payslip& payslip, const QString& employeeName, const QString& currency,
+                         QWidget* parent = nullptr);
+
+    // Caption and value of each row, top to bottom.
+    [[nodiscard]] std::vector<std::pair<QString, QString>> rows() const { return rows_; }
+
+private:
+    std::vector<std::pair<QString, QString>> rows_;
+};
+
+}  // namespace orvo

@@ -1,0 +1,136 @@
+#include "app/features/hr/pages/timesheet_grid_model.h"
+
+#include "app/data/queries/local_day.h"
+#include "app/features/hr/services/timesheet_service.h"
+
+#include <QColor>
+#include <QLocale>
+
+namespace orvo {
+
+TimesheetGridModel::TimesheetGridModel(HrServiceContext context, QObject* parent)
+    : QAbstractTableModel(parent), context_(std::move(context))
+{
+}
+
+void TimesheetGridModel::setWeek(const QDate& monday, std::vector<TimesheetGridRow> rows)
+{
+    beginResetModel();
+    monday_ = monday;
+    rows_ = std::move(rows);
+    endResetModel();
+}
+
+int TimesheetGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
+
+int TimesheetGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kTotalColumn + 1; }
+
+bool TimesheetGridModel::isWeekend(int column) const { return column >= 6 && column <= 7; }
+
+const TimeEntry* TimesheetGridModel::entryOf(const TimesheetGridRow& row, const QDate& day) const
+{
+    if (!row.timesheet) return nullptr;
+    // Entries come by date; of two on one day the later read is shown.
+    const TimeEntry* found = nullptr;
+    for (const auto& e : row.timesheet->entries)
+        if (e.day() == day) found = &e;
+    return found;
+}
+
+QVariant TimesheetGridModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount()) return {};
+    const auto& row = rows_[size_t(index.row())];
+    const int column = index.column();
+    if (column == 0) {
+        if (role == Qt::DisplayRole) return row.name;
+        if (role == Qt::ToolTipRole) return row.name;
+        if (role == Qt::UserRole) return row.initials;
+        return {};
+    }
+    if (column == kTotalColumn) {
+        if (role == Qt::DisplayRole) return QString::number(row.timesheet ? row.timesheet->totalHours() : 0.0, 'f', 1);
+        if (role == Qt::TextAlignmentRole) return int(Qt::AlignCenter);
+        return {};
+    }
+    const TimeEntry* entry = entryOf(row, dayOf(column));
+    switch (role) {
+    case Qt::DisplayRole:
+        if (isWeekend(column)) return QStringLiteral("-");
+        return entry ? entry->formattedHours() : QString();
+    case Qt::EditRole:
+        return entry ? entry->formattedHours() : QString();
+    case Qt::TextAlignmentRole:
+        return int(Qt::AlignCenter);
+    case Qt::BackgroundRole:
+        if (isWeekend(column)) return QColor(0xF3, 0xF4, 0xF6);
+        // A short day stands out.
+        if (entry && entry->hours > 0 && entry->hours < 8) return QColor(0xFE, 0xF9, 0xC3);
+        return QColor(Qt::white);
+    case Qt::ForegroundRole:
+        return isWeekend(column) ? QColor(0x9C, 0xA3, 0xAF) : QColor(0x11, 0x18, 0x27);
+    default:
+        return {};
+    }
+}
+
+QVariant TimesheetGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    if (section == 0) return QStringLiteral("Employee");
+    if (section == kTotalColumn) return QStringLiteral("Total");
+    return QLocale(QLocale::English).toString(dayOf(section), QStringLiteral("ddd d"));
+}
+
+Qt::ItemFlags TimesheetGridModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid()) return Qt::NoItemFlags;
+    Qt::ItemFlags base = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (index.column() >= 1 && index.column() < kTotalColumn && !isWeekend(index.column())) base |= Qt::ItemIsEditable;
+    return base;
+}
+
+bool TimesheetGridModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable)) return false;
+    auto& row = rows_[size_t(index.row())];
+    const QDate day = dayOf(index.column());
+    const TimeEntry* existing = entryOf(row, day);
+    const QString text = value.toString();
+    const auto hours = TimeEntry::parseHours(text);
+    if (!hours) {
+        emit cellRefused(QStringLiteral("Enter hours as 7:30 or 7.5, from 0 to 24"));
+        return false;
+    }
+    // Editing ended without a change: nothing to write.
+    if (existing ? TimeEntry::formattedHours(*hours) == existing->formattedHours() && existing->hours == *hours
+                 : text.trimmed().isEmpty())
+        return true;
+    try {
+        TimesheetService service(context_);
+        const Timesheet sheet = service.getOrCreateTimesheetForWeek(row.employeeId, day);
+        TimeEntry entry;
+        if (existing) entry = *existing;
+        entry.timesheetId = sheet.id;
+        entry.date = sql::DateTime::fromQDateTime(LocalDay::startOf(day));
+        entry.hours = *hours;
+        entry.payCode = QStringLiteral("Regular");
+        entry.isPushed = false;
+        if (!service.updateTimeEntry(entry)) {
+            emit cellRefused(QStringLiteral("The hours could not be saved"));
+            return false;
+        }
+        const auto lookup = service.getTimesheetForWeek(row.employeeId, day);
+        if (lookup.timesheet) row.timesheet = lookup.timesheet;
+    } catch (const std::exception&) {
+        // Logged by the service; the cell keeps what was stored.
+        emit cellRefused(QStringLiteral("The hours could not be saved"));
+        return false;
+    }
+    emit dataChanged(this->index(index.row(), 1), this->index(index.row(), kTotalColumn));
+    return true;
+}
+
+}  // namespace orvo
+
+#include "moc_timesheet_grid_model.cpp"

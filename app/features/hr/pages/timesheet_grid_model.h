@@ -1,0 +1,62 @@
+// The week grid of the Timesheets tab as a table model: one row per active
+// employee, the seven days from Monday and the week's total. A weekday cell
+// is edited as H:MM or decimal hours and commits when its editing ends, as
+// one write on the UI thread (so a cell never has two saves in flight); the
+// row is then read again from the file. A text that is no time of a day
+// stores nothing. The first saved day of a week makes its timesheet; viewing
+// a week makes none. UI thread; owned by its page.
+#pragma once
+
+#include "app/features/hr/models/timesheet.h"
+#include "app/features/hr/services/hr_service_context.h"
+
+#include <QAbstractTableModel>
+#include <QDate>
+
+#include <optional>
+#include <vector>
+
+namespace orvo {
+
+struct TimesheetGridRow {
+    QString employeeId;
+    QString name;
+    QString initials;
+    std::optional<Timesheet> timesheet;  // none until a day is saved
+};
+
+class TimesheetGridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    static constexpr int kTotalColumn = 8;
+
+    explicit TimesheetGridModel(HrServiceContext context, QObject* parent = nullptr);
+
+    void setWeek(const QDate& monday, std::vector<TimesheetGridRow> rows);
+    [[nodiscard]] QDate monday() const { return monday_; }
+    [[nodiscard]] QDate dayOf(int column) const { return monday_.addDays(column - 1); }
+    [[nodiscard]] const TimesheetGridRow& rowAt(int row) const { return rows_[size_t(row)]; }
+
+    [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
+    [[nodiscard]] int columnCount(const QModelIndex& parent = {}) const override;
+    [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
+    [[nodiscard]] QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    [[nodiscard]] Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // Stores the cell's hours; false, storing nothing, for a refused text or
+    // a failed write.
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+
+signals:
+    // A cell's text was refused or its write failed; the message says which.
+    void cellRefused(const QString& message);
+
+private:
+    [[nodiscard]] bool isWeekend(int column) const;
+    [[nodiscard]] const TimeEntry* entryOf(const TimesheetGridRow& row, const QDate& day) const;
+
+    HrServiceContext context_;
+    QDate monday_;
+    std::vector<TimesheetGridRow> rows_;
+};
+
+}  // namespace orvo

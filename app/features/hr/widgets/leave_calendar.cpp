@@ -1,0 +1,86 @@
+#include "app/features/hr/widgets/leave_calendar.h"
+
+#include <QPainter>
+#include <QTextCharFormat>
+
+#include <algorithm>
+
+namespace orvo {
+
+namespace {
+
+const QColor kAccent(0x8B, 0x5C, 0xF6);
+const QColor kLeave(0xF9, 0x73, 0x16);
+const QColor kSelected(0xDD, 0xD6, 0xFE);
+
+}  // namespace
+
+LeaveCalendar::LeaveCalendar(QWidget* parent) : QCalendarWidget(parent), today_(QDate::currentDate())
+{
+    setMinimumDate(QDate(2020, 1, 1));
+    setMaximumDate(QDate(2030, 12, 31));
+    setFirstDayOfWeek(Qt::Sunday);
+    setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    setHorizontalHeaderFormat(QCalendarWidget::ShortDayNames);
+    setGridVisible(false);
+    // Weekends look like any other day: leave counts them alike.
+    QTextCharFormat plain;
+    plain.setForeground(palette().color(QPalette::Text));
+    setWeekdayTextFormat(Qt::Saturday, plain);
+    setWeekdayTextFormat(Qt::Sunday, plain);
+    // The grid's own square highlight would cover the cell; the selected day
+    // gets a disc of its own in paintCell.
+    QPalette look = palette();
+    look.setColor(QPalette::Highlight, Qt::transparent);
+    look.setColor(QPalette::HighlightedText, look.color(QPalette::Text));
+    setPalette(look);
+}
+
+void LeaveCalendar::setLeaveDays(std::set<QDate> days)
+{
+    leaveDays_ = std::move(days);
+    updateCells();
+}
+
+void LeaveCalendar::setToday(const QDate& today)
+{
+    today_ = today;
+    updateCells();
+}
+
+void LeaveCalendar::paintCell(QPainter* painter, const QRect& rect, QDate date) const
+{
+    // Days of the neighbouring months stay blank.
+    if (date.month() != monthShown() || date.year() != yearShown()) return;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const bool selected = date == selectedDate();
+    const bool isToday = date == today_;
+    const bool onLeave = leaveDays_.count(date) > 0;
+    const int side = std::min(rect.width(), rect.height()) - 6;
+    const QRect disc(rect.center().x() - side / 2, rect.center().y() - side / 2, side, side);
+    QColor text = palette().color(QPalette::Text);
+    if (selected) {
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(kSelected);
+        painter->drawEllipse(disc);
+    } else if (isToday) {
+        painter->setPen(onLeave ? QPen(kLeave, 2) : Qt::NoPen);
+        painter->setBrush(kAccent);
+        painter->drawEllipse(disc);
+        text = Qt::white;
+    }
+    painter->setPen(text);
+    painter->drawText(rect, Qt::AlignCenter, QString::number(date.day()));
+    if (onLeave) {
+        const int dot = std::max(4, side / 7);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(kLeave);
+        painter->drawEllipse(QRect(rect.center().x() - dot / 2, disc.bottom() - dot - 1, dot, dot));
+    }
+    painter->restore();
+}
+
+}  // namespace orvo
+
+#include "moc_leave_calendar.cpp"

@@ -1,0 +1,30 @@
+// The month grid of the Leave tab: weeks from Sunday, 2020 to 2030, a small
+// orange dot under each day someone is on approved leave, today on a violet
+// disc (with an orange ring on a leave day) unless it is the selected day,
+// and no days of the neighbouring months. UI thread; owned by its page.
+#pragma once
+
+#include <QCalendarWidget>
+
+#include <set>
+
+namespace orvo {
+
+class LeaveCalendar : public QCalendarWidget {
+    Q_OBJECT
+public:
+    explicit LeaveCalendar(QWidget* parent = nullptr);
+
+    void setLeaveDays(std::set<QDate> days);
+    void setToday(const QDate& today);
+    [[nodiscard]] const std::set<QDate>& leaveDays() const { return leaveDays_; }
+
+protected:
+    void paintCell(QPainter* painter, const QRect& rect, QDate date) const override;
+
+private:
+    std::set<QDate> leaveDays_;
+    QDate today_;
+};
+
+}  // namespace orvo

@@ -1,0 +1,161 @@
+// The Leave tab on a real file with a set clock: the month's leave marked on
+// the calendar (ranges over month ends, leap days, the last day's
+// afternoon), the pending cards and their texts, a card left out for a
+// missing employee, the edges of Previous and Next, and a decision.
+#include "app/features/hr/pages/leave_management_page.h"
+#include "app/features/hr/widgets/leave_calendar.h"
+#include "base/sqlite/connection.h"
+#include "tests/features/hr/services/hr_service_fixture.h"
+#include "tests/support/screenshot.h"
+
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace orvo;
+
+namespace {
+
+using D = sql::DateTime;
+
+class LeavePage : public test::HrServiceFixture {
+public:
+    void SetUp() override
+    {
+        HrServiceFixture::SetUp();
+        now = D::fromLocal(2026, 3, 15, 12);
+        db->connection().execute("INSERT INTO leave_types (id, code, name) VALUES ('t', 'AL', 'Annual Leave')");
+        addEmployee(QStringLiteral("e1"), QStringLiteral("Haddad"));
+    }
+    void addRequest(const QString& id, const D& start, const D& end, const QString& status, double days = 1,
+                    const QString& employee = QStringLiteral("e1"), const QString& type = QStringLiteral("t"),
+                    const std::optional<QString>& reason = std::nullopt)
+    {
+        db->connection().execute(
+            "INSERT INTO leave_requests (id, employee_id, leave_type_id, start_date, end_date, days_requested, "
+            "status, reason) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+            {id, employee, type, start, end, days, status, reason ? sql::SqlValue(*reason) : sql::SqlValue()});
+    }
+    std::unique_ptr<LeaveManagementPage> openPage()
+    {
+        auto page = std::make_unique<LeaveManagementPage>(context());
+        page->resize(1000, 560);
+        page->show();
+        waitLoaded(*page);
+        return page;
+    }
+    static void waitLoaded(LeaveManagementPage& page)
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !page.isLoading(); }, 30000));
+    }
+    static std::set<QDate> marked(const LeaveManagementPage& page, int year, int month)
+    {
+        std::set<QDate> days;
+        for (const QDate& d : page.calendar()->leaveDays())
+            if (d.year() == year && d.month() == month) days.insert(d);
+        return days;
+    }
+};
+
+TEST_F(LeavePage, TheMonthMarksEveryDayOfApprovedLeave)
+{
+    addRequest("spring", D::fromLocal(2026, 3, 30), D::fromLocal(2026, 4, 2), "approved");
+    addRequest("overnight", D::fromLocal(2026, 3, 5, 20), D::fromLocal(2026, 3, 6, 8), "approved");
+    addRequest("lastDay", D::fromLocal(2026, 3, 31, 9), D::fromLocal(2026, 3, 31, 17), "approved");
+    addRequest("refused", D::fromLocal(2026, 3, 10), D::fromLocal(2026, 3, 11), "rejected");
+    addRequest("today", D::fromLocal(2026, 3, 15, 9), D::fromLocal(2026, 3, 15, 12), "approved");
+    addRequest("leap", D::fromLocal(2028, 2, 28), D::fromLocal(2028, 3, 1), "approved");
+    addRequest("plain", D::fromLocal(2027, 2, 28), D::fromLocal(2027, 3, 1), "approved");
+    auto page = openPage();
+    EXPECT_EQ(page->monthTitle(), "March 2026");
+    EXPECT_EQ(marked(*page, 2026, 3),
+              (std::set<QDate>{QDate(2026, 3, 5), QDate(2026, 3, 6), QDate(2026, 3, 15), QDate(2026, 3, 30),
+                               QDate(2026, 3, 31)}));
+    page->calendar()->setSelectedDate(QDate(2026, 3, 10));  // today's ring shows when another day is picked
+    test::grabToPng(page.get(), QStringLiteral("hr_leave_page_march"));
+
+    page->showNextMonth();
+    waitLoaded(*page);
+    EXPECT_EQ(page->monthTitle(), "April 2026");
+    EXPECT_EQ(marked(*page, 2026, 4), (std::set<QDate>{QDate(2026, 4, 1), QDate(2026, 4, 2)}));
+
+    const std::vector<std::tuple<int, std::set<QDate>>> februaries{
+        {2028, {QDate(2028, 2, 28), QDate(2028, 2, 29)}},
+        {2027, {QDate(2027, 2, 28)}},
+    };
+    for (const auto& [year, days] : februaries) {
+        now = D::fromLocal(year, 2, 10, 12);
+        auto february = openPage();
+        EXPECT_EQ(marked(*february, year, 2), days) << year;
+        february->showNextMonth();
+        waitLoaded(*february);
+        EXPECT_EQ(marked(*february, year, 3), std::set<QDate>{QDate(year, 3, 1)}) << year;
+    }
+}
+
+TEST_F(LeavePage, PendingCardsAndADecision)
+{
+    addRequest("mine", D::fromLocal(2026, 3, 20, 9), D::fromLocal(2026, 3, 21, 13), "pending", 1.5,
+               QStringLiteral("e1"), QStringLiteral("t"), QStringLiteral("family visit"));
+    // The sync can bring a request whose employee or leave type row is not here.
+    db->connection().execute("PRAGMA foreign_keys = OFF");
+    addRequest("odd", D::fromLocal(2026, 3, 25), D::fromLocal(2026, 3, 27), "pending", 3, QStringLiteral("e1"),
+               QStringLiteral("gone"));
+    addRequest("ghost", D::fromLocal(2026, 3, 22), D::fromLocal(2026, 3, 22), "pending", 1, QStringLiteral("nobody"));
+    db->connection().execute("PRAGMA foreign_keys = ON");
+    auto page = openPage();
+    const auto cards = page->cardTexts();
+    ASSERT_EQ(cards.size(), 2u) << "no card for a request whose employee is missing";
+    EXPECT_TRUE(cards[0].contains("Fe1 Haddad"));
+    EXPECT_TRUE(cards[0].contains("Annual Leave • Mar 20, 2026 - Mar 21, 2026 (1.5 days)"));
+    EXPECT_TRUE(cards[0].contains("family visit"));
+    EXPECT_TRUE(cards[0].contains("Pending"));
+    EXPECT_TRUE(cards[1].contains("Leave • Mar 25, 2026 - Mar 27, 2026 (3.0 days)")) << "unknown type reads Leave";
+    EXPECT_FALSE(page->showsNoPendingText());
+    test::grabToPng(page.get(), QStringLiteral("hr_leave_page_pending"));
+
+    QSignalSpy messages(page.get(), &HrTabPage::messageRequested);
+    ASSERT_TRUE(page->approve(0));
+    EXPECT_EQ(messages.value(0).value(0).toString(), "Leave request approved");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !page->isLoading() && page->cardTexts().size() == 1; }, 30000));
+    const auto row = db->leaveRequests().selectOne(QStringLiteral("WHERE id = 'mine'"));
+    EXPECT_EQ(row->status, "approved");
+    EXPECT_EQ(row->approvedAt, now);
+    EXPECT_FALSE(row->approverId) << "the user is no employee";
+    EXPECT_EQ(syncRequests, 1);
+    EXPECT_TRUE(page->calendar()->leaveDays().count(QDate(2026, 3, 21)));
+
+    ASSERT_TRUE(page->reject(0));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !page->isLoading() && page->cardTexts().empty(); }, 30000));
+    EXPECT_FALSE(page->showsNoPendingText()) << "the missing employee's request still waits";
+    EXPECT_EQ(db->leaveRequests().selectOne(QStringLiteral("WHERE id = 'odd'"))->status, "rejected");
+}
+
+TEST_F(LeavePage, NoPendingRequestsAndTheEdgesOfTheCalendar)
+{
+    now = D::fromLocal(2020, 1, 10, 12);
+    auto first = openPage();
+    EXPECT_TRUE(first->showsNoPendingText());
+    EXPECT_FALSE(first->previousButton()->isEnabled());
+    first->showPreviousMonth();
+    EXPECT_EQ(first->monthTitle(), "January 2020");
+
+    now = D::fromLocal(2030, 12, 31, 23);
+    auto last = openPage();
+    EXPECT_EQ(last->monthTitle(), "December 2030");
+    EXPECT_FALSE(last->nextButton()->isEnabled());
+    last->showPreviousMonth();
+    waitLoaded(*last);
+    EXPECT_EQ(last->monthTitle(), "November 2030");
+    EXPECT_TRUE(last->nextButton()->isEnabled());
+
+    now = D::fromLocal(2026, 12, 5, 12);
+    auto december = openPage();
+    december->showNextMonth();
+    waitLoaded(*december);
+    EXPECT_EQ(december->monthTitle(), "January 2027");
+}
+
+}  // namespace

@@ -1,0 +1,144 @@
+// The Payslips and Benefits tabs on a real file: only active employees'
+// live records, grouped by last name, amounts in each employee's own code
+// (else the main one) never converted, the labels, lines and searches, and
+// the payslip's details.
+#include "app/features/hr/models/benefits_eligibility.h"
+#include "app/features/hr/pages/hr_record_list_model.h"
+#include "app/features/hr/pages/hr_record_page.h"
+#include "app/features/hr/pages/pay_records_pages.h"
+#include "app/features/hr/pages/payslip_details_dialog.h"
+#include "app/features/hr/services/pay_record_service.h"
+#include "base/sqlite/connection.h"
+#include "tests/features/hr/services/hr_service_fixture.h"
+#include "tests/support/screenshot.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace orvo;
+
+namespace {
+
+using D = sql::DateTime;
+
+D daysBefore(const D& day, int days) { return D::fromQDateTime(day.toQDateTime().addDays(-days)); }
+
+class PayRecords : public test::HrServiceFixture {
+public:
+    void SetUp() override
+    {
+        HrServiceFixture::SetUp();
+        addEmployee(QStringLiteral("usd"), QStringLiteral("Bashir"));
+        addEmployee(QStringLiteral("lbp"), QStringLiteral("Aoun"));
+        addEmployee(QStringLiteral("none"), QStringLiteral("Chami"));
+        addEmployee(QStringLiteral("gone"), QStringLiteral("Daher"), QStringLiteral("terminated"));
+        addEmployee(QStringLiteral("deleted"), QStringLiteral("Eid"), QStringLiteral("active"), std::nullopt, true);
+        db->connection().execute("UPDATE employees SET currency = 'USD' WHERE id = 'usd'");
+        db->connection().execute("UPDATE employees SET currency = 'lbp' WHERE id = 'lbp'");
+    }
+    void addPayslip(const QString& id, const QString& employee, const D& payDate, double gross, double net,
+                    const std::optional<QString>& vendor = std::nullopt, bool deleted = false)
+    {
+        db->connection().execute(
+            "INSERT INTO payslips (id, employee_id, pay_period_start, pay_period_end, pay_date, gross_pay, net_pay, "
+            "total_taxes, vendor_name, updated_at, deleted_at) VALUES (?, ?, ?, ?, ?, ?, ?, 100, ?, ?, ?)",
+            {id, employee, daysBefore(payDate, 30), daysBefore(payDate, 1), payDate, gross, net,
+             vendor ? sql::SqlValue(*vendor) : sql::SqlValue(), now, deleted ? sql::SqlValue(now) : sql::SqlValue()});
+    }
+    void addBenefit(const QString& id, const QString& employee, const QString& type, double mine, double theirs,
+                    bool eligible = true, const std::optional<QString>& plan = std::nullopt)
+    {
+        db->connection().execute(
+            "INSERT INTO benefits_eligibility (id, employee_id, benefit_type, eligible, plan_name, "
+            "employee_contribution, employer_contribution, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+            {id, employee, type, eligible, plan ? sql::SqlValue(*plan) : sql::SqlValue(), mine, theirs, now});
+    }
+    std::unique_ptr<HrRecordPage> open(HrRecordPage* made)
+    {
+        std::unique_ptr<HrRecordPage> page(made);
+        page->resize(900, 520);
+        page->show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !page->isLoading(); }, 30000));
+        return page;
+    }
+    static QStringList lines(const HrRecordPage& page)
+    {
+        QStringList out;
+        for (int i = 0; i < page.listModel()->rowCount(); ++i) {
+            const auto card = page.listModel()->cardAt(i);
+            out << (QStringList{card.title, card.subtitle} + card.chips + QStringList{card.badge}).join(" | ");
+        }
+        return out;
+    }
+};
+
+TEST_F(PayRecords, PayslipsOfActiveEmployeesInTheirOwnCurrency)
+{
+    addPayslip("u1", "usd", D::fromLocal(2026, 2, 1), 1234.5, 1000);
+    addPayslip("u2", "usd", D::fromLocal(2026, 3, 1), 1300, 1100, QStringLiteral("PayCo"));
+    addPayslip("l1", "lbp", D::fromLocal(2026, 3, 1), 50000000, 45000000);
+    addPayslip("n1", "none", D::fromLocal(2026, 3, 1), -5, 0);
+    addPayslip("x1", "usd", D::fromLocal(2026, 1, 1), 1, 1, std::nullopt, true);
+    addPayslip("g1", "gone", D::fromLocal(2026, 3, 1), 9, 9);
+    addPayslip("d1", "deleted", D::fromLocal(2026, 3, 1), 9, 9);
+    auto page = open(makePayslipsPage(context()));
+    EXPECT_EQ(lines(*page),
+              (QStringList{
+                  "Flbp Aoun | Jan 30, 2026 - Feb 28, 2026  ·  Pay Date: Mar 01, 2026 | Gross Pay 50,000,000 LBP | "
+                  "Net Pay 45,000,000 LBP | ",
+                  "Fusd Bashir | Jan 30, 2026 - Feb 28, 2026  ·  Pay Date: Mar 01, 2026 | Gross Pay $1,300.00 | "
+                  "Net Pay $1,100.00 | ",
+                  "Fusd Bashir | Jan 02, 2026 - Jan 31, 2026  ·  Pay Date: Feb 01, 2026 | Gross Pay $1,234.50 | "
+                  "Net Pay $1,000.00 | ",
+                  "Fnone Chami | Jan 30, 2026 - Feb 28, 2026  ·  Pay Date: Mar 01, 2026 | Gross Pay $-5.00 | "
+                  "Net Pay $0.00 | ",
+              }));
+    test::grabToPng(page.get(), QStringLiteral("hr_payslips_page"));
+    const std::vector<std::pair<QString, int>> searches{{"bashir", 2}, {"feb 01", 1}, {"2026", 4}, {"daher", 0}};
+    for (const auto& [search, count] : searches) {
+        page->setValues(HrPageValues{search});
+        EXPECT_EQ(page->listModel()->rowCount(), count) << search.toStdString();
+    }
+    EXPECT_EQ(page->emptyTexts().value(0), "No payslips found");
+
+    const auto slips = PayslipService(context()).getEmployeePayslips(QStringLiteral("usd"));
+    ASSERT_EQ(slips.size(), 2u);
+    PayslipDetailsDialog withVendor(slips[0], QStringLiteral("Fusd Bashir"), QStringLiteral("USD"));
+    EXPECT_EQ(withVendor.windowTitle(), "Fusd Bashir - Payslip");
+    const std::vector<std::pair<QString, QString>> expected{
+        {"Pay Period", "Jan 30, 2026 - Feb 28, 2026"}, {"Pay Date", "Mar 01, 2026"}, {"Gross Pay", "$1,300.00"},
+        {"Taxes", "$100.00"}, {"Deductions", "$0.00"}, {"Net Pay", "$1,100.00"}, {"Vendor", "PayCo"}};
+    EXPECT_EQ(withVendor.rows(), expected);
+    test::grabToPng(&withVendor, QStringLiteral("hr_payslip_details"));
+    PayslipDetailsDialog withoutVendor(slips[1], QStringLiteral("Fusd Bashir"), QStringLiteral("USD"));
+    EXPECT_EQ(withoutVendor.rows().size(), 6u) << "no vendor row";
+}
+
+TEST_F(PayRecords, BenefitsLabelsLinesAndSearch)
+{
+    const std::vector<std::pair<const char*, const char*>> labels{
+        {"DENTAL", "Dental Insurance"}, {"health_insurance", "Health Insurance"}, {"Vision", "Vision Insurance"},
+        {"retirement_401k", "401(k) Retirement"}, {"life_insurance", "Life Insurance"},
+        {"disability", "Disability Insurance"}, {"gym_pass", "gym_pass"}};
+    for (const auto& [type, label] : labels) EXPECT_EQ(BenefitsEligibility::typeLabel(type), label) << type;
+
+    addBenefit("b1", "usd", "health_insurance", 12.5, 0, true, QStringLiteral("Gold"));
+    addBenefit("b2", "usd", "DENTAL", 0, 0, false);
+    addBenefit("b3", "lbp", "gym_pass", 500000, 0);
+    addBenefit("b4", "gone", "vision", 1, 1);
+    auto page = open(makeBenefitsPage(context()));
+    EXPECT_EQ(lines(*page), (QStringList{"gym_pass | Employee: 500,000 LBP/mo • Employer: 0 LBP/mo | Eligible",
+                                         "Dental Insurance |  | Not Eligible",
+                                         "Health Insurance | Plan: Gold  ·  Employee: $12.50/mo • Employer: $0.00/mo | "
+                                         "Eligible"}));
+    test::grabToPng(page.get(), QStringLiteral("hr_benefits_page"));
+    const std::vector<std::pair<QString, int>> searches{
+        {"health", 1}, {"health_insurance", 0}, {"gym_pass", 1}, {"gold", 1}, {"aoun", 1}, {"vision", 0}};
+    for (const auto& [search, count] : searches) {
+        page->setValues(HrPageValues{search});
+        EXPECT_EQ(page->listModel()->rowCount(), count) << search.toStdString();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,147 @@
+// Payroll exports on a real file with a set clock: the confirmation keeps
+// when the data left, the tab's cards, filter, search and confirm button,
+// the delete question, and the create dialog's period rules.
+#include "app/features/hr/pages/hr_record_list_model.h"
+#include "app/features/hr/pages/hr_record_page.h"
+#include "app/features/hr/pages/payroll_export_dialog.h"
+#include "app/features/hr/pages/payroll_exports_page.h"
+#include "app/features/hr/services/payroll_export_service.h"
+#include "base/sqlite/connection.h"
+#include "tests/features/hr/services/hr_service_fixture.h"
+#include "tests/support/screenshot.h"
+
+#include <QDateEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace orvo;
+
+namespace {
+
+using D = sql::DateTime;
+
+class PayrollExports : public test::HrServiceFixture {
+public:
+    void SetUp() override
+    {
+        HrServiceFixture::SetUp();
+        addEmployee(QStringLiteral("e1"), QStringLiteral("Haddad"));
+        addEmployee(QStringLiteral("left"), QStringLiteral("Khoury"), QStringLiteral("terminated"));
+    }
+    QString add(const QString& employee, const D& start, const QString& status, const QString& vendor = "ADP",
+                const std::optional<QString>& error = std::nullopt)
+    {
+        const auto made = PayrollExportService(context()).createExport(employee, start, start, vendor, "CSV");
+        db->connection().execute(
+            "UPDATE payroll_exports SET status = ?, exported_at = ?, error_message = ?, export_data = 'x' WHERE id = ?",
+            {status, status == "pending" ? sql::SqlValue() : sql::SqlValue(D::fromLocal(2026, 6, 1, 8)),
+             error ? sql::SqlValue(*error) : sql::SqlValue(), made.id});
+        return made.id;
+    }
+    std::unique_ptr<HrRecordPage> openPage()
+    {
+        std::unique_ptr<HrRecordPage> page(makePayrollExportsPage(context()));
+        page->resize(900, 520);
+        page->show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !page->isLoading(); }, 30000));
+        return page;
+    }
+};
+
+TEST_F(PayrollExports, ConfirmingKeepsWhenTheDataLeft)
+{
+    const QString id = add("e1", D::fromLocal(2026, 5, 1), "exported", "ADP", QStringLiteral("late file"));
+    const int syncs = syncRequests;
+    ASSERT_TRUE(PayrollExportService(context()).updateExportStatus(id, now));
+    const auto row = db->payrollExports().findByKey(id);
+    EXPECT_EQ(row->status, "confirmed");
+    EXPECT_EQ(row->confirmedAt, now);
+    EXPECT_FALSE(row->errorMessage);
+    EXPECT_EQ(row->exportedAt, D::fromLocal(2026, 6, 1, 8));
+    EXPECT_EQ(row->exportData, QStringLiteral("x"));
+    EXPECT_FALSE(row->isPushed);
+    EXPECT_EQ(syncRequests, syncs + 1);
+    EXPECT_FALSE(PayrollExportService(context()).updateExportStatus(QStringLiteral("missing"), now));
+    EXPECT_EQ(syncRequests, syncs + 1);
+}
+
+TEST_F(PayrollExports, TheTabFiltersSearchesConfirmsAndDeletes)
+{
+    const QString exported = add("e1", D::fromLocal(2026, 5, 1), "exported", "Gusto");
+    add("left", D::fromLocal(2026, 4, 1), "error", "ADP", QStringLiteral("vendor refused"));
+    // The sync can bring an export whose employee row is not here.
+    db->connection().execute("PRAGMA foreign_keys = OFF");
+    add("nobody", D::fromLocal(2026, 3, 1), "pending", "Paychex");
+    db->connection().execute("PRAGMA foreign_keys = ON");
+    auto page = openPage();
+    const auto* model = page->listModel();
+    ASSERT_EQ(model->rowCount(), 3);
+    EXPECT_EQ(model->cardAt(0).title, "Fe1 Haddad");
+    EXPECT_EQ(model->cardAt(0).badge, "Exported");
+    EXPECT_TRUE(model->cardAt(0).canComplete);
+    EXPECT_EQ(model->cardAt(0).chips, (QStringList{"Gusto", "CSV"}));
+    EXPECT_EQ(model->cardAt(1).title, "Fleft Khoury") << "a former employee keeps a name";
+    EXPECT_EQ(model->cardAt(1).subtitle, "Apr 1, 2026 - Apr 1, 2026  ·  vendor refused");
+    EXPECT_FALSE(model->cardAt(1).canComplete);
+    EXPECT_EQ(model->cardAt(2).title, "Unknown Employee");
+    EXPECT_EQ(model->cardAt(2).badge, "Pending");
+    test::grabToPng(page.get(), QStringLiteral("hr_payroll_exports_page"));
+
+    const std::vector<std::tuple<QString, QString, int>> queries{
+        {"", "error", 1}, {"", "confirmed", 0}, {"haddad", "all", 1}, {"paychex", "all", 1}, {"csv", "all", 3}};
+    for (const auto& [search, filter, count] : queries) {
+        page->setValues(HrPageValues{search, filter});
+        EXPECT_EQ(model->rowCount(), count) << search.toStdString() << " " << filter.toStdString();
+    }
+    page->setValues(HrPageValues{QString(), QStringLiteral("all")});
+
+    page->activate(0, HrCardAction::complete);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !page->isLoading() && model->cardAt(0).badge == "Confirmed"; }, 30000));
+    EXPECT_EQ(db->payrollExports().findByKey(exported)->exportedAt, D::fromLocal(2026, 6, 1, 8));
+
+    QStringList asked;
+    page->setConfirm([&](QWidget*, const QString&, const QString& text) {
+        asked << text;
+        return true;
+    });
+    page->activate(2, HrCardAction::remove);
+    EXPECT_EQ(asked, QStringList{"Are you sure you want to delete the export for \"Unknown\" (Mar 1, 2026 - Mar 1, 2026)?"});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !page->isLoading() && model->rowCount() == 2; }, 30000));
+}
+
+TEST_F(PayrollExports, TheDialogsPeriod)
+{
+    for (const auto& [year, end] : {std::pair{2028, QDate(2028, 3, 5)}, std::pair{2027, QDate(2027, 3, 6)}}) {
+        now = D::fromLocal(year, 3, 1, 10);
+        PayrollExportDialog dialog(context(), std::nullopt);
+        EXPECT_EQ(dialog.periodEnd(), now);
+        const QDate twoWeeksBefore = QDate(year, 3, 1).addDays(-14);
+        EXPECT_EQ(dialog.periodStart(), D::fromLocal(year, 2, twoWeeksBefore.day(), 10)) << "fourteen days before";
+        EXPECT_EQ(dialog.endField()->maximumDate(), QDate(year, 3, 31)) << "thirty days after today";
+        EXPECT_EQ(dialog.startField()->maximumDate(), QDate(year, 3, 1));
+        dialog.startField()->setDate(QDate(year, 2, 1));
+        dialog.endField()->setDate(QDate(year, 2, 10));
+        dialog.startField()->setDate(QDate(year, 2, 20));
+        EXPECT_EQ(dialog.periodEnd(), D::fromLocal(year, end.month(), end.day())) << year;
+        EXPECT_EQ(dialog.endField()->date(), end);
+    }
+
+    PayrollExportDialog dialog(context(), std::nullopt);
+    dialog.submit();
+    EXPECT_EQ(dialog.fieldError("exportEmployee"), "Please select an employee");
+    EXPECT_EQ(count("payroll_exports"), 0);
+    EXPECT_EQ(dialog.employeeField()->count(), 1) << "active employees only";
+    dialog.employeeField()->select(QStringLiteral("e1"));
+    dialog.formatField()->select(QStringLiteral("JSON"));
+    test::grabToPng(&dialog, QStringLiteral("hr_payroll_export_dialog"));
+    dialog.submit();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    const auto made = PayrollExportService(context()).getAllExports();
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0].status, "pending");
+    EXPECT_EQ(made[0].vendorName, "ADP");
+    EXPECT_EQ(made[0].exportFormat, "JSON");
+}
+
+}  // namespace

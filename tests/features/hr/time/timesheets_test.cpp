@@ -1,0 +1,217 @@
+// Timesheets on a real file with a set clock: weeks from Monday over month,
+// year and clock-change edges, the hours a cell takes and how it shows them,
+// an edit that keeps a synced note, the oldest of two sheets of one week,
+// a failed week read that adds nothing, and the Time and Attendance tab.
+#include "app/features/hr/pages/attendance_events_view.h"
+#include "app/features/hr/pages/time_attendance_page.h"
+#include "app/features/hr/pages/timesheet_grid_model.h"
+#include "app/features/hr/services/timesheet_service.h"
+#include "base/sqlite/connection.h"
+#include "tests/features/hr/services/hr_service_fixture.h"
+#include "tests/support/screenshot.h"
+#include "tests/support/temp_env.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+using namespace orvo;
+
+namespace {
+
+using D = sql::DateTime;
+
+TEST(TimesheetTexts, WeeksAndHours)
+{
+    const std::vector<std::pair<QDate, const char*>> weeks{
+        {QDate(2025, 12, 17), "Dec 15 - Dec 21, 2025"}, {QDate(2025, 12, 21), "Dec 15 - Dec 21, 2025"},
+        {QDate(2026, 1, 1), "Dec 29 - Jan 4, 2026"},    {QDate(2024, 2, 29), "Feb 26 - Mar 3, 2024"},
+    };
+    for (const auto& [day, text] : weeks)
+        EXPECT_EQ(Timesheet::weekRangeText(Timesheet::mondayOf(day)), text) << day.toString().toStdString();
+
+    const std::vector<std::pair<const char*, std::optional<double>>> texts{
+        {"7.5", 7.5}, {"7:30", 7.5}, {"07:30", 7.5}, {"8", 8.0}, {"", 0.0}, {" 24 ", 24.0}, {"0:15", 0.25},
+        {"abc", std::nullopt}, {"7:", std::nullopt}, {":30", std::nullopt}, {"25", std::nullopt},
+        {"-1", std::nullopt}, {"7:90", std::nullopt}, {"7:30:10", std::nullopt}, {"inf", std::nullopt},
+    };
+    for (const auto& [text, hours] : texts) EXPECT_EQ(TimeEntry::parseHours(text), hours) << text;
+
+    const std::vector<std::pair<double, const char*>> shown{
+        {7.5, "7:30"}, {8, "8:00"}, {0.25, "0:15"}, {7.999, "8:00"}, {7.991, "7:59"}, {0, "0:00"}};
+    for (const auto& [hours, text] : shown) EXPECT_EQ(TimeEntry::formattedHours(hours), text) << hours;
+}
+
+class Timesheets : public test::HrServiceFixture {
+public:
+    void SetUp() override
+    {
+        HrServiceFixture::SetUp();
+        now = D::fromLocal(2025, 12, 17, 15);
+        addEmployee(QStringLiteral("e1"), QStringLiteral("Haddad"));
+        addEmployee(QStringLiteral("e2"), QStringLiteral("Nassar"));
+    }
+    std::unique_ptr<TimesheetsPage> openPage()
+    {
+        auto page = std::make_unique<TimesheetsPage>(context());
+        page->resize(1000, 400);
+        page->show();
+        waitLoaded(*page);
+        return page;
+    }
+    static void waitLoaded(TimesheetsPage& page)
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !page.isLoading(); }, 30000));
+    }
+    static QString cell(const TimesheetsPage& page, int row, int column)
+    {
+        return page.grid()->index(row, column).data().toString();
+    }
+    static bool edit(TimesheetsPage& page, int row, int column, const QString& text)
+    {
+        return page.grid()->setData(page.grid()->index(row, column), text, Qt::EditRole);
+    }
+    [[nodiscard]] qint64 entries() { return count("time_entries"); }
+};
+
+TEST_F(Timesheets, AWeekIsReadWithoutMakingSheetsAndCellsStoreWhatTheyShow)
+{
+    auto page = openPage();
+    EXPECT_EQ(page->weekTitle(), "Week of Dec 15 - Dec 21, 2025");
+    EXPECT_EQ(page->grid()->headerData(1, Qt::Horizontal, Qt::DisplayRole), "Mon 15");
+    EXPECT_EQ(count("timesheets"), 0) << "viewing a week makes no sheets";
+    ASSERT_EQ(page->grid()->rowCount(), 2);
+    EXPECT_EQ(cell(*page, 0, 6), "-");
+    EXPECT_FALSE(page->grid()->flags(page->grid()->index(0, 6)) & Qt::ItemIsEditable);
+
+    for (const char* text : {"7.5", "7:30", "07:30"}) {
+        EXPECT_TRUE(edit(*page, 0, 1, QString::fromLatin1(text))) << text;
+        EXPECT_EQ(cell(*page, 0, 1), "7:30") << text;
+    }
+    EXPECT_EQ(count("timesheets"), 1);
+    EXPECT_EQ(entries(), 1);
+    EXPECT_EQ(page->grid()->index(0, 1).data(Qt::BackgroundRole).value<QColor>(), QColor(0xFE, 0xF9, 0xC3));
+    EXPECT_TRUE(edit(*page, 0, 2, QStringLiteral("7.999")));
+    EXPECT_EQ(cell(*page, 0, 2), "8:00");
+    EXPECT_EQ(cell(*page, 0, TimesheetGridModel::kTotalColumn), "15.5");
+
+    for (const char* text : {"abc", "7:", ":30", "25", "-1", "7:90"})
+        EXPECT_FALSE(edit(*page, 0, 3, QString::fromLatin1(text))) << text;
+    EXPECT_EQ(entries(), 2);
+
+    EXPECT_TRUE(edit(*page, 1, 1, QStringLiteral("8:00")));
+    EXPECT_TRUE(edit(*page, 1, 1, QString()));
+    EXPECT_EQ(cell(*page, 1, 1), "0:00");
+    EXPECT_EQ(page->grid()->index(1, 1).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::white));
+    test::grabToPng(page.get(), QStringLiteral("hr_timesheets_week"));
+
+    page->showNextWeek();
+    waitLoaded(*page);
+    page->showNextWeek();
+    waitLoaded(*page);
+    EXPECT_EQ(page->weekTitle(), "Week of Dec 29 - Jan 4, 2026");
+    EXPECT_EQ(cell(*page, 0, 1), QString());
+    page->showPreviousWeek();
+    page->showPreviousWeek();
+    waitLoaded(*page);
+    EXPECT_EQ(cell(*page, 0, 1), "7:30");
+}
+
+TEST_F(Timesheets, AnEditKeepsTheSyncedNoteAndTheOldestSheetCounts)
+{
+    auto sheets = TimesheetService(context());
+    const Timesheet first = sheets.getOrCreateTimesheetForWeek(QStringLiteral("e1"), QDate(2025, 12, 17));
+    EXPECT_EQ(first.weekStartDate, D::fromLocal(2025, 12, 15));
+    // A second device's sheet of the same week, made later.
+    db->connection().execute(
+        "INSERT INTO timesheets (id, employee_id, week_start_date, created_at, updated_at) VALUES "
+        "('later', 'e1', ?, ?, ?)",
+        {D::fromLocal(2025, 12, 15), D::fromLocal(2025, 12, 18), D::fromLocal(2025, 12, 18)});
+    db->connection().execute(
+        "INSERT INTO time_entries (id, timesheet_id, date, hours, notes, remote_id, updated_at, is_pushed) VALUES "
+        "('synced', ?, ?, 6, 'client visit', 42, ?, 1)",
+        {first.id, D::fromLocal(2025, 12, 16), now});
+    const auto lookup = sheets.getTimesheetForWeek(QStringLiteral("e1"), QDate(2025, 12, 20));
+    EXPECT_EQ(lookup.state, TimesheetLookup::State::found);
+    EXPECT_EQ(lookup.rows, 2);
+    EXPECT_EQ(lookup.timesheet->id, first.id);
+
+    auto page = openPage();
+    EXPECT_EQ(cell(*page, 0, 2), "6:00");
+    EXPECT_TRUE(edit(*page, 0, 2, QStringLiteral("6:45")));
+    const auto row = db->timeEntries().selectOne(QStringLiteral("WHERE id = 'synced'"));
+    EXPECT_EQ(row->hours, 6.75);
+    EXPECT_EQ(row->notes, QStringLiteral("client visit"));
+    EXPECT_EQ(row->remoteId, 42);
+    EXPECT_EQ(row->payCode, QStringLiteral("Regular"));
+    EXPECT_FALSE(row->isPushed);
+    EXPECT_EQ(count("timesheets"), 2) << "no third sheet";
+    EXPECT_EQ(syncRequests, 1);
+}
+
+TEST_F(Timesheets, AFailedWeekReadAddsNothing)
+{
+    db->connection().execute(
+        "INSERT INTO timesheets (id, employee_id, week_start_date, remote_id, created_at, updated_at) VALUES "
+        "('odd', 'e1', ?, 'not a number', ?, ?)",
+        {D::fromLocal(2025, 12, 15), now, now});
+    TimesheetService sheets(context());
+    EXPECT_EQ(sheets.getTimesheetForWeek(QStringLiteral("e1"), QDate(2025, 12, 17)).state,
+              TimesheetLookup::State::failed);
+    EXPECT_ANY_THROW((void)sheets.getOrCreateTimesheetForWeek(QStringLiteral("e1"), QDate(2025, 12, 17)));
+    EXPECT_EQ(count("timesheets"), 1);
+}
+
+TEST_F(Timesheets, WeeksStepByCalendarDaysOverAClockChange)
+{
+    {
+        test::ScopedEnv berlin{"TZ", "Europe/Berlin"};
+        tzset();
+        now = D::fromLocal(2026, 3, 25, 12);
+        auto page = openPage();
+        EXPECT_EQ(page->weekTitle(), "Week of Mar 23 - Mar 29, 2026");
+        page->showNextWeek();
+        waitLoaded(*page);
+        EXPECT_EQ(page->weekTitle(), "Week of Mar 30 - Apr 5, 2026");
+        EXPECT_TRUE(edit(*page, 0, 1, QStringLiteral("8")));
+        const auto sheet = db->timesheets().selectOne();
+        EXPECT_EQ(sheet->weekStartDate.toQDateTime(), QDateTime(QDate(2026, 3, 30), QTime(0, 0)));
+        const auto entry = db->timeEntries().selectOne();
+        EXPECT_EQ(entry->date.toQDateTime(), QDateTime(QDate(2026, 3, 30), QTime(0, 0)));
+    }
+    tzset();
+}
+
+TEST_F(Timesheets, TheTimeAndAttendanceTab)
+{
+    db->connection().execute("UPDATE employees SET work_schedule = 'Mon-Fri 9:00-17:00' WHERE id = 'e1'");
+    TimeAttendancePage tab(context());
+    tab.resize(1000, 420);
+    tab.show();
+    auto* sheets = qobject_cast<TimesheetsPage*>(tab.currentView());
+    ASSERT_TRUE(sheets);
+    waitLoaded(*sheets);
+    test::grabToPng(&tab, QStringLiteral("hr_time_attendance_timesheets"));
+    tab.showInnerTab(1);
+    auto* events = qobject_cast<AttendanceEventsView*>(tab.currentView());
+    ASSERT_TRUE(events);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !events->isLoading(); }, 30000));
+    EXPECT_EQ(events->shownLines(),
+              (QStringList{"Fe1 Haddad\nMon-Fri 9:00-17:00  ›", "Fe2 Nassar\nNo schedule defined  ›"}));
+    EXPECT_EQ(events->selector()->count(), 3);
+    events->select(QStringLiteral("e2"));
+    EXPECT_EQ(events->selector()->currentData().toString(), "e2");
+    EXPECT_EQ(events->shownLines(), QStringList{"No attendance events found"});
+    EXPECT_TRUE(events->createButton()->isVisibleTo(events));
+    test::grabToPng(&tab, QStringLiteral("hr_time_attendance_events"));
+    events->select(QStringLiteral("all"));
+    EXPECT_EQ(events->shownLines().size(), 2);
+}
+
+}  // namespace
