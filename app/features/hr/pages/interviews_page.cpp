@@ -146,14 +146,13 @@ HrRecordPage* makeInterviewsPage(const HrServiceContext& context)
     family.databasePath = context.databasePath();
     family.load = [context](AppDatabase* db) {
         const HrServiceContext here = context.withDatabase(*db);
-        QHash<QString, QString> candidates;
-        for (const Application& a : ApplicationService(here).getAllApplications()) candidates.insert(a.id, a.candidateId);
         const auto names = RecruitingPageStyle::namesById(EmployeeService(here).getAllEmployees());
+        const auto candidates =
+            RecruitingPageStyle::candidatesByApplication(ApplicationService(here).getAllApplications(), names);
         std::vector<QVariant> records;
         for (Interview& i : InterviewService(here).getAllInterviews()) {
             InterviewEntry e{std::move(i), {}, {}};
-            if (candidates.contains(e.interview.applicationId))
-                e.candidateName = names.value(candidates.value(e.interview.applicationId));
+            e.candidateName = candidates.value(e.interview.applicationId);
             e.interviewerName = names.value(e.interview.interviewerId);
             records.push_back(QVariant::fromValue(e));
         }

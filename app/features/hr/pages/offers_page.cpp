@@ -143,15 +143,14 @@ HrRecordPage* makeOffersPage(const HrServiceContext& context)
     family.databasePath = context.databasePath();
     family.load = [context](AppDatabase* db) {
         const HrServiceContext here = context.withDatabase(*db);
-        QHash<QString, QString> candidates;
-        for (const Application& a : ApplicationService(here).getAllApplications()) candidates.insert(a.id, a.candidateId);
         const auto names = RecruitingPageStyle::namesById(EmployeeService(here).getAllEmployees());
+        const auto candidates =
+            RecruitingPageStyle::candidatesByApplication(ApplicationService(here).getAllApplications(), names);
         const sql::DateTime now = here.now();
         std::vector<QVariant> records;
         for (Offer& o : OfferService(here).getAllOffers()) {
             OfferEntry e{std::move(o), {}, false};
-            if (candidates.contains(e.offer.applicationId))
-                e.candidateName = names.value(candidates.value(e.offer.applicationId));
+            e.candidateName = candidates.value(e.offer.applicationId);
             e.expired = e.offer.isExpired(now);
             records.push_back(QVariant::fromValue(e));
         }
