@@ -34,19 +34,6 @@ void postChange(const QString& event, const QString& messageId)
 
 }  // namespace
 
-QString downloadStatusName(DownloadStatus status)
-{
-    switch (status) {
-    case DownloadStatus::pending: return QStringLiteral("pending");
-    case DownloadStatus::downloading: return QStringLiteral("downloading");
-    case DownloadStatus::paused: return QStringLiteral("paused");
-    case DownloadStatus::completed: return QStringLiteral("completed");
-    case DownloadStatus::failed: return QStringLiteral("failed");
-    case DownloadStatus::cancelled: return QStringLiteral("cancelled");
-    }
-    return {};
-}
-
 void MessageTransferState::_signalMainWorkerForDownloadChange(const QString& messageId)
 {
     postChange(QStringLiteral("download_update"), messageId);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "chat/database/chat_database.h"
+#include "chat/database/chat_message.h"
 #include "chat/database/tables/messages_tables.h"
 
 #include <QFuture>
@@ -18,9 +19,6 @@
 #include <vector>
 
 namespace orvo::chat {
-
-enum class DownloadStatus { pending, downloading, paused, completed, failed, cancelled };
-[[nodiscard]] QString downloadStatusName(DownloadStatus status);
 
 // The optional fields of a status write; absent ones keep their stored value.
 struct TransferStatusFields {

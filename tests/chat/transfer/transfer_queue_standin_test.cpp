@@ -24,7 +24,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-QByteArray randomBytes(qsizetype size)
+QByteArray transferBytes(qsizetype size)
 {
     QByteArray bytes(size, Qt::Uninitialized);
     QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(bytes.data()), size / 4);
@@ -32,14 +32,14 @@ QByteArray randomBytes(qsizetype size)
 }
 
 // What the callbacks saw, kept from the transfer thread.
-struct Seen {
+struct TransferSeen {
     QMutex mutex;
     QList<TaskStatus> statuses;
     QList<double> progress;
     QList<qint64> progressAtMs;
     QThread* thread = nullptr;
     QElapsedTimer clock;
-    Seen() { clock.start(); }
+    TransferSeen() { clock.start(); }
     QList<TaskStatus> statusList()
     {
         QMutexLocker lock(&mutex);
@@ -91,13 +91,13 @@ protected:
     QTemporaryDir dir;
     test::StandinProcess server;
     test::StandinProcess::User user;
-    Seen seen;
+    TransferSeen seen;
     std::unique_ptr<TransferQueue> queue;
 };
 
 TEST_F(TransferQueueStandinTest, UploadsAFileWithBoundedProgressOnItsThread)
 {
-    const QByteArray bytes = randomBytes(3 * 1024 * 1024);
+    const QByteArray bytes = transferBytes(3 * 1024 * 1024);
     const QString id = QStringLiteral("a1");
     const TaskStatusUpdate last = queue->run(upload(id, writeFile(QStringLiteral("a1.enc"), bytes), objectOf(id))).result();
     ASSERT_EQ(last.status, TaskStatus::complete) << last.error.toStdString() << last.responseBody.toStdString();
@@ -116,7 +116,7 @@ TEST_F(TransferQueueStandinTest, UploadsAFileWithBoundedProgressOnItsThread)
 
 TEST_F(TransferQueueStandinTest, EachAttemptTakesTheCurrentTokenAndARefusedResendIsNotRetried)
 {
-    const QString file = writeFile(QStringLiteral("b.enc"), randomBytes(1000));
+    const QString file = writeFile(QStringLiteral("b.enc"), transferBytes(1000));
     TransferTask task = upload(QStringLiteral("b1"), file, objectOf(QStringLiteral("b")));
     task.headers[0].second = "Bearer expired";  // the token at enqueue is stale; the source has the fresh one
     queue->setTokenSource([this] { return user.accessToken; });
@@ -129,7 +129,7 @@ TEST_F(TransferQueueStandinTest, EachAttemptTakesTheCurrentTokenAndARefusedResen
     EXPECT_EQ(refused.status, TaskStatus::failed);
     EXPECT_FALSE(seen.statusList().contains(TaskStatus::waitingToRetry));
     // With upsert the new bytes replace the old ones.
-    const QByteArray second = randomBytes(2000);
+    const QByteArray second = transferBytes(2000);
     task.taskId = QStringLiteral("b3");
     task.filePath = writeFile(QStringLiteral("b3.enc"), second);
     task.headers.append(qMakePair(QByteArray("x-upsert"), QByteArray("true")));
@@ -140,7 +140,7 @@ TEST_F(TransferQueueStandinTest, EachAttemptTakesTheCurrentTokenAndARefusedResen
 
 TEST_F(TransferQueueStandinTest, RefusalsCancelAndTheLiveList)
 {
-    const QString file = writeFile(QStringLiteral("c.enc"), randomBytes(100));
+    const QString file = writeFile(QStringLiteral("c.enc"), transferBytes(100));
     TransferTask bad = upload(QStringLiteral("c0"), dir.filePath(QStringLiteral("missing.enc")), objectOf(QStringLiteral("c")));
     EXPECT_FALSE(queue->enqueue(bad));
     bad.filePath = file;
@@ -168,7 +168,7 @@ TEST_F(TransferQueueStandinTest, RefusalsCancelAndTheLiveList)
 
 TEST_F(TransferQueueStandinTest, SilenceTimesOutAndAServerGoneIsRetriedThenFails)
 {
-    const QString file = writeFile(QStringLiteral("d.enc"), randomBytes(100));
+    const QString file = writeFile(QStringLiteral("d.enc"), transferBytes(100));
     QTcpServer silent;
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
     TransferTask task = upload(QStringLiteral("d1"), file, QString());
@@ -227,7 +227,7 @@ private:
 
 TEST_F(TransferQueueStandinTest, DownloadPausesAndGoesOnFromWhereItStopped)
 {
-    const QByteArray bytes = randomBytes(400 * 1024);
+    const QByteArray bytes = transferBytes(400 * 1024);
     HalfThenRangeServer origin(bytes);
     ASSERT_TRUE(origin.listen(QHostAddress::LocalHost));
     TransferTask task;
@@ -253,7 +253,7 @@ TEST_F(TransferQueueStandinTest, DownloadPausesAndGoesOnFromWhereItStopped)
 
 TEST_F(TransferQueueStandinTest, DownloadFromStorageAndTheFreeSpaceCheck)
 {
-    const QByteArray bytes = randomBytes(5000);
+    const QByteArray bytes = transferBytes(5000);
     const QString id = QStringLiteral("f1");
     ASSERT_EQ(queue->run(upload(id, writeFile(QStringLiteral("f.enc"), bytes), objectOf(id))).result().status,
               TaskStatus::complete);
