@@ -22,6 +22,7 @@
 #include <QJsonArray>
 #include <QRandomGenerator>
 #include <QSettings>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <QtTest/QTest>
@@ -367,6 +368,27 @@ TEST_F(BackgroundUploadStandinTest, InsertRetriesWaitLongerEachTimeThenFail)
     EXPECT_EQ(settled(id).uploadStatus, QStringLiteral("failed"));
     EXPECT_EQ(waits, (QList<std::chrono::milliseconds>{4000ms, 8000ms, 15000ms}));
     EXPECT_FALSE(QFile::exists(QDir(manager->tempFolder()).filePath(id + ".enc")));
+}
+
+TEST_F(BackgroundUploadStandinTest, StorageGoneMidTransferFailsAfterRetries)
+{
+    const QString id = storeLocal(QStringLiteral("image"));
+    writeTemp(id, uploadBytes(1000));
+    QTcpServer gone;
+    ASSERT_TRUE(gone.listen(QHostAddress::LocalHost));
+    const quint16 port = gone.serverPort();
+    gone.close();
+    auto future = manager->startMediaUpload(fileMeta(), QDir(manager->tempFolder()).filePath(id + ".enc"),
+                                            QStringLiteral("image"), id,
+                                            QStringLiteral("http://127.0.0.1:%1/storage/v1/object/media_files/x.enc").arg(port));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }, 10000));
+    ASSERT_EQ(future.result(), id);
+    const Message failed = settled(id);
+    EXPECT_EQ(failed.uploadStatus, QStringLiteral("failed"));
+    EXPECT_EQ(failed.uploadError, QStringLiteral("Upload failed"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(QDir(manager->tempFolder()).filePath(id + ".enc")); }, 5000));
+    EXPECT_TRUE(serverRows(id).isEmpty());
+    EXPECT_TRUE(logged(QStringLiteral("Upload status update: %1 -> waitingToRetry").arg(id)));
 }
 
 TEST_F(BackgroundUploadStandinTest, StartFindsInterruptedUploadsAndSweepsOldFiles)
