@@ -45,7 +45,16 @@ PaginatedMessagesNotifier* ChatViewState::existingWindow(const QString& chatId) 
 
 void ChatViewState::refreshOpenConversation(const QString& chatId)
 {
-    if (PaginatedMessagesNotifier* window = existingWindow(chatId)) window->refreshPreservingLoadedWindow();
+    PaginatedMessagesNotifier* window = existingWindow(chatId);
+    if (!window) return;
+    // A live window takes the write through its live query: one re-read on the
+    // database's worker and only the changed rows on this thread. Re-reading
+    // the whole window here would cost a conversation of 10,000 rows a frame.
+    if (window->isLive()) {
+        services_.database.notifyTablesChanged();
+    } else {
+        window->refreshPreservingLoadedWindow();
+    }
 }
 
 LiveList<Message>& ChatViewState::messagesStream(const QString& chatId)

@@ -6,18 +6,24 @@
 #include <QSet>
 #include <QStringList>
 
+#include <algorithm>
 #include <exception>
+#include <iterator>
 
 namespace orvo::chat {
 
 namespace {
 
+// The first 8 characters of each id; a whole conversation surfacing at once
+// names its first 20 and counts the rest.
 QString shortIds(const QStringList& ids)
 {
+    constexpr qsizetype shown = 20;
     QStringList cut;
-    cut.reserve(ids.size());
-    for (const QString& id : ids) cut << id.left(8);
-    return cut.join(QLatin1Char(','));
+    for (qsizetype i = 0; i < std::min(ids.size(), shown); ++i) cut << ids[i].left(8);
+    QString text = cut.join(QLatin1Char(','));
+    if (ids.size() > shown) text += QStringLiteral(",... (%1 more)").arg(ids.size() - shown);
+    return text;
 }
 
 QString failureText(const std::exception_ptr& failure)
@@ -83,10 +89,7 @@ void PaginatedMessagesNotifier::dispose()
 
 int PaginatedMessagesNotifier::indexOfMessage(const QString& messageId) const
 {
-    for (std::size_t i = 0; i < state_.messages.size(); ++i) {
-        if (state_.messages[i].id == messageId) return int(i);
-    }
-    return -1;
+    return rowOf_.value(messageId, -1);
 }
 
 void PaginatedMessagesNotifier::init()
@@ -146,6 +149,7 @@ void PaginatedMessagesNotifier::preloadNextBatch()
 void PaginatedMessagesNotifier::cancelLiveQuery()
 {
     watch_.stop();
+    live_ = false;
     coalesce_.reset();
     pendingSnapshot_.reset();
 }
@@ -156,6 +160,7 @@ void PaginatedMessagesNotifier::subscribeToUpdates()
     // Each subscription tags its deliveries, so one already queued by a
     // cancelled watch is not taken for the new one's.
     const int generation = generation_;
+    live_ = true;
     watch_ = queries_.watchMessagesForChat(
         chatId_, this,
         [this, generation](const std::vector<Message>& rows) {
@@ -167,57 +172,88 @@ void PaginatedMessagesNotifier::subscribeToUpdates()
 void PaginatedMessagesNotifier::offerSnapshot(const std::vector<Message>& rows)
 {
     if (!mounted_) return;
-    pendingSnapshot_ = rows;  // a newer snapshot replaces an older one
+    pendingSnapshot_ = deltaOf(rows);  // a newer snapshot replaces an older one
     if (!coalesce_) {
         coalesce_ = clock_.start(coalesceMs, this, [this] {
             std::unique_ptr<StatusTimer> fired = std::move(coalesce_);
-            std::optional<std::vector<Message>> snapshot = std::exchange(pendingSnapshot_, std::nullopt);
-            if (snapshot && mounted_) applyWatchSnapshot(*snapshot);
+            std::optional<SnapshotDelta> delta = std::exchange(pendingSnapshot_, std::nullopt);
+            if (delta && mounted_) applyWatchSnapshot(std::move(*delta));
         });
     }
     emit snapshotOffered();
 }
 
-void PaginatedMessagesNotifier::applyWatchSnapshot(const std::vector<Message>& snapshot)
+PaginatedMessagesNotifier::SnapshotDelta PaginatedMessagesNotifier::deltaOf(const std::vector<Message>& snapshot) const
 {
-    QHash<QString, const Message*> byId;
-    byId.reserve(qsizetype(snapshot.size()));
-    for (const Message& row : snapshot) byId.insert(row.id, &row);
-    QSet<QString> windowIds;
-    windowIds.reserve(qsizetype(state_.messages.size()));
-    for (const Message& row : state_.messages) windowIds.insert(row.id);
-
-    std::vector<Message> next;
-    next.reserve(snapshot.size());
-    QStringList added;
+    SnapshotDelta delta;
+    const std::vector<Message>& window = state_.messages;
+    std::size_t matched = 0;
     for (const Message& row : snapshot) {
-        if (!windowIds.contains(row.id)) {
-            next.push_back(row);
-            added << row.id;
+        const int at = rowOf_.value(row.id, -1);
+        if (at < 0) {
+            delta.added.push_back(row);
+            continue;
         }
+        ++matched;
+        if (hasMessageChanged(window[std::size_t(at)], row)) delta.changed.emplace_back(at, row);
     }
     // Rows the live query no longer holds (deleted) leave the window.
-    QStringList removed;
-    for (const Message& row : state_.messages) {
-        const Message* fresh = byId.value(row.id);
-        if (!fresh) {
-            removed << row.id;
-        } else {
-            next.push_back(hasMessageChanged(row, *fresh) ? *fresh : row);
+    if (matched < window.size()) {
+        QSet<QString> kept;
+        kept.reserve(qsizetype(snapshot.size()));
+        for (const Message& row : snapshot) kept.insert(row.id);
+        for (std::size_t i = 0; i < window.size(); ++i) {
+            if (!kept.contains(window[i].id)) delta.removed.push_back(int(i));
         }
     }
-    if (!added.isEmpty()) {
+    return delta;
+}
+
+void PaginatedMessagesNotifier::applyWatchSnapshot(SnapshotDelta delta)
+{
+    std::vector<Message>& rows = state_.messages;
+    if (delta.added.empty() && delta.changed.empty() && delta.removed.empty()) return;
+    for (auto& [at, row] : delta.changed) {
+        rows[std::size_t(at)] = std::move(row);
+        const QModelIndex changed = index(at);
+        emit dataChanged(changed, changed);
+    }
+    QStringList removedIds;
+    for (auto end = delta.removed.rbegin(); end != delta.removed.rend();) {
+        auto begin = end;
+        while (std::next(begin) != delta.removed.rend() && *std::next(begin) == *begin - 1) ++begin;
+        for (auto it = end; it != std::next(begin); ++it) removedIds.prepend(rows[std::size_t(*it)].id);
+        beginRemoveRows({}, *begin, *end);
+        rows.erase(rows.begin() + *begin, rows.begin() + *end + 1);
+        endRemoveRows();
+        end = std::next(begin);
+    }
+    if (!delta.added.empty()) {
+        QStringList addedIds;
+        for (const Message& row : delta.added) addedIds << row.id;
+        beginInsertRows({}, 0, int(delta.added.size()) - 1);
+        rows.insert(rows.begin(), std::make_move_iterator(delta.added.begin()),
+                    std::make_move_iterator(delta.added.end()));
+        endInsertRows();
         Logger::info(QStringLiteral("WATCH_SNAPSHOT: surfaced %1 new rows for chat %2 \u2014 ids=%3")
-                         .arg(added.size())
-                         .arg(chatId_, shortIds(added)));
+                         .arg(addedIds.size())
+                         .arg(chatId_, shortIds(addedIds)));
     }
-    if (!removed.isEmpty()) {
+    if (!removedIds.isEmpty()) {
         Logger::info(QStringLiteral("WATCH_SNAPSHOT: dropped %1 rows from chat %2 \u2014 ids=%3")
-                         .arg(removed.size())
-                         .arg(chatId_, shortIds(removed)));
+                         .arg(removedIds.size())
+                         .arg(chatId_, shortIds(removedIds)));
     }
-    loadedCount_ = int(next.size());
-    publishWindow(state_.copyWith(std::move(next), std::nullopt, std::nullopt, state_.error));
+    if (!delta.added.empty() || !delta.removed.empty()) reindex();
+    loadedCount_ = int(rows.size());
+    emit stateChanged();
+}
+
+void PaginatedMessagesNotifier::reindex()
+{
+    rowOf_.clear();
+    rowOf_.reserve(qsizetype(state_.messages.size()));
+    for (std::size_t i = 0; i < state_.messages.size(); ++i) rowOf_.insert(state_.messages[i].id, int(i));
 }
 
 void PaginatedMessagesNotifier::refresh()
@@ -345,6 +381,7 @@ void PaginatedMessagesNotifier::publishWindow(PaginatedMessagesState next)
     if (!sameOrder) {
         beginResetModel();
         state_ = std::move(next);
+        reindex();
         endResetModel();
         emit stateChanged();
         return;
@@ -372,6 +409,7 @@ void PaginatedMessagesNotifier::publishWindow(PaginatedMessagesState next)
     }
     next.messages = std::move(rows);
     state_ = std::move(next);
+    reindex();
     emit stateChanged();
 }
 

@@ -57,6 +57,8 @@ public:
     // Whether the last page read found more rows (the preload settles it).
     [[nodiscard]] bool moreAvailable() const { return moreAvailable_; }
     [[nodiscard]] bool isMounted() const { return mounted_; }
+    // Whether the live query runs (not before the first load, nor during a reload).
+    [[nodiscard]] bool isLive() const { return live_; }
 
     // A delivery of the live query: the conversation's whole list. Kept as the
     // pending snapshot; the newest one is applied 16 ms after the first.
@@ -88,7 +90,17 @@ private:
     void preloadNextBatch();
     void subscribeToUpdates();
     void cancelLiveQuery();
-    void applyWatchSnapshot(const std::vector<Message>& snapshot);
+    // What a snapshot changes in the window as it stands: worked out when the
+    // snapshot arrives (the window does not change until it is applied or a
+    // reload drops it), so only changed rows are kept, not the whole list.
+    struct SnapshotDelta {
+        std::vector<Message> added;                   // snapshot order
+        std::vector<std::pair<int, Message>> changed;  // window row, new copy
+        std::vector<int> removed;                     // window rows, ascending
+    };
+    [[nodiscard]] SnapshotDelta deltaOf(const std::vector<Message>& snapshot) const;
+    void applyWatchSnapshot(SnapshotDelta delta);
+    void reindex();
     // Replaces the whole window (a reload): a model reset.
     void publishWindow(PaginatedMessagesState next);
     void publish(PaginatedMessagesState next);
@@ -99,12 +111,14 @@ private:
     PaginatedMessagesState state_;
     bool mounted_ = true;
     bool preloading_ = false;
+    bool live_ = false;
     bool moreAvailable_ = true;
     int loadedCount_ = 0;
     ChatWatch watch_;
     StatusClock& clock_;
     std::unique_ptr<StatusTimer> coalesce_;
-    std::optional<std::vector<Message>> pendingSnapshot_;
+    std::optional<SnapshotDelta> pendingSnapshot_;
+    QHash<QString, int> rowOf_;  // message id -> window row
     // Bumped by every reload and dispose, so a stale answer is dropped.
     int generation_ = 0;
 };

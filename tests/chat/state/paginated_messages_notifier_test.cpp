@@ -250,7 +250,8 @@ TEST_F(PaginatedWindowTest, AFailedFirstLoadShowsItsErrorAndStopsLoading)
 }
 
 // A transfer worker writes progress over its own connection and signals; the
-// messaging service asks the container to refresh the open conversation.
+// messaging service asks the container to refresh the open conversation, and
+// the window's live query brings the row at the next tick.
 TEST_F(PaginatedWindowTest, AWorkersProgressWriteIsShownWhenTheServiceAsksForARefresh)
 {
     store(1, 5);
@@ -282,9 +283,12 @@ TEST_F(PaginatedWindowTest, AWorkersProgressWriteIsShownWhenTheServiceAsksForARe
     }));
     QSignalSpy changed(&window, &QAbstractItemModel::dataChanged);
     QSignalSpy reset(&window, &QAbstractItemModel::modelReset);
+    QSignalSpy delivered(&window, &PaginatedMessagesNotifier::snapshotOffered);
     worker->start();
-    ASSERT_TRUE(changed.wait(5000));
+    ASSERT_TRUE(delivered.wait(5000));
     worker->wait();
+    EXPECT_TRUE(changed.isEmpty());
+    clock_.advance(PaginatedMessagesNotifier::coalesceMs);
     EXPECT_EQ(changed.size(), 1);
     EXPECT_EQ(changed[0][0].value<QModelIndex>().row(), row);
     EXPECT_EQ(window.state().messages[std::size_t(row)].downloadProgress, 0.75);
