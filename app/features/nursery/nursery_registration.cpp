@@ -4,9 +4,11 @@
 #include "app/features/nursery/pages/create_event_page.h"
 #include "app/features/nursery/pages/student_contact_form.h"
 #include "app/features/nursery/pages/student_details_page.h"
+#include "app/features/nursery/pages/students_page.h"
 #include "app/features/nursery/services/attendance_event_service.h"
 #include "app/features/nursery/widgets/student_attendance_dialog.h"
 #include "app/pages/page_registry.h"
+#include "app/services/remote/postgres_service.h"
 
 namespace orvo {
 
@@ -24,6 +26,11 @@ void registerNurseryPages()
     PageRegistry::registerPage(QStringLiteral("/student_attendance"), &StudentAttendanceDialog::routePage);
     PageRegistry::registerPage(QStringLiteral("/student_details"), &StudentDetailsPage::routePage);
     PageRegistry::registerPage(QStringLiteral("/student_form"), &StudentContactForm::routePage);
+    PageRegistry::registerLogicalPage(QStringLiteral("students"), LogicalPage{[](HomeController&) -> QWidget* {
+        StudentsPageOptions options;
+        options.isMainUser = [] { return PostgresService::instance().isMainUser(); };
+        return new StudentsPage(std::move(options));
+    }});
 }
 
 }  // namespace orvo

@@ -1,0 +1,229 @@
+#include "app/features/nursery/pages/student_card_delegate.h"
+
+#include "app/features/contacts/widgets/contact_text.h"
+#include "app/features/nursery/pages/student_list_model.h"
+#include "app/theme/app_theme.h"
+
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace orvo {
+
+namespace {
+
+QColor cardTint(QColor c, double alpha)
+{
+    c.setAlphaF(float(alpha));
+    return c;
+}
+
+int paintCardBadge(QPainter* p, int x, int centreY, const QString& text, const QColor& fg, const QColor& bg, bool rtl)
+{
+    QFont f = p->font();
+    f.setPointSize(7);
+    f.setWeight(QFont::DemiBold);
+    p->setFont(f);
+    const int w = p->fontMetrics().horizontalAdvance(text) + 10;
+    const QRect r(rtl ? x - w : x, centreY - 8, w, 16);
+    p->setPen(Qt::NoPen);
+    p->setBrush(bg);
+    p->drawRoundedRect(r, 4, 4);
+    p->setPen(fg);
+    p->drawText(r, Qt::AlignCenter, text);
+    return w + 4;
+}
+
+QRect cardButtonRect(const QRect& card, int position, Qt::LayoutDirection direction)
+{
+    // Two buttons at the card's end, Edit first.
+    const int y = card.center().y() - StudentCardDelegate::kButton / 2;
+    const int fromEnd = 12 + (1 - position) * (StudentCardDelegate::kButton + 6);
+    const int x = direction == Qt::RightToLeft ? card.left() + fromEnd
+                                               : card.right() - fromEnd - StudentCardDelegate::kButton;
+    return {x, y, StudentCardDelegate::kButton, StudentCardDelegate::kButton};
+}
+
+}  // namespace
+
+StudentCardDelegate::StudentCardDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+
+StudentCardDelegate::Action StudentCardDelegate::actionAt(const QRect& card, bool deletedFilter, const QPoint& pos,
+                                                          Qt::LayoutDirection direction)
+{
+    if (cardButtonRect(card, 0, direction).contains(pos)) return Action::edit;
+    if (cardButtonRect(card, 1, direction).contains(pos)) return deletedFilter ? Action::restore : Action::remove;
+    return card.contains(pos) ? Action::tap : Action::none;
+}
+
+QString StudentCardDelegate::infoLine(const db::Student& s, const QHash<qint64, QString>& groupNames)
+{
+    QStringList parts;
+    if (s.studentId && !s.studentId->isEmpty()) parts << QStringLiteral("ID: ") + *s.studentId;
+    if (s.classGroupId) {
+        const auto it = groupNames.find(*s.classGroupId);
+        if (it != groupNames.end()) parts << *it;
+    }
+    const QDate born = s.dateOfBirth.toQDateTime().toLocalTime().date();
+    parts << QStringLiteral("%1/%2/%3").arg(born.day()).arg(born.month()).arg(born.year());
+    return parts.join(QStringLiteral(" \u2022 "));
+}
+
+QString StudentCardDelegate::initials(const db::Student& s)
+{
+    QString out;
+    if (!s.firstName.isEmpty()) out += s.firstName.left(1).toUpper();
+    if (!s.lastName.isEmpty()) out += s.lastName.left(1).toUpper();
+    return out;
+}
+
+QColor StudentCardDelegate::statusColor(const QString& status)
+{
+    if (status == QLatin1String("active")) return appColors().success;
+    if (status == QLatin1String("inactive")) return appColors().warning;
+    if (status == QLatin1String("graduated")) return QColor(0x21, 0x96, 0xF3);
+    return QColor(0xE0, 0xE0, 0xE0);
+}
+
+QSize StudentCardDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
+{
+    if (index.data(StudentListModel::progressRole).toBool()) return {200, 48};
+    return {200, kCardHeight + kGap};
+}
+
+void StudentCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const auto* model = qobject_cast<const StudentListModel*>(index.model());
+    if (!model) return;
+    const db::Student* s = model->studentAt(index.row());
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    if (!s) {
+        // The progress row while more students wait below.
+        p->setPen(QPen(AppTheme::current().scheme.primary, 2.5));
+        const QRect ring(option.rect.center().x() - 10, option.rect.center().y() - 10, 20, 20);
+        p->drawArc(ring, 90 * 16, 270 * 16);
+        p->restore();
+        return;
+    }
+    const QRect card = option.rect.adjusted(8, kGap / 2, -8, -kGap / 2);
+    paintCard(p, card, *s, model->selectedId() == s->id, model->statusFilter() == QLatin1String("deleted"),
+              model->groupNames(), option.direction);
+    p->restore();
+}
+
+void StudentCardDelegate::paintCard(QPainter* p, const QRect& card, const db::Student& s, bool selected,
+                                    bool deletedFilter, const QHash<qint64, QString>& groupNames,
+                                    Qt::LayoutDirection direction) const
+{
+    const auto& scheme = AppTheme::current().scheme;
+    const bool rtl = direction == Qt::RightToLeft;
+    const bool deleted = s.deletedAt.has_value();
+    QColor fill = selected ? cardTint(scheme.primary, 0.08) : scheme.surface;
+    if (deleted) fill = cardTint(scheme.onSurface, 0.05);
+    p->setPen(QPen(selected ? cardTint(scheme.primary, 0.5) : cardTint(scheme.onSurface, 0.12), selected ? 1.5 : 1.0));
+    p->setBrush(fill);
+    p->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+
+    // Avatar: the photo, else the initials on a tint of the primary colour.
+    const int d = 44;
+    const QRect avatar(rtl ? card.right() - 12 - d : card.left() + 12, card.center().y() - d / 2, d, d);
+    QImage photo;
+    if (s.photo && !s.photo->isEmpty()) photo.loadFromData(*s.photo);
+    if (!photo.isNull()) {
+        QPainterPath clip;
+        clip.addEllipse(avatar);
+        p->save();
+        p->setClipPath(clip);
+        p->drawImage(avatar, photo.scaled(avatar.size() * 2, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
+        p->restore();
+    } else {
+        p->setPen(Qt::NoPen);
+        p->setBrush(cardTint(scheme.primary, 0.15));
+        p->drawEllipse(avatar);
+        QFont f = p->font();
+        f.setPointSize(12);
+        f.setWeight(QFont::Bold);
+        p->setFont(f);
+        p->setPen(scheme.primary);
+        p->drawText(avatar, Qt::AlignCenter, initials(s));
+    }
+
+    const int buttonsWidth = 2 * kButton + 6 + 24;
+    const int textStart = rtl ? card.left() + buttonsWidth : avatar.right() + 12;
+    const int textEnd = rtl ? avatar.left() - 12 : card.right() - buttonsWidth;
+    const int textWidth = std::max(0, textEnd - textStart);
+    const int lineY = card.top() + 24;
+
+    // Name, then the badges after it.
+    QFont name = p->font();
+    name.setPointSize(11);
+    name.setWeight(QFont::DemiBold);
+    p->setFont(name);
+    const QString full = s.firstName + QLatin1Char(' ') + s.lastName;
+    const QFontMetrics nameMetrics = p->fontMetrics();
+    const int nameWidth = std::min(nameMetrics.horizontalAdvance(full) + 2, std::max(0, textWidth - 140));
+    p->setPen(deleted ? cardTint(scheme.onSurface, 0.45) : scheme.onSurface);
+    const QRect nameRect(rtl ? textEnd - nameWidth : textStart, lineY - 10, nameWidth, 20);
+    p->drawText(nameRect, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft),
+                nameMetrics.elidedText(full, Qt::ElideRight, nameWidth));
+    int x = rtl ? nameRect.left() - 8 : nameRect.right() + 8;
+    auto place = [&](const QString& text, const QColor& fg, const QColor& bg) {
+        const int w = paintCardBadge(p, x, lineY, text, fg, bg, rtl);
+        x += rtl ? -w : w;
+    };
+    const QColor status = statusColor(s.status);
+    place(s.status.toUpper(), status, cardTint(status, 0.1));
+    if (deleted) place(QStringLiteral("DELETED"), QColor(0xC6, 0x28, 0x28), cardTint(QColor(0xD3, 0x2F, 0x2F), 0.1));
+    if (s.contactId && !s.contactId->isEmpty()) place(QStringLiteral("\u263A"), scheme.primary, Qt::transparent);
+
+    QFont small = p->font();
+    small.setPointSize(9);
+    small.setWeight(QFont::Normal);
+    p->setFont(small);
+    p->setPen(cardTint(scheme.onSurface, 0.6));
+    p->drawText(QRect(textStart, lineY + 12, textWidth, 20), Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft),
+                p->fontMetrics().elidedText(infoLine(s, groupNames), Qt::ElideRight, textWidth));
+
+    // Edit, then Delete or Restore.
+    const struct {
+        QString glyph;
+        QColor colour;
+    } buttons[2] = {{QStringLiteral("\u270E"), QColor(0x1E, 0x88, 0xE5)},
+                    {deletedFilter ? QStringLiteral("\u21BA") : QStringLiteral("\u2715"),
+                     deletedFilter ? appColors().success : scheme.error}};
+    for (int i = 0; i < 2; ++i) {
+        const QRect r = cardButtonRect(card, i, direction);
+        p->setPen(cardTint(buttons[i].colour, 0.3));
+        p->setBrush(cardTint(buttons[i].colour, 0.1));
+        p->drawRoundedRect(r, 6, 6);
+        QFont f = p->font();
+        f.setPointSize(11);
+        p->setFont(f);
+        p->setPen(buttons[i].colour);
+        p->drawText(r, Qt::AlignCenter, buttons[i].glyph);
+    }
+}
+
+bool StudentCardDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                                      const QModelIndex& index)
+{
+    if (event->type() != QEvent::MouseButtonRelease && event->type() != QEvent::MouseButtonPress &&
+        event->type() != QEvent::MouseButtonDblClick)
+        return false;
+    const auto* list = qobject_cast<const StudentListModel*>(model);
+    const db::Student* s = list ? list->studentAt(index.row()) : nullptr;
+    if (!s) return false;
+    const QRect card = option.rect.adjusted(8, kGap / 2, -8, -kGap / 2);
+    const auto pos = static_cast<QMouseEvent*>(event)->position().toPoint();
+    const Action a = actionAt(card, list->statusFilter() == QLatin1String("deleted"), pos, option.direction);
+    if (a == Action::none) return false;
+    // Every press counts once, on release; a double click is two taps.
+    if (event->type() == QEvent::MouseButtonRelease) emit actionPressed(s->id, a);
+    return true;
+}
+
+}  // namespace orvo
+
+#include "moc_student_card_delegate.cpp"

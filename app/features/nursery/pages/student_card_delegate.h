@@ -1,0 +1,48 @@
+// Paints the student cards of the students page's list (no widget per card):
+// avatar, name, status and deleted badges, the info line and the Edit and
+// Delete or Restore buttons, or the progress row. A press on a button is
+// reported as that action, never as a tap on the card. UI thread; owned by
+// the students page.
+#pragma once
+
+#include "app/data/tables/school_tables.h"
+
+#include <QColor>
+#include <QHash>
+#include <QStyledItemDelegate>
+
+namespace orvo {
+
+class StudentCardDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    static constexpr int kCardHeight = 76;
+    static constexpr int kGap = 6;
+    static constexpr int kButton = 32;
+    enum class Action { none, tap, edit, remove, restore };
+
+    explicit StudentCardDelegate(QObject* parent = nullptr);
+
+    // Edit, then Restore under the "deleted" filter or Delete otherwise.
+    [[nodiscard]] static Action actionAt(const QRect& card, bool deletedFilter, const QPoint& pos,
+                                         Qt::LayoutDirection direction);
+    // "ID: …", the class name when that class is loaded, the birth date d/M/yyyy, joined by " • ".
+    [[nodiscard]] static QString infoLine(const db::Student& student, const QHash<qint64, QString>& groupNames);
+    [[nodiscard]] static QString initials(const db::Student& student);
+    // The status colour: active green, inactive amber, graduated blue, else grey.
+    [[nodiscard]] static QColor statusColor(const QString& status);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
+
+signals:
+    void actionPressed(qint64 studentId, StudentCardDelegate::Action action);
+
+private:
+    void paintCard(QPainter* p, const QRect& card, const db::Student& s, bool selected, bool deletedFilter,
+                   const QHash<qint64, QString>& groupNames, Qt::LayoutDirection direction) const;
+};
+
+}  // namespace orvo

@@ -1,0 +1,109 @@
+#include "app/features/nursery/pages/student_list_model.h"
+
+#include <algorithm>
+
+namespace orvo {
+
+bool studentPassesFilter(const db::Student& student, const QString& filter)
+{
+    if (filter == QLatin1String("deleted")) return student.deletedAt.has_value();
+    if (student.deletedAt) return false;
+    if (filter == QLatin1String("active") || filter == QLatin1String("inactive") ||
+        filter == QLatin1String("graduated"))
+        return student.status == filter;
+    return true;
+}
+
+std::vector<db::Student> filterStudents(std::vector<db::Student> rows, const QString& filter)
+{
+    std::erase_if(rows, [&](const db::Student& s) { return !studentPassesFilter(s, filter); });
+    return rows;
+}
+
+StudentListModel::StudentListModel(QObject* parent) : QAbstractListModel(parent) {}
+
+void StudentListModel::setStudents(std::vector<db::Student> students)
+{
+    beginResetModel();
+    students_ = std::move(students);
+    endResetModel();
+}
+
+void StudentListModel::setGroupNames(QHash<qint64, QString> names)
+{
+    groupNames_ = std::move(names);
+    if (rowCount() > 0) emit dataChanged(index(0), index(rowCount() - 1));
+}
+
+void StudentListModel::setSelectedId(std::optional<qint64> id)
+{
+    if (id == selectedId_) return;
+    const int before = selectedId_ ? rowOf(*selectedId_) : -1;
+    selectedId_ = id;
+    const int after = id ? rowOf(*id) : -1;
+    for (const int row : {before, after}) {
+        if (row >= 0 && row < rowCount()) emit dataChanged(index(row), index(row));
+    }
+}
+
+void StudentListModel::resetPaging()
+{
+    beginResetModel();
+    displayed_ = kFirstPage;
+    endResetModel();
+}
+
+const db::Student* StudentListModel::studentAt(int row) const
+{
+    if (row < 0 || row >= cardRows()) return nullptr;
+    return &students_[std::size_t(row)];
+}
+
+int StudentListModel::rowOf(qint64 id) const
+{
+    const int shown = cardRows();
+    for (int i = 0; i < shown; ++i) {
+        if (students_[std::size_t(i)].id == id) return i;
+    }
+    return -1;
+}
+
+int StudentListModel::cardRows() const { return std::min(displayed_, int(students_.size())); }
+
+int StudentListModel::rowCount(const QModelIndex& parent) const
+{
+    if (parent.isValid()) return 0;
+    return cardRows() + (int(students_.size()) > displayed_ ? 1 : 0);
+}
+
+QVariant StudentListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid()) return {};
+    const db::Student* s = studentAt(index.row());
+    if (role == progressRole) return s == nullptr;
+    if (!s) return {};
+    if (role == Qt::DisplayRole) return s->firstName + QLatin1Char(' ') + s->lastName;
+    return {};
+}
+
+bool StudentListModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && displayed_ < int(students_.size());
+}
+
+void StudentListModel::fetchMore(const QModelIndex& parent)
+{
+    if (!canFetchMore(parent)) return;
+    const int before = cardRows();
+    const int after = std::min(displayed_ + kPageStep, int(students_.size()));
+    const bool progressStays = int(students_.size()) > after;
+    // The progress row becomes a card; the new cards follow it.
+    displayed_ = after;
+    if (after > before + 1 || progressStays) {
+        beginInsertRows({}, before + 1, after - (progressStays ? 0 : 1));
+        endInsertRows();
+    }
+    emit dataChanged(index(before), index(before));
+}
+
+}  // namespace orvo

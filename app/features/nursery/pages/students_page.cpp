@@ -1,0 +1,820 @@
+#include "app/features/nursery/pages/students_page.h"
+
+#include "app/core/app_logger.h"
+#include "app/data/app_database.h"
+#include "app/features/contacts/pages/contact_chat_road.h"
+#include "app/features/contacts/widgets/contact_text.h"
+#include "app/features/documents/pages/invoice_details_page.h"
+#include "app/features/nursery/pages/create_event_page.h"
+#include "app/features/nursery/pages/student_card_delegate.h"
+#include "app/features/nursery/pages/student_contact_form.h"
+#include "app/features/nursery/pages/student_details_page.h"
+#include "app/features/nursery/pages/student_list_model.h"
+#include "app/features/nursery/pages/students_page_jobs.h"
+#include "app/features/nursery/services/generic_attendance_service.h"
+#include "app/features/nursery/services/student_notes_service.h"
+#include "app/features/nursery/services/student_profile_service.h"
+#include "app/features/nursery/services/students_page_reads.h"
+#include "app/features/nursery/widgets/add_students_dialog.h"
+#include "app/features/nursery/widgets/student_attendance_dialog.h"
+#include "app/features/nursery/widgets/student_group_panel.h"
+#include "app/features/nursery/widgets/student_side_panel.h"
+#include "app/pages/page_registry.h"
+#include "app/services/remote/postgres_service.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/material_icons.h"
+#include "app/widgets/navigator.h"
+
+#include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QFutureWatcher>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrent>
+
+namespace orvo {
+
+namespace {
+
+struct StudentListLoad {
+    bool ok = false;
+    std::vector<db::Student> students;
+    QHash<qint64, std::optional<Contact>> contacts;
+};
+
+struct StudentPanelLoad {
+    std::vector<db::StudentNote> notes;
+    QMap<QString, int> attendance;
+    std::optional<StudentStatement> statement;
+};
+
+bool askStudentsQuestion(QWidget* page, const QString& title, const QString& text, const QString& confirm)
+{
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, page);
+    box.addButton(contactText("Cancel", "إلغاء"), QMessageBox::RejectRole);
+    QPushButton* yes = box.addButton(confirm, QMessageBox::DestructiveRole);
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
+void pushStudentsRoute(QWidget* page, Navigator::PopCallback onPopped = {})
+{
+    if (Navigator* nav = Navigator::root()) {
+        nav->push(page, std::move(onPopped));
+    } else {
+        page->setAttribute(Qt::WA_DeleteOnClose);
+        page->show();
+    }
+}
+
+}  // namespace
+
+StudentsPage::StudentsPage(StudentsPageOptions options, QWidget* parent)
+    : QWidget(parent), options_(std::move(options)), db_(options_.db ? *options_.db : AppDatabase::getInstance())
+{
+    if (!options_.workerDatabase) options_.workerDatabase = &AppDatabase::openForWorker;
+    if (!options_.chatRoad) options_.chatRoad = std::make_shared<UnavailableChatRoad>();
+    if (!options_.clock) {
+        auto timer = std::make_shared<QElapsedTimer>();
+        timer->start();
+        options_.clock = [timer] { return timer->elapsed(); };
+    }
+    if (!options_.confirm) options_.confirm = &askStudentsQuestion;
+    if (!options_.users) options_.users = [] { return PostgresService::instance().getUsersInSameDatabase(); };
+    if (!options_.groupForm) {
+        options_.groupForm = [](QWidget* page, const std::optional<db::StudentGroup>& group) {
+            GroupFormSheet sheet(group, page);
+            sheet.exec();
+            return sheet.result();
+        };
+    }
+    if (!options_.pickStudents) {
+        options_.pickStudents = [](QWidget* page, const std::vector<db::Student>& offered, const QString& name)
+            -> std::optional<std::vector<qint64>> {
+            AddStudentsDialog dialog(offered, name, page);
+            if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+            return dialog.chosen();
+        };
+    }
+    if (!options_.studentForm) {
+        options_.studentForm = [](QWidget* page, std::optional<db::Student> student, std::function<void(bool)> done) {
+            auto* form = new StudentContactForm(AppDatabase::getInstance(), std::move(student), nullptr);
+            form->setOnClose([guard = QPointer<QWidget>(page), done](bool saved) {
+                if (guard) done(saved);
+            });
+            pushStudentsRoute(form);
+        };
+    }
+    if (!options_.createEvent) {
+        options_.createEvent = [](QWidget* page, std::function<void(std::optional<qint64>)> done) {
+            auto* editor = new CreateEventPage(AppDatabase::getInstance(), CreateEventOptions{});
+            pushStudentsRoute(editor, [guard = QPointer<QWidget>(page), done](const QVariant& result) {
+                if (!guard) return;
+                done(result.isValid() ? std::optional<qint64>(result.toLongLong()) : std::nullopt);
+            });
+        };
+    }
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    views_ = new QStackedWidget(this);
+    root->addWidget(views_);
+    tabsPage_ = new QWidget(views_);
+    auto* col = new QVBoxLayout(tabsPage_);
+    col->setContentsMargins(12, 8, 12, 8);
+    tabs_ = new QTabBar(tabsPage_);
+    tabs_->addTab(MaterialIcons::icon(0xe80c, AppTheme::current().scheme.primary, 18), contactText("Students", "الطلاب"));
+    tabs_->addTab(MaterialIcons::icon(0xe7ef, QColor(0x8E, 0x44, 0xAD), 18), contactText("Groups", "المجموعات"));
+    tabs_->setExpanding(true);
+    col->addWidget(tabs_);
+    col->addWidget(buildHeader());
+    tabsStack_ = new QStackedWidget(tabsPage_);
+    tabsStack_->addWidget(buildStudentsTab());
+    tabsStack_->addWidget(buildGroupsTab());
+    col->addWidget(tabsStack_, 1);
+    views_->addWidget(tabsPage_);
+    connect(tabs_, &QTabBar::currentChanged, this, [this](int index) {
+        tabsStack_->setCurrentIndex(index);
+        // A tab change closes both searches; the list keeps its last result.
+        searchOpen_ = false;
+        searchQuery_.clear();
+        search_->blockSignals(true);
+        search_->clear();
+        search_->blockSignals(false);
+        groupSearchOpen_ = false;
+        groupSearchQuery_.clear();
+        groupSearch_->blockSignals(true);
+        groupSearch_->clear();
+        groupSearch_->blockSignals(false);
+        refreshGroupList();
+        refreshHeader();
+    });
+    installEventFilter(this);
+    list_->installEventFilter(this);
+    setFocusPolicy(Qt::StrongFocus);
+
+    // Whether the admin field may change: asked once, off the UI thread.
+    if (options_.isMainUser) {
+        auto ask = options_.isMainUser;
+        runStudentsJob(
+            this,
+            [ask] {
+                try {
+                    return ask();
+                } catch (const std::exception& error) {
+                    AppLogger::e(QStringLiteral("Error checking main user"), error);
+                    return false;
+                }
+            },
+            [this](bool main) {
+                isMainUser_ = main;
+                refreshGroupPanel();
+            });
+    }
+    loadStudents();
+    loadGroups();
+    refreshHeader();
+}
+
+StudentsPage::~StudentsPage()
+{
+    if (filterPopup_) filterPopup_->deleteLater();
+}
+
+std::unique_ptr<AppDatabase> StudentsPage::openWorker() const { return options_.workerDatabase(); }
+
+QWidget* StudentsPage::buildHeader()
+{
+    header_ = new QWidget(tabsPage_);
+    auto* row = new QHBoxLayout(header_);
+    row->setContentsMargins(0, 4, 0, 4);
+    title_ = new QLabel(header_);
+    QFont f = title_->font();
+    f.setPointSize(15);
+    f.setWeight(QFont::DemiBold);
+    title_->setFont(f);
+    count_ = new QLabel(header_);
+    count_->setStyleSheet(QStringLiteral("padding: 2px 8px; border-radius: 8px; background: rgba(33,150,243,40);"));
+    search_ = new QLineEdit(header_);
+    connect(search_, &QLineEdit::textChanged, this, &StudentsPage::setSearchText);
+    groupSearch_ = new QLineEdit(header_);
+    connect(groupSearch_, &QLineEdit::textChanged, this, &StudentsPage::setGroupSearchText);
+    searchButton_ = new QToolButton(header_);
+    searchButton_->setAutoRaise(true);
+    connect(searchButton_, &QToolButton::clicked, this, [this] {
+        if (tabs_->currentIndex() == 0) {
+            openSearch(!searchOpen_);
+        } else {
+            groupSearchOpen_ = !groupSearchOpen_;
+            if (!groupSearchOpen_) groupSearch_->clear();
+            else groupSearch_->setFocus();
+            refreshHeader();
+        }
+    });
+    filterButton_ = new QToolButton(header_);
+    filterButton_->setAutoRaise(true);
+    filterButton_->setToolTip(contactText("Filter", "تصفية"));
+    connect(filterButton_, &QToolButton::clicked, this, &StudentsPage::showFilterPopup);
+    deletedChip_ = new QPushButton(contactText("DELETED", "محذوف") + QStringLiteral("  \u2715"), header_);
+    deletedChip_->setStyleSheet(QStringLiteral("color: #C62828; background: rgba(211,47,47,25); border-radius: 8px; padding: 2px 8px;"));
+    connect(deletedChip_, &QPushButton::clicked, this, [this] {
+        statusFilter_ = QStringLiteral("active");
+        loadStudents();
+    });
+    add_ = new QPushButton(header_);
+    connect(add_, &QPushButton::clicked, this, [this] {
+        if (tabs_->currentIndex() == 0) addStudent();
+        else addGroup();
+    });
+    row->addWidget(title_, 1);
+    row->addWidget(count_);
+    row->addStretch();
+    row->addWidget(search_);
+    row->addWidget(groupSearch_);
+    row->addWidget(searchButton_);
+    row->addWidget(filterButton_);
+    row->addWidget(deletedChip_);
+    row->addWidget(add_);
+    return header_;
+}
+
+QWidget* StudentsPage::buildStudentsTab()
+{
+    auto* tab = new QWidget(tabsStack_);
+    auto* row = new QHBoxLayout(tab);
+    row->setContentsMargins(0, 0, 0, 0);
+    listArea_ = new QStackedWidget(tab);
+    auto* loading = new QLabel(contactText("Loading students...", "جارٍ تحميل الطلاب..."), listArea_);
+    loading->setAlignment(Qt::AlignCenter);
+    empty_ = new QLabel(listArea_);
+    empty_->setAlignment(Qt::AlignCenter);
+    empty_->setWordWrap(true);
+    model_ = new StudentListModel(this);
+    list_ = new QListView(listArea_);
+    list_->setModel(model_);
+    delegate_ = new StudentCardDelegate(list_);
+    list_->setItemDelegate(delegate_);
+    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list_->setUniformItemSizes(false);
+    list_->setSelectionMode(QAbstractItemView::NoSelection);
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->setMouseTracking(true);
+    connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &StudentsPage::onScroll);
+    connect(delegate_, &StudentCardDelegate::actionPressed, this,
+            [this](qint64 id, StudentCardDelegate::Action a) { onCardAction(id, int(a)); });
+    listArea_->addWidget(loading);
+    listArea_->addWidget(empty_);
+    listArea_->addWidget(list_);
+    row->addWidget(listArea_, 2);
+
+    panel_ = new StudentSidePanel(tab);
+    panel_->hide();
+    row->addWidget(panel_, 1);
+    connect(panel_, &StudentSidePanel::closeRequested, this, &StudentsPage::closeStudentDetails);
+    connect(panel_, &StudentSidePanel::fullViewRequested, this, [this](int initialTab) {
+        if (selected_) openFullDetails(*selected_, initialTab);
+    });
+    connect(panel_, &StudentSidePanel::chatRequested, this, &StudentsPage::startChatWithContact);
+    connect(panel_, &StudentSidePanel::callRequested, this, [](const QString& phone) {
+        QDesktopServices::openUrl(QUrl(QStringLiteral("tel:") + phone));
+    });
+    connect(panel_, &StudentSidePanel::attendanceRequested, this, [this] {
+        if (selected_)
+            StudentAttendanceDialog::show(this, selected_->id, selected_->firstName + QLatin1Char(' ') + selected_->lastName);
+    });
+    connect(panel_, &StudentSidePanel::statementRequested, this, &StudentsPage::showStudentStatement);
+    connect(panel_, &StudentSidePanel::statementClosed, this, &StudentsPage::hideStudentStatement);
+    connect(panel_, &StudentSidePanel::documentTapped, this, &StudentsPage::openStatementDocument);
+    connect(panel_, &StudentSidePanel::addNoteRequested, this, [this] {
+        if (selected_) openFullDetails(*selected_, StudentDetailsPage::notesTab);
+    });
+    connect(panel_, &StudentSidePanel::attachmentRequested, this, [this](const NoteChip&) {
+        if (selected_) openFullDetails(*selected_, StudentDetailsPage::notesTab);
+    });
+    return tab;
+}
+
+void StudentsPage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    refreshHeader();
+}
+
+void StudentsPage::refreshHeader()
+{
+    const bool studentsTab = tabs_->currentIndex() == 0;
+    const int w = width();
+    const bool compact = w < kCompactBelow;
+    title_->setText(w >= kLongTitleFrom ? contactText("Students & Groups", "الطلاب والمجموعات")
+                                        : contactText("Students", "الطلاب"));
+    count_->setVisible(!compact);
+    count_->setText(QString::number(studentsTab ? students_.size() : groups_.size()));
+    search_->setVisible(studentsTab && searchOpen_);
+    search_->setFixedWidth(compact ? 150 : 250);
+    search_->setPlaceholderText(compact ? contactText("Search", "بحث") : contactText("Search students...", "بحث في الطلاب..."));
+    groupSearch_->setVisible(!studentsTab && groupSearchOpen_);
+    groupSearch_->setFixedWidth(compact ? 150 : 250);
+    groupSearch_->setPlaceholderText(compact ? contactText("Search", "بحث") : contactText("Search groups", "بحث في المجموعات"));
+    const bool open = studentsTab ? searchOpen_ : groupSearchOpen_;
+    searchButton_->setIcon(MaterialIcons::icon(open ? 0xe5cd : 0xe8b6, palette().color(QPalette::ButtonText), 20));
+    searchButton_->setToolTip(open ? contactText("Close Search", "إغلاق البحث") : contactText("Search", "بحث"));
+    const QString filter = studentsTab ? statusFilter_ : groupFilter_;
+    filterButton_->setIcon(MaterialIcons::icon(0xe429, filter == QLatin1String("all") ? palette().color(QPalette::ButtonText)
+                                                                                      : AppTheme::current().scheme.primary,
+                                               20));
+    deletedChip_->setVisible(studentsTab && statusFilter_ == QLatin1String("deleted"));
+    const QString addLabel = studentsTab ? contactText("Add Student", "إضافة طالب") : contactText("Add Group", "إضافة مجموعة");
+    add_->setToolTip(addLabel);
+    add_->setText(compact ? QStringLiteral("+") : QStringLiteral("+ ") + addLabel);
+
+    // The students list area: loading, empty or the list.
+    if (loading_) {
+        listArea_->setCurrentIndex(0);
+    } else if (students_.empty()) {
+        empty_->setText(emptyText());
+        listArea_->setCurrentWidget(empty_);
+    } else {
+        listArea_->setCurrentWidget(list_);
+    }
+}
+
+QString StudentsPage::emptyText() const
+{
+    if (!searchQuery_.isEmpty())
+        return contactText("No students found matching ", "لم يتم العثور على طلاب مطابقين لـ ") + QLatin1Char('"') +
+               searchQuery_ + QLatin1Char('"');
+    return contactText("No students found", "لم يتم العثور على طلاب") + QStringLiteral("\n") +
+           contactText("Add your first student to get started", "أضف طالبك الأول للبدء");
+}
+
+void StudentsPage::openSearch(bool open)
+{
+    searchOpen_ = open;
+    if (open) {
+        refreshHeader();
+        search_->setFocus();
+        return;
+    }
+    search_->blockSignals(true);
+    search_->clear();
+    search_->blockSignals(false);
+    searchQuery_.clear();
+    setFocus();
+    refreshHeader();
+    loadStudents();
+}
+
+void StudentsPage::setSearchText(const QString& text)
+{
+    if (search_->text() != text) {
+        search_->blockSignals(true);
+        search_->setText(text);
+        search_->blockSignals(false);
+    }
+    searchQuery_ = text;
+    selected_.reset();
+    statementOpen_ = false;
+    model_->resetPaging();
+    loadStudents();
+}
+
+void StudentsPage::chooseFilter(const QString& filter)
+{
+    statusFilter_ = filter;
+    model_->resetPaging();
+    loadStudents();
+}
+
+void StudentsPage::loadStudents()
+{
+    loading_ = true;
+    refreshHeader();
+    // Only the newest load lands: a keystroke overtakes the one before it.
+    const quint64 generation = ++loadGeneration_;
+    auto open = options_.workerDatabase;
+    runStudentsJob(this, [open, query = searchQuery_, filter = statusFilter_] {
+        StudentListLoad load;
+        try {
+            const std::unique_ptr<AppDatabase> db = open();
+            const StudentProfileService service(*db);
+            load.students = filterStudents(query.isEmpty() ? service.getAllStudents() : service.searchStudents(query), filter);
+            try {
+                load.contacts = StudentsPageReads(*db).linkedContacts(load.students);
+            } catch (const std::exception& error) {
+                AppLogger::e(QStringLiteral("Error loading linked contacts"), error);
+            }
+            load.ok = true;
+        } catch (const std::exception& error) {
+            AppLogger::e(QStringLiteral("Error loading students"), error);
+        }
+        return load;
+    }, [self = this, generation](StudentListLoad load) {
+        if (generation != self->loadGeneration_) return;
+        self->loading_ = false;
+        if (!load.ok) {
+            self->refreshHeader();
+            EnhancedSnackBar::showError(self, contactText("Error loading students", "خطأ في تحميل الطلاب"));
+            return;
+        }
+        self->students_ = std::move(load.students);
+        self->linkedContacts_ = std::move(load.contacts);
+        self->model_->setStatusFilter(self->statusFilter_);
+        self->model_->setStudents(self->students_);
+        self->model_->setGroupNames(self->groupNames_);
+        if (!self->selected_ && !self->students_.empty()) self->selected_ = self->students_.front();
+        self->model_->setSelectedId(self->selected_ ? std::optional<qint64>(self->selected_->id) : std::nullopt);
+        self->refreshHeader();
+        self->refreshPanel();
+        if (self->selected_) self->loadPanelFigures();
+    });
+}
+
+void StudentsPage::onScroll(int value)
+{
+    // Near the end, 20 more rows after a short pause, one step at a time.
+    QScrollBar* bar = list_->verticalScrollBar();
+    if (value < bar->maximum() - kRevealMarginPx || revealPending_ || !model_->canFetchMore({})) return;
+    revealPending_ = true;
+    QTimer::singleShot(kRevealDelayMs, this, [this] {
+        revealPending_ = false;
+        if (model_->canFetchMore({})) model_->fetchMore({});
+    });
+}
+
+const db::Student* StudentsPage::loadedStudent(qint64 id) const
+{
+    for (const auto& s : students_) {
+        if (s.id == id) return &s;
+    }
+    return nullptr;
+}
+
+void StudentsPage::handleCardTap(qint64 studentId)
+{
+    const db::Student* s = loadedStudent(studentId);
+    if (!s) return;
+    const qint64 now = options_.clock();
+    if (lastTapId_ == studentId && lastTapMs_ >= 0 && now - lastTapMs_ < kDoubleTapMs) {
+        lastTapMs_ = -1;
+        lastTapId_.reset();
+        openFullDetails(*s, 0);
+        return;
+    }
+    lastTapMs_ = now;
+    lastTapId_ = studentId;
+    selectStudent(studentId);
+    setFocus();
+}
+
+void StudentsPage::selectStudent(qint64 studentId)
+{
+    const db::Student* s = loadedStudent(studentId);
+    if (!s) return;
+    selected_ = *s;
+    statementOpen_ = false;
+    model_->setSelectedId(studentId);
+    refreshPanel();
+    loadPanelFigures();
+}
+
+void StudentsPage::closeStudentDetails()
+{
+    selected_.reset();
+    attendance_.clear();
+    attendanceLoading_ = false;
+    statementOpen_ = false;
+    statement_ = {};
+    balanceLoading_ = false;
+    model_->setSelectedId(std::nullopt);
+    refreshPanel();
+}
+
+void StudentsPage::loadPanelFigures()
+{
+    if (!selected_) return;
+    attendanceLoading_ = true;
+    balanceLoading_ = StudentSidePanel::hasBalance(*selected_);
+    refreshPanel();
+    const db::Student student = *selected_;
+    auto open = options_.workerDatabase;
+    runStudentsJob(this, [open, student] {
+        auto load = std::make_shared<StudentPanelLoad>();
+        std::unique_ptr<AppDatabase> db;
+        try {
+            db = open();
+        } catch (const std::exception& error) {
+            AppLogger::e(QStringLiteral("Error loading student panel"), error);
+            return load;
+        }
+        try {
+            load->notes = StudentNotesService(*db).getNotesByStudentId(student.id);
+        } catch (const std::exception&) {
+        }
+        const QDate today = QDate::currentDate();
+        const QDate first(today.year(), today.month(), 1);
+        load->attendance = GenericAttendanceService(*db).getAttendanceStatsForStudent(
+            student.id, first.startOfDay(), first.addMonths(1).addDays(-1).startOfDay());
+        try {
+            load->statement = StudentBalanceService(*db).load(student);
+        } catch (const std::exception& error) {
+            AppLogger::e(QStringLiteral("Error loading student balance"), error);
+        }
+        return load;
+    }, [self = this, id = student.id](std::shared_ptr<StudentPanelLoad> load) {
+        // Figures of a student who is no longer selected are dropped.
+        if (!self->selected_ || self->selected_->id != id) return;
+        self->notes_[id] = std::move(load->notes);
+        self->attendance_ = std::move(load->attendance);
+        self->attendanceLoading_ = false;
+        if (load->statement) self->statement_ = std::move(*load->statement);
+        self->balanceLoading_ = false;
+        self->refreshPanel();
+    });
+}
+
+void StudentsPage::refreshPanel()
+{
+    panel_->setVisible(selected_.has_value());
+    if (!selected_) return;
+    StudentPanelData d;
+    d.student = *selected_;
+    if (selected_->classGroupId) {
+        const auto it = groupNames_.find(*selected_->classGroupId);
+        if (it != groupNames_.end()) d.groupName = *it;
+    }
+    if (const auto it = linkedContacts_.find(selected_->id); it != linkedContacts_.end()) d.linkedContact = *it;
+    d.attendance = attendance_;
+    d.attendanceLoading = attendanceLoading_;
+    d.statement = statement_;
+    d.balanceLoading = balanceLoading_;
+    d.notes = notes_.value(selected_->id);
+    panel_->setData(d);
+    panel_->showStatement(statementOpen_);
+}
+
+void StudentsPage::showStudentStatement()
+{
+    statementOpen_ = true;
+    panel_->showStatement(true);
+}
+
+void StudentsPage::hideStudentStatement()
+{
+    statementOpen_ = false;
+    closeDocument();
+    panel_->showStatement(false);
+    if (selected_) loadPanelFigures();
+}
+
+void StudentsPage::openStatementDocument(int position)
+{
+    const std::vector<Invoice> all = statement_.all();
+    if (position < 0 || position >= int(all.size())) return;
+    closeDocument();
+    documentPosition_ = position;
+    InvoiceDetailsOptions o;
+    o.invoice = all[std::size_t(position)];
+    o.invoices = all;
+    o.initialIndex = position;
+    o.isEmbedded = true;
+    o.onClose = [self = QPointer<StudentsPage>(this)] {
+        if (self) QTimer::singleShot(0, self, [self] { if (self) self->closeDocument(); });
+    };
+    auto* page = new InvoiceDetailsPage(db_, std::move(o), views_);
+    documentPage_ = page;
+    views_->addWidget(page);
+    views_->setCurrentWidget(page);
+}
+
+void StudentsPage::closeDocument()
+{
+    if (documentPage_) {
+        views_->removeWidget(documentPage_);
+        documentPage_->deleteLater();
+    }
+    documentPage_ = nullptr;
+    views_->setCurrentWidget(tabsPage_);
+}
+
+void StudentsPage::openFullDetails(const db::Student& student, int initialTab)
+{
+    closeFullDetails();
+    StudentDetailsOptions o;
+    o.student = student;
+    o.students = students_;
+    const db::Student* inList = loadedStudent(student.id);
+    o.currentIndex = inList ? int(inList - students_.data()) : 0;
+    o.initialTabIndex = initialTab;
+    o.onClose = [self = QPointer<StudentsPage>(this)] {
+        if (self) QTimer::singleShot(0, self, [self] { if (self) self->closeFullDetails(); });
+    };
+    o.onStudentUpdated = [self = QPointer<StudentsPage>(this)](const db::Student& row) {
+        if (!self) return;
+        if (self->selected_ && self->selected_->id == row.id) self->selected_ = row;
+        self->refreshPanel();
+        self->loadStudents();
+        self->loadGroups();
+    };
+    auto* page = new StudentDetailsPage(db_, std::move(o), nullptr, views_);
+    fullDetails_ = page;
+    views_->addWidget(page);
+    views_->setCurrentWidget(page);
+}
+
+void StudentsPage::closeFullDetails()
+{
+    if (fullDetails_) {
+        views_->removeWidget(fullDetails_);
+        fullDetails_->deleteLater();
+    }
+    fullDetails_ = nullptr;
+    views_->setCurrentWidget(documentPage_ ? documentPage_.data() : tabsPage_);
+}
+
+void StudentsPage::onCardAction(qint64 studentId, int action)
+{
+    switch (StudentCardDelegate::Action(action)) {
+    case StudentCardDelegate::Action::tap: handleCardTap(studentId); break;
+    case StudentCardDelegate::Action::edit: editStudent(studentId); break;
+    case StudentCardDelegate::Action::remove: deleteStudent(studentId); break;
+    case StudentCardDelegate::Action::restore: restoreStudent(studentId); break;
+    default: break;
+    }
+}
+
+bool StudentsPage::ask(const QString& title, const QString& text, const QString& confirm)
+{
+    return options_.confirm(this, title, text, confirm);
+}
+
+void StudentsPage::deleteStudent(qint64 studentId)
+{
+    const db::Student* s = loadedStudent(studentId);
+    if (!s) return;
+    const QString name = s->firstName + QLatin1Char(' ') + s->lastName;
+    if (!ask(contactText("Delete Student", "حذف الطالب"),
+             contactText("Are you sure you want to delete ", "هل أنت متأكد من حذف ") + name +
+                 contactText("?", "؟"),
+             contactText("Delete", "حذف")))
+        return;
+    bool deleted = false;
+    try {
+        deleted = StudentProfileService(db_).deleteStudent(studentId);
+    } catch (const std::exception&) {
+    }
+    // Only a delete that happened is reported, with its undo.
+    if (!deleted) {
+        EnhancedSnackBar::showError(this, contactText("Error deleting student", "خطأ في حذف الطالب"));
+        return;
+    }
+    loadStudents();
+    loadGroups();
+    EnhancedSnackBar::showSuccess(this, contactText("Student deleted successfully", "تم حذف الطالب بنجاح"),
+                                  contactText("Undo", "تراجع"), [self = QPointer<StudentsPage>(this), studentId] {
+                                      if (self) self->restoreStudent(studentId);
+                                  });
+}
+
+void StudentsPage::restoreStudent(qint64 studentId)
+{
+    try {
+        if (!StudentProfileService(db_).restoreStudent(studentId)) throw std::runtime_error("no such student");
+    } catch (const std::exception& error) {
+        EnhancedSnackBar::showError(this, QStringLiteral("Error: ") + QString::fromUtf8(error.what()));
+        return;
+    }
+    loadStudents();
+    loadGroups();
+    EnhancedSnackBar::showSuccess(this, contactText("Student restored successfully", "تمت استعادة الطالب بنجاح"));
+}
+
+void StudentsPage::editStudent(qint64 studentId)
+{
+    const db::Student* s = loadedStudent(studentId);
+    if (!s) return;
+    selectStudent(studentId);
+    options_.studentForm(this, *selected_, [self = QPointer<StudentsPage>(this), studentId](bool saved) {
+        if (!self || !saved) return;
+        if (auto row = self->db_.students().findByKey(studentId); row && self->selected_ && self->selected_->id == studentId) {
+            self->selected_ = *row;
+            self->refreshPanel();
+        }
+        self->loadStudents();
+        self->loadGroups();
+    });
+}
+
+void StudentsPage::addStudent()
+{
+    options_.studentForm(this, std::nullopt, [self = QPointer<StudentsPage>(this)](bool saved) {
+        if (!self || !saved) return;
+        self->loadStudents();
+        self->loadGroups();
+        EnhancedSnackBar::showSuccess(self, contactText("Student added successfully", "تم إضافة الطالب بنجاح"));
+    });
+}
+
+void StudentsPage::navigate(int step)
+{
+    if (students_.empty()) return;
+    int at = -1;
+    if (selected_) {
+        for (int i = 0; i < int(students_.size()); ++i) {
+            if (students_[std::size_t(i)].id == selected_->id) at = i;
+        }
+    }
+    int next;
+    if (at < 0) next = step > 0 ? 0 : int(students_.size()) - 1;
+    else next = at + step;
+    if (next < 0 || next >= int(students_.size())) return;
+    selectStudent(students_[std::size_t(next)].id);
+}
+
+bool StudentsPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && tabs_->currentIndex() == 0 && !search_->hasFocus() &&
+        views_->currentWidget() == tabsPage_) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (!students_.empty() && (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up)) {
+            navigate(key->key() == Qt::Key_Down ? 1 : -1);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void StudentsPage::showFilterPopup()
+{
+    if (filterPopup_) filterPopup_->deleteLater();
+    const bool studentsTab = tabs_->currentIndex() == 0;
+    auto* popup = new QWidget(this, Qt::Popup);
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    popup->setFixedWidth(200);
+    auto* col = new QVBoxLayout(popup);
+    struct Option {
+        const char* en;
+        const char* ar;
+        const char* value;
+    };
+    std::vector<Option> options = {{"All", "الكل", "all"}, {"Active", "نشط", "active"}, {"Inactive", "غير نشط", "inactive"}};
+    if (studentsTab) {
+        options.push_back({"Graduated", "متخرج", "graduated"});
+        options.push_back({"DELETED", "محذوف", "deleted"});
+    }
+    const QString current = studentsTab ? statusFilter_ : groupFilter_;
+    for (const Option& o : options) {
+        const QString value = QString::fromLatin1(o.value);
+        auto* b = new QPushButton((value == current ? QStringLiteral("\u2713 ") : QStringLiteral("    ")) +
+                                      contactText(o.en, o.ar),
+                                  popup);
+        b->setFlat(true);
+        b->setStyleSheet(QStringLiteral("text-align: left;"));
+        connect(b, &QPushButton::clicked, this, [this, value, studentsTab] {
+            if (studentsTab) chooseFilter(value);
+            else chooseGroupFilter(value);
+            if (filterPopup_) filterPopup_->close();
+        });
+        col->addWidget(b);
+    }
+    const QRect button(filterButton_->mapTo(this, QPoint(0, 0)), filterButton_->size());
+    const int x = layoutDirection() == Qt::RightToLeft ? button.left() : button.right() + 1 - 200;
+    popup->move(mapToGlobal(QPoint(x, button.bottom() + 4)));
+    filterPopup_ = popup;
+    popup->show();
+}
+
+void StudentsPage::startChatWithContact(const Contact& contact)
+{
+    if (!contact.username || contact.username->isEmpty()) return;
+    // The contacts page's road: one way to a conversation in the program.
+    const quint64 generation = ++chatGeneration_;
+    options_.chatRoad->start(*contact.username, [self = QPointer<StudentsPage>(this), generation](ContactChatResult r) {
+        if (!self || generation != self->chatGeneration_) return;
+        if (r.conversationId) {
+            if (QWidget* chat = PageRegistry::create(QLatin1String(PageRegistry::kChat),
+                                                     {{QStringLiteral("conversationId"), *r.conversationId},
+                                                      {QStringLiteral("chatName"), r.displayName},
+                                                      {QStringLiteral("isGroup"), false}}))
+                pushStudentsRoute(chat);
+            return;
+        }
+        if (!r.message.isEmpty()) EnhancedSnackBar::showError(self, r.message);
+    });
+}
+
+}  // namespace orvo
+
+#include "moc_students_page.cpp"

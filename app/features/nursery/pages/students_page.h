@@ -1,0 +1,227 @@
+// The school module's main screen, "students": a Students tab listing the
+// students as painted cards (model/view, paged 40 then 20 more), with
+// search, status filter, arrow keys and the side panel of the selected
+// student (figures, statement, chat with the parent), and a Groups tab with
+// the classes and the panel of the selected class. The student list and the
+// panel's figures are read on a worker with its own connection; the latest
+// search and the current selection win, late answers are dropped. Loads
+// that finish after the page is gone change nothing. UI thread.
+#pragma once
+
+#include "app/data/tables/school_tables.h"
+#include "app/features/nursery/services/student_balance_service.h"
+#include "app/features/nursery/services/student_group_service.h"
+#include "app/features/nursery/widgets/group_form_sheet.h"
+#include "app/models/contact.h"
+
+#include <QHash>
+#include <QMap>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QListView;
+class QListWidget;
+class QPushButton;
+class QStackedWidget;
+class QTabBar;
+class QToolButton;
+
+namespace orvo {
+
+class AppDatabase;
+class ContactChatRoad;
+class StudentCardDelegate;
+class StudentGroupPanel;
+class StudentListModel;
+class StudentSidePanel;
+
+struct StudentsPageOptions {
+    AppDatabase* db = nullptr;
+    // A worker's own database on the same file; the signed-in user's unless set.
+    std::function<std::unique_ptr<AppDatabase>()> workerDatabase;
+    std::shared_ptr<ContactChatRoad> chatRoad;
+    // Milliseconds, for telling a double tap; a steady clock unless given.
+    std::function<qint64()> clock;
+    // Blocking answers, asked on a worker: the business's accounts and whether
+    // the signed-in user is the main user.
+    BusinessUsersSource users;
+    std::function<bool()> isMainUser;
+    // Questions and screens; the real dialogs unless set.
+    std::function<bool(QWidget* page, const QString& title, const QString& text, const QString& confirm)> confirm;
+    std::function<std::optional<GroupFormResult>(QWidget* page, const std::optional<db::StudentGroup>& group)> groupForm;
+    std::function<std::optional<std::vector<qint64>>(QWidget* page, const std::vector<db::Student>& offered,
+                                                     const QString& groupName)>
+        pickStudents;
+    // Opens the event editor for a new event; answers the saved event's id, or none.
+    std::function<void(QWidget* page, std::function<void(std::optional<qint64>)> done)> createEvent;
+    // Opens the enrolment form (none: a new student); answers whether it saved.
+    std::function<void(QWidget* page, std::optional<db::Student> student, std::function<void(bool)> done)> studentForm;
+};
+
+class StudentsPage : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kDoubleTapMs = 300;
+    static constexpr int kCompactBelow = 700;
+    static constexpr int kLongTitleFrom = 500;
+    static constexpr int kRevealMarginPx = 200;
+    static constexpr int kRevealDelayMs = 50;
+
+    explicit StudentsPage(StudentsPageOptions options, QWidget* parent = nullptr);
+    ~StudentsPage() override;
+
+    // Students tab.
+    void setSearchText(const QString& text);
+    void openSearch(bool open);
+    void chooseFilter(const QString& filter);
+    void handleCardTap(qint64 studentId);
+    void selectStudent(qint64 studentId);
+    void closeStudentDetails();
+    void deleteStudent(qint64 studentId);
+    void restoreStudent(qint64 studentId);
+    void editStudent(qint64 studentId);
+    void addStudent();
+    void showStudentStatement();
+    void hideStudentStatement();
+    void openStatementDocument(int position);
+    void startChatWithContact(const Contact& contact);
+    void navigate(int step);
+    void loadStudents();
+
+    // Groups tab.
+    void showTab(int index);
+    void chooseGroupFilter(const QString& filter);
+    void setGroupSearchText(const QString& text);
+    void selectGroup(qint64 groupId);
+    void closeGroupDetails();
+    void deleteGroup(qint64 groupId);
+    void addGroup();
+    void editSelectedGroup();
+    void removeFromGroup(qint64 studentId);
+    void addStudentsToGroup();
+    void createEventForGroup(qint64 groupId);
+    void loadGroups();
+
+    // What the page holds and shows, for its tests.
+    [[nodiscard]] StudentListModel& model() const { return *model_; }
+    [[nodiscard]] QListView* listView() const { return list_; }
+    [[nodiscard]] StudentSidePanel* sidePanel() const { return panel_; }
+    [[nodiscard]] StudentGroupPanel* groupPanel() const { return groupPanel_; }
+    [[nodiscard]] QListWidget* groupList() const { return groupList_; }
+    [[nodiscard]] bool isLoading() const { return loading_; }
+    [[nodiscard]] bool isLoadingGroups() const { return loadingGroups_; }
+    [[nodiscard]] bool panelFiguresLoading() const { return attendanceLoading_ || balanceLoading_; }
+    [[nodiscard]] const std::optional<db::Student>& selectedStudent() const { return selected_; }
+    [[nodiscard]] const std::optional<db::StudentGroup>& selectedGroup() const { return selectedGroup_; }
+    [[nodiscard]] const std::vector<db::StudentGroup>& groups() const { return groups_; }
+    [[nodiscard]] std::vector<db::StudentGroup> filteredGroups() const;
+    [[nodiscard]] const StudentStatement& statement() const { return statement_; }
+    [[nodiscard]] QWidget* fullDetailsPage() const { return fullDetails_; }
+    [[nodiscard]] QWidget* documentPage() const { return documentPage_; }
+    [[nodiscard]] int documentPosition() const { return documentPosition_; }
+    [[nodiscard]] QString emptyText() const;
+    [[nodiscard]] QStringList groupRowTexts() const;
+    [[nodiscard]] const QHash<qint64, std::optional<Contact>>& linkedContacts() const { return linkedContacts_; }
+    [[nodiscard]] bool isMainUser() const { return isMainUser_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QWidget* buildHeader();
+    QWidget* buildStudentsTab();
+    QWidget* buildGroupsTab();
+    void layoutHeader();
+    void refreshHeader();
+    void refreshPanel();
+    void refreshGroupPanel();
+    void refreshGroupList();
+    void loadPanelFigures();
+    void loadLinkedContacts();
+    void loadGroupStudents();
+    void loadGroupAdmins();
+    void onScroll(int value);
+    void onCardAction(qint64 studentId, int action);
+    void openFullDetails(const db::Student& student, int initialTab);
+    void closeFullDetails();
+    void closeDocument();
+    void showFilterPopup();
+    void assignGroupAdmin();
+    [[nodiscard]] const db::Student* loadedStudent(qint64 id) const;
+    [[nodiscard]] bool ask(const QString& title, const QString& text, const QString& confirm);
+    [[nodiscard]] std::unique_ptr<AppDatabase> openWorker() const;
+
+    StudentsPageOptions options_;
+    AppDatabase& db_;
+    StudentListModel* model_ = nullptr;
+    StudentCardDelegate* delegate_ = nullptr;
+    QListView* list_ = nullptr;
+    StudentSidePanel* panel_ = nullptr;
+    StudentGroupPanel* groupPanel_ = nullptr;
+    QListWidget* groupList_ = nullptr;
+    QStackedWidget* views_ = nullptr;
+    QStackedWidget* tabsStack_ = nullptr;
+    QStackedWidget* listArea_ = nullptr;
+    QStackedWidget* groupArea_ = nullptr;
+    QTabBar* tabs_ = nullptr;
+    QWidget* tabsPage_ = nullptr;
+    QWidget* header_ = nullptr;
+    QLabel* title_ = nullptr;
+    QLabel* count_ = nullptr;
+    QLabel* empty_ = nullptr;
+    QLabel* groupEmpty_ = nullptr;
+    QLineEdit* search_ = nullptr;
+    QLineEdit* groupSearch_ = nullptr;
+    QToolButton* searchButton_ = nullptr;
+    QToolButton* filterButton_ = nullptr;
+    QPushButton* deletedChip_ = nullptr;
+    QPushButton* add_ = nullptr;
+    QPointer<QWidget> fullDetails_;
+    QPointer<QWidget> documentPage_;
+    QPointer<QWidget> filterPopup_;
+
+    // Students.
+    QString searchQuery_;
+    QString statusFilter_ = QStringLiteral("active");
+    std::vector<db::Student> students_;
+    bool loading_ = true;
+    bool searchOpen_ = false;
+    bool revealPending_ = false;
+    quint64 loadGeneration_ = 0;
+    std::optional<db::Student> selected_;
+    QHash<qint64, std::optional<Contact>> linkedContacts_;
+    QHash<qint64, std::vector<db::StudentNote>> notes_;
+    QMap<QString, int> attendance_;
+    bool attendanceLoading_ = false;
+    StudentStatement statement_;
+    bool balanceLoading_ = false;
+    bool statementOpen_ = false;
+    int documentPosition_ = 0;
+    qint64 lastTapMs_ = -1;
+    std::optional<qint64> lastTapId_;
+    quint64 chatGeneration_ = 0;
+
+    // Groups.
+    QString groupFilter_ = QStringLiteral("active");
+    QString groupSearchQuery_;
+    bool groupSearchOpen_ = false;
+    std::vector<db::StudentGroup> groups_;
+    QHash<qint64, QString> groupNames_;
+    QHash<qint64, qint64> groupCounts_;
+    QHash<qint64, std::optional<QString>> groupAdmins_;
+    bool loadingGroups_ = true;
+    std::optional<db::StudentGroup> selectedGroup_;
+    std::vector<db::Student> groupStudents_;
+    bool isMainUser_ = false;
+    quint64 adminGeneration_ = 0;
+};
+
+}  // namespace orvo

@@ -1,0 +1,421 @@
+// The Groups tab of the students page: the classes with their counts and
+// admins, the class panel, and the class actions.
+#include "app/features/nursery/pages/students_page.h"
+
+#include "app/core/app_logger.h"
+#include "app/data/app_database.h"
+#include "app/features/contacts/widgets/contact_text.h"
+#include "app/features/nursery/pages/student_list_model.h"
+#include "app/features/nursery/pages/students_page_jobs.h"
+#include "app/features/nursery/services/attendance_subject_service.h"
+#include "app/features/nursery/services/student_profile_service.h"
+#include "app/features/nursery/services/students_page_reads.h"
+#include "app/features/nursery/widgets/group_admin_selection_dialog.h"
+#include "app/features/nursery/widgets/student_group_panel.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/material_icons.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QToolButton>
+
+namespace orvo {
+
+QWidget* StudentsPage::buildGroupsTab()
+{
+    auto* tab = new QWidget(tabsStack_);
+    auto* row = new QHBoxLayout(tab);
+    row->setContentsMargins(0, 0, 0, 0);
+    groupArea_ = new QStackedWidget(tab);
+    auto* loading = new QLabel(contactText("Loading...", "جارٍ التحميل..."), groupArea_);
+    loading->setAlignment(Qt::AlignCenter);
+    groupEmpty_ = new QLabel(contactText("No groups found", "لم يتم العثور على مجموعات") +
+                                 QStringLiteral("\n") +
+                                 contactText("Create your first group to get started", "أنشئ مجموعتك الأولى للبدء"),
+                             groupArea_);
+    groupEmpty_->setAlignment(Qt::AlignCenter);
+    groupList_ = new QListWidget(groupArea_);
+    groupList_->setFrameShape(QFrame::NoFrame);
+    groupList_->setSpacing(3);
+    connect(groupList_, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { selectGroup(item->data(Qt::UserRole).toLongLong()); });
+    groupArea_->addWidget(loading);
+    groupArea_->addWidget(groupEmpty_);
+    groupArea_->addWidget(groupList_);
+    row->addWidget(groupArea_, 2);
+    groupPanel_ = new StudentGroupPanel(tab);
+    groupPanel_->hide();
+    row->addWidget(groupPanel_, 1);
+    connect(groupPanel_, &StudentGroupPanel::closeRequested, this, &StudentsPage::closeGroupDetails);
+    connect(groupPanel_, &StudentGroupPanel::editRequested, this, &StudentsPage::editSelectedGroup);
+    connect(groupPanel_, &StudentGroupPanel::addMembersRequested, this, &StudentsPage::addStudentsToGroup);
+    connect(groupPanel_, &StudentGroupPanel::removeMemberRequested, this, &StudentsPage::removeFromGroup);
+    connect(groupPanel_, &StudentGroupPanel::adminRequested, this, &StudentsPage::assignGroupAdmin);
+    connect(groupPanel_, &StudentGroupPanel::memberTapped, this, [this](qint64 id) {
+        const auto row = db_.students().findByKey(id);
+        if (!row) return;
+        tabs_->setCurrentIndex(0);
+        selected_ = *row;
+        statementOpen_ = false;
+        model_->setSelectedId(id);
+        refreshPanel();
+        loadPanelFigures();
+        loadStudents();
+    });
+    return tab;
+}
+
+std::vector<db::StudentGroup> StudentsPage::filteredGroups() const
+{
+    std::vector<db::StudentGroup> out;
+    for (const auto& g : groups_) {
+        if (StudentsPageReads::groupMatches(g, groupSearchQuery_)) out.push_back(g);
+    }
+    return out;
+}
+
+void StudentsPage::loadGroups()
+{
+    loadingGroups_ = true;
+    refreshGroupList();
+    try {
+        // Local and short: the live classes and one grouped count.
+        groups_ = StudentsPageReads::filterGroups(StudentGroupService(db_).getAllGroups(), groupFilter_);
+        groupCounts_ = StudentsPageReads(db_).classCounts();
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error loading groups"), error);
+        loadingGroups_ = false;
+        refreshGroupList();
+        EnhancedSnackBar::showError(this, contactText("Error loading groups", "خطأ في تحميل المجموعات"));
+        return;
+    }
+    groupNames_.clear();
+    for (const auto& g : groups_) groupNames_.insert(g.id, g.name);
+    loadingGroups_ = false;
+    if (selectedGroup_) {
+        const auto it = std::find_if(groups_.begin(), groups_.end(), [&](const auto& g) { return g.id == selectedGroup_->id; });
+        if (it == groups_.end()) selectedGroup_.reset();
+    }
+    if (!selectedGroup_ && !groups_.empty()) selectedGroup_ = groups_.front();
+    model_->setGroupNames(groupNames_);
+    refreshGroupList();
+    refreshPanel();
+    refreshHeader();
+    loadGroupStudents();
+    loadGroupAdmins();
+}
+
+void StudentsPage::loadGroupAdmins()
+{
+    // One read of the account list, on a worker; only the newest lands.
+    const quint64 generation = ++adminGeneration_;
+    QHash<qint64, QString> coaches;
+    for (const auto& g : groups_) {
+        if (g.coachUserId) coaches.insert(g.id, *g.coachUserId);
+    }
+    if (coaches.isEmpty()) {
+        groupAdmins_.clear();
+        refreshGroupPanel();
+        return;
+    }
+    runStudentsJob(
+        this,
+        [users = options_.users] {
+            try {
+                return users();
+            } catch (const std::exception& error) {
+                AppLogger::e(QStringLiteral("Error fetching coach usernames"), error);
+                return QList<QVariantMap>{};
+            }
+        },
+        [this, generation, coaches](const QList<QVariantMap>& users) {
+            if (generation != adminGeneration_) return;
+            QHash<qint64, std::optional<QString>> admins;
+            for (auto it = coaches.begin(); it != coaches.end(); ++it)
+                admins.insert(it.key(), StudentGroupService::usernameOf(users, it.value()));
+            groupAdmins_ = std::move(admins);
+            refreshGroupPanel();
+        });
+}
+
+void StudentsPage::refreshGroupList()
+{
+    if (loadingGroups_) {
+        groupArea_->setCurrentIndex(0);
+        return;
+    }
+    const auto shown = filteredGroups();
+    groupList_->clear();
+    for (const auto& g : shown) {
+        QStringList second{StudentsPageReads::capacityText(groupCounts_.value(g.id), g.capacity)};
+        if (g.teacherName && !g.teacherName->isEmpty()) second << *g.teacherName;
+        if (g.description && !g.description->isEmpty()) second << *g.description;
+        QString first = g.name + QStringLiteral("   ") +
+                        (g.isActive ? contactText("ACTIVE", "نشط") : contactText("INACTIVE", "غير نشط"));
+        if (g.coachUserId) first += QStringLiteral("  \u2605 ") + contactText("Admin", "مسؤول");
+        if (!g.isPushed) first += QStringLiteral("  \u21BB ") + contactText("SYNC", "مزامنة");
+        auto* item = new QListWidgetItem(first + QLatin1Char('\n') + second.join(QStringLiteral(" \u2022 ")), groupList_);
+        item->setData(Qt::UserRole, g.id);
+        item->setSizeHint({100, 64});
+        if (selectedGroup_ && selectedGroup_->id == g.id) item->setBackground(QColor(33, 150, 243, 30));
+        // The row's actions: an attendance event for the class, edit, delete.
+        auto* actions = new QWidget;
+        auto* row = new QHBoxLayout(actions);
+        row->setContentsMargins(0, 0, 8, 0);
+        row->addStretch();
+        auto button = [&](char16_t glyph, const QColor& colour, const QString& tip, auto slot) {
+            auto* b = new QToolButton(actions);
+            b->setIcon(MaterialIcons::icon(glyph, colour, 18));
+            b->setToolTip(tip);
+            b->setAutoRaise(true);
+            connect(b, &QToolButton::clicked, this, slot);
+            row->addWidget(b);
+        };
+        const QColor info(0x1E, 0x88, 0xE5);
+        const qint64 id = g.id;
+        button(char16_t(0xe878), info, contactText("Create Attendance Event", "إنشاء فعالية حضور"),
+               [this, id] { createEventForGroup(id); });
+        button(char16_t(0xe3c9), info, contactText("Edit", "تعديل"), [this, id] {
+            selectGroup(id);
+            editSelectedGroup();
+        });
+        button(char16_t(0xe872), AppTheme::current().scheme.error, contactText("Delete", "حذف"),
+               [this, id] { deleteGroup(id); });
+        groupList_->setItemWidget(item, actions);
+    }
+    groupArea_->setCurrentWidget(shown.empty() ? static_cast<QWidget*>(groupEmpty_) : groupList_);
+}
+
+QStringList StudentsPage::groupRowTexts() const
+{
+    QStringList out;
+    for (int i = 0; i < groupList_->count(); ++i) out << groupList_->item(i)->text();
+    return out;
+}
+
+void StudentsPage::chooseGroupFilter(const QString& filter)
+{
+    groupFilter_ = filter;
+    loadGroups();
+    refreshHeader();
+}
+
+void StudentsPage::setGroupSearchText(const QString& text)
+{
+    if (groupSearch_->text() != text) {
+        groupSearch_->blockSignals(true);
+        groupSearch_->setText(text);
+        groupSearch_->blockSignals(false);
+    }
+    groupSearchQuery_ = text;
+    const auto shown = filteredGroups();
+    if (shown.empty()) {
+        selectedGroup_.reset();
+        groupStudents_.clear();
+        refreshGroupList();
+        refreshGroupPanel();
+        return;
+    }
+    selectGroup(shown.front().id);
+}
+
+void StudentsPage::selectGroup(qint64 groupId)
+{
+    const auto it = std::find_if(groups_.begin(), groups_.end(), [&](const auto& g) { return g.id == groupId; });
+    if (it == groups_.end()) return;
+    selectedGroup_ = *it;
+    refreshGroupList();
+    loadGroupStudents();
+}
+
+void StudentsPage::closeGroupDetails()
+{
+    selectedGroup_.reset();
+    groupStudents_.clear();
+    refreshGroupList();
+    refreshGroupPanel();
+}
+
+void StudentsPage::loadGroupStudents()
+{
+    groupStudents_ = selectedGroup_ ? StudentProfileService(db_).getStudentsByClassGroupId(selectedGroup_->id)
+                                    : std::vector<db::Student>{};
+    refreshGroupPanel();
+}
+
+void StudentsPage::refreshGroupPanel()
+{
+    groupPanel_->setVisible(selectedGroup_.has_value());
+    if (!selectedGroup_) return;
+    GroupPanelData d;
+    d.group = *selectedGroup_;
+    d.enrolled = groupCounts_.value(selectedGroup_->id);
+    d.adminName = groupAdmins_.value(selectedGroup_->id);
+    d.isMainUser = isMainUser_;
+    d.members = groupStudents_;
+    groupPanel_->setData(d);
+}
+
+void StudentsPage::deleteGroup(qint64 groupId)
+{
+    const auto it = std::find_if(groups_.begin(), groups_.end(), [&](const auto& g) { return g.id == groupId; });
+    if (it == groups_.end()) return;
+    const db::StudentGroup group = *it;
+    if (const auto refusal = StudentsPageReads::deleteRefusal(groupCounts_.value(groupId), contactScreensAreArabic())) {
+        EnhancedSnackBar::showError(this, *refusal);
+        return;
+    }
+    if (!ask(contactText("Delete Group", "حذف المجموعة"),
+             contactText("Are you sure you want to delete ", "هل أنت متأكد من حذف ") + QLatin1Char('"') + group.name +
+                 QLatin1Char('"') + contactText("?", "؟"),
+             contactText("Delete", "حذف")))
+        return;
+    try {
+        if (!StudentGroupService(db_).deleteGroup(groupId)) throw std::runtime_error("no such group");
+    } catch (const std::exception&) {
+        EnhancedSnackBar::showError(this, contactText("Error deleting group", "خطأ في حذف المجموعة"));
+        return;
+    }
+    if (selectedGroup_ && selectedGroup_->id == groupId) selectedGroup_.reset();
+    loadGroups();
+    EnhancedSnackBar::showSuccess(this, contactText("Group deleted successfully", "تم حذف المجموعة بنجاح"));
+}
+
+void StudentsPage::addGroup()
+{
+    const auto result = options_.groupForm(this, std::nullopt);
+    if (!result) return;
+    try {
+        StudentGroupService(db_).createGroup(result->values);
+    } catch (const std::exception&) {
+        EnhancedSnackBar::showError(this, contactText("Error creating group", "خطأ في إنشاء المجموعة"));
+        return;
+    }
+    loadGroups();
+    EnhancedSnackBar::showSuccess(this, contactText("Group created successfully", "تم إنشاء المجموعة بنجاح"));
+}
+
+void StudentsPage::editSelectedGroup()
+{
+    if (!selectedGroup_) return;
+    const qint64 id = selectedGroup_->id;
+    const auto result = options_.groupForm(this, selectedGroup_);
+    if (!result) return;
+    GroupChanges c;
+    c.name = result->values.name;
+    c.description = result->values.description;
+    c.teacherName = result->values.teacherName;
+    c.capacity = result->values.capacity;
+    c.ageRange = result->values.ageRange;
+    c.schedule = result->values.schedule;
+    c.isActive = result->isActive;
+    c.image = result->values.image;
+    try {
+        StudentGroupService(db_).updateGroup(id, c);
+    } catch (const std::exception& error) {
+        EnhancedSnackBar::showError(this, QStringLiteral("Error updating group: ") + QString::fromUtf8(error.what()));
+        return;
+    }
+    if (const auto row = StudentGroupService(db_).getGroup(id)) selectedGroup_ = *row;
+    loadGroups();
+    loadStudents();
+}
+
+void StudentsPage::removeFromGroup(qint64 studentId)
+{
+    if (!selectedGroup_) return;
+    const auto it = std::find_if(groupStudents_.begin(), groupStudents_.end(), [&](const auto& s) { return s.id == studentId; });
+    if (it == groupStudents_.end()) return;
+    const QString name = it->firstName + QLatin1Char(' ') + it->lastName;
+    if (!ask(contactText("Remove Student", "إزالة الطالب"),
+             contactText("Remove ", "إزالة ") + QLatin1Char('"') + name + QLatin1Char('"') + contactText(" from ", " من ") +
+                 QLatin1Char('"') + selectedGroup_->name + QLatin1Char('"') + contactText("?", "؟"),
+             contactText("Remove", "إزالة")))
+        return;
+    try {
+        // Through the student service: stamped and synced like any edit.
+        StudentsPageReads(db_).removeFromClass(studentId);
+    } catch (const std::exception& error) {
+        EnhancedSnackBar::showError(this, contactText("Failed to remove student: ", "فشل إزالة الطالب: ") +
+                                              QString::fromUtf8(error.what()));
+        return;
+    }
+    loadGroupStudents();
+    EnhancedSnackBar::showSuccess(this, contactScreensAreArabic()
+                                            ? QStringLiteral("تمت إزالة ") + name + QStringLiteral(" من المجموعة")
+                                            : name + QStringLiteral(" removed from group"));
+}
+
+void StudentsPage::addStudentsToGroup()
+{
+    if (!selectedGroup_) return;
+    const db::StudentGroup group = *selectedGroup_;
+    std::vector<db::Student> offered;
+    for (auto& s : db_.students().select()) {
+        if (s.classGroupId != group.id) offered.push_back(std::move(s));
+    }
+    if (offered.empty()) {
+        EnhancedSnackBar::showWarning(this, contactText("All students are already in this group",
+                                                        "جميع الطلاب موجودون بالفعل في هذه المجموعة"));
+        return;
+    }
+    const auto chosen = options_.pickStudents(this, offered, group.name);
+    if (!chosen || chosen->empty()) return;
+    try {
+        StudentsPageReads(db_).moveToClass(*chosen, group.id);
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error adding students to group"), error);
+        EnhancedSnackBar::showError(this, contactText("Error adding students: ", "خطأ في إضافة الطلاب: ") +
+                                              QString::fromUtf8(error.what()));
+        return;
+    }
+    loadStudents();
+    loadGroups();
+    if (selected_ && std::find(chosen->begin(), chosen->end(), selected_->id) != chosen->end()) {
+        if (const auto row = db_.students().findByKey(selected_->id)) selected_ = *row;
+        refreshPanel();
+    }
+    EnhancedSnackBar::showSuccess(this, contactScreensAreArabic()
+                                            ? QStringLiteral("تم إضافة %1 طالب إلى ").arg(chosen->size()) + group.name
+                                            : QStringLiteral("Added %1 student(s) to ").arg(chosen->size()) + group.name);
+}
+
+void StudentsPage::assignGroupAdmin()
+{
+    if (!selectedGroup_) return;
+    if (!isMainUser_) {
+        EnhancedSnackBar::showWarning(this, contactText("Only the main user can assign group admins",
+                                                        "فقط المستخدم الرئيسي يمكنه تعيين مسؤولي المجموعات"));
+        return;
+    }
+    const qint64 id = selectedGroup_->id;
+    GroupAdminSelectionDialog dialog(id, selectedGroup_->coachUserId, groupAdmins_.value(id), db_, options_.users, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    if (const auto row = StudentGroupService(db_).getGroup(id)) selectedGroup_ = *row;
+    loadGroups();
+}
+
+void StudentsPage::createEventForGroup(qint64 groupId)
+{
+    options_.createEvent(this, [self = QPointer<StudentsPage>(this), groupId](std::optional<qint64> eventId) {
+        if (!self || !eventId) return;
+        try {
+            const int linked = AttendanceSubjectService(self->db_).autoLinkStudentGroupMembersToEvent(*eventId, groupId);
+            EnhancedSnackBar::showSuccess(
+                self, QStringLiteral("Event created and %1 group students linked automatically").arg(linked));
+        } catch (const std::exception& error) {
+            AppLogger::e(QStringLiteral("Error auto-linking student group members"), error);
+            EnhancedSnackBar::showError(self, QStringLiteral("Event created but failed to link students: ") +
+                                                  QString::fromUtf8(error.what()));
+        }
+    });
+}
+
+void StudentsPage::showTab(int index) { tabs_->setCurrentIndex(index); }
+
+}  // namespace orvo

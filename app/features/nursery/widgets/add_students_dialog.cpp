@@ -1,0 +1,110 @@
+#include "app/features/nursery/widgets/add_students_dialog.h"
+
+#include "app/features/contacts/widgets/contact_text.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+AddStudentsDialog::AddStudentsDialog(std::vector<db::Student> available, const QString& groupName, QWidget* parent)
+    : QDialog(parent), available_(std::move(available))
+{
+    setModal(true);
+    setWindowTitle(contactText("Add Students to ", "إضافة طلاب إلى ") + groupName);
+    setMinimumSize(420, 480);
+    auto* col = new QVBoxLayout(this);
+    search_ = new QLineEdit(this);
+    search_->setPlaceholderText(contactText("Search students...", "بحث في الطلاب..."));
+    connect(search_, &QLineEdit::textChanged, this, &AddStudentsDialog::setSearchText);
+    col->addWidget(search_);
+    info_ = new QLabel(this);
+    col->addWidget(info_);
+    list_ = new QListWidget(this);
+    connect(list_, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+        if (filling_) return;
+        setTicked(item->data(Qt::UserRole).toLongLong(), item->checkState() == Qt::Checked);
+    });
+    col->addWidget(list_, 1);
+    auto* buttons = new QHBoxLayout;
+    auto* cancel = new QPushButton(contactText("Cancel", "إلغاء"), this);
+    confirm_ = new QPushButton(this);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(confirm_, &QPushButton::clicked, this, &QDialog::accept);
+    buttons->addStretch();
+    buttons->addWidget(cancel);
+    buttons->addWidget(confirm_);
+    col->addLayout(buttons);
+    refill();
+    refreshCount();
+}
+
+bool AddStudentsDialog::matches(const db::Student& s, const QString& query)
+{
+    if (query.isEmpty()) return true;
+    const QString q = query.toLower();
+    return (s.firstName + QLatin1Char(' ') + s.lastName).toLower().contains(q) ||
+           (s.studentId && s.studentId->toLower().contains(q));
+}
+
+void AddStudentsDialog::setSearchText(const QString& text)
+{
+    if (search_->text() != text) search_->setText(text);
+    query_ = text;
+    refill();
+}
+
+void AddStudentsDialog::setTicked(qint64 id, bool ticked)
+{
+    if (ticked) ticked_.insert(id);
+    else ticked_.remove(id);
+    refreshCount();
+}
+
+std::vector<qint64> AddStudentsDialog::chosen() const
+{
+    std::vector<qint64> out;
+    for (const auto& s : available_) {
+        if (ticked_.contains(s.id)) out.push_back(s.id);
+    }
+    return out;
+}
+
+void AddStudentsDialog::refill()
+{
+    filling_ = true;
+    list_->clear();
+    for (const auto& s : available_) {
+        if (!matches(s, query_)) continue;
+        QString title = s.firstName + QLatin1Char(' ') + s.lastName;
+        if (s.studentId && !s.studentId->isEmpty()) title += QStringLiteral("\nID: ") + *s.studentId;
+        auto* item = new QListWidgetItem(title, list_);
+        item->setData(Qt::UserRole, s.id);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(ticked_.contains(s.id) ? Qt::Checked : Qt::Unchecked);
+    }
+    if (list_->count() == 0) {
+        auto* none = new QListWidgetItem(query_.isEmpty() ? contactText("No available students", "لا يوجد طلاب متاحون")
+                                                          : contactText("No students found", "لم يتم العثور على طلاب"),
+                                         list_);
+        none->setFlags(Qt::NoItemFlags);
+    }
+    filling_ = false;
+}
+
+void AddStudentsDialog::refreshCount()
+{
+    const int n = int(ticked_.size());
+    info_->setVisible(n > 0);
+    info_->setText(QStringLiteral("\u2139 %1").arg(n) + contactText(" student(s) selected", " طالب محدد"));
+    confirm_->setText(contactText("Add ", "إضافة ") + QString::number(n) + contactText(" Student(s)", " طالب"));
+    confirm_->setEnabled(n > 0);
+}
+
+}  // namespace orvo
+
+#include "moc_add_students_dialog.cpp"

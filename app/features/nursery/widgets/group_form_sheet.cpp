@@ -1,0 +1,178 @@
+#include "app/features/nursery/widgets/group_form_sheet.h"
+
+#include "app/features/contacts/widgets/contact_text.h"
+#include "app/features/nursery/services/students_page_reads.h"
+#include "app/features/nursery/widgets/group_picture.h"
+#include "app/widgets/material_icons.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+namespace {
+
+std::optional<QString> typedOrNone(const QString& text)
+{
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+
+}  // namespace
+
+GroupFormSheet::GroupFormSheet(std::optional<db::StudentGroup> group, QWidget* parent)
+    : QDialog(parent), group_(std::move(group))
+{
+    setModal(true);
+    setWindowTitle(group_ ? contactText("Edit Group", "تعديل المجموعة") : contactText("Add Group", "إضافة مجموعة"));
+    setMinimumWidth(420);
+    auto* col = new QVBoxLayout(this);
+    auto* title = new QLabel(windowTitle(), this);
+    QFont f = title->font();
+    f.setPointSize(14);
+    f.setWeight(QFont::DemiBold);
+    title->setFont(f);
+    col->addWidget(title);
+
+    picture_ = new QPushButton(this);
+    picture_->setFixedSize(96, 96);
+    picture_->setIconSize({92, 92});
+    picture_->setIcon(MaterialIcons::icon(0xe439, QColor(0x1E, 0x88, 0xE5), 40));
+    picture_->setIconSize({40, 40});
+    connect(picture_, &QPushButton::clicked, this, &GroupFormSheet::pickPicture);
+    col->addWidget(picture_, 0, Qt::AlignHCenter);
+    auto* caption = new QLabel(contactText("Tap to add group image", "انقر لإضافة صورة المجموعة"), this);
+    caption->setAlignment(Qt::AlignCenter);
+    col->addWidget(caption);
+    pictureError_ = new QLabel(this);
+    pictureError_->setStyleSheet(QStringLiteral("color: #D32F2F;"));
+    pictureError_->setAlignment(Qt::AlignCenter);
+    pictureError_->hide();
+    col->addWidget(pictureError_);
+
+    auto* form = new QFormLayout;
+    name_ = new QLineEdit(this);
+    nameError_ = new QLabel(contactText("Please enter group name", "يرجى إدخال اسم المجموعة"), this);
+    nameError_->setStyleSheet(QStringLiteral("color: #D32F2F;"));
+    nameError_->hide();
+    auto* nameBox = new QVBoxLayout;
+    nameBox->addWidget(name_);
+    nameBox->addWidget(nameError_);
+    form->addRow(contactText("Group Name", "اسم المجموعة") + QStringLiteral(" *"), nameBox);
+    description_ = new QPlainTextEdit(this);
+    description_->setPlaceholderText(contactText("Brief description of the group", "وصف موجز للمجموعة"));
+    description_->setFixedHeight(56);
+    form->addRow(contactText("Description", "الوصف"), description_);
+    teacher_ = new QLineEdit(this);
+    teacher_->setPlaceholderText(contactText("Primary teacher for this group", "المعلم الرئيسي لهذه المجموعة"));
+    form->addRow(contactText("Teacher", "المعلم"), teacher_);
+    capacity_ = new QLineEdit(this);
+    capacity_->setPlaceholderText(contactText("Maximum number of students", "الحد الأقصى لعدد الطلاب"));
+    form->addRow(contactText("Capacity", "السعة"), capacity_);
+    ageRange_ = new QLineEdit(this);
+    form->addRow(contactText("Age Range", "الفئة العمرية"), ageRange_);
+    schedule_ = new QLineEdit(this);
+    form->addRow(contactText("Schedule", "الجدول"), schedule_);
+    col->addLayout(form);
+    active_ = new QCheckBox(contactText("Active", "نشط"), this);
+    active_->setChecked(true);
+    active_->setVisible(group_.has_value());
+    col->addWidget(active_);
+
+    auto* buttons = new QHBoxLayout;
+    auto* cancel = new QPushButton(contactText("Cancel", "إلغاء"), this);
+    auto* ok = new QPushButton(group_ ? contactText("Save", "حفظ") : contactText("Add", "إضافة"), this);
+    ok->setDefault(true);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ok, &QPushButton::clicked, this, &GroupFormSheet::save);
+    buttons->addWidget(cancel);
+    buttons->addWidget(ok);
+    col->addLayout(buttons);
+
+    if (group_) {
+        name_->setText(group_->name);
+        description_->setPlainText(group_->description.value_or(QString()));
+        teacher_->setText(group_->teacherName.value_or(QString()));
+        if (group_->capacity) capacity_->setText(QString::number(*group_->capacity));
+        ageRange_->setText(group_->ageRange.value_or(QString()));
+        schedule_->setText(group_->schedule.value_or(QString()));
+        active_->setChecked(group_->isActive);
+        if (group_->image) showPicture(*group_->image);
+    }
+}
+
+void GroupFormSheet::pickPicture()
+{
+    const QString path = QFileDialog::getOpenFileName(this, contactText("Choose a picture", "اختر صورة"), {},
+                                                      QStringLiteral("Images (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"));
+    if (!path.isEmpty()) choosePicture(path);
+}
+
+void GroupFormSheet::choosePicture(const QString& path)
+{
+    chosenFile_ = path;
+    pictureError_->hide();
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) showPicture(file.read(8 * 1024 * 1024));
+}
+
+void GroupFormSheet::showPicture(const QByteArray& bytes)
+{
+    QImage image;
+    if (!image.loadFromData(bytes)) return;
+    QPixmap round(92, 92);
+    round.fill(Qt::transparent);
+    QPainter p(&round);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath clip;
+    clip.addEllipse(0, 0, 92, 92);
+    p.setClipPath(clip);
+    p.drawImage(QRect(0, 0, 92, 92), image.scaled(92, 92, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
+    p.end();
+    picture_->setIcon(round);
+    picture_->setIconSize({92, 92});
+}
+
+void GroupFormSheet::save()
+{
+    const bool nameOk = !name_->text().isEmpty();
+    nameError_->setVisible(!nameOk);
+    if (!nameOk) return;
+    GroupFormResult r;
+    if (group_) r.values.image = group_->image;
+    if (chosenFile_) {
+        QFile file(*chosenFile_);
+        if (!file.open(QIODevice::ReadOnly)) return;
+        // Only a picture is stored: other bytes would show as a broken image everywhere.
+        const auto prepared = GroupPicture::prepare(file.readAll());
+        if (!prepared) {
+            pictureError_->setText(contactText("Error saving group", "خطأ في حفظ المجموعة"));
+            pictureError_->show();
+            return;
+        }
+        r.values.image = *prepared;
+    }
+    r.values.name = name_->text();
+    r.values.description = typedOrNone(description_->toPlainText());
+    r.values.teacherName = typedOrNone(teacher_->text());
+    r.values.capacity = StudentsPageReads::parseCapacity(capacity_->text());
+    r.values.ageRange = typedOrNone(ageRange_->text());
+    r.values.schedule = typedOrNone(schedule_->text());
+    r.isActive = active_->isChecked();
+    result_ = std::move(r);
+    accept();
+}
+
+}  // namespace orvo
+
+#include "moc_group_form_sheet.cpp"

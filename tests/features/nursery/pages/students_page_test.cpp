@@ -1,0 +1,440 @@
+// The students page offscreen on a real business file: paging as the list
+// scrolls, the status filter, single and double taps, delete with undo and
+// a delete that did not happen, the statement and its documents, a chat
+// without a backend, and the Groups tab: counts, guarded delete, the class
+// form, moving students in and out of a class, the admin field and an event
+// for a class. Grabs of each view.
+#include "app/features/documents/pages/invoice_details_page.h"
+#include "app/features/nursery/pages/student_list_model.h"
+#include "app/features/nursery/pages/students_page.h"
+#include "app/features/nursery/services/attendance_event_service.h"
+#include "app/features/nursery/services/student_group_service.h"
+#include "app/features/nursery/services/student_profile_service.h"
+#include "app/features/nursery/widgets/add_students_dialog.h"
+#include "app/features/nursery/widgets/group_form_sheet.h"
+#include "app/features/nursery/widgets/student_group_panel.h"
+#include "app/features/nursery/widgets/student_side_panel.h"
+#include "app/l10n/locale_service.h"
+#include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/material_icons.h"
+#include "app/widgets/notification_card.h"
+#include "tests/data/data_service/data_service_fixture.h"
+#include "tests/features/nursery/school_fixture.h"
+#include "tests/support/screenshot.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+
+namespace orvo::test {
+namespace {
+
+class StudentsPageScreenTest : public DataServiceFixture {
+protected:
+    void SetUp() override
+    {
+        DataServiceFixture::SetUp();
+        MaterialIcons::ensureLoaded();
+        // Records the student sync too.
+        sl().registerInstanceRef<SyncTriggers>(&schoolTriggers);
+    }
+    void TearDown() override
+    {
+        page.reset();
+        LocaleService::instance().setLocale(QStringLiteral("en"), false);
+        DataServiceFixture::TearDown();
+    }
+
+    qint64 enrol(const QString& first, const QString& status = QStringLiteral("active"),
+                 std::optional<qint64> classId = std::nullopt)
+    {
+        NewStudent s;
+        s.firstName = first;
+        s.lastName = QStringLiteral("Haddad");
+        s.dateOfBirth = sql::DateTime::fromLocal(2020, 3, 5);
+        s.parentName = QStringLiteral("Mona");
+        s.parentPhone = QStringLiteral("+96170123456");
+        s.emergencyContactName = QStringLiteral("Sami");
+        s.emergencyContactPhone = QStringLiteral("+96170654321");
+        s.status = status;
+        s.classGroupId = classId;
+        return StudentProfileService(*db).createStudent(s);
+    }
+    qint64 addClass(const QString& name, std::optional<qint64> capacity = std::nullopt,
+                    std::optional<QString> teacher = std::nullopt)
+    {
+        GroupValues v;
+        v.name = name;
+        v.capacity = capacity;
+        v.teacherName = std::move(teacher);
+        return StudentGroupService(*db).createGroup(v);
+    }
+    StudentsPage& open(StudentsPageOptions o = {}, int width = 1200)
+    {
+        o.db = db.get();
+        o.workerDatabase = [p = path] { return AppDatabase::open(p); };
+        o.clock = [this] { return now; };
+        if (!o.confirm) o.confirm = [](QWidget*, const QString&, const QString&, const QString&) { return true; };
+        if (!o.users) o.users = [] { return QList<QVariantMap>{}; };
+        page = std::make_unique<StudentsPage>(std::move(o));
+        page->resize(width, 760);
+        page->show();
+        settle();
+        return *page;
+    }
+    void settle()
+    {
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !page->isLoading() && !page->panelFiguresLoading(); }));
+    }
+    static QString snack()
+    {
+        NotificationCard* card = EnhancedSnackBar::current();
+        return card ? card->message() : QString();
+    }
+    static void clickSnackAction(const QString& label)
+    {
+        NotificationCard* card = EnhancedSnackBar::current();
+        ASSERT_TRUE(card);
+        for (auto* b : card->findChildren<QAbstractButton*>()) {
+            if (b->text() == label) {
+                b->click();
+                return;
+            }
+        }
+        FAIL() << "no action " << label.toStdString();
+    }
+    std::vector<qint64> listedIds() const
+    {
+        std::vector<qint64> ids;
+        for (const auto& s : page->model().students()) ids.push_back(s.id);
+        return ids;
+    }
+
+    RecordingSchoolTriggers schoolTriggers;
+    std::unique_ptr<StudentsPage> page;
+    qint64 now = 10'000;
+};
+
+TEST_F(StudentsPageScreenTest, ListShowsFortyThenRevealsTheRestNearTheEnd)
+{
+    for (int i = 0; i < 45; ++i) enrol(QStringLiteral("Kid%1").arg(i, 2, 10, QLatin1Char('0')));
+    open();
+    EXPECT_EQ(page->model().rowCount(), 41);
+    ASSERT_TRUE(page->selectedStudent());
+    EXPECT_EQ(page->selectedStudent()->firstName, QStringLiteral("Kid00"));
+    QScrollBar* bar = page->listView()->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
+    bar->setValue(bar->maximum());
+    QTRY_COMPARE(page->model().rowCount(), 45);
+    test::grabToPng(page.get(), QStringLiteral("students_page_list"));
+
+    // A search matching nothing says so with the text and drops the selection.
+    page->setSearchText(QStringLiteral("nobody"));
+    settle();
+    EXPECT_TRUE(page->model().students().empty());
+    EXPECT_FALSE(page->selectedStudent());
+    EXPECT_TRUE(page->emptyText().contains(QStringLiteral("\"nobody\"")));
+    // The latest keystroke wins: two searches in a row land as the second.
+    page->setSearchText(QStringLiteral("Kid4"));
+    page->setSearchText(QStringLiteral("Kid0"));
+    settle();
+    EXPECT_EQ(page->model().students().size(), 10u);
+}
+
+TEST_F(StudentsPageScreenTest, StatusFilterListsDeletedStudentsOnlyUnderDeleted)
+{
+    const qint64 active = enrol(QStringLiteral("Ali"));
+    const qint64 graduated = enrol(QStringLiteral("Bea"), QStringLiteral("graduated"));
+    const qint64 gone = enrol(QStringLiteral("Cem"));
+    ASSERT_TRUE(StudentProfileService(*db).deleteStudent(gone));
+    open();
+    EXPECT_EQ(listedIds(), (std::vector<qint64>{active}));
+    page->chooseFilter(QStringLiteral("deleted"));
+    settle();
+    EXPECT_EQ(listedIds(), (std::vector<qint64>{gone}));
+    page->chooseFilter(QStringLiteral("all"));
+    settle();
+    EXPECT_EQ(listedIds(), (std::vector<qint64>{active, graduated}));
+}
+
+TEST_F(StudentsPageScreenTest, SecondTapWithinThreeHundredMillisecondsOpensTheFullPage)
+{
+    enrol(QStringLiteral("Ali"));
+    const qint64 bea = enrol(QStringLiteral("Bea"));
+    open();
+    page->handleCardTap(bea);
+    now += 299;
+    page->handleCardTap(bea);
+    EXPECT_TRUE(page->fullDetailsPage());
+    page.reset();
+
+    open();
+    page->handleCardTap(bea);
+    now += 300;
+    page->handleCardTap(bea);
+    EXPECT_FALSE(page->fullDetailsPage());
+    ASSERT_TRUE(page->selectedStudent());
+    EXPECT_EQ(page->selectedStudent()->id, bea);
+}
+
+TEST_F(StudentsPageScreenTest, DeleteOffersUndoOnlyWhenTheStudentWasDeleted)
+{
+    const qint64 ali = enrol(QStringLiteral("Ali"));
+    const qint64 bea = enrol(QStringLiteral("Bea"));
+    open();
+    page->deleteStudent(ali);
+    EXPECT_EQ(snack(), QStringLiteral("Student deleted successfully"));
+    settle();
+    EXPECT_EQ(listedIds(), (std::vector<qint64>{bea}));
+    clickSnackAction(QStringLiteral("Undo"));
+    EXPECT_EQ(snack(), QStringLiteral("Student restored successfully"));
+    settle();
+    EXPECT_EQ(listedIds(), (std::vector<qint64>{ali, bea}));
+
+    // Gone from the file meanwhile: the service answers false, no success, no undo.
+    db->connection().execute("DELETE FROM students WHERE id = ?", {bea});
+    page->deleteStudent(bea);
+    EXPECT_EQ(snack(), QStringLiteral("Error deleting student"));
+}
+
+TEST_F(StudentsPageScreenTest, StatementListsDirectThenSubscriptionDocumentsAndOpensThem)
+{
+    const Contact own = customer(QStringLiteral("Lina account"));
+    const Contact parent = customer(QStringLiteral("Mona Haddad"));
+    const qint64 lina = enrol(QStringLiteral("Lina"));
+    const qint64 other = enrol(QStringLiteral("Omar"));
+    StudentChanges parentLink;
+    parentLink.parentContactId = std::optional<QString>(*parent.id);
+    StudentProfileService(*db).updateStudent(lina, parentLink);
+    db->connection().execute("UPDATE students SET contact_id = ? WHERE id = ?", {*own.id, lina});
+    db->products().insert(db::ProductsCompanion::insert(QStringLiteral("p-care"), QStringLiteral("Day care"), 100, 0));
+    auto subscription = [&](qint64 student) {
+        auto row = db::SubscriptionsCompanion::insert(*parent.id, QStringLiteral("p-care"), sql::DateTime::currentDateTime());
+        row.studentId = student;
+        return db->subscriptions().insert(row);
+    };
+    const qint64 mine = subscription(lina);
+    const qint64 theirs = subscription(other);
+    auto add = [&](const Contact& c, double total, std::optional<qint64> sub, const QString& type = QStringLiteral("posOrder")) {
+        auto row = db::InvoicesCompanion::insert(sql::DateTime::currentDateTime(), *c.id, total, 0.0, total);
+        row.orderType = type;
+        row.subscriptionId = sub;
+        db->invoices().insert(row);
+    };
+    add(own, 10, std::nullopt);
+    add(own, 20, std::nullopt);
+    add(own, 99, std::nullopt, QStringLiteral("quotation"));
+    add(parent, 30, mine);
+    add(parent, 40, mine);
+    add(parent, 50, mine);
+    add(parent, 60, theirs);
+    open();
+    page->selectStudent(lina);
+    settle();
+    EXPECT_EQ(page->statement().direct.size(), 2u);
+    EXPECT_EQ(page->statement().subscription.size(), 3u);
+    EXPECT_NEAR(page->statement().balanceUsd, 150, 1e-9);
+    test::grabToPng(page.get(), QStringLiteral("students_page_panel"));
+
+    page->showStudentStatement();
+    const QStringList shown = page->sidePanel()->shownTexts().join(QLatin1Char('|')).split(QLatin1Char('|'));
+    EXPECT_TRUE(shown.join(QLatin1Char(' ')).contains(QStringLiteral("Direct Orders")));
+    EXPECT_TRUE(shown.join(QLatin1Char(' ')).contains(QStringLiteral("Subscription Orders (via Parent)")));
+    test::grabToPng(page.get(), QStringLiteral("students_page_statement"));
+    page->openStatementDocument(3);
+    auto* document = qobject_cast<InvoiceDetailsPage*>(page->documentPage());
+    ASSERT_TRUE(document);
+    EXPECT_EQ(page->documentPosition(), 3);
+    EXPECT_EQ(document->currentIndex(), 3);
+    EXPECT_EQ(document->currentInvoice().total, 40);
+    EXPECT_TRUE(document->hasNext());
+}
+
+TEST_F(StudentsPageScreenTest, ChatWithoutABackendSaysSoAndLeavesThePageAsItWas)
+{
+    const qint64 ali = enrol(QStringLiteral("Ali"));
+    open();
+    Contact parent;
+    parent.name = QStringLiteral("Mona");
+    parent.username = QStringLiteral("mona");
+    page->startChatWithContact(parent);
+    QTRY_VERIFY(snack().startsWith(QStringLiteral("Unexpected error")));
+    ASSERT_TRUE(page->selectedStudent());
+    EXPECT_EQ(page->selectedStudent()->id, ali);
+    EXPECT_FALSE(page->documentPage());
+    EXPECT_FALSE(page->fullDetailsPage());
+}
+
+TEST_F(StudentsPageScreenTest, GroupsShowCountsAgainstCapacityAndRefuseDeletingAClassWithStudents)
+{
+    const qint64 full = addClass(QStringLiteral("Bees"), 20, QStringLiteral("Anastasia"));
+    addClass(QStringLiteral("Owls"));
+    for (int i = 0; i < 12; ++i) enrol(QStringLiteral("B%1").arg(i), QStringLiteral("active"), full);
+    const qint64 single = addClass(QStringLiteral("Ants"));
+    enrol(QStringLiteral("Solo"), QStringLiteral("active"), single);
+    open();
+    page->showTab(1);
+    const QString rows = page->groupRowTexts().join(QLatin1Char('\n'));
+    EXPECT_TRUE(rows.contains(QStringLiteral("12/20 students \u2022 Anastasia")));
+    EXPECT_TRUE(rows.contains(QStringLiteral("0/\u221E students")));
+    test::grabToPng(page.get(), QStringLiteral("students_page_groups"));
+
+    page->deleteGroup(single);
+    EXPECT_EQ(snack(), QStringLiteral("Cannot delete group with 1 students. Please reassign them first."));
+    EXPECT_TRUE(StudentGroupService(*db).getGroup(single));
+
+    page->setGroupSearchText(QStringLiteral("ana"));
+    ASSERT_EQ(page->filteredGroups().size(), 1u);
+    ASSERT_TRUE(page->selectedGroup());
+    EXPECT_EQ(page->selectedGroup()->id, full);
+}
+
+TEST_F(StudentsPageScreenTest, ClassFormReadsCapacityAndRefusesAFileThatIsNoPicture)
+{
+    const struct {
+        const char* typed;
+        std::optional<qint64> capacity;
+    } cases[] = {{" 15 ", 15}, {"1.5", std::nullopt}, {"", std::nullopt}};
+    for (const auto& c : cases) {
+        GroupFormSheet sheet(std::nullopt);
+        sheet.nameField()->setText(QStringLiteral("Lions"));
+        sheet.capacityField()->setText(QString::fromLatin1(c.typed));
+        sheet.save();
+        ASSERT_TRUE(sheet.result()) << c.typed;
+        EXPECT_EQ(sheet.result()->values.capacity, c.capacity) << c.typed;
+    }
+    GroupFormSheet empty(std::nullopt);
+    empty.save();
+    EXPECT_FALSE(empty.result());
+    EXPECT_FALSE(empty.nameError()->isHidden());
+
+    QTemporaryDir files;
+    const QString text = files.filePath(QStringLiteral("notes.txt"));
+    QFile f(text);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a picture");
+    f.close();
+    GroupFormSheet sheet(std::nullopt);
+    sheet.nameField()->setText(QStringLiteral("Lions"));
+    sheet.choosePicture(text);
+    sheet.save();
+    EXPECT_FALSE(sheet.result());
+    EXPECT_EQ(sheet.pictureError()->text(), QStringLiteral("Error saving group"));
+    sheet.show();
+    test::grabToPng(&sheet, QStringLiteral("students_page_group_sheet"));
+
+    // A name a deleted class still holds cannot be used again.
+    const qint64 old = addClass(QStringLiteral("Tigers"));
+    ASSERT_TRUE(StudentGroupService(*db).deleteGroup(old));
+    StudentsPageOptions o;
+    o.groupForm = [](QWidget*, const std::optional<db::StudentGroup>&) {
+        GroupFormResult r;
+        r.values.name = QStringLiteral("Tigers");
+        return std::optional<GroupFormResult>(r);
+    };
+    open(std::move(o));
+    page->showTab(1);
+    page->addGroup();
+    EXPECT_EQ(snack(), QStringLiteral("Error creating group"));
+}
+
+TEST_F(StudentsPageScreenTest, MovingStudentsInAndOutOfAClassIsStampedAndSynced)
+{
+    const qint64 bees = addClass(QStringLiteral("Bees"));
+    const qint64 owls = addClass(QStringLiteral("Owls"));
+    const qint64 member = enrol(QStringLiteral("Ali"), QStringLiteral("active"), bees);
+    const qint64 owl = enrol(QStringLiteral("Zed"), QStringLiteral("active"), owls);
+    StudentChanges parentLink;
+    const Contact parent = customer(QStringLiteral("Mona Haddad"));
+    parentLink.parentContactId = std::optional<QString>(*parent.id);
+    StudentProfileService(*db).updateStudent(owl, parentLink);
+
+    // Ticks survive a search that hides them.
+    AddStudentsDialog dialog(db->students().select(QStringLiteral("WHERE class_group_id IS NOT ?"), {bees}),
+                             QStringLiteral("Bees"));
+    EXPECT_FALSE(dialog.confirmButton()->isEnabled());
+    dialog.setTicked(owl, true);
+    dialog.setSearchText(QStringLiteral("nobody"));
+    EXPECT_EQ(dialog.chosen(), (std::vector<qint64>{owl}));
+    EXPECT_EQ(dialog.confirmButton()->text(), QStringLiteral("Add 1 Student(s)"));
+
+    StudentsPageOptions o;
+    o.pickStudents = [&](QWidget*, const std::vector<db::Student>&, const QString&) {
+        return std::optional<std::vector<qint64>>(dialog.chosen());
+    };
+    open(std::move(o));
+    page->showTab(1);
+    page->selectGroup(bees);
+    db->connection().execute("UPDATE students SET is_pushed = 1, updated_at = 1000");
+    schoolTriggers.calls.clear();
+    page->addStudentsToGroup();
+    auto moved = db->students().findByKey(owl);
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->classGroupId, bees);
+    EXPECT_EQ(moved->parentContactId, parent.id);
+    EXPECT_EQ(snack(), QStringLiteral("Added 1 student(s) to Bees"));
+
+    db->connection().execute("UPDATE students SET is_pushed = 1, updated_at = 1000");
+    schoolTriggers.calls.clear();
+    page->removeFromGroup(member);
+    const auto removed = db->students().findByKey(member);
+    ASSERT_TRUE(removed);
+    EXPECT_FALSE(removed->classGroupId);
+    EXPECT_FALSE(removed->isPushed);
+    EXPECT_GT(removed->updatedAt, sql::DateTime::fromQDateTime(QDateTime::fromMSecsSinceEpoch(1000)));
+    EXPECT_TRUE(schoolTriggers.calls.contains(QStringLiteral("student")));
+    EXPECT_EQ(snack(), QStringLiteral("Ali Haddad removed from group"));
+    EXPECT_EQ(page->groupPanel()->data().members.size(), 1u);
+}
+
+TEST_F(StudentsPageScreenTest, AdminFieldForSomeoneWhoIsNotTheMainUser)
+{
+    const qint64 plain = addClass(QStringLiteral("Bees"));
+    const qint64 led = addClass(QStringLiteral("Owls"));
+    db->connection().execute("UPDATE student_groups SET coach_user_id = '7' WHERE id = ?", {led});
+    StudentsPageOptions o;
+    o.isMainUser = [] { return false; };
+    open(std::move(o));
+    page->showTab(1);
+    page->selectGroup(plain);
+    EXPECT_FALSE(page->groupPanel()->shownTexts().join(QLatin1Char(' ')).contains(QStringLiteral("Group Admin")));
+    page->selectGroup(led);
+    QTRY_VERIFY(page->groupPanel()->shownTexts().join(QLatin1Char(' ')).contains(QStringLiteral("Group Admin: User ID: 7")));
+}
+
+TEST_F(StudentsPageScreenTest, AnEventSavedForAClassLinksItsStudents)
+{
+    const qint64 bees = addClass(QStringLiteral("Bees"));
+    for (const char* name : {"Ali", "Bea", "Cem"}) enrol(QString::fromLatin1(name), QStringLiteral("active"), bees);
+    AttendanceEventValues v;
+    v.name = QStringLiteral("Swimming");
+    v.eventDate = QDateTime::currentDateTime();
+    const qint64 event = AttendanceEventService(*db).createEvent(v);
+    StudentsPageOptions o;
+    o.createEvent = [event](QWidget*, std::function<void(std::optional<qint64>)> done) { done(event); };
+    open(std::move(o));
+    page->showTab(1);
+    page->createEventForGroup(bees);
+    EXPECT_EQ(snack(), QStringLiteral("Event created and 3 group students linked automatically"));
+}
+
+TEST_F(StudentsPageScreenTest, ArabicPageIsRightToLeft)
+{
+    LocaleService::instance().setLocale(QStringLiteral("ar"), false);
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    enrol(QStringLiteral("Ali"));
+    open();
+    EXPECT_TRUE(page->sidePanel()->shownTexts().join(QLatin1Char(' ')).contains(QStringLiteral("الحضور")));
+    test::grabToPng(page.get(), QStringLiteral("students_page_arabic"));
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
+}  // namespace
+}  // namespace orvo::test
