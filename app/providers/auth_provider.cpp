@@ -5,6 +5,7 @@
 #include "app/core/initialization_progress_service.h"
 #include "app/core/preferences.h"
 #include "app/data/app_database.h"
+#include "app/services/backend/chat_startup.h"
 #include "app/services/backend/hosted_backend.h"
 #include "app/services/connectivity/connectivity_service.h"
 #include "app/services/connectivity/offline_auth.h"
@@ -441,7 +442,6 @@ void AuthProvider::completeLogin(const QString& username, const QString& passwor
     if (!versionError.isEmpty()) AppLogger::w(s("Version sync failed but continuing: ") + versionError);
     startSyncTimerAfterAuth();
     signInToHostedBackend(username, password);
-    AppLogger::i(s("Messaging service not configured - skipped after login"));
     AppLogger::i(s("User logged in successfully: ") + username);
     emit changed();
     deliver(LoginResult::succeeded());
@@ -452,7 +452,10 @@ void AuthProvider::signInToHostedBackend(const QString& username, const QString&
     // Its answer only logs: the business sign-in never waits for the backend.
     HostedBackend& backend = HostedBackend::instance();
     backend.configure(EnvConfig::current(), ConnectivityService::instance().secureStore());
-    backend.signInAfterLogin(username, password);
+    // The chat starts once the backend session and the user's chat file exist.
+    backend.signInAfterLogin(username, password, [](bool signedIn) {
+        if (signedIn) ChatStartup::instance().startAfterSignIn();
+    });
 }
 
 // ---- sign-out and password ----
@@ -468,7 +471,7 @@ void AuthProvider::logout()
         } catch (const std::exception& error) {
             AppLogger::e(s("Failed to close database on logout"), error);
         }
-        AppLogger::i(s("Messaging service not configured - nothing to dispose on logout"));
+        ChatStartup::instance().disposeOnLogout();
         HostedBackend::instance().signOutOnLogout();
         clearStoredSession();
         OfflineAuth::clear();

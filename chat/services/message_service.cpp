@@ -3,12 +3,12 @@
 #include "backend/client/realtime_channel.h"
 #include "backend/client/realtime_client.h"
 #include "chat/database/chat_database.h"
-#include "chat/services/background_write_port.h"
 #include "chat/services/delivery_acknowledgment_service.h"
 #include "chat/services/future_failure.h"
 #include "chat/services/message_status_manager.h"
 #include "chat/services/status_continuation.h"
 #include "chat/services/status_retry_queue_service.h"
+#include "chat/transfer/worker_ports.h"
 #include "chat/utils/logger.h"
 
 #include <cmath>
@@ -31,11 +31,10 @@ KeptChannelStatus kept(backend::ChannelStatus status)
 }
 
 // Log lines show message ids by their first 8 characters.
-QString shortId(const QVariant& id)
+QString shortId(const QString& id)
 {
-    if (!id.isValid() || id.isNull()) return serviceText("-");
-    const QString text = id.toString();
-    return id.typeId() == QMetaType::QString && text.size() >= 8 ? text.left(8) : text;
+    if (id.isEmpty()) return serviceText("-");
+    return id.size() >= 8 ? id.left(8) : id;
 }
 
 }  // namespace
@@ -234,39 +233,33 @@ void MessageService::setAccessToken(const QByteArray& token)
 void MessageService::_setupBgWritePort()
 {
     _teardownBgWritePort();
-    const QString name = QString::fromLatin1(BackgroundWritePort::kMainPortName);
-    bgPortHeld_ = BackgroundWritePort::registerPortWithName(name, this,
-                                                            [this](const QVariant& message) { _handleBgWriteSignal(message); });
-    if (bgPortHeld_) {
-        Logger::info(serviceText("BG_WRITE_PORT: listening on orvo_chat_bg_writes_main"));
-    } else {
-        Logger::warning(serviceText("BG_WRITE_PORT: registerPortWithName(orvo_chat_bg_writes_main) returned false — BG → main "
-                          "signaling unavailable (existing fallbacks will still recover)"));
-    }
+    // The service started last takes the name over; an earlier one hears no more.
+    WorkerPorts::registerPort(QString::fromLatin1(WorkerPorts::kBgWritesMain), this,
+                              [this](const PortMessage& message) { _handleBgWriteSignal(message); });
+    bgPortHeld_ = true;
+    Logger::info(serviceText("BG_WRITE_PORT: listening on orvo_chat_bg_writes_main"));
 }
 
 void MessageService::_teardownBgWritePort()
 {
     if (!bgPortHeld_) return;
-    BackgroundWritePort::removePortNameMapping(QString::fromLatin1(BackgroundWritePort::kMainPortName), this);
+    WorkerPorts::removePort(QString::fromLatin1(WorkerPorts::kBgWritesMain), this);
     bgPortHeld_ = false;
 }
 
-void MessageService::_handleBgWriteSignal(const QVariant& message)
+void MessageService::_handleBgWriteSignal(const PortMessage& message)
 {
-    if (disposed_ || message.typeId() != QMetaType::QVariantMap) return;
-    const QVariantMap map = message.toMap();
-    const QString event = map.value(QStringLiteral("event")).toString();
+    if (disposed_) return;
+    const QString event = message.value(QStringLiteral("event"));
     if (event != QLatin1String("inserted") && event != QLatin1String("download_update")) return;
     if (event == QLatin1String("download_update")) {
         database_.notifyTablesChanged();
         return;
     }
-    const QVariant conv = map.value(QStringLiteral("convId"));
-    if (conv.typeId() != QMetaType::QString || conv.toString().isEmpty()) return;
-    const QString conversation = conv.toString();
+    const QString conversation = message.value(QStringLiteral("convId"));
+    if (conversation.isEmpty()) return;
     Logger::info(serviceText("BG_WRITE_PORT: received inserted convId=") + conversation + serviceText(" msgId=") +
-                 shortId(map.value(QStringLiteral("msgId"))));
+                 shortId(message.value(QStringLiteral("msgId"))));
     database_.notifyTablesChanged();
     if (!hooks_.activeChatId || hooks_.activeChatId() != conversation) return;
     Logger::info(serviceText("BG_WRITE_PORT: refreshing active chat ") + conversation);

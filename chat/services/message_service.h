@@ -11,6 +11,7 @@
 #include "chat/services/channel_keeper.h"
 #include "chat/services/chat_current_user.h"
 #include "chat/services/status_rpc.h"
+#include "chat/transfer/worker_ports.h"
 
 #include <QFuture>
 #include <QHash>
@@ -100,7 +101,8 @@ public:
     [[nodiscard]] int periodicSyncRuns() const { return periodicSyncRuns_; }
 
     void _markSubscriptionActive() { keeper_->markActive(); }
-    void _handleBgWriteSignal(const QVariant& message);
+    // A background writer stored or changed rows ("inserted", "download_update").
+    void _handleBgWriteSignal(const PortMessage& message);
 
 signals:
     // The channel of this service reached "subscribed".

@@ -26,6 +26,8 @@ HostedBackend& HostedBackend::instance()
 
 HostedBackend::~HostedBackend() = default;
 
+backend::TokenStore* HostedBackend::keyStore() const { return tokens_.get(); }
+
 void HostedBackend::configure(const EnvConfig& env, SecureStore& store)
 {
     if (configured_) return;

@@ -38,6 +38,8 @@ public:
     // The session, or none when the backend is not configured.
     [[nodiscard]] backend::BackendSession* session() const { return session_.get(); }
     [[nodiscard]] QString emailDomain() const { return emailDomain_; }
+    // The credential store the chat keeps its keys in; none when not configured.
+    [[nodiscard]] backend::TokenStore* keyStore() const;
 
     // Signs in as "<user name>@<AUTH_EMAIL_DOMAIN>" with the business password;
     // `done` (optional) hears whether a backend session now exists.

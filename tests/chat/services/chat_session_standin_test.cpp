@@ -11,6 +11,7 @@
 #include "chat/services/group_key_catchup.h"
 #include "chat/services/orvo_chat.h"
 #include "chat/services/orvo_messaging_service.h"
+#include "chat/transfer/worker_ports.h"
 #include "chat/utils/diagnostic_log_buffer.h"
 #include "tests/backend/standin_process.h"
 #include "tests/chat/services/encryption_test_device.h"
@@ -41,8 +42,19 @@ struct HeardRows {
         QMutexLocker lock(&mutex);
         return ids.contains(id);
     }
+    void refreshed(const QString& conversation)
+    {
+        QMutexLocker lock(&mutex);
+        refreshes << conversation;
+    }
+    QStringList refreshedChats()
+    {
+        QMutexLocker lock(&mutex);
+        return refreshes;
+    }
     QMutex mutex;
     QStringList ids;
+    QStringList refreshes;
 };
 
 class ChatSessionStandin : public ::testing::Test {
@@ -96,6 +108,8 @@ protected:
             p.keyStore = &keys;
             p.groupKeySalt = QStringLiteral("test-salt-18-chars");
             p.hooks.handleIncomingMessage = [this](const QJsonObject& row) { heard.add(row); };
+            p.hooks.activeChatId = [] { return std::optional(QStringLiteral("open-chat")); };
+            p.hooks.refreshActiveChat = [this](const QString& conversation) { heard.refreshed(conversation); };
             p.socketRetryDelaysMs = {200, 500, 1000};
             return p;
         };
@@ -215,7 +229,17 @@ TEST_F(ChatSessionStandin, ShellAndPageFacadesShareOneChannelAndAPageDisposeOnly
     EXPECT_EQ(chat::OrvoChat::groupCatchupAllowed(), std::optional(true));
     EXPECT_TRUE(shell.session()->groupKeyCatchup().encryptionEnabled());
 
-    QString direct;
+    // Background writes: every "inserted" re-runs the watchers; only the open chat is refreshed.
+    const QString port = QString::fromLatin1(chat::WorkerPorts::kBgWritesMain);
+    const int before = logged(QStringLiteral("BG_WRITE_PORT: received inserted"));
+    EXPECT_TRUE(chat::WorkerPorts::post(port, {{"event", "inserted"}, {"convId", "other-chat"}, {"msgId", "123456789"}}));
+    EXPECT_TRUE(chat::WorkerPorts::post(port, {{"event", "inserted"}, {"convId", "open-chat"}, {"msgId", "abc"}}));
+    EXPECT_TRUE(chat::WorkerPorts::post(port, {{"event", "inserted"}, {"convId", ""}}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return logged(QStringLiteral("BG_WRITE_PORT: received inserted")) == before + 2; },
+                                5000));
+    EXPECT_EQ(logged(QStringLiteral("convId=other-chat msgId=12345678")), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return heard.refreshedChats() == QStringList{"open-chat"}; }, 5000));
+
     auto asked = shell.getOrCreateDirectConversation(a.id);
     ASSERT_TRUE(finished(asked, &error)) << error.toStdString();
     EXPECT_FALSE(asked.result().isEmpty());

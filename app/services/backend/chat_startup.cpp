@@ -1,0 +1,92 @@
+#include "app/services/backend/chat_startup.h"
+
+#include "app/core/app_logger.h"
+#include "app/core/env_config.h"
+#include "app/services/backend/hosted_backend.h"
+#include "chat/services/orvo_messaging_service.h"
+
+#include <QGuiApplication>
+
+namespace orvo {
+
+namespace {
+
+std::atomic<bool>& foreground()
+{
+    static std::atomic<bool> value{true};
+    return value;
+}
+
+std::optional<QString> envValue(const EnvConfig& env, const char* key)
+{
+    const QString name = QString::fromLatin1(key);
+    return env.contains(name) ? std::optional(env.value(name)) : std::nullopt;
+}
+
+}  // namespace
+
+ChatStartup& ChatStartup::instance()
+{
+    static ChatStartup* startup = new ChatStartup;  // lives as long as the process
+    return *startup;
+}
+
+ChatStartup::ChatStartup()
+{
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        connect(app, &QGuiApplication::applicationStateChanged, this, [](Qt::ApplicationState state) {
+            foreground() = state != Qt::ApplicationHidden && state != Qt::ApplicationSuspended;
+        });
+    }
+}
+
+ChatStartup::~ChatStartup() = default;
+
+bool ChatStartup::isForeground() { return foreground(); }
+
+void ChatStartup::startAfterSignIn()
+{
+    HostedBackend& hosted = HostedBackend::instance();
+    backend::BackendSession* session = hosted.session();
+    const auto database = HostedBackend::chatDatabase();
+    if (!session || !session->isSignedIn() || !database) {
+        AppLogger::i(QStringLiteral("Messaging: no backend session or chat file - chat not started"));
+        return;
+    }
+    if (messaging_) return;
+    const EnvConfig env = EnvConfig::current();
+    chat::MessagingEnvironment environment{envValue(env, "SUPABASE_URL"), envValue(env, "SUPABASE_ANON_KEY")};
+    const QString salt = env.value(QStringLiteral("CHAT_GROUP_KEY_SALT"));
+    backend::TokenStore* keys = hosted.keyStore();
+    auto setup = [session, database, keys, salt] {
+        chat::ChatSessionSetup s;
+        s.backend = session;
+        s.database = database;
+        s.keyStore = keys;
+        s.groupKeySalt = salt;
+        s.hooks.isForeground = &ChatStartup::isForeground;
+        return s;
+    };
+    messaging_ = std::make_unique<chat::OrvoMessagingService>(*session, environment, setup);
+    messaging_->initialize().then(this, [] {
+        AppLogger::i(QStringLiteral("Messaging: global messaging service initialized"));
+    }).onFailed(this, [this](const std::exception& error) {
+        AppLogger::e(QStringLiteral("Messaging: global messaging service failed to start"), QString::fromUtf8(error.what()));
+        messaging_.reset();
+    });
+}
+
+void ChatStartup::disposeOnLogout()
+{
+    if (!messaging_) return;
+    std::shared_ptr<chat::OrvoMessagingService> facade(messaging_.release());
+    facade->dispose().then(this, [facade] {
+        AppLogger::i(QStringLiteral("Messaging: chat disposed on logout"));
+    }).onFailed(this, [facade](const std::exception& error) {
+        AppLogger::e(QStringLiteral("Messaging: chat dispose failed"), QString::fromUtf8(error.what()));
+    });
+}
+
+}  // namespace orvo
+
+#include "moc_chat_startup.cpp"
