@@ -4,62 +4,31 @@
 // against reading whole rows (contents included) as a list that decoded them
 // would, and the notes service's list (texts, names and types). Median of
 // repetitions; the ratio page/texts is the figure asked for.
-#include "app/core/service_locator.h"
-#include "app/core/sync_triggers.h"
-#include "app/core/user_session.h"
-#include "app/data/app_database.h"
+#include "bench/notes_bench_fixture.h"
+
 #include "app/data/data_service/contact_data_service.h"
-#include "base/sqlite/connection.h"
-#include "base/sqlite/transaction.h"
 #include "app/data/tables/contacts_tables.h"
 #include "app/features/contacts/services/contact_notes_service.h"
 #include "app/features/contacts/widgets/contact_details_page.h"
 #include "app/features/contacts/widgets/contact_notes_tab.h"
 #include "app/services/money/money_settings_loader.h"
-#include "tests/pages/page_test_theme.h"
-
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QTemporaryDir>
-#include <QTest>
-
-#include <benchmark/benchmark.h>
-
-#include <memory>
+#include "base/sqlite/connection.h"
+#include "base/sqlite/transaction.h"
 
 using namespace orvo;
+using namespace orvo::bench;
 
 namespace {
 
-constexpr int kNotes = 50;
-constexpr qsizetype kAttachmentBytes = 4 * 1024 * 1024;
-
-class NotesBenchNoSync : public SyncTriggers {
-public:
-    void triggerContactSync() override {}
-    void triggerProductSync() override {}
-    void triggerInvoiceSync() override {}
-    void triggerSettingsSync() override {}
-    void triggerWarehouseSync() override {}
-    void triggerRecurringPricesSync() override {}
-};
-
-struct NotesBenchFile {
-    QTemporaryDir dir;
-    std::unique_ptr<AppDatabase> db;
-    NotesBenchNoSync sync;
+struct ContactNotesBenchFile : NotesBenchFile {
     Contact contact;
 
-    NotesBenchFile()
+    ContactNotesBenchFile() : NotesBenchFile(QStringLiteral("notes_bench.db"))
     {
-        db = AppDatabase::open(dir.filePath(QStringLiteral("notes_bench.db")));
-        sl().registerInstanceRef<SyncTriggers>(&sync);
-        UserSession::begin(QStringLiteral("bench"));
         MoneySettingsLoader::load(*db);
         contact.name = QStringLiteral("Rana Haddad");
         contact.id = ContactDataService(*db).addContact(contact);
-        QByteArray file(kAttachmentBytes, '\0');
-        for (qsizetype i = 0; i < file.size(); ++i) file[i] = char((i * 131) & 0xff);
+        const QByteArray file = attachment();
         ContactNotesService notes(*db);
         sql::Transaction tx(db->connection());
         for (int n = 0; n < kNotes; ++n)
@@ -70,93 +39,52 @@ struct NotesBenchFile {
     }
 };
 
-NotesBenchFile& benchFile()
+ContactNotesBenchFile& benchFile()
 {
-    static NotesBenchFile file;
+    static ContactNotesBenchFile file;
     return file;
 }
 
-class CardPaints : public QObject {
-public:
-    explicit CardPaints(QWidget* root) : root_(root) { qApp->installEventFilter(this); }
-    ~CardPaints() override { qApp->removeEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint && watched->objectName() == QLatin1String("noteCard") &&
-            root_->isAncestorOf(static_cast<QWidget*>(watched)))
-            ++paints;
-        return false;
-    }
-
-private:
-    QWidget* root_;
-};
-
 void BM_DetailsPageToNotesFirstPaint(benchmark::State& state)
 {
-    NotesBenchFile& file = benchFile();
-    for (auto _ : state) {
-        QWidget host;
-        host.resize(1200, 800);
-        CardPaints cards(&host);
-        QElapsedTimer clock;
-        clock.start();
-        ContactDetailsOptions options;
-        options.contact = file.contact;
-        options.initialTabIndex = 2;
-        auto* page = new ContactDetailsPage(*file.db, options, {}, &host);
-        page->resize(1200, 800);
-        host.show();
-        if (!QTest::qWaitFor([&] { return cards.paints > 0; }, 60000)) {
-            state.SkipWithError("no note card was painted");
-            return;
-        }
-        state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
-        if (page->notesTab()->noteCount() != kNotes) state.SkipWithError("not every note was listed");
-    }
+    ContactNotesBenchFile& file = benchFile();
+    timeToFirstNoteCard(
+        state,
+        [&](QWidget* host) -> QWidget* {
+            ContactDetailsOptions options;
+            options.contact = file.contact;
+            options.initialTabIndex = 2;
+            return new ContactDetailsPage(*file.db, options, {}, host);
+        },
+        [](QWidget* page) { return static_cast<ContactDetailsPage*>(page)->notesTab()->noteCount(); });
 }
 
 void BM_NoteTextsAlone(benchmark::State& state)
 {
-    NotesBenchFile& file = benchFile();
-    for (auto _ : state) {
-        QElapsedTimer clock;
-        clock.start();
-        const auto rows = file.db->connection().query(
-            "SELECT id, note, created_at, created_by FROM contact_notes WHERE contact_id = ? AND deleted_at IS NULL "
-            "ORDER BY created_at DESC",
-            {*file.contact.id});
-        benchmark::DoNotOptimize(rows.size());
-        state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
-    }
+    ContactNotesBenchFile& file = benchFile();
+    timeRead(state, [&] {
+        return file.db->connection()
+            .query("SELECT id, note, created_at, created_by FROM contact_notes WHERE contact_id = ? AND deleted_at IS NULL "
+                   "ORDER BY created_at DESC",
+                   {*file.contact.id})
+            .size();
+    });
 }
 
 void BM_NotesListOfTheService(benchmark::State& state)
 {
-    NotesBenchFile& file = benchFile();
-    for (auto _ : state) {
-        QElapsedTimer clock;
-        clock.start();
-        const auto notes = ContactNotesService(*file.db).getNotesByContactId(*file.contact.id);
-        benchmark::DoNotOptimize(notes.size());
-        state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
-    }
+    ContactNotesBenchFile& file = benchFile();
+    timeRead(state, [&] { return ContactNotesService(*file.db).getNotesByContactId(*file.contact.id).size(); });
 }
 
 void BM_WholeRowsWithContents(benchmark::State& state)
 {
-    NotesBenchFile& file = benchFile();
-    for (auto _ : state) {
-        QElapsedTimer clock;
-        clock.start();
-        const auto rows = file.db->contactNotes().select(
-            QStringLiteral("WHERE contact_id = ? AND deleted_at IS NULL ORDER BY created_at DESC"), {*file.contact.id});
-        benchmark::DoNotOptimize(rows.size());
-        state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
-    }
+    ContactNotesBenchFile& file = benchFile();
+    timeRead(state, [&] {
+        return file.db->contactNotes()
+            .select(QStringLiteral("WHERE contact_id = ? AND deleted_at IS NULL ORDER BY created_at DESC"), {*file.contact.id})
+            .size();
+    });
 }
 
 }  // namespace
@@ -166,14 +94,4 @@ BENCHMARK(BM_NoteTextsAlone)->UseManualTime()->Unit(benchmark::kMillisecond)->It
 BENCHMARK(BM_NotesListOfTheService)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7)->ReportAggregatesOnly(true);
 BENCHMARK(BM_WholeRowsWithContents)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    test::applyTheme();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return notesBenchMain(argc, argv); }

@@ -167,6 +167,7 @@ void BackgroundUploadManager::onStatus(TransferSide& side, const TaskStatusUpdat
         break;
     case TaskStatus::canceled:
         (void)state.updateMessageUploadStatus(id, QStringLiteral("cancelled"));
+        side.toOwner([task = update.task](BackgroundUploadManager& m) { m.removeCancelledObject(task); });
         break;
     case TaskStatus::paused:
         (void)state.updateMessageUploadStatus(id, QStringLiteral("paused"));
@@ -265,6 +266,22 @@ void BackgroundUploadManager::deleteTempEncryptedFile(const QString& tempFolder,
         if (file.remove()) Logger::info(QStringLiteral("Deleted temp encrypted file: ") + name);
         else Logger::warning(QStringLiteral("deleteTempEncryptedFile(%1) failed (non-fatal): %2").arg(messageId, file.errorString()));
     }
+}
+
+void BackgroundUploadManager::removeCancelledObject(const TransferTask& task)
+{
+    // The server may have stored every byte before the cancel reached it.
+    const QString prefix = QStringLiteral("/storage/v1/object/%1/").arg(QString::fromLatin1(kBucket));
+    const QString urlPath = task.url.path(QUrl::FullyDecoded);
+    const qsizetype at = urlPath.indexOf(prefix);
+    const QString me = parts_.session.userId();
+    if (at < 0 || me.isEmpty()) return;
+    const QString path = urlPath.mid(at + prefix.size());
+    if (path.section(QLatin1Char('/'), 1, 1) != me) return;
+    parts_.storage.remove(QString::fromLatin1(kBucket), {path}, this, [path](const backend::StorageResponse& r) {
+        if (!r.ok()) Logger::error(QStringLiteral("Failed to delete cancelled file from storage: ") + r.error->message);
+        else if (!r.data.toArray().isEmpty()) Logger::info(QStringLiteral("Deleted cancelled file from storage: ") + path);
+    });
 }
 
 void BackgroundUploadManager::onUploadFailed(const QString& messageId)

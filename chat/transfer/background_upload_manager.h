@@ -101,6 +101,8 @@ private:
     static void onProgress(TransferSide& side, const TaskProgressUpdate& update);
     void onUploadComplete(const TransferTask& task);
     void onUploadFailed(const QString& messageId);
+    // A cancelled task's object, in case its bytes were all stored already.
+    void removeCancelledObject(const TransferTask& task);
     void failPostUpload(const QString& messageId, const QString& error);
     void insertWithRetry(const Message& message, const QString& publicUrl, const QJsonObject& metadata, int attempt,
                          std::function<void(std::optional<QString> error)> done);

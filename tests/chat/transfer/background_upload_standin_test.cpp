@@ -23,6 +23,7 @@
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <QtTest/QTest>
@@ -49,6 +50,31 @@ QByteArray uploadBytes(qsizetype size)
     QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(bytes.data()), size / 4);
     return bytes;
 }
+
+// Passes a client's bytes to the server at once and holds the server's
+// answers while asked to: the server has stored an upload, the client has
+// not heard of it yet.
+class AnswerHoldingForwarder : public QTcpServer {
+public:
+    AnswerHoldingForwarder(quint16 target) : target_(target)
+    {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* client = nextPendingConnection()) {
+                auto* upstream = new QTcpSocket(client);
+                upstream->connectToHost(QHostAddress::LocalHost, target_);
+                connect(client, &QTcpSocket::readyRead, upstream, [client, upstream] { upstream->write(client->readAll()); });
+                connect(upstream, &QTcpSocket::readyRead, client, [this, client, upstream] {
+                    if (!holding) client->write(upstream->readAll());
+                });
+                connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
+            }
+        });
+    }
+    bool holding = true;
+
+private:
+    quint16 target_;
+};
 
 // Continuations run on this thread: its events must flow while waiting.
 bool finishes(QFuture<void> future)
@@ -368,6 +394,27 @@ TEST_F(BackgroundUploadStandinTest, InsertRetriesWaitLongerEachTimeThenFail)
     EXPECT_EQ(settled(id).uploadStatus, QStringLiteral("failed"));
     EXPECT_EQ(waits, (QList<std::chrono::milliseconds>{4000ms, 8000ms, 15000ms}));
     EXPECT_FALSE(QFile::exists(QDir(manager->tempFolder()).filePath(id + ".enc")));
+}
+
+TEST_F(BackgroundUploadStandinTest, CancelledInFlightLeavesNoObjectAndNoRow)
+{
+    const QString id = storeLocal(QStringLiteral("image"));
+    writeTemp(id, uploadBytes(200 * 1024));
+    AnswerHoldingForwarder forwarder(QUrl(server->url()).port());
+    ASSERT_TRUE(forwarder.listen(QHostAddress::LocalHost));
+    const QString path = *BackgroundUploadManager::storagePathFor(QStringLiteral("image"), me.id, id);
+    auto started = manager->startMediaUpload(fileMeta(), QDir(manager->tempFolder()).filePath(id + ".enc"),
+                                             QStringLiteral("image"), id,
+                                             QStringLiteral("http://127.0.0.1:%1/storage/v1/object/media_files/%2")
+                                                 .arg(forwarder.serverPort())
+                                                 .arg(path));
+    // Stored on the server, the answer not yet through: the user cancels.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !storedObject(QStringLiteral("image"), id).isEmpty(); }, 20000));
+    ASSERT_EQ(started.result(), id);
+    ASSERT_TRUE(finishes(manager->cancelUpload(id)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return storedObject(QStringLiteral("image"), id).isEmpty(); }, 20000));
+    EXPECT_EQ(local(id).uploadStatus, QStringLiteral("cancelled"));
+    EXPECT_TRUE(serverRows(id).isEmpty());
 }
 
 TEST_F(BackgroundUploadStandinTest, StorageGoneMidTransferFailsAfterRetries)
