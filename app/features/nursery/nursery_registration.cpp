@@ -2,6 +2,7 @@
 
 #include "app/data/app_database.h"
 #include "app/features/nursery/pages/create_event_page.h"
+#include "app/features/nursery/pages/event_attendance_page.h"
 #include "app/features/nursery/pages/student_contact_form.h"
 #include "app/features/nursery/pages/student_details_page.h"
 #include "app/features/nursery/pages/students_page.h"
@@ -23,6 +24,7 @@ void registerNurseryPages()
         }
         return new CreateEventPage(db, std::move(options));
     });
+    PageRegistry::registerPage(QStringLiteral("/event_attendance"), &EventAttendancePage::routePage);
     PageRegistry::registerPage(QStringLiteral("/student_attendance"), &StudentAttendanceDialog::routePage);
     PageRegistry::registerPage(QStringLiteral("/student_details"), &StudentDetailsPage::routePage);
     PageRegistry::registerPage(QStringLiteral("/student_form"), &StudentContactForm::routePage);

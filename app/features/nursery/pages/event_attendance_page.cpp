@@ -1,0 +1,671 @@
+#include "app/features/nursery/pages/event_attendance_page.h"
+
+#include "app/data/app_database.h"
+#include "app/features/nursery/pages/create_event_page.h"
+#include "app/features/nursery/services/attendance_event_service.h"
+#include "app/features/nursery/widgets/add_subject_dialog.h"
+#include "app/features/nursery/widgets/event_attendance_panel.h"
+#include "app/features/nursery/widgets/session_limit_dialog.h"
+#include "app/features/nursery/widgets/subject_attendance_card.h"
+#include "app/l10n/app_localizations.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/material_icons.h"
+#include "app/widgets/text_look.h"
+
+#include <QCalendarWidget>
+#include <QDateEdit>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace orvo {
+
+namespace {
+
+constexpr char16_t kArrowBack = 0xe5c4;
+constexpr char16_t kSearch = 0xe8b6;
+constexpr char16_t kPersonAdd = 0xe7fe;
+constexpr char16_t kChevronLeft = 0xe5cb;
+constexpr char16_t kChevronRight = 0xe5cc;
+constexpr char16_t kTune = 0xe429;
+constexpr char16_t kPeople = 0xe7fb;
+
+QToolButton* iconButton(QWidget* parent, const char* name, char16_t icon, const QString& tooltip)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setIcon(MaterialIcons::icon(icon, appColors().textStrong, 22));
+    b->setToolTip(tooltip);
+    b->setAutoRaise(true);
+    return b;
+}
+
+void clearLayout(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* w = item->widget()) w->deleteLater();
+        delete item;
+    }
+}
+
+}  // namespace
+
+EventAttendancePage::EventAttendancePage(AppDatabase& db, AttendanceEvent event, Options options, QWidget* parent)
+    : QWidget(parent), db_(db), options_(std::move(options))
+{
+    setObjectName(QStringLiteral("eventAttendancePage"));
+    EventAttendanceController::Options c;
+    c.events = options_.events;
+    c.currentIndex = options_.currentIndex;
+    c.today = options_.today;
+    c.english = AppLocalizations::of(this).localeName() == QLatin1String("en");
+    c.workerDatabase = options_.workerDatabase;
+    c.dayReader = options_.dayReader;
+    controller_ = new EventAttendanceController(db, std::move(event), std::move(c), this);
+    installDefaultPrompts();
+
+    stack_ = new QStackedLayout(this);
+    loadingView_ = new QWidget(this);
+    auto* spin = new QVBoxLayout(loadingView_);
+    auto* progress = new QProgressBar(loadingView_);
+    progress->setRange(0, 0);
+    progress->setMaximumWidth(200);
+    spin->addWidget(progress, 0, Qt::AlignCenter);
+
+    content_ = new QWidget(this);
+    auto* column = new QVBoxLayout(content_);
+    column->setContentsMargins(0, 0, 0, 0);
+    buildHeader(column);
+    buildToolbar(column);
+    auto* work = new QHBoxLayout;
+    subjectArea_ = new QWidget(content_);
+    subjectColumn_ = new QVBoxLayout(subjectArea_);
+    work->addWidget(subjectArea_, 1);
+    auto* divider = new QFrame(content_);
+    divider->setFrameShape(QFrame::VLine);
+    work->addWidget(divider);
+    work->addWidget(buildPanel());
+    column->addLayout(work, 1);
+
+    stack_->addWidget(content_);
+    stack_->addWidget(loadingView_);
+
+    connect(controller_, &EventAttendanceController::changed, this, [this] { render(); });
+    connect(controller_, &EventAttendanceController::notify, this, [this](NoticeKind kind, const QString& text) {
+        switch (kind) {
+        case NoticeKind::success: EnhancedSnackBar::showSuccess(this, text); break;
+        case NoticeKind::info: EnhancedSnackBar::showInfo(this, text); break;
+        case NoticeKind::warning: EnhancedSnackBar::showWarning(this, text); break;
+        case NoticeKind::error: EnhancedSnackBar::showError(this, text); break;
+        }
+    });
+    controller_->load();
+}
+
+QString EventAttendancePage::pick(const char* english, const char* arabic) const { return controller_->pick(english, arabic); }
+
+void EventAttendancePage::installDefaultPrompts()
+{
+    Prompts& p = options_.prompts;
+    if (!p.confirm) {
+        p.confirm = [this](const QString& title, const QString& body, const QString& label) {
+            QMessageBox box(QMessageBox::NoIcon, title, body, QMessageBox::NoButton, this);
+            box.addButton(pick("Cancel", "إلغاء"), QMessageBox::RejectRole);
+            QPushButton* yes = box.addButton(label, QMessageBox::AcceptRole);
+            box.exec();
+            return box.clickedButton() == yes;
+        };
+    }
+    if (!p.pickDate) {
+        p.pickDate = [this](QDate initial) -> std::optional<QDate> {
+            QDialog dialog(this);
+            auto* column = new QVBoxLayout(&dialog);
+            auto* calendar = new QCalendarWidget(&dialog);
+            calendar->setMinimumDate(QDate(2020, 1, 1));
+            calendar->setMaximumDate(QDate(2100, 1, 1));
+            calendar->setSelectedDate(initial);
+            column->addWidget(calendar);
+            auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+            connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+            connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+            column->addWidget(buttons);
+            if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+            return calendar->selectedDate();
+        };
+    }
+    if (!p.sessionLimit) {
+        p.sessionLimit = [this](const AttendanceSubject& subject, qint64 subscriptionId, const SessionUsageInfo& usage) {
+            SessionLimitDialog dialog(db_, {subscriptionId, controller_->eventId(), subject.id,
+                                            controller_->selectedDate().startOfDay(), usage},
+                                      this);
+            return dialog.exec() == QDialog::Accepted;
+        };
+    }
+    if (!p.addSubjects) {
+        p.addSubjects = [this] { return AddSubjectDialog::open(db_, controller_->eventId(), controller_->subjects(), this); };
+    }
+}
+
+void EventAttendancePage::buildHeader(QVBoxLayout* column)
+{
+    auto* bar = new QWidget(content_);
+    bar->setObjectName(QStringLiteral("headerBar"));
+    auto* row = new QHBoxLayout(bar);
+    auto* back = iconButton(bar, "backButton", kArrowBack, pick("Back", "رجوع"));
+    connect(back, &QToolButton::clicked, this, [this] {
+        if (options_.onClose) options_.onClose();
+    });
+    title_ = new QLabel(bar);
+    title_->setObjectName(QStringLiteral("eventTitle"));
+    title_->setMinimumWidth(60);
+    title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    search_ = new QLineEdit(bar);
+    search_->setObjectName(QStringLiteral("searchField"));
+    search_->setVisible(false);
+    connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) { controller_->setSearchQuery(text); });
+    searchToggle_ = iconButton(bar, "searchToggle", kSearch, pick("Search", "بحث"));
+    connect(searchToggle_, &QToolButton::clicked, this, [this] { toggleSearch(); });
+    addButton_ = new QToolButton(bar);
+    addButton_->setObjectName(QStringLiteral("addSubjectButton"));
+    addButton_->setIcon(MaterialIcons::icon(kPersonAdd, Qt::white, 20));
+    addButton_->setToolTip(pick("Add Subject", "إضافة مشترك"));
+    addButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    addButton_->setStyleSheet(QStringLiteral("QToolButton { color: white; background: %1; border-radius: 16px; padding: 6px 12px; }")
+                                  .arg(palette().color(QPalette::Highlight).name()));
+    connect(addButton_, &QToolButton::clicked, this, [this] { addSubject(); });
+
+    navigation_ = new QWidget(bar);
+    auto* nav = new QHBoxLayout(navigation_);
+    nav->setContentsMargins(0, 0, 0, 0);
+    counter_ = new QLabel(navigation_);
+    counter_->setObjectName(QStringLiteral("eventCounter"));
+    previous_ = iconButton(navigation_, "previousEvent", kChevronLeft, pick("Previous Event", "الحدث السابق"));
+    next_ = iconButton(navigation_, "nextEvent", kChevronRight, pick("Next Event", "الحدث التالي"));
+    connect(previous_, &QToolButton::clicked, this, [this] { goPrevious(); });
+    connect(next_, &QToolButton::clicked, this, [this] { goNext(); });
+    nav->addWidget(counter_);
+    nav->addWidget(previous_);
+    nav->addWidget(next_);
+
+    row->addWidget(back);
+    row->addWidget(title_, 1);
+    row->addWidget(search_);
+    row->addWidget(searchToggle_);
+    row->addWidget(addButton_);
+    row->addWidget(navigation_);
+    column->addWidget(bar);
+}
+
+void EventAttendancePage::buildToolbar(QVBoxLayout* column)
+{
+    const AppColors& colors = appColors();
+    auto* bar = new QWidget(content_);
+    auto* row = new QHBoxLayout(bar);
+    badge_ = new QLabel(bar);
+    badge_->setObjectName(QStringLiteral("attendanceBadge"));
+    badge_->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 4px 10px;")
+                              .arg(colors.info.name(), tintOf(colors.info, 26)));
+    row->addWidget(badge_);
+    row->addStretch();
+
+    filterButton_ = iconButton(bar, "filterButton", kTune, pick("Filter", "تصفية"));
+    filterButton_->setPopupMode(QToolButton::InstantPopup);
+    auto* filters = new QMenu(filterButton_);
+    filters->setObjectName(QStringLiteral("filterMenu"));
+    QAction* refresh = filters->addAction(pick("Filter by Status", "تصفية حسب الحالة") + QStringLiteral("  ⟳"));
+    refresh->setToolTip(pick("Refresh", "تحديث"));
+    connect(refresh, &QAction::triggered, this, [this] { controller_->load(); });
+    filters->addSeparator();
+    const std::pair<const char*, std::pair<const char*, const char*>> entries[] = {
+        {"all", {"All", "الكل"}},
+        {"present", {"Present", "حاضر"}},
+        {"absent", {"Absent", "غائب"}},
+        {"not_checked_in", {"Not Checked In", "لم يتم التسجيل"}},
+    };
+    for (const auto& [value, label] : entries) {
+        QAction* a = filters->addAction(pick(label.first, label.second));
+        a->setObjectName(QStringLiteral("filter_") + QLatin1String(value));
+        a->setCheckable(true);
+        a->setData(QString::fromLatin1(value));
+        connect(a, &QAction::triggered, this, [this, v = QString::fromLatin1(value)] { controller_->setStatusFilter(v); });
+    }
+    filterButton_->setMenu(filters);
+    row->addWidget(filterButton_);
+
+    actionsButton_ = new QToolButton(bar);
+    actionsButton_->setObjectName(QStringLiteral("actionsButton"));
+    actionsButton_->setText(pick("Actions", "الإجراءات") + QStringLiteral(" ▾"));
+    actionsButton_->setToolTip(pick("Actions", "الإجراءات"));
+    actionsButton_->setPopupMode(QToolButton::InstantPopup);
+    auto* actions = new QMenu(actionsButton_);
+    actions->setObjectName(QStringLiteral("actionsMenu"));
+    actionsButton_->setMenu(actions);
+    connect(actions, &QMenu::aboutToShow, this, [this, actions] {
+        actions->clear();
+        const bool archived = controller_->currentEvent().deletedAt.has_value();
+        const std::pair<QString, QString> items[] = {
+            {pick("Bulk Check In", "تسجيل حضور جماعي"), QStringLiteral("bulk_check_in")},
+            {pick("Bulk Mark Absent", "تسجيل غياب جماعي"), QStringLiteral("bulk_absent")},
+            {{}, {}},
+            {pick("Edit", "تعديل"), QStringLiteral("edit")},
+            {archived ? pick("Restore", "استعادة") : pick("Archive", "أرشفة"), QStringLiteral("archive")},
+        };
+        for (const auto& [label, value] : items) {
+            if (value.isEmpty()) {
+                actions->addSeparator();
+                continue;
+            }
+            QAction* a = actions->addAction(label);
+            a->setObjectName(QStringLiteral("action_") + value);
+            connect(a, &QAction::triggered, this, [this, v = value] { runAction(v); });
+        }
+    });
+    row->addWidget(actionsButton_);
+    column->addWidget(bar);
+}
+
+QWidget* EventAttendancePage::buildPanel()
+{
+    auto* scroll = new QScrollArea(content_);
+    scroll->setObjectName(QStringLiteral("eventPanel"));
+    scroll->setFixedWidth(320);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* inner = new QWidget(scroll);
+    auto* column = new QVBoxLayout(inner);
+    calendar_ = new EventMonthCalendar(
+        [this](QDate day) { return controller_->occurrencesInMonthOf(day).contains(day); }, inner);
+    calendar_->setObjectName(QStringLiteral("eventCalendar"));
+    calendar_->setMinimumDate(QDate(2018, 1, 1));
+    calendar_->setMaximumDate(QDateTime::currentDateTime().addSecs(157680000).date());
+    calendar_->setFirstDayOfWeek(Qt::Monday);
+    calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    calendar_->setSelectedDate(controller_->selectedDate());
+    calendar_->setCurrentPage(controller_->focusedDay().year(), controller_->focusedDay().month());
+    connect(calendar_, &QCalendarWidget::clicked, this, [this](QDate day) { controller_->selectDay(day); });
+    connect(calendar_, &QCalendarWidget::currentPageChanged, this,
+            [this](int year, int month) { controller_->setFocusedDay(QDate(year, month, 1)); });
+    column->addWidget(calendar_);
+    details_ = new QWidget(inner);
+    new QVBoxLayout(details_);
+    column->addWidget(details_);
+    column->addStretch();
+    scroll->setWidget(inner);
+    return scroll;
+}
+
+void EventAttendancePage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const bool compact = width() < 700;
+    if (compact != compact_) {
+        compact_ = compact;
+        renderHeader();
+    }
+}
+
+QString EventAttendancePage::badgeText() const
+{
+    const AttendanceStats s = controller_->stats();
+    const QString value = QStringLiteral("%1/%2").arg(s.present).arg(s.total);
+    return compact_ ? value : pick("Attendance", "الحضور") + QStringLiteral(": ") + value;
+}
+
+void EventAttendancePage::render()
+{
+    stack_->setCurrentWidget(editor_ ? editor_ : controller_->loading() ? loadingView_ : content_);
+    renderHeader();
+    if (controller_->loading()) return;
+    renderSubjects();
+    renderPanel();
+}
+
+void EventAttendancePage::renderHeader()
+{
+    const AttendanceEvent& event = controller_->currentEvent();
+    title_->setText(event.name);
+    TextLook::apply(title_, compact_ ? 16 : 20, QFont::Bold, appColors().textStrong);
+    search_->setFixedWidth(compact_ ? 150 : 250);
+    search_->setPlaceholderText(compact_ ? pick("Search", "بحث") : pick("Search subjects...", "البحث في المشتركين..."));
+    addButton_->setText(compact_ ? QString() : pick("Add Subject", "إضافة مشترك"));
+    addButton_->setToolButtonStyle(compact_ ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+    navigation_->setVisible(controller_->hasNavigation());
+    counter_->setText(QStringLiteral("%1 / %2").arg(controller_->currentIndex() + 1).arg(controller_->events().size()));
+    previous_->setEnabled(controller_->canGoPrevious());
+    next_->setEnabled(controller_->canGoNext());
+    const AttendanceStats s = controller_->stats();
+    badge_->setText(badgeText());
+    badge_->setToolTip(pick("Attendance", "الحضور") + QStringLiteral(": %1/%2").arg(s.present).arg(s.total));
+    for (QAction* a : filterButton_->menu()->actions())
+        if (a->isCheckable()) a->setChecked(a->data().toString() == controller_->statusFilter());
+}
+
+void EventAttendancePage::toggleSearch()
+{
+    const bool show = !search_->isVisible();
+    search_->setVisible(show);
+    searchToggle_->setIcon(MaterialIcons::icon(show ? MaterialIcons::close : kSearch, appColors().textStrong, 22));
+    searchToggle_->setToolTip(show ? pick("Close Search", "إغلاق البحث") : pick("Search", "بحث"));
+    if (show) {
+        search_->setFocus();
+    } else {
+        search_->clear();
+        controller_->setSearchQuery(QString());
+    }
+}
+
+QWidget* EventAttendancePage::banner(const QString& text, const QColor& color, const char* name)
+{
+    auto* label = new QLabel(text, subjectArea_);
+    label->setObjectName(QLatin1String(name));
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("color: %1; background: %2; border: 1px solid %3; border-radius: 8px; padding: 8px;")
+                             .arg(color.name(), tintOf(color, 26), tintOf(color, 77)));
+    return label;
+}
+
+void EventAttendancePage::renderSubjects()
+{
+    const AppColors& colors = appColors();
+    clearLayout(subjectColumn_);
+    if (!controller_->isValidDate())
+        subjectColumn_->addWidget(
+            banner(QStringLiteral("This date is not a scheduled occurrence for this event"), colors.error, "invalidDateBanner"));
+    if (!controller_->futureSubjects().empty())
+        subjectColumn_->addWidget(banner(QStringLiteral("Subjects not yet enrolled (before starting date): %1")
+                                             .arg(controller_->futureSubjects().size()),
+                                         colors.warning, "futureBanner"));
+    if (!controller_->groupStats().empty()) {
+        auto* box = new QFrame(subjectArea_);
+        box->setObjectName(QStringLiteral("groupSummary"));
+        box->setFrameShape(QFrame::StyledPanel);
+        auto* column = new QVBoxLayout(box);
+        auto* head = new QHBoxLayout;
+        auto* title = new QLabel(pick("Group Attendance Summary", "ملخص حضور المجموعات"), box);
+        TextLook::apply(title, 14, QFont::Bold, colors.textStrong);
+        auto* expand = new QToolButton(box);
+        expand->setObjectName(QStringLiteral("groupSummaryToggle"));
+        expand->setArrowType(showGroupStats_ ? Qt::UpArrow : Qt::DownArrow);
+        expand->setAutoRaise(true);
+        connect(expand, &QToolButton::clicked, this, [this] {
+            showGroupStats_ = !showGroupStats_;
+            renderSubjects();
+        });
+        head->addWidget(title, 1);
+        head->addWidget(expand);
+        column->addLayout(head);
+        if (showGroupStats_)
+            for (const GroupAttendanceStat& stat : controller_->groupStats()) column->addWidget(buildGroupStat(stat));
+        subjectColumn_->addWidget(box);
+    }
+    if (controller_->filteredSubjects().empty()) {
+        auto* empty = new QLabel(controller_->subjects().empty()
+                                     ? pick("No subjects linked to this event", "لا يوجد مشتركون مرتبطون بهذه الفعالية")
+                                     : pick("No subjects match the filters", "لا يوجد مشتركون يطابقون الفلاتر"),
+                                 subjectArea_);
+        empty->setObjectName(QStringLiteral("emptyState"));
+        empty->setAlignment(Qt::AlignCenter);
+        TextLook::apply(empty, 14, QFont::Normal, colors.textSecondary);
+        subjectColumn_->addWidget(empty, 1);
+        return;
+    }
+    std::vector<AttendanceSubject> present, absent, waiting;
+    for (const AttendanceSubject& s : controller_->filteredSubjects()) {
+        const AttendanceRecord* r = controller_->recordFor(s.id);
+        if (r && r->status == QLatin1String("present"))
+            present.push_back(s);
+        else if (r && r->status == QLatin1String("absent"))
+            absent.push_back(s);
+        else
+            waiting.push_back(s);
+    }
+    auto* scroll = new QScrollArea(subjectArea_);
+    scroll->setObjectName(QStringLiteral("subjectList"));
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* inner = new QWidget(scroll);
+    auto* list = new QVBoxLayout(inner);
+    const auto section = [&](const QString& title, const std::vector<AttendanceSubject>& subjects, const QColor& color,
+                             const char* name) {
+        if (subjects.empty()) return;
+        auto* chip = new QLabel(QStringLiteral("%1 (%2)").arg(title).arg(subjects.size()), inner);
+        chip->setObjectName(QLatin1String(name));
+        chip->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 6px; padding: 4px 8px; font-weight: bold;")
+                                .arg(color.name(), tintOf(color, 26)));
+        list->addWidget(chip, 0, Qt::AlignLeading);
+        for (const AttendanceSubject& s : subjects) {
+            SubjectAttendanceCard::Data data;
+            data.subject = s;
+            if (const AttendanceRecord* r = controller_->recordFor(s.id)) data.record = *r;
+            data.requiresCheckout = controller_->currentEvent().requiresCheckout;
+            data.info = controller_->cardInfo(s.id);
+            data.isEnabled = controller_->isValidDate();
+            data.english = controller_->english();
+            auto* card = new SubjectAttendanceCard(std::move(data), inner);
+            wireCard(card, s);
+            list->addWidget(card);
+        }
+    };
+    section(pick("Present", "حاضر"), present, colors.success, "presentSection");
+    section(pick("Absent", "غائب"), absent, colors.error, "absentSection");
+    section(pick("Not Checked In", "لم يتم التسجيل"), waiting, colors.textSecondary, "waitingSection");
+    list->addStretch();
+    scroll->setWidget(inner);
+    subjectColumn_->addWidget(scroll, 1);
+}
+
+QWidget* EventAttendancePage::buildGroupStat(const GroupAttendanceStat& stat)
+{
+    const AppColors& colors = appColors();
+    QColor color = colors.neutralLight;
+    if (stat.groupStatus == QLatin1String("present")) color = colors.success;
+    if (stat.groupStatus == QLatin1String("absent")) color = colors.error;
+    if (stat.groupStatus == QLatin1String("partial")) color = colors.warning;
+    auto* card = new QFrame(subjectArea_);
+    card->setObjectName(QStringLiteral("groupStat"));
+    auto* column = new QVBoxLayout(card);
+    auto* head = new QHBoxLayout;
+    const QString title = stat.groupId ? pick("Contact Group ", "مجموعة جهات الاتصال ") + QString::number(*stat.groupId)
+                          : stat.studentGroupId ? pick("Student Group ", "مجموعة الطلاب ") + QString::number(*stat.studentGroupId)
+                                                : QString();
+    auto* name = new QLabel(title, card);
+    TextLook::apply(name, 13, QFont::DemiBold, colors.textStrong);
+    auto* chip = new QLabel(stat.groupStatus.toUpper(), card);
+    chip->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 6px; padding: 2px 6px;").arg(color.name(), tintOf(color, 26)));
+    head->addWidget(name, 1);
+    head->addWidget(chip);
+    column->addLayout(head);
+    auto* metrics = new QHBoxLayout;
+    const auto metric = [&](const QString& label, const QString& value, const QColor& c, const char* objectName) {
+        auto* box = new QVBoxLayout;
+        auto* v = new QLabel(value, card);
+        v->setObjectName(QLatin1String(objectName));
+        v->setAlignment(Qt::AlignCenter);
+        TextLook::apply(v, 18, QFont::Bold, c);
+        auto* l = new QLabel(label, card);
+        l->setAlignment(Qt::AlignCenter);
+        TextLook::apply(l, 11, QFont::Normal, colors.textSecondary);
+        box->addWidget(v);
+        box->addWidget(l);
+        metrics->addLayout(box, 1);
+    };
+    metric(pick("Present", "حاضر"), QStringLiteral("%1/%2").arg(stat.presentCount).arg(stat.totalMembers), colors.success, "groupPresent");
+    metric(pick("Absent", "غائب"), QString::number(stat.absentCount), colors.error, "groupAbsent");
+    metric(pick("Percentage", "النسبة المئوية"),
+           QString::number(static_cast<qint64>(std::floor(stat.presentPercentage + 0.5))) + QLatin1Char('%'), colors.info,
+           "groupPercentage");
+    column->addLayout(metrics);
+    auto* bar = new QProgressBar(card);
+    bar->setObjectName(QStringLiteral("groupBar"));
+    bar->setTextVisible(false);
+    bar->setFixedHeight(8);
+    bar->setRange(0, 1000);
+    bar->setValue(static_cast<int>(std::clamp(stat.presentPercentage, 0.0, 100.0) * 10));
+    const QColor barColor = stat.presentPercentage >= 75 ? colors.success
+                            : stat.presentPercentage >= 50 ? colors.warning
+                                                           : colors.error;
+    bar->setProperty("barColor", barColor);
+    bar->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: none; } QProgressBar::chunk { background: %2; }")
+                           .arg(colors.divider.name(), barColor.name()));
+    column->addWidget(bar);
+    if (stat.meetsThreshold) {
+        auto* line = new QLabel(*stat.meetsThreshold ? pick("Threshold met", "تم تحقيق الحد الأدنى")
+                                                     : pick("Below threshold", "أقل من الحد الأدنى"),
+                                card);
+        line->setObjectName(QStringLiteral("thresholdLine"));
+        TextLook::apply(line, 11, QFont::Normal, *stat.meetsThreshold ? colors.successLight : colors.warningDark);
+        column->addWidget(line);
+    }
+    return card;
+}
+
+void EventAttendancePage::renderPanel()
+{
+    calendar_->setSelectedDate(controller_->selectedDate());
+    QLayout* column = details_->layout();
+    clearLayout(column);
+    fillEventDetails(static_cast<QVBoxLayout*>(column), details_, controller_->currentEvent(), controller_->english());
+}
+
+void EventAttendancePage::wireCard(SubjectAttendanceCard* card, const AttendanceSubject& subject)
+{
+    QPointer<EventAttendancePage> self(this);
+    connect(card, &SubjectAttendanceCard::checkInRequested, this, [this, subject] { checkIn(subject); });
+    connect(card, &SubjectAttendanceCard::checkOutRequested, this, [this, subject] { controller_->checkOut(subject); });
+    connect(card, &SubjectAttendanceCard::markAbsentRequested, this, [this, subject] { controller_->markAbsent(subject); });
+    connect(card, &SubjectAttendanceCard::removeRequested, this, [this, subject] { removeSubject(subject); });
+    connect(card, &SubjectAttendanceCard::editStartingDateRequested, this, [this, subject] { editStartingDate(subject); });
+}
+
+void EventAttendancePage::checkIn(const AttendanceSubject& subject)
+{
+    const CheckInOutcome outcome = controller_->checkIn(subject);
+    if (!outcome.limitUsage || !outcome.subscriptionId) return;
+    QPointer<EventAttendancePage> self(this);
+    const bool done = options_.prompts.sessionLimit(subject, *outcome.subscriptionId, *outcome.limitUsage);
+    if (self && done) controller_->load();
+}
+
+void EventAttendancePage::editStartingDate(const AttendanceSubject& subject)
+{
+    QPointer<EventAttendancePage> self(this);
+    const auto current = controller_->startingDateOf(subject.id);
+    const auto picked = options_.prompts.pickDate(current ? current->date() : QDate::currentDate());
+    if (!self || !picked) return;
+    if (controller_->startingDateBeforeEnrolment(subject, *picked) &&
+        !options_.prompts.confirm(pick("Warning", "تحذير"),
+                                  QStringLiteral("Starting date is before enrollment date. Continue?"),
+                                  pick("Continue", "متابعة")))
+        return;
+    if (self) controller_->updateStartingDate(subject, *picked);
+}
+
+void EventAttendancePage::removeSubject(const AttendanceSubject& subject)
+{
+    const QString body = controller_->english()
+                             ? QStringLiteral("Are you sure you want to remove \"%1\" from this event?").arg(subject.displayName())
+                             : QStringLiteral("هل أنت متأكد أنك تريد إزالة \"%1\" من هذه الفعالية؟").arg(subject.displayName());
+    QPointer<EventAttendancePage> self(this);
+    if (!options_.prompts.confirm(pick("Remove Subject", "إزالة الموضوع"), body, pick("Remove", "إزالة")) || !self) return;
+    controller_->removeSubject(subject);
+}
+
+void EventAttendancePage::archive()
+{
+    const AttendanceEvent& event = controller_->currentEvent();
+    const bool archived = event.deletedAt.has_value();
+    QString title, body, label;
+    if (!archived) {
+        title = pick("Archive Event", "أرشفة الفعالية");
+        body = controller_->english()
+                   ? QStringLiteral("Are you sure you want to archive \"%1\"? The event will be hidden but attendance records "
+                                    "will be preserved.").arg(event.name)
+                   : QStringLiteral("هل أنت متأكد من أرشفة \"%1\"؟ سيتم إخفاء الفعالية ولكن سجلات الحضور ستبقى محفوظة.").arg(event.name);
+        label = pick("Archive", "أرشفة");
+    } else {
+        title = pick("Restore Event", "استعادة الفعالية");
+        body = controller_->english() ? QStringLiteral("Are you sure you want to restore the event \"%1\"?").arg(event.name)
+                                      : QStringLiteral("هل أنت متأكد من استعادة الفعالية \"%1\"؟").arg(event.name);
+        label = pick("Restore", "استعادة");
+    }
+    QPointer<EventAttendancePage> self(this);
+    if (!options_.prompts.confirm(title, body, label) || !self) return;
+    if (controller_->archiveOrRestore() && options_.onClose) options_.onClose();
+}
+
+void EventAttendancePage::editEvent()
+{
+    if (editor_) return;
+    CreateEventOptions o;
+    o.event = controller_->currentEvent();
+    o.isEmbedded = true;
+    QPointer<EventAttendancePage> self(this);
+    const auto close = [self] {
+        if (!self || !self->editor_) return;
+        self->editor_->deleteLater();
+        self->editor_ = nullptr;
+        self->render();
+    };
+    o.onClose = close;
+    o.onSaved = [self, close](qint64) {
+        close();
+        if (self) self->controller_->reloadEvent();
+    };
+    editor_ = new CreateEventPage(db_, std::move(o), this);
+    editor_->setObjectName(QStringLiteral("edit-") + QString::number(controller_->eventId()));
+    stack_->addWidget(editor_);
+    stack_->setCurrentWidget(editor_);
+    editor_->raise();
+}
+
+void EventAttendancePage::runAction(const QString& value)
+{
+    if (value == QLatin1String("bulk_check_in")) controller_->bulkCheckIn();
+    else if (value == QLatin1String("bulk_absent")) controller_->bulkMarkAbsent();
+    else if (value == QLatin1String("edit")) editEvent();
+    else if (value == QLatin1String("archive")) archive();
+}
+
+void EventAttendancePage::addSubject()
+{
+    QPointer<EventAttendancePage> self(this);
+    if (options_.prompts.addSubjects() && self) controller_->load();
+}
+
+void EventAttendancePage::goPrevious()
+{
+    if (const auto event = controller_->navigatePrevious(); event && options_.onNavigate) options_.onNavigate(*event);
+}
+
+void EventAttendancePage::goNext()
+{
+    if (const auto event = controller_->navigateNext(); event && options_.onNavigate) options_.onNavigate(*event);
+}
+
+QWidget* EventAttendancePage::routePage(const QVariantMap& arguments)
+{
+    AppDatabase& db = AppDatabase::getInstance();
+    auto event = AttendanceEventService(db).getEventById(arguments.value(QStringLiteral("eventId")).toLongLong());
+    if (!event) return nullptr;
+    Options options;
+    options.events = {*event};
+    options.currentIndex = 0;
+    return new EventAttendancePage(db, std::move(*event), std::move(options));
+}
+
+}  // namespace orvo

@@ -1,0 +1,118 @@
+// Taking attendance for one event on one day: a header (back, title, search,
+// add, previous/next event), a toolbar (attendance figure, status filter,
+// actions), the subject area (banners, group summary, subjects by status)
+// and the event panel with its month calendar. The state and actions live in
+// EventAttendanceController; the questions the page asks (confirmations,
+// dates, the session limit, adding subjects) go through Prompts so that tests
+// can answer them. UI thread; made by the events or calendar page for one
+// event and replaced for another.
+#pragma once
+
+#include "app/features/nursery/services/event_attendance_controller.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QCalendarWidget;
+class QLabel;
+class QLineEdit;
+class QStackedLayout;
+class QToolButton;
+class QVBoxLayout;
+
+namespace orvo {
+
+class AppDatabase;
+
+class EventAttendancePage : public QWidget {
+public:
+    struct Prompts {
+        // Title, body, confirm label: true to go on.
+        std::function<bool(const QString&, const QString&, const QString&)> confirm;
+        // A day, or none when dismissed.
+        std::function<std::optional<QDate>(QDate initial)> pickDate;
+        // The session limit dialog: true after a bonus check-in or a renewal.
+        std::function<bool(const AttendanceSubject&, qint64 subscriptionId, const SessionUsageInfo&)> sessionLimit;
+        // The add-subject dialog: true when subjects were added.
+        std::function<bool()> addSubjects;
+    };
+
+    struct Options {
+        std::vector<AttendanceEvent> events;
+        int currentIndex = -1;
+        std::function<void()> onClose;
+        std::function<void(const AttendanceEvent&)> onNavigate;
+        QDate today;
+        EventAttendanceController::WorkerDatabase workerDatabase;
+        EventAttendanceController::DayReader dayReader;
+        Prompts prompts;
+    };
+
+    EventAttendancePage(AppDatabase& db, AttendanceEvent event, Options options, QWidget* parent = nullptr);
+
+    [[nodiscard]] EventAttendanceController& controller() { return *controller_; }
+    [[nodiscard]] bool compact() const { return compact_; }
+    [[nodiscard]] QString badgeText() const;
+    [[nodiscard]] QCalendarWidget* calendar() const { return calendar_; }
+
+    // The toolbar's actions by value: "bulk_check_in", "bulk_absent", "edit", "archive".
+    void runAction(const QString& value);
+    void toggleSearch();
+    void addSubject();
+    void goPrevious();
+    void goNext();
+
+    // Opens the page for the "eventId" argument over the signed-in user's file.
+    [[nodiscard]] static QWidget* routePage(const QVariantMap& arguments);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildHeader(QVBoxLayout* column);
+    void buildToolbar(QVBoxLayout* column);
+    QWidget* buildPanel();
+    void render();
+    void renderHeader();
+    void renderSubjects();
+    void renderPanel();
+    QWidget* buildGroupStat(const GroupAttendanceStat& stat);
+    QWidget* banner(const QString& text, const QColor& color, const char* name);
+    void wireCard(class SubjectAttendanceCard* card, const AttendanceSubject& subject);
+    void checkIn(const AttendanceSubject& subject);
+    void editStartingDate(const AttendanceSubject& subject);
+    void removeSubject(const AttendanceSubject& subject);
+    void archive();
+    void editEvent();
+    [[nodiscard]] QString pick(const char* english, const char* arabic) const;
+    void installDefaultPrompts();
+
+    AppDatabase& db_;
+    Options options_;
+    EventAttendanceController* controller_ = nullptr;
+    bool compact_ = false;
+    bool showGroupStats_ = true;
+    QStackedLayout* stack_ = nullptr;
+    QWidget* loadingView_ = nullptr;
+    QWidget* content_ = nullptr;
+    QWidget* editor_ = nullptr;
+    QLabel* title_ = nullptr;
+    QLineEdit* search_ = nullptr;
+    QToolButton* searchToggle_ = nullptr;
+    QToolButton* addButton_ = nullptr;
+    QWidget* navigation_ = nullptr;
+    QLabel* counter_ = nullptr;
+    QToolButton* previous_ = nullptr;
+    QToolButton* next_ = nullptr;
+    QLabel* badge_ = nullptr;
+    QToolButton* filterButton_ = nullptr;
+    QToolButton* actionsButton_ = nullptr;
+    QWidget* subjectArea_ = nullptr;
+    QVBoxLayout* subjectColumn_ = nullptr;
+    QCalendarWidget* calendar_ = nullptr;
+    QWidget* details_ = nullptr;
+};
+
+}  // namespace orvo

@@ -1,0 +1,500 @@
+#include "app/features/nursery/services/event_attendance_controller.h"
+
+#include "app/core/app_logger.h"
+#include "app/data/app_database.h"
+#include "app/data/queries/local_day.h"
+#include "app/features/nursery/services/attendance_event_service.h"
+#include "app/features/nursery/services/attendance_subject_service.h"
+#include "base/sqlite/connection.h"
+
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <cmath>
+
+namespace orvo {
+
+namespace {
+
+std::optional<QString> fullName(const std::vector<sql::ResultRow>& rows)
+{
+    if (rows.empty()) return std::nullopt;
+    const auto& row = rows.front();
+    return row.value(QStringLiteral("first_name")).text() + QLatin1Char(' ') +
+           row.value(QStringLiteral("last_name")).text();
+}
+
+std::optional<QString> studentNameById(AppDatabase& db, qint64 studentId)
+{
+    try {
+        return fullName(db.connection().query(
+            "SELECT first_name, last_name FROM students WHERE id = ? AND deleted_at IS NULL", {studentId}));
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error getting student name by ID %1").arg(studentId), error);
+        return std::nullopt;
+    }
+}
+
+std::optional<QString> studentNameForContact(AppDatabase& db, const QString& contactId)
+{
+    try {
+        return fullName(db.connection().query("SELECT first_name, last_name FROM students "
+                                              "WHERE parent_contact_id = ? AND deleted_at IS NULL ORDER BY id LIMIT 1",
+                                              {contactId}));
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error getting student name for contact %1").arg(contactId), error);
+        return std::nullopt;
+    }
+}
+
+bool checkedIn(const AttendanceRecord* record) { return record && record->checkInTime.has_value(); }
+
+// The subscription the usage and limit tests apply to: active and not paused.
+std::optional<qint64> limitedSubscription(const AttendanceSubject& subject)
+{
+    if (!subject.subscription || !subject.subscription->isCurrentlyActive() || subject.subscription->isPaused())
+        return std::nullopt;
+    return subject.subscription->id;
+}
+
+}  // namespace
+
+EventAttendanceController::EventAttendanceController(AppDatabase& db, AttendanceEvent event, Options options,
+                                                     QObject* parent)
+    : QObject(parent), db_(db), event_(std::move(event)), events_(std::move(options.events)),
+      currentIndex_(options.currentIndex), selected_(options.today.isValid() ? options.today : QDate::currentDate()),
+      english_(options.english),
+      workerDatabase_(options.workerDatabase ? std::move(options.workerDatabase)
+                                             : WorkerDatabase(&AppDatabase::openForWorker)),
+      dayReader_(options.dayReader ? std::move(options.dayReader) : DayReader(&EventAttendanceController::readDay))
+{
+    if (event_.eventType == EventType::oneTime && event_.eventDate)
+        focused_ = event_.eventDate->date();
+    else if (event_.recurrenceStartDate)
+        focused_ = event_.recurrenceStartDate->date();
+    else
+        focused_ = selected_;
+}
+
+EventAttendanceController::~EventAttendanceController() = default;
+
+void EventAttendanceController::load()
+{
+    // A page being replaced by navigation reads nothing more.
+    if (replaced_) return;
+    loading_ = true;
+    const int serial = ++serial_;
+    ++inFlight_;
+    emit changed();
+    QPointer<EventAttendanceController> self(this);
+    const AttendanceEvent event = event_;
+    const QDate shown = selected_;
+    WorkerDatabase open = workerDatabase_;
+    DayReader read = dayReader_;
+    QtConcurrent::run([open, read, event, shown] {
+        auto result = std::make_shared<std::pair<EventAttendanceDay, QString>>();
+        try {
+            const std::unique_ptr<AppDatabase> db = open();
+            result->first = read(*db, event, shown);
+        } catch (const std::exception& error) {
+            AppLogger::e(QStringLiteral("Error loading attendance data"), error);
+            result->second = QString::fromUtf8(error.what());
+        }
+        return result;
+    }).then(this, [self, serial](std::shared_ptr<std::pair<EventAttendanceDay, QString>> result) {
+        if (!self) return;
+        self->land(serial, std::make_shared<EventAttendanceDay>(std::move(result->first)), result->second);
+    });
+}
+
+void EventAttendanceController::land(int serial, std::shared_ptr<EventAttendanceDay> day, const QString& error)
+{
+    --inFlight_;
+    // A load started before a newer one is of a day (or event) no longer shown.
+    if (serial != serial_) return;
+    loading_ = false;
+    if (!error.isEmpty()) {
+        emit notify(NoticeKind::error, pick("Error loading data: ", "خطأ في تحميل البيانات: ") + error);
+        emit changed();
+        return;
+    }
+    day_ = std::move(*day);
+    applyFilters();
+}
+
+EventAttendanceDay EventAttendanceController::readDay(AppDatabase& db, const AttendanceEvent& event, QDate day)
+{
+    const QDateTime start = LocalDay::startOf(day);
+    const qint64 eventId = event.id.value_or(0);
+    GenericAttendanceService attendance(db);
+    (void)attendance.autoMarkAbsentForExpiredSession(eventId, start);
+    EventAttendanceDay data;
+    data.day = day;
+    data.isValidDate = AttendanceEventService(db).isValidEventDate(day, eventId);
+    AttendanceSubjectService subjectService(db);
+    std::vector<AttendanceSubject> all = subjectService.getSubjectsForEvent(eventId);
+    data.startingDates = subjectService.getStartingDatesForEvent(eventId);
+    for (AttendanceSubject& subject : all) {
+        const QDateTime from = data.startingDates.value(subject.id);
+        if (from.isValid() && day < from.date())
+            data.futureSubjects.push_back(std::move(subject));
+        else
+            data.subjects.push_back(std::move(subject));
+    }
+    data.records = attendance.getAttendanceForEvent(eventId, start);
+    data.groupStats = GroupAttendanceStatsService(db).getGroupStatsForEvent(eventId, start);
+
+    QHash<qint64, const AttendanceRecord*> recordBySubject;
+    for (const AttendanceRecord& record : data.records)
+        if (!recordBySubject.contains(record.subjectId)) recordBySubject.insert(record.subjectId, &record);
+    SessionUsageService usage(db);
+    for (const AttendanceSubject& subject : data.subjects) {
+        SubjectCardInfo card;
+        if (subject.studentId) {
+            card.studentName = studentNameById(db, *subject.studentId);
+        } else if (subject.individualContact && subject.individualContact->id) {
+            card.studentOfContact = studentNameForContact(db, *subject.individualContact->id);
+        }
+        if (const auto subscription = limitedSubscription(subject)) {
+            card.usage = usage.getSessionUsage(*subscription);
+            if (!checkedIn(recordBySubject.value(subject.id))) card.limitReached = usage.canCheckIn(*subscription).limitReached;
+        }
+        data.cards.insert(subject.id, card);
+    }
+    return data;
+}
+
+void EventAttendanceController::selectDay(QDate day)
+{
+    selected_ = day;
+    focused_ = day;
+    load();
+}
+
+const AttendanceRecord* EventAttendanceController::recordFor(qint64 subjectId) const
+{
+    for (const AttendanceRecord& record : day_.records)
+        if (record.subjectId == subjectId) return &record;
+    return nullptr;
+}
+
+std::optional<QDateTime> EventAttendanceController::startingDateOf(qint64 subjectId) const
+{
+    const QDateTime date = day_.startingDates.value(subjectId);
+    if (!date.isValid()) return std::nullopt;
+    return date;
+}
+
+void EventAttendanceController::setSearchQuery(const QString& query)
+{
+    search_ = query;
+    applyFilters();
+}
+
+void EventAttendanceController::setStatusFilter(const QString& filter)
+{
+    statusFilter_ = filter;
+    applyFilters();
+}
+
+void EventAttendanceController::applyFilters()
+{
+    filtered_.clear();
+    const QString query = search_.toLower();
+    for (const AttendanceSubject& subject : day_.subjects) {
+        if (!query.isEmpty() && !subject.displayName().toLower().contains(query)) continue;
+        if (statusFilter_ != QLatin1String("all")) {
+            const AttendanceRecord* record = recordFor(subject.id);
+            const QString status = record ? record->status : QStringLiteral("not_checked_in");
+            if (status != statusFilter_) continue;
+        }
+        filtered_.push_back(subject);
+    }
+    emit changed();
+}
+
+AttendanceStats EventAttendanceController::stats() const
+{
+    AttendanceStats s;
+    s.total = static_cast<int>(day_.subjects.size());
+    for (const AttendanceRecord& record : day_.records) {
+        if (record.status == QLatin1String("present")) ++s.present;
+        if (record.status == QLatin1String("absent")) ++s.absent;
+    }
+    s.notCheckedIn = s.total - s.present - s.absent;
+    s.capacityUsed = s.present;
+    s.capacityTotal = event_.capacity ? static_cast<int>(*event_.capacity) : s.total;
+    s.capacityStatus = s.capacityTotal < 1 ? 0 : static_cast<int>(std::lround(100.0 * s.present / s.capacityTotal));
+    return s;
+}
+
+const QSet<QDate>& EventAttendanceController::occurrencesInMonthOf(QDate day)
+{
+    const qint64 key = day.year() * 12 + day.month();
+    auto found = months_.find(key);
+    if (found != months_.end()) return *found;
+    const QDate first(day.year(), day.month(), 1);
+    const QDate last = first.addMonths(1).addDays(-1);
+    QSet<QDate> days;
+    if (event_.eventType == EventType::oneTime) {
+        if (event_.eventDate && event_.eventDate->date() >= first && event_.eventDate->date() <= last)
+            days.insert(event_.eventDate->date());
+    } else {
+        for (const QDate& d : AttendanceEventService::occurrenceDates(event_, first, last)) days.insert(d);
+    }
+    return *months_.insert(key, days);
+}
+
+QString EventAttendanceController::errorText(const std::exception& error) const
+{
+    return pick("Error", "خطأ") + QStringLiteral(": ") + QString::fromUtf8(error.what());
+}
+
+std::optional<QString> EventAttendanceController::checkInBlocked(const AttendanceSubject& subject) const
+{
+    const auto subscription = limitedSubscription(subject);
+    if (!subscription) return std::nullopt;
+    if (SessionUsageService(db_).canCheckIn(*subscription).limitReached) return subject.displayName();
+    return std::nullopt;
+}
+
+CheckInOutcome EventAttendanceController::checkIn(const AttendanceSubject& subject)
+{
+    CheckInOutcome outcome;
+    if (!day_.isValidDate) {
+        emit notify(NoticeKind::error, QStringLiteral("This date is not a scheduled occurrence for this event"));
+        return outcome;
+    }
+    if (const auto subscription = limitedSubscription(subject)) {
+        const SessionCheckResult check = SessionUsageService(db_).canCheckIn(*subscription);
+        if (check.limitReached && check.usage) {
+            outcome.limitUsage = check.usage;
+            outcome.subscriptionId = subscription;
+            return outcome;
+        }
+    }
+    try {
+        GenericAttendanceService(db_).checkIn(eventId(), subject.id, LocalDay::startOf(selected_));
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error checking in"), error);
+        emit notify(NoticeKind::error, errorText(error));
+        return outcome;
+    }
+    load();
+    emit notify(NoticeKind::success,
+                english_ ? subject.displayName() + QStringLiteral(" checked in")
+                         : QStringLiteral("تم تسجيل حضور ") + subject.displayName());
+    return outcome;
+}
+
+void EventAttendanceController::checkOut(const AttendanceSubject& subject)
+{
+    try {
+        GenericAttendanceService(db_).checkOut(eventId(), subject.id, LocalDay::startOf(selected_));
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error checking out"), error);
+        emit notify(NoticeKind::error, errorText(error));
+        return;
+    }
+    load();
+    emit notify(NoticeKind::info, english_ ? subject.displayName() + QStringLiteral(" checked out")
+                                           : QStringLiteral("تم تسجيل خروج ") + subject.displayName());
+}
+
+void EventAttendanceController::markAbsent(const AttendanceSubject& subject)
+{
+    try {
+        GenericAttendanceService(db_).markAbsent(eventId(), subject.id, LocalDay::startOf(selected_));
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error marking absent"), error);
+        emit notify(NoticeKind::error, errorText(error));
+        return;
+    }
+    load();
+    emit notify(NoticeKind::warning, english_ ? subject.displayName() + QStringLiteral(" marked as absent")
+                                              : QStringLiteral("تم تسجيل غياب ") + subject.displayName());
+}
+
+void EventAttendanceController::bulkCheckIn()
+{
+    std::vector<AttendanceSubject> targets;
+    for (const AttendanceSubject& subject : filtered_) {
+        const AttendanceRecord* record = recordFor(subject.id);
+        if (!record || record->status != QLatin1String("present")) targets.push_back(subject);
+    }
+    if (targets.empty()) {
+        emit notify(NoticeKind::info, pick("No subjects to check in", "لا يوجد مشتركون لتسجيل حضورهم"));
+        return;
+    }
+    // The same tests a single check-in and the greyed card buttons apply.
+    if (!day_.isValidDate) {
+        emit notify(NoticeKind::error, QStringLiteral("This date is not a scheduled occurrence for this event"));
+        return;
+    }
+    int count = 0;
+    QStringList skipped;
+    GenericAttendanceService attendance(db_);
+    const QDateTime date = LocalDay::startOf(selected_);
+    for (const AttendanceSubject& subject : targets) {
+        if (const auto blocked = checkInBlocked(subject)) {
+            skipped << *blocked;
+            continue;
+        }
+        try {
+            attendance.checkIn(eventId(), subject.id, date);
+            ++count;
+        } catch (const std::exception& error) {
+            AppLogger::e(QStringLiteral("Error checking in ") + subject.displayName(), error);
+        }
+    }
+    load();
+    QString text = english_ ? QStringLiteral("Checked in %1 subjects").arg(count)
+                            : QStringLiteral("تم تسجيل حضور %1 مشترك").arg(count);
+    if (!skipped.isEmpty()) {
+        text += english_ ? QStringLiteral(". Session limit reached, not checked in: ")
+                         : QStringLiteral(". تم بلوغ حد الجلسات، لم يتم تسجيل حضور: ");
+        text += skipped.join(QStringLiteral(", "));
+    }
+    emit notify(skipped.isEmpty() ? NoticeKind::success : NoticeKind::warning, text);
+}
+
+void EventAttendanceController::bulkMarkAbsent()
+{
+    std::vector<AttendanceSubject> targets;
+    for (const AttendanceSubject& subject : filtered_) {
+        const AttendanceRecord* record = recordFor(subject.id);
+        if (!record || record->status != QLatin1String("absent")) targets.push_back(subject);
+    }
+    if (targets.empty()) {
+        emit notify(NoticeKind::info, pick("No subjects to mark absent", "لا يوجد مشتركون لتسجيل غيابهم"));
+        return;
+    }
+    if (!day_.isValidDate) {
+        emit notify(NoticeKind::error, QStringLiteral("This date is not a scheduled occurrence for this event"));
+        return;
+    }
+    int count = 0;
+    GenericAttendanceService attendance(db_);
+    const QDateTime date = LocalDay::startOf(selected_);
+    for (const AttendanceSubject& subject : targets) {
+        try {
+            attendance.markAbsent(eventId(), subject.id, date);
+            ++count;
+        } catch (const std::exception& error) {
+            AppLogger::e(QStringLiteral("Error marking absent ") + subject.displayName(), error);
+        }
+    }
+    load();
+    emit notify(NoticeKind::warning, english_ ? QStringLiteral("Marked %1 subjects as absent").arg(count)
+                                              : QStringLiteral("تم تسجيل غياب %1 مشترك").arg(count));
+}
+
+void EventAttendanceController::removeSubject(const AttendanceSubject& subject)
+{
+    try {
+        AttendanceSubjectService(db_).unlinkSubjectFromEvent(eventId(), subject.id);
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error removing subject from event"), error);
+        emit notify(NoticeKind::error,
+                    pick("Error removing subject: ", "خطأ في إزالة الموضوع: ") + QString::fromUtf8(error.what()));
+        return;
+    }
+    load();
+    emit notify(NoticeKind::success, english_ ? subject.displayName() + QStringLiteral(" removed from event")
+                                              : QStringLiteral("تمت إزالة %1 من الفعالية").arg(subject.displayName()));
+}
+
+bool EventAttendanceController::startingDateBeforeEnrolment(const AttendanceSubject& subject, QDate day) const
+{
+    try {
+        const auto created = db_.connection().queryValue(
+            "SELECT created_at FROM event_subject_links WHERE event_id = ? AND subject_id = ? AND deleted_at IS NULL "
+            "ORDER BY id DESC LIMIT 1",
+            {eventId(), subject.id});
+        if (!created || created->isNull()) return false;
+        return LocalDay::startOf(day).toSecsSinceEpoch() < created->integer();
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error reading the enrolment of a subject"), error);
+        return false;
+    }
+}
+
+void EventAttendanceController::updateStartingDate(const AttendanceSubject& subject, QDate day)
+{
+    try {
+        AttendanceSubjectService(db_).updateStartingDateForLink(eventId(), LocalDay::startOf(day), subject.id);
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error updating starting date"), error);
+        emit notify(NoticeKind::error, errorText(error));
+        return;
+    }
+    load();
+    emit notify(NoticeKind::success, QStringLiteral("Starting date updated successfully"));
+}
+
+bool EventAttendanceController::archiveOrRestore()
+{
+    AttendanceEventService events(db_);
+    if (!event_.deletedAt) {
+        try {
+            events.deleteEvent(eventId());
+        } catch (const std::exception& error) {
+            AppLogger::e(QStringLiteral("Error archiving event"), error);
+            emit notify(NoticeKind::error,
+                        pick("Error archiving event: ", "خطأ في أرشفة الفعالية: ") + QString::fromUtf8(error.what()));
+            return false;
+        }
+        emit notify(NoticeKind::success, pick("Event archived successfully", "تم أرشفة الفعالية بنجاح"));
+        return true;
+    }
+    try {
+        events.restoreEvent(eventId());
+        if (auto fresh = events.getEventById(eventId())) event_ = std::move(*fresh);
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error restoring event"), error);
+        emit notify(NoticeKind::error,
+                    pick("Error restoring event: ", "خطأ في استعادة الفعالية: ") + QString::fromUtf8(error.what()));
+        return false;
+    }
+    emit changed();
+    emit notify(NoticeKind::success, pick("Event restored successfully", "تم استعادة الفعالية بنجاح"));
+    return false;
+}
+
+void EventAttendanceController::reloadEvent()
+{
+    try {
+        auto fresh = AttendanceEventService(db_).getEventById(eventId());
+        if (!fresh) return;
+        event_ = std::move(*fresh);
+        months_.clear();
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error reloading event after edit"), error);
+        return;
+    }
+    load();
+    emit notify(NoticeKind::success, pick("Event updated successfully", "تم تحديث الفعالية بنجاح"));
+}
+
+std::optional<AttendanceEvent> EventAttendanceController::moveTo(int index)
+{
+    currentIndex_ = index;
+    event_ = events_[static_cast<size_t>(index)];
+    months_.clear();
+    replaced_ = true;
+    return event_;
+}
+
+std::optional<AttendanceEvent> EventAttendanceController::navigatePrevious()
+{
+    if (!canGoPrevious()) return std::nullopt;
+    return moveTo(currentIndex_ - 1);
+}
+
+std::optional<AttendanceEvent> EventAttendanceController::navigateNext()
+{
+    if (!canGoNext()) return std::nullopt;
+    return moveTo(currentIndex_ + 1);
+}
+
+}  // namespace orvo

@@ -1,0 +1,367 @@
+#include "app/features/nursery/widgets/add_subject_dialog.h"
+
+#include "app/features/nursery/services/feature_detector.h"
+#include "app/features/nursery/widgets/group_threshold_config_dialog.h"
+#include "app/l10n/app_localizations.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/material_icons.h"
+#include "app/widgets/text_look.h"
+
+#include <QCalendarWidget>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+namespace {
+
+QString englishDate(QDate date, const char* pattern)
+{
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(date, QString::fromLatin1(pattern));
+}
+
+QListWidgetItem* checkItem(QListWidget* list, const QString& title, const QString& subtitle, bool checked,
+                           const QVariant& key)
+{
+    auto* item = new QListWidgetItem(subtitle.isEmpty() ? title : title + QLatin1Char('\n') + subtitle, list);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+    item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    item->setData(Qt::UserRole, key);
+    return item;
+}
+
+void heading(QListWidget* list, const QString& text)
+{
+    auto* item = new QListWidgetItem(text, list);
+    item->setFlags(Qt::ItemIsEnabled);
+    QFont f = item->font();
+    f.setBold(true);
+    item->setFont(f);
+}
+
+std::optional<QString> defaultReason(QWidget* parent)
+{
+    QDialog dialog(parent);
+    dialog.setWindowTitle(QStringLiteral("Backdating Reason"));
+    auto* column = new QVBoxLayout(&dialog);
+    auto* title = new QLabel(QStringLiteral("Backdating Reason"), &dialog);
+    TextLook::apply(title, 16, QFont::Bold, appColors().warningDark);
+    column->addWidget(title);
+    auto* text = new QLabel(QStringLiteral("You have selected a date before the auto-calculated starting date. Please "
+                                           "provide a reason for backdating."),
+                            &dialog);
+    text->setWordWrap(true);
+    column->addWidget(text);
+    auto* field = new QPlainTextEdit(&dialog);
+    field->setPlaceholderText(QStringLiteral("Enter reason for backdating..."));
+    field->setFixedHeight(field->fontMetrics().lineSpacing() * 3 + 12);
+    column->addWidget(field);
+    auto* error = new QLabel(&dialog);
+    TextLook::apply(error, 11, QFont::Normal, appColors().error);
+    error->hide();
+    column->addWidget(error);
+    const bool english = AppLocalizations::of(parent).localeName() == QLatin1String("en");
+    auto* buttons = new QDialogButtonBox(&dialog);
+    buttons->addButton(english ? QStringLiteral("Cancel") : QStringLiteral("إلغاء"), QDialogButtonBox::RejectRole);
+    buttons->addButton(english ? QStringLiteral("Confirm") : QStringLiteral("تأكيد"), QDialogButtonBox::AcceptRole);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
+        if (field->toPlainText().trimmed().isEmpty()) {
+            error->setText(QStringLiteral("Reason is required"));
+            error->show();
+            return;
+        }
+        dialog.accept();
+    });
+    column->addWidget(buttons);
+    field->setFocus();
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return field->toPlainText().trimmed();
+}
+
+std::optional<QDate> defaultPickDate(QWidget* parent, QDate initial)
+{
+    QDialog dialog(parent);
+    auto* column = new QVBoxLayout(&dialog);
+    auto* calendar = new QCalendarWidget(&dialog);
+    calendar->setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    calendar->setMinimumDate(QDate(2020, 1, 1));
+    calendar->setMaximumDate(QDate(2100, 1, 1));
+    calendar->setSelectedDate(initial);
+    column->addWidget(calendar);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    column->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return calendar->selectedDate();
+}
+
+}  // namespace
+
+AddSubjectDialog::AddSubjectDialog(AppDatabase& db, qint64 eventId, std::vector<AttendanceSubject> existingSubjects,
+                                   AddSubjectController::Options options, Prompts prompts, QWidget* parent)
+    : QDialog(parent), controller_(db, eventId, std::move(existingSubjects), options), prompts_(std::move(prompts))
+{
+    if (!prompts_.pickDate) prompts_.pickDate = [this](QDate initial) { return defaultPickDate(this, initial); };
+    if (!prompts_.askReason) prompts_.askReason = [this] { return defaultReason(this); };
+    if (!prompts_.askThreshold)
+        prompts_.askThreshold = [this](const QString& name) { return GroupThresholdConfigDialog::ask(name, this); };
+    const bool en = options.english;
+    const auto pick = [en](const char* e, const char* a) { return en ? QString::fromUtf8(e) : QString::fromUtf8(a); };
+    setWindowTitle(pick("Add Subjects to Event", "إضافة مشتركين للفعالية"));
+    setFixedSize(600, 700);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 8);
+
+    auto* header = new QWidget(this);
+    header->setObjectName(QStringLiteral("dialogHeader"));
+    header->setStyleSheet(QStringLiteral("#dialogHeader { background: %1; border-top-left-radius: 12px; border-top-right-radius: 12px; }")
+                              .arg(palette().color(QPalette::Highlight).name()));
+    auto* headRow = new QHBoxLayout(header);
+    auto* title = new QLabel(pick("Add Subjects to Event", "إضافة مشتركين للفعالية"), header);
+    TextLook::apply(title, 16, QFont::Bold, Qt::white);
+    auto* close = new QToolButton(header);
+    close->setObjectName(QStringLiteral("closeButton"));
+    close->setIcon(MaterialIcons::icon(MaterialIcons::close, Qt::white, 20));
+    close->setAutoRaise(true);
+    connect(close, &QToolButton::clicked, this, &QDialog::reject);
+    headRow->addWidget(title, 1);
+    headRow->addWidget(close);
+    column->addWidget(header);
+
+    search_ = new QLineEdit(this);
+    search_->setObjectName(QStringLiteral("searchField"));
+    search_->setPlaceholderText(pick("Search", "بحث"));
+    search_->setClearButtonEnabled(true);
+    connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        controller_.setSearchQuery(text);
+        refreshLists();
+    });
+    auto* searchRow = new QHBoxLayout;
+    searchRow->setContentsMargins(12, 8, 12, 0);
+    searchRow->addWidget(search_);
+    column->addLayout(searchRow);
+
+    tabs_ = new QTabWidget(this);
+    contacts_ = newList("contactsList");
+    tabs_->addTab(contacts_, MaterialIcons::icon(MaterialIcons::person, appColors().textSecondary, 18), pick("Contacts", "جهات الاتصال"));
+    groups_ = newList("groupsList");
+    tabs_->addTab(groups_, pick("Groups", "المجموعات"));
+    if (options.nursery) {
+        students_ = newList("studentsList");
+        tabs_->addTab(students_, pick("Students", "الطلاب"));
+    }
+    if (options.recurring) {
+        subscriptions_ = newList("subscriptionsList");
+        tabs_->addTab(subscriptions_, pick("Subscriptions", "الاشتراكات"));
+    }
+    column->addWidget(tabs_, 1);
+    column->addWidget(buildFooter());
+
+    if (const auto error = controller_.load()) EnhancedSnackBar::showError(this, *error);
+    controller_.calculateDefaultStartingDate();
+    refreshLists();
+    refreshFooter();
+}
+
+QListWidget* AddSubjectDialog::newList(const char* name)
+{
+    auto* list = new QListWidget(this);
+    list->setObjectName(QLatin1String(name));
+    connect(list, &QListWidget::itemChanged, this, [this, list](QListWidgetItem* item) {
+        if (filling_ || !(item->flags() & Qt::ItemIsUserCheckable)) return;
+        const QVariant key = item->data(Qt::UserRole);
+        const QString kind = key.toMap().value(QStringLiteral("kind")).toString();
+        const QVariant id = key.toMap().value(QStringLiteral("id"));
+        if (kind == QLatin1String("contact")) controller_.toggleContact(id.toString());
+        else if (kind == QLatin1String("group")) controller_.toggleGroup(id.toLongLong());
+        else if (kind == QLatin1String("studentGroup")) controller_.toggleStudentGroup(id.toLongLong());
+        else if (kind == QLatin1String("student")) controller_.toggleStudent(id.toLongLong());
+        else if (kind == QLatin1String("subscription")) controller_.toggleSubscription(id.toLongLong());
+        (void)list;
+        refreshFooter();
+    });
+    return list;
+}
+
+QListWidget* AddSubjectDialog::list(const QString& name) const { return findChild<QListWidget*>(name); }
+
+void AddSubjectDialog::refreshLists()
+{
+    filling_ = true;
+    const bool en = controller_.options().english;
+    const auto pick = [en](const char* e, const char* a) { return en ? QString::fromUtf8(e) : QString::fromUtf8(a); };
+    const bool searching = !controller_.searchQuery().isEmpty();
+    const auto key = [](const char* kind, const QVariant& id) {
+        return QVariantMap{{QStringLiteral("kind"), QString::fromLatin1(kind)}, {QStringLiteral("id"), id}};
+    };
+    const auto emptyLine = [](QListWidget* list, const QString& text) {
+        auto* item = new QListWidgetItem(text, list);
+        item->setFlags(Qt::ItemIsEnabled);
+        item->setTextAlignment(Qt::AlignCenter);
+    };
+
+    contacts_->clear();
+    for (const Contact& c : controller_.filteredContacts())
+        checkItem(contacts_, c.name, c.position.value_or(QString()), controller_.contactTicked(c.id.value_or(QString())),
+                  key("contact", c.id.value_or(QString())));
+    if (contacts_->count() == 0)
+        emptyLine(contacts_, searching ? pick("No contacts found", "لم يتم العثور على جهات اتصال")
+                                       : pick("No contacts available", "لا توجد جهات اتصال متاحة"));
+
+    groups_->clear();
+    const auto groups = controller_.filteredGroups();
+    const auto classes = controller_.filteredStudentGroups();
+    if (!groups.empty()) heading(groups_, pick("Contact Groups", "مجموعات جهات الاتصال"));
+    for (const Group& g : groups)
+        checkItem(groups_, g.name, g.description.value_or(QString()), controller_.groupTicked(g.id.value_or(0)),
+                  key("group", g.id.value_or(0)));
+    if (!classes.empty()) heading(groups_, pick("Student Groups", "مجموعات الطلاب"));
+    for (const StudentGroup& g : classes)
+        checkItem(groups_, g.name, g.description.value_or(QString()), controller_.studentGroupTicked(g.id),
+                  key("studentGroup", g.id));
+    if (groups.empty() && classes.empty())
+        emptyLine(groups_, searching ? pick("No groups found", "لم يتم العثور على مجموعات")
+                                     : pick("No groups available", "لا توجد مجموعات متاحة"));
+
+    if (students_) {
+        students_->clear();
+        for (const CandidateStudent& s : controller_.filteredStudents()) {
+            const auto parent = controller_.contactNameForStudent(s.parentContactId);
+            checkItem(students_, s.fullName(),
+                      parent ? pick("Parent: ", "ولي الأمر: ") + *parent : pick("No parent linked", "لا يوجد ولي أمر مرتبط"),
+                      controller_.studentTicked(s.id), key("student", s.id));
+        }
+        if (students_->count() == 0)
+            emptyLine(students_, searching ? pick("No students found", "لم يتم العثور على طلاب")
+                                           : pick("No students available", "لا يوجد طلاب متاحون"));
+    }
+    if (subscriptions_) {
+        subscriptions_->clear();
+        for (const Subscription& s : controller_.filteredSubscriptions())
+            checkItem(subscriptions_, pick("Subscription #", "اشتراك #") + QString::number(s.id),
+                      en ? QStringLiteral("Customer ID: %1, Product ID: %2").arg(s.customerId, s.productId)
+                         : QStringLiteral("رقم العميل: %1، رقم المنتج: %2").arg(s.customerId, s.productId),
+                      controller_.subscriptionTicked(s.id), key("subscription", s.id));
+        if (subscriptions_->count() == 0)
+            emptyLine(subscriptions_, searching ? pick("No subscriptions found", "لم يتم العثور على اشتراكات")
+                                                : pick("No active subscriptions available", "لا توجد اشتراكات نشطة متاحة"));
+    }
+    filling_ = false;
+}
+
+QWidget* AddSubjectDialog::buildFooter()
+{
+    const bool en = controller_.options().english;
+    auto* footer = new QWidget(this);
+    auto* column = new QVBoxLayout(footer);
+    column->setContentsMargins(12, 4, 12, 0);
+    auto* dateRow = new QHBoxLayout;
+    auto* label = new QLabel(QStringLiteral("Starting date for attendance tracking"), footer);
+    TextLook::apply(label, 11, QFont::Normal, appColors().textSecondary);
+    startingDate_ = new QLabel(footer);
+    startingDate_->setObjectName(QStringLiteral("startingDate"));
+    auto* change = new QToolButton(footer);
+    change->setObjectName(QStringLiteral("startingDateButton"));
+    change->setText(QStringLiteral("…"));
+    connect(change, &QToolButton::clicked, this, [this] { chooseStartingDate(); });
+    auto* labels = new QVBoxLayout;
+    labels->addWidget(label);
+    labels->addWidget(startingDate_);
+    dateRow->addLayout(labels, 1);
+    dateRow->addWidget(change);
+    column->addLayout(dateRow);
+
+    auto* row = new QHBoxLayout;
+    selected_ = new QLabel(footer);
+    selected_->setObjectName(QStringLiteral("selectedCount"));
+    auto* cancel = new QPushButton(en ? QStringLiteral("Cancel") : QStringLiteral("إلغاء"), footer);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    add_ = new QPushButton(en ? QStringLiteral("Add Selected") : QStringLiteral("إضافة المحدد"), footer);
+    add_->setObjectName(QStringLiteral("addSelectedButton"));
+    add_->setDefault(true);
+    connect(add_, &QPushButton::clicked, this, [this] { addSelected(); });
+    row->addWidget(selected_, 1);
+    row->addWidget(cancel);
+    row->addWidget(add_);
+    column->addLayout(row);
+    return footer;
+}
+
+QString AddSubjectDialog::selectedText() const { return selected_->text(); }
+QString AddSubjectDialog::startingDateText() const { return startingDate_->text(); }
+
+void AddSubjectDialog::refreshFooter()
+{
+    const bool en = controller_.options().english;
+    selected_->setText((en ? QStringLiteral("Selected: %1") : QStringLiteral("المحدد: %1")).arg(controller_.selectedCount()));
+    const auto date = controller_.startingDate();
+    startingDate_->setText(date ? englishDate(*date, "dddd, MMMM d, yyyy") : QStringLiteral("Select date"));
+    const QColor color = controller_.isBackdated() ? appColors().warningDark : palette().color(QPalette::Highlight);
+    TextLook::apply(startingDate_, 13, QFont::DemiBold, color);
+    startingDate_->setToolTip(controller_.isBackdated() ? QStringLiteral("This date is before the auto-calculated starting date")
+                                                        : QString());
+    add_->setEnabled(!controller_.adding());
+}
+
+void AddSubjectDialog::chooseStartingDate()
+{
+    QPointer<AddSubjectDialog> self(this);
+    const auto picked = prompts_.pickDate(controller_.startingDate().value_or(QDate::currentDate()));
+    if (!self || !picked) return;
+    if (!controller_.pickStartingDate(*picked)) {
+        const auto reason = prompts_.askReason();
+        if (!self || !reason) return;
+        controller_.pickBackdatedDate(*picked, *reason);
+    }
+    refreshFooter();
+}
+
+void AddSubjectDialog::addSelected()
+{
+    if (controller_.adding()) return;
+    add_->setEnabled(false);
+    QPointer<AddSubjectDialog> self(this);
+    const auto ask = [self, this](const QString& name) -> std::optional<ThresholdChoice> {
+        if (!self) return std::nullopt;
+        return prompts_.askThreshold(name);
+    };
+    const auto result = controller_.addSelected(ask);
+    if (!self) return;
+    add_->setEnabled(true);
+    if (!result) return;
+    if (controller_.selectedCount() == 0) {
+        EnhancedSnackBar::showWarning(this, result->message);
+        return;
+    }
+    QWidget* host = parentWidget();
+    accept();
+    EnhancedSnackBar::showSuccess(host ? host : this, result->message);
+}
+
+bool AddSubjectDialog::open(AppDatabase& db, qint64 eventId, const std::vector<AttendanceSubject>& existing,
+                            QWidget* parent)
+{
+    AddSubjectController::Options options;
+    options.nursery = FeatureDetector::isNurseryInstalled();
+    options.recurring = FeatureDetector::isRecurringInstalled();
+    options.english = AppLocalizations::of(parent).localeName() == QLatin1String("en");
+    AddSubjectDialog dialog(db, eventId, existing, options, {}, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+}  // namespace orvo

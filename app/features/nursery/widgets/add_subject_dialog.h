@@ -1,0 +1,73 @@
+// "Add Subjects to Event": tabs of contacts, groups, and (with their modules)
+// students and subscriptions, one search for all, the starting date of the
+// new links with its backdating reason, and "Add Selected", disabled while
+// adding runs. The state and the adding are AddSubjectController's; the
+// questions (a day, a reason, a group's threshold) go through Prompts so that
+// tests can answer them. UI thread; modal over the attendance page.
+#pragma once
+
+#include "app/features/nursery/services/add_subject_controller.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTabWidget;
+class QWidget;
+
+namespace orvo {
+
+class AppDatabase;
+
+class AddSubjectDialog : public QDialog {
+public:
+    struct Prompts {
+        std::function<std::optional<QDate>(QDate initial)> pickDate;
+        // The trimmed reason, or none when cancelled.
+        std::function<std::optional<QString>()> askReason;
+        AddSubjectController::AskThreshold askThreshold;
+    };
+
+    AddSubjectDialog(AppDatabase& db, qint64 eventId, std::vector<AttendanceSubject> existingSubjects,
+                     AddSubjectController::Options options, Prompts prompts = {}, QWidget* parent = nullptr);
+
+    [[nodiscard]] AddSubjectController& controller() { return controller_; }
+    [[nodiscard]] QTabWidget* tabs() const { return tabs_; }
+    [[nodiscard]] QLineEdit* searchField() const { return search_; }
+    [[nodiscard]] QPushButton* addButton() const { return add_; }
+    [[nodiscard]] QListWidget* list(const QString& name) const;
+    [[nodiscard]] QString selectedText() const;
+    [[nodiscard]] QString startingDateText() const;
+
+    void chooseStartingDate();
+    void addSelected();
+
+    // Opens the dialog with the modules' switches; true when subjects were added.
+    static bool open(AppDatabase& db, qint64 eventId, const std::vector<AttendanceSubject>& existing, QWidget* parent);
+
+private:
+    QWidget* buildFooter();
+    QListWidget* newList(const char* name);
+    void refreshLists();
+    void refreshFooter();
+
+    AddSubjectController controller_;
+    Prompts prompts_;
+    QLineEdit* search_ = nullptr;
+    QTabWidget* tabs_ = nullptr;
+    QListWidget* contacts_ = nullptr;
+    QListWidget* groups_ = nullptr;
+    QListWidget* students_ = nullptr;
+    QListWidget* subscriptions_ = nullptr;
+    QLabel* startingDate_ = nullptr;
+    QLabel* selected_ = nullptr;
+    QPushButton* add_ = nullptr;
+    bool filling_ = false;
+};
+
+}  // namespace orvo

@@ -1,0 +1,144 @@
+#include "app/features/nursery/widgets/event_attendance_panel.h"
+
+#include "app/theme/app_theme.h"
+#include "app/widgets/text_look.h"
+
+#include <QLabel>
+#include <QLocale>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+namespace {
+
+QString english(const QDateTime& moment, const char* pattern)
+{
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(moment, QString::fromLatin1(pattern));
+}
+
+QString pickText(bool isEnglish, const char* en, const char* ar)
+{
+    return isEnglish ? QString::fromUtf8(en) : QString::fromUtf8(ar);
+}
+
+void addRow(QVBoxLayout* column, QWidget* owner, const QString& label, const QString& value, const char* name)
+{
+    const AppColors& colors = appColors();
+    auto* l = new QLabel(label, owner);
+    TextLook::apply(l, 11, QFont::Normal, colors.textSecondary);
+    auto* v = new QLabel(value, owner);
+    v->setObjectName(QLatin1String(name));
+    v->setWordWrap(true);
+    TextLook::apply(v, 13, QFont::DemiBold, colors.textStrong);
+    column->addWidget(l);
+    column->addWidget(v);
+}
+
+}  // namespace
+
+EventMonthCalendar::EventMonthCalendar(Marked marked, QWidget* parent)
+    : QCalendarWidget(parent), marked_(std::move(marked))
+{
+    setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    setGridVisible(false);
+}
+
+void EventMonthCalendar::paintCell(QPainter* painter, const QRect& rect, QDate date) const
+{
+    QCalendarWidget::paintCell(painter, rect, date);
+    if (!marked_ || !marked_(date)) return;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(palette().color(QPalette::Highlight));
+    painter->drawEllipse(QPointF(rect.center().x(), rect.bottom() - 4), 2.5, 2.5);
+    painter->restore();
+}
+
+QString tintOf(const QColor& color, int alpha)
+{
+    return QColor(color.red(), color.green(), color.blue(), alpha).name(QColor::HexArgb);
+}
+
+QString englishOrdinal(int day)
+{
+    const int lastTwo = day % 100;
+    const char* suffix = "th";
+    if (lastTwo < 11 || lastTwo > 13) {
+        switch (day % 10) {
+        case 1: suffix = "st"; break;
+        case 2: suffix = "nd"; break;
+        case 3: suffix = "rd"; break;
+        default: break;
+        }
+    }
+    return QString::number(day) + QLatin1String(suffix);
+}
+
+QString formatRecurrencePattern(const RecurrencePattern& pattern, const std::optional<QDateTime>& start, bool isEnglish)
+{
+    static const char* const en[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+    static const char* const ar[] = {"إثنين", "ثلاثاء", "أربعاء", "خميس", "جمعة", "سبت", "أحد"};
+    switch (pattern.frequency) {
+    case RecurrenceFrequency::daily: return pickText(isEnglish, "Daily", "يومياً");
+    case RecurrenceFrequency::weekly: {
+        if (!pattern.daysOfWeek || pattern.daysOfWeek->empty()) return pickText(isEnglish, "Weekly", "أسبوعياً");
+        QStringList names;
+        for (const int d : *pattern.daysOfWeek)
+            names << (d >= 1 && d <= 7 ? pickText(isEnglish, en[d - 1], ar[d - 1]) : QStringLiteral("?"));
+        return names.join(QStringLiteral(", "));
+    }
+    case RecurrenceFrequency::monthly: {
+        const QString word = pickText(isEnglish, "Monthly", "شهرياً");
+        if (!start) return word;
+        return word + QStringLiteral(" (") + englishOrdinal(start->date().day()) + QLatin1Char(')');
+    }
+    case RecurrenceFrequency::custom: return pickText(isEnglish, "Custom...", "مخصص...");
+    }
+    return {};
+}
+
+void fillEventDetails(QVBoxLayout* column, QWidget* owner, const AttendanceEvent& event, bool isEnglish)
+{
+    auto* name = new QLabel(event.name, owner);
+    name->setObjectName(QStringLiteral("panelEventName"));
+    name->setWordWrap(true);
+    TextLook::apply(name, 16, QFont::Bold, appColors().textStrong);
+    column->addWidget(name);
+    auto* type = new QLabel(eventTypeName(event.eventType).toUpper(), owner);
+    type->setObjectName(QStringLiteral("panelEventType"));
+    column->addWidget(type);
+    if (event.description && !event.description->isEmpty())
+        addRow(column, owner, pickText(isEnglish, "Description", "الوصف"), *event.description, "rowDescription");
+    if (event.eventType == EventType::recurring && event.recurrencePattern)
+        addRow(column, owner, pickText(isEnglish, "Recurring", "متكرر"),
+               formatRecurrencePattern(*event.recurrencePattern, event.recurrenceStartDate, isEnglish), "rowRecurring");
+    if (event.timeConstraint && !event.timeConstraint->isOpenTime && event.timeConstraint->startTime) {
+        QString time = event.timeConstraint->startTime->toString(QStringLiteral("HH:mm"));
+        if (event.timeConstraint->endTime) time += QStringLiteral(" - ") + event.timeConstraint->endTime->toString(QStringLiteral("HH:mm"));
+        addRow(column, owner, pickText(isEnglish, "Time", "الوقت"), time, "rowTime");
+    }
+    if (event.location)
+        addRow(column, owner, pickText(isEnglish, "Location", "الموقع"),
+               event.location->name.value_or(pickText(isEnglish, "Unknown location", "موقع غير معروف")), "rowLocation");
+    if (event.eventDate)
+        addRow(column, owner, pickText(isEnglish, "Event Date", "تاريخ الفعالية"),
+               english(*event.eventDate, "dddd, MMMM d, yyyy"), "rowEventDate");
+    if (event.recurrenceStartDate) {
+        const QString end = event.recurrenceEndDate ? english(*event.recurrenceEndDate, "MMM d, yyyy")
+                                                    : pickText(isEnglish, "Ongoing", "مستمر");
+        addRow(column, owner, pickText(isEnglish, "Recurrence Period", "فترة التكرار"),
+               english(*event.recurrenceStartDate, "MMM d, yyyy") + QStringLiteral(" - ") + end, "rowPeriod");
+    }
+    addRow(column, owner, pickText(isEnglish, "Capacity", "السعة"),
+           event.capacity ? QString::number(*event.capacity) + pickText(isEnglish, " attendees", " حضور")
+                          : pickText(isEnglish, "Unlimited", "غير محدود"),
+           "rowCapacity");
+    addRow(column, owner, pickText(isEnglish, "Checkout Required", "يتطلب تسجيل الخروج"),
+           event.requiresCheckout ? pickText(isEnglish, "Yes", "نعم") : pickText(isEnglish, "No", "لا"), "rowCheckout");
+    addRow(column, owner, pickText(isEnglish, "Created", "تم الإنشاء"), english(event.createdAt, "MMM d, yyyy HH:mm"),
+           "rowCreated");
+}
+
+}  // namespace orvo

@@ -1,0 +1,38 @@
+// The event panel of the attendance page: a month calendar that marks the
+// event's days and picks the day, and the event's details as labelled rows.
+// Dates are written with English month and day names in both languages.
+// UI thread; children of the page.
+#pragma once
+
+#include "app/features/nursery/models/attendance_event.h"
+
+#include <QCalendarWidget>
+
+#include <functional>
+
+class QVBoxLayout;
+
+namespace orvo {
+
+class EventMonthCalendar : public QCalendarWidget {
+public:
+    using Marked = std::function<bool(QDate)>;
+    explicit EventMonthCalendar(Marked marked, QWidget* parent = nullptr);
+
+protected:
+    void paintCell(QPainter* painter, const QRect& rect, QDate date) const override;
+
+private:
+    Marked marked_;
+};
+
+// "Daily", the weekday names in stored order, "Monthly (22nd)", "Custom...".
+[[nodiscard]] QString formatRecurrencePattern(const RecurrencePattern& pattern, const std::optional<QDateTime>& start,
+                                              bool english);
+[[nodiscard]] QString englishOrdinal(int day);
+// The colour at the given alpha (0-255) as a style sheet value.
+[[nodiscard]] QString tintOf(const QColor& color, int alpha);
+// Appends the heading and the detail rows of the event to the column.
+void fillEventDetails(QVBoxLayout* column, QWidget* owner, const AttendanceEvent& event, bool english);
+
+}  // namespace orvo

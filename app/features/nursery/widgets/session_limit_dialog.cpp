@@ -1,0 +1,128 @@
+#include "app/features/nursery/widgets/session_limit_dialog.h"
+
+#include "app/core/app_logger.h"
+#include "app/features/nursery/services/generic_attendance_service.h"
+#include "app/features/recurring/services/subscription_service.h"
+#include "app/l10n/app_localizations.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/material_icons.h"
+#include "app/widgets/text_look.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+SessionLimitDialog::SessionLimitDialog(AppDatabase& db, Request request, QWidget* parent)
+    : QDialog(parent), db_(db), request_(std::move(request))
+{
+    setWindowTitle(QStringLiteral("Session Limit Exceeded"));
+    setMinimumWidth(420);
+    const AppColors& colors = appColors();
+    auto* column = new QVBoxLayout(this);
+    auto* header = new QHBoxLayout;
+    auto* icon = new QLabel(this);
+    icon->setPixmap(MaterialIcons::pixmap(MaterialIcons::warning, colors.error, 24));
+    auto* title = new QLabel(QStringLiteral("Session Limit Exceeded"), this);
+    TextLook::apply(title, 18, QFont::Bold, colors.error);
+    header->addWidget(icon);
+    header->addWidget(title, 1);
+    column->addLayout(header);
+
+    auto* body = new QLabel(QStringLiteral("This subscriber has used all %1 sessions for the current billing period.")
+                                .arg(request_.usageInfo.sessionLimit),
+                            this);
+    body->setObjectName(QStringLiteral("body"));
+    body->setWordWrap(true);
+    column->addWidget(body);
+    auto* choose = new QLabel(QStringLiteral("Choose an option:"), this);
+    TextLook::apply(choose, 13, QFont::DemiBold, colors.textStrong);
+    column->addWidget(choose);
+    bonus_ = option(0xe838, colors.info, QStringLiteral("Bonus Session"),
+                    QStringLiteral("Allow this check-in without counting against the session limit"), "bonusOption");
+    renew_ = option(0xe5d5, colors.success, QStringLiteral("Renew Subscription"),
+                    QStringLiteral("Create a new invoice and start a fresh billing period"), "renewOption");
+    column->addWidget(bonus_);
+    column->addWidget(renew_);
+    connect(bonus_, &QPushButton::clicked, this, [this] { handleBonusSession(); });
+    connect(renew_, &QPushButton::clicked, this, [this] { handleRenewSubscription(); });
+
+    auto* actions = new QHBoxLayout;
+    cancel_ = new QPushButton(AppLocalizations::of(parent).localeName() == QLatin1String("en")
+                                  ? QStringLiteral("Cancel")
+                                  : QStringLiteral("إلغاء"),
+                              this);
+    cancel_->setObjectName(QStringLiteral("cancelButton"));
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    actions->addStretch();
+    actions->addWidget(cancel_);
+    column->addLayout(actions);
+}
+
+QPushButton* SessionLimitDialog::option(char16_t icon, const QColor& color, const QString& title,
+                                        const QString& description, const char* name)
+{
+    auto* button = new QPushButton(title + QLatin1Char('\n') + description, this);
+    button->setObjectName(QLatin1String(name));
+    button->setIcon(MaterialIcons::icon(icon, color, 24));
+    button->setIconSize(QSize(24, 24));
+    button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 10px; color: %1; background: %2; "
+                                         "border: 1px solid %3; border-radius: 8px; }")
+                              .arg(color.name(), QColor(color.red(), color.green(), color.blue(), 26).name(QColor::HexArgb),
+                                   QColor(color.red(), color.green(), color.blue(), 77).name(QColor::HexArgb)));
+    return button;
+}
+
+bool SessionLimitDialog::run(const std::function<QString()>& action, const char* errorPrefix)
+{
+    if (running_) return false;
+    running_ = true;
+    bonus_->setEnabled(false);
+    renew_->setEnabled(false);
+    QPointer<SessionLimitDialog> self(this);
+    QString success;
+    QString failure;
+    try {
+        success = action();
+    } catch (const std::exception& error) {
+        failure = QString::fromUtf8(errorPrefix) + QString::fromUtf8(error.what());
+    }
+    if (!self) return false;
+    running_ = false;
+    if (!failure.isEmpty()) {
+        bonus_->setEnabled(true);
+        renew_->setEnabled(true);
+        EnhancedSnackBar::showError(this, failure);
+        return false;
+    }
+    QWidget* host = parentWidget();
+    accept();
+    EnhancedSnackBar::showSuccess(host ? host : this, success);
+    return true;
+}
+
+void SessionLimitDialog::handleBonusSession()
+{
+    run(
+        [this] {
+            GenericAttendanceService(db_).checkInWithBonusSession(request_.eventId, request_.subjectId, request_.date);
+            return QStringLiteral("Bonus session check-in successful");
+        },
+        "Error checking in: ");
+}
+
+void SessionLimitDialog::handleRenewSubscription()
+{
+    run(
+        [this] {
+            const qint64 invoice = SubscriptionService(db_).renewSubscription(request_.subscriptionId);
+            return QStringLiteral("Subscription renewed. New invoice #%1 created.").arg(invoice);
+        },
+        "Error renewing subscription: ");
+}
+
+}  // namespace orvo

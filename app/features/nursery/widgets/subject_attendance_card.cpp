@@ -1,0 +1,259 @@
+#include "app/features/nursery/widgets/subject_attendance_card.h"
+
+#include "app/features/nursery/widgets/event_attendance_panel.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/material_icons.h"
+#include "app/widgets/text_look.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+namespace {
+
+constexpr char16_t kSchedule = 0xe8b5;
+constexpr char16_t kLogin = 0xea77;
+constexpr char16_t kLogout = 0xe9ba;
+constexpr char16_t kCancel = 0xe5c9;
+constexpr char16_t kCalendar = 0xe916;
+constexpr char16_t kPersonRemove = 0xef66;
+constexpr char16_t kGroup = 0xe7ef;
+
+QString statusLetter(const std::optional<AttendanceRecord>& record)
+{
+    if (!record) return QStringLiteral("?");
+    if (record->status == QLatin1String("present")) return QStringLiteral("P");
+    if (record->status == QLatin1String("absent")) return QStringLiteral("A");
+    if (record->status == QLatin1String("late")) return QStringLiteral("L");
+    return record->status.left(1).toUpper();
+}
+
+char16_t statusIcon(const std::optional<AttendanceRecord>& record)
+{
+    if (!record) return MaterialIcons::helpOutline;
+    if (record->status == QLatin1String("present")) return MaterialIcons::checkCircle;
+    if (record->status == QLatin1String("absent")) return kCancel;
+    if (record->status == QLatin1String("late")) return kSchedule;
+    return MaterialIcons::helpOutline;
+}
+
+}  // namespace
+
+SessionUsageIndicator::SessionUsageIndicator(const SessionUsageInfo& usage, QWidget* parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("usageIndicator"));
+    const QColor color = statusColor(usage.status);
+    setStyleSheet(QStringLiteral("#usageIndicator { background: %1; border: 1px solid %2; border-radius: 6px; }")
+                      .arg(tintOf(color, 26), tintOf(color, 77)));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(8, 4, 8, 4);
+    auto* row = new QHBoxLayout;
+    auto* used = new QLabel(QStringLiteral("%1 of %2 sessions used").arg(usage.usedSessions).arg(usage.sessionLimit), this);
+    used->setObjectName(QStringLiteral("usageText"));
+    TextLook::apply(used, 11, QFont::DemiBold, color);
+    row->addWidget(used);
+    row->addStretch();
+    if (usage.remainingSessions > 0) {
+        auto* remaining = new QLabel(QStringLiteral("%1 remaining").arg(usage.remainingSessions), this);
+        remaining->setObjectName(QStringLiteral("remainingText"));
+        TextLook::apply(remaining, 11, QFont::Normal, appColors().textSecondary);
+        row->addWidget(remaining);
+    }
+    column->addLayout(row);
+    auto* bar = new QProgressBar(this);
+    bar->setObjectName(QStringLiteral("usageBar"));
+    bar->setTextVisible(false);
+    bar->setFixedHeight(6);
+    bar->setRange(0, 100);
+    bar->setValue(static_cast<int>(std::clamp(usage.usagePercent, 0.0, 100.0)));
+    bar->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: none; border-radius: 3px; }"
+                                      "QProgressBar::chunk { background: %2; border-radius: 3px; }")
+                           .arg(appColors().border.name(), color.name()));
+    column->addWidget(bar);
+}
+
+QColor SessionUsageIndicator::statusColor(SessionStatus status)
+{
+    const AppColors& colors = appColors();
+    switch (status) {
+    case SessionStatus::green: return colors.success;
+    case SessionStatus::yellow: return colors.warning;
+    case SessionStatus::red: return colors.error;
+    }
+    return colors.success;
+}
+
+SubjectAttendanceCard::SubjectAttendanceCard(Data data, QWidget* parent) : QFrame(parent), data_(std::move(data))
+{
+    setObjectName(QStringLiteral("subjectCard"));
+    const AppColors& colors = appColors();
+    QColor outline = colors.border;
+    if (data_.isEnabled && data_.record) {
+        if (data_.record->status == QLatin1String("present")) outline = QColor(tintOf(colors.success, 128));
+        if (data_.record->status == QLatin1String("absent")) outline = QColor(tintOf(colors.errorAccent, 128));
+    }
+    setStyleSheet(QStringLiteral("#subjectCard { border: 1px solid %1; border-radius: 10px; }").arg(outline.name(QColor::HexArgb)));
+    auto* row = new QHBoxLayout(this);
+    row->addWidget(buildBadge());
+    auto* middle = new QVBoxLayout;
+    // On a narrow page the names and chips give way, never the buttons.
+    QWidget* names = buildNames();
+    QWidget* chips = buildChips();
+    names->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    chips->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    middle->addWidget(names);
+    middle->addWidget(chips);
+    if (data_.info.usage) middle->addWidget(new SessionUsageIndicator(*data_.info.usage, this));
+    const bool checkedIn = data_.record && data_.record->checkInTime;
+    if (data_.info.limitReached && !checkedIn) {
+        auto* banner = new QLabel(QStringLiteral("Session Limit Exceeded"), this);
+        banner->setObjectName(QStringLiteral("limitBanner"));
+        banner->setStyleSheet(QStringLiteral("color: %1; background: %2; border: 1px solid %3; border-radius: 6px; padding: 4px;")
+                                  .arg(colors.error.name(), tintOf(colors.error, 26), tintOf(colors.error, 77)));
+        middle->addWidget(banner);
+    }
+    row->addLayout(middle, 1);
+    row->addWidget(buildButtons());
+    if (!data_.isEnabled) {
+        auto* dim = new QGraphicsOpacityEffect(this);
+        dim->setOpacity(0.6);
+        setGraphicsEffect(dim);
+    }
+}
+
+QColor SubjectAttendanceCard::statusColor(const std::optional<AttendanceRecord>& record)
+{
+    const AppColors& colors = appColors();
+    if (!record) return colors.neutral;
+    if (record->status == QLatin1String("present")) return colors.success;
+    if (record->status == QLatin1String("absent")) return colors.error;
+    if (record->status == QLatin1String("late")) return colors.warning;
+    return colors.neutral;
+}
+
+QWidget* SubjectAttendanceCard::buildBadge()
+{
+    const QColor color = statusColor(data_.record);
+    auto* badge = new QWidget(this);
+    badge->setObjectName(QStringLiteral("statusBadge"));
+    badge->setFixedWidth(50);
+    badge->setStyleSheet(QStringLiteral("#statusBadge { background: %1; border-radius: 8px; }").arg(tintOf(color, 38)));
+    auto* column = new QVBoxLayout(badge);
+    column->setContentsMargins(2, 4, 2, 4);
+    auto* icon = new QLabel(badge);
+    icon->setPixmap(MaterialIcons::pixmap(statusIcon(data_.record), color, 22));
+    icon->setAlignment(Qt::AlignCenter);
+    auto* letter = new QLabel(statusLetter(data_.record), badge);
+    letter->setObjectName(QStringLiteral("statusLetter"));
+    letter->setAlignment(Qt::AlignCenter);
+    TextLook::apply(letter, 12, QFont::Bold, color);
+    column->addWidget(icon);
+    column->addWidget(letter);
+    return badge;
+}
+
+QWidget* SubjectAttendanceCard::buildNames()
+{
+    const AppColors& colors = appColors();
+    auto* box = new QWidget(this);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    const AttendanceSubject& s = data_.subject;
+    QString title = s.displayName();
+    QString line;
+    if (s.type == SubjectType::individual && s.studentId && data_.info.studentName) {
+        title = *data_.info.studentName;
+        line = s.individualContact ? pick("Parent: ", "ولي الأمر: ") + s.displayName()
+                                   : pick("No parent linked", "لا يوجد ولي أمر مرتبط");
+    } else if (s.type == SubjectType::individual && s.individualContact && !s.studentId && data_.info.studentOfContact) {
+        line = pick("Student: ", "الطالب: ") + *data_.info.studentOfContact;
+    }
+    auto* name = new QLabel(title, box);
+    name->setObjectName(QStringLiteral("subjectName"));
+    TextLook::apply(name, 14, QFont::DemiBold, colors.textStrong);
+    column->addWidget(name);
+    if (!line.isEmpty()) {
+        auto* sub = new QLabel(line, box);
+        sub->setObjectName(QStringLiteral("subjectLine"));
+        TextLook::apply(sub, 11, QFont::Normal, colors.textSecondary);
+        column->addWidget(sub);
+    }
+    return box;
+}
+
+QWidget* SubjectAttendanceCard::buildChips()
+{
+    const AppColors& colors = appColors();
+    auto* box = new QWidget(this);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    const bool group = data_.subject.type == SubjectType::group;
+    auto* kind = new QLabel(group ? pick("Group", "مجموعة") : pick("Individual", "فردي"), box);
+    kind->setObjectName(QStringLiteral("kindChip"));
+    kind->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px; padding: 2px 8px;").arg(colors.surfaceContainer.name()));
+    row->addWidget(kind);
+    if (data_.record) {
+        const QColor color = statusColor(data_.record);
+        auto* status = new QLabel(data_.record->status.toUpper(), box);
+        status->setObjectName(QStringLiteral("statusChip"));
+        status->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 2px 8px;")
+                                  .arg(color.name(), tintOf(color, 26)));
+        row->addWidget(status);
+    }
+    row->addStretch();
+    return box;
+}
+
+QWidget* SubjectAttendanceCard::buildButtons()
+{
+    const AppColors& colors = appColors();
+    auto* box = new QWidget(this);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    const bool checkedIn = data_.record && data_.record->checkInTime;
+    const bool checkedOut = data_.record && data_.record->checkOutTime;
+    if (!checkedIn) {
+        auto* in = actionButton("checkIn", kLogin, colors.success, pick("Check In", "تسجيل حضور"), data_.isEnabled);
+        connect(in, &QToolButton::clicked, this, &SubjectAttendanceCard::checkInRequested);
+        row->addWidget(in);
+        auto* absent = actionButton("markAbsent", kCancel, colors.error, pick("Mark Absent", "تسجيل غياب"), data_.isEnabled);
+        connect(absent, &QToolButton::clicked, this, &SubjectAttendanceCard::markAbsentRequested);
+        row->addWidget(absent);
+    } else if (!checkedOut && data_.requiresCheckout) {
+        auto* out = actionButton("checkOut", kLogout, colors.info, pick("Check Out", "تسجيل خروج"), data_.isEnabled);
+        connect(out, &QToolButton::clicked, this, &SubjectAttendanceCard::checkOutRequested);
+        row->addWidget(out);
+    }
+    auto* start = actionButton("editStartingDate", kCalendar, colors.info, QStringLiteral("Edit starting date"), true);
+    connect(start, &QToolButton::clicked, this, &SubjectAttendanceCard::editStartingDateRequested);
+    row->addWidget(start);
+    auto* remove = actionButton("remove", kPersonRemove, colors.neutral, pick("Remove from event", "إزالة من الفعالية"), true);
+    connect(remove, &QToolButton::clicked, this, &SubjectAttendanceCard::removeRequested);
+    row->addWidget(remove);
+    return box;
+}
+
+QToolButton* SubjectAttendanceCard::actionButton(const char* name, char16_t icon, const QColor& color,
+                                                 const QString& tooltip, bool enabled)
+{
+    auto* button = new QToolButton(this);
+    button->setObjectName(QLatin1String(name));
+    button->setFixedSize(40, 40);
+    const QColor shown = enabled ? color : appColors().textDisabled;
+    button->setIcon(MaterialIcons::icon(icon, shown, 20));
+    button->setEnabled(enabled);
+    button->setToolTip(enabled ? tooltip : QStringLiteral("This date is not a scheduled occurrence for this event"));
+    button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: 1px solid %2; border-radius: 8px; }")
+                              .arg(tintOf(shown, enabled ? 26 : 13), tintOf(shown, enabled ? 77 : 38)));
+    return button;
+}
+
+QToolButton* SubjectAttendanceCard::button(const QString& name) const { return findChild<QToolButton*>(name); }
+
+}  // namespace orvo

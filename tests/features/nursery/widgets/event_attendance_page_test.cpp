@@ -1,0 +1,261 @@
+// The event attendance page, its subject cards, the session limit dialog,
+// the group threshold dialog and the add-subject dialog, offscreen on a real
+// business file in Beirut.
+#include "app/data/app_database.h"
+#include "app/features/nursery/pages/event_attendance_page.h"
+#include "app/features/nursery/widgets/add_subject_dialog.h"
+#include "app/features/nursery/widgets/group_threshold_config_dialog.h"
+#include "app/features/nursery/widgets/session_limit_dialog.h"
+#include "app/features/nursery/widgets/subject_attendance_card.h"
+#include "app/l10n/app_localizations.h"
+#include "app/theme/app_theme.h"
+#include "tests/features/nursery/attendance_day_fixture.h"
+#include "tests/support/screenshot.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace orvo {
+namespace {
+
+class EventAttendancePageTest : public test::AttendanceDayFixture {
+protected:
+    std::unique_ptr<EventAttendancePage> page(qint64 eventId, QDate day, int width = 1100)
+    {
+        EventAttendancePage::Options o;
+        o.events = {stored(eventId)};
+        o.currentIndex = 0;
+        o.today = day;
+        o.workerDatabase = [p = path] { return AppDatabase::open(p); };
+        auto p = std::make_unique<EventAttendancePage>(*db, stored(eventId), std::move(o));
+        p->resize(width, 760);
+        p->show();
+        waitLoaded(*p);
+        return p;
+    }
+    static void waitLoaded(EventAttendancePage& p)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(p.controller().inFlight() == 0 && !p.controller().loading(), 10000);
+        QCoreApplication::processEvents();
+    }
+    template <typename T>
+    static T* named(QWidget* root, const char* name)
+    {
+        return root->findChild<T*>(QString::fromLatin1(name));
+    }
+};
+
+TEST_F(EventAttendancePageTest, TheBadgeShortensBelowSevenHundredPixels)
+{
+    const qint64 swim = event(today);
+    for (int i = 0; i < 20; ++i) {
+        const qint64 s = linkedContact(swim, QStringLiteral("c%1").arg(i), QStringLiteral("Member %1").arg(i, 2, 10, QLatin1Char('0')), today);
+        if (i < 12) record(swim, s, tomorrow, "present");
+    }
+    linkedContact(swim, "late", "Later Starter", tomorrow.addDays(2));
+    auto wide = page(swim, tomorrow, 700);
+    EXPECT_FALSE(wide->compact());
+    EXPECT_EQ(named<QLabel>(wide.get(), "attendanceBadge")->text(), "Attendance: 12/20");
+    EXPECT_EQ(named<QLabel>(wide.get(), "futureBanner")->text(), "Subjects not yet enrolled (before starting date): 1");
+    EXPECT_EQ(named<QLabel>(wide.get(), "presentSection")->text(), "Present (12)");
+    wide->resize(1100, 760);
+    test::grabToPng(wide.get(), QStringLiteral("event_attendance_page_wide"));
+    wide->resize(699, 760);
+    EXPECT_TRUE(wide->compact());
+    EXPECT_EQ(named<QLabel>(wide.get(), "attendanceBadge")->text(), "12/20");
+    EXPECT_TRUE(named<QToolButton>(wide.get(), "addSubjectButton")->text().isEmpty());
+    test::grabToPng(wide.get(), QStringLiteral("event_attendance_page_compact"));
+
+    AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    auto arabic = page(swim, tomorrow, 1100);
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+    EXPECT_EQ(named<QLabel>(arabic.get(), "attendanceBadge")->text(), QStringLiteral("الحضور: 12/20"));
+    test::grabToPng(arabic.get(), QStringLiteral("event_attendance_page_ar"));
+    AppLocalizations::setActiveLocale(QStringLiteral("en"));
+}
+
+TEST_F(EventAttendancePageTest, ADayOffGreysTheCardButtonsAndAGroupShowsItsRoundedShare)
+{
+    const qint64 once = event(tomorrow.addDays(4), false);
+    linkedContact(once, "c1", "Ann", tomorrow);
+    const qint64 club = contactGroup("Club");
+    db->connection().execute("INSERT INTO group_attendance_stats (event_id, attendance_date, group_id, total_members, "
+                             "present_count, absent_count, present_percentage, group_status, meets_threshold) "
+                             "VALUES (?, ?, ?, 1000, 746, 254, 74.6, 'partial', 0)",
+                             {once, tomorrow.startOfDay().toSecsSinceEpoch(), club});
+    auto p = page(once, tomorrow);
+    EXPECT_EQ(named<QLabel>(p.get(), "invalidDateBanner")->text(), "This date is not a scheduled occurrence for this event");
+    QToolButton* checkIn = named<QToolButton>(p.get(), "checkIn");
+    ASSERT_TRUE(checkIn);
+    EXPECT_FALSE(checkIn->isEnabled());
+    EXPECT_EQ(checkIn->toolTip(), "This date is not a scheduled occurrence for this event");
+    EXPECT_TRUE(named<QToolButton>(p.get(), "editStartingDate")->isEnabled());
+
+    EXPECT_EQ(named<QLabel>(p.get(), "groupPercentage")->text(), "75%");
+    EXPECT_EQ(named<QProgressBar>(p.get(), "groupBar")->property("barColor").value<QColor>(), appColors().warning);
+    EXPECT_EQ(named<QLabel>(p.get(), "thresholdLine")->text(), "Below threshold");
+}
+
+TEST_F(EventAttendancePageTest, TheCardShowsUsageAndTheLimitBanner)
+{
+    struct Case {
+        qint64 used;
+        const char* usage;
+        const char* remaining;
+        bool banner;
+    };
+    for (const Case& c : {Case{3, "3 of 4 sessions used", "1 remaining", false}, Case{4, "4 of 4 sessions used", nullptr, true}}) {
+        SubjectAttendanceCard::Data data;
+        data.info.usage = SessionUsageService::usageOf(c.used, 4);
+        data.info.limitReached = c.banner;
+        SubjectAttendanceCard card(data);
+        EXPECT_EQ(card.findChild<QLabel*>("usageText")->text(), c.usage);
+        QLabel* remaining = card.findChild<QLabel*>("remainingText");
+        EXPECT_EQ(remaining ? remaining->text() : QString(), c.remaining ? QString::fromLatin1(c.remaining) : QString());
+        EXPECT_EQ(card.findChild<QLabel*>("limitBanner") != nullptr, c.banner);
+        EXPECT_EQ(SessionUsageIndicator::statusColor(data.info.usage->status),
+                  c.banner ? appColors().error : appColors().warning);
+    }
+    SubjectAttendanceCard::Data late;
+    late.record = AttendanceRecord{};
+    late.record->status = "late";
+    SubjectAttendanceCard card(late);
+    EXPECT_EQ(card.findChild<QLabel*>("statusLetter")->text(), "L");
+    EXPECT_EQ(card.findChild<QLabel*>("statusChip")->text(), "LATE");
+    EXPECT_EQ(SubjectAttendanceCard::statusColor(late.record), appColors().warning);
+}
+
+class SessionLimitDialogTest : public test::AttendanceDayFixture {};
+
+TEST_F(SessionLimitDialogTest, RenewTappedTwiceMakesOneInvoiceAndBonusChecksInUncounted)
+{
+    const qint64 swim = event(today);
+    const auto [subscription, subject] = linkedSubscriber(swim, 1, today);
+    record(swim, subject, tomorrow.addDays(2), "present");
+    const auto usage = SessionUsageService(*db).canCheckIn(subscription).usage;
+    ASSERT_TRUE(usage);
+    const auto invoices = [&] { return count("SELECT COUNT(*) FROM invoices"); };
+    const qint64 before = invoices();
+
+    SessionLimitDialog renew(*db, {subscription, swim, subject, tomorrow.startOfDay(), *usage});
+    renew.show();
+    test::grabToPng(&renew, QStringLiteral("session_limit_dialog"));
+    renew.renewButton()->click();
+    renew.renewButton()->click();
+    EXPECT_EQ(renew.result(), QDialog::Accepted);
+    EXPECT_EQ(invoices(), before + 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM attendance_records WHERE subject_id = ?", {subject}), 1);
+
+    SessionLimitDialog cancel(*db, {subscription, swim, subject, tomorrow.startOfDay(), *usage});
+    cancel.show();
+    cancel.cancelButton()->click();
+    EXPECT_EQ(cancel.result(), QDialog::Rejected);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM attendance_records WHERE subject_id = ?", {subject}), 1);
+
+    SessionLimitDialog bonus(*db, {subscription, swim, subject, tomorrow.startOfDay(), *usage});
+    bonus.show();
+    bonus.bonusButton()->click();
+    EXPECT_EQ(bonus.result(), QDialog::Accepted);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM attendance_records WHERE subject_id = ? AND attendance_date = ? AND "
+                    "status = 'present' AND is_bonus_session = 1",
+                    {subject, tomorrow.startOfDay().toSecsSinceEpoch()}),
+              1);
+}
+
+class GroupThresholdDialogTest : public ::testing::Test {};
+
+TEST_F(GroupThresholdDialogTest, OnlyTheChosenTypesValuesAreReturned)
+{
+    GroupThresholdConfigDialog dialog(QStringLiteral("Blue class"));
+    ThresholdChoice none = dialog.choice();
+    EXPECT_EQ(none.thresholdType, "none");
+    EXPECT_FALSE(none.percentageThreshold);
+    EXPECT_FALSE(none.minimumCountThreshold);
+
+    dialog.setThresholdType("percentage");
+    EXPECT_EQ(dialog.previewText(), "Group is marked present if 75% or more members attend");
+    dialog.slider()->setValue(16);  // 80 %
+    dialog.setThresholdType("minimum_count");
+    dialog.countField()->clear();
+    EXPECT_EQ(dialog.choice().minimumCountThreshold, 5);
+    EXPECT_FALSE(dialog.choice().percentageThreshold);
+    dialog.countField()->setText("0");
+    EXPECT_EQ(dialog.choice().minimumCountThreshold, 5);
+    QTest::keyClicks(dialog.countField(), "x-7");
+    EXPECT_EQ(dialog.countField()->text(), "07");
+    EXPECT_EQ(dialog.choice().minimumCountThreshold, 7);
+    dialog.setThresholdType("both");
+    EXPECT_EQ(dialog.previewText(), "Group is marked present if 80% AND 7 members attend");
+    dialog.recurringBox()->setChecked(true);
+    dialog.show();
+    test::grabToPng(&dialog, QStringLiteral("group_threshold_dialog"));
+    const ThresholdChoice both = dialog.choice();
+    EXPECT_EQ(both.percentageThreshold, 80.0);
+    EXPECT_EQ(both.minimumCountThreshold, 7);
+    EXPECT_TRUE(both.applyToRecurring);
+
+    dialog.findChild<QPushButton*>("cancelButton")->click();
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+}
+
+class AddSubjectDialogTest : public test::AttendanceDayFixture {};
+
+TEST_F(AddSubjectDialogTest, TicksAddAndTheButtonWaitsForTheRun)
+{
+    const qint64 swim = event(today);
+    contact("c1", "Ann");
+    contact("c2", "Bob");
+    student("Joanne", "Smith", QStringLiteral("c1"));
+    AddSubjectController::Options o;
+    o.nursery = true;
+    o.recurring = false;
+    o.today = today;
+    bool enabledWhileAsked = true;
+    AddSubjectDialog* self = nullptr;
+    AddSubjectDialog::Prompts prompts;
+    prompts.askThreshold = [&](const QString&) {
+        enabledWhileAsked = self->addButton()->isEnabled();
+        return std::optional<ThresholdChoice>(ThresholdChoice{});
+    };
+    AddSubjectDialog dialog(*db, swim, {}, o, prompts);
+    self = &dialog;
+    dialog.show();
+    EXPECT_EQ(dialog.tabs()->count(), 3);
+    EXPECT_EQ(dialog.startingDateText(),
+              QLocale(QLocale::English, QLocale::UnitedStates).toString(today, QStringLiteral("dddd, MMMM d, yyyy")));
+    QListWidget* contacts = dialog.list("contactsList");
+    ASSERT_TRUE(contacts);
+    ASSERT_EQ(contacts->count(), 3);  // with the fixture's customer
+    contacts->item(0)->setCheckState(Qt::Checked);
+    EXPECT_EQ(dialog.selectedText(), "Selected: 1");
+    dialog.searchField()->setText("zzz");
+    EXPECT_EQ(contacts->item(0)->text(), "No contacts found");
+    EXPECT_EQ(dialog.selectedText(), "Selected: 1");
+    dialog.searchField()->clear();
+    test::grabToPng(&dialog, QStringLiteral("add_subject_dialog"));
+
+    const qint64 club = contactGroup("Club");
+    db->connection().execute("UPDATE contacts SET group_id = ? WHERE id = 'c2'", {club});
+    dialog.controller().load();
+    dialog.controller().toggleGroup(club);
+    dialog.addButton()->click();
+    dialog.addButton()->click();
+    EXPECT_FALSE(enabledWhileAsked);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM event_subject_links WHERE event_id = ? AND deleted_at IS NULL", {swim}), 2);
+}
+
+}  // namespace
+}  // namespace orvo
