@@ -55,6 +55,7 @@ QFuture<void> OrvoMessagingService::initialize()
         return QtFuture::makeReadyFuture();
     }
     Logger::info(facadeText("Initializing OrvoMessagingService wrapper..."));
+    disposed_ = false;
     auth_ = std::make_shared<BackendSessionAuthProvider>(client_);
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
@@ -64,14 +65,17 @@ QFuture<void> OrvoMessagingService::initialize()
     };
     whenDone(startModule(), this, [this, promise, fail](const QFuture<void>& module) {
         if (const QString error = futureFailure(module); !error.isEmpty()) return fail(error);
+        if (disposed_) return promise->finish();  // disposed meanwhile: no session is started
         whenDone(startSession(), this, [this, promise, fail](const QFuture<void>& session) {
             if (const QString error = futureFailure(session); !error.isEmpty()) return fail(error);
             // The user row and the keys never stop the start; they log why they were skipped.
             whenDone(recordCurrentUser(), this, [this, promise](const QFuture<void>&) {
                 whenDone(ensureDeviceKeys(), this, [this, promise](const QFuture<void>&) {
-                    initialized_ = true;
-                    disposed_ = false;
-                    Logger::info(facadeText("OrvoMessagingService wrapper initialized"));
+                    // A dispose during the start wins: the facade stays uninitialised.
+                    if (!disposed_) {
+                        initialized_ = true;
+                        Logger::info(facadeText("OrvoMessagingService wrapper initialized"));
+                    }
                     promise->finish();
                 });
             });
@@ -204,6 +208,7 @@ QFuture<QString> OrvoMessagingService::getOrCreateDirectConversation(const QStri
 QFuture<void> OrvoMessagingService::dispose()
 {
     Logger::info(facadeText("Disposing OrvoMessagingService..."));
+    disposed_ = true;
     const std::shared_ptr<ChatSession> session = std::exchange(session_, nullptr);
     const bool owner = std::exchange(owner_, false);
     if (!session || !owner) {
