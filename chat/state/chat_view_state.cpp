@@ -51,6 +51,22 @@ void ChatViewState::refreshOpenConversation(const QString& chatId)
     // database's worker and only the changed rows on this thread. Re-reading
     // the whole window here would cost a conversation of 10,000 rows a frame.
     if (window->isLive()) {
+        // One re-read in flight per window: writes that come faster than a
+        // re-read of the whole conversation share the next one.
+        Rerun& rerun = reruns_[chatId];
+        if (rerun.inFlight) {
+            rerun.again = true;
+            return;
+        }
+        rerun.inFlight = true;
+        if (!rerun.watching) {
+            rerun.watching = true;
+            connect(window, &PaginatedMessagesNotifier::snapshotOffered, this, [this, chatId] {
+                Rerun& state = reruns_[chatId];
+                state.inFlight = false;
+                if (std::exchange(state.again, false)) refreshOpenConversation(chatId);
+            });
+        }
         services_.database.notifyTablesChanged();
     } else {
         window->refreshPreservingLoadedWindow();

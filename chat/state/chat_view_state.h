@@ -96,6 +96,12 @@ private:
     MessageQueries messages_;
     ChatQueries chats_;
     std::map<QString, std::unique_ptr<PaginatedMessagesNotifier>> windows_;
+    struct Rerun {
+        bool watching = false;  // connected to the window's deliveries
+        bool inFlight = false;  // asked, and no delivery since
+        bool again = false;     // asked again meanwhile
+    };
+    std::map<QString, Rerun> reruns_;
     std::map<QString, std::unique_ptr<LiveList<Message>>> messageStreams_;
     std::unique_ptr<LiveList<Chat>> chatsStream_;
     std::unique_ptr<LiveList<Chat>> conversationList_;

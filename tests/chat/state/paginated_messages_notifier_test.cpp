@@ -297,3 +297,24 @@ TEST_F(PaginatedWindowTest, AWorkersProgressWriteIsShownWhenTheServiceAsksForARe
 }
 
 }  // namespace
+
+namespace {
+
+// Writes faster than a re-read share the next one: one in flight, one more after.
+TEST_F(PaginatedWindowTest, RefreshesAskedWhileARereadRunsShareTheNextOne)
+{
+    store(1, 3);
+    MessagingServiceRegistry messaging;
+    NoWakeLock wakeLock;
+    ChatViewState viewState({*db_, messaging, wakeLock, clock_});
+    PaginatedMessagesNotifier& window = viewState.paginatedMessages(kWindowChat);
+    QSignalSpy offered(&window, &PaginatedMessagesNotifier::snapshotOffered);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !offered.isEmpty() && window.isLive(); }));
+    offered.clear();
+    for (int i = 0; i < 3; ++i) viewState.refreshOpenConversation(kWindowChat);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return offered.size() >= 2; }));
+    drain();
+    EXPECT_EQ(offered.size(), 2);
+}
+
+}  // namespace
