@@ -1,0 +1,211 @@
+// The open conversation's message window over a 10,000-message conversation
+// on a real file, drawn by a list view with a plain delegate: the first 50
+// rows shown (window built until its list painted) against a bare SQLite read
+// of the same 50 rows; then scrolling end to end while a worker writes
+// download progress 10 times a second over its own connection, the slowest
+// UI-thread turn being what matters (aim: none over 16 ms). The worker's
+// write reaches the window as the messaging service's would: through the
+// container's refresh of the open conversation.
+#include "chat/database/chat_database.h"
+#include "chat/state/chat_view_state.h"
+#include "chat/state/messaging_service_registry.h"
+#include "chat/state/paginated_messages_notifier.h"
+#include "chat/state/screen_wake_lock.h"
+
+#include "base/sqlite/transaction.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QListView>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+using namespace orvo;
+using namespace orvo::chat;
+
+namespace {
+
+constexpr int kMessages = 10'000;
+const QString kBenchChat = QStringLiteral("aaaaaaaa-0000-4000-8000-000000000001");
+
+QString benchMessageId(int n) { return QStringLiteral("00000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0')); }
+
+struct WindowBenchFile {
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("orvo_chat.db"));
+    std::unique_ptr<ChatDatabase> db = std::make_unique<ChatDatabase>(path);
+
+    WindowBenchFile()
+    {
+        db->run([](ChatDatabaseBase& base) {
+              sql::Transaction write(base.connection());
+              for (int n = 0; n < kMessages; ++n) {
+                  auto m = MessagesCompanion::insert(
+                      benchMessageId(n), kBenchChat, QStringLiteral("cccccccc-0000-4000-8000-000000000003"),
+                      n % 10 == 0 ? QStringLiteral("image") : QStringLiteral("text"), QStringLiteral("read"),
+                      QStringLiteral("{}"), QStringLiteral("[]"), QStringLiteral("[]"));
+                  m.sequenceNumber = n;
+                  m.content = QStringLiteral("Message %1 of a long conversation about the order and its delivery").arg(n);
+                  m.createdAt = sql::DateTime::fromSecsSinceEpoch(1'760'000'000 + n * 60, true);
+                  base.messages().insert(m);
+              }
+              write.commit();
+          }).waitForFinished();
+    }
+};
+
+WindowBenchFile& windowFile()
+{
+    static WindowBenchFile file;
+    return file;
+}
+
+class BenchWakeLock final : public ScreenWakeLock {
+public:
+    void enable() override {}
+    void disable() override {}
+};
+
+double msSince(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
+
+void turnUntil(const std::function<bool()>& done)
+{
+    while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+void BM_WindowFirst50Shown(benchmark::State& state)
+{
+    WindowBenchFile& file = windowFile();
+    for (auto _ : state) {
+        PaginatedMessagesNotifier window(*file.db, kBenchChat);
+        QListView view;
+        view.setModel(&window);
+        view.resize(400, 800);
+        view.show();
+        turnUntil([&] { return !window.state().isLoading; });
+        view.viewport()->repaint();
+        state.PauseTiming();
+        if (window.rowCount() != 50) state.SkipWithError("first page is not 50 rows");
+        window.dispose();
+        view.setModel(nullptr);
+        // The live query's re-read of the whole conversation queued behind it.
+        for (int round = 0; round < 3; ++round) file.db->run([](ChatDatabaseBase&) {}).waitForFinished();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+
+void BM_BareSqliteFirst50(benchmark::State& state)
+{
+    WindowBenchFile& file = windowFile();
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(file.path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    for (auto _ : state) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db,
+                           "SELECT * FROM messages WHERE conversation_id = ? AND is_deleted = 0 "
+                           "ORDER BY sequence_number DESC, julianday(created_at) DESC, created_at DESC, id DESC "
+                           "LIMIT 50",
+                           -1, &st, nullptr);
+        const QByteArray chat = kBenchChat.toUtf8();
+        sqlite3_bind_text(st, 1, chat.constData(), int(chat.size()), SQLITE_STATIC);
+        QStringList cells;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            for (int c = 0; c < sqlite3_column_count(st); ++c) {
+                cells << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)));
+            }
+        }
+        sqlite3_finalize(st);
+        benchmark::DoNotOptimize(cells);
+    }
+    sqlite3_close(db);
+}
+
+void BM_ScrollWhileWorkerWritesProgress(benchmark::State& state)
+{
+    WindowBenchFile& file = windowFile();
+    MessagingServiceRegistry messaging;
+    BenchWakeLock wakeLock;
+    ChatViewState viewState({*file.db, messaging, wakeLock});
+    PaginatedMessagesNotifier& window = viewState.paginatedMessages(kBenchChat);
+    QListView view;
+    view.setUniformItemSizes(true);
+    view.setModel(&window);
+    view.resize(400, 800);
+    view.show();
+    turnUntil([&] { return window.rowCount() == kMessages; });  // the live query surfaced the whole conversation
+    QScrollBar* bar = view.verticalScrollBar();
+
+    std::atomic<bool> stop = false;
+    QObject receiver;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        ChatDatabase own(file.path);
+        for (int tick = 0; !stop; ++tick) {
+            own.run([tick](ChatDatabaseBase& base) {
+                   base.connection().execute("UPDATE messages SET download_progress = ? WHERE id = ?",
+                                             {double(tick % 100) / 100.0, benchMessageId(kMessages - 1 - tick % 40)});
+               }).waitForFinished();
+            QMetaObject::invokeMethod(
+                &receiver,
+                [&] { viewState.refreshOpenConversation(kBenchChat); },
+                Qt::QueuedConnection);
+            QThread::msleep(100);
+        }
+    }));
+    worker->start();
+
+    std::vector<double> turns;
+    for (auto _ : state) {
+        for (int pass = 0; pass < 2; ++pass) {  // down and back up
+            const int stepSize = std::max(1, bar->maximum() / 150);
+            for (int value = 0; value <= bar->maximum(); value += stepSize) {
+                QElapsedTimer turn;
+                turn.start();
+                bar->setValue(pass == 0 ? value : bar->maximum() - value);
+                view.viewport()->repaint();
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                turns.push_back(msSince(turn));
+                QElapsedTimer idle;
+                idle.start();
+                while (idle.elapsed() < 10) {  // a frame's rest, with the deliveries it brings
+                    QElapsedTimer event;
+                    event.start();
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+                    turns.push_back(msSince(event));
+                }
+            }
+        }
+    }
+    stop = true;
+    worker->wait();
+    std::sort(turns.begin(), turns.end());
+    state.counters["median_ms"] = turns[turns.size() / 2];
+    state.counters["p99_ms"] = turns[turns.size() * 99 / 100];
+    state.counters["slowest_ms"] = turns.back();
+    state.counters["over_16ms"] = double(std::count_if(turns.begin(), turns.end(), [](double t) { return t > 16; }));
+    state.counters["rows"] = window.rowCount();
+}
+
+}  // namespace
+
+BENCHMARK(BM_WindowFirst50Shown)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_BareSqliteFirst50)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_ScrollWhileWorkerWritesProgress)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
