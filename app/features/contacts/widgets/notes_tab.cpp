@@ -363,6 +363,8 @@ void NotesTab::showAllAttachments()
     AttachmentDialogs::showAll(this, prompts_, std::move(all));
 }
 
+QDialog* NotesTab::notesDialog() const { return dialog_; }
+
 void NotesTab::showNotesDialog(const QString& subtitle)
 {
     dialogSubtitle_ = subtitle;

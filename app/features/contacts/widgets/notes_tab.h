@@ -54,7 +54,7 @@ public:
     // Every note as it is now, without search, under "Notes" and `subtitle`.
     // A change made from it closes it and opens it again afterwards.
     void showNotesDialog(const QString& subtitle);
-    [[nodiscard]] QDialog* notesDialog() const { return dialog_; }
+    [[nodiscard]] QDialog* notesDialog() const;
 
 signals:
     void notesChanged();
