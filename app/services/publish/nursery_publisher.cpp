@@ -155,6 +155,50 @@ void NurseryPublisher::flushMarks()
     pendingMarks_.clear();
 }
 
+NurseryPublisher::StepCount NurseryPublisher::publishRows(const char* table, const QString& key,
+                                                      const std::vector<QVariantMap>& rows, const QString& failure,
+                                                      const PublishOne& publishOne)
+{
+    StepCount count;
+    std::optional<QDateTime> newest;
+    for (const QVariantMap& row : rows) {
+        SyncRun::checkpoint();
+        const qint64 id = row.value(QStringLiteral("id")).toLongLong();
+        try {
+            if (!publishOne(row, id)) {
+                ++count.skipped;
+                continue;
+            }
+            const QVariant updatedAt = row.value(QStringLiteral("updated_at"));
+            markPublished(table, id, updatedAt);
+            newest = sync_values::maxDate(newest, sync_values::localDate(updatedAt));
+            ++count.published;
+        } catch (const SyncRunEnded&) {
+            throw;
+        } catch (const NurseryBackendUnreachable&) {
+            throw;
+        } catch (const std::exception& error) {
+            AppLogger::e(failure.arg(id), error);
+            ++count.skipped;
+        }
+    }
+    storeWatermark(key, newest);
+    return count;
+}
+
+bool NurseryPublisher::upsertRow(const QString& table, const QJsonObject& row, const QString& conflict,
+                                 const QString& failure)
+{
+    const auto error = remote_.upsert(table, row, conflict);
+    if (!error) return true;
+    AppLogger::e(failure + QStringLiteral(": ") + *error);
+    if (remote_.unreachable()) {
+        flushMarks();
+        throw NurseryBackendUnreachable(error->toStdString());
+    }
+    return false;
+}
+
 std::optional<QDateTime> NurseryPublisher::watermark(const QString& key) const
 {
     return WatermarkStore(db_, key).last(WatermarkStore::Kind::push);

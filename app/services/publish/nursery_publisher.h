@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
+#include <QVariantMap>
 
 #include <functional>
 #include <optional>
@@ -70,6 +71,19 @@ private:
         std::optional<QString> studentExternalId;
     };
     [[nodiscard]] GroupOrStudent taskTarget(const QVariantMap& task);
+    bool publishTask(const QVariantMap& task, qint64 id);
+    bool publishNote(const QVariantMap& note, qint64 id);
+    bool publishEvent(const QVariantMap& event, qint64 id);
+    // One row's publication: true when the row and all its files went up.
+    using PublishOne = std::function<bool(const QVariantMap& row, qint64 id)>;
+    // Runs `publishOne` over the rows of `table`: counts them, marks those that
+    // went up and moves the watermark `key`. A row's error is logged with
+    // `failure` ("... %1", the row's id) and the row waits for a later run.
+    StepCount publishRows(const char* table, const QString& key, const std::vector<QVariantMap>& rows,
+                          const QString& failure, const PublishOne& publishOne);
+    // False (logged with `failure`) when the backend refused the row; throws
+    // NurseryBackendUnreachable when nothing answered.
+    bool upsertRow(const QString& table, const QJsonObject& row, const QString& conflict, const QString& failure);
     [[nodiscard]] std::optional<qint64> remoteIdOf(const char* table, qint64 localId, const QString& entityType);
     // Marks are kept and written in one local transaction per chunk of rows.
     void markPublished(const char* table, qint64 id, const QVariant& updatedAt);
