@@ -14,6 +14,7 @@
 #include "app/services/sync/auto_sync_service.h"
 #include "base/sqlite/connection.h"
 #include "base/sqlite/transaction.h"
+#include "base/sqlite/value_reader.h"
 
 #include <QSet>
 #include <QTimeZone>
@@ -49,29 +50,34 @@ std::optional<QDateTime> optionalTime(const std::optional<sql::DateTime>& value,
     return inZone(value->toMSecsSinceEpoch(), zone);
 }
 
-// The data service's contact conversion, its moments read in the list's zone.
-Contact contactOf(const db::Contact& row, const QTimeZone& zone)
+// The joined contact of a subject row, its columns from `base` on in
+// `kContactColumns` order, its moments read in the list's zone; none when the
+// join found no contact.
+std::optional<Contact> contactAt(const sql::ResultRow& row, int base, const QTimeZone& zone)
 {
+    if (row.valueAt(base).isNull()) return std::nullopt;
+    using R = sql::ValueReader;
+    const auto at = [&](int i) { return &row.valueAt(base + i); };
     Contact c;
-    c.id = row.id;
-    c.remoteId = row.remoteId;
-    c.name = row.name;
-    c.username = row.username;
-    c.phoneNumber = row.phoneNumber;
-    c.address = row.address;
-    c.type = row.type;
-    c.businessType = row.businessType;
-    c.email = row.email;
-    c.company = row.company;
-    c.position = row.position;
-    c.image = row.avatar;
-    c.groupId = row.groupId;
-    c.createdAt = inZone(row.createdAt.toMSecsSinceEpoch(), zone);
-    c.updatedAt = inZone(row.updatedAt.toMSecsSinceEpoch(), zone);
-    c.deletedAt = optionalTime(row.deletedAt, zone);
-    c.isPushed = row.isPushed;
-    c.isCustomer = row.isCustomer;
-    c.isVendor = row.isVendor;
+    c.id = R::requiredText(at(0), "contacts.id");
+    c.remoteId = R::optionalInt(at(1), "contacts.remote_id");
+    c.name = R::requiredText(at(2), "contacts.name");
+    c.username = R::optionalText(at(3), "contacts.username");
+    c.phoneNumber = R::optionalText(at(4), "contacts.phone_number");
+    c.address = R::optionalText(at(5), "contacts.address");
+    c.type = R::requiredText(at(6), "contacts.type");
+    c.businessType = R::optionalText(at(7), "contacts.business_type");
+    c.email = R::optionalText(at(8), "contacts.email");
+    c.company = R::optionalText(at(9), "contacts.company");
+    c.position = R::optionalText(at(10), "contacts.position");
+    c.image = R::optionalBytes(at(11), "contacts.avatar");
+    c.groupId = R::optionalInt(at(12), "contacts.group_id");
+    c.createdAt = inZone(R::requiredSeconds(at(13), "contacts.created_at").toMSecsSinceEpoch(), zone);
+    c.updatedAt = inZone(R::requiredSeconds(at(14), "contacts.updated_at").toMSecsSinceEpoch(), zone);
+    c.deletedAt = optionalTime(R::optionalSeconds(at(15), "contacts.deleted_at"), zone);
+    c.isPushed = R::requiredBool(at(16), "contacts.is_pushed");
+    c.isCustomer = R::requiredBool(at(17), "contacts.is_customer");
+    c.isVendor = R::requiredBool(at(18), "contacts.is_vendor");
     return c;
 }
 
@@ -84,11 +90,18 @@ QString marksFor(qsizetype count)
 }
 
 constexpr const char* kSubjectColumns =
-    "id, remote_id, subject_type, individual_contact_id, student_id, group_id, student_group_id, subscription_id, "
-    "created_at, updated_at, deleted_at, is_pushed";
+    "s.id, s.remote_id, s.subject_type, s.individual_contact_id, s.student_id, s.group_id, s.student_group_id, "
+    "s.subscription_id, s.created_at, s.updated_at, s.deleted_at, s.is_pushed";
+constexpr int kContactBase = 12;
+// Read by `contactAt`, in its order.
+constexpr const char* kContactColumns =
+    "c.id, c.remote_id, c.name, c.username, c.phone_number, c.address, c.type, c.business_type, c.email, c.company, "
+    "c.position, c.avatar, c.group_id, c.created_at, c.updated_at, c.deleted_at, c.is_pushed, c.is_customer, "
+    "c.is_vendor";
 
-// What the subjects of one list refer to, each table read once at its first
-// use; a reference that is not found is logged and left empty.
+// What the subjects of one list refer to: contacts come with the subject rows,
+// classes are read in one query, the other tables once at their first use; a
+// reference that is not found is logged and left empty.
 class SubjectLookups {
 public:
     explicit SubjectLookups(AppDatabase& db) : db_(db) {}
@@ -104,40 +117,25 @@ public:
         s.updatedAt = optionalTime(row.valueAt(9), zone_).value_or(QDateTime());
         s.deletedAt = optionalTime(row.valueAt(10), zone_);
         s.isPushed = !row.valueAt(11).isNull() && row.valueAt(11).integer() != 0;
-        if (!row.valueAt(3).isNull()) s.individualContact = contact(row.valueAt(3).text());
+        if (!row.valueAt(3).isNull()) s.individualContact = contact(row);
         if (!row.valueAt(5).isNull()) s.group = group(row.valueAt(5).integer());
         if (!row.valueAt(6).isNull()) s.studentGroup = studentGroup(row.valueAt(6).integer());
         if (!row.valueAt(7).isNull()) s.subscription = subscription(row.valueAt(7).integer());
         return s;
     }
 
-    // The contacts and classes the list refers to, each read in one query
-    // before resolving.
+    // The classes the list refers to, read in one query before resolving.
     void preload(const std::vector<sql::ResultRow>& rows)
     {
-        QSet<QString> contactIds;
         QSet<qint64> classIds;
-        sql::Args contactArgs;
         sql::Args classArgs;
         for (const auto& row : rows) {
-            if (!row.valueAt(3).isNull() && !contactIds.contains(row.valueAt(3).text())) {
-                contactIds.insert(row.valueAt(3).text());
-                contactArgs.push_back(row.valueAt(3).text());
-            }
             if (!row.valueAt(6).isNull() && !classIds.contains(row.valueAt(6).integer())) {
                 classIds.insert(row.valueAt(6).integer());
                 classArgs.push_back(row.valueAt(6).integer());
             }
         }
         // A long list reads the whole table once instead (bound parameters are limited).
-        if (contactArgs.size() <= kMostBound) {
-            contacts_.emplace();
-            if (!contactArgs.empty()) {
-                const QString where = QStringLiteral("WHERE id IN (%1)").arg(marksFor(qsizetype(contactArgs.size())));
-                for (const db::Contact& row : db_.contacts().select(where, contactArgs))
-                    contacts_->insert(row.id, contactOf(row, zone_));
-            }
-        }
         if (classArgs.size() <= kMostBound) {
             studentGroups_.emplace();
             if (!classArgs.empty()) {
@@ -150,18 +148,13 @@ public:
     }
 
 private:
-    std::optional<Contact> contact(const QString& id)
+    std::optional<Contact> contact(const sql::ResultRow& row)
     {
         try {
-            if (!contacts_) {
-                contacts_.emplace();
-                for (const db::Contact& row : ContactQueries(db_).getAllContacts())
-                    contacts_->insert(row.id, contactOf(row, zone_));
-            }
-            if (const auto found = contacts_->constFind(id); found != contacts_->cend()) return *found;
+            if (auto found = contactAt(row, kContactBase, zone_)) return found;
             throw std::runtime_error("Contact not found");
         } catch (const std::exception& error) {
-            AppLogger::e(QStringLiteral("Error loading contact ") + id, error);
+            AppLogger::e(QStringLiteral("Error loading contact ") + row.valueAt(3).text(), error);
             return std::nullopt;
         }
     }
@@ -208,7 +201,6 @@ private:
 
     AppDatabase& db_;
     const QTimeZone zone_ = QTimeZone::systemTimeZone();
-    std::optional<QHash<QString, Contact>> contacts_;
     QHash<qint64, std::optional<Group>> groups_;
     std::optional<QHash<qint64, StudentGroup>> studentGroups_;
     std::optional<QHash<qint64, Subscription>> subscriptions_;
@@ -217,9 +209,10 @@ private:
 std::vector<AttendanceSubject> resolveSubjects(AppDatabase& db, const std::string& where, const sql::Args& args)
 {
     SubjectLookups lookups(db);
-    const auto rows = db.connection().query(std::string("SELECT ") + kSubjectColumns +
-                                                " FROM attendance_subjects s WHERE s.deleted_at IS NULL" + where +
-                                                " ORDER BY s.id",
+    const auto rows = db.connection().query(std::string("SELECT ") + kSubjectColumns + ", " + kContactColumns +
+                                                " FROM attendance_subjects s LEFT JOIN contacts c"
+                                                " ON c.id = s.individual_contact_id WHERE s.deleted_at IS NULL" +
+                                                where + " ORDER BY s.id",
                                             args);
     lookups.preload(rows);
     std::vector<AttendanceSubject> subjects;
