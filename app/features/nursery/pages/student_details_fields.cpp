@@ -8,6 +8,7 @@
 #include "app/features/contacts/widgets/contact_widgets.h"
 #include "app/features/nursery/widgets/student_attendance_dialog.h"
 #include "app/features/nursery/widgets/student_notes_tab.h"
+#include "app/features/nursery/widgets/student_status_sheet.h"
 #include "app/features/pos/widgets/customer_selection_dialog.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
@@ -276,27 +277,7 @@ QWidget* StudentDetailsPage::buildProfileCard()
     statusButton->setCursor(Qt::PointingHandCursor);
     statusButton->setStyleSheet(QStringLiteral("color: %1; border: 1px solid %1; border-radius: 12px; padding: 3px 12px;")
                                     .arg(tone.name()));
-    connect(statusButton, &QPushButton::clicked, this, [this, statusButton] {
-        // The three choices as a small menu under the badge.
-        QDialog sheet(this);
-        sheet.setWindowTitle(contactText("Change Status", "تغيير الحالة"));
-        auto* col = new QVBoxLayout(&sheet);
-        const QList<QPair<QString, QString>> choices = {{QStringLiteral("active"), contactText("Active", "نشط")},
-                                                        {QStringLiteral("inactive"), contactText("Inactive", "غير نشط")},
-                                                        {QStringLiteral("graduated"), contactText("Graduated", "متخرج")}};
-        QString picked;
-        for (const auto& [value, label] : choices) {
-            auto* b = new QPushButton(label + (values_.status == value ? QStringLiteral("  ✓") : QString()), &sheet);
-            b->setFlat(true);
-            connect(b, &QPushButton::clicked, &sheet, [&sheet, &picked, value = value] {
-                picked = value;
-                sheet.accept();
-            });
-            col->addWidget(b);
-        }
-        Q_UNUSED(statusButton);
-        if (sheet.exec() == QDialog::Accepted && !picked.isEmpty()) pickStatus(picked);
-    });
+    connect(statusButton, &QPushButton::clicked, this, &StudentDetailsPage::showStatusPicker);
     v->addWidget(statusButton, 0, Qt::AlignHCenter);
     auto* roles = new QHBoxLayout;
     roles->addStretch();
@@ -555,6 +536,19 @@ QWidget* StudentDetailsPage::parentContactField()
     return fieldBox(label, button);
 }
 
+void StudentDetailsPage::showStatusPicker()
+{
+    QPointer<StudentDetailsPage> self(this);
+    StudentStatusSheet::open(this, values_.status, [self](const QString& status) {
+        if (self) self->pickStatus(status);
+    });
+}
+
+void StudentDetailsPage::showNotesDialog()
+{
+    notesTab_->showNotesDialog(current_.firstName + QLatin1Char(' ') + current_.lastName);
+}
+
 void StudentDetailsPage::viewLinkedContact()
 {
     if (!linkedContact_) return;
@@ -723,7 +717,7 @@ QWidget* StudentDetailsPage::buildStatisticsCards()
                        notesTab_->isLoading() ? QStringLiteral("...") : QString::number(notesTab_->noteCount()),
                        contactText("View notes", "عرض الملاحظات"), theme.colors.amber);
     new CardClick(notes, [this, self = QPointer<StudentDetailsPage>(this)] {
-        if (self) tabs_->setCurrentIndex(notesTab);
+        if (self) showNotesDialog();
     });
     grid->addWidget(notes, 1, 1);
     return box;

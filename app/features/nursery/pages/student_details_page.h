@@ -83,6 +83,10 @@ public:
     void navigateToPrevious();
     // Picking a status leaves view mode first, so the pick is a change.
     void pickStatus(const QString& status);
+    // The "Change Status" sheet; a pick goes through pickStatus.
+    void showStatusPicker();
+    // Every note of the student in a dialog of its own.
+    void showNotesDialog();
     void pickImage();
     void refresh();
 

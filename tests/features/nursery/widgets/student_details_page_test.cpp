@@ -1,10 +1,13 @@
 // The student details page offscreen on a real business file: tabs and the
 // position badge, edit mode and its unsaved-changes test, Save and Exit that
-// stops, stepping with changes, Backspace, the status picker, the customer
-// profile link, the notes tab with late loads dropped, and grabs.
+// stops, stepping with changes, Backspace, the status picker and its sheet,
+// the customer profile link, View Contact, the photo pick, the notes tab with
+// late loads dropped, the notes dialog, and grabs.
 #include "app/features/nursery/pages/student_details_page.h"
 #include "app/features/nursery/services/student_notes_service.h"
 #include "app/features/nursery/widgets/student_notes_tab.h"
+#include "app/features/nursery/widgets/student_photo.h"
+#include "app/data/data_service/contact_data_service.h"
 #include "app/l10n/locale_service.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/notification_card.h"
@@ -13,10 +16,15 @@
 #include "tests/support/screenshot.h"
 #include "tests/support/temp_preferences.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -297,6 +305,175 @@ TEST_F(StudentDetailsPageTest, NotesOfTheStudentLeftNeverLandOnTheNextOne)
     EXPECT_EQ(page->notes()->notes().front().attachmentNames, QStringList{QStringLiteral("a-very-long-report.pdf")});
     page->notes()->setSearchQuery(QStringLiteral("a"));
     grab(page.get(), QStringLiteral("student_details_notes"));
+}
+
+// The dialog the Notes figure opens, and the note cards' actions inside it:
+// each change closes it and opens it afresh with the reloaded notes, a
+// cancelled edit too; a cancelled delete leaves the same dialog open.
+TEST_F(StudentDetailsPageTest, NotesDialogOpensAfreshAfterEachChangeMadeFromIt)
+{
+    const auto s = enrol(QStringLiteral("Ann"));
+    StudentNotesService(*db).addNote(s.id, QStringLiteral("Likes drawing"), QStringLiteral("amal"));
+    auto& p = open(s);
+    const auto dialogCards = [&p] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QDialog* dialog = p.notes()->notesDialog();
+        return dialog ? dialog->findChildren<QFrame*>(QStringLiteral("noteCard")) : QList<QFrame*>{};
+    };
+    QWidget* figure = field<QWidget>(QStringLiteral("notesCard"));
+    ASSERT_NE(figure, nullptr);
+    QTest::mouseClick(figure, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&p] { return p.notes()->notesDialog() && p.notes()->notesDialog()->isVisible(); }));
+    QDialog* first = p.notes()->notesDialog();
+    EXPECT_EQ(first->findChild<QLabel*>(QStringLiteral("notesDialogSubtitle"))->text(), QStringLiteral("Ann Smith"));
+    EXPECT_EQ(dialogCards().size(), 1);
+    grab(first, QStringLiteral("student_notes_dialog"));
+
+    prompts->noteAnswer = NoteDraft{QStringLiteral("Naps after lunch"), {}, {}, {}};
+    first->findChild<QToolButton*>(QStringLiteral("dialogAddNote"))->click();
+    QDialog* afterAdd = p.notes()->notesDialog();
+    ASSERT_NE(afterAdd, nullptr);
+    EXPECT_TRUE(afterAdd->isVisible());
+    EXPECT_EQ(dialogCards().size(), 2);
+
+    prompts->noteAnswer.reset();
+    dialogCards().front()->findChild<QToolButton*>(QStringLiteral("editNote"))->click();
+    EXPECT_EQ(prompts->asked.last(), QStringLiteral("note:Edit Note"));
+    ASSERT_NE(p.notes()->notesDialog(), nullptr);
+    EXPECT_TRUE(p.notes()->notesDialog()->isVisible());
+
+    QDialog* beforeDelete = p.notes()->notesDialog();
+    prompts->confirmAnswers = {false};
+    dialogCards().front()->findChild<QToolButton*>(QStringLiteral("deleteNote"))->click();
+    EXPECT_EQ(p.notes()->notesDialog(), beforeDelete);
+    EXPECT_EQ(dialogCards().size(), 2);
+    prompts->confirmAnswers = {true};
+    dialogCards().front()->findChild<QToolButton*>(QStringLiteral("deleteNote"))->click();
+    EXPECT_EQ(dialogCards().size(), 1);
+    EXPECT_EQ(p.notes()->noteCount(), 1);
+    EXPECT_EQ(StudentNotesService(*db).getNotesByStudentId(s.id).size(), 1U);
+
+    p.notes()->notesDialog()->findChild<QToolButton*>(QStringLiteral("dialogClose"))->click();
+    EXPECT_TRUE(QTest::qWaitFor([&p] { return p.notes()->notesDialog() == nullptr; }));
+}
+
+TEST_F(StudentDetailsPageTest, NotesDialogWithoutNotesOffersTheFirstOne)
+{
+    const auto s = enrol(QStringLiteral("Ann"));
+    auto& p = open(s);
+    p.showNotesDialog();
+    QDialog* dialog = p.notes()->notesDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("notesEmptyText"))->text(), QStringLiteral("No notes yet"));
+    prompts->noteAnswer.reset();
+    dialog->findChild<QPushButton*>(QStringLiteral("addFirstNote"))->click();
+    EXPECT_EQ(prompts->asked, QStringList{QStringLiteral("note:Add Note")});
+    ASSERT_NE(p.notes()->notesDialog(), nullptr);
+    EXPECT_TRUE(p.notes()->notesDialog()->isVisible());
+    EXPECT_EQ(p.notes()->noteCount(), 0);
+}
+
+// The badge opens the sheet in view mode too; a pick enters edit mode, a
+// dismissed sheet changes nothing.
+TEST_F(StudentDetailsPageTest, StatusSheetTicksTheWorkingStatusAndAPickEntersEditMode)
+{
+    const auto s = enrol(QStringLiteral("Ann"));
+    auto& p = open(s);
+    const auto sheet = [] { return qobject_cast<QDialog*>(QApplication::activeModalWidget()); };
+    field<QPushButton>(QStringLiteral("statusBadge"))->click();
+    ASSERT_NE(sheet(), nullptr);
+    EXPECT_EQ(sheet()->objectName(), QStringLiteral("studentStatusSheet"));
+    for (const char* value : {"active", "inactive", "graduated"}) {
+        auto* option = sheet()->findChild<QPushButton*>(QStringLiteral("statusOption_") + QLatin1String(value));
+        ASSERT_NE(option, nullptr) << value;
+        const bool bold = option->findChild<QLabel*>(QStringLiteral("statusOptionLabel"))->styleSheet().contains(
+            QStringLiteral("bold"));
+        EXPECT_EQ(bold, QLatin1String(value) == QLatin1String("active")) << value;
+    }
+    grab(sheet(), QStringLiteral("student_status_sheet"));
+    sheet()->reject();
+    EXPECT_FALSE(p.isEditing());
+    EXPECT_EQ(p.values().status, QStringLiteral("active"));
+
+    field<QPushButton>(QStringLiteral("statusBadge"))->click();
+    ASSERT_NE(sheet(), nullptr);
+    sheet()->findChild<QPushButton*>(QStringLiteral("statusOption_inactive"))->click();
+    EXPECT_TRUE(p.isEditing());
+    EXPECT_TRUE(p.hasUnsavedChanges());
+    EXPECT_EQ(field<QPushButton>(QStringLiteral("statusBadge"))->text(), QStringLiteral("INACTIVE ▾"));
+    prompts->unsavedAnswers = {ContactPrompts::Unsaved::discard};
+    p.cancelEditing();
+    EXPECT_EQ(p.values().status, QStringLiteral("active"));
+    EXPECT_EQ(reread(s.id).status, QStringLiteral("active"));
+}
+
+TEST_F(StudentDetailsPageTest, ViewContactShowsTheLinkedContactsFilledDetails)
+{
+    Contact mary;
+    mary.name = QStringLiteral("Mary Smith");
+    mary.phoneNumber = QStringLiteral("+961 3123456");
+    mary.email = QStringLiteral("mary@example.com");
+    const QString maryId = ContactDataService(*db).addContact(mary);
+    NewStudent linked = ann();
+    linked.parentContactId = maryId;
+    const qint64 id = StudentProfileService(*db).createStudent(linked);
+    auto& p = open(reread(id));
+    auto* view = field<QPushButton>(QStringLiteral("viewLinkedContact"));
+    ASSERT_NE(view, nullptr);
+    view->click();
+    auto* dialog = p.findChild<QDialog*>(QStringLiteral("linkedContactDialog"));
+    ASSERT_NE(dialog, nullptr);
+    QStringList texts;
+    for (auto* l : dialog->findChildren<QLabel*>())
+        if (!l->text().isEmpty()) texts << l->text();
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Mary Smith"));
+    EXPECT_TRUE(texts.contains(QStringLiteral("+961 3123456")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("mary@example.com")));
+    EXPECT_EQ(texts.size(), 3) << texts.join(QLatin1Char('|')).toStdString();  // name, phone, e-mail; no address
+    grab(dialog, QStringLiteral("student_linked_contact"));
+    dialog->findChild<QPushButton*>()->click();
+    EXPECT_FALSE(dialog->isVisible());
+
+    open(enrol(QStringLiteral("Ben")));
+    EXPECT_EQ(field<QPushButton>(QStringLiteral("viewLinkedContact")), nullptr);
+}
+
+// A picked photo is taken only in edit mode, stored 400 px wide as JPEG on
+// Save; a file that is no image is refused with a message.
+TEST_F(StudentDetailsPageTest, PhotoPickTakesImagesOnlyInEditMode)
+{
+    QTemporaryDir files;
+    const QString picture = files.filePath(QStringLiteral("ann.png"));
+    QImage image(1200, 900, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    ASSERT_TRUE(image.save(picture));
+    const QString text = files.filePath(QStringLiteral("notes.png"));
+    {
+        QFile f(text);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a picture at all");
+    }
+    const auto s = enrol(QStringLiteral("Ann"));
+    auto& p = open(s);
+    prompts->imagePath = picture;
+    field<QToolButton>(QStringLiteral("profilePhoto"))->click();
+    EXPECT_FALSE(p.pickedImage().has_value());
+
+    p.enableEditing();
+    prompts->imagePath = text;
+    field<QToolButton>(QStringLiteral("profilePhoto"))->click();
+    EXPECT_FALSE(p.pickedImage().has_value());
+    EXPECT_TRUE(lastMessage().contains(StudentPhoto::notAnImageMessage(true))) << lastMessage().toStdString();
+
+    prompts->imagePath = picture;
+    field<QToolButton>(QStringLiteral("profilePhoto"))->click();
+    ASSERT_TRUE(p.pickedImage().has_value());
+    EXPECT_TRUE(p.hasUnsavedChanges());
+    p.saveStudent();
+    const auto stored = reread(s.id).photo;
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_TRUE(stored->startsWith("\xFF\xD8"));
+    EXPECT_EQ(QImage::fromData(*stored).width(), StudentPhoto::kWidth);
 }
 
 TEST_F(StudentDetailsPageTest, Grabs)
