@@ -1,6 +1,7 @@
 #include "app/features/nursery/widgets/student_group_panel.h"
 
 #include "app/features/contacts/widgets/contact_text.h"
+#include "app/features/nursery/widgets/student_side_panel.h"
 #include "app/widgets/material_icons.h"
 
 #include <QHBoxLayout>
@@ -26,17 +27,6 @@ QLabel* groupText(const QString& value, QWidget* parent, int pointSize = 10, boo
     l->setFont(f);
     l->setWordWrap(true);
     return l;
-}
-
-void collectGroupTexts(const QWidget* root, QStringList& out)
-{
-    for (const QObject* child : root->children()) {
-        const auto* w = qobject_cast<const QWidget*>(child);
-        if (!w || w->isHidden()) continue;
-        if (const auto* l = qobject_cast<const QLabel*>(w); l && !l->text().isEmpty()) out << l->text();
-        if (const auto* b = qobject_cast<const QAbstractButton*>(w); b && !b->text().isEmpty()) out << b->text();
-        collectGroupTexts(w, out);
-    }
 }
 
 // A member row that reports taps outside its remove button.
@@ -85,9 +75,7 @@ void StudentGroupPanel::setData(const GroupPanelData& data)
 
 QStringList StudentGroupPanel::shownTexts() const
 {
-    QStringList out;
-    if (scroll_->widget()) collectGroupTexts(scroll_->widget(), out);
-    return out;
+    return scroll_->widget() ? StudentSidePanel::visibleTexts(scroll_->widget()) : QStringList();
 }
 
 void StudentGroupPanel::rebuild()

@@ -59,17 +59,6 @@ QLabel* panelAvatar(const QString& letters, QWidget* parent, const QByteArray* p
     return a;
 }
 
-void collectPanelTexts(const QWidget* root, QStringList& out)
-{
-    for (const QObject* child : root->children()) {
-        const auto* w = qobject_cast<const QWidget*>(child);
-        if (!w || w->isHidden()) continue;
-        if (const auto* l = qobject_cast<const QLabel*>(w); l && !l->text().isEmpty()) out << l->text();
-        if (const auto* b = qobject_cast<const QAbstractButton*>(w); b && !b->text().isEmpty()) out << b->text();
-        collectPanelTexts(w, out);
-    }
-}
-
 }  // namespace
 
 StudentSidePanel::StudentSidePanel(QWidget* parent) : QWidget(parent)
@@ -150,10 +139,18 @@ void StudentSidePanel::showStatement(bool shown)
 
 bool StudentSidePanel::statementShown() const { return views_->currentWidget() == statementScroll_; }
 
-QStringList StudentSidePanel::shownTexts() const
+QStringList StudentSidePanel::shownTexts() const { return visibleTexts(views_->currentWidget()); }
+
+QStringList StudentSidePanel::visibleTexts(const QWidget* root)
 {
     QStringList out;
-    collectPanelTexts(views_->currentWidget(), out);
+    for (const QObject* child : root->children()) {
+        const auto* w = qobject_cast<const QWidget*>(child);
+        if (!w || w->isHidden()) continue;
+        if (const auto* l = qobject_cast<const QLabel*>(w); l && !l->text().isEmpty()) out << l->text();
+        if (const auto* b = qobject_cast<const QAbstractButton*>(w); b && !b->text().isEmpty()) out << b->text();
+        out << visibleTexts(w);
+    }
     return out;
 }
 

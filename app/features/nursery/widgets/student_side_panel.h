@@ -67,6 +67,8 @@ public:
 
     // The visible texts of the current view, top to bottom, for tests.
     [[nodiscard]] QStringList shownTexts() const;
+    // The texts of the shown labels and buttons under `root`, in child order.
+    [[nodiscard]] static QStringList visibleTexts(const QWidget* root);
 
 signals:
     void closeRequested();

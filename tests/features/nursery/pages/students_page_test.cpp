@@ -162,6 +162,19 @@ TEST_F(StudentsPageScreenTest, StatusFilterListsDeletedStudentsOnlyUnderDeleted)
     page->chooseFilter(QStringLiteral("all"));
     settle();
     EXPECT_EQ(listedIds(), (std::vector<qint64>{active, graduated}));
+
+    // A filter change keeps the selection; the arrow keys move over the list
+    // and an excluded selection starts again at the first row.
+    page->chooseFilter(QStringLiteral("graduated"));
+    settle();
+    ASSERT_TRUE(page->selectedStudent());
+    EXPECT_EQ(page->selectedStudent()->id, active);
+    QTest::keyClick(page->listView(), Qt::Key_Down);
+    EXPECT_EQ(page->selectedStudent()->id, graduated);
+    QTest::keyClick(page->listView(), Qt::Key_Down);
+    EXPECT_EQ(page->selectedStudent()->id, graduated);
+    QTest::keyClick(page->listView(), Qt::Key_Up);
+    EXPECT_EQ(page->selectedStudent()->id, graduated);
 }
 
 TEST_F(StudentsPageScreenTest, SecondTapWithinThreeHundredMillisecondsOpensTheFullPage)
