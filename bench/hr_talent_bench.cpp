@@ -131,6 +131,26 @@ std::unique_ptr<HrRecordPage> shownPage(int which, double* slowest = nullptr)
     return page;
 }
 
+// The first record page a process shows also pays for what every later page
+// reuses (the icon font, the style's first polish, the worker pool's start).
+// Measured on its own, before the pages below, so that cost is not read as
+// the first measured page's.
+void BM_FirstRecordPageOfProcess(benchmark::State& state)
+{
+    talentFile();
+    std::vector<double> frames;
+    for (auto _ : state) {
+        double slowest = 0;
+        auto page = shownPage(3, &slowest);
+        frames.push_back(slowest);
+        state.PauseTiming();
+        page.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    reportFrames(state, frames);
+}
+
 // Built until the list painted: `time` is the whole wait, `slowest_ms` the
 // longest the UI thread was held.
 void BM_TalentPageFirstPaint(benchmark::State& state)
@@ -253,6 +273,7 @@ void BM_BareListScroll(benchmark::State& state)
 
 }  // namespace
 
+BENCHMARK(BM_FirstRecordPageOfProcess)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_TalentPageFirstPaint)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_BareSqlOfTheSameRows)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_BareListOfTitles)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -70,6 +70,12 @@ HrRecordPage* makeCalibrationSessionsPage(const HrServiceContext& context)
     family.emptyTitle = QStringLiteral("No calibration sessions found");
     family.emptyHint = QStringLiteral("Schedule sessions to calibrate performance ratings");
     family.emptyIcon = 0xe8ee;  // balance-like scale icon
+    family.emptyActionText = QStringLiteral("Add Calibration Session");
+    family.emptyAction = [context](QWidget* parent) -> std::optional<QString> {
+        CalibrationSessionDialog dialog(context, std::nullopt, parent);
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return dialog.successMessage();
+    };
     family.edit = [context](QWidget* parent, const QVariant& record) -> std::optional<QString> {
         CalibrationSessionDialog dialog(context, record.value<SessionEntry>().session, parent);
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;

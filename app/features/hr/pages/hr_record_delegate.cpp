@@ -56,11 +56,15 @@ const QPixmap& HrRecordDelegate::icon(char16_t codePoint, const QColor& color, i
 
 QSize HrRecordDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
+    // No width of its own: the list stretches every row to its viewport, while
+    // a width taken from the layout's bounds outlives a narrower viewport (the
+    // vertical bar showing up, a smaller window) as a sideways scroll.
+    Q_UNUSED(option);
     const QVariant fixed = index.data(Qt::SizeHintRole);
-    if (fixed.isValid()) return {option.rect.width(), fixed.toSize().height()};
+    if (fixed.isValid()) return {0, fixed.toSize().height()};
     const auto* model = qobject_cast<const HrRecordListModel*>(index.model());
     const bool bars = model && index.row() < model->rowCount() && !model->cardAt(index.row()).bars.empty();
-    return {option.rect.width(), cardHeight + 2 * kMargin + (bars ? kBarRow : 0)};
+    return {0, cardHeight + 2 * kMargin + (bars ? kBarRow : 0)};
 }
 
 int HrRecordDelegate::trailingWidth() const

@@ -71,6 +71,10 @@ struct HrRecordFamily {
     QString emptyTitle;
     char16_t emptyIcon = 0;  // Material Icons code point; a default when 0
     QString emptyHint;
+    // A button under the empty state's lines (none when the text is empty):
+    // what it opens answers like `edit`, the message when something was saved.
+    QString emptyActionText;
+    std::function<std::optional<QString>(QWidget* parent)> emptyAction;
     // The empty state's two lines while a search text finds nothing; none:
     // the plain ones.
     std::function<std::pair<QString, QString>(const QString& search)> noMatchTexts;

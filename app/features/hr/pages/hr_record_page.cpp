@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
@@ -31,7 +32,8 @@ bool askUser(QWidget* parent, const QString& title, const QString& text)
            QMessageBox::Yes;
 }
 
-QWidget* emptyState(QWidget* parent, const QString& title, const QString& hint, char16_t glyph)
+QWidget* emptyState(QWidget* parent, const QString& title, const QString& hint, char16_t glyph,
+                    const QString& actionText)
 {
     auto* box = new QWidget(parent);
     box->setObjectName(QStringLiteral("hrEmptyState"));
@@ -51,6 +53,12 @@ QWidget* emptyState(QWidget* parent, const QString& title, const QString& hint, 
     layout->addWidget(icon);
     layout->addWidget(heading);
     layout->addWidget(sub);
+    if (!actionText.isEmpty()) {
+        auto* action = new QPushButton(actionText, box);
+        action->setObjectName(QStringLiteral("hrEmptyAction"));
+        layout->addSpacing(8);
+        layout->addWidget(action, 0, Qt::AlignCenter);
+    }
     layout->addStretch();
     return box;
 }
@@ -92,7 +100,11 @@ void HrRecordPage::buildViews()
     orgChartLabel_->setObjectName(QStringLiteral("hrOrgChartText"));
     orgChartLabel_->setAlignment(Qt::AlignCenter);
     stack_->addWidget(orgChartLabel_);
-    stack_->addWidget(emptyState(stack_, family_.emptyTitle, family_.emptyHint, family_.emptyIcon));
+    QWidget* empty = emptyState(stack_, family_.emptyTitle, family_.emptyHint, family_.emptyIcon,
+                                family_.emptyAction ? family_.emptyActionText : QString());
+    if (auto* action = empty->findChild<QPushButton*>(QStringLiteral("hrEmptyAction")))
+        connect(action, &QPushButton::clicked, this, &HrRecordPage::addFromEmptyState);
+    stack_->addWidget(empty);
 
     view_ = new QListView(stack_);
     view_->setObjectName(QStringLiteral("hrRecordList"));
@@ -231,6 +243,16 @@ void HrRecordPage::activate(int row, HrCardAction action)
     if (!family_.edit) return;
     QPointer<HrRecordPage> self(this);
     const auto saved = family_.edit(this, record);
+    if (!self || !saved) return;
+    emit messageRequested(*saved);
+    reload();
+}
+
+void HrRecordPage::addFromEmptyState()
+{
+    if (!family_.emptyAction) return;
+    QPointer<HrRecordPage> self(this);
+    const auto saved = family_.emptyAction(this);
     if (!self || !saved) return;
     emit messageRequested(*saved);
     reload();

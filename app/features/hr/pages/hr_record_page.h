@@ -39,6 +39,8 @@ public:
     void reload();
     // Runs what a click at `action` on the shown card `row` does.
     void activate(int row, HrCardAction action);
+    // What the empty state's button does.
+    void addFromEmptyState();
 
     [[nodiscard]] bool isLoading() const { return loading_; }
     [[nodiscard]] HrRecordListModel* listModel() const { return model_; }

@@ -105,6 +105,12 @@ HrRecordPage* makeSuccessionPlansPage(const HrServiceContext& context)
     family.emptyTitle = QStringLiteral("No succession plans found");
     family.emptyHint = QStringLiteral("Plan for key position transitions");
     family.emptyIcon = 0xe8f9;  // work (briefcase)
+    family.emptyActionText = QStringLiteral("Add Succession Plan");
+    family.emptyAction = [context](QWidget* parent) -> std::optional<QString> {
+        SuccessionPlanDialog dialog(context, std::nullopt, parent);
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return dialog.successMessage();
+    };
     family.edit = [context](QWidget* parent, const QVariant& record) -> std::optional<QString> {
         SuccessionPlanDialog dialog(context, record.value<PlanEntry>().plan, parent);
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;

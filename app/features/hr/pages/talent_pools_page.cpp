@@ -34,6 +34,12 @@ HrRecordPage* makeTalentPoolsPage(const HrServiceContext& context)
     family.emptyTitle = QStringLiteral("No talent pools found");
     family.emptyHint = QStringLiteral("Create pools to organize high-potential employees");
     family.emptyIcon = 0xe7ef;
+    family.emptyActionText = QStringLiteral("Add Talent Pool");
+    family.emptyAction = [context](QWidget* parent) -> std::optional<QString> {
+        TalentPoolDialog dialog(context, std::nullopt, parent);
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return dialog.successMessage();
+    };
     family.edit = [context](QWidget* parent, const QVariant& record) -> std::optional<QString> {
         TalentPoolDialog dialog(context, record.value<TalentPool>(), parent);
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;

@@ -24,7 +24,12 @@
 #include "tests/features/hr/talent/talent_fixture.h"
 #include "tests/support/screenshot.h"
 
+#include <QApplication>
 #include <QDateEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -442,6 +447,81 @@ TEST_F(TalentPages, SuccessionGroupsChipsSearchAndDialog)
     ASSERT_FALSE(saved.empty());
     EXPECT_FALSE(saved.front().readinessScore) << "no score chosen, none stored";
     EXPECT_FALSE(saved.front().targetDate);
+}
+
+// The empty state offers an add where the tab adds from it: the button opens
+// the add dialog and a save there reloads the list; the others have none.
+TEST_F(TalentPages, EmptyStatesOfferAddWhereTheTabAdds)
+{
+    using Maker = HrRecordPage* (*)(const HrServiceContext&);
+    struct Case {
+        Maker make;
+        const char* button;  // none: no button
+        const char* dialog;
+    };
+    const Case cases[] = {{makeCalibrationSessionsPage, "Add Calibration Session", "orvo::CalibrationSessionDialog"},
+                          {makeTalentPoolsPage, "Add Talent Pool", "orvo::TalentPoolDialog"},
+                          {makeSuccessionPlansPage, "Add Succession Plan", "orvo::SuccessionPlanDialog"},
+                          {makeGoalsPage, nullptr, nullptr},
+                          {makeSkillsPage, nullptr, nullptr},
+                          {makeCareerPathsPage, nullptr, nullptr}};
+    for (const Case& c : cases) {
+        auto page = open(c.make(context()));
+        auto* button = page->findChild<QPushButton*>("hrEmptyAction");
+        if (!c.button) {
+            EXPECT_EQ(button, nullptr) << page->objectName().toStdString();
+            continue;
+        }
+        ASSERT_NE(button, nullptr) << c.button;
+        EXPECT_TRUE(button->isVisible()) << c.button;
+        EXPECT_EQ(button->text(), c.button);
+        QString opened;
+        QTimer::singleShot(0, page.get(), [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal) return;
+            opened = QString::fromLatin1(modal->metaObject()->className());
+            static_cast<QDialog*>(modal)->reject();
+        });
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(opened, c.dialog);
+        EXPECT_FALSE(page->isLoading()) << "a cancelled add reloads nothing";
+    }
+
+    auto page = open(makeTalentPoolsPage(context()));
+    QSignalSpy messages(page.get(), &HrTabPage::messageRequested);
+    QTimer::singleShot(0, page.get(), [] {
+        auto* dialog = qobject_cast<TalentPoolDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        dialog->findChild<QLineEdit*>("poolName")->setText("Bench");
+        dialog->submit();
+    });
+    page->findChild<QPushButton*>("hrEmptyAction")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->isLoading(); }));
+    EXPECT_EQ(titles(*page), QStringList{"Bench"});
+    EXPECT_EQ(messages.count(), 1);
+}
+
+// Cards with bars fill the list's width: no sideways scrolling once the
+// list is long enough to scroll down.
+TEST_F(TalentPages, BarCardsFitTheListWidth)
+{
+    addEmployee("e1", "Active");
+    for (int i = 0; i < 20; ++i) {
+        addGoal(QStringLiteral("g%1").arg(i), "e1", QStringLiteral("goal %1").arg(i), daysFromNow(-i));
+        addProfile(QStringLiteral("p%1").arg(i), "e1", 3.0);
+    }
+    using Maker = HrRecordPage* (*)(const HrServiceContext&);
+    for (Maker make : {makeGoalsPage, makeTalentProfilesPage}) {
+        auto page = open(make(context()));
+        QListView* view = page->listView();
+        ASSERT_GT(view->verticalScrollBar()->maximum(), 0) << page->objectName().toStdString();
+        EXPECT_EQ(view->horizontalScrollBar()->maximum(), 0) << page->objectName().toStdString();
+        EXPECT_LE(page->cardRect(0).right(), view->viewport()->width()) << page->objectName().toStdString();
+        page->resize(700, 560);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(view->horizontalScrollBar()->maximum(), 0) << "after a narrower window";
+        EXPECT_LE(page->cardRect(0).right(), view->viewport()->width()) << "after a narrower window";
+    }
 }
 
 }  // namespace
