@@ -252,7 +252,10 @@ std::vector<ResultRow> Connection::query(std::string_view sql, const Args& args)
     auto statement = prepare(sql);
     statement->bindAll(args);
     std::vector<ResultRow> rows;
-    while (statement->step()) rows.push_back(ResultRow::fromStatement(*statement));
+    // Read once per query: a result's names and their look-up table were most
+    // of the cost of reading a row.
+    const auto columns = ResultRow::columnsOf(*statement);
+    while (statement->step()) rows.push_back(ResultRow::fromStatement(*statement, columns));
     return rows;
 }
 
