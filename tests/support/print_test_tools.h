@@ -1,9 +1,9 @@
 // Helpers of the printing tests: the private CUPS server of the `cups`
 // fixture (cups_queue.sh), the text, fonts and pictures of PDF bytes through
-// poppler-utils, and the log of a test. Header-only.
+// poppler-utils. Header-only.
 #pragma once
 
-#include "app/core/app_logger.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/temp_env.h"
 
 #include <QByteArray>
@@ -106,24 +106,5 @@ inline void pdfToPngForReview(const QByteArray& pdf, const QString& name, int dp
     QFile::remove(pathInTemp);
 }
 
-// The log lines written while it lives.
-class PrintLogCapture {
-public:
-    PrintLogCapture() : env_("LOCALAPPDATA", dir_.path().toUtf8())
-    {
-        AppLogger::resetForTesting();
-        AppLogger::initialize();
-    }
-    ~PrintLogCapture() { AppLogger::resetForTesting(); }
-    [[nodiscard]] QString text() const
-    {
-        QFile file(AppLogger::currentLogFile());
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
-
-private:
-    QTemporaryDir dir_;
-    ScopedEnv env_;
-};
 
 }  // namespace orvo::test

@@ -1,16 +1,13 @@
 // The days a recurrence pattern gives, checked in three time zones: steps go
 // by calendar date, so a day without midnight or with 25 hours neither
 // repeats nor drops an occurrence, and each day starts where the zone says.
-#include "app/core/app_logger.h"
 #include "app/data/queries/local_day.h"
 #include "app/features/nursery/services/attendance_event_service.h"
 #include "app/features/nursery/services/recurrence_service.h"
 #include "tests/features/nursery/local_zone.h"
-#include "tests/support/temp_env.h"
+#include "tests/support/log_capture.h"
 
-#include <QFile>
 #include <QJsonObject>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -179,21 +176,10 @@ INSTANTIATE_TEST_SUITE_P(Zones, RecurrenceInZone, ::testing::ValuesIn(test::kChe
 // The application log of one test, in a temporary folder.
 class LoggedRecurrence : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        AppLogger::resetForTesting();
-        AppLogger::initialize();
-    }
-    void TearDown() override { AppLogger::resetForTesting(); }
-    [[nodiscard]] static QString logText()
-    {
-        QFile file(AppLogger::currentLogFile());
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
+    void SetUp() override { ASSERT_TRUE(logs.isValid()); }
+    [[nodiscard]] QString logText() const { return logs.text(); }
 
-    QTemporaryDir dir;
-    test::ScopedEnv localAppData{"LOCALAPPDATA", dir.path().toUtf8()};
+    test::LogCapture logs;
 };
 
 TEST_F(LoggedRecurrence, ThirtyYearsOfDaysStopAtTheLimitWithAWarning)

@@ -2,14 +2,12 @@
 // refusals, numbering, cancellation, quick transfers, failures mid-operation
 // (nothing stored, nothing moved) and movements from two threads.
 #include "tests/data/data_service/data_service_fixture.h"
+#include "tests/support/log_capture.h"
 
-#include "app/core/app_logger.h"
 #include "app/features/warehouse/services/transfer_service.h"
 #include "app/features/warehouse/services/warehouse_stock_service.h"
 #include "app/models/business_rule_error.h"
 #include "app/data/tables/stock_tables.h"
-
-#include <QFile>
 
 #include <thread>
 
@@ -77,32 +75,6 @@ QString messageOf(const std::function<void()>& run)
     return {};
 }
 
-// The application log written into a temporary folder while it lives.
-class LogFile {
-public:
-    LogFile()
-    {
-        old_ = qgetenv("LOCALAPPDATA");
-        qputenv("LOCALAPPDATA", dir_.path().toUtf8());
-        AppLogger::resetForTesting();
-        AppLogger::initialize();
-    }
-    ~LogFile()
-    {
-        AppLogger::resetForTesting();
-        if (old_.isEmpty()) qunsetenv("LOCALAPPDATA");
-        else qputenv("LOCALAPPDATA", old_);
-    }
-    QString text() const
-    {
-        QFile file(AppLogger::currentLogFile());
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
-
-private:
-    QTemporaryDir dir_;
-    QByteArray old_;
-};
 
 }  // namespace
 
@@ -224,7 +196,7 @@ TEST_F(TransferServiceTest, CreationChecksNumbersAndWarns)
     EXPECT_EQ(db->transferOrders().findByKey(service().createTransferOrder(named))->transferNumber,
               QStringLiteral("T-1"));
 
-    LogFile log;
+    test::LogCapture log;
     setStock(product, QStringLiteral("src"), 10);
     const qint64 line = addLine(fifth, product, 12);
     EXPECT_EQ(lineRow(line).quantity, 12);

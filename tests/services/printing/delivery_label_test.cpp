@@ -206,7 +206,7 @@ TEST_F(PrintOptionsTest, StoredTextIsReadStrictly)
     EXPECT_TRUE(partial.isLandscape());
     EXPECT_TRUE(partial.showAddress1 && partial.showNumberOfBags && partial.showOrderBarcode);
 
-    test::PrintLogCapture log;
+    test::LogCapture log;
     store(QStringLiteral(R"({"showProductImages":false,"showFooter":"true"})"));
     EXPECT_EQ(SalesOrderPrintOptions::load(), SalesOrderPrintOptions());
     EXPECT_TRUE(log.text().contains(QStringLiteral("Error loading print options: ")));

@@ -74,7 +74,7 @@ TEST_F(DocumentLayerTest, TheArabicFontIsReadOnceAndAMissingFileFallsBackAndRetr
     QTemporaryDir empty;
     PrintFonts::resetForTesting();
     PrintFonts::setFontDir(empty.path());
-    test::PrintLogCapture log;
+    test::LogCapture log;
     EXPECT_EQ(PrintFonts::arabicFamily(), QString::fromLatin1(PrintFonts::kLatinFamily));
     EXPECT_EQ(PrintFonts::arabicFamily(), QString::fromLatin1(PrintFonts::kLatinFamily));
     EXPECT_EQ(PrintFonts::loadCount(), 2);  // nothing kept: tried again

@@ -82,7 +82,7 @@ TEST_F(PrinterServiceTest, NoPrintersIsAnEmptyListLoggedAsFoundZero)
 {
     // A server that is not there: a machine without printers.
     test::ScopedEnv noServer("CUPS_SERVER", "127.0.0.1:9");
-    test::PrintLogCapture log;
+    test::LogCapture log;
     QFuture<std::vector<SystemPrinter>> listed = PrinterService::instance().getAvailablePrinters();
     EXPECT_TRUE(QTest::qWaitFor([&] { return listed.isFinished(); }, 30000));
     EXPECT_TRUE(listed.result().empty());

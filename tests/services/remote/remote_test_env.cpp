@@ -125,21 +125,6 @@ QString RemoteTestEnv::newRole(const QString& password)
     return role;
 }
 
-LogCapture::LogCapture()
-{
-    localAppData_ = std::make_unique<ScopedEnv>("LOCALAPPDATA", dir_.path().toUtf8());
-    AppLogger::resetForTesting();
-    AppLogger::initialize();
-}
-
-LogCapture::~LogCapture() { AppLogger::resetForTesting(); }
-
-QString LogCapture::text() const
-{
-    QFile file(AppLogger::currentLogFile());
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
 QString queryText(pqxx::connection& connection, const std::string& sql)
 {
     pqxx::work tx(connection);

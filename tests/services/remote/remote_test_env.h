@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/core/env_config.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/pg_env.h"
 #include "tests/support/temp_env.h"
 
@@ -62,19 +63,6 @@ private:
     QStringList databases_;
     QStringList roles_;
     EnvConfig previousSettings_;
-};
-
-// Everything the application log receives while it lives (the logger writes
-// into a temporary folder).
-class LogCapture {
-public:
-    LogCapture();
-    ~LogCapture();
-    [[nodiscard]] QString text() const;
-
-private:
-    QTemporaryDir dir_;
-    std::unique_ptr<ScopedEnv> localAppData_;
 };
 
 // One SQL value as text ("" for NULL), for short assertions.

@@ -8,12 +8,10 @@
 #include "app/services/sync/table_sync_steps.h"
 #include "app/services/sync/sync_conflict_records.h"
 #include "app/services/sync/sync_values.h"
-#include "app/core/app_logger.h"
 #include "tests/services/sync/catalogue_test_support.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/temp_env.h"
 
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <pqxx/nontransaction>
 
@@ -240,19 +238,14 @@ TEST_F(ContactGroupSyncTest, TwelveGroupsGoInChunksAndARenameStaysOneRemoteGroup
     QString log;
     {
         // The log of this push alone.
-        QTemporaryDir logs;
-        const ScopedEnv env("LOCALAPPDATA", logs.path().toUtf8());
-        AppLogger::resetForTesting();
-        AppLogger::initialize();
+        const LogCapture logs;
         syncGroups(a, [&](SyncOperation op, int, int total, const std::optional<QString>&, const QString& message) {
             if (op == SyncOperation::push && message.startsWith(QLatin1String("Pushed: "))) {
                 ++pushed;
                 EXPECT_EQ(total, 12);
             }
         });
-        QFile file(AppLogger::currentLogFile());
-        if (file.open(QIODevice::ReadOnly)) log = QString::fromUtf8(file.readAll());
-        AppLogger::resetForTesting();
+        log = logs.text();
     }
     for (const char* chunk : {"Processing push chunk 1/3 (5 groups)", "Processing push chunk 2/3 (5 groups)",
                               "Processing push chunk 3/3 (2 groups)"})

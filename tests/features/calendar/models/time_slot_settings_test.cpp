@@ -69,7 +69,7 @@ TEST(TimeSlotGeneration, SlotsStandAtClockTimesOnClockChangeDays)
 class TimeSlotSettingsTest : public ::testing::Test {
 protected:
     test::TempPreferences prefs_;
-    test::PrintLogCapture log_;
+    test::LogCapture log_;
 
     static void store(const char* key, const QVariant& value)
     {

@@ -52,7 +52,7 @@ TEST(CalendarChoiceTest, RestoresTheStoredChoice)
         if (c.savedId) Preferences::setInt(calendar_choice::kSelectedCalendarKey, *c.savedId);
         if (c.all) Preferences::setBool(calendar_choice::kAllCalendarsKey, *c.all);
         if (c.ordersOnly) Preferences::setBool(calendar_choice::kOrdersOnlyKey, *c.ordersOnly);
-        test::PrintLogCapture log;
+        test::LogCapture log;
         EXPECT_EQ(calendar_choice::restore(c.calendars), c.expected);
         EXPECT_EQ(Preferences::getInt(calendar_choice::kSelectedCalendarKey).has_value(), c.idKept);
         EXPECT_EQ(log.text().contains("Error loading saved calendar selection"), c.logged) << log.text().toStdString();

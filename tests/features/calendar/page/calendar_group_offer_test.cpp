@@ -68,7 +68,7 @@ TEST_F(CalendarGroupOfferTest, WhoIsAskingDecidesTheGroups)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        test::PrintLogCapture log;
+        test::LogCapture log;
         const CalendarGroupOffer offer =
             calendar_group_offer::read(db->connection().path(), c.nursery, c.userId, c.check);
         EXPECT_EQ(offer.nurseryEnabled, c.nursery);

@@ -160,7 +160,7 @@ TEST_F(CalendarPageControllerTest, OnlyTheNewestStartedLoadLands)
 
 TEST_F(CalendarPageControllerTest, AFailedLoadKeepsWhatWasShownAndLogs)
 {
-    test::PrintLogCapture log;
+    test::LogCapture log;
     attendance->fail = true;
     const auto controller = started();
     EXPECT_TRUE(controller->attendanceEvents().empty());

@@ -122,7 +122,7 @@ TEST(CalendarTaskFilters, SortsByTimeThenTitleEitherWay)
 TEST(CalendarListChoices, StoredIndicesAndTheirLogLines)
 {
     test::TempPreferences prefs;
-    test::PrintLogCapture log;
+    test::LogCapture log;
     EXPECT_EQ(calendar_filters::loadGrouping(TaskGroupingType::none), TaskGroupingType::none);
     EXPECT_EQ(calendar_filters::loadSortOrder(TaskSortOrder::ascending), TaskSortOrder::ascending);
     calendar_filters::saveGrouping(TaskGroupingType::contact);

@@ -1,12 +1,9 @@
 // An employee's attendance through the contact's own subject: the work
 // schedule becomes a weekly event linked to it, a schedule that cannot be a
 // working day makes nothing, and only live links to live events are listed.
-#include "app/core/app_logger.h"
 #include "app/features/hr/services/employee_attendance_service.h"
 #include "tests/features/hr/employees/employees_fixture.h"
-#include "tests/support/temp_env.h"
-
-#include <QFile>
+#include "tests/support/log_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -19,20 +16,9 @@ public:
     void SetUp() override
     {
         EmployeesFixture::SetUp();
-        ASSERT_TRUE(logDir.isValid());
-        AppLogger::resetForTesting();
-        AppLogger::initialize();
+        ASSERT_TRUE(logs.isValid());
     }
-    void TearDown() override
-    {
-        AppLogger::resetForTesting();
-        EmployeesFixture::TearDown();
-    }
-    [[nodiscard]] static QString attendanceLog()
-    {
-        QFile file(AppLogger::currentLogFile());
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
+    [[nodiscard]] QString attendanceLog() const { return logs.text(); }
     [[nodiscard]] EmployeeAttendanceService service() { return EmployeeAttendanceService(context()); }
     void withSchedule(const QString& id, std::optional<QString> contact, std::optional<QString> schedule)
     {
@@ -42,8 +28,7 @@ public:
                                  {sql::SqlValue(schedule), id});
     }
 
-    QTemporaryDir logDir;
-    test::ScopedEnv localAppData{"LOCALAPPDATA", logDir.path().toUtf8()};
+    test::LogCapture logs;
     sql::DateTime start = sql::DateTime::fromLocal(2026, 6, 15, 10, 30);
 };
 

@@ -1,16 +1,13 @@
 // People data stays out of the log: planted names, pay and leave reasons go
 // through hiring (stored and refused), the dashboard, the card facts and the
 // employee's reads, and the log holds ids and fixed texts only.
-#include "app/core/app_logger.h"
 #include "app/features/hr/services/employee_attendance_service.h"
 #include "app/features/hr/services/employee_card_facts.h"
 #include "app/features/hr/services/employee_hiring_service.h"
 #include "app/features/hr/services/hr_dashboard_service.h"
 #include "app/features/hr/services/leave_service.h"
 #include "tests/features/hr/employees/employees_fixture.h"
-#include "tests/support/temp_env.h"
-
-#include <QFile>
+#include "tests/support/log_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -25,17 +22,9 @@ public:
     void SetUp() override
     {
         EmployeesFixture::SetUp();
-        ASSERT_TRUE(logDir.isValid());
-        AppLogger::resetForTesting();
-        AppLogger::initialize();
+        ASSERT_TRUE(logs.isValid());
     }
-    void TearDown() override
-    {
-        AppLogger::resetForTesting();
-        EmployeesFixture::TearDown();
-    }
-    QTemporaryDir logDir;
-    test::ScopedEnv localAppData{"LOCALAPPDATA", logDir.path().toUtf8()};
+    test::LogCapture logs;
 };
 
 TEST_F(EmployeesPrivacyTest, NoPlantedValueReachesTheLog)
@@ -61,9 +50,7 @@ TEST_F(EmployeesPrivacyTest, NoPlantedValueReachesTheLog)
     (void)EmployeeCardFactsService(context()).loadOne(e);
     (void)LeaveService(context()).getEmployeeLeaveRequests(e.id);
     (void)EmployeeAttendanceService(context()).createWorkScheduleEvent(e.id, now);
-    QFile file(AppLogger::currentLogFile());
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QString log = QString::fromUtf8(file.readAll());
+    const QString log = logs.text();
     EXPECT_TRUE(log.contains(e.id));
     for (const auto& planted : kPlantedPeople) EXPECT_FALSE(log.contains(planted)) << planted.toStdString();
 }

@@ -2,16 +2,15 @@
 // numbering under a fixed clock, the status writes and who they record, the
 // stage moves that go with an interview or offer in one transaction, and
 // what reaches the log.
-#include "app/core/app_logger.h"
 #include "app/features/hr/services/application_service.h"
 #include "app/features/hr/services/interview_service.h"
 #include "app/features/hr/services/offer_service.h"
 #include "app/features/hr/services/requisition_service.h"
 #include "app/services/money/currency_service.h"
 #include "tests/features/hr/recruiting/recruiting_fixture.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/temp_env.h"
 
-#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -220,10 +219,7 @@ TEST_F(RecruitingServices, ExpiryAndSalaryTextsByCalendarDayAndOwnCode)
 
 TEST_F(RecruitingServices, SalariesNotesAndFeedbackStayOutOfTheLog)
 {
-    QTemporaryDir logDir;
-    test::ScopedEnv localAppData{"LOCALAPPDATA", logDir.path().toUtf8()};
-    AppLogger::resetForTesting();
-    AppLogger::initialize();
+    const test::LogCapture logs;
     seed();
     addApplication("a1", "screening");
     const QStringList planted = {"987654.25", "Quillfeather notes", "Zephyrine feedback"};
@@ -238,13 +234,10 @@ TEST_F(RecruitingServices, SalariesNotesAndFeedbackStayOutOfTheLog)
     OfferService(context()).createOffer("a1", fields);
     db->connection().execute("CREATE TRIGGER refuse BEFORE INSERT ON offers BEGIN SELECT RAISE(ABORT, 'no'); END");
     EXPECT_ANY_THROW(OfferService(context()).createOffer("a1", fields));
-    QFile file(AppLogger::currentLogFile());
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QString log = QString::fromUtf8(file.readAll());
+    const QString log = logs.text();
     EXPECT_TRUE(log.contains("Created offer"));
     for (const QString& p : planted) EXPECT_FALSE(log.contains(p)) << p.toStdString();
     EXPECT_FALSE(log.contains("987654"));
-    AppLogger::resetForTesting();
 }
 
 }  // namespace

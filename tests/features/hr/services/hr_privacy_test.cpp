@@ -1,15 +1,12 @@
 // People data stays out of the application log: a planted name, pay and job
 // title go through every write, succeeding and failing, and the log file
 // holds the ids and fixed texts only.
-#include "app/core/app_logger.h"
 #include "app/features/hr/services/employee_service.h"
 #include "app/features/hr/services/holiday_service.h"
 #include "app/features/hr/services/job_position_service.h"
 #include "app/features/hr/services/organization_service.h"
 #include "tests/features/hr/services/hr_service_fixture.h"
-#include "tests/support/temp_env.h"
-
-#include <QFile>
+#include "tests/support/log_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -24,21 +21,9 @@ public:
     void SetUp() override
     {
         HrServiceFixture::SetUp();
-        ASSERT_TRUE(logDir.isValid());
-        AppLogger::resetForTesting();
-        AppLogger::initialize();
-        ASSERT_TRUE(AppLogger::isInitialized());
+        ASSERT_TRUE(logs.isValid());
     }
-    void TearDown() override
-    {
-        AppLogger::resetForTesting();
-        HrServiceFixture::TearDown();
-    }
-    [[nodiscard]] static QString logText()
-    {
-        QFile file(AppLogger::currentLogFile());
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
+    [[nodiscard]] QString logText() const { return logs.text(); }
     void refuseInserts(const char* table)
     {
         db->connection().execute(std::string("CREATE TRIGGER refuse BEFORE INSERT ON ") + table +
@@ -46,8 +31,7 @@ public:
     }
     void allowInserts() { db->connection().execute("DROP TRIGGER refuse"); }
 
-    QTemporaryDir logDir;
-    test::ScopedEnv localAppData{"LOCALAPPDATA", logDir.path().toUtf8()};
+    test::LogCapture logs;
 };
 
 TEST_F(HrPrivacy, WritesLogIdsAndFixedTextsOnly)

@@ -2,7 +2,6 @@
 // pace of goals (with the local calendar across a clock change), the reads in
 // the order of the active employees, and the writes of sessions, pools,
 // paths and plans, including what an edit must keep.
-#include "app/core/app_logger.h"
 #include "app/features/hr/services/calibration_service.h"
 #include "app/features/hr/services/career_path_service.h"
 #include "app/features/hr/services/employee_service.h"
@@ -14,9 +13,9 @@
 #include "app/features/hr/services/talent_pool_service.h"
 #include "app/features/hr/services/talent_profile_service.h"
 #include "tests/features/hr/talent/talent_fixture.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/temp_env.h"
 
-#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -292,12 +291,8 @@ TEST_F(TalentServices, CareerPathAndSuccessionPlanEditsKeepCreationTime)
 // and failing, leaves them out of the log file.
 TEST_F(TalentServices, PersonalValuesStayOutOfTheLog)
 {
-    QTemporaryDir logDir;
-    ASSERT_TRUE(logDir.isValid());
-    test::ScopedEnv localAppData("LOCALAPPDATA", logDir.path().toUtf8());
-    AppLogger::resetForTesting();
-    AppLogger::initialize();
-    ASSERT_TRUE(AppLogger::isInitialized());
+    const test::LogCapture logs;
+    ASSERT_TRUE(logs.isValid());
 
     addEmployee("e1", "Private");
     addCycle("c1", "Cycle", daysFromNow(-10));
@@ -328,13 +323,10 @@ TEST_F(TalentServices, PersonalValuesStayOutOfTheLog)
     db->connection().execute("DROP TRIGGER refuse");
     EXPECT_ANY_THROW(plans.createSuccessionPlan(plan));
 
-    QFile file(AppLogger::currentLogFile());
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QString log = QString::fromUtf8(file.readAll());
+    const QString log = logs.text();
     EXPECT_TRUE(log.contains("Creating succession plan for position p1"));
     for (const char* planted : {"4.12346", "4.123456789", "3.98765", "2.87654", "87.6543", "Zephyrine", "Quillfeather"})
         EXPECT_FALSE(log.contains(QLatin1String(planted))) << planted;
-    AppLogger::resetForTesting();
 }
 
 }  // namespace

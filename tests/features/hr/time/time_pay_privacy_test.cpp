@@ -1,16 +1,13 @@
 // Pay figures and leave reasons stay out of the application log: planted
 // ones go through the leave, payslip, benefit, export and timesheet reads and
 // writes, succeeding and failing, and the log holds ids and fixed texts only.
-#include "app/core/app_logger.h"
 #include "app/features/hr/services/leave_service.h"
 #include "app/features/hr/services/pay_record_service.h"
 #include "app/features/hr/services/payroll_export_service.h"
 #include "app/features/hr/services/timesheet_service.h"
 #include "base/sqlite/connection.h"
 #include "tests/features/hr/services/hr_service_fixture.h"
-#include "tests/support/temp_env.h"
-
-#include <QFile>
+#include "tests/support/log_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -25,29 +22,16 @@ public:
     void SetUp() override
     {
         HrServiceFixture::SetUp();
-        ASSERT_TRUE(logDir.isValid());
-        AppLogger::resetForTesting();
-        AppLogger::initialize();
-        ASSERT_TRUE(AppLogger::isInitialized());
+        ASSERT_TRUE(logs.isValid());
     }
-    void TearDown() override
-    {
-        AppLogger::resetForTesting();
-        HrServiceFixture::TearDown();
-    }
-    [[nodiscard]] static QString logText()
-    {
-        QFile file(AppLogger::currentLogFile());
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
+    [[nodiscard]] QString logText() const { return logs.text(); }
     void refuse(const char* table, const char* when)
     {
         db->connection().execute(std::string("CREATE TRIGGER refuse_") + table + " BEFORE " + when + " ON " + table +
                                  " BEGIN SELECT RAISE(ABORT, 'refused'); END");
     }
 
-    QTemporaryDir logDir;
-    test::ScopedEnv localAppData{"LOCALAPPDATA", logDir.path().toUtf8()};
+    test::LogCapture logs;
 };
 
 TEST_F(HrTimePayPrivacy, LogsHoldIdsAndFixedTextsOnly)

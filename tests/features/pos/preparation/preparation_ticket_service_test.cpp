@@ -203,7 +203,7 @@ TEST_F(PreparationTicketTest, DialogWhenThereIsNoUsablePrinter)
     EXPECT_TRUE(dialogJobs_.isEmpty());
 
     // A queue refusing jobs: logged, then the dialog.
-    test::PrintLogCapture log;
+    test::LogCapture log;
     wait(PreparationTicketService::printForPrinter(AppDatabase::getInstance(), 42,
                                                    printer(QStringLiteral("Bar"), queueUrl("orvo_rejecting"))));
     EXPECT_EQ(dialogJobs_, QStringList{QStringLiteral("prep_42_Bar.pdf")});
@@ -238,7 +238,7 @@ TEST_F(PreparationTicketTest, AFailingPrinterDoesNotStopTheNext)
         return std::optional<PdfPrintDialog::Choice>(
             PdfPrintDialog::Choice{{}, calls == 1 ? QStringLiteral("/nonexistent/dir/x.pdf") : dir_.filePath(job)});
     });
-    test::PrintLogCapture log;
+    test::LogCapture log;
     wait(PreparationTicketService::printOnOrderCreated(42));
     EXPECT_EQ(calls, 2);
     EXPECT_TRUE(log.text().contains(QStringLiteral("Preparation print failed for printer First")));
