@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <string_view>
 
 namespace orvo {
@@ -24,29 +25,41 @@ char* writeDigits(unsigned long long value, char* out)
     return out;
 }
 
-// Most stored amounts have few decimals: the fewest decimals k (up to six)
-// whose r / 10^k reads back as `magnitude`. Below 2^50 after scaling,
-// magnitude * 10^k is within a quarter of r, so llround finds r whenever it
-// exists, and no second r of the same length reads back: the text is the
-// shortest one, as to_chars gives. -1 when none is found.
+// r with r / 10^k reading back as `magnitude`, or none. Below 2^50 after
+// scaling, magnitude * 10^k is within a quarter of such an r, so rounding
+// finds it whenever it exists, and no second r of the same length reads
+// back: its text is the shortest one, as to_chars gives.
+std::optional<unsigned long long> fewDecimals(double magnitude, int k)
+{
+    const double scaled = magnitude * kPowersOfTen[k];
+    if (scaled >= 0x1p50) return std::nullopt;
+    const auto r = static_cast<unsigned long long>(scaled + 0.5);
+    if (static_cast<double>(r) / kPowersOfTen[k] != magnitude) return std::nullopt;
+    return r;
+}
+
+// Most stored amounts have few decimals: the fewest k (up to six) for which
+// fewDecimals finds r. A value some k reads back for also reads back for
+// every larger k, so one look at six turns away all the others (a division
+// each is the cost). -1 when none is found.
 int writeFewDecimals(double magnitude, bool negative, char* out)
 {
-    for (int k = 0; k < int(std::size(kPowersOfTen)); ++k) {
-        const double scaled = magnitude * kPowersOfTen[k];
-        if (scaled >= 0x1p50) return -1;
-        const auto r = static_cast<unsigned long long>(std::llround(scaled));
-        if (static_cast<double>(r) / kPowersOfTen[k] != magnitude) continue;
+    constexpr int kMost = int(std::size(kPowersOfTen)) - 1;
+    if (magnitude * kPowersOfTen[kMost] < 0x1p50 && !fewDecimals(magnitude, kMost)) return -1;
+    for (int k = 0; k <= kMost; ++k) {
+        const std::optional<unsigned long long> r = fewDecimals(magnitude, k);
+        if (!r) continue;
         char* o = out;
         if (negative) *o++ = '-';
         unsigned long long unit = 1;
         for (int i = 0; i < k; ++i) unit *= 10;
-        o = writeDigits(r / unit, o);
+        o = writeDigits(*r / unit, o);
         *o++ = '.';
         if (k == 0) {
             *o++ = '0';
         } else {
             char* fraction = o + k;
-            for (unsigned long long rest = r % unit; fraction != o; rest /= 10) *--fraction = char('0' + rest % 10);
+            for (unsigned long long rest = *r % unit; fraction != o; rest /= 10) *--fraction = char('0' + rest % 10);
             o += k;
         }
         return static_cast<int>(o - out);
