@@ -1,10 +1,12 @@
 #include "app/features/table_export/spreadsheet/cell_text.h"
+#include "app/features/table_export/spreadsheet/local_times.h"
 
 #include <gtest/gtest.h>
 
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <algorithm>
 #include <random>
 
 namespace orvo {
@@ -84,6 +86,34 @@ TEST(CellTextTest, BooleansIntegersBytesAndDates)
         EXPECT_EQ(n < 0, year < 1 || year > 9999) << year;
         if (n >= 0) {
             EXPECT_EQ(QString::fromLatin1(buffer, n), expected);
+        }
+    }
+}
+
+// Many times through one LocalTimes give the texts of a QDateTime per time,
+// also across the zone's transitions, in any order, and outside the years
+// it writes itself.
+TEST(LocalTimesTest, TextsMatchOneDateTimePerTime)
+{
+    QList<qint64> times;
+    for (const QDateTime& around : {QDateTime(QDate(2024, 3, 31), QTime(1, 0), Qt::UTC),
+                                    QDateTime(QDate(2024, 10, 27), QTime(1, 0), Qt::UTC),
+                                    QDateTime(QDate(1970, 1, 1), QTime(0, 0), Qt::UTC)}) {
+        for (qint64 step = -8; step <= 8; ++step) times << around.toSecsSinceEpoch() + step * 900 + (step % 3);
+    }
+    times << -62135596800LL - 1 << -1 << 253402300800LL << 1714571112;
+    QList<qint64> reversed(times.rbegin(), times.rend());
+    std::mt19937 random(3);
+    QList<qint64> shuffled = times;
+    std::shuffle(shuffled.begin(), shuffled.end(), random);
+    for (const QTimeZone& zone : {QTimeZone("Europe/Berlin"), QTimeZone("Asia/Beirut"), QTimeZone("America/St_Johns"),
+                                  QTimeZone::utc(), QTimeZone(5 * 3600 + 1800), QTimeZone::systemTimeZone()}) {
+        ASSERT_TRUE(zone.isValid());
+        for (const QList<qint64>& order : {times, reversed, shuffled}) {
+            LocalTimes local(zone);
+            for (qint64 t : order)
+                ASSERT_EQ(local.text(t), CellText::dateTime(QDateTime::fromSecsSinceEpoch(t, zone)))
+                    << zone.id().toStdString() << " " << t;
         }
     }
 }

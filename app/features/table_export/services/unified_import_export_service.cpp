@@ -10,6 +10,7 @@
 #include "app/features/table_export/services/table_sink.h"
 #include "app/features/table_export/spreadsheet/cell_text.h"
 #include "app/features/table_export/spreadsheet/csv_writer.h"
+#include "app/features/table_export/spreadsheet/local_times.h"
 #include "app/services/printing/file_opener.h"
 
 #include <QDateTime>
@@ -100,9 +101,9 @@ const std::vector<TableSpec>& tableSpecs()
     return specs;
 }
 
-// `zone`: the system zone, read once per file; the C library's local time
-// looks at /etc/localtime again for every date.
-QString cell(sql::Statement& st, int i, Kind kind, const QTimeZone& zone)
+// `times`: over the system zone, read once per file; the C library's local
+// time looks at /etc/localtime again for every date.
+QString cell(sql::Statement& st, int i, Kind kind, LocalTimes& times)
 {
     if (st.isNull(i)) return kind == Kind::listText ? QStringLiteral("[]") : QString();
     switch (kind) {
@@ -111,7 +112,7 @@ QString cell(sql::Statement& st, int i, Kind kind, const QTimeZone& zone)
     case Kind::real: return CellText::real(st.columnDouble(i));
     case Kind::integer: return QString::number(st.columnInt64(i));
     case Kind::boolean: return CellText::boolean(st.columnInt64(i) != 0);
-    case Kind::dateTime: return CellText::dateTime(QDateTime::fromSecsSinceEpoch(st.columnInt64(i), zone));
+    case Kind::dateTime: return times.text(st.columnInt64(i));
     case Kind::bytes: return CellText::bytes(st.columnBlob(i));
     }
     return {};
@@ -120,7 +121,7 @@ QString cell(sql::Statement& st, int i, Kind kind, const QTimeZone& zone)
 // A cell into the CSV writer: stored texts straight from the row, pictures
 // encoded into the writer's buffer, numbers and booleans formatted on the
 // stack, dates through `scratch`; no allocation per cell.
-void addCsvCell(CsvWriter& csv, sql::Statement& st, int i, Kind kind, const QTimeZone& zone, QByteArray& scratch)
+void addCsvCell(CsvWriter& csv, sql::Statement& st, int i, Kind kind, LocalTimes& times, QByteArray& scratch)
 {
     if (st.isNull(i)) return csv.addUtf8Cell(kind == Kind::listText ? QByteArrayView("[]") : QByteArrayView());
     switch (kind) {
@@ -138,12 +139,11 @@ void addCsvCell(CsvWriter& csv, sql::Statement& st, int i, Kind kind, const QTim
     case Kind::boolean: return csv.addUtf8Cell(st.columnInt64(i) != 0 ? QByteArrayView("true") : QByteArrayView("false"));
     case Kind::dateTime: {
         char buffer[CellText::kDateTimeBytes];
-        const int n = CellText::writeDateTime(QDateTime::fromSecsSinceEpoch(st.columnInt64(i), zone), buffer);
-        if (n >= 0) return csv.addUtf8Cell(QByteArrayView(buffer, n));
+        if (const int n = times.write(st.columnInt64(i), buffer); n >= 0) return csv.addUtf8Cell(QByteArrayView(buffer, n));
         break;
     }
     }
-    scratch = cell(st, i, kind, zone).toUtf8();
+    scratch = cell(st, i, kind, times).toUtf8();
     csv.addUtf8Cell(scratch);
 }
 
@@ -188,13 +188,13 @@ qsizetype writeTable(sql::Connection& connection, const TableSpec& spec, const Q
     sink.startSheet(QString::fromLatin1(spec.sheet));
     sink.addRow(header);
     const int count = static_cast<int>(spec.columns.size());
-    const QTimeZone zone = QTimeZone::systemTimeZone();
+    LocalTimes times(QTimeZone::systemTimeZone());
     const std::array<int, 5> stock = stockProducts ? stockColumns(spec) : std::array<int, 5>{};
     if (CsvWriter* csv = sink.csv()) {
         QByteArray scratch;
         while (st->step()) {
             csv->beginRow();
-            for (int i = 0; i < count; ++i) addCsvCell(*csv, *st, i, spec.columns[i].kind, zone, scratch);
+            for (int i = 0; i < count; ++i) addCsvCell(*csv, *st, i, spec.columns[i].kind, times, scratch);
             sink.csvRowDone();
             if (stockProducts) keepStockProduct(*st, stock, *stockProducts);
         }
@@ -205,7 +205,7 @@ qsizetype writeTable(sql::Connection& connection, const TableSpec& spec, const Q
     while (st->step()) {
         if (stockProducts) keepStockProduct(*st, stock, *stockProducts);
         row.clear();
-        for (int i = 0; i < count; ++i) row << cell(*st, i, spec.columns[i].kind, zone);
+        for (int i = 0; i < count; ++i) row << cell(*st, i, spec.columns[i].kind, times);
         sink.addRow(row);
     }
     sink.finish();

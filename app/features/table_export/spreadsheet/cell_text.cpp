@@ -111,10 +111,14 @@ QString CellText::boolean(bool value)
 
 int CellText::writeDateTime(const QDateTime& value, char* out)
 {
-    const QDate date = value.date();
+    if (!value.isValid()) return -1;
+    return writeDateTime(value.date(), value.time(), value.timeSpec() == Qt::UTC, out);
+}
+
+int CellText::writeDateTime(QDate date, QTime time, bool utc, char* out)
+{
     const int year = date.year();
-    if (!value.isValid() || year < 1 || year > 9999) return -1;
-    const QTime time = value.time();
+    if (!date.isValid() || !time.isValid() || year < 1 || year > 9999) return -1;
     const auto put = [&out](int number, int width) {
         for (int i = width - 1; i >= 0; --i, number /= 10) out[i] = char('0' + number % 10);
         out += width;
@@ -133,7 +137,7 @@ int CellText::writeDateTime(const QDateTime& value, char* out)
     put(time.second(), 2);
     *out++ = '.';
     put(time.msec(), 3);
-    if (value.timeSpec() == Qt::UTC) *out++ = 'Z';
+    if (utc) *out++ = 'Z';
     return static_cast<int>(out - start);
 }
 

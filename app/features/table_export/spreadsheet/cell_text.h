@@ -25,6 +25,8 @@ public:
     // one of 1 to 9999.
     static constexpr int kDateTimeBytes = 24;
     static int writeDateTime(const QDateTime& value, char* out);
+    // The same from a wall-clock date and time ("Z" when `utc`).
+    static int writeDateTime(QDate date, QTime time, bool utc, char* out);
     // Standard padded Base64; no bytes give an empty cell.
     [[nodiscard]] static QString bytes(const QByteArray& value);
 };
