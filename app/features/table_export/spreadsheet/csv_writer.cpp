@@ -3,17 +3,21 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 
 namespace orvo {
 
 namespace {
 
+constexpr std::array<bool, 256> kQuoted = [] {
+    std::array<bool, 256> quoted{};
+    for (char c : {',', '"', '\r', '\n'}) quoted[static_cast<uchar>(c)] = true;
+    return quoted;
+}();
+
 bool csvNeedsQuotes(QByteArrayView utf8)
 {
-    for (char c : utf8) {
-        if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
-    }
-    return false;
+    return std::any_of(utf8.begin(), utf8.end(), [](char c) { return kQuoted[static_cast<uchar>(c)]; });
 }
 
 bool startsWithGuarded(QByteArrayView utf8)
@@ -35,11 +39,6 @@ void CsvWriter::addRow(const QStringList& cells)
     beginRow();
     for (const QString& cell : cells) addUtf8Cell(cell.toUtf8());
     endRow();
-}
-
-bool CsvWriter::isTextColumn(qsizetype column) const
-{
-    return rows_ > 0 && static_cast<size_t>(column) < textColumns_.size() && textColumns_[column];
 }
 
 char* CsvWriter::extend(qsizetype n)

@@ -11,7 +11,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <utility>
 #include <vector>
 
 namespace orvo {
@@ -20,7 +19,10 @@ class CsvWriter {
 public:
     // `textColumns[c]` says column c holds stored texts; columns past its end
     // are not texts. The header row (row 0) is never guarded.
-    explicit CsvWriter(std::vector<bool> textColumns = {}) : textColumns_(std::move(textColumns)) {}
+    explicit CsvWriter(const std::vector<bool>& textColumns = {})
+        : textColumns_(textColumns.begin(), textColumns.end())
+    {
+    }
 
     void addRow(const QStringList& cells);
     // The same row cell by cell from UTF-8 bytes, with no text copy per cell
@@ -44,12 +46,15 @@ public:
     [[nodiscard]] static QByteArray encode(const QList<QStringList>& rows, const std::vector<bool>& textColumns = {});
 
 private:
-    [[nodiscard]] bool isTextColumn(qsizetype column) const;
+    [[nodiscard]] bool isTextColumn(qsizetype column) const
+    {
+        return rows_ > 0 && static_cast<size_t>(column) < textColumns_.size() && textColumns_[size_t(column)];
+    }
     // Room for `n` more bytes, to be written through the pointer: one size
     // check per cell instead of one out-of-line append per piece.
     [[nodiscard]] char* extend(qsizetype n);
 
-    std::vector<bool> textColumns_;
+    std::vector<char> textColumns_;  // bytes, not bits: read for every cell
     QByteArray out_;  // its first used_ bytes are the text; the rest is room
     qsizetype used_ = 0;
     qsizetype rows_ = 0;
