@@ -4,7 +4,8 @@
 // bare loop over 16 KB blocks. Compare the 1 KB figure also with
 // `openssl speed -evp aes-256-gcm -bytes 1024`. Also the local work of a
 // 50-member group key rotation (agreement, HKDF and wrap per member) against
-// the same steps in bare OpenSSL.
+// the same steps in bare OpenSSL (the whole rotation on the stand-in is in
+// chat_group_rotation_bench).
 #include "backend/client/backend_session.h"
 #include "backend/client/rest_client.h"
 #include "backend/client/supabase_query_service.h"

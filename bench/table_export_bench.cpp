@@ -1,6 +1,7 @@
 // Every table of a business file of 50,000 products (a tenth with a 20 KB
 // picture) and 200,000 invoice lines, exported to CSV files and to workbooks,
-// against plain file writes of the same CSV texts. The workbook baseline
+// against plain file writes of the same CSV texts (bare, and durable as the
+// export's files are). The workbook baseline
 // (libxlsxwriter) lives in table_export_xlsxwriter_bench, since its zip code
 // cannot share a process with QuaZip's; give that program the folder named by
 // ORVO_BENCH_TEXTS after this one has run, and it reads the texts from there.
@@ -16,11 +17,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <optional>
 
 #include <sys/resource.h>
@@ -225,23 +228,29 @@ const QList<QPair<QString, QList<QList<QByteArray>>>>& csvTexts()
     return texts;
 }
 
-// The same texts written bare: cells joined by commas, rows by CRLF.
-void BM_PlainCsvWrites(benchmark::State& state)
+// The same texts written bare: cells joined by commas, rows by CRLF. With
+// `durable`, each file as the export keeps it: under a temporary name,
+// synced, then renamed (QSaveFile), so its wall time holds the same disk
+// writes the export waits for; the aim is measured against the bare one.
+void BM_PlainCsvWrites(benchmark::State& state, bool durable)
 {
     const auto& texts = csvTexts();
     const QString folder = home().filePath("plain");
     QDir().mkpath(folder);
     for (auto _ : state) {
         for (const auto& [name, rows] : texts) {
-            QFile file(folder + '/' + name);
-            if (!file.open(QIODevice::WriteOnly)) state.SkipWithError("cannot write");
+            std::unique_ptr<QFileDevice> file;
+            if (durable) file = std::make_unique<QSaveFile>(folder + '/' + name);
+            else file = std::make_unique<QFile>(folder + '/' + name);
+            if (!file->open(QIODevice::WriteOnly)) state.SkipWithError("cannot write");
             for (qsizetype r = 0; r < rows.size(); ++r) {
-                if (r > 0) file.write("\r\n", 2);
+                if (r > 0) file->write("\r\n", 2);
                 for (qsizetype c = 0; c < rows[r].size(); ++c) {
-                    if (c > 0) file.write(",", 1);
-                    file.write(rows[r][c]);
+                    if (c > 0) file->write(",", 1);
+                    file->write(rows[r][c]);
                 }
             }
+            if (durable && !static_cast<QSaveFile&>(*file).commit()) state.SkipWithError("cannot commit");
         }
     }
     state.counters["peak_rss_mb"] = peakRssMb();
@@ -286,7 +295,8 @@ BENCHMARK_CAPTURE(BM_ExportAllTables, xlsx, FileFormat::excel)->Unit(benchmark::
 BENCHMARK_CAPTURE(BM_ExportAllTablesAsync, csv, FileFormat::csv)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK_CAPTURE(BM_ExportAllTablesAsync, xlsx, FileFormat::excel)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_IdleTickerGap)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_PlainCsvWrites)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_PlainCsvWrites, bare, false)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_PlainCsvWrites, durable, true)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {

@@ -7,65 +7,62 @@
 
 #include <QHash>
 
+#include <algorithm>
+#include <charconv>
+
 #include <vector>
 
 namespace orvo {
 
 namespace {
 
-struct StockProduct {
-    QStringList cells;  // id, name, barcode, QR code, category
-};
-
 struct StockRow {
-    QString warehouseId;
+    QByteArray warehouseId;
     qint64 stock = 0;
     qint64 display = 0;
-    QStringList cells;  // the six stock cells of a warehouse block
+    std::array<QByteArray, 6> cells;  // the six stock cells of a warehouse block, UTF-8
 };
 
 struct Warehouse {
-    QString id;
+    QByteArray id;
     QString name;
 };
 
 struct StockData {
-    std::vector<StockProduct> products;
+    const std::vector<StockProduct>& products;
     std::vector<Warehouse> warehouses;
-    QHash<QString, std::vector<StockRow>> rowsByProduct;  // each in insertion order
+    QHash<QByteArray, std::vector<StockRow>> rowsByProduct;  // each in insertion order
 };
 
-QString optionalText(sql::Statement& st, int i)
+QByteArray optionalInt(sql::Statement& st, int i)
 {
-    return st.isNull(i) ? QString() : st.columnText(i);
+    return st.isNull(i) ? QByteArray() : QByteArray::number(st.columnInt64(i));
 }
 
-QString optionalInt(sql::Statement& st, int i)
+QByteArray dateCell(qint64 seconds)
 {
-    return st.isNull(i) ? QString() : QString::number(st.columnInt64(i));
+    const QDateTime value = QDateTime::fromSecsSinceEpoch(seconds);
+    char buffer[CellText::kDateTimeBytes];
+    const int n = CellText::writeDateTime(value, buffer);
+    return n >= 0 ? QByteArray(buffer, n) : CellText::dateTime(value).toUtf8();
 }
 
-StockData readStock(sql::Connection& connection)
+StockData readStock(sql::Connection& connection, const std::vector<StockProduct>& products)
 {
-    StockData data;
-    auto products = connection.prepare(
-        "SELECT id, name, barcode, qr_code, category_name FROM products WHERE deleted_at IS NULL");
-    while (products->step())
-        data.products.push_back({{products->columnText(0), products->columnText(1), optionalText(*products, 2),
-                                  optionalText(*products, 3), optionalText(*products, 4)}});
+    StockData data{products, {}, {}};
     auto warehouses = connection.prepare("SELECT id, name FROM warehouses WHERE is_active = 1 AND deleted_at IS NULL");
-    while (warehouses->step()) data.warehouses.push_back({warehouses->columnText(0), warehouses->columnText(1)});
+    while (warehouses->step())
+        data.warehouses.push_back({warehouses->columnUtf8(0).toByteArray(), warehouses->columnText(1)});
     auto stock = connection.prepare(
         "SELECT product_id, warehouse_id, stock_quantity, display_stock_quantity, min_stock_level, max_stock_level,"
         " reorder_point, updated_at FROM warehouse_stock WHERE deleted_at IS NULL");
     while (stock->step()) {
-        StockRow row{stock->columnText(1), stock->columnInt64(2), stock->columnInt64(3), {}};
-        row.cells = {QString::number(row.stock), QString::number(row.display), optionalInt(*stock, 4),
+        StockRow row{stock->columnUtf8(1).toByteArray(), stock->columnInt64(2), stock->columnInt64(3), {}};
+        row.cells = {QByteArray::number(row.stock), QByteArray::number(row.display), optionalInt(*stock, 4),
                      optionalInt(*stock, 5), optionalInt(*stock, 6),
-                     stock->isNull(7) ? QString()
-                                      : CellText::dateTime(QDateTime::fromSecsSinceEpoch(stock->columnInt64(7)))};
+                     stock->isNull(7) ? QByteArray() : dateCell(stock->columnInt64(7))};
         // A second row for one product and warehouse takes the first one's place.
-        std::vector<StockRow>& rows = data.rowsByProduct[stock->columnText(0)];
+        std::vector<StockRow>& rows = data.rowsByProduct[stock->columnUtf8(0).toByteArray()];
         auto same = std::find_if(rows.begin(), rows.end(), [&](const StockRow& r) { return r.warehouseId == row.warehouseId; });
         if (same != rows.end()) *same = std::move(row);
         else rows.push_back(std::move(row));
@@ -85,7 +82,8 @@ const std::vector<bool> kTotalsTexts{true, true, true, true, true, false, false,
 void writeWarehouseBlock(TableSink& sink, const StockData& data, const Warehouse& warehouse)
 {
     sink.addRow(kWarehouseHeader);
-    const QStringList none{"0", "0", QString(), QString(), QString(), QString()};
+    static const std::array<QByteArray, 6> none{"0", "0", {}, {}, {}, {}};
+    std::array<QByteArrayView, 11> cells;
     for (const StockProduct& product : data.products) {
         const auto rows = data.rowsByProduct.constFind(product.cells[0]);
         const StockRow* row = nullptr;
@@ -93,34 +91,50 @@ void writeWarehouseBlock(TableSink& sink, const StockData& data, const Warehouse
             for (const StockRow& r : *rows)
                 if (r.warehouseId == warehouse.id) row = &r;
         }
-        sink.addRow(product.cells + (row ? row->cells : none));
+        std::copy(product.cells.begin(), product.cells.end(), cells.begin());
+        const auto& stock = row ? row->cells : none;
+        std::copy(stock.begin(), stock.end(), cells.begin() + 5);
+        sink.addUtf8Row(cells);
     }
 }
 
 void writeTotalsBlock(TableSink& sink, const StockData& data)
 {
-    QHash<QString, QString> activeNames;
-    for (const Warehouse& w : data.warehouses) activeNames.insert(w.id, w.name);
+    QHash<QByteArray, QByteArray> activeNames;
+    for (const Warehouse& w : data.warehouses) activeNames.insert(w.id, w.name.toUtf8());
     sink.addRow(kTotalsHeader);
+    static const std::vector<StockRow> noRows;
+    std::array<QByteArrayView, 8> cells;
+    QByteArray names;
+    char stockText[24];
+    char displayText[24];
     for (const StockProduct& product : data.products) {
         qint64 stock = 0;
         qint64 display = 0;
-        QStringList names;
-        for (const StockRow& row : data.rowsByProduct.value(product.cells[0])) {
+        names.resize(0);
+        const auto rows = data.rowsByProduct.constFind(product.cells[0]);
+        for (const StockRow& row : rows != data.rowsByProduct.cend() ? *rows : noRows) {
             stock += row.stock;
             display += row.display;
-            if (row.display > 0 && activeNames.contains(row.warehouseId)) names << activeNames.value(row.warehouseId);
+            const auto name = row.display > 0 ? activeNames.constFind(row.warehouseId) : activeNames.cend();
+            if (name == activeNames.cend()) continue;
+            if (!names.isEmpty()) names += ", ";
+            names += *name;
         }
-        sink.addRow(product.cells + QStringList{QString::number(stock), QString::number(display), names.join(", ")});
+        std::copy(product.cells.begin(), product.cells.end(), cells.begin());
+        cells[5] = QByteArrayView(stockText, std::to_chars(stockText, stockText + sizeof stockText, stock).ptr);
+        cells[6] = QByteArrayView(displayText, std::to_chars(displayText, displayText + sizeof displayText, display).ptr);
+        cells[7] = names;
+        sink.addUtf8Row(cells);
     }
 }
 
 }  // namespace
 
 StockExportResult StockExport::write(sql::Connection& connection, const QString& runFolder, FileFormat format,
-                                     const QStringList& reservedFiles)
+                                     const QStringList& reservedFiles, const std::vector<StockProduct>& products)
 {
-    const StockData data = readStock(connection);
+    const StockData data = readStock(connection, products);
     const QString totalsSheet = QStringLiteral("Total Products");
     if (format == FileFormat::excel) {
         const QString path = runFolder + QStringLiteral("/products_stock.xlsx");

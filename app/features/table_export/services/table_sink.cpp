@@ -5,11 +5,27 @@
 
 #include <stdexcept>
 
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#endif
+
 namespace orvo {
 
 namespace {
 constexpr qsizetype kCsvFlushBytes = 1 << 20;
+
+// Starts writing the block to disk now, while the next ones are made, so the
+// sync before the rename has little left to wait for. It only starts the
+// writes: the file is still synced whole before it takes its name.
+void startWriteback(int fd, qint64 offset, qint64 length)
+{
+#ifdef Q_OS_LINUX
+    if (fd >= 0 && length > 0) (void)::sync_file_range(fd, offset, length, SYNC_FILE_RANGE_WRITE);
+#else
+    (void)fd, (void)offset, (void)length;
+#endif
 }
+}  // namespace
 
 QString fileExtension(FileFormat format)
 {
@@ -46,6 +62,20 @@ void TableSink::addRow(const QStringList& cells)
     if (csv_->bytes().size() >= kCsvFlushBytes) flushCsv();
 }
 
+void TableSink::addUtf8Row(std::span<const QByteArrayView> cells)
+{
+    if (book_) {
+        QStringList texts;
+        texts.reserve(qsizetype(cells.size()));
+        for (QByteArrayView cell : cells) texts << QString::fromUtf8(cell);
+        book_->addRow(texts);
+        return;
+    }
+    csv_->beginRow();
+    for (QByteArrayView cell : cells) csv_->addUtf8Cell(cell);
+    csvRowDone();
+}
+
 void TableSink::csvRowDone()
 {
     csv_->endRow();
@@ -54,9 +84,11 @@ void TableSink::csvRowDone()
 
 void TableSink::flushCsv()
 {
-    const QByteArray& bytes = csv_->bytes();
-    if (csvFile_->write(bytes) != bytes.size())
+    const QByteArrayView bytes = csv_->bytes();
+    if (csvFile_->write(bytes.data(), bytes.size()) != bytes.size())
         throw std::runtime_error(QStringLiteral("Cannot write %1: %2").arg(path_, csvFile_->errorString()).toStdString());
+    startWriteback(csvFile_->handle(), written_, bytes.size());
+    written_ += bytes.size();
     csv_->clearBytes();
 }
 

@@ -3,12 +3,14 @@
 // dropped before finish() leaves nothing under the real name. Worker thread.
 #pragma once
 
+#include <QByteArrayView>
 #include <QSaveFile>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace orvo {
@@ -31,6 +33,8 @@ public:
 
     void startSheet(const QString& sheetName);  // workbooks only
     void addRow(const QStringList& cells);
+    // A row of UTF-8 cells: no text copy per cell in a CSV file.
+    void addUtf8Row(std::span<const QByteArrayView> cells);
     // A CSV file's writer, for rows written cell by cell from stored bytes
     // (call csvRowDone() after each); null for a workbook.
     [[nodiscard]] CsvWriter* csv() { return csv_.get(); }
@@ -45,6 +49,7 @@ private:
     QString path_;
     std::unique_ptr<QSaveFile> csvFile_;
     std::unique_ptr<CsvWriter> csv_;
+    qint64 written_ = 0;  // bytes of the CSV file handed to the system so far
     std::unique_ptr<XlsxWorkbook> book_;
 };
 

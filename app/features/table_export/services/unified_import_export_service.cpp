@@ -10,6 +10,7 @@
 #include "app/features/table_export/services/table_sink.h"
 #include "app/features/table_export/spreadsheet/cell_text.h"
 #include "app/features/table_export/spreadsheet/csv_writer.h"
+#include "app/features/table_export/spreadsheet/local_times.h"
 #include "app/services/printing/file_opener.h"
 
 #include <QDateTime>
@@ -19,7 +20,10 @@
 #include <QTimeZone>
 #include <QtConcurrent>
 
+#include <algorithm>
+#include <array>
 #include <charconv>
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -97,9 +101,9 @@ const std::vector<TableSpec>& tableSpecs()
     return specs;
 }
 
-// `zone`: the system zone, read once per file; the C library's local time
-// looks at /etc/localtime again for every date.
-QString cell(sql::Statement& st, int i, Kind kind, const QTimeZone& zone)
+// `times`: over the system zone, read once per file; the C library's local
+// time looks at /etc/localtime again for every date.
+QString cell(sql::Statement& st, int i, Kind kind, LocalTimes& times)
 {
     if (st.isNull(i)) return kind == Kind::listText ? QStringLiteral("[]") : QString();
     switch (kind) {
@@ -108,7 +112,7 @@ QString cell(sql::Statement& st, int i, Kind kind, const QTimeZone& zone)
     case Kind::real: return CellText::real(st.columnDouble(i));
     case Kind::integer: return QString::number(st.columnInt64(i));
     case Kind::boolean: return CellText::boolean(st.columnInt64(i) != 0);
-    case Kind::dateTime: return CellText::dateTime(QDateTime::fromSecsSinceEpoch(st.columnInt64(i), zone));
+    case Kind::dateTime: return times.text(st.columnInt64(i));
     case Kind::bytes: return CellText::bytes(st.columnBlob(i));
     }
     return {};
@@ -117,7 +121,7 @@ QString cell(sql::Statement& st, int i, Kind kind, const QTimeZone& zone)
 // A cell into the CSV writer: stored texts straight from the row, pictures
 // encoded into the writer's buffer, numbers and booleans formatted on the
 // stack, dates through `scratch`; no allocation per cell.
-void addCsvCell(CsvWriter& csv, sql::Statement& st, int i, Kind kind, const QTimeZone& zone, QByteArray& scratch)
+void addCsvCell(CsvWriter& csv, sql::Statement& st, int i, Kind kind, LocalTimes& times, QByteArray& scratch)
 {
     if (st.isNull(i)) return csv.addUtf8Cell(kind == Kind::listText ? QByteArrayView("[]") : QByteArrayView());
     switch (kind) {
@@ -133,11 +137,42 @@ void addCsvCell(CsvWriter& csv, sql::Statement& st, int i, Kind kind, const QTim
         return csv.addUtf8Cell(QByteArrayView(buffer, std::to_chars(buffer, buffer + sizeof buffer, st.columnInt64(i)).ptr));
     }
     case Kind::boolean: return csv.addUtf8Cell(st.columnInt64(i) != 0 ? QByteArrayView("true") : QByteArrayView("false"));
-    default: scratch = cell(st, i, kind, zone).toUtf8(); return csv.addUtf8Cell(scratch);
+    case Kind::dateTime: {
+        char buffer[CellText::kDateTimeBytes];
+        if (const int n = times.write(st.columnInt64(i), buffer); n >= 0) return csv.addUtf8Cell(QByteArrayView(buffer, n));
+        break;
     }
+    }
+    scratch = cell(st, i, kind, times).toUtf8();
+    csv.addUtf8Cell(scratch);
 }
 
-qsizetype writeTable(sql::Connection& connection, const TableSpec& spec, const QString& path, FileFormat format)
+// The columns of the products table the stock files repeat, by position in
+// its query: id, name, barcode, QR code, category.
+std::array<int, 5> stockColumns(const TableSpec& spec)
+{
+    std::array<int, 5> at{};
+    const char* names[] = {"id", "name", "barcode", "qr_code", "category_name"};
+    for (size_t n = 0; n < at.size(); ++n) {
+        const auto found = std::find_if(spec.columns.begin(), spec.columns.end(),
+                                        [&](const Column& c) { return std::strcmp(c.expression, names[n]) == 0; });
+        if (found == spec.columns.end()) throw std::logic_error("products export without a stock column");
+        at[n] = int(found - spec.columns.begin());
+    }
+    return at;
+}
+
+// Keeps the stock files' cells of the row `st` stands on.
+void keepStockProduct(sql::Statement& st, const std::array<int, 5>& columns, std::vector<StockProduct>& products)
+{
+    StockProduct& product = products.emplace_back();
+    for (size_t n = 0; n < columns.size(); ++n)
+        if (!st.isNull(columns[n])) product.cells[n] = st.columnUtf8(columns[n]).toByteArray();
+}
+
+// `stockProducts`, when given, receives each row's stock file cells.
+qsizetype writeTable(sql::Connection& connection, const TableSpec& spec, const QString& path, FileFormat format,
+                     std::vector<StockProduct>* stockProducts)
 {
     QStringList header;
     QStringList expressions;
@@ -153,21 +188,24 @@ qsizetype writeTable(sql::Connection& connection, const TableSpec& spec, const Q
     sink.startSheet(QString::fromLatin1(spec.sheet));
     sink.addRow(header);
     const int count = static_cast<int>(spec.columns.size());
-    const QTimeZone zone = QTimeZone::systemTimeZone();
+    LocalTimes times(QTimeZone::systemTimeZone());
+    const std::array<int, 5> stock = stockProducts ? stockColumns(spec) : std::array<int, 5>{};
     if (CsvWriter* csv = sink.csv()) {
         QByteArray scratch;
         while (st->step()) {
             csv->beginRow();
-            for (int i = 0; i < count; ++i) addCsvCell(*csv, *st, i, spec.columns[i].kind, zone, scratch);
+            for (int i = 0; i < count; ++i) addCsvCell(*csv, *st, i, spec.columns[i].kind, times, scratch);
             sink.csvRowDone();
+            if (stockProducts) keepStockProduct(*st, stock, *stockProducts);
         }
         sink.finish();
         return 0;
     }
     QStringList row;
     while (st->step()) {
+        if (stockProducts) keepStockProduct(*st, stock, *stockProducts);
         row.clear();
-        for (int i = 0; i < count; ++i) row << cell(*st, i, spec.columns[i].kind, zone);
+        for (int i = 0; i < count; ++i) row << cell(*st, i, spec.columns[i].kind, times);
         sink.addRow(row);
     }
     sink.finish();
@@ -203,14 +241,17 @@ ExportRun UnifiedImportExportService::exportAllTables(AppDatabase& db, const QSt
     const auto& specs = tableSpecs();
     const int total = static_cast<int>(specs.size()) + 1;
     QStringList tableFiles;
+    std::vector<StockProduct> stockProducts;
     for (const TableSpec& spec : specs) {
         const QString file = QString::fromLatin1(spec.file) + QLatin1Char('.') + fileExtension(format);
-        run.oversizedCells += writeTable(connection, spec, runFolder + QLatin1Char('/') + file, format);
+        const bool products = std::strcmp(spec.file, "products") == 0;
+        run.oversizedCells += writeTable(connection, spec, runFolder + QLatin1Char('/') + file, format,
+                                         products ? &stockProducts : nullptr);
         run.paths << runFolder + QLatin1Char('/') + file;
         tableFiles << file;
         if (progress) progress(static_cast<int>(run.paths.size()), total);
     }
-    const StockExportResult stock = StockExport::write(connection, runFolder, format, tableFiles);
+    const StockExportResult stock = StockExport::write(connection, runFolder, format, tableFiles, stockProducts);
     run.paths << stock.path;
     run.oversizedCells += stock.oversizedCells;
     if (progress) progress(total, total);

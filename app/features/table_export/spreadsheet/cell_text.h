@@ -20,6 +20,13 @@ public:
     [[nodiscard]] static QString boolean(bool value);
     // ISO-8601 with milliseconds, microseconds when given, "Z" only for UTC.
     [[nodiscard]] static QString dateTime(const QDateTime& value, int microseconds = 0);
+    // The same text as dateTime(value) into `out` (kDateTimeBytes at least),
+    // no allocation; -1 (nothing written) when invalid or the year is not
+    // one of 1 to 9999.
+    static constexpr int kDateTimeBytes = 24;
+    static int writeDateTime(const QDateTime& value, char* out);
+    // The same from a wall-clock date and time ("Z" when `utc`).
+    static int writeDateTime(QDate date, QTime time, bool utc, char* out);
     // Standard padded Base64; no bytes give an empty cell.
     [[nodiscard]] static QString bytes(const QByteArray& value);
 };

@@ -1,18 +1,23 @@
 #include "app/features/table_export/spreadsheet/csv_writer.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 
 namespace orvo {
 
 namespace {
 
+constexpr std::array<bool, 256> kQuoted = [] {
+    std::array<bool, 256> quoted{};
+    for (char c : {',', '"', '\r', '\n'}) quoted[static_cast<uchar>(c)] = true;
+    return quoted;
+}();
+
 bool csvNeedsQuotes(QByteArrayView utf8)
 {
-    for (char c : utf8) {
-        if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
-    }
-    return false;
+    return std::any_of(utf8.begin(), utf8.end(), [](char c) { return kQuoted[static_cast<uchar>(c)]; });
 }
 
 bool startsWithGuarded(QByteArrayView utf8)
@@ -36,36 +41,48 @@ void CsvWriter::addRow(const QStringList& cells)
     endRow();
 }
 
-bool CsvWriter::isTextColumn(qsizetype column) const
+char* CsvWriter::extend(qsizetype n)
 {
-    return rows_ > 0 && static_cast<size_t>(column) < textColumns_.size() && textColumns_[column];
+    if (used_ + n > out_.size()) out_.resize(std::max(out_.size() * 2, used_ + n + 4096));
+    char* at = out_.data() + used_;
+    used_ += n;
+    return at;
+}
+
+QByteArray CsvWriter::takeBytes()
+{
+    out_.truncate(used_);
+    used_ = 0;
+    return std::exchange(out_, QByteArray());
 }
 
 void CsvWriter::beginRow()
 {
-    if (rows_ > 0) out_ += "\r\n";
+    if (rows_ > 0) std::memcpy(extend(2), "\r\n", 2);
     cell_ = 0;
 }
 
 void CsvWriter::addUtf8Cell(QByteArrayView utf8)
 {
-    if (cell_ > 0) out_ += ',';
-    const bool guard = isTextColumn(cell_++) && startsWithGuarded(utf8);
+    const qsizetype comma = cell_ > 0 ? 1 : 0;
+    const qsizetype guard = isTextColumn(cell_++) && startsWithGuarded(utf8) ? 1 : 0;
     if (!csvNeedsQuotes(utf8)) {
-        if (guard) out_ += '\'';
-        out_.append(utf8);
+        char* o = extend(comma + guard + utf8.size());
+        if (comma) *o++ = ',';
+        if (guard) *o++ = '\'';
+        if (!utf8.isEmpty()) std::memcpy(o, utf8.data(), size_t(utf8.size()));
         return;
     }
-    out_ += '"';
-    if (guard) out_ += '\'';
-    qsizetype from = 0;
-    for (qsizetype q = utf8.indexOf('"'); q >= 0; q = utf8.indexOf('"', from)) {
-        out_.append(utf8.sliced(from, q + 1 - from));
-        out_ += '"';
-        from = q + 1;
+    const qsizetype quotes = std::count(utf8.begin(), utf8.end(), '"');
+    char* o = extend(comma + guard + 2 + utf8.size() + quotes);
+    if (comma) *o++ = ',';
+    *o++ = '"';
+    if (guard) *o++ = '\'';
+    for (char c : utf8) {
+        *o++ = c;
+        if (c == '"') *o++ = '"';
     }
-    out_.append(utf8.sliced(from));
-    out_ += '"';
+    *o = '"';
 }
 
 namespace {
@@ -86,15 +103,14 @@ constexpr std::array<char, 8192> kBase64DigitPairs = [] {
 
 void CsvWriter::addBase64Cell(QByteArrayView bytes)
 {
-    if (cell_ > 0) out_ += ',';
+    const qsizetype comma = cell_ > 0 ? 1 : 0;
     const bool textColumn = isTextColumn(cell_++);
-    if (bytes.isEmpty()) return;
     // The first digit is the first byte's top six bits; 62 is "+".
-    if (textColumn && (static_cast<uchar>(bytes.front()) >> 2) == 62) out_ += '\'';
+    const qsizetype guard = textColumn && !bytes.isEmpty() && (static_cast<uchar>(bytes.front()) >> 2) == 62 ? 1 : 0;
     const qsizetype n = bytes.size();
-    const qsizetype at = out_.size();
-    out_.resize(at + (n + 2) / 3 * 4);
-    char* o = out_.data() + at;
+    char* o = extend(comma + guard + (n + 2) / 3 * 4);
+    if (comma) *o++ = ',';
+    if (guard) *o++ = '\'';
     const auto* in = reinterpret_cast<const uchar*>(bytes.data());
     qsizetype i = 0;
     for (; i + 3 <= n; i += 3) {
@@ -117,7 +133,7 @@ QByteArray CsvWriter::encode(const QList<QStringList>& rows, const std::vector<b
 {
     CsvWriter writer(textColumns);
     for (const QStringList& row : rows) writer.addRow(row);
-    return writer.bytes();
+    return writer.takeBytes();
 }
 
 }  // namespace orvo

@@ -11,7 +11,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <utility>
 #include <vector>
 
 namespace orvo {
@@ -20,7 +19,10 @@ class CsvWriter {
 public:
     // `textColumns[c]` says column c holds stored texts; columns past its end
     // are not texts. The header row (row 0) is never guarded.
-    explicit CsvWriter(std::vector<bool> textColumns = {}) : textColumns_(std::move(textColumns)) {}
+    explicit CsvWriter(const std::vector<bool>& textColumns = {})
+        : textColumns_(textColumns.begin(), textColumns.end())
+    {
+    }
 
     void addRow(const QStringList& cells);
     // The same row cell by cell from UTF-8 bytes, with no text copy per cell
@@ -33,21 +35,28 @@ public:
     // quotes; in a text column one starting with "+" is guarded as any text.
     void addBase64Cell(QByteArrayView bytes);
     void endRow() { ++rows_; }
-    [[nodiscard]] const QByteArray& bytes() const { return out_; }
+    [[nodiscard]] QByteArrayView bytes() const { return {out_.constData(), used_}; }
     [[nodiscard]] qsizetype rowCount() const { return rows_; }
     // The bytes so far, leaving the writer empty for the next rows.
-    [[nodiscard]] QByteArray takeBytes() { return std::exchange(out_, QByteArray()); }
+    [[nodiscard]] QByteArray takeBytes();
     // Empties the bytes written so far but keeps their memory: a streamed
     // file reuses one buffer instead of growing a new one after each flush.
-    void clearBytes() { out_.resize(0); }
+    void clearBytes() { used_ = 0; }
 
     [[nodiscard]] static QByteArray encode(const QList<QStringList>& rows, const std::vector<bool>& textColumns = {});
 
 private:
-    [[nodiscard]] bool isTextColumn(qsizetype column) const;
+    [[nodiscard]] bool isTextColumn(qsizetype column) const
+    {
+        return rows_ > 0 && static_cast<size_t>(column) < textColumns_.size() && textColumns_[size_t(column)];
+    }
+    // Room for `n` more bytes, to be written through the pointer: one size
+    // check per cell instead of one out-of-line append per piece.
+    [[nodiscard]] char* extend(qsizetype n);
 
-    std::vector<bool> textColumns_;
-    QByteArray out_;
+    std::vector<char> textColumns_;  // bytes, not bits: read for every cell
+    QByteArray out_;  // its first used_ bytes are the text; the rest is room
+    qsizetype used_ = 0;
     qsizetype rows_ = 0;
     qsizetype cell_ = 0;
 };
