@@ -35,7 +35,19 @@ void CalendarPageData::derive(const TaskFilters& filters, const QString& searchT
 void CalendarPageData::deriveSearch(const TaskFilters& filters, const QString& searchText)
 {
     searchResults = searching(searchText) ? calendar_filters::search(allTasks, searchText) : std::vector<Task>{};
-    dayIndex = CalendarDayIndex(orderEvents, visibleTasks(filters, searchText));
+    const std::vector<Task>& tasks = visibleTasks(filters, searchText);
+    indexedTasks = &tasks == &searchResults ? IndexedTasks::searched
+                   : &tasks == &filteredTasks ? IndexedTasks::filtered
+                                              : IndexedTasks::all;
+    dayIndex = CalendarDayIndex(orderEvents, tasks);
+}
+
+std::vector<OrderEvent> CalendarPageData::eventsFor(const QDate& day) const
+{
+    const std::vector<Task>& tasks = indexedTasks == IndexedTasks::searched  ? searchResults
+                                     : indexedTasks == IndexedTasks::filtered ? filteredTasks
+                                                                             : allTasks;
+    return dayIndex.eventsFor(day, orderEvents, tasks);
 }
 
 void CalendarPageData::deriveDueTimes()
