@@ -224,8 +224,11 @@ void CalendarMonthView::paintCell(QPainter& painter, int index) const
                      QString::number(day.day()));
 
     painter.save();
-    painter.setClipRect(entryArea(index));
-    for (const PlacedPill& pill : pillsOf(index)) paintPill(painter, pill, pill.entry.id == hoveredPill_);
+    const QRectF area = entryArea(index);
+    painter.setClipRect(area);
+    // A crowded day scrolls: only the pills in sight are drawn, as laying out their titles is the paint's cost.
+    for (const PlacedPill& pill : pillsOf(index))
+        if (pill.rect.intersects(area)) paintPill(painter, pill, pill.entry.id == hoveredPill_);
     painter.restore();
 }
 
