@@ -27,10 +27,14 @@ public:
         if (!when.isValid()) return std::numeric_limits<qint64>::min();
         if (when.timeSpec() != Qt::LocalTime) return when.toMSecsSinceEpoch();
         const QDate day = when.date();
-        auto found = offsets_.constFind(day);
-        if (found == offsets_.constEnd()) found = offsets_.insert(day, steadyOffset(day));
-        if (!*found) return when.toMSecsSinceEpoch();
-        return (day.toJulianDay() - kEpochDay) * kDayMs + when.time().msecsSinceStartOfDay() - qint64(**found) * 1000;
+        if (day != lastDay_) {  // rows mostly come in time order: the day before is the likely one
+            auto found = offsets_.constFind(day);
+            if (found == offsets_.constEnd()) found = offsets_.insert(day, steadyOffset(day));
+            lastDay_ = day;
+            lastOffset_ = *found;
+        }
+        if (!lastOffset_) return when.toMSecsSinceEpoch();
+        return (day.toJulianDay() - kEpochDay) * kDayMs + when.time().msecsSinceStartOfDay() - qint64(*lastOffset_) * 1000;
     }
 
 private:
@@ -47,6 +51,8 @@ private:
     }
 
     QHash<QDate, std::optional<int>> offsets_;
+    QDate lastDay_;
+    std::optional<int> lastOffset_;
 };
 
 qint64 dueTime(const QDateTime& when)
