@@ -61,7 +61,7 @@ public:
     }
     // Search results while a search is active, else the filtered tasks when a filter is set, else all.
     [[nodiscard]] const std::vector<Task>& visibleTasks() const { return data_.visibleTasks(filters_, searchText_); }
-    [[nodiscard]] std::vector<OrderEvent> eventsForDay(const QDate& day) const { return data_.dayIndex.eventsFor(day); }
+    [[nodiscard]] std::vector<OrderEvent> eventsForDay(const QDate& day) const { return data_.eventsFor(day); }
     [[nodiscard]] int countForDay(const QDate& day) const { return data_.dayIndex.countFor(day); }
     // Open orders and tasks due before `now`.
     [[nodiscard]] std::size_t overdueCount(const QDateTime& now) const { return data_.overdueCount(now); }

@@ -1,7 +1,10 @@
 #include "app/features/calendar/services/calendar_page_data.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace orvo {
 
@@ -12,10 +15,49 @@ bool searching(const QString& text)
     return !text.trimmed().isEmpty();
 }
 
-// An invalid moment sorts first, as it compares below every valid one.
+// When moments fall due (ms since the epoch). Turning a local time into the
+// epoch asks the C library, which checks the zone file each time; within a
+// local day without a clock change one offset holds, so each such day is asked
+// twice and its moments computed. An invalid moment sorts first, as it
+// compares below every valid one.
+class DueClock {
+public:
+    qint64 operator()(const QDateTime& when)
+    {
+        if (!when.isValid()) return std::numeric_limits<qint64>::min();
+        if (when.timeSpec() != Qt::LocalTime) return when.toMSecsSinceEpoch();
+        const QDate day = when.date();
+        if (day != lastDay_) {  // rows mostly come in time order: the day before is the likely one
+            auto found = offsets_.constFind(day);
+            if (found == offsets_.constEnd()) found = offsets_.insert(day, steadyOffset(day));
+            lastDay_ = day;
+            lastOffset_ = *found;
+        }
+        if (!lastOffset_) return when.toMSecsSinceEpoch();
+        return (day.toJulianDay() - kEpochDay) * kDayMs + when.time().msecsSinceStartOfDay() - qint64(*lastOffset_) * 1000;
+    }
+
+private:
+    static constexpr qint64 kEpochDay = 2440588;  // 1 January 1970
+    static constexpr qint64 kDayMs = 86400000;
+
+    // The day's offset from UTC in seconds when it is the same from its first to its last moment.
+    static std::optional<int> steadyOffset(const QDate& day)
+    {
+        const QDateTime first(day, QTime(0, 0));
+        const QDateTime last(day, QTime(23, 59, 59, 999));
+        if (!first.isValid() || !last.isValid() || first.offsetFromUtc() != last.offsetFromUtc()) return std::nullopt;
+        return first.offsetFromUtc();
+    }
+
+    QHash<QDate, std::optional<int>> offsets_;
+    QDate lastDay_;
+    std::optional<int> lastOffset_;
+};
+
 qint64 dueTime(const QDateTime& when)
 {
-    return when.isValid() ? when.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+    return DueClock()(when);
 }
 
 }  // namespace
@@ -35,16 +77,29 @@ void CalendarPageData::derive(const TaskFilters& filters, const QString& searchT
 void CalendarPageData::deriveSearch(const TaskFilters& filters, const QString& searchText)
 {
     searchResults = searching(searchText) ? calendar_filters::search(allTasks, searchText) : std::vector<Task>{};
-    dayIndex = CalendarDayIndex(orderEvents, visibleTasks(filters, searchText));
+    const std::vector<Task>& tasks = visibleTasks(filters, searchText);
+    indexedTasks = &tasks == &searchResults ? IndexedTasks::searched
+                   : &tasks == &filteredTasks ? IndexedTasks::filtered
+                                              : IndexedTasks::all;
+    dayIndex = CalendarDayIndex(orderEvents, tasks);
+}
+
+std::vector<OrderEvent> CalendarPageData::eventsFor(const QDate& day) const
+{
+    const std::vector<Task>& tasks = indexedTasks == IndexedTasks::searched  ? searchResults
+                                     : indexedTasks == IndexedTasks::filtered ? filteredTasks
+                                                                             : allTasks;
+    return dayIndex.eventsFor(day, orderEvents, tasks);
 }
 
 void CalendarPageData::deriveDueTimes()
 {
     openDueTimes.clear();
+    DueClock due;
     for (const OrderEvent& order : orderEvents)
-        if (!order.isCompleted && !order.isCancelled && !order.isPostponed) openDueTimes.push_back(dueTime(order.dateTime));
+        if (!order.isCompleted && !order.isCancelled && !order.isPostponed) openDueTimes.push_back(due(order.dateTime));
     for (const Task& task : allTasks)
-        if (!task.isCompleted && !task.isCancelled) openDueTimes.push_back(dueTime(task.dateTime));
+        if (!task.isCompleted && !task.isCancelled) openDueTimes.push_back(due(task.dateTime));
     std::sort(openDueTimes.begin(), openDueTimes.end());
 }
 

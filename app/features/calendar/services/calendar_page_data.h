@@ -19,7 +19,9 @@ struct CalendarPageData {
     std::vector<Task> allTasks;
     std::vector<Task> filteredTasks;
     std::vector<Task> searchResults;
+    // Over the orders and the tasks named by `indexedTasks`.
     CalendarDayIndex dayIndex;
+    enum class IndexedTasks { all, filtered, searched } indexedTasks = IndexedTasks::all;
     // When each open order or task falls due (ms since the epoch), ascending;
     // an order that was postponed never turns overdue.
     std::vector<qint64> openDueTimes;
@@ -27,6 +29,8 @@ struct CalendarPageData {
     // The search results while `searchText` holds more than blanks, else the
     // filtered tasks when a filter is set, else all.
     [[nodiscard]] const std::vector<Task>& visibleTasks(const TaskFilters& filters, const QString& searchText) const;
+    // The day's orders, then its tasks, from the rows the day index was built over.
+    [[nodiscard]] std::vector<OrderEvent> eventsFor(const QDate& day) const;
     // Rebuilds the filtered tasks, the search results and the day index.
     void derive(const TaskFilters& filters, const QString& searchText);
     // Rebuilds the search results and the day index (the filters are unchanged).

@@ -125,13 +125,27 @@ CalendarDayIndex::CalendarDayIndex(const std::vector<OrderEvent>& orders, const 
     const auto localDay = [](const QDateTime& moment) {
         return moment.timeSpec() == Qt::LocalTime ? moment.date() : moment.toLocalTime().date();
     };
-    for (const OrderEvent& order : orders) days_[localDay(order.dateTime)].push_back(order);
-    for (const Task& task : tasks) days_[localDay(task.dateTime)].push_back(calendar_items::taskItem(task));
+    days_.reserve(512);
+    for (std::size_t i = 0; i < orders.size(); ++i) days_[localDay(orders[i].dateTime)].push_back(quint32(i));
+    for (std::size_t i = 0; i < tasks.size(); ++i) days_[localDay(tasks[i].dateTime)].push_back(quint32(i) | kTaskBit);
 }
 
-std::vector<OrderEvent> CalendarDayIndex::eventsFor(const QDate& day) const
+std::vector<OrderEvent> CalendarDayIndex::eventsFor(const QDate& day, const std::vector<OrderEvent>& orders,
+                                                    const std::vector<Task>& tasks) const
 {
-    return days_.value(day);
+    std::vector<OrderEvent> items;
+    const auto found = days_.constFind(day);
+    if (found == days_.constEnd()) return items;
+    items.reserve(found->size());
+    for (const quint32 at : *found) {
+        const std::size_t i = at & ~kTaskBit;
+        if (!(at & kTaskBit)) {
+            if (i < orders.size()) items.push_back(orders[i]);
+        } else if (i < tasks.size()) {
+            items.push_back(calendar_items::taskItem(tasks[i]));
+        }
+    }
+    return items;
 }
 
 int CalendarDayIndex::countFor(const QDate& day) const

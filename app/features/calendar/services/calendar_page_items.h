@@ -64,18 +64,24 @@ inline constexpr char kAttendancePrefix[] = "ATTENDANCE_";
 
 }  // namespace calendar_items
 
-// The items of each local day: that day's orders in their order, then its tasks.
+// The items of each local day: that day's orders in their order, then its
+// tasks. It holds positions in the rows it was built over, not copies; the
+// items are made when a day is asked for, from those same rows.
 class CalendarDayIndex {
 public:
     CalendarDayIndex() = default;
     CalendarDayIndex(const std::vector<OrderEvent>& orders, const std::vector<Task>& tasks);
 
-    [[nodiscard]] std::vector<OrderEvent> eventsFor(const QDate& day) const;
+    // `orders` and `tasks` must be the rows the index was built over.
+    [[nodiscard]] std::vector<OrderEvent> eventsFor(const QDate& day, const std::vector<OrderEvent>& orders,
+                                                    const std::vector<Task>& tasks) const;
     [[nodiscard]] int countFor(const QDate& day) const;
     [[nodiscard]] bool isEmpty() const { return days_.isEmpty(); }
 
 private:
-    QHash<QDate, std::vector<OrderEvent>> days_;
+    // A task's position has kTaskBit set; an order's is plain.
+    static constexpr quint32 kTaskBit = 0x80000000u;
+    QHash<QDate, std::vector<quint32>> days_;
 };
 
 }  // namespace orvo

@@ -12,6 +12,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 #include <chrono>
 
 namespace orvo {
@@ -145,6 +147,10 @@ std::vector<Task> TaskService::listed(const QString& where, const sql::Args& arg
         QStringLiteral("SELECT %1 FROM tasks WHERE deleted_at IS NULL%2").arg(listColumns(), where));
     statement->bindAll(args);
     std::vector<Task> result;
+    // Sized first: growing a vector of large rows moves them all and touches fresh pages each time.
+    auto count = c.prepare(QStringLiteral("SELECT COUNT(*) FROM tasks WHERE deleted_at IS NULL%1").arg(where));
+    count->bindAll(args);
+    if (count->step()) result.reserve(std::size_t(std::max<qint64>(0, count->columnInt64(0))));
     while (statement->step()) {
         const db::Task row = db::TasksTable::readRow(*statement, 0);
         std::vector<Contact> assigned;

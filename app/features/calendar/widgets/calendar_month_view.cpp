@@ -84,6 +84,7 @@ void CalendarMonthView::setMonth(const QDate& day)
     if (first != month_) scroll_.clear();
     month_ = first;
     days_ = calendar_month::gridDays(month_);
+    cells_.assign(days_.size(), std::nullopt);
     refreshTitle();
     update();
 }
@@ -91,6 +92,7 @@ void CalendarMonthView::setMonth(const QDate& day)
 void CalendarMonthView::setEntries(EntriesOf entries)
 {
     entries_ = std::move(entries);
+    cells_.assign(days_.size(), std::nullopt);
     update();
 }
 
@@ -135,13 +137,17 @@ QRectF CalendarMonthView::entryArea(int index) const
                   std::max(0.0, cell.bottom() - kCellInset - top));
 }
 
-std::vector<OrderEvent> CalendarMonthView::entriesOf(int index) const
+const std::vector<OrderEvent>& CalendarMonthView::entriesOf(int index) const
 {
-    if (!entries_ || index < 0 || index >= int(days_.size())) return {};
-    std::vector<OrderEvent> entries = entries_(days_[std::size_t(index)]);
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const OrderEvent& a, const OrderEvent& b) { return a.dateTime < b.dateTime; });
-    return entries;
+    static const std::vector<OrderEvent> none;
+    if (!entries_ || index < 0 || index >= int(days_.size())) return none;
+    std::optional<std::vector<OrderEvent>>& cell = cells_[std::size_t(index)];
+    if (!cell) {
+        cell = entries_(days_[std::size_t(index)]);
+        std::stable_sort(cell->begin(), cell->end(),
+                         [](const OrderEvent& a, const OrderEvent& b) { return a.dateTime < b.dateTime; });
+    }
+    return *cell;
 }
 
 calendar_month::PillLayout CalendarMonthView::pillLayoutOf(int index) const
@@ -151,7 +157,7 @@ calendar_month::PillLayout CalendarMonthView::pillLayoutOf(int index) const
 
 std::vector<CalendarMonthView::PlacedPill> CalendarMonthView::pillsOf(int index) const
 {
-    const std::vector<OrderEvent> entries = entriesOf(index);
+    const std::vector<OrderEvent>& entries = entriesOf(index);
     const QRectF area = entryArea(index);
     const calendar_month::PillLayout layout = calendar_month::pillLayout(area.height(), int(entries.size()));
     std::vector<PlacedPill> pills;
@@ -208,11 +214,15 @@ void CalendarMonthView::paintCell(QPainter& painter, int index) const
     const bool isToday = day == today_;
     QColor fill = inMonth ? theme.cardColor : theme.colors.surfaceVariant;
     if (index == hoveredCell_) fill = withAlpha(theme.scheme.primary, 0.08);
+    // Fills and hairlines on whole pixels: antialiased, they cost more than the rest of the grid.
+    painter.setRenderHint(QPainter::Antialiasing, false);
     painter.fillRect(cell, fill);
     if (isToday) painter.fillRect(QRectF(cell.left(), cell.top(), cell.width(), 3), theme.colors.info);
-    painter.setPen(QPen(withAlpha(theme.colors.border, 0.3), 1));
-    painter.drawLine(cell.topRight(), cell.bottomRight());
-    painter.drawLine(cell.bottomLeft(), cell.bottomRight());
+    const QColor line = withAlpha(theme.colors.border, 0.3);
+    // Inside the cell, so the next cell's fill leaves them be.
+    painter.fillRect(QRectF(cell.right() - 1, cell.top(), 1, cell.height()), line);
+    painter.fillRect(QRectF(cell.left(), cell.bottom() - 1, cell.width(), 1), line);
+    painter.setRenderHint(QPainter::Antialiasing, true);
 
     QFont font = painter.font();
     font.setPointSizeF(14);
@@ -224,8 +234,19 @@ void CalendarMonthView::paintCell(QPainter& painter, int index) const
                      QString::number(day.day()));
 
     painter.save();
-    painter.setClipRect(entryArea(index));
-    for (const PlacedPill& pill : pillsOf(index)) paintPill(painter, pill, pill.entry.id == hoveredPill_);
+    const QRectF area = entryArea(index);
+    painter.setClipRect(area.toAlignedRect());  // a whole-pixel clip stays a rectangle, not a path
+    // A crowded day scrolls: only the pills in sight are drawn, as laying out their titles is the paint's cost.
+    const std::vector<OrderEvent>& entries = entriesOf(index);
+    const calendar_month::PillLayout layout = calendar_month::pillLayout(area.height(), int(entries.size()));
+    double y = area.top() - scroll_.value(index, 0);
+    for (const OrderEvent& entry : entries) {
+        const QRectF rect(area.left(), y, area.width(), layout.height);
+        y += layout.height + calendar_month::kPillGap;
+        if (rect.bottom() < area.top()) continue;
+        if (rect.top() > area.bottom()) break;
+        paintPill(painter, {rect, entry, layout.factor}, entry.id == hoveredPill_);
+    }
     painter.restore();
 }
 

@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QLabel;
@@ -33,7 +34,8 @@ public:
 
     explicit CalendarMonthView(QWidget* parent = nullptr);
 
-    // Shows the month of `day` (and forgets the cells' scrolling).
+    // Shows the month of `day` (a new month forgets the cells' scrolling) and
+    // reads the cells' entries again when next painted.
     void setMonth(const QDate& day);
     [[nodiscard]] QDate month() const { return month_; }
     // Where the cells read their entries; they are sorted by time for display.
@@ -63,7 +65,8 @@ protected:
 private:
     [[nodiscard]] QRectF gridRect() const;
     [[nodiscard]] QRectF entryArea(int index) const;
-    [[nodiscard]] std::vector<OrderEvent> entriesOf(int index) const;
+    // The cell's entries by time, read once until the month or the source changes.
+    [[nodiscard]] const std::vector<OrderEvent>& entriesOf(int index) const;
     [[nodiscard]] bool arabic() const;
     void paintWeekdays(QPainter& painter, const QRectF& row) const;
     void paintCell(QPainter& painter, int index) const;
@@ -74,6 +77,7 @@ private:
     QDate today_ = QDate::currentDate();
     std::vector<QDate> days_;
     EntriesOf entries_;
+    mutable std::vector<std::optional<std::vector<OrderEvent>>> cells_;
     QHash<int, double> scroll_;
     int hoveredCell_ = -1;
     QString hoveredPill_;

@@ -2,6 +2,7 @@
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
+#include "app/features/calendar/services/calendar_highlight_request.h"
 #include "app/features/calendar/services/calendar_service.h"
 #include "app/features/pos/services/order_completion_service.h"
 #include "app/features/pos/widgets/payment_method_dialog.h"
@@ -94,8 +95,14 @@ void ScheduledOrdersTill::scheduleActive(const QString& drawnNumber, const QDate
     if (!stored) return;
     load();
     if (!page_) return;
+    QPointer<ScheduledOrdersTill> self(this);
     EnhancedSnackBar::showCustom(page_, scheduledTypeColor(type), MaterialIcons::icon(kScheduledSnackIcon, Qt::white),
-                                 scheduledMessage(type, stored->orderNumber, when), {}, {},
+                                 scheduledMessage(type, stored->orderNumber, when),
+                                 tillText("Show in Calendar", "عرض في التقويم"),
+                                 [self, number = stored->orderNumber, when] {
+                                     CalendarHighlightRequest::instance().request(number, when, true);
+                                     if (self) emit self->calendarRequested();
+                                 },
                                  std::chrono::milliseconds(4000));
 }
 

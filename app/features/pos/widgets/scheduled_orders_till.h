@@ -1,7 +1,8 @@
 // The till's side of scheduled orders: the list of pending ones its panel
 // shows, scheduling the active tab for later, and completing (payment method,
 // then confirmation) or cancelling (with a reason) an order from the panel,
-// each reported in the snackbar. A load never overlaps another and keeps the
+// each reported in the snackbar, whose "Show in Calendar" hands the
+// scheduled order to the calendar page. A load never overlaps another and keeps the
 // previous list when it fails.
 // UI thread; owned by the till page, whose file and tabs outlive it.
 #pragma once
@@ -47,6 +48,9 @@ signals:
     void changed();
     // A document was stored: the till reloads its stock and products.
     void documentStored(const ScheduledOrderService::Completed& completed);
+    // "Show in Calendar" on the scheduled snackbar: the highlight is handed
+    // over; the main window shows the calendar page.
+    void calendarRequested();
 
 private:
     void finishCompletion(const OrderEvent& order, const QString& method);

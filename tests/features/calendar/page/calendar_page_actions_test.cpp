@@ -6,9 +6,13 @@
 #include "app/features/calendar/services/calendar_page_controller.h"
 #include "app/features/calendar/services/task_service.h"
 #include "tests/data/data_service/data_service_fixture.h"
+#include "tests/features/nursery/local_zone.h"
 #include "tests/support/temp_preferences.h"
 
 #include <QTest>
+
+#include <algorithm>
+#include <limits>
 
 namespace orvo {
 namespace {
@@ -176,6 +180,38 @@ TEST(CalendarOverdueTest, CountsTheTimeOfDayAndKeepsPostponedTasks)
     EXPECT_EQ(landed.overdueCount(now.addSecs(61)), 6U);  // "later" and task 4 too
     EXPECT_TRUE(CalendarPageActions::overdueItems({}, {}, now).empty());
     EXPECT_TRUE(CalendarPageActions::overdueItems(orders, tasks, nine).empty());
+}
+
+// The bell's due times are computed a day at a time: days with a clock
+// change, skipped midnights and the repeated hour must give the same instants.
+TEST(CalendarOverdueTest, DueTimesHoldAcrossClockChanges)
+{
+    for (const char* zone : test::kCheckedZones) {
+        const test::LocalZone local(zone);
+        std::vector<Task> tasks;
+        for (const QDate& day : {QDate(2025, 3, 8), QDate(2025, 3, 9), QDate(2025, 3, 30), QDate(2025, 10, 25),
+                                 QDate(2025, 10, 26), QDate(2025, 11, 2)})
+            for (int minutes = 0; minutes < 24 * 60; minutes += 37) {
+                Task t;
+                t.id = qint64(tasks.size()) + 1;
+                t.dateTime = QDateTime(day, QTime(0, 0).addSecs(minutes * 60));
+                tasks.push_back(t);
+            }
+        Task utc;
+        utc.dateTime = QDateTime(QDate(2025, 10, 26), QTime(1, 30), Qt::UTC);
+        tasks.push_back(utc);
+        tasks.push_back(Task{});  // no time: sorts first
+        std::vector<qint64> expected;
+        for (const Task& t : tasks)
+            expected.push_back(t.dateTime.isValid() ? t.dateTime.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min());
+        std::sort(expected.begin(), expected.end());
+        CalendarPageData landed{.allTasks = tasks};
+        landed.deriveDueTimes();
+        EXPECT_EQ(landed.openDueTimes, expected) << zone;
+        const QDateTime now = QDateTime(QDate(2025, 10, 26), QTime(2, 30));
+        const auto before = std::count_if(tasks.begin(), tasks.end(), [&](const Task& t) { return t.dateTime < now; });
+        EXPECT_EQ(landed.overdueCount(now), std::size_t(before)) << zone;
+    }
 }
 
 }  // namespace

@@ -153,12 +153,15 @@ TEST(CalendarItems, TaskItemsKeepCompletionOfPostponedCopies)
     OrderEvent order;
     order.id = QStringLiteral("9");
     order.dateTime = at(2025, 3, 7, 12);
-    const CalendarDayIndex index({order}, {t});
-    const auto day = index.eventsFor(QDate(2025, 3, 7));
+    const std::vector<OrderEvent> orders{order};
+    const std::vector<Task> tasks{t};
+    const CalendarDayIndex index(orders, tasks);
+    const auto day = index.eventsFor(QDate(2025, 3, 7), orders, tasks);
     ASSERT_EQ(day.size(), 2U);
     EXPECT_EQ(day[0].id, "9");
     EXPECT_EQ(day[1].id, "TASK_5");
-    EXPECT_TRUE(index.eventsFor(QDate(2025, 3, 8)).empty());
+    EXPECT_EQ(index.countFor(QDate(2025, 3, 7)), 2);
+    EXPECT_TRUE(index.eventsFor(QDate(2025, 3, 8), orders, tasks).empty());
     EXPECT_EQ(calendar_items::dayKey(at(2025, 3, 7, 23, 59)), "2025-03-07");
 }
 

@@ -6,6 +6,7 @@
 #include "app/data/queries/settings_queries.h"
 #include "app/data/queries/stock_queries.h"
 #include "app/data/queries/warehouse_queries.h"
+#include "app/features/calendar/services/calendar_highlight_request.h"
 #include "app/features/calendar/services/calendar_service.h"
 #include "app/features/pos/services/cart_tabs.h"
 #include "app/features/pos/services/cash_session_service.h"
@@ -29,6 +30,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -144,6 +146,28 @@ TEST_F(ScheduledTillTest, AQuickOrderForLaterIsScheduledAndTheTabEmptied)
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM order_events"), 1);
     EXPECT_EQ(snack(), QStringLiteral("Select a customer to schedule this order"));
     EXPECT_FALSE(page->tabs().activeCart().empty());
+}
+
+TEST_F(ScheduledTillTest, ShowInCalendarHandsTheScheduledOrderToTheCalendar)
+{
+    CalendarHighlightRequest& highlights = CalendarHighlightRequest::instance();
+    highlights.clear();
+    QSignalSpy asked(&highlights, &CalendarHighlightRequest::requested);
+    QSignalSpy shown(&page->scheduledOrders(), &ScheduledOrdersTill::calendarRequested);
+    fillTab();
+    page->quickCheckout();
+    ASSERT_NE(EnhancedSnackBar::current(), nullptr);
+    auto* action = EnhancedSnackBar::current()->findChild<QPushButton*>(QStringLiteral("notificationAction"));
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->text(), QStringLiteral("Show in Calendar"));
+    EXPECT_EQ(asked.count(), 0) << "nothing is handed over before the tap";
+    action->click();
+    EXPECT_EQ(asked.count(), 1);
+    EXPECT_EQ(shown.count(), 1);
+    EXPECT_EQ(highlights.current().orderId, QStringLiteral("001"));
+    EXPECT_EQ(highlights.current().date, QDateTime(QDate::currentDate().addDays(1), QTime(18, 30)));
+    EXPECT_TRUE(highlights.current().ordersOnly);
+    highlights.clear();
 }
 
 TEST_F(ScheduledTillTest, TheCheckoutConfirmsAScheduledTabForLater)
