@@ -114,8 +114,8 @@ QWidget* AttendanceEventsPage::buildHeader()
     row->addWidget(title_);
     count_ = new QLabel(header);
     count_->setObjectName(QStringLiteral("eventsCount"));
-    count_->setStyleSheet(QStringLiteral("background:%1;color:%2;border-radius:9px;padding:1px 8px;")
-                              .arg(appColors().infoBackground.name(), appColors().info.name()));
+    count_->setStyleSheet(QStringLiteral("background:%1;color:%2;border-radius:9px;padding:1px 8px;font-weight:600;")
+                              .arg(AppTheme::current().scheme.primary.name(), AppTheme::current().scheme.onPrimary.name()));
     row->addWidget(count_);
     row->addStretch(1);
     search_ = new QLineEdit(header);
@@ -380,6 +380,7 @@ void AttendanceEventsPage::addChip(const QString& text, std::function<void()> on
         QTimer::singleShot(0, this, close);
     });
     chipsRow_->addWidget(chip);
+    chip->show();
 }
 
 QStringList AttendanceEventsPage::chipTexts() const

@@ -70,7 +70,7 @@ int paintPill(QPainter* p, int x, int centreY, const Chip& chip, const QColor& f
     p->setPen(QPen(outline, 0.5));
     p->setBrush(fill);
     p->drawRoundedRect(QRectF(r), 4, 4);
-    if (chip.icon) MaterialIcons::icon(chip.icon, fg, 13).paint(p, QRect(r.left() + 6, centreY - 6, 13, 13));
+    if (chip.icon) p->drawPixmap(QPoint(r.left() + 6, centreY - 6), MaterialIcons::cachedPixmap(chip.icon, fg, 13));
     p->setPen(fg);
     p->drawText(r.adjusted(6 + iconWidth, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft, chip.text);
     return w;
@@ -188,8 +188,8 @@ void EventCardDelegate::paintCard(QPainter* p, const QRect& card, const Attendan
     p->setPen(Qt::NoPen);
     p->setBrush(tint(colour, 0.1));
     p->drawRoundedRect(square, 8, 8);
-    MaterialIcons::icon(archived ? char16_t(0xe149) : char16_t(0xe878), colour, 20)
-        .paint(p, square.adjusted(10, 10, -10, -10));
+    p->drawPixmap(square.topLeft() + QPoint(10, 10),
+                  MaterialIcons::cachedPixmap(archived ? char16_t(0xe149) : char16_t(0xe878), colour, 20));
 
     const int buttonsWidth = 2 * kButton + 6 + 20;
     const int textStart = rtl ? card.left() + buttonsWidth : square.right() + 12;
@@ -235,7 +235,7 @@ void EventCardDelegate::paintCard(QPainter* p, const QRect& card, const Attendan
         p->setPen(tint(buttons[i].colour, 0.3));
         p->setBrush(tint(buttons[i].colour, 0.1));
         p->drawRoundedRect(r, 8, 8);
-        MaterialIcons::icon(buttons[i].icon, buttons[i].colour, 16).paint(p, r.adjusted(10, 10, -10, -10));
+        p->drawPixmap(r.topLeft() + QPoint(10, 10), MaterialIcons::cachedPixmap(buttons[i].icon, buttons[i].colour, 16));
     }
 }
 

@@ -151,7 +151,7 @@ EventQuickPreviewDialog::EventQuickPreviewDialog(AttendanceEvent event, QDateTim
     auto* editButton = new QPushButton(MaterialIcons::icon(0xe3c9, AppTheme::current().scheme.primary, 18),
                                        QStringLiteral("Edit"), this);
     editButton->setObjectName(QStringLiteral("previewEdit"));
-    auto* go = new QPushButton(MaterialIcons::icon(0xe89e, AppTheme::current().scheme.onPrimary, 18),
+    auto* go = new QPushButton(MaterialIcons::icon(0xe89e, AppTheme::current().scheme.primary, 18),
                                QStringLiteral("Go to Event Page"), this);
     go->setObjectName(QStringLiteral("goToEventPage"));
     go->setDefault(true);
@@ -357,11 +357,10 @@ QWidget* EventQuickPreviewDialog::buildRow(const AttendanceSubject& subject)
 
 void EventQuickPreviewDialog::render()
 {
-    QStringList info{QStringLiteral("\u23F0 ") + timeRange(event_, date_.date())};
-    if (event_.location && event_.location->name && !event_.location->name->isEmpty())
-        info << QStringLiteral("\u2302 ") + *event_.location->name;
+    QStringList info{timeRange(event_, date_.date())};
+    if (event_.location && event_.location->name && !event_.location->name->isEmpty()) info << *event_.location->name;
     if (event_.capacity) info << QStringLiteral("%1/%2").arg(subjects_.size()).arg(*event_.capacity);
-    info_->setText(info.join(QStringLiteral("    ")));
+    info_->setText(info.join(QStringLiteral("  \u2022  ")));
     if (loading_) return body_->setCurrentIndex(0);
     if (subjects_.empty()) return body_->setCurrentIndex(1);
     while (QLayoutItem* item = rows_->takeAt(0)) {

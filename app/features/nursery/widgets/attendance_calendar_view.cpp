@@ -243,10 +243,24 @@ void AttendanceCalendarView::showEvent(QShowEvent* event)
 
 void AttendanceCalendarView::scrollContentsBy(int, int) { viewport()->update(); }
 
+double AttendanceCalendarView::scrollX() const
+{
+    // Right to left, the scroll bar's 0 shows the grid's right edge.
+    const QScrollBar* bar = horizontalScrollBar();
+    return rtl() ? bar->maximum() - bar->value() : bar->value();
+}
+
+double AttendanceCalendarView::gridWidth() const { return 7 * dayWidth_ + WeekCalendarLayout::kTimeColumn; }
+
+QRectF AttendanceCalendarView::shown(const QRectF& r) const
+{
+    return rtl() ? QRectF(gridWidth() - r.right(), r.top(), r.width(), r.height()) : r;
+}
+
 QPointF AttendanceCalendarView::toGrid(const QPoint& pos) const
 {
-    return {double(pos.x() + horizontalScrollBar()->value()),
-            double(pos.y() - WeekCalendarLayout::kDaysHeader + verticalScrollBar()->value())};
+    const double x = pos.x() + scrollX();
+    return {rtl() ? gridWidth() - x : x, double(pos.y() - WeekCalendarLayout::kDaysHeader + verticalScrollBar()->value())};
 }
 
 const CalendarBlock* AttendanceCalendarView::blockAt(const QPointF& point) const
@@ -319,7 +333,7 @@ void AttendanceCalendarView::paintEvent(QPaintEvent*)
     QPainter p(viewport());
     p.setRenderHint(QPainter::Antialiasing);
     p.fillRect(viewport()->rect(), AppTheme::current().scheme.surface);
-    const double h = horizontalScrollBar()->value();
+    const double h = scrollX();
     const double v = verticalScrollBar()->value();
     p.save();
     p.setClipRect(QRectF(0, WeekCalendarLayout::kDaysHeader, viewport()->width(), viewport()->height()));
@@ -329,8 +343,8 @@ void AttendanceCalendarView::paintEvent(QPaintEvent*)
         const double left = todayIndex() * dayWidth_ + WeekCalendarLayout::kTimeColumn;
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0xE5, 0x39, 0x35));
-        p.drawEllipse(QPointF(left + 4, *line), 4, 4);
-        p.drawRect(QRectF(left + 8, *line - 1, dayWidth_ - 8, 2));
+        p.drawEllipse(shown(QRectF(left, *line - 4, 8, 8)));
+        p.drawRect(shown(QRectF(left + 8, *line - 1, dayWidth_ - 8, 2)));
     }
     for (const CalendarBlock& block : layout_.blocks) paintBlock(p, block);
     for (const CalendarOverflow& bar : layout_.overflows) paintOverflow(p, bar);
@@ -347,7 +361,7 @@ void AttendanceCalendarView::paintDaysHeader(QPainter& p) const
     const QLocale locale(contactScreensAreArabic() ? QLocale::Arabic : QLocale::English);
     const int today = isCurrentWeek() ? todayIndex() : -1;
     for (int d = 0; d < 7; ++d) {
-        const QRectF cell(d * dayWidth_ + WeekCalendarLayout::kTimeColumn, 0, dayWidth_, header);
+        const QRectF cell = shown(QRectF(d * dayWidth_ + WeekCalendarLayout::kTimeColumn, 0, dayWidth_, header));
         const QDate date = weekStart_.addDays(d);
         if (d == today) p.fillRect(cell, tint(scheme.primary, 0.1));
         QFont f = p.font();
@@ -379,11 +393,11 @@ void AttendanceCalendarView::paintRows(QPainter& p) const
     const double slotHeight = WeekCalendarLayout::kSlotHeight;
     const double left = WeekCalendarLayout::kTimeColumn;
     const int today = isCurrentWeek() ? todayIndex() : -1;
-    if (today >= 0) p.fillRect(QRectF(left + today * dayWidth_, 0, dayWidth_, starts.size() * slotHeight), tint(scheme.primary, 0.03));
+    if (today >= 0) p.fillRect(shown(QRectF(left + today * dayWidth_, 0, dayWidth_, starts.size() * slotHeight)), tint(scheme.primary, 0.03));
     if (hover_ && hover_->x() >= left && hover_->y() >= 0 && hover_->y() < starts.size() * slotHeight) {
         const int d = int((hover_->x() - left) / dayWidth_);
         const int r = int(hover_->y() / slotHeight);
-        if (d < 7) p.fillRect(QRectF(left + d * dayWidth_, r * slotHeight, dayWidth_, slotHeight), tint(scheme.primary, 0.08));
+        if (d < 7) p.fillRect(shown(QRectF(left + d * dayWidth_, r * slotHeight, dayWidth_, slotHeight)), tint(scheme.primary, 0.08));
     }
     QFont f = p.font();
     f.setPointSize(8);
@@ -392,16 +406,17 @@ void AttendanceCalendarView::paintRows(QPainter& p) const
     for (std::size_t r = 0; r < starts.size(); ++r) {
         const double y = r * slotHeight;
         p.setPen(appColors().textSecondary);
-        p.drawText(QRectF(0, y + 2, left - 8, 16), Qt::AlignRight | Qt::AlignTop | Qt::AlignAbsolute,
+        p.drawText(shown(QRectF(0, y + 2, left - 8, 16)), Qt::AlignTrailing | Qt::AlignTop,
                    starts[r].toString(QStringLiteral("HH:mm")));
         if (r > 0) {
             p.setPen(QPen(tint(divider, 0.5), 0.5));
-            p.drawLine(QPointF(left, y), QPointF(left + 7 * dayWidth_, y));
+            const QRectF line = shown(QRectF(left, y, 7 * dayWidth_, 0));
+            p.drawLine(line.topLeft(), line.topRight());
         }
     }
     p.setPen(QPen(divider, 1));
     for (int d = 0; d < 7; ++d) {
-        const double x = left + d * dayWidth_;
+        const double x = rtl() ? gridWidth() - left - d * dayWidth_ : left + d * dayWidth_;
         p.drawLine(QPointF(x, 0), QPointF(x, starts.size() * slotHeight));
     }
 }
@@ -409,7 +424,7 @@ void AttendanceCalendarView::paintRows(QPainter& p) const
 void AttendanceCalendarView::paintBlock(QPainter& p, const CalendarBlock& block) const
 {
     const AttendanceEvent& e = events_[std::size_t(block.event)];
-    const QRectF& r = block.rect;
+    const QRectF r = shown(block.rect);
     const QColor colour = e.deletedAt ? appColors().warning : EventColors::forEvent(e);
     const bool hovered = hover_ && r.contains(*hover_);
     p.setPen(Qt::NoPen);
@@ -432,14 +447,19 @@ void AttendanceCalendarView::paintBlock(QPainter& p, const CalendarBlock& block)
     const QFontMetrics metrics(f);
     const int lines = r.height() > 50 ? 2 : 1;
     const QRectF nameRect(inner.left(), inner.top(), inner.width(), metrics.height() * lines);
-    const QString name = lines == 1 ? metrics.elidedText(e.name, Qt::ElideRight, int(inner.width())) : e.name;
-    p.drawText(nameRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, name);
+    // Wrapping lays the text out anew each frame: only for names that need a second line.
+    if (lines == 2 && metrics.horizontalAdvance(e.name) > inner.width())
+        p.drawText(nameRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, e.name);
+    else
+        p.drawText(nameRect, Qt::AlignLeft | Qt::AlignTop, metrics.elidedText(e.name, Qt::ElideRight, int(inner.width())));
     if (r.height() >= 40 && !time.isEmpty()) {
         f.setPixelSize(10);
         f.setWeight(QFont::Normal);
         p.setFont(f);
         p.setPen(tint(Qt::white, 0.9));
-        p.drawText(QRectF(inner.left(), nameRect.bottom() + 1, inner.width(), 14), Qt::AlignLeft, time);
+        // Left to right in either language, cut to the lane.
+        p.drawText(QRectF(inner.left(), nameRect.bottom() + 1, inner.width(), 14), Qt::AlignLeft | Qt::AlignAbsolute,
+                   QStringLiteral("\u200E") + QFontMetrics(f).elidedText(time, Qt::ElideRight, int(inner.width())));
     }
     // A tall block keeps its name in sight at the top of the visible grid.
     const double scroll = verticalScrollBar()->value();
@@ -462,13 +482,14 @@ void AttendanceCalendarView::paintBlock(QPainter& p, const CalendarBlock& block)
 
 void AttendanceCalendarView::paintOverflow(QPainter& p, const CalendarOverflow& bar) const
 {
-    const QRectF& r = bar.rect;
+    const QRectF r = shown(bar.rect);
     p.setPen(QPen(appColors().border, 1));
     p.setBrush(appColors().surfaceVariant);
     p.drawRoundedRect(r, 12, 12);
     const QColor fg = appColors().textSecondary;
-    MaterialIcons::icon(0xe5cb, fg, 16).paint(&p, QRectF(r.left() + 4, r.top() + 4, 16, 16).toRect());
-    MaterialIcons::icon(0xe5cc, fg, 16).paint(&p, QRectF(r.right() - 20, r.top() + 4, 16, 16).toRect());
+    // Right to left the bar is mirrored, so the arrow at the left still moves forward.
+    p.drawPixmap(QPointF(r.left() + 4, r.top() + 4), MaterialIcons::cachedPixmap(0xe5cb, fg, 16));
+    p.drawPixmap(QPointF(r.right() - 20, r.top() + 4), MaterialIcons::cachedPixmap(0xe5cc, fg, 16));
     QFont f = p.font();
     f.setPixelSize(11);
     f.setWeight(QFont::DemiBold);

@@ -89,6 +89,11 @@ private:
     void paintBlock(QPainter& p, const CalendarBlock& block) const;
     void paintOverflow(QPainter& p, const CalendarOverflow& bar) const;
     [[nodiscard]] QPointF toGrid(const QPoint& viewportPos) const;
+    // Right to left the grid is mirrored: Monday and the hours at the right.
+    [[nodiscard]] bool rtl() const { return layoutDirection() == Qt::RightToLeft; }
+    [[nodiscard]] double scrollX() const;
+    [[nodiscard]] double gridWidth() const;
+    [[nodiscard]] QRectF shown(const QRectF& logical) const;
     [[nodiscard]] int todayIndex() const;
     [[nodiscard]] const CalendarBlock* blockAt(const QPointF& gridPoint) const;
 

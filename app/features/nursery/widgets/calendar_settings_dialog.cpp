@@ -108,8 +108,9 @@ CalendarSettingsDialog::CalendarSettingsDialog(const CalendarSettings& settings,
     column->addLayout(hours);
     preview_ = new QLabel(this);
     preview_->setObjectName(QStringLiteral("slotPreview"));
-    preview_->setStyleSheet(QStringLiteral("background:%1;color:%2;padding:8px;border-radius:6px;")
-                                .arg(appColors().infoBackground.name(), appColors().info.name()));
+    const QColor info = appColors().info;
+    preview_->setStyleSheet(QStringLiteral("background:rgba(%1,%2,%3,30);color:%4;padding:8px;border-radius:6px;")
+                                .arg(info.red()).arg(info.green()).arg(info.blue()).arg(info.darker(160).name()));
     column->addWidget(preview_);
 
     auto* footer = new QHBoxLayout;

@@ -102,7 +102,7 @@ QString WeekCalendarLayout::weekTitle(QDate monday)
     const QLocale locale(contactScreensAreArabic() ? QLocale::Arabic : QLocale::English);
     const QDate sunday = monday.addDays(6);
     return locale.toString(monday, QStringLiteral("MMM d")) + QStringLiteral(" - ") +
-           locale.toString(sunday, QStringLiteral("MMM d")) + QStringLiteral(", ") + QString::number(sunday.year());
+           locale.toString(sunday, QStringLiteral("MMM d")) + QStringLiteral(", ") + locale.toString(sunday, QStringLiteral("yyyy"));
 }
 
 std::vector<std::vector<int>> WeekCalendarLayout::eventsByDay(const std::vector<AttendanceEvent>& events, QDate monday)
