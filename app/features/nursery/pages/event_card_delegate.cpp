@@ -70,9 +70,15 @@ int paintPill(QPainter* p, int x, int centreY, const Chip& chip, const QColor& f
     p->setPen(QPen(outline, 0.5));
     p->setBrush(fill);
     p->drawRoundedRect(QRectF(r), 4, 4);
-    if (chip.icon) p->drawPixmap(QPoint(r.left() + 6, centreY - 6), MaterialIcons::cachedPixmap(chip.icon, fg, 13));
+    // The icon leads in either direction; times read left to right.
+    if (chip.icon)
+        p->drawPixmap(QPoint(rtl ? r.right() - 6 - 13 : r.left() + 6, centreY - 6), MaterialIcons::cachedPixmap(chip.icon, fg, 13));
     p->setPen(fg);
-    p->drawText(r.adjusted(6 + iconWidth, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft, chip.text);
+    const Qt::LayoutDirection direction = p->layoutDirection();
+    p->setLayoutDirection(Qt::LeftToRight);
+    p->drawText(rtl ? r.adjusted(6, 0, -6 - iconWidth, 0) : r.adjusted(6 + iconWidth, 0, -6, 0),
+                Qt::AlignVCenter | Qt::AlignHCenter, chip.text);
+    p->setLayoutDirection(direction);
     return w;
 }
 

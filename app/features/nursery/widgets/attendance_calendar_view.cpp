@@ -457,9 +457,13 @@ void AttendanceCalendarView::paintBlock(QPainter& p, const CalendarBlock& block)
         f.setWeight(QFont::Normal);
         p.setFont(f);
         p.setPen(tint(Qt::white, 0.9));
-        // Left to right in either language, cut to the lane.
-        p.drawText(QRectF(inner.left(), nameRect.bottom() + 1, inner.width(), 14), Qt::AlignLeft | Qt::AlignAbsolute,
-                   QStringLiteral("\u200E") + QFontMetrics(f).elidedText(time, Qt::ElideRight, int(inner.width())));
+        // Left to right in either language, cut to the lane at its end.
+        p.save();
+        p.setLayoutDirection(Qt::LeftToRight);
+        p.drawText(QRectF(inner.left(), nameRect.bottom() + 1, inner.width(), 14),
+                   Qt::AlignAbsolute | (rtl() ? Qt::AlignRight : Qt::AlignLeft),
+                   QFontMetrics(f).elidedText(time, Qt::ElideRight, int(inner.width())));
+        p.restore();
     }
     // A tall block keeps its name in sight at the top of the visible grid.
     const double scroll = verticalScrollBar()->value();
