@@ -378,8 +378,11 @@ void EventQuickPreviewDialog::render()
             divider->setFrameShape(QFrame::HLine);
             divider->setStyleSheet(QStringLiteral("color:%1;").arg(appColors().divider.name()));
             rows_->addWidget(divider);
+            divider->show();
         }
-        rows_->addWidget(buildRow(subjects_[i]));
+        QWidget* row = buildRow(subjects_[i]);
+        rows_->addWidget(row);
+        row->show();
     }
     rows_->addStretch(1);
     body_->setCurrentIndex(2);

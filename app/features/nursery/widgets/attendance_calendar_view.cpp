@@ -17,6 +17,8 @@
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStaticText>
+#include <QTextOption>
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
@@ -421,49 +423,83 @@ void AttendanceCalendarView::paintRows(QPainter& p) const
     }
 }
 
+const QStaticText& AttendanceCalendarView::label(const QString& text, const QFont& font, double width, bool wrap) const
+{
+    const QString key = QStringLiteral("%1/%2/%3/%4/").arg(font.pixelSize()).arg(font.weight()).arg(int(width)).arg(wrap) + text;
+    auto it = labels_.find(key);
+    if (it != labels_.end()) return *it;
+    if (labels_.size() > 4000) labels_.clear();
+    // Times read left to right in either language.
+    QStaticText t(wrap ? text : QFontMetrics(font).elidedText(text, Qt::ElideRight, int(width)));
+    t.setTextFormat(Qt::PlainText);
+    QTextOption option;
+    option.setTextDirection(rtl() && !text.isEmpty() && !text.front().isDigit() ? Qt::RightToLeft : Qt::LeftToRight);
+    option.setWrapMode(wrap ? QTextOption::WordWrap : QTextOption::NoWrap);
+    t.setTextOption(option);
+    if (wrap) t.setTextWidth(width);
+    t.prepare(QTransform(), font);
+    return *labels_.insert(key, t);
+}
+
+const QPixmap& AttendanceCalendarView::blockFill(const QSizeF& size, const QColor& colour) const
+{
+    // An antialiased rounded fill costs far more than a blit, and blocks repeat their sizes.
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (size * ratio).toSize();
+    const QString key = QStringLiteral("%1x%2/%3").arg(pixels.width()).arg(pixels.height()).arg(colour.rgba());
+    auto it = fills_.find(key);
+    if (it != fills_.end()) return *it;
+    if (fills_.size() > 1000) fills_.clear();
+    QPixmap fill(pixels.expandedTo(QSize(1, 1)));
+    fill.setDevicePixelRatio(ratio);
+    fill.fill(Qt::transparent);
+    QPainter q(&fill);
+    q.setRenderHint(QPainter::Antialiasing);
+    q.setPen(Qt::NoPen);
+    q.setBrush(colour);
+    q.drawRoundedRect(QRectF(QPointF(0, 0), size), 6, 6);
+    return *fills_.insert(key, fill);
+}
+
 void AttendanceCalendarView::paintBlock(QPainter& p, const CalendarBlock& block) const
 {
     const AttendanceEvent& e = events_[std::size_t(block.event)];
     const QRectF r = shown(block.rect);
     const QColor colour = e.deletedAt ? appColors().warning : EventColors::forEvent(e);
     const bool hovered = hover_ && r.contains(*hover_);
-    p.setPen(Qt::NoPen);
-    p.setBrush(tint(colour, hovered ? 0.95 : 0.85));
-    p.drawRoundedRect(r, 6, 6);
+    p.drawPixmap(r.topLeft(), blockFill(r.size(), tint(colour, hovered ? 0.95 : 0.85)));
     const bool timed = e.timeConstraint && !e.timeConstraint->isOpenTime;
     const QString time = timed ? WeekCalendarLayout::eventTime(e) : QString();
     QFont f = p.font();
     f.setWeight(QFont::DemiBold);
     p.setPen(Qt::white);
     const QRectF inner = r.adjusted(4, 2, -4, -2);
+    // Texts laid out once and kept: shaping them each frame is most of a paint.
+    const auto place = [&](const QStaticText& t, double top) {
+        const double x = rtl() ? inner.right() - t.size().width() : inner.left();
+        p.drawStaticText(QPointF(x, top), t);
+    };
     if (r.height() < 24) {
         f.setPixelSize(10);
         p.setFont(f);
-        p.drawText(inner, Qt::AlignCenter, QFontMetrics(f).elidedText(e.name, Qt::ElideRight, int(inner.width())));
+        const QStaticText& t = label(e.name, f, inner.width(), false);
+        p.drawStaticText(QPointF(inner.center().x() - t.size().width() / 2, inner.center().y() - t.size().height() / 2), t);
         return;
     }
     f.setPixelSize(11);
     p.setFont(f);
     const QFontMetrics metrics(f);
-    const int lines = r.height() > 50 ? 2 : 1;
-    const QRectF nameRect(inner.left(), inner.top(), inner.width(), metrics.height() * lines);
-    // Wrapping lays the text out anew each frame: only for names that need a second line.
-    if (lines == 2 && metrics.horizontalAdvance(e.name) > inner.width())
-        p.drawText(nameRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, e.name);
-    else
-        p.drawText(nameRect, Qt::AlignLeft | Qt::AlignTop, metrics.elidedText(e.name, Qt::ElideRight, int(inner.width())));
+    const bool wrap = r.height() > 50 && metrics.horizontalAdvance(e.name) > inner.width();
+    const QStaticText* name = &label(e.name, f, inner.width(), wrap);
+    if (wrap && name->size().height() > 2 * metrics.height() + 1) name = &label(e.name, f, inner.width(), false);
+    place(*name, inner.top());
+    const double nameBottom = inner.top() + std::max(double(metrics.height()), name->size().height());
     if (r.height() >= 40 && !time.isEmpty()) {
         f.setPixelSize(10);
         f.setWeight(QFont::Normal);
         p.setFont(f);
         p.setPen(tint(Qt::white, 0.9));
-        // Left to right in either language, cut to the lane at its end.
-        p.save();
-        p.setLayoutDirection(Qt::LeftToRight);
-        p.drawText(QRectF(inner.left(), nameRect.bottom() + 1, inner.width(), 14),
-                   Qt::AlignAbsolute | (rtl() ? Qt::AlignRight : Qt::AlignLeft),
-                   QFontMetrics(f).elidedText(time, Qt::ElideRight, int(inner.width())));
-        p.restore();
+        place(label(time, f, inner.width(), false), nameBottom + 1);
     }
     // A tall block keeps its name in sight at the top of the visible grid.
     const double scroll = verticalScrollBar()->value();

@@ -13,6 +13,8 @@
 #include <QAbstractScrollArea>
 #include <QDateTime>
 #include <QHash>
+#include <QPixmap>
+#include <QStaticText>
 
 #include <functional>
 #include <optional>
@@ -96,6 +98,8 @@ private:
     [[nodiscard]] QRectF shown(const QRectF& logical) const;
     [[nodiscard]] int todayIndex() const;
     [[nodiscard]] const CalendarBlock* blockAt(const QPointF& gridPoint) const;
+    [[nodiscard]] const QPixmap& blockFill(const QSizeF& size, const QColor& colour) const;
+    [[nodiscard]] const QStaticText& label(const QString& text, const QFont& font, double width, bool wrap) const;
 
     Options options_;
     std::vector<AttendanceEvent> events_;
@@ -105,6 +109,8 @@ private:
     WeekLayout layout_;
     double dayWidth_ = WeekCalendarLayout::kMinDayWidth;
     std::optional<QPointF> hover_;
+    mutable QHash<QString, QStaticText> labels_;
+    mutable QHash<QString, QPixmap> fills_;
     bool scrolledOnce_ = false;
     QWidget* navigation_ = nullptr;
     QPushButton* title_ = nullptr;
