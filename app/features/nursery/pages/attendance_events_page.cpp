@@ -57,8 +57,6 @@ QToolButton* iconButton(QWidget* parent, char16_t icon, const QString& tip, cons
     return b;
 }
 
-QString quoted(const QString& name) { return QLatin1Char('"') + name + QLatin1Char('"'); }
-
 }  // namespace
 
 AttendanceEventsPage::AttendanceEventsPage(AttendanceEventsPageOptions options, QWidget* parent)

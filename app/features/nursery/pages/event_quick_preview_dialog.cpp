@@ -79,6 +79,37 @@ EventQuickPreviewDialog::EventQuickPreviewDialog(AttendanceEvent event, QDateTim
     resize(440, 520);
     const QColor colour = headerColour(event_);
     auto* column = new QVBoxLayout(this);
+    column->addWidget(buildHeader(colour));
+    if (!occurs_) {
+        auto* banner = new QLabel(QStringLiteral("This date is not a scheduled occurrence for this event"), this);
+        banner->setObjectName(QStringLiteral("invalidDateBanner"));
+        banner->setWordWrap(true);
+        banner->setStyleSheet(QStringLiteral("background:%1;color:%2;padding:6px;border-radius:6px;")
+                                  .arg(appColors().warningBackground.name(), appColors().warningDark.name()));
+        column->addWidget(banner);
+    }
+
+    column->addWidget(buildBody(), 1);
+
+    auto* footer = new QHBoxLayout;
+    auto* editButton = new QPushButton(MaterialIcons::icon(0xe3c9, AppTheme::current().scheme.primary, 18),
+                                       QStringLiteral("Edit"), this);
+    editButton->setObjectName(QStringLiteral("previewEdit"));
+    auto* go = new QPushButton(MaterialIcons::icon(0xe89e, AppTheme::current().scheme.primary, 18),
+                               QStringLiteral("Go to Event Page"), this);
+    go->setObjectName(QStringLiteral("goToEventPage"));
+    go->setDefault(true);
+    connect(editButton, &QPushButton::clicked, this, &EventQuickPreviewDialog::edit);
+    connect(go, &QPushButton::clicked, this, &EventQuickPreviewDialog::goToEventPage);
+    footer->addWidget(editButton);
+    footer->addWidget(go, 1);
+    column->addLayout(footer);
+    render();
+    load();
+}
+
+QWidget* EventQuickPreviewDialog::buildHeader(const QColor& colour)
+{
     auto* header = new QWidget(this);
     header->setObjectName(QStringLiteral("previewHeader"));
     header->setStyleSheet(QStringLiteral("#previewHeader{background:rgba(%1,%2,%3,30);border-radius:8px;}")
@@ -109,16 +140,11 @@ EventQuickPreviewDialog::EventQuickPreviewDialog(AttendanceEvent event, QDateTim
     info_->setObjectName(QStringLiteral("previewInfo"));
     info_->setWordWrap(true);
     headerColumn->addWidget(info_);
-    column->addWidget(header);
-    if (!occurs_) {
-        auto* banner = new QLabel(QStringLiteral("This date is not a scheduled occurrence for this event"), this);
-        banner->setObjectName(QStringLiteral("invalidDateBanner"));
-        banner->setWordWrap(true);
-        banner->setStyleSheet(QStringLiteral("background:%1;color:%2;padding:6px;border-radius:6px;")
-                                  .arg(appColors().warningBackground.name(), appColors().warningDark.name()));
-        column->addWidget(banner);
-    }
+    return header;
+}
 
+QWidget* EventQuickPreviewDialog::buildBody()
+{
     body_ = new QStackedWidget(this);
     auto* spinner = new QLabel(QStringLiteral("\u2026"), body_);
     spinner->setAlignment(Qt::AlignCenter);
@@ -145,23 +171,7 @@ EventQuickPreviewDialog::EventQuickPreviewDialog(AttendanceEvent event, QDateTim
     rows_->setContentsMargins(0, 0, 0, 0);
     scroll->setWidget(rowsHost_);
     body_->addWidget(scroll);
-    column->addWidget(body_, 1);
-
-    auto* footer = new QHBoxLayout;
-    auto* editButton = new QPushButton(MaterialIcons::icon(0xe3c9, AppTheme::current().scheme.primary, 18),
-                                       QStringLiteral("Edit"), this);
-    editButton->setObjectName(QStringLiteral("previewEdit"));
-    auto* go = new QPushButton(MaterialIcons::icon(0xe89e, AppTheme::current().scheme.primary, 18),
-                               QStringLiteral("Go to Event Page"), this);
-    go->setObjectName(QStringLiteral("goToEventPage"));
-    go->setDefault(true);
-    connect(editButton, &QPushButton::clicked, this, &EventQuickPreviewDialog::edit);
-    connect(go, &QPushButton::clicked, this, &EventQuickPreviewDialog::goToEventPage);
-    footer->addWidget(editButton);
-    footer->addWidget(go, 1);
-    column->addLayout(footer);
-    render();
-    load();
+    return body_;
 }
 
 QString EventQuickPreviewDialog::timeRange(const AttendanceEvent& event, QDate date)

@@ -66,6 +66,8 @@ private:
         QHash<qint64, QString> names;
     };
     [[nodiscard]] static Load read(AppDatabase& db, qint64 eventId, const QDateTime& date);
+    QWidget* buildHeader(const QColor& colour);
+    QWidget* buildBody();
     void load();
     void render();
     QWidget* buildRow(const AttendanceSubject& subject);

@@ -53,30 +53,7 @@ SubjectFilterDialog::SubjectFilterDialog(std::vector<qint64> selected, WorkerDat
     setMaximumSize(500, 600);
     resize(480, 560);
     auto* column = new QVBoxLayout(this);
-    auto* header = new QHBoxLayout;
-    auto* icon = new QLabel(this);
-    icon->setPixmap(MaterialIcons::icon(0xe152, AppTheme::current().scheme.primary, 24).pixmap(24, 24));
-    header->addWidget(icon);
-    auto* titles = new QVBoxLayout;
-    auto* title = new QLabel(contactText("Filter by Subject", "تصفية حسب الموضوع"), this);
-    QFont f = title->font();
-    f.setPointSize(12);
-    f.setWeight(QFont::DemiBold);
-    title->setFont(f);
-    titles->addWidget(title);
-    titles->addWidget(new QLabel(contactText("Select subjects to filter events", "حدد المواضيع لتصفية الأحداث"), this));
-    header->addLayout(titles, 1);
-    clear_ = new QPushButton(contactText("Clear All", "مسح الكل"), this);
-    clear_->setObjectName(QStringLiteral("clearAll"));
-    clear_->setFlat(true);
-    connect(clear_, &QPushButton::clicked, this, &SubjectFilterDialog::clearAll);
-    header->addWidget(clear_);
-    auto* close = new QToolButton(this);
-    close->setIcon(MaterialIcons::icon(0xe5cd, AppTheme::current().scheme.onSurface, 20));
-    close->setAutoRaise(true);
-    connect(close, &QToolButton::clicked, this, &QDialog::reject);
-    header->addWidget(close);
-    column->addLayout(header);
+    column->addLayout(buildHeader());
 
     search_ = new QLineEdit(this);
     search_->setPlaceholderText(contactText("Search subjects...", "بحث في المواضيع..."));
@@ -118,6 +95,39 @@ SubjectFilterDialog::SubjectFilterDialog(std::vector<qint64> selected, WorkerDat
     column->addLayout(footer);
     refresh();
 
+    load(std::move(workerDatabase));
+}
+
+QHBoxLayout* SubjectFilterDialog::buildHeader()
+{
+    auto* header = new QHBoxLayout;
+    auto* icon = new QLabel(this);
+    icon->setPixmap(MaterialIcons::icon(0xe152, AppTheme::current().scheme.primary, 24).pixmap(24, 24));
+    header->addWidget(icon);
+    auto* titles = new QVBoxLayout;
+    auto* title = new QLabel(contactText("Filter by Subject", "تصفية حسب الموضوع"), this);
+    QFont f = title->font();
+    f.setPointSize(12);
+    f.setWeight(QFont::DemiBold);
+    title->setFont(f);
+    titles->addWidget(title);
+    titles->addWidget(new QLabel(contactText("Select subjects to filter events", "حدد المواضيع لتصفية الأحداث"), this));
+    header->addLayout(titles, 1);
+    clear_ = new QPushButton(contactText("Clear All", "مسح الكل"), this);
+    clear_->setObjectName(QStringLiteral("clearAll"));
+    clear_->setFlat(true);
+    connect(clear_, &QPushButton::clicked, this, &SubjectFilterDialog::clearAll);
+    header->addWidget(clear_);
+    auto* close = new QToolButton(this);
+    close->setIcon(MaterialIcons::icon(0xe5cd, AppTheme::current().scheme.onSurface, 20));
+    close->setAutoRaise(true);
+    connect(close, &QToolButton::clicked, this, &QDialog::reject);
+    header->addWidget(close);
+    return header;
+}
+
+void SubjectFilterDialog::load(WorkerDatabase workerDatabase)
+{
     runStudentsJob(this, [open = std::move(workerDatabase)] {
         SubjectLoad load;
         try {

@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -52,6 +53,8 @@ public:
     void clearAll();
 
 private:
+    QHBoxLayout* buildHeader();
+    void load(WorkerDatabase workerDatabase);
     void refresh();
 
     std::vector<qint64> selected_;

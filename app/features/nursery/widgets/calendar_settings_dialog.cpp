@@ -54,24 +54,9 @@ CalendarSettingsDialog::CalendarSettingsDialog(const CalendarSettings& settings,
     setMaximumWidth(400);
     selected_ = settings.intervalMinutes;
     custom_ = settings.intervalMinutes != 15 && settings.intervalMinutes != 30 && settings.intervalMinutes != 60;
-    const auto& scheme = AppTheme::current().scheme;
 
     auto* column = new QVBoxLayout(this);
-    auto* header = new QWidget(this);
-    header->setAutoFillBackground(true);
-    header->setStyleSheet(QStringLiteral("background:%1;color:%2;border-radius:8px;")
-                              .arg(scheme.primary.name(), scheme.onPrimary.name()));
-    auto* headerRow = new QHBoxLayout(header);
-    auto* titles = new QVBoxLayout;
-    titles->addWidget(sectionTitle(QStringLiteral("Calendar Settings"), header));
-    titles->addWidget(new QLabel(QStringLiteral("Configure view preferences"), header));
-    headerRow->addLayout(titles, 1);
-    auto* close = new QToolButton(header);
-    close->setIcon(MaterialIcons::icon(0xe5cd, scheme.onPrimary, 20));
-    close->setAutoRaise(true);
-    connect(close, &QToolButton::clicked, this, &QDialog::reject);
-    headerRow->addWidget(close);
-    column->addWidget(header);
+    column->addWidget(buildHeader());
 
     column->addWidget(sectionTitle(QStringLiteral("Time Interval"), this));
     auto* chipsRow = new QHBoxLayout;
@@ -124,6 +109,26 @@ CalendarSettingsDialog::CalendarSettingsDialog(const CalendarSettings& settings,
     footer->addWidget(save, 1);
     column->addLayout(footer);
     refresh();
+}
+
+QWidget* CalendarSettingsDialog::buildHeader()
+{
+    const auto& scheme = AppTheme::current().scheme;
+    auto* header = new QWidget(this);
+    header->setAutoFillBackground(true);
+    header->setStyleSheet(QStringLiteral("background:%1;color:%2;border-radius:8px;")
+                              .arg(scheme.primary.name(), scheme.onPrimary.name()));
+    auto* headerRow = new QHBoxLayout(header);
+    auto* titles = new QVBoxLayout;
+    titles->addWidget(sectionTitle(QStringLiteral("Calendar Settings"), header));
+    titles->addWidget(new QLabel(QStringLiteral("Configure view preferences"), header));
+    headerRow->addLayout(titles, 1);
+    auto* close = new QToolButton(header);
+    close->setIcon(MaterialIcons::icon(0xe5cd, scheme.onPrimary, 20));
+    close->setAutoRaise(true);
+    connect(close, &QToolButton::clicked, this, &QDialog::reject);
+    headerRow->addWidget(close);
+    return header;
 }
 
 int CalendarSettingsDialog::customInterval(const QString& text)

@@ -38,6 +38,7 @@ public:
     [[nodiscard]] CalendarSettings result() const;
 
 private:
+    QWidget* buildHeader();
     void refresh();
 
     int selected_ = 30;
