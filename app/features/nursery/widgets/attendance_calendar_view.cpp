@@ -293,6 +293,12 @@ void AttendanceCalendarView::tapGrid(const QPointF& point)
     if (row >= 0 && row < int(starts.size()) && options_.onSlotTap) options_.onSlotTap(date, starts[std::size_t(row)]);
 }
 
+void AttendanceCalendarView::mousePressEvent(QMouseEvent* event)
+{
+    // Taken, so that the release comes back here.
+    event->setAccepted(event->button() == Qt::LeftButton);
+}
+
 void AttendanceCalendarView::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton || event->position().y() < WeekCalendarLayout::kDaysHeader) return;

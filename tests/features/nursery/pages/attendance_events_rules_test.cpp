@@ -11,6 +11,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -171,6 +172,37 @@ TEST(WeekCalendarLayoutTest, TodayAndTheTimeLineOnlyInTheCurrentWeek)
     EXPECT_FALSE(view.timeLine());
     clock.setTime(QTime(18, 0));
     EXPECT_TRUE(view.timeLine());
+}
+
+TEST(WeekCalendarLayoutTest, TapsReachSlotsAndBlocksInBothDirections)
+{
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        std::vector<std::pair<QDate, QTime>> picked;
+        std::vector<QString> tapped;
+        AttendanceCalendarView::Options o;
+        o.clock = [] { return QDateTime(kCalendarMonday, QTime(6, 0)); };
+        o.onSlotTap = [&picked](const QDateTime& day, QTime slot) { picked.emplace_back(day.date(), slot); };
+        o.onEventTap = [&tapped](const AttendanceEvent& e, const QDateTime& day) {
+            tapped.push_back(e.name + QLatin1Char('@') + day.date().toString(Qt::ISODate));
+        };
+        AttendanceCalendarView view(std::move(o));
+        view.setLayoutDirection(direction);
+        view.resize(60 + 7 * 120 + 40, 900);
+        view.show();
+        view.setEvents({calendarDaily("Swim", QTime(9, 0), QTime(10, 0))});
+        const double width = view.viewport()->width();
+        // Wednesday's column: the 10:00 row (row 6) and the Swim block at 09:00 (row 4), on the screen.
+        const auto screenX = [&](double gridX) {
+            return direction == Qt::RightToLeft ? 60 + 7 * view.dayWidth() - gridX + (width - (60 + 7 * view.dayWidth())) : gridX;
+        };
+        ASSERT_GE(width, 60 + 7 * view.dayWidth());
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(int(screenX(60 + 2 * view.dayWidth() + 10)), 50 + 6 * 40 + 5));
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(int(screenX(60 + 2 * view.dayWidth() + 10)), 50 + 4 * 40 + 10));
+        ASSERT_EQ(picked.size(), 1u) << int(direction);
+        EXPECT_EQ(picked[0].first, kCalendarMonday.addDays(2));
+        EXPECT_EQ(picked[0].second, QTime(10, 0));
+        EXPECT_EQ(tapped, std::vector<QString>{"Swim@2025-01-01"});
+    }
 }
 
 TEST(CalendarSettingsDialogTest, TheCustomIntervalIsKeptInRange)
