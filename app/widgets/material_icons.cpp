@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QGlyphRun>
+#include <QGuiApplication>
+#include <QHash>
 #include <QPainter>
 #include <QRawFont>
 
@@ -54,6 +56,16 @@ QPixmap MaterialIcons::pixmap(char16_t codePoint, const QColor& color, int size,
     painter.setPen(color);
     painter.drawGlyphRun(QPointF(0, 0), run);
     return pm;
+}
+
+const QPixmap& MaterialIcons::cachedPixmap(char16_t codePoint, const QColor& color, int size)
+{
+    static QHash<QString, QPixmap> cache;
+    const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
+    const QString key = QStringLiteral("%1/%2/%3/%4").arg(int(codePoint)).arg(color.rgba()).arg(size).arg(ratio);
+    auto it = cache.find(key);
+    if (it == cache.end()) it = cache.insert(key, pixmap(codePoint, color, size, ratio));
+    return *it;
 }
 
 QIcon MaterialIcons::icon(char16_t codePoint, const QColor& color, int size)

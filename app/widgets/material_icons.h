@@ -39,6 +39,9 @@ public:
     static bool ensureLoaded(const QString& dataDir = {});
     [[nodiscard]] static QPixmap pixmap(char16_t codePoint, const QColor& color, int size, qreal devicePixelRatio = 1.0);
     [[nodiscard]] static QIcon icon(char16_t codePoint, const QColor& color, int size = 24);
+    // The pixmap at the screen's pixel ratio, drawn once and kept, for views
+    // that paint icons every frame. UI thread only.
+    [[nodiscard]] static const QPixmap& cachedPixmap(char16_t codePoint, const QColor& color, int size);
 };
 
 }  // namespace orvo

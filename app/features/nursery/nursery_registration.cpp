@@ -1,6 +1,7 @@
 #include "app/features/nursery/nursery_registration.h"
 
 #include "app/data/app_database.h"
+#include "app/features/nursery/pages/attendance_events_page.h"
 #include "app/features/nursery/pages/create_event_page.h"
 #include "app/features/nursery/pages/event_attendance_page.h"
 #include "app/features/nursery/pages/student_contact_form.h"
@@ -28,6 +29,9 @@ void registerNurseryPages()
     PageRegistry::registerPage(QStringLiteral("/student_attendance"), &StudentAttendanceDialog::routePage);
     PageRegistry::registerPage(QStringLiteral("/student_details"), &StudentDetailsPage::routePage);
     PageRegistry::registerPage(QStringLiteral("/student_form"), &StudentContactForm::routePage);
+    PageRegistry::registerLogicalPage(QStringLiteral("attendance"), LogicalPage{[](HomeController&) -> QWidget* {
+        return new AttendanceEventsPage(AttendanceEventsPageOptions{});
+    }});
     PageRegistry::registerLogicalPage(QStringLiteral("students"), LogicalPage{[](HomeController&) -> QWidget* {
         StudentsPageOptions options;
         options.isMainUser = [] { return PostgresService::instance().isMainUser(); };

@@ -33,6 +33,16 @@ QColor EventColors::fromText(const QString& text)
     return ok ? QColor::fromRgb(0xFF000000u | rgb) : QColor(Qt::black);
 }
 
+QColor EventColors::forEvent(const AttendanceEvent& event)
+{
+    if (event.color && !event.color->isEmpty()) {
+        bool ok = false;
+        const uint rgb = event.color->mid(1).toUInt(&ok, 16);
+        if (ok) return QColor::fromRgb(0xFF000000u | rgb);
+    }
+    return fromText(defaultColor(event.eventType, event.recurrencePattern));
+}
+
 double EventColors::luminance(const QColor& color)
 {
     const auto linear = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };

@@ -18,6 +18,8 @@ public:
     [[nodiscard]] static const QStringList& palette();
     // The colour saved while none was picked.
     [[nodiscard]] static QString defaultColor(EventType type, const std::optional<RecurrencePattern>& pattern);
+    // The event's own "#RRGGBB" when it reads as hexadecimal, else its schedule's colour.
+    [[nodiscard]] static QColor forEvent(const AttendanceEvent& event);
     // "#RRGGBB" read as an opaque colour.
     [[nodiscard]] static QColor fromText(const QString& text);
     // Relative luminance 0..1 (sRGB channels made linear).

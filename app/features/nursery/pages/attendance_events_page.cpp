@@ -1,0 +1,399 @@
+#include "app/features/nursery/pages/attendance_events_page.h"
+
+#include "app/core/app_logger.h"
+#include "app/data/app_database.h"
+#include "app/features/contacts/widgets/contact_text.h"
+#include "app/features/nursery/pages/create_event_page.h"
+#include "app/features/nursery/pages/event_attendance_page.h"
+#include "app/features/nursery/pages/event_card_delegate.h"
+#include "app/features/nursery/pages/event_quick_preview_dialog.h"
+#include "app/features/nursery/pages/students_page_jobs.h"
+#include "app/features/nursery/pages/subject_filter_dialog.h"
+#include "app/features/nursery/services/attendance_event_service.h"
+#include "app/features/nursery/services/attendance_subject_service.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/material_icons.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+namespace {
+
+struct EventsLoad {
+    bool ok = false;
+    QString error;
+    std::vector<AttendanceEvent> events;
+};
+
+bool askEventsQuestion(QWidget* page, const QString& title, const QString& text, const QString& confirm)
+{
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, page);
+    box.addButton(contactText("Cancel", "إلغاء"), QMessageBox::RejectRole);
+    QPushButton* yes = box.addButton(confirm, QMessageBox::AcceptRole);
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
+QToolButton* iconButton(QWidget* parent, char16_t icon, const QString& tip, const char* name)
+{
+    auto* b = new QToolButton(parent);
+    b->setIcon(MaterialIcons::icon(icon, AppTheme::current().scheme.onSurface, 20));
+    b->setToolTip(tip);
+    b->setAutoRaise(true);
+    b->setObjectName(QString::fromLatin1(name));
+    return b;
+}
+
+}  // namespace
+
+AttendanceEventsPage::AttendanceEventsPage(AttendanceEventsPageOptions options, QWidget* parent)
+    : QWidget(parent), options_(std::move(options)), db_(options_.db ? *options_.db : AppDatabase::getInstance())
+{
+    setObjectName(QStringLiteral("attendanceEventsPage"));
+    if (!options_.workerDatabase) options_.workerDatabase = &AppDatabase::openForWorker;
+    if (!options_.clock) options_.clock = [] { return QDateTime::currentDateTime(); };
+    if (!options_.confirm) options_.confirm = &askEventsQuestion;
+    if (!options_.pickSubjects) {
+        options_.pickSubjects = [open = options_.workerDatabase](QWidget* page, const std::vector<qint64>& selected)
+            -> std::optional<std::vector<qint64>> {
+            SubjectFilterDialog dialog(selected, open, page);
+            if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+            return dialog.selected();
+        };
+    }
+    if (!options_.preview) {
+        options_.preview = [this](QWidget* page, const AttendanceEvent& event, const QDateTime& day) {
+            EventQuickPreviewDialog::Options o;
+            o.workerDatabase = options_.workerDatabase;
+            const QPointer<AttendanceEventsPage> self(this);
+            // Run after the dialog has closed; the page may be gone by then.
+            o.onGoToEventPage = [self, event] { if (self) QTimer::singleShot(0, self, [self, event] { self->openEventAttendance(event); }); };
+            o.onEdit = [self, event] { if (self) QTimer::singleShot(0, self, [self, event] { self->editEvent(event); }); };
+            auto* dialog = new EventQuickPreviewDialog(event, day, std::move(o), page);
+            dialog->setAttribute(Qt::WA_DeleteOnClose);
+            dialog->open();
+        };
+    }
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    views_ = new QStackedWidget(this);
+    root->addWidget(views_);
+    main_ = new QWidget(views_);
+    auto* column = new QVBoxLayout(main_);
+    column->setContentsMargins(12, 8, 12, 8);
+    column->addWidget(buildHeader());
+    column->addWidget(buildBody(), 1);
+    views_->addWidget(main_);
+    loadEvents();
+}
+
+AttendanceEventsPage::~AttendanceEventsPage() = default;
+
+QWidget* AttendanceEventsPage::buildHeader()
+{
+    auto* header = new QWidget(main_);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+    title_ = new QLabel(header);
+    title_->setObjectName(QStringLiteral("eventsTitle"));
+    row->addWidget(title_);
+    count_ = new QLabel(header);
+    count_->setObjectName(QStringLiteral("eventsCount"));
+    count_->setStyleSheet(QStringLiteral("background:%1;color:%2;border-radius:9px;padding:1px 8px;font-weight:600;")
+                              .arg(AppTheme::current().scheme.primary.name(), AppTheme::current().scheme.onPrimary.name()));
+    row->addWidget(count_);
+    row->addStretch(1);
+    search_ = new QLineEdit(header);
+    search_->setObjectName(QStringLiteral("eventsSearch"));
+    search_->setVisible(false);
+    connect(search_, &QLineEdit::textChanged, this, &AttendanceEventsPage::setSearchText);
+    row->addWidget(search_);
+    searchButton_ = iconButton(header, 0xe8b6, contactText("Search", "بحث"), "searchToggle");
+    connect(searchButton_, &QToolButton::clicked, this, [this] { openSearch(!searchOpen_); });
+    row->addWidget(searchButton_);
+    chips_ = new QWidget(header);
+    chipsRow_ = new QHBoxLayout(chips_);
+    chipsRow_->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(chips_);
+    filterButton_ = iconButton(header, 0xe429, contactText("Filter", "تصفية"), "filterButton");
+    filterButton_->setPopupMode(QToolButton::InstantPopup);
+    buildFilterMenu(filterButton_);
+    row->addWidget(filterButton_);
+    cardsButton_ = iconButton(header, 0xe8f0, QStringLiteral("Card View"), "cardViewButton");
+    calendarButton_ = iconButton(header, 0xe935, QStringLiteral("Calendar View"), "calendarViewButton");
+    for (QToolButton* b : {cardsButton_, calendarButton_}) {
+        b->setCheckable(true);
+        row->addWidget(b);
+    }
+    connect(cardsButton_, &QToolButton::clicked, this, [this] { setViewMode(AttendanceViewMode::cards); });
+    connect(calendarButton_, &QToolButton::clicked, this, [this] { setViewMode(AttendanceViewMode::calendar); });
+    newButton_ = new QToolButton(header);
+    newButton_->setObjectName(QStringLiteral("newEventButton"));
+    newButton_->setIcon(MaterialIcons::icon(0xe145, AppTheme::current().scheme.onPrimary, 18));
+    newButton_->setToolTip(contactText("New Event", "فعالية جديدة"));
+    newButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    newButton_->setStyleSheet(QStringLiteral("QToolButton{background:%1;color:%2;border-radius:8px;padding:6px 10px;}")
+                                  .arg(AppTheme::current().scheme.primary.name(), AppTheme::current().scheme.onPrimary.name()));
+    connect(newButton_, &QToolButton::clicked, this, &AttendanceEventsPage::createNewEvent);
+    row->addWidget(newButton_);
+    return header;
+}
+
+void AttendanceEventsPage::buildFilterMenu(QToolButton* button)
+{
+    auto* menu = new QMenu(button);
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        menu->clear();
+        QAction* head = menu->addAction(contactText("Filter", "تصفية"));
+        head->setEnabled(false);
+        menu->addAction(MaterialIcons::icon(0xe5d5, AppTheme::current().scheme.primary, 16), contactText("Refresh", "تحديث"),
+                        this, &AttendanceEventsPage::loadEvents);
+        menu->addSeparator();
+        const std::pair<const char*, QString> types[] = {{"all", contactText("All", "الكل")},
+                                                         {"recurring", contactText("Recurring", "متكرر")},
+                                                         {"one_time", QStringLiteral("One Time")}};
+        for (const auto& [value, label] : types) {
+            QAction* a = menu->addAction(label, this, [this, v = QString::fromLatin1(value)] { chooseType(v); });
+            a->setCheckable(true);
+            a->setChecked(typeFilter_ == QLatin1String(value));
+        }
+        menu->addSeparator();
+        QAction* archived = menu->addAction(contactText("Show Archived Events", "عرض الفعاليات المؤرشفة"), this,
+                                            [this] { setShowArchived(!showArchived_); });
+        archived->setCheckable(true);
+        archived->setChecked(showArchived_);
+        menu->addSeparator();
+        QString subjects = contactText("Subject Filter", "تصفية الموضوع");
+        if (!selectedSubjects_.empty()) subjects += QStringLiteral("  (%1)").arg(selectedSubjects_.size());
+        // Opened once the menu has closed.
+        menu->addAction(subjects, this, [this] { QTimer::singleShot(0, this, &AttendanceEventsPage::showSubjectFilterDialog); });
+    });
+    button->setMenu(menu);
+}
+
+QWidget* AttendanceEventsPage::buildBody()
+{
+    body_ = new QStackedWidget(main_);
+    bodyLoading_ = new QLabel(QStringLiteral("\u2026"), body_);
+    static_cast<QLabel*>(bodyLoading_)->setAlignment(Qt::AlignCenter);
+    body_->addWidget(bodyLoading_);
+
+    AttendanceCalendarView::Options c;
+    c.onEventTap = [this](const AttendanceEvent& e, const QDateTime& day) { showEventQuickPreview(e, day); };
+    c.onSlotTap = [this](const QDateTime& day, QTime slot) { createEventFromSlot(day, slot); };
+    c.onSettingsChanged = [this](const CalendarSettings& s) {
+        settings_ = s;
+        calendar_->setSettings(s);
+    };
+    c.pickDate = options_.pickDate;
+    c.editSettings = options_.editSettings;
+    c.clock = options_.clock;
+    calendar_ = new AttendanceCalendarView(std::move(c), body_);
+    calendar_->setSettings(settings_);
+    body_->addWidget(calendar_);
+
+    bodyEmpty_ = new QWidget(body_);
+    auto* emptyColumn = new QVBoxLayout(bodyEmpty_);
+    emptyColumn->addStretch(1);
+    auto* icon = new QLabel(bodyEmpty_);
+    icon->setPixmap(MaterialIcons::icon(0xe8f5, appColors().textHint, 56).pixmap(56, 56));
+    icon->setAlignment(Qt::AlignCenter);
+    emptyColumn->addWidget(icon);
+    empty_ = new QLabel(bodyEmpty_);
+    empty_->setObjectName(QStringLiteral("eventsEmpty"));
+    empty_->setAlignment(Qt::AlignCenter);
+    emptyColumn->addWidget(empty_);
+    emptyButton_ = new QPushButton(MaterialIcons::icon(0xe145, AppTheme::current().scheme.primary, 18),
+                                   contactText("Create First Event", "إنشاء أول فعالية"), bodyEmpty_);
+    emptyButton_->setFlat(true);
+    connect(emptyButton_, &QPushButton::clicked, this, &AttendanceEventsPage::createNewEvent);
+    emptyColumn->addWidget(emptyButton_, 0, Qt::AlignHCenter);
+    emptyColumn->addStretch(1);
+    body_->addWidget(bodyEmpty_);
+
+    model_ = new AttendanceEventListModel(this);
+    delegate_ = new EventCardDelegate(this);
+    list_ = new QListView(body_);
+    list_->setObjectName(QStringLiteral("eventCards"));
+    list_->setModel(model_);
+    list_->setItemDelegate(delegate_);
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list_->setUniformItemSizes(false);
+    list_->setMouseTracking(true);
+    connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &AttendanceEventsPage::onScroll);
+    connect(delegate_, &EventCardDelegate::actionPressed, this,
+            [this](int row, EventCardDelegate::Action a) { onCardAction(row, int(a)); });
+    body_->addWidget(list_);
+    return body_;
+}
+
+void AttendanceEventsPage::loadEvents()
+{
+    loading_ = true;
+    refresh();
+    // Only the newest load lands, whatever order the answers come back in.
+    const quint64 generation = ++loadGeneration_;
+    runStudentsJob(this, [open = options_.workerDatabase, archived = showArchived_] {
+        EventsLoad load;
+        try {
+            const std::unique_ptr<AppDatabase> db = open();
+            const AttendanceEventService service(*db);
+            load.events = archived ? service.getAllEventsIncludingArchived() : service.getAllEvents();
+            load.ok = true;
+        } catch (const std::exception& error) {
+            AppLogger::e(QStringLiteral("Error loading events"), error);
+            load.error = QString::fromUtf8(error.what());
+        }
+        return load;
+    }, [this, generation](EventsLoad load) {
+        if (generation != loadGeneration_) return;
+        loading_ = false;
+        if (!load.ok) {
+            EnhancedSnackBar::showError(this, contactText("Error loading events: ", "خطأ في تحميل الفعاليات: ") + load.error);
+        } else {
+            events_ = std::move(load.events);
+        }
+        refresh();
+        if (!selectedSubjects_.empty()) updateEventIdsForSelectedSubjects();
+    });
+}
+
+std::vector<AttendanceEvent> AttendanceEventsPage::filteredEvents() const
+{
+    AttendanceEventFilter filter;
+    filter.type = typeFilter_;
+    filter.search = searchText_;
+    if (!selectedSubjects_.empty()) filter.subjectEventIds = subjectEventIds_;
+    return filterAttendanceEvents(events_, filter);
+}
+
+void AttendanceEventsPage::refresh()
+{
+    std::vector<AttendanceEvent> shown = filteredEvents();
+    const int count = int(shown.size());
+    calendar_->setEvents(shown);
+    model_->setEvents(std::move(shown));
+    revealPending_ = false;
+    refreshHeader();
+    if (loading_) {
+        body_->setCurrentWidget(bodyLoading_);
+    } else if (viewMode_ == AttendanceViewMode::calendar) {
+        body_->setCurrentWidget(calendar_);
+    } else if (count == 0) {
+        const bool searched = !searchText_.isEmpty();
+        empty_->setText(searched ? contactText("No events found", "لم يتم العثور على فعاليات")
+                                 : contactText("No events yet", "لا توجد فعاليات بعد"));
+        emptyButton_->setVisible(!searched);
+        body_->setCurrentWidget(bodyEmpty_);
+    } else {
+        body_->setCurrentWidget(list_);
+    }
+}
+
+QString AttendanceEventsPage::emptyText() const
+{
+    return body_->currentWidget() == bodyEmpty_ ? empty_->text() : QString();
+}
+
+QWidget* AttendanceEventsPage::currentView() const { return body_->currentWidget(); }
+
+void AttendanceEventsPage::refreshHeader()
+{
+    const bool narrow = width() < kNarrowBelow;
+    title_->setText(width() >= kLongTitleFrom ? contactText("Attendance Events", "فعاليات الحضور")
+                                              : contactText("Events", "الفعاليات"));
+    QFont f = title_->font();
+    f.setPixelSize(narrow ? 16 : 18);
+    f.setWeight(QFont::DemiBold);
+    title_->setFont(f);
+    count_->setVisible(!narrow);
+    count_->setText(QString::number(model_->events().size()));
+    search_->setVisible(searchOpen_);
+    search_->setFixedWidth(narrow ? 150 : 250);
+    search_->setPlaceholderText(narrow ? contactText("Search", "بحث") : contactText("Search events...", "البحث في الفعاليات..."));
+    searchButton_->setIcon(MaterialIcons::icon(searchOpen_ ? 0xe5cd : 0xe8b6, AppTheme::current().scheme.onSurface, 20));
+    searchButton_->setToolTip(searchOpen_ ? contactText("Close Search", "إغلاق البحث") : contactText("Search", "بحث"));
+    cardsButton_->setChecked(viewMode_ == AttendanceViewMode::cards);
+    calendarButton_->setChecked(viewMode_ == AttendanceViewMode::calendar);
+    newButton_->setText(narrow ? QString() : contactText("New Event", "فعالية جديدة"));
+    refreshChips();
+}
+
+QString AttendanceEventsPage::pillLabel(const QString& name)
+{
+    return name.size() > 15 ? name.left(12) + QStringLiteral("...") : name;
+}
+
+void AttendanceEventsPage::refreshChips()
+{
+    while (QLayoutItem* item = chipsRow_->takeAt(0)) {
+        if (QWidget* old = item->widget()) {
+            old->setParent(nullptr);
+            old->deleteLater();
+        }
+        delete item;
+    }
+    if (typeFilter_ != QLatin1String("all"))
+        addChip(typeFilter_ == QLatin1String("recurring") ? contactText("Recurring", "متكرر") : QStringLiteral("One Time"),
+                [this] { chooseType(QStringLiteral("all")); });
+    if (showArchived_) addChip(contactText("Archived", "مؤرشف"), [this] { setShowArchived(false); });
+    if (int(selectedSubjects_.size()) >= kCombinedPillFrom) {
+        addChip(contactText("%1 subjects", "%1 موضوع").arg(selectedSubjects_.size()), [this] { clearSubjectFilter(); });
+    } else {
+        for (qint64 id : selectedSubjects_) {
+            const auto it = subjectCache_.constFind(id);
+            addChip(pillLabel(it != subjectCache_.cend() ? it->displayName() : QStringLiteral("Subject #%1").arg(id)),
+                    [this, id] { removeSubjectFromFilter(id); });
+        }
+    }
+    chips_->setVisible(chipsRow_->count() > 0);
+}
+
+void AttendanceEventsPage::addChip(const QString& text, std::function<void()> onClose)
+{
+    auto* chip = new QToolButton(chips_);
+    chip->setObjectName(QStringLiteral("filterChip"));
+    chip->setText(text);
+    chip->setIcon(MaterialIcons::icon(0xe5cd, AppTheme::current().scheme.onPrimary, 14));
+    chip->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    chip->setLayoutDirection(layoutDirection() == Qt::RightToLeft ? Qt::LeftToRight : Qt::RightToLeft);
+    chip->setStyleSheet(QStringLiteral("QToolButton{background:%1;color:%2;border-radius:12px;padding:2px 8px;}")
+                            .arg(AppTheme::current().scheme.primary.name(), AppTheme::current().scheme.onPrimary.name()));
+    connect(chip, &QToolButton::clicked, this, [this, close = std::move(onClose)] {
+        // Later: the chip itself goes when the header is rebuilt.
+        QTimer::singleShot(0, this, close);
+    });
+    chipsRow_->addWidget(chip);
+    chip->show();
+}
+
+QStringList AttendanceEventsPage::chipTexts() const
+{
+    QStringList texts;
+    for (int i = 0; i < chipsRow_->count(); ++i) {
+        if (auto* chip = qobject_cast<QToolButton*>(chipsRow_->itemAt(i)->widget())) texts << chip->text();
+    }
+    return texts;
+}
+
+void AttendanceEventsPage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    refreshHeader();
+}
+
+}  // namespace orvo

@@ -1,0 +1,547 @@
+#include "app/features/nursery/widgets/attendance_calendar_view.h"
+
+#include "app/features/contacts/widgets/contact_text.h"
+#include "app/features/nursery/widgets/calendar_settings_dialog.h"
+#include "app/features/nursery/widgets/event_colors.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/material_icons.h"
+
+#include <QCalendarWidget>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QHelpEvent>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStaticText>
+#include <QTextOption>
+#include <QTimer>
+#include <QToolButton>
+#include <QToolTip>
+
+#include <cmath>
+
+namespace orvo {
+
+namespace {
+
+QColor tint(QColor c, double alpha)
+{
+    c.setAlphaF(float(alpha));
+    return c;
+}
+
+std::optional<QDate> pickDateWithCalendar(QWidget* parent, QDate initial)
+{
+    QDialog dialog(parent);
+    auto* column = new QVBoxLayout(&dialog);
+    auto* calendar = new QCalendarWidget(&dialog);
+    calendar->setDateRange(QDate(2020, 1, 1), QDate(2030, 1, 1));
+    calendar->setSelectedDate(initial);
+    column->addWidget(calendar);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QObject::connect(calendar, &QCalendarWidget::activated, &dialog, &QDialog::accept);
+    column->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return calendar->selectedDate();
+}
+
+QToolButton* navButton(QWidget* parent, char16_t icon, const QString& tip)
+{
+    auto* b = new QToolButton(parent);
+    b->setIcon(MaterialIcons::icon(icon, AppTheme::current().scheme.onSurface, 20));
+    b->setToolTip(tip);
+    b->setAutoRaise(true);
+    return b;
+}
+
+}  // namespace
+
+AttendanceCalendarView::AttendanceCalendarView(Options options, QWidget* parent)
+    : QAbstractScrollArea(parent), options_(std::move(options))
+{
+    if (!options_.clock) options_.clock = [] { return QDateTime::currentDateTime(); };
+    if (!options_.pickDate) options_.pickDate = &pickDateWithCalendar;
+    if (!options_.editSettings) {
+        options_.editSettings = [](QWidget* parent, const CalendarSettings& settings) -> std::optional<CalendarSettings> {
+            CalendarSettingsDialog dialog(settings, parent);
+            if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+            return dialog.result();
+        };
+    }
+    setObjectName(QStringLiteral("attendanceCalendar"));
+    weekStart_ = WeekCalendarLayout::weekStart(options_.clock().date());
+    viewport()->setMouseTracking(true);
+    setViewportMargins(0, kNavigationHeight, 0, 0);
+    buildNavigation();
+    relayout();
+}
+
+void AttendanceCalendarView::buildNavigation()
+{
+    navigation_ = new QWidget(this);
+    auto* row = new QHBoxLayout(navigation_);
+    row->setContentsMargins(8, 4, 8, 4);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    previous_ = navButton(navigation_, rtl ? 0xe5cc : 0xe5cb, QStringLiteral("Previous week"));
+    title_ = new QPushButton(navigation_);
+    title_->setObjectName(QStringLiteral("weekTitle"));
+    title_->setFlat(true);
+    QFont f = title_->font();
+    f.setPointSize(11);
+    f.setWeight(QFont::DemiBold);
+    title_->setFont(f);
+    next_ = navButton(navigation_, rtl ? 0xe5cb : 0xe5cc, QStringLiteral("Next week"));
+    today_ = new QPushButton(MaterialIcons::icon(0xe8df, AppTheme::current().scheme.primary, 18),
+                             contactText("Today", "اليوم"), navigation_);
+    today_->setObjectName(QStringLiteral("todayButton"));
+    today_->setFlat(true);
+    gear_ = navButton(navigation_, 0xe8b8, QStringLiteral("Calendar settings"));
+    row->addWidget(previous_);
+    row->addWidget(title_);
+    row->addWidget(next_);
+    row->addStretch(1);
+    row->addWidget(today_);
+    row->addWidget(gear_);
+    connect(previous_, &QToolButton::clicked, this, &AttendanceCalendarView::previousWeek);
+    connect(next_, &QToolButton::clicked, this, &AttendanceCalendarView::nextWeek);
+    connect(title_, &QPushButton::clicked, this, &AttendanceCalendarView::jumpToDate);
+    connect(today_, &QPushButton::clicked, this, &AttendanceCalendarView::goToToday);
+    connect(gear_, &QToolButton::clicked, this, &AttendanceCalendarView::showSettingsDialog);
+}
+
+void AttendanceCalendarView::setEvents(std::vector<AttendanceEvent> events)
+{
+    events_ = std::move(events);
+    relayout();
+}
+
+void AttendanceCalendarView::setSettings(const CalendarSettings& settings)
+{
+    settings_ = settings;
+    relayout();
+}
+
+void AttendanceCalendarView::previousWeek() { showWeekOf(weekStart_.addDays(-7)); }
+void AttendanceCalendarView::nextWeek() { showWeekOf(weekStart_.addDays(7)); }
+
+void AttendanceCalendarView::goToToday()
+{
+    showWeekOf(options_.clock().date());
+    scrollToCurrentTime();
+}
+
+void AttendanceCalendarView::jumpToDate()
+{
+    const std::optional<QDate> picked = options_.pickDate(this, weekStart_);
+    if (picked && picked->isValid()) showWeekOf(*picked);
+}
+
+void AttendanceCalendarView::showSettingsDialog()
+{
+    const std::optional<CalendarSettings> chosen = options_.editSettings(this, settings_);
+    if (!chosen) return;
+    if (options_.onSettingsChanged) options_.onSettingsChanged(*chosen);
+}
+
+void AttendanceCalendarView::showWeekOf(QDate day)
+{
+    weekStart_ = WeekCalendarLayout::weekStart(day);
+    relayout();
+}
+
+bool AttendanceCalendarView::isCurrentWeek() const
+{
+    return weekStart_ == WeekCalendarLayout::weekStart(options_.clock().date());
+}
+
+QString AttendanceCalendarView::title() const { return WeekCalendarLayout::weekTitle(weekStart_); }
+
+int AttendanceCalendarView::todayIndex() const
+{
+    const qint64 d = weekStart_.daysTo(options_.clock().date());
+    return d >= 0 && d < 7 ? int(d) : -1;
+}
+
+std::optional<double> AttendanceCalendarView::timeLine() const
+{
+    if (!isCurrentWeek() || todayIndex() < 0) return std::nullopt;
+    return WeekCalendarLayout::timeLineTop(options_.clock().time(), settings_);
+}
+
+void AttendanceCalendarView::scrollToCurrentTime()
+{
+    const int m = options_.clock().time().hour() * 60 + options_.clock().time().minute();
+    const int s = settings_.dayStart.hour() * 60 + settings_.dayStart.minute();
+    if (m < s || !isVisible()) return;
+    QScrollBar* bar = verticalScrollBar();
+    const int target = std::clamp((m - s) / std::max(1, settings_.intervalMinutes) * 40 - 100, 0, bar->maximum());
+    auto* animation = new QPropertyAnimation(bar, "value", this);
+    animation->setDuration(300);
+    animation->setEasingCurve(QEasingCurve::OutCubic);
+    animation->setEndValue(target);
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void AttendanceCalendarView::rotate(const QString& key, int step)
+{
+    for (const CalendarOverflow& bar : layout_.overflows) {
+        if (bar.key != key) continue;
+        const int stored = offsets_.value(key, 0);
+        offsets_.insert(key, ((stored + step) % bar.size + bar.size) % bar.size);
+        relayout();
+        return;
+    }
+}
+
+void AttendanceCalendarView::relayout()
+{
+    dayWidth_ = WeekCalendarLayout::dayWidth(viewport()->width());
+    layout_ = WeekCalendarLayout::layoutWeek(events_, weekStart_, settings_, dayWidth_, offsets_);
+    updateScrollRanges();
+    refreshNavigation();
+    viewport()->update();
+}
+
+void AttendanceCalendarView::updateScrollRanges()
+{
+    const int gridWidth = int(std::ceil(7 * dayWidth_ + WeekCalendarLayout::kTimeColumn));
+    const int gridHeight = WeekCalendarLayout::slotCount(settings_) * int(WeekCalendarLayout::kSlotHeight);
+    const QSize view = viewport()->size();
+    horizontalScrollBar()->setRange(0, std::max(0, gridWidth - view.width()));
+    horizontalScrollBar()->setPageStep(view.width());
+    verticalScrollBar()->setRange(0, std::max(0, gridHeight - (view.height() - int(WeekCalendarLayout::kDaysHeader))));
+    verticalScrollBar()->setPageStep(view.height());
+    verticalScrollBar()->setSingleStep(20);
+}
+
+void AttendanceCalendarView::refreshNavigation()
+{
+    title_->setText(title());
+    today_->setEnabled(!isCurrentWeek());
+}
+
+void AttendanceCalendarView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    navigation_->setGeometry(0, 0, width(), kNavigationHeight);
+    relayout();
+}
+
+void AttendanceCalendarView::showEvent(QShowEvent* event)
+{
+    QAbstractScrollArea::showEvent(event);
+    if (scrolledOnce_) return;
+    scrolledOnce_ = true;
+    // After the first frame, so the scroll range is known.
+    QTimer::singleShot(0, this, &AttendanceCalendarView::scrollToCurrentTime);
+}
+
+void AttendanceCalendarView::scrollContentsBy(int, int) { viewport()->update(); }
+
+double AttendanceCalendarView::scrollX() const
+{
+    // Right to left, the scroll bar's 0 shows the grid's right edge.
+    const QScrollBar* bar = horizontalScrollBar();
+    return rtl() ? bar->maximum() - bar->value() : bar->value();
+}
+
+double AttendanceCalendarView::gridWidth() const { return 7 * dayWidth_ + WeekCalendarLayout::kTimeColumn; }
+
+QRectF AttendanceCalendarView::shown(const QRectF& r) const
+{
+    return rtl() ? QRectF(gridWidth() - r.right(), r.top(), r.width(), r.height()) : r;
+}
+
+QPointF AttendanceCalendarView::toGrid(const QPoint& pos) const
+{
+    const double x = pos.x() + scrollX();
+    return {rtl() ? gridWidth() - x : x, double(pos.y() - WeekCalendarLayout::kDaysHeader + verticalScrollBar()->value())};
+}
+
+const CalendarBlock* AttendanceCalendarView::blockAt(const QPointF& point) const
+{
+    // The block drawn last lies on top.
+    for (auto it = layout_.blocks.rbegin(); it != layout_.blocks.rend(); ++it) {
+        if (it->rect.contains(point)) return &*it;
+    }
+    return nullptr;
+}
+
+void AttendanceCalendarView::tapGrid(const QPointF& point)
+{
+    for (auto it = layout_.overflows.rbegin(); it != layout_.overflows.rend(); ++it) {
+        if (it->leftArrow().contains(point)) return rotate(it->key, -1);
+        if (it->rightArrow().contains(point)) return rotate(it->key, 1);
+        if (it->rect.contains(point)) return;
+    }
+    const int day = int(std::floor((point.x() - WeekCalendarLayout::kTimeColumn) / dayWidth_));
+    if (day < 0 || day > 6 || point.y() < 0) return;
+    const QDateTime date = weekStart_.addDays(day).startOfDay();
+    if (const CalendarBlock* block = blockAt(point)) {
+        if (options_.onEventTap) options_.onEventTap(events_[std::size_t(block->event)], date);
+        return;
+    }
+    const std::vector<QTime> starts = WeekCalendarLayout::timeSlots(settings_);
+    const int row = int(point.y() / WeekCalendarLayout::kSlotHeight);
+    if (row >= 0 && row < int(starts.size()) && options_.onSlotTap) options_.onSlotTap(date, starts[std::size_t(row)]);
+}
+
+void AttendanceCalendarView::mousePressEvent(QMouseEvent* event)
+{
+    // Taken, so that the release comes back here.
+    event->setAccepted(event->button() == Qt::LeftButton);
+}
+
+void AttendanceCalendarView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || event->position().y() < WeekCalendarLayout::kDaysHeader) return;
+    tapGrid(toGrid(event->position().toPoint()));
+}
+
+void AttendanceCalendarView::mouseMoveEvent(QMouseEvent* event)
+{
+    hover_ = toGrid(event->position().toPoint());
+    viewport()->setCursor(event->position().y() >= WeekCalendarLayout::kDaysHeader ? Qt::PointingHandCursor
+                                                                                  : Qt::ArrowCursor);
+    viewport()->update();
+}
+
+void AttendanceCalendarView::leaveEvent(QEvent* event)
+{
+    hover_.reset();
+    viewport()->update();
+    QAbstractScrollArea::leaveEvent(event);
+}
+
+bool AttendanceCalendarView::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const CalendarBlock* block = help->pos().y() >= WeekCalendarLayout::kDaysHeader ? blockAt(toGrid(help->pos())) : nullptr;
+        const AttendanceEvent* e = block ? &events_[std::size_t(block->event)] : nullptr;
+        // Only compact blocks hide their time.
+        if (e && block->rect.height() < 24 && e->timeConstraint && !e->timeConstraint->isOpenTime)
+            QToolTip::showText(help->globalPos(), WeekCalendarLayout::eventTime(*e), viewport());
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+void AttendanceCalendarView::paintEvent(QPaintEvent*)
+{
+    QPainter p(viewport());
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(viewport()->rect(), AppTheme::current().scheme.surface);
+    const double h = scrollX();
+    const double v = verticalScrollBar()->value();
+    p.save();
+    p.setClipRect(QRectF(0, WeekCalendarLayout::kDaysHeader, viewport()->width(), viewport()->height()));
+    p.translate(-h, WeekCalendarLayout::kDaysHeader - v);
+    paintRows(p);
+    if (const std::optional<double> line = timeLine()) {
+        const double left = todayIndex() * dayWidth_ + WeekCalendarLayout::kTimeColumn;
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0xE5, 0x39, 0x35));
+        p.drawEllipse(shown(QRectF(left, *line - 4, 8, 8)));
+        p.drawRect(shown(QRectF(left + 8, *line - 1, dayWidth_ - 8, 2)));
+    }
+    for (const CalendarBlock& block : layout_.blocks) paintBlock(p, block);
+    for (const CalendarOverflow& bar : layout_.overflows) paintOverflow(p, bar);
+    p.restore();
+    p.translate(-h, 0);
+    paintDaysHeader(p);
+}
+
+void AttendanceCalendarView::paintDaysHeader(QPainter& p) const
+{
+    const auto& scheme = AppTheme::current().scheme;
+    const double header = WeekCalendarLayout::kDaysHeader;
+    p.fillRect(QRectF(0, 0, 7 * dayWidth_ + WeekCalendarLayout::kTimeColumn, header), scheme.surface);
+    const QLocale locale(contactScreensAreArabic() ? QLocale::Arabic : QLocale::English);
+    const int today = isCurrentWeek() ? todayIndex() : -1;
+    for (int d = 0; d < 7; ++d) {
+        const QRectF cell = shown(QRectF(d * dayWidth_ + WeekCalendarLayout::kTimeColumn, 0, dayWidth_, header));
+        const QDate date = weekStart_.addDays(d);
+        if (d == today) p.fillRect(cell, tint(scheme.primary, 0.1));
+        QFont f = p.font();
+        f.setPointSize(9);
+        f.setWeight(QFont::Normal);
+        p.setFont(f);
+        p.setPen(d == today ? scheme.primary : appColors().textSecondary);
+        p.drawText(cell.adjusted(0, 4, 0, -header / 2), Qt::AlignCenter, locale.toString(date, QStringLiteral("ddd")));
+        f.setPointSize(10);
+        f.setWeight(QFont::DemiBold);
+        p.setFont(f);
+        const QRectF number(cell.center().x() - 14, header / 2, 28, 20);
+        if (d == today) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(scheme.primary);
+            p.drawRoundedRect(number, 10, 10);
+        }
+        p.setPen(d == today ? scheme.onPrimary : scheme.onSurface);
+        p.drawText(number, Qt::AlignCenter, QString::number(date.day()));
+    }
+    p.setPen(appColors().divider);
+    p.drawLine(QPointF(0, header - 0.5), QPointF(7 * dayWidth_ + WeekCalendarLayout::kTimeColumn, header - 0.5));
+}
+
+void AttendanceCalendarView::paintRows(QPainter& p) const
+{
+    const auto& scheme = AppTheme::current().scheme;
+    const std::vector<QTime> starts = WeekCalendarLayout::timeSlots(settings_);
+    const double slotHeight = WeekCalendarLayout::kSlotHeight;
+    const double left = WeekCalendarLayout::kTimeColumn;
+    const int today = isCurrentWeek() ? todayIndex() : -1;
+    if (today >= 0) p.fillRect(shown(QRectF(left + today * dayWidth_, 0, dayWidth_, starts.size() * slotHeight)), tint(scheme.primary, 0.03));
+    if (hover_ && hover_->x() >= left && hover_->y() >= 0 && hover_->y() < starts.size() * slotHeight) {
+        const int d = int((hover_->x() - left) / dayWidth_);
+        const int r = int(hover_->y() / slotHeight);
+        if (d < 7) p.fillRect(shown(QRectF(left + d * dayWidth_, r * slotHeight, dayWidth_, slotHeight)), tint(scheme.primary, 0.08));
+    }
+    QFont f = p.font();
+    f.setPointSize(8);
+    p.setFont(f);
+    const QColor divider = appColors().divider;
+    for (std::size_t r = 0; r < starts.size(); ++r) {
+        const double y = r * slotHeight;
+        p.setPen(appColors().textSecondary);
+        p.drawText(shown(QRectF(0, y + 2, left - 8, 16)), Qt::AlignTrailing | Qt::AlignTop,
+                   starts[r].toString(QStringLiteral("HH:mm")));
+        if (r > 0) {
+            p.setPen(QPen(tint(divider, 0.5), 0.5));
+            const QRectF line = shown(QRectF(left, y, 7 * dayWidth_, 0));
+            p.drawLine(line.topLeft(), line.topRight());
+        }
+    }
+    p.setPen(QPen(divider, 1));
+    for (int d = 0; d < 7; ++d) {
+        const double x = rtl() ? gridWidth() - left - d * dayWidth_ : left + d * dayWidth_;
+        p.drawLine(QPointF(x, 0), QPointF(x, starts.size() * slotHeight));
+    }
+}
+
+const QStaticText& AttendanceCalendarView::label(const QString& text, const QFont& font, double width, bool wrap) const
+{
+    const QString key = QStringLiteral("%1/%2/%3/%4/").arg(font.pixelSize()).arg(font.weight()).arg(int(width)).arg(wrap) + text;
+    auto it = labels_.find(key);
+    if (it != labels_.end()) return *it;
+    if (labels_.size() > 4000) labels_.clear();
+    // Times read left to right in either language.
+    QStaticText t(wrap ? text : QFontMetrics(font).elidedText(text, Qt::ElideRight, int(width)));
+    t.setTextFormat(Qt::PlainText);
+    QTextOption option;
+    option.setTextDirection(rtl() && !text.isEmpty() && !text.front().isDigit() ? Qt::RightToLeft : Qt::LeftToRight);
+    option.setWrapMode(wrap ? QTextOption::WordWrap : QTextOption::NoWrap);
+    t.setTextOption(option);
+    if (wrap) t.setTextWidth(width);
+    t.prepare(QTransform(), font);
+    return *labels_.insert(key, t);
+}
+
+const QPixmap& AttendanceCalendarView::blockFill(const QSizeF& size, const QColor& colour) const
+{
+    // An antialiased rounded fill costs far more than a blit, and blocks repeat their sizes.
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (size * ratio).toSize();
+    const QString key = QStringLiteral("%1x%2/%3").arg(pixels.width()).arg(pixels.height()).arg(colour.rgba());
+    auto it = fills_.find(key);
+    if (it != fills_.end()) return *it;
+    if (fills_.size() > 1000) fills_.clear();
+    QPixmap fill(pixels.expandedTo(QSize(1, 1)));
+    fill.setDevicePixelRatio(ratio);
+    fill.fill(Qt::transparent);
+    QPainter q(&fill);
+    q.setRenderHint(QPainter::Antialiasing);
+    q.setPen(Qt::NoPen);
+    q.setBrush(colour);
+    q.drawRoundedRect(QRectF(QPointF(0, 0), size), 6, 6);
+    return *fills_.insert(key, fill);
+}
+
+void AttendanceCalendarView::paintBlock(QPainter& p, const CalendarBlock& block) const
+{
+    const AttendanceEvent& e = events_[std::size_t(block.event)];
+    const QRectF r = shown(block.rect);
+    const QColor colour = e.deletedAt ? appColors().warning : EventColors::forEvent(e);
+    const bool hovered = hover_ && r.contains(*hover_);
+    p.drawPixmap(r.topLeft(), blockFill(r.size(), tint(colour, hovered ? 0.95 : 0.85)));
+    const bool timed = e.timeConstraint && !e.timeConstraint->isOpenTime;
+    const QString time = timed ? WeekCalendarLayout::eventTime(e) : QString();
+    QFont f = p.font();
+    f.setWeight(QFont::DemiBold);
+    p.setPen(Qt::white);
+    const QRectF inner = r.adjusted(4, 2, -4, -2);
+    // Texts laid out once and kept: shaping them each frame is most of a paint.
+    const auto place = [&](const QStaticText& t, double top) {
+        const double x = rtl() ? inner.right() - t.size().width() : inner.left();
+        p.drawStaticText(QPointF(x, top), t);
+    };
+    if (r.height() < 24) {
+        f.setPixelSize(10);
+        p.setFont(f);
+        const QStaticText& t = label(e.name, f, inner.width(), false);
+        p.drawStaticText(QPointF(inner.center().x() - t.size().width() / 2, inner.center().y() - t.size().height() / 2), t);
+        return;
+    }
+    f.setPixelSize(11);
+    p.setFont(f);
+    const QFontMetrics metrics(f);
+    const bool wrap = r.height() > 50 && metrics.horizontalAdvance(e.name) > inner.width();
+    const QStaticText* name = &label(e.name, f, inner.width(), wrap);
+    if (wrap && name->size().height() > 2 * metrics.height() + 1) name = &label(e.name, f, inner.width(), false);
+    place(*name, inner.top());
+    const double nameBottom = inner.top() + std::max(double(metrics.height()), name->size().height());
+    if (r.height() >= 40 && !time.isEmpty()) {
+        f.setPixelSize(10);
+        f.setWeight(QFont::Normal);
+        p.setFont(f);
+        p.setPen(tint(Qt::white, 0.9));
+        place(label(time, f, inner.width(), false), nameBottom + 1);
+    }
+    // A tall block keeps its name in sight at the top of the visible grid.
+    const double scroll = verticalScrollBar()->value();
+    if (r.height() > 100 && scroll > r.top() + 18 && scroll < r.bottom() - 20) {
+        const QRectF bar(r.left(), std::clamp(scroll, r.top(), r.bottom() - 20), r.width(), 20);
+        p.setPen(Qt::NoPen);
+        p.setBrush(tint(colour, 0.95));
+        p.drawRect(bar);
+        p.setPen(tint(Qt::white, 0.3));
+        p.drawLine(bar.bottomLeft(), bar.bottomRight());
+        f.setPixelSize(10);
+        f.setWeight(QFont::Bold);
+        p.setFont(f);
+        p.setPen(Qt::white);
+        const QString text = time.isEmpty() ? e.name : e.name + QStringLiteral("  ") + time;
+        p.drawText(bar.adjusted(4, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                   QFontMetrics(f).elidedText(text, Qt::ElideRight, int(bar.width() - 8)));
+    }
+}
+
+void AttendanceCalendarView::paintOverflow(QPainter& p, const CalendarOverflow& bar) const
+{
+    const QRectF r = shown(bar.rect);
+    p.setPen(QPen(appColors().border, 1));
+    p.setBrush(appColors().surfaceVariant);
+    p.drawRoundedRect(r, 12, 12);
+    const QColor fg = appColors().textSecondary;
+    // Right to left the bar is mirrored, so the arrow at the left still moves forward.
+    p.drawPixmap(QPointF(r.left() + 4, r.top() + 4), MaterialIcons::cachedPixmap(0xe5cb, fg, 16));
+    p.drawPixmap(QPointF(r.right() - 20, r.top() + 4), MaterialIcons::cachedPixmap(0xe5cc, fg, 16));
+    QFont f = p.font();
+    f.setPixelSize(11);
+    f.setWeight(QFont::DemiBold);
+    p.setFont(f);
+    p.setPen(fg);
+    p.drawText(r, Qt::AlignCenter, QStringLiteral("+") + QString::number(bar.hidden));
+}
+
+}  // namespace orvo

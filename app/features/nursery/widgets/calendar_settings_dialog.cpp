@@ -1,0 +1,181 @@
+#include "app/features/nursery/widgets/calendar_settings_dialog.h"
+
+#include "app/features/contacts/widgets/contact_text.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/material_icons.h"
+
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace orvo {
+
+namespace {
+
+constexpr int kChoices[4] = {15, 30, 60, 0};
+
+QLabel* sectionTitle(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    QFont f = label->font();
+    f.setWeight(QFont::DemiBold);
+    label->setFont(f);
+    return label;
+}
+
+QTimeEdit* timeTile(QBoxLayout* row, const QString& label, QTime time, QWidget* parent)
+{
+    auto* tile = new QVBoxLayout;
+    tile->addWidget(new QLabel(label, parent));
+    auto* edit = new QTimeEdit(time, parent);
+    edit->setDisplayFormat(QStringLiteral("HH:mm"));
+    QFont f = edit->font();
+    f.setPixelSize(18);
+    f.setWeight(QFont::DemiBold);
+    edit->setFont(f);
+    tile->addWidget(edit);
+    row->addLayout(tile, 1);
+    return edit;
+}
+
+}  // namespace
+
+CalendarSettingsDialog::CalendarSettingsDialog(const CalendarSettings& settings, QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("calendarSettingsDialog"));
+    setWindowTitle(QStringLiteral("Calendar Settings"));
+    setMaximumWidth(400);
+    selected_ = settings.intervalMinutes;
+    custom_ = settings.intervalMinutes != 15 && settings.intervalMinutes != 30 && settings.intervalMinutes != 60;
+
+    auto* column = new QVBoxLayout(this);
+    column->addWidget(buildHeader());
+
+    column->addWidget(sectionTitle(QStringLiteral("Time Interval"), this));
+    auto* chipsRow = new QHBoxLayout;
+    const QString texts[4] = {QStringLiteral("15 min"), QStringLiteral("30 min"), QStringLiteral("1 hour"),
+                              QStringLiteral("Custom")};
+    for (int i = 0; i < 4; ++i) {
+        chips_[i] = new QPushButton(texts[i], this);
+        chips_[i]->setObjectName(QStringLiteral("intervalChip%1").arg(i));
+        connect(chips_[i], &QPushButton::clicked, this, [this, i] { chooseInterval(kChoices[i]); });
+        chipsRow->addWidget(chips_[i], 1);
+    }
+    column->addLayout(chipsRow);
+    customBox_ = new QWidget(this);
+    auto* customRow = new QHBoxLayout(customBox_);
+    customField_ = new QLineEdit(customBox_);
+    customField_->setObjectName(QStringLiteral("customInterval"));
+    customField_->setFixedWidth(60);
+    customField_->setAlignment(Qt::AlignCenter);
+    customField_->setPlaceholderText(QStringLiteral("30"));
+    if (custom_) customField_->setText(QString::number(settings.intervalMinutes));
+    connect(customField_, &QLineEdit::textChanged, this, &CalendarSettingsDialog::refresh);
+    customRow->addWidget(customField_);
+    customRow->addWidget(new QLabel(QStringLiteral("minutes"), customBox_));
+    customRow->addStretch(1);
+    column->addWidget(customBox_);
+
+    column->addWidget(sectionTitle(QStringLiteral("Working Hours"), this));
+    auto* hours = new QHBoxLayout;
+    start_ = timeTile(hours, QStringLiteral("Start"), settings.dayStart, this);
+    hours->addWidget(new QLabel(QStringLiteral("\u2192"), this));
+    end_ = timeTile(hours, QStringLiteral("End"), settings.dayEnd, this);
+    connect(start_, &QTimeEdit::timeChanged, this, &CalendarSettingsDialog::refresh);
+    connect(end_, &QTimeEdit::timeChanged, this, &CalendarSettingsDialog::refresh);
+    column->addLayout(hours);
+    preview_ = new QLabel(this);
+    preview_->setObjectName(QStringLiteral("slotPreview"));
+    const QColor info = appColors().info;
+    preview_->setStyleSheet(QStringLiteral("background:rgba(%1,%2,%3,30);color:%4;padding:8px;border-radius:6px;")
+                                .arg(info.red()).arg(info.green()).arg(info.blue()).arg(info.darker(160).name()));
+    column->addWidget(preview_);
+
+    auto* footer = new QHBoxLayout;
+    auto* cancel = new QPushButton(contactText("Cancel", "إلغاء"), this);
+    auto* save = new QPushButton(contactText("Save", "حفظ"), this);
+    save->setObjectName(QStringLiteral("saveSettings"));
+    save->setDefault(true);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(save, &QPushButton::clicked, this, &QDialog::accept);
+    footer->addWidget(cancel, 1);
+    footer->addWidget(save, 1);
+    column->addLayout(footer);
+    refresh();
+}
+
+QWidget* CalendarSettingsDialog::buildHeader()
+{
+    const auto& scheme = AppTheme::current().scheme;
+    auto* header = new QWidget(this);
+    header->setAutoFillBackground(true);
+    header->setStyleSheet(QStringLiteral("background:%1;color:%2;border-radius:8px;")
+                              .arg(scheme.primary.name(), scheme.onPrimary.name()));
+    auto* headerRow = new QHBoxLayout(header);
+    auto* titles = new QVBoxLayout;
+    titles->addWidget(sectionTitle(QStringLiteral("Calendar Settings"), header));
+    titles->addWidget(new QLabel(QStringLiteral("Configure view preferences"), header));
+    headerRow->addLayout(titles, 1);
+    auto* close = new QToolButton(header);
+    close->setIcon(MaterialIcons::icon(0xe5cd, scheme.onPrimary, 20));
+    close->setAutoRaise(true);
+    connect(close, &QToolButton::clicked, this, &QDialog::reject);
+    headerRow->addWidget(close);
+    return header;
+}
+
+int CalendarSettingsDialog::customInterval(const QString& text)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    return std::clamp(ok ? value : kBlankInterval, kMinInterval, kMaxInterval);
+}
+
+void CalendarSettingsDialog::chooseInterval(int minutes)
+{
+    custom_ = minutes == 0;
+    if (!custom_) selected_ = minutes;
+    refresh();
+}
+
+int CalendarSettingsDialog::effectiveInterval() const
+{
+    return custom_ ? customInterval(customField_->text()) : selected_;
+}
+
+CalendarSettings CalendarSettingsDialog::result() const
+{
+    return {effectiveInterval(), start_->time(), end_->time()};
+}
+
+QString CalendarSettingsDialog::previewText() const
+{
+    return QStringLiteral("Calendar will display %1 time slots per day").arg(WeekCalendarLayout::slotCount(result()));
+}
+
+void CalendarSettingsDialog::refresh()
+{
+    const auto& scheme = AppTheme::current().scheme;
+    for (int i = 0; i < 4; ++i) {
+        const bool chosen = kChoices[i] == 0 ? custom_ : !custom_ && selected_ == kChoices[i];
+        chips_[i]->setProperty("chosen", chosen);
+        chips_[i]->setStyleSheet(chosen ? QStringLiteral("background:%1;color:%2;border:1.5px solid %1;font-weight:600;"
+                                                         "border-radius:8px;padding:6px;")
+                                              .arg(scheme.primary.name(), scheme.onPrimary.name())
+                                        : QStringLiteral("background:%1;color:%2;border:1px solid %3;border-radius:8px;"
+                                                         "padding:6px;")
+                                              .arg(appColors().surfaceVariant.name(), appColors().textSecondary.name(),
+                                                   appColors().border.name()));
+    }
+    customBox_->setVisible(custom_);
+    preview_->setText(previewText());
+}
+
+}  // namespace orvo

@@ -1,0 +1,359 @@
+// The attendance events page offscreen on a real business file in Beirut:
+// paging, filters, the subject filter and its dialog, archive and restore,
+// the slot editor, the latest load winning, the quick preview's marks, and
+// grabs of the cards, the calendar, the dialogs and the Arabic page.
+#include "app/data/app_database.h"
+#include "app/features/nursery/pages/attendance_events_page.h"
+#include "app/features/nursery/pages/create_event_page.h"
+#include "app/features/nursery/pages/event_quick_preview_dialog.h"
+#include "app/features/nursery/pages/subject_filter_dialog.h"
+#include "app/features/nursery/widgets/calendar_settings_dialog.h"
+#include "app/l10n/locale_service.h"
+#include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/notification_card.h"
+#include "tests/features/nursery/attendance_day_fixture.h"
+#include "tests/support/screenshot.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+
+#include <future>
+
+#include <gtest/gtest.h>
+
+namespace orvo {
+namespace {
+
+QString snack()
+{
+    NotificationCard* card = EnhancedSnackBar::current();
+    return card ? card->message() : QString();
+}
+
+class AttendanceEventsPageTest : public test::AttendanceDayFixture {
+protected:
+    std::unique_ptr<AttendanceEventsPage> page(AttendanceEventsPageOptions o = {}, int width = 1100)
+    {
+        o.db = db.get();
+        if (!o.workerDatabase) o.workerDatabase = [p = path] { return AppDatabase::open(p); };
+        if (!o.confirm) o.confirm = [this](QWidget*, const QString&, const QString&, const QString&) { return answer; };
+        if (!o.preview) o.preview = [this](QWidget*, const AttendanceEvent& e, const QDateTime& d) { previewed.emplace_back(e, d); };
+        auto p = std::make_unique<AttendanceEventsPage>(std::move(o));
+        p->resize(width, 760);
+        p->show();
+        waitLoaded(*p);
+        return p;
+    }
+    static void waitLoaded(AttendanceEventsPage& p)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(!p.isLoading() && !p.subjectQueryRunning(), 10000);
+    }
+    std::unique_ptr<AppDatabase> worker() const { return AppDatabase::open(path); }
+    qint64 named(const QString& name, bool daily = true) { return event(today, daily, std::nullopt, name); }
+
+    bool answer = true;
+    std::vector<std::pair<AttendanceEvent, QDateTime>> previewed;
+};
+
+TEST_F(AttendanceEventsPageTest, OpensOnTheCalendarAndPagesTheCardsFortyThenTheRest)
+{
+    for (int i = 0; i < 45; ++i) named(QStringLiteral("Event %1").arg(i, 2, 10, QLatin1Char('0')));
+    auto p = page();
+    EXPECT_EQ(p->viewMode(), AttendanceViewMode::calendar);
+    EXPECT_EQ(p->calendarSettings(), CalendarSettings{});
+    EXPECT_EQ(p->typeFilter(), "all");
+    EXPECT_EQ(p->currentView(), p->calendar());
+    p->setViewMode(AttendanceViewMode::cards);
+    EXPECT_EQ(p->currentView(), p->listView());
+    EXPECT_EQ(p->model().rowCount(), 41);  // 40 cards and the spinner row
+    QScrollBar* bar = p->listView()->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
+    bar->setValue(bar->maximum());
+    QTRY_COMPARE_WITH_TIMEOUT(p->model().rowCount(), 45, 5000);
+    EXPECT_FALSE(p->model().canFetchMore({}));
+    test::grabToPng(p.get(), QStringLiteral("attendance_events_cards"));
+    p->openSearch(true);
+    p->setSearchText(QStringLiteral("event"));
+    EXPECT_EQ(p->model().rowCount(), 41);
+}
+
+TEST_F(AttendanceEventsPageTest, EmptyStatesAndTheTypeAndSearchFilters)
+{
+    named(QStringLiteral("Pool"), false);
+    AttendanceEventValues term;
+    term.name = QStringLiteral("Term");
+    term.eventType = EventType::scheduledInterval;
+    term.recurrenceStartDate = today.startOfDay();
+    AttendanceEventService(*db).createEvent(term);
+    auto p = page();
+    p->setViewMode(AttendanceViewMode::cards);
+    EXPECT_EQ(p->filteredEvents().size(), 2u);
+    p->chooseType(QStringLiteral("recurring"));
+    EXPECT_EQ(p->chipTexts(), QStringList{"Recurring"});
+    EXPECT_EQ(p->emptyText(), "No events yet");
+    EXPECT_TRUE(p->emptyButton()->isVisible());
+    p->chooseType(QStringLiteral("nonsense"));
+    EXPECT_EQ(p->typeFilter(), "recurring");
+    p->chooseType(QStringLiteral("all"));
+    EXPECT_EQ(p->filteredEvents().size(), 2u);
+    p->openSearch(true);
+    p->setSearchText(QStringLiteral("zzz"));
+    EXPECT_EQ(p->emptyText(), "No events found");
+    EXPECT_FALSE(p->emptyButton()->isVisible());
+}
+
+TEST_F(AttendanceEventsPageTest, SubjectsFilterByTheirLiveLinksAndThreeMakeOneChip)
+{
+    const qint64 swim = named(QStringLiteral("Swim"));
+    const qint64 run = named(QStringLiteral("Run"));
+    const qint64 ann = linkedContact(swim, "c1", "Ann Abdallah Haddad", today);
+    const qint64 gone = linkedContact(run, "c2", "Bob", today);
+    AttendanceSubjectService(*db).unlinkSubjectFromEvent(run, gone);
+    const qint64 cara = linkedContact(run, "c3", "Cara", today);
+    auto p = page();
+    p->setSelectedSubjects({gone});
+    waitLoaded(*p);
+    EXPECT_TRUE(p->filteredEvents().empty());
+    p->setSelectedSubjects({ann});
+    waitLoaded(*p);
+    ASSERT_EQ(p->filteredEvents().size(), 1u);
+    EXPECT_EQ(p->filteredEvents()[0].id, swim);
+    QTRY_COMPARE(p->chipTexts(), QStringList{"Ann Abdallah..."});
+
+    p->setSelectedSubjects({ann, gone, cara});
+    waitLoaded(*p);
+    EXPECT_EQ(p->filteredEvents().size(), 2u);
+    EXPECT_EQ(p->chipTexts(), QStringList{"3 subjects"});
+    const int loads = p->loadsStarted();
+    p->clearSubjectFilter();
+    EXPECT_FALSE(p->subjectQueryRunning());
+    EXPECT_EQ(p->loadsStarted(), loads);
+    EXPECT_TRUE(p->chipTexts().isEmpty());
+    EXPECT_EQ(p->filteredEvents().size(), 2u);
+}
+
+TEST_F(AttendanceEventsPageTest, ArchiveAsksFirstAndRestoresFromTheArchivedList)
+{
+    const qint64 swim = named(QStringLiteral("Swim"));
+    auto p = page();
+    answer = false;
+    p->archiveEvent(stored(swim));
+    EXPECT_FALSE(stored(swim).deletedAt);
+    answer = true;
+    p->archiveEvent(stored(swim));
+    EXPECT_EQ(snack(), "Event archived successfully");
+    waitLoaded(*p);
+    EXPECT_TRUE(p->filteredEvents().empty());
+    p->setShowArchived(true);
+    waitLoaded(*p);
+    ASSERT_EQ(p->filteredEvents().size(), 1u);
+    EXPECT_TRUE(p->filteredEvents()[0].deletedAt);
+    EXPECT_EQ(p->chipTexts(), QStringList{"Archived"});
+    p->setViewMode(AttendanceViewMode::cards);
+    test::grabToPng(p.get(), QStringLiteral("attendance_events_archived"));
+    p->archiveEvent(p->filteredEvents()[0]);
+    EXPECT_EQ(snack(), "Event restored successfully");
+    EXPECT_FALSE(stored(swim).deletedAt);
+}
+
+TEST_F(AttendanceEventsPageTest, AnEmptySlotOpensTheEditorOnAOneHourEvent)
+{
+    auto p = page();
+    const QDateTime day = tomorrow.startOfDay();
+    p->createEventFromSlot(day, QTime(9, 30));
+    auto* editor = dynamic_cast<CreateEventPage*>(p->editor());
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->objectName(), "embeddedEditor_new");
+    editor->nameField()->setText(QStringLiteral("Slot event"));
+    editor->saveEvent();
+    EXPECT_EQ(snack(), "Event created successfully");
+    QTRY_VERIFY(!p->editor());
+    waitLoaded(*p);
+    ASSERT_EQ(p->events().size(), 1u);
+    const AttendanceEvent saved = p->events()[0];
+    EXPECT_EQ(saved.eventType, EventType::oneTime);
+    EXPECT_EQ(saved.eventDate->date(), tomorrow);
+    EXPECT_EQ(saved.timeConstraint->startTime->time(), QTime(9, 30));
+    EXPECT_EQ(saved.timeConstraint->endTime->time(), QTime(10, 30));
+}
+
+TEST_F(AttendanceEventsPageTest, TheLatestLoadStartedWinsOverALaterAnswer)
+{
+    const qint64 swim = named(QStringLiteral("Swim"));
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> calls = 0;
+    AttendanceEventsPageOptions o;
+    o.workerDatabase = [p = path, released, &calls] {
+        // The second load's worker waits until the third has landed.
+        if (++calls == 2) released.wait();
+        return AppDatabase::open(p);
+    };
+    auto p = page(std::move(o));
+    p->loadEvents();  // held back
+    const qint64 run = named(QStringLiteral("Run"));
+    p->loadEvents();
+    QTRY_COMPARE_WITH_TIMEOUT(p->events().size(), 2u, 10000);
+    AttendanceEventService(*db).deleteEvent(run);
+    release.set_value();
+    QTest::qWait(0);
+    QTRY_VERIFY_WITH_TIMEOUT(calls == 3, 5000);
+    QThreadPool::globalInstance()->waitForDone(5000);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(p->events().size(), 2u);
+    (void)swim;
+}
+
+TEST_F(AttendanceEventsPageTest, ACardPreviewsTheNextOccurrence)
+{
+    const qint64 later = event(today.addDays(5), false, std::nullopt, "Trip");
+    auto p = page();
+    p->handleCardTap(stored(later));
+    ASSERT_EQ(previewed.size(), 1u);
+    EXPECT_EQ(previewed[0].second.date(), today.addDays(5));
+    const qint64 past = event(today.addDays(-3), false, std::nullopt, "Gone");
+    p->handleCardTap(stored(past));
+    EXPECT_EQ(previewed[1].second.date(), today);
+}
+
+class EventQuickPreviewTest : public test::AttendanceDayFixture {
+protected:
+    std::unique_ptr<EventQuickPreviewDialog> dialog(qint64 eventId, QDate day)
+    {
+        EventQuickPreviewDialog::Options o;
+        o.workerDatabase = [p = path] { return AppDatabase::open(p); };
+        auto d = std::make_unique<EventQuickPreviewDialog>(stored(eventId), day.startOfDay(), std::move(o));
+        d->show();
+        settle(*d);
+        return d;
+    }
+    static void settle(EventQuickPreviewDialog& d)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(!d.isLoading() && !d.isBusy(), 10000);
+    }
+};
+
+TEST_F(EventQuickPreviewTest, PresentWritesTheDaysRecordAndACapacityStopsIt)
+{
+    const qint64 swim = event(tomorrow, true, 10);
+    const qint64 ann = linkedContact(swim, "c1", "Ann", tomorrow);
+    linkedContact(swim, "c2", "Bob", tomorrow);
+    const qint64 club = studentClass("Sunflowers");
+    contact("p1", "Maya Parent");
+    const qint64 kid = student("Lina", "Khoury", QStringLiteral("p1"), club);
+    AttendanceSubjectService subjects(*db);
+    const qint64 child = subjects.createIndividualSubject(QStringLiteral("p1"), kid);
+    subjects.linkSubjectToEvent(swim, child, tomorrow.startOfDay());
+    auto d = dialog(swim, tomorrow);
+    EXPECT_TRUE(d->infoText().contains("3/10"));
+    EXPECT_TRUE(d->infoText().contains("All day"));
+    EXPECT_EQ(d->rowTitle(child), "Lina Khoury");
+    EXPECT_EQ(d->rowSubtitle(child), "Parent: Maya Parent");
+    EXPECT_EQ(d->status(ann), "pending");
+    EXPECT_TRUE(d->presentButton(ann)->isEnabled());
+    d->presentButton(ann)->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!d->isBusy(), 10000);
+    EXPECT_EQ(d->status(ann), "present");
+    EXPECT_TRUE(d->rowSubtitle(ann).startsWith("Checked in at "));
+    EXPECT_FALSE(d->presentButton(ann)->isEnabled());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM attendance_records WHERE subject_id = ? AND status = 'present'", {ann}), 1);
+    test::grabToPng(d.get(), QStringLiteral("attendance_event_preview"));
+
+    const qint64 small = event(tomorrow, true, 1, "Small");
+    const qint64 first = linkedContact(small, "c3", "Cara", tomorrow);
+    const qint64 second = linkedContact(small, "c4", "Dan", tomorrow);
+    record(small, first, tomorrow, "present");
+    auto full = dialog(small, tomorrow);
+    full->setAttendance(second, QStringLiteral("present"));
+    QTRY_VERIFY_WITH_TIMEOUT(!full->isBusy(), 10000);
+    EXPECT_TRUE(snack().startsWith("Error updating attendance: ")) << snack().toStdString();
+    EXPECT_EQ(full->status(second), "pending");
+    EXPECT_TRUE(full->presentButton(second)->isEnabled());
+}
+
+TEST_F(EventQuickPreviewTest, ADayThatIsNoOccurrenceDisablesTheMarks)
+{
+    const qint64 once = event(tomorrow.addDays(3), false);
+    const qint64 ann = linkedContact(once, "c1", "Ann", tomorrow);
+    auto d = dialog(once, tomorrow);
+    EXPECT_FALSE(d->occursOnDay());
+    EXPECT_FALSE(d->presentButton(ann)->isEnabled());
+    d->setAttendance(ann, QStringLiteral("present"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM attendance_records"), 0);
+}
+
+TEST(EventQuickPreviewTimes, AllDayAndOpenEnds)
+{
+    AttendanceEvent e;
+    EXPECT_EQ(EventQuickPreviewDialog::timeRange(e, QDate(2025, 1, 6)), "All day");
+    TimeConstraint c;
+    e.timeConstraint = c;
+    EXPECT_EQ(EventQuickPreviewDialog::timeRange(e, QDate(2025, 1, 6)), "All day");
+    c.startTime = TimeConstraint::timeOfDay(QTime(9, 0));
+    e.timeConstraint = c;
+    EXPECT_EQ(EventQuickPreviewDialog::timeRange(e, QDate(2025, 1, 6)), "09:00 - ?");
+}
+
+class SubjectFilterDialogTest : public test::AttendanceDayFixture {};
+
+TEST_F(SubjectFilterDialogTest, OneTilePerStudentAndTheSearchReadsSubtitles)
+{
+    contact("p1", "Maya Parent");
+    const qint64 kid = student("Lina", "Khoury", QStringLiteral("p1"));
+    db->connection().execute("INSERT INTO attendance_subjects (subject_type, individual_contact_id, student_id) "
+                             "VALUES ('individual', 'p1', ?), ('individual', 'p1', ?)", {kid, kid});
+    const qint64 club = studentClass("Sunflowers");
+    db->connection().execute("INSERT INTO attendance_subjects (subject_type, student_group_id) VALUES ('group', ?)", {club});
+    SubjectFilterDialog d({}, [p = path] { return AppDatabase::open(p); });
+    d.show();
+    QTRY_VERIFY_WITH_TIMEOUT(!d.isLoading(), 10000);
+    EXPECT_EQ(d.rowTexts(), (QStringList{"# Individuals (1)", "Lina Khoury|Parent: Maya Parent", "# Groups (1)",
+                                         "Sunflowers|Student Class"}));
+    test::grabToPng(&d, QStringLiteral("attendance_subject_filter"));
+    d.searchField()->setText(QStringLiteral("class"));
+    EXPECT_EQ(d.rowTexts(), (QStringList{"# Groups (1)", "Sunflowers|Student Class"}));
+    d.searchField()->setText(QStringLiteral("nothing"));
+    EXPECT_TRUE(d.rowTexts().isEmpty());
+}
+
+TEST_F(AttendanceEventsPageTest, GrabsOfTheCalendarAndSettingsInBothLanguages)
+{
+    for (const char* n : {"Swim", "Art", "Music", "Chess", "Drama"}) {
+        AttendanceEventValues v;
+        v.name = QString::fromLatin1(n);
+        v.eventType = EventType::recurring;
+        v.recurrencePattern = RecurrencePattern{};
+        v.recurrenceStartDate = today.addDays(-14).startOfDay();
+        TimeConstraint c;
+        c.startTime = TimeConstraint::timeOfDay(QTime(9, 0));
+        c.endTime = TimeConstraint::timeOfDay(QTime(10, 30));
+        v.timeConstraint = c;
+        AttendanceEventService(*db).createEvent(v);
+    }
+    AttendanceEventsPageOptions o;
+    o.clock = [this] { return QDateTime(today, QTime(9, 45)); };
+    auto p = page(o);
+    p->calendar()->verticalScrollBar()->setValue(0);
+    test::grabToPng(p.get(), QStringLiteral("attendance_events_calendar"));
+    CalendarSettingsDialog settings({45, QTime(7, 0), QTime(18, 0)});
+    settings.show();
+    test::grabToPng(&settings, QStringLiteral("attendance_calendar_settings"));
+
+    LocaleService::instance().setLocale(QStringLiteral("ar"), false);
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    auto arabic = page(o);
+    test::grabToPng(arabic.get(), QStringLiteral("attendance_events_calendar_ar"));
+    arabic->setViewMode(AttendanceViewMode::cards);
+    test::grabToPng(arabic.get(), QStringLiteral("attendance_events_cards_ar"));
+    EXPECT_EQ(arabic->calendar()->todayButton()->text(), QStringLiteral("اليوم"));
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
+}
+
+}  // namespace
+}  // namespace orvo
