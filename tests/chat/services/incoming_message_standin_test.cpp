@@ -16,6 +16,9 @@ TEST_F(ReceiveStandin, DirectTextsAreStoredDecryptedOnceWithEveryFrameDuplicated
 {
     const QString talk = direct();
     proxy->setServerFrameMode(LoopbackProxy::FrameMode::duplicate);
+    QStringList streamed;
+    QObject::connect(facade.get(), &chat::OrvoMessagingService::messageReceived, facade.get(),
+                     [&](const QJsonObject& message) { streamed << message.value(QStringLiteral("id")).toString(); });
     const QString own = send(plainRow(b.id, talk));
     const QString long8k(8192, QLatin1Char('x'));
     const QStringList texts{QStringLiteral("hi"), QString::fromUtf8("🙂 ok"), long8k};
@@ -35,6 +38,8 @@ TEST_F(ReceiveStandin, DirectTextsAreStoredDecryptedOnceWithEveryFrameDuplicated
     EXPECT_EQ(storedCount(talk), 3);
     EXPECT_EQ(chatRow(talk)->unreadCount, 3);
     EXPECT_EQ(record.announcedCount(), 3);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return streamed.size() == 3; }, 5000));
+    EXPECT_EQ(streamed.size(), 3);
     for (const QJsonObject& row : rows) {
         const QString id = row.value(QStringLiteral("id")).toString();
         EXPECT_EQ(notificationsFor(id), 1);
@@ -54,6 +59,7 @@ TEST_F(ReceiveStandin, DirectTextsAreStoredDecryptedOnceWithEveryFrameDuplicated
     EXPECT_EQ(logged(QStringLiteral("📬 DELIVERY ACK: Sent for ") + first), 1);
     EXPECT_EQ(notificationsFor(first), 1);
     EXPECT_EQ(chatRow(talk)->unreadCount, 3);
+    EXPECT_EQ(streamed.size(), 3);
 }
 
 TEST_F(ReceiveStandin, UndecryptableIsLockedReportedAndNeverAcknowledgedDelivered)
