@@ -3,6 +3,7 @@
 // backend only), the active-chat stack, the reaction scroll targets and the
 // media download policy.
 #include "chat/services/active_chat_manager.h"
+#include "chat/services/conversation_kinds.h"
 #include "chat/services/incoming_message_row.h"
 #include "chat/services/media_auto_download_prefs.h"
 #include "chat/services/notification_texts.h"
@@ -245,6 +246,66 @@ TEST(ReceiveState, DownloadPolicy)
     EXPECT_TRUE(P::requiresWifiForAutoDownloadTask());
     // Incoming downloads are never put off.
     EXPECT_FALSE(P::shouldDeferIncomingAutoMediaDownloadForType("video", 500LL * 1024 * 1024));
+}
+
+}  // namespace
+}  // namespace orvo::test
+
+namespace orvo::test {
+namespace {
+
+// The server's answers by conversation: true, false, or no row (absent); counts the questions.
+struct KindsServer {
+    chat::ConversationKinds::Query port()
+    {
+        return [this](const QString&, const backend::RestQuery& query, int, int, QObject*,
+                      chat::IncomingMessagePorts::Reply<backend::QueryResult> done) {
+            ++asked;
+            const QString url = QString::fromUtf8(query.toRequest().encodedQuery());
+            for (auto it = groups.begin(); it != groups.end(); ++it)
+                if (url.contains(it.key())) return done(backend::QueryResult::ok(QJsonArray{QJsonObject{{"is_group", it.value()}}}));
+            if (url.contains(QStringLiteral("members")))
+                return done(backend::QueryResult::ok(QJsonArray{QJsonObject{{"user_id", "me"}}, QJsonObject{{"user_id", "peer"}}}));
+            done(backend::QueryResult::ok(QJsonArray{}));
+        };
+    }
+    QHash<QString, bool> groups;
+    int asked = 0;
+};
+
+TEST(ReceiveKinds, GroupAnswersComeFromTheLocalGroupOrTheServerAndOnlyDefiniteOnesAreKept)
+{
+    KindsServer server;
+    server.groups = {{"servergroup", true}, {"serverdirect", false}};
+    QHash<QString, QString> local{{"localgroup", "group"}, {"servergroup", "direct"}};
+    chat::ConversationKinds kinds([&](const QString& id, auto done) {
+        done(local.contains(id) ? std::optional(local.value(id)) : std::nullopt);
+    }, server.port(), nullptr);
+    const auto ask = [&](const QString& id) {
+        std::optional<bool> answer;
+        kinds._isGroupConversation(id, [&](bool group) { answer = group; });
+        return answer;
+    };
+    EXPECT_EQ(ask("localgroup"), std::optional(true));
+    EXPECT_EQ(server.asked, 0);
+    EXPECT_EQ(ask("servergroup"), std::optional(true));  // the server overrules a local direct chat
+    EXPECT_EQ(ask("servergroup"), std::optional(true));
+    EXPECT_EQ(server.asked, 1);
+    EXPECT_EQ(ask("unknown"), std::optional(false));
+    EXPECT_EQ(ask("unknown"), std::optional(false));
+    EXPECT_EQ(server.asked, 3);  // not kept: asked again
+    EXPECT_EQ(ask("serverdirect"), std::optional(false));
+    kinds.invalidateGroupConversationCache("servergroup");
+    EXPECT_EQ(ask("servergroup"), std::optional(true));
+    EXPECT_EQ(server.asked, 5);
+
+    std::optional<std::optional<QString>> recipient;
+    kinds._getRecipientFromConversation("members", "me", [&](std::optional<QString> id) { recipient = id; });
+    ASSERT_TRUE(recipient.has_value());
+    EXPECT_EQ(*recipient, std::optional(QStringLiteral("peer")));
+    kinds._getRecipientFromConversation("nobody", "me", [&](std::optional<QString> id) { recipient = id; });
+    ASSERT_TRUE(recipient.has_value());
+    EXPECT_FALSE(recipient->has_value());
 }
 
 }  // namespace
