@@ -21,6 +21,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QHash>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -132,9 +133,17 @@ void BM_ReceiveOneThousandAtTenASecond(benchmark::State& state)
             a.rest->send(orvo::backend::RestQuery::from(QStringLiteral("messages")).insert(QJsonDocument(QJsonArray{row})),
                          &facade, [](const orvo::backend::RestResponse&) {});
         });
+        // A real event loop, as the program's UI thread runs one (a polling wait would add its naps).
+        QEventLoop loop;
+        QTimer check;
+        check.setInterval(50);
+        QObject::connect(&check, &QTimer::timeout, [&] {
+            if (next >= count && storedAt.size() >= count && bareAt.size() >= count) loop.quit();
+        });
+        QTimer::singleShot(count * 100 + 60000, &loop, &QEventLoop::quit);
+        check.start();
         pace.start();
-        waitFor([&] { return next >= count && storedAt.size() >= count && bareAt.size() >= count; },
-                count * 100 + 60000);
+        loop.exec();
     }
     std::vector<double> stored, bareTimes;
     for (auto it = sentAt.begin(); it != sentAt.end(); ++it) {

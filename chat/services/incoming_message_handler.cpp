@@ -320,9 +320,15 @@ void IncomingMessageHandler::systemSideEffects(const JobPtr& job)
 void IncomingMessageHandler::ensureChat(const JobPtr& job)
 {
     if (!ports_.ensureChat) return _ensureSenderProfile(job);
-    ports_.ensureChat(job->row.conversationId, job->row.senderId, this, [this, job](const QString& error) {
-        if (!error.isEmpty()) return fail(job, error);
-        _ensureSenderProfile(job);
+    await(store_->getChatById(job->row.conversationId), job, [this, job](const std::optional<Chat>& chat) {
+        // A chat that needs no repair is used as it is, without asking the backend's side.
+        const bool whole = chat && ((chat->type == QLatin1String("group") && chat->participantIds != QLatin1String("[]")) ||
+                                    (chat->type == QLatin1String("direct") && chat->participantId == job->row.senderId));
+        if (whole) return _ensureSenderProfile(job);
+        ports_.ensureChat(job->row.conversationId, job->row.senderId, this, [this, job](const QString& error) {
+            if (!error.isEmpty()) return fail(job, error);
+            _ensureSenderProfile(job);
+        });
     });
 }
 
