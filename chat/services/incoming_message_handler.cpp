@@ -256,7 +256,9 @@ void IncomingMessageHandler::afterDecryption(const JobPtr& job)
     if (IncomingMessageRow::isMediaKind(row.kind) && !path.isEmpty() && row.isEncrypted && row.metadata) {
         if (!MessageServiceHelpers::isOwnMediaObject(path, ports_.backendUrl)) {
             Logger::warning(QStringLiteral("MEDIA: %1 names no media object of this backend; not downloading").arg(job->id));
-        } else if (MediaAutoDownloadPrefs::shouldDeferIncomingAutoMediaDownloadForType(row.kind, size)) {
+        } else if (MediaAutoDownloadPrefs::shouldDeferIncomingAutoMediaDownloadForType(row.kind, size) ||
+                   !ports_.startDownload) {
+            // Without a download service it waits as "pending" for one.
             job->deferred = true;
         } else {
             job->download = true;
