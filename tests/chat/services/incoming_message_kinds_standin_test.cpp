@@ -160,6 +160,20 @@ TEST_F(ReceiveKindsStandin, ReactionsApplyToTheirParentAndNotifyOnlyOutsideABack
     send(removal);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !stored(mine)->reactions.contains(QString::fromUtf8("❤️")); }, 20000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return chatRow(talk)->lastMessageText != QString::fromUtf8("Reacted ❤️ to your message"); }, 10000));
+
+    // Reacted again, every message then deleted here, and the reaction withdrawn: nothing is left to show.
+    send(plainRow(a->id(), talk, {{"message_type", "reaction"}, {"content", "👀"}, {"reply_to_message_id", mine}}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chatRow(talk)->lastMessageText == QString::fromUtf8("Reacted 👀 to your message"); }, 20000));
+    auto deleted = database->run([talk](chat::ChatDatabaseBase& db) {
+        (void)db.connection().execute("UPDATE messages SET is_deleted = 1 WHERE conversation_id = ?", {talk});
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return deleted.isFinished(); }, 10000));
+    QJsonObject last = sealedText(*a, talk, QString());
+    last.insert(QStringLiteral("message_type"), QStringLiteral("reaction"));
+    last.insert(QStringLiteral("reply_to_message_id"), mine);
+    send(last);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return chatRow(talk)->lastMessageText == QStringLiteral("No messages yet"); }, 20000));
+    EXPECT_EQ(chatRow(talk)->lastMessageId, std::nullopt);
 }
 
 }  // namespace
