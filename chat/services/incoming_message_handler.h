@@ -75,6 +75,9 @@ private:
     void notifyAndAcknowledge(const JobPtr& job);
     void acknowledge(const JobPtr& job);
     void startDownload(const JobPtr& job);
+    // Completes a media message that arrived without its storage path.
+    void _enrichMediaMessage(const QString& messageId);
+    [[nodiscard]] std::optional<QString> startMediaDownload(const IncomingDownload& download, QString* error);
     void handleReaction(const JobPtr& job);
     void applyReaction(const JobPtr& job, bool parentStored, const QString& parentSender);
     void notifyReaction(const JobPtr& job, const QString& parentSender);

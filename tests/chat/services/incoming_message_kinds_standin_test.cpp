@@ -59,6 +59,20 @@ TEST_F(ReceiveKindsStandin, MediaKindsAndWhichOfThemDownload)
     EXPECT_EQ(downloads.first().messageId, voiceId);
     EXPECT_EQ(downloads.first().typeName, QStringLiteral("voice"));
     EXPECT_EQ(downloads.first().sizeBytes, std::optional<qint64>(50LL * 1024 * 1024));
+
+    // A photo whose row reached B before its media address: completed from the server's row, then fetched.
+    proxy->setServerFrameMode(LoopbackProxy::FrameMode::hold);
+    QJsonObject captioned = mediaRow(talk, QStringLiteral("image"), {}, 2048);
+    captioned.insert(QStringLiteral("content"), QStringLiteral("a photo"));  // a row with nothing at all is not ingested
+    const QString late = send(captioned);
+    const QString url = mediaUrl(QStringLiteral("encrypted_image_messages"), late);
+    patch(QStringLiteral("messages?id=eq.") + late, {{"media_url", url}});
+    proxy->setServerFrameMode(LoopbackProxy::FrameMode::pass);
+    ASSERT_TRUE(waitStored(late));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stored(late)->mediaPath == url; }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return record.downloads().size() == 2; }, 20000));
+    EXPECT_EQ(record.downloads().last().messageId, late);
+    EXPECT_EQ(record.downloads().last().typeName, QStringLiteral("image"));
 }
 
 TEST_F(ReceiveKindsStandin, ReplyPreviewsAreCutOrMarkedUnavailable)
