@@ -8,13 +8,10 @@
 #include "chat/services/message_preview_texts.h"
 #include "chat/services/message_status_manager.h"
 #include "chat/services/notification_texts.h"
-#include "chat/services/reaction_scroll_target.h"
-#include "chat/transfer/message_transfer_state.h"
 #include "chat/utils/logger.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QPointer>
 #include <QTimer>
 
 namespace orvo::chat {
@@ -28,18 +25,8 @@ namespace {
 QString utf8Text(const char* utf8) { return QString::fromUtf8(utf8); }
 QString firstEight(const QString& id) { return id.left(8); }
 
-std::optional<qint64> integerOf(const QJsonValue& value)
-{
-    if (!value.isDouble()) return std::nullopt;
-    return qint64(value.toDouble());
-}
-
-std::optional<QString> textOrNone(const QJsonObject& row, const char* key)
-{
-    const QJsonValue value = row.value(QLatin1String(key));
-    if (!value.isString() || value.toString().isEmpty()) return std::nullopt;
-    return value.toString();
-}
+std::optional<qint64> integerOf(const QJsonValue& value) { return IncomingMessageRow::integerOf(value); }
+std::optional<QString> textOrNone(const QJsonObject& row, const char* key) { return IncomingMessageRow::textOrNone(row, key); }
 
 // The server's time texts (with an offset, often microseconds) as instants.
 std::optional<sql::DateTime> instantOf(const QString& text)
@@ -168,7 +155,6 @@ void IncomingMessageHandler::_getOwnJoinedAt(const QString& conversationId, std:
                            .eq(QStringLiteral("user_id"), userId_)
                            .where(backend::RestFilter::is(QStringLiteral("left_at"), QVariant()))
                            .maybeSingle();
-    QPointer<IncomingMessageHandler> self(this);
     ports_.query(QStringLiteral("fetch_own_joined_at"), query, 2, 10000, this,
                  [this, conversationId, done](const backend::QueryResult& result) {
                      if (!result.success) {
@@ -531,85 +517,6 @@ void IncomingMessageHandler::acknowledge(const JobPtr& job)
         });
     }
     Logger::info(QStringLiteral("📬 DELIVERY ACK: Sent for %1 (type: %2)").arg(id, job->row.kind));
-}
-
-void IncomingMessageHandler::startDownload(const JobPtr& job)
-{
-    const IncomingMessageRow& row = job->row;
-    if (IncomingMessageRow::isMediaKind(row.kind) && row.storagePath().isEmpty()) {
-        Logger::info(QStringLiteral("🔧 ENRICH: media_url is null for %1 message, fetching from Supabase").arg(row.kind));
-        _enrichMediaMessage(job->id);
-    }
-    if (!job->download) return;
-    const QString type = job->type.name();
-    Logger::info(QStringLiteral("🚀 Starting background download for %1: %2").arg(type, job->id));
-    QString error;
-    (void)startMediaDownload({*row.metadata, row.storagePath(), job->id, type,
-                              integerOf(row.raw.value(QStringLiteral("media_size")))},
-                             &error);
-}
-
-std::optional<QString> IncomingMessageHandler::startMediaDownload(const IncomingDownload& download, QString* error)
-{
-    std::optional<QString> task;
-    if (error->isEmpty()) *error = QStringLiteral("Failed to start download");
-    try {
-        task = ports_.startDownload ? ports_.startDownload(download) : std::nullopt;
-        if (!task) Logger::error(utf8Text("❌ Failed to start background download"));
-    } catch (const std::exception& e) {
-        *error = QString::fromUtf8(e.what());
-        Logger::error(utf8Text("❌ Error starting background download: ") + *error);
-    }
-    if (task) return task;
-    MessageTransferState(database_)
-        .updateMessageDownloadStatus(download.messageId, DownloadStatus::failed, {std::nullopt, std::nullopt, *error})
-        .then(this, [](QFuture<void> done) {
-            try {
-                done.waitForFinished();
-            } catch (const std::exception& e) {
-                Logger::warning(utf8Text("Download status not stored: ") + QString::fromUtf8(e.what()));
-            }
-        });
-    return std::nullopt;
-}
-
-void IncomingMessageHandler::_enrichMediaMessage(const QString& messageId)
-{
-    if (!ports_.query) return;
-    const auto query = backend::RestQuery::from(QStringLiteral("messages")).select().eq(QStringLiteral("id"), messageId).single();
-    ports_.query(QStringLiteral("enrich_media_message"), query, 3, 10000, this, [this, messageId](const backend::QueryResult& result) {
-        if (!result.success) return Logger::error(utf8Text("❌ ENRICH: Failed to fetch complete message: ") + result.error);
-        const QJsonObject row = result.data.toObject();
-        const QString url = row.value(QStringLiteral("media_url")).toString();
-        if (url.isEmpty()) return Logger::error(utf8Text("❌ ENRICH: media_url still null after fetch"));
-        const std::optional<QVariantMap> metadata = IncomingMessageRow::metadataOf(row.value(QStringLiteral("encryption_metadata")));
-        const QJsonValue rawMetadata = row.value(QStringLiteral("encryption_metadata"));
-        if (!rawMetadata.isNull() && !rawMetadata.isUndefined() && !rawMetadata.isObject())
-            return Logger::error(utf8Text("❌ ENRICH: Failed: encryption_metadata is not an object"));
-        MessageTransferState::MediaFields fields;
-        fields.originalFilename = textOrNone(row, "original_filename");
-        fields.mediaSize = integerOf(row.value(QStringLiteral("media_size")));
-        fields.mediaDuration = integerOf(row.value(QStringLiteral("media_duration")));
-        fields.waveformData = textOrNone(row, "waveform_data");
-        MessageTransferState(database_).updateMessageMediaFields(messageId, url, fields)
-            .then(this, [this, messageId, url, metadata, row, size = fields.mediaSize](QFuture<void> done) {
-                try {
-                    done.waitForFinished();
-                } catch (const std::exception& e) {
-                    return Logger::error(utf8Text("❌ ENRICH: Failed: ") + QString::fromUtf8(e.what()));
-                }
-                if (!metadata) return;
-                const QString kind = row.value(QStringLiteral("message_type")).toString(QStringLiteral("text"));
-                // The same rule as on arrival: only this backend's media objects are fetched.
-                if (!MessageServiceHelpers::isOwnMediaObject(url, ports_.backendUrl)) return;
-                if (!ports_.startDownload || MediaAutoDownloadPrefs::shouldDeferIncomingAutoMediaDownloadForType(kind, size)) {
-                    (void)MessageTransferState(database_).updateMessageDownloadStatus(messageId, DownloadStatus::pending);
-                    return;
-                }
-                QString error = QStringLiteral("Failed to start download after enrich");
-                (void)startMediaDownload({*metadata, url, messageId, IncomingMessageRow::messageTypeOf(kind).name(), size}, &error);
-            });
-    });
 }
 
 void IncomingMessageHandler::_reportDecryptionFailure(const QString& messageId)

@@ -46,6 +46,19 @@ std::optional<QDateTime> lenientTime(const QString& text)
 
 }  // namespace
 
+std::optional<qint64> IncomingMessageRow::integerOf(const QJsonValue& value)
+{
+    if (!value.isDouble() || !std::isfinite(value.toDouble())) return std::nullopt;
+    return qint64(value.toDouble());
+}
+
+std::optional<QString> IncomingMessageRow::textOrNone(const QJsonObject& row, const char* key)
+{
+    const QJsonValue value = row.value(QLatin1String(key));
+    if (!value.isString() || value.toString().isEmpty()) return std::nullopt;
+    return value.toString();
+}
+
 std::optional<QVariantMap> IncomingMessageRow::metadataOf(const QJsonValue& value)
 {
     if (value.isObject()) return value.toObject().toVariantMap();

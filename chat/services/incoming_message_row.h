@@ -52,6 +52,10 @@ struct IncomingMessageRow {
     // "voice", "audio", "image", "video", "document", "sticker" ("gif" is none).
     [[nodiscard]] static bool isMediaKind(const QString& kind);
     [[nodiscard]] static MessageType messageTypeOf(const QString& kind);
+    // A number as an integer (truncated); none for anything else.
+    [[nodiscard]] static std::optional<qint64> integerOf(const QJsonValue& value);
+    // A text that is not empty; none otherwise.
+    [[nodiscard]] static std::optional<QString> textOrNone(const QJsonObject& row, const char* key);
     // A JSON object, or a text holding one; none otherwise.
     [[nodiscard]] static std::optional<QVariantMap> metadataOf(const QJsonValue& value);
 };

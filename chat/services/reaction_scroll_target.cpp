@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutex>
 #include <QSettings>
 
 #include <algorithm>
@@ -34,6 +35,13 @@ void writeEntry(QSettings& settings, const QJsonObject& targets)
                       QString::fromUtf8(QJsonDocument(targets).toJson(QJsonDocument::Compact)));
 }
 
+// Each call reads, changes and writes the whole entry; one at a time, so none is lost.
+QMutex& entryLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
 qint64 storedAt(const QJsonValue& value)
 {
     const QJsonValue ts = value.toObject().value(QStringLiteral("ts"));
@@ -50,6 +58,7 @@ void ReactionScrollTarget::setClockForTests(std::function<qint64()> now)
 void ReactionScrollTarget::set(qint64 notificationId, const QString& messageId)
 {
     if (messageId.isEmpty()) return;
+    QMutexLocker lock(&entryLock());
     QSettings settings;
     std::optional<QJsonObject> targets = readEntry(settings);
     if (!targets) return;
@@ -67,6 +76,7 @@ void ReactionScrollTarget::set(qint64 notificationId, const QString& messageId)
 std::optional<QString> ReactionScrollTarget::consume(const std::optional<qint64>& notificationId)
 {
     if (!notificationId) return std::nullopt;
+    QMutexLocker lock(&entryLock());
     QSettings settings;
     std::optional<QJsonObject> targets = readEntry(settings);
     if (!targets || targets->isEmpty()) return std::nullopt;

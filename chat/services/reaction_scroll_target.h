@@ -1,7 +1,7 @@
 // For a shown reaction notification, the message that was reacted to, so that
 // opening the notification scrolls there. Kept in the preference entry
 // "reaction_scroll_targets_v2" (the 50 newest, each useful for 30 minutes and
-// gone once consumed). Any thread; each call reads and writes the whole entry.
+// gone once consumed). Any thread; calls take their turn on the whole entry.
 #pragma once
 
 #include <QString>
