@@ -8,6 +8,8 @@
 #include "chat/services/encryption_service.h"
 #include "chat/services/group_key_catchup.h"
 #include "chat/services/group_key_service.h"
+#include "chat/services/incoming_message_bridge.h"
+#include "chat/services/incoming_message_handler.h"
 #include "chat/services/network_health.h"
 #include "chat/services/orvo_chat.h"
 #include "chat/services/status_continuation.h"
@@ -154,14 +156,37 @@ void ChatSession::startService()
         };
     }
 
+    // The receive path, unless the caller hears the rows itself.
+    auto receiverRef = std::make_shared<QPointer<IncomingMessageHandler>>();
+    std::optional<IncomingMessagePorts> receiverPorts;
+    if (!hooks.handleIncomingMessage) {
+        incoming_ = std::make_unique<IncomingMessageBridge>(IncomingMessageBridge::Parts{
+            *setup_.backend, *rest_, *queries_, *encryption_, *groupKeys_, *setup_.database, userId_});
+        receiverPorts = incoming_->ports(sender);
+        QPointer<ChatSession> self(this);
+        receiverPorts->announce = [self](const QJsonObject& message) {
+            QMetaObject::invokeMethod(self.data(), [self, message] {
+                if (self) emit self->incomingMessageStored(message);
+            });
+        };
+        if (setup_.adjustIncoming) setup_.adjustIncoming(*receiverPorts);
+        hooks.handleIncomingMessage = [receiverRef](const QJsonObject& row) {
+            if (IncomingMessageHandler* receiver = receiverRef->data()) (void)receiver->_handleIncomingMessage(row);
+        };
+    }
+
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
     started_ = promise->future();
     anchor_ = new QObject;
     anchor_->moveToThread(thread_);
-    QMetaObject::invokeMethod(anchor_, [this, settings, sender, hooks, serviceRef, promise]() mutable {
+    QMetaObject::invokeMethod(anchor_, [this, settings, sender, hooks, serviceRef, promise, receiverRef,
+                                        receiverPorts]() mutable {
         service_ = new MessageService(*setup_.database, sender, std::move(settings), std::move(hooks));
         *serviceRef = service_;
+        if (receiverPorts)
+            *receiverRef = new IncomingMessageHandler(*setup_.database, service_->statusManager(), userId_,
+                                                      std::move(*receiverPorts), service_);
         try {
             service_->initialize();
         } catch (const std::exception& error) {

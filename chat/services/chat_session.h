@@ -8,9 +8,11 @@
 // `onServiceThread`.
 #pragma once
 
+#include "chat/services/incoming_message_ports.h"
 #include "chat/services/message_service.h"
 
 #include <QFuture>
+#include <QJsonObject>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -33,6 +35,7 @@ class ChatDatabase;
 class EncryptionService;
 class GroupKeyCatchup;
 class GroupKeyService;
+class IncomingMessageBridge;
 class StatusRpc;
 
 struct ChatSessionSetup {
@@ -41,6 +44,8 @@ struct ChatSessionSetup {
     backend::TokenStore* keyStore = nullptr;     // the OS credential store of the chat keys
     QString groupKeySalt;                        // the deployment's CHAT_GROUP_KEY_SALT
     MessageServiceHooks hooks;
+    // Plugs the notification, download and avatar services into the receive path.
+    std::function<void(IncomingMessagePorts&)> adjustIncoming;
     ChannelTimings timings;
     StatusTimings statusTimings;
     std::vector<int> socketRetryDelaysMs;
@@ -75,6 +80,10 @@ public:
     // Runs `work` on the service's thread and waits for it (tests).
     void onServiceThreadBlocking(std::function<void(MessageService&)> work) const;
 
+signals:
+    // A message received from another user was stored (once per message).
+    void incomingMessageStored(const QJsonObject& message);
+
 private:
     ChatSession(QString userId, ChatSessionSetup setup);
     void startService();
@@ -89,6 +98,7 @@ private:
     std::unique_ptr<EncryptionService> encryption_;
     std::unique_ptr<GroupKeyService> groupKeys_;
     std::unique_ptr<GroupKeyCatchup> catchup_;
+    std::unique_ptr<IncomingMessageBridge> incoming_;
     QThread* thread_ = nullptr;
     // Lives on the service's thread; every task for the service is posted to it.
     QObject* anchor_ = nullptr;

@@ -225,10 +225,17 @@ void DatabaseService::insertOn(ChatDatabaseBase& db, const Insert& insert)
 QFuture<void> DatabaseService::insertMessageIfNotExists(const ChatMessage& message,
                                                         const std::optional<sql::DateTime>& serverTime)
 {
+    return insertMessageIfNew(message, serverTime).then(QtFuture::Launch::Sync, [](bool) {});
+}
+
+QFuture<bool> DatabaseService::insertMessageIfNew(const ChatMessage& message,
+                                                  const std::optional<sql::DateTime>& serverTime)
+{
     logBeforeInsert(message);
     const qint64 sequenceNumber = message.createdAt.toMSecsSinceEpoch();
     Insert insert{message, rowOf(message, sequenceNumber, serverTime), activeChat_ ? activeChat_() : std::nullopt};
     return database_.run([insert = std::move(insert), reactions = reactions_](ChatDatabaseBase& db) {
+        bool stored = true;
         try {
             insertOn(db, insert);
         } catch (const std::exception& error) {
@@ -241,9 +248,11 @@ QFuture<void> DatabaseService::insertMessageIfNotExists(const ChatMessage& messa
             }
             Logger::info(QStringLiteral("IDEMPOTENT: Message %1... already exists, skipping insert")
                              .arg(insert.message.id.left(8)));
+            stored = false;
         }
         // Reactions that came before their message apply once it is stored.
         reactions->applyPendingReactionsOn(db, insert.message.id);
+        return stored;
     });
 }
 

@@ -149,6 +149,9 @@ public:
     // either way the reactions queued for it are applied after.
     [[nodiscard]] QFuture<void> insertMessageIfNotExists(const ChatMessage& message,
                                                          const std::optional<sql::DateTime>& serverTime = std::nullopt);
+    // The same; true when this call stored it (false: it was there already).
+    [[nodiscard]] QFuture<bool> insertMessageIfNew(const ChatMessage& message,
+                                                   const std::optional<sql::DateTime>& serverTime = std::nullopt);
     [[nodiscard]] qint64 getNextSequenceNumber();
 
     // Statuses only move forward ("decryption_failed" is sticky); the decision

@@ -108,6 +108,9 @@ QFuture<void> OrvoMessagingService::startSession()
         const auto running = ChatSession::current();
         owner_ = !running || running->userId() != *id || running->isEnded();
         session_ = ChatSession::acquire(*id, setup_);
+        connect(session_.get(), &ChatSession::incomingMessageStored, this, [this](const QJsonObject& message) {
+            if (initialized_ && !disposed_) emit messageReceived(message);
+        });
     } catch (const std::exception& error) {
         owner_ = false;
         return failed(QString::fromUtf8(error.what()));

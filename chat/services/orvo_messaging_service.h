@@ -58,7 +58,8 @@ public:
     [[nodiscard]] bool ownsSession() const { return owner_; }
 
 signals:
-    // Received messages (the shell listens; nothing in the module adds to it yet).
+    // Each message received from another user, once, when it is stored: "id",
+    // "conversation_id", "sender_id", "content" and "message_type".
     void messageReceived(const QJsonObject& message);
 
 private:

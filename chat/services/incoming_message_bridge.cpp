@@ -1,0 +1,134 @@
+#include "chat/services/incoming_message_bridge.h"
+
+#include "backend/client/backend_session.h"
+#include "backend/client/rest_client.h"
+#include "chat/services/active_chat_manager.h"
+#include "chat/services/database_service.h"
+#include "chat/services/encryption_service.h"
+#include "chat/services/group_key_service.h"
+#include "chat/services/orvo_chat.h"
+#include "chat/utils/logger.h"
+
+#include <QPointer>
+
+namespace orvo::chat {
+
+namespace {
+
+// Posts the answer to `context`'s thread; nothing once it is gone.
+template <class T>
+IncomingMessagePorts::Reply<T> backTo(QObject* context, IncomingMessagePorts::Reply<T> done)
+{
+    QPointer<QObject> guard(context);
+    return [guard, done](const T& value) {
+        if (!guard) return;
+        QMetaObject::invokeMethod(guard.data(), [guard, done, value] {
+            if (guard) done(value);
+        });
+    };
+}
+
+// Runs `work` on the bridge's thread; without the bridge the caller hears `gone`.
+template <class T, class Work>
+void onBridge(const QPointer<IncomingMessageBridge>& bridge, IncomingMessagePorts::Reply<T> reply, T gone, Work work)
+{
+    const bool posted = bridge && QMetaObject::invokeMethod(bridge.data(), [bridge, reply, gone, work] {
+        if (!bridge) return reply(gone);
+        work(*bridge, reply);
+    });
+    if (!posted) reply(gone);
+}
+
+}  // namespace
+
+IncomingMessageBridge::IncomingMessageBridge(Parts parts, QObject* parent)
+    : QObject(parent),
+      parts_(std::move(parts)),
+      store_(std::make_unique<DatabaseService>(parts_.database, [] { return ActiveChatManager::instance().currentChatId(); }))
+{
+    store_->attachBackend(parts_.backend, parts_.rest);
+    store_->attachGroupKeys(&parts_.groupKeys);
+}
+
+IncomingMessageBridge::~IncomingMessageBridge() = default;
+
+void IncomingMessageBridge::decrypt(const IncomingDecryption& request,
+                                    IncomingMessagePorts::Reply<CryptoOutcome<QString>> done)
+{
+    if (!request.epoch) {
+        parts_.encryption.decryptMessage(request.data, parts_.userId, request.senderId, request.conversationId, this,
+                                         done);
+        return;
+    }
+    const EncryptedData data = request.data;
+    parts_.groupKeys.loadOrFetchGroupSymmetricKey(
+        request.conversationId, parts_.userId, *request.epoch, this, [done, data](const CryptoOutcome<SecureBytes>& key) {
+            if (!key.ok()) return done(CryptoOutcome<QString>::failure(key.error));
+            try {
+                done(CryptoOutcome<QString>::success(GroupKeyService::decryptGroupMessage(data, *key.value)));
+            } catch (const std::exception& error) {
+                done(CryptoOutcome<QString>::failure(QString::fromUtf8(error.what())));
+            }
+        });
+}
+
+void IncomingMessageBridge::ensureChat(const QString& conversationId, const QString& senderId,
+                                       IncomingMessagePorts::Reply<QString> done)
+{
+    ChatEnsureOptions options;
+    options.senderId = senderId;
+    store_->getOrCreateChatForConversation(conversationId, parts_.userId, options)
+        .then(this, [done](QFuture<Chat> made) {
+            try {
+                made.waitForFinished();
+                done(QString());
+            } catch (const std::exception& error) {
+                done(QString::fromUtf8(error.what()).isEmpty() ? QStringLiteral("chat not made") : QString::fromUtf8(error.what()));
+            }
+        });
+}
+
+IncomingMessagePorts IncomingMessageBridge::ports(StatusBatchSender sendStatuses)
+{
+    IncomingMessagePorts ports;
+    QPointer<IncomingMessageBridge> bridge(this);
+    ports.decrypt = [bridge](const IncomingDecryption& request, QObject* context,
+                             IncomingMessagePorts::Reply<CryptoOutcome<QString>> done) {
+        onBridge<CryptoOutcome<QString>>(bridge, backTo(context, done), CryptoOutcome<QString>::failure(QStringLiteral("chat session ended")),
+                                         [request](IncomingMessageBridge& b, auto reply) { b.decrypt(request, reply); });
+    };
+    ports.query = [bridge](const QString& label, const backend::RestQuery& query, int attempts, int timeoutMs,
+                           QObject* context, IncomingMessagePorts::Reply<backend::QueryResult> done) {
+        onBridge<backend::QueryResult>(bridge, backTo(context, done), backend::QueryResult::failure(QStringLiteral("chat session ended")),
+                                       [label, query, attempts, timeoutMs](IncomingMessageBridge& b, auto reply) {
+                                           b.parts_.queries.query(label, b.parts_.rest, query, attempts,
+                                                                  std::chrono::milliseconds(timeoutMs), &b, reply);
+                                       });
+    };
+    ports.ensureChat = [bridge](const QString& conversationId, const QString& senderId, QObject* context,
+                                IncomingMessagePorts::Reply<QString> done) {
+        onBridge<QString>(bridge, backTo(context, done), QStringLiteral("chat session ended"),
+                          [conversationId, senderId](IncomingMessageBridge& b, auto reply) {
+                              b.ensureChat(conversationId, senderId, reply);
+                          });
+    };
+    ports.syncGroupParticipants = [bridge](const QString& conversationId) {
+        if (!bridge) return;
+        QMetaObject::invokeMethod(bridge.data(), [bridge, conversationId] {
+            if (!bridge) return;
+            bridge->store_->membership().syncGroupParticipantIdsFromSupabase(conversationId).then(bridge.data(), [](QFuture<std::optional<int>> done) {
+                try {
+                    done.waitForFinished();
+                } catch (const std::exception& error) {
+                    Logger::warning(QStringLiteral("group_member_joined: syncGroupParticipantIds failed: ") + QString::fromUtf8(error.what()));
+                }
+            });
+        });
+    };
+    ports.sendStatuses = std::move(sendStatuses);
+    ports.moduleInitialized = [] { return OrvoChat::isInitialized(); };
+    ports.backendUrl = parts_.backend.config().url;
+    return ports;
+}
+
+}  // namespace orvo::chat

@@ -1,0 +1,54 @@
+// The receive path's real ports: decryption with the device and group keys,
+// bounded backend queries and the local chat built from the server's
+// membership, all on the thread of the backend client (the UI thread), each
+// answer posted back to the asking thread. Notifications, downloads and
+// avatars stay silent until their services exist. Owned by the chat session;
+// lives on its thread.
+#pragma once
+
+#include "chat/services/incoming_message_ports.h"
+
+#include <QObject>
+
+#include <memory>
+
+namespace orvo::backend {
+class BackendSession;
+class RestClient;
+class SupabaseQueryService;
+}  // namespace orvo::backend
+
+namespace orvo::chat {
+
+class ChatDatabase;
+class DatabaseService;
+class EncryptionService;
+class GroupKeyService;
+
+class IncomingMessageBridge : public QObject {
+    Q_OBJECT
+public:
+    struct Parts {
+        backend::BackendSession& backend;
+        backend::RestClient& rest;
+        backend::SupabaseQueryService& queries;
+        EncryptionService& encryption;
+        GroupKeyService& groupKeys;
+        ChatDatabase& database;
+        QString userId;
+    };
+    explicit IncomingMessageBridge(Parts parts, QObject* parent = nullptr);
+    ~IncomingMessageBridge() override;
+
+    // Ports for a handler on another thread; `sendStatuses` is the session's status sender.
+    [[nodiscard]] IncomingMessagePorts ports(StatusBatchSender sendStatuses);
+
+private:
+    void decrypt(const IncomingDecryption& request, IncomingMessagePorts::Reply<CryptoOutcome<QString>> done);
+    void ensureChat(const QString& conversationId, const QString& senderId, IncomingMessagePorts::Reply<QString> done);
+
+    Parts parts_;
+    std::unique_ptr<DatabaseService> store_;
+};
+
+}  // namespace orvo::chat

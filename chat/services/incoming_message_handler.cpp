@@ -1,0 +1,580 @@
+#include "chat/services/incoming_message_handler.h"
+
+#include "chat/database/chat_database.h"
+#include "chat/database/chat_queries.h"
+#include "chat/services/active_chat_manager.h"
+#include "chat/services/database_service.h"
+#include "chat/services/media_auto_download_prefs.h"
+#include "chat/services/message_preview_texts.h"
+#include "chat/services/message_status_manager.h"
+#include "chat/services/notification_texts.h"
+#include "chat/utils/logger.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTimer>
+
+namespace orvo::chat {
+
+const QString IncomingMessageHandler::kLockedPlaceholder = DatabaseService::encryptedPlaceholder;
+const QString IncomingMessageHandler::kReplyUnavailable = QStringLiteral("Reply preview unavailable");
+
+
+namespace {
+
+QString utf8Text(const char* utf8) { return QString::fromUtf8(utf8); }
+QString firstEight(const QString& id) { return id.left(8); }
+
+std::optional<qint64> integerOf(const QJsonValue& value) { return IncomingMessageRow::integerOf(value); }
+std::optional<QString> textOrNone(const QJsonObject& row, const char* key) { return IncomingMessageRow::textOrNone(row, key); }
+
+// The server's time texts (with an offset, often microseconds) as instants.
+std::optional<sql::DateTime> instantOf(const QString& text)
+{
+    bool ok = false;
+    const sql::DateTime parsed = sql::DateTime::fromIsoString(text.trimmed(), &ok);
+    if (ok) return parsed.toUtc();
+    const auto lenient = MessageServiceHelpers::_parsePostgresTimestamptzForStorage(QJsonValue(text));
+    if (!lenient) return std::nullopt;
+    return sql::DateTime::fromQDateTime(*lenient).toUtc();
+}
+
+QString senderNameOf(const std::optional<User>& user)
+{
+    if (!user) return QStringLiteral("Unknown User");
+    const QString nickname = user->nickname.value_or(QString()).trimmed();
+    return nickname.isEmpty() ? user->displayName : nickname;
+}
+
+QString mentionNameOf(const User& user)
+{
+    for (const QString& name : {user.nickname.value_or(QString()), user.displayName, user.username})
+        if (!name.trimmed().isEmpty()) return name.trimmed();
+    return {};
+}
+
+
+}  // namespace
+
+IncomingMessageHandler::IncomingMessageHandler(ChatDatabase& database, MessageStatusManager& statuses, QString userId,
+                                               IncomingMessagePorts ports, QObject* parent)
+    : QObject(parent),
+      database_(database),
+      statuses_(statuses),
+      userId_(std::move(userId)),
+      ports_(std::move(ports)),
+      store_(std::make_unique<DatabaseService>(database, [] { return ActiveChatManager::instance().currentChatId(); }))
+{
+}
+
+IncomingMessageHandler::~IncomingMessageHandler() = default;
+
+
+QFuture<void> IncomingMessageHandler::_handleIncomingMessage(const QJsonObject& row, bool fromSync)
+{
+    auto job = std::make_shared<Job>();
+    job->json = row;
+    job->fromSync = fromSync;
+    job->promise->start();
+    QFuture<void> future = job->promise->future();
+    Logger::info(fromSync ? utf8Text("📨 SYNC: Incoming message") : utf8Text("📨 REAL-TIME: Incoming message"));
+    job->id = row.value(QStringLiteral("id")).toString();
+    if (row.value(QStringLiteral("id")).isString() && _processingMessageIds.contains(job->id)) {
+        Logger::info(QStringLiteral("🔄 DEDUP: Message %1 currently being processed, skipping").arg(job->id));
+        job->promise->finish();
+        return future;
+    }
+    if (row.value(QStringLiteral("id")).isString()) {
+        _processingMessageIds.insert(job->id);
+        job->held = true;
+    }
+    try {
+        if (ports_.moduleInitialized && !ports_.moduleInitialized())
+            throw std::logic_error("OrvoChat not initialized. Call OrvoChat.initialize() first.");
+        job->row = IncomingMessageRow::read(row);
+    } catch (const std::exception& error) {
+        fail(job, QString::fromUtf8(error.what()));
+        return future;
+    }
+    if (userId_.isEmpty() || job->row.senderId == userId_) {
+        finish(job);
+        return future;
+    }
+    await(store_->getMessageById(job->id), job, [this, job](const std::optional<Message>& stored) {
+        if (stored) {
+            Logger::info(utf8Text("💾 Message already in local DB, skipping: ") + job->id);
+            return finish(job);
+        }
+        afterLookup(job);
+    });
+    return future;
+}
+
+void IncomingMessageHandler::afterLookup(const JobPtr& job)
+{
+    const IncomingMessageRow& row = job->row;
+    if (row.metadataRecovered) Logger::info(utf8Text("🔐 METADATA: Recovered encryption metadata from iv/auth_tag for ") + job->id);
+    job->content = row.content;
+    if (row.isWiped()) {
+        Logger::info(QStringLiteral("⏭️ WIPED-ROW: %1 has no content/ciphertext/media — server already wiped it; not "
+                                    "ingesting an empty bubble").arg(job->id));
+        return finish(job);
+    }
+    const std::optional<sql::DateTime> created = instantOf(row.createdAtText);
+    if (!created) return fail(job, QStringLiteral("created_at is not a valid time: ") + row.createdAtText);
+    job->createdAt = *created;
+    checkMembership(job);
+}
+
+void IncomingMessageHandler::checkMembership(const JobPtr& job)
+{
+    const IncomingMessageRow& row = job->row;
+    if (!row.epoch || row.isSystem()) return decryptReply(job);
+    _getOwnJoinedAt(row.conversationId, [this, job](const JoinedAt& joined) {
+        const IncomingMessageRow& r = job->row;
+        const bool before = joined.pending || (joined.time && job->createdAt < *joined.time);
+        if (before) {
+            Logger::info(QStringLiteral("⏭️ OUT_PERIOD: Dropping group message %1 — created_at=%2 is before own "
+                                        "joined_at=%3 in %4 (epoch %5)")
+                             .arg(job->id, job->createdAt.toIsoString(),
+                                  joined.pending ? QStringLiteral("pending invite") : joined.time->toIsoString(),
+                                  r.conversationId, QString::number(*r.epoch)));
+            return finish(job);
+        }
+        decryptReply(job);
+    });
+}
+
+void IncomingMessageHandler::_getOwnJoinedAt(const QString& conversationId, std::function<void(const JoinedAt&)> done)
+{
+    if (ownJoinedAtCache_.contains(conversationId)) return done(ownJoinedAtCache_.value(conversationId));
+    if (!ports_.query) return done({});
+    const auto query = backend::RestQuery::from(QStringLiteral("participants"))
+                           .select(QStringLiteral("joined_at, invite_status"))
+                           .eq(QStringLiteral("conversation_id"), conversationId)
+                           .eq(QStringLiteral("user_id"), userId_)
+                           .where(backend::RestFilter::is(QStringLiteral("left_at"), QVariant()))
+                           .maybeSingle();
+    ports_.query(QStringLiteral("fetch_own_joined_at"), query, 2, 10000, this,
+                 [this, conversationId, done](const backend::QueryResult& result) {
+                     if (!result.success) {
+                         Logger::info(QStringLiteral("⚠️ _getOwnJoinedAt: query failed for %1 — not caching, not filtering")
+                                          .arg(conversationId));
+                         return done({});
+                     }
+                     JoinedAt joined;
+                     const QJsonObject row = result.data.toObject();
+                     if (row.value(QStringLiteral("invite_status")) == QStringLiteral("pending")) joined.pending = true;
+                     else if (row.value(QStringLiteral("joined_at")).isString())
+                         joined.time = instantOf(row.value(QStringLiteral("joined_at")).toString());
+                     ownJoinedAtCache_.insert(conversationId, joined);
+                     done(joined);
+                 });
+}
+
+void IncomingMessageHandler::invalidateOwnJoinedAtCache(const QString& conversationId)
+{
+    ownJoinedAtCache_.remove(conversationId);
+}
+
+void IncomingMessageHandler::decryptReply(const JobPtr& job)
+{
+    const std::optional<EncryptedData> preview = job->row.replyPreview();
+    if (!preview || !ports_.decrypt) return decryptBody(job, 1);
+    const IncomingMessageRow& row = job->row;
+    ports_.decrypt({*preview, row.conversationId, row.senderId, row.epoch}, this,
+                   [this, job](const CryptoOutcome<QString>& outcome) {
+                       if (outcome.ok()) {
+                           job->replyPreview = *outcome.value;
+                       } else {
+                           Logger::error((job->row.epoch ? utf8Text("❌ REPLY DECRYPTION (group): Failed: ")
+                                                         : utf8Text("❌ REPLY DECRYPTION: Failed: ")) + outcome.error);
+                           job->replyPreview = kReplyUnavailable;
+                       }
+                       decryptBody(job, 1);
+                   });
+}
+
+void IncomingMessageHandler::decryptBody(const JobPtr& job, int attempt)
+{
+    const IncomingMessageRow& row = job->row;
+    if (!row.hasCipher() || !ports_.decrypt) return afterDecryption(job);
+    Logger::info(QStringLiteral("🔐 DECRYPTION: Incoming message %1 (attempt %2/3)").arg(job->id).arg(attempt));
+    ports_.decrypt({row.body(), row.conversationId, row.senderId, row.epoch}, this,
+                   [this, job, attempt](const CryptoOutcome<QString>& outcome) {
+                       if (outcome.ok()) {
+                           Logger::info(utf8Text("✅ DECRYPTION: Message decrypted successfully: ") + job->id);
+                           job->content = *outcome.value;
+                           return afterDecryption(job);
+                       }
+                       Logger::info(QStringLiteral("❌ DECRYPTION: Attempt %1 failed for %2: %3")
+                                        .arg(attempt).arg(job->id, outcome.error));
+                       if (attempt < 3) {
+                           // Group keys may still be arriving; a reaction's emoji waits the same.
+                           const bool pause = job->row.epoch.has_value() || job->row.isReaction();
+                           if (!pause) return decryptBody(job, attempt + 1);
+                           QTimer::singleShot(ports_.groupRetryPauseMs, this, [this, job, attempt] { decryptBody(job, attempt + 1); });
+                           return;
+                       }
+                       if (job->row.isReaction()) {
+                           store_->enqueueFailedReactionIngest(job->id);
+                           return finish(job);
+                       }
+                       _reportDecryptionFailure(job->id);
+                       if (job->row.epoch)
+                           _logGroupMembershipSnapshotOnDecryptFailure(job->row.conversationId, *job->row.epoch, job->id);
+                       job->content = kLockedPlaceholder;
+                       job->locked = true;
+                       afterDecryption(job);
+                   });
+}
+
+void IncomingMessageHandler::afterDecryption(const JobPtr& job)
+{
+    if (job->row.isReaction()) return handleReaction(job);
+    const IncomingMessageRow& row = job->row;
+    const QString path = row.storagePath();
+    const std::optional<qint64> size = integerOf(row.raw.value(QStringLiteral("media_size")));
+    Logger::info(QStringLiteral("📥 Processing new message: %1 (type: %2, mediaUrl: %3, media_size: %4)")
+                     .arg(job->id, row.kind, path.isEmpty() ? QStringLiteral("null") : QStringLiteral("present"),
+                          size ? QString::number(*size) : QStringLiteral("null")));
+    job->type = IncomingMessageRow::messageTypeOf(row.kind);
+    if (IncomingMessageRow::isMediaKind(row.kind) && !path.isEmpty() && row.isEncrypted && row.metadata) {
+        if (!MessageServiceHelpers::isOwnMediaObject(path, ports_.backendUrl)) {
+            Logger::warning(QStringLiteral("MEDIA: %1 names no media object of this backend; not downloading").arg(job->id));
+        } else if (MediaAutoDownloadPrefs::shouldDeferIncomingAutoMediaDownloadForType(row.kind, size) ||
+                   !ports_.startDownload) {
+            // Without a download service it waits as "pending" for one.
+            job->deferred = true;
+        } else {
+            job->download = true;
+        }
+    }
+    decryptFilename(job);
+}
+
+void IncomingMessageHandler::decryptFilename(const JobPtr& job)
+{
+    const IncomingMessageRow& row = job->row;
+    const std::optional<QString> name = textOrNone(row.raw, "original_filename");
+    job->filename = name;
+    const QStringList pieces = name ? name->split(QLatin1Char(':')) : QStringList();
+    if (!name || !row.isEncrypted || name->size() <= 20 || pieces.size() < 3 || !ports_.decrypt)
+        return systemSideEffects(job);
+    EncryptedData data{pieces[0], pieces[1], pieces[2]};
+    // File names are sealed with the direct secret of the two users, also in a group.
+    ports_.decrypt({data, row.conversationId, row.senderId, std::nullopt}, this,
+                   [this, job](const CryptoOutcome<QString>& outcome) {
+                       if (outcome.ok()) job->filename = *outcome.value;
+                       else Logger::warning(utf8Text("⚠️ Could not decrypt filename, using as-is: ") + outcome.error);
+                       systemSideEffects(job);
+                   });
+}
+
+void IncomingMessageHandler::systemSideEffects(const JobPtr& job)
+{
+    if (!job->row.isSystem()) return ensureChat(job);
+    const QJsonDocument decoded = QJsonDocument::fromJson(job->content.toUtf8());
+    if (!decoded.isObject()) return ensureChat(job);
+    const QJsonObject body = decoded.object();
+    const QString kind = body.value(QStringLiteral("k")).toString();
+    const QString conversation = job->row.conversationId;
+    const QJsonValue by = body.value(QStringLiteral("by"));
+    const auto listHoldsMe = [&](const char* key) {
+        for (const QJsonValue& id : body.value(QLatin1String(key)).toArray())
+            if (id.toString() == userId_) return true;
+        return false;
+    };
+    // The user's own membership changed: its join time (or pending invite) is asked again.
+    if ((kind == QLatin1String("group_member_added") && listHoldsMe("added")) ||
+        (kind == QLatin1String("group_member_removed") && listHoldsMe("removed")) ||
+        ((kind == QLatin1String("group_member_left") || kind == QLatin1String("group_member_joined")) &&
+         by.toString() == userId_))
+        invalidateOwnJoinedAtCache(conversation);
+    if (kind != QLatin1String("group_member_joined") || !by.isString()) return ensureChat(job);
+    const QString member = by.toString();
+    ChatQueries(database_).deleteGroupInvite(conversation, member).then(this, [this, job, conversation, member](QFuture<void> done) {
+        try {
+            done.waitForFinished();
+        } catch (const std::exception& error) {
+            Logger::warning(QStringLiteral("group_member_joined: deleteGroupInvite(%1) failed: %2")
+                                .arg(member, QString::fromUtf8(error.what())));
+        }
+        if (ports_.syncGroupParticipants) ports_.syncGroupParticipants(conversation);
+        ensureChat(job);
+    });
+}
+
+void IncomingMessageHandler::ensureChat(const JobPtr& job)
+{
+    if (!ports_.ensureChat) return _ensureSenderProfile(job);
+    await(store_->getChatById(job->row.conversationId), job, [this, job](const std::optional<Chat>& chat) {
+        // A chat that needs no repair is used as it is, without asking the backend's side.
+        const bool whole = chat && ((chat->type == QLatin1String("group") && chat->participantIds != QLatin1String("[]")) ||
+                                    (chat->type == QLatin1String("direct") && chat->participantId == job->row.senderId));
+        if (whole) return _ensureSenderProfile(job);
+        ports_.ensureChat(job->row.conversationId, job->row.senderId, this, [this, job](const QString& error) {
+            if (!error.isEmpty()) return fail(job, error);
+            _ensureSenderProfile(job);
+        });
+    });
+}
+
+void IncomingMessageHandler::_ensureSenderProfile(const JobPtr& job)
+{
+    const QString sender = job->row.senderId;
+    await(store_->getUserById(sender), job, [this, job, sender](const std::optional<User>& known) {
+        if (known || !ports_.query) return insert(job);
+        const auto query = backend::RestQuery::from(QStringLiteral("profiles"))
+                               .select(QStringLiteral("id, username, display_name"))
+                               .eq(QStringLiteral("id"), sender)
+                               .single();
+        ports_.query(QStringLiteral("fetch_sender_profile"), query, 1, 3000, this,
+                     [this, job, sender](const backend::QueryResult& result) {
+                         const QJsonObject row = result.data.toObject();
+                         QString display = QStringLiteral("Unknown Contact");
+                         QString username = QStringLiteral("user_") + sender;
+                         if (!result.success || row.isEmpty()) {
+                             Logger::info(utf8Text("⚠️ Profile fetch failed, creating fallback for ") + sender);
+                         } else {
+                             const QString name = row.value(QStringLiteral("display_name")).toString();
+                             const QString user = row.value(QStringLiteral("username")).toString();
+                             display = !name.isEmpty() ? name : !user.isEmpty() ? user : display;
+                             if (!user.isEmpty()) username = user;
+                         }
+                         store_->upsertUser(display, sender, username).then(this, [this, job, sender](QFuture<void> done) {
+                             try {
+                                 done.waitForFinished();
+                             } catch (const std::exception& error) {
+                                 Logger::error(QStringLiteral("❌ _ensureSenderProfile failed for %1: %2")
+                                                   .arg(sender, QString::fromUtf8(error.what())));
+                             }
+                             insert(job);
+                         });
+                     });
+    });
+}
+
+void IncomingMessageHandler::insert(const JobPtr& job)
+{
+    const IncomingMessageRow& row = job->row;
+    const QJsonObject& raw = row.raw;
+    const bool media = IncomingMessageRow::isMediaKind(row.kind);
+    const bool timed = row.kind == QLatin1String("voice") || row.kind == QLatin1String("audio") ||
+                       row.kind == QLatin1String("video");
+    const bool voice = row.kind == QLatin1String("voice") || row.kind == QLatin1String("audio");
+    const bool video = row.kind == QLatin1String("video");
+    ChatMessage m;
+    m.id = job->id;
+    m.conversationId = row.conversationId;
+    m.senderId = row.senderId;
+    m.content = job->content;
+    m.messageType = job->type;
+    m.createdAt = job->createdAt.toLocal();
+    m.updatedAt = m.createdAt;
+    if (media && !row.storagePath().isEmpty()) m.mediaPath = row.storagePath();
+    if (media) m.mediaSize = integerOf(raw.value(QStringLiteral("media_size")));
+    if (timed) m.mediaDuration = integerOf(raw.value(QStringLiteral("media_duration")));
+    if (voice) m.waveformData = textOrNone(raw, "waveform_data");
+    if (row.kind == QLatin1String("document")) m.originalFilename = job->filename;
+    if (video) {
+        m.thumbnailPath = textOrNone(raw, "thumbnail_path");
+        m.videoDimensions = textOrNone(raw, "video_dimensions");
+    }
+    m.replyToMessageId = textOrNone(raw, "reply_to_message_id");
+    m.replyPreview = job->replyPreview;
+    const QVariantMap rawMap = raw.toVariantMap();
+    const ChatMessage::ForwardMetadata forward = ChatMessage::forwardMetadataFromServerMap(rawMap);
+    m.isForwarded = forward.isForwarded;
+    m.forwardedFrom = forward.forwardedFrom;
+    m.forwardCount = forward.forwardCount;
+    const ChatMessage::EditMetadata edit = ChatMessage::editMetadataFromServerMap(rawMap);
+    m.isEdited = edit.isEdited;
+    m.editedAt = edit.editedAt;
+    m.isAnnouncement = raw.value(QStringLiteral("is_announcement")) == QJsonValue(true);
+    const QJsonValue reactions = raw.value(QStringLiteral("reactions"));
+    m.reactions = reactions.isObject()   ? QString::fromUtf8(QJsonDocument(reactions.toObject()).toJson(QJsonDocument::Compact))
+                  : reactions.isString() ? reactions.toString()
+                                         : QStringLiteral("{}");
+    m.isEncrypted = row.isEncrypted;
+    if (!row.ciphertext.isEmpty()) m.encryptedContent = row.ciphertext;
+    m.encryptionMetadata = row.metadata;
+    if (row.isSystem()) {
+        const QJsonObject body = QJsonDocument::fromJson(job->content.toUtf8()).object();
+        if (body.value(QStringLiteral("k")).isString()) m.systemMessageType = body.value(QStringLiteral("k")).toString();
+    }
+    if (job->download) {
+        m.downloadStatus = DownloadStatus::downloading;
+        m.downloadProgress = 0.0;
+        m.downloadStartedAt = sql::DateTime::currentDateTime();
+    } else if (job->deferred) {
+        m.downloadStatus = DownloadStatus::pending;
+    }
+    await(store_->insertMessageIfNew(m, job->createdAt), job, [this, job, m](bool stored) {
+        const QString id = job->id;
+        _processingMessageIds.remove(id);
+        job->held = false;
+        // Another road stored it first: that road notified and acknowledged.
+        if (!stored) return finish(job);
+        Logger::info(utf8Text("✅ Message saved to DB: ") + id);
+        if (ports_.announce) {
+            QJsonObject announced = m.toJson();
+            announced.insert(QStringLiteral("id"), id);
+            ports_.announce(announced);
+        }
+        afterInsert(job);
+    });
+}
+
+void IncomingMessageHandler::afterInsert(const JobPtr& job)
+{
+    if (!job->locked) return notifyAndAcknowledge(job);
+    // A locked message is never acknowledged "delivered": its sender would
+    // take that for a success and never re-encrypt it. The local status is
+    // the sticky "decryption_failed", so no later reconciliation sends it either.
+    await(store_->updateMessageStatus(job->id, QStringLiteral("decryption_failed")), job,
+          [this, job] { notifyAndAcknowledge(job); });
+}
+
+void IncomingMessageHandler::notifyAndAcknowledge(const JobPtr& job)
+{
+    const IncomingMessageRow& row = job->row;
+    const std::optional<QString> active = ActiveChatManager::instance().currentChatId();
+    const bool activeHere = active == row.conversationId;
+    const bool mentionsMe = NotificationTexts::contentMentionsUser(job->content, userId_);
+    const bool announcement = row.raw.value(QStringLiteral("is_announcement")) == QJsonValue(true);
+    const auto done = [this, job, activeHere] {
+        if (!job->locked) acknowledge(job);
+        if (activeHere && !job->locked) {
+            (void)statuses_.updateMessageStatus(job->id, QStringLiteral("read"), StatusUpdateSource::autoRead, false,
+                                                QDateTime::currentDateTimeUtc());
+        }
+        if (ports_.syncAvatar) ports_.syncAvatar(job->row.senderId);
+        startDownload(job);
+        finish(job);
+    };
+    if (activeHere || !ports_.notify) return done();
+    store_->isChatMutedNow(row.conversationId).then(this, [this, job, mentionsMe, announcement, done](QFuture<bool> muted) {
+        bool isMuted = false;
+        try {
+            isMuted = muted.result();
+        } catch (const std::exception&) {
+        }
+        if (isMuted && !mentionsMe && !announcement) return done();
+        // The names a notification may show: the sender, the mentioned, the named members.
+        QStringList ids{job->row.senderId};
+        ids += NotificationTexts::mentionedUserIds(job->content);
+        if (job->row.isSystem()) ids += MessagePreviewTexts::idsNamedBy(job->content);
+        ChatQueries(database_).getUsersByIds(ids).then(this, [this, job, mentionsMe, announcement, done](QFuture<std::vector<User>> read) {
+            try {
+                NotificationTexts::Names mentionNames;
+                NotificationTexts::Names memberNames;
+                std::optional<User> sender;
+                for (const User& user : read.result()) {
+                    if (user.id == job->row.senderId) sender = user;
+                    if (const QString name = mentionNameOf(user); !name.isEmpty()) mentionNames.insert(user.id, name);
+                    memberNames.insert(user.id, MessagePreviewTexts::localLabelFor(user));
+                }
+                IncomingNotification n;
+                n.conversationId = job->row.conversationId;
+                n.body = NotificationTexts::notificationBody(job->type.name(), job->content, userId_, mentionNames, memberNames);
+                n.messageId = job->id;
+                n.senderId = job->row.senderId;
+                n.senderName = senderNameOf(sender);
+                n.isSystemMessage = job->type == MessageType::system;
+                n.isMention = mentionsMe;
+                n.isAnnouncement = announcement;
+                (void)ports_.notify(n);
+            } catch (const std::exception& error) {
+                Logger::error(utf8Text("❌ NOTIFICATION: Failed: ") + QString::fromUtf8(error.what()));
+            }
+            done();
+        });
+    });
+}
+
+void IncomingMessageHandler::acknowledge(const JobPtr& job)
+{
+    const QString id = job->id;
+    statuses_.updateMessageStatus(id, QStringLiteral("delivered"), StatusUpdateSource::sync, false,
+                                  QDateTime::currentDateTimeUtc())
+        .then(this, [id](QFuture<bool> done) {
+            try {
+                if (!done.result()) Logger::error(QStringLiteral("❌ DELIVERY ACK: Local status update failed for %1: rejected").arg(id));
+            } catch (const std::exception& error) {
+                Logger::error(QStringLiteral("❌ DELIVERY ACK: Local status update failed for %1: %2")
+                                  .arg(id, QString::fromUtf8(error.what())));
+            }
+        });
+    if (ports_.sendStatuses) {
+        const QJsonArray payload{QJsonObject{{QStringLiteral("message_id"), id}, {QStringLiteral("status"), QStringLiteral("delivered")}}};
+        // Group messages also earn their delivery receipt.
+        const std::optional<QSet<QString>> groups = job->row.epoch ? std::optional(QSet<QString>{id}) : QSet<QString>{};
+        ports_.sendStatuses(payload, groups, this, [id](const QJsonObject& answer) {
+            if (answer.value(QStringLiteral("success")) != QJsonValue(true))
+                Logger::error(QStringLiteral("❌ DELIVERY ACK: Server ack failed for %1: %2")
+                                  .arg(id, QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact))));
+        });
+    }
+    Logger::info(QStringLiteral("📬 DELIVERY ACK: Sent for %1 (type: %2)").arg(id, job->row.kind));
+}
+
+void IncomingMessageHandler::_reportDecryptionFailure(const QString& messageId)
+{
+    if (!ports_.sendStatuses) return;
+    const QJsonArray payload{QJsonObject{{QStringLiteral("message_id"), messageId},
+                                         {QStringLiteral("status"), QStringLiteral("decryption_failed")}}};
+    ports_.sendStatuses(payload, QSet<QString>{}, this, [messageId](const QJsonObject& answer) {
+        if (answer.value(QStringLiteral("success")) == QJsonValue(true))
+            Logger::info(utf8Text("📤 Reported decryption failure for message ") + messageId);
+        else
+            Logger::warning(QStringLiteral("Failed to report decryption failure for %1: %2")
+                                .arg(messageId, QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact))));
+    });
+}
+
+void IncomingMessageHandler::_logGroupMembershipSnapshotOnDecryptFailure(const QString& conversationId, int epoch,
+                                                                          const QString& messageId)
+{
+    if (!ports_.query) return;
+    const auto query = backend::RestQuery::from(QStringLiteral("participants"))
+                           .select(QStringLiteral("user_id, left_at, role"))
+                           .eq(QStringLiteral("conversation_id"), conversationId);
+    ports_.query(QStringLiteral("decrypt_fail_membership_snapshot"), query, 2, 10000, this,
+                 [this, conversationId, epoch, messageId](const backend::QueryResult& result) {
+                     if (!result.success) return;
+                     int active = 0;
+                     bool meActive = false;
+                     for (const QJsonValue& value : result.data.toArray()) {
+                         const QJsonObject member = value.toObject();
+                         if (!member.value(QStringLiteral("left_at")).isNull() &&
+                             !member.value(QStringLiteral("left_at")).isUndefined())
+                             continue;
+                         ++active;
+                         if (member.value(QStringLiteral("user_id")).toString() == userId_) meActive = true;
+                     }
+                     Logger::warning(QStringLiteral("DELIVERY_AUDIT: decrypt_failed_snapshot mid=%1 conv=%2 epoch=%3 "
+                                                    "me_active=%4 active_members=%5")
+                                         .arg(firstEight(messageId), conversationId, QString::number(epoch),
+                                              QLatin1String(meActive ? "true" : "false"), QString::number(active)));
+                 });
+}
+
+void IncomingMessageHandler::finish(const JobPtr& job)
+{
+    if (job->done) return;
+    job->done = true;
+    if (job->held) _processingMessageIds.remove(job->id);
+    job->held = false;
+    job->promise->finish();
+}
+
+void IncomingMessageHandler::fail(const JobPtr& job, const QString& error)
+{
+    if (job->done) return;
+    Logger::info(utf8Text("❌ Error processing incoming message: ") + error);
+    if (job->fromSync) job->promise->setException(std::make_exception_ptr(std::runtime_error(error.toStdString())));
+    finish(job);
+}
+
+}  // namespace orvo::chat

@@ -1,0 +1,136 @@
+// The receive path: one row of the backend's `messages` table written by
+// another user becomes one stored, readable local message, notified and
+// acknowledged "delivered" exactly once, whichever road (realtime frame,
+// repeated frame, backfill) brings it and however often. Rows that must not
+// be ingested (own, stored already, wiped, from before the user joined) are
+// dropped; reactions apply to their parent and are never stored. A body that
+// cannot be decrypted is stored locked and reported "decryption_failed", and
+// is never acknowledged "delivered". Lives on the message service's thread;
+// owned by the message service.
+#pragma once
+
+#include "chat/services/incoming_message_ports.h"
+#include "chat/services/incoming_message_row.h"
+
+#include "base/sqlite/date_time.h"
+
+#include <QFuture>
+#include <QPromise>
+#include <QHash>
+#include <QJsonObject>
+#include <QObject>
+#include <QSet>
+
+#include <memory>
+#include <optional>
+#include <variant>
+
+namespace orvo::chat {
+
+class ChatDatabase;
+class DatabaseService;
+class MessageStatusManager;
+
+class IncomingMessageHandler : public QObject {
+    Q_OBJECT
+public:
+    // The user's own join time in a group: none (not filtered), a time, or pending.
+    struct JoinedAt {
+        std::optional<sql::DateTime> time;
+        bool pending = false;
+    };
+
+    IncomingMessageHandler(ChatDatabase& database, MessageStatusManager& statuses, QString userId,
+                           IncomingMessagePorts ports, QObject* parent = nullptr);
+    ~IncomingMessageHandler() override;
+
+    // Completes when the row is handled; fails only for `fromSync` (the backfill sees it).
+    QFuture<void> _handleIncomingMessage(const QJsonObject& row, bool fromSync = false);
+    void invalidateOwnJoinedAtCache(const QString& conversationId);
+    [[nodiscard]] bool hasCachedJoinedAt(const QString& conversationId) const
+    {
+        return ownJoinedAtCache_.contains(conversationId);
+    }
+    [[nodiscard]] int inProgress() const { return int(_processingMessageIds.size()); }
+
+    static const QString kLockedPlaceholder;
+    static const QString kReplyUnavailable;
+
+private:
+    struct Job;
+    using JobPtr = std::shared_ptr<Job>;
+
+    void afterLookup(const JobPtr& job);
+    void checkMembership(const JobPtr& job);
+    void _getOwnJoinedAt(const QString& conversationId, std::function<void(const JoinedAt&)> done);
+    void decryptReply(const JobPtr& job);
+    void decryptBody(const JobPtr& job, int attempt);
+    void afterDecryption(const JobPtr& job);
+    void decryptFilename(const JobPtr& job);
+    void systemSideEffects(const JobPtr& job);
+    void ensureChat(const JobPtr& job);
+    void _ensureSenderProfile(const JobPtr& job);
+    void insert(const JobPtr& job);
+    void afterInsert(const JobPtr& job);
+    void notifyAndAcknowledge(const JobPtr& job);
+    void acknowledge(const JobPtr& job);
+    void startDownload(const JobPtr& job);
+    // Completes a media message that arrived without its storage path.
+    void _enrichMediaMessage(const QString& messageId);
+    [[nodiscard]] std::optional<QString> startMediaDownload(const IncomingDownload& download, QString* error);
+    void handleReaction(const JobPtr& job);
+    void applyReaction(const JobPtr& job, bool parentStored, const QString& parentSender);
+    void notifyReaction(const JobPtr& job, const QString& parentSender);
+    void _updateChatPreviewForReaction(const JobPtr& job);
+    void _reportDecryptionFailure(const QString& messageId);
+    void _logGroupMembershipSnapshotOnDecryptFailure(const QString& conversationId, int epoch, const QString& messageId);
+    void finish(const JobPtr& job);
+    void fail(const JobPtr& job, const QString& error);
+    template <class T, class Next>
+    void await(QFuture<T> future, const JobPtr& job, Next next);
+
+    ChatDatabase& database_;
+    MessageStatusManager& statuses_;
+    QString userId_;
+    IncomingMessagePorts ports_;
+    std::unique_ptr<DatabaseService> store_;
+    QSet<QString> _processingMessageIds;
+    QHash<QString, JoinedAt> ownJoinedAtCache_;
+};
+
+struct IncomingMessageHandler::Job {
+    QJsonObject json;
+    bool fromSync = false;
+    QString id;
+    IncomingMessageRow row;
+    QString content;
+    bool locked = false;
+    std::optional<QString> replyPreview;
+    std::optional<QString> filename;
+    sql::DateTime createdAt;
+    MessageType type;
+    bool download = false;
+    bool deferred = false;
+    std::shared_ptr<QPromise<void>> promise = std::make_shared<QPromise<void>>();
+    bool held = false;  // the id is in the processing set
+    bool done = false;
+};
+
+template <class T, class Next>
+void IncomingMessageHandler::await(QFuture<T> future, const JobPtr& job, Next next)
+{
+    future.then(this, [this, job, next](QFuture<T> done) {
+        try {
+            if constexpr (std::is_void_v<T>) {
+                done.waitForFinished();
+                next();
+            } else {
+                next(done.result());
+            }
+        } catch (const std::exception& error) {
+            fail(job, QString::fromUtf8(error.what()));
+        }
+    });
+}
+
+}  // namespace orvo::chat

@@ -1,0 +1,201 @@
+#include "chat/services/incoming_message_row.h"
+
+#include <QJsonDocument>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace orvo::chat {
+
+namespace {
+
+QString textOf(const QJsonObject& row, const char* key)
+{
+    const QJsonValue value = row.value(QLatin1String(key));
+    return value.isString() ? value.toString() : QString();
+}
+
+QString requiredText(const QJsonObject& row, const char* key)
+{
+    const QJsonValue value = row.value(QLatin1String(key));
+    if (!value.isString()) throw std::invalid_argument(std::string("message row without text \"") + key + "\"");
+    return value.toString();
+}
+
+QString firstText(const QJsonObject& row, const char* key, const char* fallback)
+{
+    const QString first = textOf(row, key);
+    return first.isEmpty() ? textOf(row, fallback) : first;
+}
+
+std::optional<QDateTime> lenientTime(const QString& text)
+{
+    QDateTime time = QDateTime::fromString(text.trimmed(), Qt::ISODateWithMs);
+    if (!time.isValid()) time = QDateTime::fromString(text.trimmed(), Qt::ISODate);
+    if (!time.isValid()) {
+        // PostgreSQL's own form: "2026-01-02 10:00:00+02" (space, hour-only offset).
+        QString fixed = text.trimmed();
+        if (fixed.size() > 10 && fixed.at(10) == QLatin1Char(' ')) fixed[10] = QLatin1Char('T');
+        if (fixed.size() >= 3 && (fixed.at(fixed.size() - 3) == QLatin1Char('+') || fixed.at(fixed.size() - 3) == QLatin1Char('-')))
+            fixed += QStringLiteral(":00");
+        time = QDateTime::fromString(fixed, Qt::ISODateWithMs);
+    }
+    if (!time.isValid()) return std::nullopt;
+    return time.toUTC();
+}
+
+}  // namespace
+
+std::optional<qint64> IncomingMessageRow::integerOf(const QJsonValue& value)
+{
+    if (!value.isDouble() || !std::isfinite(value.toDouble())) return std::nullopt;
+    return qint64(value.toDouble());
+}
+
+std::optional<QString> IncomingMessageRow::textOrNone(const QJsonObject& row, const char* key)
+{
+    const QJsonValue value = row.value(QLatin1String(key));
+    if (!value.isString() || value.toString().isEmpty()) return std::nullopt;
+    return value.toString();
+}
+
+std::optional<QVariantMap> IncomingMessageRow::metadataOf(const QJsonValue& value)
+{
+    if (value.isObject()) return value.toObject().toVariantMap();
+    if (!value.isString() || value.toString().trimmed().isEmpty()) return std::nullopt;
+    const QJsonDocument decoded = QJsonDocument::fromJson(value.toString().toUtf8());
+    if (!decoded.isObject()) return std::nullopt;
+    return decoded.object().toVariantMap();
+}
+
+IncomingMessageRow IncomingMessageRow::read(const QJsonObject& row)
+{
+    IncomingMessageRow r;
+    r.raw = row;
+    r.id = requiredText(row, "id");
+    r.senderId = requiredText(row, "sender_id");
+    r.conversationId = requiredText(row, "conversation_id");
+    r.createdAtText = requiredText(row, "created_at");
+    r.kind = row.value(QStringLiteral("type")).isString()           ? textOf(row, "type")
+             : row.value(QStringLiteral("message_type")).isString() ? textOf(row, "message_type")
+                                                                    : QStringLiteral("text");
+    r.content = textOf(row, "content");
+    r.isEncrypted = row.value(QStringLiteral("is_encrypted")) == QJsonValue(true);
+    r.ciphertext = textOf(row, "encrypted_content");
+    r.metadata = metadataOf(row.value(QStringLiteral("encryption_metadata")));
+    if (!r.metadata && r.isEncrypted && !r.ciphertext.isEmpty()) {
+        const QString iv = firstText(row, "iv", "encryption_iv");
+        const QString tag = firstText(row, "auth_tag", "authTag");
+        if (!iv.isEmpty()) {
+            QVariantMap built{{QStringLiteral("iv"), iv}};
+            if (!tag.isEmpty()) built.insert(QStringLiteral("authTag"), tag);
+            r.metadata = built;
+            r.metadataRecovered = true;
+        }
+    }
+    if (r.metadata && r.metadata->value(QStringLiteral("iv")).typeId() != QMetaType::QString)
+        throw std::invalid_argument("encryption metadata without a text \"iv\"");
+    const QJsonValue epoch = row.value(QStringLiteral("encryption_epoch"));
+    if (epoch.isDouble() && std::isfinite(epoch.toDouble())) r.epoch = int(std::trunc(epoch.toDouble()));
+    r.encryptedReplyPreview = textOf(row, "encrypted_reply_preview");
+    r.replyMetadata = metadataOf(row.value(QStringLiteral("reply_encryption_metadata")));
+    return r;
+}
+
+QString IncomingMessageRow::storagePath() const { return firstText(raw, "media_url", "media_path"); }
+
+bool IncomingMessageRow::isWiped() const
+{
+    if (isReaction() || isSystem()) return false;
+    return content.trimmed().isEmpty() && ciphertext.isEmpty() && storagePath().isEmpty();
+}
+
+EncryptedData IncomingMessageRow::body() const
+{
+    EncryptedData data{ciphertext, metadata ? metadata->value(QStringLiteral("iv")).toString() : QString(), {}};
+    if (metadata && metadata->value(QStringLiteral("authTag")).typeId() == QMetaType::QString)
+        data.authTag = metadata->value(QStringLiteral("authTag")).toString();
+    return data;
+}
+
+std::optional<EncryptedData> IncomingMessageRow::replyPreview() const
+{
+    if (encryptedReplyPreview.isEmpty() || !replyMetadata) return std::nullopt;
+    EncryptedData data{encryptedReplyPreview, replyMetadata->value(QStringLiteral("iv")).toString(), {}};
+    if (replyMetadata->value(QStringLiteral("authTag")).typeId() == QMetaType::QString)
+        data.authTag = replyMetadata->value(QStringLiteral("authTag")).toString();
+    return data;
+}
+
+std::optional<QDateTime> IncomingMessageRow::createdAtUtc() const { return lenientTime(createdAtText); }
+
+bool IncomingMessageRow::isMediaKind(const QString& kind)
+{
+    static const QStringList kinds{"voice", "audio", "image", "video", "document", "sticker"};
+    return kinds.contains(kind);
+}
+
+MessageType IncomingMessageRow::messageTypeOf(const QString& kind)
+{
+    if (kind == QLatin1String("audio")) return MessageType::voice;
+    static const QStringList named{"system", "voice", "image", "video", "document", "sticker", "gif", "contact"};
+    return named.contains(kind) ? MessageType::fromString(kind) : MessageType(MessageType::text);
+}
+
+std::optional<QString> MessageServiceHelpers::_mediaStorageBucketPath(const QString& messageId,
+                                                                     const QString& messageType,
+                                                                     const QString& senderId)
+{
+    QString folder;
+    if (messageType == QLatin1String("voice") || messageType == QLatin1String("audio")) folder = QStringLiteral("voice");
+    else if (messageType == QLatin1String("image") || messageType == QLatin1String("video") ||
+             messageType == QLatin1String("document") || messageType == QLatin1String("sticker"))
+        folder = messageType;
+    else return std::nullopt;
+    return QStringLiteral("encrypted_%1_messages/%2/%3.enc").arg(folder, senderId, messageId);
+}
+
+std::optional<QDateTime> MessageServiceHelpers::_parsePostgresTimestamptzForStorage(const QJsonValue& value)
+{
+    if (value.isNull() || value.isUndefined()) return std::nullopt;
+    const QString text = value.isString() ? value.toString().trimmed()
+                         : value.isDouble() ? QString::number(value.toDouble())
+                         : value.isBool()   ? QString::fromLatin1(value.toBool() ? "true" : "false")
+                                            : QString();
+    if (text.isEmpty() || text.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0) return std::nullopt;
+    return lenientTime(text);
+}
+
+bool MessageServiceHelpers::_shouldUpdateLocalStatus(const QString& localStatus, const QString& serverStatus)
+{
+    const auto rank = [](const QString& status) {
+        if (status == QLatin1String("sent")) return 1;
+        if (status == QLatin1String("delivered")) return 2;
+        if (status == QLatin1String("read")) return 3;
+        if (status == QLatin1String("decryption_failed")) return 99;
+        return 0;
+    };
+    return rank(serverStatus) > rank(localStatus);
+}
+
+bool MessageServiceHelpers::isOwnMediaObject(const QString& mediaUrl, const QUrl& backendUrl)
+{
+    const QUrl url(mediaUrl, QUrl::StrictMode);
+    if (!url.isValid() || !backendUrl.isValid() || url.scheme() != backendUrl.scheme() ||
+        url.host().compare(backendUrl.host(), Qt::CaseInsensitive) != 0 ||
+        url.port(url.scheme() == QLatin1String("https") ? 443 : 80) !=
+            backendUrl.port(backendUrl.scheme() == QLatin1String("https") ? 443 : 80) ||
+        !url.userInfo().isEmpty() || url.hasQuery() || url.hasFragment())
+        return false;
+    QString base = backendUrl.path();
+    while (base.endsWith(QLatin1Char('/'))) base.chop(1);
+    const QString prefix = base + QStringLiteral("/storage/v1/object/public/media_files/");
+    const QString path = url.path(QUrl::FullyDecoded);
+    if (!path.startsWith(prefix) || path.size() == prefix.size()) return false;
+    // No way out of the bucket's folders.
+    for (const QString& segment : path.mid(prefix.size()).split(QLatin1Char('/')))
+        if (segment.isEmpty() || segment == QLatin1String(".") || segment == QLatin1String("..")) return false;
+    return true;
+}
+
+}  // namespace orvo::chat

@@ -1,0 +1,79 @@
+// One row of the backend's `messages` table as the receiving side reads it:
+// the keys it uses, in the forms senders write them, and the small decisions
+// made from the row alone (wiped rows, media kinds, where the media object
+// lives, server times, status order). Pure; no thread of its own.
+#pragma once
+
+#include "chat/crypto/encrypted_data.h"
+#include "chat/database/message_type.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <optional>
+
+namespace orvo::chat {
+
+struct IncomingMessageRow {
+    QString id;
+    QString conversationId;
+    QString senderId;
+    QString createdAtText;
+    QString kind;          // "type", else "message_type", else "text"
+    QString content;
+    bool isEncrypted = false;
+    QString ciphertext;
+    std::optional<QVariantMap> metadata;  // "iv" and optional "authTag"
+    bool metadataRecovered = false;       // built from "iv"/"auth_tag" outside the metadata
+    std::optional<int> epoch;             // present: a group message
+    QString encryptedReplyPreview;
+    std::optional<QVariantMap> replyMetadata;
+    QJsonObject raw;
+
+    // Fails with a clear error when a required key is not text.
+    [[nodiscard]] static IncomingMessageRow read(const QJsonObject& row);
+
+    [[nodiscard]] bool isReaction() const { return kind == QLatin1String("reaction"); }
+    [[nodiscard]] bool isSystem() const { return kind == QLatin1String("system"); }
+    [[nodiscard]] bool hasCipher() const { return isEncrypted && !ciphertext.isEmpty() && metadata.has_value(); }
+    // "media_url", else "media_path"; empty when neither is text.
+    [[nodiscard]] QString storagePath() const;
+    // Not a reaction or system row, and nothing to show: no text, no ciphertext, no media.
+    [[nodiscard]] bool isWiped() const;
+    [[nodiscard]] EncryptedData body() const;
+    [[nodiscard]] std::optional<EncryptedData> replyPreview() const;
+    // The created time, leniently; none when it does not parse.
+    [[nodiscard]] std::optional<QDateTime> createdAtUtc() const;
+
+    // "voice", "audio", "image", "video", "document", "sticker" ("gif" is none).
+    [[nodiscard]] static bool isMediaKind(const QString& kind);
+    [[nodiscard]] static MessageType messageTypeOf(const QString& kind);
+    // A number as an integer (truncated); none for anything else.
+    [[nodiscard]] static std::optional<qint64> integerOf(const QJsonValue& value);
+    // A text that is not empty; none otherwise.
+    [[nodiscard]] static std::optional<QString> textOrNone(const QJsonObject& row, const char* key);
+    // A JSON object, or a text holding one; none otherwise.
+    [[nodiscard]] static std::optional<QVariantMap> metadataOf(const QJsonValue& value);
+};
+
+// Shared helpers of the message service's senders and receivers.
+class MessageServiceHelpers {
+public:
+    // "encrypted_<kind>_messages/<sender>/<id>.enc" in `media_files`; none for other kinds.
+    [[nodiscard]] static std::optional<QString> _mediaStorageBucketPath(const QString& messageId,
+                                                                       const QString& messageType,
+                                                                       const QString& senderId);
+    // Null, blank and "null" in any case give none; a text parses as ISO-8601, in UTC.
+    [[nodiscard]] static std::optional<QDateTime> _parsePostgresTimestamptzForStorage(const QJsonValue& value);
+    // Whether the server's status ranks above the local one.
+    [[nodiscard]] static bool _shouldUpdateLocalStatus(const QString& localStatus, const QString& serverStatus);
+    // Whether `mediaUrl` names a public object of this backend's `media_files`
+    // bucket (the only objects an incoming message may make us download).
+    [[nodiscard]] static bool isOwnMediaObject(const QString& mediaUrl, const QUrl& backendUrl);
+};
+
+}  // namespace orvo::chat

@@ -1,0 +1,194 @@
+// B receives media, replies and reactions from A on the backend stand-in, and
+// messages of the open and of a muted chat: what is stored, what downloads
+// (only this backend's public media objects), how a reply preview is kept,
+// when a reaction applies and notifies, and when a notification is raised.
+#include "chat/services/database_service.h"
+#include "tests/chat/services/receive_standin_fixture.h"
+
+namespace orvo::test {
+namespace {
+
+class ReceiveKindsStandin : public ReceiveStandin {
+protected:
+    QString mediaUrl(const QString& folder, const QString& id) const
+    {
+        return proxy->url() + QStringLiteral("/storage/v1/object/public/media_files/%1/%2/%3.enc").arg(folder, a->id(), id);
+    }
+    QJsonObject mediaRow(const QString& conversationId, const QString& kind, const QString& url, double size)
+    {
+        QJsonObject row = plainRow(a->id(), conversationId,
+                                   {{"message_type", kind}, {"type", kind}, {"content", ""}, {"is_encrypted", true},
+                                    {"encryption_metadata", QJsonObject{{"iv", "aXZpdml2aXZpdml2"}}}, {"media_size", size}});
+        if (!url.isEmpty()) row.insert(QStringLiteral("media_url"), url);
+        return row;
+    }
+    void setMuted(const QString& chatId)
+    {
+        auto done = database->run([chatId](chat::ChatDatabaseBase& db) {
+            (void)db.connection().execute("UPDATE chats SET is_muted = 1 WHERE id = ?", {chatId});
+        });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done.isFinished(); }, 10000));
+    }
+};
+
+TEST_F(ReceiveKindsStandin, MediaKindsAndWhichOfThemDownload)
+{
+    const QString talk = direct();
+    QJsonObject voice = mediaRow(talk, QStringLiteral("audio"), {}, 50.0 * 1024 * 1024);
+    voice.insert(QStringLiteral("media_url"), mediaUrl(QStringLiteral("encrypted_voice_messages"), voice["id"].toString()));
+    voice.insert(QStringLiteral("media_duration"), 12);
+    const QString voiceId = send(voice);
+    const QString foreignId = send(mediaRow(talk, QStringLiteral("image"), QStringLiteral("http://media.example/x.enc"), 10));
+    const QString gifId = send(mediaRow(talk, QStringLiteral("gif"), QStringLiteral("http://media.example/x.gif"), 10));
+    const QString locationId = send(plainRow(a->id(), talk, {{"message_type", "location"}, {"content", "here"}}));
+    ASSERT_TRUE(waitStored(locationId));
+    ASSERT_TRUE(waitStored(voiceId));
+    ASSERT_TRUE(waitStored(foreignId));
+    ASSERT_TRUE(waitStored(gifId));
+
+    EXPECT_EQ(stored(voiceId)->type, QStringLiteral("voice"));
+    EXPECT_EQ(stored(voiceId)->mediaDuration, std::optional<qint64>(12));
+    EXPECT_EQ(stored(voiceId)->downloadStatus, std::optional(QStringLiteral("downloading")));
+    EXPECT_EQ(stored(locationId)->type, QStringLiteral("text"));
+    EXPECT_EQ(stored(locationId)->content, std::optional(QStringLiteral("here")));
+    EXPECT_EQ(stored(gifId)->mediaPath, std::nullopt);
+    EXPECT_EQ(stored(foreignId)->mediaPath, std::optional(QStringLiteral("http://media.example/x.enc")));
+    EXPECT_EQ(stored(foreignId)->downloadStatus, std::nullopt);
+    const auto downloads = record.downloads();
+    ASSERT_EQ(downloads.size(), 1);
+    EXPECT_EQ(downloads.first().messageId, voiceId);
+    EXPECT_EQ(downloads.first().typeName, QStringLiteral("voice"));
+    EXPECT_EQ(downloads.first().sizeBytes, std::optional<qint64>(50LL * 1024 * 1024));
+
+    // A photo whose row reached B before its media address: completed from the server's row, then fetched.
+    proxy->setServerFrameMode(LoopbackProxy::FrameMode::hold);
+    QJsonObject captioned = mediaRow(talk, QStringLiteral("image"), {}, 2048);
+    captioned.insert(QStringLiteral("content"), QStringLiteral("a photo"));  // a row with nothing at all is not ingested
+    const QString late = send(captioned);
+    const QString url = mediaUrl(QStringLiteral("encrypted_image_messages"), late);
+    patch(QStringLiteral("messages?id=eq.") + late, {{"media_url", url}});
+    proxy->setServerFrameMode(LoopbackProxy::FrameMode::pass);
+    ASSERT_TRUE(waitStored(late));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stored(late)->mediaPath == url; }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return record.downloads().size() == 2; }, 20000));
+    EXPECT_EQ(record.downloads().last().messageId, late);
+    EXPECT_EQ(record.downloads().last().typeName, QStringLiteral("image"));
+}
+
+TEST_F(ReceiveKindsStandin, ReplyPreviewsAreCutOrMarkedUnavailable)
+{
+    const QString talk = direct();
+    const QString parent = send(sealedText(*a, talk, QStringLiteral("parent")));
+    const QString longPreview(150, QLatin1Char('p'));
+    const chat::EncryptedData preview = a->seal(longPreview, b.id, talk);
+    QJsonObject reply = sealedText(*a, talk, QStringLiteral("a reply"));
+    reply.insert(QStringLiteral("reply_to_message_id"), parent);
+    reply.insert(QStringLiteral("encrypted_reply_preview"), preview.encrypted);
+    reply.insert(QStringLiteral("reply_encryption_metadata"), QJsonObject{{"iv", preview.iv}, {"authTag", preview.authTag.value_or("")}});
+    QJsonObject unreadable = reply;
+    unreadable.insert(QStringLiteral("id"), receiveId());
+    unreadable.insert(QStringLiteral("encrypted_reply_preview"), QStringLiteral("AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"));
+    const QString replyId = send(reply);
+    const QString unreadableId = send(unreadable);
+    ASSERT_TRUE(waitStored(replyId));
+    ASSERT_TRUE(waitStored(unreadableId));
+    EXPECT_EQ(stored(replyId)->replyPreview, std::optional(longPreview.left(97) + QStringLiteral("...")));
+    EXPECT_EQ(stored(replyId)->content, std::optional(QStringLiteral("a reply")));
+    EXPECT_EQ(stored(unreadableId)->replyPreview, std::optional(chat::IncomingMessageHandler::kReplyUnavailable));
+    EXPECT_EQ(stored(unreadableId)->content, std::optional(QStringLiteral("a reply")));
+    EXPECT_TRUE(waitServerStatus(unreadableId, QStringLiteral("delivered")));
+}
+
+TEST_F(ReceiveKindsStandin, TheOpenChatIsReadAtOnceAndAMutedOneNotifiesOnlyForMentions)
+{
+    const QString open = direct();
+    chat::ActiveChatManager::instance().pushActive(open);
+    const QString seen = send(sealedText(*a, open, QStringLiteral("you see this")));
+    ASSERT_TRUE(waitStored(seen));
+    EXPECT_TRUE(waitServerStatus(seen, QStringLiteral("read")));
+    EXPECT_EQ(notificationsFor(seen), 0);
+    chat::ActiveChatManager::instance().popActive(open);
+
+    const QString quiet = direct();
+    const QString first = send(sealedText(*a, quiet, QStringLiteral("first")));
+    ASSERT_TRUE(waitStored(first));
+    EXPECT_EQ(notificationsFor(first), 1);
+    setMuted(quiet);
+    const QString hushed = send(sealedText(*a, quiet, QStringLiteral("no one")));
+    const QString mention = send(sealedText(*a, quiet, QStringLiteral("hey @[%1]").arg(b.id)));
+    const QString announcement = send(plainRow(a->id(), quiet, {{"is_announcement", true}, {"content", "all hands"}}));
+    ASSERT_TRUE(waitStored(announcement));
+    ASSERT_TRUE(waitStored(mention));
+    ASSERT_TRUE(waitStored(hushed));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return notificationsFor(announcement) == 1 && notificationsFor(mention) == 1; }, 10000));
+    EXPECT_EQ(notificationsFor(hushed), 0);
+    for (const auto& shown : record.notifications())
+        if (shown.messageId == mention) EXPECT_TRUE(shown.isMention);
+}
+
+TEST_F(ReceiveKindsStandin, ReactionsApplyToTheirParentAndNotifyOnlyOutsideABackfill)
+{
+    const QString talk = direct();
+    const QString parent = receiveId();
+    QJsonObject early = plainRow(a->id(), talk, {{"message_type", "reaction"}, {"type", "reaction"}, {"content", "👍"},
+                                                 {"reply_to_message_id", parent}});
+    const QString earlyId = send(early);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return logged(QStringLiteral("⏳ REACTION: Parent not found, queued")) == 1; }, 20000));
+    QJsonObject parentRow = sealedText(*a, talk, QStringLiteral("the parent"));
+    parentRow.insert(QStringLiteral("id"), parent);
+    send(parentRow);
+    ASSERT_TRUE(waitStored(parent));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stored(parent)->reactions.contains(QString::fromUtf8("👍")); }, 10000));
+    EXPECT_FALSE(stored(earlyId).has_value());
+
+    // B's own message, reacted to during a backfill and then outside one.
+    chat::DatabaseService local(*database, {});
+    const QString mine = receiveId();
+    auto written = local.sendTextMessage(talk, QStringLiteral("mine"), b.id, QStringLiteral("text"), mine);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return written.isFinished(); }, 10000));
+    {
+        QMutexLocker lock(&record.mutex);
+        record.syncing = true;
+    }
+    const QString during = send(plainRow(a->id(), talk, {{"message_type", "reaction"}, {"content", "🎉"},
+                                                         {"reply_to_message_id", mine}}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stored(mine)->reactions.contains(QString::fromUtf8("🎉")); }, 20000));
+    {
+        QMutexLocker lock(&record.mutex);
+        record.syncing = false;
+    }
+    const QString outside = send(plainRow(a->id(), talk, {{"message_type", "reaction"}, {"content", "❤️"},
+                                                          {"reply_to_message_id", mine}}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notificationsFor(outside) == 1; }, 20000));
+    EXPECT_EQ(notificationsFor(during), 0);
+    EXPECT_EQ(notificationsFor(earlyId), 0);
+    for (const auto& shown : record.notifications())
+        if (shown.messageId == outside) EXPECT_EQ(shown.body, QString::fromUtf8("Reacted with ❤️"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return chatRow(talk)->lastMessageText == QString::fromUtf8("Reacted ❤️ to your message"); }, 10000));
+    EXPECT_TRUE(waitServerStatus(outside, QStringLiteral("delivered")));
+
+    // Withdrawn (an empty sealed emoji): the preview goes back to the newest real message.
+    QJsonObject removal = sealedText(*a, talk, QString());
+    removal.insert(QStringLiteral("message_type"), QStringLiteral("reaction"));
+    removal.insert(QStringLiteral("reply_to_message_id"), mine);
+    send(removal);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !stored(mine)->reactions.contains(QString::fromUtf8("❤️")); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return chatRow(talk)->lastMessageText != QString::fromUtf8("Reacted ❤️ to your message"); }, 10000));
+
+    // Reacted again, every message then deleted here, and the reaction withdrawn: nothing is left to show.
+    send(plainRow(a->id(), talk, {{"message_type", "reaction"}, {"content", "👀"}, {"reply_to_message_id", mine}}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chatRow(talk)->lastMessageText == QString::fromUtf8("Reacted 👀 to your message"); }, 20000));
+    auto deleted = database->run([talk](chat::ChatDatabaseBase& db) {
+        (void)db.connection().execute("UPDATE messages SET is_deleted = 1 WHERE conversation_id = ?", {talk});
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return deleted.isFinished(); }, 10000));
+    QJsonObject last = sealedText(*a, talk, QString());
+    last.insert(QStringLiteral("message_type"), QStringLiteral("reaction"));
+    last.insert(QStringLiteral("reply_to_message_id"), mine);
+    send(last);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return chatRow(talk)->lastMessageText == QStringLiteral("No messages yet"); }, 20000));
+    EXPECT_EQ(chatRow(talk)->lastMessageId, std::nullopt);
+}
+
+}  // namespace
+}  // namespace orvo::test

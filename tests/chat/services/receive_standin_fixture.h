@@ -1,0 +1,314 @@
+// Test fixture: user B's whole chat (facade, session, message service with the
+// receive path) on the backend stand-in behind B's own loopback proxy, and
+// users A and C as sending devices with their own keys, inserting rows into
+// `messages` as their clients do. Notifications, downloads and avatars are
+// recorded by fakes on B's side.
+#pragma once
+
+#include "backend/client/backend_session.h"
+#include "chat/database/chat_database.h"
+#include "chat/database/tables/chats_tables.h"
+#include "chat/database/tables/messages_tables.h"
+#include "chat/services/active_chat_manager.h"
+#include "chat/services/chat_session.h"
+#include "chat/services/group_key_service.h"
+#include "chat/services/incoming_message_handler.h"
+#include "chat/services/orvo_chat.h"
+#include "chat/services/orvo_messaging_service.h"
+#include "chat/utils/diagnostic_log_buffer.h"
+#include "tests/backend/standin_process.h"
+#include "tests/chat/services/encryption_test_device.h"
+#include "tests/support/loopback_proxy.h"
+#include "tests/support/temp_preferences.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMutex>
+#include <QTemporaryDir>
+#include <QUuid>
+
+namespace orvo::test {
+
+inline QString receiveId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+// What B's receive path handed to the notification, download and avatar fakes
+// (from the service's thread).
+struct ReceiveRecord {
+    QList<chat::IncomingNotification> notifications()
+    {
+        QMutexLocker lock(&mutex);
+        return shown;
+    }
+    QList<chat::IncomingDownload> downloads()
+    {
+        QMutexLocker lock(&mutex);
+        return started;
+    }
+    int announcedCount()
+    {
+        QMutexLocker lock(&mutex);
+        return announced;
+    }
+    QMutex mutex;
+    QList<chat::IncomingNotification> shown;
+    QList<chat::IncomingDownload> started;
+    int announced = 0;
+    bool syncing = false;
+};
+
+// A sending user: device keys and group keys of his own.
+struct Sender {
+    Sender(StandinProcess& server, const QString& name) : device(server, server.createUser(name))
+    {
+        device.generate();
+        groups = std::make_unique<chat::GroupKeyService>(*device.service, *device.queries, *device.rest, &device.keys,
+                                                         QStringLiteral("test-salt-18-chars"), device.names());
+    }
+    [[nodiscard]] const QString& id() const { return device.user.id; }
+    chat::EncryptedData seal(const QString& text, const QString& to, const QString& conversation)
+    {
+        const auto sealed = await<chat::EncryptedData>(
+            [&](QObject* c, auto d) { device.service->encryptMessage(text, id(), to, conversation, c, d); });
+        EXPECT_TRUE(sealed.ok()) << sealed.error.toStdString();
+        return sealed.value.value_or(chat::EncryptedData{});
+    }
+    chat::GroupSendKey groupKey(const QString& conversation)
+    {
+        std::optional<chat::CryptoOutcome<chat::GroupSendKey>> outcome;
+        QObject context;
+        groups->ensureGroupEncryptionForSend(id(), conversation, &context, [&](const auto& o) { outcome = o; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 60000));
+        EXPECT_TRUE(outcome && outcome->ok()) << (outcome ? outcome->error.toStdString() : "no answer");
+        return outcome && outcome->ok() ? *outcome->value : chat::GroupSendKey{};
+    }
+    Device device;
+    std::unique_ptr<chat::GroupKeyService> groups;
+};
+
+class ReceiveStandin : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        server = new StandinProcess;
+        if (!server->start({}, &startError)) {
+            delete server;
+            server = nullptr;
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override
+    {
+        if (!server) GTEST_SKIP() << startError.toStdString();
+        chat::OrvoChat::resetForTests();
+        chat::DiagnosticLogBuffer::clear();
+        chat::ActiveChatManager::instance().clear();
+        a = std::make_unique<Sender>(*server, QStringLiteral("anna"));
+        c = std::make_unique<Sender>(*server, QStringLiteral("cleo"));
+        b = server->createUser(QStringLiteral("ben"));
+        proxy = std::make_unique<LoopbackProxy>(QUrl(server->url()).port());
+        ASSERT_TRUE(proxy->start());
+        session = std::make_unique<backend::BackendSession>(
+            backend::BackendConfig{QUrl(proxy->url()), server->anonKey()}, sessionStore, &network);
+        std::optional<std::optional<backend::BackendError>> answer;
+        session->signInWithPassword(b.email, b.password, nullptr, [&](const auto& e) { answer = e; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 15000));
+        ASSERT_FALSE(answer->has_value());
+        database = std::make_shared<chat::ChatDatabase>(dir.filePath(QStringLiteral("orvo_chat.db")));
+        startB();
+    }
+    void TearDown() override
+    {
+        facade.reset();
+        if (auto running = chat::ChatSession::current()) {
+            auto ended = running->end();
+            QTest::qWaitFor([&] { return ended.isFinished(); }, 15000);
+        }
+        chat::ActiveChatManager::instance().clear();
+        chat::OrvoChat::resetForTests();
+    }
+
+    void startB()
+    {
+        ReceiveRecord* record = &this->record;
+        auto setup = [this, record] {
+            chat::ChatSessionSetup p;
+            p.backend = session.get();
+            p.database = database;
+            p.keyStore = &keys;
+            p.groupKeySalt = QStringLiteral("test-salt-18-chars");
+            p.socketRetryDelaysMs = {200, 500, 1000};
+            p.adjustIncoming = [record](chat::IncomingMessagePorts& ports) {
+                const auto announce = ports.announce;
+                ports.announce = [record, announce](const QJsonObject& message) {
+                    {
+                        QMutexLocker lock(&record->mutex);
+                        ++record->announced;
+                    }
+                    announce(message);
+                };
+                ports.notify = [record](const chat::IncomingNotification& n) -> std::optional<qint64> {
+                    QMutexLocker lock(&record->mutex);
+                    record->shown << n;
+                    return record->shown.size();
+                };
+                ports.startDownload = [record](const chat::IncomingDownload& d) -> std::optional<QString> {
+                    QMutexLocker lock(&record->mutex);
+                    record->started << d;
+                    return QStringLiteral("task-") + d.messageId;
+                };
+                ports.isSyncing = [record] {
+                    QMutexLocker lock(&record->mutex);
+                    return record->syncing;
+                };
+            };
+            return p;
+        };
+        facade = std::make_unique<chat::OrvoMessagingService>(
+            *session, chat::MessagingEnvironment{proxy->url(), QString::fromUtf8(server->anonKey())}, setup);
+        auto started = facade->initialize();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return started.isFinished(); }, 60000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return logged(QStringLiteral("✅ REALTIME: Subscribed")) >= 1; }, 30000));
+    }
+
+    static int logged(const QString& text)
+    {
+        int n = 0;
+        for (const QString& line : chat::DiagnosticLogBuffer::lines())
+            if (line.contains(text)) ++n;
+        return n;
+    }
+    void post(const QString& table, const QJsonArray& rows)
+    {
+        const auto answer = server->sendJson("POST", QStringLiteral("/rest/v1/") + table, QJsonDocument(rows),
+                                             server->serviceKey());
+        ASSERT_LT(answer.status, 300) << answer.body.toStdString();
+    }
+    void patch(const QString& path, const QJsonObject& values)
+    {
+        const auto answer = server->sendJson("PATCH", QStringLiteral("/rest/v1/") + path, QJsonDocument(values),
+                                             server->serviceKey());
+        ASSERT_LT(answer.status, 300) << answer.body.toStdString();
+    }
+    // A conversation on the server; `members` rows may carry their own columns.
+    QString conversation(bool group, const QList<QJsonObject>& members)
+    {
+        const QString id = receiveId();
+        post(QStringLiteral("conversations"),
+             QJsonArray{QJsonObject{{"id", id}, {"is_group", group}, {"created_by", a->id()}, {"name", group ? "team" : ""}}});
+        // One at a time: a bulk insert would set the columns one row leaves out to null.
+        for (QJsonObject member : members) {
+            member.insert(QStringLiteral("conversation_id"), id);
+            post(QStringLiteral("participants"), QJsonArray{member});
+        }
+        return id;
+    }
+    QString direct() { return conversation(false, {QJsonObject{{"user_id", a->id()}}, QJsonObject{{"user_id", b.id}}}); }
+    QString group()
+    {
+        return conversation(true, {QJsonObject{{"user_id", a->id()}, {"role", "admin"}}, QJsonObject{{"user_id", b.id}},
+                                   QJsonObject{{"user_id", c->id()}}});
+    }
+    // A text sealed for B, as A's client writes it.
+    QJsonObject sealedText(Sender& from, const QString& conversationId, const QString& text)
+    {
+        const chat::EncryptedData sealed = from.seal(text, b.id, conversationId);
+        return {{"id", receiveId()}, {"conversation_id", conversationId}, {"sender_id", from.id()},
+                {"content", ""}, {"message_type", "text"}, {"is_encrypted", true},
+                {"encrypted_content", sealed.encrypted},
+                {"encryption_metadata", QJsonObject{{"iv", sealed.iv}, {"authTag", sealed.authTag.value_or(QString())}}},
+                {"status", "sent"}};
+    }
+    QJsonObject plainRow(const QString& from, const QString& conversationId, const QJsonObject& extra = {})
+    {
+        QJsonObject row{{"id", receiveId()}, {"conversation_id", conversationId}, {"sender_id", from},
+                        {"content", "plain"}, {"message_type", "text"}, {"status", "sent"}};
+        for (auto it = extra.begin(); it != extra.end(); ++it) row.insert(it.key(), it.value());
+        return row;
+    }
+    QString send(const QJsonObject& row)
+    {
+        post(QStringLiteral("messages"), QJsonArray{row});
+        return row.value(QStringLiteral("id")).toString();
+    }
+    // B's stored row of a message.
+    std::optional<chat::Message> stored(const QString& id)
+    {
+        auto read = database->run([id](chat::ChatDatabaseBase& db) -> std::optional<chat::Message> {
+            auto rows = db.messages().select(QStringLiteral("WHERE \"id\" = ?"), {id});
+            return rows.empty() ? std::nullopt : std::optional(rows.front());
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return read.isFinished(); }, 15000));
+        return read.result();
+    }
+    bool waitStored(const QString& id, int ms = 20000)
+    {
+        return QTest::qWaitFor([&] { return stored(id).has_value(); }, ms);
+    }
+    int storedCount(const QString& conversationId)
+    {
+        auto read = database->run([conversationId](chat::ChatDatabaseBase& db) {
+            return int(db.messages().select(QStringLiteral("WHERE \"conversation_id\" = ?"), {conversationId}).size());
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return read.isFinished(); }, 15000));
+        return read.result();
+    }
+    std::optional<chat::Chat> chatRow(const QString& id)
+    {
+        auto read = database->run([id](chat::ChatDatabaseBase& db) -> std::optional<chat::Chat> {
+            auto rows = db.chats().select(QStringLiteral("WHERE \"id\" = ?"), {id});
+            return rows.empty() ? std::nullopt : std::optional(rows.front());
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return read.isFinished(); }, 15000));
+        return read.result();
+    }
+    QString serverStatus(const QString& id)
+    {
+        const QJsonArray rows = server->send("GET", QStringLiteral("/rest/v1/messages?select=status&id=eq.") + id, {},
+                                             server->serviceKey()).json().array();
+        return rows.isEmpty() ? QString() : rows.first().toObject().value(QStringLiteral("status")).toString();
+    }
+    bool waitServerStatus(const QString& id, const QString& status)
+    {
+        return QTest::qWaitFor([&] { return serverStatus(id) == status; }, 20000);
+    }
+    // Runs the receive path again with a row, as the backfill would, and waits for it.
+    void handleAgain(const QJsonObject& row)
+    {
+        std::optional<QFuture<void>> done;
+        facade->session()->onServiceThreadBlocking([&](chat::MessageService& service) {
+            auto* handler = service.findChild<chat::IncomingMessageHandler*>();
+            ASSERT_NE(handler, nullptr);
+            done = handler->_handleIncomingMessage(row, true);
+        });
+        ASSERT_TRUE(done.has_value());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done->isFinished(); }, 20000));
+    }
+    int notificationsFor(const QString& id)
+    {
+        int n = 0;
+        for (const auto& shown : record.notifications())
+            if (shown.messageId == id) ++n;
+        return n;
+    }
+
+    static inline StandinProcess* server = nullptr;
+    static inline QString startError;
+    TempPreferences preferences;
+    QTemporaryDir dir;
+    std::unique_ptr<Sender> a, c;
+    StandinProcess::User b;
+    std::unique_ptr<LoopbackProxy> proxy;
+    DeviceStore sessionStore;
+    DeviceStore keys;
+    QNetworkAccessManager network;
+    std::unique_ptr<backend::BackendSession> session;
+    std::shared_ptr<chat::ChatDatabase> database;
+    std::unique_ptr<chat::OrvoMessagingService> facade;
+    ReceiveRecord record;
+};
+
+}  // namespace orvo::test
