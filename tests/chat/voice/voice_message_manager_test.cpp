@@ -249,3 +249,21 @@ TEST_F(VoicePlayerTest, AReceivedNoteOutsideTheChatFoldersIsNotPlayed)
 }
 
 }  // namespace
+
+namespace {
+
+// A note asked for while the previous one is still starting wins: the late
+// answers of the first never start a second player.
+TEST_F(VoicePlayerTest, ALaterRequestWinsOverOneStillStarting)
+{
+    storeRow(1, kVoicePeer);
+    storeRow(2, kVoicePeer);
+    manager_->playMessage(voiceId(1), note(QStringLiteral("first.wav"), 3000));
+    manager_->playMessage(voiceId(2), note(QStringLiteral("second.wav"), 3000));
+    ASSERT_TRUE(waitFor(Type::playing, voiceId(2)));
+    EXPECT_EQ(playersMade_, 1);
+    EXPECT_EQ(manager_->currentMessageId(), voiceId(2));
+    EXPECT_EQ(find(Type::playing, voiceId(1)), -1);
+}
+
+}  // namespace
