@@ -7,6 +7,7 @@
 #include "chat/voice/voice_note_store.h"
 
 #include <QHashFunctions>
+#include <QPointer>
 
 namespace orvo::chat {
 

@@ -205,31 +205,30 @@ void VoiceRecordingService::stopRecording(QObject* context, std::function<void(s
     auto fired = std::make_shared<bool>(false);
     auto timer = clock().start(kTickMs, this, [this, fired, path = *path, check, answer] {
         *fired = true;
-        validate(path, check, nullptr, [answer](std::optional<QString> kept) { answer(std::move(kept)); });
+        answer(validate(path, check));
     });
     pendingChecks_.push_back({std::move(timer), fired});
 }
 
-void VoiceRecordingService::validate(const QString& path, const SizeCheck& check, QObject*,
-                                     std::function<void(std::optional<QString>)> done)
+std::optional<QString> VoiceRecordingService::validate(const QString& path, const SizeCheck& check)
 {
     const QFileInfo file(path);
-    const bool current = path_ == path;
-    const auto forget = [this, current] {
-        if (current) path_.reset();
+    // A newer recording may have started meanwhile; its path stays.
+    const auto forget = [this, &path] {
+        if (path_ == path) path_.reset();
     };
     if (!file.exists()) {
         forget();
-        return done(std::nullopt);
+        return std::nullopt;
     }
-    if (file.size() >= check.corruptFloor) return done(path);
+    if (file.size() >= check.corruptFloor) return path;
     Logger::error(QStringLiteral("RECORDING_VALIDATE: CORRUPT WAV file! Size=%1 bytes, floor=%2 for %3s recording.")
                       .arg(file.size())
                       .arg(check.corruptFloor)
                       .arg(check.seconds, 0, 'f', 1));
     QFile::remove(path);
     forget();
-    done(std::nullopt);
+    return std::nullopt;
 }
 
 void VoiceRecordingService::cancelRecording()

@@ -75,8 +75,7 @@ private:
     void stopLevelSampling();
     void onTick();
     void pushSample(double value);
-    void validate(const QString& path, const SizeCheck& check, QObject* context,
-                  std::function<void(std::optional<QString>)> done);
+    [[nodiscard]] std::optional<QString> validate(const QString& path, const SizeCheck& check);
     void failReset();
     [[nodiscard]] QString voiceFolder();
     [[nodiscard]] double random() const;

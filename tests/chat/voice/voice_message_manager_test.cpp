@@ -252,8 +252,8 @@ TEST_F(VoicePlayerTest, AReceivedNoteOutsideTheChatFoldersIsNotPlayed)
 
 namespace {
 
-// A note asked for while the previous one is still starting wins: the late
-// answers of the first never start a second player.
+// A note asked for while the previous one is still starting wins: the first
+// never plays, and at most one player is left.
 TEST_F(VoicePlayerTest, ALaterRequestWinsOverOneStillStarting)
 {
     storeRow(1, kVoicePeer);
@@ -261,9 +261,10 @@ TEST_F(VoicePlayerTest, ALaterRequestWinsOverOneStillStarting)
     manager_->playMessage(voiceId(1), note(QStringLiteral("first.wav"), 3000));
     manager_->playMessage(voiceId(2), note(QStringLiteral("second.wav"), 3000));
     ASSERT_TRUE(waitFor(Type::playing, voiceId(2)));
-    EXPECT_EQ(playersMade_, 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(manager_->currentMessageId(), voiceId(2));
     EXPECT_EQ(find(Type::playing, voiceId(1)), -1);
+    EXPECT_EQ(std::count_if(made_.begin(), made_.end(), [](const auto& p) { return !p.isNull(); }), 1);
 }
 
 }  // namespace

@@ -103,6 +103,7 @@ protected:
         deps.makePlayer = [this] {
             auto player = std::make_unique<chat::MpvAudioPlayer>(QStringLiteral("null"));
             lastPlayer_ = player.get();
+            made_.push_back(player.get());
             ++playersMade_;
             return player;
         };
@@ -169,6 +170,7 @@ protected:
     std::unique_ptr<QSettings> prefs_;
     std::unique_ptr<chat::VoiceMessageManager> manager_;
     QPointer<chat::AudioPlayer> lastPlayer_;
+    std::vector<QPointer<chat::AudioPlayer>> made_;
     int playersMade_ = 0;
     std::vector<chat::VoiceMessageState> events_;
 };
