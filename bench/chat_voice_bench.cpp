@@ -1,5 +1,5 @@
 // Voice notes. From playMessage to the first playing event for a cached
-// one-minute note (libmpv, null audio output), against libmpv alone creating
+// one-minute M4A note (libmpv, null audio output), against libmpv alone creating
 // a core, loading the same file and starting it; and the UI-thread cost of
 // one recorder level tick with its 100 ms of samples written and measured.
 #include "chat/database/chat_queries.h"
@@ -13,6 +13,7 @@
 #include "chat/voice/voice_recording_active.h"
 #include "chat/voice/voice_recording_service.h"
 #include "tests/chat/support/fake_status_clock.h"
+#include "tests/chat/voice/m4a_encoder.h"
 #include "tests/chat/voice/voice_note_files.h"
 
 #include <QCoreApplication>
@@ -46,8 +47,10 @@ struct VoiceBenchData {
     {
         QDir(dir.path()).mkpath(QStringLiteral("docs/cached_voices"));
         MediaPathResolver::initialize(dir.filePath(QStringLiteral("docs")), dir.filePath(QStringLiteral("cache")));
+        const QString wav = dir.filePath(QStringLiteral("minute.wav"));
+        test::writeFile(wav, test::toneWav(60000));
         note = dir.filePath(QStringLiteral("docs/cached_voices/minute.m4a"));
-        test::writeFile(note, test::toneWav(60000));
+        if (!test::encodeM4a(wav, note)) qFatal("cannot encode the one-minute note");
         db = std::make_unique<ChatDatabase>(dir.filePath(QStringLiteral("orvo_chat.db")));
         (void)ChatQueries(*db)
             .createChat(ChatsCompanion::insert(kChat, QStringLiteral("direct"), QStringLiteral("[]"), QStringLiteral("{}"),

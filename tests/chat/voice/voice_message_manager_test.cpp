@@ -3,6 +3,7 @@
 // starts, missing and remote files, the fallback decryption, the end of a
 // note with and without a next one, the user's pause against the engine,
 // the listen-state throttle, and hostile files.
+#include "tests/chat/voice/m4a_encoder.h"
 #include "tests/chat/voice/voice_note_fixture.h"
 
 #include <QFileInfo>
@@ -198,11 +199,21 @@ TEST_F(VoicePlayerTest, TheListenStateIsWrittenAtMostEveryTwoSecondsWhilePlaying
     EXPECT_FALSE(store_->writes[end + 1].fullyPlayed);
 }
 
-TEST_F(VoicePlayerTest, AWavNamedM4aPlays)
+TEST_F(VoicePlayerTest, AnM4aAndAWavNamedM4aBothPlayToTheirEnd)
 {
-    manager_->playMessage(voiceId(1), note(QStringLiteral("sent.m4a"), 500));
+    const QString wav = note(QStringLiteral("source.wav"), 1500);
+    const QString m4a = voicePath(QStringLiteral("received.m4a"));
+    ASSERT_TRUE(encodeM4a(wav, m4a));
+    manager_->playMessage(voiceId(1), m4a);
     ASSERT_TRUE(waitFor(Type::completed, voiceId(1)));
-    EXPECT_GE(find(Type::playing, voiceId(1)), 0);
+    const int playing = find(Type::playing, voiceId(1));
+    ASSERT_GE(playing, 0);
+    EXPECT_NEAR(double(events_[find(Type::stopped, voiceId(1))].durationMs.value_or(0)), 1500.0, 100.0);
+
+    // A recording sent as it was made: WAV bytes under the ".m4a" name.
+    manager_->playMessage(voiceId(2), note(QStringLiteral("sent.m4a"), 500));
+    ASSERT_TRUE(waitFor(Type::completed, voiceId(2)));
+    EXPECT_GE(find(Type::playing, voiceId(2)), 0);
 }
 
 TEST_F(VoicePlayerTest, HostileFilesFailToPlayWithoutHarm)
@@ -211,8 +222,12 @@ TEST_F(VoicePlayerTest, HostileFilesFailToPlayWithoutHarm)
         const char* name;
         QByteArray bytes;
     };
+    const QString whole = voicePath(QStringLiteral("whole.m4a"));
+    ASSERT_TRUE(encodeM4a(note(QStringLiteral("whole.wav"), 3000), whole));
+    QFile wholeFile(whole);
+    ASSERT_TRUE(wholeFile.open(QIODevice::ReadOnly));
     const Case cases[] = {{"random.m4a", randomBytes(64 * 1024, 94)},
-                          {"cut.m4a", truncatedM4a()},
+                          {"cut.m4a", truncatedM4a(wholeFile.readAll())},
                           {"huge.wav", wavClaiming2Gb()},
                           {"empty.m4a", QByteArray()}};
     int n = 0;

@@ -60,21 +60,8 @@ inline QByteArray randomBytes(int count, quint32 seed)
     return bytes;
 }
 
-// An M4A cut off inside its movie box: "ftyp" with the M4A brand, then a
-// "moov" box whose stated size runs past the end.
-inline QByteArray truncatedM4a()
-{
-    QByteArray bytes;
-    const auto box = [&bytes](const char* type, quint32 size, const QByteArray& body) {
-        QByteArray b(8, '\0');
-        qToBigEndian<quint32>(size, b.data());
-        memcpy(b.data() + 4, type, 4);
-        bytes += b + body;
-    };
-    box("ftyp", 28, QByteArray("M4A \0\0\0\0M4A mp42isom", 20));
-    box("moov", 4096, QByteArray("\0\0\0\x6cmvhd\0\0\0\0", 12) + QByteArray(40, '\x01'));
-    return bytes;
-}
+// The first part of a real M4A, cut off in the middle.
+inline QByteArray truncatedM4a(const QByteArray& whole) { return whole.left(whole.size() / 2); }
 
 // A real second of tone whose header says the data is 2 GB long.
 inline QByteArray wavClaiming2Gb()
