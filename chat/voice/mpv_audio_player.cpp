@@ -1,6 +1,7 @@
 #include "chat/voice/mpv_audio_player.h"
 
 #include <QMetaObject>
+#include <QThreadPool>
 
 #include <mpv/client.h>
 
@@ -55,7 +56,9 @@ MpvAudioPlayer::~MpvAudioPlayer()
     if (!mpv_) return;
     // After this returns no mpv thread calls wakeup(); posted drains die with us.
     mpv_set_wakeup_callback(mpv_, nullptr, nullptr);
-    mpv_terminate_destroy(mpv_);
+    // Closing the audio output can take a while: not on the UI thread.
+    mpv_handle* mpv = mpv_;
+    QThreadPool::globalInstance()->start([mpv] { mpv_terminate_destroy(mpv); });
 }
 
 void MpvAudioPlayer::wakeup(void* self)

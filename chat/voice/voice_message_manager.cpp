@@ -48,6 +48,10 @@ VoiceMessageManager& VoiceMessageManager::instance()
 
 void VoiceMessageManager::attach(VoiceNoteStore* store, VoiceFileDecryptor* decryptor)
 {
+    if (store != deps_.store || decryptor != deps_.decryptor) {
+        stop();
+        ++play_;  // answers still due from the old store are dropped
+    }
     deps_.store = store;
     deps_.decryptor = decryptor;
 }

@@ -46,7 +46,8 @@ public:
     explicit VoiceMessageManager(Dependencies dependencies, QObject* parent = nullptr);
     ~VoiceMessageManager() override;
 
-    // Plays through libmpv; the module attaches its store and decryptor.
+    // Plays through libmpv; the signed-in session attaches its store and
+    // decryptor, and detaches them (nulls) before they go: that stops playback.
     [[nodiscard]] static VoiceMessageManager& instance();
     void attach(VoiceNoteStore* store, VoiceFileDecryptor* decryptor);
 
