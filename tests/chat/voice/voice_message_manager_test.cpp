@@ -50,9 +50,7 @@ TEST_F(VoicePlayerTest, SpeedIsAppliedToTheEngineAndStartsAtTheBeginningWithoutA
     manager_->playMessage(voiceId(1), path, 0);
     ASSERT_TRUE(waitFor(Type::playing, voiceId(1)));
     ASSERT_TRUE(QTest::qWaitFor([&] { return manager_->positionMs() > 0; }, 10000));
-    // No seek: the first positions the engine reports are near the start.
-    const int first = find(Type::playing, voiceId(1));
-    EXPECT_LT(events_[first].positionMs.value_or(0), 1000);
+    EXPECT_TRUE(lastPlayer_->seeks.empty());
     EXPECT_TRUE(logged(QStringLiteral("VOICE MANAGER: Started playing %1 at 2.0x speed").arg(voiceId(1))));
     EXPECT_TRUE(manager_->isPlaying());
 
@@ -60,6 +58,7 @@ TEST_F(VoicePlayerTest, SpeedIsAppliedToTheEngineAndStartsAtTheBeginningWithoutA
     events_.clear();
     manager_->playMessage(voiceId(2), note(QStringLiteral("b.wav"), 4000), 2500);
     ASSERT_TRUE(QTest::qWaitFor([&] { return manager_->positionMs() >= 2500 && manager_->isPlaying(); }, 10000));
+    EXPECT_EQ(lastPlayer_->seeks, std::vector<qint64>{2500});
     EXPECT_GE(find(Type::stopped, voiceId(1)), 0);  // the earlier note stopped first
 
     manager_->seekTo(500);

@@ -83,6 +83,34 @@ public:
     std::vector<chat::VoiceDecryptionRequest> requests;
 };
 
+// The real player, with the seeks it was asked for counted.
+class SeekCountingPlayer final : public chat::AudioPlayer {
+public:
+    SeekCountingPlayer() : inner_(QStringLiteral("null"))
+    {
+        connect(&inner_, &AudioPlayer::positionChanged, this, &AudioPlayer::positionChanged);
+        connect(&inner_, &AudioPlayer::durationChanged, this, &AudioPlayer::durationChanged);
+        connect(&inner_, &AudioPlayer::playerStateChanged, this, &AudioPlayer::playerStateChanged);
+    }
+    void load(const QString& path, LoadDone done) override { inner_.load(path, std::move(done)); }
+    std::optional<QString> setSpeed(double speed) override { return inner_.setSpeed(speed); }
+    std::optional<QString> seek(qint64 positionMs) override
+    {
+        seeks.push_back(positionMs);
+        return inner_.seek(positionMs);
+    }
+    std::optional<QString> play() override { return inner_.play(); }
+    std::optional<QString> pause() override { return inner_.pause(); }
+    std::optional<QString> stop() override { return inner_.stop(); }
+    bool playing() const override { return inner_.playing(); }
+    chat::AudioProcessingState processingState() const override { return inner_.processingState(); }
+
+    std::vector<qint64> seeks;
+
+private:
+    chat::MpvAudioPlayer inner_;
+};
+
 class VoiceNoteFixture : public ::testing::Test {
 protected:
     void SetUp() override
@@ -101,7 +129,7 @@ protected:
         prefs_ = std::make_unique<QSettings>(dir_.filePath(QStringLiteral("prefs.ini")), QSettings::IniFormat);
         chat::VoiceMessageManager::Dependencies deps;
         deps.makePlayer = [this] {
-            auto player = std::make_unique<chat::MpvAudioPlayer>(QStringLiteral("null"));
+            auto player = std::make_unique<SeekCountingPlayer>();
             lastPlayer_ = player.get();
             made_.push_back(player.get());
             ++playersMade_;
@@ -169,7 +197,7 @@ protected:
     FixedKeyDecryptor decryptor_;
     std::unique_ptr<QSettings> prefs_;
     std::unique_ptr<chat::VoiceMessageManager> manager_;
-    QPointer<chat::AudioPlayer> lastPlayer_;
+    QPointer<SeekCountingPlayer> lastPlayer_;
     std::vector<QPointer<chat::AudioPlayer>> made_;
     int playersMade_ = 0;
     std::vector<chat::VoiceMessageState> events_;
