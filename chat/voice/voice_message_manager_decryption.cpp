@@ -4,6 +4,7 @@
 
 #include "chat/crypto/crypto_primitives.h"
 #include "chat/utils/logger.h"
+#include "chat/voice/voice_file_check.h"
 #include "chat/voice/voice_file_decryptor.h"
 #include "chat/voice/voice_note_store.h"
 
@@ -57,6 +58,12 @@ void VoiceMessageManager::decryptVoiceFile(const QString& path, const QString& i
             deps_.store->messageById(id).then(this, [this, path, id, done, bytes](const std::optional<VoiceNoteRow>& row) {
                 if (!row) {
                     dlog(QStringLiteral("Could not find message %1 in local database").arg(id));
+                    return done(std::nullopt, {});
+                }
+                // The copy is written beside the file: only inside the chat's folders.
+                if (!voiceFileAllowedFor(path, row->senderId != deps_.store->currentUserId())) {
+                    dlog(QStringLiteral("Error decrypting voice file %1: received file outside the chat's folders: %2")
+                             .arg(id, path));
                     return done(std::nullopt, {});
                 }
                 decryptBytes(path, id, *bytes, *row, done);

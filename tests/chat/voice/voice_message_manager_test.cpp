@@ -112,6 +112,18 @@ TEST_F(VoicePlayerTest, AnEncryptedNoteIsDecryptedBesideItselfAndPlayed)
     EXPECT_EQ(decryptor_.requests[0].senderId, kVoicePeer);
     EXPECT_EQ(decryptor_.requests[0].conversationId, kVoiceChat);
 
+    // A received file outside the chat's folders is not decrypted beside itself.
+    const QString outside = dir_.filePath(QStringLiteral("outside.enc"));
+    writeFile(outside, sealed);
+    storeRow(3, kVoicePeer, [&](MessagesCompanion& m) {
+        m.isEncrypted = true;
+        m.iv = std::optional<QString>(CryptoPrimitives::toBase64(iv));
+    });
+    manager_->playMessage(voiceId(3), outside);
+    ASSERT_TRUE(waitFor(Type::error, voiceId(3)));
+    EXPECT_EQ(errorOf(voiceId(3)), QStringLiteral("Decryption failed"));
+    EXPECT_FALSE(QFileInfo::exists(dir_.filePath(QStringLiteral("decrypted_outside.m4a"))));
+
     // A wrong ciphertext gives no playable copy.
     writeFile(voicePath(QStringLiteral("bad.enc")), QByteArray(64, '\x01'));
     storeRow(2, kVoicePeer, [&](MessagesCompanion& m) {
