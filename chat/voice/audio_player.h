@@ -44,6 +44,8 @@ signals:
     void positionChanged(qint64 positionMs);
     void durationChanged(std::optional<qint64> durationMs);
     void playerStateChanged(bool playing, orvo::chat::AudioProcessingState state);
+    // Decoding failed after the file had loaded; the player is idle.
+    void playbackFailed(const QString& error);
 };
 
 // Makes the player of each note.

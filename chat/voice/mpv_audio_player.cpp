@@ -138,6 +138,7 @@ void MpvAudioPlayer::onEndFile(const mpv_event& event)
         const QString error = QString::fromUtf8(mpv_error_string(end.error));
         if (pendingLoad_) return finishLoad({false, std::nullopt, error});
         setState(false, AudioProcessingState::idle);
+        emit playbackFailed(error);
         return;
     }
     if (pendingLoad_) return finishLoad({false, std::nullopt, QStringLiteral("file could not be opened")});

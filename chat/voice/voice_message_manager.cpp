@@ -223,6 +223,12 @@ void VoiceMessageManager::subscribe(const QString& id)
                                      [this, id](bool playing, AudioProcessingState state) {
         onPlayerState(id, playing, state);
     }));
+    // Without this a note whose data breaks off mid-way would stay "playing".
+    subscriptions_.push_back(connect(p, &AudioPlayer::playbackFailed, this, [this, id](const QString& error) {
+        logError(QStringLiteral("Error playing %1: %2").arg(id, error));
+        stop();
+        emitState(VoiceMessageState::failed(id, kFailedToPlay));
+    }));
 }
 
 void VoiceMessageManager::unsubscribe()

@@ -250,6 +250,14 @@ TEST_F(VoicePlayerTest, HostileFilesFailToPlayWithoutHarm)
         EXPECT_EQ(errorOf(voiceId(n)), QStringLiteral("Failed to play voice message")) << c.name;
         EXPECT_FALSE(manager_->currentMessageId()) << c.name;
     }
+    // Data that breaks off after the start ends the note with the error.
+    manager_->playMessage(voiceId(9), note(QStringLiteral("breaks.wav"), 4000));
+    ASSERT_TRUE(waitFor(Type::playing, voiceId(9)));
+    emit lastPlayer_->playbackFailed(QStringLiteral("Invalid data found when processing input"));
+    EXPECT_GE(find(Type::stopped, voiceId(9)), 0);
+    EXPECT_EQ(errorOf(voiceId(9)), QStringLiteral("Failed to play voice message"));
+    EXPECT_FALSE(manager_->currentMessageId());
+
     // The engine itself refuses what the checks would let through.
     for (const char* name : {"random.m4a", "cut.m4a"}) {
         MpvAudioPlayer player(QStringLiteral("null"));

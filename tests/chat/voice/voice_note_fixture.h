@@ -91,6 +91,7 @@ public:
         connect(&inner_, &AudioPlayer::positionChanged, this, &AudioPlayer::positionChanged);
         connect(&inner_, &AudioPlayer::durationChanged, this, &AudioPlayer::durationChanged);
         connect(&inner_, &AudioPlayer::playerStateChanged, this, &AudioPlayer::playerStateChanged);
+        connect(&inner_, &AudioPlayer::playbackFailed, this, &AudioPlayer::playbackFailed);
     }
     void load(const QString& path, LoadDone done) override { inner_.load(path, std::move(done)); }
     std::optional<QString> setSpeed(double speed) override { return inner_.setSpeed(speed); }
