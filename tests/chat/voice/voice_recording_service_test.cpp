@@ -1,0 +1,256 @@
+// The voice note recorder over a fake microphone that feeds 16-bit samples of
+// an exact level through the recorder's own WAV writer and level meter, on a
+// hand-driven clock: the size check on stop, the level curve, the 200-sample
+// window, and the failures of a start.
+#include "chat/utils/diagnostic_log_buffer.h"
+#include "chat/voice/microphone_recorder.h"
+#include "chat/voice/pcm_wav_writer.h"
+#include "chat/voice/voice_recording_active.h"
+#include "chat/voice/voice_recording_service.h"
+#include "tests/chat/support/fake_status_clock.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace orvo;
+using namespace orvo::chat;
+
+namespace {
+
+class FakeMicrophone final : public MicrophoneRecorder {
+public:
+    bool device = true;
+    std::optional<QString> startFailure;
+    bool levelFails = false;
+    std::optional<double> reportedLevel;  // instead of the measured one
+    std::optional<qint64> fileBytesAtStop;  // the file cut to this size on stop
+
+    bool hasInputDevice() override { return device; }
+    std::optional<QString> start(const QString& path, const RecordingSettings& settings) override
+    {
+        if (startFailure) return startFailure;
+        settingsSeen = settings;
+        return writer.open(path, settings.sampleRate, settings.channels);
+    }
+    std::optional<double> levelDbfs() override
+    {
+        if (levelFails) return std::nullopt;
+        return reportedLevel ? *reportedLevel : writer.levelDbfs();
+    }
+    std::optional<QString> stop() override
+    {
+        if (!writer.isOpen()) return std::nullopt;
+        const QString path = writer.path();
+        (void)writer.finish();
+        if (fileBytesAtStop) QFile(path).resize(*fileBytesAtStop);
+        return path;
+    }
+
+    // 100 ms of samples whose RMS is exactly `dbfs`: magnitudes a and a + 1
+    // mixed so their mean square hits the target, signs alternating.
+    void feed(double dbfs)
+    {
+        constexpr int n = 1600;
+        QByteArray pcm(n * 2, '\0');
+        if (std::isfinite(dbfs)) {
+            const double r = 32768.0 * std::pow(10.0, dbfs / 20.0);
+            const auto a = qint64(std::floor(r));
+            const int k = int(std::lround(n * (r * r - double(a * a)) / double(2 * a + 1)));
+            for (int i = 0; i < n; ++i) {
+                const qint64 magnitude = i < k ? a + 1 : a;
+                qToLittleEndian<qint16>(qint16(i % 2 ? -magnitude : std::min<qint64>(magnitude, 32767)),
+                                        pcm.data() + 2 * i);
+            }
+        }
+        writer.append(pcm);
+    }
+
+    PcmWavWriter writer;
+    RecordingSettings settingsSeen;
+};
+
+class VoiceRecorderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        auto mic = std::make_unique<FakeMicrophone>();
+        mic_ = mic.get();
+        VoiceRecordingService::Dependencies deps;
+        deps.recorder = std::move(mic);
+        deps.clock = &clock_;
+        deps.active = &active_;
+        deps.documentsPath = dir_.path();
+        deps.random = [this] { return random_; };
+        service_ = std::make_unique<VoiceRecordingService>(std::move(deps));
+        DiagnosticLogBuffer::clear();
+    }
+
+    // Records for `ms`, then stops; the answer after the recorder's 100 ms wait.
+    std::optional<QString> recordFor(qint64 ms, qint64 fileBytes)
+    {
+        mic_->fileBytesAtStop = fileBytes;
+        EXPECT_EQ(service_->startRecording(), std::nullopt);
+        clock_.advance(ms);
+        bool answered = false;
+        std::optional<QString> path;
+        service_->stopRecording(service_.get(), [&](std::optional<QString> p) {
+            answered = true;
+            path = std::move(p);
+        });
+        EXPECT_FALSE(answered);
+        clock_.advance(100);
+        EXPECT_TRUE(answered);
+        return path;
+    }
+
+    QTemporaryDir dir_;
+    test::FakeStatusClock clock_;
+    VoiceRecordingActive active_;
+    FakeMicrophone* mic_ = nullptr;
+    double random_ = 0.5;
+    std::unique_ptr<VoiceRecordingService> service_;
+};
+
+TEST_F(VoiceRecorderTest, TheSizeCheckFollowsTheRecordedTime)
+{
+    struct Case {
+        std::optional<qint64> ms;
+        qint64 minimum;
+        qint64 floor;
+    };
+    for (const Case& c : {Case{5000, 24000, 7200}, Case{std::nullopt, 8000, 2400}, Case{200, 4800, 1440},
+                          Case{10, 4040, 1212}, Case{0, 4000, 1200}}) {
+        const auto check = VoiceRecordingService::sizeCheck(c.ms);
+        EXPECT_EQ(check.minExpected, c.minimum) << c.ms.value_or(-1);
+        EXPECT_EQ(check.corruptFloor, c.floor) << c.ms.value_or(-1);
+    }
+    EXPECT_GE(VoiceRecordingService::sizeCheck(std::optional<qint64>(0)).corruptFloor, 1000);
+}
+
+TEST_F(VoiceRecorderTest, AFileUnderTheFloorIsDeletedAndOneAtItKept)
+{
+    const QString start = QStringLiteral("%1/voice_messages/voice_%2.wav").arg(dir_.path()).arg(clock_.nowMs());
+    EXPECT_EQ(recordFor(5000, 7199), std::nullopt);
+    EXPECT_FALSE(QFileInfo::exists(start));
+    EXPECT_TRUE(DiagnosticLogBuffer::lines().join(u'\n').contains(
+        QStringLiteral("RECORDING_VALIDATE: CORRUPT WAV file! Size=7199 bytes, floor=7200 for 5.0s recording.")));
+
+    const QString second = QStringLiteral("%1/voice_messages/voice_%2.wav").arg(dir_.path()).arg(clock_.nowMs());
+    EXPECT_EQ(recordFor(5000, 7200), second);
+    EXPECT_EQ(QFileInfo(second).size(), 7200);
+    EXPECT_FALSE(active_.value());
+    EXPECT_EQ(mic_->settingsSeen.sampleRate, 16000);
+    EXPECT_EQ(mic_->settingsSeen.channels, 1);
+}
+
+TEST_F(VoiceRecorderTest, LevelsMapToTheCurveWithinTheJitter)
+{
+    // -120 dBFS lies below one step of 16-bit samples: reported, not measured.
+    struct Case {
+        double dbfs;
+        double expected;
+        bool measured = true;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {{-10, 0.9}, {-30, 0.65}, {-50, 0.35}, {-70, 0.125}, {-120, 0.075, false}, {-inf, 0.05}};
+    for (const double r : {0.0, 0.5, 0.9999}) {
+        random_ = r;
+        ASSERT_EQ(service_->startRecording(), std::nullopt);
+        for (const Case& c : cases) {
+            mic_->feed(c.measured ? c.dbfs : -inf);
+            mic_->reportedLevel = c.measured ? std::nullopt : std::optional(c.dbfs);
+            clock_.advance(100);
+            const double v = service_->samples().last();
+            EXPECT_NEAR(v, c.expected, 0.0101) << c.dbfs << " jitter " << r;
+            EXPECT_GE(v, 0.05);
+        }
+        service_->cancelRecording();
+    }
+    EXPECT_DOUBLE_EQ(VoiceRecordingService::levelDisplayValue(std::nan("")), 0.05);
+    EXPECT_DOUBLE_EQ(VoiceRecordingService::levelDisplayValue(+inf), 0.05);
+    EXPECT_DOUBLE_EQ(VoiceRecordingService::levelDisplayValue(6.0), 1.0);
+}
+
+TEST_F(VoiceRecorderTest, TheCurveKeepsTheLatest200AndTheTimeRunsInWholeSeconds)
+{
+    QSignalSpy durations(service_.get(), &VoiceRecordingService::durationChanged);
+    ASSERT_EQ(service_->startRecording(), std::nullopt);
+    mic_->feed(-10);
+    clock_.advance(100);
+    mic_->feed(-50);
+    for (int i = 1; i < 200; ++i) clock_.advance(100);
+    ASSERT_EQ(service_->samples().size(), 200);
+    EXPECT_NEAR(service_->samples().first(), 0.9, 1e-6);
+    clock_.advance(100);  // the 201st
+    ASSERT_EQ(service_->samples().size(), 200);
+    EXPECT_NEAR(service_->samples().first(), 0.35, 1e-6);
+    ASSERT_EQ(durations.size(), 20);
+    EXPECT_EQ(durations.first().at(0).toLongLong(), 1000);
+    EXPECT_EQ(durations.last().at(0).toLongLong(), 20000);
+
+    // A level that cannot be read gives a filler sample and no time.
+    mic_->levelFails = true;
+    for (int i = 0; i < 10; ++i) clock_.advance(100);
+    EXPECT_EQ(durations.size(), 20);
+    EXPECT_NEAR(service_->samples().last(), 0.2 + 0.3 * 0.5, 1e-9);
+}
+
+TEST_F(VoiceRecorderTest, StartFailuresLeaveTheRecorderIdle)
+{
+    struct Case {
+        bool device;
+        std::optional<QString> failure;
+        QString expected;
+    };
+    const Case cases[] = {{false, std::nullopt, QStringLiteral("No microphone detected")},
+                          {true, QStringLiteral("pulse: no device to open"), QStringLiteral("No microphone detected")},
+                          {true, QStringLiteral("format refused"), QStringLiteral("Could not start recording")}};
+    for (const Case& c : cases) {
+        mic_->device = c.device;
+        mic_->startFailure = c.failure;
+        QSignalSpy flag(&active_, &VoiceRecordingActive::changed);
+        EXPECT_EQ(service_->startRecording(), c.expected);
+        EXPECT_FALSE(active_.value());
+        ASSERT_EQ(flag.size(), 2);  // raised for the attempt, then lowered
+        EXPECT_FALSE(service_->isRecording());
+        EXPECT_EQ(service_->currentPath(), std::nullopt);
+    }
+}
+
+TEST_F(VoiceRecorderTest, ASecondStartIsRefusedAndCancelWhileIdleOnlyClearsTheFlag)
+{
+    ASSERT_EQ(service_->startRecording(), std::nullopt);
+    EXPECT_EQ(service_->startRecording(), QStringLiteral("Already recording"));
+    EXPECT_TRUE(service_->isRecording());
+    const QString path = *service_->currentPath();
+    mic_->feed(-30);
+    clock_.advance(100);
+
+    QSignalSpy states(service_.get(), &VoiceRecordingService::recordingStateChanged);
+    service_->cancelRecording();
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_TRUE(service_->samples().isEmpty());
+    EXPECT_EQ(states.size(), 1);
+
+    active_.set(true);
+    service_->cancelRecording();
+    EXPECT_FALSE(active_.value());
+    EXPECT_EQ(states.size(), 1);
+
+    bool answered = false;
+    service_->stopRecording(service_.get(), [&](std::optional<QString> p) {
+        answered = true;
+        EXPECT_EQ(p, std::nullopt);
+    });
+    EXPECT_TRUE(answered);
+}
+
+}  // namespace
