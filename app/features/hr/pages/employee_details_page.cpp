@@ -31,6 +31,17 @@ EmployeeDetailsPage::EmployeeDetailsPage(HrServiceContext context, Employee empl
     : HrTabPage(parent), context_(std::move(context)), employee_(std::move(employee)), actions_(std::move(actions))
 {
     setObjectName(QStringLiteral("employeeDetailsPage"));
+    // One sheet for the whole page: a sheet per label is parsed and polished
+    // label by label, which made a tab's landing take tens of milliseconds.
+    setStyleSheet(QStringLiteral(
+        "QLabel#infoName{color:palette(placeholder-text);}"
+        "QFrame#infoLine{color:palette(mid);}"
+        "QLabel#tabHeading{font-size:16px;font-weight:600;}"
+        "QFrame#quickStat,QFrame#jobCard,QFrame#detailCard{border:1px solid palette(mid);border-radius:10px;}"
+        "QLabel#quickStatName{color:palette(placeholder-text);font-size:12px;}"
+        "QLabel#quickStatValue{font-size:22px;font-weight:700;}"
+        "QLabel#jobTitle,QLabel#detailTitle{font-weight:700;}"
+        "QLabel#jobCurrent{color:#059669;font-weight:600;}"));
     editor_ = [this](QWidget* parent, const std::optional<EmployeeJobHistory>& record) {
         EmployeeJobHistoryDialog dialog(context_, record, employee_.id, parent);
         if (dialog.exec() != QDialog::Accepted) return false;
@@ -194,8 +205,8 @@ void EmployeeDetailsPage::addInfoRow(QVBoxLayout* column, const QString& label, 
 {
     auto* row = new QHBoxLayout;
     auto* name = new QLabel(label);
+    name->setObjectName(QStringLiteral("infoName"));
     name->setFixedWidth(150);
-    name->setStyleSheet(QStringLiteral("color:palette(placeholder-text);"));
     auto* text = new QLabel(value);
     text->setObjectName(QStringLiteral("info_") + label);
     text->setWordWrap(true);
@@ -203,8 +214,8 @@ void EmployeeDetailsPage::addInfoRow(QVBoxLayout* column, const QString& label, 
     row->addWidget(text, 1);
     column->addLayout(row);
     auto* line = new QFrame;
+    line->setObjectName(QStringLiteral("infoLine"));
     line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(QStringLiteral("color:palette(mid);"));
     column->addWidget(line);
 }
 
@@ -213,7 +224,7 @@ void EmployeeDetailsPage::addHeading(QVBoxLayout* column, const QString& text, c
 {
     auto* row = new QHBoxLayout;
     auto* heading = new QLabel(text);
-    heading->setStyleSheet(QStringLiteral("font-size:16px;font-weight:600;"));
+    heading->setObjectName(QStringLiteral("tabHeading"));
     row->addWidget(heading);
     row->addStretch(1);
     if (!button.isEmpty()) {
@@ -251,12 +262,11 @@ void EmployeeDetailsPage::buildOverviewTab(QVBoxLayout* column, const EmployeeTa
          {QStringLiteral("Days Worked"), QStringLiteral("Leave Balance"), QStringLiteral("Attendance Rate")}) {
         auto* card = new QFrame;
         card->setObjectName(QStringLiteral("quickStat"));
-        card->setStyleSheet(QStringLiteral("#quickStat{border:1px solid palette(mid);border-radius:10px;}"));
         auto* inner = new QVBoxLayout(card);
         auto* name = new QLabel(label);
-        name->setStyleSheet(QStringLiteral("color:palette(placeholder-text);font-size:12px;"));
+        name->setObjectName(QStringLiteral("quickStatName"));
         auto* value = new QLabel(QStringLiteral("\u2014"));
-        value->setStyleSheet(QStringLiteral("font-size:22px;font-weight:700;"));
+        value->setObjectName(QStringLiteral("quickStatValue"));
         inner->addWidget(name);
         inner->addWidget(value);
         stats->addWidget(card, 1);
@@ -290,17 +300,16 @@ void EmployeeDetailsPage::buildJobHistoryTab(QVBoxLayout* column, const Employee
     for (const auto& record : history) {
         auto* card = new QFrame;
         card->setObjectName(QStringLiteral("jobCard"));
-        card->setStyleSheet(QStringLiteral("#jobCard{border:1px solid palette(mid);border-radius:10px;}"));
         auto* row = new QHBoxLayout(card);
         auto* texts = new QVBoxLayout;
         auto* title = new QLabel(record.jobTitle);
-        title->setStyleSheet(QStringLiteral("font-weight:700;"));
+        title->setObjectName(QStringLiteral("jobTitle"));
         texts->addWidget(title);
         if (record.jobGrade) texts->addWidget(new QLabel(QStringLiteral("Grade: ") + *record.jobGrade));
         texts->addWidget(new QLabel(QStringLiteral("Effective: ") + employeeDateText(record.effectiveDate)));
         auto* end = new QLabel(record.endDate ? QStringLiteral("Ended: ") + employeeDateText(*record.endDate)
                                               : QStringLiteral("Current"));
-        if (!record.endDate) end->setStyleSheet(QStringLiteral("color:#059669;font-weight:600;"));
+        if (!record.endDate) end->setObjectName(QStringLiteral("jobCurrent"));
         texts->addWidget(end);
         row->addLayout(texts, 1);
         auto* edit = new QPushButton(QStringLiteral("\u270E"));
