@@ -120,12 +120,9 @@ void HrRecordDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const QPalette& pal = option.palette;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
     const bool hovered = option.state & QStyle::State_MouseOver;
-    painter->fillPath(path, hovered ? pal.color(QPalette::AlternateBase) : pal.color(QPalette::Base));
-    painter->setPen(QPen(pal.color(QPalette::Mid), 1));
-    painter->drawPath(path);
+    frames_.paint(painter, QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), 12,
+                  hovered ? pal.color(QPalette::AlternateBase) : pal.color(QPalette::Base), pal.color(QPalette::Mid));
 
     // Date boxes of days to come are green, other icons the module's violet.
     const QColor accent = card.muted              ? QColor(0x9C, 0xA3, 0xAF)

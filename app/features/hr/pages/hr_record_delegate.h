@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/features/hr/pages/hr_record_family.h"
+#include "app/features/hr/widgets/card_frame_cache.h"
 
 #include <QHash>
 #include <QPixmap>
@@ -46,6 +47,7 @@ private:
     bool canComplete_ = false;
     bool inert_ = false;
     mutable QHash<QString, QPixmap> icons_;
+    mutable CardFrameCache frames_;
 };
 
 }  // namespace orvo
