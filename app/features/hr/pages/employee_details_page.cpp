@@ -7,6 +7,7 @@
 #include "app/features/hr/services/employee_service.h"
 #include "app/features/hr/services/leave_service.h"
 #include "app/features/hr/services/onboarding_service.h"
+#include "app/features/hr/widgets/employee_avatar.h"
 #include "app/features/hr/widgets/employee_profile_card.h"
 
 #include <QFrame>
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace orvo {
@@ -71,9 +73,9 @@ EmployeeDetailsPage::EmployeeDetailsPage(HrServiceContext context, Employee empl
     ensureLoaded(0);
 }
 
-void EmployeeDetailsPage::buildProfile(const EmployeeCardFacts& facts)
+void EmployeeDetailsPage::buildProfile(const EmployeeCardFacts& facts, const QImage& avatar)
 {
-    auto* card = new EmployeeProfileCard(employee_, facts, actions_.editProfile, actions_.viewContact, this);
+    auto* card = new EmployeeProfileCard(employee_, facts, actions_.editProfile, actions_.viewContact, this, avatar);
     delete row_->replaceWidget(profile_, card);
     delete profile_;
     profile_ = card;
@@ -124,18 +126,21 @@ void EmployeeDetailsPage::reloadTab(Tab tab)
     if (first) showTabLoading(tab);
     runHrRead(
         this, context_,
-        [employee = employee_, tab](const HrServiceContext& context) { return readTab(context, employee, tab); },
+        [employee = employee_, tab, dpr = devicePixelRatioF()](const HrServiceContext& context) {
+            return readTab(context, employee, tab, dpr);
+        },
         [this, tab, read](std::optional<EmployeeTabRead> answer) {
             // A newer read of the tab was asked for meanwhile: its answer counts.
             if (read != reads_[tab]) return;
             // A failed reload keeps what the tab showed; a first read shows the empty tab.
             const bool stillLoading = tabs_->widget(tab)->findChild<QProgressBar*>(QStringLiteral("tabLoading"));
             if (answer || stillLoading) landTab(tab, answer ? *answer : EmployeeTabRead{});
-            pending_[tab] = false;
+            else pending_[tab] = false;
         });
 }
 
-EmployeeTabRead EmployeeDetailsPage::readTab(const HrServiceContext& context, const Employee& given, Tab tab)
+EmployeeTabRead EmployeeDetailsPage::readTab(const HrServiceContext& context, const Employee& given, Tab tab,
+                                             qreal dpr)
 {
     EmployeeTabRead read;
     const QString& id = given.id;
@@ -144,7 +149,11 @@ EmployeeTabRead EmployeeDetailsPage::readTab(const HrServiceContext& context, co
         EmployeeService service(context);
         // A fresh copy, when there is one, replaces what the list handed over.
         if (!id.isEmpty()) read.employee = service.getEmployeeById(id);
-        read.facts = EmployeeCardFactsService(context).loadOne(read.employee ? *read.employee : given);
+        const Employee& shown = read.employee ? *read.employee : given;
+        read.facts = EmployeeCardFactsService(context).loadOne(shown);
+        // The photo is decoded here, not on the UI thread.
+        read.avatar = EmployeeAvatar::renderImage(shown.photo.value_or(QByteArray()), shown.initials(),
+                                                  EmployeeProfileCard::avatarSize, dpr);
         if (id.isEmpty()) break;
         read.currentTitle = service.getCurrentJobTitle(id);
         read.manager = service.getEmployeeManager(id);
@@ -170,11 +179,22 @@ EmployeeTabRead EmployeeDetailsPage::readTab(const HrServiceContext& context, co
 
 void EmployeeDetailsPage::landTab(Tab tab, const EmployeeTabRead& read)
 {
-    pending_[tab] = false;
-    if (tab == overviewTab) {
-        if (read.employee) employee_ = *read.employee;
-        buildProfile(read.facts);
+    if (tab != overviewTab) {
+        buildTab(tab, read);
+        return;
     }
+    if (read.employee) employee_ = *read.employee;
+    buildProfile(read.facts, read.avatar);
+    // The card and the tab are polished, laid out and painted in turns of
+    // their own: together they held up a frame. A newer read builds its own.
+    QTimer::singleShot(0, this, [this, read, which = reads_[tab]] {
+        if (which == reads_[overviewTab]) buildTab(overviewTab, read);
+    });
+}
+
+void EmployeeDetailsPage::buildTab(Tab tab, const EmployeeTabRead& read)
+{
+    pending_[tab] = false;
     QVBoxLayout* column = freshTab(tab);
     switch (tab) {
     case overviewTab: buildOverviewTab(column, read); break;

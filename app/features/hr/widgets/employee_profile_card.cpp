@@ -13,7 +13,7 @@ namespace orvo {
 
 EmployeeProfileCard::EmployeeProfileCard(const Employee& employee, const EmployeeCardFacts& facts,
                                          std::function<void()> onEditProfile, std::function<void()> onViewContact,
-                                         QWidget* parent)
+                                         QWidget* parent, const QImage& avatarImage)
     : QFrame(parent)
 {
     setObjectName(QStringLiteral("employeeProfileCard"));
@@ -26,8 +26,9 @@ EmployeeProfileCard::EmployeeProfileCard(const Employee& employee, const Employe
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 24, 20, 20);
     auto* avatar = new QLabel(this);
-    avatar->setPixmap(EmployeeAvatar::render(employee.photo.value_or(QByteArray()), employee.initials(), 96,
-                                             devicePixelRatioF()));
+    avatar->setPixmap(avatarImage.isNull() ? EmployeeAvatar::render(employee.photo.value_or(QByteArray()),
+                                                                    employee.initials(), avatarSize, devicePixelRatioF())
+                                           : QPixmap::fromImage(avatarImage));
     column->addWidget(avatar, 0, Qt::AlignHCenter);
     auto* name = new QLabel(employee.fullName(), this);
     name->setObjectName(QStringLiteral("profileName"));
