@@ -114,6 +114,10 @@ void HrRecordPage::buildViews()
     // Group headings are lower than cards.
     view_->setUniformItemSizes(!family_.groupOf);
     view_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Tens of thousands of rows are laid out a slice a turn, not in the turn
+    // they land in; the first slice fills the screen.
+    view_->setLayoutMode(QListView::Batched);
+    view_->setBatchSize(500);
     view_->setSelectionMode(QAbstractItemView::NoSelection);
     view_->setMouseTracking(true);
     view_->viewport()->setAttribute(Qt::WA_Hover);
@@ -147,7 +151,8 @@ void HrRecordPage::startLoad(int generation)
     auto* watcher = new QFutureWatcher<Entries>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
         watcher->deleteLater();
-        applyLoad(generation, watcher->result());
+        // Taken, not copied: a copy of thousands of cards held up a frame.
+        applyLoad(generation, watcher->future().takeResult());
     });
     // The worker holds copies of what it calls, so the page may go meanwhile.
     watcher->setFuture(QtConcurrent::run([family = family_]() -> Entries {
