@@ -4,7 +4,6 @@
 #pragma once
 
 #include "app/features/hr/pages/hr_record_family.h"
-#include "app/features/hr/widgets/card_frame_cache.h"
 
 #include <QHash>
 #include <QPixmap>
@@ -46,8 +45,6 @@ private:
     bool canDelete_;
     bool canComplete_ = false;
     bool inert_ = false;
-    mutable QHash<QString, QPixmap> icons_;
-    mutable CardFrameCache frames_;
 };
 
 }  // namespace orvo
