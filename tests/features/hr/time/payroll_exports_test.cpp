@@ -10,14 +10,12 @@
 #include "app/features/hr/pages/pay_records_pages.h"
 #include "app/features/hr/services/payroll_export_service.h"
 #include "base/sqlite/connection.h"
+#include "tests/features/hr/pages/hr_empty_state_check.h"
 #include "tests/features/hr/services/hr_service_fixture.h"
 #include "tests/support/screenshot.h"
 
-#include <QApplication>
 #include <QDateEdit>
-#include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -167,24 +165,7 @@ TEST_F(PayrollExports, EmptyStatesOfferAddWhereTheTabAdds)
         page->resize(900, 520);
         page->show();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !page->isLoading(); }, 30000));
-        auto* button = page->findChild<QPushButton*>("hrEmptyAction");
-        if (!c.button) {
-            EXPECT_EQ(button, nullptr) << page->objectName().toStdString();
-            continue;
-        }
-        ASSERT_NE(button, nullptr) << c.button;
-        EXPECT_TRUE(button->isVisible()) << c.button;
-        EXPECT_EQ(button->text(), c.button);
-        QString opened;
-        QTimer::singleShot(0, page.get(), [&] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal) return;
-            opened = QString::fromLatin1(modal->metaObject()->className());
-            static_cast<QDialog*>(modal)->reject();
-        });
-        QTest::mouseClick(button, Qt::LeftButton);
-        EXPECT_EQ(opened, c.dialog);
-        EXPECT_FALSE(page->isLoading()) << "a cancelled add reloads nothing";
+        test::expectEmptyStateAdd(*page, c.button, c.dialog);
     }
 }
 
