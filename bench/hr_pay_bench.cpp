@@ -6,6 +6,7 @@
 // the turn that builds and shows a page is reported on its own.
 // Baselines: the bare SQL of the same rows, and a bare table view of them.
 #include "app/data/app_database.h"
+#include "bench/ui_turn_timer.h"
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/pages/leave_management_page.h"
 #include "app/features/hr/pages/pay_records_pages.h"
@@ -98,20 +99,25 @@ PayBenchFile& payFile()
 
 double msSince(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
 
+// The longest turn's processor time on the UI thread, over every spin.
+double gSlowestCpu = 0;
+
 // Turns the event loop until `done`, keeping the longest turn.
 template <class Done>
 void spinUntil(Done done, double& slowest)
 {
     while (!done()) {
-        QElapsedTimer turn;
-        turn.start();
+        bench::UiTurnTimer turn;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        slowest = std::max(slowest, msSince(turn));
+        slowest = std::max(slowest, turn.wallMs());
+        gSlowestCpu = std::max(gSlowestCpu, turn.cpuMs());
     }
 }
 
 void report(benchmark::State& state, std::vector<double>& frames, std::vector<double> opens = {})
 {
+    state.counters["cpu_slowest_turn_ms"] = gSlowestCpu;
+    gSlowestCpu = 0;
     std::sort(frames.begin(), frames.end());
     state.counters["median_slowest_turn_ms"] = frames[frames.size() / 2];
     state.counters["slowest_turn_ms"] = frames.back();
@@ -184,6 +190,7 @@ void BM_LeaveMonthStep(benchmark::State& state)
     page->show();
     double ignored = 0;
     spinUntil([&] { return !page->isLoading(); }, ignored);
+    gSlowestCpu = 0;  // the page's first load is not a step
     std::vector<double> frames;
     int step = 0;
     for (auto _ : state) {
