@@ -114,10 +114,6 @@ void HrRecordPage::buildViews()
     // Group headings are lower than cards.
     view_->setUniformItemSizes(!family_.groupOf);
     view_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    // Tens of thousands of rows are laid out a slice a turn, not in the turn
-    // they land in; the first slice fills the screen.
-    view_->setLayoutMode(QListView::Batched);
-    view_->setBatchSize(500);
     view_->setSelectionMode(QAbstractItemView::NoSelection);
     view_->setMouseTracking(true);
     view_->viewport()->setAttribute(Qt::WA_Hover);
