@@ -8,6 +8,7 @@
 // tick until the answer landed and was painted. Baseline: a bare list view of
 // the names.
 #include "app/data/app_database.h"
+#include "bench/ui_turn_timer.h"
 #include "app/features/hr/pages/add_employee_step1_dialog.h"
 #include "app/features/hr/pages/employee_details_page.h"
 #include "app/features/hr/pages/employee_list_model.h"
@@ -109,11 +110,15 @@ EmployeesBenchFile& employeesFile()
 
 double msSince(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
 
-void reportFrames(benchmark::State& state, std::vector<double>& frames)
+void reportFrames(benchmark::State& state, std::vector<double>& frames, std::vector<double> cpu = {})
 {
     std::sort(frames.begin(), frames.end());
     state.counters["median_ms"] = frames[frames.size() / 2];
     state.counters["slowest_ms"] = frames.back();
+    if (cpu.empty()) return;
+    std::sort(cpu.begin(), cpu.end());
+    state.counters["cpu_median_ms"] = cpu[cpu.size() / 2];
+    state.counters["cpu_slowest_ms"] = cpu.back();
 }
 
 // Runs the event loop until `done()`, then paints `widget`; the longest gap
@@ -190,14 +195,15 @@ void BM_EmployeesScrollFrames(benchmark::State& state)
     waitForRows(*page);
     QScrollBar* bar = page->list()->verticalScrollBar();
     std::vector<double> frames;
+    std::vector<double> cpu;
     for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
+        bench::UiTurnTimer timer;
         bar->setValue(bar->value() >= bar->maximum() ? 0 : bar->value() + 144);
         page->list()->viewport()->repaint();
-        frames.push_back(msSince(timer));
+        frames.push_back(timer.wallMs());
+        cpu.push_back(timer.cpuMs());
     }
-    reportFrames(state, frames);
+    reportFrames(state, frames, cpu);
 }
 
 void BM_EmployeesKeystroke(benchmark::State& state)
@@ -226,15 +232,16 @@ void BM_WizardStep1Keystroke(benchmark::State& state)
     QCoreApplication::processEvents();
     const QString queries[] = {"p", "pe", "per", "pers", "person 1", "person 12", "person 123", "961", "@ex", ""};
     std::vector<double> frames;
+    std::vector<double> cpu;
     int i = 0;
     for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
+        bench::UiTurnTimer timer;
         step1.setSearchText(queries[i++ % 10]);
         step1.repaint();
-        frames.push_back(msSince(timer));
+        frames.push_back(timer.wallMs());
+        cpu.push_back(timer.cpuMs());
     }
-    reportFrames(state, frames);
+    reportFrames(state, frames, cpu);
 }
 
 void BM_DetailsFirstTab(benchmark::State& state)

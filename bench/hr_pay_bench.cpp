@@ -2,9 +2,11 @@
 // employees with 24 payslips each (48,000, read in one query), 20,000 leave
 // requests and a week of timesheets: the Payslips tab and a timesheet week to
 // first paint, and a month step of the Leave tab, each reporting the slowest
-// UI-thread turn while it loads on its worker (the aim is none over 16 ms).
+// UI-thread turn while it loads on its worker (the aim is none over 16 ms);
+// the turn that builds and shows a page is reported on its own.
 // Baselines: the bare SQL of the same rows, and a bare table view of them.
 #include "app/data/app_database.h"
+#include "bench/ui_turn_timer.h"
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/pages/leave_management_page.h"
 #include "app/features/hr/pages/pay_records_pages.h"
@@ -97,29 +99,40 @@ PayBenchFile& payFile()
 
 double msSince(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
 
+// The longest turn's processor time on the UI thread, over every spin.
+double gSlowestCpu = 0;
+
 // Turns the event loop until `done`, keeping the longest turn.
 template <class Done>
 void spinUntil(Done done, double& slowest)
 {
     while (!done()) {
-        QElapsedTimer turn;
-        turn.start();
+        bench::UiTurnTimer turn;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        slowest = std::max(slowest, msSince(turn));
+        slowest = std::max(slowest, turn.wallMs());
+        gSlowestCpu = std::max(gSlowestCpu, turn.cpuMs());
     }
 }
 
-void report(benchmark::State& state, std::vector<double>& frames)
+void report(benchmark::State& state, std::vector<double>& frames, std::vector<double> opens = {})
 {
+    state.counters["cpu_slowest_turn_ms"] = gSlowestCpu;
+    gSlowestCpu = 0;
     std::sort(frames.begin(), frames.end());
     state.counters["median_slowest_turn_ms"] = frames[frames.size() / 2];
     state.counters["slowest_turn_ms"] = frames.back();
+    if (opens.empty()) return;
+    // The turn that builds and shows the page, apart from those after it.
+    std::sort(opens.begin(), opens.end());
+    state.counters["open_median_ms"] = opens[opens.size() / 2];
+    state.counters["open_slowest_ms"] = opens.back();
 }
 
 void BM_PayslipsPageFirstPaint(benchmark::State& state)
 {
     payFile();
     std::vector<double> frames;
+    std::vector<double> opens;
     for (auto _ : state) {
         double slowest = 0;
         QElapsedTimer build;
@@ -128,6 +141,8 @@ void BM_PayslipsPageFirstPaint(benchmark::State& state)
         page->resize(1200, 800);
         page->show();
         slowest = msSince(build);
+        opens.push_back(slowest);
+        slowest = 0;
         spinUntil([&] { return !page->isLoading(); }, slowest);
         QElapsedTimer paint;
         paint.start();
@@ -138,13 +153,14 @@ void BM_PayslipsPageFirstPaint(benchmark::State& state)
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
-    report(state, frames);
+    report(state, frames, opens);
 }
 
 void BM_TimesheetWeekFirstPaint(benchmark::State& state)
 {
     payFile();
     std::vector<double> frames;
+    std::vector<double> opens;
     for (auto _ : state) {
         double slowest = 0;
         QElapsedTimer build;
@@ -152,7 +168,7 @@ void BM_TimesheetWeekFirstPaint(benchmark::State& state)
         auto page = std::make_unique<TimesheetsPage>(PayBenchFile::context());
         page->resize(1200, 800);
         page->show();
-        slowest = msSince(build);
+        opens.push_back(msSince(build));
         spinUntil([&] { return !page->isLoading(); }, slowest);
         QElapsedTimer paint;
         paint.start();
@@ -163,7 +179,7 @@ void BM_TimesheetWeekFirstPaint(benchmark::State& state)
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
-    report(state, frames);
+    report(state, frames, opens);
 }
 
 void BM_LeaveMonthStep(benchmark::State& state)
@@ -174,6 +190,7 @@ void BM_LeaveMonthStep(benchmark::State& state)
     page->show();
     double ignored = 0;
     spinUntil([&] { return !page->isLoading(); }, ignored);
+    gSlowestCpu = 0;  // the page's first load is not a step
     std::vector<double> frames;
     int step = 0;
     for (auto _ : state) {

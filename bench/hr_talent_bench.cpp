@@ -6,6 +6,7 @@
 // the aim is no frame over 16 ms). Baselines: the bare SQL of the same rows,
 // and a bare list view of the titles.
 #include "app/data/app_database.h"
+#include "bench/ui_turn_timer.h"
 #include "base/sqlite/connection.h"
 #include "base/sqlite/transaction.h"
 #include "app/features/hr/pages/career_paths_page.h"
@@ -103,11 +104,15 @@ TalentBenchFile& talentFile()
 
 double msSince(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
 
-void reportFrames(benchmark::State& state, std::vector<double>& frames)
+void reportFrames(benchmark::State& state, std::vector<double>& frames, std::vector<double> cpu = {})
 {
     std::sort(frames.begin(), frames.end());
     state.counters["median_ms"] = frames[frames.size() / 2];
     state.counters["slowest_ms"] = frames.back();
+    if (cpu.empty()) return;
+    std::sort(cpu.begin(), cpu.end());
+    state.counters["cpu_median_ms"] = cpu[cpu.size() / 2];
+    state.counters["cpu_slowest_ms"] = cpu.back();
 }
 
 using PageMaker = HrRecordPage* (*)(const HrServiceContext&);
@@ -182,14 +187,15 @@ void BM_TalentPageScroll(benchmark::State& state)
     auto page = shownPage(which);
     QScrollBar* bar = page->listView()->verticalScrollBar();
     std::vector<double> frames;
+    std::vector<double> cpu;
     for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
+        bench::UiTurnTimer timer;
         bar->setValue(bar->value() >= bar->maximum() ? 0 : bar->value() + 88);
         page->listView()->viewport()->repaint();
-        frames.push_back(msSince(timer));
+        frames.push_back(timer.wallMs());
+        cpu.push_back(timer.cpuMs());
     }
-    reportFrames(state, frames);
+    reportFrames(state, frames, cpu);
 }
 
 // A typed search over what is loaded: nothing is read again.
@@ -261,14 +267,15 @@ void BM_BareListScroll(benchmark::State& state)
     QCoreApplication::processEvents();
     QScrollBar* bar = view.verticalScrollBar();
     std::vector<double> frames;
+    std::vector<double> cpu;
     for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
+        bench::UiTurnTimer timer;
         bar->setValue(bar->value() >= bar->maximum() ? 0 : bar->value() + 88);
         view.viewport()->repaint();
-        frames.push_back(msSince(timer));
+        frames.push_back(timer.wallMs());
+        cpu.push_back(timer.cpuMs());
     }
-    reportFrames(state, frames);
+    reportFrames(state, frames, cpu);
 }
 
 }  // namespace

@@ -100,6 +100,12 @@ HrRecordPage* makeAccrualRulesPage(const HrServiceContext& context)
     family.emptyTitle = QStringLiteral("No accrual rules found");
     family.emptyHint = QStringLiteral("Configure how leave days are accrued for employees");
     family.emptyIcon = 0xe6e1;
+    family.emptyActionText = QStringLiteral("Add Accrual Rule");
+    family.emptyAction = [context](QWidget* parent) -> std::optional<QString> {
+        AccrualRuleDialog dialog(context, std::nullopt, parent);
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return dialog.successMessage();
+    };
     family.edit = [context](QWidget* parent, const QVariant& record) -> std::optional<QString> {
         AccrualRuleDialog dialog(context, record.value<AccrualRuleEntry>().rule, parent);
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;

@@ -112,14 +112,24 @@ void AddEmployeeStep1Dialog::buildHeader()
 void AddEmployeeStep1Dialog::loadContacts()
 {
     offered_ = EmployeeHiringService(context_).getHireableContacts();
-    shown_ = EmployeeHiringService::search(offered_, search_->text());
+    offeredTexts_ = EmployeeHiringService::searchTexts(offered_);
+    shownQuery_ = search_->text().toLower();
+    shown_ = EmployeeHiringService::search(offeredTexts_, shownQuery_);
     refreshList();
 }
 
 void AddEmployeeStep1Dialog::setSearchText(const QString& text)
 {
-    if (search_->text() != text) search_->setText(text);
-    shown_ = EmployeeHiringService::search(offered_, text);
+    // The field's change signal brings the text back here.
+    if (search_->text() != text) {
+        search_->setText(text);
+        return;
+    }
+    const QString query = text.toLower();
+    // A query that contains the last one keeps a part of its answer.
+    const bool narrower = query.contains(shownQuery_);
+    shown_ = EmployeeHiringService::search(offeredTexts_, query, narrower ? &shown_ : nullptr);
+    shownQuery_ = query;
     refreshList();
 }
 

@@ -45,7 +45,9 @@ private:
     HrServiceContext context_;
     CreatePerson createPerson_;
     std::vector<db::Contact> offered_;
+    std::vector<QString> offeredTexts_;  // searched, one per offered contact
     std::vector<int> shown_;
+    QString shownQuery_;  // in small letters
     std::optional<db::Contact> selected_;
     QLineEdit* search_ = nullptr;
     QListView* list_ = nullptr;

@@ -7,6 +7,7 @@
 #include "app/features/hr/services/employee_service.h"
 #include "app/features/hr/services/leave_service.h"
 #include "app/features/hr/services/onboarding_service.h"
+#include "app/features/hr/widgets/employee_avatar.h"
 #include "app/features/hr/widgets/employee_profile_card.h"
 
 #include <QFrame>
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace orvo {
@@ -31,6 +33,17 @@ EmployeeDetailsPage::EmployeeDetailsPage(HrServiceContext context, Employee empl
     : HrTabPage(parent), context_(std::move(context)), employee_(std::move(employee)), actions_(std::move(actions))
 {
     setObjectName(QStringLiteral("employeeDetailsPage"));
+    // One sheet for the whole page: a sheet per label is parsed and polished
+    // label by label, which made a tab's landing take tens of milliseconds.
+    setStyleSheet(QStringLiteral(
+        "QLabel#infoName{color:palette(placeholder-text);}"
+        "QFrame#infoLine{color:palette(mid);}"
+        "QLabel#tabHeading{font-size:16px;font-weight:600;}"
+        "QFrame#quickStat,QFrame#jobCard,QFrame#detailCard{border:1px solid palette(mid);border-radius:10px;}"
+        "QLabel#quickStatName{color:palette(placeholder-text);font-size:12px;}"
+        "QLabel#quickStatValue{font-size:22px;font-weight:700;}"
+        "QLabel#jobTitle,QLabel#detailTitle{font-weight:700;}"
+        "QLabel#jobCurrent{color:#059669;font-weight:600;}"));
     editor_ = [this](QWidget* parent, const std::optional<EmployeeJobHistory>& record) {
         EmployeeJobHistoryDialog dialog(context_, record, employee_.id, parent);
         if (dialog.exec() != QDialog::Accepted) return false;
@@ -60,9 +73,9 @@ EmployeeDetailsPage::EmployeeDetailsPage(HrServiceContext context, Employee empl
     ensureLoaded(0);
 }
 
-void EmployeeDetailsPage::buildProfile(const EmployeeCardFacts& facts)
+void EmployeeDetailsPage::buildProfile(const EmployeeCardFacts& facts, const QImage& avatar)
 {
-    auto* card = new EmployeeProfileCard(employee_, facts, actions_.editProfile, actions_.viewContact, this);
+    auto* card = new EmployeeProfileCard(employee_, facts, actions_.editProfile, actions_.viewContact, this, avatar);
     delete row_->replaceWidget(profile_, card);
     delete profile_;
     profile_ = card;
@@ -113,18 +126,21 @@ void EmployeeDetailsPage::reloadTab(Tab tab)
     if (first) showTabLoading(tab);
     runHrRead(
         this, context_,
-        [employee = employee_, tab](const HrServiceContext& context) { return readTab(context, employee, tab); },
+        [employee = employee_, tab, dpr = devicePixelRatioF()](const HrServiceContext& context) {
+            return readTab(context, employee, tab, dpr);
+        },
         [this, tab, read](std::optional<EmployeeTabRead> answer) {
             // A newer read of the tab was asked for meanwhile: its answer counts.
             if (read != reads_[tab]) return;
             // A failed reload keeps what the tab showed; a first read shows the empty tab.
             const bool stillLoading = tabs_->widget(tab)->findChild<QProgressBar*>(QStringLiteral("tabLoading"));
             if (answer || stillLoading) landTab(tab, answer ? *answer : EmployeeTabRead{});
-            pending_[tab] = false;
+            else pending_[tab] = false;
         });
 }
 
-EmployeeTabRead EmployeeDetailsPage::readTab(const HrServiceContext& context, const Employee& given, Tab tab)
+EmployeeTabRead EmployeeDetailsPage::readTab(const HrServiceContext& context, const Employee& given, Tab tab,
+                                             qreal dpr)
 {
     EmployeeTabRead read;
     const QString& id = given.id;
@@ -133,7 +149,11 @@ EmployeeTabRead EmployeeDetailsPage::readTab(const HrServiceContext& context, co
         EmployeeService service(context);
         // A fresh copy, when there is one, replaces what the list handed over.
         if (!id.isEmpty()) read.employee = service.getEmployeeById(id);
-        read.facts = EmployeeCardFactsService(context).loadOne(read.employee ? *read.employee : given);
+        const Employee& shown = read.employee ? *read.employee : given;
+        read.facts = EmployeeCardFactsService(context).loadOne(shown);
+        // The photo is decoded here, not on the UI thread.
+        read.avatar = EmployeeAvatar::renderImage(shown.photo.value_or(QByteArray()), shown.initials(),
+                                                  EmployeeProfileCard::avatarSize, dpr);
         if (id.isEmpty()) break;
         read.currentTitle = service.getCurrentJobTitle(id);
         read.manager = service.getEmployeeManager(id);
@@ -159,11 +179,22 @@ EmployeeTabRead EmployeeDetailsPage::readTab(const HrServiceContext& context, co
 
 void EmployeeDetailsPage::landTab(Tab tab, const EmployeeTabRead& read)
 {
-    pending_[tab] = false;
-    if (tab == overviewTab) {
-        if (read.employee) employee_ = *read.employee;
-        buildProfile(read.facts);
+    if (tab != overviewTab) {
+        buildTab(tab, read);
+        return;
     }
+    if (read.employee) employee_ = *read.employee;
+    buildProfile(read.facts, read.avatar);
+    // The card and the tab are polished, laid out and painted in turns of
+    // their own: together they held up a frame. A newer read builds its own.
+    QTimer::singleShot(0, this, [this, read, which = reads_[tab]] {
+        if (which == reads_[overviewTab]) buildTab(overviewTab, read);
+    });
+}
+
+void EmployeeDetailsPage::buildTab(Tab tab, const EmployeeTabRead& read)
+{
+    pending_[tab] = false;
     QVBoxLayout* column = freshTab(tab);
     switch (tab) {
     case overviewTab: buildOverviewTab(column, read); break;
@@ -194,8 +225,8 @@ void EmployeeDetailsPage::addInfoRow(QVBoxLayout* column, const QString& label, 
 {
     auto* row = new QHBoxLayout;
     auto* name = new QLabel(label);
+    name->setObjectName(QStringLiteral("infoName"));
     name->setFixedWidth(150);
-    name->setStyleSheet(QStringLiteral("color:palette(placeholder-text);"));
     auto* text = new QLabel(value);
     text->setObjectName(QStringLiteral("info_") + label);
     text->setWordWrap(true);
@@ -203,8 +234,8 @@ void EmployeeDetailsPage::addInfoRow(QVBoxLayout* column, const QString& label, 
     row->addWidget(text, 1);
     column->addLayout(row);
     auto* line = new QFrame;
+    line->setObjectName(QStringLiteral("infoLine"));
     line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(QStringLiteral("color:palette(mid);"));
     column->addWidget(line);
 }
 
@@ -213,7 +244,7 @@ void EmployeeDetailsPage::addHeading(QVBoxLayout* column, const QString& text, c
 {
     auto* row = new QHBoxLayout;
     auto* heading = new QLabel(text);
-    heading->setStyleSheet(QStringLiteral("font-size:16px;font-weight:600;"));
+    heading->setObjectName(QStringLiteral("tabHeading"));
     row->addWidget(heading);
     row->addStretch(1);
     if (!button.isEmpty()) {
@@ -251,12 +282,11 @@ void EmployeeDetailsPage::buildOverviewTab(QVBoxLayout* column, const EmployeeTa
          {QStringLiteral("Days Worked"), QStringLiteral("Leave Balance"), QStringLiteral("Attendance Rate")}) {
         auto* card = new QFrame;
         card->setObjectName(QStringLiteral("quickStat"));
-        card->setStyleSheet(QStringLiteral("#quickStat{border:1px solid palette(mid);border-radius:10px;}"));
         auto* inner = new QVBoxLayout(card);
         auto* name = new QLabel(label);
-        name->setStyleSheet(QStringLiteral("color:palette(placeholder-text);font-size:12px;"));
+        name->setObjectName(QStringLiteral("quickStatName"));
         auto* value = new QLabel(QStringLiteral("\u2014"));
-        value->setStyleSheet(QStringLiteral("font-size:22px;font-weight:700;"));
+        value->setObjectName(QStringLiteral("quickStatValue"));
         inner->addWidget(name);
         inner->addWidget(value);
         stats->addWidget(card, 1);
@@ -290,17 +320,16 @@ void EmployeeDetailsPage::buildJobHistoryTab(QVBoxLayout* column, const Employee
     for (const auto& record : history) {
         auto* card = new QFrame;
         card->setObjectName(QStringLiteral("jobCard"));
-        card->setStyleSheet(QStringLiteral("#jobCard{border:1px solid palette(mid);border-radius:10px;}"));
         auto* row = new QHBoxLayout(card);
         auto* texts = new QVBoxLayout;
         auto* title = new QLabel(record.jobTitle);
-        title->setStyleSheet(QStringLiteral("font-weight:700;"));
+        title->setObjectName(QStringLiteral("jobTitle"));
         texts->addWidget(title);
         if (record.jobGrade) texts->addWidget(new QLabel(QStringLiteral("Grade: ") + *record.jobGrade));
         texts->addWidget(new QLabel(QStringLiteral("Effective: ") + employeeDateText(record.effectiveDate)));
         auto* end = new QLabel(record.endDate ? QStringLiteral("Ended: ") + employeeDateText(*record.endDate)
                                               : QStringLiteral("Current"));
-        if (!record.endDate) end->setStyleSheet(QStringLiteral("color:#059669;font-weight:600;"));
+        if (!record.endDate) end->setObjectName(QStringLiteral("jobCurrent"));
         texts->addWidget(end);
         row->addLayout(texts, 1);
         auto* edit = new QPushButton(QStringLiteral("\u270E"));

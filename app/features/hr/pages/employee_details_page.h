@@ -17,6 +17,8 @@
 #include "app/features/hr/services/hr_service_context.h"
 #include "app/features/nursery/models/attendance_event.h"
 
+#include <QImage>
+
 #include <array>
 #include <functional>
 #include <optional>
@@ -38,6 +40,7 @@ struct EmployeeTabRead {
     std::vector<AttendanceEvent> events;
     std::vector<LeaveRequest> leave;
     std::vector<OnboardingDocument> documents;
+    QImage avatar;  // the profile card's, made with the read
 };
 
 class EmployeeDetailsPage : public HrTabPage {
@@ -73,9 +76,11 @@ signals:
     void tabLoaded(int tab);
 
 private:
-    [[nodiscard]] static EmployeeTabRead readTab(const HrServiceContext& context, const Employee& employee, Tab tab);
+    [[nodiscard]] static EmployeeTabRead readTab(const HrServiceContext& context, const Employee& employee, Tab tab,
+                                                 qreal dpr);
     void landTab(Tab tab, const EmployeeTabRead& read);
-    void buildProfile(const EmployeeCardFacts& facts);
+    void buildTab(Tab tab, const EmployeeTabRead& read);
+    void buildProfile(const EmployeeCardFacts& facts, const QImage& avatar);
     void ensureLoaded(int index);
     QVBoxLayout* freshTab(Tab tab);
     void showTabLoading(Tab tab);

@@ -25,14 +25,13 @@ DetailCard detailCard(const QString& icon, const QString& title)
 {
     auto* frame = new QFrame;
     frame->setObjectName(QStringLiteral("detailCard"));
-    frame->setStyleSheet(QStringLiteral("#detailCard{border:1px solid palette(mid);border-radius:10px;}"));
     auto* row = new QHBoxLayout(frame);
     auto* glyph = new QLabel(icon);
     glyph->setFixedWidth(24);
     row->addWidget(glyph, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     auto* heading = new QLabel(title);
-    heading->setStyleSheet(QStringLiteral("font-weight:700;"));
+    heading->setObjectName(QStringLiteral("detailTitle"));
     texts->addWidget(heading);
     row->addLayout(texts, 1);
     return {frame, texts, row};

@@ -5,8 +5,10 @@
 #include "app/features/hr/widgets/role_badge_widget.h"
 #include "app/features/hr/widgets/status_badge_widget.h"
 
+#include <QFutureWatcher>
 #include <QPainter>
 #include <QPainterPath>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace orvo {
 
@@ -20,15 +22,53 @@ QSize EmployeeListDelegate::sizeHint(const QStyleOptionViewItem& option, const Q
     return {option.rect.width(), rowHeight};
 }
 
+namespace {
+
+QString avatarKey(const QString& id, qreal dpr) { return id + QLatin1Char('@') + QString::number(dpr); }
+
+}  // namespace
+
+void EmployeeListDelegate::addAvatars(const QHash<QString, QImage>& avatars, qreal dpr)
+{
+    for (auto it = avatars.begin(); it != avatars.end(); ++it) {
+        auto* pixmap = new QPixmap(QPixmap::fromImage(it.value()));
+        avatars_.insert(avatarKey(it.key(), dpr), pixmap,
+                        qMax(1, int(qint64(pixmap->width()) * pixmap->height() * 4 / 1024)));
+    }
+}
+
 QPixmap EmployeeListDelegate::avatar(int row, qreal dpr) const
 {
     const Employee& e = model_->employeeAt(row);
-    const QString key = e.id + QLatin1Char('@') + QString::number(dpr);
+    const QString key = avatarKey(e.id, dpr);
     if (QPixmap* cached = avatars_.object(key)) return *cached;
-    auto* pixmap = new QPixmap(EmployeeAvatar::render(e.photo.value_or(QByteArray()), e.initials(), avatarSize, dpr));
-    const QPixmap copy = *pixmap;
-    avatars_.insert(key, pixmap, qMax(1, int(qint64(copy.width()) * copy.height() * 4 / 1024)));
-    return copy;
+    const QString initials = e.initials();
+    if (e.photo && !e.photo->isEmpty()) decodeLater(key, *e.photo, initials, dpr);
+    // Initials are drawn in a moment and shared by everyone with the same.
+    const QString initialsKey = initials + QLatin1Char('@') + QString::number(dpr);
+    auto it = initials_.find(initialsKey);
+    if (it == initials_.end()) it = initials_.insert(initialsKey, EmployeeAvatar::render({}, initials, avatarSize, dpr));
+    return *it;
+}
+
+void EmployeeListDelegate::decodeLater(const QString& key, const QByteArray& photo, const QString& initials,
+                                       qreal dpr) const
+{
+    // A photo takes milliseconds to decode: never on the UI thread.
+    if (decoding_.contains(key)) return;
+    decoding_.insert(key);
+    auto* self = const_cast<EmployeeListDelegate*>(this);
+    auto* watcher = new QFutureWatcher<QImage>(self);
+    connect(watcher, &QFutureWatcherBase::finished, self, [self, watcher, key] {
+        watcher->deleteLater();
+        const QImage image = watcher->result();
+        self->decoding_.remove(key);
+        auto* pixmap = new QPixmap(QPixmap::fromImage(image));
+        self->avatars_.insert(key, pixmap, qMax(1, int(qint64(pixmap->width()) * pixmap->height() * 4 / 1024)));
+        emit self->avatarReady();
+    });
+    watcher->setFuture(QtConcurrent::run(
+        [photo, initials, dpr] { return EmployeeAvatar::renderImage(photo, initials, avatarSize, dpr); }));
 }
 
 int EmployeeListDelegate::paintBadge(QPainter* p, int x, int centerY, const QString& text, const QColor& fg,
@@ -57,10 +97,10 @@ void EmployeeListDelegate::paint(QPainter* p, const QStyleOptionViewItem& option
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     const QRect card = option.rect.adjusted(2, 4, -2, -4);
-    p->setPen(option.palette.color(QPalette::Mid));
-    p->setBrush(option.state & QStyle::State_MouseOver ? option.palette.color(QPalette::AlternateBase)
-                                                        : option.palette.color(QPalette::Base));
-    p->drawRoundedRect(card, 10, 10);
+    frames_.paint(p, QRectF(card), 10,
+                  option.state & QStyle::State_MouseOver ? option.palette.color(QPalette::AlternateBase)
+                                                         : option.palette.color(QPalette::Base),
+                  option.palette.color(QPalette::Mid));
     const int cy = card.center().y();
     const int pad = 12;
     const QRect avatarBox(rtl ? card.right() - pad - avatarSize : card.left() + pad, cy - avatarSize / 2, avatarSize,

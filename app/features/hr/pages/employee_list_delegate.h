@@ -1,11 +1,17 @@
 // Paints an employee row: avatar, name with role badges, employment type,
-// department and status pill. Photos are decoded only for rows that are
-// painted, kept in a cache of bounded size; unreadable bytes show initials.
-// UI thread; owned by its view.
+// department and status pill. Photos are decoded on a worker, for rows that
+// are painted (the first screen's come decoded with the rows), and kept in a
+// cache of bounded size; a row shows its initials until its photo is ready,
+// and for unreadable bytes. UI thread; owned by its view.
 #pragma once
 
+#include "app/features/hr/widgets/card_frame_cache.h"
+
 #include <QCache>
+#include <QHash>
+#include <QImage>
 #include <QPixmap>
+#include <QSet>
 #include <QStyledItemDelegate>
 
 namespace orvo {
@@ -25,14 +31,27 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
+    // Avatars already made, by employee id, at pixel ratio `dpr`.
+    void addAvatars(const QHash<QString, QImage>& avatars, qreal dpr);
+    // The employees whose avatars `addAvatars` should bring for the first
+    // screen: the first rows of a list `height` pixels high.
+    [[nodiscard]] static int firstScreenRows(int height) { return height / rowHeight + 2; }
+
+signals:
+    void avatarReady();
+
 private:
     [[nodiscard]] QPixmap avatar(int row, qreal dpr) const;
+    void decodeLater(const QString& key, const QByteArray& photo, const QString& initials, qreal dpr) const;
     int paintBadge(QPainter* painter, int x, int centerY, const QString& text, const QColor& fg, const QColor& bg,
                    int radius, bool rtl) const;
 
     const EmployeeListModel* model_;
     // Decoded avatars by employee id; cost in kilobytes.
     mutable QCache<QString, QPixmap> avatars_{16 * 1024};
+    mutable QSet<QString> decoding_;
+    mutable CardFrameCache frames_;
+    mutable QHash<QString, QPixmap> initials_;  // shown while a photo decodes
 };
 
 }  // namespace orvo

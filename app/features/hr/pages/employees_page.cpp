@@ -5,6 +5,7 @@
 #include "app/features/hr/pages/hr_worker_read.h"
 #include "app/features/hr/services/employee_card_facts.h"
 #include "app/features/hr/services/employee_service.h"
+#include "app/features/hr/widgets/employee_avatar.h"
 
 #include <QLabel>
 #include <QListView>
@@ -33,7 +34,9 @@ EmployeesPage::EmployeesPage(HrServiceContext context, QWidget* parent)
     list_ = new QListView(stack_);
     list_->setObjectName(QStringLiteral("employeesList"));
     list_->setModel(model_);
-    list_->setItemDelegate(new EmployeeListDelegate(model_, list_));
+    delegate_ = new EmployeeListDelegate(model_, list_);
+    list_->setItemDelegate(delegate_);
+    connect(delegate_, &EmployeeListDelegate::avatarReady, list_->viewport(), qOverload<>(&QWidget::update));
     list_->setUniformItemSizes(true);
     list_->setFrameShape(QFrame::NoFrame);
     list_->setMouseTracking(true);
@@ -69,19 +72,35 @@ void EmployeesPage::loadEmployees()
     struct Rows {
         std::vector<Employee> employees;
         QHash<QString, EmployeeCardFacts> facts;
+        QHash<QString, QImage> avatars;  // the first screen's
     };
+    const qreal dpr = devicePixelRatioF();
+    const int firstRows = EmployeeListDelegate::firstScreenRows(qMax(list_->height(), height()));
     runHrRead(
         this, context_,
-        [](const HrServiceContext& context) {
+        [dpr, firstRows, query = values().searchQuery.toLower()](const HrServiceContext& context) {
             // A failed read answers an empty list, which shows as no employees.
-            Rows rows{EmployeeService(context).getAllEmployees(), {}};
+            Rows rows{EmployeeService(context).getAllEmployees(), {}, {}};
             rows.facts = EmployeeCardFactsService(context).load(rows.employees);
+            // The rows land with the photos the first screen shows.
+            int taken = 0;
+            for (const Employee& e : rows.employees) {
+                if (taken == firstRows) break;
+                if (!query.isEmpty() && !EmployeeListModel::matches(e, query)) continue;
+                ++taken;
+                if (e.photo && !e.photo->isEmpty())
+                    rows.avatars.insert(e.id, EmployeeAvatar::renderImage(*e.photo, e.initials(),
+                                                                          EmployeeListDelegate::avatarSize, dpr));
+            }
             return rows;
         },
-        [this, generation](std::optional<Rows> rows) {
+        [this, generation, dpr](std::optional<Rows> rows) {
             // A newer read was asked for meanwhile: its answer is the one shown.
             if (generation != generation_) return;
-            if (rows) model_->setEmployees(std::move(rows->employees), std::move(rows->facts));
+            if (rows) {
+                delegate_->addAvatars(rows->avatars, dpr);
+                model_->setEmployees(std::move(rows->employees), std::move(rows->facts));
+            }
             loading_ = false;
             showState();
             emit loaded();

@@ -16,6 +16,7 @@ class QStackedWidget;
 
 namespace orvo {
 
+class EmployeeListDelegate;
 class EmployeeListModel;
 
 class EmployeesPage : public HrTabPage {
@@ -42,6 +43,7 @@ private:
 
     HrServiceContext context_;
     EmployeeListModel* model_ = nullptr;
+    EmployeeListDelegate* delegate_ = nullptr;
     QStackedWidget* stack_ = nullptr;
     QListView* list_ = nullptr;
     QLabel* empty_ = nullptr;

@@ -1,7 +1,11 @@
 #include "app/features/hr/pages/hr_record_delegate.h"
 
 #include "app/features/hr/pages/hr_record_list_model.h"
+#include "app/features/hr/widgets/card_frame_cache.h"
 #include "app/widgets/material_icons.h"
+
+#include <QCoreApplication>
+#include <QPointer>
 
 #include <QPainter>
 #include <QPainterPath>
@@ -37,6 +41,22 @@ QRect mirrored(const QRect& r, const QRect& outer, Qt::LayoutDirection direction
     return QRect(outer.left() + outer.right() - r.right(), r.top(), r.width(), r.height());
 }
 
+// Icons and frames shared by every page's delegate, since each page is made
+// anew when its tab opens; owned by the application, so they go before the
+// window system does.
+struct SharedCardPaint : QObject {
+    QHash<QString, QPixmap> icons;
+    CardFrameCache frames;
+};
+
+SharedCardPaint& sharedCardPaint()
+{
+    static QPointer<SharedCardPaint> shared;
+    if (!shared) shared = new SharedCardPaint;
+    shared->setParent(QCoreApplication::instance());
+    return *shared;
+}
+
 }  // namespace
 
 HrRecordDelegate::HrRecordDelegate(bool canEdit, bool canDelete, QObject* parent)
@@ -49,8 +69,9 @@ const QPixmap& HrRecordDelegate::icon(char16_t codePoint, const QColor& color, i
 {
     // Drawing a glyph costs more than a whole card; each is drawn once.
     const QString key = QStringLiteral("%1/%2/%3").arg(int(codePoint)).arg(color.rgba()).arg(size);
-    auto it = icons_.find(key);
-    if (it == icons_.end()) it = icons_.insert(key, MaterialIcons::pixmap(codePoint, color, size));
+    auto& icons = sharedCardPaint().icons;
+    auto it = icons.find(key);
+    if (it == icons.end()) it = icons.insert(key, MaterialIcons::pixmap(codePoint, color, size));
     return *it;
 }
 
@@ -120,12 +141,9 @@ void HrRecordDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const QPalette& pal = option.palette;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
     const bool hovered = option.state & QStyle::State_MouseOver;
-    painter->fillPath(path, hovered ? pal.color(QPalette::AlternateBase) : pal.color(QPalette::Base));
-    painter->setPen(QPen(pal.color(QPalette::Mid), 1));
-    painter->drawPath(path);
+    sharedCardPaint().frames.paint(painter, QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), 12,
+                  hovered ? pal.color(QPalette::AlternateBase) : pal.color(QPalette::Base), pal.color(QPalette::Mid));
 
     // Date boxes of days to come are green, other icons the module's violet.
     const QColor accent = card.muted              ? QColor(0x9C, 0xA3, 0xAF)

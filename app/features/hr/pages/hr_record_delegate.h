@@ -45,7 +45,6 @@ private:
     bool canDelete_;
     bool canComplete_ = false;
     bool inert_ = false;
-    mutable QHash<QString, QPixmap> icons_;
 };
 
 }  // namespace orvo

@@ -2,7 +2,7 @@
 // its records load, which texts the search looks at, what the filter keeps,
 // how a record becomes a card, the empty state, what a tap and the card's
 // buttons do, and the confirmation before a delete. Values made on the UI
-// thread; load, searchTexts and card also run on a worker.
+// thread; load, searchTexts, groupOf and card also run on a worker.
 #pragma once
 
 #include <QColor>

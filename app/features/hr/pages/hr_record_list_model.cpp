@@ -17,6 +17,7 @@ std::vector<HrRecordEntry> HrRecordListModel::makeEntries(const HrRecordFamily& 
         HrRecordEntry entry;
         entry.card = family.card(record);
         if (family.searchTexts) entry.searchText = family.searchTexts(record).join(QLatin1Char('\n')).toLower();
+        if (family.groupOf) entry.group = family.groupOf(record);
         entry.record = std::move(record);
         entries.push_back(std::move(entry));
     }
@@ -42,43 +43,36 @@ void HrRecordListModel::refilter()
 {
     beginResetModel();
     shown_.clear();
+    headings_.clear();
+    records_ = 0;
     const bool filtering = family_.matchesFilter && filter_ && *filter_ != QLatin1String("all");
-    QString group;
-    bool first = true;
-    for (const auto& entry : all_) {
+    for (int i = 0; i < int(all_.size()); ++i) {
+        const Entry& entry = all_[std::size_t(i)];
         if (!search_.isEmpty() && !entry.searchText.contains(search_)) continue;
         if (filtering && !family_.matchesFilter(entry.record, *filter_)) continue;
-        if (family_.groupOf) {
-            const QString next = family_.groupOf(entry.record);
-            if (first || next != group) {
-                Entry heading;
-                heading.card.title = next;
-                heading.card.heading = true;
-                heading.record = entry.record;
-                shown_.push_back(std::move(heading));
-            }
-            group = next;
-            first = false;
+        if (family_.groupOf && (headings_.empty() || entry.group != headings_.back().card.title)) {
+            Entry heading;
+            heading.card.title = entry.group;
+            heading.card.heading = true;
+            heading.record = entry.record;
+            shown_.push_back({0, int(headings_.size())});
+            headings_.push_back(std::move(heading));
         }
-        shown_.push_back(entry);
+        shown_.push_back({i, -1});
+        ++records_;
     }
-    if (family_.groupTitle) titleGroups();
+    if (family_.groupTitle) {
+        // Each heading's count: the records up to the next heading.
+        std::vector<int> counts(headings_.size(), 0);
+        int current = -1;
+        for (const Row& row : shown_) {
+            if (row.heading >= 0) current = row.heading;
+            else if (current >= 0) ++counts[std::size_t(current)];
+        }
+        for (std::size_t h = 0; h < headings_.size(); ++h)
+            headings_[h].card.title = family_.groupTitle(headings_[h].record, counts[h]);
+    }
     endResetModel();
-}
-
-void HrRecordListModel::titleGroups()
-{
-    for (std::size_t i = 0; i < shown_.size(); ++i) {
-        if (!shown_[i].card.heading) continue;
-        int count = 0;
-        for (std::size_t j = i + 1; j < shown_.size() && !shown_[j].card.heading; ++j) ++count;
-        shown_[i].card.title = family_.groupTitle(shown_[i].record, count);
-    }
-}
-
-int HrRecordListModel::recordCount() const
-{
-    return int(std::count_if(shown_.begin(), shown_.end(), [](const Entry& e) { return !e.card.heading; }));
 }
 
 int HrRecordListModel::rowCount(const QModelIndex& parent) const
@@ -89,7 +83,7 @@ int HrRecordListModel::rowCount(const QModelIndex& parent) const
 QVariant HrRecordListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= int(shown_.size())) return {};
-    const auto& entry = shown_[index.row()];
+    const auto& entry = entryAt(index.row());
     switch (role) {
     case Qt::DisplayRole: return entry.card.title;
     case Qt::SizeHintRole: return entry.card.heading ? QSize(0, 36) : QVariant();

@@ -8,12 +8,14 @@
 
 namespace orvo {
 
-// One loaded record with its card and its lower-cased search text (parts
-// joined by a line break), made once per load, not per keystroke.
+// One loaded record with its card, its lower-cased search text (parts
+// joined by a line break) and its group, made once per load, not per
+// keystroke.
 struct HrRecordEntry {
     QVariant record;
     HrCard card;
     QString searchText;
+    QString group;
 };
 
 class HrRecordListModel : public QAbstractListModel {
@@ -23,8 +25,8 @@ public:
 
     explicit HrRecordListModel(const HrRecordFamily& family, QObject* parent = nullptr);
 
-    // The entries of `records`; touches nothing but the family's card and
-    // search texts, so a worker may make them.
+    // The entries of `records`; touches nothing but the family's card, search
+    // texts and groups, so a worker may make them.
     [[nodiscard]] static std::vector<HrRecordEntry> makeEntries(const HrRecordFamily& family,
                                                                 std::vector<QVariant> records);
     void setEntries(std::vector<HrRecordEntry> entries);
@@ -34,20 +36,32 @@ public:
 
     [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
     [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
-    [[nodiscard]] const HrCard& cardAt(int row) const { return shown_[row].card; }
-    [[nodiscard]] const QVariant& recordAt(int row) const { return shown_[row].record; }
+    [[nodiscard]] const HrCard& cardAt(int row) const { return entryAt(row).card; }
+    [[nodiscard]] const QVariant& recordAt(int row) const { return entryAt(row).record; }
     [[nodiscard]] int loadedCount() const { return int(all_.size()); }
     // Shown records, group headings left out.
-    [[nodiscard]] int recordCount() const;
+    [[nodiscard]] int recordCount() const { return records_; }
 
 private:
     using Entry = HrRecordEntry;
+    // A shown row: a loaded entry, or a heading when `heading` is set. Rows
+    // point into the entries, so a search over thousands copies no card.
+    struct Row {
+        int entry = 0;
+        int heading = -1;
+    };
+    [[nodiscard]] const Entry& entryAt(int row) const
+    {
+        const Row& r = shown_[std::size_t(row)];
+        return r.heading >= 0 ? headings_[std::size_t(r.heading)] : all_[std::size_t(r.entry)];
+    }
     void refilter();
-    void titleGroups();
 
     const HrRecordFamily& family_;
     std::vector<Entry> all_;
-    std::vector<Entry> shown_;
+    std::vector<Entry> headings_;
+    std::vector<Row> shown_;
+    int records_ = 0;
     QString search_;
     std::optional<QString> filter_;
 };

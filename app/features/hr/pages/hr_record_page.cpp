@@ -147,7 +147,8 @@ void HrRecordPage::startLoad(int generation)
     auto* watcher = new QFutureWatcher<Entries>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
         watcher->deleteLater();
-        applyLoad(generation, watcher->result());
+        // Taken, not copied: a copy of thousands of cards held up a frame.
+        applyLoad(generation, watcher->future().takeResult());
     });
     // The worker holds copies of what it calls, so the page may go meanwhile.
     watcher->setFuture(QtConcurrent::run([family = family_]() -> Entries {

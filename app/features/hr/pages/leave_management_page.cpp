@@ -4,14 +4,12 @@
 #include "app/features/hr/pages/hr_worker_read.h"
 #include "app/features/hr/services/employee_service.h"
 #include "app/features/hr/services/leave_service.h"
-#include "app/features/hr/widgets/employee_avatar.h"
 #include "app/features/hr/widgets/leave_calendar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -28,16 +26,20 @@ const QDate kLastMonth(2030, 12, 1);
 
 QDate firstOfMonth(const QDate& day) { return QDate(day.year(), day.month(), 1); }
 
-LeaveBoard readBoard(const HrServiceContext& context, const QDate& month)
+LeaveBoard readBoard(const HrServiceContext& context, const QDate& month, bool withPending)
 {
     LeaveService leave(context);
-    EmployeeService employees(context);
     LeaveBoard board;
-    board.approved = leave.getLeaveRequestsForMonth(month);
-    board.pendingRequests = leave.getPendingLeaveRequests();
+    for (const auto& request : leave.getLeaveRequestsForMonth(month))
+        if (request.isApproved()) board.leaveDays.merge(request.leaveDays());
+    if (!withPending) return board;
+    EmployeeService employees(context);
+    auto& pending = board.pending.emplace();
+    const auto requests = leave.getPendingLeaveRequests();
+    pending.any = !requests.empty();
     std::map<QString, std::optional<Employee>> people;
     std::map<QString, QString> types;
-    for (const auto& request : board.pendingRequests) {
+    for (const auto& request : requests) {
         auto person = people.find(request.employeeId);
         if (person == people.end())
             person = people.emplace(request.employeeId, employees.getEmployeeById(request.employeeId)).first;
@@ -47,7 +49,10 @@ LeaveBoard readBoard(const HrServiceContext& context, const QDate& month)
             const auto found = leave.getLeaveTypeById(request.leaveTypeId);
             type = types.emplace(request.leaveTypeId, found ? found->name : QStringLiteral("Leave")).first;
         }
-        board.pendingCards.push_back({request, person->second->fullName(), person->second->initials(), type->second});
+        pending.cards.push_back({request.id, person->second->fullName(), person->second->initials(),
+                                 type->second + QStringLiteral(" • ") + request.dateRange() + QStringLiteral(" (") +
+                                     request.daysText() + QLatin1Char(')'),
+                                 request.reason.value_or(QString())});
     }
     return board;
 }
@@ -132,17 +137,10 @@ QWidget* LeaveManagementPage::buildPendingPane()
     noPending_->setObjectName(QStringLiteral("noPendingRequests"));
     noPending_->setStyleSheet(QStringLiteral("color:#6B7280;"));
     column->addWidget(noPending_);
-    auto* scroll = new QScrollArea(pane);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    cardsHost_ = new QWidget(scroll);
-    cards_ = new QVBoxLayout(cardsHost_);
-    cards_->setContentsMargins(0, 0, 0, 0);
-    cards_->setSpacing(8);
-    cards_->addStretch(1);
-    scroll->setWidget(cardsHost_);
-    column->addWidget(scroll, 1);
+    cards_ = new PendingLeaveList(pane);
+    column->addWidget(cards_, 1);
+    connect(cards_, &PendingLeaveList::approveClicked, this, [this](int row) { (void)approve(row); });
+    connect(cards_, &PendingLeaveList::rejectClicked, this, [this](int row) { (void)reject(row); });
     return pane;
 }
 
@@ -158,7 +156,7 @@ void LeaveManagementPage::setFocusedDay(const QDate& day, bool load)
     calendar_->setCurrentPage(focused_.year(), focused_.month());
     previous_->setEnabled(firstOfMonth(focused_) > kFirstMonth);
     next_->setEnabled(firstOfMonth(focused_) < kLastMonth);
-    if (load) reload();
+    if (load) read(false);
 }
 
 void LeaveManagementPage::showPreviousMonth()
@@ -175,12 +173,20 @@ void LeaveManagementPage::showNextMonth()
 
 void LeaveManagementPage::reload()
 {
+    stack_->setCurrentIndex(0);
+    read(true);
+}
+
+void LeaveManagementPage::read(bool withPending)
+{
     const int generation = ++generation_;
     loading_ = true;
-    stack_->setCurrentIndex(0);
+    // A month step that replaces a read of the pending requests reads them too.
+    pendingStale_ = pendingStale_ || withPending;
     const QDate month = firstOfMonth(focused_);
     runHrRead(
-        this, context_, [month](const HrServiceContext& c) { return readBoard(c, month); },
+        this, context_,
+        [month, withPending = pendingStale_](const HrServiceContext& c) { return readBoard(c, month, withPending); },
         [this, generation](std::optional<LeaveBoard> board) {
             if (generation != generation_) return;
             // A failed load keeps what was shown.
@@ -193,66 +199,12 @@ void LeaveManagementPage::reload()
 
 void LeaveManagementPage::applyBoard(LeaveBoard board)
 {
-    board_ = std::move(board);
-    std::set<QDate> days;
-    for (const auto& request : board_.approved)
-        if (request.isApproved()) days.merge(request.leaveDays());
-    calendar_->setLeaveDays(std::move(days));
-    while (cards_->count() > 1) {
-        auto* item = cards_->takeAt(0);
-        delete item->widget();
-        delete item;
-    }
-    for (int i = 0; i < int(board_.pendingCards.size()); ++i) cards_->insertWidget(i, buildCard(i));
+    calendar_->setLeaveDays(std::move(board.leaveDays));
+    if (!board.pending) return;
+    pendingStale_ = false;
+    cards_->setCards(std::move(board.pending->cards));
     // Requests whose employee is gone show no card, yet the list is not empty.
-    noPending_->setVisible(board_.pendingRequests.empty());
-}
-
-QWidget* LeaveManagementPage::buildCard(int index)
-{
-    const auto& pending = board_.pendingCards[size_t(index)];
-    auto* card = new QFrame(cardsHost_);
-    card->setObjectName(QStringLiteral("pendingLeaveCard"));
-    card->setStyleSheet(QStringLiteral("#pendingLeaveCard{border:1px solid #E5E7EB;border-radius:10px;}"));
-    auto* column = new QVBoxLayout(card);
-    auto* top = new QHBoxLayout;
-    auto* avatar = new QLabel(card);
-    avatar->setPixmap(EmployeeAvatar::render({}, pending.initials, 36, devicePixelRatioF()));
-    top->addWidget(avatar);
-    auto* texts = new QVBoxLayout;
-    auto* name = new QLabel(pending.employeeName, card);
-    name->setStyleSheet(QStringLiteral("font-weight:600;"));
-    auto* line = new QLabel(pending.leaveTypeName + QStringLiteral(" • ") + pending.request.dateRange() +
-                                QStringLiteral(" (") + pending.request.daysText() + QLatin1Char(')'),
-                            card);
-    line->setWordWrap(true);
-    line->setStyleSheet(QStringLiteral("color:#6B7280;"));
-    texts->addWidget(name);
-    texts->addWidget(line);
-    top->addLayout(texts, 1);
-    auto* badge = new QLabel(QStringLiteral("Pending"), card);
-    badge->setStyleSheet(
-        QStringLiteral("color:#C2410C;background:#FFEDD5;border-radius:8px;padding:2px 8px;font-size:11px;"));
-    top->addWidget(badge, 0, Qt::AlignTop);
-    column->addLayout(top);
-    if (pending.request.reason && !pending.request.reason->isEmpty()) {
-        auto* reason = new QLabel(*pending.request.reason, card);
-        reason->setObjectName(QStringLiteral("leaveReason"));
-        reason->setWordWrap(true);
-        column->addWidget(reason);
-    }
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* rejectButton = flatButton(QStringLiteral("Reject"), QStringLiteral("rejectLeave"), card);
-    auto* approveButton = flatButton(QStringLiteral("Approve"), QStringLiteral("approveLeave"), card);
-    approveButton->setStyleSheet(
-        QStringLiteral("background:#8B5CF6;color:white;border:none;border-radius:6px;padding:6px 14px;"));
-    buttons->addWidget(rejectButton);
-    buttons->addWidget(approveButton);
-    column->addLayout(buttons);
-    connect(rejectButton, &QPushButton::clicked, this, [this, index] { (void)reject(index); });
-    connect(approveButton, &QPushButton::clicked, this, [this, index] { (void)approve(index); });
-    return card;
+    noPending_->setVisible(!board.pending->any);
 }
 
 bool LeaveManagementPage::approve(int index) { return decide(index, true); }
@@ -260,8 +212,9 @@ bool LeaveManagementPage::reject(int index) { return decide(index, false); }
 
 bool LeaveManagementPage::decide(int index, bool approve)
 {
-    if (index < 0 || index >= int(board_.pendingCards.size())) return false;
-    const QString id = board_.pendingCards[size_t(index)].request.id;
+    const auto& cards = cards_->cards();
+    if (index < 0 || index >= int(cards.size())) return false;
+    const QString id = cards[size_t(index)].requestId;
     LeaveService leave(context_);
     try {
         if (!(approve ? leave.approveLeaveRequest(id) : leave.rejectLeaveRequest(id))) return false;
@@ -270,24 +223,12 @@ bool LeaveManagementPage::decide(int index, bool approve)
         return false;
     }
     // The message shows at once; the reload lands later.
-    QTimer::singleShot(0, this, &LeaveManagementPage::reload);
+    QTimer::singleShot(0, this, [this] { read(true); });
     emit messageRequested(approve ? QStringLiteral("Leave request approved") : QStringLiteral("Leave request rejected"));
     return true;
 }
 
-std::vector<QStringList> LeaveManagementPage::cardTexts() const
-{
-    std::vector<QStringList> texts;
-    for (int i = 0; i < cards_->count(); ++i) {
-        auto* card = cards_->itemAt(i)->widget();
-        if (!card) continue;
-        QStringList lines;
-        for (auto* label : card->findChildren<QLabel*>())
-            if (!label->text().isEmpty()) lines << label->text();
-        texts.push_back(lines);
-    }
-    return texts;
-}
+std::vector<QStringList> LeaveManagementPage::cardTexts() const { return cards_->cardTexts(); }
 
 bool LeaveManagementPage::showsNoPendingText() const { return !noPending_->isHidden(); }
 

@@ -7,36 +7,32 @@
 // owned by the shell.
 #pragma once
 
-#include "app/features/hr/models/leave_request.h"
 #include "app/features/hr/pages/hr_tab_page.h"
+#include "app/features/hr/pages/pending_leave_list.h"
 #include "app/features/hr/services/hr_service_context.h"
 
 #include <QDate>
 
+#include <optional>
+#include <set>
 #include <vector>
 
 class QLabel;
 class QPushButton;
 class QStackedWidget;
-class QVBoxLayout;
 
 namespace orvo {
 
 class LeaveCalendar;
 
-// A waiting request with what its card shows; a request whose employee is
-// gone has none.
-struct PendingLeave {
-    LeaveRequest request;
-    QString employeeName;
-    QString initials;
-    QString leaveTypeName;  // "Leave" when the type is unknown
-};
-
+// One read's answer, made on the worker.
 struct LeaveBoard {
-    std::vector<LeaveRequest> approved;  // the focused month's
-    std::vector<LeaveRequest> pendingRequests;
-    std::vector<PendingLeave> pendingCards;  // the ones with an employee
+    std::set<QDate> leaveDays;  // the focused month's approved leave
+    struct Pending {
+        std::vector<PendingLeaveCard> cards;  // the requests with an employee
+        bool any = false;  // also those without one
+    };
+    std::optional<Pending> pending;  // none: this read left them out
 };
 
 class LeaveManagementPage : public HrTabPage {
@@ -56,10 +52,10 @@ public:
     [[nodiscard]] QDate focusedDay() const { return focused_; }
     [[nodiscard]] QString monthTitle() const;
     [[nodiscard]] LeaveCalendar* calendar() const { return calendar_; }
-    [[nodiscard]] const LeaveBoard& board() const { return board_; }
     // Each shown card's text lines, top to bottom.
     [[nodiscard]] std::vector<QStringList> cardTexts() const;
     [[nodiscard]] bool showsNoPendingText() const;
+    [[nodiscard]] PendingLeaveList* pendingList() const { return cards_; }
     [[nodiscard]] QPushButton* previousButton() const { return previous_; }
     [[nodiscard]] QPushButton* nextButton() const { return next_; }
 
@@ -69,24 +65,23 @@ signals:
 private:
     QWidget* buildCalendarPane();
     QWidget* buildPendingPane();
-    QWidget* buildCard(int index);
     void setFocusedDay(const QDate& day, bool load);
+    void read(bool withPending);
     void applyBoard(LeaveBoard board);
     bool decide(int index, bool approve);
 
     HrServiceContext context_;
     QDate focused_;
-    LeaveBoard board_;
     int generation_ = 0;
     bool loading_ = true;
+    bool pendingStale_ = true;  // a pending read was started and has not landed
     QStackedWidget* stack_ = nullptr;
     LeaveCalendar* calendar_ = nullptr;
     QLabel* title_ = nullptr;
     QPushButton* previous_ = nullptr;
     QPushButton* next_ = nullptr;
     QLabel* noPending_ = nullptr;
-    QWidget* cardsHost_ = nullptr;
-    QVBoxLayout* cards_ = nullptr;
+    PendingLeaveList* cards_ = nullptr;
 };
 
 [[nodiscard]] HrTabPage* makeLeaveManagementPage(const HrServiceContext& context);

@@ -1,6 +1,7 @@
 #include "app/features/hr/pages/payroll_exports_page.h"
 
 #include "app/features/hr/pages/hr_record_page.h"
+#include "app/features/hr/pages/payroll_export_dialog.h"
 #include "app/features/hr/services/employee_service.h"
 #include "app/features/hr/services/payroll_export_service.h"
 
@@ -76,6 +77,12 @@ HrRecordPage* makePayrollExportsPage(const HrServiceContext& context)
     family.emptyTitle = QStringLiteral("No payroll exports found");
     family.emptyHint = QStringLiteral("Export payroll data to external vendors");
     family.emptyIcon = 0xe2c4;  // file_download
+    family.emptyActionText = QStringLiteral("Create Export");
+    family.emptyAction = [context](QWidget* parent) -> std::optional<QString> {
+        PayrollExportDialog dialog(context, std::nullopt, parent);
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return dialog.successMessage();
+    };
     family.complete = [context](const QVariant& record) {
         try {
             return PayrollExportService(context).updateExportStatus(record.value<PayrollExportEntry>().record.id,

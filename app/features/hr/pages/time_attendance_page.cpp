@@ -28,6 +28,7 @@ std::vector<TimesheetGridRow> readWeek(const HrServiceContext& context, const QD
         const auto sheet = sheets.find(e.id);
         rows.push_back({e.id, e.fullName(), e.initials(),
                         sheet == sheets.end() ? std::nullopt : std::optional<Timesheet>(*sheet)});
+        TimesheetGridModel::indexDays(rows.back(), monday);
     }
     return rows;
 }

@@ -27,14 +27,23 @@ int TimesheetGridModel::columnCount(const QModelIndex& parent) const { return pa
 
 bool TimesheetGridModel::isWeekend(int column) const { return column >= 6 && column <= 7; }
 
-const TimeEntry* TimesheetGridModel::entryOf(const TimesheetGridRow& row, const QDate& day) const
+void TimesheetGridModel::indexDays(TimesheetGridRow& row, const QDate& monday)
 {
-    if (!row.timesheet) return nullptr;
+    row.dayEntries.fill(-1);
+    if (!row.timesheet) return;
     // Entries come by date; of two on one day the later read is shown.
-    const TimeEntry* found = nullptr;
-    for (const auto& e : row.timesheet->entries)
-        if (e.day() == day) found = &e;
-    return found;
+    const auto& entries = row.timesheet->entries;
+    for (int i = 0; i < int(entries.size()); ++i) {
+        const qint64 day = monday.daysTo(entries[size_t(i)].day());
+        if (day >= 0 && day < 7) row.dayEntries[size_t(day)] = i;
+    }
+}
+
+const TimeEntry* TimesheetGridModel::entryOf(const TimesheetGridRow& row, int column) const
+{
+    if (!row.timesheet || column < 1 || column > 7) return nullptr;
+    const int i = row.dayEntries[size_t(column - 1)];
+    return i < 0 ? nullptr : &row.timesheet->entries[size_t(i)];
 }
 
 QVariant TimesheetGridModel::data(const QModelIndex& index, int role) const
@@ -53,7 +62,7 @@ QVariant TimesheetGridModel::data(const QModelIndex& index, int role) const
         if (role == Qt::TextAlignmentRole) return int(Qt::AlignCenter);
         return {};
     }
-    const TimeEntry* entry = entryOf(row, dayOf(column));
+    const TimeEntry* entry = entryOf(row, column);
     switch (role) {
     case Qt::DisplayRole:
         if (isWeekend(column)) return QStringLiteral("-");
@@ -95,7 +104,7 @@ bool TimesheetGridModel::setData(const QModelIndex& index, const QVariant& value
     if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable)) return false;
     auto& row = rows_[size_t(index.row())];
     const QDate day = dayOf(index.column());
-    const TimeEntry* existing = entryOf(row, day);
+    const TimeEntry* existing = entryOf(row, index.column());
     const QString text = value.toString();
     const auto hours = TimeEntry::parseHours(text);
     if (!hours) {
@@ -121,7 +130,10 @@ bool TimesheetGridModel::setData(const QModelIndex& index, const QVariant& value
             return false;
         }
         const auto lookup = service.getTimesheetForWeek(row.employeeId, day);
-        if (lookup.timesheet) row.timesheet = lookup.timesheet;
+        if (lookup.timesheet) {
+            row.timesheet = lookup.timesheet;
+            indexDays(row, monday_);
+        }
     } catch (const std::exception&) {
         // Logged by the service; the cell keeps what was stored.
         emit cellRefused(QStringLiteral("The hours could not be saved"));

@@ -13,6 +13,7 @@
 #include <QAbstractTableModel>
 #include <QDate>
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -23,6 +24,9 @@ struct TimesheetGridRow {
     QString name;
     QString initials;
     std::optional<Timesheet> timesheet;  // none until a day is saved
+    // The entry shown on each day, Monday first, as an index into the
+    // timesheet's entries; -1: none. Made by `indexDays`.
+    std::array<int, 7> dayEntries{-1, -1, -1, -1, -1, -1, -1};
 };
 
 class TimesheetGridModel : public QAbstractTableModel {
@@ -32,7 +36,11 @@ public:
 
     explicit TimesheetGridModel(HrServiceContext context, QObject* parent = nullptr);
 
+    // `rows` indexed by `indexDays` for the week of `monday`.
     void setWeek(const QDate& monday, std::vector<TimesheetGridRow> rows);
+    // Finds each day's entry once, so painting a cell converts no dates (a
+    // local day costs a time-zone look-up). Any thread.
+    static void indexDays(TimesheetGridRow& row, const QDate& monday);
     [[nodiscard]] QDate monday() const { return monday_; }
     [[nodiscard]] QDate dayOf(int column) const { return monday_.addDays(column - 1); }
     [[nodiscard]] const TimesheetGridRow& rowAt(int row) const { return rows_[size_t(row)]; }
@@ -52,7 +60,7 @@ signals:
 
 private:
     [[nodiscard]] bool isWeekend(int column) const;
-    [[nodiscard]] const TimeEntry* entryOf(const TimesheetGridRow& row, const QDate& day) const;
+    [[nodiscard]] const TimeEntry* entryOf(const TimesheetGridRow& row, int column) const;
 
     HrServiceContext context_;
     QDate monday_;

@@ -21,15 +21,34 @@ std::vector<db::Contact> EmployeeHiringService::getHireableContacts() const
 
 std::vector<int> EmployeeHiringService::search(const std::vector<db::Contact>& contacts, const QString& query)
 {
-    const QString q = query.toLower();
+    return search(searchTexts(contacts), query.toLower());
+}
+
+std::vector<QString> EmployeeHiringService::searchTexts(const std::vector<db::Contact>& contacts)
+{
+    std::vector<QString> texts;
+    texts.reserve(contacts.size());
+    // A line break between the fields: no query matches across two of them.
+    for (const auto& c : contacts)
+        texts.push_back((c.name + QLatin1Char('\n') + c.phoneNumber.value_or(QString()) + QLatin1Char('\n') +
+                         c.email.value_or(QString()))
+                            .toLower());
+    return texts;
+}
+
+std::vector<int> EmployeeHiringService::search(const std::vector<QString>& texts, const QString& lowerQuery,
+                                               const std::vector<int>* among)
+{
     std::vector<int> out;
-    out.reserve(contacts.size());
-    for (int i = 0; i < int(contacts.size()); ++i) {
-        const auto& c = contacts[i];
-        if (q.isEmpty() || c.name.contains(q, Qt::CaseInsensitive) ||
-            c.phoneNumber.value_or(QString()).contains(q, Qt::CaseInsensitive) ||
-            c.email.value_or(QString()).contains(q, Qt::CaseInsensitive))
-            out.push_back(i);
+    const auto keep = [&](int i) {
+        if (lowerQuery.isEmpty() || texts[size_t(i)].contains(lowerQuery)) out.push_back(i);
+    };
+    if (among) {
+        out.reserve(among->size());
+        for (int i : *among) keep(i);
+    } else {
+        out.reserve(texts.size());
+        for (int i = 0; i < int(texts.size()); ++i) keep(i);
     }
     return out;
 }

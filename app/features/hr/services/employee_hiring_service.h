@@ -34,6 +34,13 @@ public:
     // Positions in `contacts` whose name, phone or e-mail contains the query,
     // case ignored, blanks kept.
     [[nodiscard]] static std::vector<int> search(const std::vector<db::Contact>& contacts, const QString& query);
+    // Each contact's name, phone and e-mail in small letters, one text each,
+    // made once so a keystroke compares no capitals.
+    [[nodiscard]] static std::vector<QString> searchTexts(const std::vector<db::Contact>& contacts);
+    // The indexes of `texts` that contain `lowerQuery`, looked for only among
+    // `among` when given (the answer to a query this one contains).
+    [[nodiscard]] static std::vector<int> search(const std::vector<QString>& texts, const QString& lowerQuery,
+                                                 const std::vector<int>* among = nullptr);
     // First word and the rest, split at single spaces.
     [[nodiscard]] static std::pair<QString, QString> splitName(const QString& name);
     // Throws HrRuleError when a field is missing or the salary is no number;

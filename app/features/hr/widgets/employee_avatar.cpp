@@ -23,8 +23,13 @@ QImage EmployeeAvatar::decode(const QByteArray& photo, int size)
 
 QPixmap EmployeeAvatar::render(const QByteArray& photo, const QString& initials, int size, qreal dpr)
 {
+    return QPixmap::fromImage(renderImage(photo, initials, size, dpr));
+}
+
+QImage EmployeeAvatar::renderImage(const QByteArray& photo, const QString& initials, int size, qreal dpr)
+{
     const int device = qRound(size * dpr);
-    QPixmap out(device, device);
+    QImage out(device, device, QImage::Format_ARGB32_Premultiplied);
     out.fill(Qt::transparent);
     QPainter p(&out);
     p.setRenderHint(QPainter::Antialiasing);

@@ -13,26 +13,30 @@ namespace orvo {
 
 EmployeeProfileCard::EmployeeProfileCard(const Employee& employee, const EmployeeCardFacts& facts,
                                          std::function<void()> onEditProfile, std::function<void()> onViewContact,
-                                         QWidget* parent)
+                                         QWidget* parent, const QImage& avatarImage)
     : QFrame(parent)
 {
     setObjectName(QStringLiteral("employeeProfileCard"));
     setFixedWidth(cardWidth);
-    setStyleSheet(QStringLiteral("#employeeProfileCard{border:1px solid palette(mid);border-radius:12px;}"));
+    // One sheet for the card and its labels, parsed once.
+    setStyleSheet(QStringLiteral("#employeeProfileCard{border:1px solid palette(mid);border-radius:12px;}"
+                                 "QLabel#profileName{font-size:20px;font-weight:700;}"
+                                 "QLabel#profileKind,QLabel#profileGlyph{color:palette(placeholder-text);}"
+                                 "QFrame#profileLine{color:palette(mid);}"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 24, 20, 20);
     auto* avatar = new QLabel(this);
-    avatar->setPixmap(EmployeeAvatar::render(employee.photo.value_or(QByteArray()), employee.initials(), 96,
-                                             devicePixelRatioF()));
+    avatar->setPixmap(avatarImage.isNull() ? EmployeeAvatar::render(employee.photo.value_or(QByteArray()),
+                                                                    employee.initials(), avatarSize, devicePixelRatioF())
+                                           : QPixmap::fromImage(avatarImage));
     column->addWidget(avatar, 0, Qt::AlignHCenter);
     auto* name = new QLabel(employee.fullName(), this);
     name->setObjectName(QStringLiteral("profileName"));
     name->setAlignment(Qt::AlignCenter);
     name->setWordWrap(true);
-    name->setStyleSheet(QStringLiteral("font-size:20px;font-weight:700;"));
     column->addWidget(name);
     auto* kind = new QLabel(QStringLiteral("Employee"), this);
-    kind->setStyleSheet(QStringLiteral("color:palette(placeholder-text);"));
+    kind->setObjectName(QStringLiteral("profileKind"));
     column->addWidget(kind, 0, Qt::AlignHCenter);
     column->addWidget(new StatusBadgeWidget(employee.employmentStatus, this), 0, Qt::AlignHCenter);
     auto* roles = new QHBoxLayout;
@@ -42,7 +46,7 @@ EmployeeProfileCard::EmployeeProfileCard(const Employee& employee, const Employe
     column->addLayout(roles);
     auto* line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(QStringLiteral("color:palette(mid);"));
+    line->setObjectName(QStringLiteral("profileLine"));
     column->addWidget(line);
     buildQuickInfoItem(column, QStringLiteral("\u2709"), employee.email.value_or(QStringLiteral("No email")),
                        "profileEmail");
@@ -75,7 +79,7 @@ void EmployeeProfileCard::buildQuickInfoItem(QVBoxLayout* column, const QString&
 {
     auto* row = new QHBoxLayout;
     auto* glyph = new QLabel(icon, this);
-    glyph->setStyleSheet(QStringLiteral("color:palette(placeholder-text);"));
+    glyph->setObjectName(QStringLiteral("profileGlyph"));
     glyph->setFixedWidth(20);
     auto* label = new QLabel(text, this);
     label->setObjectName(QString::fromLatin1(name));

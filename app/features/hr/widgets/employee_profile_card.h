@@ -8,6 +8,7 @@
 #include "app/features/hr/services/employee_card_facts.h"
 
 #include <QFrame>
+#include <QImage>
 
 #include <functional>
 
@@ -20,8 +21,12 @@ class EmployeeProfileCard : public QFrame {
 public:
     static constexpr int cardWidth = 280;
 
+    static constexpr int avatarSize = 96;
+
+    // `avatar`: the picture `EmployeeAvatar::renderImage` made for this
+    // card's size off the UI thread; null: made here.
     EmployeeProfileCard(const Employee& employee, const EmployeeCardFacts& facts, std::function<void()> onEditProfile,
-                        std::function<void()> onViewContact, QWidget* parent = nullptr);
+                        std::function<void()> onViewContact, QWidget* parent = nullptr, const QImage& avatar = {});
 
 private:
     void buildQuickInfoItem(QVBoxLayout* column, const QString& icon, const QString& text, const char* name);

@@ -42,6 +42,13 @@ TEST_F(AddEmployeeWizard, StepOneOffersPeopleNotYetEmployed)
     step1.setSearchText(QStringLiteral("celine"));
     EXPECT_TRUE(step1.nextButton()->isEnabled()) << "the choice stays while the search hides it";
     EXPECT_EQ(step1.selectedContact()->id, "c1");
+    // Typing on narrows the last answer; a shorter or other query looks again.
+    step1.setSearchText(QStringLiteral("CEL"));
+    EXPECT_EQ(step1.shownNames(), QStringList{"Celine Aoun"});
+    step1.setSearchText(QStringLiteral("a"));
+    EXPECT_EQ(step1.shownNames(), (QStringList{"Ana Maria Lopez", "Celine Aoun"}));
+    step1.setSearchText(QStringLiteral("an"));
+    EXPECT_EQ(step1.shownNames(), (QStringList{"Ana Maria Lopez"}));
     step1.setSearchText(QString());
     step1.show();
     test::grabToPng(&step1, QStringLiteral("wizard_step1"));

@@ -21,6 +21,7 @@
 #include "app/features/hr/services/career_path_service.h"
 #include "app/features/hr/services/succession_service.h"
 #include "app/features/hr/services/talent_pool_service.h"
+#include "tests/features/hr/pages/hr_empty_state_check.h"
 #include "tests/features/hr/talent/talent_fixture.h"
 #include "tests/support/screenshot.h"
 
@@ -467,24 +468,7 @@ TEST_F(TalentPages, EmptyStatesOfferAddWhereTheTabAdds)
                           {makeCareerPathsPage, nullptr, nullptr}};
     for (const Case& c : cases) {
         auto page = open(c.make(context()));
-        auto* button = page->findChild<QPushButton*>("hrEmptyAction");
-        if (!c.button) {
-            EXPECT_EQ(button, nullptr) << page->objectName().toStdString();
-            continue;
-        }
-        ASSERT_NE(button, nullptr) << c.button;
-        EXPECT_TRUE(button->isVisible()) << c.button;
-        EXPECT_EQ(button->text(), c.button);
-        QString opened;
-        QTimer::singleShot(0, page.get(), [&] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal) return;
-            opened = QString::fromLatin1(modal->metaObject()->className());
-            static_cast<QDialog*>(modal)->reject();
-        });
-        QTest::mouseClick(button, Qt::LeftButton);
-        EXPECT_EQ(opened, c.dialog);
-        EXPECT_FALSE(page->isLoading()) << "a cancelled add reloads nothing";
+        test::expectEmptyStateAdd(*page, c.button, c.dialog);
     }
 
     auto page = open(makeTalentPoolsPage(context()));

@@ -126,8 +126,16 @@ TEST_F(LeavePage, PendingCardsAndADecision)
     EXPECT_FALSE(row->approverId) << "the user is no employee";
     EXPECT_EQ(syncRequests, 1);
     EXPECT_TRUE(page->calendar()->leaveDays().count(QDate(2026, 3, 21)));
+    page->showNextMonth();
+    waitLoaded(*page);
+    EXPECT_EQ(page->cardTexts().size(), 1u) << "a month step keeps the pending cards";
+    page->showPreviousMonth();
+    waitLoaded(*page);
 
-    ASSERT_TRUE(page->reject(0));
+    // The painted card's own Reject button.
+    auto* list = page->pendingList();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->buttonRect(0, false).center());
+    EXPECT_EQ(messages.value(1).value(0).toString(), "Leave request rejected");
     EXPECT_TRUE(QTest::qWaitFor([&] { return !page->isLoading() && page->cardTexts().empty(); }, 30000));
     EXPECT_FALSE(page->showsNoPendingText()) << "the missing employee's request still waits";
     EXPECT_EQ(db->leaveRequests().selectOne(QStringLiteral("WHERE id = 'odd'"))->status, "rejected");

@@ -1,12 +1,16 @@
 // Payroll exports on a real file with a set clock: the confirmation keeps
 // when the data left, the tab's cards, filter, search and confirm button,
-// the delete question, and the create dialog's period rules.
+// the delete question, the create dialog's period rules, and the empty
+// states that offer an add.
+#include "app/features/hr/pages/accrual_rules_page.h"
 #include "app/features/hr/pages/hr_record_list_model.h"
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/pages/payroll_export_dialog.h"
 #include "app/features/hr/pages/payroll_exports_page.h"
+#include "app/features/hr/pages/pay_records_pages.h"
 #include "app/features/hr/services/payroll_export_service.h"
 #include "base/sqlite/connection.h"
+#include "tests/features/hr/pages/hr_empty_state_check.h"
 #include "tests/features/hr/services/hr_service_fixture.h"
 #include "tests/support/screenshot.h"
 
@@ -142,6 +146,27 @@ TEST_F(PayrollExports, TheDialogsPeriod)
     EXPECT_EQ(made[0].status, "pending");
     EXPECT_EQ(made[0].vendorName, "ADP");
     EXPECT_EQ(made[0].exportFormat, "JSON");
+}
+
+TEST_F(PayrollExports, EmptyStatesOfferAddWhereTheTabAdds)
+{
+    using Maker = HrRecordPage* (*)(const HrServiceContext&);
+    struct Case {
+        Maker make;
+        const char* button;  // none: no button
+        const char* dialog;
+    };
+    const Case cases[] = {{makeAccrualRulesPage, "Add Accrual Rule", "orvo::AccrualRuleDialog"},
+                          {makePayrollExportsPage, "Create Export", "orvo::PayrollExportDialog"},
+                          {makePayslipsPage, nullptr, nullptr},
+                          {makeBenefitsPage, nullptr, nullptr}};
+    for (const Case& c : cases) {
+        std::unique_ptr<HrRecordPage> page(c.make(context()));
+        page->resize(900, 520);
+        page->show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !page->isLoading(); }, 30000));
+        test::expectEmptyStateAdd(*page, c.button, c.dialog);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,240 @@
+#include "app/features/hr/pages/pending_leave_list.h"
+
+#include "app/features/hr/widgets/employee_avatar.h"
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyledItemDelegate>
+
+namespace orvo {
+
+namespace {
+
+constexpr int kCardGap = 4;  // above and below each card
+constexpr int kCardPad = 12;
+constexpr int kCardAvatar = 36;
+constexpr int kCardLine = 18;
+constexpr int kCardButtonHeight = 30;
+constexpr int kTopBlock = 3 * kCardLine;  // name and two lines of detail, beside the avatar
+const QString kPendingText = QStringLiteral("Pending");
+const QString kRejectText = QStringLiteral("Reject");
+const QString kApproveText = QStringLiteral("Approve");
+
+class PendingLeaveModel : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+    void setCards(std::vector<PendingLeaveCard> cards)
+    {
+        beginResetModel();
+        cards_ = std::move(cards);
+        endResetModel();
+    }
+    [[nodiscard]] const std::vector<PendingLeaveCard>& cards() const { return cards_; }
+    [[nodiscard]] int rowCount(const QModelIndex& parent) const override
+    {
+        return parent.isValid() ? 0 : int(cards_.size());
+    }
+    [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role == Qt::AccessibleTextRole || role == Qt::DisplayRole) {
+            const auto& card = cards_[size_t(index.row())];
+            return QString(card.employeeName + QLatin1Char('\n') + card.detail);
+        }
+        return {};
+    }
+
+private:
+    std::vector<PendingLeaveCard> cards_;
+};
+
+// Where the parts of a card sit, left to right; mirrored for right to left.
+struct PendingCardGeometry {
+    QRect card, avatar, name, detail, badge, reason, reject, approve;
+
+    PendingCardGeometry(const QRect& row, bool hasReason, const QFontMetrics& small, const QFontMetrics& body,
+                 Qt::LayoutDirection direction)
+    {
+        card = row.adjusted(0, kCardGap, -1, -kCardGap);
+        const QRect inner = card.adjusted(kCardPad, kCardPad, -kCardPad, -kCardPad);
+        avatar = QRect(inner.left(), inner.top(), kCardAvatar, kCardAvatar);
+        const int badgeWidth = small.horizontalAdvance(kPendingText) + 16;
+        badge = QRect(inner.right() - badgeWidth + 1, inner.top(), badgeWidth, small.height() + 4);
+        const int textLeft = avatar.right() + 11;
+        name = QRect(textLeft, inner.top(), badge.left() - 8 - textLeft, kCardLine);
+        // Type, dates and days wrap onto a second line in a narrow pane.
+        detail = QRect(textLeft, inner.top() + kCardLine, inner.right() - textLeft + 1, 2 * kCardLine);
+        int y = inner.top() + kTopBlock + 8;
+        if (hasReason) {
+            reason = QRect(inner.left(), y, inner.width(), 2 * kCardLine);
+            y += 2 * kCardLine + 8;
+        }
+        const int approveWidth = body.horizontalAdvance(kApproveText) + 28;
+        const int rejectWidth = body.horizontalAdvance(kRejectText) + 28;
+        approve = QRect(inner.right() - approveWidth + 1, y, approveWidth, kCardButtonHeight);
+        reject = QRect(approve.left() - 8 - rejectWidth, y, rejectWidth, kCardButtonHeight);
+        if (direction == Qt::RightToLeft)
+            for (QRect* r : {&avatar, &name, &detail, &badge, &reason, &reject, &approve})
+                if (!r->isNull()) *r = QRect(card.left() + card.right() - r->right(), r->top(), r->width(), r->height());
+    }
+
+    [[nodiscard]] static int height(bool hasReason)
+    {
+        return 2 * kCardGap + 2 * kCardPad + kTopBlock + 8 + (hasReason ? 2 * kCardLine + 8 : 0) + kCardButtonHeight;
+    }
+};
+
+QFont pendingBadgeFont(const QFont& font)
+{
+    QFont f = font;
+    if (f.pixelSize() > 0) f.setPixelSize(11);
+    else f.setPointSizeF(std::max(1.0, f.pointSizeF() - 2));
+    return f;
+}
+
+class PendingLeaveDelegate : public QStyledItemDelegate {
+public:
+    explicit PendingLeaveDelegate(PendingLeaveList* list) : QStyledItemDelegate(list), list_(list) {}
+
+    [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override
+    {
+        return {0, PendingCardGeometry::height(!cardAt(index).reason.isEmpty())};
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const auto& card = cardAt(index);
+        const QFont small = pendingBadgeFont(option.font);
+        const PendingCardGeometry g(option.rect, !card.reason.isEmpty(), QFontMetrics(small), option.fontMetrics,
+                             option.direction);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QColor(0xE5, 0xE7, 0xEB));
+        painter->setBrush(option.palette.base());
+        painter->drawRoundedRect(QRectF(g.card).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+        painter->drawPixmap(g.avatar, avatar(card.initials, painter->device()->devicePixelRatioF()));
+
+        const auto lead = option.direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+        const auto align = Qt::AlignVCenter | lead;
+        const int wrapped = Qt::AlignTop | lead | Qt::TextWordWrap;
+        QFont bold = option.font;
+        bold.setWeight(QFont::DemiBold);
+        painter->setFont(bold);
+        painter->setPen(option.palette.text().color());
+        painter->drawText(g.name, align, QFontMetrics(bold).elidedText(card.employeeName, Qt::ElideRight, g.name.width()));
+        painter->setFont(option.font);
+        painter->setPen(QColor(0x6B, 0x72, 0x80));
+        painter->drawText(g.detail, wrapped, card.detail);
+        if (!card.reason.isEmpty()) {
+            painter->setPen(option.palette.text().color());
+            painter->drawText(g.reason, wrapped, card.reason);
+        }
+
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(QColor(0xFF, 0xED, 0xD5));
+        painter->drawRoundedRect(g.badge, 8, 8);
+        painter->setFont(small);
+        painter->setPen(QColor(0xC2, 0x41, 0x0C));
+        painter->drawText(g.badge, Qt::AlignCenter, kPendingText);
+
+        painter->setFont(option.font);
+        painter->setPen(QColor(0xD1, 0xD5, 0xDB));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(QRectF(g.reject).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+        painter->setPen(option.palette.text().color());
+        painter->drawText(g.reject, Qt::AlignCenter, kRejectText);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(QColor(0x8B, 0x5C, 0xF6));
+        painter->drawRoundedRect(g.approve, 6, 6);
+        painter->setPen(Qt::white);
+        painter->drawText(g.approve, Qt::AlignCenter, kApproveText);
+        painter->restore();
+    }
+
+    bool editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override
+    {
+        if (event->type() != QEvent::MouseButtonRelease) return false;
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton) return false;
+        const auto& card = cardAt(index);
+        const PendingCardGeometry g(option.rect, !card.reason.isEmpty(), QFontMetrics(pendingBadgeFont(option.font)),
+                             option.fontMetrics, option.direction);
+        const QPoint pos = mouse->position().toPoint();
+        if (g.approve.contains(pos)) emit list_->approveClicked(index.row());
+        else if (g.reject.contains(pos)) emit list_->rejectClicked(index.row());
+        else return false;
+        return true;
+    }
+
+private:
+    [[nodiscard]] const PendingLeaveCard& cardAt(const QModelIndex& index) const
+    {
+        return static_cast<const PendingLeaveModel*>(index.model())->cards()[size_t(index.row())];
+    }
+    // One avatar per initials and pixel ratio: many cards share them.
+    [[nodiscard]] const QPixmap& avatar(const QString& initials, qreal dpr) const
+    {
+        const QString key = initials + QLatin1Char('/') + QString::number(dpr);
+        auto it = avatars_.find(key);
+        if (it == avatars_.end()) it = avatars_.insert(key, EmployeeAvatar::render({}, initials, kCardAvatar, dpr));
+        return *it;
+    }
+
+    PendingLeaveList* list_;
+    mutable QHash<QString, QPixmap> avatars_;
+};
+
+}  // namespace
+
+QRect PendingLeaveList::buttonRect(int row, bool approve) const
+{
+    if (row < 0 || row >= int(cards().size())) return {};
+    const QModelIndex index = model()->index(row, 0);
+    const PendingCardGeometry g(visualRect(index), !cards()[size_t(row)].reason.isEmpty(),
+                                QFontMetrics(pendingBadgeFont(font())), fontMetrics(), layoutDirection());
+    return approve ? g.approve : g.reject;
+}
+
+PendingLeaveList::PendingLeaveList(QWidget* parent) : QListView(parent)
+{
+    setObjectName(QStringLiteral("pendingLeaveList"));
+    setModel(new PendingLeaveModel(this));
+    setItemDelegate(new PendingLeaveDelegate(this));
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setFocusPolicy(Qt::NoFocus);
+    setMouseTracking(true);
+    setUniformItemSizes(false);
+    viewport()->setAutoFillBackground(false);
+}
+
+void PendingLeaveList::setCards(std::vector<PendingLeaveCard> cards)
+{
+    static_cast<PendingLeaveModel*>(model())->setCards(std::move(cards));
+}
+
+const std::vector<PendingLeaveCard>& PendingLeaveList::cards() const
+{
+    return static_cast<const PendingLeaveModel*>(model())->cards();
+}
+
+std::vector<QStringList> PendingLeaveList::cardTexts() const
+{
+    std::vector<QStringList> texts;
+    for (const auto& card : cards()) {
+        QStringList lines{card.employeeName, card.detail};
+        if (!card.reason.isEmpty()) lines << card.reason;
+        lines << kPendingText;
+        texts.push_back(lines);
+    }
+    return texts;
+}
+
+}  // namespace orvo
+
+#include "moc_pending_leave_list.cpp"

@@ -1,0 +1,42 @@
+// The Leave tab's waiting requests as painted cards in one list view (a few
+// hundred card widgets took a third of a second to build and polish): the
+// avatar, name, type, dates and days, the reason, a Pending badge, and
+// Reject and Approve, which the list reports by row. UI thread; owned by its
+// page.
+#pragma once
+
+#include <QListView>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace orvo {
+
+// What one card shows, made on the worker.
+struct PendingLeaveCard {
+    QString requestId;
+    QString employeeName;
+    QString initials;
+    QString detail;  // "<type> • <dates> (<days>)"
+    QString reason;  // empty: no reason line
+};
+
+class PendingLeaveList : public QListView {
+    Q_OBJECT
+public:
+    explicit PendingLeaveList(QWidget* parent = nullptr);
+
+    void setCards(std::vector<PendingLeaveCard> cards);
+    [[nodiscard]] const std::vector<PendingLeaveCard>& cards() const;
+    // Each card's text lines, top to bottom.
+    [[nodiscard]] std::vector<QStringList> cardTexts() const;
+    // Where a card's Approve (or Reject) button is, in viewport pixels.
+    [[nodiscard]] QRect buttonRect(int row, bool approve) const;
+
+signals:
+    void approveClicked(int row);
+    void rejectClicked(int row);
+};
+
+}  // namespace orvo
