@@ -24,6 +24,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -57,8 +58,15 @@ StudentDetailsPage::StudentDetailsPage(AppDatabase& db, StudentDetailsOptions op
     tabs_->setDocumentMode(true);
     tabs_->tabBar()->setExpanding(false);
     for (int i = 0; i < 3; ++i) tabs_->addTab(new QWidget, QString());
-    notesTab_ = new StudentNotesTab(db_, prompts_, this);
-    tabs_->addTab(notesTab_, contactText("Notes", "ملاحظات"));
+    // Scrolled: the cards of many notes would otherwise share the tab's height
+    // and be squeezed to nothing.
+    auto* notesArea = new QScrollArea(tabs_);
+    notesArea->setObjectName(QStringLiteral("notesScroll"));
+    notesArea->setWidgetResizable(true);
+    notesArea->setFrameShape(QFrame::NoFrame);
+    notesTab_ = new StudentNotesTab(db_, prompts_, notesArea);
+    notesArea->setWidget(notesTab_);
+    tabs_->addTab(notesArea, contactText("Notes", "ملاحظات"));
     tabs_->setTabText(overviewTab, contactText("Overview", "نظرة عامة"));
     tabs_->setTabText(parentTab, contactText("Parent/Guardian Information", "معلومات ولي الأمر"));
     tabs_->setTabText(medicalTab, contactText("Medical Information", "المعلومات الطبية"));

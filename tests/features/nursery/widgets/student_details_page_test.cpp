@@ -23,6 +23,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -305,6 +307,25 @@ TEST_F(StudentDetailsPageTest, NotesOfTheStudentLeftNeverLandOnTheNextOne)
     EXPECT_EQ(page->notes()->notes().front().attachmentNames, QStringList{QStringLiteral("a-very-long-report.pdf")});
     page->notes()->setSearchQuery(QStringLiteral("a"));
     grab(page.get(), QStringLiteral("student_details_notes"));
+}
+
+// More notes than the tab's height holds: the cards keep their height and
+// scroll, rather than being squeezed to nothing and never painted.
+TEST_F(StudentDetailsPageTest, ManyNotesScrollAtTheirOwnHeight)
+{
+    const db::Student ann = enrol(QStringLiteral("Ann"));
+    StudentNotesService notes(*db);
+    for (int n = 0; n < 30; ++n) notes.addNote(ann.id, QStringLiteral("Day %1: nap and lunch.").arg(n), QStringLiteral("amal"));
+    open(ann, std::nullopt, std::nullopt, StudentDetailsPage::notesTab);
+    ASSERT_EQ(page->notes()->noteCount(), 30);
+    QCoreApplication::processEvents();
+    const auto cards = page->notes()->findChildren<QFrame*>(QStringLiteral("noteCard"));
+    ASSERT_EQ(cards.size(), 30);
+    EXPECT_GE(cards.front()->height(), cards.front()->minimumSizeHint().height());
+    EXPECT_GT(cards.front()->height(), 20);
+    auto* area = page->findChild<QScrollArea*>(QStringLiteral("notesScroll"));
+    ASSERT_TRUE(area);
+    EXPECT_GT(area->verticalScrollBar()->maximum(), 0);
 }
 
 // The dialog the Notes figure opens, and the note cards' actions inside it:
