@@ -512,6 +512,20 @@ TEST_F(StudentDetailsPageTest, Grabs)
     EXPECT_EQ(page->layoutDirection(), Qt::RightToLeft);
     EXPECT_EQ(page->tabs()->tabText(0), QStringLiteral("نظرة عامة"));
     grab(page.get(), QStringLiteral("student_details_arabic"));
+    // The notes dialog and the status sheet, right to left.
+    StudentNotesService(*db).addNote(s.id, QStringLiteral("ينام بعد الغداء"), QStringLiteral("أمل"));
+    open(s);
+    page->showNotesDialog();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return page->notes()->notesDialog() && page->notes()->notesDialog()->isVisible(); }));
+    EXPECT_EQ(page->notes()->notesDialog()->layoutDirection(), Qt::RightToLeft);
+    grab(page->notes()->notesDialog(), QStringLiteral("student_notes_dialog_arabic"));
+    page->notes()->notesDialog()->close();
+    field<QPushButton>(QStringLiteral("statusBadge"))->click();
+    auto* sheet = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->layoutDirection(), Qt::RightToLeft);
+    grab(sheet, QStringLiteral("student_status_sheet_arabic"));
+    sheet->reject();
     LocaleService::instance().setLocale(QStringLiteral("en"), false);
 }
 
