@@ -203,7 +203,22 @@ void StudentDetailsPage::defer(std::function<void()> load)
     QTimer::singleShot(0, this, [this, generation, load = std::move(load)] {
         --pendingLoads_;
         if (generation == generation_) load();
+        if (pendingLoads_ == 0 && refreshOwed_) {
+            refreshOwed_ = false;
+            refresh();
+        }
     });
+}
+
+void StudentDetailsPage::refreshAfterLoad()
+{
+    // Loads started together rebuild the page once, after the last of them.
+    if (pendingLoads_ > 0) {
+        refreshOwed_ = true;
+        return;
+    }
+    refreshOwed_ = false;
+    refresh();
 }
 
 void StudentDetailsPage::startLoads(bool withGroups)
@@ -228,7 +243,7 @@ void StudentDetailsPage::loadLinkedContact()
     } catch (const std::exception&) {
         return;  // keeps what was shown
     }
-    refresh();
+    refreshAfterLoad();
 }
 
 void StudentDetailsPage::loadCustomerProfileContact()
@@ -239,7 +254,7 @@ void StudentDetailsPage::loadCustomerProfileContact()
     } catch (const std::exception&) {
         return;
     }
-    refresh();
+    refreshAfterLoad();
 }
 
 void StudentDetailsPage::loadGroupName()
@@ -254,14 +269,14 @@ void StudentDetailsPage::loadGroupName()
     } catch (const std::exception&) {
         return;
     }
-    refresh();
+    refreshAfterLoad();
 }
 
 void StudentDetailsPage::loadGroups()
 {
     groups_ = StudentGroupService(db_).getActiveGroups();
     loadingGroups_ = false;
-    refresh();
+    refreshAfterLoad();
 }
 
 void StudentDetailsPage::loadAttendanceStats()
@@ -276,7 +291,7 @@ void StudentDetailsPage::loadAttendanceStats()
     } catch (const std::exception&) {
     }
     loadingAttendance_ = false;
-    refresh();
+    refreshAfterLoad();
 }
 
 std::optional<db::Student> StudentDetailsPage::readStudent() const
