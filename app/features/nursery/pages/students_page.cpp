@@ -438,8 +438,12 @@ void StudentsPage::loadStudents()
         if (!self->selected_ && !self->students_.empty()) self->selected_ = self->students_.front();
         self->model_->setSelectedId(self->selected_ ? std::optional<qint64>(self->selected_->id) : std::nullopt);
         self->refreshHeader();
-        self->refreshPanel();
-        if (self->selected_) self->loadPanelFigures();
+        // Loading the figures shows the panel itself; building it twice would
+        // double the landing's work.
+        if (self->selected_)
+            self->loadPanelFigures();
+        else
+            self->refreshPanel();
     });
 }
 
@@ -487,8 +491,7 @@ void StudentsPage::selectStudent(qint64 studentId)
     selected_ = *s;
     statementOpen_ = false;
     model_->setSelectedId(studentId);
-    refreshPanel();
-    loadPanelFigures();
+    loadPanelFigures();  // shows the panel with its figures loading
 }
 
 void StudentsPage::closeStudentDetails()
