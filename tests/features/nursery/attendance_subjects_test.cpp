@@ -7,10 +7,13 @@
 #include "app/models/business_rule_error.h"
 #include "app/services/sync/auto_sync_service.h"
 #include "base/sqlite/connection.h"
+#include "tests/features/nursery/local_zone.h"
 
 #include <QTemporaryDir>
+#include <QTimeZone>
 
 #include <algorithm>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -139,6 +142,44 @@ TEST_F(AttendanceSubjectsTest, SubjectsResolveTheirReferencesAndNames)
     ASSERT_EQ(classes.size(), 2u);
     EXPECT_EQ(classes[0].displayName(), "Bees");
     EXPECT_FALSE(classes[1].studentGroup);
+}
+
+// A list's moments are read with the zone's offset at each moment, also on
+// both sides of a daylight-saving change, at the change itself and far from
+// today, in every checked zone.
+TEST_F(AttendanceSubjectsTest, SubjectTimesCarryTheirOwnMomentsOffset)
+{
+    const qint64 moments[] = {
+        QDateTime(QDate(2025, 3, 29), QTime(22, 0), Qt::UTC).toSecsSinceEpoch(),      // Beirut springs forward
+        QDateTime(QDate(2025, 3, 29), QTime(21, 59, 59), Qt::UTC).toSecsSinceEpoch(),
+        QDateTime(QDate(2025, 3, 9), QTime(10, 0), Qt::UTC).toSecsSinceEpoch(),       // Los Angeles
+        QDateTime(QDate(2025, 3, 9), QTime(9, 59, 59), Qt::UTC).toSecsSinceEpoch(),
+        QDateTime(QDate(2025, 10, 25), QTime(21, 0), Qt::UTC).toSecsSinceEpoch(),     // Beirut falls back
+        QDateTime(QDate(2025, 10, 25), QTime(20, 59, 59), Qt::UTC).toSecsSinceEpoch(),
+        QDateTime(QDate(1900, 1, 1), QTime(12, 0), Qt::UTC).toSecsSinceEpoch(),
+        QDateTime(QDate(2100, 7, 1), QTime(12, 0), Qt::UTC).toSecsSinceEpoch(),
+    };
+    for (const qint64 t : moments)
+        db->connection().execute("INSERT INTO attendance_subjects (subject_type, individual_contact_id, created_at, "
+                                 "updated_at) VALUES ('individual', 'mary', ?, ?)",
+                                 {t, t});
+    for (const char* name : test::kCheckedZones) {
+        SCOPED_TRACE(name);
+        test::LocalZone zone{name};
+        const QTimeZone system = QTimeZone::systemTimeZone();
+        const auto subjects = AttendanceSubjectService(*db).getAllSubjects();
+        ASSERT_EQ(subjects.size(), std::size(moments));
+        for (std::size_t i = 0; i < subjects.size(); ++i) {
+            const qint64 t = moments[i];
+            const int expected = system.offsetFromUtc(QDateTime::fromSecsSinceEpoch(t, Qt::UTC));
+            EXPECT_EQ(subjects[i].createdAt.toSecsSinceEpoch(), t) << i;
+            EXPECT_EQ(subjects[i].createdAt.offsetFromUtc(), expected) << i;
+            EXPECT_EQ(subjects[i].updatedAt.offsetFromUtc(), expected) << i;
+            ASSERT_TRUE(subjects[i].individualContact && subjects[i].individualContact->createdAt);
+            const QDateTime contactCreated = *subjects[i].individualContact->createdAt;
+            EXPECT_EQ(contactCreated.offsetFromUtc(), system.offsetFromUtc(contactCreated.toUTC())) << i;
+        }
+    }
 }
 
 TEST_F(AttendanceSubjectsTest, ASubscriptionGetsItsOwnSubjectWhoseSessionsCount)

@@ -371,6 +371,8 @@ void NotesTab::showNotesDialog(const QString& subtitle)
     if (dialog_) dialog_->close();
     auto* dialog = new QDialog(window());
     dialog->setObjectName(QStringLiteral("notesDialog"));
+    // A window does not take its parent's direction by itself.
+    dialog->setLayoutDirection(layoutDirection());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(text(texts_.title));
     dialog->resize(620, 640);

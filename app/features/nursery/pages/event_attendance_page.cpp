@@ -7,6 +7,7 @@
 #include "app/features/nursery/widgets/event_attendance_panel.h"
 #include "app/features/nursery/widgets/session_limit_dialog.h"
 #include "app/features/nursery/widgets/subject_attendance_card.h"
+#include "app/features/nursery/widgets/subject_card_list.h"
 #include "app/l10n/app_localizations.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
@@ -54,10 +55,13 @@ QToolButton* iconButton(QWidget* parent, const char* name, char16_t icon, const 
     return b;
 }
 
-void clearLayout(QLayout* layout)
+void clearLayout(QLayout* layout, QWidget* retired = nullptr)
 {
     while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
+        if (auto* cards = dynamic_cast<SubjectCardList*>(item->widget()); cards && retired)
+            cards->retire(retired);
+        else if (QWidget* w = item->widget())
+            w->deleteLater();
         delete item;
     }
 }
@@ -65,7 +69,7 @@ void clearLayout(QLayout* layout)
 }  // namespace
 
 EventAttendancePage::EventAttendancePage(AppDatabase& db, AttendanceEvent event, Options options, QWidget* parent)
-    : QWidget(parent), db_(db), options_(std::move(options))
+    : QWidget(parent), db_(db), options_(std::move(options)), retired_(std::make_unique<QWidget>())
 {
     setObjectName(QStringLiteral("eventAttendancePage"));
     EventAttendanceController::Options c;
@@ -318,6 +322,8 @@ void EventAttendancePage::resizeEvent(QResizeEvent* event)
     }
 }
 
+bool EventAttendancePage::cardsPending() const { return cards_ && cards_->pending(); }
+
 QString EventAttendancePage::badgeText() const
 {
     const AttendanceStats s = controller_->stats();
@@ -381,7 +387,7 @@ QWidget* EventAttendancePage::banner(const QString& text, const QColor& color, c
 void EventAttendancePage::renderSubjects()
 {
     const AppColors& colors = appColors();
-    clearLayout(subjectColumn_);
+    clearLayout(subjectColumn_, retired_.get());
     if (!controller_->isValidDate())
         subjectColumn_->addWidget(
             banner(QStringLiteral("This date is not a scheduled occurrence for this event"), colors.error, "invalidDateBanner"));
@@ -433,21 +439,10 @@ void EventAttendancePage::renderSubjects()
         else
             waiting.push_back(s);
     }
-    auto* scroll = new QScrollArea(subjectArea_);
-    scroll->setObjectName(QStringLiteral("subjectList"));
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* inner = new QWidget(scroll);
-    auto* list = new QVBoxLayout(inner);
     const auto section = [&](const QString& title, const std::vector<AttendanceSubject>& subjects, const QColor& color,
                              const char* name) {
-        if (subjects.empty()) return;
-        auto* chip = new QLabel(QStringLiteral("%1 (%2)").arg(title).arg(subjects.size()), inner);
-        chip->setObjectName(QLatin1String(name));
-        chip->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 6px; padding: 4px 8px; font-weight: bold;")
-                                .arg(color.name(), tintOf(color, 26)));
-        list->addWidget(chip, 0, Qt::AlignLeading);
+        SubjectCardList::Section out{title, color, name, {}};
+        out.cards.reserve(subjects.size());
         for (const AttendanceSubject& s : subjects) {
             SubjectAttendanceCard::Data data;
             data.subject = s;
@@ -456,17 +451,17 @@ void EventAttendancePage::renderSubjects()
             data.info = controller_->cardInfo(s.id);
             data.isEnabled = controller_->isValidDate();
             data.english = controller_->english();
-            auto* card = new SubjectAttendanceCard(std::move(data), inner);
-            wireCard(card, s);
-            list->addWidget(card);
+            out.cards.push_back(std::move(data));
         }
+        return out;
     };
-    section(pick("Present", "حاضر"), present, colors.success, "presentSection");
-    section(pick("Absent", "غائب"), absent, colors.error, "absentSection");
-    section(pick("Not Checked In", "لم يتم التسجيل"), waiting, colors.textSecondary, "waitingSection");
-    list->addStretch();
-    scroll->setWidget(inner);
-    subjectColumn_->addWidget(scroll, 1);
+    std::vector<SubjectCardList::Section> sections;
+    sections.push_back(section(pick("Present", "حاضر"), present, colors.success, "presentSection"));
+    sections.push_back(section(pick("Absent", "غائب"), absent, colors.error, "absentSection"));
+    sections.push_back(section(pick("Not Checked In", "لم يتم التسجيل"), waiting, colors.textSecondary, "waitingSection"));
+    cards_ = new SubjectCardList(std::move(sections), [this](SubjectAttendanceCard* card) { wireCard(card, card->subject()); },
+                                 subjectArea_);
+    subjectColumn_->addWidget(cards_, 1);
 }
 
 QWidget* EventAttendancePage::buildGroupStat(const GroupAttendanceStat& stat)

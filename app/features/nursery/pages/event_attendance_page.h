@@ -10,9 +10,11 @@
 
 #include "app/features/nursery/services/event_attendance_controller.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QCalendarWidget;
@@ -56,6 +58,8 @@ public:
     [[nodiscard]] bool compact() const { return compact_; }
     [[nodiscard]] QString badgeText() const;
     [[nodiscard]] QCalendarWidget* calendar() const { return calendar_; }
+    // True while the shown day's cards are still being built.
+    [[nodiscard]] bool cardsPending() const;
 
     // The toolbar's actions by value: "bulk_check_in", "bulk_absent", "edit", "archive".
     void runAction(const QString& value);
@@ -113,6 +117,9 @@ private:
     QVBoxLayout* subjectColumn_ = nullptr;
     QCalendarWidget* calendar_ = nullptr;
     QWidget* details_ = nullptr;
+    QPointer<class SubjectCardList> cards_;
+    // Card lists being deleted a few widgets a turn; not a child of the page.
+    std::unique_ptr<QWidget> retired_;
 };
 
 }  // namespace orvo

@@ -24,6 +24,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -57,8 +58,15 @@ StudentDetailsPage::StudentDetailsPage(AppDatabase& db, StudentDetailsOptions op
     tabs_->setDocumentMode(true);
     tabs_->tabBar()->setExpanding(false);
     for (int i = 0; i < 3; ++i) tabs_->addTab(new QWidget, QString());
-    notesTab_ = new StudentNotesTab(db_, prompts_, this);
-    tabs_->addTab(notesTab_, contactText("Notes", "ملاحظات"));
+    // Scrolled: the cards of many notes would otherwise share the tab's height
+    // and be squeezed to nothing.
+    auto* notesArea = new QScrollArea(tabs_);
+    notesArea->setObjectName(QStringLiteral("notesScroll"));
+    notesArea->setWidgetResizable(true);
+    notesArea->setFrameShape(QFrame::NoFrame);
+    notesTab_ = new StudentNotesTab(db_, prompts_, notesArea);
+    notesArea->setWidget(notesTab_);
+    tabs_->addTab(notesArea, contactText("Notes", "ملاحظات"));
     tabs_->setTabText(overviewTab, contactText("Overview", "نظرة عامة"));
     tabs_->setTabText(parentTab, contactText("Parent/Guardian Information", "معلومات ولي الأمر"));
     tabs_->setTabText(medicalTab, contactText("Medical Information", "المعلومات الطبية"));
@@ -195,7 +203,22 @@ void StudentDetailsPage::defer(std::function<void()> load)
     QTimer::singleShot(0, this, [this, generation, load = std::move(load)] {
         --pendingLoads_;
         if (generation == generation_) load();
+        if (pendingLoads_ == 0 && refreshOwed_) {
+            refreshOwed_ = false;
+            refresh();
+        }
     });
+}
+
+void StudentDetailsPage::refreshAfterLoad()
+{
+    // Loads started together rebuild the page once, after the last of them.
+    if (pendingLoads_ > 0) {
+        refreshOwed_ = true;
+        return;
+    }
+    refreshOwed_ = false;
+    refresh();
 }
 
 void StudentDetailsPage::startLoads(bool withGroups)
@@ -220,7 +243,7 @@ void StudentDetailsPage::loadLinkedContact()
     } catch (const std::exception&) {
         return;  // keeps what was shown
     }
-    refresh();
+    refreshAfterLoad();
 }
 
 void StudentDetailsPage::loadCustomerProfileContact()
@@ -231,7 +254,7 @@ void StudentDetailsPage::loadCustomerProfileContact()
     } catch (const std::exception&) {
         return;
     }
-    refresh();
+    refreshAfterLoad();
 }
 
 void StudentDetailsPage::loadGroupName()
@@ -246,14 +269,14 @@ void StudentDetailsPage::loadGroupName()
     } catch (const std::exception&) {
         return;
     }
-    refresh();
+    refreshAfterLoad();
 }
 
 void StudentDetailsPage::loadGroups()
 {
     groups_ = StudentGroupService(db_).getActiveGroups();
     loadingGroups_ = false;
-    refresh();
+    refreshAfterLoad();
 }
 
 void StudentDetailsPage::loadAttendanceStats()
@@ -268,7 +291,7 @@ void StudentDetailsPage::loadAttendanceStats()
     } catch (const std::exception&) {
     }
     loadingAttendance_ = false;
-    refresh();
+    refreshAfterLoad();
 }
 
 std::optional<db::Student> StudentDetailsPage::readStudent() const

@@ -133,6 +133,8 @@ private:
     void loadAttendanceStats();
     // Runs `load` on the next turn of the event loop while the same student is shown.
     void defer(std::function<void()> load);
+    // A refresh after a deferred load: once the last load of a batch has run.
+    void refreshAfterLoad();
     void resetValues();
     void showDiscardChangesDialog();
     void moveTo(int index);
@@ -163,6 +165,7 @@ private:
     bool loadingAttendance_ = false;
     int generation_ = 0;
     int pendingLoads_ = 0;
+    bool refreshOwed_ = false;
     bool wide_ = true;
 
     QLabel* badge_ = nullptr;

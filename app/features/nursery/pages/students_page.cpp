@@ -3,6 +3,7 @@
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/features/contacts/pages/contact_chat_road.h"
+#include "app/features/contacts/widgets/attachment_dialogs.h"
 #include "app/features/contacts/widgets/contact_text.h"
 #include "app/features/documents/pages/invoice_details_page.h"
 #include "app/features/nursery/pages/create_event_page.h"
@@ -301,8 +302,8 @@ QWidget* StudentsPage::buildStudentsTab()
     connect(panel_, &StudentSidePanel::addNoteRequested, this, [this] {
         if (selected_) openFullDetails(*selected_, StudentDetailsPage::notesTab);
     });
-    connect(panel_, &StudentSidePanel::attachmentRequested, this, [this](const NoteChip&) {
-        if (selected_) openFullDetails(*selected_, StudentDetailsPage::notesTab);
+    connect(panel_, &StudentSidePanel::attachmentRequested, this, [this](const NoteChip& chip) {
+        AttachmentDialogs::showDetails(this, ContactPrompts::dialogs(), {chip.name, chip.bytes, chip.type, {}});
     });
     return tab;
 }
@@ -437,8 +438,12 @@ void StudentsPage::loadStudents()
         if (!self->selected_ && !self->students_.empty()) self->selected_ = self->students_.front();
         self->model_->setSelectedId(self->selected_ ? std::optional<qint64>(self->selected_->id) : std::nullopt);
         self->refreshHeader();
-        self->refreshPanel();
-        if (self->selected_) self->loadPanelFigures();
+        // Loading the figures shows the panel itself; building it twice would
+        // double the landing's work.
+        if (self->selected_)
+            self->loadPanelFigures();
+        else
+            self->refreshPanel();
     });
 }
 
@@ -486,8 +491,7 @@ void StudentsPage::selectStudent(qint64 studentId)
     selected_ = *s;
     statementOpen_ = false;
     model_->setSelectedId(studentId);
-    refreshPanel();
-    loadPanelFigures();
+    loadPanelFigures();  // shows the panel with its figures loading
 }
 
 void StudentsPage::closeStudentDetails()

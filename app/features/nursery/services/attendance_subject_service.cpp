@@ -19,6 +19,8 @@
 #include <QSet>
 #include <QTimeZone>
 
+#include <limits>
+
 namespace orvo {
 namespace {
 
@@ -29,31 +31,58 @@ std::optional<qint64> firstId(sql::Connection& c, const char* sql, const sql::Ar
     return value->integer();
 }
 
-// A stored moment as the local wall time with that moment's offset in
-// `zone` (the system zone, taken once per list): the same instant as a local
-// date-time, without the C library's zone lookup for every value.
-QDateTime inZone(qint64 msecs, const QTimeZone& zone)
-{
-    return QDateTime::fromMSecsSinceEpoch(msecs, Qt::OffsetFromUTC,
-                                          zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC)));
-}
+// Stored moments of one list as local wall times with each moment's offset
+// in `zone` (the system zone, taken once per list): the same instants as
+// local date-times. The offset found for one moment is reused for every
+// moment up to the zone's neighbouring transitions, so a list asks the zone
+// about once per daylight-saving period rather than once per value.
+class ZoneOffsets {
+public:
+    explicit ZoneOffsets(QTimeZone zone) : zone_(std::move(zone)) {}
 
-std::optional<QDateTime> optionalTime(const sql::SqlValue& value, const QTimeZone& zone)
+    [[nodiscard]] QDateTime at(qint64 msecs)
+    {
+        if (msecs < from_ || msecs >= until_) lookUp(msecs);
+        return QDateTime::fromMSecsSinceEpoch(msecs, Qt::OffsetFromUTC, offset_);
+    }
+
+private:
+    void lookUp(qint64 msecs)
+    {
+        const QDateTime utc = QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
+        offset_ = zone_.offsetFromUtc(utc);
+        from_ = msecs;
+        until_ = msecs + 1;
+        if (!zone_.hasTransitions()) return;  // no spans known: each moment asks
+        // The last transition at or before the moment, and the next after it.
+        const QTimeZone::OffsetData before = zone_.previousTransition(utc.addMSecs(1));
+        const QTimeZone::OffsetData after = zone_.nextTransition(utc);
+        from_ = before.atUtc.isValid() ? before.atUtc.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+        until_ = after.atUtc.isValid() ? after.atUtc.toMSecsSinceEpoch() : std::numeric_limits<qint64>::max();
+    }
+
+    QTimeZone zone_;
+    qint64 from_ = 0;
+    qint64 until_ = 0;
+    int offset_ = 0;
+};
+
+std::optional<QDateTime> optionalTime(const sql::SqlValue& value, ZoneOffsets& zone)
 {
     if (value.isNull()) return std::nullopt;
-    return inZone(value.integer() * 1000, zone);
+    return zone.at(value.integer() * 1000);
 }
 
-std::optional<QDateTime> optionalTime(const std::optional<sql::DateTime>& value, const QTimeZone& zone)
+std::optional<QDateTime> optionalTime(const std::optional<sql::DateTime>& value, ZoneOffsets& zone)
 {
     if (!value) return std::nullopt;
-    return inZone(value->toMSecsSinceEpoch(), zone);
+    return zone.at(value->toMSecsSinceEpoch());
 }
 
 // The joined contact of a subject row, its columns from `base` on in
 // `kContactColumns` order, its moments read in the list's zone; none when the
 // join found no contact.
-std::optional<Contact> contactAt(const sql::ResultRow& row, int base, const QTimeZone& zone)
+std::optional<Contact> contactAt(const sql::ResultRow& row, int base, ZoneOffsets& zone)
 {
     if (row.valueAt(base).isNull()) return std::nullopt;
     using R = sql::ValueReader;
@@ -72,8 +101,8 @@ std::optional<Contact> contactAt(const sql::ResultRow& row, int base, const QTim
     c.position = R::optionalText(at(10), "contacts.position");
     c.image = R::optionalBytes(at(11), "contacts.avatar");
     c.groupId = R::optionalInt(at(12), "contacts.group_id");
-    c.createdAt = inZone(R::requiredSeconds(at(13), "contacts.created_at").toMSecsSinceEpoch(), zone);
-    c.updatedAt = inZone(R::requiredSeconds(at(14), "contacts.updated_at").toMSecsSinceEpoch(), zone);
+    c.createdAt = zone.at(R::requiredSeconds(at(13), "contacts.created_at").toMSecsSinceEpoch());
+    c.updatedAt = zone.at(R::requiredSeconds(at(14), "contacts.updated_at").toMSecsSinceEpoch());
     c.deletedAt = optionalTime(R::optionalSeconds(at(15), "contacts.deleted_at"), zone);
     c.isPushed = R::requiredBool(at(16), "contacts.is_pushed");
     c.isCustomer = R::requiredBool(at(17), "contacts.is_customer");
@@ -200,7 +229,7 @@ private:
     static constexpr size_t kMostBound = 500;
 
     AppDatabase& db_;
-    const QTimeZone zone_ = QTimeZone::systemTimeZone();
+    ZoneOffsets zone_{QTimeZone::systemTimeZone()};
     QHash<qint64, std::optional<Group>> groups_;
     std::optional<QHash<qint64, StudentGroup>> studentGroups_;
     std::optional<QHash<qint64, Subscription>> subscriptions_;
@@ -424,7 +453,7 @@ QMap<QPair<qint64, qint64>, QDateTime> AttendanceSubjectService::getStartingDate
             args.push_back(id);
         }
         QMap<QPair<qint64, qint64>, QDateTime> dates;
-        const QTimeZone zone = QTimeZone::systemTimeZone();
+        ZoneOffsets zone(QTimeZone::systemTimeZone());
         for (const auto& row : db_.connection().query(
                  "SELECT subject_id, event_id, starting_date FROM event_subject_links WHERE deleted_at IS NULL AND "
                  "subject_id IN (" + marks + ") ORDER BY id",

@@ -28,6 +28,8 @@ StudentStatusSheet::StudentStatusSheet(QWidget* parent, const std::optional<QStr
     : QDialog(parent ? parent->window() : nullptr, Qt::FramelessWindowHint | Qt::Dialog), picked_(std::move(picked))
 {
     setObjectName(QStringLiteral("studentStatusSheet"));
+    // A window does not take its parent's direction by itself.
+    if (parent) setLayoutDirection(parent->layoutDirection());
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_TranslucentBackground);
     setWindowTitle(contactText("Change Status", "تغيير الحالة"));

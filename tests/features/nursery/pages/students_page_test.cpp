@@ -9,6 +9,7 @@
 #include "app/features/nursery/pages/students_page.h"
 #include "app/features/nursery/services/attendance_event_service.h"
 #include "app/features/nursery/services/student_group_service.h"
+#include "app/features/nursery/services/student_notes_service.h"
 #include "app/features/nursery/services/student_profile_service.h"
 #include "app/features/nursery/widgets/add_students_dialog.h"
 #include "app/features/nursery/widgets/group_form_sheet.h"
@@ -24,6 +25,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -283,6 +285,30 @@ TEST_F(StudentsPageScreenTest, ChatWithoutABackendSaysSoAndLeavesThePageAsItWas)
     EXPECT_EQ(page->selectedStudent()->id, ali);
     EXPECT_FALSE(page->documentPage());
     EXPECT_FALSE(page->fullDetailsPage());
+}
+
+TEST_F(StudentsPageScreenTest, AnAttachmentChipOfThePanelOpensTheAttachmentDialog)
+{
+    const qint64 ali = enrol(QStringLiteral("Ali"));
+    StudentNotesService(*db).addNote(ali, QStringLiteral("Signed sheet"), QStringLiteral("amal"),
+                                     {QStringList{QStringLiteral("pickup.pdf")}, QList<QByteArray>{QByteArray("%PDF-1.4")},
+                                      QStringList{QStringLiteral("application/pdf")}});
+    open();
+    page->selectStudent(ali);
+    settle();
+    QPushButton* chip = nullptr;
+    for (auto* b : page->sidePanel()->findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("pickup.pdf")) chip = b;
+    ASSERT_TRUE(chip);
+    chip->click();
+    auto* dialog = page->findChild<QDialog*>(QStringLiteral("attachmentDialog"));
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->isVisible());
+    QStringList texts;
+    for (auto* label : dialog->findChildren<QLabel*>()) texts << label->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("pickup.pdf"))) << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(page->fullDetailsPage());
+    dialog->close();
 }
 
 TEST_F(StudentsPageScreenTest, GroupsShowCountsAgainstCapacityAndRefuseDeletingAClassWithStudents)

@@ -46,7 +46,7 @@ protected:
     }
     static void waitLoaded(EventAttendancePage& p)
     {
-        QTRY_VERIFY_WITH_TIMEOUT(p.controller().inFlight() == 0 && !p.controller().loading(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(p.controller().inFlight() == 0 && !p.controller().loading() && !p.cardsPending(), 10000);
         QCoreApplication::processEvents();
     }
     template <typename T>

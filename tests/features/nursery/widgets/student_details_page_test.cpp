@@ -23,6 +23,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -307,6 +309,25 @@ TEST_F(StudentDetailsPageTest, NotesOfTheStudentLeftNeverLandOnTheNextOne)
     grab(page.get(), QStringLiteral("student_details_notes"));
 }
 
+// More notes than the tab's height holds: the cards keep their height and
+// scroll, rather than being squeezed to nothing and never painted.
+TEST_F(StudentDetailsPageTest, ManyNotesScrollAtTheirOwnHeight)
+{
+    const db::Student ann = enrol(QStringLiteral("Ann"));
+    StudentNotesService notes(*db);
+    for (int n = 0; n < 30; ++n) notes.addNote(ann.id, QStringLiteral("Day %1: nap and lunch.").arg(n), QStringLiteral("amal"));
+    open(ann, std::nullopt, std::nullopt, StudentDetailsPage::notesTab);
+    ASSERT_EQ(page->notes()->noteCount(), 30);
+    QCoreApplication::processEvents();
+    const auto cards = page->notes()->findChildren<QFrame*>(QStringLiteral("noteCard"));
+    ASSERT_EQ(cards.size(), 30);
+    EXPECT_GE(cards.front()->height(), cards.front()->minimumSizeHint().height());
+    EXPECT_GT(cards.front()->height(), 20);
+    auto* area = page->findChild<QScrollArea*>(QStringLiteral("notesScroll"));
+    ASSERT_TRUE(area);
+    EXPECT_GT(area->verticalScrollBar()->maximum(), 0);
+}
+
 // The dialog the Notes figure opens, and the note cards' actions inside it:
 // each change closes it and opens it afresh with the reloaded notes, a
 // cancelled edit too; a cancelled delete leaves the same dialog open.
@@ -491,6 +512,20 @@ TEST_F(StudentDetailsPageTest, Grabs)
     EXPECT_EQ(page->layoutDirection(), Qt::RightToLeft);
     EXPECT_EQ(page->tabs()->tabText(0), QStringLiteral("نظرة عامة"));
     grab(page.get(), QStringLiteral("student_details_arabic"));
+    // The notes dialog and the status sheet, right to left.
+    StudentNotesService(*db).addNote(s.id, QStringLiteral("ينام بعد الغداء"), QStringLiteral("أمل"));
+    open(s);
+    page->showNotesDialog();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return page->notes()->notesDialog() && page->notes()->notesDialog()->isVisible(); }));
+    EXPECT_EQ(page->notes()->notesDialog()->layoutDirection(), Qt::RightToLeft);
+    grab(page->notes()->notesDialog(), QStringLiteral("student_notes_dialog_arabic"));
+    page->notes()->notesDialog()->close();
+    field<QPushButton>(QStringLiteral("statusBadge"))->click();
+    auto* sheet = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->layoutDirection(), Qt::RightToLeft);
+    grab(sheet, QStringLiteral("student_status_sheet_arabic"));
+    sheet->reject();
     LocaleService::instance().setLocale(QStringLiteral("en"), false);
 }
 

@@ -1,0 +1,107 @@
+#include "app/features/nursery/widgets/subject_card_list.h"
+
+#include "app/features/nursery/widgets/event_attendance_panel.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+namespace {
+
+// Deletes `widgets` a few per turn of the event loop, then `last`; any
+// deleted meanwhile with their owner are skipped.
+void deleteInSteps(QList<QPointer<QWidget>> widgets, QPointer<QWidget> last)
+{
+    for (int i = 0; i < SubjectCardList::kWidgetsPerTurn * 2 && !widgets.isEmpty(); ++i) delete widgets.takeLast().data();
+    if (widgets.isEmpty()) {
+        delete last.data();
+        return;
+    }
+    QTimer::singleShot(0, [widgets = std::move(widgets), last] { deleteInSteps(widgets, last); });
+}
+
+}  // namespace
+
+SubjectCardList::SubjectCardList(std::vector<Section> sections, Wire wire, QWidget* parent)
+    : QScrollArea(parent), sections_(std::move(sections)), wire_(std::move(wire))
+{
+    setObjectName(QStringLiteral("subjectList"));
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFrameShape(QFrame::NoFrame);
+    inner_ = new QWidget(this);
+    list_ = new QVBoxLayout(inner_);
+    list_->addStretch();
+    setWidget(inner_);
+    for (int s = 0; s < int(sections_.size()); ++s) {
+        if (sections_[std::size_t(s)].cards.empty()) continue;
+        items_.push_back({s, -1});
+        for (int c = 0; c < int(sections_[std::size_t(s)].cards.size()); ++c) items_.push_back({s, c});
+    }
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { buildAheadIfNear(); });
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { buildAheadIfNear(); });
+    buildSome(kFirstWidgets);
+}
+
+void SubjectCardList::resizeEvent(QResizeEvent* event)
+{
+    QScrollArea::resizeEvent(event);
+    buildAheadIfNear();
+}
+
+QWidget* SubjectCardList::build(const Item& item)
+{
+    Section& section = sections_[std::size_t(item.section)];
+    if (item.card < 0) {
+        auto* chip = new QLabel(QStringLiteral("%1 (%2)").arg(section.title).arg(section.cards.size()), inner_);
+        chip->setObjectName(QLatin1String(section.name));
+        chip->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 6px; padding: 4px 8px; font-weight: bold;")
+                                .arg(section.color.name(), tintOf(section.color, 26)));
+        return chip;
+    }
+    auto* card = new SubjectAttendanceCard(std::move(section.cards[std::size_t(item.card)]), inner_);
+    if (wire_) wire_(card);
+    return card;
+}
+
+void SubjectCardList::buildSome(int count)
+{
+    for (int built = 0; built < count && next_ < items_.size(); ++built) {
+        const Item item = items_[next_++];
+        // Before the closing stretch; a chip keeps to the leading side.
+        list_->insertWidget(list_->count() - 1, build(item), 0, item.card < 0 ? Qt::AlignLeading : Qt::Alignment());
+    }
+}
+
+void SubjectCardList::buildAheadIfNear()
+{
+    if (queued_ || next_ >= items_.size()) return;
+    const QScrollBar* bar = verticalScrollBar();
+    // The content's end, as laid out so far, against the view's bottom.
+    const int end = inner_->sizeHint().height() - bar->value();
+    if (end > viewport()->height() + kBuildAheadPx) return;
+    queued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        queued_ = false;
+        buildSome(kWidgetsPerTurn);
+        buildAheadIfNear();
+    });
+}
+
+void SubjectCardList::retire(QWidget* holder)
+{
+    items_.clear();
+    next_ = 0;
+    queued_ = false;
+    hide();
+    setParent(holder);
+    QList<QPointer<QWidget>> parts;
+    for (QWidget* child : inner_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) parts << child;
+    deleteInSteps(std::move(parts), this);
+}
+
+}  // namespace orvo

@@ -1,0 +1,69 @@
+// The subjects of the event attendance page by status: a chip per section
+// and a card per subject, in a scroll area. Cards are built as they come
+// near the view: the first screenful at once, more a few at a time on later
+// turns of the event loop while the list's end is near. A list being
+// replaced is hidden and deleted a few cards a turn. So a day of hundreds of
+// subjects never holds the UI thread for long. UI thread; owned by the page.
+#pragma once
+
+#include "app/features/nursery/widgets/subject_attendance_card.h"
+
+#include <QScrollArea>
+
+#include <functional>
+#include <vector>
+
+class QVBoxLayout;
+
+namespace orvo {
+
+class SubjectCardList : public QScrollArea {
+public:
+    struct Section {
+        QString title;
+        QColor color;
+        const char* name = "";
+        std::vector<SubjectAttendanceCard::Data> cards;
+    };
+    // Connects a new card's signals; called once per card as it is built.
+    using Wire = std::function<void(SubjectAttendanceCard* card)>;
+
+    static constexpr int kFirstWidgets = 10;
+    static constexpr int kWidgetsPerTurn = 6;
+    // More cards are built while the list's end is this close to the view.
+    static constexpr int kBuildAheadPx = 400;
+
+    SubjectCardList(std::vector<Section> sections, Wire wire, QWidget* parent = nullptr);
+
+    // True while a build of more cards is queued.
+    [[nodiscard]] bool pending() const { return queued_; }
+    [[nodiscard]] int builtCount() const { return int(next_); }
+    [[nodiscard]] int itemCount() const { return int(items_.size()); }
+    // Hides the list, moves it under `holder` (out of the page's children, so
+    // nothing finds its old cards) and deletes it over the next turns of the
+    // event loop; deleting the holder deletes whatever is left.
+    void retire(QWidget* holder);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct Item {
+        int section = 0;
+        int card = -1;  // -1: the section's chip
+    };
+    void buildSome(int count);
+    // Queues a build when unbuilt cards remain and the list's end is near.
+    void buildAheadIfNear();
+    QWidget* build(const Item& item);
+
+    std::vector<Section> sections_;
+    Wire wire_;
+    std::vector<Item> items_;
+    std::size_t next_ = 0;
+    bool queued_ = false;
+    QWidget* inner_ = nullptr;
+    QVBoxLayout* list_ = nullptr;
+};
+
+}  // namespace orvo

@@ -1,0 +1,290 @@
+// The students page offscreen on a business file of 5,000 students (their
+// parents 2,500 contacts) and 30,000 documents of 300,000 lines: first paint
+// (page built until the list painted its cards), one search keystroke (read
+// on a worker, landed, repainted) and a selection until the side panel holds
+// and painted the student's figures (notes, month attendance, balance and
+// statement). Each is timed with the longest gap between ticks of a 1 ms
+// timer on the UI thread meanwhile (aim: no frame over 16 ms). Baselines: a
+// bare list view of the 5,000 names, and the panel's figure queries alone.
+#include "app/core/service_locator.h"
+#include "app/core/sync_triggers.h"
+#include "app/core/user_session.h"
+#include "app/data/app_database.h"
+#include "app/features/nursery/pages/student_list_model.h"
+#include "app/features/nursery/pages/students_page.h"
+#include "app/features/nursery/services/generic_attendance_service.h"
+#include "app/features/nursery/services/student_balance_service.h"
+#include "app/features/nursery/services/student_notes_service.h"
+#include "app/features/nursery/services/student_profile_service.h"
+#include "app/features/nursery/widgets/student_side_panel.h"
+#include "app/services/money/money_settings_loader.h"
+#include "base/sqlite/connection.h"
+#include "base/sqlite/transaction.h"
+#include "tests/pages/page_test_theme.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QListView>
+#include <QStringListModel>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+using namespace orvo;
+
+namespace {
+
+constexpr int kStudents = 5'000;
+constexpr int kParents = 2'500;
+constexpr int kDocuments = 30'000;
+constexpr int kLinesPerDocument = 10;
+
+class StudentsBenchNoSync : public SyncTriggers {
+public:
+    void triggerContactSync() override {}
+    void triggerProductSync() override {}
+    void triggerInvoiceSync() override {}
+    void triggerSettingsSync() override {}
+    void triggerWarehouseSync() override {}
+    void triggerRecurringPricesSync() override {}
+};
+
+struct StudentsBenchFile {
+    QTemporaryDir dir;
+    std::unique_ptr<AppDatabase> db;
+    StudentsBenchNoSync sync;
+    std::vector<qint64> ids;
+
+    [[nodiscard]] QString path() const { return dir.filePath(QStringLiteral("students_bench.db")); }
+
+    StudentsBenchFile()
+    {
+        db = AppDatabase::open(path());
+        sl().registerInstanceRef<SyncTriggers>(&sync);
+        UserSession::begin(QStringLiteral("bench"));
+        MoneySettingsLoader::load(*db);
+        auto& c = db->connection();
+        sql::Transaction write(c);
+        for (int p = 0; p < kParents; ++p)
+            c.execute("INSERT INTO contacts (id, name, phone_number, type) VALUES (?, ?, ?, 'individual')",
+                      {QStringLiteral("p%1").arg(p), QStringLiteral("Parent %1 Haddad").arg(p),
+                       QStringLiteral("+9617%1").arg(p, 6, 10, QLatin1Char('0'))});
+        StudentProfileService students(*db);
+        for (int i = 0; i < kStudents; ++i) {
+            NewStudent s;
+            s.firstName = QStringLiteral("Kid%1").arg(i, 4, 10, QLatin1Char('0'));
+            s.lastName = i % 3 == 0 ? QStringLiteral("Haddad") : QStringLiteral("Khoury");
+            s.dateOfBirth = sql::DateTime::fromLocal(2020 + i % 4, 1 + i % 12, 1 + i % 28);
+            s.parentName = QStringLiteral("Parent %1 Haddad").arg(i % kParents);
+            s.parentPhone = QStringLiteral("+96170123456");
+            ids.push_back(students.createStudent(s));
+            c.execute("UPDATE students SET parent_contact_id = ? WHERE id = ?",
+                      {QStringLiteral("p%1").arg(i % kParents), ids.back()});
+        }
+        for (int p = 0; p < 200; ++p)
+            c.execute("INSERT INTO products (id, name, price, cost) VALUES (?, ?, 5, 2)",
+                      {QStringLiteral("x%1").arg(p), QStringLiteral("Product %1").arg(p)});
+        const qint64 start = QDateTime(QDate(2025, 1, 1), QTime(8, 0)).toSecsSinceEpoch();
+        for (int d = 1; d <= kDocuments; ++d) {
+            const bool lbp = d % 2 == 0;
+            c.execute("INSERT INTO invoices (id, date, customer_id, subtotal, tax, total, order_type, payment_status,"
+                      " amount_paid, historical_main_currency, historical_exchange_rate)"
+                      " VALUES (?, ?, ?, 100, 0, ?, 'salesOrder', 'partiallyPaid', ?, ?, 89500)",
+                      {qint64(d), start + qint64(d) * 300, QStringLiteral("p%1").arg(d % kParents),
+                       lbp ? 8950000.0 : 100.0, lbp ? 4475000.0 : 50.0,
+                       lbp ? QStringLiteral("LBP") : QStringLiteral("USD")});
+            for (int l = 0; l < kLinesPerDocument; ++l)
+                c.execute("INSERT INTO invoice_lines (invoice_id, product_id, product_name, quantity, price, taxes,"
+                          " line_total) VALUES (?, ?, 'Product', 2, 5, 0, 10)",
+                          {qint64(d), QStringLiteral("x%1").arg((d + l) % 200)});
+        }
+        StudentNotesService notes(*db);
+        for (int i = 0; i < 200; ++i)
+            notes.addNote(ids[std::size_t(i)], QStringLiteral("Nap and lunch, day %1").arg(i), QStringLiteral("amal"));
+        write.commit();
+    }
+
+    // The panel's figures of one student as the page reads them on its worker.
+    void figures(const db::Student& student) const
+    {
+        benchmark::DoNotOptimize(StudentNotesService(*db).getNotesByStudentId(student.id).size());
+        const QDate today = QDate::currentDate();
+        const QDate first(today.year(), today.month(), 1);
+        benchmark::DoNotOptimize(GenericAttendanceService(*db)
+                                     .getAttendanceStatsForStudent(student.id, first.startOfDay(),
+                                                                   first.addMonths(1).addDays(-1).startOfDay())
+                                     .size());
+        benchmark::DoNotOptimize(StudentBalanceService(*db).load(student).balanceUsd);
+    }
+};
+
+StudentsBenchFile& studentsFile()
+{
+    static StudentsBenchFile file;
+    return file;
+}
+
+std::unique_ptr<StudentsPage> newPage(StudentsBenchFile& file)
+{
+    StudentsPageOptions o;
+    o.db = file.db.get();
+    o.workerDatabase = [p = file.path()] { return AppDatabase::open(p); };
+    o.users = [] { return QList<QVariantMap>{}; };
+    o.isMainUser = [] { return true; };
+    o.confirm = [](QWidget*, const QString&, const QString&, const QString&) { return true; };
+    auto page = std::make_unique<StudentsPage>(std::move(o));
+    page->resize(1200, 800);
+    return page;
+}
+
+void waitUntil(const std::function<bool()>& done)
+{
+    while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+}
+
+// The longest gap between ticks of a 1 ms timer while it lives: how long the
+// UI thread went without turning.
+class UiGap {
+public:
+    UiGap()
+    {
+        QObject::connect(&ticker_, &QTimer::timeout, [this] {
+            longest_ = std::max(longest_, sinceTick_.nsecsElapsed());
+            sinceTick_.restart();
+        });
+        ticker_.setInterval(1);
+        sinceTick_.start();
+        ticker_.start();
+    }
+    [[nodiscard]] double longestMs() const { return double(std::max(longest_, sinceTick_.nsecsElapsed())) / 1e6; }
+
+private:
+    QTimer ticker_;
+    QElapsedTimer sinceTick_;
+    qint64 longest_ = 0;
+};
+
+void reportGaps(benchmark::State& state, std::vector<double> gaps)
+{
+    std::sort(gaps.begin(), gaps.end());
+    state.counters["median_ui_gap_ms"] = gaps[gaps.size() / 2];
+    state.counters["longest_ui_gap_ms"] = gaps.back();
+}
+
+void BM_StudentsFirstPaint(benchmark::State& state)
+{
+    StudentsBenchFile& file = studentsFile();
+    std::vector<double> gaps;
+    for (auto _ : state) {
+        UiGap gap;
+        auto page = newPage(file);
+        page->show();
+        waitUntil([&] { return !page->isLoading() && page->model().rowCount() > 0; });
+        page->listView()->viewport()->repaint();
+        gaps.push_back(gap.longestMs());
+        state.PauseTiming();
+        waitUntil([&] { return !page->panelFiguresLoading(); });
+        page.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    reportGaps(state, std::move(gaps));
+}
+
+const QString kSearches[] = {QStringLiteral("kid1"), QStringLiteral("khoury"), QStringLiteral("kid49"),
+                             QStringLiteral("haddad"), QString()};
+
+// A keystroke: the search read on the worker, landed in the model, repainted.
+void BM_StudentsSearchKeystroke(benchmark::State& state)
+{
+    StudentsBenchFile& file = studentsFile();
+    auto page = newPage(file);
+    page->show();
+    waitUntil([&] { return !page->isLoading() && !page->panelFiguresLoading(); });
+    std::vector<double> gaps;
+    int i = 0;
+    for (auto _ : state) {
+        UiGap gap;
+        page->setSearchText(kSearches[i++ % 5]);
+        waitUntil([&] { return !page->isLoading(); });
+        page->listView()->viewport()->repaint();
+        gaps.push_back(gap.longestMs());
+        state.PauseTiming();
+        waitUntil([&] { return !page->panelFiguresLoading(); });
+        state.ResumeTiming();
+    }
+    reportGaps(state, std::move(gaps));
+}
+
+// A tap on another card until the panel holds and painted its figures.
+void BM_StudentsSelectionToFigures(benchmark::State& state)
+{
+    StudentsBenchFile& file = studentsFile();
+    auto page = newPage(file);
+    page->show();
+    waitUntil([&] { return !page->isLoading() && !page->panelFiguresLoading(); });
+    std::vector<double> gaps;
+    int i = 0;
+    for (auto _ : state) {
+        UiGap gap;
+        page->selectStudent(file.ids[std::size_t(i++ * 37 % 40)]);
+        waitUntil([&] { return !page->panelFiguresLoading(); });
+        page->sidePanel()->repaint();
+        gaps.push_back(gap.longestMs());
+    }
+    reportGaps(state, std::move(gaps));
+}
+
+// Baseline: the 5,000 names in a bare list view, built and painted.
+void BM_BareListOfNames(benchmark::State& state)
+{
+    StudentsBenchFile& file = studentsFile();
+    QStringList names;
+    for (const db::Student& s : StudentProfileService(*file.db).getAllStudents())
+        names << s.firstName + QLatin1Char(' ') + s.lastName;
+    for (auto _ : state) {
+        QStringListModel model(names);
+        QListView view;
+        view.setUniformItemSizes(true);
+        view.setModel(&model);
+        view.resize(1200, 800);
+        view.show();
+        view.viewport()->repaint();
+    }
+}
+
+// Baseline: the panel's figure queries of one student alone.
+void BM_FigureQueriesAlone(benchmark::State& state)
+{
+    StudentsBenchFile& file = studentsFile();
+    std::vector<db::Student> students;
+    for (int i = 0; i < 40; ++i)
+        students.push_back(*file.db->students().selectOne(QStringLiteral("WHERE id = ?"), {file.ids[std::size_t(i)]}));
+    int i = 0;
+    for (auto _ : state) file.figures(students[std::size_t(i++ * 37 % 40)]);
+}
+
+}  // namespace
+
+BENCHMARK(BM_StudentsFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
+BENCHMARK(BM_StudentsSearchKeystroke)->Unit(benchmark::kMillisecond)->Iterations(25)->Repetitions(3);
+BENCHMARK(BM_StudentsSelectionToFigures)->Unit(benchmark::kMillisecond)->Iterations(40)->Repetitions(3);
+BENCHMARK(BM_BareListOfNames)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
+BENCHMARK(BM_FigureQueriesAlone)->Unit(benchmark::kMillisecond)->Iterations(40)->Repetitions(3);
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    orvo::test::applyTheme();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
