@@ -186,6 +186,7 @@ int CalendarPageController::load()
 void CalendarPageController::land(LoadResult& result)
 {
     std::swap(data_, result.data);
+    ++rowsVersion_;
     if (result.contacts) {
         peopleLoaded_ = true;
         contacts_ = std::move(*result.contacts);
@@ -200,6 +201,7 @@ void CalendarPageController::land(LoadResult& result)
 void CalendarPageController::refilter()
 {
     data_.derive(filters_, searchText_);
+    ++rowsVersion_;
     displayedTaskCount_ = kFirstPageRows;
 }
 
@@ -318,6 +320,7 @@ void CalendarPageController::setSearchText(const QString& text)
     displayedTaskCount_ = kFirstPageRows;
     searchActive_ = !text.trimmed().isEmpty();
     data_.deriveSearch(filters_, searchText_);
+    ++rowsVersion_;
     emit changed();
 }
 

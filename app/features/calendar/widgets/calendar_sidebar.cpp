@@ -179,9 +179,15 @@ QWidget* CalendarSidebar::buildModeSwitch()
 void CalendarSidebar::setState(const QDate& focused, const QDate& selected, CalendarViewMode mode)
 {
     const QSignalBlocker block(calendar_);
-    calendar_->setSelectedDate(selected);
-    calendar_->setCurrentPage(focused.year(), focused.month());
+    // Each of these repaints the month even when nothing moved.
+    if (calendar_->selectedDate() != selected) calendar_->setSelectedDate(selected);
+    if (calendar_->yearShown() != focused.year() || calendar_->monthShown() != focused.month())
+        calendar_->setCurrentPage(focused.year(), focused.month());
     modeButton(mode)->setChecked(true);
+}
+
+void CalendarSidebar::refreshCounts()
+{
     static_cast<SidebarMonthCalendar*>(calendar_)->refresh();
 }
 
