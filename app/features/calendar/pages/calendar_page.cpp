@@ -299,13 +299,24 @@ void CalendarPage::refreshTopBar()
 void CalendarPage::refreshViews()
 {
     const CalendarViewMode mode = controller_->viewMode();
+    // A `changed` that left the rows and the month be (a load starting, say) repaints nothing:
+    // the grid and the sidebar read and draw every day of the month again when told.
+    const quint64 rows = controller_->rowsVersion();
     sidebar_->setState(controller_->focusedDay().date(), controller_->selectedDay(), mode);
+    if (sidebarRows_ != rows) {
+        sidebarRows_ = rows;
+        sidebar_->refreshCounts();
+    }
     switch (mode) {
-    case CalendarViewMode::month:
-        month_->setMonth(controller_->focusedDay().date());
-        month_->update();
+    case CalendarViewMode::month: {
+        const QDate day = controller_->focusedDay().date();
+        if (monthRows_ != rows || month_->month() != QDate(day.year(), day.month(), 1)) {
+            monthRows_ = rows;
+            month_->setMonth(day);
+        }
         views_->setCurrentWidget(month_);
         break;
+    }
     case CalendarViewMode::week:
     case CalendarViewMode::day: {
         TimeSlotViewInputs inputs;

@@ -106,6 +106,9 @@ private:
     std::function<QDateTime()> now_;
     bool compact_ = false;
     bool landed_ = false;
+    // The controller's rows version the month grid and the sidebar counts were last told of.
+    std::optional<quint64> monthRows_;
+    std::optional<quint64> sidebarRows_;
     int pendingTag_ = 0;
     CalendarActionOutcome pending_;
     QString lastMessage_;

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <stdexcept>
 
 namespace orvo {
 
@@ -46,22 +47,46 @@ struct LoadRequest {
     QString searchText;
 };
 
+struct PendingOrders {
+    std::vector<OrderEvent> orders;
+    std::optional<QString> error;
+};
+
+// Runs on a worker of its own with its own connection, beside the task read.
+PendingOrders readPendingOrders(const QString& path)
+{
+    PendingOrders read;
+    try {
+        const auto db = AppDatabase::open(path);
+        read.orders = CalendarService(*db).getAllOrderEvents();
+        db->connection().close();
+        std::erase_if(read.orders, [](const OrderEvent& o) { return !o.isPending(); });
+    } catch (const std::exception& error) {
+        read.error = QString::fromUtf8(error.what());
+    }
+    return read;
+}
+
 // Runs on the worker with its own connection to the file.
 CalendarPageController::LoadResult readRows(const LoadRequest& request)
 {
+    // The orders are read on a second connection while this one reads the tasks.
+    QFuture<PendingOrders> orders;
+    if (request.selection.readsOrders()) orders = QtConcurrent::run(readPendingOrders, request.path);
     const auto db = AppDatabase::open(request.path);
     CalendarPageController::LoadResult result;
     result.tag = request.tag;
-    std::vector<OrderEvent> orders = CalendarService(*db).getAllOrderEvents();
     CalendarPageData& data = result.data;
     if (request.selection.readsTasks()) {
         TaskService tasks(*db);
         data.allTasks = request.selection.calendarId ? tasks.getTasksByCalendar(*request.selection.calendarId)
                                                     : tasks.getAllTasks();
     }
-    if (request.selection.readsOrders())
-        std::copy_if(orders.begin(), orders.end(), std::back_inserter(data.orderEvents),
-                     [](const OrderEvent& o) { return o.isPending(); });
+    if (orders.isValid()) {
+        PendingOrders read = orders.takeResult();  // runs it here if no worker took it yet
+        if (read.error) throw std::runtime_error(read.error->toStdString());
+        data.orderEvents = std::move(read.orders);
+    }
     if (request.selection.makesAttendance()) {
         for (const AttendanceEvent& event : request.events) {
             auto items = calendar_items::attendanceItems(event, request.range, request.occurrences);
@@ -186,6 +211,7 @@ int CalendarPageController::load()
 void CalendarPageController::land(LoadResult& result)
 {
     std::swap(data_, result.data);
+    ++rowsVersion_;
     if (result.contacts) {
         peopleLoaded_ = true;
         contacts_ = std::move(*result.contacts);
@@ -200,6 +226,7 @@ void CalendarPageController::land(LoadResult& result)
 void CalendarPageController::refilter()
 {
     data_.derive(filters_, searchText_);
+    ++rowsVersion_;
     displayedTaskCount_ = kFirstPageRows;
 }
 
@@ -318,6 +345,7 @@ void CalendarPageController::setSearchText(const QString& text)
     displayedTaskCount_ = kFirstPageRows;
     searchActive_ = !text.trimmed().isEmpty();
     data_.deriveSearch(filters_, searchText_);
+    ++rowsVersion_;
     emit changed();
 }
 

@@ -52,6 +52,10 @@ public:
     int load();
 
     [[nodiscard]] bool isLoading() const { return loading_; }
+    // Moves on whenever the rows or what is derived from them change (a load
+    // landed, a filter or search applied), so views can tell a real change
+    // from a `changed` about something else.
+    [[nodiscard]] quint64 rowsVersion() const { return rowsVersion_; }
     [[nodiscard]] const std::vector<OrderEvent>& orderEvents() const { return data_.orderEvents; }
     [[nodiscard]] const std::vector<Task>& allTasks() const { return data_.allTasks; }
     // The tasks that pass the filters (all of them without a filter).
@@ -152,6 +156,7 @@ private:
     std::vector<db::Calendar> calendars_;
     bool highlightOrdersOnly_ = false;
     CalendarPageData data_;
+    quint64 rowsVersion_ = 0;
     std::vector<AttendanceEvent> attendanceEvents_;
     std::vector<Contact> contacts_;
     std::vector<db::Student> students_;

@@ -15,6 +15,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <vector>
+
 namespace orvo {
 
 namespace {
@@ -26,7 +28,35 @@ public:
     explicit SidebarMonthCalendar(QWidget* parent) : QCalendarWidget(parent) {}
 
     CalendarSidebar::CountOf counts;
-    void refresh() { updateCells(); }
+    void refresh()
+    {
+        drawn_ = shownCounts();
+        updateCells();
+    }
+    // Repaints only when a day of the month in sight shows another count: the
+    // sidebar's shadow makes each repaint cost a blur of the whole sidebar.
+    void refreshIfCountsMoved()
+    {
+        if (shownCounts() != drawn_) refresh();
+    }
+
+private:
+    struct ShownCounts {
+        int year = 0;
+        int month = 0;
+        std::vector<int> days;
+        bool operator==(const ShownCounts&) const = default;
+    };
+
+    [[nodiscard]] ShownCounts shownCounts() const
+    {
+        ShownCounts shown{yearShown(), monthShown(), {}};
+        const QDate first(shown.year, shown.month, 1);
+        for (int d = 0; d < first.daysInMonth(); ++d) shown.days.push_back(counts ? counts(first.addDays(d)) : 0);
+        return shown;
+    }
+
+    ShownCounts drawn_;
 
 protected:
     void paintCell(QPainter* painter, const QRect& rect, QDate date) const override
@@ -179,10 +209,16 @@ QWidget* CalendarSidebar::buildModeSwitch()
 void CalendarSidebar::setState(const QDate& focused, const QDate& selected, CalendarViewMode mode)
 {
     const QSignalBlocker block(calendar_);
-    calendar_->setSelectedDate(selected);
-    calendar_->setCurrentPage(focused.year(), focused.month());
+    // Each of these repaints the month even when nothing moved.
+    if (calendar_->selectedDate() != selected) calendar_->setSelectedDate(selected);
+    if (calendar_->yearShown() != focused.year() || calendar_->monthShown() != focused.month())
+        calendar_->setCurrentPage(focused.year(), focused.month());
     modeButton(mode)->setChecked(true);
-    static_cast<SidebarMonthCalendar*>(calendar_)->refresh();
+}
+
+void CalendarSidebar::refreshCounts()
+{
+    static_cast<SidebarMonthCalendar*>(calendar_)->refreshIfCountsMoved();
 }
 
 void CalendarSidebar::setCounts(CountOf counts)

@@ -28,6 +28,8 @@ public:
     // The calendar goes back to the focused month on every call.
     void setState(const QDate& focused, const QDate& selected, CalendarViewMode mode);
     void setCounts(CountOf counts);
+    // Draws the days' counts again when one in sight differs from what was drawn (the rows behind them changed).
+    void refreshCounts();
     [[nodiscard]] QCalendarWidget* calendar() const { return calendar_; }
     [[nodiscard]] QPushButton* modeButton(CalendarViewMode mode) const { return modes_.at(std::size_t(mode)); }
 

@@ -31,6 +31,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <set>
@@ -251,6 +252,15 @@ TEST_F(CalendarPageTest, FilterDialogAppliesOnlyOnApplyAndSearchClosesClean)
         ASSERT_FALSE(boxes.isEmpty());
         boxes.back()->setCurrentIndex(index);  // the status choice comes last
     };
+    // What the month grid shows follows the filters and the search, not the rows it last read.
+    const QDate yesterday = QDate::currentDate().addDays(-1);
+    const auto shownOn = [this](const QDate& day) {
+        const auto& days = page->monthView()->days();
+        const auto at = std::find(days.begin(), days.end(), day);
+        return at == days.end() ? std::size_t(0) : page->monthView()->pillsOf(int(at - days.begin())).size();
+    };
+    const std::size_t unfiltered = shownOn(yesterday);
+    EXPECT_GT(unfiltered, 0U);
     QWidget* cancelled = page->showFilterDialog();
     pickStatus(cancelled, 2);  // "Completed Only"
     QPointer<QWidget> gone = cancelled;
@@ -265,7 +275,8 @@ TEST_F(CalendarPageTest, FilterDialogAppliesOnlyOnApplyAndSearchClosesClean)
     applied->findChild<QPushButton*>("applyFilters")->click();
     EXPECT_EQ(page->controller().filters().completed, true);
     EXPECT_TRUE(page->controller().visibleTasks().empty());
-    EXPECT_TRUE(page->controller().eventsForDay(QDate::currentDate().addDays(-1)).empty());
+    EXPECT_TRUE(page->controller().eventsForDay(yesterday).empty());
+    EXPECT_EQ(shownOn(yesterday), 0U);
 
     page->toggleSearch();
     EXPECT_TRUE(page->searchField()->isVisible());
@@ -276,6 +287,8 @@ TEST_F(CalendarPageTest, FilterDialogAppliesOnlyOnApplyAndSearchClosesClean)
     EXPECT_TRUE(page->searchField()->text().isEmpty());
     EXPECT_FALSE(page->controller().isSearchActive());
     EXPECT_TRUE(page->controller().visibleTasks().empty());  // the filtered list again
+    page->controller().clearFilters();
+    EXPECT_EQ(shownOn(yesterday), unfiltered);
 }
 
 TEST_F(CalendarPageTest, CreateDialogOffersGroupsOnceTheCheckAnswersAndTiesTheCalendar)
