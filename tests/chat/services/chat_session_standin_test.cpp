@@ -306,5 +306,34 @@ TEST_F(ChatSessionStandin, ACutConnectionIsRebuiltAfterTwoSecondsAndTheNextMessa
     EXPECT_EQ(logged(QStringLiteral("RECONNECT: Attempting reconnection")), 1);
 }
 
+TEST_F(ChatSessionStandin, AQuickRefreshRejoinsWithAllFourListenersAndUploadChangesRerunWatchers)
+{
+    chat::OrvoMessagingService& shell = newFacade();
+    ASSERT_TRUE(finished(shell.initialize()));
+    ASSERT_TRUE(waitSubscribed(1));
+    QFuture<void> refreshed;
+    shell.session()->onServiceThreadBlocking(
+        [&](chat::MessageService& service) { refreshed = service.quickRefreshSubscription(); });
+    ASSERT_TRUE(finished(refreshed));
+    ASSERT_TRUE(waitSubscribed(2));
+    EXPECT_EQ(logged(QStringLiteral("QUICK REFRESH: Subscription refreshed and statuses synced")), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return framesOf(QStringLiteral("phx_leave")).size() == 1; }, 5000));
+    const QList<QJsonObject> joins = framesOf(QStringLiteral("phx_join"));
+    ASSERT_EQ(joins.size(), 2);
+    EXPECT_EQ(joins.last()["payload"]["config"]["postgres_changes"].toArray().size(), 4);
+    const QString message = messageFromA(conversation());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return heard.has(message); }, 15000));
+
+    // An upload's progress written on the transfer thread re-runs the watch queries.
+    QObject context;
+    int reads = 0;
+    auto watch = database->watch({QStringLiteral("messages")}, [](chat::ChatDatabaseBase&) { return 0; }, &context,
+                                 [&](int) { ++reads; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reads == 1; }, 5000));
+    EXPECT_TRUE(chat::WorkerPorts::post(QString::fromLatin1(chat::WorkerPorts::kBgWritesMain),
+                                        {{"event", "upload_update"}, {"msgId", "m1"}}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reads == 2; }, 5000));
+}
+
 }  // namespace
 }  // namespace orvo::test
