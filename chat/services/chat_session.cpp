@@ -126,6 +126,7 @@ void ChatSession::startService()
     settings.timings = setup_.timings;
     settings.statusTimings = setup_.statusTimings;
     settings.socketRetryDelaysMs = setup_.socketRetryDelaysMs;
+    settings.clock = setup_.clock;
 
     // Acknowledgements go out through the REST client on this (the UI) thread;
     // answers come back on the service's thread.
@@ -162,6 +163,15 @@ void ChatSession::startService()
     QMetaObject::invokeMethod(anchor_, [this, settings, sender, hooks, serviceRef, promise]() mutable {
         service_ = new MessageService(*setup_.database, sender, std::move(settings), std::move(hooks));
         *serviceRef = service_;
+        // The service is gone before this object (stopThread), and a post to a
+        // deleted object is dropped.
+        connect(service_, &MessageService::subscribed, service_, [this] {
+            QMetaObject::invokeMethod(this, [this] {
+                if (ended_) return;
+                ++timesSubscribed_;
+                emit subscribed();
+            });
+        });
         try {
             service_->initialize();
         } catch (const std::exception& error) {
