@@ -4,7 +4,7 @@
 // signed-in session joining that one channel; and a rebuild after the
 // connection is cut (the keeper's wait set to 0, so the 2 s wait is not in
 // it), against the bare client rejoining after the same cut. Each reports the
-// median and p99 of its runs (aim: at most 1.5x the bare figures).
+// median and p99 of 100 runs (aim: at most 1.5x the bare figures).
 #include "backend/client/backend_session.h"
 #include "backend/client/realtime_channel.h"
 #include "backend/client/realtime_client.h"
@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -151,28 +152,37 @@ backend::RealtimeChannel* bareChannel(backend::RealtimeClient& client, const QSt
     return channel;
 }
 
+// One start and its dispose; the time to "subscribed", or none.
+std::optional<double> startOnce(Setup& s)
+{
+    QElapsedTimer timer;
+    timer.start();
+    auto shell = facade(s);
+    QFuture<void> started = shell->initialize();
+    const bool live = waitUntil([&] {
+        const auto running = chat::ChatSession::current();
+        return running && running->timesSubscribed() > 0;
+    });
+    const double elapsed = double(timer.nsecsElapsed()) / 1e6;
+    waitUntil([&] { return started.isFinished(); });
+    auto disposed = shell->dispose();
+    waitUntil([&] { return disposed.isFinished(); });
+    endRunning();
+    return live ? std::optional(elapsed) : std::nullopt;
+}
+
 void BM_FacadeStartToSubscribed(benchmark::State& state)
 {
     Setup& s = setup();
     if (!s.ok) return state.SkipWithError("no stand-in");
+    // The first start ever makes the device keys; the timed ones find them.
+    if (!startOnce(s)) return state.SkipWithError("never subscribed");
     std::vector<double> ms;
     for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        auto shell = facade(s);
-        QFuture<void> started = shell->initialize();
-        const bool live = waitUntil([&] {
-            const auto running = chat::ChatSession::current();
-            return running && running->timesSubscribed() > 0;
-        });
-        const double elapsed = double(timer.nsecsElapsed()) / 1e6;
-        state.SetIterationTime(elapsed / 1000.0);
-        ms.push_back(elapsed);
-        waitUntil([&] { return started.isFinished(); });
-        if (!live) return state.SkipWithError("never subscribed");
-        auto disposed = shell->dispose();
-        waitUntil([&] { return disposed.isFinished(); });
-        endRunning();
+        const std::optional<double> elapsed = startOnce(s);
+        if (!elapsed) return state.SkipWithError("never subscribed");
+        state.SetIterationTime(*elapsed / 1000.0);
+        ms.push_back(*elapsed);
     }
     report(state, ms);
 }
@@ -257,13 +267,16 @@ void BM_BareRejoinAfterCut(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_FacadeStartToSubscribed)->Unit(benchmark::kMillisecond)->Iterations(30)->UseManualTime();
-BENCHMARK(BM_BareJoinToSubscribed)->Unit(benchmark::kMillisecond)->Iterations(30)->UseManualTime();
-BENCHMARK(BM_RebuildAfterCut)->Unit(benchmark::kMillisecond)->Iterations(30)->UseManualTime();
-BENCHMARK(BM_BareRejoinAfterCut)->Unit(benchmark::kMillisecond)->Iterations(30)->UseManualTime();
+BENCHMARK(BM_FacadeStartToSubscribed)->Unit(benchmark::kMillisecond)->Iterations(100)->UseManualTime();
+BENCHMARK(BM_BareJoinToSubscribed)->Unit(benchmark::kMillisecond)->Iterations(100)->UseManualTime();
+BENCHMARK(BM_RebuildAfterCut)->Unit(benchmark::kMillisecond)->Iterations(100)->UseManualTime();
+BENCHMARK(BM_BareRejoinAfterCut)->Unit(benchmark::kMillisecond)->Iterations(100)->UseManualTime();
 
 int main(int argc, char** argv)
 {
+    // The chat's preferences go to a folder of this run, not the user's own.
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
