@@ -7,6 +7,7 @@
 // name that never reach the server in plain text.
 #include "chat/transfer/background_upload_manager.h"
 #include "chat/transfer/session_token_source.h"
+#include "chat/transfer/transfer_callbacks.h"
 
 #include "backend/client/backend_session.h"
 #include "backend/client/rest_client.h"
@@ -532,6 +533,55 @@ TEST_F(BackgroundUploadStandinTest, AnAnswerLostAfterTheCommitIsFoundByTheProbe)
     EXPECT_TRUE(waits.isEmpty());  // found, never inserted again
     EXPECT_TRUE(logged(QStringLiteral("Insert error was ambiguous \u2014 %1 is on the server; treating as success").arg(id)));
     manager.reset();  // before the client it holds
+}
+
+TEST_F(BackgroundUploadStandinTest, CallbacksRegisteredAtProgramStartReachTheSessionsManagerOnly)
+{
+    TransferCallbacks::registerAtProgramStart();
+    TransferCallbacks::registerAtProgramStart();  // once per process
+    TransferQueue* shared = TransferCallbacks::processQueue();
+    ASSERT_NE(shared, nullptr);
+    EXPECT_TRUE(TransferCallbacks::isRegisteredWith(*shared));
+    EXPECT_FALSE(TransferCallbacks::isRegisteredWith(*queue));
+
+    // No session yet: a task's end is heard, logged and dropped.
+    QTcpServer gone;
+    ASSERT_TRUE(gone.listen(QHostAddress::LocalHost));
+    const quint16 port = gone.serverPort();
+    gone.close();
+    const QString orphan = uploadNewId();
+    const QString orphanFile = writeTemp(orphan, uploadBytes(10));
+    TransferTask task;
+    task.taskId = orphan;
+    task.url = QUrl(QStringLiteral("http://127.0.0.1:%1/x").arg(port));
+    task.filePath = orphanFile;
+    ASSERT_TRUE(shared->enqueue(task));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return logged(QStringLiteral("Transfer status without a signed-in session, dropped: ") + orphan); }, 10000));
+
+    // The session's manager over the process's queue hears its uploads.
+    SessionTokenSource sharedTokens(*session);
+    shared->setTokenSource(sharedTokens.source());
+    struct ForgetTokens {
+        TransferQueue* queue;
+        ~ForgetTokens() { queue->setTokenSource({}); }
+    } forgetTokens{shared};
+    manager = std::make_unique<BackgroundUploadManager>(
+        BackgroundUploadManager::Parts{*shared, *session, *rest, *storage, *data, docs.path()});
+    ASSERT_TRUE(finishes(manager->initialize()));
+    const QString id = storeLocal(QStringLiteral("image"));
+    const QByteArray bytes = uploadBytes(2000);
+    writeTemp(id, bytes);
+    ASSERT_EQ(start(id, QStringLiteral("image"), fileMeta()), id);
+    EXPECT_EQ(settled(id).status, QStringLiteral("sent"));
+    EXPECT_EQ(storedObject(QStringLiteral("image"), id), bytes);
+
+    // Signed out: the manager lets go, and later updates are dropped again.
+    const QString late = uploadNewId();
+    task.taskId = late;
+    task.filePath = writeTemp(late, uploadBytes(10));
+    manager.reset();
+    ASSERT_TRUE(shared->enqueue(task));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return logged(QStringLiteral("Transfer status without a signed-in session, dropped: ") + late); }, 10000));
 }
 
 }  // namespace
