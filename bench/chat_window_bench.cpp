@@ -22,6 +22,8 @@
 #include <QThread>
 
 #include <benchmark/benchmark.h>
+
+#include <numeric>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -149,7 +151,7 @@ void BM_ScrollWhileWorkerWritesProgress(benchmark::State& state)
     QObject receiver;
     std::unique_ptr<QThread> worker(QThread::create([&] {
         ChatDatabase own(file.path);
-        for (int tick = 0; !stop; ++tick) {
+        for (int tick = 0; !stop && state.range(0) == 1; ++tick) {
             own.run([tick](ChatDatabaseBase& base) {
                    base.connection().execute("UPDATE messages SET download_progress = ? WHERE id = ?",
                                              {double(tick % 100) / 100.0, benchMessageId(kMessages - 1 - tick % 40)});
@@ -164,6 +166,7 @@ void BM_ScrollWhileWorkerWritesProgress(benchmark::State& state)
     worker->start();
 
     std::vector<double> turns;
+    int slowPaintTurns = 0;  // of the turns over 16 ms, those that scrolled and painted
     for (auto _ : state) {
         for (int pass = 0; pass < 2; ++pass) {  // down and back up
             const int stepSize = std::max(1, bar->maximum() / 150);
@@ -174,6 +177,7 @@ void BM_ScrollWhileWorkerWritesProgress(benchmark::State& state)
                 view.viewport()->repaint();
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
                 turns.push_back(msSince(turn));
+                if (turns.back() > 16) ++slowPaintTurns;
                 QElapsedTimer idle;
                 idle.start();
                 while (idle.elapsed() < 10) {  // a frame's rest, with the deliveries it brings
@@ -193,13 +197,18 @@ void BM_ScrollWhileWorkerWritesProgress(benchmark::State& state)
     state.counters["slowest_ms"] = turns.back();
     state.counters["over_16ms"] = double(std::count_if(turns.begin(), turns.end(), [](double t) { return t > 16; }));
     state.counters["rows"] = window.rowCount();
+    state.counters["over_16ms_painting"] = slowPaintTurns;
+    state.counters["turns"] = double(turns.size());
+    state.counters["turns_total_ms"] = std::accumulate(turns.begin(), turns.end(), 0.0);
 }
 
 }  // namespace
 
 BENCHMARK(BM_WindowFirst50Shown)->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_BareSqliteFirst50)->Unit(benchmark::kMillisecond)->Iterations(30);
-BENCHMARK(BM_ScrollWhileWorkerWritesProgress)->Unit(benchmark::kMillisecond)->Iterations(1);
+// Argument 1: a worker writes progress 10 times a second; 0: the same scroll
+// without it (the list view's own painting, the baseline).
+BENCHMARK(BM_ScrollWhileWorkerWritesProgress)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(1)->Arg(0);
 
 int main(int argc, char** argv)
 {

@@ -163,6 +163,7 @@ void AuthProvider::applyOfflineRule()
     versionMismatch_.reset();
     isAuthenticated_ = true;
     startSyncTimerAfterAuth();
+    resumeHostedBackend();
     AppLogger::i(s("Offline session restored successfully"));
     AppLogger::i(s("Valid offline session found - allowing offline access"));
     finishCheck();
@@ -237,6 +238,7 @@ void AuthProvider::verifyUserDatabase(const StoredSession& session)
         if (!outcome.versionError.isEmpty()) AppLogger::w(s("Version sync failed but continuing: ") + outcome.versionError);
         isAuthenticated_ = true;
         startSyncTimerAfterAuth();
+        resumeHostedBackend();
         AppLogger::i(outcome.found ? s("Online session restored successfully")
                                    : s("User database recreated and session restored successfully"));
         AppLogger::i(s("Valid user session found on startup - skipping login"));
@@ -454,6 +456,17 @@ void AuthProvider::signInToHostedBackend(const QString& username, const QString&
     backend.configure(EnvConfig::current(), ConnectivityService::instance().secureStore());
     // The chat starts once the backend session and the user's chat file exist.
     backend.signInAfterLogin(username, password, [](bool signedIn) {
+        if (signedIn) ChatStartup::instance().startAfterSignIn();
+    });
+}
+
+void AuthProvider::resumeHostedBackend()
+{
+    // A restored session starts the chat as a sign-in does, from the backend
+    // session saved then; offline, the restore fails and only logs.
+    HostedBackend& backend = HostedBackend::instance();
+    backend.configure(EnvConfig::current(), ConnectivityService::instance().secureStore());
+    backend.resumeAfterRestore([](bool signedIn) {
         if (signedIn) ChatStartup::instance().startAfterSignIn();
     });
 }

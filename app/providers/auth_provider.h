@@ -90,6 +90,7 @@ private:
                        const std::optional<VersionMismatchException>& mismatch, const QString& versionError,
                        const std::function<void(const LoginResult&)>& deliver);
     void signInToHostedBackend(const QString& username, const QString& password);
+    void resumeHostedBackend();
 
     std::optional<QVariantMap> user_;
     bool isLoading_ = false;

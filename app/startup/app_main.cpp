@@ -46,6 +46,7 @@
 #include "app/startup/single_instance_guard.h"
 #include "app/theme/theme_manager.h"
 #include "app/theme/windows_theme_service.h"
+#include "chat/transfer/transfer_callbacks.h"
 #include "host/platform/platform.h"
 
 #include <QCoreApplication>
@@ -127,7 +128,8 @@ host::EntryAnswer AppMain::run(const QStringList& arguments, host::HostInterface
     case SingleInstanceGuard::Outcome::claimed: break;
     }
 
-    AppLogger::i(QStringLiteral("Chat background transfer callbacks not configured - skipped"));
+    // Before anything else of the chat: no transfer update is ever heard by nobody.
+    chat::TransferCallbacks::registerAtProgramStart();
     InitializationProgressService::instance().reset();
     initializeLogger();
     loadEnvironment(dataDir());

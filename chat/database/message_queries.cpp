@@ -4,6 +4,7 @@
 #include "chat/database/tables/chats_tables.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QThread>
 #include <QThreadPool>
 
@@ -91,6 +92,66 @@ ChatWatch MessageQueries::watchMessagesForChat(const QString& chatId, QObject* c
         [onList = std::move(onList), onError = std::move(onError)](const MessageListOutcome& outcome) {
             if (const auto* rows = std::get_if<MessageList>(&outcome)) {
                 onList(**rows);
+            } else if (onError) {
+                onError(std::get<QString>(outcome));
+            }
+        });
+}
+
+namespace {
+
+using ChangesOutcome = std::variant<std::shared_ptr<const MessageChanges>, QString>;
+
+// The rows the watch delivered last, kept on the database's worker only.
+struct DeliveredRows {
+    QHash<QString, Message> byId;
+    bool any = false;
+};
+
+}  // namespace
+
+ChatWatch MessageQueries::watchMessageChangesForChat(const QString& chatId, QObject* context, ChangeReceiver onChanges,
+                                                     ErrorReceiver onError)
+{
+    auto last = std::make_shared<DeliveredRows>();
+    return database_.watch(
+        {QStringLiteral("messages")},
+        [chatId, last](ChatDatabaseBase& db) -> ChangesOutcome {
+            try {
+                auto changes = std::make_unique<MessageChanges>();
+                changes->whole = !last->any;
+                QHash<QString, Message> now;
+                now.reserve(last->byId.size() + 16);
+                auto statement = db.connection().prepare(conversationSql());
+                statement->bindAll({chatId});
+                while (statement->step()) {
+                    Message row = MessagesTable::readRow(*statement, 0);
+                    const auto before = last->byId.constFind(row.id);
+                    if (changes->whole || before == last->byId.constEnd() || !(*before == row)) changes->rows.push_back(row);
+                    now.insert(row.id, std::move(row));
+                }
+                if (!changes->whole) {
+                    for (auto it = last->byId.cbegin(); it != last->byId.cend(); ++it)
+                        if (!now.contains(it.key())) changes->removedIds << it.key();
+                }
+                last->byId = std::move(now);
+                last->any = true;
+                // Freed off the UI thread: a whole list is thousands of rows.
+                return std::shared_ptr<const MessageChanges>(changes.release(), [](const MessageChanges* done) {
+                    const QCoreApplication* app = QCoreApplication::instance();
+                    if (app && QThread::currentThread() == app->thread() && done->rows.size() > 64)
+                        QThreadPool::globalInstance()->start([done] { delete done; });
+                    else
+                        delete done;
+                });
+            } catch (const std::exception& error) {
+                return QString::fromUtf8(error.what());
+            }
+        },
+        context,
+        [onChanges = std::move(onChanges), onError = std::move(onError)](const ChangesOutcome& outcome) {
+            if (const auto* changes = std::get_if<std::shared_ptr<const MessageChanges>>(&outcome)) {
+                onChanges(**changes);
             } else if (onError) {
                 onError(std::get<QString>(outcome));
             }

@@ -11,6 +11,7 @@
 
 #include <QFuture>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -18,9 +19,17 @@
 
 namespace orvo::chat {
 
+// What a conversation's live list changed since the watch's last delivery.
+struct MessageChanges {
+    bool whole = false;         // the first delivery: `rows` is the whole list
+    std::vector<Message> rows;  // whole: every row; else the new and changed ones, in list order
+    QStringList removedIds;     // rows the list no longer holds
+};
+
 class MessageQueries {
 public:
     using ListReceiver = std::function<void(const std::vector<Message>&)>;
+    using ChangeReceiver = std::function<void(const MessageChanges&)>;
     using ErrorReceiver = std::function<void(const QString&)>;
 
     explicit MessageQueries(ChatDatabase& database) : database_(database) {}
@@ -31,6 +40,11 @@ public:
     // of messages. A failed read goes to `onError` (the watch goes on).
     [[nodiscard]] ChatWatch watchMessagesForChat(const QString& chatId, QObject* context, ListReceiver onList,
                                                  ErrorReceiver onError = {});
+    // As watchMessagesForChat, but after the first delivery only what changed,
+    // worked out on the database's worker against the rows it delivered last
+    // (a progress write to one row of 10,000 hands one row to the receiver).
+    [[nodiscard]] ChatWatch watchMessageChangesForChat(const QString& chatId, QObject* context, ChangeReceiver onChanges,
+                                                       ErrorReceiver onError = {});
     // Deleted messages are found too.
     [[nodiscard]] QFuture<std::optional<Message>> getMessageById(const QString& messageId);
     // A plain insert: an existing id fails and leaves that message as it was.

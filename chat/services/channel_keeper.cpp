@@ -116,6 +116,20 @@ void ChannelKeeper::reconnect()
     wait_ = clock_.start(waitMs, this, [this, attempt] { rebuildNow(attempt); });
 }
 
+void ChannelKeeper::refreshNow()
+{
+    if (stopped_) return;
+    if (reconnecting_ || wait_) {
+        Logger::info(keeperText("🔄 RECONNECT: Already reconnecting, skipping duplicate call"));
+        return;
+    }
+    reconnecting_ = true;
+    retry_.reset();
+    ++generation_;
+    port_.close();
+    rebuildNow(++attempts_);
+}
+
 void ChannelKeeper::rebuildNow(int attempt)
 {
     wait_.reset();

@@ -56,6 +56,9 @@ public:
     void onStatus(int generation, KeptChannelStatus status, const QString& error);
     void startHeartbeat();
     void reconnect();
+    // Rebuilds the channel now, without the wait (a conversation came back to
+    // the front); nothing when a rebuild is already under way.
+    void refreshNow();
     // Stops everything and leaves the channel; later statuses are ignored.
     void stop();
 

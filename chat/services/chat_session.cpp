@@ -128,6 +128,7 @@ void ChatSession::startService()
     settings.timings = setup_.timings;
     settings.statusTimings = setup_.statusTimings;
     settings.socketRetryDelaysMs = setup_.socketRetryDelaysMs;
+    settings.clock = setup_.clock;
 
     // Acknowledgements go out through the REST client on this (the UI) thread;
     // answers come back on the service's thread.
@@ -187,6 +188,15 @@ void ChatSession::startService()
         if (receiverPorts)
             *receiverRef = new IncomingMessageHandler(*setup_.database, service_->statusManager(), userId_,
                                                       std::move(*receiverPorts), service_);
+        // The service is gone before this object (stopThread), and a post to a
+        // deleted object is dropped.
+        connect(service_, &MessageService::subscribed, service_, [this] {
+            QMetaObject::invokeMethod(this, [this] {
+                if (ended_) return;
+                ++timesSubscribed_;
+                emit subscribed();
+            });
+        });
         try {
             service_->initialize();
         } catch (const std::exception& error) {

@@ -49,6 +49,9 @@ struct ChatSessionSetup {
     ChannelTimings timings;
     StatusTimings statusTimings;
     std::vector<int> socketRetryDelaysMs;
+    // The clock of the channel keeper and the timers; none: the system clock.
+    // Used on the service's thread only.
+    StatusClock* clock = nullptr;
 };
 
 class ChatSession : public QObject {
@@ -68,6 +71,8 @@ public:
     // Leaves the channel, stops the thread, wipes the chat tables and chat keys.
     [[nodiscard]] QFuture<void> end();
     [[nodiscard]] bool isEnded() const { return ended_; }
+    // How often the live channel reached "subscribed" (each rebuild adds one).
+    [[nodiscard]] int timesSubscribed() const { return timesSubscribed_; }
 
     [[nodiscard]] ChatDatabase& database() const { return *setup_.database; }
     [[nodiscard]] EncryptionService& encryption() const { return *encryption_; }
@@ -83,6 +88,8 @@ public:
 signals:
     // A message received from another user was stored (once per message).
     void incomingMessageStored(const QJsonObject& message);
+    // The live channel reached "subscribed" (at start and after each rebuild).
+    void subscribed();
 
 private:
     ChatSession(QString userId, ChatSessionSetup setup);
@@ -107,6 +114,7 @@ private:
     QFuture<void> started_;
     std::optional<QFuture<void>> ending_;
     bool ended_ = false;
+    int timesSubscribed_ = 0;
 };
 
 }  // namespace orvo::chat

@@ -3,6 +3,7 @@
 #include "backend/client/realtime_channel.h"
 #include "backend/client/realtime_client.h"
 #include "chat/database/chat_database.h"
+#include "chat/services/database_service.h"
 #include "chat/services/delivery_acknowledgment_service.h"
 #include "chat/services/future_failure.h"
 #include "chat/services/message_status_manager.h"
@@ -10,6 +11,8 @@
 #include "chat/services/status_retry_queue_service.h"
 #include "chat/transfer/worker_ports.h"
 #include "chat/utils/logger.h"
+
+#include <QPromise>
 
 #include <cmath>
 
@@ -230,6 +233,36 @@ void MessageService::setAccessToken(const QByteArray& token)
     if (realtime_) realtime_->setAccessToken(token);
 }
 
+QFuture<void> MessageService::quickRefreshSubscription()
+{
+    if (disposed_ || settings_.userId.isEmpty()) return QtFuture::makeReadyFuture();
+    Logger::info(serviceText("QUICK REFRESH: Refreshing subscription for immediate status sync"));
+    // The keeper owns every rebuild: a channel opened beside it would miss the
+    // key listeners and could live next to the keeper's own.
+    keeper_->refreshNow();
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    QFuture<void> done = promise->future();
+    if (!hooks_.reconcileMessageStatuses) {
+        Logger::info(serviceText("QUICK REFRESH: Subscription refreshed and statuses synced"));
+        promise->finish();
+        return done;
+    }
+    whenDone(hooks_.reconcileMessageStatuses(), this, [promise](const QFuture<void>& reconciled) {
+        if (const QString failure = futureFailure(reconciled); !failure.isEmpty())
+            Logger::error(serviceText("QUICK REFRESH: Failed: ") + failure);
+        else
+            Logger::info(serviceText("QUICK REFRESH: Subscription refreshed and statuses synced"));
+        promise->finish();
+    });
+    return done;
+}
+
+void MessageService::installProfileListener(DatabaseService& data) const
+{
+    data.onUserProfileHydrated = hooks_.userProfileHydrated;
+}
+
 void MessageService::_setupBgWritePort()
 {
     _teardownBgWritePort();
@@ -251,8 +284,9 @@ void MessageService::_handleBgWriteSignal(const PortMessage& message)
 {
     if (disposed_) return;
     const QString event = message.value(QStringLiteral("event"));
-    if (event != QLatin1String("inserted") && event != QLatin1String("download_update")) return;
-    if (event == QLatin1String("download_update")) {
+    const bool rowChanged = event == QLatin1String("download_update") || event == QLatin1String("upload_update");
+    if (event != QLatin1String("inserted") && !rowChanged) return;
+    if (rowChanged) {
         database_.notifyTablesChanged();
         return;
     }

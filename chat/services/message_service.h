@@ -32,6 +32,7 @@ struct PostgresChange;
 namespace orvo::chat {
 
 class ChatDatabase;
+class DatabaseService;
 class DeliveryAcknowledgmentService;
 class MessageStatusManager;
 class StatusRetryQueueService;
@@ -62,6 +63,8 @@ struct MessageServiceHooks {
     // The conversation open on top, and its refresh keeping the loaded window.
     std::function<std::optional<QString>()> activeChatId;
     std::function<void(const QString& conversationId)> refreshActiveChat;
+    // A user's profile was stored by hydration: views showing that user read it again.
+    std::function<void(const QString& userId)> userProfileHydrated;
     // A forced reachability check of the backend (the network health probe).
     std::function<void(std::function<void(bool)>)> probe;
 };
@@ -87,6 +90,12 @@ public:
     void initialize();
     void dispose();
     void setAccessToken(const QByteArray& token);
+    // A conversation came back to the front: the channel is rebuilt at once
+    // (with all four listeners, through the keeper) and statuses reconciled.
+    // Completes when done; never fails.
+    [[nodiscard]] QFuture<void> quickRefreshSubscription();
+    // Every data service of this session tells the views of hydrated profiles.
+    void installProfileListener(DatabaseService& data) const;
 
     [[nodiscard]] const QString& userId() const { return settings_.userId; }
     [[nodiscard]] MessageStatusManager& statusManager() { return *_statusManager; }
@@ -101,7 +110,7 @@ public:
     [[nodiscard]] int periodicSyncRuns() const { return periodicSyncRuns_; }
 
     void _markSubscriptionActive() { keeper_->markActive(); }
-    // A background writer stored or changed rows ("inserted", "download_update").
+    // A background writer stored or changed rows ("inserted", "download_update", "upload_update").
     void _handleBgWriteSignal(const PortMessage& message);
 
 signals:

@@ -76,8 +76,14 @@ QFuture<void> runSteps(const OrvoChatConfig& config)
         }),
         sync([config] {
             withPreferences([&](QSettings& p) {
-                p.setValue(QLatin1String(OrvoChat::kUrlPreference), config.supabaseUrl);
-                p.setValue(QLatin1String(OrvoChat::kAnonKeyPreference), config.supabaseAnonKey);
+                // Unchanged on every start but the first: writing them anyway
+                // would rewrite (and sync) the whole settings file each time.
+                const auto keep = [&p](const char* key, const QString& value) {
+                    const QString name = QLatin1String(key);
+                    if (p.value(name).toString() != value) p.setValue(name, value);
+                };
+                keep(OrvoChat::kUrlPreference, config.supabaseUrl);
+                keep(OrvoChat::kAnonKeyPreference, config.supabaseAnonKey);
             });
         }),
         sync([config] {

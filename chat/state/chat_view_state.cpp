@@ -1,11 +1,13 @@
 #include "chat/state/chat_view_state.h"
 
 #include "chat/state/avatar_refresh_notifier.h"
+#include "chat/state/chat_input.h"
 #include "chat/state/chat_scroll.h"
 #include "chat/state/chat_ui.h"
 #include "chat/state/message_input.h"
 #include "chat/state/messaging_service_registry.h"
 #include "chat/state/paginated_messages_notifier.h"
+#include "chat/state/pending_chat_selection.h"
 #include "chat/state/pending_messages.h"
 #include "chat/state/provider_memory_manager.h"
 #include "chat/state/reply_state.h"
@@ -22,7 +24,8 @@ ChatViewState::ChatViewState(Services services, QObject* parent)
       services_(services),
       bookkeeping_(services.bookkeeping ? *services.bookkeeping : ProviderMemoryManager::instance()),
       messages_(services.database),
-      chats_(services.database)
+      chats_(services.database),
+      pendingSelection_(std::make_unique<PendingChatSelection>())
 {
     connect(&services_.messaging, &MessagingServiceRegistry::runningChanged, this,
             [this](bool running) { followMessaging(running); });
@@ -168,6 +171,11 @@ std::shared_ptr<PendingMessages> ChatViewState::pendingMessages()
 std::shared_ptr<ReplyStateNotifier> ChatViewState::replyState()
 {
     return shared(reply_, [] { return new ReplyStateNotifier; });
+}
+
+std::shared_ptr<ChatInput> ChatViewState::chatInput()
+{
+    return shared(composer_, [this] { return new ChatInput(services_.makeComposerDocument); });
 }
 
 std::shared_ptr<MessageInput> ChatViewState::messageInput()

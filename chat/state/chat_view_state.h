@@ -22,18 +22,24 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 #include <map>
 #include <memory>
 #include <optional>
 
+class QTextDocument;
+
 namespace orvo::chat {
 
 class AvatarRefreshNotifier;
+class ChatInput;
 class ChatScroll;
 class ChatUI;
 class MessageInput;
 class MessagingServiceRegistry;
 class PaginatedMessagesNotifier;
+class PendingChatSelection;
 class PendingMessages;
 class ProviderMemoryManager;
 class ReplyStateNotifier;
@@ -52,6 +58,8 @@ public:
         ScreenWakeLock& wakeLock;
         StatusClock& clock = StatusClock::system();
         ProviderMemoryManager* bookkeeping = nullptr;  // null: the process-wide one
+        // Makes the composer's text document; empty: a plain new one.
+        std::function<std::unique_ptr<QTextDocument>()> makeComposerDocument = {};
     };
 
     explicit ChatViewState(Services services, QObject* parent = nullptr);
@@ -80,10 +88,13 @@ public:
     [[nodiscard]] std::shared_ptr<PendingMessages> pendingMessages();
     [[nodiscard]] std::shared_ptr<ReplyStateNotifier> replyState();
     [[nodiscard]] std::shared_ptr<MessageInput> messageInput();
+    [[nodiscard]] std::shared_ptr<ChatInput> chatInput();
     [[nodiscard]] std::shared_ptr<ChatUI> chatUI();
     [[nodiscard]] std::shared_ptr<ChatScroll> chatScroll(const QString& chatKey);
 
     [[nodiscard]] AvatarRefreshNotifier& avatarRefresh();
+    // Kept: the chat the new-chat screen handed to the two-pane layout.
+    [[nodiscard]] PendingChatSelection& pendingChatSelection() { return *pendingSelection_; }
 
 private:
     template <class T, class Make>
@@ -112,6 +123,8 @@ private:
     std::weak_ptr<PendingMessages> pending_;
     std::weak_ptr<ReplyStateNotifier> reply_;
     std::weak_ptr<MessageInput> input_;
+    std::weak_ptr<ChatInput> composer_;
+    std::unique_ptr<PendingChatSelection> pendingSelection_;
     std::weak_ptr<ChatUI> chatUI_;
     std::map<QString, std::weak_ptr<ChatScroll>> scrolls_;
 };

@@ -161,51 +161,101 @@ void PaginatedMessagesNotifier::subscribeToUpdates()
     // cancelled watch is not taken for the new one's.
     const int generation = generation_;
     live_ = true;
-    watch_ = queries_.watchMessagesForChat(
+    watch_ = queries_.watchMessageChangesForChat(
         chatId_, this,
-        [this, generation](const std::vector<Message>& rows) {
-            if (mounted_ && generation == generation_) offerSnapshot(rows);
+        [this, generation](const MessageChanges& changes) {
+            if (mounted_ && generation == generation_) offerChanges(changes);
         },
         [this](const QString& error) { Logger::error(QStringLiteral("Live messages of chat %1 failed").arg(chatId_), error); });
+}
+
+void PaginatedMessagesNotifier::PendingChanges::upsert(const Message& row)
+{
+    removed.remove(row.id);
+    const auto at = upsertAt.constFind(row.id);
+    if (at != upsertAt.constEnd()) {
+        upserts[*at] = row;
+        return;
+    }
+    upsertAt.insert(row.id, upserts.size());
+    upserts.push_back(row);
+    deliveryOf.push_back(delivery);
+}
+
+void PaginatedMessagesNotifier::PendingChanges::remove(const QString& id)
+{
+    removed.insert(id);
+    const auto at = upsertAt.constFind(id);
+    if (at == upsertAt.constEnd()) return;
+    // Kept in place as a tombstone: the others' positions stay valid.
+    upserts[*at].id.clear();
+    upsertAt.erase(at);
 }
 
 void PaginatedMessagesNotifier::offerSnapshot(const std::vector<Message>& rows)
 {
     if (!mounted_) return;
-    pendingSnapshot_ = deltaOf(rows);  // a newer snapshot replaces an older one
+    // A whole list replaces whatever was pending: rows the window holds
+    // unchanged are left out, rows it holds and the list does not leave.
+    PendingChanges pending;
+    QSet<QString> listed;
+    listed.reserve(qsizetype(rows.size()));
+    for (const Message& row : rows) {
+        listed.insert(row.id);
+        const int at = rowOf_.value(row.id, -1);
+        if (at < 0 || hasMessageChanged(state_.messages[std::size_t(at)], row)) pending.upsert(row);
+    }
+    for (const Message& row : state_.messages)
+        if (!listed.contains(row.id)) pending.removed.insert(row.id);
+    pendingSnapshot_ = std::move(pending);
+    startCoalescing();
+}
+
+void PaginatedMessagesNotifier::offerChanges(const MessageChanges& changes)
+{
+    if (changes.whole) return offerSnapshot(changes.rows);
+    if (!mounted_) return;
+    if (!pendingSnapshot_) pendingSnapshot_.emplace();
+    ++pendingSnapshot_->delivery;
+    for (const Message& row : changes.rows) pendingSnapshot_->upsert(row);
+    for (const QString& id : changes.removedIds) pendingSnapshot_->remove(id);
+    startCoalescing();
+}
+
+void PaginatedMessagesNotifier::startCoalescing()
+{
     if (!coalesce_) {
         coalesce_ = clock_.start(coalesceMs, this, [this] {
             std::unique_ptr<StatusTimer> fired = std::move(coalesce_);
-            std::optional<SnapshotDelta> delta = std::exchange(pendingSnapshot_, std::nullopt);
-            if (delta && mounted_) applyWatchSnapshot(std::move(*delta));
+            std::optional<PendingChanges> pending = std::exchange(pendingSnapshot_, std::nullopt);
+            if (pending && mounted_) applyWatchSnapshot(deltaOf(std::move(*pending)));
         });
     }
     emit snapshotOffered();
 }
 
-PaginatedMessagesNotifier::SnapshotDelta PaginatedMessagesNotifier::deltaOf(const std::vector<Message>& snapshot) const
+PaginatedMessagesNotifier::SnapshotDelta PaginatedMessagesNotifier::deltaOf(PendingChanges pending) const
 {
     SnapshotDelta delta;
     const std::vector<Message>& window = state_.messages;
-    std::size_t matched = 0;
-    for (const Message& row : snapshot) {
+    // New rows go on top, those of a later delivery above an earlier one's,
+    // each delivery's in its list order.
+    std::vector<std::size_t> added;
+    for (std::size_t i = 0; i < pending.upserts.size(); ++i) {
+        Message& row = pending.upserts[i];
+        if (row.id.isEmpty()) continue;  // removed after it was offered
         const int at = rowOf_.value(row.id, -1);
-        if (at < 0) {
-            delta.added.push_back(row);
-            continue;
-        }
-        ++matched;
-        if (hasMessageChanged(window[std::size_t(at)], row)) delta.changed.emplace_back(at, row);
+        if (at < 0) added.push_back(i);
+        else if (hasMessageChanged(window[std::size_t(at)], row)) delta.changed.emplace_back(at, std::move(row));
     }
-    // Rows the live query no longer holds (deleted) leave the window.
-    if (matched < window.size()) {
-        QSet<QString> kept;
-        kept.reserve(qsizetype(snapshot.size()));
-        for (const Message& row : snapshot) kept.insert(row.id);
-        for (std::size_t i = 0; i < window.size(); ++i) {
-            if (!kept.contains(window[i].id)) delta.removed.push_back(int(i));
-        }
+    std::stable_sort(added.begin(), added.end(),
+                     [&](std::size_t a, std::size_t b) { return pending.deliveryOf[a] > pending.deliveryOf[b]; });
+    for (std::size_t i : added) delta.added.push_back(std::move(pending.upserts[i]));
+    for (const QString& id : pending.removed) {
+        const int at = rowOf_.value(id, -1);
+        if (at >= 0) delta.removed.push_back(at);
     }
+    std::sort(delta.removed.begin(), delta.removed.end());
     return delta;
 }
 

@@ -16,6 +16,7 @@
 
 #include <QAbstractListModel>
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -63,6 +64,9 @@ public:
     // A delivery of the live query: the conversation's whole list. Kept as the
     // pending snapshot; the newest one is applied 16 ms after the first.
     void offerSnapshot(const std::vector<Message>& rows);
+    // A later delivery: only what changed since the last one, merged into the
+    // pending snapshot.
+    void offerChanges(const MessageChanges& changes);
 
     // Reloads from scratch.
     void refresh();
@@ -98,7 +102,20 @@ private:
         std::vector<std::pair<int, Message>> changed;  // window row, new copy
         std::vector<int> removed;                     // window rows, ascending
     };
-    [[nodiscard]] SnapshotDelta deltaOf(const std::vector<Message>& snapshot) const;
+    // Deliveries not applied yet, by message id: the newest copy of each row
+    // new or changed, and the ids gone. Worked out against the window when
+    // applied, so a delivery costs this thread only the rows it carries.
+    struct PendingChanges {
+        std::vector<Message> upserts;  // first-seen order
+        std::vector<int> deliveryOf;   // of each upsert: the delivery that first carried it
+        QHash<QString, std::size_t> upsertAt;
+        QSet<QString> removed;
+        int delivery = 0;
+        void upsert(const Message& row);
+        void remove(const QString& id);
+    };
+    void startCoalescing();
+    [[nodiscard]] SnapshotDelta deltaOf(PendingChanges pending) const;
     void applyWatchSnapshot(SnapshotDelta delta);
     void reindex();
     // Replaces the whole window (a reload): a model reset.
@@ -117,7 +134,7 @@ private:
     ChatWatch watch_;
     StatusClock& clock_;
     std::unique_ptr<StatusTimer> coalesce_;
-    std::optional<SnapshotDelta> pendingSnapshot_;
+    std::optional<PendingChanges> pendingSnapshot_;
     QHash<QString, int> rowOf_;  // message id -> window row
     // Bumped by every reload and dispose, so a stale answer is dropped.
     int generation_ = 0;

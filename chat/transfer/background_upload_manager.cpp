@@ -2,6 +2,7 @@
 
 #include "chat/database/chat_database.h"
 #include "chat/services/database_service.h"
+#include "chat/transfer/transfer_callbacks.h"
 #include "chat/utils/logger.h"
 
 #include "backend/client/backend_session.h"
@@ -67,6 +68,7 @@ BackgroundUploadManager::BackgroundUploadManager(Parts parts, QObject* parent)
 
 BackgroundUploadManager::~BackgroundUploadManager()
 {
+    if (attachedToStartCallbacks_) TransferCallbacks::detach(this);
     QMutexLocker lock(&transferSide_->mutex);
     transferSide_->owner = nullptr;
 }
@@ -122,30 +124,36 @@ QFuture<void> BackgroundUploadManager::initialize()
     std::weak_ptr<TransferSide> side = transferSide_;
     auto downloadStatus = downloadStatus_;
     auto downloadProgress = downloadProgress_;
-    parts_.queue.registerCallbacks(
-        QStringLiteral("default"),
-        [side, downloadStatus](const TaskStatusUpdate& update) {
-            try {
-                if (update.task.kind == TaskKind::download) {
-                    if (downloadStatus) downloadStatus(update);
-                    return;
-                }
-                if (auto s = side.lock()) onStatus(*s, update);
-            } catch (const std::exception& error) {
-                Logger::error(QStringLiteral("Background task callback error: ") + QString::fromUtf8(error.what()));
+    auto onStatusUpdate = [side, downloadStatus](const TaskStatusUpdate& update) {
+        try {
+            if (update.task.kind == TaskKind::download) {
+                if (downloadStatus) downloadStatus(update);
+                return;
             }
-        },
-        [side, downloadProgress](const TaskProgressUpdate& update) {
-            try {
-                if (update.task.kind == TaskKind::download) {
-                    if (downloadProgress) downloadProgress(update);
-                    return;
-                }
-                if (auto s = side.lock()) onProgress(*s, update);
-            } catch (const std::exception& error) {
-                Logger::error(QStringLiteral("Background progress callback error: ") + QString::fromUtf8(error.what()));
+            if (auto s = side.lock()) onStatus(*s, update);
+        } catch (const std::exception& error) {
+            Logger::error(QStringLiteral("Background task callback error: ") + QString::fromUtf8(error.what()));
+        }
+    };
+    auto onProgressUpdate = [side, downloadProgress](const TaskProgressUpdate& update) {
+        try {
+            if (update.task.kind == TaskKind::download) {
+                if (downloadProgress) downloadProgress(update);
+                return;
             }
-        });
+            if (auto s = side.lock()) onProgress(*s, update);
+        } catch (const std::exception& error) {
+            Logger::error(QStringLiteral("Background progress callback error: ") + QString::fromUtf8(error.what()));
+        }
+    };
+    // The process's queue took its callbacks at program start: this session's
+    // handlers go behind them; any other queue takes them directly.
+    if (TransferCallbacks::isRegisteredWith(parts_.queue)) {
+        TransferCallbacks::attach(this, std::move(onStatusUpdate), std::move(onProgressUpdate));
+        attachedToStartCallbacks_ = true;
+    } else {
+        parts_.queue.registerCallbacks(QStringLiteral("default"), std::move(onStatusUpdate), std::move(onProgressUpdate));
+    }
     return restoreInProgressUploads().then(this, [this] { sweepOrphanedTempEncryptedFiles(); });
 }
 

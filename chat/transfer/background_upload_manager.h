@@ -122,6 +122,7 @@ private:
     std::shared_ptr<TransferSide> transferSide_;
     QSet<QString> cancelled_;
     bool initialized_ = false;
+    bool attachedToStartCallbacks_ = false;
     TransferQueue::StatusCallback downloadStatus_;
     TransferQueue::ProgressCallback downloadProgress_;
     std::function<double()> uniform_;

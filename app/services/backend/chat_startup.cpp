@@ -4,6 +4,7 @@
 #include "app/core/env_config.h"
 #include "app/services/backend/hosted_backend.h"
 #include "chat/services/orvo_messaging_service.h"
+#include "chat/state/chat_view_state.h"
 
 #include <QGuiApplication>
 
@@ -44,6 +45,36 @@ ChatStartup::~ChatStartup() = default;
 
 bool ChatStartup::isForeground() { return foreground(); }
 
+void ChatStartup::setActiveChat(const std::optional<QString>& chatId)
+{
+    QMutexLocker lock(&activeMutex_);
+    activeChat_ = chatId;
+}
+
+std::optional<QString> ChatStartup::activeChat() const
+{
+    QMutexLocker lock(&activeMutex_);
+    return activeChat_;
+}
+
+namespace {
+
+// The message service calls these on its own thread; the view state lives here.
+void onViewState(std::function<void(chat::ChatViewState&)> work)
+{
+    ChatStartup& startup = ChatStartup::instance();
+    QMetaObject::invokeMethod(&startup, [work = std::move(work)] { ChatStartup::instance().withViewState(work); });
+}
+
+}  // namespace
+
+void ChatStartup::setViewState(chat::ChatViewState* state) { viewState_ = state; }
+
+void ChatStartup::withViewState(const std::function<void(chat::ChatViewState&)>& work)
+{
+    if (viewState_) work(*viewState_);
+}
+
 void ChatStartup::startAfterSignIn()
 {
     HostedBackend& hosted = HostedBackend::instance();
@@ -65,19 +96,29 @@ void ChatStartup::startAfterSignIn()
         s.keyStore = keys;
         s.groupKeySalt = salt;
         s.hooks.isForeground = &ChatStartup::isForeground;
+        s.hooks.activeChatId = [] { return ChatStartup::instance().activeChat(); };
+        s.hooks.refreshActiveChat = [](const QString& chatId) {
+            onViewState([chatId](chat::ChatViewState& state) { state.refreshOpenConversation(chatId); });
+        };
+        s.hooks.userProfileHydrated = [](const QString& userId) {
+            onViewState([userId](chat::ChatViewState& state) { state.invalidateUser(userId); });
+        };
         return s;
     };
     messaging_ = std::make_unique<chat::OrvoMessagingService>(*session, environment, setup);
-    messaging_->initialize().then(this, [] {
+    messaging_->initialize().then(this, [this] {
         AppLogger::i(QStringLiteral("Messaging: global messaging service initialized"));
+        if (messaging_) registry_.setRunning(true);
     }).onFailed(this, [this](const std::exception& error) {
         AppLogger::e(QStringLiteral("Messaging: global messaging service failed to start"), QString::fromUtf8(error.what()));
         messaging_.reset();
+        registry_.setRunning(false);
     });
 }
 
 void ChatStartup::disposeOnLogout()
 {
+    registry_.setRunning(false);
     if (!messaging_) return;
     std::shared_ptr<chat::OrvoMessagingService> facade(messaging_.release());
     facade->dispose().then(this, [facade] {

@@ -5,14 +5,22 @@
 // UI thread; one per process.
 #pragma once
 
+#include "chat/state/messaging_service_registry.h"
+
+#include <QMutex>
 #include <QObject>
+#include <QPointer>
+#include <QString>
 
 #include <atomic>
+#include <functional>
+#include <optional>
 #include <memory>
 
 namespace orvo::chat {
+class ChatViewState;
 class OrvoMessagingService;
-}
+}  // namespace orvo::chat
 
 namespace orvo {
 
@@ -32,11 +40,27 @@ public:
     // or suspended; the chat's periodic backfill runs only then.
     [[nodiscard]] static bool isForeground();
 
+    // Running from a successful start until logout; the chat screens' view
+    // state follows it.
+    [[nodiscard]] chat::MessagingServiceRegistry& messagingRegistry() { return registry_; }
+    // The chat screens' view state: it refreshes the open conversation after a
+    // background write and reads a user again after a profile update. None
+    // while no chat screen exists.
+    void setViewState(chat::ChatViewState* state);
+    // The conversation on top of the open-chat stack; read from any thread.
+    void setActiveChat(const std::optional<QString>& chatId);
+    [[nodiscard]] std::optional<QString> activeChat() const;
+    void withViewState(const std::function<void(chat::ChatViewState&)>& work);
+
 private:
     ChatStartup();
     ~ChatStartup() override;
 
     std::unique_ptr<chat::OrvoMessagingService> messaging_;
+    chat::MessagingServiceRegistry registry_;
+    QPointer<chat::ChatViewState> viewState_;
+    mutable QMutex activeMutex_;
+    std::optional<QString> activeChat_;
 };
 
 }  // namespace orvo

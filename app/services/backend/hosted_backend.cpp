@@ -82,6 +82,32 @@ void HostedBackend::signInAfterLogin(const QString& username, const QString& pas
     });
 }
 
+void HostedBackend::resumeAfterRestore(std::function<void(bool)> done)
+{
+    const auto finish = [done](bool signedIn) {
+        if (done) done(signedIn);
+    };
+    if (!session_) {
+        AppLogger::i(s("Supabase session restore skipped: the hosted backend is not configured"));
+        return finish(false);
+    }
+    std::weak_ptr<UserSession> asking = UserSession::current();
+    session_->restore(this, [this, finish, asking](const std::optional<backend::BackendError>& error) {
+        if (error) {
+            // Nothing saved, or refused: the next interactive sign-in makes a new session.
+            AppLogger::w(s("Supabase session not restored: ") + error->message);
+            return finish(false);
+        }
+        if (session_->userId().isEmpty()) {
+            AppLogger::w(s("Supabase session restored without a user"));
+            return finish(false);
+        }
+        AppLogger::i(s("Supabase session restored: ") + session_->userId());
+        openChatDatabase(asking);
+        finish(true);
+    });
+}
+
 void HostedBackend::openChatDatabase(const std::weak_ptr<UserSession>& asking) const
 {
     const auto user = asking.lock();

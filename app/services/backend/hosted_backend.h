@@ -45,6 +45,10 @@ public:
     // `done` (optional) hears whether a backend session now exists.
     void signInAfterLogin(const QString& username, const QString& password, std::function<void(bool)> done = {});
     void signOutOnLogout(std::function<void()> done = {});
+    // At program start with a restored business session: takes up the backend
+    // session the last sign-in saved (refreshing it when needed) and opens its
+    // chat file; `done` hears whether a backend session now exists.
+    void resumeAfterRestore(std::function<void(bool)> done = {});
 
     // The chat database of the backend user, kept in the business session that
     // signed in: opened (lazily, on its own thread) once the backend sign-in

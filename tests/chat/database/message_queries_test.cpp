@@ -278,4 +278,53 @@ TEST_F(MessageQueriesTest, LiveListDeliversOnListenAndAfterEachChange)
     EXPECT_TRUE(QTest::qWaitFor([&] { return deliveries.back() == QStringList({"01"}); }));
 }
 
+TEST_F(MessageQueriesTest, LiveChangesDeliverTheWholeListFirstThenOnlyWhatChanged)
+{
+    auto first = message(1);
+    first.sequenceNumber = 1;
+    send(first);
+    auto second = message(2);
+    second.sequenceNumber = 2;
+    send(second);
+    QObject context;
+    struct Delivery {
+        bool whole;
+        QStringList rows;
+        QStringList removed;
+    };
+    std::vector<Delivery> deliveries;
+    ChatWatch watch = messages_->watchMessageChangesForChat(kChatA, &context, [&](const MessageChanges& c) {
+        QStringList removed;
+        for (const QString& id : c.removedIds) removed << id.right(2);
+        deliveries.push_back({c.whole, idsOf(c.rows), removed});
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return deliveries.size() == 1; }));
+    EXPECT_TRUE(deliveries[0].whole);
+    EXPECT_EQ(deliveries[0].rows, QStringList({"02", "01"}));
+
+    const auto update = [&](const std::function<void(MessagesCompanion&)>& edit) {
+        run([edit](ChatDatabaseBase& db) {
+            MessagesCompanion change;
+            edit(change);
+            (void)db.messages().update(change, QStringLiteral("id = ?"), {messageUuid(1)});
+        });
+    };
+    update([](MessagesCompanion& c) { c.downloadProgress = 0.5; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return deliveries.size() == 2; }));
+    EXPECT_FALSE(deliveries[1].whole);
+    EXPECT_EQ(deliveries[1].rows, QStringList({"01"}));
+    EXPECT_TRUE(deliveries[1].removed.isEmpty());
+
+    // An announced change that changed nothing still answers, with nothing in it.
+    db_->notifyTablesChanged();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return deliveries.size() == 3; }));
+    EXPECT_TRUE(deliveries[2].rows.isEmpty());
+    EXPECT_TRUE(deliveries[2].removed.isEmpty());
+
+    update([](MessagesCompanion& c) { c.isDeleted = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return deliveries.size() == 4; }));
+    EXPECT_TRUE(deliveries[3].rows.isEmpty());
+    EXPECT_EQ(deliveries[3].removed, QStringList({"01"}));
+}
+
 }  // namespace

@@ -144,6 +144,33 @@ TEST_F(ChannelKeeperTimeline, OneRebuildAtATimeAndTheOldChannelsStatusesAreIgnor
     EXPECT_EQ(opens.size(), 2u);
 }
 
+TEST_F(ChannelKeeperTimeline, AQuickRefreshRebuildsAtOnceButNeverBesideAWaitingRebuild)
+{
+    const int first = keeper->generation();
+    keeper->refreshNow();
+    EXPECT_EQ(openSeconds(), (std::vector<qint64>{0}));
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(rebuilds, 1);
+    EXPECT_FALSE(keeper->isReconnecting());
+    keeper->onStatus(first, KeptChannelStatus::closed, {});  // the replaced channel's late word
+    EXPECT_FALSE(keeper->isReconnecting());
+
+    keeper->onStatus(live, KeptChannelStatus::channelError, QStringLiteral("cut"));
+    keeper->refreshNow();  // the rebuild of the error is waiting: no second one
+    EXPECT_EQ(opens.size(), 1u);
+    clock.advance(2000);
+    EXPECT_EQ(opens.size(), 2u);
+    EXPECT_EQ(logged(QStringLiteral("RECONNECT: Already reconnecting, skipping duplicate call")), 1);
+
+    failRebuilds = true;
+    keeper->refreshNow();  // a refused join retries as any failed rebuild does
+    EXPECT_EQ(logged(QStringLiteral("RECONNECT: Will retry in 5s")), 1);
+    failRebuilds = false;
+    clock.advance(5000 + 4000);  // the retry is attempt 2: it waits 4 s
+    EXPECT_EQ(opens.size(), 4u);
+    EXPECT_FALSE(keeper->isReconnecting());
+}
+
 TEST_F(ChannelKeeperTimeline, StopLeavesNoTimerAndIgnoresLaterStatuses)
 {
     keeper->onStatus(keeper->generation(), KeptChannelStatus::channelError, {});

@@ -15,6 +15,7 @@
 #include "chat/utils/diagnostic_log_buffer.h"
 #include "tests/backend/standin_process.h"
 #include "tests/chat/services/encryption_test_device.h"
+#include "tests/chat/support/fake_status_clock.h"
 #include "tests/support/loopback_proxy.h"
 #include "tests/support/temp_preferences.h"
 
@@ -42,6 +43,21 @@ struct HeardRows {
         QMutexLocker lock(&mutex);
         return ids.contains(id);
     }
+    int times(const QString& id)
+    {
+        QMutexLocker lock(&mutex);
+        return int(ids.count(id));
+    }
+    void rebuiltAt(qint64 ms)
+    {
+        QMutexLocker lock(&mutex);
+        rebuilds.push_back(ms);
+    }
+    std::vector<qint64> rebuildTimes()
+    {
+        QMutexLocker lock(&mutex);
+        return rebuilds;
+    }
     void refreshed(const QString& conversation)
     {
         QMutexLocker lock(&mutex);
@@ -55,6 +71,7 @@ struct HeardRows {
     QMutex mutex;
     QStringList ids;
     QStringList refreshes;
+    std::vector<qint64> rebuilds;
 };
 
 class ChatSessionStandin : public ::testing::Test {
@@ -111,6 +128,11 @@ protected:
             p.hooks.activeChatId = [] { return std::optional(QStringLiteral("open-chat")); };
             p.hooks.refreshActiveChat = [this](const QString& conversation) { heard.refreshed(conversation); };
             p.socketRetryDelaysMs = {200, 500, 1000};
+            if (fakeClock) {
+                p.clock = fakeClock.get();
+                // Called at the first open and after every rebuild, on the service's thread.
+                p.hooks.catchUpMissedPeerRekeySignals = [this](const QString&) { heard.rebuiltAt(fakeClock->nowMs()); };
+            }
             return p;
         };
         facades.push_back(std::make_unique<chat::OrvoMessagingService>(
@@ -192,6 +214,18 @@ protected:
     std::shared_ptr<chat::ChatDatabase> database;
     std::vector<std::unique_ptr<chat::OrvoMessagingService>> facades;
     HeardRows heard;
+    // Set before the first facade: the keeper's and timers' time, moved by hand on the service's thread.
+    std::unique_ptr<FakeStatusClock> fakeClock;
+    void advance(qint64 ms)
+    {
+        if (auto running = chat::ChatSession::current())
+            running->onServiceThreadBlocking([this, ms](chat::MessageService&) { fakeClock->advance(ms); });
+    }
+    [[nodiscard]] int subscriptions() const
+    {
+        auto running = chat::ChatSession::current();
+        return running ? running->timesSubscribed() : 0;
+    }
 };
 
 TEST_F(ChatSessionStandin, ShellAndPageFacadesShareOneChannelAndAPageDisposeOnlyLetsGo)
@@ -304,6 +338,98 @@ TEST_F(ChatSessionStandin, ACutConnectionIsRebuiltAfterTwoSecondsAndTheNextMessa
     // The old channel was left for the new one: one rejoin, never two live.
     EXPECT_EQ(framesOf(QStringLiteral("phx_join")).size(), 2);
     EXPECT_EQ(logged(QStringLiteral("RECONNECT: Attempting reconnection")), 1);
+}
+
+TEST_F(ChatSessionStandin, AQuickRefreshRejoinsWithAllFourListenersAndUploadChangesRerunWatchers)
+{
+    chat::OrvoMessagingService& shell = newFacade();
+    ASSERT_TRUE(finished(shell.initialize()));
+    ASSERT_TRUE(waitSubscribed(1));
+    QFuture<void> refreshed;
+    shell.session()->onServiceThreadBlocking(
+        [&](chat::MessageService& service) { refreshed = service.quickRefreshSubscription(); });
+    ASSERT_TRUE(finished(refreshed));
+    ASSERT_TRUE(waitSubscribed(2));
+    EXPECT_EQ(logged(QStringLiteral("QUICK REFRESH: Subscription refreshed and statuses synced")), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return framesOf(QStringLiteral("phx_leave")).size() == 1; }, 5000));
+    const QList<QJsonObject> joins = framesOf(QStringLiteral("phx_join"));
+    ASSERT_EQ(joins.size(), 2);
+    EXPECT_EQ(joins.last()["payload"]["config"]["postgres_changes"].toArray().size(), 4);
+    const QString message = messageFromA(conversation());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return heard.has(message); }, 15000));
+
+    // An upload's progress written on the transfer thread re-runs the watch queries.
+    QObject context;
+    int reads = 0;
+    auto watch = database->watch({QStringLiteral("messages")}, [](chat::ChatDatabaseBase&) { return 0; }, &context,
+                                 [&](int) { ++reads; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reads == 1; }, 5000));
+    EXPECT_TRUE(chat::WorkerPorts::post(QString::fromLatin1(chat::WorkerPorts::kBgWritesMain),
+                                        {{"event", "upload_update"}, {"msgId", "m1"}}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reads == 2; }, 5000));
+}
+
+TEST_F(ChatSessionStandin, ABackendDown20SecondsIsRebuiltAtMostEvery2SecondsAndLiveSoonAfterItReturns)
+{
+    fakeClock = std::make_unique<FakeStatusClock>();
+    chat::OrvoMessagingService& shell = newFacade();
+    ASSERT_TRUE(finished(shell.initialize()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return subscriptions() == 1; }, 30000));
+    const QString talk = conversation();
+
+    proxy->refuse();
+    const qint64 down = fakeClock->nowMs();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return logged(QStringLiteral("REALTIME: Channel error — reconnecting immediately")) == 1; }, 15000));
+    // 20 s of the keeper's time, while the socket's own retries keep failing in real time.
+    for (int step = 0; step < 40; ++step) {
+        advance(500);
+        QTest::qWait(20);
+    }
+    const std::vector<qint64> rebuilds = heard.rebuildTimes();
+    ASSERT_GE(rebuilds.size(), 2u);  // the first open, then at least one rebuild while down
+    for (size_t i = 2; i < rebuilds.size(); ++i) EXPECT_GE(rebuilds[i] - rebuilds[i - 1], 2000) << i;
+    EXPECT_GE(rebuilds[1] - down, 2000);
+    EXPECT_EQ(subscriptions(), 1);
+
+    ASSERT_TRUE(proxy->allow());
+    const qint64 back = fakeClock->nowMs();
+    for (int second = 0; second < 35 && subscriptions() < 2; ++second) {
+        QTest::qWaitFor([&] { return subscriptions() >= 2; }, 1500);
+        if (subscriptions() < 2) advance(1000);
+    }
+    ASSERT_GE(subscriptions(), 2);
+    EXPECT_LE(fakeClock->nowMs() - back, 35000);
+    const QString message = messageFromA(talk);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return heard.has(message); }, 15000));
+    QTest::qWait(200);  // a second live channel would hand the row on twice
+    EXPECT_EQ(heard.times(message), 1);
+}
+
+TEST_F(ChatSessionStandin, CutEvery5SecondsForAMinuteNeverLeavesTwoChannelsAndDisposeLeavesNoTimer)
+{
+    fakeClock = std::make_unique<FakeStatusClock>();
+    chat::OrvoMessagingService& shell = newFacade();
+    ASSERT_TRUE(finished(shell.initialize()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return subscriptions() == 1; }, 30000));
+    const QString talk = conversation();
+    for (int cut = 1; cut <= 12; ++cut) {
+        advance(3000);
+        proxy->cutConnections();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return logged(QStringLiteral("❌ REALTIME ERROR: ")) == cut; }, 15000)) << cut;
+        advance(2000);  // the keeper's wait before its rebuild
+        ASSERT_TRUE(QTest::qWaitFor([&] { return subscriptions() == cut + 1; }, 15000)) << cut;
+        const QString message = messageFromA(talk);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return heard.has(message); }, 15000)) << cut;
+    }
+    QTest::qWait(200);
+    QMutexLocker lock(&heard.mutex);
+    for (const QString& id : heard.ids) EXPECT_EQ(heard.ids.count(id), 1) << id.toStdString();
+    lock.unlock();
+    EXPECT_EQ(logged(QStringLiteral("RECONNECT: Attempting reconnection")), 12);
+
+    ASSERT_TRUE(finished(shell.dispose()));
+    EXPECT_EQ(fakeClock->liveTimers(), 0);
 }
 
 }  // namespace

@@ -2,17 +2,22 @@
 // repeats on a hand-driven clock, shared live queries, the conversation list
 // following the messaging service, and auto-released entries.
 #include "chat/database/chat_queries.h"
+#include "chat/state/chat_input.h"
 #include "chat/state/chat_scroll.h"
 #include "chat/state/chat_ui.h"
 #include "chat/state/chat_view_state.h"
 #include "chat/state/messaging_service_registry.h"
+#include "chat/state/pending_chat_selection.h"
 #include "chat/state/pending_messages.h"
 #include "chat/state/provider_memory_manager.h"
 #include "chat/state/screen_wake_lock.h"
 
 #include "tests/chat/support/fake_status_clock.h"
 
+#include <QPointer>
 #include <QSignalSpy>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -147,6 +152,45 @@ TEST_F(ChatViewStateTest, AutoReleasedEntriesGoWithTheirLastUser)
     header.reset();
     EXPECT_FALSE(bookkeeping_.contains(QStringLiteral("chat_scroll:mount_1")));
     EXPECT_FALSE(bookkeeping_.contains(QStringLiteral("chat_ui")));
+}
+
+TEST_F(ChatViewStateTest, TheComposersTextFollowsItsDocumentWhichGoesWithItsLastUser)
+{
+    std::shared_ptr<ChatInput> composer = state_->chatInput();
+    EXPECT_EQ(state_->chatInput(), composer);
+    QPointer<QTextDocument> document = composer->state().controller;
+    ASSERT_TRUE(document);
+    EXPECT_EQ(composer->state().text, QString());
+    QSignalSpy published(composer.get(), &ChatInput::stateChanged);
+    QTextCursor(document.data()).insertText(QStringLiteral("see you "));
+    EXPECT_EQ(composer->state().text, QStringLiteral("see you "));  // untrimmed
+    EXPECT_EQ(published.count(), 1);
+    composer->clearText();
+    EXPECT_EQ(composer->state().text, QString());
+    EXPECT_EQ(document->toPlainText(), QString());
+    EXPECT_EQ(published.count(), 2);
+    composer->clearText();  // already empty: nothing new
+    EXPECT_EQ(published.count(), 2);
+    composer.reset();
+    EXPECT_FALSE(document);
+    EXPECT_NE(state_->chatInput()->state().controller, nullptr);
+}
+
+TEST_F(ChatViewStateTest, APendingChatSelectionIsKeptUntilTheLayoutClearsIt)
+{
+    PendingChatSelection& selection = state_->pendingChatSelection();
+    EXPECT_FALSE(selection.value().has_value());
+    QSignalSpy changed(&selection, &PendingChatSelection::changed);
+    const QVariantMap asked{{QStringLiteral("chatId"), QVariant()},
+                            {QStringLiteral("contactName"), QStringLiteral("Rana")},
+                            {QStringLiteral("contactId"), QStringLiteral("u-7")}};
+    selection.set(asked);
+    selection.set(asked);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(state_->pendingChatSelection().value(), std::optional(asked));
+    selection.set(std::nullopt);
+    EXPECT_FALSE(selection.value().has_value());
+    EXPECT_EQ(changed.count(), 2);
 }
 
 }  // namespace

@@ -152,6 +152,34 @@ TEST_F(PaginatedWindowTest, OnlyTheLastOfABurstOfSnapshotsIsApplied16MsAfterTheF
     EXPECT_FALSE(clock_.nextDue().has_value());
 }
 
+TEST_F(PaginatedWindowTest, PartialDeliveriesWithinOneFrameMergeNewestOnTop)
+{
+    store(1, 3);
+    auto window = openWindow();
+    ASSERT_EQ(window->rowCount(), 3);
+    const Message first = window->state().messages.back();
+    const auto arriving = [&](int n) {
+        Message m = first;
+        m.id = windowMessageId(n);
+        return m;
+    };
+    Message read = window->state().messages.front();
+    read.status = QStringLiteral("read");
+    MessageChanges one;
+    one.rows = {arriving(10), read};
+    MessageChanges two;
+    two.rows = {arriving(11)};
+    two.removedIds = {windowMessageId(2), windowMessageId(10)};  // one arrived and went again
+    window->offerChanges(one);
+    clock_.advance(5);
+    window->offerChanges(two);
+    clock_.advance(11);
+    QStringList ids;
+    for (const Message& m : window->state().messages) ids << m.id;
+    EXPECT_EQ(ids, (QStringList{windowMessageId(11), windowMessageId(3), windowMessageId(1)}));
+    EXPECT_EQ(window->state().messages[1].status, QStringLiteral("read"));
+}
+
 TEST_F(PaginatedWindowTest, OnlyShownColumnsReplaceARowWithOneDataChangedForIt)
 {
     store(1, 3);

@@ -7,6 +7,7 @@
 // name that never reach the server in plain text.
 #include "chat/transfer/background_upload_manager.h"
 #include "chat/transfer/session_token_source.h"
+#include "chat/transfer/transfer_callbacks.h"
 
 #include "backend/client/backend_session.h"
 #include "backend/client/rest_client.h"
@@ -74,6 +75,40 @@ public:
 
 private:
     quint16 target_;
+};
+
+// Passes everything both ways, except the answer to the first message insert:
+// the server has committed the row, the client hears a gateway's 502.
+class InsertAnswerLosingForwarder : public QTcpServer {
+public:
+    InsertAnswerLosingForwarder(quint16 target) : target_(target)
+    {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* client = nextPendingConnection()) {
+                auto* upstream = new QTcpSocket(client);
+                auto marked = std::make_shared<bool>(false);
+                upstream->connectToHost(QHostAddress::LocalHost, target_);
+                connect(client, &QTcpSocket::readyRead, upstream, [this, client, upstream, marked] {
+                    const QByteArray bytes = client->readAll();
+                    if (!lost_ && bytes.contains("POST /rest/v1/messages")) *marked = lost_ = true;
+                    upstream->write(bytes);
+                });
+                connect(upstream, &QTcpSocket::readyRead, client, [client, upstream, marked] {
+                    const QByteArray answer = upstream->readAll();
+                    if (!*marked) return void(client->write(answer));
+                    *marked = false;
+                    client->write("HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                    client->disconnectFromHost();
+                });
+                connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
+            }
+        });
+    }
+    [[nodiscard]] bool lostOne() const { return lost_; }
+
+private:
+    quint16 target_;
+    bool lost_ = false;
 };
 
 // Continuations run on this thread: its events must flow while waiting.
@@ -464,6 +499,89 @@ TEST_F(BackgroundUploadStandinTest, StartFindsInterruptedUploadsAndSweepsOldFile
     EXPECT_TRUE(temp.exists(young + ".enc"));
     EXPECT_EQ(local(interrupted).uploadStatus, QStringLiteral("failed"));
     EXPECT_EQ(local(interrupted).uploadError, QStringLiteral("Upload interrupted - please retry"));
+}
+
+TEST_F(BackgroundUploadStandinTest, AnAnswerLostAfterTheCommitIsFoundByTheProbe)
+{
+    InsertAnswerLosingForwarder gateway(QUrl(server->url()).port());
+    ASSERT_TRUE(gateway.listen(QHostAddress::LocalHost));
+    backend::BackendSession viaGateway(
+        backend::BackendConfig{QUrl(QStringLiteral("http://127.0.0.1:%1").arg(gateway.serverPort())), server->anonKey()},
+        tokens);
+    std::optional<std::optional<backend::BackendError>> signedIn;
+    viaGateway.signInWithPassword(me.email, me.password, &context, [&](const auto& e) { signedIn = e; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return signedIn.has_value(); }, 20000));
+    ASSERT_FALSE(signedIn->has_value());
+    backend::RestClient gatewayRest(viaGateway);
+    // The manager of this session takes the queue's callbacks over.
+    manager = std::make_unique<BackgroundUploadManager>(
+        BackgroundUploadManager::Parts{*queue, *session, gatewayRest, *storage, *data, docs.path()});
+    manager->setInsertRetryPolicy([] { return 0.0; }, [this](std::chrono::milliseconds wait, QObject* ctx, std::function<void()> then) {
+        waits.append(wait);
+        QTimer::singleShot(0, ctx, std::move(then));
+    });
+    ASSERT_TRUE(finishes(manager->initialize()));
+
+    const QString id = storeLocal(QStringLiteral("image"));
+    writeTemp(id, uploadBytes(1000));
+    ASSERT_EQ(start(id, QStringLiteral("image"), fileMeta()), id);
+    const Message done = settled(id);
+    EXPECT_TRUE(gateway.lostOne());
+    EXPECT_EQ(done.status, QStringLiteral("sent"));
+    EXPECT_TRUE(done.serverTimestamp.has_value());
+    EXPECT_EQ(serverRows(id).size(), 1);
+    EXPECT_TRUE(waits.isEmpty());  // found, never inserted again
+    EXPECT_TRUE(logged(QStringLiteral("Insert error was ambiguous \u2014 %1 is on the server; treating as success").arg(id)));
+    manager.reset();  // before the client it holds
+}
+
+TEST_F(BackgroundUploadStandinTest, CallbacksRegisteredAtProgramStartReachTheSessionsManagerOnly)
+{
+    TransferCallbacks::registerAtProgramStart();
+    TransferCallbacks::registerAtProgramStart();  // once per process
+    TransferQueue* shared = TransferCallbacks::processQueue();
+    ASSERT_NE(shared, nullptr);
+    EXPECT_TRUE(TransferCallbacks::isRegisteredWith(*shared));
+    EXPECT_FALSE(TransferCallbacks::isRegisteredWith(*queue));
+
+    // No session yet: a task's end is heard, logged and dropped.
+    QTcpServer gone;
+    ASSERT_TRUE(gone.listen(QHostAddress::LocalHost));
+    const quint16 port = gone.serverPort();
+    gone.close();
+    const QString orphan = uploadNewId();
+    const QString orphanFile = writeTemp(orphan, uploadBytes(10));
+    TransferTask task;
+    task.taskId = orphan;
+    task.url = QUrl(QStringLiteral("http://127.0.0.1:%1/x").arg(port));
+    task.filePath = orphanFile;
+    ASSERT_TRUE(shared->enqueue(task));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return logged(QStringLiteral("Transfer status without a signed-in session, dropped: ") + orphan); }, 10000));
+
+    // The session's manager over the process's queue hears its uploads.
+    SessionTokenSource sharedTokens(*session);
+    shared->setTokenSource(sharedTokens.source());
+    struct ForgetTokens {
+        TransferQueue* queue;
+        ~ForgetTokens() { queue->setTokenSource({}); }
+    } forgetTokens{shared};
+    manager = std::make_unique<BackgroundUploadManager>(
+        BackgroundUploadManager::Parts{*shared, *session, *rest, *storage, *data, docs.path()});
+    ASSERT_TRUE(finishes(manager->initialize()));
+    const QString id = storeLocal(QStringLiteral("image"));
+    const QByteArray bytes = uploadBytes(2000);
+    writeTemp(id, bytes);
+    ASSERT_EQ(start(id, QStringLiteral("image"), fileMeta()), id);
+    EXPECT_EQ(settled(id).status, QStringLiteral("sent"));
+    EXPECT_EQ(storedObject(QStringLiteral("image"), id), bytes);
+
+    // Signed out: the manager lets go, and later updates are dropped again.
+    const QString late = uploadNewId();
+    task.taskId = late;
+    task.filePath = writeTemp(late, uploadBytes(10));
+    manager.reset();
+    ASSERT_TRUE(shared->enqueue(task));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return logged(QStringLiteral("Transfer status without a signed-in session, dropped: ") + late); }, 10000));
 }
 
 }  // namespace

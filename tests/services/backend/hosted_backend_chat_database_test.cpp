@@ -4,7 +4,10 @@
 // ended (or failed) leaves the next session without one.
 #include "app/core/env_config.h"
 #include "app/core/user_session.h"
+#include "app/services/backend/chat_startup.h"
 #include "app/services/backend/hosted_backend.h"
+#include "chat/services/chat_session.h"
+#include "chat/services/orvo_chat.h"
 #include "chat/database/chat_database.h"
 #include "tests/backend/standin_process.h"
 #include "tests/services/credentials/file_secure_store.h"
@@ -28,11 +31,13 @@ protected:
         user = server.createUser(QStringLiteral("clerk"));
         username = user.email.section(QLatin1Char('@'), 0, 0);
         HostedBackend::instance().reset();
-        HostedBackend::instance().configure(
-            EnvConfig::fromText(QStringLiteral("SUPABASE_URL=%1\nSUPABASE_ANON_KEY=%2\nAUTH_EMAIL_DOMAIN=%3\n")
-                                    .arg(server.url(), QString::fromUtf8(server.anonKey()),
-                                         user.email.section(QLatin1Char('@'), 1))),
-            store);
+        HostedBackend::instance().configure(environment(), store);
+    }
+    [[nodiscard]] EnvConfig environment() const
+    {
+        return EnvConfig::fromText(QStringLiteral("SUPABASE_URL=%1\nSUPABASE_ANON_KEY=%2\nAUTH_EMAIL_DOMAIN=%3\n")
+                                       .arg(server.url(), QString::fromUtf8(server.anonKey()),
+                                            user.email.section(QLatin1Char('@'), 1)));
     }
     void TearDown() override
     {
@@ -112,6 +117,38 @@ TEST_F(HostedBackendChatDatabaseTest, NoSessionGetsTheFileOfASignInItDidNotAskFo
         EXPECT_EQ(HostedBackend::chatDatabase(), nullptr) << c.name;
         UserSession::end();
     }
+}
+
+TEST_F(HostedBackendChatDatabaseTest, ARestoredSessionAtProgramStartStartsTheChatUntilLogout)
+{
+    UserSession::begin(QStringLiteral("clerk"));
+    ASSERT_TRUE(signIn(user.password));
+    UserSession::end();
+    // The next program start: a new backend set-up over the same credential store, no password.
+    HostedBackend::instance().reset();
+    HostedBackend::instance().configure(environment(), store);
+    EnvConfig::setCurrent(environment());
+    chat::OrvoChat::resetForTests();
+    UserSession::begin(QStringLiteral("clerk"));
+    std::optional<bool> answer;
+    HostedBackend::instance().resumeAfterRestore([&](bool ok) { answer = ok; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 30000));
+    ASSERT_TRUE(*answer);
+    const auto db = HostedBackend::chatDatabase();
+    ASSERT_NE(db, nullptr);
+    EXPECT_EQ(db->filePath(), expectedFile());
+
+    ChatStartup& startup = ChatStartup::instance();
+    ASSERT_FALSE(startup.messagingRegistry().isRunning());
+    startup.startAfterSignIn();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return startup.messagingRegistry().isRunning(); }, 30000));
+    ASSERT_NE(chat::ChatSession::current(), nullptr);
+    EXPECT_EQ(chat::ChatSession::current()->userId(), user.id);
+
+    startup.disposeOnLogout();
+    EXPECT_FALSE(startup.messagingRegistry().isRunning());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return chat::ChatSession::current() == nullptr; }, 30000));
+    chat::OrvoChat::resetForTests();
 }
 
 }  // namespace

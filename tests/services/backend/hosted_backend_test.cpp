@@ -95,6 +95,22 @@ TEST(HostedBackendTest, WithTheBackendUpTheSessionLivesInTheCredentialStoreUntil
     EXPECT_TRUE(saved.contains(QString::fromUtf8(HostedBackend::instance().session()->accessToken())));
     EXPECT_FALSE(outcome.log.contains(QString::fromUtf8(HostedBackend::instance().session()->accessToken())));
 
+    // The next program start takes the saved session up without a password.
+    const auto resumed = [&] {
+        HostedBackend& backend = HostedBackend::instance();
+        backend.reset();
+        backend.configure(EnvConfig::fromText(env), store);
+        ::testing::internal::CaptureStdout();
+        std::optional<bool> answer;
+        backend.resumeAfterRestore([&](bool signedIn) { answer = signedIn; });
+        const bool answered = QTest::qWaitFor([&] { return answer.has_value(); }, 30000);
+        return StepOutcome{answered && *answer, QString::fromStdString(::testing::internal::GetCapturedStdout())};
+    };
+    const StepOutcome restarted = resumed();
+    ASSERT_TRUE(restarted.signedIn) << restarted.log.toStdString();
+    EXPECT_TRUE(restarted.log.contains(QStringLiteral("Supabase session restored: ") + user.id)) << restarted.log.toStdString();
+    EXPECT_EQ(HostedBackend::instance().session()->userId(), user.id);
+
     ::testing::internal::CaptureStdout();
     bool out = false;
     HostedBackend::instance().signOutOnLogout([&] { out = true; });
@@ -103,6 +119,10 @@ TEST(HostedBackendTest, WithTheBackendUpTheSessionLivesInTheCredentialStoreUntil
     EXPECT_TRUE(log.contains(QStringLiteral("Supabase session cleared on logout"))) << log.toStdString();
     EXPECT_FALSE(HostedBackend::instance().session()->isSignedIn());
     EXPECT_TRUE(store.contents().isEmpty());
+    // Signed out: nothing to take up at the next start.
+    const StepOutcome afterLogout = resumed();
+    EXPECT_FALSE(afterLogout.signedIn);
+    EXPECT_TRUE(afterLogout.log.contains(QStringLiteral("Supabase session not restored"))) << afterLogout.log.toStdString();
     HostedBackend::instance().reset();
 }
 
