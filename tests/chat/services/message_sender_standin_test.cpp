@@ -17,6 +17,7 @@
 
 #include <QBuffer>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -101,6 +102,8 @@ struct SendingUser {
         queries = std::make_unique<backend::SupabaseQueryService>(*session);
         queries->setRetryDelays(1, 1);
         queries->setLogSink([](auto, const QString&) {});
+        // The wrapper's open circuit lasts until the test moves this clock on.
+        queries->setClock([this] { return QDateTime::currentMSecsSinceEpoch() + clockShiftMs; });
         std::optional<std::optional<backend::BackendError>> signedIn;
         session->signInWithPassword(user.email, user.password, nullptr, [&](const auto& e) { signedIn = e; });
         EXPECT_TRUE(QTest::qWaitFor([&] { return signedIn.has_value(); }, 15000));
@@ -162,6 +165,7 @@ struct SendingUser {
     }
 
     StandinProcess::User user;
+    qint64 clockShiftMs = 0;
     DeviceStore sessionStore;
     DeviceStore keys;
     LosingNetwork network;
@@ -370,6 +374,52 @@ TEST_F(MessageSenderStandinTest, RefusedLocalWritesFallBackToAFailedRowThenTheQu
         EXPECT_EQ(row->status, QStringLiteral("failed"));
         EXPECT_EQ(row->senderId, a->user.id);
     }
+}
+
+// A writes five texts while the backend is out of reach: each stays
+// "sending"; once it is back, the outbox sends them by itself, each once and
+// in A's order. A text cut off after the server stored it (A killed before
+// "sent") goes out again after the restart and ends in the duplicate path.
+TEST_F(MessageSenderStandinTest, OfflineTextsGoOutOnceInOrderThroughTheOutbox)
+{
+    ASSERT_TRUE(a->send(QStringLiteral("online first"), conversation));
+    a->network.down = true;
+    QStringList ids;
+    for (int i = 1; i <= 5; ++i) {
+        chat::TextSendRequest request;
+        request.providedMessageId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        EXPECT_FALSE(a->send(QStringLiteral("offline %1").arg(i), conversation, request));
+        EXPECT_EQ(a->local(*request.providedMessageId)->status, QStringLiteral("sending")) << i;
+        ids << *request.providedMessageId;
+    }
+    settled(a->outbox->resendPending());
+    for (const QString& id : ids) EXPECT_EQ(rowsOf(id).size(), 0);
+
+    a->network.down = false;
+    a->clockShiftMs += backend::SupabaseQueryService::kCircuitOpenMs + 1000;
+    QSignalSpy passes(a->outbox.get(), &chat::ChatOutbox::passFinished);
+    settled(a->outbox->resendPending());
+    ASSERT_EQ(passes.size(), 1);
+    EXPECT_EQ(passes[0][0].toInt(), 0);
+    const QJsonArray rows = serverRows(QStringLiteral("select=id&order=created_at.asc&conversation_id=eq.") + conversation);
+    QStringList order;
+    for (const QJsonValue& row : rows) order << row[QStringLiteral("id")].toString();
+    ASSERT_EQ(order.size(), 6);
+    EXPECT_EQ(order.mid(1), ids);
+    for (const QString& id : ids) EXPECT_EQ(a->local(id)->status, QStringLiteral("sent"));
+    EXPECT_EQ(opened(rowsOf(ids.last())[0].toObject(), QStringLiteral("encrypted_content"),
+                     QStringLiteral("encryption_metadata")), QStringLiteral("offline 5"));
+
+    // Stored on the server, killed before "sent": restarted, resent, one row.
+    a->exec(QStringLiteral("UPDATE messages SET status = 'sending' WHERE id = '%1'").arg(ids.first()));
+    a->restart();
+    settled(a->outbox->resendPending());
+    EXPECT_EQ(rowsOf(ids.first()).size(), 1);
+    EXPECT_EQ(a->local(ids.first())->status, QStringLiteral("sent"));
+    EXPECT_TRUE(chat::DiagnosticLogBuffer::lines().join(QLatin1Char('\n')).contains(
+        QStringLiteral("Message ") + ids.first() + QStringLiteral(" already on server")));
+    chat::LogStore::flush();
+    EXPECT_TRUE(chatLogsLack(logs.path(), QStringLiteral("offline 3")));
 }
 
 }  // namespace sender_standin
