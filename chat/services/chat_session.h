@@ -30,6 +30,7 @@ class TokenStore;
 namespace orvo::chat {
 
 class ChatDatabase;
+class ChatSending;
 class EncryptionService;
 class GroupKeyCatchup;
 class GroupKeyService;
@@ -69,6 +70,8 @@ public:
     [[nodiscard]] GroupKeyService& groupKeys() const { return *groupKeys_; }
     [[nodiscard]] GroupKeyCatchup& groupKeyCatchup() const { return *catchup_; }
     [[nodiscard]] backend::RestClient& rest() const { return *rest_; }
+    // Text sends and the outbox, on this (the UI) thread; none after `end`.
+    [[nodiscard]] ChatSending* sending() const { return sending_.get(); }
     // Runs `work` with the message service on its thread; nothing after `end`.
     void onServiceThread(std::function<void(MessageService&)> work) const;
     [[nodiscard]] QThread* serviceThread() const { return thread_; }
@@ -80,6 +83,7 @@ private:
     void startService();
     void wireKeys();
     void stopThread();
+    void startSending();
 
     QString userId_;
     ChatSessionSetup setup_;
@@ -89,6 +93,7 @@ private:
     std::unique_ptr<EncryptionService> encryption_;
     std::unique_ptr<GroupKeyService> groupKeys_;
     std::unique_ptr<GroupKeyCatchup> catchup_;
+    std::unique_ptr<ChatSending> sending_;
     QThread* thread_ = nullptr;
     // Lives on the service's thread; every task for the service is posted to it.
     QObject* anchor_ = nullptr;
