@@ -422,5 +422,43 @@ TEST_F(MessageSenderStandinTest, OfflineTextsGoOutOnceInOrderThroughTheOutbox)
     EXPECT_TRUE(chatLogsLack(logs.path(), QStringLiteral("offline 3")));
 }
 
+// A group text carries its epoch; written offline it stays "sending" and
+// the outbox sends it once the backend is back.
+TEST_F(MessageSenderStandinTest, GroupTextsCarryTheirEpochAndWaitOfflineForTheOutbox)
+{
+    const chat::Chat group = settled(a->data->createGroupConversation(QStringLiteral("Team"), {b->user.id}));
+    const auto bootstrapped = await<QStringList>([&](QObject* c, auto d) {
+        a->groupKeys->bootstrapGroupEpochOneIfAbsent(group.id, a->user.id, {b->user.id}, c, d);
+    });
+    ASSERT_TRUE(bootstrapped.ok()) << bootstrapped.error.toStdString();
+
+    chat::TextSendRequest online;
+    online.providedMessageId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    ASSERT_TRUE(a->send(QStringLiteral("group hello"), group.id, online));
+    const QJsonArray rows = rowsOf(*online.providedMessageId);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0][QStringLiteral("encryption_epoch")].toInt(), 1);
+    EXPECT_EQ(rows[0][QStringLiteral("content")].toString(), QString());
+
+    a->network.down = true;
+    a->restart();  // no group key in memory: the epoch lookup itself fails offline
+    QStringList ids;
+    for (int i = 1; i <= 3; ++i) {
+        chat::TextSendRequest request;
+        request.providedMessageId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        EXPECT_FALSE(a->send(QStringLiteral("group offline %1").arg(i), group.id, request));
+        EXPECT_EQ(a->local(*request.providedMessageId)->status, QStringLiteral("sending")) << i;
+        ids << *request.providedMessageId;
+    }
+    a->network.down = false;
+    a->clockShiftMs += backend::SupabaseQueryService::kCircuitOpenMs + 1000;
+    settled(a->outbox->resendPending());
+    const QJsonArray sent = serverRows(QStringLiteral("select=id,encryption_epoch&order=created_at.asc&conversation_id=eq.") + group.id);
+    QStringList order;
+    for (const QJsonValue& row : sent) order << row[QStringLiteral("id")].toString();
+    EXPECT_EQ(order, QStringList{*online.providedMessageId} + ids);
+    for (const QString& id : ids) EXPECT_EQ(a->local(id)->status, QStringLiteral("sent"));
+}
+
 }  // namespace sender_standin
 }  // namespace orvo::test
