@@ -9,6 +9,7 @@
 #include "chat/services/group_key_service.h"
 #include "chat/services/message_sender.h"
 #include "chat/services/outgoing_text.h"
+#include "chat/services/report_service.h"
 #include "chat/utils/diagnostic_log_buffer.h"
 #include "chat/utils/log_store.h"
 #include "tests/chat/services/encryption_test_device.h"
@@ -458,6 +459,27 @@ TEST_F(MessageSenderStandinTest, GroupTextsCarryTheirEpochAndWaitOfflineForTheOu
     for (const QJsonValue& row : sent) order << row[QStringLiteral("id")].toString();
     EXPECT_EQ(order, QStringList{*online.providedMessageId} + ids);
     for (const QString& id : ids) EXPECT_EQ(a->local(id)->status, QStringLiteral("sent"));
+}
+
+// The support account is found by its user name; without one, no report can go.
+TEST_F(MessageSenderStandinTest, SupportAccountIsFoundByItsUserName)
+{
+    const auto lookup = [&] {
+        std::optional<std::optional<QString>> found;
+        QObject context;
+        chat::ReportService(*a->rest).getSupportUserId(&context, [&](std::optional<QString> id) { found = id; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return found.has_value(); }, 15000));
+        return found.value_or(std::nullopt);
+    };
+    EXPECT_EQ(lookup(), std::nullopt);
+    const StandinProcess::User support = server->createUser(QStringLiteral("helpdesk"));
+    const auto renamed = server->sendJson("PATCH", QStringLiteral("/rest/v1/profiles?id=eq.") + support.id,
+                                          QJsonDocument(QJsonObject{{QStringLiteral("username"), QStringLiteral("support")}}),
+                                          server->serviceKey());
+    ASSERT_LT(renamed.status, 300) << renamed.body.toStdString();
+    EXPECT_EQ(lookup(), support.id);
+    a->network.down = true;
+    EXPECT_EQ(lookup(), std::nullopt);
 }
 
 }  // namespace sender_standin
