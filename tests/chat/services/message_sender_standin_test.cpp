@@ -7,6 +7,7 @@
 #include "chat/services/chat_outbox.h"
 #include "chat/services/database_service.h"
 #include "chat/services/group_key_service.h"
+#include "chat/services/message_forwarder.h"
 #include "chat/services/message_sender.h"
 #include "chat/services/outgoing_text.h"
 #include "chat/services/report_service.h"
@@ -480,6 +481,65 @@ TEST_F(MessageSenderStandinTest, SupportAccountIsFoundByItsUserName)
     EXPECT_EQ(lookup(), support.id);
     a->network.down = true;
     EXPECT_EQ(lookup(), std::nullopt);
+}
+
+// A text forwarded for the third time reaches three conversations as the
+// caption, two line breaks and the text, with forward count 3; a GIF goes
+// without forward marks; a system message and no targets send nothing.
+TEST_F(MessageSenderStandinTest, ForwardsReachEveryTargetMarkedWithTheirOrigin)
+{
+    SendingUser c(*server, server->createUser(QStringLiteral("cleo")));
+    SendingUser d(*server, server->createUser(QStringLiteral("dora")));
+    ASSERT_TRUE(c.generateKeys());
+    ASSERT_TRUE(d.generateKeys());
+    Device opener(*server, a->user);
+    QStringList targets{conversation};
+    for (SendingUser* peer : {&c, &d}) {
+        Device other(*server, peer->user);
+        targets << directConversation(opener, other);
+    }
+    chat::Message source;
+    source.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    source.conversationId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    source.senderId = b->user.id;
+    source.type = QStringLiteral("text");
+    source.content = QStringLiteral("the original");
+    source.forwardCount = 2;
+    chat::MessageForwarder forwarder(*a->sender, a->user.id);
+    const auto results = settled(forwarder.forwardMessage(source, targets, QStringLiteral("look")));
+    ASSERT_EQ(results.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(results[i].first, targets[i]);
+        EXPECT_TRUE(results[i].second) << i;
+        const QJsonArray rows = serverRows(QStringLiteral("select=*&is_forwarded=eq.true&conversation_id=eq.") + targets[i]);
+        ASSERT_EQ(rows.size(), 1) << i;
+        EXPECT_EQ(rows[0][QStringLiteral("forward_count")].toInt(), 3);
+        EXPECT_EQ(QJsonDocument::fromJson(rows[0][QStringLiteral("forwarded_from")].toString().toUtf8()).object(),
+                  (QJsonObject{{QStringLiteral("senderId"), b->user.id},
+                               {QStringLiteral("originalMessageId"), source.id},
+                               {QStringLiteral("originalConversationId"), source.conversationId}}));
+        if (i == 0)
+            EXPECT_EQ(opened(rows[0].toObject(), QStringLiteral("encrypted_content"), QStringLiteral("encryption_metadata")),
+                      QStringLiteral("look\n\nthe original"));
+    }
+
+    chat::Message gif = source;
+    gif.type = QStringLiteral("gif");
+    gif.content = QStringLiteral("{\"url\":\"https://gif.example/a.gif\",\"w\":320.7,\"h\":200}");
+    EXPECT_TRUE(settled(forwarder.forwardMessage(gif, {conversation}))[0].second);
+    const QJsonArray gifs = serverRows(QStringLiteral("select=*&message_type=eq.gif&conversation_id=eq.") + conversation);
+    ASSERT_EQ(gifs.size(), 1);
+    EXPECT_FALSE(gifs[0][QStringLiteral("is_forwarded")].toBool());
+    EXPECT_EQ(opened(gifs[0].toObject(), QStringLiteral("encrypted_content"), QStringLiteral("encryption_metadata")),
+              QStringLiteral("{\"url\":\"https://gif.example/a.gif\",\"w\":320,\"h\":200}"));
+
+    chat::Message system = source;
+    system.type = QStringLiteral("system");
+    EXPECT_FALSE(settled(forwarder.forwardMessage(system, {conversation}))[0].second);
+    EXPECT_TRUE(chat::DiagnosticLogBuffer::lines().join(QLatin1Char('\n')).contains(
+        QStringLiteral("Unknown message type for forwarding: system")));
+    EXPECT_TRUE(settled(forwarder.forwardMessage(source, {})).isEmpty());
+    EXPECT_EQ(serverRows(QStringLiteral("select=id&conversation_id=eq.") + conversation).size(), 2);
 }
 
 }  // namespace sender_standin
