@@ -10,6 +10,7 @@
 #include "chat/services/group_key_service.h"
 #include "chat/services/outgoing_text.h"
 #include "chat/services/status_continuation.h"
+#include "chat/services/text_sealer.h"
 #include "chat/services/transient_network_exception.h"
 #include "chat/transfer/message_transfer_state.h"
 #include "chat/utils/logger.h"
@@ -186,87 +187,63 @@ void MessageSender::storeLocally(const SendPtr& send)
 
 void MessageSender::encryptAndInsert(const SendPtr& send)
 {
-    runBackgroundAccessCheck(send->request.conversationId, send->id, send->request.messageType);
-    send->isGroup = send->chat.type == QLatin1String("group");
-    if (send->isGroup) encryptGroup(send);
-    else encryptDirect(send);
-}
-
-void MessageSender::encryptGroup(const SendPtr& send)
-{
-    const QString me = parts_.userId;
-    parts_.encryption->hasUserKeys(me, this, [this, send, me](const CryptoOutcome<bool>& keys) {
-        if (keys.ok() && !*keys.value) {
-            Logger::error(QStringLiteral("Group send aborted: no device keys yet for ") + me +
-                          QStringLiteral(" — marking as failed"));
-            return setStatus(send, QStringLiteral("failed"), [this, send] { finish(send, false); });
-        }
-        const QString conversation = send->request.conversationId;
-        parts_.groupKeys->ensureGroupEncryptionForSend(
-            me, conversation, this, [this, send, conversation](const CryptoOutcome<GroupSendKey>& key) {
-                QString error = key.error;
-                if (key.ok()) {
-                    try {
-                        send->sealed.content = GroupKeyService::encryptGroupMessage(send->request.content, key.value->groupKey);
-                        const auto& preview = send->request.replyPreviewContent;
-                        if (preview && !preview->isEmpty())
-                            send->sealed.preview = GroupKeyService::encryptGroupMessage(
-                                OutgoingText::cutReplyPreview(*preview), key.value->groupKey);
-                        send->sealed.epoch = key.value->epoch;
-                        return insertRemote(send);
-                    } catch (const std::exception& failure) {
-                        error = QString::fromUtf8(failure.what());
-                    }
-                }
-                if (isUnreachable(error)) {
-                    Logger::warning(QStringLiteral("Group text send deferred (offline): ") + error +
-                                    QStringLiteral(" — keeping message ") + send->id +
-                                    QStringLiteral(" as `sending` for auto-retry on reconnect"));
-                    return finish(send, false);
-                }
-                Logger::error(QStringLiteral("Group E2EE failed for ") + conversation +
-                              QStringLiteral(" — marking message as failed (user can retry): ") + error);
-                setStatus(send, QStringLiteral("failed"), [this, send] { finish(send, false); });
-            });
-    });
-}
-
-void MessageSender::encryptDirect(const SendPtr& send)
-{
     const TextSendRequest& request = send->request;
-    std::optional<QString> recipient = request.recipientId;
-    const std::optional<QString>& peer = send->chat.participantId;
-    if (!recipient && peer && !peer->isEmpty() && *peer != QLatin1String("unknown")) recipient = peer;
-    if (!recipient || recipient->isEmpty()) {
-        Logger::error(QStringLiteral("No recipient key found - marking as failed (user can retry manually)"));
-        return setStatus(send, QStringLiteral("failed"), [this, send] { finish(send, false); });
+    runBackgroundAccessCheck(request.conversationId, send->id, request.messageType);
+    send->isGroup = send->chat.type == QLatin1String("group");
+    SealTarget target{parts_.userId, request.conversationId, send->isGroup, std::nullopt};
+    if (!send->isGroup) {
+        target.recipient = request.recipientId;
+        const std::optional<QString>& peer = send->chat.participantId;
+        if (!target.recipient && peer && !peer->isEmpty() && *peer != QLatin1String("unknown")) target.recipient = peer;
+        if (target.recipient && peer == QStringLiteral("unknown"))
+            (void)parts_.data->updateChatParticipant(send->chat.id, *target.recipient);
     }
-    send->recipient = recipient;
-    if (peer == QStringLiteral("unknown")) (void)parts_.data->updateChatParticipant(send->chat.id, *recipient);
-    const auto failed = [this, send](const QString& error) {
-        if (isUnreachable(error)) {
+    QStringList texts{request.content};
+    const bool withPreview = request.replyPreviewContent && !request.replyPreviewContent->isEmpty();
+    if (withPreview) texts << OutgoingText::cutReplyPreview(*request.replyPreviewContent);
+    TextSealer(*parts_.encryption, *parts_.groupKeys)
+        .seal(target, texts, this, [this, send, withPreview](const SealOutcome& outcome) {
+            if (outcome.sealed) {
+                send->sealed.content = outcome.sealed->texts.at(0);
+                if (withPreview) send->sealed.preview = outcome.sealed->texts.at(1);
+                send->sealed.epoch = outcome.sealed->epoch;
+                return insertRemote(send);
+            }
+            sealFailed(send, outcome);
+        });
+}
+
+void MessageSender::sealFailed(const SendPtr& send, const SealOutcome& outcome)
+{
+    const QString& error = outcome.error;
+    const auto fail = [this, send] { setStatus(send, QStringLiteral("failed"), [this, send] { finish(send, false); }); };
+    switch (outcome.failure) {
+    case SealFailure::noDeviceKeys:
+        Logger::error(QStringLiteral("Group send aborted: no device keys yet for ") + parts_.userId +
+                      QStringLiteral(" — marking as failed"));
+        return fail();
+    case SealFailure::noRecipient:
+        Logger::error(QStringLiteral("No recipient key found - marking as failed (user can retry manually)"));
+        return fail();
+    case SealFailure::unreachable:
+        // Only the backend was out of reach: the outbox sends it again.
+        if (send->isGroup)
+            Logger::warning(QStringLiteral("Group text send deferred (offline): ") + error + QStringLiteral(" — keeping message ") +
+                            send->id + QStringLiteral(" as `sending` for auto-retry on reconnect"));
+        else
             Logger::warning(QStringLiteral("Encryption deferred (offline) - keeping message ") + send->id +
                             QStringLiteral(" as `sending` for the outbox: ") + error);
-            return finish(send, false);
-        }
+        return finish(send, false);
+    case SealFailure::none:
+    case SealFailure::other:
+        break;
+    }
+    if (send->isGroup)
+        Logger::error(QStringLiteral("Group E2EE failed for ") + send->request.conversationId +
+                      QStringLiteral(" — marking message as failed (user can retry): ") + error);
+    else
         Logger::error(QStringLiteral("Encryption failed - marking as failed (user can retry manually): ") + error);
-        setStatus(send, QStringLiteral("failed"), [this, send] { finish(send, false); });
-    };
-    parts_.encryption->encryptMessage(
-        request.content, parts_.userId, *recipient, request.conversationId, this,
-        [this, send, failed](const CryptoOutcome<EncryptedData>& content) {
-            if (!content.ok()) return failed(content.error);
-            send->sealed.content = *content.value;
-            const auto& preview = send->request.replyPreviewContent;
-            if (!preview || preview->isEmpty()) return insertRemote(send);
-            parts_.encryption->encryptMessage(
-                OutgoingText::cutReplyPreview(*preview), parts_.userId, *send->recipient, send->request.conversationId,
-                this, [this, send, failed](const CryptoOutcome<EncryptedData>& sealed) {
-                    if (!sealed.ok()) return failed(sealed.error);
-                    send->sealed.preview = *sealed.value;
-                    insertRemote(send);
-                });
-        });
+    fail();
 }
 
 void MessageSender::insertRemote(const SendPtr& send)
@@ -313,7 +290,7 @@ void MessageSender::onDuplicate(const SendPtr& send)
 
 void MessageSender::recoverAmbiguousInsert(const SendPtr& send, const QString& error, bool offline)
 {
-    probeMessageOnServer(send->id, [this, send, error, offline](std::optional<QString> status, QString probeError) {
+    probeMessageOnServer(*parts_.rest, this, send->id, parts_.probeTimeoutMs, [this, send, error, offline](std::optional<QString> status, QString probeError) {
         const QString& id = send->id;
         if (status) {
             Logger::info(QStringLiteral("Insert error was ambiguous — %1 is on the server (status=%2); treating send as "
@@ -332,18 +309,18 @@ void MessageSender::recoverAmbiguousInsert(const SendPtr& send, const QString& e
     });
 }
 
-void MessageSender::probeMessageOnServer(const QString& messageId,
-                                         std::function<void(std::optional<QString>, QString)> done)
+void MessageSender::probeMessageOnServer(backend::RestClient& rest, QObject* context, const QString& messageId,
+                                         int timeoutMs, Probed done)
 {
     // The answer is dropped with its context when the time is up.
-    auto* attempt = new QObject(this);
+    auto* attempt = new QObject(context);
     auto answered = std::make_shared<bool>(false);
-    QTimer::singleShot(parts_.probeTimeoutMs, attempt, [attempt, answered, done] {
+    QTimer::singleShot(timeoutMs, attempt, [attempt, answered, done] {
         *answered = true;
         done(std::nullopt, QStringLiteral("probe timed out"));
         attempt->deleteLater();
     });
-    parts_.rest->send(backend::RestQuery::from(QStringLiteral("messages"))
+    rest.send(backend::RestQuery::from(QStringLiteral("messages"))
                           .select(QStringLiteral("id, status"))
                           .eq(QStringLiteral("id"), messageId)
                           .limit(1)

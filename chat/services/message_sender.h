@@ -33,6 +33,7 @@ namespace orvo::chat {
 class DatabaseService;
 class EncryptionService;
 class GroupKeyService;
+struct SealOutcome;
 
 struct TextSendRequest {
     QString content;
@@ -83,6 +84,12 @@ public:
     [[nodiscard]] static QJsonObject remoteRow(const TextSendRequest& request, const QString& messageId,
                                                const QString& senderId, const Sealed& sealed);
 
+    // The server's status of a row of `messages`, none when it has no such
+    // row; or the error of the read (a time-out after `timeoutMs` included).
+    using Probed = std::function<void(std::optional<QString> status, QString error)>;
+    static void probeMessageOnServer(backend::RestClient& rest, QObject* context, const QString& messageId,
+                                     int timeoutMs, Probed done);
+
 signals:
     // A send ended; `onServer` as the result.
     void sendFinished(const QString& messageId, bool onServer);
@@ -93,13 +100,10 @@ private:
 
     void storeLocally(const SendPtr& send);
     void encryptAndInsert(const SendPtr& send);
-    void encryptGroup(const SendPtr& send);
-    void encryptDirect(const SendPtr& send);
+    void sealFailed(const SendPtr& send, const SealOutcome& outcome);
     void insertRemote(const SendPtr& send);
     void onDuplicate(const SendPtr& send);
     void recoverAmbiguousInsert(const SendPtr& send, const QString& error, bool offline);
-    void probeMessageOnServer(const QString& messageId,
-                              std::function<void(std::optional<QString> status, QString error)> done);
     void runBackgroundAccessCheck(const QString& conversationId, const QString& messageId, const QString& type);
     void safetyNet(const SendPtr& send, const QString& error);
     void setStatus(const SendPtr& send, const QString& status, std::function<void()> then);

@@ -518,9 +518,10 @@ TEST_F(MessageSenderStandinTest, ForwardsReachEveryTargetMarkedWithTheirOrigin)
                   (QJsonObject{{QStringLiteral("senderId"), b->user.id},
                                {QStringLiteral("originalMessageId"), source.id},
                                {QStringLiteral("originalConversationId"), source.conversationId}}));
-        if (i == 0)
+        if (i == 0) {
             EXPECT_EQ(opened(rows[0].toObject(), QStringLiteral("encrypted_content"), QStringLiteral("encryption_metadata")),
                       QStringLiteral("look\n\nthe original"));
+        }
     }
 
     chat::Message gif = source;
