@@ -10,6 +10,7 @@
 #include "chat/services/message_forwarder.h"
 #include "chat/services/message_sender.h"
 #include "chat/services/outgoing_text.h"
+#include "chat/services/reaction_sender.h"
 #include "chat/services/report_service.h"
 #include "chat/utils/diagnostic_log_buffer.h"
 #include "chat/utils/log_store.h"
@@ -541,6 +542,50 @@ TEST_F(MessageSenderStandinTest, ForwardsReachEveryTargetMarkedWithTheirOrigin)
         QStringLiteral("Unknown message type for forwarding: system")));
     EXPECT_TRUE(settled(forwarder.forwardMessage(source, {})).isEmpty());
     EXPECT_EQ(serverRows(QStringLiteral("select=id&conversation_id=eq.") + conversation).size(), 2);
+}
+
+// A tap adds, the same tap removes (an encrypted empty emoji), another emoji
+// replaces the first; a failed send puts back what was there.
+TEST_F(MessageSenderStandinTest, ReactionsToggleReplaceAndRestoreOnFailure)
+{
+    chat::TextSendRequest request;
+    request.providedMessageId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    ASSERT_TRUE(a->send(QStringLiteral("react to me"), conversation, request));
+    const QString target = *request.providedMessageId;
+    chat::ReactionSender reactions(*a->data, *a->encryption, *a->groupKeys, *a->rest, *a->queries, a->user.id);
+    const auto mine = [&] {
+        for (const auto& [emoji, users] : chat::MessageReactions::_parseReactionsJson(a->local(target)->reactions))
+            if (users.contains(a->user.id)) return emoji;
+        return QString();
+    };
+    const auto sentEmojis = [&] {
+        QStringList emojis;
+        const QJsonArray rows = serverRows(QStringLiteral("select=*&message_type=eq.reaction&order=created_at.asc&reply_to_message_id=eq.") + target);
+        for (const QJsonValue& row : rows)
+            emojis << opened(row.toObject(), QStringLiteral("encrypted_content"), QStringLiteral("encryption_metadata"));
+        return emojis;
+    };
+    const QString up = QStringLiteral("👍");
+    const QString heart = QStringLiteral("❤️");
+    EXPECT_TRUE(settled(reactions.toggleReaction(target, up)));
+    EXPECT_EQ(mine(), up);
+    EXPECT_TRUE(settled(reactions.toggleReaction(target, up)));
+    EXPECT_EQ(mine(), QString());
+    EXPECT_TRUE(settled(reactions.toggleReaction(target, up)));
+    EXPECT_TRUE(settled(reactions.toggleReaction(target, heart)));
+    EXPECT_EQ(mine(), heart);
+    EXPECT_EQ(sentEmojis(), (QStringList{up, QString(), up, heart}));
+
+    // Refused by the server: the heart that the new emoji displaced comes back.
+    a->network.refuseInserts = 3;
+    EXPECT_FALSE(settled(reactions.toggleReaction(target, up)));
+    EXPECT_EQ(mine(), heart);
+    // A failed removal also puts the heart back.
+    a->network.refuseInserts = 3;
+    EXPECT_FALSE(settled(reactions.toggleReaction(target, heart)));
+    EXPECT_EQ(mine(), heart);
+    EXPECT_EQ(sentEmojis().size(), 4);
+    EXPECT_FALSE(settled(reactions.toggleReaction(QStringLiteral("not-a-message"), up)));
 }
 
 }  // namespace sender_standin
