@@ -23,11 +23,16 @@ ChatSending::ChatSending(const ChatSendingSetup& setup, QObject* parent) : QObje
     parts.updateStatus = setup.updateStatus;
     sender_ = std::make_unique<MessageSender>(parts);
     outbox_ = std::make_unique<ChatOutbox>(*sender_, *setup.database, setup.userId);
+    forwarder_ = std::make_unique<MessageForwarder>(*sender_, setup.userId);
+    reactions_ = std::make_unique<ReactionSender>(*data_, *setup.encryption, *setup.groupKeys, *setup.rest,
+                                                  *setup.queries, setup.userId);
 }
 
 ChatSending::~ChatSending()
 {
-    // The outbox goes first: it holds the sender.
+    // Those that hold the sender go first.
+    reactions_.reset();
+    forwarder_.reset();
     outbox_.reset();
     sender_.reset();
 }

@@ -1,13 +1,16 @@
 // The sending side of one signed-in user's chat, on the UI thread beside the
 // keys it encrypts with: its own data service over the chat file, the
-// pending queue in the preferences, the text sender and the outbox. At start
-// the user's own queue elements become "failed" rows, then the outbox sends
-// again what was left "sending". Made and ended with the chat session.
+// pending queue in the preferences, the text sender, the outbox, forwards
+// and reactions. At start the user's own queue elements become "failed"
+// rows, then the outbox sends again what was left "sending". Made and ended
+// with the chat session.
 #pragma once
 
 #include "chat/services/chat_outbox.h"
+#include "chat/services/message_forwarder.h"
 #include "chat/services/message_sender.h"
 #include "chat/services/pending_message_queue.h"
+#include "chat/services/reaction_sender.h"
 
 #include <QObject>
 #include <QSettings>
@@ -45,6 +48,8 @@ public:
     void start();
     [[nodiscard]] MessageSender& sender() { return *sender_; }
     [[nodiscard]] ChatOutbox& outbox() { return *outbox_; }
+    [[nodiscard]] MessageForwarder& forwarder() { return *forwarder_; }
+    [[nodiscard]] ReactionSender& reactions() { return *reactions_; }
 
 private:
     QString userId_;
@@ -53,6 +58,8 @@ private:
     std::unique_ptr<PendingMessageQueue> queue_;
     std::unique_ptr<MessageSender> sender_;
     std::unique_ptr<ChatOutbox> outbox_;
+    std::unique_ptr<MessageForwarder> forwarder_;
+    std::unique_ptr<ReactionSender> reactions_;
 };
 
 }  // namespace orvo::chat
