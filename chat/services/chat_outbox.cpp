@@ -30,6 +30,8 @@ ChatOutbox::ChatOutbox(MessageSender& sender, ChatDatabase& database, QString us
 
 void ChatOutbox::start()
 {
+    if (started_) return (void)resendPending();
+    started_ = true;
     connect(&NetworkHealth::instance(), &NetworkHealth::reachableChanged, this, [this](bool reachable) {
         if (!reachable) return;
         backoffMs_ = kFirstBackoffMs;

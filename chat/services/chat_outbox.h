@@ -54,6 +54,7 @@ private:
     QTimer backoff_;
     int backoffMs_ = kFirstBackoffMs;
     int passes_ = 0;
+    bool started_ = false;
     bool running_ = false;
     bool again_ = false;
 };
