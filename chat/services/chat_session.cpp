@@ -5,11 +5,13 @@
 #include "backend/client/supabase_query_service.h"
 #include "chat/database/chat_database.h"
 #include "chat/database/chat_queries.h"
+#include "chat/services/chat_sending.h"
 #include "chat/services/encryption_service.h"
 #include "chat/services/group_key_catchup.h"
 #include "chat/services/group_key_service.h"
 #include "chat/services/incoming_message_bridge.h"
 #include "chat/services/incoming_message_handler.h"
+#include "chat/services/message_status_manager.h"
 #include "chat/services/network_health.h"
 #include "chat/services/orvo_chat.h"
 #include "chat/services/status_continuation.h"
@@ -65,6 +67,7 @@ ChatSession::~ChatSession()
 
 void ChatSession::stopThread()
 {
+    sending_.reset();
     if (!thread_) return;
     // The service leaves its channel and stops its timers on its own thread,
     // and is gone before the thread ends.
@@ -207,6 +210,28 @@ void ChatSession::startService()
     connect(setup_.backend, &backend::BackendSession::accessTokenChanged, this, [this](const QByteArray& token) {
         onServiceThread([token](MessageService& service) { service.setAccessToken(token); });
     });
+    startSending();
+}
+
+void ChatSession::startSending()
+{
+    ChatSendingSetup sending{setup_.backend, rest_.get(), queries_.get(), setup_.database.get(), encryption_.get(),
+                             groupKeys_.get(), userId_, {}};
+    // Status writes go through the status gate on the service's thread.
+    sending.updateStatus = [this](const QString& id, const QString& status) {
+        auto promise = std::make_shared<QPromise<void>>();
+        promise->start();
+        const bool posted = anchor_ && QMetaObject::invokeMethod(anchor_, [this, id, status, promise] {
+            if (!service_) return promise->finish();
+            service_->statusManager()
+                .updateMessageStatus(id, status, StatusUpdateSource::sending)
+                .then(QtFuture::Launch::Sync, [promise](QFuture<bool>) { promise->finish(); });
+        });
+        if (!posted) promise->finish();
+        return promise->future();
+    };
+    sending_ = std::make_unique<ChatSending>(sending);
+    sending_->start();
 }
 
 void ChatSession::onServiceThread(std::function<void(MessageService&)> work) const

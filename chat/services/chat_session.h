@@ -32,6 +32,7 @@ class TokenStore;
 namespace orvo::chat {
 
 class ChatDatabase;
+class ChatSending;
 class EncryptionService;
 class GroupKeyCatchup;
 class GroupKeyService;
@@ -79,6 +80,8 @@ public:
     [[nodiscard]] GroupKeyService& groupKeys() const { return *groupKeys_; }
     [[nodiscard]] GroupKeyCatchup& groupKeyCatchup() const { return *catchup_; }
     [[nodiscard]] backend::RestClient& rest() const { return *rest_; }
+    // Text sends and the outbox, on this (the UI) thread; none after `end`.
+    [[nodiscard]] ChatSending* sending() const { return sending_.get(); }
     // Runs `work` with the message service on its thread; nothing after `end`.
     void onServiceThread(std::function<void(MessageService&)> work) const;
     [[nodiscard]] QThread* serviceThread() const { return thread_; }
@@ -96,6 +99,7 @@ private:
     void startService();
     void wireKeys();
     void stopThread();
+    void startSending();
 
     QString userId_;
     ChatSessionSetup setup_;
@@ -106,6 +110,7 @@ private:
     std::unique_ptr<GroupKeyService> groupKeys_;
     std::unique_ptr<GroupKeyCatchup> catchup_;
     std::unique_ptr<IncomingMessageBridge> incoming_;
+    std::unique_ptr<ChatSending> sending_;
     QThread* thread_ = nullptr;
     // Lives on the service's thread; every task for the service is posted to it.
     QObject* anchor_ = nullptr;

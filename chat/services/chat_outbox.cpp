@@ -1,0 +1,146 @@
+#include "chat/services/chat_outbox.h"
+
+#include "chat/database/chat_database.h"
+#include "chat/services/message_sender.h"
+#include "chat/services/network_health.h"
+#include "chat/services/status_continuation.h"
+#include "chat/utils/logger.h"
+
+#include <QPromise>
+
+#include <map>
+#include <memory>
+
+namespace orvo::chat {
+
+struct ChatOutbox::Pass {
+    // Per conversation, oldest first.
+    std::map<QString, std::vector<Message>> waiting;
+    int running = 0;
+    int left = 0;
+    QPromise<void> promise;
+};
+
+ChatOutbox::ChatOutbox(MessageSender& sender, ChatDatabase& database, QString userId, QObject* parent)
+    : QObject(parent), sender_(sender), database_(database), userId_(std::move(userId))
+{
+    backoff_.setSingleShot(true);
+    connect(&backoff_, &QTimer::timeout, this, [this] { (void)resendPending(); });
+}
+
+void ChatOutbox::start()
+{
+    if (started_) return (void)resendPending();
+    started_ = true;
+    connect(&NetworkHealth::instance(), &NetworkHealth::reachableChanged, this, [this](bool reachable) {
+        if (!reachable) return;
+        backoffMs_ = kFirstBackoffMs;
+        (void)resendPending();
+    });
+    (void)resendPending();
+}
+
+QFuture<void> ChatOutbox::resendPending()
+{
+    auto pass = std::make_shared<Pass>();
+    pass->promise.start();
+    QFuture<void> done = pass->promise.future();
+    if (running_) {
+        // The pass under way is followed by one more.
+        again_ = true;
+        pass->promise.finish();
+        return done;
+    }
+    running_ = true;
+    ++passes_;
+    const QString me = userId_;
+    // Message types whose body is text; media waits for its own sender.
+    QFuture<std::vector<Message>> rows = database_.run([me](ChatDatabaseBase& db) {
+        return db.messages().select(QStringLiteral("WHERE \"sender_id\" = ? AND \"status\" = 'sending' AND \"type\" IN "
+                                                   "('text', 'gif') AND \"is_deleted\" = 0 ORDER BY \"created_at\", "
+                                                   "\"sequence_number\""),
+                                    {sql::SqlValue(me)});
+    });
+    whenDone(rows, this, [this, pass](QFuture<std::vector<Message>> read) {
+        try {
+            for (const Message& row : read.result()) pass->waiting[row.conversationId].push_back(row);
+        } catch (const std::exception& error) {
+            Logger::warning(QStringLiteral("OUTBOX: pending messages unreadable: ") + QString::fromUtf8(error.what()));
+        }
+        if (pass->waiting.empty()) return conversationDone(pass);
+        Logger::info(QStringLiteral("OUTBOX: resending in %1 conversations").arg(pass->waiting.size()));
+        pass->running = int(pass->waiting.size());
+        for (const auto& entry : pass->waiting) resendNext(pass, entry.first);
+    });
+    return done;
+}
+
+void ChatOutbox::resendNext(const std::shared_ptr<Pass>& pass, const QString& conversationId)
+{
+    std::vector<Message>& queue = pass->waiting[conversationId];
+    if (queue.empty()) return conversationDone(pass);
+    const Message row = queue.front();
+    queue.erase(queue.begin());
+    if (inFlight_.contains(row.id) || sender_.isSending(row.id)) {
+        // Its first send is still under way; the next pass looks again.
+        pass->left += int(queue.size()) + 1;
+        queue.clear();
+        return conversationDone(pass);
+    }
+    TextSendRequest request;
+    request.content = row.content.value_or(QString());
+    request.conversationId = row.conversationId;
+    request.messageType = row.type;
+    request.providedMessageId = row.id;
+    request.replyToMessageId = row.replyToMessageId;
+    request.replyPreviewContent = row.replyPreview;
+    request.replyMediaPath = row.replyMediaPath;
+    request.replyMessageType = row.replyMessageType;
+    request.isForwarded = row.isForwarded;
+    request.forwardedFrom = row.forwardedFrom;
+    request.forwardCount = row.forwardCount;
+    inFlight_.insert(row.id);
+    Logger::info(QStringLiteral("OUTBOX: resending ") + row.id);
+    whenDone(sender_.sendMessage(request), this, [this, pass, conversationId, id = row.id](QFuture<bool> sent) {
+        inFlight_.remove(id);
+        bool onServer = false;
+        try {
+            onServer = sent.result();
+        } catch (const std::exception& error) {
+            Logger::warning(QStringLiteral("OUTBOX: resend of %1 failed: %2").arg(id, QString::fromUtf8(error.what())));
+        }
+        if (onServer) return resendNext(pass, conversationId);
+        // The later ones wait behind it, so the order holds.
+        std::vector<Message>& queue = pass->waiting[conversationId];
+        pass->left += int(queue.size()) + 1;
+        queue.clear();
+        conversationDone(pass);
+    });
+}
+
+void ChatOutbox::conversationDone(const std::shared_ptr<Pass>& pass)
+{
+    if (pass->running > 0 && --pass->running > 0) return;
+    running_ = false;
+    const int left = pass->left;
+    pass->promise.finish();
+    emit passFinished(left);
+    if (std::exchange(again_, false)) {
+        (void)resendPending();
+        return;
+    }
+    armBackoff(left);
+}
+
+void ChatOutbox::armBackoff(int left)
+{
+    if (left == 0) {
+        backoffMs_ = kFirstBackoffMs;
+        backoff_.stop();
+        return;
+    }
+    backoff_.start(backoffMs_);
+    backoffMs_ = std::min(backoffMs_ * 2, kMaxBackoffMs);
+}
+
+}  // namespace orvo::chat

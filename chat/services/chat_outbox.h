@@ -1,0 +1,62 @@
+// Sends again, by itself, every own message left "sending": a send deferred
+// while the backend was out of reach, one cut off by a crash or a kill. It
+// runs at start (after the pending queue was recovered), whenever the
+// backend is reachable again, and after a backoff while anything is left.
+// Each conversation goes oldest first and stops at the first message that
+// still cannot go, so the peer sees them in the order they were written; one
+// resend of an id at a time. A row the server already holds ends in the
+// duplicate-key path of the sender. Lives on the sender's thread.
+#pragma once
+
+#include <QFuture>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QTimer>
+
+#include <vector>
+
+namespace orvo::chat {
+
+class ChatDatabase;
+class MessageSender;
+struct Message;
+
+class ChatOutbox : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kFirstBackoffMs = 15000;
+    static constexpr int kMaxBackoffMs = 120000;
+
+    ChatOutbox(MessageSender& sender, ChatDatabase& database, QString userId, QObject* parent = nullptr);
+
+    // One pass over the messages left "sending"; completes when it ended.
+    QFuture<void> resendPending();
+    // Starts a pass now and after every return of the backend.
+    void start();
+    [[nodiscard]] bool isResending(const QString& messageId) const { return inFlight_.contains(messageId); }
+    [[nodiscard]] int passes() const { return passes_; }
+
+signals:
+    // A pass ended; `left` messages are still "sending".
+    void passFinished(int left);
+
+private:
+    struct Pass;
+    void resendNext(const std::shared_ptr<Pass>& pass, const QString& conversationId);
+    void conversationDone(const std::shared_ptr<Pass>& pass);
+    void armBackoff(int left);
+
+    MessageSender& sender_;
+    ChatDatabase& database_;
+    QString userId_;
+    QSet<QString> inFlight_;
+    QTimer backoff_;
+    int backoffMs_ = kFirstBackoffMs;
+    int passes_ = 0;
+    bool started_ = false;
+    bool running_ = false;
+    bool again_ = false;
+};
+
+}  // namespace orvo::chat

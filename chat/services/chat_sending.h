@@ -1,0 +1,65 @@
+// The sending side of one signed-in user's chat, on the UI thread beside the
+// keys it encrypts with: its own data service over the chat file, the
+// pending queue in the preferences, the text sender, the outbox, forwards
+// and reactions. At start the user's own queue elements become "failed"
+// rows, then the outbox sends again what was left "sending". Made and ended
+// with the chat session.
+#pragma once
+
+#include "chat/services/chat_outbox.h"
+#include "chat/services/message_forwarder.h"
+#include "chat/services/message_sender.h"
+#include "chat/services/pending_message_queue.h"
+#include "chat/services/reaction_sender.h"
+
+#include <QObject>
+#include <QSettings>
+
+#include <functional>
+#include <memory>
+
+namespace orvo::backend {
+class BackendSession;
+}
+
+namespace orvo::chat {
+
+class ChatDatabase;
+
+struct ChatSendingSetup {
+    backend::BackendSession* backend = nullptr;
+    backend::RestClient* rest = nullptr;
+    backend::SupabaseQueryService* queries = nullptr;
+    ChatDatabase* database = nullptr;
+    EncryptionService* encryption = nullptr;
+    GroupKeyService* groupKeys = nullptr;
+    QString userId;
+    // Status writes through the message service's status gate.
+    std::function<QFuture<void>(const QString&, const QString&)> updateStatus;
+};
+
+class ChatSending : public QObject {
+    Q_OBJECT
+public:
+    explicit ChatSending(const ChatSendingSetup& setup, QObject* parent = nullptr);
+    ~ChatSending() override;
+
+    // Recovers the pending queue, then starts the outbox.
+    void start();
+    [[nodiscard]] MessageSender& sender() { return *sender_; }
+    [[nodiscard]] ChatOutbox& outbox() { return *outbox_; }
+    [[nodiscard]] MessageForwarder& forwarder() { return *forwarder_; }
+    [[nodiscard]] ReactionSender& reactions() { return *reactions_; }
+
+private:
+    QString userId_;
+    QSettings preferences_;
+    std::unique_ptr<DatabaseService> data_;
+    std::unique_ptr<PendingMessageQueue> queue_;
+    std::unique_ptr<MessageSender> sender_;
+    std::unique_ptr<ChatOutbox> outbox_;
+    std::unique_ptr<MessageForwarder> forwarder_;
+    std::unique_ptr<ReactionSender> reactions_;
+};
+
+}  // namespace orvo::chat

@@ -1,0 +1,419 @@
+#include "chat/services/message_sender.h"
+
+#include "backend/client/rest_client.h"
+#include "backend/client/rest_query.h"
+#include "backend/client/supabase_query_service.h"
+#include "chat/database/message_queries.h"
+#include "chat/services/database_service.h"
+#include "chat/services/db_lock_retry.h"
+#include "chat/services/encryption_service.h"
+#include "chat/services/group_key_service.h"
+#include "chat/services/outgoing_text.h"
+#include "chat/services/status_continuation.h"
+#include "chat/services/text_sealer.h"
+#include "chat/services/transient_network_exception.h"
+#include "chat/transfer/message_transfer_state.h"
+#include "chat/utils/logger.h"
+
+#include <QJsonDocument>
+#include <QPromise>
+#include <QTimer>
+#include <QUuid>
+
+#include <chrono>
+
+namespace orvo::chat {
+
+namespace {
+
+QString whatOf(const QFuture<void>& done)
+{
+    try {
+        QFuture<void>(done).waitForFinished();
+    } catch (const std::exception& error) {
+        return QString::fromUtf8(error.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+    return {};
+}
+
+template <class T>
+std::optional<T> resultOf(QFuture<T> done, QString& error)
+{
+    try {
+        return done.result();
+    } catch (const std::exception& failure) {
+        error = QString::fromUtf8(failure.what());
+    } catch (...) {
+        error = QStringLiteral("unknown error");
+    }
+    return std::nullopt;
+}
+
+// The backend could not be reached: the message waits for the outbox.
+bool isUnreachable(const QString& error)
+{
+    return TransientNetworkException::isTransientText(error) || TransientNetworkException::isOfflineLikeError(error);
+}
+
+void keepServerTime(ChatDatabase& database, const QString& messageId, const QJsonObject& row)
+{
+    bool ok = false;
+    const sql::DateTime time = sql::DateTime::fromIsoString(row.value(QStringLiteral("created_at")).toString(), &ok);
+    if (ok) (void)MessageTransferState(database).updateMessageServerTimestamp(messageId, time);
+}
+
+}  // namespace
+
+struct MessageSender::Send {
+    TextSendRequest request;
+    QString id;
+    Chat chat;
+    bool isGroup = false;
+    std::optional<QString> recipient;
+    Sealed sealed;
+    QPromise<bool> promise;
+};
+
+MessageSender::MessageSender(MessageSenderParts parts, QObject* parent) : QObject(parent), parts_(std::move(parts))
+{
+    if (!parts_.data || !parts_.encryption || !parts_.groupKeys || !parts_.rest || !parts_.queries)
+        throw std::invalid_argument("message sender without its services");
+}
+
+MessageSender::~MessageSender() = default;
+
+QJsonObject MessageSender::remoteRow(const TextSendRequest& request, const QString& messageId, const QString& senderId,
+                                     const Sealed& sealed)
+{
+    QJsonObject row{{QStringLiteral("id"), messageId},
+                    {QStringLiteral("conversation_id"), request.conversationId},
+                    {QStringLiteral("sender_id"), senderId},
+                    {QStringLiteral("content"), QString()},
+                    {QStringLiteral("encrypted_content"), sealed.content.encrypted},
+                    {QStringLiteral("encryption_metadata"), sealed.content.toJson()},
+                    {QStringLiteral("is_encrypted"), true},
+                    {QStringLiteral("message_type"), request.messageType},
+                    {QStringLiteral("status"), QStringLiteral("sent")},
+                    {QStringLiteral("status_order"), 1},
+                    {QStringLiteral("is_forwarded"), request.isForwarded},
+                    {QStringLiteral("forward_count"), qint64(request.forwardCount)},
+                    {QStringLiteral("is_announcement"), false}};
+    if (sealed.epoch) row.insert(QStringLiteral("encryption_epoch"), *sealed.epoch);
+    if (request.replyToMessageId) row.insert(QStringLiteral("reply_to_message_id"), *request.replyToMessageId);
+    if (sealed.preview) {
+        row.insert(QStringLiteral("encrypted_reply_preview"), sealed.preview->encrypted);
+        row.insert(QStringLiteral("reply_encryption_metadata"), sealed.preview->toJson());
+    }
+    if (request.forwardedFrom && !request.forwardedFrom->isEmpty())
+        row.insert(QStringLiteral("forwarded_from"), *request.forwardedFrom);
+    return row;
+}
+
+QFuture<bool> MessageSender::sendMessage(const TextSendRequest& request)
+{
+    auto send = std::make_shared<Send>();
+    send->request = request;
+    send->id = request.providedMessageId && !request.providedMessageId->isEmpty()
+                   ? *request.providedMessageId
+                   : QUuid::createUuid().toString(QUuid::WithoutBraces);
+    send->promise.start();
+    ++inFlight_[send->id];
+    QFuture<bool> result = send->promise.future();
+    QString& content = send->request.content;
+    if (request.messageType == QLatin1String("text") && content.size() > OutgoingText::kMaxTextUnits) {
+        const qsizetype before = content.size();
+        content = OutgoingText::cropText(content);
+        Logger::warning(QStringLiteral("sendMessage: cropping oversize text from %1 to %2 chars — id=%3")
+                            .arg(before).arg(content.size()).arg(send->id));
+    }
+    if (parts_.userId.isEmpty()) {
+        safetyNet(send, QStringLiteral("No authenticated user available"));
+        return result;
+    }
+    storeLocally(send);
+    return result;
+}
+
+void MessageSender::storeLocally(const SendPtr& send)
+{
+    whenDone(parts_.data->getMessageById(send->id), this, [this, send](QFuture<std::optional<Message>> found) {
+        QString error;
+        const auto existing = resultOf(found, error);
+        if (!existing) return safetyNet(send, error);
+        QFuture<Chat> chat;
+        try {
+            chat = parts_.data->getOrCreateChatForConversation(send->request.conversationId, parts_.userId);
+        } catch (const std::exception& failure) {
+            return safetyNet(send, QString::fromUtf8(failure.what()));
+        }
+        const bool retry = existing->has_value();
+        whenDone(chat, this, [this, send, retry](QFuture<Chat> made) {
+            QString error;
+            const auto local = resultOf(made, error);
+            if (!local) return safetyNet(send, error);
+            send->chat = *local;
+            if (retry) {
+                // A retry of the same id starts again from "sending".
+                return setStatus(send, QStringLiteral("sending"), [this, send] { encryptAndInsert(send); });
+            }
+            const TextSendRequest& request = send->request;
+            OutgoingMessageExtras extras;
+            extras.replyToMessageId = request.replyToMessageId;
+            if (request.replyToMessageId && request.replyPreviewContent)
+                extras.replyPreview = OutgoingText::cutReplyPreview(*request.replyPreviewContent);
+            extras.replyMediaPath = request.replyMediaPath;
+            extras.replyMessageType = request.replyMessageType;
+            extras.isForwarded = request.isForwarded;
+            extras.forwardedFrom = request.forwardedFrom;
+            extras.forwardCount = request.forwardCount;
+            const QString chatId = local->id;
+            const QString me = parts_.userId;
+            DatabaseService* data = parts_.data;
+            const auto store = [data, chatId, me, send, extras] {
+                return data->sendTextMessage(chatId, send->request.content, me, send->request.messageType, send->id,
+                                             extras);
+            };
+            whenDone(DbLockRetry::run<Message>(this, store), this, [this, send](QFuture<Message> stored) {
+                QString error;
+                if (!resultOf(stored, error)) return safetyNet(send, error);
+                Logger::info(QStringLiteral("Message ") + send->id + QStringLiteral(" saved locally with \"sending\" status"));
+                encryptAndInsert(send);
+            });
+        });
+    });
+}
+
+void MessageSender::encryptAndInsert(const SendPtr& send)
+{
+    const TextSendRequest& request = send->request;
+    runBackgroundAccessCheck(request.conversationId, send->id, request.messageType);
+    send->isGroup = send->chat.type == QLatin1String("group");
+    SealTarget target{parts_.userId, request.conversationId, send->isGroup, std::nullopt};
+    if (!send->isGroup) {
+        target.recipient = request.recipientId;
+        const std::optional<QString>& peer = send->chat.participantId;
+        if (!target.recipient && peer && !peer->isEmpty() && *peer != QLatin1String("unknown")) target.recipient = peer;
+        if (target.recipient && peer == QStringLiteral("unknown"))
+            (void)parts_.data->updateChatParticipant(send->chat.id, *target.recipient);
+    }
+    QStringList texts{request.content};
+    const bool withPreview = request.replyPreviewContent && !request.replyPreviewContent->isEmpty();
+    if (withPreview) texts << OutgoingText::cutReplyPreview(*request.replyPreviewContent);
+    TextSealer(*parts_.encryption, *parts_.groupKeys)
+        .seal(target, texts, this, [this, send, withPreview](const SealOutcome& outcome) {
+            if (outcome.sealed) {
+                send->sealed.content = outcome.sealed->texts.at(0);
+                if (withPreview) send->sealed.preview = outcome.sealed->texts.at(1);
+                send->sealed.epoch = outcome.sealed->epoch;
+                return insertRemote(send);
+            }
+            sealFailed(send, outcome);
+        });
+}
+
+void MessageSender::sealFailed(const SendPtr& send, const SealOutcome& outcome)
+{
+    const QString& error = outcome.error;
+    const auto fail = [this, send] { setStatus(send, QStringLiteral("failed"), [this, send] { finish(send, false); }); };
+    switch (outcome.failure) {
+    case SealFailure::noDeviceKeys:
+        Logger::error(QStringLiteral("Group send aborted: no device keys yet for ") + parts_.userId +
+                      QStringLiteral(" — marking as failed"));
+        return fail();
+    case SealFailure::noRecipient:
+        Logger::error(QStringLiteral("No recipient key found - marking as failed (user can retry manually)"));
+        return fail();
+    case SealFailure::unreachable:
+        // Only the backend was out of reach: the outbox sends it again.
+        if (send->isGroup)
+            Logger::warning(QStringLiteral("Group text send deferred (offline): ") + error + QStringLiteral(" — keeping message ") +
+                            send->id + QStringLiteral(" as `sending` for auto-retry on reconnect"));
+        else
+            Logger::warning(QStringLiteral("Encryption deferred (offline) - keeping message ") + send->id +
+                            QStringLiteral(" as `sending` for the outbox: ") + error);
+        return finish(send, false);
+    case SealFailure::none:
+    case SealFailure::other:
+        break;
+    }
+    if (send->isGroup)
+        Logger::error(QStringLiteral("Group E2EE failed for ") + send->request.conversationId +
+                      QStringLiteral(" — marking message as failed (user can retry): ") + error);
+    else
+        Logger::error(QStringLiteral("Encryption failed - marking as failed (user can retry manually): ") + error);
+    fail();
+}
+
+void MessageSender::insertRemote(const SendPtr& send)
+{
+    const QJsonObject row = remoteRow(send->request, send->id, parts_.userId, send->sealed);
+    const backend::RestQuery insert = backend::RestQuery::from(QStringLiteral("messages"))
+                                          .insert(QJsonDocument(row), backend::Returning::representation)
+                                          .single();
+    parts_.queries->query(
+        QStringLiteral("insert_text_message"), *parts_.rest, insert, 3, std::chrono::milliseconds(parts_.insertTimeoutMs),
+        this, [this, send](const backend::QueryResult& result) {
+            if (result.success) {
+                keepServerTime(parts_.data->database(), send->id, result.data.toObject());
+                Logger::info(QStringLiteral("Message sent to Supabase successfully: ") + send->id);
+                if (send->isGroup)
+                    Logger::info(QStringLiteral("DELIVERY_AUDIT: group_send mid=%1 conv=%2 type=%3 encrypted=true epoch=%4")
+                                     .arg(send->id.left(8), send->request.conversationId, send->request.messageType)
+                                     .arg(send->sealed.epoch.value_or(-1)));
+                return setStatus(send, QStringLiteral("sent"), [this, send] { finish(send, true); });
+            }
+            if (result.thrown && result.thrown->isUniqueViolation()) return onDuplicate(send);
+            const QString error = QStringLiteral("Failed to insert text message: ") + result.error;
+            recoverAmbiguousInsert(send, error, isUnreachable(result.error));
+        });
+}
+
+void MessageSender::onDuplicate(const SendPtr& send)
+{
+    Logger::info(QStringLiteral("Message ") + send->id + QStringLiteral(" already on server (duplicate key recovery)"));
+    parts_.rest->send(backend::RestQuery::from(QStringLiteral("messages"))
+                          .select(QStringLiteral("created_at, status"))
+                          .eq(QStringLiteral("id"), send->id)
+                          .maybeSingle(),
+                      this, [this, send](const backend::RestResponse& response) {
+                          QString status = QStringLiteral("sent");
+                          if (response.ok() && response.data.isObject()) {
+                              const QJsonObject row = response.data.toObject();
+                              keepServerTime(parts_.data->database(), send->id, row);
+                              status = row.value(QStringLiteral("status")).toString(status);
+                          }
+                          setStatus(send, status, [this, send] { finish(send, true); });
+                      });
+}
+
+void MessageSender::recoverAmbiguousInsert(const SendPtr& send, const QString& error, bool offline)
+{
+    probeMessageOnServer(*parts_.rest, this, send->id, parts_.probeTimeoutMs, [this, send, error, offline](std::optional<QString> status, QString probeError) {
+        const QString& id = send->id;
+        if (status) {
+            Logger::info(QStringLiteral("Insert error was ambiguous — %1 is on the server (status=%2); treating send as "
+                                        "successful: %3").arg(id, *status, error));
+            return setStatus(send, *status, [this, send] { finish(send, true); });
+        }
+        if (!probeError.isEmpty() || offline) {
+            // Only the backend was out of reach: the outbox sends it again.
+            Logger::warning(QStringLiteral("Insert of %1 did not reach the server (%2) — kept `sending` for the "
+                                           "outbox: %3").arg(id, probeError.isEmpty() ? QStringLiteral("offline") : probeError, error));
+            return finish(send, false);
+        }
+        Logger::error(QStringLiteral("Insert failed and ") + id +
+                      QStringLiteral(" is NOT on the server — marking as failed (user can retry manually): ") + error);
+        setStatus(send, QStringLiteral("failed"), [this, send] { finish(send, false); });
+    });
+}
+
+void MessageSender::probeMessageOnServer(backend::RestClient& rest, QObject* context, const QString& messageId,
+                                         int timeoutMs, Probed done)
+{
+    // The answer is dropped with its context when the time is up.
+    auto* attempt = new QObject(context);
+    auto answered = std::make_shared<bool>(false);
+    QTimer::singleShot(timeoutMs, attempt, [attempt, answered, done] {
+        *answered = true;
+        done(std::nullopt, QStringLiteral("probe timed out"));
+        attempt->deleteLater();
+    });
+    rest.send(backend::RestQuery::from(QStringLiteral("messages"))
+                          .select(QStringLiteral("id, status"))
+                          .eq(QStringLiteral("id"), messageId)
+                          .limit(1)
+                          .maybeSingle(),
+                      attempt, [attempt, answered, done](const backend::RestResponse& response) {
+                          if (*answered) return;
+                          *answered = true;
+                          attempt->deleteLater();
+                          if (!response.ok()) return done(std::nullopt, response.error->message);
+                          if (!response.data.isObject()) return done(std::nullopt, {});
+                          const QJsonValue status = response.data.toObject().value(QStringLiteral("status"));
+                          done(status.isString() ? status.toString() : QStringLiteral("sent"), {});
+                      });
+}
+
+void MessageSender::runBackgroundAccessCheck(const QString& conversationId, const QString& messageId,
+                                             const QString& type)
+{
+    QTimer::singleShot(0, this, [this, conversationId, messageId, type] {
+        Logger::info(QStringLiteral("BACKGROUND: Starting network operations for %1 message %2").arg(type, messageId));
+        const backend::RestQuery check = backend::RestQuery::from(QStringLiteral("participants"))
+                                             .select(QStringLiteral("conversation_id"))
+                                             .eq(QStringLiteral("user_id"), parts_.userId)
+                                             .eq(QStringLiteral("conversation_id"), conversationId)
+                                             .limit(1);
+        parts_.queries->query(
+            QStringLiteral("validate_conversation_access"), *parts_.rest, check, 3, std::chrono::seconds(10), this,
+            [conversationId, messageId, type](const backend::QueryResult& result) {
+                if (!result.success) {
+                    Logger::error(QStringLiteral("Failed to validate access: ") + result.error);
+                    return;
+                }
+                if (result.data.toArray().isEmpty())
+                    Logger::warning(QStringLiteral("BACKGROUND: User not participant in conversation %1 - message %2 may fail")
+                                        .arg(conversationId, messageId));
+                else
+                    Logger::info(QStringLiteral("BACKGROUND: Network operations complete for %1 message %2").arg(type, messageId));
+            });
+    });
+}
+
+void MessageSender::safetyNet(const SendPtr& send, const QString& error)
+{
+    Logger::error(QStringLiteral("STORAGE ERROR: Failed to save message locally: ") + error);
+    const QString me = parts_.userId;
+    if (me.isEmpty() || send->request.messageType != QLatin1String("text")) return finish(send, false);
+    const auto lastResort = [this, send, me](const QString& failure) {
+        Logger::error(QStringLiteral("SAFETY NET: Could not save failed message: ") + failure);
+        if (parts_.pendingQueue)
+            parts_.pendingQueue->save(send->request.content, send->request.conversationId, send->id,
+                                      QStringLiteral("text"), me);
+        finish(send, false);
+    };
+    QFuture<Chat> chat;
+    try {
+        chat = parts_.data->getOrCreateChatForConversation(send->request.conversationId, me);
+    } catch (const std::exception& failure) {
+        return lastResort(QString::fromUtf8(failure.what()));
+    }
+    whenDone(chat, this, [this, send, me, lastResort](QFuture<Chat> made) {
+        QString failure;
+        const auto local = resultOf(made, failure);
+        if (!local) return lastResort(failure);
+        const MessagesCompanion row = PendingMessageQueue::failedRow(
+            send->id, local->id, me, QStringLiteral("text"), send->request.content, std::nullopt,
+            sql::DateTime::currentDateTime(), parts_.data->getNextSequenceNumber());
+        whenDone(MessageQueries(parts_.data->database()).sendMessage(row), this,
+                 [this, send, lastResort](QFuture<QString> stored) {
+                     QString failure;
+                     if (!resultOf(stored, failure)) return lastResort(failure);
+                     Logger::info(QStringLiteral("SAFETY NET: Saved failed message to DB — user can retry"));
+                     finish(send, false);
+                 });
+    });
+}
+
+void MessageSender::setStatus(const SendPtr& send, const QString& status, std::function<void()> then)
+{
+    QFuture<void> written = parts_.updateStatus ? parts_.updateStatus(send->id, status)
+                                                : parts_.data->updateMessageStatus(send->id, status);
+    whenDone(written, this, [send, status, then](QFuture<void> done) {
+        if (const QString error = whatOf(done); !error.isEmpty())
+            Logger::warning(QStringLiteral("Status %1 of %2 not written: %3").arg(status, send->id, error));
+        then();
+    });
+}
+
+void MessageSender::finish(const SendPtr& send, bool onServer)
+{
+    if (--inFlight_[send->id] <= 0) inFlight_.remove(send->id);
+    send->promise.addResult(onServer);
+    send->promise.finish();
+    emit sendFinished(send->id, onServer);
+}
+
+}  // namespace orvo::chat

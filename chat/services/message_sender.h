@@ -1,0 +1,116 @@
+// Sends one message whose body is text (a typed text, a forwarded text, a GIF
+// descriptor, a report). The local row comes first, so the message shows at
+// once and survives a crash; then the text is encrypted end to end and the
+// row inserted on the backend with an empty `content`. An insert whose answer
+// was lost is settled by reading the server's row; a duplicate id means the
+// row is already there. When the local database fails, a reduced "failed" row
+// is written, and when even that fails the message goes to the pending queue.
+// A send that failed only because the backend was unreachable stays
+// "sending", direct and group alike, for the outbox to send again.
+// Lives on the thread of the encryption service (the UI thread).
+#pragma once
+
+#include "chat/crypto/encrypted_data.h"
+#include "chat/services/pending_message_queue.h"
+
+#include <QFuture>
+#include <QJsonObject>
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace orvo::backend {
+class RestClient;
+class SupabaseQueryService;
+}  // namespace orvo::backend
+
+namespace orvo::chat {
+
+class DatabaseService;
+class EncryptionService;
+class GroupKeyService;
+struct SealOutcome;
+
+struct TextSendRequest {
+    QString content;
+    QString conversationId;
+    QString messageType = QStringLiteral("text");
+    std::optional<QString> providedMessageId;
+    std::optional<QString> recipientId;
+    std::optional<QString> replyToMessageId;
+    std::optional<QString> replyPreviewContent;
+    std::optional<QString> replyMediaPath;
+    std::optional<QString> replyMessageType;
+    bool isForwarded = false;
+    std::optional<QString> forwardedFrom;
+    qint64 forwardCount = 0;
+};
+
+struct MessageSenderParts {
+    DatabaseService* data = nullptr;
+    EncryptionService* encryption = nullptr;
+    GroupKeyService* groupKeys = nullptr;
+    backend::RestClient* rest = nullptr;
+    backend::SupabaseQueryService* queries = nullptr;
+    PendingMessageQueue* pendingQueue = nullptr;
+    QString userId;  // empty: nobody signed in
+    // Status writes through the status gate; none: the data service's forward-only write.
+    std::function<QFuture<void>(const QString& messageId, const QString& status)> updateStatus;
+    int insertTimeoutMs = 15000;
+    int probeTimeoutMs = 8000;
+};
+
+class MessageSender : public QObject {
+    Q_OBJECT
+public:
+    explicit MessageSender(MessageSenderParts parts, QObject* parent = nullptr);
+    ~MessageSender() override;
+
+    // True when the server holds the message.
+    [[nodiscard]] QFuture<bool> sendMessage(const TextSendRequest& request);
+    // Whether a send of the id is under way.
+    [[nodiscard]] bool isSending(const QString& messageId) const { return inFlight_.contains(messageId); }
+
+    // The row the backend's `messages` table gets (the text itself never).
+    struct Sealed {
+        EncryptedData content;
+        std::optional<EncryptedData> preview;
+        std::optional<int> epoch;  // group conversations only
+    };
+    [[nodiscard]] static QJsonObject remoteRow(const TextSendRequest& request, const QString& messageId,
+                                               const QString& senderId, const Sealed& sealed);
+
+    // The server's status of a row of `messages`, none when it has no such
+    // row; or the error of the read (a time-out after `timeoutMs` included).
+    using Probed = std::function<void(std::optional<QString> status, QString error)>;
+    static void probeMessageOnServer(backend::RestClient& rest, QObject* context, const QString& messageId,
+                                     int timeoutMs, Probed done);
+
+signals:
+    // A send ended; `onServer` as the result.
+    void sendFinished(const QString& messageId, bool onServer);
+
+private:
+    struct Send;
+    using SendPtr = std::shared_ptr<Send>;
+
+    void storeLocally(const SendPtr& send);
+    void encryptAndInsert(const SendPtr& send);
+    void sealFailed(const SendPtr& send, const SealOutcome& outcome);
+    void insertRemote(const SendPtr& send);
+    void onDuplicate(const SendPtr& send);
+    void recoverAmbiguousInsert(const SendPtr& send, const QString& error, bool offline);
+    void runBackgroundAccessCheck(const QString& conversationId, const QString& messageId, const QString& type);
+    void safetyNet(const SendPtr& send, const QString& error);
+    void setStatus(const SendPtr& send, const QString& status, std::function<void()> then);
+    void finish(const SendPtr& send, bool onServer);
+
+    MessageSenderParts parts_;
+    QHash<QString, int> inFlight_;
+};
+
+}  // namespace orvo::chat

@@ -1,0 +1,592 @@
+// Texts sent by A to B on the backend stand-in, each with a chat file of its
+// own: stored locally first, on the server once with an empty `content`,
+// also when the answer of the insert is lost or the same id goes out twice;
+// a chat file refusing writes leaves a "failed" row or a queue element that
+// only its sender recovers; offline texts wait "sending" for the outbox.
+#include "chat/database/message_queries.h"
+#include "chat/services/chat_outbox.h"
+#include "chat/services/database_service.h"
+#include "chat/services/group_key_service.h"
+#include "chat/services/message_forwarder.h"
+#include "chat/services/message_sender.h"
+#include "chat/services/outgoing_text.h"
+#include "chat/services/reaction_sender.h"
+#include "chat/services/report_service.h"
+#include "chat/utils/diagnostic_log_buffer.h"
+#include "chat/utils/log_store.h"
+#include "tests/chat/services/encryption_test_device.h"
+#include "tests/chat/support/chat_log_check.h"
+#include "tests/support/temp_preferences.h"
+
+#include <QBuffer>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QUrlQuery>
+
+namespace orvo::test {
+namespace sender_standin {
+
+template <class T>
+T settled(QFuture<T> future)
+{
+    EXPECT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }, 90000));
+    if constexpr (std::is_void_v<T>) future.waitForFinished();
+    else return future.result();
+}
+
+// While `down`, every request is refused as by a host that is gone. The next
+// `loseInserts` message inserts reach the server, but their answers are lost:
+// the client waits on a silent socket that is closed once the server answered.
+class LosingNetwork : public QNetworkAccessManager {
+public:
+    bool down = false;
+    int loseInserts = 0;
+    int refuseInserts = 0;  // sent to a table the server does not have
+    int inserts = 0;
+
+    LosingNetwork() { silent_.listen(QHostAddress::LocalHost); }
+
+protected:
+    QNetworkReply* createRequest(Operation op, const QNetworkRequest& request, QIODevice* data) override
+    {
+        const QByteArray verb = op == CustomOperation ? request.attribute(QNetworkRequest::CustomVerbAttribute).toByteArray()
+                                : op == PostOperation ? QByteArray("POST")
+                                                      : QByteArray();
+        const bool insert = verb == "POST" && request.url().path() == QLatin1String("/rest/v1/messages");
+        if (insert) ++inserts;
+        if (down) return redirected(op, request, data, 1);
+        if (insert && refuseInserts > 0) {
+            --refuseInserts;
+            QNetworkRequest refused(request);
+            QUrl url = request.url();
+            url.setPath(url.path() + QLatin1String("_refused"));
+            refused.setUrl(url);
+            return QNetworkAccessManager::createRequest(op, refused, data);
+        }
+        if (!insert || loseInserts <= 0) return QNetworkAccessManager::createRequest(op, request, data);
+        --loseInserts;
+        const QByteArray body = data ? data->readAll() : QByteArray();
+        QNetworkReply* real = inner_.sendCustomRequest(request, verb, body);
+        QObject::connect(real, &QNetworkReply::finished, this, [this, real] {
+            real->deleteLater();
+            while (QTcpSocket* waiting = silent_.nextPendingConnection()) held_.append(waiting);
+            for (QTcpSocket* socket : std::exchange(held_, {})) socket->abort();
+        });
+        auto* copy = new QBuffer(this);
+        copy->setData(body);
+        copy->open(QIODevice::ReadOnly);
+        return redirected(op, request, copy, silent_.serverPort());
+    }
+
+private:
+    QNetworkReply* redirected(Operation op, const QNetworkRequest& request, QIODevice* data, quint16 port)
+    {
+        QNetworkRequest moved(request);
+        QUrl url = request.url();
+        url.setPort(port);
+        moved.setUrl(url);
+        return QNetworkAccessManager::createRequest(op, moved, data);
+    }
+    QNetworkAccessManager inner_;
+    QTcpServer silent_;
+    QList<QTcpSocket*> held_;
+};
+
+// One user's program: session, own chat file, data service, keys and sender.
+struct SendingUser {
+    SendingUser(StandinProcess& server, const StandinProcess::User& who) : user(who)
+    {
+        session = std::make_unique<backend::BackendSession>(backend::BackendConfig{QUrl(server.url()), server.anonKey()},
+                                                            sessionStore, &network);
+        rest = std::make_unique<backend::RestClient>(*session);
+        queries = std::make_unique<backend::SupabaseQueryService>(*session);
+        queries->setRetryDelays(1, 1);
+        queries->setLogSink([](auto, const QString&) {});
+        // The wrapper's open circuit lasts until the test moves this clock on.
+        queries->setClock([this] { return QDateTime::currentMSecsSinceEpoch() + clockShiftMs; });
+        std::optional<std::optional<backend::BackendError>> signedIn;
+        session->signInWithPassword(user.email, user.password, nullptr, [&](const auto& e) { signedIn = e; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return signedIn.has_value(); }, 15000));
+        preferences = std::make_unique<QSettings>(dir.filePath(QStringLiteral("prefs.ini")), QSettings::IniFormat);
+        restart();
+    }
+    // The program started again over the same chat file, preferences and keys.
+    void restart()
+    {
+        sender.reset();
+        outbox.reset();
+        data.reset();
+        database = std::make_unique<chat::ChatDatabase>(dir.filePath(QStringLiteral("orvo_chat.db")));
+        data = std::make_unique<chat::DatabaseService>(*database, [] { return std::nullopt; }, preferences.get());
+        data->attachBackend(*session, *rest);
+        encryption = std::make_unique<chat::EncryptionService>(*queries, *rest, &keys, chat::ChatKeyNames(user.id));
+        groupKeys = std::make_unique<chat::GroupKeyService>(*encryption, *queries, *rest, &keys,
+                                                            QStringLiteral("test-salt-18-chars"), chat::ChatKeyNames(user.id));
+        queue = std::make_unique<chat::PendingMessageQueue>(*preferences);
+        chat::MessageSenderParts parts;
+        parts.data = data.get();
+        parts.encryption = encryption.get();
+        parts.groupKeys = groupKeys.get();
+        parts.rest = rest.get();
+        parts.queries = queries.get();
+        parts.pendingQueue = queue.get();
+        parts.userId = user.id;
+        parts.insertTimeoutMs = 5000;
+        parts.probeTimeoutMs = 3000;
+        sender = std::make_unique<chat::MessageSender>(parts);
+        outbox = std::make_unique<chat::ChatOutbox>(*sender, *database, user.id);
+    }
+    bool generateKeys()
+    {
+        const auto done = await<bool>([&](QObject* c, auto d) { encryption->generateUserKeys(user.id, c, d); });
+        return done.ok();
+    }
+    bool send(const QString& text, const QString& conversation, chat::TextSendRequest request = {})
+    {
+        request.content = text;
+        request.conversationId = conversation;
+        return settled(sender->sendMessage(request));
+    }
+    std::optional<chat::Message> local(const QString& id)
+    {
+        return settled(chat::MessageQueries(*database).getMessageById(id));
+    }
+    std::vector<chat::Message> localMessages(const QString& chatId)
+    {
+        return settled(chat::MessageQueries(*database).getMessagesForChat(chatId, 100));
+    }
+    // Runs `sql` on the chat file (a trigger refusing writes).
+    void exec(const QString& sql)
+    {
+        settled(database->run([sql](chat::ChatDatabaseBase& db) {
+            db.connection().exec(sql.toStdString());
+            return true;
+        }));
+    }
+
+    StandinProcess::User user;
+    qint64 clockShiftMs = 0;
+    DeviceStore sessionStore;
+    DeviceStore keys;
+    LosingNetwork network;
+    QTemporaryDir dir;
+    std::unique_ptr<QSettings> preferences;
+    std::unique_ptr<backend::BackendSession> session;
+    std::unique_ptr<backend::RestClient> rest;
+    std::unique_ptr<backend::SupabaseQueryService> queries;
+    std::unique_ptr<chat::ChatDatabase> database;
+    std::unique_ptr<chat::DatabaseService> data;
+    std::unique_ptr<chat::EncryptionService> encryption;
+    std::unique_ptr<chat::GroupKeyService> groupKeys;
+    std::unique_ptr<chat::PendingMessageQueue> queue;
+    std::unique_ptr<chat::MessageSender> sender;
+    std::unique_ptr<chat::ChatOutbox> outbox;
+};
+
+class MessageSenderStandinTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        server = new StandinProcess;
+        if (!server->start({}, &startError)) {
+            delete server;
+            server = nullptr;
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override
+    {
+        if (!server) GTEST_SKIP() << startError.toStdString();
+        chat::LogStore::setFolder(logs.path());
+        a = std::make_unique<SendingUser>(*server, server->createUser(QStringLiteral("anna")));
+        b = std::make_unique<SendingUser>(*server, server->createUser(QStringLiteral("ben")));
+        ASSERT_TRUE(a->generateKeys());
+        ASSERT_TRUE(b->generateKeys());
+        Device opener(*server, a->user);
+        Device peer(*server, b->user);
+        conversation = directConversation(opener, peer);
+        ASSERT_FALSE(conversation.isEmpty());
+        chat::DiagnosticLogBuffer::clear();
+    }
+    void TearDown() override
+    {
+        chat::LogStore::flush();
+        chat::LogStore::setFolder({});
+    }
+    QJsonArray serverRows(const QString& query)
+    {
+        return server->send("GET", QStringLiteral("/rest/v1/messages?") + query, {}, server->serviceKey()).json().array();
+    }
+    QJsonArray rowsOf(const QString& id) { return serverRows(QStringLiteral("select=*&id=eq.") + id); }
+    // What B reads from a row A sent.
+    QString opened(const QJsonObject& row, const QString& field, const QString& metadata)
+    {
+        const QJsonObject meta = row.value(metadata).toObject();
+        chat::EncryptedData data{row.value(field).toString(), meta.value(QStringLiteral("iv")).toString(), std::nullopt};
+        const auto text = await<QString>([&](QObject* c, auto d) {
+            b->encryption->decryptMessage(data, b->user.id, a->user.id, conversation, c, d);
+        });
+        return text.value.value_or(QStringLiteral("<unreadable: ") + text.error + QLatin1Char('>'));
+    }
+
+    static inline StandinProcess* server = nullptr;
+    static inline QString startError;
+    TempPreferences tempPreferences;
+    QTemporaryDir logs;
+    std::unique_ptr<SendingUser> a;
+    std::unique_ptr<SendingUser> b;
+    QString conversation;
+};
+
+TEST_F(MessageSenderStandinTest, TextGoesOutOnceEncryptedWithItsReplyPreview)
+{
+    const QString text = QStringLiteral("Rechnung 4711 ist bezahlt ✓");
+    const QString preview = QString(101, QLatin1Char('p'));
+    chat::TextSendRequest request;
+    request.providedMessageId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    request.replyToMessageId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    request.replyPreviewContent = preview;
+    ASSERT_TRUE(a->send(text, conversation, request));
+    const QString id = *request.providedMessageId;
+
+    const auto local = a->local(id);
+    ASSERT_TRUE(local);
+    EXPECT_EQ(local->status, QStringLiteral("sent"));
+    EXPECT_EQ(local->content, text);
+    EXPECT_EQ(local->replyPreview, QString(97, QLatin1Char('p')) + QStringLiteral("..."));
+    EXPECT_TRUE(local->serverTimestamp.has_value());
+
+    const QJsonArray rows = rowsOf(id);
+    ASSERT_EQ(rows.size(), 1);
+    const QJsonObject row = rows[0].toObject();
+    EXPECT_EQ(row.value(QStringLiteral("content")).toString(), QString());
+    EXPECT_EQ(row.value(QStringLiteral("sender_id")).toString(), a->user.id);
+    EXPECT_TRUE(row.value(QStringLiteral("is_encrypted")).toBool());
+    EXPECT_EQ(row.value(QStringLiteral("message_type")).toString(), QStringLiteral("text"));
+    EXPECT_EQ(opened(row, QStringLiteral("encrypted_content"), QStringLiteral("encryption_metadata")), text);
+    EXPECT_EQ(opened(row, QStringLiteral("encrypted_reply_preview"), QStringLiteral("reply_encryption_metadata")),
+              QString(97, QLatin1Char('p')) + QStringLiteral("..."));
+
+    // The same id again: the server's row stands, the result is still true.
+    ASSERT_TRUE(a->send(text, conversation, request));
+    EXPECT_EQ(rowsOf(id).size(), 1);
+    EXPECT_EQ(a->local(id)->status, QStringLiteral("sent"));
+    EXPECT_TRUE(chat::DiagnosticLogBuffer::lines().join(QLatin1Char('\n')).contains(QStringLiteral("duplicate key recovery")));
+
+    // A preview without a reply id is sent, not stored.
+    chat::TextSendRequest bare;
+    bare.replyPreviewContent = QStringLiteral("only remote");
+    ASSERT_TRUE(a->send(QStringLiteral("second"), conversation, bare));
+    const QJsonArray second = serverRows(QStringLiteral("select=*&encrypted_reply_preview=not.is.null&reply_to_message_id=is.null&conversation_id=eq.") + conversation);
+    ASSERT_EQ(second.size(), 1);
+    EXPECT_EQ(opened(second[0].toObject(), QStringLiteral("encrypted_reply_preview"), QStringLiteral("reply_encryption_metadata")),
+              QStringLiteral("only remote"));
+    EXPECT_EQ(a->local(second[0][QStringLiteral("id")].toString())->replyPreview, std::nullopt);
+
+    EXPECT_EQ(serverRows(QStringLiteral("select=id&content=neq.&conversation_id=eq.") + conversation).size(), 0);
+    chat::LogStore::flush();
+    EXPECT_TRUE(chatLogsLack(logs.path(), text));
+    EXPECT_TRUE(chatLogsLack(logs.path(), QStringLiteral("only remote")));
+}
+
+// Every insert reaches the server but no answer comes back: the probe finds
+// the row, and the send counts as done.
+TEST_F(MessageSenderStandinTest, LostAnswerIsSettledByTheServersRow)
+{
+    a->network.loseInserts = 3;
+    chat::TextSendRequest request;
+    request.providedMessageId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    EXPECT_TRUE(a->send(QStringLiteral("answer lost"), conversation, request));
+    EXPECT_GE(a->network.inserts, 1);
+    EXPECT_EQ(rowsOf(*request.providedMessageId).size(), 1);
+    EXPECT_EQ(a->local(*request.providedMessageId)->status, QStringLiteral("sent"));
+}
+
+TEST_F(MessageSenderStandinTest, RefusedSendsEndFailed)
+{
+    // A group send without device keys: a user who never made any.
+    SendingUser c(*server, server->createUser(QStringLiteral("cleo")));
+    const chat::Chat group = settled(c.data->createGroupConversation(QStringLiteral("Team"), {a->user.id, b->user.id}));
+    chat::TextSendRequest request;
+    request.providedMessageId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    EXPECT_FALSE(c.send(QStringLiteral("no keys"), group.id, request));
+    EXPECT_EQ(c.local(*request.providedMessageId)->status, QStringLiteral("failed"));
+    EXPECT_EQ(rowsOf(*request.providedMessageId).size(), 0);
+
+    // The server refuses the insert; the probe finds no row.
+    a->network.refuseInserts = 3;
+    chat::TextSendRequest refused;
+    refused.providedMessageId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    EXPECT_FALSE(a->send(QStringLiteral("refused"), conversation, refused));
+    EXPECT_EQ(a->local(*refused.providedMessageId)->status, QStringLiteral("failed"));
+    EXPECT_EQ(rowsOf(*refused.providedMessageId).size(), 0);
+}
+
+// A chat file that refuses the first write keeps a "failed" row; one that
+// refuses every write leaves a queue element that only its sender recovers.
+TEST_F(MessageSenderStandinTest, RefusedLocalWritesFallBackToAFailedRowThenTheQueue)
+{
+    ASSERT_TRUE(a->send(QStringLiteral("makes the chat"), conversation));
+    a->exec(QStringLiteral("CREATE TRIGGER refuse_sending BEFORE INSERT ON messages WHEN NEW.status = 'sending' "
+                           "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    chat::TextSendRequest first;
+    first.providedMessageId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    EXPECT_FALSE(a->send(QStringLiteral("kept as failed"), conversation, first));
+    const auto failed = a->local(*first.providedMessageId);
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->status, QStringLiteral("failed"));
+    EXPECT_EQ(failed->content, QStringLiteral("kept as failed"));
+    EXPECT_EQ(rowsOf(*first.providedMessageId).size(), 0);
+
+    a->exec(QStringLiteral("CREATE TRIGGER refuse_all BEFORE INSERT ON messages BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    QStringList queued;
+    for (const QString& text : {QStringLiteral("one"), QStringLiteral("two")}) {
+        chat::TextSendRequest request;
+        request.providedMessageId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        EXPECT_FALSE(a->send(text, conversation, request));
+        queued << *request.providedMessageId;
+    }
+    const QJsonArray elements = a->queue->elements();
+    ASSERT_EQ(elements.size(), 2);
+    EXPECT_EQ(elements[0][QStringLiteral("type")].toString(), QStringLiteral("text"));
+    EXPECT_TRUE(elements[0][QStringLiteral("mediaPath")].isNull());
+    EXPECT_EQ(elements[0][QStringLiteral("senderId")].toString(), a->user.id);
+    EXPECT_EQ(elements[1][QStringLiteral("content")].toString(), QStringLiteral("two"));
+
+    // B signs in on this machine: none of A's texts becomes his.
+    a->exec(QStringLiteral("DROP TRIGGER refuse_all"));
+    a->exec(QStringLiteral("DROP TRIGGER refuse_sending"));
+    settled(a->queue->recover(*a->data, b->user.id, a->sender.get()));
+    EXPECT_EQ(a->queue->elements().size(), 2);
+    for (const QString& id : queued) EXPECT_FALSE(a->local(id)) << id.toStdString();
+
+    // A's next start: two "failed" rows, the queue empty.
+    a->restart();
+    settled(a->queue->recover(*a->data, a->user.id, a->sender.get()));
+    EXPECT_EQ(a->queue->elements().size(), 0);
+    for (const QString& id : queued) {
+        const auto row = a->local(id);
+        ASSERT_TRUE(row) << id.toStdString();
+        EXPECT_EQ(row->status, QStringLiteral("failed"));
+        EXPECT_EQ(row->senderId, a->user.id);
+    }
+}
+
+// A writes five texts while the backend is out of reach: each stays
+// "sending"; once it is back, the outbox sends them by itself, each once and
+// in A's order. A text cut off after the server stored it (A killed before
+// "sent") goes out again after the restart and ends in the duplicate path.
+TEST_F(MessageSenderStandinTest, OfflineTextsGoOutOnceInOrderThroughTheOutbox)
+{
+    ASSERT_TRUE(a->send(QStringLiteral("online first"), conversation));
+    a->network.down = true;
+    QStringList ids;
+    for (int i = 1; i <= 5; ++i) {
+        chat::TextSendRequest request;
+        request.providedMessageId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        EXPECT_FALSE(a->send(QStringLiteral("offline %1").arg(i), conversation, request));
+        EXPECT_EQ(a->local(*request.providedMessageId)->status, QStringLiteral("sending")) << i;
+        ids << *request.providedMessageId;
+    }
+    settled(a->outbox->resendPending());
+    for (const QString& id : ids) EXPECT_EQ(rowsOf(id).size(), 0);
+
+    a->network.down = false;
+    a->clockShiftMs += backend::SupabaseQueryService::kCircuitOpenMs + 1000;
+    QSignalSpy passes(a->outbox.get(), &chat::ChatOutbox::passFinished);
+    settled(a->outbox->resendPending());
+    ASSERT_EQ(passes.size(), 1);
+    EXPECT_EQ(passes[0][0].toInt(), 0);
+    const QJsonArray rows = serverRows(QStringLiteral("select=id&order=created_at.asc&conversation_id=eq.") + conversation);
+    QStringList order;
+    for (const QJsonValue& row : rows) order << row[QStringLiteral("id")].toString();
+    ASSERT_EQ(order.size(), 6);
+    EXPECT_EQ(order.mid(1), ids);
+    for (const QString& id : ids) EXPECT_EQ(a->local(id)->status, QStringLiteral("sent"));
+    EXPECT_EQ(opened(rowsOf(ids.last())[0].toObject(), QStringLiteral("encrypted_content"),
+                     QStringLiteral("encryption_metadata")), QStringLiteral("offline 5"));
+
+    // Stored on the server, killed before "sent": restarted, resent, one row.
+    a->exec(QStringLiteral("UPDATE messages SET status = 'sending' WHERE id = '%1'").arg(ids.first()));
+    a->restart();
+    settled(a->outbox->resendPending());
+    EXPECT_EQ(rowsOf(ids.first()).size(), 1);
+    EXPECT_EQ(a->local(ids.first())->status, QStringLiteral("sent"));
+    EXPECT_TRUE(chat::DiagnosticLogBuffer::lines().join(QLatin1Char('\n')).contains(
+        QStringLiteral("Message ") + ids.first() + QStringLiteral(" already on server")));
+    chat::LogStore::flush();
+    EXPECT_TRUE(chatLogsLack(logs.path(), QStringLiteral("offline 3")));
+}
+
+// A group text carries its epoch; written offline it stays "sending" and
+// the outbox sends it once the backend is back.
+TEST_F(MessageSenderStandinTest, GroupTextsCarryTheirEpochAndWaitOfflineForTheOutbox)
+{
+    const chat::Chat group = settled(a->data->createGroupConversation(QStringLiteral("Team"), {b->user.id}));
+    const auto bootstrapped = await<QStringList>([&](QObject* c, auto d) {
+        a->groupKeys->bootstrapGroupEpochOneIfAbsent(group.id, a->user.id, {b->user.id}, c, d);
+    });
+    ASSERT_TRUE(bootstrapped.ok()) << bootstrapped.error.toStdString();
+
+    chat::TextSendRequest online;
+    online.providedMessageId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    ASSERT_TRUE(a->send(QStringLiteral("group hello"), group.id, online));
+    const QJsonArray rows = rowsOf(*online.providedMessageId);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0][QStringLiteral("encryption_epoch")].toInt(), 1);
+    EXPECT_EQ(rows[0][QStringLiteral("content")].toString(), QString());
+
+    a->network.down = true;
+    a->restart();  // no group key in memory: the epoch lookup itself fails offline
+    QStringList ids;
+    for (int i = 1; i <= 3; ++i) {
+        chat::TextSendRequest request;
+        request.providedMessageId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        EXPECT_FALSE(a->send(QStringLiteral("group offline %1").arg(i), group.id, request));
+        EXPECT_EQ(a->local(*request.providedMessageId)->status, QStringLiteral("sending")) << i;
+        ids << *request.providedMessageId;
+    }
+    a->network.down = false;
+    a->clockShiftMs += backend::SupabaseQueryService::kCircuitOpenMs + 1000;
+    settled(a->outbox->resendPending());
+    const QJsonArray sent = serverRows(QStringLiteral("select=id,encryption_epoch&order=created_at.asc&conversation_id=eq.") + group.id);
+    QStringList order;
+    for (const QJsonValue& row : sent) order << row[QStringLiteral("id")].toString();
+    EXPECT_EQ(order, QStringList{*online.providedMessageId} + ids);
+    for (const QString& id : ids) EXPECT_EQ(a->local(id)->status, QStringLiteral("sent"));
+}
+
+// The support account is found by its user name; without one, no report can go.
+TEST_F(MessageSenderStandinTest, SupportAccountIsFoundByItsUserName)
+{
+    const auto lookup = [&] {
+        std::optional<std::optional<QString>> found;
+        QObject context;
+        chat::ReportService(*a->rest).getSupportUserId(&context, [&](std::optional<QString> id) { found = id; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return found.has_value(); }, 15000));
+        return found.value_or(std::nullopt);
+    };
+    EXPECT_EQ(lookup(), std::nullopt);
+    const StandinProcess::User support = server->createUser(QStringLiteral("helpdesk"));
+    const auto renamed = server->sendJson("PATCH", QStringLiteral("/rest/v1/profiles?id=eq.") + support.id,
+                                          QJsonDocument(QJsonObject{{QStringLiteral("username"), QStringLiteral("support")}}),
+                                          server->serviceKey());
+    ASSERT_LT(renamed.status, 300) << renamed.body.toStdString();
+    EXPECT_EQ(lookup(), support.id);
+    a->network.down = true;
+    EXPECT_EQ(lookup(), std::nullopt);
+}
+
+// A text forwarded for the third time reaches three conversations as the
+// caption, two line breaks and the text, with forward count 3; a GIF goes
+// without forward marks; a system message and no targets send nothing.
+TEST_F(MessageSenderStandinTest, ForwardsReachEveryTargetMarkedWithTheirOrigin)
+{
+    SendingUser c(*server, server->createUser(QStringLiteral("cleo")));
+    SendingUser d(*server, server->createUser(QStringLiteral("dora")));
+    ASSERT_TRUE(c.generateKeys());
+    ASSERT_TRUE(d.generateKeys());
+    Device opener(*server, a->user);
+    QStringList targets{conversation};
+    for (SendingUser* peer : {&c, &d}) {
+        Device other(*server, peer->user);
+        targets << directConversation(opener, other);
+    }
+    chat::Message source;
+    source.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    source.conversationId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    source.senderId = b->user.id;
+    source.type = QStringLiteral("text");
+    source.content = QStringLiteral("the original");
+    source.forwardCount = 2;
+    chat::MessageForwarder forwarder(*a->sender, a->user.id);
+    const auto results = settled(forwarder.forwardMessage(source, targets, QStringLiteral("look")));
+    ASSERT_EQ(results.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(results[i].first, targets[i]);
+        EXPECT_TRUE(results[i].second) << i;
+        const QJsonArray rows = serverRows(QStringLiteral("select=*&is_forwarded=eq.true&conversation_id=eq.") + targets[i]);
+        ASSERT_EQ(rows.size(), 1) << i;
+        EXPECT_EQ(rows[0][QStringLiteral("forward_count")].toInt(), 3);
+        EXPECT_EQ(QJsonDocument::fromJson(rows[0][QStringLiteral("forwarded_from")].toString().toUtf8()).object(),
+                  (QJsonObject{{QStringLiteral("senderId"), b->user.id},
+                               {QStringLiteral("originalMessageId"), source.id},
+                               {QStringLiteral("originalConversationId"), source.conversationId}}));
+        if (i == 0) {
+            EXPECT_EQ(opened(rows[0].toObject(), QStringLiteral("encrypted_content"), QStringLiteral("encryption_metadata")),
+                      QStringLiteral("look\n\nthe original"));
+        }
+    }
+
+    chat::Message gif = source;
+    gif.type = QStringLiteral("gif");
+    gif.content = QStringLiteral("{\"url\":\"https://gif.example/a.gif\",\"w\":320.7,\"h\":200}");
+    EXPECT_TRUE(settled(forwarder.forwardMessage(gif, {conversation}))[0].second);
+    const QJsonArray gifs = serverRows(QStringLiteral("select=*&message_type=eq.gif&conversation_id=eq.") + conversation);
+    ASSERT_EQ(gifs.size(), 1);
+    EXPECT_FALSE(gifs[0][QStringLiteral("is_forwarded")].toBool());
+    EXPECT_EQ(opened(gifs[0].toObject(), QStringLiteral("encrypted_content"), QStringLiteral("encryption_metadata")),
+              QStringLiteral("{\"url\":\"https://gif.example/a.gif\",\"w\":320,\"h\":200}"));
+
+    chat::Message system = source;
+    system.type = QStringLiteral("system");
+    EXPECT_FALSE(settled(forwarder.forwardMessage(system, {conversation}))[0].second);
+    EXPECT_TRUE(chat::DiagnosticLogBuffer::lines().join(QLatin1Char('\n')).contains(
+        QStringLiteral("Unknown message type for forwarding: system")));
+    EXPECT_TRUE(settled(forwarder.forwardMessage(source, {})).isEmpty());
+    EXPECT_EQ(serverRows(QStringLiteral("select=id&conversation_id=eq.") + conversation).size(), 2);
+}
+
+// A tap adds, the same tap removes (an encrypted empty emoji), another emoji
+// replaces the first; a failed send puts back what was there.
+TEST_F(MessageSenderStandinTest, ReactionsToggleReplaceAndRestoreOnFailure)
+{
+    chat::TextSendRequest request;
+    request.providedMessageId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    ASSERT_TRUE(a->send(QStringLiteral("react to me"), conversation, request));
+    const QString target = *request.providedMessageId;
+    chat::ReactionSender reactions(*a->data, *a->encryption, *a->groupKeys, *a->rest, *a->queries, a->user.id);
+    const auto mine = [&] {
+        for (const auto& [emoji, users] : chat::MessageReactions::_parseReactionsJson(a->local(target)->reactions))
+            if (users.contains(a->user.id)) return emoji;
+        return QString();
+    };
+    const auto sentEmojis = [&] {
+        QStringList emojis;
+        const QJsonArray rows = serverRows(QStringLiteral("select=*&message_type=eq.reaction&order=created_at.asc&reply_to_message_id=eq.") + target);
+        for (const QJsonValue& row : rows)
+            emojis << opened(row.toObject(), QStringLiteral("encrypted_content"), QStringLiteral("encryption_metadata"));
+        return emojis;
+    };
+    const QString up = QStringLiteral("👍");
+    const QString heart = QStringLiteral("❤️");
+    EXPECT_TRUE(settled(reactions.toggleReaction(target, up)));
+    EXPECT_EQ(mine(), up);
+    EXPECT_TRUE(settled(reactions.toggleReaction(target, up)));
+    EXPECT_EQ(mine(), QString());
+    EXPECT_TRUE(settled(reactions.toggleReaction(target, up)));
+    EXPECT_TRUE(settled(reactions.toggleReaction(target, heart)));
+    EXPECT_EQ(mine(), heart);
+    EXPECT_EQ(sentEmojis(), (QStringList{up, QString(), up, heart}));
+
+    // Refused by the server: the heart that the new emoji displaced comes back.
+    a->network.refuseInserts = 3;
+    EXPECT_FALSE(settled(reactions.toggleReaction(target, up)));
+    EXPECT_EQ(mine(), heart);
+    // A failed removal also puts the heart back.
+    a->network.refuseInserts = 3;
+    EXPECT_FALSE(settled(reactions.toggleReaction(target, heart)));
+    EXPECT_EQ(mine(), heart);
+    EXPECT_EQ(sentEmojis().size(), 4);
+    EXPECT_FALSE(settled(reactions.toggleReaction(QStringLiteral("not-a-message"), up)));
+}
+
+}  // namespace sender_standin
+}  // namespace orvo::test
