@@ -189,7 +189,10 @@ void BaseSyncService::pullPages(pqxx::connection& remote, const std::optional<Pu
             break;
         }
         AppLogger::i(QStringLiteral("Pulling %1 records from remote").arg(result.size()));
-        progress.xmin = result[0][width + 2].as<long long>();
+        // The first page's xmin holds for the whole run: a transaction running
+        // then may commit rows below a later page's marks, which that later
+        // page's own xmin would let the cursor pass.
+        if (pages == 0) progress.xmin = result[0][width + 2].as<long long>();
         std::vector<PageRow> page;
         page.reserve(result.size());
         for (const auto& row : result) {

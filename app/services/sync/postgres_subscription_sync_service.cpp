@@ -215,15 +215,25 @@ void PostgresSubscriptionSyncService::_pull(const ProgressCallback& onProgress)
     bool held = false;
     int done = 0;
     int total = 0;
+    // Pages follow the last row read; the stored cursor never passes the first
+    // page's xmin, since marks from there on may belong to transactions its
+    // snapshot did not see (a later page cannot tell them apart).
+    std::optional<std::pair<qint64, qint64>> position;
+    std::optional<qint64> runXmin;
     for (bool more = true; more;) {
         pqxx::result rows;
         qint64 xmin = 0;
         {
             pqxx::transaction<pqxx::isolation_level::repeatable_read, pqxx::readwrite_policy::read_only> tx(*remote);
             xmin = tx.exec1("SELECT pg_snapshot_xmin(pg_current_snapshot())::text::bigint")[0].as<long long>();
+            if (!runXmin) runXmin = xmin;
+            xmin = *runXmin;
             sync_sql::RemoteParams params;
             QString filter;
-            if (cursor && cursor->afterId) {
+            if (position) {
+                filter = QStringLiteral("WHERE (sync_xid > $1::bigint OR (sync_xid = $1::bigint AND id > $2::bigint))\n");
+                params = {std::to_string(position->first), std::to_string(position->second)};
+            } else if (cursor && cursor->afterId) {
                 filter = QStringLiteral("WHERE (sync_xid > $1::bigint OR (sync_xid = $1::bigint AND id > $2::bigint))\n");
                 params = {std::to_string(cursor->mark), cursor->afterId->toStdString()};
             } else if (cursor) {
@@ -262,8 +272,8 @@ void PostgresSubscriptionSyncService::_pull(const ProgressCallback& onProgress)
         }
         if (!held && int(rows.size()) < kSubscriptionPage) reached = PullCursor{xmin, std::nullopt};
         if (reached) watermarks().storePullCursor(*reached);
-        // Open at xmin: the rest are marks a running transaction may still write below; the next pull reads them.
-        more = !held && int(rows.size()) == kSubscriptionPage && reached && reached->afterId;
+        if (!rows.empty()) position = {rows.back()[18].as<long long>(), rows.back()[0].as<long long>()};
+        more = !held && int(rows.size()) == kSubscriptionPage;
         cursor = reached;
         SyncRun::checkpoint();
     }

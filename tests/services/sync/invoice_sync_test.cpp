@@ -16,6 +16,7 @@
 #include <QTest>
 
 #include <pqxx/nontransaction>
+#include <pqxx/transaction>
 
 #include <algorithm>
 #include <future>
@@ -217,6 +218,27 @@ TEST_F(InvoiceSyncTest, ThousandsOfChangedDocumentsArriveOverSeveralPagesAndALat
     });
     EXPECT_EQ(totals, (std::vector<int>{1, 1}));
     EXPECT_EQ(localText(a, "SELECT count(*) FROM invoices WHERE notes = 'late'"), QStringLiteral("1"));
+}
+
+// A transaction open elsewhere on the server keeps every new mark at or above
+// the pull's xmin: the pull still reads every page in one run, and its cursor
+// stays before those marks, so the next pull reads them again.
+TEST_F(InvoiceSyncTest, ATransactionOpenElsewhereNeitherStopsNorStallsThePull)
+{
+    const Device a = account_->newDevice();
+    prepare(a);
+    const auto elsewhere = account_->connect();
+    pqxx::work open(*elsewhere);
+    (void)open.exec1("SELECT txid_current()");
+    account_->remoteExec("INSERT INTO public.invoices (order_type, warehouse_id, customer_id) SELECT 'quote', " +
+                         q(warehouse_) + ", " + q(customer_) + " FROM generate_series(1, 1200)");
+    step(a);
+    EXPECT_EQ(localText(a, "SELECT count(*) || ' ' || count(DISTINCT remote_id) FROM invoices"), QStringLiteral("1200 1200"));
+    account_->remoteExec("UPDATE public.invoices SET notes = 'later' WHERE id = (SELECT max(id) FROM public.invoices)");
+    step(a);
+    EXPECT_EQ(localText(a, "SELECT count(*) FROM invoices WHERE notes = 'later'"), QStringLiteral("1"));
+    EXPECT_EQ(localText(a, "SELECT count(*) FROM invoices"), QStringLiteral("1200"));
+    open.abort();
 }
 
 TEST_F(InvoiceSyncTest, AMissingCustomerAndReferredDocumentsAreFetchedFirstAndAReferenceChainEnds)
