@@ -12,6 +12,10 @@
 
 #include <pqxx/pqxx>
 
+#include <csignal>
+
+#include <sys/prctl.h>
+
 namespace orvo::test {
 
 namespace {
@@ -75,6 +79,9 @@ bool StandinProcess::start(const StandinOptions& options, QString* error)
                            QStringLiteral("--heartbeat-timeout-seconds"), QString::number(options.heartbeatTimeoutSeconds)});
     if (options.omitRefreshToken) process_.setArguments(process_.arguments() << QStringLiteral("--omit-refresh-token"));
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // A test program that dies (a sanitizer stop) takes its stand-in along:
+    // an orphan would hold the test runner's output pipe open for ever.
+    process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     process_.start();
     QByteArray output;
     const bool ready = QTest::qWaitFor([&] {

@@ -191,7 +191,7 @@ int LoopbackProxy::heldFrames() const
 
 void LoopbackProxy::closePair(const Pair& pair)
 {
-    for (const QPointer<QTcpSocket>& socket : {pair.client, pair.upstream}) {
+    for (const QPointer<QAbstractSocket>& socket : {pair.client, pair.upstream}) {
         if (!socket) continue;
         // Hand over what already arrived before closing the other side.
         if (socket == pair.client && pair.upstream && pair.upstream->bytesAvailable() > 0) {

@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QAbstractSocket>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -73,9 +74,11 @@ private:
         QList<QByteArray> held;
         std::optional<QByteArray> pairFirst;
     };
+    // Held as QAbstractSocket: a socket being destroyed says "disconnected"
+    // from ~QAbstractSocket, when it is no QTcpSocket any more.
     struct Pair {
-        QPointer<QTcpSocket> client;
-        QPointer<QTcpSocket> upstream;
+        QPointer<QAbstractSocket> client;
+        QPointer<QAbstractSocket> upstream;
         std::shared_ptr<Tap> tap;
     };
     void onNewConnection();
