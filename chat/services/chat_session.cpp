@@ -5,6 +5,7 @@
 #include "backend/client/supabase_query_service.h"
 #include "chat/database/chat_database.h"
 #include "chat/database/chat_queries.h"
+#include "chat/services/chat_current_user.h"
 #include "chat/services/chat_sending.h"
 #include "chat/services/encryption_service.h"
 #include "chat/services/group_key_catchup.h"
@@ -15,6 +16,9 @@
 #include "chat/services/network_health.h"
 #include "chat/services/orvo_chat.h"
 #include "chat/services/status_continuation.h"
+#include "chat/voice/voice_file_decryptor.h"
+#include "chat/voice/voice_message_manager.h"
+#include "chat/voice/voice_note_store.h"
 #include "chat/utils/logger.h"
 
 #include <QThread>
@@ -47,6 +51,7 @@ std::shared_ptr<ChatSession> ChatSession::acquire(const QString& userId, const s
     running() = made;
     made->wireKeys();
     made->startService();
+    made->attachVoice();
     return made;
 }
 
@@ -62,7 +67,21 @@ ChatSession::ChatSession(QString userId, ChatSessionSetup setup) : userId_(std::
 
 ChatSession::~ChatSession()
 {
+    if (!ended_) detachVoice();
     stopThread();
+}
+
+void ChatSession::attachVoice()
+{
+    voiceUser_ = std::make_unique<FixedChatCurrentUser>(userId_);
+    voiceStore_ = std::make_unique<ChatVoiceNoteStore>(*setup_.database, *voiceUser_);
+    voiceDecryptor_ = std::make_unique<EncryptionVoiceFileDecryptor>(*encryption_, *groupKeys_);
+    VoiceMessageManager::instance().attach(voiceStore_.get(), voiceDecryptor_.get());
+}
+
+void ChatSession::detachVoice()
+{
+    if (voiceStore_) VoiceMessageManager::instance().attach(nullptr, nullptr);
 }
 
 void ChatSession::stopThread()
@@ -167,6 +186,7 @@ void ChatSession::startService()
         incoming_ = std::make_unique<IncomingMessageBridge>(IncomingMessageBridge::Parts{
             *setup_.backend, *rest_, *queries_, *encryption_, *groupKeys_, *setup_.database, userId_});
         receiverPorts = incoming_->ports(sender);
+        incoming_->setProfileListener(hooks.userProfileHydrated);
         QPointer<ChatSession> self(this);
         receiverPorts->announce = [self](const QJsonObject& message) {
             QMetaObject::invokeMethod(self.data(), [self, message] {
@@ -256,6 +276,7 @@ QFuture<void> ChatSession::end()
 {
     if (ending_) return *ending_;
     ended_ = true;
+    detachVoice();
     if (running().get() == this) running().reset();
     stopThread();
     catchup_.reset();

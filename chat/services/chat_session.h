@@ -33,6 +33,9 @@ namespace orvo::chat {
 
 class ChatDatabase;
 class ChatSending;
+class ChatVoiceNoteStore;
+class EncryptionVoiceFileDecryptor;
+class FixedChatCurrentUser;
 class EncryptionService;
 class GroupKeyCatchup;
 class GroupKeyService;
@@ -100,6 +103,9 @@ private:
     void wireKeys();
     void stopThread();
     void startSending();
+    // The voice-note player stores listen state and decrypts through this session.
+    void attachVoice();
+    void detachVoice();
 
     QString userId_;
     ChatSessionSetup setup_;
@@ -111,6 +117,9 @@ private:
     std::unique_ptr<GroupKeyCatchup> catchup_;
     std::unique_ptr<IncomingMessageBridge> incoming_;
     std::unique_ptr<ChatSending> sending_;
+    std::unique_ptr<FixedChatCurrentUser> voiceUser_;
+    std::unique_ptr<ChatVoiceNoteStore> voiceStore_;
+    std::unique_ptr<EncryptionVoiceFileDecryptor> voiceDecryptor_;
     QThread* thread_ = nullptr;
     // Lives on the service's thread; every task for the service is posted to it.
     QObject* anchor_ = nullptr;

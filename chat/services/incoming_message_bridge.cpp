@@ -88,6 +88,11 @@ void IncomingMessageBridge::ensureChat(const QString& conversationId, const QStr
         });
 }
 
+void IncomingMessageBridge::setProfileListener(std::function<void(const QString& userId)> listener)
+{
+    store_->onUserProfileHydrated = std::move(listener);
+}
+
 IncomingMessagePorts IncomingMessageBridge::ports(StatusBatchSender sendStatuses)
 {
     IncomingMessagePorts ports;

@@ -42,6 +42,8 @@ public:
 
     // Ports for a handler on another thread; `sendStatuses` is the session's status sender.
     [[nodiscard]] IncomingMessagePorts ports(StatusBatchSender sendStatuses);
+    // Told the id of each user whose profile the receive path hydrated.
+    void setProfileListener(std::function<void(const QString& userId)> listener);
 
 private:
     void decrypt(const IncomingDecryption& request, IncomingMessagePorts::Reply<CryptoOutcome<QString>> done);

@@ -258,11 +258,6 @@ QFuture<void> MessageService::quickRefreshSubscription()
     return done;
 }
 
-void MessageService::installProfileListener(DatabaseService& data) const
-{
-    data.onUserProfileHydrated = hooks_.userProfileHydrated;
-}
-
 void MessageService::_setupBgWritePort()
 {
     _teardownBgWritePort();

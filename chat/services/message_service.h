@@ -32,7 +32,6 @@ struct PostgresChange;
 namespace orvo::chat {
 
 class ChatDatabase;
-class DatabaseService;
 class DeliveryAcknowledgmentService;
 class MessageStatusManager;
 class StatusRetryQueueService;
@@ -94,8 +93,6 @@ public:
     // (with all four listeners, through the keeper) and statuses reconciled.
     // Completes when done; never fails.
     [[nodiscard]] QFuture<void> quickRefreshSubscription();
-    // Every data service of this session tells the views of hydrated profiles.
-    void installProfileListener(DatabaseService& data) const;
 
     [[nodiscard]] const QString& userId() const { return settings_.userId; }
     [[nodiscard]] MessageStatusManager& statusManager() { return *_statusManager; }
