@@ -13,7 +13,7 @@
 #include "chat/services/orvo_messaging_service.h"
 #include "chat/transfer/worker_ports.h"
 #include "chat/utils/diagnostic_log_buffer.h"
-#include "tests/backend/standin_process.h"
+#include "tests/backend/standin_suite.h"
 #include "tests/chat/services/encryption_test_device.h"
 #include "tests/chat/support/fake_status_clock.h"
 #include "tests/support/loopback_proxy.h"
@@ -74,21 +74,8 @@ struct HeardRows {
     std::vector<qint64> rebuilds;
 };
 
-class ChatSessionStandin : public ::testing::Test {
+class ChatSessionStandin : public StandinSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = new StandinProcess;
-        if (!server->start({}, &startError)) {
-            delete server;
-            server = nullptr;
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
     void SetUp() override
     {
         if (!server) GTEST_SKIP() << startError.toStdString();
@@ -201,8 +188,6 @@ protected:
         ASSERT_LT(answer.status, 300) << answer.body.toStdString();
     }
 
-    static inline StandinProcess* server = nullptr;
-    static inline QString startError;
     TempPreferences preferences;
     QTemporaryDir dir;
     StandinProcess::User a, b;

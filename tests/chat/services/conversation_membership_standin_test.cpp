@@ -15,6 +15,7 @@
 #include "chat/services/new_chat_row.h"
 #include "chat/services/placeholder_chat_rejected.h"
 #include "chat/utils/diagnostic_log_buffer.h"
+#include "tests/backend/standin_suite.h"
 #include "tests/chat/services/encryption_test_device.h"
 #include "tests/support/temp_preferences.h"
 
@@ -146,21 +147,8 @@ QString idList(const QStringList& ids)
     return chat::ChatQueries::idListText(ids);
 }
 
-class ConversationMembershipStandinTest : public ::testing::Test {
+class ConversationMembershipStandinTest : public StandinSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = new StandinProcess;
-        if (!server->start({}, &startError)) {
-            delete server;
-            server = nullptr;
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
     void SetUp() override
     {
         if (!server) GTEST_SKIP() << startError.toStdString();
@@ -221,8 +209,6 @@ protected:
     }
     static QString logged() { return chat::DiagnosticLogBuffer::lines().join(QLatin1Char('\n')); }
 
-    static inline StandinProcess* server = nullptr;
-    static inline QString startError;
     TempPreferences tempPreferences;
     std::unique_ptr<Member> a;
     std::unique_ptr<Member> b;

@@ -4,6 +4,7 @@
 // streams through in little memory.
 #include "chat/crypto/crypto_primitives.h"
 #include "chat/utils/log_store.h"
+#include "tests/backend/standin_suite.h"
 #include "tests/chat/services/encryption_test_device.h"
 #include "tests/support/temp_preferences.h"
 
@@ -17,21 +18,8 @@ namespace {
 using chat::CryptoPrimitives;
 using chat::EncryptedData;
 
-class EncryptionFilesStandinTest : public ::testing::Test {
+class EncryptionFilesStandinTest : public StandinSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = new StandinProcess;
-        if (!server->start({}, &startError)) {
-            delete server;
-            server = nullptr;
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
     void SetUp() override
     {
         if (!server) GTEST_SKIP() << startError.toStdString();
@@ -75,8 +63,6 @@ protected:
         });
     }
 
-    static inline StandinProcess* server = nullptr;
-    static inline QString startError;
     TempPreferences preferences;
     QTemporaryDir dir;
     std::unique_ptr<Device> a;

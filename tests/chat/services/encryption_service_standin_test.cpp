@@ -5,6 +5,7 @@
 #include "chat/crypto/chat_key_names.h"
 #include "chat/crypto/crypto_primitives.h"
 #include "chat/utils/log_store.h"
+#include "tests/backend/standin_suite.h"
 #include "tests/chat/services/encryption_test_device.h"
 #include "tests/chat/support/chat_log_check.h"
 #include "tests/support/temp_preferences.h"
@@ -17,21 +18,8 @@ namespace {
 using chat::CryptoPrimitives;
 using chat::EncryptedData;
 
-class EncryptionServiceStandinTest : public ::testing::Test {
+class EncryptionServiceStandinTest : public StandinSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = new StandinProcess;
-        if (!server->start({}, &startError)) {
-            delete server;
-            server = nullptr;
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
     void SetUp() override
     {
         if (!server) GTEST_SKIP() << startError.toStdString();
@@ -47,8 +35,6 @@ protected:
         chat::LogStore::setFolder({});
     }
 
-    static inline StandinProcess* server = nullptr;
-    static inline QString startError;
     TempPreferences preferences;
     QTemporaryDir logs;
     std::unique_ptr<Device> a;

@@ -11,6 +11,7 @@
 #include "chat/services/group_key_service.h"
 #include "chat/services/transient_network_exception.h"
 #include "chat/utils/log_store.h"
+#include "tests/backend/standin_suite.h"
 #include "tests/chat/services/encryption_test_device.h"
 #include "tests/support/temp_preferences.h"
 
@@ -99,21 +100,8 @@ QJsonObject wrapRow(const QString& target, const SecureBytes& wrapKey, const Sec
             {QStringLiteral("iv"), wrapped.iv}, {QStringLiteral("auth_tag"), QJsonValue::Null}};
 }
 
-class GroupKeyServiceStandinTest : public ::testing::Test {
+class GroupKeyServiceStandinTest : public StandinSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = new StandinProcess;
-        if (!server->start({}, &startError)) {
-            delete server;
-            server = nullptr;
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
     void SetUp() override
     {
         if (!server) GTEST_SKIP() << startError.toStdString();
@@ -178,8 +166,6 @@ protected:
         return file.open(QIODevice::ReadOnly) && file.readAll().contains(text.toUtf8());
     }
 
-    static inline StandinProcess* server = nullptr;
-    static inline QString startError;
     TempPreferences preferences;
     QTemporaryDir logs;
     std::unique_ptr<GroupDevice> a;

@@ -14,6 +14,7 @@
 #include "chat/services/report_service.h"
 #include "chat/utils/diagnostic_log_buffer.h"
 #include "chat/utils/log_store.h"
+#include "tests/backend/standin_suite.h"
 #include "tests/chat/services/encryption_test_device.h"
 #include "tests/chat/support/chat_log_check.h"
 #include "tests/support/temp_preferences.h"
@@ -186,21 +187,8 @@ struct SendingUser {
     std::unique_ptr<chat::ChatOutbox> outbox;
 };
 
-class MessageSenderStandinTest : public ::testing::Test {
+class MessageSenderStandinTest : public StandinSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = new StandinProcess;
-        if (!server->start({}, &startError)) {
-            delete server;
-            server = nullptr;
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
     void SetUp() override
     {
         if (!server) GTEST_SKIP() << startError.toStdString();
@@ -236,8 +224,6 @@ protected:
         return text.value.value_or(QStringLiteral("<unreadable: ") + text.error + QLatin1Char('>'));
     }
 
-    static inline StandinProcess* server = nullptr;
-    static inline QString startError;
     TempPreferences tempPreferences;
     QTemporaryDir logs;
     std::unique_ptr<SendingUser> a;

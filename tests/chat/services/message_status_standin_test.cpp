@@ -14,7 +14,7 @@
 #include "chat/services/message_status_manager.h"
 #include "chat/services/status_retry_queue_service.h"
 #include "chat/services/status_rpc.h"
-#include "tests/backend/standin_process.h"
+#include "tests/backend/standin_suite.h"
 #include "tests/chat/services/encryption_test_device.h"
 #include "tests/chat/support/status_history.h"
 #include "tests/chat/support/chat_peer_process.h"
@@ -32,21 +32,8 @@ using chat::StatusUpdateSource;
 
 QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
-class MessageStatusStandinTest : public ::testing::Test {
+class MessageStatusStandinTest : public StandinSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = new StandinProcess;
-        if (!server->start({}, &startError)) {
-            delete server;
-            server = nullptr;
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
     void SetUp() override
     {
         if (!server) GTEST_SKIP() << startError.toStdString();
@@ -120,8 +107,6 @@ protected:
         return future.isFinished() && future.resultCount() > 0 ? future.result() : T();
     }
 
-    static inline StandinProcess* server = nullptr;
-    static inline QString startError;
     StandinProcess::User a;
     std::unique_ptr<ReaderDevice> b;
 };

@@ -16,7 +16,7 @@
 #include "chat/services/orvo_chat.h"
 #include "chat/services/orvo_messaging_service.h"
 #include "chat/utils/diagnostic_log_buffer.h"
-#include "tests/backend/standin_process.h"
+#include "tests/backend/standin_suite.h"
 #include "tests/chat/services/encryption_test_device.h"
 #include "tests/support/loopback_proxy.h"
 #include "tests/support/temp_preferences.h"
@@ -85,21 +85,8 @@ struct Sender {
     std::unique_ptr<chat::GroupKeyService> groups;
 };
 
-class ReceiveStandin : public ::testing::Test {
+class ReceiveStandin : public StandinSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = new StandinProcess;
-        if (!server->start({}, &startError)) {
-            delete server;
-            server = nullptr;
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
     void SetUp() override
     {
         if (!server) GTEST_SKIP() << startError.toStdString();
@@ -295,8 +282,6 @@ protected:
         return n;
     }
 
-    static inline StandinProcess* server = nullptr;
-    static inline QString startError;
     TempPreferences preferences;
     QTemporaryDir dir;
     std::unique_ptr<Sender> a, c;
