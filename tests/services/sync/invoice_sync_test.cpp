@@ -216,8 +216,12 @@ TEST_F(InvoiceSyncTest, ThousandsOfChangedDocumentsArriveOverSeveralPagesAndALat
                 if (op == SyncOperation::pull) totals.push_back(total);
             });
     });
-    EXPECT_EQ(totals, (std::vector<int>{1, 1}));
+    // Alone, unless a transaction open elsewhere on the cluster (another test's)
+    // held the first run's cursor before these marks: then they are read again.
+    ASSERT_FALSE(totals.empty());
+    EXPECT_TRUE(totals == (std::vector<int>{1, 1}) || totals.front() == 5200) << totals.front();
     EXPECT_EQ(localText(a, "SELECT count(*) FROM invoices WHERE notes = 'late'"), QStringLiteral("1"));
+    EXPECT_EQ(localText(a, "SELECT count(*) FROM invoices"), QStringLiteral("5200"));
 }
 
 // A transaction open elsewhere on the server keeps every new mark at or above
