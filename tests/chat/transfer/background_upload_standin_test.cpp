@@ -4,7 +4,8 @@
 // start, a row already there, the IV guard, unencrypted media, a resend that
 // replaces the object, the insert's retry waits, an interrupted upload found
 // at start, the sweep of old temporary files, and a caption and a document
-// name that never reach the server in plain text.
+// name that never reach the server in plain text; an upload that outlives
+// the session's access token.
 #include "chat/transfer/background_upload_manager.h"
 #include "chat/transfer/session_token_source.h"
 #include "chat/transfer/transfer_callbacks.h"
@@ -21,7 +22,9 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QPointer>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QSettings>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -68,13 +71,22 @@ public:
                     if (!holding) client->write(upstream->readAll());
                 });
                 connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
+                links_.append(std::pair<QPointer<QTcpSocket>, QPointer<QTcpSocket>>(client, upstream));
             }
         });
+    }
+    // Passes the answers held so far, and from now on every answer at once.
+    void release()
+    {
+        holding = false;
+        for (const auto& [client, upstream] : links_)
+            if (client && upstream) client->write(upstream->readAll());
     }
     bool holding = true;
 
 private:
     quint16 target_;
+    QList<std::pair<QPointer<QTcpSocket>, QPointer<QTcpSocket>>> links_;
 };
 
 // Passes everything both ways, except the answer to the first message insert:
@@ -119,10 +131,11 @@ bool finishes(QFuture<void> future)
 
 class BackgroundUploadStandinTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
+    static void SetUpTestSuite() { startServer({}); }
+    static void startServer(const test::StandinOptions& options)
     {
         server = new test::StandinProcess;
-        if (!server->start({}, &startError)) {
+        if (!server->start(options, &startError)) {
             delete server;
             server = nullptr;
         }
@@ -582,6 +595,47 @@ TEST_F(BackgroundUploadStandinTest, CallbacksRegisteredAtProgramStartReachTheSes
     manager.reset();
     ASSERT_TRUE(shared->enqueue(task));
     EXPECT_TRUE(QTest::qWaitFor([&] { return logged(QStringLiteral("Transfer status without a signed-in session, dropped: ") + late); }, 10000));
+}
+
+}  // namespace
+}  // namespace orvo::chat
+
+namespace orvo::chat {
+namespace {
+
+// Access tokens of four seconds: the session renews each after two.
+class ShortTokenUploadTest : public BackgroundUploadStandinTest {
+protected:
+    static void SetUpTestSuite() { startServer({.accessTokenSeconds = 4}); }
+};
+
+TEST_F(ShortTokenUploadTest, AnUploadOutlivingItsTokenCompletesAfterARefresh)
+{
+    const QString id = storeLocal(QStringLiteral("image"));
+    const QByteArray bytes = uploadBytes(64 * 1024);
+    writeTemp(id, bytes);
+    QSet<QByteArray> tokensSeen{session->accessToken()};
+    QObject::connect(session.get(), &backend::BackendSession::accessTokenChanged, &context,
+                     [&](const QByteArray& token) { tokensSeen.insert(token); });
+    // Storage has the bytes; its answer waits until the token the upload
+    // started with has expired (the session's second renewal comes after that).
+    AnswerHoldingForwarder slow(QUrl(server->url()).port());
+    ASSERT_TRUE(slow.listen(QHostAddress::LocalHost));
+    const QString path = *BackgroundUploadManager::storagePathFor(QStringLiteral("image"), me.id, id);
+    auto started = manager->startMediaUpload(fileMeta(), QDir(manager->tempFolder()).filePath(id + ".enc"),
+                                             QStringLiteral("image"), id,
+                                             QStringLiteral("http://127.0.0.1:%1/storage/v1/object/media_files/%2")
+                                                 .arg(slow.serverPort())
+                                                 .arg(path));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !storedObject(QStringLiteral("image"), id).isEmpty(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tokensSeen.size() >= 3; }, 20000));
+    slow.release();
+    ASSERT_EQ(started.result(), id);
+    const Message done = settled(id);
+    EXPECT_EQ(done.uploadStatus, QStringLiteral("completed"));
+    EXPECT_EQ(done.status, QStringLiteral("sent"));
+    EXPECT_EQ(storedObject(QStringLiteral("image"), id), bytes);
+    EXPECT_EQ(serverRows(id).size(), 1);
 }
 
 }  // namespace
