@@ -2,11 +2,11 @@
 // until the parent is stored), never stored as messages, and the chat's
 // preview kept in step.
 #include "chat/database/chat_database.h"
-#include "chat/database/chat_queries.h"
 #include "chat/services/active_chat_manager.h"
 #include "chat/services/database_service.h"
 #include "chat/services/incoming_message_handler.h"
 #include "chat/services/notification_texts.h"
+#include "chat/services/reaction_preview.h"
 #include "chat/services/reaction_scroll_target.h"
 #include "chat/services/status_rpc.h"
 #include "chat/utils/logger.h"
@@ -15,21 +15,6 @@
 #include <QJsonDocument>
 
 namespace orvo::chat {
-
-namespace {
-
-void logFailure(QFuture<void> future, QObject* context, const QString& prefix)
-{
-    future.then(context, [prefix](QFuture<void> done) {
-        try {
-            done.waitForFinished();
-        } catch (const std::exception& error) {
-            Logger::warning(prefix + QString::fromUtf8(error.what()));
-        }
-    });
-}
-
-}  // namespace
 
 void IncomingMessageHandler::handleReaction(const JobPtr& job)
 {
@@ -121,53 +106,9 @@ void IncomingMessageHandler::notifyReaction(const JobPtr& job, const QString& pa
 void IncomingMessageHandler::_updateChatPreviewForReaction(const JobPtr& job)
 {
     const IncomingMessageRow& row = job->row;
-    const QString conversation = row.conversationId;
-    const QString emoji = job->content;
-    const QString parent = row.raw.value(QStringLiteral("reply_to_message_id")).toString();
-    const QString reactionId = job->id;
-    const QString reactor = row.senderId;
-    const sql::DateTime time = sql::DateTime::currentDateTime();
-    const QString me = userId_;
-    const bool epochGroup = row.epoch.has_value();
-    // Read and written on the database's worker in one go; a failure only logs.
-    auto work = database_.run([conversation, emoji, parent, reactionId, reactor, time, me, epochGroup](ChatDatabaseBase& db) {
-        const auto chats = db.chats().select(QStringLiteral("WHERE \"id\" = ?"), {conversation});
-        if (chats.empty()) return;
-        const Chat& chat = chats.front();
-        const auto messageOf = [&db](const QString& id) -> std::optional<Message> {
-            auto rows = db.messages().select(QStringLiteral("WHERE \"id\" = ?"), {id});
-            return rows.empty() ? std::nullopt : std::optional(rows.front());
-        };
-        if (emoji.isEmpty()) {
-            if (!chat.lastMessageId) return;
-            const std::optional<Message> last = messageOf(*chat.lastMessageId);
-            if (last && last->type != QLatin1String("reaction")) return;
-            const auto latest = db.messages().select(
-                QStringLiteral("WHERE \"conversation_id\" = ? AND \"type\" <> 'reaction' AND \"is_deleted\" = 0 "
-                               "ORDER BY \"sequence_number\" DESC, julianday(\"created_at\") DESC LIMIT 1"),
-                {conversation});
-            if (latest.empty()) {
-                ChatQueries::writeLastMessage(db, conversation, std::nullopt,
-                                                     QString::fromLatin1(NotificationTexts::kNoMessages), std::nullopt,
-                                                     std::nullopt, std::nullopt);
-                return;
-            }
-            const Message& m = latest.front();
-            const std::optional<QString> sender = m.type == QLatin1String("system") ? std::nullopt : std::optional(m.senderId);
-            ChatQueries::writeLastMessage(db, conversation, m.id,
-                                                 NotificationTexts::restoredPreview(m.type, m.content.value_or(QString())),
-                                                 sender, m.createdAt, m.status);
-            return;
-        }
-        const std::optional<Message> parentRow = messageOf(parent);
-        if (!parentRow) return;
-        const QString snippet = NotificationTexts::_previewSnippetForMessage(parentRow->type, parentRow->content.value_or(QString()));
-        const bool group = epochGroup || chat.type == QLatin1String("group");
-        ChatQueries::writeLastMessage(db, conversation, reactionId,
-                                             NotificationTexts::reactionPreview(emoji, snippet, group, reactor == me),
-                                             reactor, time, QStringLiteral("sent"));
-    });
-    logFailure(work, this, QStringLiteral("Reaction preview update skipped: "));
+    (void)updateChatPreviewForReaction(
+        database_, {row.conversationId, job->content, row.raw.value(QStringLiteral("reply_to_message_id")).toString(),
+                    job->id, row.senderId, userId_, sql::DateTime::currentDateTime(), row.epoch.has_value()});
 }
 
 }  // namespace orvo::chat

@@ -6,6 +6,7 @@
 #include "chat/services/database_service.h"
 #include "chat/services/message_reactions.h"
 #include "chat/services/message_sender.h"
+#include "chat/services/reaction_preview.h"
 #include "chat/services/status_continuation.h"
 #include "chat/services/text_sealer.h"
 #include "chat/utils/logger.h"
@@ -179,11 +180,16 @@ void ReactionSender::insertRemote(const std::shared_ptr<Reaction>& reaction)
                                           .single();
     queries_.query(QStringLiteral("insert_reaction_message"), rest_, insert, 3, std::chrono::seconds(15), this,
                    [this, reaction](const backend::QueryResult& result) {
-                       const auto sent = [reaction] {
+                       const auto sent = [this, reaction] {
                            Logger::info(QStringLiteral("Reaction message sent: %1 (emoji: %2)")
                                             .arg(reaction->id, reaction->emoji.isEmpty() ? QStringLiteral("removal")
                                                                                          : reaction->emoji));
-                           reaction->finish(true);
+                           // The preview is written before the answer, so a caller that reads the chat sees it.
+                           whenDone(updateChatPreviewForReaction(
+                                        data_.database(),
+                                        {reaction->conversationId, reaction->emoji, reaction->messageId, reaction->id,
+                                         userId_, userId_, sql::DateTime::currentDateTime(), reaction->group}),
+                                    this, [reaction](QFuture<void>) { reaction->finish(true); });
                        };
                        if (result.success || (result.thrown && result.thrown->isUniqueViolation())) return sent();
                        const QString error = QStringLiteral("Failed to insert reaction message: ") + result.error;

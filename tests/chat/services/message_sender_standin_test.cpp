@@ -9,6 +9,7 @@
 #include "chat/services/group_key_service.h"
 #include "chat/services/message_forwarder.h"
 #include "chat/services/message_sender.h"
+#include "chat/services/new_chat_row.h"
 #include "chat/services/outgoing_text.h"
 #include "chat/services/reaction_sender.h"
 #include "chat/services/report_service.h"
@@ -551,12 +552,16 @@ TEST_F(MessageSenderStandinTest, ReactionsToggleReplaceAndRestoreOnFailure)
             emojis << opened(row.toObject(), QStringLiteral("encrypted_content"), QStringLiteral("encryption_metadata"));
         return emojis;
     };
+    const auto preview = [&] { return settled(a->data->getChatById(conversation))->lastMessageText.value_or(QString()); };
+    (void)settled(a->data->createChatRow(chat::NewChatRow::direct(conversation, b->user.id)));
     const QString up = QStringLiteral("👍");
     const QString heart = QStringLiteral("❤️");
     EXPECT_TRUE(settled(reactions.toggleReaction(target, up)));
     EXPECT_EQ(mine(), up);
+    EXPECT_EQ(preview(), QStringLiteral("You reacted 👍 to: 'react to me'"));
     EXPECT_TRUE(settled(reactions.toggleReaction(target, up)));
     EXPECT_EQ(mine(), QString());
+    EXPECT_EQ(preview(), QStringLiteral("react to me"));  // withdrawn: the latest real message again
     EXPECT_TRUE(settled(reactions.toggleReaction(target, up)));
     EXPECT_TRUE(settled(reactions.toggleReaction(target, heart)));
     EXPECT_EQ(mine(), heart);
