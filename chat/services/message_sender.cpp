@@ -191,13 +191,45 @@ void MessageSender::encryptAndInsert(const SendPtr& send)
     runBackgroundAccessCheck(request.conversationId, send->id, request.messageType);
     send->isGroup = send->chat.type == QLatin1String("group");
     SealTarget target{parts_.userId, request.conversationId, send->isGroup, std::nullopt};
-    if (!send->isGroup) {
-        target.recipient = request.recipientId;
-        const std::optional<QString>& peer = send->chat.participantId;
-        if (!target.recipient && peer && !peer->isEmpty() && *peer != QLatin1String("unknown")) target.recipient = peer;
-        if (target.recipient && peer == QStringLiteral("unknown"))
-            (void)parts_.data->updateChatParticipant(send->chat.id, *target.recipient);
+    if (send->isGroup) return seal(send, target);
+    target.recipient = request.recipientId;
+    const std::optional<QString>& peer = send->chat.participantId;
+    const bool placeholder = !peer || peer->isEmpty() || *peer == QLatin1String("unknown");
+    if (!target.recipient && !placeholder) target.recipient = peer;
+    if (target.recipient) {
+        if (peer == QStringLiteral("unknown")) (void)parts_.data->updateChatParticipant(send->chat.id, *target.recipient);
+        return seal(send, target);
     }
+    // The local chat does not know the peer (made while offline): the server's members decide.
+    const backend::RestQuery members = backend::RestQuery::from(QStringLiteral("participants"))
+                                           .select(QStringLiteral("user_id"))
+                                           .eq(QStringLiteral("conversation_id"), request.conversationId);
+    parts_.queries->query(
+        QStringLiteral("get_conversation_participants"), *parts_.rest, members, 3, std::chrono::seconds(10), this,
+        [this, send, target, peer](const backend::QueryResult& result) mutable {
+            if (!result.success) {
+                Logger::error(QStringLiteral("❌ Failed to get conversation participants: ") + result.error);
+                // Out of reach is not "no recipient": the outbox tries again.
+                return sealFailed(send, {std::nullopt,
+                                         isUnreachable(result.error) ? SealFailure::unreachable : SealFailure::noRecipient,
+                                         result.error});
+            }
+            for (const QJsonValue& row : result.data.toArray()) {
+                const QString id = row.toObject().value(QStringLiteral("user_id")).toString();
+                if (!id.isEmpty() && id != parts_.userId) {
+                    target.recipient = id;
+                    break;
+                }
+            }
+            if (target.recipient && peer == QStringLiteral("unknown"))
+                (void)parts_.data->updateChatParticipant(send->chat.id, *target.recipient);
+            seal(send, target);
+        });
+}
+
+void MessageSender::seal(const SendPtr& send, const SealTarget& target)
+{
+    const TextSendRequest& request = send->request;
     QStringList texts{request.content};
     const bool withPreview = request.replyPreviewContent && !request.replyPreviewContent->isEmpty();
     if (withPreview) texts << OutgoingText::cutReplyPreview(*request.replyPreviewContent);

@@ -34,6 +34,7 @@ class DatabaseService;
 class EncryptionService;
 class GroupKeyService;
 struct SealOutcome;
+struct SealTarget;
 
 struct TextSendRequest {
     QString content;
@@ -100,6 +101,7 @@ private:
 
     void storeLocally(const SendPtr& send);
     void encryptAndInsert(const SendPtr& send);
+    void seal(const SendPtr& send, const SealTarget& target);
     void sealFailed(const SendPtr& send, const SealOutcome& outcome);
     void insertRemote(const SendPtr& send);
     void onDuplicate(const SendPtr& send);
