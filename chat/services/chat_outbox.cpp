@@ -6,12 +6,38 @@
 #include "chat/services/status_continuation.h"
 #include "chat/utils/logger.h"
 
+#include <QPointer>
 #include <QPromise>
 
 #include <map>
 #include <memory>
 
 namespace orvo::chat {
+
+namespace {
+
+// Message types whose body is text; media waits for its own sender.
+constexpr const char* kWaitingRows = "WHERE \"sender_id\" = ? AND \"status\" = 'sending' AND \"type\" IN ('text', 'gif') "
+                                     "AND \"is_deleted\" = 0";
+
+TextSendRequest requestFor(const Message& row)
+{
+    TextSendRequest request;
+    request.content = row.content.value_or(QString());
+    request.conversationId = row.conversationId;
+    request.messageType = row.type;
+    request.providedMessageId = row.id;
+    request.replyToMessageId = row.replyToMessageId;
+    request.replyPreviewContent = row.replyPreview;
+    request.replyMediaPath = row.replyMediaPath;
+    request.replyMessageType = row.replyMessageType;
+    request.isForwarded = row.isForwarded;
+    request.forwardedFrom = row.forwardedFrom;
+    request.forwardCount = row.forwardCount;
+    return request;
+}
+
+}  // namespace
 
 struct ChatOutbox::Pass {
     // Per conversation, oldest first.
@@ -26,6 +52,63 @@ ChatOutbox::ChatOutbox(MessageSender& sender, ChatDatabase& database, QString us
 {
     backoff_.setSingleShot(true);
     connect(&backoff_, &QTimer::timeout, this, [this] { (void)resendPending(); });
+    // The sender may outlive this outbox: without it nothing waits.
+    sender_.setOlderFirst([outbox = QPointer<ChatOutbox>(this)](const QString& conversationId, const QString& messageId) {
+        return outbox ? outbox->sendOlderFirst(conversationId, messageId) : QtFuture::makeReadyFuture(true);
+    });
+}
+
+QFuture<bool> ChatOutbox::sendOlderFirst(const QString& conversationId, const QString& messageId)
+{
+    auto promise = std::make_shared<QPromise<bool>>();
+    promise->start();
+    QFuture<bool> done = promise->future();
+    const QString me = userId_;
+    QFuture<std::vector<Message>> rows = database_.run([me, conversationId, messageId](ChatDatabaseBase& db) {
+        return db.messages().select(
+            QLatin1String(kWaitingRows) +
+                QLatin1String(" AND \"conversation_id\" = ? AND \"id\" <> ? AND \"created_at\" <= (SELECT \"created_at\" "
+                              "FROM \"messages\" WHERE \"id\" = ?) ORDER BY \"created_at\", \"sequence_number\""),
+            {sql::SqlValue(me), sql::SqlValue(conversationId), sql::SqlValue(messageId), sql::SqlValue(messageId)});
+    });
+    whenDone(rows, this, [this, promise](QFuture<std::vector<Message>> read) {
+        auto waiting = std::make_shared<std::vector<Message>>();
+        try {
+            // Those already on their way keep their own turn.
+            for (const Message& row : read.result())
+                if (!inFlight_.contains(row.id) && !sender_.isSending(row.id)) waiting->push_back(row);
+        } catch (const std::exception& error) {
+            Logger::warning(QStringLiteral("OUTBOX: pending messages unreadable: ") + QString::fromUtf8(error.what()));
+        }
+        sendInTurn(waiting, promise);
+    });
+    return done;
+}
+
+void ChatOutbox::sendInTurn(const std::shared_ptr<std::vector<Message>>& waiting,
+                            const std::shared_ptr<QPromise<bool>>& promise)
+{
+    if (waiting->empty()) {
+        promise->addResult(true);
+        return promise->finish();
+    }
+    const Message row = waiting->front();
+    waiting->erase(waiting->begin());
+    inFlight_.insert(row.id);
+    Logger::info(QStringLiteral("OUTBOX: sending older ") + row.id + QStringLiteral(" first"));
+    whenDone(sender_.sendMessage(requestFor(row)), this, [this, waiting, promise, id = row.id](QFuture<bool> sent) {
+        inFlight_.remove(id);
+        bool onServer = false;
+        try {
+            onServer = sent.result();
+        } catch (const std::exception& error) {
+            Logger::warning(QStringLiteral("OUTBOX: resend of %1 failed: %2").arg(id, QString::fromUtf8(error.what())));
+        }
+        if (onServer) return sendInTurn(waiting, promise);
+        if (!running_ && !backoff_.isActive()) armBackoff(int(waiting->size()) + 2);  // these, the failed one, the new one
+        promise->addResult(false);
+        promise->finish();
+    });
 }
 
 void ChatOutbox::start()
@@ -54,11 +137,8 @@ QFuture<void> ChatOutbox::resendPending()
     running_ = true;
     ++passes_;
     const QString me = userId_;
-    // Message types whose body is text; media waits for its own sender.
     QFuture<std::vector<Message>> rows = database_.run([me](ChatDatabaseBase& db) {
-        return db.messages().select(QStringLiteral("WHERE \"sender_id\" = ? AND \"status\" = 'sending' AND \"type\" IN "
-                                                   "('text', 'gif') AND \"is_deleted\" = 0 ORDER BY \"created_at\", "
-                                                   "\"sequence_number\""),
+        return db.messages().select(QLatin1String(kWaitingRows) + QLatin1String(" ORDER BY \"created_at\", \"sequence_number\""),
                                     {sql::SqlValue(me)});
     });
     whenDone(rows, this, [this, pass](QFuture<std::vector<Message>> read) {
@@ -87,21 +167,9 @@ void ChatOutbox::resendNext(const std::shared_ptr<Pass>& pass, const QString& co
         queue.clear();
         return conversationDone(pass);
     }
-    TextSendRequest request;
-    request.content = row.content.value_or(QString());
-    request.conversationId = row.conversationId;
-    request.messageType = row.type;
-    request.providedMessageId = row.id;
-    request.replyToMessageId = row.replyToMessageId;
-    request.replyPreviewContent = row.replyPreview;
-    request.replyMediaPath = row.replyMediaPath;
-    request.replyMessageType = row.replyMessageType;
-    request.isForwarded = row.isForwarded;
-    request.forwardedFrom = row.forwardedFrom;
-    request.forwardCount = row.forwardCount;
     inFlight_.insert(row.id);
     Logger::info(QStringLiteral("OUTBOX: resending ") + row.id);
-    whenDone(sender_.sendMessage(request), this, [this, pass, conversationId, id = row.id](QFuture<bool> sent) {
+    whenDone(sender_.sendMessage(requestFor(row)), this, [this, pass, conversationId, id = row.id](QFuture<bool> sent) {
         inFlight_.remove(id);
         bool onServer = false;
         try {

@@ -5,15 +5,18 @@
 // Each conversation goes oldest first and stops at the first message that
 // still cannot go, so the peer sees them in the order they were written; one
 // resend of an id at a time. A row the server already holds ends in the
-// duplicate-key path of the sender. Lives on the sender's thread.
+// duplicate-key path of the sender. A new message waits until the older ones
+// of its conversation went. Lives on the sender's thread.
 #pragma once
 
 #include <QFuture>
 #include <QObject>
+#include <QPromise>
 #include <QSet>
 #include <QString>
 #include <QTimer>
 
+#include <memory>
 #include <vector>
 
 namespace orvo::chat {
@@ -36,6 +39,9 @@ public:
     void start();
     [[nodiscard]] bool isResending(const QString& messageId) const { return inFlight_.contains(messageId); }
     [[nodiscard]] int passes() const { return passes_; }
+    // The messages of the conversation written before `messageId` that still
+    // wait "sending", sent oldest first; true when none is left waiting.
+    [[nodiscard]] QFuture<bool> sendOlderFirst(const QString& conversationId, const QString& messageId);
 
 signals:
     // A pass ended; `left` messages are still "sending".
@@ -46,6 +52,7 @@ private:
     void resendNext(const std::shared_ptr<Pass>& pass, const QString& conversationId);
     void conversationDone(const std::shared_ptr<Pass>& pass);
     void armBackoff(int left);
+    void sendInTurn(const std::shared_ptr<std::vector<Message>>& waiting, const std::shared_ptr<QPromise<bool>>& promise);
 
     MessageSender& sender_;
     ChatDatabase& database_;

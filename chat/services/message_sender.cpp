@@ -179,9 +179,27 @@ void MessageSender::storeLocally(const SendPtr& send)
                 QString error;
                 if (!resultOf(stored, error)) return safetyNet(send, error);
                 Logger::info(QStringLiteral("Message ") + send->id + QStringLiteral(" saved locally with \"sending\" status"));
-                encryptAndInsert(send);
+                goAfterOlder(send);
             });
         });
+    });
+}
+
+void MessageSender::goAfterOlder(const SendPtr& send)
+{
+    if (!olderFirst_) return encryptAndInsert(send);
+    whenDone(olderFirst_(send->request.conversationId, send->id), this, [this, send](QFuture<bool> went) {
+        bool clear = false;
+        try {
+            clear = went.result();
+        } catch (const std::exception& error) {
+            Logger::warning(QStringLiteral("Older unsent messages unreadable: ") + QString::fromUtf8(error.what()));
+            clear = true;  // nothing known to wait behind
+        }
+        if (clear) return encryptAndInsert(send);
+        // Older ones still cannot go: this one waits behind them for the outbox.
+        Logger::info(QStringLiteral("Message ") + send->id + QStringLiteral(" waits behind older unsent messages"));
+        finish(send, false);
     });
 }
 

@@ -75,6 +75,11 @@ public:
     [[nodiscard]] QFuture<bool> sendMessage(const TextSendRequest& request);
     // Whether a send of the id is under way.
     [[nodiscard]] bool isSending(const QString& messageId) const { return inFlight_.contains(messageId); }
+    // Asked before a new message goes out: true once the older ones of its
+    // conversation that wait "sending" went first (none: it goes at once);
+    // false leaves it "sending" behind them. The outbox answers it.
+    using OlderFirst = std::function<QFuture<bool>(const QString& conversationId, const QString& messageId)>;
+    void setOlderFirst(OlderFirst olderFirst) { olderFirst_ = std::move(olderFirst); }
 
     // The row the backend's `messages` table gets (the text itself never).
     struct Sealed {
@@ -100,6 +105,7 @@ private:
     using SendPtr = std::shared_ptr<Send>;
 
     void storeLocally(const SendPtr& send);
+    void goAfterOlder(const SendPtr& send);
     void encryptAndInsert(const SendPtr& send);
     void seal(const SendPtr& send, const SealTarget& target);
     void sealFailed(const SendPtr& send, const SealOutcome& outcome);
@@ -113,6 +119,7 @@ private:
 
     MessageSenderParts parts_;
     QHash<QString, int> inFlight_;
+    OlderFirst olderFirst_;
 };
 
 }  // namespace orvo::chat

@@ -256,6 +256,33 @@ TEST_F(MessageSenderStandinTest, OfflineTextsGoOutOnceInOrderThroughTheOutbox)
     EXPECT_TRUE(chatLogsLack(logs.path(), QStringLiteral("offline 3")));
 }
 
+// Back online before the outbox's next pass, a new text does not overtake the
+// older ones of its conversation still waiting "sending": they go first.
+TEST_F(MessageSenderStandinTest, ANewTextGoesOutAfterTheOlderOnesStillWaiting)
+{
+    ASSERT_TRUE(a->send(QStringLiteral("online first"), conversation));
+    a->network.down = true;
+    QStringList ids;
+    for (int i = 1; i <= 2; ++i) {
+        chat::TextSendRequest request;
+        request.providedMessageId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        EXPECT_FALSE(a->send(QStringLiteral("offline %1").arg(i), conversation, request));
+        ids << *request.providedMessageId;
+    }
+    a->network.down = false;
+    a->clockShiftMs += backend::SupabaseQueryService::kCircuitOpenMs + 1000;
+    chat::TextSendRequest fresh;
+    fresh.providedMessageId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    ASSERT_TRUE(a->send(QStringLiteral("typed once back"), conversation, fresh));
+    ids << *fresh.providedMessageId;
+    const QJsonArray rows = serverRows(QStringLiteral("select=id&order=created_at.asc&conversation_id=eq.") + conversation);
+    QStringList order;
+    for (const QJsonValue& row : rows) order << row[QStringLiteral("id")].toString();
+    ASSERT_EQ(order.size(), 4);
+    EXPECT_EQ(order.mid(1), ids);
+    for (const QString& id : ids) EXPECT_EQ(a->local(id)->status, QStringLiteral("sent"));
+}
+
 // A group text carries its epoch; written offline it stays "sending" and
 // the outbox sends it once the backend is back.
 TEST_F(MessageSenderStandinTest, GroupTextsCarryTheirEpochAndWaitOfflineForTheOutbox)

@@ -1,0 +1,117 @@
+// A's texts to B, 1,000 one after another, through the stand-in on loopback:
+// the time from `sendMessage` to its answer (the local row "sent"), against a
+// bare encrypt plus client insert of the same row shape, the two interleaved
+// so both see the same load. Meanwhile a 1 ms timer on this (the sender's)
+// thread records its longest gap. Counters in milliseconds: medians and 99th
+// percentiles (aim: median at most 1.5x the bare one; longest gap under 16 ms).
+// Runs against a stand-in on the test cluster (ORVO_TEST_PG_*).
+#include "chat/services/message_sender.h"
+#include "tests/chat/services/sending_user_fixture.h"
+#include "tests/support/temp_preferences.h"
+
+#include <QElapsedTimer>
+#include <QUuid>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+using orvo::test::StandinProcess;
+using orvo::test::sender_standin::SendingUser;
+
+double percentile(std::vector<double> values, double p)
+{
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, std::size_t(p * double(values.size() - 1) + 0.5))];
+}
+
+QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+// The longest wait between two ticks of a 1 ms timer on this thread.
+class GapWatch : public QObject {
+public:
+    GapWatch()
+    {
+        timer_.setTimerType(Qt::PreciseTimer);
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            const qint64 now = clock_.nsecsElapsed();
+            if (last_ >= 0) longestMs = std::max(longestMs, double(now - last_) / 1e6);
+            last_ = now;
+        });
+        clock_.start();
+        timer_.start(1);
+    }
+    double longestMs = 0;
+
+private:
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 last_ = -1;
+};
+
+// One bare send: encrypt, then insert through the client, as few steps as the row needs.
+bool bareSend(SendingUser& a, const QString& to, const QString& conversation, const QString& text)
+{
+    std::optional<orvo::chat::CryptoOutcome<orvo::chat::EncryptedData>> sealed;
+    QObject context;
+    a.encryption->encryptMessage(text, a.user.id, to, conversation, &context, [&](const auto& o) { sealed = o; });
+    if (!QTest::qWaitFor([&] { return sealed.has_value(); }, 15000) || !sealed->ok()) return false;
+    orvo::chat::TextSendRequest request;
+    request.content = text;
+    request.conversationId = conversation;
+    const QJsonObject row = orvo::chat::MessageSender::remoteRow(request, newId(), a.user.id, {*sealed->value, {}, {}});
+    std::optional<orvo::backend::RestResponse> answer;
+    a.rest->send(orvo::backend::RestQuery::from(QStringLiteral("messages"))
+                     .insert(QJsonDocument(row), orvo::backend::Returning::representation)
+                     .single(),
+                 &context, [&](const orvo::backend::RestResponse& r) { answer = r; });
+    return QTest::qWaitFor([&] { return answer.has_value(); }, 15000) && answer->ok();
+}
+
+void BM_SendOneThousandTexts(benchmark::State& state)
+{
+    orvo::test::TempPreferences preferences;
+    StandinProcess server;
+    QString error;
+    if (!server.start({}, &error)) return state.SkipWithError("no stand-in");
+    SendingUser a(server, server.createUser(QStringLiteral("anna")));
+    SendingUser b(server, server.createUser(QStringLiteral("ben")));
+    if (!a.generateKeys() || !b.generateKeys()) return state.SkipWithError("no keys");
+    orvo::test::Device opener(server, a.user);
+    orvo::test::Device peer(server, b.user);
+    const QString conversation = orvo::test::directConversation(opener, peer);
+
+    const int count = int(state.range(0));
+    std::vector<double> sends, bares;
+    double longestGap = 0;
+    for (auto _ : state) {
+        // One of each first: keys fetched and cached, connections open.
+        if (!a.send(QStringLiteral("warm"), conversation) || !bareSend(a, b.user.id, conversation, QStringLiteral("warm")))
+            return state.SkipWithError("warm-up send failed");
+        GapWatch gaps;
+        QElapsedTimer clock;
+        for (int i = 0; i < count; ++i) {
+            const QString text = QStringLiteral("message %1 from A to B").arg(i);
+            clock.start();
+            if (!a.send(text, conversation)) return state.SkipWithError("send failed");
+            sends.push_back(double(clock.nsecsElapsed()) / 1e6);
+            clock.start();
+            if (!bareSend(a, b.user.id, conversation, text)) return state.SkipWithError("bare send failed");
+            bares.push_back(double(clock.nsecsElapsed()) / 1e6);
+        }
+        longestGap = gaps.longestMs;
+    }
+    state.counters["send_median_ms"] = percentile(sends, 0.5);
+    state.counters["send_p99_ms"] = percentile(sends, 0.99);
+    state.counters["bare_median_ms"] = percentile(bares, 0.5);
+    state.counters["bare_p99_ms"] = percentile(bares, 0.99);
+    state.counters["median_ratio"] = percentile(sends, 0.5) / std::max(1e-9, percentile(bares, 0.5));
+    state.counters["longest_timer_gap_ms"] = longestGap;
+}
+BENCHMARK(BM_SendOneThousandTexts)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
