@@ -2,6 +2,8 @@
 
 #include "chat/database/chat_database.h"
 #include "chat/database/chat_queries.h"
+#include "chat/database/tables/chats_tables.h"
+#include "chat/database/tables/messages_tables.h"
 #include "chat/services/notification_texts.h"
 #include "chat/utils/logger.h"
 
