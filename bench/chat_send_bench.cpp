@@ -9,7 +9,10 @@
 #include "tests/chat/services/sending_user_fixture.h"
 #include "tests/support/temp_preferences.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFutureWatcher>
 #include <QUuid>
 
 #include <benchmark/benchmark.h>
@@ -30,6 +33,36 @@ double percentile(std::vector<double> values, double p)
 }
 
 QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+// Runs this thread's events until `done` holds; woken by events, never by a
+// polling sleep, so a step's wait is its own and not a poll interval.
+template <class Start>
+bool runUntil(Start start, int ms = 15000)
+{
+    QEventLoop loop;
+    bool finished = false;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    start([&] {
+        finished = true;
+        loop.quit();
+    });
+    if (!finished) loop.exec();
+    return finished;
+}
+
+bool sendText(SendingUser& a, const QString& text, const QString& conversation)
+{
+    orvo::chat::TextSendRequest request;
+    request.content = text;
+    request.conversationId = conversation;
+    QFuture<bool> sent = a.sender->sendMessage(request);
+    QFutureWatcher<bool> watch;
+    const bool finished = runUntil([&](auto quit) {
+        QObject::connect(&watch, &QFutureWatcher<bool>::finished, quit);
+        watch.setFuture(sent);
+    });
+    return finished && sent.result();
+}
 
 // The longest wait between two ticks of a 1 ms timer on this thread.
 class GapWatch : public QObject {
@@ -58,18 +91,27 @@ bool bareSend(SendingUser& a, const QString& to, const QString& conversation, co
 {
     std::optional<orvo::chat::CryptoOutcome<orvo::chat::EncryptedData>> sealed;
     QObject context;
-    a.encryption->encryptMessage(text, a.user.id, to, conversation, &context, [&](const auto& o) { sealed = o; });
-    if (!QTest::qWaitFor([&] { return sealed.has_value(); }, 15000) || !sealed->ok()) return false;
+    if (!runUntil([&](auto quit) {
+            a.encryption->encryptMessage(text, a.user.id, to, conversation, &context, [&, quit](const auto& o) {
+                sealed = o;
+                quit();
+            });
+        }) || !sealed->ok())
+        return false;
     orvo::chat::TextSendRequest request;
     request.content = text;
     request.conversationId = conversation;
     const QJsonObject row = orvo::chat::MessageSender::remoteRow(request, newId(), a.user.id, {*sealed->value, {}, {}});
     std::optional<orvo::backend::RestResponse> answer;
-    a.rest->send(orvo::backend::RestQuery::from(QStringLiteral("messages"))
-                     .insert(QJsonDocument(row), orvo::backend::Returning::representation)
-                     .single(),
-                 &context, [&](const orvo::backend::RestResponse& r) { answer = r; });
-    return QTest::qWaitFor([&] { return answer.has_value(); }, 15000) && answer->ok();
+    return runUntil([&](auto quit) {
+               a.rest->send(orvo::backend::RestQuery::from(QStringLiteral("messages"))
+                                .insert(QJsonDocument(row), orvo::backend::Returning::representation)
+                                .single(),
+                            &context, [&, quit](const orvo::backend::RestResponse& r) {
+                                answer = r;
+                                quit();
+                            });
+           }) && answer->ok();
 }
 
 void BM_SendOneThousandTexts(benchmark::State& state)
@@ -90,14 +132,14 @@ void BM_SendOneThousandTexts(benchmark::State& state)
     double longestGap = 0;
     for (auto _ : state) {
         // One of each first: keys fetched and cached, connections open.
-        if (!a.send(QStringLiteral("warm"), conversation) || !bareSend(a, b.user.id, conversation, QStringLiteral("warm")))
+        if (!sendText(a, QStringLiteral("warm"), conversation) || !bareSend(a, b.user.id, conversation, QStringLiteral("warm")))
             return state.SkipWithError("warm-up send failed");
         GapWatch gaps;
         QElapsedTimer clock;
         for (int i = 0; i < count; ++i) {
             const QString text = QStringLiteral("message %1 from A to B").arg(i);
             clock.start();
-            if (!a.send(text, conversation)) return state.SkipWithError("send failed");
+            if (!sendText(a, text, conversation)) return state.SkipWithError("send failed");
             sends.push_back(double(clock.nsecsElapsed()) / 1e6);
             clock.start();
             if (!bareSend(a, b.user.id, conversation, text)) return state.SkipWithError("bare send failed");
@@ -115,3 +157,12 @@ void BM_SendOneThousandTexts(benchmark::State& state)
 BENCHMARK(BM_SendOneThousandTexts)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
