@@ -72,13 +72,18 @@ public:
         timer_.setTimerType(Qt::PreciseTimer);
         connect(&timer_, &QTimer::timeout, this, [this] {
             const qint64 now = clock_.nsecsElapsed();
-            if (last_ >= 0) longestMs = std::max(longestMs, double(now - last_) / 1e6);
+            if (last_ >= 0) {
+                const double gap = double(now - last_) / 1e6;
+                longestMs = std::max(longestMs, gap);
+                if (gap > 16) ++over16;
+            }
             last_ = now;
         });
         clock_.start();
         timer_.start(1);
     }
     double longestMs = 0;
+    int over16 = 0;
 
 private:
     QTimer timer_;
@@ -130,6 +135,7 @@ void BM_SendOneThousandTexts(benchmark::State& state)
     const int count = int(state.range(0));
     std::vector<double> sends, bares;
     double longestGap = 0;
+    int gapsOver16 = 0;
     for (auto _ : state) {
         // One of each first: keys fetched and cached, connections open.
         if (!sendText(a, QStringLiteral("warm"), conversation) || !bareSend(a, b.user.id, conversation, QStringLiteral("warm")))
@@ -146,6 +152,7 @@ void BM_SendOneThousandTexts(benchmark::State& state)
             bares.push_back(double(clock.nsecsElapsed()) / 1e6);
         }
         longestGap = gaps.longestMs;
+        gapsOver16 = gaps.over16;
     }
     state.counters["send_median_ms"] = percentile(sends, 0.5);
     state.counters["send_p99_ms"] = percentile(sends, 0.99);
@@ -153,6 +160,7 @@ void BM_SendOneThousandTexts(benchmark::State& state)
     state.counters["bare_p99_ms"] = percentile(bares, 0.99);
     state.counters["median_ratio"] = percentile(sends, 0.5) / std::max(1e-9, percentile(bares, 0.5));
     state.counters["longest_timer_gap_ms"] = longestGap;
+    state.counters["timer_gaps_over_16ms"] = gapsOver16;
 }
 BENCHMARK(BM_SendOneThousandTexts)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -199,8 +199,11 @@ TEST(MessageSequenceTest, NumbersFromTwoThreadsAreDistinctAndIncreasing)
     EXPECT_TRUE(std::is_sorted(a.begin(), a.end()) && std::adjacent_find(a.begin(), a.end()) == a.end());
     EXPECT_TRUE(std::is_sorted(b.begin(), b.end()) && std::adjacent_find(b.begin(), b.end()) == b.end());
 
-    // Stored far ahead of the clock (numbers taken quickly): one more each time.
+    // The stored bound covers every number handed out, so a new run starts above them.
     QSettings preferences(path, QSettings::IniFormat);
+    EXPECT_GE(preferences.value(QLatin1String(MessageSequence::preferenceKey)).toLongLong(), *all.rbegin());
+
+    // Stored far ahead of the clock (by an earlier run): one more each time.
     const qint64 ahead = QDateTime::currentMSecsSinceEpoch() + 100'000;
     preferences.setValue(QLatin1String(MessageSequence::preferenceKey), ahead);
     EXPECT_EQ(MessageSequence::next(preferences), ahead + 1);
