@@ -49,7 +49,7 @@ PageReply PageReply::redirect(const QByteArray& location, int status)
 {
     PageReply reply;
     reply.status = status;
-    reply.headers.append({"Location", location});
+    reply.headers.emplaceBack("Location", location);
     reply.body = "moved";
     return reply;
 }
