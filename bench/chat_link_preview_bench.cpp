@@ -227,9 +227,16 @@ void BM_ReadPage512KiB(benchmark::State& state)
     }
 }
 
+// Argument 1: the texts in the head (read alone); 0: a head without them, so the whole page is parsed.
 void BM_ParsePage512KiB(benchmark::State& state)
 {
-    const QByteArray page = largePage(512 * 1024);
+    QByteArray page = largePage(512 * 1024);
+    if (state.range(0) == 0) {
+        const qsizetype head = page.indexOf("<title>");
+        page.replace(head, page.indexOf("</head>") - head, QByteArray(page.indexOf("</head>") - head, ' '));
+        const QByteArray late = "<title>in the body</title>";
+        page.replace(page.indexOf("<body>") + 6, late.size(), late);
+    }
     const QUrl url(QStringLiteral("https://example.com/a"));
     for (auto _ : state) {
         const chat::PageMetadata metadata = chat::PageMetadataParser::parse(page, "text/html; charset=utf-8", url);
@@ -244,7 +251,7 @@ void BM_ParsePage512KiB(benchmark::State& state)
 // Argument 1: with cards (fetches running); 0: the same rows without cards (baseline).
 BENCHMARK(BM_FramesWhileFetchesRun)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(1)->Arg(0);
 BENCHMARK(BM_ReadPage512KiB)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_ParsePage512KiB)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_ParsePage512KiB)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Arg(1)->Arg(0);
 
 int main(int argc, char** argv)
 {

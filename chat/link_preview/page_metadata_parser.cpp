@@ -118,6 +118,7 @@ struct Found {
     std::optional<QString> ogDescription;
     std::optional<QString> description;
     std::optional<QString> ogImage;
+    [[nodiscard]] bool any() const { return title || ogTitle || ogDescription || description || ogImage; }
 };
 
 QString textOf(const GumboNode* node)
@@ -208,6 +209,28 @@ Found walk(const GumboNode* root)
     return found;
 }
 
+Found parsedHtml(const QByteArray& utf8)
+{
+    GumboOptions options = kGumboDefaultOptions;
+    options.max_errors = 0;
+    const auto destroy = [&options](GumboOutput* output) { gumbo_destroy_output(&options, output); };
+    const std::unique_ptr<GumboOutput, decltype(destroy)> output(
+        gumbo_parse_with_options(&options, utf8.constData(), size_t(utf8.size())), destroy);
+    return output ? walk(output->root) : Found{};
+}
+
+// Where the first "<body" tag starts, or -1.
+qsizetype bodyStartIn(const QByteArray& html)
+{
+    for (qsizetype at = html.indexOf('<'); at >= 0 && at + 5 < html.size(); at = html.indexOf('<', at + 1)) {
+        const char after = html[at + 5];
+        if (qstrnicmp(html.constData() + at + 1, "body", 4) == 0
+            && (after == '>' || after == '/' || std::isspace(static_cast<unsigned char>(after))))
+            return at;
+    }
+    return -1;
+}
+
 QString firstNonEmpty(const std::optional<QString>& preferred, const std::optional<QString>& other, int limit)
 {
     const QString first = PageMetadataParser::cleanText(preferred.value_or(QString()), limit);
@@ -286,14 +309,12 @@ PageMetadata PageMetadataParser::parse(const QByteArray& html, const QByteArray&
 {
     QByteArray utf8 = decode(html, contentType).toUtf8();
     utf8.truncate(shallowPrefixLength(utf8));
-    GumboOptions options = kGumboDefaultOptions;
-    options.max_errors = 0;
-    const auto destroy = [&options](GumboOutput* output) { gumbo_destroy_output(&options, output); };
-    const std::unique_ptr<GumboOutput, decltype(destroy)> output(
-        gumbo_parse_with_options(&options, utf8.constData(), size_t(utf8.size())), destroy);
-    if (!output)
-        return {};
-    const Found found = walk(output->root);
+    // Preview texts sit in the head: parse that alone first (a fraction of
+    // the page's time), the whole page only when the head has none.
+    const qsizetype body = bodyStartIn(utf8);
+    Found found = parsedHtml(body < 0 ? utf8 : utf8.left(body));
+    if (body >= 0 && !found.any())
+        found = parsedHtml(utf8);
     PageMetadata metadata;
     metadata.title = firstNonEmpty(found.ogTitle, found.title, kMaxTitle);
     metadata.description = firstNonEmpty(found.ogDescription, found.description, kMaxDescription);

@@ -38,6 +38,11 @@ TEST(PageMetadataParserTest, FallsBackToTitleElementAndDescriptionMeta)
     EXPECT_EQ(metadata.title, QStringLiteral("Only the title"));
     EXPECT_EQ(metadata.description, QStringLiteral("d"));
     EXPECT_TRUE(metadata.imageUrl.isEmpty());
+    // The head is read first; what only the body has still counts.
+    EXPECT_EQ(parsed("<head><script>var b = 1;</script></head><BODY class=x><meta property=og:title content=InBody>")
+                  .title,
+              QStringLiteral("InBody"));
+    EXPECT_EQ(parsed("<title>Head</title><body><meta property=og:title content=Body>").title, QStringLiteral("Head"));
 }
 
 TEST(PageMetadataParserTest, MarkupInTheTitleIsTextAndScriptsWriteNothing)
