@@ -150,7 +150,7 @@ void LinkPreviewProvider::finish(const QString& link, Entry& entry, bool shown)
 
 void LinkPreviewProvider::keepPictureBudget()
 {
-    while (pictureBytes_ > kPictureBudgetBytes) {
+    while (pictureBytes_ > pictureBudget_) {
         Entry* oldest = nullptr;
         for (Entry& entry : links_) {
             if (entry.preview.hasPicture() && (!oldest || entry.lastUsed < oldest->lastUsed))

@@ -37,6 +37,7 @@ public:
     // Size in device pixels that pictures are decoded at (the card's picture area at its widest).
     void setPictureSize(const QSize& size) { pictureSize_ = size; }
     [[nodiscard]] QSize pictureSize() const { return pictureSize_; }
+    void setPictureBudget(qint64 bytes) { pictureBudget_ = bytes; }
 
     // The card of message `messageId` with text `text`, once there is one.
     [[nodiscard]] std::optional<LinkPreview> previewFor(const QString& messageId, const QString& text);
@@ -76,6 +77,7 @@ private:
     QHash<QString, QString> linkOfMessage_;
     QSize pictureSize_;
     qint64 pictureBytes_ = 0;
+    qint64 pictureBudget_ = kPictureBudgetBytes;
     quint64 useClock_ = 0;
     int pageFetches_ = 0;
 };

@@ -75,6 +75,8 @@ protected:
 TEST_F(LinkPreviewProviderTest, CardsShowWhatThePageHas)
 {
     const QByteArray image = "<meta property=og:image content=/pic.png>";
+    fixture.refused.route("/pic.png", PageReply::html(test::encoded(test::halves(QSize(60, 30)), "png"), "image/png"));
+    const QByteArray refusedPicture = fixture.refused.url("/pic.png").toUtf8() + ">";
     const CardCase cases[] = {
         {"all three", "<meta property=og:title content=Title><meta property=og:description content=Text>" + image,
          "Title", "Text", true},
@@ -87,6 +89,8 @@ TEST_F(LinkPreviewProviderTest, CardsShowWhatThePageHas)
         {"svg picture", "<title>T</title><meta property=og:image content=/pic.svg>", "T", "", false},
         {"huge picture", "<title>T</title><meta property=og:image content=/huge.png>", "T", "", false},
         {"svg picture alone", "<meta property=og:image content=/pic.svg>", nullptr, "", false},
+        {"picture at a refused address", "<title>T</title><meta property=og:image content=" + refusedPicture, "T", "",
+         false},
     };
     LinkPreviewProvider& cards = provider();
     int index = 0;
@@ -107,6 +111,32 @@ TEST_F(LinkPreviewProviderTest, CardsShowWhatThePageHas)
             EXPECT_EQ(card->picture.size(), QSize(280, 140));
     }
     EXPECT_EQ(fixture.admitted.requests("/pic.png?from-title"), 0);
+    EXPECT_EQ(fixture.refused.connections(), 0);
+}
+
+TEST_F(LinkPreviewProviderTest, PicturesPastTheBudgetAreDroppedAndFetchedAgainWhenAsked)
+{
+    LinkPreviewProvider& cards = provider();
+    cards.setPictureBudget(280 * 140 * 4 * 3 / 2);  // one and a half pictures
+    const QString first = pageAt("/first", "<title>1</title><meta property=og:image content=/pic.png?1>");
+    const QString second = pageAt("/second", "<title>2</title><meta property=og:image content=/pic.png?2>");
+    const QByteArray png = test::encoded(test::halves(QSize(600, 300)), "png");
+    fixture.admitted.route("/pic.png?1", PageReply::html(png, "image/png"));
+    fixture.admitted.route("/pic.png?2", PageReply::html(png, "image/png"));
+    ASSERT_TRUE(resolved(cards, QStringLiteral("1"), first)->hasPicture());
+    ASSERT_TRUE(resolved(cards, QStringLiteral("2"), second)->hasPicture());
+
+    QSignalSpy ready(&cards, &LinkPreviewProvider::previewReady);
+    const std::optional<LinkPreview> dropped = cards.previewFor(QStringLiteral("1"), first);
+    ASSERT_TRUE(dropped);
+    EXPECT_FALSE(dropped->hasPicture());
+    EXPECT_EQ(dropped->metadata.title, QStringLiteral("1"));
+    ASSERT_TRUE(ready.wait(5000));
+    EXPECT_EQ(ready.at(0).at(0).toString(), QStringLiteral("1"));
+    EXPECT_TRUE(cards.previewFor(QStringLiteral("1"), first)->hasPicture());
+    EXPECT_FALSE(cards.previewFor(QStringLiteral("2"), second)->hasPicture());
+    EXPECT_EQ(fixture.admitted.requests("/pic.png?1"), 2);
+    EXPECT_EQ(fixture.admitted.requests("/first"), 1);
 }
 
 TEST_F(LinkPreviewProviderTest, LongTitlesArabicPagesAndHugeBodies)
