@@ -126,9 +126,12 @@ void LinkPreviewProvider::onPicture(const QString& link, const QImage& picture)
     entry.preview.picture = picture;
     pictureBytes_ += bytesOf(picture);
     if (wasDropped) {
-        if (!picture.isNull())
-            for (const QString& message : std::as_const(entry.messages))
+        if (!picture.isNull()) {
+            const QSet<QString> messages = entry.messages;
+            emit previewChanged(link);
+            for (const QString& message : messages)
                 emit previewReady(message);
+        }
     } else {
         const PageMetadata& texts = entry.preview.metadata;
         finish(link, entry, !picture.isNull() || !texts.title.isEmpty() || !texts.description.isEmpty());
@@ -143,9 +146,11 @@ void LinkPreviewProvider::finish(const QString& link, Entry& entry, bool shown)
         entry.preview = LinkPreview{link, {}, {}};
     const QSet<QString> messages = entry.messages;
     emit linkResolved(link, shown);
-    if (shown)
-        for (const QString& message : messages)
-            emit previewReady(message);
+    if (!shown)
+        return;
+    emit previewChanged(link);
+    for (const QString& message : messages)
+        emit previewReady(message);
 }
 
 void LinkPreviewProvider::keepPictureBudget()

@@ -50,6 +50,8 @@ public:
 
 signals:
     void previewReady(const QString& messageId);
+    // The same per link, for views that ask by link (previewForLink).
+    void previewChanged(const QString& link);
     // Every fetch's end, with whether it gives a card.
     void linkResolved(const QString& link, bool shown);
 

@@ -195,11 +195,16 @@ TEST_F(LinkPreviewProviderTest, OneFetchPerLinkSharedByMessages)
     pageAt("/x", "<title>X</title>");
     LinkPreviewProvider& cards = provider();
     QSignalSpy ready(&cards, &LinkPreviewProvider::previewReady);
+    QSignalSpy changed(&cards, &LinkPreviewProvider::previewChanged);
+    EXPECT_FALSE(cards.previewForLink(url));
     EXPECT_FALSE(cards.previewFor(QStringLiteral("m1"), QStringLiteral("look ") + url));
     EXPECT_FALSE(cards.previewFor(QStringLiteral("m2"), url + QStringLiteral(", again")));
     QTRY_COMPARE(ready.count(), 2);
     const QSet<QString> notified{ready.at(0).at(0).toString(), ready.at(1).at(0).toString()};
     EXPECT_EQ(notified, (QSet<QString>{QStringLiteral("m1"), QStringLiteral("m2")}));
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(0).toString(), url);
+    EXPECT_TRUE(cards.previewForLink(url));
     EXPECT_TRUE(cards.previewFor(QStringLiteral("m1"), url));
     EXPECT_TRUE(cards.previewFor(QStringLiteral("m2"), url));
     EXPECT_TRUE(cards.previewFor(QStringLiteral("m3"), url));
