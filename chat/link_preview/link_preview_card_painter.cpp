@@ -128,7 +128,25 @@ void paintPicture(QPainter& painter, const QRect& target, const QImage& picture,
     painter.restore();
 }
 
+QColor faded(QColor color, double opacity)
+{
+    color.setAlphaF(float(color.alphaF() * opacity));
+    return color;
+}
+
 }  // namespace
+
+LinkPreviewCardStyle LinkPreviewCardStyle::forBubble(const QColor& text, const QFont& font,
+                                                     Qt::LayoutDirection direction)
+{
+    LinkPreviewCardStyle style;
+    style.textColor = text;
+    style.secondaryColor = faded(text, 0.7);
+    style.accentColor = faded(text, 0.45);
+    style.font = font;
+    style.direction = direction;
+    return style;
+}
 
 int LinkPreviewCardPainter::heightFor(const LinkPreview& preview, int width, const LinkPreviewCardStyle& style)
 {

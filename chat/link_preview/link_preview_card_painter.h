@@ -28,6 +28,11 @@ struct LinkPreviewCardStyle {
     int spacing = 4;
     int pictureHeight = 140;
     int radius = 8;
+
+    // As a text bubble shows it: the title in the bubble's text colour, the
+    // description at 70 % of it and the bar at 45 %.
+    [[nodiscard]] static LinkPreviewCardStyle forBubble(const QColor& text, const QFont& font,
+                                                        Qt::LayoutDirection direction);
 };
 
 class LinkPreviewCardPainter {

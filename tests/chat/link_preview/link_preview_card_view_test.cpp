@@ -27,12 +27,10 @@ struct Bubble {
 
 LinkPreviewCardStyle bubbleStyle(Qt::LayoutDirection direction)
 {
-    LinkPreviewCardStyle style;
-    style.textColor = QColor(0x1c, 0x1b, 0x1f);
-    style.secondaryColor = QColor(0x1c, 0x1b, 0x1f, 178);
-    style.accentColor = QColor(0x1c, 0x1b, 0x1f, 115);
-    style.font = QFont(QStringLiteral("Inter"), 10);
-    style.direction = direction;
+    const LinkPreviewCardStyle style =
+        LinkPreviewCardStyle::forBubble(QColor(0x1c, 0x1b, 0x1f), QFont(QStringLiteral("Inter"), 10), direction);
+    EXPECT_EQ(style.secondaryColor.alpha(), 179);
+    EXPECT_EQ(style.accentColor.alpha(), 115);
     return style;
 }
 

@@ -5,6 +5,7 @@
 #include "tests/chat/link_preview/test_pictures.h"
 
 #include <QSignalSpy>
+#include <QThread>
 #include <QStringEncoder>
 #include <QTest>
 
@@ -193,7 +194,16 @@ TEST_F(LinkPreviewProviderTest, OneFetchPerLinkSharedByMessages)
 {
     const QString url = pageAt("/shared", "<title>Shared</title>");
     pageAt("/x", "<title>X</title>");
-    LinkPreviewProvider& cards = provider();
+    // Every connection is opened off the UI thread.
+    auto uiThreadConnects = std::make_shared<std::atomic_int>(0);
+    LinkReaderSettings settings = fixture.settings();
+    settings.fetch.policy = AddressPolicy::admitting(
+        [uiThreadConnects, admitted = fixture.settings().fetch.policy](const QHostAddress& address, quint16 port) {
+            if (QThread::currentThread() == QCoreApplication::instance()->thread())
+                ++*uiThreadConnects;
+            return admitted.admits(address, port);
+        });
+    LinkPreviewProvider& cards = provider(settings);
     QSignalSpy ready(&cards, &LinkPreviewProvider::previewReady);
     QSignalSpy changed(&cards, &LinkPreviewProvider::previewChanged);
     EXPECT_FALSE(cards.previewForLink(url));
@@ -216,6 +226,7 @@ TEST_F(LinkPreviewProviderTest, OneFetchPerLinkSharedByMessages)
     ASSERT_TRUE(x);
     EXPECT_EQ(x->url, fixture.admitted.url("/x"));
     EXPECT_EQ(fixture.admitted.requests("/x"), 1);
+    EXPECT_EQ(uiThreadConnects->load(), 0);
 }
 
 TEST_F(LinkPreviewProviderTest, AFileNameIsTriedOnceOverHttps)
