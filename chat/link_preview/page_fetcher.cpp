@@ -120,10 +120,35 @@ curl_socket_t openSocket(void* userData, curlsocktype purpose, curl_sockaddr* ad
     return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
 }
 
-int onProgress(void* userData, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+// Runs one hop through a multi handle of its own, waking every 50 ms, so a
+// fetch under way stops at once when its reader goes away (sign-out waits
+// for it on the UI thread).
+CURLcode performHop(CURL* curl, const FetchSettings& settings)
 {
-    const auto& hop = *static_cast<Hop*>(userData);
-    return hop.settings->cancelled && hop.settings->cancelled->load() ? 1 : 0;
+    constexpr int kWakeMs = 50;
+    const std::unique_ptr<CURLM, CURLMcode (*)(CURLM*)> multi(curl_multi_init(), curl_multi_cleanup);
+    if (!multi || curl_multi_add_handle(multi.get(), curl) != CURLM_OK)
+        return CURLE_FAILED_INIT;
+    CURLcode result = CURLE_OK;
+    for (int running = 1; running;) {
+        if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        if (running && settings.cancelled && settings.cancelled->load()) {
+            result = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        if (running)
+            curl_multi_poll(multi.get(), nullptr, 0, kWakeMs, nullptr);
+    }
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi.get(), &left)) {
+        if (message->msg == CURLMSG_DONE && result == CURLE_OK)
+            result = message->data.result;
+    }
+    curl_multi_remove_handle(multi.get(), curl);
+    return result;
 }
 
 void initCurlOnce()
@@ -160,9 +185,6 @@ void configureHop(Hop& hop, const QUrl& url, long remainingMs, curl_slist* heade
     curl_easy_setopt(curl, CURLOPT_OPENSOCKETDATA, &hop);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &hop);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &hop);
 }
 
 FetchResult failed(FetchError error, int redirects)
@@ -221,7 +243,7 @@ FetchResult PageFetcher::fetch(const QUrl& url, const FetchLimits& limits, const
         hop.settings = &settings;
         hop.curl = curl.get();
         configureHop(hop, current, long(remaining.count()), headers.get(), connectTo.get());
-        const CURLcode code = curl_easy_perform(curl.get());
+        const CURLcode code = performHop(curl.get(), settings);
         if (code == CURLE_OK && !hop.checked)
             checkStatusAndType(hop);
         if (hop.redirect && (code == CURLE_OK || code == CURLE_WRITE_ERROR)) {

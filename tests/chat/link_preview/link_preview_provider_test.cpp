@@ -250,6 +250,24 @@ TEST_F(LinkPreviewProviderTest, TheProductPolicyMakesNoRequestToTheFixture)
     EXPECT_EQ(fixture.admitted.connections(), 0);
 }
 
+TEST_F(LinkPreviewProviderTest, GoingAwayStopsFetchesUnderWayInsteadOfWaitingThemOut)
+{
+    fixture.admitted.route("/silent", [](const test::ServedRequest&) {
+        PageReply reply;
+        reply.intervalMs = 60'000;
+        reply.next = [] { return QByteArray(" "); };
+        return reply;
+    });
+    LinkPreviewProvider& cards = provider();
+    EXPECT_FALSE(cards.previewFor(QStringLiteral("1"), fixture.admitted.url("/silent")));
+    QTRY_COMPARE(fixture.admitted.requests("/silent"), 1);
+    QElapsedTimer clock;
+    clock.start();
+    provider_.reset();
+    // Well before the fetch's own 8 s limit.
+    EXPECT_LT(clock.elapsed(), 4'000);
+}
+
 TEST_F(LinkPreviewProviderTest, ASlowPageGivesNoCardAfterEightSecondsAndIsNotFetchedAgain)
 {
     fixture.admitted.route("/slow", [](const test::ServedRequest&) {
