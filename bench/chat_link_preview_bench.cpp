@@ -160,6 +160,9 @@ void BM_FramesWhileFetchesRun(benchmark::State& state)
         };
         for (Row& row : rows)
             measure(row);  // every row is measured once, which starts every fetch
+        QStringList links;
+        for (const Row& row : rows)
+            links << chat::LinkFinder::normalizedLinkIn(row.text);
         std::vector<int> changed;
         if (cards)
             QObject::connect(cards.get(), &chat::LinkPreviewProvider::previewReady, cards.get(),
@@ -186,10 +189,7 @@ void BM_FramesWhileFetchesRun(benchmark::State& state)
             painter.end();
             frames.push_back(msSince(frame));
             first = (first + 1) % (kMessages - kRowsInView);
-            if (cards && cards->pageFetches() == kMessages
-                && std::all_of(rows.begin(), rows.end(), [&](const Row& row) {
-                       return cards->isResolved(chat::LinkFinder::normalizedLinkIn(row.text));
-                   }))
+            if (cards && std::all_of(links.begin(), links.end(), [&](const QString& link) { return cards->isResolved(link); }))
                 break;
             if (!cards && total.elapsed() > 3'000)
                 break;
