@@ -5,6 +5,7 @@
 #include "backend/client/supabase_query_service.h"
 #include "chat/database/chat_database.h"
 #include "chat/database/chat_queries.h"
+#include "chat/link_preview/link_preview_provider.h"
 #include "chat/services/chat_current_user.h"
 #include "chat/services/chat_sending.h"
 #include "chat/services/encryption_service.h"
@@ -272,11 +273,19 @@ void ChatSession::onServiceThreadBlocking(std::function<void(MessageService&)> w
         Qt::BlockingQueuedConnection);
 }
 
+LinkPreviewProvider* ChatSession::linkPreviews()
+{
+    if (ended_) return nullptr;
+    if (!linkPreviews_) linkPreviews_ = std::make_unique<LinkPreviewProvider>(setup_.linkReader);
+    return linkPreviews_.get();
+}
+
 QFuture<void> ChatSession::end()
 {
     if (ending_) return *ending_;
     ended_ = true;
     detachVoice();
+    linkPreviews_.reset();
     if (running().get() == this) running().reset();
     stopThread();
     catchup_.reset();

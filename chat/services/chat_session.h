@@ -40,6 +40,8 @@ class EncryptionService;
 class GroupKeyCatchup;
 class GroupKeyService;
 class IncomingMessageBridge;
+class LinkPageReader;
+class LinkPreviewProvider;
 class StatusRpc;
 
 struct ChatSessionSetup {
@@ -56,6 +58,9 @@ struct ChatSessionSetup {
     // The clock of the channel keeper and the timers; none: the system clock.
     // Used on the service's thread only.
     StatusClock* clock = nullptr;
+    // Reads the pages of received links for their cards; none: the product's
+    // reader, which reaches public addresses only.
+    std::shared_ptr<LinkPageReader> linkReader;
 };
 
 class ChatSession : public QObject {
@@ -85,6 +90,9 @@ public:
     [[nodiscard]] backend::RestClient& rest() const { return *rest_; }
     // Text sends and the outbox, on this (the UI) thread; none after `end`.
     [[nodiscard]] ChatSending* sending() const { return sending_.get(); }
+    // The link preview cards of this user's messages, made on first use (UI
+    // thread); none after `end`, so no page of one user is shown to the next.
+    [[nodiscard]] LinkPreviewProvider* linkPreviews();
     // Runs `work` with the message service on its thread; nothing after `end`.
     void onServiceThread(std::function<void(MessageService&)> work) const;
     [[nodiscard]] QThread* serviceThread() const { return thread_; }
@@ -120,6 +128,7 @@ private:
     std::unique_ptr<FixedChatCurrentUser> voiceUser_;
     std::unique_ptr<ChatVoiceNoteStore> voiceStore_;
     std::unique_ptr<EncryptionVoiceFileDecryptor> voiceDecryptor_;
+    std::unique_ptr<LinkPreviewProvider> linkPreviews_;
     QThread* thread_ = nullptr;
     // Lives on the service's thread; every task for the service is posted to it.
     QObject* anchor_ = nullptr;

@@ -7,6 +7,7 @@
 // arrives on the new channel.
 #include "backend/client/backend_session.h"
 #include "chat/database/chat_database.h"
+#include "chat/link_preview/link_preview_provider.h"
 #include "chat/services/chat_session.h"
 #include "chat/services/group_key_catchup.h"
 #include "chat/services/orvo_chat.h"
@@ -274,8 +275,15 @@ TEST_F(ChatSessionStandin, SignOutLeavesTheChannelStopsTimersAndWipesTablesAndKe
     shell.session()->onServiceThreadBlocking([&](chat::MessageService& service) { timersBefore = service.hasTimers(); });
     EXPECT_TRUE(timersBefore);
     EXPECT_FALSE(keys.entries.isEmpty());
+    const std::shared_ptr<chat::ChatSession> session = shell.session();
+    const QPointer<chat::LinkPreviewProvider> previews = session->linkPreviews();
+    ASSERT_TRUE(previews);
+    EXPECT_EQ(session->linkPreviews(), previews.data());
 
     ASSERT_TRUE(finished(shell.dispose()));
+    // The link cards of this user go with the session.
+    EXPECT_TRUE(previews.isNull());
+    EXPECT_EQ(session->linkPreviews(), nullptr);
     EXPECT_FALSE(shell.isInitialized());
     EXPECT_EQ(chat::ChatSession::current(), nullptr);
     EXPECT_EQ(logged(QStringLiteral("Message service disposed")), 1);
