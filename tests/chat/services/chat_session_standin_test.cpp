@@ -274,8 +274,11 @@ TEST_F(ChatSessionStandin, SignOutLeavesTheChannelStopsTimersAndWipesTablesAndKe
     shell.session()->onServiceThreadBlocking([&](chat::MessageService& service) { timersBefore = service.hasTimers(); });
     EXPECT_TRUE(timersBefore);
     EXPECT_FALSE(keys.entries.isEmpty());
+    // The signed-in chat user is known to workers started without the screens.
+    EXPECT_EQ(chat::OrvoChat::getStoredUserId(), std::optional<QString>(shell.session()->userId()));
 
     ASSERT_TRUE(finished(shell.dispose()));
+    EXPECT_EQ(chat::OrvoChat::getStoredUserId(), std::nullopt);
     EXPECT_FALSE(shell.isInitialized());
     EXPECT_EQ(chat::ChatSession::current(), nullptr);
     EXPECT_EQ(logged(QStringLiteral("Message service disposed")), 1);
