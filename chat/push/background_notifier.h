@@ -35,6 +35,8 @@ public:
                       const QString& senderName);
 
     void setPauseMs(int ms) { pauseMs_ = ms; }
+    // The signed-in chat user from now on (none: nobody).
+    void setUser(std::optional<QString> me) { me_ = std::move(me); }
 
 private:
     void request(const IncomingNotification& notification, const QVariantMap& result,
