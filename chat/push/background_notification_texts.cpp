@@ -33,17 +33,11 @@ bool arrayHolds(const QJsonObject& object, const char* key, const QString& id)
     return false;
 }
 
-const QHash<QString, QString>& mediaBodies()
+bool isMediaLabel(const QString& typeName)
 {
-    static const QHash<QString, QString> bodies = {
-        {QStringLiteral("voice"), QStringLiteral("\U0001F3A4 Voice message")},
-        {QStringLiteral("image"), QStringLiteral("\U0001F4F7 Photo")},
-        {QStringLiteral("video"), QStringLiteral("\U0001F3AC Video")},
-        {QStringLiteral("document"), QStringLiteral("\U0001F4C4 Document")},
-        {QStringLiteral("gif"), QStringLiteral("\U0001F39E\uFE0F GIF")},
-        {QStringLiteral("sticker"), QStringLiteral("\U0001F3A8 Sticker")},
-    };
-    return bodies;
+    static const QStringList kinds{QStringLiteral("voice"), QStringLiteral("image"), QStringLiteral("video"),
+                                   QStringLiteral("document"), QStringLiteral("gif"), QStringLiteral("sticker")};
+    return kinds.contains(typeName);
 }
 
 }  // namespace
@@ -100,7 +94,7 @@ QString BackgroundNotificationTexts::messageBody(const QString& typeName, const 
 {
     QString body;
     if (isSystemMessage(typeName, content)) body = _notificationLineForGroupSystem(content, me, senderName);
-    else if (mediaBodies().contains(typeName)) body = mediaBodies().value(typeName);
+    else if (isMediaLabel(typeName)) body = NotificationTexts::notificationBody(typeName, QString(), QString(), {}, {});
     else if (typeName == QLatin1String("contact")) body = QStringLiteral("\U0001F464 ") + _contactNameFromJson(content);
     else if (typeName == QLatin1String("reaction"))
         body = content.isEmpty() ? QStringLiteral("Reacted to your message") : content;

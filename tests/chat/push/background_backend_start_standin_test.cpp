@@ -8,6 +8,7 @@
 #include "backend/client/token_store.h"
 #include "chat/utils/log_store.h"
 #include "chat/utils/session_refresh_log.h"
+#include "tests/chat/services/encryption_test_device.h"
 #include "tests/backend/standin_process.h"
 #include "tests/chat/support/chat_log_check.h"
 
@@ -27,25 +28,6 @@ namespace {
 
 using backend::BackendSession;
 
-class PushMemoryStore : public backend::TokenStore {
-public:
-    void save(const QString& key, const QString& secret, Done done) override
-    {
-        entries[key] = secret;
-        QTimer::singleShot(0, [done] { done(true, {}); });
-    }
-    void load(const QString& key, Loaded done) override
-    {
-        const std::optional<QString> value = entries.contains(key) ? std::optional(entries.value(key)) : std::nullopt;
-        QTimer::singleShot(0, [done, value] { done(value, {}); });
-    }
-    void erase(const QString& key, Done done) override
-    {
-        entries.remove(key);
-        QTimer::singleShot(0, [done] { done(true, {}); });
-    }
-    QMap<QString, QString> entries;
-};
 
 class PushRefreshCounter : public QNetworkAccessManager {
 public:
@@ -132,7 +114,7 @@ protected:
     static inline StandinProcess* server = nullptr;
     static inline QString startError;
     QTemporaryDir dir;
-    PushMemoryStore store;
+    DeviceStore store;
     PushRefreshCounter network;
     std::unique_ptr<BackendSession> session;
     std::unique_ptr<backend::TokenRefreshService> refresh;

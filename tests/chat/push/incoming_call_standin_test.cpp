@@ -11,6 +11,7 @@
 #include "backend/client/rest_client.h"
 #include "backend/client/supabase_query_service.h"
 #include "backend/client/token_store.h"
+#include "tests/chat/services/encryption_test_device.h"
 #include "tests/backend/standin_suite.h"
 #include "tests/chat/push/push_test_fixture.h"
 
@@ -22,25 +23,6 @@
 namespace orvo::test {
 namespace {
 
-class PushCallStore : public backend::TokenStore {
-public:
-    void save(const QString& key, const QString& secret, Done done) override
-    {
-        entries[key] = secret;
-        QTimer::singleShot(0, [done] { done(true, {}); });
-    }
-    void load(const QString& key, Loaded done) override
-    {
-        const auto value = entries.contains(key) ? std::optional(entries.value(key)) : std::nullopt;
-        QTimer::singleShot(0, [done, value] { done(value, {}); });
-    }
-    void erase(const QString& key, Done done) override
-    {
-        entries.remove(key);
-        QTimer::singleShot(0, [done] { done(true, {}); });
-    }
-    QHash<QString, QString> entries;
-};
 
 class PushStandinScreen : public chat::IncomingCallScreen {
 public:
@@ -105,7 +87,7 @@ protected:
     QTemporaryDir dir;
     StandinProcess::User caller;
     StandinProcess::User callee;
-    PushCallStore store;
+    DeviceStore store;
     QNetworkAccessManager network;
     std::unique_ptr<backend::BackendSession> session;
     std::unique_ptr<backend::RestClient> rest;
