@@ -55,6 +55,7 @@ protected:
         ports.incoming.decrypt = [this](const chat::IncomingDecryption& request, QObject*, auto done) {
             attempts << clock.elapsed();
             if (request.data.encrypted == QLatin1String("LOCKED")) return done(chat::CryptoOutcome<QString>::failure("no key"));
+            if (request.data.encrypted == QLatin1String("EMPTY")) return done(chat::CryptoOutcome<QString>::success(QString()));
             done(chat::CryptoOutcome<QString>::success(QStringLiteral("plain ") + request.data.encrypted));
         };
         ports.incoming.sendStatuses = [this](const QJsonArray& payloads, const auto&, QObject*, auto done) {
@@ -226,6 +227,31 @@ TEST_F(PushProcessing, ReactionsApplyToTheirParentAndNotifyOnlyForTheUsersMessag
     EXPECT_EQ(port.shown[0].body, QString::fromUtf8("Reacted with 👍"));
     EXPECT_TRUE(stored(7)->reactions.contains(kPushPeer));
     EXPECT_FALSE(stored(8));
+    EXPECT_FALSE(stored(9));
+
+    // A long reaction's chat preview of 201 characters keeps 197 and "...".
+    const QString longEmoji(177, QLatin1Char('e'));
+    QJsonObject wide = incomingRow(10, longEmoji);
+    wide.insert("message_type", "reaction");
+    wide.insert("reply_to_message_id", pushMessageId(7));
+    process({wide});
+    const QString full = QStringLiteral("Reacted %1 to your message").arg(longEmoji);
+    ASSERT_EQ(full.size(), 201);
+    const std::optional<chat::Chat> chat = chat::ChatQueries(*database).getChatById(kPushChat).result();
+    ASSERT_TRUE(chat);
+    EXPECT_EQ(chat->lastMessageText.value_or(QString()), full.left(197) + QStringLiteral("..."));
+
+    // A removal (its sealed emoji is empty) takes the sender's reactions off and is not notified.
+    QJsonObject removal = incomingRow(11, QString());
+    removal.insert("message_type", "reaction");
+    removal.insert("is_encrypted", true);
+    removal.insert("encrypted_content", "EMPTY");
+    removal.insert("encryption_metadata", QJsonObject{{"iv", "aXY="}});
+    removal.insert("reply_to_message_id", pushMessageId(7));
+    const qsizetype shownBefore = port.shown.size();
+    process({removal});
+    EXPECT_FALSE(stored(7)->reactions.contains(kPushPeer));
+    EXPECT_EQ(port.shown.size(), shownBefore);
 }
 
 TEST_F(PushProcessing, NobodySignedInFails)
