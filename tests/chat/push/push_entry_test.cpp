@@ -169,12 +169,18 @@ TEST_F(PushEntry, ThePushWorkerDispatchesAndNeverFails)
     EXPECT_FALSE(preferences->value(QLatin1String(chat::WakeSyncRecords::kSyncInProgress)).toBool());
     EXPECT_FALSE(preferences->contains(QLatin1String(chat::WakeSyncRecords::kSyncStartedAt)));
 
-    push({{"type", "surprise"}});
+    // The data's values stay out of the log: a call's session description carries its ICE password.
+    push({{"type", "call.missed"}, {"sdpOffer", "a=ice-pwd:hunter2secret"}});
     ASSERT_TRUE(QTest::qWaitFor([&] { return runs == 2; }, 15000));
+    EXPECT_TRUE(logged(QStringLiteral("DIAG data keys: sdpOffer, type")));
+    EXPECT_FALSE(logged(QStringLiteral("hunter2secret")));
+
+    push({{"type", "surprise"}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runs == 3; }, 15000));
     EXPECT_TRUE(logged(QStringLiteral("Unknown message type: surprise")));
     state.resumed = true;
     push({{"type", "notification_trigger"}, {"conversationId", kPushChat}, {"senderId", kPushPeer}});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return runs == 3; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runs == 4; }, 15000));
     EXPECT_EQ(wakes, 1);
     EXPECT_TRUE(logged(QStringLiteral("Background handler EXITING - no processing needed")));
 

@@ -81,17 +81,29 @@ TEST_F(PushWake, ALockYoungerThanThirtySecondsSkipsAnOlderOneIsTakenOver)
     hold = first;
     auto running = handler->_processWakeSignal({{"conversationId", kPushChat}, {"senderId", kPushPeer}});
     ASSERT_TRUE(QTest::qWaitFor([&] { return processed.size() == 1; }, 15000));
-    hold.reset();
     now = now.addSecs(10);
     wake();
     EXPECT_EQ(processed.size(), 1);
     EXPECT_TRUE(logged(QStringLiteral("is being processed by another handler (10s ago) - skipping")));
+    const auto third = std::make_shared<QPromise<void>>();
+    third->start();
+    hold = third;
     now = now.addSecs(35);
-    wake();
-    EXPECT_EQ(processed.size(), 2);
+    auto takeover = handler->_processWakeSignal({{"conversationId", kPushChat}, {"senderId", kPushPeer}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return processed.size() == 2; }, 15000));
     EXPECT_TRUE(logged(QStringLiteral("STALE LOCK: Found old lock for %1 (45s ago) - will process anyway").arg(kPushChat)));
+    // The old run ends: the lock it lost stays with the run that took it over.
     first->finish();
     wait(running);
+    hold.reset();
+    now = now.addSecs(1);
+    wake();
+    EXPECT_EQ(processed.size(), 2);
+    EXPECT_TRUE(logged(QStringLiteral("is being processed by another handler (1s ago) - skipping")));
+    third->finish();
+    wait(takeover);
+    wake();
+    EXPECT_EQ(processed.size(), 3);
 }
 
 TEST_F(PushWake, AWakeCountsAsProcessedOnlyAfterItsSyncSucceeded)
