@@ -37,7 +37,7 @@ protected:
                              chat::WakeSyncPorts::Reply done) {
             queries << query.toRequest();
             if (label == QLatin1String("bg_wake_messages")) return done(messagesAnswer);
-            done(backend::QueryResult::ok(QJsonArray{QJsonObject{{"id", kPushChat}, {"name", "Chat"}, {"is_group", false}}}));
+            done(backend::QueryResult::ok(QJsonArray{conversationRow}));
         };
         ports.signedInUser = [] { return std::optional<QString>(kPushMe); };
         ports.processConversations = [this](const QList<chat::WakeConversation>& list, bool editWake, const QString&) {
@@ -64,6 +64,7 @@ protected:
     }
 
     QDateTime now = QDateTime::currentDateTime();
+    QJsonObject conversationRow{{"id", kPushChat}, {"name", "Chat"}, {"is_group", false}};
     backend::QueryResult messagesAnswer = backend::QueryResult::ok(QJsonArray{fetchedRow(1)});
     QList<backend::RestRequest> queries;
     QList<chat::WakeConversation> processed;
@@ -216,6 +217,37 @@ TEST_F(PushWake, AFailedSyncInAMutedChatShowsNoFallback)
     EXPECT_TRUE(fallbacks.isEmpty());
     EXPECT_EQ(WakeSyncRecords(*preferences).pendingConversations(), QStringList{kPushChat});
     EXPECT_TRUE(logged(QStringLiteral("Fallback notification suppressed by per-chat mute for ") + kPushChat));
+}
+
+TEST_F(PushWake, AnUnnamedDirectConversationIsNamedAfterTheOtherMember)
+{
+    const auto member = [](const QString& id, const QJsonValue& username, const QJsonValue& display) {
+        return QJsonObject{{"user_id", id},
+                           {"profiles", QJsonObject{{"id", id}, {"username", username}, {"display_name", display}}}};
+    };
+    struct Case {
+        const char* name;
+        QJsonValue username;
+        QJsonValue display;
+        bool nickname;
+        const char* shown;
+    };
+    const std::vector<Case> cases = {
+        {"stored nickname", "pete", "Peter", true, "Petey"},
+        {"display name", "pete", "Peter", false, "Peter"},
+        {"user name", "pete", QJsonValue(), false, "pete"},
+        {"nothing", QJsonValue(), QJsonValue(), false, "Unknown"},
+    };
+    for (const Case& c : cases) {
+        auto user = chat::UsersCompanion::insert(kPushPeer, "pete", "Peter", "system");
+        user.nickname = c.nickname ? std::optional<QString>("  Petey ") : std::nullopt;
+        chat::ChatQueries(*database).upsertUser(user).waitForFinished();
+        conversationRow = {{"id", kPushChat}, {"name", ""}, {"is_group", false},
+                           {"participants", QJsonArray{member(kPushMe, "me", "Me"), member(kPushPeer, c.username, c.display)}}};
+        wake();
+        ASSERT_FALSE(processed.isEmpty());
+        EXPECT_EQ(processed.last().name, QString::fromUtf8(c.shown)) << c.name;
+    }
 }
 
 TEST_F(PushWake, AWakeWithoutConversationFails)
