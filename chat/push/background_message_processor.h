@@ -12,6 +12,7 @@
 #include "chat/push/background_notifier.h"
 #include "chat/push/wake_signal.h"
 #include "chat/services/incoming_message_ports.h"
+#include "chat/services/incoming_message_row.h"
 
 #include <QFuture>
 #include <QObject>
@@ -59,6 +60,8 @@ private:
     void takeSnapshot(const RunPtr& run);
     void nextMessage(const RunPtr& run);
     void applyEdit(const RunPtr& run, const QJsonObject& row);
+    void decryptEdit(const RunPtr& run, const IncomingMessageRow& row, int attempt,
+                     std::function<void(const std::optional<QString>&)> patch);
     void notifyAll(const RunPtr& run);
     void acknowledge(const RunPtr& run);
     void downloadAll(const RunPtr& run);

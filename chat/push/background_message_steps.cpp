@@ -11,6 +11,7 @@
 
 #include <QJsonArray>
 #include <QSettings>
+#include <QTimer>
 
 namespace orvo::chat {
 
@@ -170,9 +171,26 @@ void BackgroundMessageProcessor::applyEdit(const RunPtr& run, const QJsonObject&
         });
     };
     if (!row.hasCipher() || !ports_.incoming.decrypt) return patch(std::nullopt);
+    decryptEdit(run, row, 1, patch);
+}
+
+void BackgroundMessageProcessor::decryptEdit(const RunPtr& run, const IncomingMessageRow& row, int attempt,
+                                             std::function<void(const std::optional<QString>&)> patch)
+{
     ports_.incoming.decrypt({row.body(), row.conversationId, row.senderId, row.epoch}, this,
-                            [patch](const CryptoOutcome<QString>& outcome) {
-                                patch(outcome.ok() ? std::optional(*outcome.value) : std::nullopt);
+                            [this, run, row, attempt, patch](const CryptoOutcome<QString>& outcome) {
+                                if (outcome.ok()) return patch(*outcome.value);
+                                Logger::info(QStringLiteral("DECRYPTION: Attempt %1 failed for %2: %3")
+                                                 .arg(attempt).arg(row.id, outcome.error));
+                                if (attempt >= 3) {
+                                    // Nothing readable to patch in: the server learns it is undecryptable.
+                                    if (!run->undecryptable.contains(row.id)) run->undecryptable << row.id;
+                                    return nextMessage(run);
+                                }
+                                const int pause = row.epoch ? ports_.incoming.groupRetryPauseMs : 0;
+                                QTimer::singleShot(pause, this, [this, run, row, attempt, patch] {
+                                    decryptEdit(run, row, attempt + 1, patch);
+                                });
                             });
 }
 

@@ -204,6 +204,20 @@ TEST_F(PushProcessing, AServerEditIsPatchedAndNotifiedOnlyWhenItIsNewer)
     process({edited}, true);
     EXPECT_EQ(stored(6)->content.value_or(QString()), QStringLiteral("third"));
     EXPECT_EQ(port.shown.size(), 3);
+
+    // A sealed edit is opened by the same decryption; one that never opens is not patched in.
+    QJsonObject sealed = edited;
+    sealed.insert("is_encrypted", true);
+    sealed.insert("encrypted_content", "Zm91cnRo");
+    sealed.insert("encryption_metadata", QJsonObject{{"iv", "aXY="}, {"authTag", "dGFn"}});
+    process({sealed}, true);
+    EXPECT_EQ(stored(6)->content.value_or(QString()), QStringLiteral("plain Zm91cnRo"));
+    sealed.insert("encrypted_content", "LOCKED");
+    process({sealed}, true);
+    EXPECT_EQ(stored(6)->content.value_or(QString()), QStringLiteral("plain Zm91cnRo"));
+    EXPECT_EQ(port.shown.size(), 4);
+    EXPECT_EQ(attempts.size(), 4);
+    EXPECT_EQ(batches.last()[0].toObject().value("status").toString(), QStringLiteral("decryption_failed"));
 }
 
 TEST_F(PushProcessing, ReactionsApplyToTheirParentAndNotifyOnlyForTheUsersMessage)
