@@ -55,6 +55,8 @@ void BackgroundMessageProcessor::makeHandler(const QString& me)
     IncomingMessagePorts ports = ports_.incoming;
     ports.sendStatuses = gather;
     ports.isSyncing = [] { return false; };
+    // Nothing is stored for a body this worker cannot read; the server learns "decryption_failed".
+    ports.keepUndecryptable = false;
     ports.startDownload = [e](const IncomingDownload& download) -> std::optional<QString> {
         if (const std::shared_ptr<Run> run = e->run.lock()) run->downloads << download;
         return download.messageId;

@@ -177,10 +177,7 @@ TEST_F(PushProcessing, AGroupMessageWhoseKeyNeverComesIsTriedThreeTimesAndReport
     const QJsonObject update = batches.front()[0].toObject();
     EXPECT_EQ(update.value("status").toString(), QStringLiteral("decryption_failed"));
     EXPECT_FALSE(update.contains("delivered_at"));
-    // The receive path keeps it locked, never "delivered", for a later key.
-    const std::optional<chat::Message> row = stored(5);
-    ASSERT_TRUE(row);
-    EXPECT_EQ(row->status, QStringLiteral("decryption_failed"));
+    EXPECT_FALSE(stored(5));
 }
 
 TEST_F(PushProcessing, AServerEditIsPatchedAndNotifiedOnlyWhenItIsNewer)
