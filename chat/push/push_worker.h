@@ -40,6 +40,8 @@ class StatusRpc;
 class WakeSignalHandler;
 
 struct PushWorkerSetup {
+    // This thread's own: a chat database opened on it over the user's file,
+    // and a QSettings over the program's preference store.
     ChatDatabase* database = nullptr;
     QSettings* preferences = nullptr;
     backend::BackendSession* session = nullptr;
