@@ -84,10 +84,13 @@ void BackgroundMessageProcessor::makeHandler(const QString& me)
     // A reaction to one of the user's messages: its notification joins the run's list.
     ports.notify = [e](const IncomingNotification& n) -> std::optional<qint64> {
         const std::shared_ptr<Run> run = e->run.lock();
-        if (!run || !n.body.startsWith(QLatin1String("Reacted with "))) return std::nullopt;
+        if (!run) return std::nullopt;
         for (const QJsonValue& value : run->entry().messages) {
             const QJsonObject row = value.toObject();
-            if (row.value(QStringLiteral("id")).toString() != n.messageId) continue;
+            // Only a reaction's own notification; a message's is built from what was stored.
+            if (row.value(QStringLiteral("id")).toString() != n.messageId ||
+                IncomingMessageRow::read(row).kind != QLatin1String("reaction"))
+                continue;
             run->results << QVariantMap{{QStringLiteral("id"), n.messageId},
                                         {QStringLiteral("type"), QStringLiteral("reaction")},
                                         {QStringLiteral("message_type"), QStringLiteral("reaction")},

@@ -233,8 +233,11 @@ TEST_F(PushProcessing, ReactionsApplyToTheirParentAndNotifyOnlyForTheUsersMessag
     QJsonObject orphan = incomingRow(9, QString::fromUtf8("🎉"));
     orphan.insert("message_type", "reaction");
     orphan.insert("reply_to_message_id", pushMessageId(99));
-    process({reaction, orphan});
-    ASSERT_EQ(port.shown.size(), 1);
+    // A text that merely reads like a reaction is one notification.
+    QJsonObject lookalike = incomingRow(12, QStringLiteral("Reacted with a shrug"));
+    process({reaction, orphan, lookalike});
+    ASSERT_EQ(port.shown.size(), 2);
+    EXPECT_EQ(port.shown[1].body, QStringLiteral("Reacted with a shrug"));
     EXPECT_EQ(port.shown[0].body, QString::fromUtf8("Reacted with 👍"));
     EXPECT_TRUE(stored(7)->reactions.contains(kPushPeer));
     EXPECT_FALSE(stored(8));
@@ -260,6 +263,7 @@ TEST_F(PushProcessing, ReactionsApplyToTheirParentAndNotifyOnlyForTheUsersMessag
     removal.insert("encryption_metadata", QJsonObject{{"iv", "aXY="}});
     removal.insert("reply_to_message_id", pushMessageId(7));
     const qsizetype shownBefore = port.shown.size();
+    ASSERT_EQ(shownBefore, 3);
     process({removal});
     EXPECT_FALSE(stored(7)->reactions.contains(kPushPeer));
     EXPECT_EQ(port.shown.size(), shownBefore);
