@@ -50,6 +50,7 @@ std::shared_ptr<ChatSession> ChatSession::acquire(const QString& userId, const s
     }
     std::shared_ptr<ChatSession> made(new ChatSession(userId, setup()));
     running() = made;
+    OrvoChat::storeUserId(userId);
     made->wireKeys();
     made->startService();
     made->attachVoice();

@@ -223,6 +223,10 @@ void IncomingMessageHandler::decryptBody(const JobPtr& job, int attempt)
                        _reportDecryptionFailure(job->id);
                        if (job->row.epoch)
                            _logGroupMembershipSnapshotOnDecryptFailure(job->row.conversationId, *job->row.epoch, job->id);
+                       if (!ports_.keepUndecryptable) {
+                           Logger::info(QStringLiteral("Skipping local save for decryption-failed message: %1...").arg(firstEight(job->id)));
+                           return finish(job);
+                       }
                        job->content = kLockedPlaceholder;
                        job->locked = true;
                        afterDecryption(job);

@@ -76,6 +76,8 @@ struct IncomingMessagePorts {
     QUrl backendUrl;
     // Between failed group decryption attempts.
     int groupRetryPauseMs = 450;
+    // Whether a body that stays unreadable is stored locked; false: only reported.
+    bool keepUndecryptable = true;
 };
 
 }  // namespace orvo::chat

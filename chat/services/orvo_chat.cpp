@@ -181,6 +181,15 @@ std::optional<QString> OrvoChat::getStoredUserId()
     return id;
 }
 
+void OrvoChat::storeUserId(const QString& userId)
+{
+    withPreferences([&](QSettings& p) {
+        if (p.value(QLatin1String(kStoredUserIdKey)).toString() == userId) return;
+        p.setValue(QLatin1String(kStoredUserIdKey), userId);
+        p.sync();
+    });
+}
+
 QFuture<void> OrvoChat::reset(std::function<QFuture<void>()> wipe)
 {
     Logger::warning(moduleText("[LOCAL_DB] OrvoChat.reset() — will clear encryption keys (if any), clearAllData(), prefs current_user_id"));

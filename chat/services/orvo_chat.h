@@ -73,6 +73,8 @@ public:
     [[nodiscard]] static std::optional<QString> currentUserId();
 
     [[nodiscard]] static std::optional<QString> getStoredUserId();
+    // Written when a user's chat session starts; background workers read it.
+    static void storeUserId(const QString& userId);
     // Logs, runs `wipe` (the user's chat keys and chat file), removes the stored
     // user id. A failure is logged as "OrvoChat reset failed" and passed on.
     [[nodiscard]] static QFuture<void> reset(std::function<QFuture<void>()> wipe);

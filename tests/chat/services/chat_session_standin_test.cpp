@@ -279,11 +279,14 @@ TEST_F(ChatSessionStandin, SignOutLeavesTheChannelStopsTimersAndWipesTablesAndKe
     const QPointer<chat::LinkPreviewProvider> previews = session->linkPreviews();
     ASSERT_TRUE(previews);
     EXPECT_EQ(session->linkPreviews(), previews.data());
+    // The signed-in chat user is known to workers started without the screens.
+    EXPECT_EQ(chat::OrvoChat::getStoredUserId(), std::optional<QString>(session->userId()));
 
     ASSERT_TRUE(finished(shell.dispose()));
     // The link cards of this user go with the session.
     EXPECT_TRUE(previews.isNull());
     EXPECT_EQ(session->linkPreviews(), nullptr);
+    EXPECT_EQ(chat::OrvoChat::getStoredUserId(), std::nullopt);
     EXPECT_FALSE(shell.isInitialized());
     EXPECT_EQ(chat::ChatSession::current(), nullptr);
     EXPECT_EQ(logged(QStringLiteral("Message service disposed")), 1);

@@ -1,0 +1,45 @@
+// The state of one processing run and the receive path it drives; shared by
+// the processor's two source files only.
+#pragma once
+
+#include "chat/push/background_message_processor.h"
+#include "chat/services/chat_current_user.h"
+#include "chat/services/delivery_acknowledgment_service.h"
+#include "chat/services/incoming_message_handler.h"
+#include "chat/services/message_status_manager.h"
+
+#include <QHash>
+#include <QPromise>
+#include <QSet>
+
+namespace orvo::chat {
+
+struct BackgroundMessageProcessor::Run {
+    QList<WakeConversation> conversations;
+    qsizetype index = -1;
+    bool editWake = false;
+    QString senderName;
+    QString me;
+    // The current entry's local snapshot: id to (edited, edit time).
+    QHash<QString, std::pair<bool, std::optional<sql::DateTime>>> snapshot;
+    QSet<QString> seen;
+    qsizetype message = 0;
+    QList<QVariantMap> results;
+    QStringList delivered;
+    QStringList undecryptable;
+    QList<IncomingDownload> downloads;
+    std::shared_ptr<QPromise<void>> promise = std::make_shared<QPromise<void>>();
+    [[nodiscard]] const WakeConversation& entry() const { return conversations.at(index); }
+};
+
+// The receive path as this worker runs it, its answers gathered for the run.
+struct BackgroundMessageProcessor::Engine {
+    FixedChatCurrentUser user;
+    std::unique_ptr<DeliveryAcknowledgmentService> acknowledgments;
+    std::unique_ptr<MessageStatusManager> statuses;
+    std::unique_ptr<IncomingMessageHandler> handler;
+    std::weak_ptr<Run> run;
+    explicit Engine(const QString& me) : user(me) {}
+};
+
+}  // namespace orvo::chat
