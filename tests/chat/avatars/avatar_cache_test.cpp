@@ -3,6 +3,7 @@
 // address rules, the size cap and the time-out.
 #include "chat/avatars/avatar_cache_service.h"
 
+#include "tests/chat/avatars/avatar_http_server.h"
 #include "tests/support/temp_preferences.h"
 
 #include <QBuffer>
@@ -22,55 +23,6 @@
 namespace orvo::chat {
 namespace {
 
-QByteArray picture(QColor colour)
-{
-    QImage image(8, 8, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-QByteArray answer(int status, const QByteArray& body, const QByteArray& type = "image/png", bool sized = true)
-{
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + (status == 200 ? " OK" : " Not Found") +
-                      "\r\nContent-Type: " + type + "\r\nConnection: close\r\n";
-    if (sized) head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
-    return head + "\r\n" + body;
-}
-
-// Answers by path; "/silent" never answers. Counts the GETs of each path.
-class AvatarServer : public QObject {
-public:
-    AvatarServer()
-    {
-        server.listen(QHostAddress::LocalHost);
-        connect(&server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = server.nextPendingConnection()) {
-                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                    const QByteArray request = socket->readAll();
-                    const QByteArray path = request.split(' ').value(1);
-                    ++gets[QString::fromLatin1(path)];
-                    if (path == "/silent") return;
-                    socket->write(routes.value(QString::fromLatin1(path), answer(404, "no")));
-                    socket->disconnectFromHost();
-                });
-                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            }
-        });
-    }
-    [[nodiscard]] QString url(const char* path) const
-    {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(server.serverPort()).arg(QLatin1String(path));
-    }
-
-    QTcpServer server;
-    QHash<QString, QByteArray> routes;
-    QHash<QString, int> gets;
-};
-
 template <typename T>
 T waitFor(QFuture<T> future)
 {
@@ -82,14 +34,14 @@ class AvatarCacheTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        red = picture(Qt::red);
-        blue = picture(Qt::blue);
-        http.routes.insert(QStringLiteral("/red.png"), answer(200, red));
-        http.routes.insert(QStringLiteral("/blue.png"), answer(200, blue));
-        http.routes.insert(QStringLiteral("/page"), answer(200, "<html><body>not a picture</body></html>", "text/html"));
+        red = test::picture(Qt::red);
+        blue = test::picture(Qt::blue);
+        http.routes.insert(QStringLiteral("/red.png"), test::answer(200, red));
+        http.routes.insert(QStringLiteral("/blue.png"), test::answer(200, blue));
+        http.routes.insert(QStringLiteral("/page"), test::answer(200, "<html><body>not a picture</body></html>", "text/html"));
         // 50 MB, announced and not: both stop at the cap.
-        http.routes.insert(QStringLiteral("/huge"), answer(200, QByteArray(50 * 1024 * 1024, 'x')));
-        http.routes.insert(QStringLiteral("/huge-unsized"), answer(200, QByteArray(50 * 1024 * 1024, 'x'), "image/png", false));
+        http.routes.insert(QStringLiteral("/huge"), test::answer(200, QByteArray(50 * 1024 * 1024, 'x')));
+        http.routes.insert(QStringLiteral("/huge-unsized"), test::answer(200, QByteArray(50 * 1024 * 1024, 'x'), "image/png", false));
         limits.timeoutMs = 500;
         limits.batchPauseMs = 0;
         cache = std::make_unique<AvatarCacheService>(dir.filePath(QStringLiteral("avatar_cache")), limits);
@@ -102,7 +54,7 @@ protected:
 
     test::TempPreferences preferences;
     QTemporaryDir dir;
-    AvatarServer http;
+    test::AvatarServer http;
     AvatarLimits limits;
     QByteArray red, blue;
     std::unique_ptr<AvatarCacheService> cache;
