@@ -92,8 +92,9 @@ public:
     explicit NotificationBus(const QString& name) : name_(name) {}
     ~NotificationBus() { stop(); }
 
-    // False (with the reason) when the daemon does not start here.
-    bool start(QString* why)
+    // False (with the reason) when the daemon does not start here. Without
+    // the fake, another notification service is to take the name.
+    bool start(QString* why, bool withFake = true)
     {
         daemon_.setProgram(QStringLiteral("dbus-daemon"));
         daemon_.setArguments({QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
@@ -102,6 +103,11 @@ public:
         if (!QTest::qWaitFor([&] { return daemon_.canReadLine() || daemon_.waitForReadyRead(100); }, 5000))
             return fail(why, "dbus-daemon printed no address");
         address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
+        if (!withFake) {
+            client_ = std::make_unique<QDBusConnection>(
+                QDBusConnection::connectToBus(address_, name_ + QStringLiteral("-client")));
+            return client_->isConnected() || fail(why, "no client connection");
+        }
         QDBusConnection service = QDBusConnection::connectToBus(address_, name_ + QStringLiteral("-service"));
         if (!service.isConnected() || !service.registerService(QStringLiteral("org.freedesktop.Notifications")) ||
             !service.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &server,
@@ -122,6 +128,7 @@ public:
         daemon_.waitForFinished(5000);
     }
     [[nodiscard]] QDBusConnection& client() { return *client_; }
+    [[nodiscard]] const QString& address() const { return address_; }
     // A third connection that does not own the service's name.
     [[nodiscard]] QDBusConnection other() { return QDBusConnection::connectToBus(address_, name_ + QStringLiteral("-other")); }
 
