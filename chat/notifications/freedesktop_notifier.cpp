@@ -72,10 +72,9 @@ void FreedesktopNotifier::askCapabilities()
             capabilities_ = reply.value();
         // Without an answer: plain text, no actions; the service may still show them.
         capabilitiesKnown_ = true;
-        const QStringList waiting = entries_.keys();
-        for (const QString& key : waiting) {
-            Entry& entry = entries_[key];
-            if (!entry.asking && entry.next) send(key, *std::exchange(entry.next, std::nullopt));
+        for (const QString& key : std::exchange(waiting_, {})) {
+            const auto it = entries_.find(key);
+            if (it != entries_.end() && !it->asking && it->next) send(key, *std::exchange(it->next, std::nullopt));
         }
         emit settled();
     });
@@ -87,6 +86,7 @@ void FreedesktopNotifier::show(const QString& key, const DesktopNotification& no
     Entry& entry = entries_[key];
     entry.closeWanted = false;
     if (!capabilitiesKnown_ || entry.asking) {
+        if (!capabilitiesKnown_ && !waiting_.contains(key)) waiting_.append(key);
         entry.next = notification;  // only the newest text matters
         return;
     }

@@ -78,6 +78,8 @@ private:
     QStringList capabilities_;
     QHash<QString, Entry> entries_;
     QHash<uint, QString> keysById_;
+    // Keys shown before the capabilities were known, in the order shown.
+    QStringList waiting_;
 };
 
 }  // namespace orvo::chat
