@@ -3,7 +3,6 @@
 #include "chat/database/chat_queries.h"
 #include "chat/notifications/desktop_notifier.h"
 #include "chat/services/reaction_scroll_target.h"
-#include "chat/services/status_continuation.h"
 #include "chat/utils/logger.h"
 
 #include <QDateTime>
@@ -44,6 +43,13 @@ bool isWholeNumber(const QString& id)
 {
     static const QRegularExpression digits(QStringLiteral("^[+-]?[0-9]+$"));
     return digits.match(id).hasMatch();
+}
+
+// Taken under the records lock, so turns follow the records' order.
+quint64 nextTurn()
+{
+    static std::atomic<quint64> turn{0};
+    return ++turn;
 }
 
 qint64 nextIndividualId()
@@ -125,43 +131,47 @@ std::optional<qint64> ChatNotificationService::showGroupedNotification(const Inc
         settings.setValue(messagesKey(c), grouped.lines);
         settings.setValue(idsKey(c), settings.value(idsKey(c)).toStringList() << QString::number(grouped.id));
         settings.setValue(summaryKey(c), QString::number(hash30(c)));
+        grouped.turn = nextTurn();
     }
     Logger::info(QStringLiteral("NOTIFICATION CREATE: Individual ID = %1 tracked for conversation: %2").arg(grouped.id).arg(c));
-    QPointer<ChatNotificationService> self(this);
-    QMetaObject::invokeMethod(this, [self, grouped] {
-        if (self) self->display(grouped);
-    });
+    display(grouped);
     return grouped.id;
 }
 
 void ChatNotificationService::display(const Grouped& grouped)
 {
+    // The title is read and decided where the chat file answers; only the
+    // showing is left for this object's thread.
+    QPointer<ChatNotificationService> self(this);
     const QString sender = grouped.message.senderName;
-    whenDone(ChatQueries(database_).getChatById(grouped.message.conversationId), this, [this, grouped, sender](QFuture<std::optional<Chat>> read) {
-        QString title = sender;
-        bool group = false;
-        try {
-            if (const std::optional<Chat> chat = read.result(); chat && chat->type == QLatin1String("group")) {
-                group = true;
-                title = chat->name.value_or(QString()).trimmed();
-                if (title.isEmpty()) title = QStringLiteral("Group chat");
+    ChatQueries(database_).getChatById(grouped.message.conversationId)
+        .then(QtFuture::Launch::Sync, [self, grouped, sender](QFuture<std::optional<Chat>> read) {
+            QString title = sender;
+            bool group = false;
+            try {
+                if (const std::optional<Chat> chat = read.result(); chat && chat->type == QLatin1String("group")) {
+                    group = true;
+                    title = chat->name.value_or(QString()).trimmed();
+                    if (title.isEmpty()) title = QStringLiteral("Group chat");
+                }
+            } catch (const std::exception& error) {
+                Logger::warning(QStringLiteral("NOTIFICATION: Could not resolve chat for group title: ") +
+                                QString::fromUtf8(error.what()));
             }
-        } catch (const std::exception& error) {
-            Logger::warning(QStringLiteral("NOTIFICATION: Could not resolve chat for group title: ") +
-                            QString::fromUtf8(error.what()));
-        }
-        present(grouped, title, group);
-    });
+            const DesktopNotification shown = compose(grouped, title, group);
+            Logger::info(QStringLiteral("Grouped notifications created for conversation: %1 (%2 messages)")
+                             .arg(grouped.message.conversationId)
+                             .arg(grouped.lines.size()));
+            if (!self) return;
+            QMetaObject::invokeMethod(self.data(), [self, grouped, shown] {
+                if (self) self->present(grouped, shown);
+            });
+        });
 }
 
-void ChatNotificationService::present(const Grouped& grouped, const QString& title, bool group)
+DesktopNotification ChatNotificationService::compose(const Grouped& grouped, const QString& title, bool group)
 {
     const IncomingNotification& n = grouped.message;
-    {
-        // Opened (and so cleared) while the title was looked up: nothing to show.
-        QMutexLocker lock(&recordsLock());
-        if (!QSettings().value(idsKey(n.conversationId)).toStringList().contains(QString::number(grouped.id))) return;
-    }
     QString body = grouped.body;
     if (group && !n.isSystemMessage) body = n.senderName + QStringLiteral(": ") + body;
     if (!n.isSystemMessage) {
@@ -181,12 +191,18 @@ void ChatNotificationService::present(const Grouped& grouped, const QString& tit
         if (k > kExpandedLines) expanded << QStringLiteral("%1 messages").arg(k);
         shown.body = expanded.join(QLatin1Char('\n'));
     }
+    return shown;
+}
+
+void ChatNotificationService::present(const Grouped& grouped, DesktopNotification shown)
+{
+    const IncomingNotification& n = grouped.message;
+    // Opened (and so cleared) while the title was looked up: nothing to show.
+    if (grouped.turn <= clearedUpTo_.value(n.conversationId)) return;
     if (avatarPath_) shown.imagePath = avatarPath_(n.senderId).value_or(QString());
     const QString key = conversationKey(n.conversationId);
     taps_.insert(key, Tap{n.conversationId + QLatin1Char('|') + n.senderId + QLatin1Char('|') + n.senderName, grouped.id});
     if (notifier_) notifier_->show(key, shown);
-    Logger::info(QStringLiteral("Grouped notifications created for conversation: %1 (%2 messages)")
-                     .arg(n.conversationId).arg(k));
     emit this->grouped(n.conversationId);
 }
 
@@ -197,6 +213,7 @@ bool ChatNotificationService::clearNotificationsForConversation(const QString& c
     if (notifier_) notifier_->close(key);
     taps_.remove(key);
     QMutexLocker lock(&recordsLock());
+    clearedUpTo_.insert(c, nextTurn());
     QSettings settings;
     const int stored = int(settings.value(idsKey(c)).toStringList().size());
     settings.remove(idsKey(c));

@@ -27,6 +27,7 @@ namespace orvo::chat {
 
 class ChatDatabase;
 class DesktopNotifier;
+struct DesktopNotification;
 
 struct ConversationOpenRequest {
     QString conversationId;
@@ -85,6 +86,7 @@ private:
         QString body;  // cut
         QStringList lines;
         qint64 id = 0;
+        quint64 turn = 0;  // order of recording
     };
     struct Tap {
         QString payload;
@@ -93,7 +95,9 @@ private:
 
     [[nodiscard]] bool alreadyShown(const QString& messageId);
     void display(const Grouped& grouped);
-    void present(const Grouped& grouped, const QString& title, bool group);
+    // Any thread: the grouped text.
+    [[nodiscard]] static DesktopNotification compose(const Grouped& grouped, const QString& title, bool group);
+    void present(const Grouped& grouped, DesktopNotification shown);
     void onActivated(const QString& key);
     void _routeSocialTap(const QString& payload);
     void _storePendingNavigation(const ConversationOpenRequest& request);
@@ -103,6 +107,9 @@ private:
     std::function<std::optional<QString>(const QString&)> avatarPath_;
     std::function<bool(const ConversationOpenRequest&)> open_;
     QHash<QString, Tap> taps_;  // by notifier key
+    // Per conversation, the last recording turn its clearing removed; a
+    // notification recorded before it is not shown. UI thread.
+    QHash<QString, quint64> clearedUpTo_;
 };
 
 }  // namespace orvo::chat
