@@ -6,6 +6,7 @@
 #include "chat/database/chat_queries.h"
 #include "chat/notifications/chat_notification_service.h"
 #include "chat/notifications/freedesktop_notifier.h"
+#include "chat/services/reaction_scroll_target.h"
 #include "chat/utils/diagnostic_log_buffer.h"
 #include "tests/chat/notifications/notification_bus.h"
 #include "tests/support/temp_preferences.h"
@@ -212,7 +213,10 @@ TEST_F(ChatNotificationsTest, OpeningAConversationClosesItsNotificationAndRemove
 
 TEST_F(ChatNotificationsTest, AClickOpensTheConversationThroughTheCallbackElseLeavesThePendingRecord)
 {
-    ASSERT_TRUE(show(message(kDirect, QStringLiteral("one")), 1));
+    // A reaction's notification remembers the message reacted to.
+    const std::optional<qint64> shown = show(message(kDirect, QStringLiteral("Reacted with 👍")), 1);
+    ASSERT_TRUE(shown);
+    ReactionScrollTarget::set(*shown, QStringLiteral("m-parent"));
     const QString key = ChatNotificationService::conversationKey(kDirect);
     ASSERT_TRUE(QTest::qWaitFor([&] { return notifier->idOf(key).has_value(); }, 5000));
     const uint id = *notifier->idOf(key);
@@ -222,6 +226,7 @@ TEST_F(ChatNotificationsTest, AClickOpensTheConversationThroughTheCallbackElseLe
     ASSERT_TRUE(QTest::qWaitFor([&] { return QSettings().value(QStringLiteral("has_pending_navigation")).toBool(); }, 5000));
     EXPECT_EQ(QSettings().value(QStringLiteral("pending_conversation_id")).toString(), kDirect);
     EXPECT_EQ(QSettings().value(QStringLiteral("pending_sender_name")).toString(), QStringLiteral("Anna"));
+    EXPECT_EQ(QSettings().value(QStringLiteral("pending_scroll_message_id")).toString(), QStringLiteral("m-parent"));
     QSettings().remove(QStringLiteral("has_pending_navigation"));
 
     QList<ConversationOpenRequest> opened;
