@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace orvo::chat {
@@ -24,10 +25,14 @@ public:
     [[nodiscard]] std::optional<QString> currentChatId() const;
     // Empties the stack (tests and sign-out).
     void clear();
+    // Told each conversation that becomes the top (its notification goes);
+    // called on the pushing thread, outside the lock. None: nobody.
+    void setOpenedListener(std::function<void(const QString& conversationId)> listener);
 
 private:
     mutable QMutex mutex_;
     QStringList stack_;
+    std::function<void(const QString&)> opened_;
 };
 
 }  // namespace orvo::chat

@@ -3,7 +3,14 @@
 #include "backend/client/backend_session.h"
 #include "backend/client/rest_client.h"
 #include "backend/client/supabase_query_service.h"
+#include "chat/avatars/avatar_cache_service.h"
+#include "chat/avatars/avatar_sync_service.h"
 #include "chat/database/chat_database.h"
+#include "chat/notifications/chat_notification_service.h"
+#include "chat/notifications/freedesktop_notifier.h"
+#include "chat/notifications/unread_badge.h"
+#include "chat/services/active_chat_manager.h"
+#include "chat/services/badge_service.h"
 #include "chat/database/chat_queries.h"
 #include "chat/link_preview/link_preview_provider.h"
 #include "chat/services/chat_current_user.h"
@@ -52,6 +59,7 @@ std::shared_ptr<ChatSession> ChatSession::acquire(const QString& userId, const s
     running() = made;
     OrvoChat::storeUserId(userId);
     made->wireKeys();
+    made->attachNotifications();
     made->startService();
     made->attachVoice();
     return made;
@@ -69,7 +77,10 @@ ChatSession::ChatSession(QString userId, ChatSessionSetup setup) : userId_(std::
 
 ChatSession::~ChatSession()
 {
-    if (!ended_) detachVoice();
+    if (!ended_) {
+        detachVoice();
+        detachNotifications();
+    }
     stopThread();
 }
 
@@ -84,6 +95,57 @@ void ChatSession::attachVoice()
 void ChatSession::detachVoice()
 {
     if (voiceStore_) VoiceMessageManager::instance().attach(nullptr, nullptr);
+}
+
+void ChatSession::attachNotifications()
+{
+    DesktopNotifier* notifier = setup_.notifier;
+    if (!notifier) {
+        ownNotifier_ = std::make_unique<FreedesktopNotifier>();
+        notifier = ownNotifier_.get();
+    }
+    avatarCache_ = std::make_unique<AvatarCacheService>(setup_.avatarFolder);
+    avatarSync_ = std::make_unique<AvatarSyncService>(*avatarCache_, *setup_.backend, *rest_, *setup_.database);
+    AvatarCacheService* avatars = avatarCache_.get();
+    notifications_ = std::make_unique<ChatNotificationService>(
+        *setup_.database, *notifier, [avatars](const QString& userId) { return avatars->getCachedAvatarPath(userId); });
+    notifications_->setOpenConversation(setup_.openConversation);
+    badge_ = std::make_unique<UnreadBadge>(*setup_.backend, *rest_, *setup_.database);
+    QPointer<UnreadBadge> badge(badge_.get());
+    BadgeService::instance().setSync([badge] {
+        QMetaObject::invokeMethod(badge.data(), [badge] {
+            if (badge) badge->sync();
+        });
+    });
+    // A new message raises the count as reading lowers it.
+    connect(this, &ChatSession::incomingMessageStored, badge_.get(), &UnreadBadge::sync);
+    // Opening a conversation, from whichever screen, takes its notification away.
+    QPointer<ChatNotificationService> notes(notifications_.get());
+    ActiveChatManager::instance().setOpenedListener([notes](const QString& conversationId) {
+        QMetaObject::invokeMethod(notes.data(), [notes, conversationId] {
+            if (notes) notes->clearNotificationsForConversation(conversationId);
+        });
+    });
+}
+
+void ChatSession::plugNotifications(IncomingMessagePorts& ports)
+{
+    // Called on the service's thread; these objects outlive it (stopThread).
+    ChatNotificationService* notes = notifications_.get();
+    ports.notify = [notes](const IncomingNotification& n) { return notes->showGroupedNotification(n); };
+    AvatarSyncService* sync = avatarSync_.get();
+    ports.syncAvatar = [sync](const QString& userId) {
+        QMetaObject::invokeMethod(sync, [sync, userId] { (void)sync->syncAvatarsForUsers({userId}); });
+    };
+}
+
+void ChatSession::detachNotifications()
+{
+    if (!notifications_) return;
+    ActiveChatManager::instance().setOpenedListener({});
+    BadgeService::instance().setSync({});
+    // Nothing of this user stays on the desktop after sign-out.
+    notifications_->clearAll();
 }
 
 void ChatSession::stopThread()
@@ -195,6 +257,7 @@ void ChatSession::startService()
                 if (self) emit self->incomingMessageStored(message);
             });
         };
+        plugNotifications(*receiverPorts);
         if (setup_.adjustIncoming) setup_.adjustIncoming(*receiverPorts);
         hooks.handleIncomingMessage = [receiverRef](const QJsonObject& row) {
             if (IncomingMessageHandler* receiver = receiverRef->data()) (void)receiver->_handleIncomingMessage(row);
@@ -287,6 +350,7 @@ QFuture<void> ChatSession::end()
     ended_ = true;
     detachVoice();
     linkPreviews_.reset();
+    detachNotifications();
     if (running().get() == this) running().reset();
     stopThread();
     catchup_.reset();

@@ -31,8 +31,14 @@ class TokenStore;
 
 namespace orvo::chat {
 
+class AvatarCacheService;
+class AvatarSyncService;
 class ChatDatabase;
+class ChatNotificationService;
 class ChatSending;
+class DesktopNotifier;
+class UnreadBadge;
+struct ConversationOpenRequest;
 class ChatVoiceNoteStore;
 class EncryptionVoiceFileDecryptor;
 class FixedChatCurrentUser;
@@ -61,6 +67,14 @@ struct ChatSessionSetup {
     // Reads the pages of received links for their cards; none: the product's
     // reader, which reaches public addresses only.
     std::shared_ptr<LinkPageReader> linkReader;
+    // The desktop's notification area (outlives the session); none: the
+    // freedesktop service on the session bus.
+    DesktopNotifier* notifier = nullptr;
+    // Opens the conversation of a clicked notification; false when nobody
+    // could (the pending record is left then). None: always false.
+    std::function<bool(const ConversationOpenRequest&)> openConversation;
+    // The avatar folder; empty: "avatar_cache" in the documents folder.
+    QString avatarFolder;
 };
 
 class ChatSession : public QObject {
@@ -88,6 +102,11 @@ public:
     [[nodiscard]] GroupKeyService& groupKeys() const { return *groupKeys_; }
     [[nodiscard]] GroupKeyCatchup& groupKeyCatchup() const { return *catchup_; }
     [[nodiscard]] backend::RestClient& rest() const { return *rest_; }
+    // The receive path's notifications, the unread badge and the avatars; UI thread.
+    [[nodiscard]] ChatNotificationService& notifications() const { return *notifications_; }
+    [[nodiscard]] UnreadBadge& badge() const { return *badge_; }
+    [[nodiscard]] AvatarCacheService& avatarCache() const { return *avatarCache_; }
+    [[nodiscard]] AvatarSyncService& avatarSync() const { return *avatarSync_; }
     // Text sends and the outbox, on this (the UI) thread; none after `end`.
     [[nodiscard]] ChatSending* sending() const { return sending_.get(); }
     // The link preview cards of this user's messages, made on first use (UI
@@ -114,6 +133,9 @@ private:
     // The voice-note player stores listen state and decrypts through this session.
     void attachVoice();
     void detachVoice();
+    void attachNotifications();
+    void plugNotifications(IncomingMessagePorts& ports);
+    void detachNotifications();
 
     QString userId_;
     ChatSessionSetup setup_;
@@ -129,6 +151,12 @@ private:
     std::unique_ptr<ChatVoiceNoteStore> voiceStore_;
     std::unique_ptr<EncryptionVoiceFileDecryptor> voiceDecryptor_;
     std::unique_ptr<LinkPreviewProvider> linkPreviews_;
+    // Outlive the service's thread, which reaches them through the ports.
+    std::unique_ptr<DesktopNotifier> ownNotifier_;
+    std::unique_ptr<ChatNotificationService> notifications_;
+    std::unique_ptr<UnreadBadge> badge_;
+    std::unique_ptr<AvatarCacheService> avatarCache_;
+    std::unique_ptr<AvatarSyncService> avatarSync_;
     QThread* thread_ = nullptr;
     // Lives on the service's thread; every task for the service is posted to it.
     QObject* anchor_ = nullptr;

@@ -3,10 +3,15 @@
 #include "app/core/app_logger.h"
 #include "app/core/env_config.h"
 #include "app/services/backend/hosted_backend.h"
+#include "chat/avatars/avatar_sync_service.h"
+#include "chat/notifications/chat_notification_service.h"
+#include "chat/notifications/unread_badge.h"
+#include "chat/services/chat_session.h"
 #include "chat/services/orvo_messaging_service.h"
 #include "chat/state/chat_view_state.h"
 
 #include <QGuiApplication>
+#include <QMetaMethod>
 
 namespace orvo {
 
@@ -68,7 +73,20 @@ void onViewState(std::function<void(chat::ChatViewState&)> work)
 
 }  // namespace
 
-void ChatStartup::setViewState(chat::ChatViewState* state) { viewState_ = state; }
+void ChatStartup::setViewState(chat::ChatViewState* state)
+{
+    viewState_ = state;
+    if (const auto session = chat::ChatSession::current(); session && state)
+        session->avatarSync().setRefreshNotifier(&state->avatarRefresh());
+}
+
+bool ChatStartup::requestConversation(const chat::ConversationOpenRequest& request)
+{
+    if (!isSignalConnected(QMetaMethod::fromSignal(&ChatStartup::conversationOpenRequested))) return false;
+    emit conversationOpenRequested(request.conversationId, request.senderId, request.senderName,
+                                   request.scrollToMessageId.value_or(QString()));
+    return true;
+}
 
 void ChatStartup::withViewState(const std::function<void(chat::ChatViewState&)>& work)
 {
@@ -103,12 +121,22 @@ void ChatStartup::startAfterSignIn()
         s.hooks.userProfileHydrated = [](const QString& userId) {
             onViewState([userId](chat::ChatViewState& state) { state.invalidateUser(userId); });
         };
+        s.openConversation = [](const chat::ConversationOpenRequest& request) {
+            return ChatStartup::instance().requestConversation(request);
+        };
         return s;
     };
     messaging_ = std::make_unique<chat::OrvoMessagingService>(*session, environment, setup);
     messaging_->initialize().then(this, [this] {
         AppLogger::i(QStringLiteral("Messaging: global messaging service initialized"));
         if (messaging_) registry_.setRunning(true);
+        // The badge counts from the local truth, and the avatars catch up on
+        // profiles changed while the program was closed.
+        if (const auto session = chat::ChatSession::current()) {
+            session->badge().sync();
+            if (viewState_) session->avatarSync().setRefreshNotifier(&viewState_->avatarRefresh());
+            (void)session->avatarSync().cursorSync();
+        }
     }).onFailed(this, [this](const std::exception& error) {
         AppLogger::e(QStringLiteral("Messaging: global messaging service failed to start"), QString::fromUtf8(error.what()));
         messaging_.reset();

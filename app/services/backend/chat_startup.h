@@ -20,6 +20,7 @@
 namespace orvo::chat {
 class ChatViewState;
 class OrvoMessagingService;
+struct ConversationOpenRequest;
 }  // namespace orvo::chat
 
 namespace orvo {
@@ -51,6 +52,15 @@ public:
     void setActiveChat(const std::optional<QString>& chatId);
     [[nodiscard]] std::optional<QString> activeChat() const;
     void withViewState(const std::function<void(chat::ChatViewState&)>& work);
+
+    // A chat notification was clicked: emitted when something listens (the
+    // main window), which answers true; otherwise false, and the notification
+    // leaves its pending record for the chat screens.
+    bool requestConversation(const chat::ConversationOpenRequest& request);
+
+signals:
+    void conversationOpenRequested(const QString& conversationId, const QString& senderId, const QString& senderName,
+                                   const QString& scrollToMessageId);
 
 private:
     ChatStartup();

@@ -118,6 +118,9 @@ protected:
         chat::OrvoChat::resetForTests();
     }
 
+    // Suites that plug real services in instead of the fakes.
+    virtual void adjustSetup(chat::ChatSessionSetup&) {}
+
     void startB()
     {
         ReceiveRecord* record = &this->record;
@@ -152,6 +155,7 @@ protected:
                     return record->syncing;
                 };
             };
+            adjustSetup(p);
             return p;
         };
         facade = std::make_unique<chat::OrvoMessagingService>(

@@ -1,0 +1,115 @@
+// The chat's notifications on the desktop: one notification per conversation
+// that sums up its unseen messages (replaced in place as they come), social
+// notifications (friend requests, accepted requests, group invitations), the
+// clearing of a conversation's notification when it is opened, and taps. A
+// tap on a message notification opens the conversation through the open
+// callback; only while none is set does it leave the pending-navigation
+// record for the screens. The records live in the preference store.
+// Lives on the UI thread; `showGroupedNotification` may be called from any
+// thread (the receive path's): its records are written at once, the desktop
+// shows it shortly after on this object's thread.
+#pragma once
+
+#include "chat/services/incoming_message_ports.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <functional>
+#include <optional>
+
+namespace orvo::chat {
+
+class ChatDatabase;
+class DesktopNotifier;
+struct DesktopNotification;
+
+struct ConversationOpenRequest {
+    QString conversationId;
+    QString senderId;
+    QString senderName;
+    std::optional<QString> scrollToMessageId;
+};
+
+class ChatNotificationService : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kShownIdsKept = 200;
+    static constexpr int kSocialKeysKept = 100;
+    static constexpr int kExpandedLines = 5;
+    // A message's text is cut to this many characters and "...".
+    static constexpr int kBodyLimit = 100;
+
+    // Keys of the desktop notifier.
+    [[nodiscard]] static QString conversationKey(const QString& conversationId);
+    [[nodiscard]] static QString socialKey(const QString& dedupKey);
+    // A stable non-negative 30-bit hash.
+    [[nodiscard]] static qint64 hash30(const QString& text);
+    [[nodiscard]] static QString cutBody(const QString& text);
+
+    // `avatarPath`: a user's cached picture, or none; may be empty.
+    ChatNotificationService(ChatDatabase& database, DesktopNotifier& notifier,
+                            std::function<std::optional<QString>(const QString& userId)> avatarPath = {},
+                            QObject* parent = nullptr);
+    ~ChatNotificationService() override;
+
+    // The individual notification's id, or none (already shown, or failed).
+    [[nodiscard]] std::optional<qint64> showGroupedNotification(const IncomingNotification& notification);
+    // True when the conversation's records were removed. UI thread.
+    bool clearNotificationsForConversation(const QString& conversationId);
+    // Every conversation's notification closed and its records removed (sign-out).
+    void clearAll();
+
+    void showSocialNotification(const QString& body, const QString& dedupKey, const QString& payload,
+                                const QString& title);
+    // A push message's data: "messageEvent", "actorName", "actorId", "groupName",
+    // "conversationId", "createdAt". Other events are ignored.
+    void postSocialEventFromPush(const QVariantMap& data);
+
+    // Where a tap on a message notification goes; none: the pending record.
+    // `open` answers whether it took the request.
+    void setOpenConversation(std::function<bool(const ConversationOpenRequest&)> open);
+    void _handleNotificationTap(const QString& payload, const std::optional<qint64>& notificationId);
+
+signals:
+    // A grouped notification went to the desktop (tests, benchmarks).
+    void grouped(const QString& conversationId);
+
+private:
+    struct Grouped {
+        IncomingNotification message;
+        QString body;  // cut
+        QStringList lines;
+        qint64 id = 0;
+        quint64 turn = 0;  // order of recording
+    };
+    struct Tap {
+        QString payload;
+        qint64 id = 0;
+    };
+
+    [[nodiscard]] bool alreadyShown(const QString& messageId);
+    void display(const Grouped& grouped);
+    // Any thread: the grouped text.
+    [[nodiscard]] static DesktopNotification compose(const Grouped& grouped, const QString& title, bool group);
+    void present(const Grouped& grouped, DesktopNotification shown);
+    void onActivated(const QString& key);
+    void _routeSocialTap(const QString& payload);
+    void _storePendingNavigation(const ConversationOpenRequest& request);
+
+    ChatDatabase& database_;
+    QPointer<DesktopNotifier> notifier_;
+    std::function<std::optional<QString>(const QString&)> avatarPath_;
+    std::function<bool(const ConversationOpenRequest&)> open_;
+    QHash<QString, Tap> taps_;  // by notifier key
+    // Per conversation, the last recording turn its clearing removed; a
+    // notification recorded before it is not shown. UI thread.
+    QHash<QString, quint64> clearedUpTo_;
+};
+
+}  // namespace orvo::chat
