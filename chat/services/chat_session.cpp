@@ -16,11 +16,16 @@
 #include "chat/services/network_health.h"
 #include "chat/services/orvo_chat.h"
 #include "chat/services/status_continuation.h"
+#include "chat/media/background_download_manager.h"
+#include "chat/media/media_file_decryptor.h"
+#include "chat/services/media_path_resolver.h"
+#include "chat/transfer/transfer_callbacks.h"
 #include "chat/voice/voice_file_decryptor.h"
 #include "chat/voice/voice_message_manager.h"
 #include "chat/voice/voice_note_store.h"
 #include "chat/utils/logger.h"
 
+#include <QFileInfo>
 #include <QThread>
 
 namespace orvo::chat {
@@ -82,6 +87,22 @@ void ChatSession::attachVoice()
 void ChatSession::detachVoice()
 {
     if (voiceStore_) VoiceMessageManager::instance().attach(nullptr, nullptr);
+}
+
+void ChatSession::wireDownloads(IncomingMessagePorts& ports)
+{
+    TransferQueue* queue = TransferCallbacks::processQueue();
+    if (!queue) return;
+    const QString folder = QFileInfo(setup_.database->filePath()).absolutePath();
+    MediaPathResolver::initializeForDatabase(folder);
+    mediaDecryptor_ = std::make_unique<EncryptionMediaFileDecryptor>(*encryption_, *groupKeys_);
+    downloads_ = std::make_unique<BackgroundDownloadManager>(BackgroundDownloadManager::Parts{
+        *queue, *setup_.database, *mediaDecryptor_, rpc_->sender(), userId_, setup_.backend->config().url, folder});
+    (void)downloads_->initialize();
+    BackgroundDownloadManager* downloads = downloads_.get();
+    ports.startDownload = [downloads](const IncomingDownload& d) {
+        return downloads->startMediaDownload(d.metadata, d.storagePath, d.messageId, d.typeName, {d.sizeBytes, false});
+    };
 }
 
 void ChatSession::stopThread()
@@ -193,6 +214,7 @@ void ChatSession::startService()
                 if (self) emit self->incomingMessageStored(message);
             });
         };
+        wireDownloads(*receiverPorts);
         if (setup_.adjustIncoming) setup_.adjustIncoming(*receiverPorts);
         hooks.handleIncomingMessage = [receiverRef](const QJsonObject& row) {
             if (IncomingMessageHandler* receiver = receiverRef->data()) (void)receiver->_handleIncomingMessage(row);
@@ -279,6 +301,7 @@ QFuture<void> ChatSession::end()
     detachVoice();
     if (running().get() == this) running().reset();
     stopThread();
+    downloads_.reset();
     catchup_.reset();
     const std::shared_ptr<ChatDatabase> database = setup_.database;
     backend::TokenStore* store = setup_.keyStore;

@@ -31,8 +31,10 @@ class TokenStore;
 
 namespace orvo::chat {
 
+class BackgroundDownloadManager;
 class ChatDatabase;
 class ChatSending;
+class EncryptionMediaFileDecryptor;
 class ChatVoiceNoteStore;
 class EncryptionVoiceFileDecryptor;
 class FixedChatCurrentUser;
@@ -106,6 +108,9 @@ private:
     // The voice-note player stores listen state and decrypts through this session.
     void attachVoice();
     void detachVoice();
+    // Received media are downloaded into the chat file's folder (through the
+    // process's transfer queue; without one they wait as "pending").
+    void wireDownloads(IncomingMessagePorts& ports);
 
     QString userId_;
     ChatSessionSetup setup_;
@@ -120,6 +125,9 @@ private:
     std::unique_ptr<FixedChatCurrentUser> voiceUser_;
     std::unique_ptr<ChatVoiceNoteStore> voiceStore_;
     std::unique_ptr<EncryptionVoiceFileDecryptor> voiceDecryptor_;
+    std::unique_ptr<EncryptionMediaFileDecryptor> mediaDecryptor_;
+    // Reached from the service's thread: ends only after that thread.
+    std::unique_ptr<BackgroundDownloadManager> downloads_;
     QThread* thread_ = nullptr;
     // Lives on the service's thread; every task for the service is posted to it.
     QObject* anchor_ = nullptr;

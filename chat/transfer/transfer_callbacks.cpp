@@ -16,6 +16,10 @@ struct Attached {
     const void* owner = nullptr;
     TransferQueue::StatusCallback onStatus;
     TransferQueue::ProgressCallback onProgress;
+    // The download manager's, when one is attached: downloads go there.
+    const void* downloadOwner = nullptr;
+    TransferQueue::StatusCallback onDownloadStatus;
+    TransferQueue::ProgressCallback onDownloadProgress;
     std::unique_ptr<TransferQueue> processQueue;
 };
 
@@ -42,7 +46,8 @@ void orvoChatTaskStatusCallback(const TaskStatusUpdate& update)
     TransferQueue::StatusCallback handler;
     {
         QMutexLocker lock(&attached().mutex);
-        handler = attached().onStatus;
+        const bool download = update.task.kind == TaskKind::download && attached().onDownloadStatus;
+        handler = download ? attached().onDownloadStatus : attached().onStatus;
     }
     if (!handler) {
         Logger::warning(QStringLiteral("Transfer status without a signed-in session, dropped: %1 -> %2")
@@ -57,7 +62,8 @@ void orvoChatTaskProgressCallback(const TaskProgressUpdate& update)
     TransferQueue::ProgressCallback handler;
     {
         QMutexLocker lock(&attached().mutex);
-        handler = attached().onProgress;
+        const bool download = update.task.kind == TaskKind::download && attached().onDownloadProgress;
+        handler = download ? attached().onDownloadProgress : attached().onProgress;
     }
     if (handler) handler(update);
 }
@@ -104,6 +110,24 @@ void TransferCallbacks::detach(const void* owner)
     attached().owner = nullptr;
     attached().onStatus = {};
     attached().onProgress = {};
+}
+
+void TransferCallbacks::attachDownloads(const void* owner, TransferQueue::StatusCallback onStatus,
+                                        TransferQueue::ProgressCallback onProgress)
+{
+    QMutexLocker lock(&attached().mutex);
+    attached().downloadOwner = owner;
+    attached().onDownloadStatus = std::move(onStatus);
+    attached().onDownloadProgress = std::move(onProgress);
+}
+
+void TransferCallbacks::detachDownloads(const void* owner)
+{
+    QMutexLocker lock(&attached().mutex);
+    if (attached().downloadOwner != owner) return;
+    attached().downloadOwner = nullptr;
+    attached().onDownloadStatus = {};
+    attached().onDownloadProgress = {};
 }
 
 }  // namespace orvo::chat
