@@ -63,6 +63,14 @@ QString withoutLeadingSeparator(QString text)
     return text;
 }
 
+// Whether `path` starts with the folder `dir` itself, not a sibling sharing
+// its name's start ("/a/cache" is no prefix of "/a/cached_images").
+bool startsWithFolder(const QString& path, const QString& dir)
+{
+    return !dir.isEmpty() && path.startsWith(dir) &&
+           (path.size() == dir.size() || dir.endsWith(u'/') || path.at(dir.size()) == u'/' || path.at(dir.size()) == u'\\');
+}
+
 bool isUnder(const QString& path, const QString& dir)
 {
     const QString clean = QDir::cleanPath(path);
@@ -122,10 +130,10 @@ QString MediaPathResolver::resolve(const QString& stored)
     if (stored.startsWith(QLatin1String("cache:"))) return joinBelow(cachePath(), stored.mid(6));
     const QString documents = documentsPath();
     if (QDir::isRelativePath(stored)) return joinBelow(documents, stored);
-    if (stored.startsWith(documents)) return stored;
+    if (startsWithFolder(stored, documents)) return stored;
     {
         const QMutexLocker lock(&folderLock);
-        if (!cacheFolder.isEmpty() && stored.startsWith(cacheFolder)) return stored;
+        if (startsWithFolder(stored, cacheFolder)) return stored;
     }
     for (const char* marker : kMarkers) {
         const qsizetype at = stored.indexOf(QLatin1String(marker));
@@ -147,10 +155,10 @@ QString MediaPathResolver::toRelative(const QString& path)
         documents = documentsFolder;
         cache = cacheFolder;
     }
-    if (!cache.isEmpty() && path.startsWith(cache)) {
+    if (startsWithFolder(path, cache)) {
         return QStringLiteral("cache:") + withoutLeadingSeparator(path.mid(cache.size()));
     }
-    if (!documents.isEmpty() && path.startsWith(documents)) return withoutLeadingSeparator(path.mid(documents.size()));
+    if (startsWithFolder(path, documents)) return withoutLeadingSeparator(path.mid(documents.size()));
     for (const char* marker : kMarkers) {
         const qsizetype at = path.indexOf(QLatin1String(marker));
         if (at >= 0) return path.mid(at);
