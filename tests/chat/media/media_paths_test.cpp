@@ -5,6 +5,7 @@
 #include "chat/media/media_download_rules.h"
 #include "chat/media/video_probe.h"
 #include "chat/services/media_path_resolver.h"
+#include "chat/services/message_forwarder.h"
 
 #include <QDir>
 #include <QFile>
@@ -123,6 +124,42 @@ TEST_F(MediaPathResolverTest, AReceivedPathCountsOnlyInsideTheChatsFolders)
     for (const QString& stored : {QStringLiteral("../../etc/passwd"), QStringLiteral("/etc/passwd"), QStringLiteral("cache:../x"),
                                   QStringLiteral("../secret"), QStringLiteral("cached_images/link.jpg"), QStringLiteral("cache:a")})
         EXPECT_EQ(MediaPathResolver::resolveOwn(stored), QString()) << stored.toStdString();
+}
+
+TEST_F(MediaPathResolverTest, MediaIsReadyToForwardOnlyWhenItsResolvedFileIsHere)
+{
+    const QString me = QStringLiteral("me");
+    QDir().mkpath(docs + "/cached_voices");
+    QDir().mkpath(docs + "/cached_videos");
+    for (const char* name : {"cached_voices/v.m4a", "cached_voices/v.m4a.enc", "cached_videos/m.mp4"}) {
+        QFile file(QDir(docs).filePath(QLatin1String(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const auto message = [](const char* type, const char* sender, std::optional<QString> path, const char* status = "completed",
+                            std::optional<QString> thumb = std::nullopt) {
+        Message m;
+        m.type = QLatin1String(type);
+        m.senderId = QLatin1String(sender);
+        m.mediaPath = std::move(path);
+        m.downloadStatus = QString::fromLatin1(status);
+        m.videoThumbnailPath = std::move(thumb);
+        return m;
+    };
+    const struct {
+        const char* label;
+        Message m;
+        bool ready;
+    } cases[] = {{"gif without a file", message("gif", "peer", std::nullopt), true},
+                 {"received voice, relative", message("voice", "peer", "cached_voices/v.m4a"), true},
+                 {"voice still sealed", message("voice", "peer", "cached_voices/v.m4a.enc"), false},
+                 {"still downloading", message("voice", "peer", "cached_voices/v.m4a", "downloading"), false},
+                 {"remote address", message("image", "peer", "https://x/y.jpg"), false},
+                 {"received /etc/passwd", message("document", "peer", "/etc/passwd"), false},
+                 {"received climbing path", message("document", "peer", "../../etc/passwd"), false},
+                 {"own picked file", message("document", "me", "/etc/hostname"), QFileInfo(QStringLiteral("/etc/hostname")).isFile()},
+                 {"video, thumbnail missing", message("video", "peer", "cached_videos/m.mp4", "completed", "video_thumbnails/t.jpg"), false},
+                 {"video without thumbnail", message("video", "peer", "cached_videos/m.mp4"), true}};
+    for (const auto& c : cases) EXPECT_EQ(MessageForwarder::isMediaReadyForForward(c.m, me), c.ready) << c.label;
 }
 
 TEST(VideoDimensionsTest, TextJsonEqualityAndAFileThatIsNoVideo)
