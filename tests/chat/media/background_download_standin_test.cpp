@@ -35,6 +35,8 @@ using chat::Message;
 const QStringList kOwnFolders = {"cached_images", "cached_voices", "cached_videos", "cached_documents",
                                  "cached_stickers", "video_thumbnails", "temp_downloads", "cache"};
 
+const QString kSalt = QStringLiteral("test-salt-18-chars");
+
 QString freshId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
 QByteArray jpegBytes(int width, int height)
@@ -106,8 +108,7 @@ protected:
         ASSERT_TRUE(b->generate());
         conversation = directConversation(*a, *b);
         db = std::make_unique<chat::ChatDatabase>(files.filePath(QStringLiteral("orvo_chat.db")));
-        groupKeys = std::make_unique<chat::GroupKeyService>(*b->service, *b->queries, *b->rest, &b->keys,
-                                                            QStringLiteral("0123456789abcdefgh"));
+        groupKeys = std::make_unique<chat::GroupKeyService>(*b->service, *b->queries, *b->rest, &b->keys, kSalt, b->names());
         decryptor = std::make_unique<chat::EncryptionMediaFileDecryptor>(*b->service, *groupKeys);
         rpc = std::make_unique<chat::StatusRpc>(*b->rest);
         queue = std::make_unique<chat::TransferQueue>(chat::TransferQueue::Options{std::chrono::milliseconds(20),
@@ -170,15 +171,18 @@ protected:
     }
     // The server's row and the recipient's local row of a received medium.
     void receive(const QString& id, const QString& type, const QString& url, const std::optional<QString>& iv,
-                 const std::optional<QString>& name = std::nullopt, std::optional<qint64> size = std::nullopt)
+                 const std::optional<QString>& name = std::nullopt, std::optional<qint64> size = std::nullopt,
+                 const QString& group = {}, std::optional<int> epoch = std::nullopt)
     {
-        QJsonObject row{{"id", id}, {"conversation_id", conversation}, {"sender_id", a->user.id}, {"type", type},
+        const QString chat = group.isEmpty() ? conversation : group;
+        QJsonObject row{{"id", id}, {"conversation_id", chat}, {"sender_id", a->user.id}, {"type", type},
                         {"message_type", type}, {"content", QString()}, {"media_url", url}, {"is_encrypted", bool(iv)},
                         {"status", "sent"}};
+        if (epoch) row.insert("encryption_epoch", *epoch);
         const auto answer = server->sendJson("POST", QStringLiteral("/rest/v1/messages"), QJsonDocument(QJsonArray{row}),
                                              server->serviceKey());
         ASSERT_LT(answer.status, 300) << answer.body.toStdString();
-        auto m = chat::MessagesCompanion::insert(id, conversation, a->user.id, type, QStringLiteral("delivered"),
+        auto m = chat::MessagesCompanion::insert(id, chat, a->user.id, type, QStringLiteral("delivered"),
                                                  QStringLiteral("{}"), QStringLiteral("[]"), QStringLiteral("[]"));
         m.mediaPath = std::optional<QString>(url);
         m.iv = iv;
@@ -240,6 +244,46 @@ TEST_F(BackgroundDownloadStandinTest, EncryptedImageIsStoredRelativeAcknowledged
     EXPECT_EQ(file.readAll(), plain);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !serverRow(id).value("media_downloaded_at").isNull(); }, 20000));
     EXPECT_TRUE(QDir(manager->tempFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST_F(BackgroundDownloadStandinTest, AGroupImageOpensWithTheKeyOfItsEpoch)
+{
+    const QString group = freshId();
+    ASSERT_LT(server->sendJson("POST", QStringLiteral("/rest/v1/conversations"),
+                               QJsonDocument(QJsonObject{{"id", group}, {"is_group", true}, {"created_by", a->user.id}}),
+                               server->serviceKey()).status, 300);
+    QJsonArray members;
+    for (const QString& user : {a->user.id, b->user.id})
+        members.append(QJsonObject{{"conversation_id", group}, {"user_id", user},
+                                   {"role", user == a->user.id ? "admin" : "member"}, {"invite_status", "accepted"}});
+    ASSERT_LT(server->sendJson("POST", QStringLiteral("/rest/v1/participants"), QJsonDocument(members), server->serviceKey()).status, 300);
+    chat::GroupKeyService senderGroups(*a->service, *a->queries, *a->rest, &a->keys, kSalt, a->names());
+    const auto send = await<chat::GroupSendKey>([&](QObject* c, auto d) {
+        senderGroups.ensureGroupEncryptionForSend(a->user.id, group, c, d);
+    });
+    ASSERT_TRUE(send.ok()) << send.error.toStdString();
+    const QByteArray plain = jpegBytes(40, 30);
+    QFile in(files.filePath(QStringLiteral("group_plain")));
+    ASSERT_TRUE(in.open(QIODevice::WriteOnly));
+    in.write(plain);
+    in.close();
+    const QString out = files.filePath(QStringLiteral("group_sealed"));
+    const auto sealed = await<chat::EncryptedData>([&](QObject* c, auto d) {
+        a->service->encryptFileToFileWithGroupKey(send.value->groupKey, in.fileName(), out, c, d);
+    });
+    ASSERT_TRUE(sealed.ok()) << sealed.error.toStdString();
+    QFile sealedFile(out);
+    ASSERT_TRUE(sealedFile.open(QIODevice::ReadOnly));
+    const QString id = freshId();
+    const QString url = upload(QStringLiteral("image"), id, sealedFile.readAll());
+    receive(id, QStringLiteral("image"), url, sealed.value->iv, std::nullopt, std::nullopt, group, send.value->epoch);
+    ASSERT_EQ(start(id, QStringLiteral("image"), url), id);
+    const Message done = settled(id);
+    ASSERT_EQ(done.downloadStatus, QStringLiteral("completed")) << done.downloadError.value_or(QString()).toStdString();
+    QFile file(docsFile(QStringLiteral("cached_images/image_%1.jpg").arg(id)));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), plain);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !serverRow(id).value("media_downloaded_at").isNull(); }, 20000));
 }
 
 TEST_F(BackgroundDownloadStandinTest, APlaintextMediumIsMovedNotDecryptedAndItsNameStaysInTheFolder)
