@@ -4,7 +4,8 @@
 // its throughput); and `startMediaDownload` to "completed" through the
 // stand-in's storage on loopback against a bare GET of the object plus that
 // decryption (aim at most 1.5x), with the peak extra memory of the download
-// (aim at most twice the file). The video is made by ffmpeg at start. Runs
+// (aim at most twice the file). A synced copy of the same bytes shows the
+// disk's share. The video is made by ffmpeg at start. Runs
 // against a stand-in on the test cluster (ORVO_TEST_PG_*).
 #include "chat/crypto/crypto_primitives.h"
 #include "chat/database/chat_database.h"
@@ -22,6 +23,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
@@ -88,7 +90,7 @@ Setup& setup()
     const QString video = s.dir.filePath(QStringLiteral("video.mp4"));
     QProcess ffmpeg;
     ffmpeg.start(QStringLiteral("ffmpeg"), {"-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                                           "testsrc2=size=1280x720:rate=30:duration=6", "-pix_fmt", "yuv420p",
+                                           "testsrc2=size=1280x720:rate=30:duration=9", "-pix_fmt", "yuv420p",
                                            "-c:v", "libx264", "-preset", "ultrafast", "-b:v", "27M", "-maxrate", "27M",
                                            "-bufsize", "27M", video});
     if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitCode() != 0) return s;
@@ -119,11 +121,12 @@ void BM_ManagerDownload(benchmark::State& state)
         {queue, db, decryptor, {}, s.user.id, QUrl(s.server.url()), docs.path()});
     auto started = manager.initialize();
     QTest::qWaitFor([&] { return started.isFinished(); }, 20000);
+    const QString conversation = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const long before = peakKiB();
     for (auto _ : state) {
         state.PauseTiming();
         const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        auto m = chat::MessagesCompanion::insert(id, QStringLiteral("c"), QStringLiteral("s"), QStringLiteral("video"),
+        auto m = chat::MessagesCompanion::insert(id, conversation, s.user.id, QStringLiteral("video"),
                                                  QStringLiteral("delivered"), QStringLiteral("{}"), QStringLiteral("[]"),
                                                  QStringLiteral("[]"));
         m.mediaPath = std::optional<QString>(s.url);
@@ -183,6 +186,22 @@ void BM_DecryptIntoFinalFile(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * s.sealed.size());
 }
 
+// The disk's share: the same bytes copied through a temporary name and made
+// durable, as the decryption's output is before it takes its name.
+void BM_BareSyncedCopy(benchmark::State& state)
+{
+    Setup& s = setup();
+    if (!s.ok) return state.SkipWithError("no stand-in or no ffmpeg");
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        QSaveFile out(dir.filePath(QStringLiteral("copy.bin")));
+        out.open(QIODevice::WriteOnly);
+        out.write(s.sealed);
+        if (!out.commit()) return state.SkipWithError("copy failed");
+    }
+    state.SetBytesProcessed(state.iterations() * s.sealed.size());
+}
+
 void BM_BareEvpInMemory(benchmark::State& state)
 {
     Setup& s = setup();
@@ -210,6 +229,7 @@ void BM_BareEvpInMemory(benchmark::State& state)
 BENCHMARK(BM_ManagerDownload)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 BENCHMARK(BM_BareGetPlusDecrypt)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 BENCHMARK(BM_DecryptIntoFinalFile)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_BareSyncedCopy)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_BareEvpInMemory)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 int main(int argc, char** argv)
