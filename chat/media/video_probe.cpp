@@ -23,6 +23,7 @@ namespace {
 constexpr const char* kFormats = "mov,mp4,m4a,3gp,3g2,mj2,matroska,webm,avi";
 
 struct Deadline {
+    explicit Deadline(std::chrono::milliseconds timeout) : ms(timeout.count()) { clock.start(); }
     QElapsedTimer clock;
     qint64 ms = 0;
     [[nodiscard]] bool passed() const { return clock.elapsed() > ms; }
@@ -163,9 +164,7 @@ QJsonObject VideoDimensions::toJson() const
 std::optional<VideoDimensions> VideoProbe::dimensions(const QString& path, QString* error,
                                                       std::chrono::milliseconds timeout)
 {
-    Deadline deadline;
-    deadline.ms = timeout.count();
-    deadline.clock.start();
+    Deadline deadline(timeout);
     Input input;
     const int stream = openVideo(input, path, deadline, error);
     if (stream < 0) return std::nullopt;
@@ -176,9 +175,7 @@ std::optional<VideoDimensions> VideoProbe::dimensions(const QString& path, QStri
 bool VideoProbe::thumbnail(const QString& path, const QString& output, int size, int quality, QString* error,
                            std::chrono::milliseconds timeout)
 {
-    Deadline deadline;
-    deadline.ms = timeout.count();
-    deadline.clock.start();
+    Deadline deadline(timeout);
     Input input;
     const int stream = openVideo(input, path, deadline, error);
     if (stream < 0) return false;
