@@ -101,13 +101,19 @@ void BackgroundDownloadManager::onDownloadComplete(const TransferTask& task, std
     const QString id = task.taskId;
     Logger::info(QStringLiteral("Download complete: ") + id);
     Logger::info(QStringLiteral("Starting decryption process..."));
-    if (!done) done = [](bool) {};
-    if (!MediaDownloadRules::isMessageId(id)) return done(false);
+    if (!MediaDownloadRules::isMessageId(id)) return done ? done(false) : void();
+    // The awaited run and the queue's callback both complete one task: the
+    // second waits for the first one's outcome.
+    if (done) completionWaiters_[id].append(std::move(done));
     if (completing_.contains(id)) {
         Logger::info(QStringLiteral("DUP COMPLETE: %1 is being processed already").arg(id));
-        return done(false);
+        return;
     }
     completing_.insert(id);
+    done = [this, id](bool stored) {
+        completing_.remove(id);
+        for (const auto& waiter : completionWaiters_.take(id)) waiter(stored);
+    };
     MessageQueries(parts_.database).getMessageById(id).then(this, [this, task, id, done](QFuture<std::optional<Message>> read) {
         std::optional<Message> message;
         QString error;

@@ -136,6 +136,7 @@ private:
     std::shared_ptr<Side> side_;
     QHash<QString, ProgressThrottle> progressThrottles_;
     QSet<QString> completing_;
+    QHash<QString, QList<std::function<void(bool)>>> completionWaiters_;
     std::function<qint64()> clock_;
     bool initialized_ = false;
     bool attached_ = false;

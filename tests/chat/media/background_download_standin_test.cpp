@@ -471,6 +471,67 @@ TEST_F(BackgroundDownloadStandinTest, ProgressIsWrittenAtMostEvery750MsButAlways
     EXPECT_DOUBLE_EQ(local(id).downloadProgress.value_or(-1), 1.0);
 }
 
+TEST_F(BackgroundDownloadStandinTest, LateUpdatesNeverUndoACompletedRowAndSentinelsMapToStatuses)
+{
+    const QString id = freshId();
+    receive(id, QStringLiteral("image"), QStringLiteral("https://x.invalid/a"), std::nullopt);
+    chat::MessageTransferState state(*db);
+    const auto status = [&] { return local(id).downloadStatus.value_or(QString()); };
+    const auto settle = [&] {
+        QTest::qWait(50);  // the manager's look-up and write are queued
+        (void)chat::MessageQueries(*db).getMessageById(id).result();
+    };
+    chat::TaskProgressUpdate progress;
+    progress.task.taskId = id;
+    progress.progress = -5;
+    manager->onDownloadProgress(progress);
+    settle();
+    EXPECT_EQ(status(), QStringLiteral("downloading")) << "a paused sentinel keeps it downloading";
+    chat::TaskStatusUpdate paused;
+    paused.task.taskId = id;
+    paused.status = chat::TaskStatus::paused;
+    manager->onDownloadStatusChanged(paused);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status() == QStringLiteral("paused"); }, 5000));
+
+    state.updateMessageAfterDownload(id, QStringLiteral("cached_images/image_%1.jpg").arg(id)).waitForFinished();
+    for (const chat::TaskStatus late : {chat::TaskStatus::canceled, chat::TaskStatus::failed, chat::TaskStatus::paused}) {
+        chat::TaskStatusUpdate update;
+        update.task.taskId = id;
+        update.status = late;
+        manager->onDownloadStatusChanged(update);
+    }
+    progress.progress = -1;
+    manager->onDownloadProgress(progress);
+    settle();
+    EXPECT_EQ(status(), QStringLiteral("completed"));
+}
+
+TEST_F(BackgroundDownloadStandinTest, AnAwaitedDownloadAnswersWhetherTheFileWasStored)
+{
+    const QString id = freshId();
+    const QString url = upload(QStringLiteral("sticker"), id, pngClaiming(64, 64));
+    receive(id, QStringLiteral("sticker"), url, std::nullopt);
+    // The PNG's data is no picture of that size: refused, and answered so.
+    auto refused = manager->downloadAndProcessMedia({}, url, id, QStringLiteral("sticker"), std::nullopt);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return refused.isFinished(); }, 30000));
+    EXPECT_FALSE(refused.result());
+    EXPECT_EQ(settled(id).downloadStatus, QStringLiteral("failed"));
+
+    const QString good = freshId();
+    QImage image(24, 24, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QByteArray webp;
+    QBuffer buffer(&webp);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image.save(&buffer, "WEBP")) << "Qt's WebP writer (qt6-image-formats-plugins)";
+    const QString stickerUrl = upload(QStringLiteral("sticker"), good, webp);
+    receive(good, QStringLiteral("sticker"), stickerUrl, std::nullopt);
+    auto stored = manager->downloadAndProcessMedia({}, stickerUrl, good, QStringLiteral("sticker"), webp.size());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stored.isFinished(); }, 30000));
+    EXPECT_TRUE(stored.result());
+    EXPECT_EQ(local(good).mediaPath, QStringLiteral("cached_stickers/sticker_%1.webp").arg(good));
+}
+
 TEST_F(BackgroundDownloadStandinTest, AtStartRowsLeftUnfinishedAreRepaired)
 {
     const QString never = freshId();
