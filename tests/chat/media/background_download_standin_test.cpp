@@ -12,6 +12,7 @@
 #include "chat/services/group_key_service.h"
 #include "chat/services/media_path_resolver.h"
 #include "chat/services/status_rpc.h"
+#include "chat/utils/diagnostic_log_buffer.h"
 #include "tests/backend/standin_suite.h"
 #include "tests/chat/services/encryption_test_device.h"
 
@@ -404,12 +405,15 @@ TEST_F(BackgroundDownloadStandinTest, AnAddressOutsideTheBucketIsNeverRequested)
     const QString id = freshId();
     const QString url = QStringLiteral("http://127.0.0.1:%1/x").arg(listener.serverPort());
     receive(id, QStringLiteral("image"), url, std::nullopt);
+    // Refused before anything is queued: no request can follow.
     EXPECT_EQ(start(id, QStringLiteral("image"), url), std::nullopt);
     EXPECT_FALSE(queue->isLive(id));
     const Message done = settled(id);
     EXPECT_EQ(done.downloadStatus, QStringLiteral("failed"));
-    QTest::qWait(200);  // a request, had one been made, would have connected by now
+    EXPECT_TRUE(done.downloadError->contains(QLatin1String("not a media object of this backend")));
+    QCoreApplication::processEvents();
     EXPECT_EQ(connections, 0);
+    EXPECT_FALSE(listener.hasPendingConnections());
 }
 
 TEST_F(BackgroundDownloadStandinTest, SizesPastTheLimitOrTheDeclaredSizeStopTheDownload)
@@ -477,16 +481,12 @@ TEST_F(BackgroundDownloadStandinTest, LateUpdatesNeverUndoACompletedRowAndSentin
     receive(id, QStringLiteral("image"), QStringLiteral("https://x.invalid/a"), std::nullopt);
     chat::MessageTransferState state(*db);
     const auto status = [&] { return local(id).downloadStatus.value_or(QString()); };
-    const auto settle = [&] {
-        QTest::qWait(50);  // the manager's look-up and write are queued
-        (void)chat::MessageQueries(*db).getMessageById(id).result();
-    };
     chat::TaskProgressUpdate progress;
     progress.task.taskId = id;
     progress.progress = -5;
     manager->onDownloadProgress(progress);
-    settle();
-    EXPECT_EQ(status(), QStringLiteral("downloading")) << "a paused sentinel keeps it downloading";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return status() == QStringLiteral("downloading"); }, 5000))
+        << "a paused sentinel keeps it downloading";
     chat::TaskStatusUpdate paused;
     paused.task.taskId = id;
     paused.status = chat::TaskStatus::paused;
@@ -494,6 +494,7 @@ TEST_F(BackgroundDownloadStandinTest, LateUpdatesNeverUndoACompletedRowAndSentin
     ASSERT_TRUE(QTest::qWaitFor([&] { return status() == QStringLiteral("paused"); }, 5000));
 
     state.updateMessageAfterDownload(id, QStringLiteral("cached_images/image_%1.jpg").arg(id)).waitForFinished();
+    chat::DiagnosticLogBuffer::clear();
     for (const chat::TaskStatus late : {chat::TaskStatus::canceled, chat::TaskStatus::failed, chat::TaskStatus::paused}) {
         chat::TaskStatusUpdate update;
         update.task.taskId = id;
@@ -502,7 +503,9 @@ TEST_F(BackgroundDownloadStandinTest, LateUpdatesNeverUndoACompletedRowAndSentin
     }
     progress.progress = -1;
     manager->onDownloadProgress(progress);
-    settle();
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return chat::DiagnosticLogBuffer::lines().filter(QStringLiteral("IGNORE_LATE_STATUS: ") + id).size() == 4;
+    }, 5000));
     EXPECT_EQ(status(), QStringLiteral("completed"));
 }
 
