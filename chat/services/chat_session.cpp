@@ -24,11 +24,16 @@
 #include "chat/services/network_health.h"
 #include "chat/services/orvo_chat.h"
 #include "chat/services/status_continuation.h"
+#include "chat/media/background_download_manager.h"
+#include "chat/media/media_file_decryptor.h"
+#include "chat/services/media_path_resolver.h"
+#include "chat/transfer/transfer_callbacks.h"
 #include "chat/voice/voice_file_decryptor.h"
 #include "chat/voice/voice_message_manager.h"
 #include "chat/voice/voice_note_store.h"
 #include "chat/utils/logger.h"
 
+#include <QFileInfo>
 #include <QThread>
 
 namespace orvo::chat {
@@ -148,6 +153,22 @@ void ChatSession::detachNotifications()
     notifications_->clearAll();
 }
 
+void ChatSession::wireDownloads(IncomingMessagePorts& ports)
+{
+    TransferQueue* queue = TransferCallbacks::processQueue();
+    if (!queue) return;
+    const QString folder = QFileInfo(setup_.database->filePath()).absolutePath();
+    MediaPathResolver::initializeForDatabase(folder);
+    mediaDecryptor_ = std::make_unique<EncryptionMediaFileDecryptor>(*encryption_, *groupKeys_);
+    downloads_ = std::make_unique<BackgroundDownloadManager>(BackgroundDownloadManager::Parts{
+        *queue, *setup_.database, *mediaDecryptor_, rpc_->sender(), userId_, setup_.backend->config().url, folder});
+    (void)downloads_->initialize();
+    BackgroundDownloadManager* downloads = downloads_.get();
+    ports.startDownload = [downloads](const IncomingDownload& d) {
+        return downloads->startMediaDownload(d.metadata, d.storagePath, d.messageId, d.typeName, {d.sizeBytes, false});
+    };
+}
+
 void ChatSession::stopThread()
 {
     sending_.reset();
@@ -258,6 +279,7 @@ void ChatSession::startService()
             });
         };
         plugNotifications(*receiverPorts);
+        wireDownloads(*receiverPorts);
         if (setup_.adjustIncoming) setup_.adjustIncoming(*receiverPorts);
         hooks.handleIncomingMessage = [receiverRef](const QJsonObject& row) {
             if (IncomingMessageHandler* receiver = receiverRef->data()) (void)receiver->_handleIncomingMessage(row);
@@ -353,6 +375,7 @@ QFuture<void> ChatSession::end()
     detachNotifications();
     if (running().get() == this) running().reset();
     stopThread();
+    downloads_.reset();
     catchup_.reset();
     const std::shared_ptr<ChatDatabase> database = setup_.database;
     backend::TokenStore* store = setup_.keyStore;

@@ -33,12 +33,14 @@ namespace orvo::chat {
 
 class AvatarCacheService;
 class AvatarSyncService;
+class BackgroundDownloadManager;
 class ChatDatabase;
 class ChatNotificationService;
 class ChatSending;
 class DesktopNotifier;
 class UnreadBadge;
 struct ConversationOpenRequest;
+class EncryptionMediaFileDecryptor;
 class ChatVoiceNoteStore;
 class EncryptionVoiceFileDecryptor;
 class FixedChatCurrentUser;
@@ -136,6 +138,9 @@ private:
     void attachNotifications();
     void plugNotifications(IncomingMessagePorts& ports);
     void detachNotifications();
+    // Received media are downloaded into the chat file's folder (through the
+    // process's transfer queue; without one they wait as "pending").
+    void wireDownloads(IncomingMessagePorts& ports);
 
     QString userId_;
     ChatSessionSetup setup_;
@@ -157,6 +162,9 @@ private:
     std::unique_ptr<UnreadBadge> badge_;
     std::unique_ptr<AvatarCacheService> avatarCache_;
     std::unique_ptr<AvatarSyncService> avatarSync_;
+    std::unique_ptr<EncryptionMediaFileDecryptor> mediaDecryptor_;
+    // Reached from the service's thread: ends only after that thread.
+    std::unique_ptr<BackgroundDownloadManager> downloads_;
     QThread* thread_ = nullptr;
     // Lives on the service's thread; every task for the service is posted to it.
     QObject* anchor_ = nullptr;

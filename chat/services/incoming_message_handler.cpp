@@ -243,7 +243,8 @@ void IncomingMessageHandler::afterDecryption(const JobPtr& job)
                      .arg(job->id, row.kind, path.isEmpty() ? QStringLiteral("null") : QStringLiteral("present"),
                           size ? QString::number(*size) : QStringLiteral("null")));
     job->type = IncomingMessageRow::messageTypeOf(row.kind);
-    if (IncomingMessageRow::isMediaKind(row.kind) && !path.isEmpty() && row.isEncrypted && row.metadata) {
+    // Media sent in plain are fetched too (and stored as they came).
+    if (IncomingMessageRow::isMediaKind(row.kind) && !path.isEmpty() && (!row.isEncrypted || row.metadata)) {
         if (!MessageServiceHelpers::isOwnMediaObject(path, ports_.backendUrl)) {
             Logger::warning(QStringLiteral("MEDIA: %1 names no media object of this backend; not downloading").arg(job->id));
         } else if (MediaAutoDownloadPrefs::shouldDeferIncomingAutoMediaDownloadForType(row.kind, size) ||

@@ -19,7 +19,7 @@ void IncomingMessageHandler::startDownload(const JobPtr& job)
     const QString type = job->type.name();
     Logger::info(QStringLiteral("🚀 Starting background download for %1: %2").arg(type, job->id));
     QString error;
-    (void)startMediaDownload({*row.metadata, row.storagePath(), job->id, type,
+    (void)startMediaDownload({row.metadata.value_or(QVariantMap()), row.storagePath(), job->id, type,
                               IncomingMessageRow::integerOf(row.raw.value(QStringLiteral("media_size")))},
                              &error);
 }

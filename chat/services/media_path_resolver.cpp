@@ -3,6 +3,7 @@
 #include "chat/utils/logger.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QStandardPaths>
@@ -38,10 +39,36 @@ QString join(const QString& base, const QString& rest)
     return QDir(base).filePath(rest);
 }
 
+// `rest` below `base`, or empty when it climbs out ("../x", "a/../../x").
+QString joinBelow(const QString& base, const QString& rest)
+{
+    const QString clean = QDir::cleanPath(rest);
+    if (clean.isEmpty() || clean == QLatin1String("..") || clean.startsWith(QLatin1String("../")) || QDir::isAbsolutePath(clean)) {
+        Logger::warning(QStringLiteral("MediaPathResolver: refusing a path outside its folder: ") + rest);
+        return {};
+    }
+    return join(base, clean);
+}
+
+QString privateFolder(const QString& path)
+{
+    QDir().mkpath(path);
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return path;
+}
+
 QString withoutLeadingSeparator(QString text)
 {
     if (text.startsWith(u'/') || text.startsWith(u'\\')) text.remove(0, 1);
     return text;
+}
+
+// Whether `path` starts with the folder `dir` itself, not a sibling sharing
+// its name's start ("/a/cache" is no prefix of "/a/cached_images").
+bool startsWithFolder(const QString& path, const QString& dir)
+{
+    return !dir.isEmpty() && path.startsWith(dir) &&
+           (path.size() == dir.size() || dir.endsWith(u'/') || path.at(dir.size()) == u'/' || path.at(dir.size()) == u'\\');
 }
 
 bool isUnder(const QString& path, const QString& dir)
@@ -55,8 +82,17 @@ bool isUnder(const QString& path, const QString& dir)
 
 void MediaPathResolver::initialize()
 {
-    initialize(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
-               QStandardPaths::writableLocation(QStandardPaths::TempLocation));
+    const QString local = qEnvironmentVariable("LOCALAPPDATA");
+    const QString root = QDir(local.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) : local)
+                             .filePath(QStringLiteral("Orvo/chat_media"));
+    QDir().mkpath(root);
+    initialize(root, privateFolder(QDir(root).filePath(QStringLiteral("cache"))));
+}
+
+void MediaPathResolver::initializeForDatabase(const QString& databaseFolder)
+{
+    QDir().mkpath(databaseFolder);
+    initialize(databaseFolder, privateFolder(QDir(databaseFolder).filePath(QStringLiteral("cache"))));
 }
 
 void MediaPathResolver::initialize(const QString& documentsPath, const QString& cachePath)
@@ -91,20 +127,20 @@ QString MediaPathResolver::cachePath()
 QString MediaPathResolver::resolve(const QString& stored)
 {
     if (stored.isEmpty() || stored.startsWith(QLatin1String("http"))) return stored;
-    if (stored.startsWith(QLatin1String("cache:"))) return join(cachePath(), stored.mid(6));
+    if (stored.startsWith(QLatin1String("cache:"))) return joinBelow(cachePath(), stored.mid(6));
     const QString documents = documentsPath();
-    if (QDir::isRelativePath(stored)) return join(documents, stored);
-    if (stored.startsWith(documents)) return stored;
+    if (QDir::isRelativePath(stored)) return joinBelow(documents, stored);
+    if (startsWithFolder(stored, documents)) return stored;
     {
         const QMutexLocker lock(&folderLock);
-        if (!cacheFolder.isEmpty() && stored.startsWith(cacheFolder)) return stored;
+        if (startsWithFolder(stored, cacheFolder)) return stored;
     }
     for (const char* marker : kMarkers) {
         const qsizetype at = stored.indexOf(QLatin1String(marker));
-        if (at >= 0) return join(documents, stored.mid(at));
+        if (at >= 0) return joinBelow(documents, stored.mid(at));
     }
     const qsizetype cache = stored.indexOf(QLatin1String("/cache/"));
-    if (cache >= 0) return join(cachePath(), stored.mid(cache + 7));
+    if (cache >= 0) return joinBelow(cachePath(), stored.mid(cache + 7));
     Logger::warning(QStringLiteral("MediaPathResolver: Could not resolve stale absolute path: ") + stored);
     return stored;
 }
@@ -119,10 +155,10 @@ QString MediaPathResolver::toRelative(const QString& path)
         documents = documentsFolder;
         cache = cacheFolder;
     }
-    if (!cache.isEmpty() && path.startsWith(cache)) {
+    if (startsWithFolder(path, cache)) {
         return QStringLiteral("cache:") + withoutLeadingSeparator(path.mid(cache.size()));
     }
-    if (!documents.isEmpty() && path.startsWith(documents)) return withoutLeadingSeparator(path.mid(documents.size()));
+    if (startsWithFolder(path, documents)) return withoutLeadingSeparator(path.mid(documents.size()));
     for (const char* marker : kMarkers) {
         const qsizetype at = path.indexOf(QLatin1String(marker));
         if (at >= 0) return path.mid(at);
@@ -133,10 +169,16 @@ QString MediaPathResolver::toRelative(const QString& path)
     return path;
 }
 
+QString MediaPathResolver::resolveOwn(const QString& stored)
+{
+    return isInsideMediaFolders(stored) ? resolve(stored) : QString();
+}
+
 bool MediaPathResolver::isInsideMediaFolders(const QString& stored)
 {
     if (stored.isEmpty() || stored.startsWith(QLatin1String("http"))) return false;
     const QString resolved = resolve(stored);
+    if (resolved.isEmpty()) return false;
     // Links are followed, so a link inside a media folder cannot reach a user's file.
     const QFileInfo info(resolved);
     const QString real = info.exists() ? info.canonicalFilePath() : QDir::cleanPath(resolved);

@@ -9,15 +9,23 @@ namespace orvo::chat {
 
 class MediaPathResolver {
 public:
-    // The platform's documents and temporary folders.
+    // Folders in the program's local data folder ("Orvo" under LOCALAPPDATA,
+    // else the XDG data home): "chat_media" and its private "cache".
     static void initialize();
+    // The chat's media folders beside its database: `databaseFolder` and its
+    // private "cache" (made, owner only).
+    static void initializeForDatabase(const QString& databaseFolder);
     static void initialize(const QString& documentsPath, const QString& cachePath);
     static void reset();
     // Throw std::logic_error before initialize.
     [[nodiscard]] static QString documentsPath();
     [[nodiscard]] static QString cachePath();
 
+    // Empty (missing) for a relative or "cache:" path that climbs out of its folder.
     [[nodiscard]] static QString resolve(const QString& storedPath);
+    // For paths that came from outside (a received row): the resolved file
+    // only when it lies inside the chat's own media folders, else empty.
+    [[nodiscard]] static QString resolveOwn(const QString& storedPath);
     [[nodiscard]] static QString toRelative(const QString& absolutePath);
     // Whether the stored path resolves to a file inside one of the chat's own
     // media folders, the only files the chat may delete.

@@ -1,8 +1,10 @@
 #include "chat/services/message_forwarder.h"
 
+#include "chat/services/media_path_resolver.h"
 #include "chat/services/message_sender.h"
 #include "chat/utils/logger.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -19,11 +21,19 @@ namespace {
 const QStringList kMediaTypes{QStringLiteral("voice"), QStringLiteral("audio"),    QStringLiteral("image"),
                               QStringLiteral("video"), QStringLiteral("document"), QStringLiteral("sticker")};
 
-bool isLocalFile(const std::optional<QString>& path)
+// The stored path's local file, resolved; empty when there is none. A path
+// that came from another user counts only inside the chat's own folders.
+QString localFileOf(const std::optional<QString>& path, bool received)
 {
-    if (!path || path->isEmpty()) return false;
-    if (path->startsWith(QLatin1String("http://")) || path->startsWith(QLatin1String("https://"))) return false;
-    return QFileInfo(*path).isFile();
+    if (!path || path->isEmpty()) return {};
+    if (path->startsWith(QLatin1String("http://")) || path->startsWith(QLatin1String("https://"))) return {};
+    QString file;
+    try {
+        file = received ? MediaPathResolver::resolveOwn(*path) : MediaPathResolver::resolve(*path);
+    } catch (const std::logic_error&) {
+        file = received || QDir::isRelativePath(*path) ? QString() : *path;  // no media folders known yet
+    }
+    return !file.isEmpty() && QFileInfo(file).isFile() ? file : QString();
 }
 
 // A text as a JSON string literal, quotes included.
@@ -65,17 +75,20 @@ QString MessageForwarder::gifDescriptor(const QString& url, const std::optional<
     return json + QLatin1Char('}');
 }
 
-bool MessageForwarder::isMediaReadyForForward(const Message& message)
+bool MessageForwarder::isMediaReadyForForward(const Message& message, const QString& ownId)
 {
+    const bool received = message.senderId != ownId;
     if (!kMediaTypes.contains(message.type)) return true;
     static const QStringList kNotReady{QStringLiteral("downloading"), QStringLiteral("pending"), QStringLiteral("paused"),
                                        QStringLiteral("failed"), QStringLiteral("cancelled")};
     if (message.downloadStatus && kNotReady.contains(*message.downloadStatus)) return false;
-    if (!isLocalFile(message.mediaPath)) return false;
-    if (message.type == QLatin1String("video") && message.videoThumbnailPath && !isLocalFile(message.videoThumbnailPath))
+    const QString file = localFileOf(message.mediaPath, received);
+    if (file.isEmpty()) return false;
+    if (message.type == QLatin1String("video") && message.videoThumbnailPath && !message.videoThumbnailPath->isEmpty() &&
+        localFileOf(message.videoThumbnailPath, received).isEmpty())
         return false;
     const bool sound = message.type == QLatin1String("voice") || message.type == QLatin1String("audio");
-    return !(sound && message.mediaPath->endsWith(QLatin1String(".enc")));
+    return !(sound && file.endsWith(QLatin1String(".enc")));
 }
 
 QFuture<MessageForwarder::Results> MessageForwarder::forwardMessage(const Message& message, const QStringList& targets,
@@ -94,7 +107,7 @@ QFuture<MessageForwarder::Results> MessageForwarder::forwardMessage(const Messag
         Logger::error(QStringLiteral("Cannot forward message: No authenticated user"));
         return allFalse();
     }
-    if (!isMediaReadyForForward(message)) {
+    if (!isMediaReadyForForward(message, userId_)) {
         Logger::warning(QStringLiteral("forwardMessage: media not locally ready (type=%1, id=%2)").arg(message.type, message.id));
         return allFalse();
     }

@@ -44,7 +44,9 @@ public:
     [[nodiscard]] static QString gifDescriptor(const QString& url, const std::optional<QString>& preview,
                                                std::optional<int> width, std::optional<int> height);
     // Media that is not fully on this device cannot be forwarded.
-    [[nodiscard]] static bool isMediaReadyForForward(const Message& message);
+    // A stored path is resolved first; the media of a message not sent by
+    // `ownId` count only inside the chat's own folders.
+    [[nodiscard]] static bool isMediaReadyForForward(const Message& message, const QString& ownId = {});
 
 private:
     [[nodiscard]] QFuture<bool> forwardTo(const Message& message, const QString& target,

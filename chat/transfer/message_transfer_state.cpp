@@ -157,6 +157,16 @@ QFuture<void> MessageTransferState::updateMessageVideoThumbnailPath(const QStrin
     });
 }
 
+QFuture<void> MessageTransferState::updateMessageVideoDimensions(const QString& messageId, const QString& dimensionsJson)
+{
+    return database_.run([messageId, dimensionsJson](ChatDatabaseBase& db) {
+        MessagesCompanion change;
+        change.videoThumbnailDimensions = std::optional<QString>(dimensionsJson);
+        (void)writeRow(db, messageId, change);
+        _signalMainWorkerForDownloadChange(messageId);
+    });
+}
+
 QFuture<void> MessageTransferState::updateMessageMediaFields(const QString& messageId,
                                                              const std::optional<QString>& mediaPath,
                                                              const MediaFields& fields)

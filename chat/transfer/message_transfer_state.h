@@ -44,6 +44,8 @@ public:
     [[nodiscard]] QFuture<void> updateMessageDownloadProgress(const QString& messageId, double progress);
     [[nodiscard]] QFuture<void> updateMessageAfterDownload(const QString& messageId, const QString& localPath);
     [[nodiscard]] QFuture<void> updateMessageVideoThumbnailPath(const QString& messageId, const QString& path);
+    // {"width": w, "height": h} of a received video.
+    [[nodiscard]] QFuture<void> updateMessageVideoDimensions(const QString& messageId, const QString& dimensionsJson);
     struct MediaFields {
         std::optional<QString> originalFilename;
         std::optional<qint64> mediaSize;

@@ -11,11 +11,17 @@ namespace orvo::chat {
 
 namespace {
 
-struct Attached {
-    QMutex mutex;
+struct Handlers {
     const void* owner = nullptr;
     TransferQueue::StatusCallback onStatus;
     TransferQueue::ProgressCallback onProgress;
+};
+
+struct Attached {
+    QMutex mutex;
+    Handlers general;
+    // The download manager's, when one is attached: downloads go there.
+    Handlers downloads;
     std::unique_ptr<TransferQueue> processQueue;
 };
 
@@ -42,7 +48,8 @@ void orvoChatTaskStatusCallback(const TaskStatusUpdate& update)
     TransferQueue::StatusCallback handler;
     {
         QMutexLocker lock(&attached().mutex);
-        handler = attached().onStatus;
+        const bool download = update.task.kind == TaskKind::download && attached().downloads.onStatus;
+        handler = download ? attached().downloads.onStatus : attached().general.onStatus;
     }
     if (!handler) {
         Logger::warning(QStringLiteral("Transfer status without a signed-in session, dropped: %1 -> %2")
@@ -57,7 +64,8 @@ void orvoChatTaskProgressCallback(const TaskProgressUpdate& update)
     TransferQueue::ProgressCallback handler;
     {
         QMutexLocker lock(&attached().mutex);
-        handler = attached().onProgress;
+        const bool download = update.task.kind == TaskKind::download && attached().downloads.onProgress;
+        handler = download ? attached().downloads.onProgress : attached().general.onProgress;
     }
     if (handler) handler(update);
 }
@@ -92,18 +100,26 @@ void TransferCallbacks::attach(const void* owner, TransferQueue::StatusCallback 
                                TransferQueue::ProgressCallback onProgress)
 {
     QMutexLocker lock(&attached().mutex);
-    attached().owner = owner;
-    attached().onStatus = std::move(onStatus);
-    attached().onProgress = std::move(onProgress);
+    attached().general = {owner, std::move(onStatus), std::move(onProgress)};
 }
 
 void TransferCallbacks::detach(const void* owner)
 {
     QMutexLocker lock(&attached().mutex);
-    if (attached().owner != owner) return;
-    attached().owner = nullptr;
-    attached().onStatus = {};
-    attached().onProgress = {};
+    if (attached().general.owner == owner) attached().general = {};
+}
+
+void TransferCallbacks::attachDownloads(const void* owner, TransferQueue::StatusCallback onStatus,
+                                        TransferQueue::ProgressCallback onProgress)
+{
+    QMutexLocker lock(&attached().mutex);
+    attached().downloads = {owner, std::move(onStatus), std::move(onProgress)};
+}
+
+void TransferCallbacks::detachDownloads(const void* owner)
+{
+    QMutexLocker lock(&attached().mutex);
+    if (attached().downloads.owner == owner) attached().downloads = {};
 }
 
 }  // namespace orvo::chat

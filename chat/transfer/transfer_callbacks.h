@@ -26,6 +26,10 @@ public:
                        TransferQueue::ProgressCallback onProgress);
     // Only the owner attached now lets go.
     static void detach(const void* owner);
+    // The handlers of download tasks' updates, ahead of the general ones.
+    static void attachDownloads(const void* owner, TransferQueue::StatusCallback onStatus,
+                                TransferQueue::ProgressCallback onProgress);
+    static void detachDownloads(const void* owner);
 };
 
 void orvoChatTaskStatusCallback(const TaskStatusUpdate& update);

@@ -258,14 +258,25 @@ public:
         }
         if (job.part->pos() == job.resumeFrom && reply->header(QNetworkRequest::ContentLengthHeader).isValid()) {
             const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+            if (tooLarge(job, length)) return;
             const QStorageInfo disk(QFileInfo(job.part->fileName()).absolutePath());
             if (disk.isValid() && disk.bytesAvailable() - length < options_.freeSpaceMargin) {
                 finish(job, TaskStatus::failed, 0, QStringLiteral("Not enough free space"), {});
                 return;
             }
         }
+        if (tooLarge(job, job.part->pos() - job.resumeFrom + reply->bytesAvailable())) return;
         if (job.part->write(reply->readAll()) < 0)
             finish(job, TaskStatus::failed, 0, QStringLiteral("Cannot write ") + job.part->fileName(), {});
+    }
+
+    // Stops a download whose body passes its bound before more is kept.
+    bool tooLarge(Job& job, qint64 bodyBytes)
+    {
+        if (job.task.maxBytes < 0 || job.resumeFrom + bodyBytes <= job.task.maxBytes) return false;
+        finish(job, TaskStatus::failed, 0,
+               QStringLiteral("File larger than the allowed %1 bytes").arg(job.task.maxBytes), {});
+        return true;
     }
 
     void settle(const std::shared_ptr<Job>& job)

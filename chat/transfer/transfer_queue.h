@@ -45,6 +45,9 @@ struct TransferTask {
     bool allowPause = false;
     // An attempt is given up when no byte moved for this long.
     std::chrono::milliseconds timeout = std::chrono::minutes(2);
+    // A download fails, without retry, once its body would pass this many
+    // bytes (announced or received); negative: no bound.
+    qint64 maxBytes = -1;
 };
 
 struct TaskStatusUpdate {
