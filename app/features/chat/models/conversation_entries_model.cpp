@@ -13,17 +13,10 @@ namespace orvo {
 
 namespace {
 
-qint64 sortSequence(const chat::Message& m)
-{
-    // An optimistic entry made without a number sorts by its creation time,
-    // which is what sequence numbers follow.
-    return m.sequenceNumber != 0 ? m.sequenceNumber : m.createdAt.toMSecsSinceEpoch();
-}
-
 bool newerFirst(const chat::Message* a, const chat::Message* b)
 {
-    const qint64 sa = sortSequence(*a);
-    const qint64 sb = sortSequence(*b);
+    const qint64 sa = a->sequenceNumber;
+    const qint64 sb = b->sequenceNumber;
     if (sa != sb) return sa > sb;
     if (a->createdAt.toMicrosSinceEpoch() != b->createdAt.toMicrosSinceEpoch())
         return a->createdAt.toMicrosSinceEpoch() > b->createdAt.toMicrosSinceEpoch();
@@ -111,7 +104,11 @@ void ConversationEntriesModel::bumpPending()
     std::vector<chat::Message> next;
     if (pending_) {
         for (const chat::Message& m : pending_->messages()) {
-            if (belongsHere(m)) next.push_back(m);
+            if (!belongsHere(m)) continue;
+            next.push_back(m);
+            // An entry made without a number sorts by its creation time,
+            // which is what sequence numbers follow.
+            if (next.back().sequenceNumber == 0) next.back().sequenceNumber = m.createdAt.toMSecsSinceEpoch();
         }
     }
     for (const chat::Message& m : next) {
