@@ -2,87 +2,21 @@
 // the pending list: arrivals, loads, changes and confirmations reach the view
 // as row inserts, removals and single-row changes, never a reset; only this
 // conversation's optimistic entries show; bursts and day separators follow.
-#include "app/features/chat/models/conversation_entries_model.h"
-
-#include "chat/database/chat_database.h"
-#include "chat/state/paginated_messages_notifier.h"
-#include "chat/state/pending_messages.h"
-
-#include "tests/chat/support/fake_status_clock.h"
-
-#include <QSignalSpy>
-#include <QTemporaryDir>
-#include <QTest>
-
-#include <gtest/gtest.h>
-
-#include <memory>
+#include "tests/features/chat/conversation_fixture.h"
 
 using namespace orvo;
 using namespace orvo::chat;
+using namespace orvo::test;
 
 namespace {
 
-const QString kEntriesChat = QStringLiteral("aaaaaaaa-0000-4000-8000-000000000001");
-const QString kOtherChat = QStringLiteral("aaaaaaaa-0000-4000-8000-000000000002");
-const QString kAlice = QStringLiteral("cccccccc-0000-4000-8000-00000000000a");
-const QString kBob = QStringLiteral("cccccccc-0000-4000-8000-00000000000b");
-
-QString entryId(int n) { return QStringLiteral("00000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0')); }
-
+using ConversationEntriesTest = ConversationFixture;
+const QString kOtherChat = kFixtureOtherChat;
+QString entryId(int n) { return messageIdOf(n); }
 Message row(int n, const QString& type = QStringLiteral("text"), qint64 secs = -1, const QString& sender = kBob)
 {
-    Message m;
-    m.id = entryId(n);
-    m.conversationId = kEntriesChat;
-    m.senderId = sender;
-    m.type = type;
-    m.status = QStringLiteral("sent");
-    m.reactions = QStringLiteral("{}");
-    m.content = QStringLiteral("message %1").arg(n);
-    m.sequenceNumber = n;
-    m.createdAt = sql::DateTime::fromSecsSinceEpoch(1'710'000'000 + (secs < 0 ? n * 60 : secs), true);
-    return m;
+    return messageRow(n, type, secs, sender);
 }
-
-class ConversationEntriesTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir_.isValid());
-        db_ = std::make_unique<ChatDatabase>(dir_.filePath(QStringLiteral("orvo_chat.db")));
-        window_ = std::make_unique<PaginatedMessagesNotifier>(*db_, kEntriesChat, clock_);
-        QSignalSpy offered(window_.get(), &PaginatedMessagesNotifier::snapshotOffered);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !offered.isEmpty(); }));
-        clock_.advance(PaginatedMessagesNotifier::coalesceMs);
-        model_.setUserId(kAlice);
-        model_.setSources(window_.get(), &pending_, kEntriesChat, kBob);
-    }
-    void TearDown() override
-    {
-        model_.detach();
-        window_->dispose();
-    }
-    // The conversation's whole list as the live query would deliver it.
-    void deliver(const std::vector<Message>& rows)
-    {
-        window_->offerSnapshot(rows);
-        clock_.advance(PaginatedMessagesNotifier::coalesceMs);
-    }
-    QStringList keys() const
-    {
-        QStringList out;
-        for (int r = 0; r < model_.rowCount(); ++r) out << model_.entry(r).key;
-        return out;
-    }
-
-    QTemporaryDir dir_;
-    std::unique_ptr<ChatDatabase> db_;
-    test::FakeStatusClock clock_;
-    std::unique_ptr<PaginatedMessagesNotifier> window_;
-    PendingMessages pending_;
-    ConversationEntriesModel model_;
-};
 
 TEST_F(ConversationEntriesTest, ArrivalsAndChangesAreRowSignalsNeverAReset)
 {

@@ -111,10 +111,12 @@ void ConversationEntriesModel::bumpPending()
             if (next.back().sequenceNumber == 0) next.back().sequenceNumber = m.createdAt.toMSecsSinceEpoch();
         }
     }
+    QHash<QString, const chat::Message*> before;
+    before.reserve(qsizetype(ownPending_.size()));
+    for (const chat::Message& m : ownPending_) before.insert(m.id, &m);
     for (const chat::Message& m : next) {
-        const auto before = std::find_if(ownPending_.begin(), ownPending_.end(),
-                                         [&](const chat::Message& old) { return old.id == m.id; });
-        if (before == ownPending_.end() || pendingDiffers(*before, m)) revisions_[m.id] = nextRevision_++;
+        const chat::Message* old = before.value(m.id);
+        if (!old || pendingDiffers(*old, m)) revisions_[m.id] = nextRevision_++;
     }
     ownPending_ = std::move(next);
 }
