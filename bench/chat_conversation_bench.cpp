@@ -24,6 +24,7 @@
 #include <QStringListModel>
 #include <QStyledItemDelegate>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QWheelEvent>
 
 #include <benchmark/benchmark.h>
@@ -228,6 +229,9 @@ BENCHMARK(BM_BareListViewWheel)->Unit(benchmark::kMillisecond)->Iterations(1);
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // As the program does at start-up (the chat route's registration).
+    MessageBubbleLayout::warmUp();
+    QThreadPool::globalInstance()->waitForDone();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

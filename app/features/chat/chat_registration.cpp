@@ -1,6 +1,7 @@
 #include "app/features/chat/chat_registration.h"
 
 #include "app/features/chat/pages/chat_screen.h"
+#include "app/features/chat/widgets/message_bubble_layout.h"
 #include "app/pages/page_registry.h"
 #include "app/services/backend/chat_startup.h"
 
@@ -137,6 +138,10 @@ QWidget* makeChatScreen(const QVariantMap& arguments)
 
 }  // namespace
 
-void registerChatPages() { PageRegistry::registerPage(QLatin1String(PageRegistry::kChat), &makeChatScreen); }
+void registerChatPages()
+{
+    PageRegistry::registerPage(QLatin1String(PageRegistry::kChat), &makeChatScreen);
+    MessageBubbleLayout::warmUp();
+}
 
 }  // namespace orvo

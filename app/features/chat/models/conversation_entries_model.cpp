@@ -195,15 +195,50 @@ void ConversationEntriesModel::rebuild()
     std::vector<ConversationEntry> next = buildEntries();
     for (ConversationEntry& e : next) e.pending = pendingIds.contains(e.key);
     applyEntries(std::move(next));
-    rowOfMessage_.clear();
-    rowOfMessage_.reserve(qsizetype(sorted_.size()));
-    for (int row = 0; row < int(entries_.size()); ++row) {
-        for (const chat::Message* m : entries_[std::size_t(row)].messages) rowOfMessage_.insert(m->id, row);
-    }
+    rowOfMessage_.clear();  // built again when first asked
     emit entriesChanged();
 }
 
 void ConversationEntriesModel::applyEntries(std::vector<ConversationEntry> next)
+{
+    // The usual changes touch one stretch (arrivals at the newest end, a page
+    // at the oldest, a row changed): keys equal before and after it are kept
+    // as they are, without sets of every key.
+    std::size_t head = 0;
+    while (head < entries_.size() && head < next.size() && entries_[head].key == next[head].key) ++head;
+    std::size_t tail = 0;
+    while (tail < entries_.size() - head && tail < next.size() - head &&
+           entries_[entries_.size() - 1 - tail].key == next[next.size() - 1 - tail].key)
+        ++tail;
+    const std::size_t oldMiddle = entries_.size() - head - tail;
+    const std::size_t newMiddle = next.size() - head - tail;
+    if (oldMiddle == 0 || newMiddle == 0) {
+        if (oldMiddle > 0) {
+            beginRemoveRows({}, int(head), int(head + oldMiddle) - 1);
+            entries_.erase(entries_.begin() + qsizetype(head), entries_.begin() + qsizetype(head + oldMiddle));
+            endRemoveRows();
+        }
+        if (newMiddle > 0) {
+            beginInsertRows({}, int(head), int(head + newMiddle) - 1);
+            entries_.insert(entries_.begin() + qsizetype(head), std::make_move_iterator(next.begin() + qsizetype(head)),
+                            std::make_move_iterator(next.begin() + qsizetype(head + newMiddle)));
+            endInsertRows();
+        }
+        for (std::size_t i = 0; i < next.size(); ++i) {
+            if (i >= head && i < head + newMiddle) continue;
+            const bool changed = entries_[i].revision != next[i].revision || entries_[i].pending != next[i].pending;
+            entries_[i] = std::move(next[i]);
+            if (changed) {
+                const QModelIndex at = index(int(i));
+                emit dataChanged(at, at);
+            }
+        }
+        return;
+    }
+    applyStretch(std::move(next));
+}
+
+void ConversationEntriesModel::applyStretch(std::vector<ConversationEntry> next)
 {
     QSet<QString> nextKeys;
     nextKeys.reserve(qsizetype(next.size()));
@@ -264,7 +299,16 @@ void ConversationEntriesModel::applyEntries(std::vector<ConversationEntry> next)
     }
 }
 
-int ConversationEntriesModel::rowOfMessage(const QString& messageId) const { return rowOfMessage_.value(messageId, -1); }
+int ConversationEntriesModel::rowOfMessage(const QString& messageId) const
+{
+    if (rowOfMessage_.isEmpty() && !entries_.empty()) {
+        rowOfMessage_.reserve(qsizetype(sorted_.size()));
+        for (int row = 0; row < int(entries_.size()); ++row) {
+            for (const chat::Message* m : entries_[std::size_t(row)].messages) rowOfMessage_.insert(m->id, row);
+        }
+    }
+    return rowOfMessage_.value(messageId, -1);
+}
 
 int ConversationEntriesModel::rowCount(const QModelIndex& parent) const
 {

@@ -87,6 +87,7 @@ private:
     [[nodiscard]] bool belongsHere(const chat::Message& pending) const;
     [[nodiscard]] std::vector<ConversationEntry> buildEntries() const;
     void applyEntries(std::vector<ConversationEntry> next);
+    void applyStretch(std::vector<ConversationEntry> next);
 
     QPointer<chat::PaginatedMessagesNotifier> window_;
     QPointer<chat::PendingMessages> pending_;
@@ -98,7 +99,7 @@ private:
     std::vector<const chat::Message*> sorted_;
     std::vector<ConversationEntry> entries_;
     QHash<QString, quint64> revisions_;  // per message id, bumped on every change
-    QHash<QString, int> rowOfMessage_;
+    mutable QHash<QString, int> rowOfMessage_;
     quint64 nextRevision_ = 1;
     mutable QHash<qint64, int> utcOffsetOfHour_;
 };

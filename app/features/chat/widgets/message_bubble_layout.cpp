@@ -10,6 +10,9 @@
 #include "app/theme/app_theme.h"
 
 #include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+#include <QtConcurrent>
 #include <QRegularExpression>
 #include <QTextOption>
 
@@ -57,12 +60,6 @@ QTextLayout::FormatRange range(int start, int length, const QTextCharFormat& for
 
 }  // namespace
 
-struct MessageBubbleLayout::Piece {
-    QTextLayout layout;
-    QPointF at;
-    QColor color;
-    int lines = 0;  // lines drawn (a collapsed text draws fewer than it has)
-};
 
 BubblePalette BubblePalette::fromCurrentTheme()
 {
@@ -78,6 +75,23 @@ BubblePalette BubblePalette::fromCurrentTheme()
     p.error = theme.scheme.error;
     p.page = theme.pageBackground;
     return p;
+}
+
+void MessageBubbleLayout::warmUp()
+{
+    (void)QtConcurrent::run([] {
+        (void)QDateTime::currentDateTime().offsetFromUtc();
+        for (const double pixels : {textPixels, emojiPixels}) {
+            QTextLayout layout(QStringLiteral("Hello مرحبا 👍 www.example.com"), font(pixels));
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) line.setLineWidth(200);
+            layout.endLayout();
+            QImage image(8, 8, QImage::Format_ARGB32_Premultiplied);
+            QPainter painter(&image);
+            layout.draw(&painter, {});
+        }
+        (void)linkPattern().match(QStringLiteral("x.com"));
+    });
 }
 
 std::vector<MessageBubbleLayout::LinkSpan> MessageBubbleLayout::findLinks(const QString& text)

@@ -83,6 +83,11 @@ public:
     [[nodiscard]] bool hasSendChip() const { return send_.isValid(); }
     [[nodiscard]] std::optional<QString> cardUrl() const { return cardUrl_; }
 
+    // Loads the fonts of Latin, Arabic and emoji text and the local time
+    // zone on a worker, so the first conversation opened does not pay for
+    // them on the UI thread. Called once at start-up.
+    static void warmUp();
+
     // Links of a text: http(s)://, www. and bare domains of known endings.
     struct LinkSpan {
         int start = 0;

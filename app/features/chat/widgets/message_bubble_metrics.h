@@ -1,5 +1,10 @@
-// The measures and fonts the bubble layout and its painting share.
+// The measures, fonts and laid-out text runs the bubble layout and its
+// painting share.
 #pragma once
+
+#include "app/features/chat/widgets/message_bubble_layout.h"
+
+#include <QTextLayout>
 
 #include <QFont>
 #include <QString>
@@ -29,3 +34,14 @@ inline QFont font(double pixels, int weight = QFont::Normal, bool italic = false
 }
 
 }  // namespace orvo::bubble_metrics
+
+namespace orvo {
+
+struct MessageBubbleLayout::Piece {
+    QTextLayout layout;
+    QPointF at;
+    QColor color;
+    int lines = 0;  // lines drawn (a collapsed text draws fewer than it has)
+};
+
+}  // namespace orvo
