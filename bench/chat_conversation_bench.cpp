@@ -123,6 +123,7 @@ struct Figures {
     std::vector<double> frames;  // layout + paint of one wheel step
     std::vector<double> turns;   // every event-loop turn
     double openMs = 0;
+    double openLongestTurnMs = 0;  // the open's longest UI-thread turn
 };
 
 void report(benchmark::State& state, Figures& f, const char* prefix)
@@ -136,6 +137,7 @@ void report(benchmark::State& state, Figures& f, const char* prefix)
     state.counters[p + "frame_max_ms"] = f.frames.empty() ? 0 : f.frames.back();
     state.counters[p + "stall_max_ms"] = f.turns.empty() ? 0 : f.turns.back();
     state.counters[p + "open_ms"] = f.openMs;
+    state.counters[p + "open_longest_turn_ms"] = f.openLongestTurnMs;
     state.counters[p + "frames"] = double(f.frames.size());
     state.counters[p + "frames_over_16ms"] =
         double(std::count_if(f.frames.begin(), f.frames.end(), [](double t) { return t > 16; }));
@@ -185,7 +187,7 @@ void BM_ConversationOpenAndWheel(benchmark::State& state)
             figures.turns.push_back(turn.wallMs());
         }
         figures.openMs = open.wallMs();
-        figures.frames.push_back(*std::max_element(figures.turns.begin(), figures.turns.end()));
+        figures.openLongestTurnMs = *std::max_element(figures.turns.begin(), figures.turns.end());
         const int last = model.rowCount() - 1;
         while (view.paintedRows().second < last) wheelFrame(view, figures);
         state.counters["entries"] = model.rowCount();
@@ -213,8 +215,8 @@ void BM_BareListViewWheel(benchmark::State& state)
         view.scrollToBottom();
         view.viewport()->repaint();
         figures.openMs = open.wallMs();
+        figures.openLongestTurnMs = figures.openMs;
         figures.turns.push_back(figures.openMs);
-        figures.frames.push_back(figures.openMs);
         QScrollBar* bar = view.verticalScrollBar();
         while (bar->value() > bar->minimum()) wheelFrame(view, figures);
     }
