@@ -128,6 +128,8 @@ QWidget* ChatScreen::buildBody()
     BubbleOptions options;
     options.now = now_();
     options.isGroup = args_.isGroup;
+    options.chatName = args_.chatName;
+    options.rightToLeft = layoutDirection() == Qt::RightToLeft;
     if (args_.isGroup) options.senderName = [this](const QString& user) { return services_.senderName(user); };
     list_->setOptions(options);
     body_->addWidget(loadingPage);

@@ -110,6 +110,7 @@ MessageBubbleLayout::MessageBubbleLayout(const ConversationEntry& entry, const B
 {
     const chat::Message& newest = entry.newest();
     own_ = entry.own;
+    atRight_ = entry.own != options.rightToLeft;
     burst_ = entry.isBurst();
     starred_ = newest.isStarred;
     messageId_ = newest.id;
@@ -187,8 +188,9 @@ void MessageBubbleLayout::layOutSenderName(double& y)
     const QString name = options_.senderName(m.senderId).trimmed();
     if (name.isEmpty()) return;
     const QColor accent = SenderColors::groupSenderAccentColor(m.senderId, palette_.dark);
-    const double h = addPiece(name, font(13, QFont::DemiBold), accent, side + 12, y + 2, maxWidth_,
-                              MessageText::direction(name), 1, {});
+    const double x = options_.rightToLeft ? options_.listWidth - side - 12 - maxWidth_ : side + 12;
+    const double h = addPiece(name, font(13, QFont::DemiBold), accent, x, y + 2, maxWidth_, MessageText::direction(name), 1,
+                              {}, options_.rightToLeft ? Qt::AlignRight : Qt::AlignLeft);
     y += h + 4;
 }
 
@@ -222,7 +224,7 @@ double MessageBubbleLayout::layOutBody(double top, double inner)
                                      inner, Qt::LeftToRight, 1, {}) + 4;
     if (m.replyToMessageId && !m.replyToMessageId->isEmpty()) {
         quoted_ = QRectF(x, y, inner, quotedHeight);
-        const QString name = entry_.own ? QStringLiteral("You") : QString();
+        const QString name = entry_.own ? QStringLiteral("You") : options_.chatName;
         QString quotedText = m.replyPreview.value_or(QString());
         if (quotedText.isEmpty()) quotedText = QStringLiteral("Message not available");
         QColor nameColor = entry_.own ? palette_.onPrimary : palette_.primary;
@@ -330,7 +332,7 @@ void MessageBubbleLayout::layOutText(double& y)
         bodyHeight = layOutBody(padY, inner);
     }
     const double width = inner + 2 * padX;
-    const double left = entry_.own ? options_.listWidth - side - width : side;
+    const double left = atRight_ ? options_.listWidth - side - width : side;
     const QPointF shift(left + padX, y);
     for (std::size_t i = firstBody; i < pieces_.size(); ++i) pieces_[i]->at += shift;
     for (auto& link : links_) link.first.translate(shift);

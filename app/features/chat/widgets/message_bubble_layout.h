@@ -43,6 +43,9 @@ struct BubbleOptions {
     double listWidth = 400;
     QDateTime now;
     bool isGroup = false;
+    // Right-to-left screens mirror the sides: own bubbles at the left.
+    bool rightToLeft = false;
+    QString chatName;  // the other party, named in the quoted strip of a reply to them
     QString searchQuery;            // only for rows among the search results
     QSet<QString> expanded;         // message ids whose long text is open
     QSet<QString> consumedViewOnce; // opened on this screen
@@ -118,6 +121,7 @@ private:
     BubblePalette palette_;
     const LinkPreviewCardSlot* cardSlot_ = nullptr;
     bool own_ = false;
+    bool atRight_ = true;  // the bubble's side
     bool burst_ = false;
     bool starred_ = false;
     QString messageId_;

@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextOption>
 
 #include <algorithm>
 #include <cmath>
@@ -21,11 +22,11 @@ using namespace bubble_metrics;
 
 namespace {
 
-// Rounded 18 px but the bottom corner on the sender's side (4 px).
-QPainterPath bubblePath(const QRectF& r, bool own)
+// Rounded 18 px but the bottom corner at the bubble's own side (4 px).
+QPainterPath bubblePath(const QRectF& r, bool atRight)
 {
     const double big = 18, small = 4;
-    const double bl = own ? big : small, br = own ? small : big;
+    const double bl = atRight ? big : small, br = atRight ? small : big;
     QPainterPath path;
     path.moveTo(r.left() + big, r.top());
     path.lineTo(r.right() - big, r.top());
@@ -37,6 +38,16 @@ QPainterPath bubblePath(const QRectF& r, bool own)
     path.lineTo(r.left(), r.top() + big);
     path.quadTo(r.topLeft(), QPointF(r.left() + big, r.top()));
     return path;
+}
+
+// Labels of this program (times, "SEND", counts) read left to right even on
+// a right-to-left screen; alignment is absolute.
+void drawLabel(QPainter& painter, const QRectF& rect, Qt::Alignment align, const QString& text)
+{
+    QTextOption option(align | Qt::AlignAbsolute);
+    option.setTextDirection(Qt::LeftToRight);
+    option.setWrapMode(QTextOption::NoWrap);
+    painter.drawText(rect, text, option);
 }
 
 QSizeF videoSize(const chat::Message& m)
@@ -80,7 +91,7 @@ void MessageBubbleLayout::layOutMedia(double& y)
         const double slot = (W - 8 - (columns - 1) * 4) / columns;
         const int rows = (n + columns - 1) / columns;
         box = QSizeF(W, rows * slot + (rows - 1) * 4 + 8);
-        const double x0 = entry_.own ? options_.listWidth - side - W : side;
+        const double x0 = atRight_ ? options_.listWidth - side - W : side;
         for (int i = 0; i < n; ++i) {
             mediaBoxes_.emplace_back(x0 + 4 + (i % columns) * (slot + 4), y + 4 + (i / columns) * (slot + 4), slot, slot);
         }
@@ -101,7 +112,7 @@ void MessageBubbleLayout::layOutMedia(double& y)
         box = QSizeF(std::min(W, options_.listWidth * 0.75), 56);
         mediaLabel_ = QStringLiteral("Voice message");
     }
-    const double x = entry_.own ? options_.listWidth - side - box.width() : side;
+    const double x = atRight_ ? options_.listWidth - side - box.width() : side;
     bubble_ = QRectF(QPointF(x, y), box);
     if (!entry_.isBurst()) mediaBoxes_.push_back(bubble_.adjusted(4, 4, -4, -4));
     y = bubble_.bottom();
@@ -138,7 +149,7 @@ void MessageBubbleLayout::paintBubble(QPainter& painter) const
     }
     painter.setPen(Qt::NoPen);
     painter.setBrush(bubbleFill());
-    painter.drawPath(bubblePath(bubble_, own_));
+    painter.drawPath(bubblePath(bubble_, atRight_));
     if (quoted_.isValid()) {
         QColor strip = own_ ? palette_.onPrimary : palette_.surface;
         if (own_) strip.setAlphaF(0.15f);
@@ -155,7 +166,7 @@ void MessageBubbleLayout::paintBubble(QPainter& painter) const
         painter.setPen(bubbleText());
         painter.setFont(font(13, QFont::DemiBold));
         const QRectF first = mediaBoxes_.empty() ? bubble_ : mediaBoxes_.front();
-        painter.drawText(burst_ ? bubble_ : first, Qt::AlignCenter, mediaLabel_);
+        drawLabel(painter, burst_ ? bubble_ : first, Qt::AlignCenter, mediaLabel_);
     }
 }
 
@@ -176,7 +187,7 @@ void MessageBubbleLayout::paintFooter(QPainter& painter) const
         painter.drawRoundedRect(send_, 8, 8);
         painter.setPen(text);
         painter.setFont(font(10, QFont::Bold));
-        painter.drawText(send_, Qt::AlignCenter, QStringLiteral("SEND"));
+        drawLabel(painter, send_, Qt::AlignCenter, QStringLiteral("SEND"));
         right = send_.left() - 4;
         painter.setFont(font(11));
         painter.setPen(soft);
@@ -188,7 +199,7 @@ void MessageBubbleLayout::paintFooter(QPainter& painter) const
         painter.setPen(soft);
     }
     const QRectF timeRect(footer_.left(), footer_.top(), right - footer_.left(), footer_.height());
-    painter.drawText(timeRect, Qt::AlignRight | Qt::AlignVCenter, (starred_ ? QStringLiteral("\u2605 ") : QString()) + timeText_);
+    drawLabel(painter, timeRect, Qt::AlignRight | Qt::AlignVCenter, (starred_ ? QStringLiteral("\u2605 ") : QString()) + timeText_);
 }
 
 void MessageBubbleLayout::paint(QPainter& painter, QPointF origin) const
@@ -202,7 +213,7 @@ void MessageBubbleLayout::paint(QPainter& painter, QPointF origin) const
         painter.drawRoundedRect(separator_, 11, 11);
         painter.setPen(palette_.onSurface);
         painter.setFont(font(12, QFont::DemiBold));
-        painter.drawText(separator_, Qt::AlignCenter, separatorText_);
+        drawLabel(painter, separator_, Qt::AlignCenter, separatorText_);
     }
     paintBubble(painter);
     for (const auto& p : pieces_) {
