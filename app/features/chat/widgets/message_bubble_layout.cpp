@@ -147,6 +147,8 @@ double MessageBubbleLayout::addPiece(const QString& text, const QFont& font, con
     shown.replace(QLatin1Char('\n'), QChar(QChar::LineSeparator));
     piece->layout.setText(shown);
     piece->layout.setFont(font);
+    // Leading edge of the text's own direction, whatever the screen's.
+    if (align == Qt::AlignLeading) align = (direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
     QTextOption option(align);
     option.setTextDirection(direction);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
