@@ -62,21 +62,7 @@ protected:
         ASSERT_TRUE(dir_.isValid());
         db_ = std::make_unique<ChatDatabase>(dir_.filePath(QStringLiteral("orvo_chat.db")));
         services_ = std::make_unique<FakeScreenServices>(*db_);
-        const std::vector<Message> rows = showcase();
-        db_->run([rows](ChatDatabaseBase& base) {
-               for (const Message& m : rows) {
-                   auto c = MessagesCompanion::insert(m.id, m.conversationId, m.senderId, m.type, m.status, m.reactions,
-                                                      QStringLiteral("[]"), QStringLiteral("[]"));
-                   c.content = m.content;
-                   c.sequenceNumber = m.sequenceNumber;
-                   c.createdAt = m.createdAt;
-                   c.replyToMessageId = m.replyToMessageId;
-                   c.replyPreview = m.replyPreview;
-                   c.isForwarded = m.isForwarded;
-                   c.originalFilename = m.originalFilename;
-                   base.messages().insert(c);
-               }
-           }).waitForFinished();
+        storeMessages(*db_, showcase());
     }
     void TearDown() override { QApplication::setLayoutDirection(Qt::LeftToRight); }
     std::unique_ptr<ChatScreen> shown(ChatScreenArgs args, QSize size)

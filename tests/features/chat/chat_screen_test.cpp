@@ -48,19 +48,6 @@ protected:
         screen->resize(420, 700);
         return screen;
     }
-    void store(const std::vector<Message>& rows)
-    {
-        db_->run([rows](ChatDatabaseBase& base) {
-               for (const Message& m : rows) {
-                   auto c = MessagesCompanion::insert(m.id, m.conversationId, m.senderId, m.type, m.status, m.reactions,
-                                                      QStringLiteral("[]"), QStringLiteral("[]"));
-                   c.content = m.content;
-                   c.sequenceNumber = m.sequenceNumber;
-                   c.createdAt = m.createdAt;
-                   base.messages().insert(c);
-               }
-           }).waitForFinished();
-    }
     static ChatScreenArgs direct(const QString& chatId)
     {
         return {QStringLiteral("Bob"), chatId, kBob, std::nullopt, false, std::nullopt};
@@ -216,7 +203,7 @@ TEST_F(ChatScreenTest, JumpsHighlightAndRepliesNameTheSender)
 {
     std::vector<Message> rows;
     for (int n = 1; n <= 40; ++n) rows.push_back(messageRow(n, "text", -1, n % 2 ? kBob : kAlice));
-    store(rows);
+    storeMessages(*db_, rows);
     auto screen = open(direct(kFixtureChat));
     screen->show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->entries().rowCount() == 40; }, 5000));

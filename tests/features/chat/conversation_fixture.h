@@ -45,6 +45,25 @@ inline chat::Message messageRow(int n, const QString& type = QStringLiteral("tex
     return m;
 }
 
+// Stores rows as the receive path would, with the columns the screen shows.
+inline void storeMessages(chat::ChatDatabase& db, const std::vector<chat::Message>& rows)
+{
+    db.run([rows](chat::ChatDatabaseBase& base) {
+          for (const chat::Message& m : rows) {
+              auto c = chat::MessagesCompanion::insert(m.id, m.conversationId, m.senderId, m.type, m.status, m.reactions,
+                                                       QStringLiteral("[]"), QStringLiteral("[]"));
+              c.content = m.content;
+              c.sequenceNumber = m.sequenceNumber;
+              c.createdAt = m.createdAt;
+              c.replyToMessageId = m.replyToMessageId;
+              c.replyPreview = m.replyPreview;
+              c.isForwarded = m.isForwarded;
+              c.originalFilename = m.originalFilename;
+              base.messages().insert(c);
+          }
+      }).waitForFinished();
+}
+
 class ConversationFixture : public ::testing::Test {
 protected:
     void SetUp() override
