@@ -3,6 +3,7 @@
 // chat while shown, hidden and closed (its own id only), read marking on
 // open and resume, focus returns, the resend of a failed optimistic entry,
 // a member removed from a group, jumps, replies and the avatar's recovery.
+#include "app/features/chat/models/avatar_image_decoder.h"
 #include "app/features/chat/pages/chat_screen.h"
 #include "app/features/chat/pages/reply_banner.h"
 #include "app/features/chat/widgets/chat_avatar.h"
@@ -243,6 +244,15 @@ TEST_F(ChatScreenTest, AnUndecodableAvatarIsFetchedAgainOncePerViewAndUser)
     ASSERT_TRUE(loaded.wait(3000));
     EXPECT_EQ(refetches, 1);
     EXPECT_FALSE(avatar.showsPicture());
+
+    // A good picture decodes at three times the avatar's size, cut square.
+    QImage wide(300, 200, QImage::Format_RGB32);
+    wide.fill(Qt::darkCyan);
+    const QString good = dir_.filePath(QStringLiteral("carol.png"));
+    ASSERT_TRUE(wide.save(good));
+    EXPECT_EQ(AvatarImageDecoder::decodeSide(24), 144);
+    EXPECT_EQ(AvatarImageDecoder::decode(good, 16).size(), QSize(96, 96));
+    EXPECT_TRUE(AvatarImageDecoder::decode(damaged.fileName(), 16).isNull());
 }
 
 }  // namespace
