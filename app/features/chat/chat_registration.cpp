@@ -13,8 +13,7 @@
 #include "chat/state/screen_wake_lock.h"
 #include "chat/utils/logger.h"
 
-#include <QFile>
-#include <QFutureWatcher>
+#include <QCoreApplication>
 #include <QPointer>
 #include <QVariant>
 
@@ -36,7 +35,13 @@ public:
     {
         ChatStartup::instance().setViewState(&viewState_);
     }
-    ~SessionChatScreenServices() override { ChatStartup::instance().setViewState(nullptr); }
+    ~SessionChatScreenServices() override
+    {
+        // A later session's view state may have taken the place already.
+        bool ours = false;
+        ChatStartup::instance().withViewState([this, &ours](chat::ChatViewState& state) { ours = &state == &viewState_; });
+        if (ours) ChatStartup::instance().setViewState(nullptr);
+    }
 
     [[nodiscard]] bool serves(const std::shared_ptr<chat::ChatSession>& s) const { return s == session_; }
 
@@ -105,9 +110,30 @@ private:
     QHash<QString, QString> names_;
 };
 
-std::unique_ptr<SessionChatScreenServices>& screenServices()
+// Keeps the services alive while anything holds it: the application (until
+// it quits) and every screen made over it, so a screen of an earlier session
+// never outlives what it calls.
+class ServicesHold final : public QObject {
+public:
+    ServicesHold(std::shared_ptr<SessionChatScreenServices> services, QObject* parent)
+        : QObject(parent), services_(std::move(services))
+    {
+    }
+
+private:
+    std::shared_ptr<SessionChatScreenServices> services_;
+};
+
+std::shared_ptr<SessionChatScreenServices> servicesFor(const std::shared_ptr<chat::ChatSession>& session)
 {
-    static std::unique_ptr<SessionChatScreenServices> services;
+    static std::weak_ptr<SessionChatScreenServices> current;
+    static QPointer<ServicesHold> appHold;
+    std::shared_ptr<SessionChatScreenServices> services = current.lock();
+    if (services && services->serves(session)) return services;
+    delete appHold.data();  // the earlier session's: its screens still hold theirs
+    services = std::make_shared<SessionChatScreenServices>(session);
+    current = services;
+    appHold = new ServicesHold(services, qApp);
     return services;
 }
 
@@ -121,11 +147,7 @@ QWidget* makeChatScreen(const QVariantMap& arguments)
 {
     std::shared_ptr<chat::ChatSession> session = chat::ChatSession::current();
     if (!session || session->isEnded()) return nullptr;
-    auto& services = screenServices();
-    if (!services || !services->serves(session)) {
-        services.reset();
-        services = std::make_unique<SessionChatScreenServices>(session);
-    }
+    std::shared_ptr<SessionChatScreenServices> services = servicesFor(session);
     ChatScreenArgs args;
     args.chatName = text(arguments, "chatName").value_or(text(arguments, "recipientName").value_or(QStringLiteral("Chat")));
     args.chatId = text(arguments, "chatId");
@@ -133,7 +155,9 @@ QWidget* makeChatScreen(const QVariantMap& arguments)
     args.conversationId = text(arguments, "conversationId");
     args.isGroup = arguments.value(QStringLiteral("isGroup")).toBool();
     args.scrollToMessageId = text(arguments, "scrollToMessageId");
-    return new ChatScreen(std::move(args), *services);
+    auto* screen = new ChatScreen(std::move(args), *services);
+    new ServicesHold(services, screen);
+    return screen;
 }
 
 }  // namespace
