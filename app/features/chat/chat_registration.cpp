@@ -12,6 +12,7 @@
 #include "chat/state/chat_view_state.h"
 #include "chat/state/screen_wake_lock.h"
 #include "chat/utils/logger.h"
+#include "chat/voice/voice_message_manager.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -91,6 +92,17 @@ public:
     {
         return QtFuture::makeReadyFuture(std::optional<QString>());
     }
+    void setNextVoiceLookup(const void* owner, NextVoiceLookup lookup) override
+    {
+        voiceOwner_ = owner;
+        chat::VoiceMessageManager::instance().setGetNextVoiceMessageCallback(std::move(lookup));
+    }
+    void clearNextVoiceLookup(const void* owner) override
+    {
+        if (owner != voiceOwner_) return;
+        voiceOwner_ = nullptr;
+        chat::VoiceMessageManager::instance().setGetNextVoiceMessageCallback({});
+    }
     QString senderName(const QString& userId) override
     {
         const auto it = names_.constFind(userId);
@@ -108,6 +120,7 @@ private:
     chat::ScreenSaverInhibitor wakeLock_;
     chat::ChatViewState viewState_;
     QHash<QString, QString> names_;
+    const void* voiceOwner_ = nullptr;
 };
 
 // Keeps the services alive while anything holds it: the application (until

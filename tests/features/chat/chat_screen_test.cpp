@@ -88,8 +88,11 @@ TEST_F(ChatScreenTest, ClosingRemovesOnlyItsOwnIdAndLeavesTheChatRead)
     first.reset();  // the two-pane layout replaced the first by the second
     EXPECT_EQ(ActiveChatManager::instance().currentChatId(), kFixtureOtherChat);
     EXPECT_EQ(services_->readMarks, QStringList({kFixtureChat}));
+    // The voice player keeps asking the screen still open.
+    EXPECT_EQ(services_->voiceOwner, second.get());
     second.reset();
     EXPECT_FALSE(ActiveChatManager::instance().currentChatId());
+    EXPECT_FALSE(services_->nextVoice);
 }
 
 TEST_F(ChatScreenTest, AHiddenOrMinimisedWindowIsNoActiveChat)

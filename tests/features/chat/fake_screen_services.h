@@ -81,6 +81,17 @@ public:
     {
         return QtFuture::makeReadyFuture(std::optional<QString>());
     }
+    void setNextVoiceLookup(const void* owner, NextVoiceLookup lookup) override
+    {
+        voiceOwner = owner;
+        nextVoice = std::move(lookup);
+    }
+    void clearNextVoiceLookup(const void* owner) override
+    {
+        if (owner != voiceOwner) return;
+        voiceOwner = nullptr;
+        nextVoice = {};
+    }
     QString senderName(const QString&) override { return QStringLiteral("Carol"); }
 
     std::optional<chat::Chat> directChat;
@@ -90,6 +101,8 @@ public:
     std::vector<ChatResend> resends;
     std::function<void(bool)> membershipChanged;
     std::function<void(const QString&, const std::optional<QString>&)> renamed;
+    const void* voiceOwner = nullptr;
+    NextVoiceLookup nextVoice;
     bool membershipEnded = false;
     bool conversationEnded = false;
 

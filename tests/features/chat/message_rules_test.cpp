@@ -221,6 +221,24 @@ TEST(ChatScreenRules, StatusMovesOnlyForwardAndFocusReturns)
     EXPECT_TRUE(ConversationRules::focusReturnRefreshes(lost, lost.addMSecs(3000)));
 }
 
+TEST(ChatScreenRules, TheNextVoiceNoteIsTheNewerStoredVoiceNote)
+{
+    const auto note = [](const QString& id, const QString& type, qint64 seq, bool file = true) {
+        chat::Message m = media(id, type, seq);
+        m.sequenceNumber = seq;
+        if (file) m.mediaPath = QStringLiteral("voice/") + id + QStringLiteral(".m4a");
+        return m;
+    };
+    const std::vector<chat::Message> stored = {note("v1", "voice", 1), note("v2", "voice", 2), note("t3", "text", 3),
+                                               note("a4", "audio", 4), note("v5", "voice", 5), note("v6", "voice", 6, false)};
+    EXPECT_EQ(ConversationRules::nextVoiceMessage(stored, "v1"), QStringLiteral("v2"));
+    EXPECT_EQ(ConversationRules::nextVoiceMessage(stored, "v2"), std::nullopt);  // a text stops the chain
+    EXPECT_EQ(ConversationRules::nextVoiceMessage(stored, "t3"), std::nullopt);  // "audio" does not continue it
+    EXPECT_EQ(ConversationRules::nextVoiceMessage(stored, "v5"), std::nullopt);  // no file yet
+    EXPECT_EQ(ConversationRules::nextVoiceMessage(stored, "v6"), std::nullopt);  // the newest
+    EXPECT_EQ(ConversationRules::nextVoiceMessage(stored, "gone"), std::nullopt);
+}
+
 TEST(ChatScreenRules, WhichConversationAnOpeningShows)
 {
     ChatScreenArgs group{"Team", std::nullopt, std::nullopt, QStringLiteral("g1"), true, std::nullopt};

@@ -2,6 +2,8 @@
 
 #include "chat/services/message_status.h"
 
+#include <algorithm>
+
 namespace orvo {
 
 bool ConversationRules::shouldUpdateStatus(const QString& current, const QString& server)
@@ -14,6 +16,17 @@ bool ConversationRules::shouldUpdateStatus(const QString& current, const QString
 bool ConversationRules::focusReturnRefreshes(const QDateTime& lostAt, const QDateTime& gainedAt)
 {
     return lostAt.msecsTo(gainedAt) / 1000 > focusAwaySeconds;
+}
+
+std::optional<QString> ConversationRules::nextVoiceMessage(std::vector<chat::Message> stored, const QString& messageId)
+{
+    std::sort(stored.begin(), stored.end(),
+              [](const chat::Message& a, const chat::Message& b) { return a.sequenceNumber > b.sequenceNumber; });
+    const auto at = std::find_if(stored.begin(), stored.end(), [&](const chat::Message& m) { return m.id == messageId; });
+    if (at == stored.end() || at == stored.begin()) return std::nullopt;
+    const chat::Message& newer = *std::prev(at);
+    if (newer.type != QLatin1String("voice") || !newer.mediaPath || newer.mediaPath->isEmpty()) return std::nullopt;
+    return newer.id;
 }
 
 std::optional<QString> ConversationRules::conversationToShow(const ChatScreenArgs& args,

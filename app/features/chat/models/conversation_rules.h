@@ -6,6 +6,10 @@
 #include <QDateTime>
 #include <QString>
 
+#include "chat/database/tables/messages_tables.h"
+
+#include <vector>
+
 #include <optional>
 
 namespace orvo {
@@ -29,6 +33,10 @@ public:
     [[nodiscard]] static bool focusReturnRefreshes(const QDateTime& lostAt, const QDateTime& gainedAt);
     // The conversation shown: a group's id, the chat id, then (for a direct
     // chat by user) `directChatOfUser`, then the conversation id.
+    // The voice note to play when `messageId` ends: the stored message just
+    // newer, when it is a voice note ("voice", not "audio") with a file.
+    [[nodiscard]] static std::optional<QString> nextVoiceMessage(std::vector<chat::Message> stored,
+                                                                 const QString& messageId);
     [[nodiscard]] static std::optional<QString> conversationToShow(const ChatScreenArgs& args,
                                                                    const std::optional<QString>& directChatOfUser);
 };

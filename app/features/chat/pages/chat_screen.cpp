@@ -52,8 +52,12 @@ ChatScreen::ChatScreen(ChatScreenArgs args, ChatScreenServices& services, QWidge
     });
 
     initializeChat();
+    QPointer<ChatScreen> self(this);
+    services_.setNextVoiceLookup(this, [self](const QString& messageId) {
+        if (!self || !self->currentChatId_ || !self->window_) return QtFuture::makeReadyFuture(std::optional<QString>());
+        return QtFuture::makeReadyFuture(ConversationRules::nextVoiceMessage(self->window_->state().messages, messageId));
+    });
     if (args_.isGroup && args_.conversationId && !args_.conversationId->isEmpty()) {
-        QPointer<ChatScreen> self(this);
         membership_ = services_.watchMembership(*args_.conversationId, [self](bool member) {
             if (!self || self->closing_ || member == self->isParticipant_) return;
             self->isParticipant_ = member;
@@ -82,6 +86,7 @@ ChatScreen::~ChatScreen()
     if (currentChatId_) markChatAsRead();
     // Only this screen's id: in two panes a newer screen's id is on top.
     if (currentChatId_ && active_) chat::ActiveChatManager::instance().popActive(*currentChatId_);
+    services_.clearNextVoiceLookup(this);
     membership_.reset();
     conversationWatch_.reset();
     if (window()) window()->removeEventFilter(this);

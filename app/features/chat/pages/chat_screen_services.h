@@ -73,6 +73,11 @@ public:
     // The user's avatar file: the cached one, or downloaded into the cache;
     // none when there is no picture.
     [[nodiscard]] virtual QFuture<std::optional<QString>> avatarPath(const QString& userId, bool refetch) = 0;
+    // Who the voice player asks for the note after the one that ended; a
+    // screen clears only its own registration (two panes).
+    using NextVoiceLookup = std::function<QFuture<std::optional<QString>>(const QString& messageId)>;
+    virtual void setNextVoiceLookup(const void* owner, NextVoiceLookup lookup) = 0;
+    virtual void clearNextVoiceLookup(const void* owner) = 0;
     // The group sender's display name (trimmed; empty for none).
     [[nodiscard]] virtual QString senderName(const QString& userId) = 0;
 };
