@@ -4,6 +4,7 @@
 // open and resume, focus returns, the resend of a failed optimistic entry,
 // a member removed from a group, jumps, replies and the avatar's recovery.
 #include "app/features/chat/models/avatar_image_decoder.h"
+#include "app/features/chat/models/message_time_labels.h"
 #include "app/features/chat/pages/chat_screen.h"
 #include "app/features/chat/pages/reply_banner.h"
 #include "app/features/chat/widgets/chat_avatar.h"
@@ -19,6 +20,7 @@
 #include "tests/features/chat/fake_screen_services.h"
 
 #include <QApplication>
+#include <QGraphicsEffect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -226,6 +228,31 @@ TEST_F(ChatScreenTest, JumpsHighlightAndRepliesNameTheSender)
     screen->handleReply(messageIdOf(1));
     EXPECT_EQ(banner->senderText(), QStringLiteral("Bob"));
     EXPECT_EQ(banner->previewText(), QStringLiteral("message 1"));
+}
+
+TEST_F(ChatScreenTest, TheFloatingDateShowsBackInTimeAndAResizeShowsTheNewest)
+{
+    std::vector<Message> rows;
+    for (int n = 1; n <= 60; ++n) rows.push_back(messageRow(n));
+    storeMessages(*db_, rows);
+    auto screen = open(direct(kFixtureChat));
+    screen->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->entries().rowCount() == 60; }, 5000));
+    auto* label = screen->findChild<QLabel*>(QStringLiteral("chatFloatingDate"));
+    ASSERT_TRUE(label);
+    screen->list().scrollByPixels(60);
+    EXPECT_EQ(label->graphicsEffect()->property("target").toDouble(), 0);  // within 100 px of the bottom
+    screen->list().scrollByPixels(1200);
+    EXPECT_EQ(label->graphicsEffect()->property("target").toDouble(), 1);
+    const int index = MessageTimeLabels::floatingLabelIndex(screen->list().offsetFromBottom(), 60);
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(label->text(), MessageTimeLabels::dateSeparator(
+                                 screen->entries().messages()[std::size_t(index)]->createdAt.toQDateTime(),
+                                 QDateTime::currentDateTime()));
+
+    screen->resize(500, 640);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen->list().isAtBottom(); }));
 }
 
 TEST_F(ChatScreenTest, AnUndecodableAvatarIsFetchedAgainOncePerViewAndUser)
