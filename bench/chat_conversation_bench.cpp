@@ -121,7 +121,8 @@ public:
 
 struct Figures {
     std::vector<double> frames;  // layout + paint of one wheel step
-    std::vector<double> turns;   // every event-loop turn
+    std::vector<double> frameCpu;  // the same in the UI thread's own processor time
+    std::vector<double> turns;   // every event-loop turn of the wheel
     double openMs = 0;
     double openLongestTurnMs = 0;  // the open's longest UI-thread turn
 };
@@ -130,12 +131,16 @@ void report(benchmark::State& state, Figures& f, const char* prefix)
 {
     std::sort(f.frames.begin(), f.frames.end());
     std::sort(f.turns.begin(), f.turns.end());
+    std::sort(f.frameCpu.begin(), f.frameCpu.end());
     const auto at = [](const std::vector<double>& v, double q) { return v.empty() ? 0.0 : v[std::size_t(q * double(v.size() - 1))]; };
     const std::string p(prefix);
     state.counters[p + "frame_median_ms"] = at(f.frames, 0.5);
     state.counters[p + "frame_p99_ms"] = at(f.frames, 0.99);
     state.counters[p + "frame_max_ms"] = f.frames.empty() ? 0 : f.frames.back();
-    state.counters[p + "stall_max_ms"] = f.turns.empty() ? 0 : f.turns.back();
+    state.counters[p + "frame_cpu_median_ms"] = at(f.frameCpu, 0.5);
+    state.counters[p + "frame_cpu_p99_ms"] = at(f.frameCpu, 0.99);
+    state.counters[p + "frame_cpu_max_ms"] = f.frameCpu.empty() ? 0 : f.frameCpu.back();
+    state.counters[p + "wheel_stall_max_ms"] = f.turns.empty() ? 0 : f.turns.back();
     state.counters[p + "open_ms"] = f.openMs;
     state.counters[p + "open_longest_turn_ms"] = f.openLongestTurnMs;
     state.counters[p + "frames"] = double(f.frames.size());
@@ -153,6 +158,7 @@ void wheelFrame(View& view, Figures& f)
     QCoreApplication::sendEvent(view.viewport(), &wheel);
     view.viewport()->repaint();
     f.frames.push_back(frame.wallMs());
+    f.frameCpu.push_back(frame.cpuMs());
     bench::UiTurnTimer turn;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
     f.turns.push_back(turn.wallMs() + f.frames.back());
@@ -188,6 +194,7 @@ void BM_ConversationOpenAndWheel(benchmark::State& state)
         }
         figures.openMs = open.wallMs();
         figures.openLongestTurnMs = *std::max_element(figures.turns.begin(), figures.turns.end());
+        figures.turns.clear();  // the wheel's stalls apart from the open's
         const int last = model.rowCount() - 1;
         while (view.paintedRows().second < last) wheelFrame(view, figures);
         state.counters["entries"] = model.rowCount();
@@ -216,7 +223,6 @@ void BM_BareListViewWheel(benchmark::State& state)
         view.viewport()->repaint();
         figures.openMs = open.wallMs();
         figures.openLongestTurnMs = figures.openMs;
-        figures.turns.push_back(figures.openMs);
         QScrollBar* bar = view.verticalScrollBar();
         while (bar->value() > bar->minimum()) wheelFrame(view, figures);
     }
