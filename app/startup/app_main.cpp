@@ -20,6 +20,7 @@
 #include "app/features/table_export/services/import_list_refresh.h"
 #include "app/features/table_export/widgets/table_export_transfer.h"
 #include "app/features/calendar/calendar_registration.h"
+#include "app/features/chat/chat_registration.h"
 #include "app/features/contacts/contacts_registration.h"
 #include "app/features/recurring/recurring_registration.h"
 #include "app/features/hr/hr_registration.h"
@@ -182,6 +183,7 @@ host::EntryAnswer AppMain::run(const QStringList& arguments, host::HostInterface
     registerDocumentPages();
     registerExpensesPages();
     registerStatementsPages();
+    registerChatPages();
     registerTablesPages();
     registerKitchenDisplayPage();
     registerSalesOrdersPages();

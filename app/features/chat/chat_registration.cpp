@@ -1,0 +1,184 @@
+#include "app/features/chat/chat_registration.h"
+
+#include "app/features/chat/pages/chat_screen.h"
+#include "app/features/chat/widgets/message_bubble_layout.h"
+#include "app/pages/page_registry.h"
+#include "app/services/backend/chat_startup.h"
+
+#include "chat/database/chat_queries.h"
+#include "chat/database/message_queries.h"
+#include "chat/services/chat_sending.h"
+#include "chat/services/chat_session.h"
+#include "chat/state/chat_view_state.h"
+#include "chat/state/screen_wake_lock.h"
+#include "chat/utils/logger.h"
+#include "chat/voice/voice_message_manager.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QVariant>
+
+#include <memory>
+
+namespace orvo {
+
+namespace {
+
+// The running chat session behind the screen. What the session does not
+// offer the screen yet answers neutrally and is logged once: notification
+// clearing, reconciliation, the quick re-subscribe, the backend status read
+// and a group's realtime subscriptions.
+class SessionChatScreenServices final : public QObject, public ChatScreenServices {
+public:
+    explicit SessionChatScreenServices(std::shared_ptr<chat::ChatSession> session)
+        : session_(std::move(session)), wakeLock_(),
+          viewState_({session_->database(), ChatStartup::instance().messagingRegistry(), wakeLock_})
+    {
+        ChatStartup::instance().setViewState(&viewState_);
+    }
+    ~SessionChatScreenServices() override
+    {
+        // A later session's view state may have taken the place already.
+        bool ours = false;
+        ChatStartup::instance().withViewState([this, &ours](chat::ChatViewState& state) { ours = &state == &viewState_; });
+        if (ours) ChatStartup::instance().setViewState(nullptr);
+    }
+
+    [[nodiscard]] bool serves(const std::shared_ptr<chat::ChatSession>& s) const { return s == session_; }
+
+    chat::ChatViewState& viewState() override { return viewState_; }
+    std::optional<QString> currentUserId() const override { return session_->userId(); }
+    QFuture<std::optional<chat::Chat>> directChatWithUser(const QString& userId) override
+    {
+        return chat::ChatQueries(session_->database()).getDirectChatWithUser(userId);
+    }
+    QFuture<void> markChatAsRead(const QString& chatId) override
+    {
+        return chat::ChatQueries(session_->database()).markChatAsRead(chatId);
+    }
+    QFuture<bool> clearNotifications(const QString&) override { return QtFuture::makeReadyFuture(false); }
+    QFuture<void> reconcileStatuses() override { return QtFuture::makeReadyFuture(); }
+    QFuture<void> quickRefreshSubscription() override { return QtFuture::makeReadyFuture(); }
+    QFuture<std::vector<ServerStatus>> recentUnfinished(const QString&, const QString&) override
+    {
+        return QtFuture::makeReadyFuture(std::vector<ServerStatus>{});
+    }
+    QFuture<std::vector<ServerStatus>> serverStatuses(const QStringList&) override
+    {
+        return QtFuture::makeReadyFuture(std::vector<ServerStatus>{});
+    }
+    QFuture<void> applyStatus(const QString&, const QString&) override { return QtFuture::makeReadyFuture(); }
+    void resend(const ChatResend& again) override
+    {
+        chat::ChatSending* sending = session_->sending();
+        if (!sending) return;
+        chat::TextSendRequest request;
+        request.content = again.content;
+        request.conversationId = again.conversationId;
+        request.providedMessageId = again.messageId;
+        request.replyToMessageId = again.replyToMessageId;
+        request.replyPreviewContent = again.replyPreview;
+        request.replyMediaPath = again.replyMediaPath;
+        request.replyMessageType = again.replyMessageType;
+        (void)sending->sender().sendMessage(request);
+    }
+    std::unique_ptr<ChatSubscription> watchMembership(const QString&, std::function<void(bool)>) override { return {}; }
+    std::unique_ptr<ChatSubscription> watchConversation(
+        const QString&, std::function<void(const QString&, const std::optional<QString>&)>) override
+    {
+        return {};
+    }
+    QFuture<std::optional<QString>> avatarPath(const QString&, bool) override
+    {
+        return QtFuture::makeReadyFuture(std::optional<QString>());
+    }
+    void setNextVoiceLookup(const void* owner, NextVoiceLookup lookup) override
+    {
+        voiceOwner_ = owner;
+        chat::VoiceMessageManager::instance().setGetNextVoiceMessageCallback(std::move(lookup));
+    }
+    void clearNextVoiceLookup(const void* owner) override
+    {
+        if (owner != voiceOwner_) return;
+        voiceOwner_ = nullptr;
+        chat::VoiceMessageManager::instance().setGetNextVoiceMessageCallback({});
+    }
+    QString senderName(const QString& userId) override
+    {
+        const auto it = names_.constFind(userId);
+        if (it != names_.constEnd()) return *it;
+        names_.insert(userId, QString());
+        QPointer<SessionChatScreenServices> self(this);
+        viewState_.user(userId).then(this, [self, userId](const std::optional<chat::User>& user) {
+            if (self && user) self->names_.insert(userId, user->displayName.trimmed());
+        });
+        return {};
+    }
+
+private:
+    std::shared_ptr<chat::ChatSession> session_;
+    chat::ScreenSaverInhibitor wakeLock_;
+    chat::ChatViewState viewState_;
+    QHash<QString, QString> names_;
+    const void* voiceOwner_ = nullptr;
+};
+
+// Keeps the services alive while anything holds it: the application (until
+// it quits) and every screen made over it, so a screen of an earlier session
+// never outlives what it calls.
+class ServicesHold final : public QObject {
+public:
+    ServicesHold(std::shared_ptr<SessionChatScreenServices> services, QObject* parent)
+        : QObject(parent), services_(std::move(services))
+    {
+    }
+
+private:
+    std::shared_ptr<SessionChatScreenServices> services_;
+};
+
+std::shared_ptr<SessionChatScreenServices> servicesFor(const std::shared_ptr<chat::ChatSession>& session)
+{
+    static std::weak_ptr<SessionChatScreenServices> current;
+    static QPointer<ServicesHold> appHold;
+    std::shared_ptr<SessionChatScreenServices> services = current.lock();
+    if (services && services->serves(session)) return services;
+    delete appHold.data();  // the earlier session's: its screens still hold theirs
+    services = std::make_shared<SessionChatScreenServices>(session);
+    current = services;
+    appHold = new ServicesHold(services, qApp);
+    return services;
+}
+
+std::optional<QString> text(const QVariantMap& arguments, const char* key)
+{
+    const QString value = arguments.value(QLatin1String(key)).toString();
+    return value.isEmpty() ? std::nullopt : std::optional<QString>(value);
+}
+
+QWidget* makeChatScreen(const QVariantMap& arguments)
+{
+    std::shared_ptr<chat::ChatSession> session = chat::ChatSession::current();
+    if (!session || session->isEnded()) return nullptr;
+    std::shared_ptr<SessionChatScreenServices> services = servicesFor(session);
+    ChatScreenArgs args;
+    args.chatName = text(arguments, "chatName").value_or(text(arguments, "recipientName").value_or(QStringLiteral("Chat")));
+    args.chatId = text(arguments, "chatId");
+    args.otherUserId = text(arguments, "otherUserId");
+    args.conversationId = text(arguments, "conversationId");
+    args.isGroup = arguments.value(QStringLiteral("isGroup")).toBool();
+    args.scrollToMessageId = text(arguments, "scrollToMessageId");
+    auto* screen = new ChatScreen(std::move(args), *services);
+    new ServicesHold(services, screen);
+    return screen;
+}
+
+}  // namespace
+
+void registerChatPages()
+{
+    PageRegistry::registerPage(QLatin1String(PageRegistry::kChat), &makeChatScreen);
+    MessageBubbleLayout::warmUp();
+}
+
+}  // namespace orvo

@@ -1,0 +1,330 @@
+#include "app/features/chat/models/conversation_entries_model.h"
+
+#include "chat/state/paginated_messages_notifier.h"
+#include "chat/state/pending_messages.h"
+
+#include <QDateTime>
+#include <QSet>
+#include <QTimeZone>
+
+#include <algorithm>
+
+namespace orvo {
+
+namespace {
+
+bool newerFirst(const chat::Message* a, const chat::Message* b)
+{
+    const qint64 sa = a->sequenceNumber;
+    const qint64 sb = b->sequenceNumber;
+    if (sa != sb) return sa > sb;
+    if (a->createdAt.toMicrosSinceEpoch() != b->createdAt.toMicrosSinceEpoch())
+        return a->createdAt.toMicrosSinceEpoch() > b->createdAt.toMicrosSinceEpoch();
+    return a->id > b->id;
+}
+
+bool pendingDiffers(const chat::Message& a, const chat::Message& b)
+{
+    return a.status != b.status || a.content != b.content || a.conversationId != b.conversationId ||
+           a.failureReason != b.failureReason || a.uploadProgress != b.uploadProgress ||
+           a.uploadStatus != b.uploadStatus;
+}
+
+}  // namespace
+
+ConversationEntriesModel::ConversationEntriesModel(QObject* parent) : QAbstractListModel(parent) {}
+
+ConversationEntriesModel::~ConversationEntriesModel() { detach(); }
+
+void ConversationEntriesModel::detach()
+{
+    for (const QMetaObject::Connection& c : connections_) disconnect(c);
+    connections_.clear();
+}
+
+void ConversationEntriesModel::setSources(chat::PaginatedMessagesNotifier* window, chat::PendingMessages* pending,
+                                          std::optional<QString> chatId, std::optional<QString> otherUserId)
+{
+    detach();
+    window_ = window;
+    pending_ = pending;
+    chatId_ = std::move(chatId);
+    otherUserId_ = std::move(otherUserId);
+    if (window) {
+        using W = chat::PaginatedMessagesNotifier;
+        connections_.push_back(connect(window, &W::rowsInserted, this, &ConversationEntriesModel::rebuild));
+        connections_.push_back(connect(window, &W::rowsRemoved, this, &ConversationEntriesModel::rebuild));
+        connections_.push_back(connect(window, &W::modelReset, this, &ConversationEntriesModel::rebuild));
+        connections_.push_back(connect(window, &W::layoutChanged, this, &ConversationEntriesModel::rebuild));
+        connections_.push_back(connect(window, &W::dataChanged, this, [this](const QModelIndex& from, const QModelIndex& to) {
+            bumpRows(from.row(), to.row());
+            rebuild();
+        }));
+        connections_.push_back(connect(window, &QObject::destroyed, this, [this] {
+            window_ = nullptr;
+            rebuild();
+        }));
+    }
+    if (pending) {
+        connections_.push_back(connect(pending, &chat::PendingMessages::messagesChanged, this, [this] {
+            bumpPending();
+            rebuild();
+        }));
+    }
+    bumpPending();
+    rebuild();
+}
+
+void ConversationEntriesModel::setUserId(std::optional<QString> userId)
+{
+    if (userId == userId_) return;
+    userId_ = std::move(userId);
+    // Sides change, and with them bursts and every row's look.
+    for (auto it = revisions_.begin(); it != revisions_.end(); ++it) it.value() = nextRevision_++;
+    rebuild();
+}
+
+void ConversationEntriesModel::bumpRows(int first, int last)
+{
+    if (!window_) return;
+    const std::vector<chat::Message>& rows = window_->state().messages;
+    for (int r = std::max(0, first); r <= last && r < int(rows.size()); ++r) revisions_[rows[std::size_t(r)].id] = nextRevision_++;
+}
+
+bool ConversationEntriesModel::belongsHere(const chat::Message& m) const
+{
+    if (chatId_ && !chatId_->isEmpty()) return m.conversationId == *chatId_;
+    // Before the chat exists the first send carries "temp_" + user + "_" + ms.
+    return otherUserId_ && !otherUserId_->isEmpty() &&
+           m.conversationId.startsWith(QStringLiteral("temp_") + *otherUserId_ + QLatin1Char('_'));
+}
+
+void ConversationEntriesModel::bumpPending()
+{
+    std::vector<chat::Message> next;
+    if (pending_) {
+        for (const chat::Message& m : pending_->messages()) {
+            if (!belongsHere(m)) continue;
+            next.push_back(m);
+            // An entry made without a number sorts by its creation time,
+            // which is what sequence numbers follow.
+            if (next.back().sequenceNumber == 0) next.back().sequenceNumber = m.createdAt.toMSecsSinceEpoch();
+        }
+    }
+    QHash<QString, const chat::Message*> before;
+    before.reserve(qsizetype(ownPending_.size()));
+    for (const chat::Message& m : ownPending_) before.insert(m.id, &m);
+    for (const chat::Message& m : next) {
+        const chat::Message* old = before.value(m.id);
+        if (!old || pendingDiffers(*old, m)) revisions_[m.id] = nextRevision_++;
+    }
+    ownPending_ = std::move(next);
+}
+
+QDate ConversationEntriesModel::localDay(qint64 micros) const
+{
+    const qint64 secs = micros >= 0 ? micros / 1'000'000 : -((-micros + 999'999) / 1'000'000);
+    const qint64 hour = secs >= 0 ? secs / 3600 : -((-secs + 3599) / 3600);
+    auto it = utcOffsetOfHour_.constFind(hour);
+    if (it == utcOffsetOfHour_.constEnd()) {
+        const int offset = QDateTime::fromSecsSinceEpoch(hour * 3600).offsetFromUtc();
+        it = utcOffsetOfHour_.insert(hour, offset);
+    }
+    const qint64 local = secs + it.value();
+    const qint64 day = local >= 0 ? local / 86400 : -((-local + 86399) / 86400);
+    return QDate(1970, 1, 1).addDays(day);
+}
+
+std::vector<ConversationEntry> ConversationEntriesModel::buildEntries() const
+{
+    std::vector<ConversationEntry> next;
+    const auto& sorted = sorted_;
+    const std::vector<MessageEntrySpan> spans = MessageBursts::build(sorted, userId_);
+    next.reserve(spans.size());
+    for (const MessageEntrySpan& span : spans) {
+        ConversationEntry e;
+        e.messages.assign(sorted.begin() + span.first, sorted.begin() + span.first + span.count);
+        e.key = e.newest().id;
+        e.own = MessageBursts::isOwn(e.newest(), userId_);
+        e.date = localDay(e.oldest().createdAt.toMicrosSinceEpoch());
+        quint64 revision = quint64(span.count);
+        for (const chat::Message* m : e.messages) revision = revision * 1'000'003u ^ revisions_.value(m->id);
+        e.revision = revision * 2 + (e.own ? 1 : 0);
+        next.push_back(std::move(e));
+    }
+    for (std::size_t i = 0; i < next.size(); ++i) {
+        // The oldest entry always has a separator; others when the day above differs.
+        next[i].dateSeparator = i + 1 == next.size() || next[i + 1].date != next[i].date;
+        next[i].revision = next[i].revision * 2 + (next[i].dateSeparator ? 1 : 0);
+    }
+    return next;
+}
+
+void ConversationEntriesModel::rebuild()
+{
+    sorted_.clear();
+    static const std::vector<chat::Message> none;
+    const std::vector<chat::Message>& stored = window_ ? window_->state().messages : none;
+    sorted_.reserve(stored.size() + ownPending_.size());
+    for (const chat::Message& m : stored) sorted_.push_back(&m);
+    QSet<QString> pendingIds;
+    if (!ownPending_.empty() && pending_) {
+        QStringList confirmed = pending_->getConfirmedPendingIds(stored);
+        QSet<QString> own;
+        for (const chat::Message& m : ownPending_) own.insert(m.id);
+        confirmed.removeIf([&](const QString& id) { return !own.contains(id); });
+        const QSet<QString> gone(confirmed.begin(), confirmed.end());
+        for (const chat::Message& m : ownPending_) {
+            if (!gone.contains(m.id)) {
+                sorted_.push_back(&m);
+                pendingIds.insert(m.id);
+            }
+        }
+        if (!confirmed.isEmpty()) {
+            // After this pass, as the stored row now shows the message.
+            QMetaObject::invokeMethod(
+                pending_.data(),
+                [pending = pending_, confirmed] {
+                    if (pending) pending->removePendingMessages(confirmed);
+                },
+                Qt::QueuedConnection);
+        }
+    }
+    if (!std::is_sorted(sorted_.begin(), sorted_.end(), newerFirst))
+        std::stable_sort(sorted_.begin(), sorted_.end(), newerFirst);
+    std::vector<ConversationEntry> next = buildEntries();
+    for (ConversationEntry& e : next) e.pending = pendingIds.contains(e.key);
+    applyEntries(std::move(next));
+    rowOfMessage_.clear();  // built again when first asked
+    emit entriesChanged();
+}
+
+void ConversationEntriesModel::applyEntries(std::vector<ConversationEntry> next)
+{
+    // The usual changes touch one stretch (arrivals at the newest end, a page
+    // at the oldest, a row changed): keys equal before and after it are kept
+    // as they are, without sets of every key.
+    std::size_t head = 0;
+    while (head < entries_.size() && head < next.size() && entries_[head].key == next[head].key) ++head;
+    std::size_t tail = 0;
+    while (tail < entries_.size() - head && tail < next.size() - head &&
+           entries_[entries_.size() - 1 - tail].key == next[next.size() - 1 - tail].key)
+        ++tail;
+    const std::size_t oldMiddle = entries_.size() - head - tail;
+    const std::size_t newMiddle = next.size() - head - tail;
+    if (oldMiddle == 0 || newMiddle == 0) {
+        if (oldMiddle > 0) {
+            beginRemoveRows({}, int(head), int(head + oldMiddle) - 1);
+            entries_.erase(entries_.begin() + qsizetype(head), entries_.begin() + qsizetype(head + oldMiddle));
+            endRemoveRows();
+        }
+        if (newMiddle > 0) {
+            beginInsertRows({}, int(head), int(head + newMiddle) - 1);
+            entries_.insert(entries_.begin() + qsizetype(head), std::make_move_iterator(next.begin() + qsizetype(head)),
+                            std::make_move_iterator(next.begin() + qsizetype(head + newMiddle)));
+            endInsertRows();
+        }
+        for (std::size_t i = 0; i < next.size(); ++i) {
+            if (i >= head && i < head + newMiddle) continue;
+            const bool changed = entries_[i].revision != next[i].revision || entries_[i].pending != next[i].pending;
+            entries_[i] = std::move(next[i]);
+            if (changed) {
+                const QModelIndex at = index(int(i));
+                emit dataChanged(at, at);
+            }
+        }
+        return;
+    }
+    applyStretch(std::move(next));
+}
+
+void ConversationEntriesModel::applyStretch(std::vector<ConversationEntry> next)
+{
+    QSet<QString> nextKeys;
+    nextKeys.reserve(qsizetype(next.size()));
+    for (const ConversationEntry& e : next) nextKeys.insert(e.key);
+
+    // Removals, back to front, one run at a time.
+    for (int end = int(entries_.size()) - 1; end >= 0;) {
+        if (nextKeys.contains(entries_[std::size_t(end)].key)) {
+            --end;
+            continue;
+        }
+        int begin = end;
+        while (begin > 0 && !nextKeys.contains(entries_[std::size_t(begin - 1)].key)) --begin;
+        beginRemoveRows({}, begin, end);
+        entries_.erase(entries_.begin() + begin, entries_.begin() + end + 1);
+        endRemoveRows();
+        end = begin - 1;
+    }
+
+    // Kept rows out of order (a renumbered message): drop from the first
+    // misplaced one; the insert pass below brings them back in place.
+    QHash<QString, int> nextIndex;
+    nextIndex.reserve(qsizetype(next.size()));
+    for (int i = 0; i < int(next.size()); ++i) nextIndex.insert(next[std::size_t(i)].key, i);
+    int lastIndex = -1;
+    for (int row = 0; row < int(entries_.size()); ++row) {
+        const int at = nextIndex.value(entries_[std::size_t(row)].key);
+        if (at < lastIndex) {
+            beginRemoveRows({}, row, int(entries_.size()) - 1);
+            entries_.erase(entries_.begin() + row, entries_.end());
+            endRemoveRows();
+            break;
+        }
+        lastIndex = at;
+    }
+
+    QSet<QString> kept;
+    kept.reserve(qsizetype(entries_.size()));
+    for (const ConversationEntry& e : entries_) kept.insert(e.key);
+    for (std::size_t i = 0; i < next.size();) {
+        if (i < entries_.size() && entries_[i].key == next[i].key) {
+            const bool changed = entries_[i].revision != next[i].revision || entries_[i].pending != next[i].pending;
+            entries_[i] = std::move(next[i]);
+            if (changed) {
+                const QModelIndex at = index(int(i));
+                emit dataChanged(at, at);
+            }
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < next.size() && !kept.contains(next[end].key)) ++end;
+        beginInsertRows({}, int(i), int(end) - 1);
+        entries_.insert(entries_.begin() + qsizetype(i), std::make_move_iterator(next.begin() + qsizetype(i)),
+                        std::make_move_iterator(next.begin() + qsizetype(end)));
+        endInsertRows();
+        i = end;
+    }
+}
+
+int ConversationEntriesModel::rowOfMessage(const QString& messageId) const
+{
+    if (rowOfMessage_.isEmpty() && !entries_.empty()) {
+        rowOfMessage_.reserve(qsizetype(sorted_.size()));
+        for (int row = 0; row < int(entries_.size()); ++row) {
+            for (const chat::Message* m : entries_[std::size_t(row)].messages) rowOfMessage_.insert(m->id, row);
+        }
+    }
+    return rowOfMessage_.value(messageId, -1);
+}
+
+int ConversationEntriesModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(entries_.size());
+}
+
+QVariant ConversationEntriesModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= int(entries_.size())) return {};
+    const ConversationEntry& e = entries_[std::size_t(index.row())];
+    switch (role) {
+    case Qt::DisplayRole: return e.newest().content.value_or(QString());
+    case KeyRole: return e.key;
+    case RevisionRole: return e.revision;
+    default: return {};
+    }
+}
+
+}  // namespace orvo

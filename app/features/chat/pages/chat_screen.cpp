@@ -1,0 +1,371 @@
+#include "app/features/chat/pages/chat_screen.h"
+
+#include "app/features/chat/widgets/conversation_list_view.h"
+
+#include "chat/services/active_chat_manager.h"
+#include "chat/state/chat_view_state.h"
+#include "chat/state/future_reply.h"
+#include "chat/state/paginated_messages_notifier.h"
+#include "chat/state/pending_messages.h"
+#include "chat/state/reply_state.h"
+#include "chat/utils/logger.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QTimer>
+#include <QUuid>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+using chat::Logger;
+
+ChatScreen::ChatScreen(ChatScreenArgs args, ChatScreenServices& services, QWidget* parent)
+    : QWidget(parent), args_(std::move(args)), services_(services)
+{
+    mountSession_ = QDateTime::currentMSecsSinceEpoch() * 1000;
+    pending_ = services_.viewState().pendingMessages();
+    reply_ = services_.viewState().replyState();
+    model_.setUserId(services_.currentUserId());
+    model_.setSources(nullptr, pending_.get(), std::nullopt, args_.otherUserId);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildAppBar());
+    column->addWidget(buildBody(), 1);
+    column->addWidget(buildInputArea());
+
+    highlightTimer_ = new QTimer(this);
+    highlightTimer_->setSingleShot(true);
+    highlightTimer_->setInterval(highlightMs);
+    connect(highlightTimer_, &QTimer::timeout, this, [this] {
+        highlighted_.clear();
+        list_->setHighlightedMessage({});
+    });
+    connect(&model_, &ConversationEntriesModel::entriesChanged, this, &ChatScreen::refreshBody);
+    connect(reply_.get(), &chat::ReplyStateNotifier::stateChanged, this, &ChatScreen::refreshInputArea);
+    connect(qApp, &QApplication::focusChanged, this, &ChatScreen::onFocusChanged);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive && windowShown()) resume();
+    });
+
+    initializeChat();
+    QPointer<ChatScreen> self(this);
+    services_.setNextVoiceLookup(this, [self](const QString& messageId) {
+        if (!self || !self->currentChatId_ || !self->window_) return QtFuture::makeReadyFuture(std::optional<QString>());
+        return QtFuture::makeReadyFuture(ConversationRules::nextVoiceMessage(self->window_->state().messages, messageId));
+    });
+    if (args_.isGroup && args_.conversationId && !args_.conversationId->isEmpty()) {
+        membership_ = services_.watchMembership(*args_.conversationId, [self](bool member) {
+            if (!self || self->closing_ || member == self->isParticipant_) return;
+            self->isParticipant_ = member;
+            self->refreshInputArea();
+        });
+        conversationWatch_ = services_.watchConversation(
+            *args_.conversationId, [self](const QString& name, const std::optional<QString>&) {
+                if (!self || self->closing_ || name.isEmpty()) return;
+                self->chatTitle_ = name;
+                self->refreshTitle();
+            });
+    }
+    refreshInputArea();
+    refreshBody();
+}
+
+ChatScreen::~ChatScreen()
+{
+    closing_ = true;
+    // Nothing reaches this screen while its children go.
+    qApp->disconnect(this);
+    reply_->disconnect(this);
+    model_.disconnect(this);
+    if (list_) list_->disconnect(this);
+    if (window_) window_->disconnect(this);
+    if (currentChatId_) markChatAsRead();
+    // Only this screen's id: in two panes a newer screen's id is on top.
+    if (currentChatId_ && active_) chat::ActiveChatManager::instance().popActive(*currentChatId_);
+    services_.clearNextVoiceLookup(this);
+    membership_.reset();
+    conversationWatch_.reset();
+    if (window()) window()->removeEventFilter(this);
+    model_.detach();
+}
+
+QString ChatScreen::title() const
+{
+    return chatTitle_ && !chatTitle_->isEmpty() ? *chatTitle_ : args_.chatName;
+}
+
+bool ChatScreen::windowShown() const
+{
+    const QWidget* top = window();
+    return top && top->isVisible() && !(top->windowState() & Qt::WindowMinimized);
+}
+
+void ChatScreen::initializeChat()
+{
+    QPointer<ChatScreen> self(this);
+    (void)services_.reconcileStatuses();
+    const auto decide = [self](const std::optional<QString>& direct) {
+        if (!self) return;
+        const std::optional<QString> id = ConversationRules::conversationToShow(self->args_, direct);
+        if (!id) {
+            emit self->initialized();
+            return;
+        }
+        self->setCurrentChatId(*id);
+    };
+    const bool byUser = !args_.isGroup && (!args_.chatId || args_.chatId->isEmpty()) && args_.otherUserId &&
+                        !args_.otherUserId->isEmpty();
+    if (!byUser) {
+        decide(std::nullopt);
+        return;
+    }
+    chat::onFutureReply(services_.directChatWithUser(*args_.otherUserId), this,
+                        [decide](QFuture<std::optional<chat::Chat>> done) {
+                            std::optional<QString> direct;
+                            try {
+                                if (const std::optional<chat::Chat> chat = done.result()) direct = chat->id;
+                            } catch (const std::exception& e) {
+                                Logger::error(QStringLiteral("Error initializing chat screen: %1")
+                                                  .arg(QString::fromUtf8(e.what())));
+                            }
+                            decide(direct);
+                        });
+}
+
+void ChatScreen::setCurrentChatId(const QString& chatId)
+{
+    if (currentChatId_ == chatId) return;
+    currentChatId_ = chatId;
+    if (!suspended_) {
+        chat::ActiveChatManager::instance().pushActive(chatId);
+        active_ = true;
+    }
+    showConversation(chatId);
+    (void)services_.clearNotifications(chatId);
+    chat::onFutureReply(services_.markChatAsRead(chatId), this, [this](QFuture<void> done) {
+        try {
+            done.waitForFinished();
+        } catch (const std::exception& e) {
+            Logger::error(QStringLiteral("Error initializing chat screen: %1").arg(QString::fromUtf8(e.what())));
+        }
+        // The live query afresh, so rows just marked read show so.
+        if (window_) window_->refreshPreservingLoadedWindow();
+        emit initialized();
+    });
+    chat::onFutureReply(services_.viewState().chat(chatId), this, [this](QFuture<std::optional<chat::Chat>> done) {
+        try {
+            const std::optional<chat::Chat> chat = done.result();
+            if (!chat || !chat->name || chat->name->isEmpty() || chatTitle_) return;
+            chatTitle_ = *chat->name;
+            refreshTitle();
+        } catch (const std::exception& e) {
+            Logger::warning(QStringLiteral("Chat title: %1").arg(QString::fromUtf8(e.what())));
+        }
+    });
+}
+
+void ChatScreen::showConversation(const QString& chatId)
+{
+    window_ = &services_.viewState().paginatedMessages(chatId);
+    model_.setSources(window_.data(), pending_.get(), chatId, args_.otherUserId);
+    connect(window_.data(), &chat::PaginatedMessagesNotifier::stateChanged, this, &ChatScreen::refreshBody,
+            Qt::UniqueConnection);
+    refreshBody();
+}
+
+void ChatScreen::markChatAsRead()
+{
+    if (!currentChatId_) {
+        Logger::warning(QStringLiteral("markChatAsRead: no chat id"));
+        return;
+    }
+    (void)services_.markChatAsRead(*currentChatId_);
+}
+
+void ChatScreen::clearNotifications()
+{
+    if (currentChatId_) (void)services_.clearNotifications(*currentChatId_);
+}
+
+void ChatScreen::syncRecentMessageStatuses()
+{
+    const std::optional<QString> user = services_.currentUserId();
+    if (!currentChatId_ || !user) return;
+    chat::onFutureReply(services_.recentUnfinished(*currentChatId_, *user), this,
+                        [this](QFuture<std::vector<ServerStatus>> done) {
+                            try {
+                                const std::vector<ServerStatus> local = done.result();
+                                if (local.empty()) return;
+                                QStringList ids;
+                                for (const ServerStatus& s : local) ids << s.id;
+                                chat::onFutureReply(services_.serverStatuses(ids), this,
+                                                    [this, local](QFuture<std::vector<ServerStatus>> server) {
+                                                        applyServerStatuses(local, server);
+                                                    });
+                            } catch (const std::exception& e) {
+                                Logger::warning(QStringLiteral("Recent status sync failed: %1").arg(QString::fromUtf8(e.what())));
+                            }
+                        });
+}
+
+void ChatScreen::applyServerStatuses(const std::vector<ServerStatus>& local, QFuture<std::vector<ServerStatus>> server)
+{
+    try {
+        int applied = 0;
+        for (const ServerStatus& s : server.result()) {
+            const auto mine = std::find_if(local.begin(), local.end(), [&](const ServerStatus& l) { return l.id == s.id; });
+            if (mine == local.end() || !ConversationRules::shouldUpdateStatus(mine->status, s.status)) continue;
+            (void)services_.applyStatus(s.id, s.status);
+            ++applied;
+        }
+        Logger::info(QStringLiteral("Recent status sync applied %1 updates").arg(applied));
+        emit statusesSynced(applied);
+    } catch (const std::exception& e) {
+        // The 3 s time-out included: statuses wait for the next return.
+        Logger::warning(QStringLiteral("Recent status sync failed: %1").arg(QString::fromUtf8(e.what())));
+    }
+}
+
+void ChatScreen::suspend()
+{
+    if (suspended_ || closing_) return;
+    suspended_ = true;
+    // Hidden or minimised, nobody reads: arrivals count as unread and notify.
+    if (currentChatId_ && active_) {
+        chat::ActiveChatManager::instance().popActive(*currentChatId_);
+        active_ = false;
+    }
+}
+
+void ChatScreen::resume()
+{
+    if (closing_) return;
+    const bool wasSuspended = std::exchange(suspended_, false);
+    if (!currentChatId_) return;
+    if (!active_) {
+        chat::ActiveChatManager::instance().pushActive(*currentChatId_);
+        active_ = true;
+    }
+    if (!wasSuspended) return;
+    clearNotifications();
+    if (window_) window_->refreshPreservingLoadedWindow();
+    markChatAsRead();
+    syncRecentMessageStatuses();
+    (void)services_.reconcileStatuses();
+}
+
+bool ChatScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == window()) {
+        switch (event->type()) {
+        case QEvent::Hide: suspend(); break;
+        case QEvent::Show: resume(); break;
+        case QEvent::WindowStateChange:
+            if (window()->windowState() & Qt::WindowMinimized) suspend();
+            else if (window()->isVisible()) resume();
+            break;
+        default: break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ChatScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    window()->removeEventFilter(this);
+    window()->installEventFilter(this);
+    if (firstShown_) return;
+    firstShown_ = true;
+    if (args_.scrollToMessageId && !args_.scrollToMessageId->isEmpty()) {
+        QPointer<ChatScreen> self(this);
+        const QString id = *args_.scrollToMessageId;
+        QTimer::singleShot(initialJumpDelayMs, this, [self, id] {
+            if (self && self->isVisible()) self->scrollToMessage(id);
+        });
+    }
+}
+
+void ChatScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (floatingLabel_) floatingLabel_->move((width() - floatingLabel_->width()) / 2, floatingLabel_->y());
+    // A new size shows the newest message.
+    if (list_ && isVisible()) QTimer::singleShot(0, list_, [list = QPointer<ConversationListView>(list_)] {
+            if (list) list->scrollToBottom();
+        });
+}
+
+void ChatScreen::onFocusChanged(QWidget* old, QWidget* now)
+{
+    const bool wasInside = old && isAncestorOf(old);
+    const bool isInside = now && isAncestorOf(now);
+    if (wasInside && !isInside) {
+        focusLostAt_ = now_();
+        return;
+    }
+    if (!wasInside && isInside && focusLostAt_) {
+        const QDateTime lost = *std::exchange(focusLostAt_, std::nullopt);
+        if (!ConversationRules::focusReturnRefreshes(lost, now_())) return;
+        if (focusSyncPending_) return;
+        focusSyncPending_ = true;
+        QPointer<ChatScreen> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (!self || !self->focusSyncPending_ || !self->currentChatId_) return;
+            self->focusSyncPending_ = false;
+            chat::onFutureReply(self->services_.quickRefreshSubscription(), self.data(),
+                                [self](QFuture<void>) { self->syncRecentMessageStatuses(); });
+        });
+    }
+}
+
+const chat::Message* ChatScreen::findMessage(const QString& id) const
+{
+    for (const chat::Message* m : model_.messages()) {
+        if (m->id == id) return m;
+    }
+    return nullptr;
+}
+
+void ChatScreen::scrollToMessage(const QString& messageId)
+{
+    if (!currentChatId_) return;
+    const int row = model_.rowOfMessage(messageId);
+    if (row < 0) return;
+    list_->scrollToRow(row);
+    highlighted_ = messageId;
+    list_->setHighlightedMessage(messageId);
+    highlightTimer_->start();  // a second jump restarts the 2 s
+}
+
+void ChatScreen::handleReply(const QString& messageId)
+{
+    const chat::Message* m = findMessage(messageId);
+    if (!m) return;
+    const std::optional<QString> user = services_.currentUserId();
+    const QString label = user && m->senderId == *user ? QStringLiteral("You") : args_.chatName;
+    reply_->setReplyingTo(*m, currentChatId_.value_or(QString()), label);
+    if (composer_) composer_->setFocus();
+}
+
+void ChatScreen::resend(const QString& messageId)
+{
+    const chat::Message* m = findMessage(messageId);
+    if (!m || !m->content || m->content->isEmpty()) return;
+    Logger::info(QStringLiteral("\U0001F504 TEXT BUBBLE: Retry send tapped for %1").arg(messageId));
+    ChatResend again{m->id, m->conversationId, *m->content, m->replyToMessageId, m->replyPreview, m->replyMediaPath,
+                     m->replyMessageType};
+    if (messageId.startsWith(QLatin1String("temp_"))) {
+        // An optimistic id is no message id (36 characters): send under a new
+        // one, and drop the entry the new send replaces.
+        again.messageId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        pending_->removePendingMessages({messageId});
+    }
+    services_.resend(again);
+}
+
+}  // namespace orvo

@@ -1,0 +1,146 @@
+// The conversation screen: the app bar (avatar, title, search, menu), the
+// message list over this conversation's window and optimistic entries, the
+// floating date label, and the input area (reply banner and composer, or the
+// "no longer a member" banner of a group). It finds the conversation its
+// inputs name, makes it the active chat while its window is shown (not while
+// hidden or minimised), marks it read, pulls recent statuses when focus
+// returns after a while, and on close leaves it read and removes only its
+// own id from the open-chat stack. UI thread; its services outlive it.
+#pragma once
+
+#include "app/features/chat/models/conversation_entries_model.h"
+#include "app/features/chat/models/conversation_rules.h"
+#include "app/features/chat/pages/chat_screen_services.h"
+
+#include <QDateTime>
+#include <QPointer>
+#include <QSet>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QStackedWidget;
+class QTimer;
+
+namespace orvo::chat {
+class PaginatedMessagesNotifier;
+class PendingMessages;
+class ReplyStateNotifier;
+}  // namespace orvo::chat
+
+namespace orvo {
+
+class ChatAvatar;
+class ConversationListView;
+class ReplyBanner;
+
+class ChatScreen : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int initialJumpDelayMs = 500;
+    static constexpr int highlightMs = 2000;
+    static constexpr char notMemberText[] =
+        "You can't send messages to this group because you're no longer a member.";
+
+    ChatScreen(ChatScreenArgs args, ChatScreenServices& services, QWidget* parent = nullptr);
+    ~ChatScreen() override;
+
+    // Tests move time by hand.
+    void setClock(std::function<QDateTime()> now) { now_ = std::move(now); }
+
+    [[nodiscard]] const std::optional<QString>& currentChatId() const { return currentChatId_; }
+    [[nodiscard]] QString title() const;
+    [[nodiscard]] bool isParticipant() const { return isParticipant_; }
+    [[nodiscard]] bool isSuspended() const { return suspended_; }
+    [[nodiscard]] ConversationEntriesModel& entries() { return model_; }
+    [[nodiscard]] ConversationListView& list() { return *list_; }
+    [[nodiscard]] QString chatScrollKey() const { return QStringLiteral("mount_%1").arg(mountSession_); }
+    [[nodiscard]] const QString& highlightedMessageId() const { return highlighted_; }
+
+    // Jumps to the entry showing the message and highlights it for 2 s.
+    void scrollToMessage(const QString& messageId);
+    // The first send to a person without a chat made one.
+    void setCurrentChatId(const QString& chatId);
+    void handleReply(const QString& messageId);
+    void resend(const QString& messageId);
+
+signals:
+    // Set-up and the first read work are done (tests, and the screen's spinner).
+    void initialized();
+    void statusesSynced(int applied);
+    void searchRequested();
+    void starredRequested();
+    void clearChatRequested();
+    void infoRequested();
+    void linkConfirmationRequested(const QString& url);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // Frame (chat_screen_frame.cpp).
+    QWidget* buildAppBar();
+    QWidget* buildBody();
+    QWidget* buildInputArea();
+    void refreshTitle();
+    void refreshBody();
+    void refreshInputArea();
+    void refreshFloatingLabel();
+    void openLinkAsked(const QString& url);
+
+    // Lifecycle (chat_screen.cpp).
+    void initializeChat();
+    void showConversation(const QString& chatId);
+    void markChatAsRead();
+    void clearNotifications();
+    void syncRecentMessageStatuses();
+    void applyServerStatuses(const std::vector<ServerStatus>& local, QFuture<std::vector<ServerStatus>> server);
+    void suspend();
+    void resume();
+    void onFocusChanged(QWidget* old, QWidget* now);
+    [[nodiscard]] bool windowShown() const;
+    [[nodiscard]] const chat::Message* findMessage(const QString& id) const;
+
+    ChatScreenArgs args_;
+    ChatScreenServices& services_;
+    std::function<QDateTime()> now_ = [] { return QDateTime::currentDateTime(); };
+    qint64 mountSession_ = 0;
+    std::optional<QString> currentChatId_;
+    std::optional<QString> chatTitle_;
+    bool isParticipant_ = true;
+    bool suspended_ = false;
+    bool active_ = false;  // this screen's id is on the open-chat stack
+    bool closing_ = false;
+    std::optional<QDateTime> focusLostAt_;
+    bool focusSyncPending_ = false;
+    QString highlighted_;
+    QTimer* highlightTimer_ = nullptr;
+    bool firstShown_ = false;
+
+    ConversationEntriesModel model_;
+    QPointer<chat::PaginatedMessagesNotifier> window_;
+    std::shared_ptr<chat::PendingMessages> pending_;
+    std::shared_ptr<chat::ReplyStateNotifier> reply_;
+    std::unique_ptr<ChatSubscription> membership_;
+    std::unique_ptr<ChatSubscription> conversationWatch_;
+
+    QLabel* titleLabel_ = nullptr;
+    QLabel* letterAvatar_ = nullptr;
+    ChatAvatar* avatar_ = nullptr;
+    QStackedWidget* body_ = nullptr;
+    QLabel* emptyHint_ = nullptr;
+    QLabel* errorText_ = nullptr;
+    ConversationListView* list_ = nullptr;
+    QLabel* floatingLabel_ = nullptr;
+    QWidget* inputArea_ = nullptr;
+    QWidget* notMember_ = nullptr;
+    QWidget* composer_ = nullptr;
+    ReplyBanner* replyBanner_ = nullptr;
+};
+
+}  // namespace orvo

@@ -1,0 +1,269 @@
+// The frame of ChatScreen: app bar, message area with its hints and the
+// floating date, and the input area.
+#include "app/features/chat/models/message_text.h"
+#include "app/features/chat/models/message_time_labels.h"
+#include "app/features/chat/pages/chat_screen.h"
+#include "app/features/chat/pages/reply_banner.h"
+#include "app/features/chat/widgets/chat_avatar.h"
+#include "app/features/chat/widgets/conversation_list_view.h"
+#include "app/theme/app_theme.h"
+
+#include "chat/state/chat_view_state.h"
+#include "chat/state/avatar_refresh_notifier.h"
+#include "chat/state/paginated_messages_notifier.h"
+#include "chat/state/reply_state.h"
+#include "chat/utils/logger.h"
+
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+QWidget* ChatScreen::buildAppBar()
+{
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("chatAppBar"));
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(12, 8, 8, 8);
+    row->setSpacing(12);
+    const bool letter = args_.isGroup || !args_.otherUserId || args_.otherUserId->isEmpty();
+    if (letter) {
+        letterAvatar_ = new QLabel(bar);
+        letterAvatar_->setObjectName(QStringLiteral("chatLetterAvatar"));
+        letterAvatar_->setFixedSize(32, 32);
+        letterAvatar_->setAlignment(Qt::AlignCenter);
+        letterAvatar_->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 16px; font-weight: 700; "
+                                                    "font-size: 14px;")
+                                         .arg(AppTheme::current().scheme.primary.name(),
+                                              AppTheme::current().scheme.onPrimary.name()));
+        row->addWidget(letterAvatar_);
+    } else {
+        avatar_ = new ChatAvatar(16, bar);
+        avatar_->setSource([this](const QString& user, bool refetch) { return services_.avatarPath(user, refetch); });
+        chat::AvatarRefreshNotifier& stamps = services_.viewState().avatarRefresh();
+        avatar_->setUser(*args_.otherUserId, args_.chatName, stamps.stampOf(*args_.otherUserId));
+        connect(&stamps, &chat::AvatarRefreshNotifier::stampsChanged, this, [this, &stamps](const QString& user) {
+            if (args_.otherUserId && user == *args_.otherUserId) avatar_->setUser(user, title(), stamps.stampOf(user));
+        });
+        row->addWidget(avatar_);
+    }
+    titleLabel_ = new QLabel(bar);
+    titleLabel_->setObjectName(QStringLiteral("chatTitle"));
+    titleLabel_->setTextFormat(Qt::PlainText);
+    titleLabel_->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 600;"));
+    row->addWidget(titleLabel_, 1);
+    if (args_.isGroup) {
+        auto* info = new QToolButton(bar);
+        info->setObjectName(QStringLiteral("chatGroupInfo"));
+        info->setText(QStringLiteral("\u24D8"));
+        info->setAutoRaise(true);
+        connect(info, &QToolButton::clicked, this, &ChatScreen::infoRequested);
+        row->addWidget(info);
+    }
+    auto* search = new QToolButton(bar);
+    search->setObjectName(QStringLiteral("chatSearch"));
+    search->setText(QStringLiteral("\U0001F50D"));
+    search->setToolTip(QStringLiteral("Search messages"));
+    search->setAutoRaise(true);
+    connect(search, &QToolButton::clicked, this, &ChatScreen::searchRequested);
+    row->addWidget(search);
+    auto* more = new QToolButton(bar);
+    more->setObjectName(QStringLiteral("chatMenu"));
+    more->setText(QStringLiteral("\u22EE"));
+    more->setAutoRaise(true);
+    auto* menu = new QMenu(more);
+    menu->addAction(QStringLiteral("Starred messages"), this, &ChatScreen::starredRequested);
+    menu->addAction(QStringLiteral("Clear Chat"), this, &ChatScreen::clearChatRequested);
+    connect(more, &QToolButton::clicked, this, [more, menu] { menu->popup(more->mapToGlobal(QPoint(0, 40))); });
+    row->addWidget(more);
+    refreshTitle();
+    return bar;
+}
+
+void ChatScreen::refreshTitle()
+{
+    const QString shown = title();
+    titleLabel_->setText(shown);
+    titleLabel_->setLayoutDirection(MessageText::direction(shown));
+    if (letterAvatar_) letterAvatar_->setText(shown.isEmpty() ? QString() : shown.left(1).toUpper());
+}
+
+QWidget* ChatScreen::buildBody()
+{
+    auto* area = new QWidget(this);
+    auto* stack = new QVBoxLayout(area);
+    stack->setContentsMargins(0, 0, 0, 0);
+    body_ = new QStackedWidget(area);
+    auto* loading = new QProgressBar(body_);
+    loading->setObjectName(QStringLiteral("chatLoading"));
+    loading->setRange(0, 0);
+    loading->setMaximumWidth(120);
+    auto* loadingPage = new QWidget(body_);
+    auto* centred = new QVBoxLayout(loadingPage);
+    centred->addWidget(loading, 0, Qt::AlignCenter);
+    emptyHint_ = new QLabel(body_);
+    emptyHint_->setObjectName(QStringLiteral("chatEmptyHint"));
+    emptyHint_->setAlignment(Qt::AlignCenter);
+    emptyHint_->setTextFormat(Qt::PlainText);
+    errorText_ = new QLabel(body_);
+    errorText_->setObjectName(QStringLiteral("chatError"));
+    errorText_->setAlignment(Qt::AlignCenter);
+    errorText_->setTextFormat(Qt::PlainText);
+    errorText_->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().scheme.error.name()));
+    list_ = new ConversationListView(body_);
+    list_->setObjectName(QStringLiteral("chatMessageList"));
+    list_->setModel(&model_);
+    BubbleOptions options;
+    options.now = now_();
+    options.isGroup = args_.isGroup;
+    options.chatName = args_.chatName;
+    options.rightToLeft = layoutDirection() == Qt::RightToLeft;
+    if (args_.isGroup) options.senderName = [this](const QString& user) { return services_.senderName(user); };
+    list_->setOptions(options);
+    body_->addWidget(loadingPage);
+    body_->addWidget(emptyHint_);
+    body_->addWidget(errorText_);
+    body_->addWidget(list_);
+    stack->addWidget(body_);
+
+    connect(list_, &ConversationListView::replyRequested, this, &ChatScreen::handleReply);
+    connect(list_, &ConversationListView::resendRequested, this, &ChatScreen::resend);
+    connect(list_, &ConversationListView::quotedTapped, this, &ChatScreen::scrollToMessage);
+    connect(list_, &ConversationListView::linkActivated, this, &ChatScreen::openLinkAsked);
+    connect(list_, &ConversationListView::placeChanged, this, &ChatScreen::refreshFloatingLabel);
+
+    floatingLabel_ = new QLabel(area);
+    floatingLabel_->setObjectName(QStringLiteral("chatFloatingDate"));
+    floatingLabel_->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    floatingLabel_->setStyleSheet(QStringLiteral("background: %1; border-radius: 14px; padding: 4px 12px;")
+                                      .arg(AppTheme::current().scheme.surface.name()));
+    auto* fade = new QGraphicsOpacityEffect(floatingLabel_);
+    fade->setOpacity(0);
+    floatingLabel_->setGraphicsEffect(fade);
+    floatingLabel_->move(0, 8);
+    return area;
+}
+
+void ChatScreen::refreshBody()
+{
+    if (!body_) return;
+    const chat::PaginatedMessagesState* state = window_ ? &window_->state() : nullptr;
+    if (state && state->error) {
+        errorText_->setText(QStringLiteral("Error loading messages: ") + *state->error);
+        body_->setCurrentWidget(errorText_);
+    } else if (state && state->isLoading && model_.isEmpty()) {
+        body_->setCurrentIndex(0);
+    } else if (model_.isEmpty()) {
+        emptyHint_->setText(QStringLiteral("\U0001F4AC\n\nStart a conversation\nSend a message to ") + args_.chatName);
+        body_->setCurrentWidget(emptyHint_);
+    } else {
+        body_->setCurrentWidget(list_);
+    }
+}
+
+void ChatScreen::refreshFloatingLabel()
+{
+    const int index = MessageTimeLabels::floatingLabelIndex(list_->offsetFromBottom(), int(model_.messages().size()));
+    auto* fade = static_cast<QGraphicsOpacityEffect*>(floatingLabel_->graphicsEffect());
+    const double target = index < 0 ? 0 : 1;
+    if (index >= 0) {
+        const QString text =
+            MessageTimeLabels::dateSeparator(model_.messages()[std::size_t(index)]->createdAt.toQDateTime(), now_());
+        if (text != floatingLabel_->text()) {
+            floatingLabel_->setText(text);
+            floatingLabel_->adjustSize();
+            floatingLabel_->move((width() - floatingLabel_->width()) / 2, 8);
+        }
+        floatingLabel_->raise();
+    }
+    if (fade->property("target").toDouble() == target && fade->property("target").isValid()) return;
+    fade->setProperty("target", target);
+    auto* anim = new QPropertyAnimation(fade, "opacity", fade);
+    anim->setDuration(150);
+    anim->setEndValue(target);
+    anim->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+QWidget* ChatScreen::buildInputArea()
+{
+    inputArea_ = new QWidget(this);
+    auto* column = new QVBoxLayout(inputArea_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    notMember_ = new QLabel(QStringLiteral("\u26D4  ") + QString::fromLatin1(notMemberText), inputArea_);
+    notMember_->setObjectName(QStringLiteral("chatNotMember"));
+    static_cast<QLabel*>(notMember_)->setWordWrap(true);
+    notMember_->setStyleSheet(QStringLiteral("border: 1px solid %1; border-radius: 8px; padding: 12px; margin: 8px;")
+                                  .arg(AppTheme::current().scheme.outline().name()));
+    replyBanner_ = new ReplyBanner(inputArea_);
+    connect(replyBanner_, &ReplyBanner::cancelled, this, [this] { reply_->clearReply(); });
+    // The composer itself comes with its own screen work; this keeps its place.
+    composer_ = new QWidget(inputArea_);
+    composer_->setObjectName(QStringLiteral("message_input_") + currentChatId_.value_or(QStringLiteral("null")));
+    composer_->setFocusPolicy(Qt::StrongFocus);
+    composer_->setMinimumHeight(56);
+    column->addWidget(notMember_);
+    column->addWidget(replyBanner_);
+    column->addWidget(composer_);
+    return inputArea_;
+}
+
+void ChatScreen::refreshInputArea()
+{
+    if (!inputArea_) return;
+    const bool removed = args_.isGroup && !isParticipant_;
+    notMember_->setVisible(removed);
+    composer_->setVisible(!removed);
+    composer_->setObjectName(QStringLiteral("message_input_") + currentChatId_.value_or(QStringLiteral("null")));
+    const chat::ReplyState& state = reply_->state();
+    const bool replying = !removed && state.isReplying() &&
+                          (!state.chatId || state.chatId->isEmpty() || !currentChatId_ || *state.chatId == *currentChatId_);
+    if (!replying) {
+        replyBanner_->hide();
+        return;
+    }
+    replyBanner_->show(state.replyPreviewText(), state.senderName, state.mediaPath(), state.replyingTo->type);
+}
+
+void ChatScreen::openLinkAsked(const QString& link)
+{
+    const QString url = link.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
+                                link.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)
+                            ? link
+                            : QStringLiteral("https://") + link;
+    emit linkConfirmationRequested(url);
+    auto* dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("openLinkDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(QStringLiteral("Open Link"));
+    auto* column = new QVBoxLayout(dialog);
+    column->addWidget(new QLabel(QStringLiteral("Are you sure you want to open this link?"), dialog));
+    auto* shown = new QLabel(url, dialog);
+    shown->setTextFormat(Qt::PlainText);
+    shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    column->addWidget(shown);
+    auto* buttons = new QDialogButtonBox(dialog);
+    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    buttons->addButton(QStringLiteral("Open Link"), QDialogButtonBox::AcceptRole);
+    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::accepted, dialog, [dialog, url] {
+        dialog->accept();
+        if (!QDesktopServices::openUrl(QUrl(url))) chat::Logger::warning(QStringLiteral("\u274C Cannot launch URL: ") + url);
+    });
+    column->addWidget(buttons);
+    dialog->open();
+}
+
+}  // namespace orvo

@@ -1,0 +1,85 @@
+// What the conversation screen asks of the running chat, as one small
+// interface: the session's view state and user, read marking, notification
+// clearing, status reconciliation and sync, a resend, a group's realtime
+// subscriptions and avatar lookups. The program's implementation forwards to
+// the chat session; tests give a fake. UI thread; results come back as
+// futures or callbacks that the screen guards.
+#pragma once
+
+#include "chat/database/tables/chats_tables.h"
+#include "chat/database/tables/messages_tables.h"
+
+#include <QFuture>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace orvo::chat {
+class ChatViewState;
+}
+
+namespace orvo {
+
+// A text to send again: a failed optimistic entry gets a new message id and
+// keeps what it replied to.
+struct ChatResend {
+    QString messageId;
+    QString conversationId;
+    QString content;
+    std::optional<QString> replyToMessageId;
+    std::optional<QString> replyPreview;
+    std::optional<QString> replyMediaPath;
+    std::optional<QString> replyMessageType;
+};
+
+struct ServerStatus {
+    QString id;
+    QString status;
+};
+
+// Ends a realtime subscription when dropped.
+class ChatSubscription {
+public:
+    virtual ~ChatSubscription() = default;
+};
+
+class ChatScreenServices {
+public:
+    virtual ~ChatScreenServices() = default;
+
+    [[nodiscard]] virtual chat::ChatViewState& viewState() = 0;
+    [[nodiscard]] virtual std::optional<QString> currentUserId() const = 0;
+    [[nodiscard]] virtual QFuture<std::optional<chat::Chat>> directChatWithUser(const QString& userId) = 0;
+    [[nodiscard]] virtual QFuture<void> markChatAsRead(const QString& chatId) = 0;
+    [[nodiscard]] virtual QFuture<bool> clearNotifications(const QString& conversationId) = 0;
+    [[nodiscard]] virtual QFuture<void> reconcileStatuses() = 0;
+    [[nodiscard]] virtual QFuture<void> quickRefreshSubscription() = 0;
+    // The user's own messages of the last hour still on their way (at most 20).
+    [[nodiscard]] virtual QFuture<std::vector<ServerStatus>> recentUnfinished(const QString& chatId,
+                                                                            const QString& userId) = 0;
+    // The backend's statuses of those ids (3 s time-out).
+    [[nodiscard]] virtual QFuture<std::vector<ServerStatus>> serverStatuses(const QStringList& ids) = 0;
+    [[nodiscard]] virtual QFuture<void> applyStatus(const QString& id, const QString& status) = 0;
+    virtual void resend(const ChatResend& resend) = 0;
+    // A group's members (is the user one of them) and its name and picture.
+    [[nodiscard]] virtual std::unique_ptr<ChatSubscription> watchMembership(const QString& conversationId,
+                                                                           std::function<void(bool member)> changed) = 0;
+    [[nodiscard]] virtual std::unique_ptr<ChatSubscription> watchConversation(
+        const QString& conversationId, std::function<void(const QString& name, const std::optional<QString>& photo)> changed) = 0;
+    // The user's avatar file: the cached one, or downloaded into the cache;
+    // none when there is no picture.
+    [[nodiscard]] virtual QFuture<std::optional<QString>> avatarPath(const QString& userId, bool refetch) = 0;
+    // Who the voice player asks for the note after the one that ended; a
+    // screen clears only its own registration (two panes).
+    using NextVoiceLookup = std::function<QFuture<std::optional<QString>>(const QString& messageId)>;
+    virtual void setNextVoiceLookup(const void* owner, NextVoiceLookup lookup) = 0;
+    virtual void clearNextVoiceLookup(const void* owner) = 0;
+    // The group sender's display name (trimmed; empty for none).
+    [[nodiscard]] virtual QString senderName(const QString& userId) = 0;
+};
+
+}  // namespace orvo

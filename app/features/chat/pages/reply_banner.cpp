@@ -1,0 +1,75 @@
+#include "app/features/chat/pages/reply_banner.h"
+
+#include "app/features/chat/models/message_text.h"
+#include "app/theme/app_theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPixmap>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+ReplyBanner::ReplyBanner(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("replyBanner"));
+    setAttribute(Qt::WA_StyledBackground, true);
+    const ThemeData& theme = AppTheme::current();
+    setStyleSheet(QStringLiteral("#replyBanner { background: %1; }").arg(theme.scheme.surface.darker(104).name()));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 6, 8, 6);
+    auto* bar = new QWidget(this);
+    bar->setFixedSize(4, 44);
+    bar->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(theme.scheme.primary.name()));
+    row->addWidget(bar);
+    thumbnail_ = new QLabel(this);
+    thumbnail_->setFixedSize(44, 44);
+    thumbnail_->hide();
+    row->addWidget(thumbnail_);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    sender_ = new QLabel(this);
+    sender_->setTextFormat(Qt::PlainText);
+    sender_->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; font-weight: 600;").arg(theme.scheme.primary.name()));
+    preview_ = new QLabel(this);
+    preview_->setTextFormat(Qt::PlainText);
+    preview_->setWordWrap(true);
+    preview_->setMaximumHeight(preview_->fontMetrics().lineSpacing() * 2 + 4);
+    preview_->setStyleSheet(QStringLiteral("font-size: 14px;"));
+    texts->addWidget(sender_);
+    texts->addWidget(preview_);
+    row->addLayout(texts, 1);
+    auto* close = new QToolButton(this);
+    close->setObjectName(QStringLiteral("replyBannerClose"));
+    close->setText(QStringLiteral("\u2715"));
+    close->setMinimumSize(36, 36);
+    close->setAutoRaise(true);
+    connect(close, &QToolButton::clicked, this, &ReplyBanner::cancelled);
+    row->addWidget(close);
+}
+
+void ReplyBanner::show(const std::optional<QString>& previewText, const std::optional<QString>& senderName,
+                       const std::optional<QString>& mediaPath, const QString& messageType)
+{
+    sender_->setText(senderName && !senderName->isEmpty() ? *senderName : QStringLiteral("Unknown"));
+    const QString text = previewText && !previewText->isEmpty() ? *previewText : QStringLiteral("Message");
+    preview_->setText(text);
+    preview_->setLayoutDirection(MessageText::direction(text));
+    const bool media = mediaPath && !mediaPath->isEmpty() && !mediaPath->startsWith(QLatin1String("http")) &&
+                       (messageType == QLatin1String("image") || messageType == QLatin1String("video"));
+    thumbnail_->setVisible(media);
+    if (media) {
+        const QPixmap picture(*mediaPath);
+        if (picture.isNull()) thumbnail_->setText(messageType == QLatin1String("video") ? QStringLiteral("\U0001F3A5")
+                                                                                        : QStringLiteral("\U0001F5BC"));
+        else thumbnail_->setPixmap(picture.scaled(44, 44, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
+    }
+    QWidget::show();
+}
+
+QString ReplyBanner::senderText() const { return sender_->text(); }
+QString ReplyBanner::previewText() const { return preview_->text(); }
+bool ReplyBanner::hasThumbnail() const { return thumbnail_->isVisibleTo(this); }
+
+}  // namespace orvo

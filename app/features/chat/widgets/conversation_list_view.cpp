@@ -1,0 +1,453 @@
+#include "app/features/chat/widgets/conversation_list_view.h"
+
+#include "app/features/chat/models/conversation_entries_model.h"
+#include "app/features/chat/models/swipe_to_reply_tracker.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QVariantAnimation>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace orvo {
+
+namespace {
+
+constexpr std::size_t kKeptLayouts = 160;
+constexpr double kWheelStep = 60;  // pixels per notch
+
+}  // namespace
+
+ConversationListView::ConversationListView(QWidget* parent) : QAbstractScrollArea(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    viewport()->setMouseTracking(true);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent, true);
+    viewport()->setAutoFillBackground(false);
+    palette_ = BubblePalette::fromCurrentTheme();
+    options_.now = QDateTime::currentDateTime();
+}
+
+ConversationListView::~ConversationListView()
+{
+    for (const QMetaObject::Connection& c : connections_) disconnect(c);
+}
+
+void ConversationListView::setModel(ConversationEntriesModel* model)
+{
+    for (const QMetaObject::Connection& c : connections_) disconnect(c);
+    connections_.clear();
+    model_ = model;
+    place_ = {};
+    forgetAll();
+    if (model) {
+        connections_.push_back(connect(model, &QAbstractItemModel::rowsInserted, this,
+                                       [this](const QModelIndex&, int first, int last) { onRowsInserted(first, last); }));
+        connections_.push_back(connect(model, &QAbstractItemModel::rowsRemoved, this,
+                                       [this](const QModelIndex&, int first, int last) { onRowsRemoved(first, last); }));
+        connections_.push_back(connect(model, &QAbstractItemModel::dataChanged, this,
+                                       [this](const QModelIndex& a, const QModelIndex& b) { onDataChanged(a.row(), b.row()); }));
+        connections_.push_back(connect(model, &QAbstractItemModel::modelReset, this, [this] {
+            place_ = {};
+            forgetAll();
+            viewport()->update();
+        }));
+    }
+    syncScrollBar();
+    viewport()->update();
+}
+
+void ConversationListView::setOptions(BubbleOptions options)
+{
+    options_ = std::move(options);
+    forgetAll();
+    viewport()->update();
+}
+
+void ConversationListView::setPalette(const BubblePalette& palette)
+{
+    palette_ = palette;
+    forgetAll();
+    viewport()->update();
+}
+
+void ConversationListView::setHighlightedMessage(const QString& messageId)
+{
+    highlighted_ = messageId;
+    viewport()->update();
+}
+
+void ConversationListView::forgetAll()
+{
+    heights_.clear();
+    laid_.clear();
+    measuredSum_ = 0;
+    measuredCount_ = 0;
+}
+
+MessageBubbleLayout& ConversationListView::layoutOf(int row) const
+{
+    const ConversationEntry& e = model_->entry(row);
+    const double width = viewport()->width();
+    for (auto it = laid_.begin(); it != laid_.end(); ++it) {
+        if (it->key == e.key && it->revision == e.revision && it->width == width) {
+            if (it != laid_.begin()) laid_.splice(laid_.begin(), laid_, it);
+            return *laid_.front().layout;
+        }
+    }
+    BubbleOptions options = options_;
+    options.listWidth = width;
+    Laid laid{e.key, e.revision, width, std::make_unique<MessageBubbleLayout>(e, options, palette_)};
+    ++layoutsBuilt_;
+    laid_.push_front(std::move(laid));
+    if (laid_.size() > kKeptLayouts) laid_.pop_back();
+    MessageBubbleLayout& layout = *laid_.front().layout;
+    Cached& cached = heights_[e.key];
+    if (cached.height <= 0) {
+        measuredSum_ += layout.height();
+        ++measuredCount_;
+    }
+    cached = {e.revision, width, layout.height()};
+    return layout;
+}
+
+double ConversationListView::rowHeight(int row) const
+{
+    const ConversationEntry& e = model_->entry(row);
+    const auto it = heights_.constFind(e.key);
+    if (it != heights_.constEnd() && it->revision == e.revision && it->width == viewport()->width()) return it->height;
+    return layoutOf(row).height();
+}
+
+const MessageBubbleLayout& ConversationListView::rowLayout(int row) const { return layoutOf(row); }
+
+double ConversationListView::averageHeight() const { return measuredCount_ > 0 ? measuredSum_ / measuredCount_ : 80; }
+
+void ConversationListView::normalize()
+{
+    if (!model_ || model_->rowCount() == 0) {
+        place_ = {};
+        return;
+    }
+    const int count = model_->rowCount();
+    place_.row = std::clamp(place_.row, 0, count - 1);
+    // Offset grows as the reader goes back: past the row's height the next
+    // (older) row takes the bottom edge; below 0 the newer one does.
+    while (place_.offset >= rowHeight(place_.row) && place_.row + 1 < count) {
+        place_.offset -= rowHeight(place_.row);
+        ++place_.row;
+    }
+    while (place_.offset < 0 && place_.row > 0) {
+        --place_.row;
+        place_.offset += rowHeight(place_.row);
+    }
+    if (place_.row == 0 && place_.offset < 0) place_.offset = 0;
+    clampTop();
+}
+
+void ConversationListView::clampTop()
+{
+    // The oldest row never comes down from the top edge; a short conversation
+    // sits at the bottom.
+    const int count = model_->rowCount();
+    const double view = viewport()->height();
+    double above = -place_.offset;  // bottom of the anchor row, from the viewport's bottom, upward
+    int row = place_.row;
+    double top = above + rowHeight(row);
+    while (top < view && row + 1 < count) top += rowHeight(++row);
+    if (top >= view || row + 1 < count) return;
+    const double excess = view - top;  // space left above the oldest row
+    place_.offset -= excess;
+    while (place_.offset < 0 && place_.row > 0) {
+        --place_.row;
+        place_.offset += rowHeight(place_.row);
+    }
+    if (place_.row == 0 && place_.offset < 0) place_.offset = 0;
+}
+
+double ConversationListView::offsetFromBottom() const
+{
+    if (!model_ || model_->rowCount() == 0) return 0;
+    double sum = place_.offset;
+    const double avg = averageHeight();
+    for (int r = 0; r < place_.row; ++r) {
+        const auto it = heights_.constFind(model_->entry(r).key);
+        sum += it != heights_.constEnd() ? it->height : avg;
+        if (r > 400) {  // far back: the estimate is as good
+            sum += (place_.row - r - 1) * avg;
+            break;
+        }
+    }
+    return sum;
+}
+
+void ConversationListView::syncScrollBar()
+{
+    QScrollBar* bar = verticalScrollBar();
+    const int count = model_ ? model_->rowCount() : 0;
+    const double total = count * averageHeight();
+    const int maximum = std::max(0, int(total - viewport()->height()));
+    syncingBar_ = true;
+    bar->setRange(0, maximum);
+    bar->setPageStep(viewport()->height());
+    bar->setSingleStep(int(kWheelStep));
+    bar->setValue(std::max(0, maximum - int(offsetFromBottom())));
+    syncingBar_ = false;
+}
+
+void ConversationListView::scrollContentsBy(int, int)
+{
+    if (syncingBar_ || !model_) return;
+    // The bar is an estimate: dragging it picks the row by average height.
+    QScrollBar* bar = verticalScrollBar();
+    const double fromBottom = bar->maximum() - bar->value();
+    const double avg = averageHeight();
+    place_ = {int(fromBottom / avg), std::fmod(fromBottom, avg)};
+    normalize();
+    syncScrollBar();
+    viewport()->update();
+    emit placeChanged();
+}
+
+void ConversationListView::scrollByPixels(double dy)
+{
+    if (!model_ || model_->rowCount() == 0) return;
+    place_.offset += dy;
+    normalize();
+    syncScrollBar();
+    viewport()->update();
+    emit placeChanged();
+}
+
+void ConversationListView::scrollToBottom()
+{
+    place_ = {};
+    normalize();
+    syncScrollBar();
+    viewport()->update();
+    emit placeChanged();
+}
+
+bool ConversationListView::scrollToRow(int row)
+{
+    if (!model_ || row < 0 || row >= model_->rowCount()) return false;
+    place_ = {row, -(viewport()->height() - rowHeight(row)) / 2};
+    normalize();
+    syncScrollBar();
+    viewport()->update();
+    emit placeChanged();
+    return true;
+}
+
+void ConversationListView::onRowsInserted(int first, int last)
+{
+    const int n = last - first + 1;
+    // Rows inserted at or below the reader's row push it up by as many
+    // rows, so the same messages stay in sight; a reader at the very bottom
+    // stays there and sees the arrival.
+    if (!(isAtBottom() && first == 0) && first <= place_.row) place_.row += n;
+    normalize();
+    syncScrollBar();
+    viewport()->update();
+}
+
+void ConversationListView::onRowsRemoved(int first, int last)
+{
+    const int n = last - first + 1;
+    if (place_.row > last) place_.row -= n;
+    else if (place_.row >= first) place_ = {first, 0};
+    normalize();
+    syncScrollBar();
+    viewport()->update();
+}
+
+void ConversationListView::onDataChanged(int first, int last)
+{
+    (void)first;
+    (void)last;
+    // Heights are keyed by revision: a changed row measures again; the
+    // anchor row keeps its bottom, so rows above it grow upward.
+    normalize();
+    viewport()->update();
+}
+
+std::vector<ConversationListView::Visible> ConversationListView::visibleRows() const
+{
+    std::vector<Visible> rows;
+    if (!model_ || model_->rowCount() == 0) return rows;
+    const double view = viewport()->height();
+    const double anchorBottom = view + place_.offset;
+    // Newer rows below the anchor, bottom last.
+    double top = anchorBottom;
+    std::vector<Visible> below;
+    for (int r = place_.row - 1; r >= 0 && top < view; --r) {
+        const double h = rowHeight(r);
+        below.push_back({r, top, h});
+        top += h;
+    }
+    double bottom = anchorBottom;
+    for (int r = place_.row; r < model_->rowCount() && bottom > 0; ++r) {
+        const double h = rowHeight(r);
+        rows.push_back({r, bottom - h, h});
+        bottom -= h;
+    }
+    rows.insert(rows.begin(), below.begin(), below.end());
+    return rows;
+}
+
+int ConversationListView::rowAt(QPoint pos, QPointF* inRow) const
+{
+    for (const Visible& v : visibleRows()) {
+        if (pos.y() >= v.top && pos.y() < v.top + v.height) {
+            if (inRow) *inRow = QPointF(pos.x(), pos.y() - v.top);
+            return v.row;
+        }
+    }
+    return -1;
+}
+
+void ConversationListView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(viewport());
+    painter.fillRect(viewport()->rect(), palette_.page.isValid() ? palette_.page : QColor(Qt::white));
+    if (!model_) return;
+    painted_ = {-1, -1};
+    const std::vector<Visible> rows = visibleRows();
+    for (const Visible& v : rows) {
+        const MessageBubbleLayout& layout = layoutOf(v.row);
+        const ConversationEntry& e = model_->entry(v.row);
+        const double shift = e.key == swipeKey_ ? swipeOffset_ : 0;
+        layout.paint(painter, QPointF(shift, v.top));
+        if (!highlighted_.isEmpty()) {
+            for (const chat::Message* m : e.messages) {
+                if (m->id != highlighted_) continue;
+                // The jump's flash: light blue over the bubble only.
+                painter.setRenderHint(QPainter::Antialiasing, true);
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(QColor(0x81, 0xD4, 0xFA, int(0.45 * 255)));
+                painter.drawRoundedRect(layout.bubbleRect().translated(shift, v.top), 18, 18);
+            }
+        }
+        painted_.first = painted_.first < 0 ? v.row : std::min(painted_.first, v.row);
+        painted_.second = std::max(painted_.second, v.row);
+    }
+}
+
+void ConversationListView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    // Heights are per width; the new width measures again as rows show.
+    laid_.clear();
+    measuredSum_ = 0;
+    measuredCount_ = 0;
+    normalize();
+    syncScrollBar();
+}
+
+void ConversationListView::wheelEvent(QWheelEvent* event)
+{
+    const QPoint pixels = event->pixelDelta();
+    const double dy = !pixels.isNull() ? pixels.y() : event->angleDelta().y() / 120.0 * kWheelStep;
+    scrollByPixels(dy);
+    event->accept();
+}
+
+void ConversationListView::mousePressEvent(QMouseEvent* event)
+{
+    QPointF inRow;
+    pressedRow_ = rowAt(event->position().toPoint(), &inRow);
+    pressed_.reset();
+    if (pressedRow_ < 0 || event->button() != Qt::LeftButton) return;
+    pressed_ = layoutOf(pressedRow_).hitTest(inRow);
+    const ConversationEntry& e = model_->entry(pressedRow_);
+    swipeKey_ = e.key;
+    swipe_ = std::make_unique<SwipeToReplyTracker>(e.own);
+    swipe_->down(event->position());
+}
+
+void ConversationListView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (swipe_ && (event->buttons() & Qt::LeftButton)) {
+        const SwipeToReplyTracker::Move move = swipe_->move(event->position());
+        if (swipe_->isDragging()) {
+            swipeOffset_ = move.offset;
+            pressed_.reset();  // a drag is no tap
+            viewport()->update();
+        }
+        return;
+    }
+    QPointF inRow;
+    const int row = rowAt(event->position().toPoint(), &inRow);
+    const BubbleHitKind kind = row >= 0 ? layoutOf(row).hitTest(inRow).kind : BubbleHitKind::none;
+    const bool active = kind == BubbleHitKind::link || kind == BubbleHitKind::readMore ||
+                        kind == BubbleHitKind::send || kind == BubbleHitKind::quoted;
+    viewport()->setCursor(active ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void ConversationListView::mouseReleaseEvent(QMouseEvent* event)
+{
+    const bool replies = swipe_ && swipe_->isDragging() && swipe_->up();
+    const QString swiped = swipeKey_;
+    finishSwipe(false);
+    if (replies) {
+        emit replyRequested(swiped);
+        return;
+    }
+    if (!pressed_ || pressedRow_ < 0 || pressedRow_ >= model_->rowCount()) return;
+    QPointF inRow;
+    const int row = rowAt(event->position().toPoint(), &inRow);
+    if (row != pressedRow_) return;
+    const BubbleHit hit = layoutOf(row).hitTest(inRow);
+    if (hit.kind != pressed_->kind) return;
+    switch (hit.kind) {
+    case BubbleHitKind::link: emit linkActivated(hit.target); break;
+    case BubbleHitKind::send: emit resendRequested(hit.messageId); break;
+    case BubbleHitKind::quoted:
+        if (!hit.target.isEmpty()) emit quotedTapped(hit.target);
+        break;
+    case BubbleHitKind::readMore:
+        if (options_.expanded.contains(hit.messageId)) options_.expanded.remove(hit.messageId);
+        else options_.expanded.insert(hit.messageId);
+        heights_.remove(model_->entry(row).key);
+        laid_.remove_if([&](const Laid& l) { return l.key == model_->entry(row).key; });
+        normalize();
+        viewport()->update();
+        break;
+    default: break;
+    }
+    pressed_.reset();
+}
+
+void ConversationListView::finishSwipe(bool)
+{
+    swipe_.reset();
+    if (swipeOffset_ <= 0) {
+        swipeKey_.clear();
+        return;
+    }
+    // Back to its place in 200 ms.
+    if (!swipeReturn_) {
+        swipeReturn_ = new QVariantAnimation(this);
+        swipeReturn_->setDuration(200);
+        swipeReturn_->setEasingCurve(QEasingCurve::OutCubic);
+        connect(swipeReturn_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+            swipeOffset_ = v.toDouble();
+            viewport()->update();
+        });
+        connect(swipeReturn_, &QVariantAnimation::finished, this, [this] {
+            swipeOffset_ = 0;
+            swipeKey_.clear();
+            viewport()->update();
+        });
+    }
+    swipeReturn_->stop();
+    swipeReturn_->setStartValue(swipeOffset_);
+    swipeReturn_->setEndValue(0.0);
+    swipeReturn_->start();
+}
+
+}  // namespace orvo

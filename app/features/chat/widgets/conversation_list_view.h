@@ -1,0 +1,138 @@
+// The conversation's message list: bottom-anchored (the newest entry at the
+// bottom, where it opens), laying out and painting only the rows near the
+// viewport from MessageBubbleLayout, with no widget per message. The reader's
+// place is (row, offset): the row at the viewport's bottom edge and how far
+// its bottom lies below that edge, so arrivals above or below and rows
+// measured late never move what the reader sees. Heights are cached by
+// (entry key, revision, width); laid-out rows near the viewport are kept.
+// Pointer handling: links, "Read more", SEND, the quoted strip, and the drag
+// to the right that replies. UI thread.
+#pragma once
+
+#include "app/features/chat/widgets/message_bubble_layout.h"
+
+#include <QAbstractScrollArea>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QPointer>
+
+#include <list>
+#include <vector>
+#include <memory>
+#include <optional>
+
+class QVariantAnimation;
+
+namespace orvo {
+
+class ConversationEntriesModel;
+class SwipeToReplyTracker;
+
+class ConversationListView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit ConversationListView(QWidget* parent = nullptr);
+    ~ConversationListView() override;
+
+    void setModel(ConversationEntriesModel* model);
+    [[nodiscard]] ConversationEntriesModel* model() const { return model_; }
+    // What every row is laid out with (the width is the viewport's).
+    void setOptions(BubbleOptions options);
+    [[nodiscard]] const BubbleOptions& options() const { return options_; }
+    void setPalette(const BubblePalette& palette);
+    void setHighlightedMessage(const QString& messageId);
+    [[nodiscard]] const QString& highlightedMessage() const { return highlighted_; }
+
+    struct Place {
+        int row = 0;
+        double offset = 0;  // the row's bottom below the viewport's bottom edge, 0 to its height
+        bool operator==(const Place&) const = default;
+    };
+    [[nodiscard]] Place place() const { return place_; }
+    [[nodiscard]] bool isAtBottom() const { return place_.row == 0 && place_.offset <= 0.5; }
+    void scrollToBottom();
+    // Puts the entry's row in the middle of the viewport; false when there is none.
+    bool scrollToRow(int row);
+    // Scrolls by pixels: positive goes back to older messages.
+    void scrollByPixels(double dy);
+    // Pixels from the bottom, measured below and estimated beyond.
+    [[nodiscard]] double offsetFromBottom() const;
+
+    // The row's cached height at the current width; lays it out when unknown.
+    [[nodiscard]] double rowHeight(int row) const;
+    // The row's layout (tests, and the hit regions of the screen).
+    [[nodiscard]] const MessageBubbleLayout& rowLayout(int row) const;
+    // Rows painted in the last frame, bottom first.
+    [[nodiscard]] std::pair<int, int> paintedRows() const { return painted_; }
+    [[nodiscard]] int layoutsBuilt() const { return layoutsBuilt_; }
+    [[nodiscard]] int rowAt(QPoint viewportPos, QPointF* inRow = nullptr) const;
+
+signals:
+    void replyRequested(const QString& messageId);
+    void linkActivated(const QString& url);
+    void resendRequested(const QString& messageId);
+    void quotedTapped(const QString& quotedMessageId);
+    void placeChanged();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    struct Cached {
+        quint64 revision = 0;
+        double width = 0;
+        double height = 0;
+    };
+    struct Laid {
+        QString key;
+        quint64 revision = 0;
+        double width = 0;
+        std::unique_ptr<MessageBubbleLayout> layout;
+    };
+    struct Visible {
+        int row;
+        double top;
+        double height;
+    };
+    // The rows the viewport shows, top first.
+    [[nodiscard]] std::vector<Visible> visibleRows() const;
+    [[nodiscard]] MessageBubbleLayout& layoutOf(int row) const;
+    void normalize();
+    void clampTop();
+    void syncScrollBar();
+    void forgetAll();
+    void onRowsInserted(int first, int last);
+    void onRowsRemoved(int first, int last);
+    void onDataChanged(int first, int last);
+    void finishSwipe(bool cancelled);
+    [[nodiscard]] double averageHeight() const;
+
+    QPointer<ConversationEntriesModel> model_;
+    std::vector<QMetaObject::Connection> connections_;
+    BubbleOptions options_;
+    BubblePalette palette_;
+    Place place_;
+    QString highlighted_;
+    mutable QHash<QString, Cached> heights_;
+    mutable std::list<Laid> laid_;  // most recently used first
+    mutable int layoutsBuilt_ = 0;
+    mutable double measuredSum_ = 0;
+    mutable int measuredCount_ = 0;
+    std::pair<int, int> painted_{-1, -1};
+    bool syncingBar_ = false;
+    // Pointer state.
+    std::optional<BubbleHit> pressed_;
+    int pressedRow_ = -1;
+    QString swipeKey_;
+    std::unique_ptr<SwipeToReplyTracker> swipe_;
+    double swipeOffset_ = 0;
+    QVariantAnimation* swipeReturn_ = nullptr;
+};
+
+}  // namespace orvo

@@ -1,0 +1,351 @@
+#include "app/features/chat/widgets/message_bubble_layout.h"
+
+#include "app/features/chat/widgets/message_bubble_metrics.h"
+
+#include "app/features/chat/models/chat_bubble_constraints.h"
+#include "app/features/chat/models/emoji_text.h"
+#include "app/features/chat/models/message_text.h"
+#include "app/features/chat/models/message_time_labels.h"
+#include "app/features/chat/models/sender_colors.h"
+#include "app/theme/app_theme.h"
+
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+#include <QtConcurrent>
+#include <QRegularExpression>
+#include <QTextOption>
+
+#include <algorithm>
+#include <cmath>
+
+namespace orvo {
+
+using namespace bubble_metrics;
+
+namespace {
+
+const QColor kLinkBlue(0x1E, 0x88, 0xE5);
+
+const QRegularExpression& linkPattern()
+{
+    static const QString endings = QStringLiteral(
+        "com|org|net|edu|gov|mil|int|io|co|uk|us|ca|au|de|fr|it|es|nl|be|ch|at|se|no|dk|fi|jp|cn|in|br|ru|za|mx|ar|"
+        "cl|pe|ve|eg|ng|ke|gh|tz|ma|dz|ao|mw|bw|na|zm|zw|et|sd|ug|rw|bi|dj|so|er|km|sc|mu|re|yt|mg|info|biz|name|"
+        "pro|aero|asia|cat|coop|jobs|mobi|museum|tel|travel|xxx|post|app|dev|page|site|website|online|store|shop|"
+        "blog|news|media|tech|digital|cloud|email|live|space|world|today|guru|ninja|expert|zone|fun|life|style|"
+        "design|art|photo|pics|gallery|video|music|audio|radio|tv|film|movie|games|game|play|win|bet|casino|poker|"
+        "sport|fitness|health|care|clinic|doctor|hospital|pharmacy|legal|law|lawyer|finance|bank|money|loan|credit|"
+        "insurance|tax|realty|estate|property|house|rent|sale|buy|deals|market|trade|exchange|business|company|"
+        "solutions|services|consulting|agency|studio|group|team|club|community|network|social|chat|forum|wiki|"
+        "education|academy|school|university|college|training|course|study|science|research|technology|software|"
+        "code|data|systems|security|crypto|blockchain|nft|web|internet|host|server|domains|register|click|link|url|"
+        "tips|guide|help|support|center|hub|portal|platform|tools|apps|mobile|android|ios|windows|mac|linux");
+    // A domain ending must end there ("example.community" is not "example.com").
+    static const QRegularExpression pattern(
+        QStringLiteral("https?://\\S+|www\\.\\S+|\\b[a-z0-9][a-z0-9-]*[a-z0-9]\\.(?:%1)\\b(?:/\\S*)?").arg(endings),
+        QRegularExpression::CaseInsensitiveOption);
+    return pattern;
+}
+
+QTextLayout::FormatRange range(int start, int length, const QTextCharFormat& format)
+{
+    QTextLayout::FormatRange r;
+    r.start = start;
+    r.length = length;
+    r.format = format;
+    return r;
+}
+
+
+}  // namespace
+
+
+BubblePalette BubblePalette::fromCurrentTheme()
+{
+    const ThemeData& theme = AppTheme::current();
+    BubblePalette p;
+    p.dark = theme.isDark();
+    p.primary = theme.scheme.primary;
+    p.onPrimary = theme.scheme.onPrimary;
+    p.surface = theme.scheme.surface;
+    p.onSurface = theme.scheme.onSurface;
+    p.container = p.dark ? theme.scheme.surface.lighter(135) : QColor(0xF0, 0xF2, 0xF5);
+    p.outline = theme.scheme.outline();
+    p.error = theme.scheme.error;
+    p.page = theme.pageBackground;
+    return p;
+}
+
+void MessageBubbleLayout::warmUp()
+{
+    (void)QtConcurrent::run([] {
+        (void)QDateTime::currentDateTime().offsetFromUtc();
+        for (const double pixels : {textPixels, emojiPixels}) {
+            QTextLayout layout(QStringLiteral("Hello مرحبا 👍 www.example.com"), font(pixels));
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) line.setLineWidth(200);
+            layout.endLayout();
+            QImage image(8, 8, QImage::Format_ARGB32_Premultiplied);
+            QPainter painter(&image);
+            layout.draw(&painter, {});
+        }
+        (void)linkPattern().match(QStringLiteral("x.com"));
+    });
+}
+
+std::vector<MessageBubbleLayout::LinkSpan> MessageBubbleLayout::findLinks(const QString& text)
+{
+    std::vector<LinkSpan> links;
+    for (auto it = linkPattern().globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        links.push_back({int(m.capturedStart()), int(m.capturedLength()), m.captured()});
+    }
+    return links;
+}
+
+MessageBubbleLayout::MessageBubbleLayout(const ConversationEntry& entry, const BubbleOptions& options,
+                                         const BubblePalette& palette)
+    : entry_(entry), options_(options), palette_(palette), cardSlot_(options.card)
+{
+    const chat::Message& newest = entry.newest();
+    own_ = entry.own;
+    atRight_ = entry.own != options.rightToLeft;
+    burst_ = entry.isBurst();
+    starred_ = newest.isStarred;
+    messageId_ = newest.id;
+    status_ = newest.status;
+    replyTo_ = newest.replyToMessageId.value_or(QString());
+    maxWidth_ = ChatBubbleConstraints::maxBubbleWidth(options.listWidth);
+    double y = 0;
+    layOutSeparator(y);
+    const chat::Message& m = entry.newest();
+    if (m.type == QLatin1String("system")) {
+        isSystem_ = true;
+        layOutSystem(y);
+    } else {
+        layOutSenderName(y);
+        const bool media = entry.isBurst() || m.type == QLatin1String("image") || m.type == QLatin1String("video") ||
+                           m.type == QLatin1String("document") || m.type == QLatin1String("voice") ||
+                           m.type == QLatin1String("audio");
+        if (media) layOutMedia(y);
+        else layOutText(y);
+    }
+    height_ = std::ceil(y + rowGap);
+}
+
+MessageBubbleLayout::~MessageBubbleLayout() = default;
+
+double MessageBubbleLayout::addPiece(const QString& text, const QFont& font, const QColor& color, double x, double y,
+                                     double width, Qt::LayoutDirection direction, int maxLines,
+                                     const std::vector<QTextLayout::FormatRange>& formats, Qt::Alignment align)
+{
+    auto piece = std::make_unique<Piece>();
+    // A line break of the text is a line separator to QTextLayout; the same
+    // length, so format ranges and hit positions stay put.
+    QString shown = text;
+    shown.replace(QLatin1Char('\n'), QChar(QChar::LineSeparator));
+    piece->layout.setText(shown);
+    piece->layout.setFont(font);
+    // Leading edge of the text's own direction, whatever the screen's.
+    if (align == Qt::AlignLeading) align = (direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
+    QTextOption option(align);
+    option.setTextDirection(direction);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    piece->layout.setTextOption(option);
+    piece->layout.setFormats(QList<QTextLayout::FormatRange>(formats.begin(), formats.end()));
+    piece->layout.setCacheEnabled(true);
+    double h = 0;
+    piece->layout.beginLayout();
+    for (QTextLine line = piece->layout.createLine(); line.isValid(); line = piece->layout.createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, h));
+        if (maxLines <= 0 || piece->lines < maxLines) {
+            h += line.height();
+            ++piece->lines;
+        }
+    }
+    piece->layout.endLayout();
+    piece->at = QPointF(x, y);
+    piece->color = color;
+    pieces_.push_back(std::move(piece));
+    return h;
+}
+
+void MessageBubbleLayout::layOutSeparator(double& y)
+{
+    if (!entry_.dateSeparator) return;
+    const QDateTime day(entry_.date, QTime(12, 0));
+    separatorText_ = MessageTimeLabels::dateSeparator(day, options_.now);
+    const QFontMetricsF fm(font(12, QFont::DemiBold));
+    const double w = fm.horizontalAdvance(separatorText_) + 24;
+    separator_ = QRectF((options_.listWidth - w) / 2, y + separatorSpace, w, 22);
+    y += separatorSpace * 2 + 22;
+}
+
+void MessageBubbleLayout::layOutSenderName(double& y)
+{
+    if (!options_.isGroup || entry_.own || entry_.isBurst() || !options_.senderName) return;
+    const chat::Message& m = entry_.newest();
+    const QString name = options_.senderName(m.senderId).trimmed();
+    if (name.isEmpty()) return;
+    const QColor accent = SenderColors::groupSenderAccentColor(m.senderId, palette_.dark);
+    const double x = options_.rightToLeft ? options_.listWidth - side - 12 - maxWidth_ : side + 12;
+    const double h = addPiece(name, font(13, QFont::DemiBold), accent, x, y + 2, maxWidth_, MessageText::direction(name), 1,
+                              {}, options_.rightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+    y += h + 4;
+}
+
+QColor MessageBubbleLayout::bubbleFill() const
+{
+    if (!own_) return palette_.container;
+    const bool temp = messageId_.startsWith(QLatin1String("temp_"));
+    const bool pending = temp || status_ == QLatin1String("sending") || status_ == QLatin1String("pending");
+    if (palette_.dark) return pending ? QColor::fromRgba(0xFFE8E8E8) : QColor::fromRgba(0xFFF0F0F0);
+    QColor fill = palette_.primary;
+    if (temp || status_ == QLatin1String("sending")) fill.setAlphaF(0.7f);
+    else if (status_ == QLatin1String("pending")) fill.setAlphaF(0.8f);
+    return fill;
+}
+
+QColor MessageBubbleLayout::bubbleText() const
+{
+    if (!own_) return palette_.onSurface;
+    return palette_.dark ? QColor(0, 0, 0, 222) : palette_.onPrimary;
+}
+
+double MessageBubbleLayout::layOutBody(double top, double inner)
+{
+    const chat::Message& m = entry_.newest();
+    const QColor text = bubbleText();
+    QColor faded = text;
+    faded.setAlphaF(0.6f);
+    double y = top;
+    const double x = 0;  // relative to the bubble's inner left; moved once the width is known
+    if (m.isForwarded) y += addPiece(QStringLiteral("\u21AA Forwarded"), font(12, QFont::Normal, true), faded, x, y,
+                                     inner, Qt::LeftToRight, 1, {}) + 4;
+    if (m.replyToMessageId && !m.replyToMessageId->isEmpty()) {
+        quoted_ = QRectF(x, y, inner, quotedHeight);
+        const QString name = entry_.own ? QStringLiteral("You") : options_.chatName;
+        QString quotedText = m.replyPreview.value_or(QString());
+        if (quotedText.isEmpty()) quotedText = QStringLiteral("Message not available");
+        QColor nameColor = entry_.own ? palette_.onPrimary : palette_.primary;
+        if (palette_.dark && entry_.own) nameColor = QColor(0, 0, 0, 222);
+        addPiece(name.isEmpty() ? QStringLiteral("Unknown") : name, font(12, QFont::DemiBold), nameColor,
+                 x + 12, y + 5, inner - 16, Qt::LeftToRight, 1, {});
+        addPiece(quotedText, font(13), text, x + 12, y + 22, inner - 16, MessageText::direction(quotedText), 1, {});
+        y += quotedHeight + 6;
+    }
+    const QString content = m.content.value_or(QString());
+    const std::optional<ForwardedWithCaption> split = m.isForwarded ? MessageText::splitForwarded(content) : std::nullopt;
+    const bool expanded = options_.expanded.contains(m.id);
+    std::vector<QTextLayout::FormatRange> formats;
+    QString body = split ? split->forwarded : content;
+    if (split) y += addPiece(split->caption, font(textPixels, QFont::Normal, true), text, x, y, inner,
+                             MessageText::direction(split->caption), 0, {}) + 6;
+    const bool emojiOnly = !split && EmojiText::isSingleOrFewEmojis(body);
+    textFont_ = font(emojiOnly ? emojiPixels : textPixels);
+    direction_ = MessageText::direction(body);
+    const bool searching = !split && !options_.searchQuery.isEmpty();
+    if (searching) {
+        QTextCharFormat mark;
+        mark.setBackground(QColor(0xFF, 0x98, 0x00, 128));
+        int at = 0;
+        for (const HighlightPiece& p : MessageText::highlightPieces(body, options_.searchQuery)) {
+            if (p.highlighted) formats.push_back(range(at, int(p.text.size()), mark));
+            at += int(p.text.size());
+        }
+    } else if (!split && !emojiOnly) {
+        QTextCharFormat link;
+        link.setForeground(kLinkBlue);
+        link.setFontUnderline(true);
+        const std::vector<LinkSpan> spans = findLinks(body);
+        for (const LinkSpan& s : spans) formats.push_back(range(s.start, s.length, link));
+        if (!spans.empty()) cardUrl_ = spans.front().url;
+    }
+    if (!body.isEmpty()) {
+        const int limit = searching ? 0 : (split ? 6 : collapsedLines);
+        const double h = addPiece(body, textFont_, text, split ? x + 8 : x, y, split ? inner - 8 : inner, direction_,
+                                  expanded ? 0 : limit, formats);
+        Piece& piece = *pieces_.back();
+        if (!searching && !emojiOnly) {
+            for (const LinkSpan& s : findLinks(body)) {
+                if (split) break;
+                for (int i = 0; i < piece.lines; ++i) {
+                    const QTextLine line = piece.layout.lineAt(i);
+                    const int from = std::max(s.start, line.textStart());
+                    const int to = std::min(s.start + s.length, line.textStart() + line.textLength());
+                    if (from >= to) continue;
+                    const double x1 = line.cursorToX(from), x2 = line.cursorToX(to);
+                    links_.emplace_back(QRectF(std::min(x1, x2), line.y(), std::abs(x2 - x1), line.height())
+                                            .translated(piece.at),
+                                        s.url);
+                }
+            }
+        }
+        y += h;
+        if (limit > 0 && piece.layout.lineCount() > limit) {
+            const QString more = expanded ? QStringLiteral("Show less") : QStringLiteral("Read more");
+            const QFontMetricsF fm(font(14, QFont::DemiBold));
+            readMore_ = QRectF(x, y + 2, fm.horizontalAdvance(more), fm.height());
+            addPiece(more, font(14, QFont::DemiBold), kLinkBlue, x, y + 2, inner, Qt::LeftToRight, 1, {});
+            y += fm.height() + 2;
+        }
+    }
+    if (cardUrl_ && options_.card && options_.card->height) {
+        const double h = options_.card->height(*cardUrl_, inner);
+        if (h > 0) {
+            card_ = QRectF(x, y + 6, inner, h);
+            y += h + 6;
+        } else {
+            cardUrl_.reset();
+        }
+    } else {
+        cardUrl_.reset();
+    }
+    return y - top;
+}
+
+void MessageBubbleLayout::layOutText(double& y)
+{
+    const chat::Message& m = entry_.newest();
+    const double maxInner = maxWidth_ - 2 * padX;
+    const std::size_t firstBody = pieces_.size();
+    // Measure at the widest, then lay out again at the width the bubble takes.
+    double bodyHeight = layOutBody(padY, maxInner);
+    double widest = 0;
+    for (std::size_t i = firstBody; i < pieces_.size(); ++i) {
+        const Piece& p = *pieces_[i];
+        for (int l = 0; l < p.lines; ++l) widest = std::max(widest, p.layout.lineAt(l).naturalTextWidth() + p.at.x());
+    }
+    timeText_ = MessageTimeLabels::bubbleTime(m.createdAt.toQDateTime(), options_.now);
+    const QFontMetricsF small(font(11));
+    double footerWidth = small.horizontalAdvance(timeText_) + (m.isStarred ? 16 : 0);
+    if (entry_.own && m.status == QLatin1String("failed")) footerWidth += 48;
+    else if (entry_.own && (m.status == QLatin1String("delivered") || m.status == QLatin1String("read")))
+        footerWidth += 14;
+    const double wanted = std::max({widest, footerWidth, quoted_.isValid() ? 160.0 : 0.0, card_.isValid() ? maxInner : 0.0});
+    const double inner = std::clamp(std::ceil(wanted), 1.0, maxInner);
+    if (inner < maxInner) {
+        pieces_.erase(pieces_.begin() + qsizetype(firstBody), pieces_.end());
+        links_.clear();
+        quoted_ = readMore_ = card_ = QRectF();
+        cardUrl_.reset();
+        bodyHeight = layOutBody(padY, inner);
+    }
+    const double width = inner + 2 * padX;
+    const double left = atRight_ ? options_.listWidth - side - width : side;
+    const QPointF shift(left + padX, y);
+    for (std::size_t i = firstBody; i < pieces_.size(); ++i) pieces_[i]->at += shift;
+    for (auto& link : links_) link.first.translate(shift);
+    for (QRectF* r : {&quoted_, &readMore_, &card_}) {
+        if (r->isValid()) r->translate(shift);
+    }
+    const double footerTop = y + padY + bodyHeight + 2;
+    footer_ = QRectF(left + padX, footerTop, inner, footerHeight);
+    if (entry_.own && m.status == QLatin1String("failed")) send_ = QRectF(footer_.right() - 44, footerTop, 44, footerHeight);
+    bubble_ = QRectF(left, y, width, footerTop + footerHeight + padY - y);
+    y = bubble_.bottom();
+}
+
+}  // namespace orvo

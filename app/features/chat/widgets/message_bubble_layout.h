@@ -1,0 +1,151 @@
+// One row of the conversation list laid out once: its size, everything it
+// paints (date separator, sender name, bubble by kind, text, footer) and the
+// regions a pointer can hit (links, "Read more", "SEND", the quoted strip).
+// Painting and hit testing read the same layout, so what is drawn is what
+// reacts. Text is laid out with QTextLayout in the direction of its first
+// strong letter and is never read as markup. A link preview card gets a slot
+// in text bubbles: a size the layout reserves and a paint callback. UI thread.
+#pragma once
+
+#include "app/features/chat/models/conversation_entries_model.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QFont>
+#include <QRectF>
+#include <QSet>
+#include <QString>
+#include <QTextLayout>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QPainter;
+
+namespace orvo {
+
+struct BubblePalette {
+    QColor primary, onPrimary, surface, onSurface, container, outline, error, page;
+    bool dark = false;
+    [[nodiscard]] static BubblePalette fromCurrentTheme();
+};
+
+// The link preview card, built elsewhere: how tall it is for a link at a
+// width (0: no card), and how it paints itself.
+struct LinkPreviewCardSlot {
+    std::function<double(const QString& url, double width)> height;
+    std::function<void(QPainter& painter, const QRectF& rect, const QString& url, const QColor& text)> paint;
+};
+
+struct BubbleOptions {
+    double listWidth = 400;
+    QDateTime now;
+    bool isGroup = false;
+    // Right-to-left screens mirror the sides: own bubbles at the left.
+    bool rightToLeft = false;
+    QString chatName;  // the other party, named in the quoted strip of a reply to them
+    QString searchQuery;            // only for rows among the search results
+    QSet<QString> expanded;         // message ids whose long text is open
+    QSet<QString> consumedViewOnce; // opened on this screen
+    std::function<QString(const QString& userId)> senderName;  // group sender labels; empty: none
+    const LinkPreviewCardSlot* card = nullptr;
+};
+
+enum class BubbleHitKind { none, bubble, link, readMore, send, quoted };
+
+struct BubbleHit {
+    BubbleHitKind kind = BubbleHitKind::none;
+    QString messageId;
+    QString target;  // the link, or the quoted message id
+};
+
+class MessageBubbleLayout {
+public:
+    static constexpr int collapsedLines = 12;
+    static constexpr double textPixels = 16;
+    static constexpr double emojiPixels = 48;
+
+    MessageBubbleLayout(const ConversationEntry& entry, const BubbleOptions& options, const BubblePalette& palette);
+    ~MessageBubbleLayout();
+    MessageBubbleLayout(const MessageBubbleLayout&) = delete;
+    MessageBubbleLayout& operator=(const MessageBubbleLayout&) = delete;
+
+    [[nodiscard]] double height() const { return height_; }
+    [[nodiscard]] const QRectF& bubbleRect() const { return bubble_; }
+    // Of the row laid out at (0, 0).
+    [[nodiscard]] BubbleHit hitTest(QPointF at) const;
+    void paint(QPainter& painter, QPointF origin) const;
+
+    // What the laid-out text says (tests and accessibility).
+    [[nodiscard]] QString shownText() const;
+    [[nodiscard]] Qt::LayoutDirection textDirection() const { return direction_; }
+    [[nodiscard]] double textPixelSize() const { return textFont_.pixelSize(); }
+    [[nodiscard]] bool hasReadMore() const { return readMore_.isValid(); }
+    [[nodiscard]] bool hasSendChip() const { return send_.isValid(); }
+    [[nodiscard]] std::optional<QString> cardUrl() const { return cardUrl_; }
+
+    // Loads the fonts of Latin, Arabic and emoji text and the local time
+    // zone on a worker, so the first conversation opened does not pay for
+    // them on the UI thread. Called once at start-up.
+    static void warmUp();
+
+    // Links of a text: http(s)://, www. and bare domains of known endings.
+    struct LinkSpan {
+        int start = 0;
+        int length = 0;
+        QString url;
+    };
+    [[nodiscard]] static std::vector<LinkSpan> findLinks(const QString& text);
+
+private:
+    struct Piece;  // one laid-out text run with its place
+    void layOutSeparator(double& y);
+    void layOutSenderName(double& y);
+    void layOutText(double& y);
+    void layOutSystem(double& y);
+    void layOutMedia(double& y);
+    double layOutBody(double top, double innerWidth);
+    double addPiece(const QString& text, const QFont& font, const QColor& color, double x, double y, double width,
+                    Qt::LayoutDirection direction, int maxLines, const std::vector<QTextLayout::FormatRange>& formats,
+                    Qt::Alignment align = Qt::AlignLeading);
+    [[nodiscard]] QColor bubbleFill() const;
+    [[nodiscard]] QColor bubbleText() const;
+    void paintBubble(QPainter& painter) const;
+    void paintFooter(QPainter& painter) const;
+
+    // Valid while the constructor lays out; painting reads the copies below.
+    const ConversationEntry& entry_;
+    const BubbleOptions& options_;
+    BubblePalette palette_;
+    const LinkPreviewCardSlot* cardSlot_ = nullptr;
+    bool own_ = false;
+    bool atRight_ = true;  // the bubble's side
+    bool burst_ = false;
+    bool starred_ = false;
+    QString messageId_;
+    QString status_;
+    QString replyTo_;
+    double maxWidth_ = 280;
+    double height_ = 0;
+    QRectF bubble_;
+    QFont textFont_;
+    Qt::LayoutDirection direction_ = Qt::LeftToRight;
+    std::vector<std::unique_ptr<Piece>> pieces_;
+    std::vector<std::pair<QRectF, QString>> links_;
+    QRectF separator_;
+    QString separatorText_;
+    QRectF quoted_;
+    QRectF readMore_;
+    QRectF send_;
+    QRectF footer_;
+    QString timeText_;
+    QRectF card_;
+    std::optional<QString> cardUrl_;
+    std::vector<QRectF> mediaBoxes_;
+    QString mediaLabel_;
+    bool isSystem_ = false;
+};
+
+}  // namespace orvo

@@ -1,0 +1,250 @@
+// The system card and media boxes of MessageBubbleLayout, and its painting
+// and hit testing.
+#include "app/features/chat/models/chat_bubble_constraints.h"
+#include "app/features/chat/models/message_text.h"
+#include "app/features/chat/models/message_time_labels.h"
+#include "app/features/chat/widgets/message_bubble_layout.h"
+#include "app/features/chat/widgets/message_bubble_metrics.h"
+
+#include <QFontMetricsF>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextOption>
+
+#include <algorithm>
+#include <cmath>
+
+namespace orvo {
+
+using namespace bubble_metrics;
+
+namespace {
+
+// Rounded 18 px but the bottom corner at the bubble's own side (4 px).
+QPainterPath bubblePath(const QRectF& r, bool atRight)
+{
+    const double big = 18, small = 4;
+    const double bl = atRight ? big : small, br = atRight ? small : big;
+    QPainterPath path;
+    path.moveTo(r.left() + big, r.top());
+    path.lineTo(r.right() - big, r.top());
+    path.quadTo(r.topRight(), QPointF(r.right(), r.top() + big));
+    path.lineTo(r.right(), r.bottom() - br);
+    path.quadTo(r.bottomRight(), QPointF(r.right() - br, r.bottom()));
+    path.lineTo(r.left() + bl, r.bottom());
+    path.quadTo(r.bottomLeft(), QPointF(r.left(), r.bottom() - bl));
+    path.lineTo(r.left(), r.top() + big);
+    path.quadTo(r.topLeft(), QPointF(r.left() + big, r.top()));
+    return path;
+}
+
+// Labels of this program (times, "SEND", counts) read left to right even on
+// a right-to-left screen; alignment is absolute.
+void drawLabel(QPainter& painter, const QRectF& rect, Qt::Alignment align, const QString& text)
+{
+    QTextOption option(align | Qt::AlignAbsolute);
+    option.setTextDirection(Qt::LeftToRight);
+    option.setWrapMode(QTextOption::NoWrap);
+    painter.drawText(rect, text, option);
+}
+
+QSizeF videoSize(const chat::Message& m)
+{
+    if (!m.videoDimensions || m.videoDimensions->isEmpty()) return {};
+    const QJsonObject o = QJsonDocument::fromJson(m.videoDimensions->toUtf8()).object();
+    const int w = o.value(QStringLiteral("width")).toInt(), h = o.value(QStringLiteral("height")).toInt();
+    return w >= 1 && h >= 1 ? QSizeF(w, h) : QSizeF();
+}
+
+}  // namespace
+
+void MessageBubbleLayout::layOutSystem(double& y)
+{
+    const QStringList lines = entry_.newest().content.value_or(QString()).split(QLatin1Char('\n'));
+    const double inner = maxWidth_ - 2 * padX;
+    const double left = (options_.listWidth - maxWidth_) / 2;
+    double at = y + padY + 40;  // the badge above the lines
+    for (int i = 0; i < 3; ++i) {
+        const QString line = i < lines.size() ? lines[i] : QString();
+        if (!line.isEmpty()) {
+            QColor color = palette_.onSurface;
+            if (i > 0) color.setAlphaF(0.7f);
+            at += addPiece(line, font(i == 0 ? 15 : 13, i == 0 ? QFont::Bold : QFont::Normal), color,
+                           left + padX, at, inner, MessageText::direction(line), 0, {}, Qt::AlignHCenter);
+        }
+        at += 4;  // the gaps stay when a line is empty
+    }
+    bubble_ = QRectF(left, y + 4, maxWidth_, at - y);
+    y = bubble_.bottom() + 4;
+}
+
+void MessageBubbleLayout::layOutMedia(double& y)
+{
+    const chat::Message& m = entry_.newest();
+    const double W = maxWidth_;
+    QSizeF box(W, ChatBubbleConstraints::unknownMediaHeight);
+    if (entry_.isBurst()) {
+        const int n = int(entry_.messages.size());
+        const int columns = n <= 4 ? 2 : 3;
+        const double slot = (W - 8 - (columns - 1) * 4) / columns;
+        const int rows = (n + columns - 1) / columns;
+        box = QSizeF(W, rows * slot + (rows - 1) * 4 + 8);
+        const double x0 = atRight_ ? options_.listWidth - side - W : side;
+        for (int i = 0; i < n; ++i) {
+            mediaBoxes_.emplace_back(x0 + 4 + (i % columns) * (slot + 4), y + 4 + (i / columns) * (slot + 4), slot, slot);
+        }
+        mediaLabel_ = QStringLiteral("%1 items").arg(n);
+    } else if (MessageText::isViewOnce(m.content) && (m.type == QLatin1String("image") || m.type == QLatin1String("video"))) {
+        box = QSizeF(ChatBubbleConstraints::viewOnceWidth, 56);
+        mediaLabel_ = options_.consumedViewOnce.contains(m.id) ? QStringLiteral("Opened") : QStringLiteral("View once");
+    } else if (m.type == QLatin1String("video")) {
+        const QSizeF media = videoSize(m);
+        box = ChatBubbleConstraints::mediaBox(W, media.width(), media.height());
+        mediaLabel_ = QStringLiteral("Video");
+    } else if (m.type == QLatin1String("image")) {
+        mediaLabel_ = QStringLiteral("Photo");
+    } else if (m.type == QLatin1String("document")) {
+        box = QSizeF(W, 64);
+        mediaLabel_ = m.originalFilename.value_or(QStringLiteral("Document"));
+    } else {
+        box = QSizeF(std::min(W, options_.listWidth * 0.75), 56);
+        mediaLabel_ = QStringLiteral("Voice message");
+    }
+    const double x = atRight_ ? options_.listWidth - side - box.width() : side;
+    bubble_ = QRectF(QPointF(x, y), box);
+    if (!entry_.isBurst()) mediaBoxes_.push_back(bubble_.adjusted(4, 4, -4, -4));
+    y = bubble_.bottom();
+    // The caption under the picture, without the view-once mark.
+    const QString caption = MessageText::stripViewOnceMarker(m.content.value_or(QString()));
+    if (!entry_.isBurst() && !caption.isEmpty() && m.type != QLatin1String("voice") && m.type != QLatin1String("audio")) {
+        const double h = addPiece(caption, font(textPixels), bubbleText(), x + padX, y + 4,
+                                  box.width() - 2 * padX, MessageText::direction(caption), collapsedLines, {});
+        y += h + 8;
+        bubble_.setBottom(y);
+    }
+    timeText_ = MessageTimeLabels::bubbleTime(m.createdAt.toQDateTime(), options_.now);
+    footer_ = QRectF(x + padX, y, box.width() - 2 * padX, 16);
+    y += 16 + padY;
+    bubble_.setBottom(y);
+}
+
+void MessageBubbleLayout::paintBubble(QPainter& painter) const
+{
+    if (isSystem_) {
+        painter.setPen(QPen(palette_.outline.isValid() ? palette_.outline : QColor(0xC0, 0xC0, 0xC0), 1));
+        painter.setBrush(palette_.surface);
+        painter.drawRoundedRect(bubble_, 12, 12);
+        const QPointF badge(bubble_.center().x(), bubble_.top() + padY + 16);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor::fromRgba(0xFF8B4513));
+        painter.drawEllipse(badge, 16, 16);
+        painter.setBrush(QColor::fromRgba(0xFFFFB366));  // two people
+        painter.drawEllipse(badge + QPointF(-5, -4), 4, 4);
+        painter.drawEllipse(badge + QPointF(5, -4), 4, 4);
+        painter.drawChord(QRectF(badge.x() - 12, badge.y() + 1, 14, 12), 0, 180 * 16);
+        painter.drawChord(QRectF(badge.x() - 2, badge.y() + 1, 14, 12), 0, 180 * 16);
+        return;
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(bubbleFill());
+    painter.drawPath(bubblePath(bubble_, atRight_));
+    if (quoted_.isValid()) {
+        QColor strip = own_ ? palette_.onPrimary : palette_.surface;
+        if (own_) strip.setAlphaF(0.15f);
+        painter.setBrush(strip);
+        painter.drawRoundedRect(quoted_, 6, 6);
+        painter.setBrush(own_ ? bubbleText() : palette_.primary);
+        painter.drawRect(QRectF(quoted_.left(), quoted_.top() + 6, 4, 32));
+    }
+    for (const QRectF& box : mediaBoxes_) {
+        painter.setBrush(palette_.dark ? QColor(0x30, 0x33, 0x38) : QColor(0xD8, 0xDC, 0xE2));
+        painter.drawRoundedRect(box, 12, 12);
+    }
+    if (!mediaLabel_.isEmpty()) {
+        painter.setPen(bubbleText());
+        painter.setFont(font(13, QFont::DemiBold));
+        const QRectF first = mediaBoxes_.empty() ? bubble_ : mediaBoxes_.front();
+        drawLabel(painter, burst_ ? bubble_ : first, Qt::AlignCenter, mediaLabel_);
+    }
+}
+
+void MessageBubbleLayout::paintFooter(QPainter& painter) const
+{
+    if (timeText_.isEmpty()) return;
+    QColor text = bubbleText();
+    QColor soft = text;
+    soft.setAlphaF(0.7f);
+    painter.setFont(font(11));
+    painter.setPen(soft);
+    double right = footer_.right();
+    if (send_.isValid()) {
+        QColor chip = text;
+        chip.setAlphaF(0.2f);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(chip);
+        painter.drawRoundedRect(send_, 8, 8);
+        painter.setPen(text);
+        painter.setFont(font(10, QFont::Bold));
+        drawLabel(painter, send_, Qt::AlignCenter, QStringLiteral("SEND"));
+        right = send_.left() - 4;
+        painter.setFont(font(11));
+        painter.setPen(soft);
+    } else if (own_ && (status_ == QLatin1String("delivered") || status_ == QLatin1String("read"))) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(status_ == QLatin1String("read") ? QColor::fromRgba(0xFF4AB54B) : soft);
+        painter.drawEllipse(QPointF(right - 4, footer_.center().y()), 4, 4);
+        right -= 14;
+        painter.setPen(soft);
+    }
+    const QRectF timeRect(footer_.left(), footer_.top(), right - footer_.left(), footer_.height());
+    drawLabel(painter, timeRect, Qt::AlignRight | Qt::AlignVCenter, (starred_ ? QStringLiteral("\u2605 ") : QString()) + timeText_);
+}
+
+void MessageBubbleLayout::paint(QPainter& painter, QPointF origin) const
+{
+    painter.save();
+    painter.translate(origin);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    if (separator_.isValid()) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(palette_.dark ? QColor(0x2A, 0x2D, 0x33) : QColor(0xE6, 0xE9, 0xEE));
+        painter.drawRoundedRect(separator_, 11, 11);
+        painter.setPen(palette_.onSurface);
+        painter.setFont(font(12, QFont::DemiBold));
+        drawLabel(painter, separator_, Qt::AlignCenter, separatorText_);
+    }
+    paintBubble(painter);
+    for (const auto& p : pieces_) {
+        painter.setPen(p->color);
+        for (int i = 0; i < p->lines; ++i) p->layout.lineAt(i).draw(&painter, p->at);
+    }
+    if (card_.isValid() && cardUrl_ && cardSlot_ && cardSlot_->paint)
+        cardSlot_->paint(painter, card_, *cardUrl_, bubbleText());
+    paintFooter(painter);
+    painter.restore();
+}
+
+BubbleHit MessageBubbleLayout::hitTest(QPointF at) const
+{
+    const QString& id = messageId_;
+    if (send_.contains(at)) return {BubbleHitKind::send, id, {}};
+    if (readMore_.contains(at)) return {BubbleHitKind::readMore, id, {}};
+    if (quoted_.contains(at)) return {BubbleHitKind::quoted, id, replyTo_};
+    for (const auto& [rect, url] : links_) {
+        if (rect.contains(at)) return {BubbleHitKind::link, id, url};
+    }
+    if (card_.contains(at) && cardUrl_) return {BubbleHitKind::link, id, *cardUrl_};
+    if (bubble_.contains(at)) return {BubbleHitKind::bubble, id, {}};
+    return {};
+}
+
+QString MessageBubbleLayout::shownText() const
+{
+    QStringList parts;
+    for (const auto& p : pieces_) parts << p->layout.text();
+    return parts.join(QLatin1Char('\n'));
+}
+
+}  // namespace orvo

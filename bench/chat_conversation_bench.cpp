@@ -1,0 +1,247 @@
+// The conversation screen's list over a 10,000-message conversation on a
+// real file (texts short and long, Arabic, mixed, emoji-only, replies,
+// forwards, system lines, pictures, videos, voice notes, documents, bursts;
+// both sides): opened, then wheeled from the newest message to the oldest,
+// one wheel step a frame. Each frame's UI-thread layout + paint and each
+// event-loop turn (the longest stall) are timed, against a bare QListView
+// with QStyledItemDelegate wheeled over the same texts on one line. Run
+// under Xvfb (xvfb-run). Aim: no frame over 16 ms, the open included.
+#include "app/features/chat/models/conversation_entries_model.h"
+#include "app/features/chat/widgets/conversation_list_view.h"
+
+#include "base/sqlite/transaction.h"
+#include "bench/ui_turn_timer.h"
+#include "chat/database/chat_database.h"
+#include "chat/state/chat_view_state.h"
+#include "chat/state/messaging_service_registry.h"
+#include "chat/state/paginated_messages_notifier.h"
+#include "chat/state/pending_messages.h"
+#include "chat/state/screen_wake_lock.h"
+
+#include <QApplication>
+#include <QListView>
+#include <QScrollBar>
+#include <QStringListModel>
+#include <QStyledItemDelegate>
+#include <QTemporaryDir>
+#include <QThreadPool>
+#include <QWheelEvent>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+using namespace orvo;
+using namespace orvo::chat;
+
+namespace {
+
+constexpr int kMessages = 10'000;
+constexpr int kWheelPixels = 240;  // one fast wheel step a frame
+const QString kChat = QStringLiteral("aaaaaaaa-0000-4000-8000-000000000001");
+const QString kMe = QStringLiteral("cccccccc-0000-4000-8000-00000000000a");
+const QString kThem = QStringLiteral("cccccccc-0000-4000-8000-00000000000b");
+
+QString messageId(int n) { return QStringLiteral("00000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0')); }
+
+struct Kind {
+    const char* type;
+    QString content;
+};
+
+Kind kindOf(int n)
+{
+    static const QString longText = QStringLiteral(
+        "The order for the spring term is ready: forty notebooks, twelve boxes of crayons and the new reading "
+        "books. Delivery is planned for Tuesday morning; please tell me if the gate code changed. ");
+    switch (n % 16) {
+    case 0: return {"image", QString()};
+    case 1: return {"text", QStringLiteral("مرحبا، هل وصلت الطلبية إلى المدرسة اليوم؟")};
+    case 2: return {"text", QStringLiteral("12 مرحبا and thanks for the invoice INV-2041")};
+    case 3: return {"text", QStringLiteral("👍👍👍")};
+    case 4: return {"text", longText.repeated(3)};
+    case 5: return {"voice", QString()};
+    case 6: return {"video", QString()};
+    case 7: return {"document", QString()};
+    case 8: return {"text", QStringLiteral("See https://example.org/orders/2041 for the details")};
+    case 9: return {"system", QStringLiteral("Carol added Alice\nGroup created\n")};
+    default: return {"text", QStringLiteral("Message %1 about the order and its delivery").arg(n)};
+    }
+}
+
+struct ConversationFile {
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("orvo_chat.db"));
+    std::unique_ptr<ChatDatabase> db = std::make_unique<ChatDatabase>(path);
+    QStringList texts;  // the baseline's one-line texts, newest last
+
+    ConversationFile()
+    {
+        db->run([](ChatDatabaseBase& base) {
+              sql::Transaction write(base.connection());
+              for (int n = 0; n < kMessages; ++n) {
+                  const Kind kind = kindOf(n);
+                  auto m = MessagesCompanion::insert(messageId(n), kChat, n % 3 == 0 ? kMe : kThem,
+                                                     QString::fromLatin1(kind.type), QStringLiteral("read"),
+                                                     QStringLiteral("{}"), QStringLiteral("[]"), QStringLiteral("[]"));
+                  m.sequenceNumber = n + 1;
+                  if (!kind.content.isEmpty()) m.content = kind.content;
+                  if (n % 11 == 0 && n > 0) {
+                      m.replyToMessageId = messageId(n - 1);
+                      m.replyPreview = QStringLiteral("the message before");
+                  }
+                  if (n % 13 == 0) m.isForwarded = true;
+                  if (QString::fromLatin1(kind.type) == QLatin1String("document"))
+                      m.originalFilename = QStringLiteral("invoice-%1.pdf").arg(n);
+                  m.createdAt = sql::DateTime::fromSecsSinceEpoch(1'760'000'000 + n * 600, true);
+                  base.messages().insert(m);
+              }
+              write.commit();
+          }).waitForFinished();
+        for (int n = 0; n < kMessages; ++n) {
+            const QString content = kindOf(n).content;
+            texts << (content.isEmpty() ? QString::fromLatin1(kindOf(n).type) : content);
+        }
+    }
+};
+
+ConversationFile& conversationFile()
+{
+    static ConversationFile file;
+    return file;
+}
+
+class BenchWakeLock final : public ScreenWakeLock {
+public:
+    void enable() override {}
+    void disable() override {}
+};
+
+struct Figures {
+    std::vector<double> frames;  // layout + paint of one wheel step
+    std::vector<double> frameCpu;  // the same in the UI thread's own processor time
+    std::vector<double> turns;   // every event-loop turn of the wheel
+    double openMs = 0;
+    double openLongestTurnMs = 0;  // the open's longest UI-thread turn
+};
+
+void report(benchmark::State& state, Figures& f, const char* prefix)
+{
+    std::sort(f.frames.begin(), f.frames.end());
+    std::sort(f.turns.begin(), f.turns.end());
+    std::sort(f.frameCpu.begin(), f.frameCpu.end());
+    const auto at = [](const std::vector<double>& v, double q) { return v.empty() ? 0.0 : v[std::size_t(q * double(v.size() - 1))]; };
+    const std::string p(prefix);
+    state.counters[p + "frame_median_ms"] = at(f.frames, 0.5);
+    state.counters[p + "frame_p99_ms"] = at(f.frames, 0.99);
+    state.counters[p + "frame_max_ms"] = f.frames.empty() ? 0 : f.frames.back();
+    state.counters[p + "frame_cpu_median_ms"] = at(f.frameCpu, 0.5);
+    state.counters[p + "frame_cpu_p99_ms"] = at(f.frameCpu, 0.99);
+    state.counters[p + "frame_cpu_max_ms"] = f.frameCpu.empty() ? 0 : f.frameCpu.back();
+    state.counters[p + "wheel_stall_max_ms"] = f.turns.empty() ? 0 : f.turns.back();
+    state.counters[p + "open_ms"] = f.openMs;
+    state.counters[p + "open_longest_turn_ms"] = f.openLongestTurnMs;
+    state.counters[p + "frames"] = double(f.frames.size());
+    state.counters[p + "frames_over_16ms"] =
+        double(std::count_if(f.frames.begin(), f.frames.end(), [](double t) { return t > 16; }));
+}
+
+// One wheel step and the repaint it asks for, then the rest of the frame.
+template <class View>
+void wheelFrame(View& view, Figures& f)
+{
+    bench::UiTurnTimer frame;
+    QWheelEvent wheel(QPointF(200, 300), view.mapToGlobal(QPointF(200, 300)), QPoint(0, kWheelPixels),
+                      QPoint(0, kWheelPixels / 2), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(view.viewport(), &wheel);
+    view.viewport()->repaint();
+    f.frames.push_back(frame.wallMs());
+    f.frameCpu.push_back(frame.cpuMs());
+    bench::UiTurnTimer turn;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+    f.turns.push_back(turn.wallMs() + f.frames.back());
+}
+
+void BM_ConversationOpenAndWheel(benchmark::State& state)
+{
+    ConversationFile& file = conversationFile();
+    Figures figures;
+    for (auto _ : state) {
+        MessagingServiceRegistry messaging;
+        BenchWakeLock wakeLock;
+        ChatViewState viewState({*file.db, messaging, wakeLock});
+        std::shared_ptr<PendingMessages> pending = viewState.pendingMessages();
+        ConversationEntriesModel model;
+        model.setUserId(kMe);
+        ConversationListView view;
+        view.resize(420, 800);
+        view.show();
+        QCoreApplication::processEvents();
+        // The open: every turn until the whole conversation is in the list.
+        bench::UiTurnTimer open;
+        PaginatedMessagesNotifier& window = viewState.paginatedMessages(kChat);
+        model.setSources(&window, pending.get(), kChat, std::nullopt);
+        view.setModel(&model);
+        view.viewport()->repaint();
+        figures.turns.push_back(open.wallMs());
+        while (model.rowCount() < kMessages - 200) {  // bursts fold some rows
+            bench::UiTurnTimer turn;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            view.viewport()->repaint();
+            figures.turns.push_back(turn.wallMs());
+        }
+        figures.openMs = open.wallMs();
+        figures.openLongestTurnMs = *std::max_element(figures.turns.begin(), figures.turns.end());
+        figures.turns.clear();  // the wheel's stalls apart from the open's
+        const int last = model.rowCount() - 1;
+        while (view.paintedRows().second < last) wheelFrame(view, figures);
+        state.counters["entries"] = model.rowCount();
+        model.detach();
+        window.dispose();
+    }
+    report(state, figures, "");
+}
+
+void BM_BareListViewWheel(benchmark::State& state)
+{
+    ConversationFile& file = conversationFile();
+    Figures figures;
+    for (auto _ : state) {
+        QStringList oneLine = file.texts;
+        for (QString& t : oneLine) t.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        bench::UiTurnTimer open;
+        QStringListModel model(oneLine);
+        QListView view;
+        view.setItemDelegate(new QStyledItemDelegate(&view));
+        view.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        view.setModel(&model);
+        view.resize(420, 800);
+        view.show();
+        view.scrollToBottom();
+        view.viewport()->repaint();
+        figures.openMs = open.wallMs();
+        figures.openLongestTurnMs = figures.openMs;
+        QScrollBar* bar = view.verticalScrollBar();
+        while (bar->value() > bar->minimum()) wheelFrame(view, figures);
+    }
+    report(state, figures, "");
+}
+
+}  // namespace
+
+BENCHMARK(BM_ConversationOpenAndWheel)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BareListViewWheel)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    // As the program does at start-up (the chat route's registration).
+    MessageBubbleLayout::warmUp();
+    QThreadPool::globalInstance()->waitForDone();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,229 @@
+// The bubble layout and the bottom-anchored list, offscreen: direction and
+// sizes of texts, text never read as markup, hit regions of links, "Read
+// more", SEND and the quoted strip, the link card slot; the list opens at the
+// newest row, holds the reader's place across arrivals, loads and late
+// measurements, lays out only rows near the viewport, and replies on a swipe.
+#include "app/features/chat/widgets/conversation_list_view.h"
+
+#include "tests/features/chat/conversation_fixture.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QWheelEvent>
+
+using namespace orvo;
+using namespace orvo::chat;
+using namespace orvo::test;
+
+namespace {
+
+class BubbleLayoutTest : public ConversationFixture {
+protected:
+    const MessageBubbleLayout& laidOut(const Message& m)
+    {
+        deliver({m});
+        options_.now = QDateTime::fromSecsSinceEpoch(1'710'000'000 + 3600);
+        layout_ = std::make_unique<MessageBubbleLayout>(model_.entry(0), options_, palette_);
+        return *layout_;
+    }
+    BubbleOptions options_;
+    BubblePalette palette_ = BubblePalette::fromCurrentTheme();
+    std::unique_ptr<MessageBubbleLayout> layout_;
+};
+
+TEST_F(BubbleLayoutTest, DirectionAndSizeOfTheText)
+{
+    struct Case {
+        QString text;
+        Qt::LayoutDirection direction;
+        double pixels;
+    };
+    const std::vector<Case> cases = {
+        {QStringLiteral("12 مرحبا بك"), Qt::RightToLeft, 16},
+        {QStringLiteral("hello مرحبا"), Qt::LeftToRight, 16},
+        {QStringLiteral("👍👍👍"), Qt::LeftToRight, 48},
+        {QStringLiteral("👍👍👍👍"), Qt::LeftToRight, 16},
+    };
+    for (const Case& c : cases) {
+        Message m = messageRow(1);
+        m.content = c.text;
+        const MessageBubbleLayout& layout = laidOut(m);
+        EXPECT_EQ(layout.textDirection(), c.direction) << c.text.toStdString();
+        EXPECT_EQ(layout.textPixelSize(), c.pixels) << c.text.toStdString();
+    }
+}
+
+TEST_F(BubbleLayoutTest, MarkupIsShownAsWrittenAndLinksAreHitRegions)
+{
+    Message m = messageRow(1);
+    m.content = QStringLiteral("<b>bold</b> see example.com now");
+    const MessageBubbleLayout& layout = laidOut(m);
+    EXPECT_TRUE(layout.shownText().contains(QStringLiteral("<b>bold</b>")));
+    // Find the link by scanning the bubble's text line.
+    bool found = false;
+    const QRectF bubble = layout.bubbleRect();
+    for (double x = bubble.left(); x < bubble.right() && !found; x += 2) {
+        for (double y = bubble.top(); y < bubble.bottom() && !found; y += 2) {
+            const BubbleHit hit = layout.hitTest({x, y});
+            if (hit.kind == BubbleHitKind::link) {
+                EXPECT_EQ(hit.target, QStringLiteral("example.com"));
+                found = true;
+            }
+        }
+    }
+    EXPECT_TRUE(found);
+    const auto links = MessageBubbleLayout::findLinks(QStringLiteral("a https://x.org/p?q=1 b www.y.net c example.comx"));
+    ASSERT_EQ(links.size(), 2u);
+    EXPECT_EQ(links[0].url, QStringLiteral("https://x.org/p?q=1"));
+    EXPECT_EQ(links[1].url, QStringLiteral("www.y.net"));
+}
+
+TEST_F(BubbleLayoutTest, LongTextsCollapseAndFailedSendsOfferSend)
+{
+    Message m = messageRow(1);
+    QStringList lines;
+    for (int i = 0; i < 30; ++i) lines << QStringLiteral("line %1").arg(i);
+    m.content = lines.join(QLatin1Char('\n'));
+    EXPECT_TRUE(laidOut(m).hasReadMore());
+    const double collapsed = layout_->height();
+    options_.expanded.insert(m.id);
+    EXPECT_GT(laidOut(m).height(), collapsed);
+    options_.expanded.clear();
+
+    Message failed = messageRow(2, "text", -1, kAlice);
+    failed.id = QStringLiteral("temp_1700000000000");
+    failed.conversationId = kFixtureChat;
+    failed.status = QStringLiteral("failed");
+    pending_.addPendingMessage(failed);
+    deliver({});
+    ASSERT_EQ(model_.rowCount(), 1);
+    MessageBubbleLayout layout(model_.entry(0), options_, palette_);
+    EXPECT_TRUE(layout.hasSendChip());
+}
+
+TEST_F(BubbleLayoutTest, QuotedStripAndCardSlot)
+{
+    Message m = messageRow(1);
+    m.replyToMessageId = messageIdOf(7);
+    m.content = QStringLiteral("read https://example.org/a");
+    int painted = 0;
+    LinkPreviewCardSlot card{[](const QString& url, double) { return url.contains("example.org") ? 90.0 : 0.0; },
+                             [&](QPainter&, const QRectF& r, const QString&, const QColor&) {
+                                 EXPECT_EQ(r.height(), 90);
+                                 ++painted;
+                             }};
+    options_.card = &card;
+    const MessageBubbleLayout& layout = laidOut(m);
+    EXPECT_EQ(layout.cardUrl(), QStringLiteral("https://example.org/a"));
+    const QRectF bubble = layout.bubbleRect();
+    const BubbleHit top = layout.hitTest(bubble.topLeft() + QPointF(20, 20));
+    EXPECT_EQ(top.kind, BubbleHitKind::quoted);
+    EXPECT_EQ(top.target, messageIdOf(7));
+    QImage image(400, 400, QImage::Format_ARGB32);
+    QPainter painter(&image);
+    layout.paint(painter, {});
+    EXPECT_EQ(painted, 1);
+    const double withCard = layout.height();
+    options_.card = nullptr;
+    EXPECT_GT(withCard, laidOut(m).height());  // the slot's height was reserved
+}
+
+class ConversationListTest : public ConversationFixture {
+protected:
+    void SetUp() override
+    {
+        ConversationFixture::SetUp();
+        view_.resize(400, 600);
+        view_.setModel(&model_);
+        view_.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view_));
+    }
+    std::vector<Message> rows(int from, int to)
+    {
+        std::vector<Message> out;
+        for (int n = to; n >= from; --n) out.push_back(messageRow(n));
+        return out;
+    }
+    ConversationListView view_;
+};
+
+TEST_F(ConversationListTest, OpensAtTheNewestAndLaysOutOnlyRowsInSight)
+{
+    deliver(rows(1, 2000));
+    view_.viewport()->repaint();
+    EXPECT_TRUE(view_.isAtBottom());
+    EXPECT_EQ(view_.paintedRows().first, 0);
+    EXPECT_LT(view_.layoutsBuilt(), 40);
+}
+
+TEST_F(ConversationListTest, ArrivalsLoadsAndLateMeasurementsKeepTheReadersPlace)
+{
+    std::vector<Message> all = rows(1, 200);
+    deliver(all);
+    view_.viewport()->repaint();
+    view_.scrollByPixels(1500);
+    const ConversationListView::Place before = view_.place();
+    const QString readerKey = model_.entry(before.row).key;
+
+    all.insert(all.begin(), messageRow(201));  // an arrival below
+    deliver(all);
+    EXPECT_EQ(model_.entry(view_.place().row).key, readerKey);
+    EXPECT_EQ(view_.place().offset, before.offset);
+
+    all.push_back(messageRow(0));  // an older row loaded above
+    deliver(all);
+    EXPECT_EQ(model_.entry(view_.place().row).key, readerKey);
+
+    // A row below the reader grows (a long edit): what the reader sees stays.
+    all[1].content = QStringLiteral("now a much longer text that wraps over several lines of the bubble, "
+                                    "and then some more words to be sure it does");
+    deliver(all);
+    EXPECT_EQ(model_.entry(view_.place().row).key, readerKey);
+    EXPECT_EQ(view_.place().offset, before.offset);
+}
+
+TEST_F(ConversationListTest, AReaderAtTheBottomSeesTheArrival)
+{
+    std::vector<Message> all = rows(1, 50);
+    deliver(all);
+    view_.viewport()->repaint();
+    all.insert(all.begin(), messageRow(51));
+    deliver(all);
+    view_.viewport()->repaint();
+    EXPECT_TRUE(view_.isAtBottom());
+    EXPECT_EQ(model_.entry(view_.paintedRows().first).key, messageIdOf(51));
+}
+
+TEST_F(ConversationListTest, WheelStopsHardAtBothEnds)
+{
+    deliver(rows(1, 30));
+    view_.viewport()->repaint();
+    view_.scrollByPixels(-500);
+    EXPECT_TRUE(view_.isAtBottom());
+    view_.scrollByPixels(1e6);
+    view_.viewport()->repaint();
+    EXPECT_EQ(view_.paintedRows().second, model_.rowCount() - 1);
+    const ConversationListView::Place top = view_.place();
+    view_.scrollByPixels(100);
+    EXPECT_EQ(view_.place(), top);
+}
+
+TEST_F(ConversationListTest, ASwipeToTheRightReplies)
+{
+    deliver(rows(1, 3));
+    view_.viewport()->repaint();
+    QSignalSpy replies(&view_, &ConversationListView::replyRequested);
+    const QRectF bubble = view_.rowLayout(0).bubbleRect();
+    const QPoint start(int(bubble.left() + 20), view_.viewport()->height() - int(view_.rowHeight(0) / 2));
+    QTest::mousePress(view_.viewport(), Qt::LeftButton, {}, start);
+    for (int dx = 10; dx <= 100; dx += 10) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(start + QPoint(dx, 0)), QPointF(start + QPoint(dx, 0)),
+                         Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(view_.viewport(), &move);
+    }
+    QTest::mouseRelease(view_.viewport(), Qt::LeftButton, {}, start + QPoint(100, 0));
+    ASSERT_EQ(replies.size(), 1);
+    EXPECT_EQ(replies.first().first().toString(), messageIdOf(3));
+}
+
+}  // namespace
