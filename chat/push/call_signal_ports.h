@@ -30,6 +30,10 @@ struct CallSignalPorts {
     // The worker's backend start (its answer is not needed here).
     std::function<void(const QString& url, const QString& key, QObject* context, std::function<void(bool)> done)>
         startBackend;
+    // The secret store for a kept invite's session description (it carries the
+    // call's ICE password, so never the preference file): keep it under the
+    // call id, an empty offer forgets it. None: the offer is not kept.
+    std::function<void(const QString& callId, const QString& offer)> keepOffer;
 };
 
 }  // namespace orvo::chat

@@ -59,7 +59,6 @@ QByteArray IncomingCallHandler::inviteJson(const PushData& data, const QString& 
         {QStringLiteral("createdAt"), text("createdAt")},
         {QStringLiteral("expiresAt"), text("expiresAt")},
     };
-    if (!data.value(QStringLiteral("sdpOffer")).isEmpty()) fields.append({QStringLiteral("sdpOffer"), text("sdpOffer")});
     fields.append({QStringLiteral("receivedAt"), receivedAt.toLocalTime().toString(Qt::ISODateWithMs)});
     QByteArray out("{");
     for (qsizetype i = 0; i < fields.size(); ++i) {
@@ -105,8 +104,11 @@ QFuture<void> IncomingCallHandler::_processIncomingCallInvite(const PushData& da
     preferences_.setValue(QLatin1String(kInvitePrefix) + call->id, QString::fromUtf8(inviteJson(data, shown, QDateTime::currentDateTime())));
     preferences_.setValue(QLatin1String(kLatestInvite), call->id);
     preferences_.sync();
-    if (const QString offer = data.value(QStringLiteral("sdpOffer")); !offer.isEmpty())
+    if (const QString offer = data.value(QStringLiteral("sdpOffer")); !offer.isEmpty()) {
         Logger::info(kPrefix + QStringLiteral("SDP offer embedded in push (%1 chars)").arg(offer.size()));
+        if (ports_.keepOffer) ports_.keepOffer(call->id, offer);
+        else Logger::warning(kPrefix + QStringLiteral("no secret store: SDP offer not kept"));
+    }
     Logger::info(kPrefix + QStringLiteral("invite persisted (async prefs) for ") + call->id);
     call->callerId = data.value(QStringLiteral("callerId"));
     call->calleeId = data.value(QStringLiteral("calleeId"));
@@ -163,6 +165,7 @@ void IncomingCallHandler::removeInvite(const QString& callId)
     preferences_.remove(QLatin1String(kInvitePrefix) + callId);
     if (preferences_.value(QLatin1String(kLatestInvite)).toString() == callId) preferences_.remove(QLatin1String(kLatestInvite));
     preferences_.sync();
+    if (ports_.keepOffer) ports_.keepOffer(callId, {});
 }
 
 void IncomingCallHandler::complete(const CallPtr& call)

@@ -1,5 +1,6 @@
 // The call pushes: an invite rings the call screen, is kept in the preference
-// store for a program with a call screen, tells the caller this device rings
+// store for a program with a call screen (its session description, which
+// carries the call's ICE password, in the secret store instead), tells the caller this device rings
 // and sends the callee's answer (decline, time-out) back to the caller and
 // into the `calls` row; a blocked caller's ringing is ended at once and he is
 // told nothing. A missed call leaves one system message and the preview

@@ -3,6 +3,7 @@
 #include "backend/client/backend_session.h"
 #include "backend/client/rest_client.h"
 #include "backend/client/supabase_query_service.h"
+#include "backend/client/token_store.h"
 #include "chat/push/background_backend_start.h"
 #include "chat/push/background_message_processor.h"
 #include "chat/push/background_notifier.h"
@@ -13,6 +14,7 @@
 #include "chat/services/active_chat_manager.h"
 #include "chat/services/database_service.h"
 #include "chat/services/status_rpc.h"
+#include "chat/utils/logger.h"
 
 #include <stdexcept>
 
@@ -70,6 +72,16 @@ PushWorker::PushWorker(PushWorkerSetup setup, QObject* parent) : QObject(parent)
 
     CallSignalPorts calls = callBackendPorts(session, *rest_, *queries_, *setup_.realtime, this);
     calls.startBackend = startBackend;
+    if (backend::TokenStore* secrets = setup_.sessionStore) {
+        calls.keepOffer = [secrets](const QString& callId, const QString& offer) {
+            const QString key = QStringLiteral("pending_call_offer_") + callId;
+            const auto logged = [](bool ok, const QString& error) {
+                if (!ok) Logger::warning(QStringLiteral("CALL_INVITE_BG: SDP offer store failed: ") + error);
+            };
+            if (offer.isEmpty()) secrets->erase(key, logged);
+            else secrets->save(key, offer, logged);
+        };
+    }
     calls_ = std::make_unique<IncomingCallHandler>(*store_, *setup_.preferences, *setup_.callScreen, calls);
 
     PushRoutes routes;

@@ -53,6 +53,10 @@ protected:
             deliver = std::move(onMessage);
         };
         ports.leave = [this](const QString& channel) { left << channel; };
+        ports.keepOffer = [this](const QString& callId, const QString& offer) {
+            if (offer.isEmpty()) offers.remove(callId);
+            else offers.insert(callId, offer);
+        };
         ports.signedInUser = [] { return std::optional<QString>(kPushMe); };
         handler = std::make_unique<IncomingCallHandler>(*store, *preferences, screen, ports);
     }
@@ -89,6 +93,7 @@ protected:
     QString inbox;
     QStringList left;
     std::function<void(const QJsonObject&)> deliver;
+    QMap<QString, QString> offers;  // the secret store
     std::unique_ptr<IncomingCallHandler> handler;
 };
 
@@ -121,8 +126,11 @@ TEST_F(PushCalls, AnInviteRingsIsKeptAndTellsTheCaller)
     EXPECT_EQ(row.value("to_user_id").toString(), kPushPeer);
     EXPECT_EQ(row.value("signal_type").toString(), QStringLiteral("call:ringing"));
     EXPECT_EQ(inbox, QStringLiteral("call:") + kPushMe);
-    // The session description (it carries the ICE password) stays out of the log.
+    // The session description (it carries the ICE password) stays out of the
+    // log and the preference file: the secret store keeps it.
     EXPECT_FALSE(logged(QStringLiteral("ice-pwd")));
+    EXPECT_FALSE(kept.contains(QStringLiteral("ice-pwd")));
+    EXPECT_EQ(offers.value(kCall), QStringLiteral("v=0 ice-pwd:secret"));
     emit screen.accepted(kCall);
     wait(future);
     EXPECT_EQ(preferences->value(QLatin1String(IncomingCallHandler::kAcceptPrefix) + kCall).toString(), kCall);
@@ -138,6 +146,7 @@ TEST_F(PushCalls, ABlockedCallerIsEndedAndToldNothing)
     EXPECT_EQ(screen.ended, QStringList{kCall});
     EXPECT_FALSE(inviteKept());
     EXPECT_FALSE(preferences->contains(QLatin1String(IncomingCallHandler::kLatestInvite)));
+    EXPECT_TRUE(offers.isEmpty());  // forgotten with the invite
     EXPECT_TRUE(broadcasts.isEmpty());
     EXPECT_TRUE(sentTo("bg_call_signal_row").isEmpty());
     const backend::RestRequest check = sentTo("bg_call_block_check").front().request;
