@@ -277,9 +277,10 @@ std::optional<AttendanceSubject> AttendanceSubjectService::getSubjectById(qint64
 std::vector<AttendanceSubject> AttendanceSubjectService::getSubjectsForEvent(qint64 eventId) const
 {
     try {
+        // From the event's links to their subjects (a correlated EXISTS walked every subject of the file).
         return resolveSubjects(db_,
-                               " AND EXISTS (SELECT 1 FROM event_subject_links l WHERE l.subject_id = s.id AND "
-                               "l.event_id = ? AND l.deleted_at IS NULL)",
+                               " AND s.id IN (SELECT l.subject_id FROM event_subject_links l WHERE l.event_id = ? AND "
+                               "l.deleted_at IS NULL)",
                                {eventId});
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error getting subjects for event"), error);
