@@ -40,6 +40,7 @@ class EncryptionService;
 class GroupKeyCatchup;
 class GroupKeyService;
 class IncomingMessageBridge;
+class MessageCatchup;
 class StatusRpc;
 
 struct ChatSessionSetup {
@@ -103,6 +104,8 @@ private:
     void wireKeys();
     void stopThread();
     void startSending();
+    // The backfill, the UPDATE router and reconciliation, unless the caller set its own.
+    static void wireCatchup(MessageServiceHooks& hooks, const std::shared_ptr<QPointer<MessageCatchup>>& catchup);
     // The voice-note player stores listen state and decrypts through this session.
     void attachVoice();
     void detachVoice();
