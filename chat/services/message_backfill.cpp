@@ -132,8 +132,8 @@ void MessageBackfill::readPage(const RunPtr& run)
                                   : RestFilter::gt(QStringLiteral("created_at"), c.time);
     const auto query = backend::RestQuery::from(QStringLiteral("messages"))
                            .select()
-                           .where(RestFilter::anyOf({RestFilter::eq(QStringLiteral("recipient_id"), me),
-                                                     RestFilter::is(QStringLiteral("recipient_id"), QVariant())}))
+                           // The server shows only rows of the user's conversations; own rows are never ingested.
+                           .where(RestFilter::neq(QStringLiteral("sender_id"), me))
                            .where(after)
                            .in(QStringLiteral("status"), {QStringLiteral("sent"), QStringLiteral("delivered"),
                                                           QStringLiteral("read"), QStringLiteral("decryption_failed")})
@@ -322,38 +322,38 @@ void MessageBackfill::editSlice(const RunPtr& run, QStringList ids, int applied)
             Logger::warning(QStringLiteral("PART 1b edit catch-up skipped: ") + result.error);
             return statusCatchup(run);
         }
-        auto rows = std::make_shared<QJsonArray>(result.data.toArray());
-        auto count = std::make_shared<int>(applied);
-        auto step = std::make_shared<std::function<void(int)>>();
-        *step = [this, run, ids, rows, count, step](int index) {
-            if (index >= rows->size()) {
-                *step = nullptr;
-                return editSlice(run, ids, *count);
-            }
-            const QJsonObject row = rows->at(index).toObject();
-            const QString id = backfillText(row, "id");
-            if (id.isEmpty() || row.value(QStringLiteral("is_edited")) != QJsonValue(true)) return (*step)(index + 1);
-            whenDone(MessageQueries(parts_.database).getMessageById(id), this,
-                     [this, row, count, step, index](QFuture<std::optional<Message>> read) {
-                         std::optional<Message> local;
-                         try {
-                             local = read.result();
-                         } catch (const std::exception&) {
-                         }
-                         if (!local) return (*step)(index + 1);
-                         whenDone(parts_.updates._mergeExistingMessageFromServer(row, *local), this,
-                                  [count, step, index](QFuture<bool> merged) {
-                                      try {
-                                          if (merged.result()) ++*count;
-                                      } catch (const std::exception& error) {
-                                          Logger::warning(QStringLiteral("PART 1b edit catch-up skipped: ") + QString::fromUtf8(error.what()));
-                                      }
-                                      if (*step) (*step)(index + 1);
-                                  });
-                     });
-        };
-        (*step)(0);
+        editRows(run, ids, std::make_shared<QJsonArray>(result.data.toArray()), 0, applied);
     });
+}
+
+void MessageBackfill::editRows(const RunPtr& run, const QStringList& ids, const std::shared_ptr<QJsonArray>& rows, int index,
+                               int applied)
+{
+    // Only edited rows are merged; the others are passed here.
+    while (index < rows->size() && (backfillText(rows->at(index).toObject(), "id").isEmpty() ||
+                                    rows->at(index).toObject().value(QStringLiteral("is_edited")) != QJsonValue(true)))
+        ++index;
+    if (index >= rows->size()) return editSlice(run, ids, applied);
+    const QJsonObject row = rows->at(index).toObject();
+    whenDone(MessageQueries(parts_.database).getMessageById(backfillText(row, "id")), this,
+             [this, run, ids, rows, index, applied, row](QFuture<std::optional<Message>> read) {
+                 std::optional<Message> local;
+                 try {
+                     local = read.result();
+                 } catch (const std::exception&) {
+                 }
+                 if (!local) return editRows(run, ids, rows, index + 1, applied);
+                 whenDone(parts_.updates._mergeExistingMessageFromServer(row, *local), this,
+                          [this, run, ids, rows, index, applied](QFuture<bool> merged) {
+                              int count = applied;
+                              try {
+                                  if (merged.result()) ++count;
+                              } catch (const std::exception& error) {
+                                  Logger::warning(QStringLiteral("PART 1b edit catch-up skipped: ") + QString::fromUtf8(error.what()));
+                              }
+                              editRows(run, ids, rows, index + 1, count);
+                          });
+             });
 }
 
 void MessageBackfill::statusCatchup(const RunPtr& run)
@@ -383,29 +383,32 @@ void MessageBackfill::statusCatchup(const RunPtr& run)
         auto chunks = std::make_shared<QList<backend::RestQuery>>(
             backend::RestQuery::from(QStringLiteral("messages")).select(QStringLiteral("id, status, delivered_at, read_at"))
                 .inChunks(QStringLiteral("id"), ids));
-        auto rows = std::make_shared<QJsonArray>();
-        auto step = std::make_shared<std::function<void()>>();
-        *step = [this, run, chunks, rows, local, step] {
-            if (chunks->isEmpty()) {
-                *step = nullptr;
-                return applyStatuses(run, *rows, local, 0);
-            }
-            parts_.ports.query(QStringLiteral("sync_sent_statuses"), chunks->takeFirst(), 2, 15000, this,
-                               [this, run, rows, step](const backend::QueryResult& result) {
-                                   if (!result.success) {
-                                       *step = nullptr;
-                                       return failRun(run, result.error);
-                                   }
-                                   for (const QJsonValue& value : result.data.toArray()) rows->append(value);
-                                   (*step)();
-                               });
-        };
-        (*step)();
+        statusChunks(run, chunks, std::make_shared<QJsonArray>(), local);
     });
+}
+
+void MessageBackfill::statusChunks(const RunPtr& run, const std::shared_ptr<QList<backend::RestQuery>>& chunks,
+                                   const std::shared_ptr<QJsonArray>& rows, const QHash<QString, QString>& local)
+{
+    if (chunks->isEmpty()) return applyStatuses(run, *rows, local, 0);
+    parts_.ports.query(QStringLiteral("sync_sent_statuses"), chunks->takeFirst(), 2, 15000, this,
+                       [this, run, chunks, rows, local](const backend::QueryResult& result) {
+                           if (!result.success) return failRun(run, result.error);
+                           for (const QJsonValue& value : result.data.toArray()) rows->append(value);
+                           statusChunks(run, chunks, rows, local);
+                       });
 }
 
 void MessageBackfill::applyStatuses(const RunPtr& run, QJsonArray rows, QHash<QString, QString> local, int index)
 {
+    const auto wanted = [&](const QJsonObject& row) {
+        const QString server = backfillText(row, "status");
+        const QString id = backfillText(row, "id");
+        return local.contains(id) && server != local.value(id).section(QLatin1Char('|'), 0, 0) &&
+               (server == MessageStatus::delivered || server == MessageStatus::read ||
+                server == MessageStatus::decryptionFailed);
+    };
+    while (index < rows.size() && !wanted(rows.at(index).toObject())) ++index;
     if (index >= rows.size()) {
         Logger::info(QStringLiteral("✅ PART 2 Complete: %1 status updates applied").arg(run->statuses));
         return complete(run);
@@ -415,10 +418,6 @@ void MessageBackfill::applyStatuses(const RunPtr& run, QJsonArray rows, QHash<QS
     const QString server = backfillText(row, "status");
     const QStringList mine = local.value(id).split(QLatin1Char('|'));
     const QString localStatus = mine.value(0);
-    const bool wanted = server == MessageStatus::delivered || server == MessageStatus::read ||
-                        server == MessageStatus::decryptionFailed;
-    if (server.isEmpty() || server == localStatus || !wanted || !local.contains(id))
-        return applyStatuses(run, rows, local, index + 1);
     Logger::info(QStringLiteral("📬 STATUS UPDATE: Message %1: %2 -> %3").arg(id, localStatus, server));
     const auto apply = [this, run, rows, local, index, id, server, row] {
         std::optional<QDateTime> time;

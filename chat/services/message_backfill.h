@@ -14,6 +14,8 @@
 #include "chat/services/catchup_ports.h"
 #include "chat/services/status_clock.h"
 
+#include "backend/client/rest_query.h"
+
 #include <QFuture>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -76,6 +78,9 @@ private:
     void endPage(const RunPtr& run);
     void editCatchup(const RunPtr& run);
     void editSlice(const RunPtr& run, QStringList ids, int applied);
+    void editRows(const RunPtr& run, const QStringList& ids, const std::shared_ptr<QJsonArray>& rows, int index, int applied);
+    void statusChunks(const RunPtr& run, const std::shared_ptr<QList<backend::RestQuery>>& chunks,
+                      const std::shared_ptr<QJsonArray>& rows, const QHash<QString, QString>& local);
     void statusCatchup(const RunPtr& run);
     void applyStatuses(const RunPtr& run, QJsonArray rows, QHash<QString, QString> local, int index);
     void complete(const RunPtr& run);

@@ -72,8 +72,14 @@ QFuture<void> StatusReceipts::_handleMessageStatusUpdate(const QJsonObject& row)
     }
     if (status == MessageStatus::decryptionFailed) {
         Logger::warning(QStringLiteral("DECRYPTION FAILED: Recipient could not decrypt message ") + id);
-        if (onDecryptionFailedReceipt) onDecryptionFailedReceipt(row);
-        promise->finish();
+        if (onDecryptionFailedReceipt) {
+            onDecryptionFailedReceipt(row);
+            promise->finish();
+            return future;
+        }
+        // Until the recovery takes it over, the sticky status is at least shown.
+        whenDone(statuses_.updateMessageStatus(id, status, StatusUpdateSource::realTime), this,
+                 [promise](QFuture<bool>) { promise->finish(); });
         return future;
     }
     if (status != MessageStatus::delivered && status != MessageStatus::read) {
@@ -89,6 +95,8 @@ QFuture<void> StatusReceipts::_handleMessageStatusUpdate(const QJsonObject& row)
                 _queuePendingStatusUpdate(id, row);
                 return promise->finish();
             }
+            // A receipt only ever moves an own message.
+            if (local->senderId != userId_) return promise->finish();
             const QString old = local->status;
             if (old == MessageStatus::decryptionFailed) {
                 Logger::info(QStringLiteral("STATUS UPDATE: Ignoring %1 — message is decryption_failed (needs resend)").arg(status));
@@ -195,47 +203,43 @@ QFuture<void> StatusReceipts::reconcileMessageStatuses()
                          }
                          auto done = receiptPromise();
                          whenDone(done->future(), this, [received](QFuture<void>) { received(); });
-                         reconcileRows(result.data.toArray(), rows, done);
+                         reconcileRows(result.data.toArray(), rows, done, 0, 0);
                      });
     });
     return future;
 }
 
 void StatusReceipts::reconcileRows(const QJsonArray& remote, const QHash<QString, QJsonObject>& local,
-                                   std::shared_ptr<QPromise<void>> promise)
+                                   std::shared_ptr<QPromise<void>> promise, int index, int updated)
 {
     // One row after the other, so that each change is through the gate before the next.
-    auto index = std::make_shared<int>(0);
-    auto updated = std::make_shared<int>(0);
-    auto step = std::make_shared<std::function<void()>>();
-    *step = [this, remote, local, promise, index, updated, step] {
-        if (*index >= remote.size()) {
-            if (*updated > 0) Logger::info(QStringLiteral("✅ RECONCILIATION: Updated %1 sent message statuses").arg(*updated));
-            *step = nullptr;
-            return promise->finish();
-        }
-        const QJsonObject row = remote.at((*index)++).toObject();
+    const auto ahead = [&](const QJsonObject& row) {
         const QString id = receiptText(row, "id");
         const QString status = receiptText(row, "status");
-        if (status.isEmpty() || !local.contains(id)) return (*step)();
-        const QJsonObject mine = local.value(id);
-        const QString localStatus = receiptText(mine, "status");
-        if (!MessageServiceHelpers::_shouldUpdateLocalStatus(localStatus, status)) return (*step)();
-        Logger::info(QStringLiteral("📝 RECONCILIATION: Updating %1: %2 → %3").arg(id, localStatus, status));
-        const auto apply = [this, id, status, row, updated, step] {
-            whenDone(statuses_.updateMessageStatus(id, status, StatusUpdateSource::reconciliation, false, receiptTime(row, status)),
-                     this, [this, id, status, updated, step](QFuture<bool>) {
-                         if (status == MessageStatus::decryptionFailed && ports_.autoResendAfterDecryptFailure)
-                             ports_.autoResendAfterDecryptFailure(id);
-                         ++*updated;
-                         if (*step) (*step)();
-                     });
-        };
-        if (status != MessageStatus::decryptionFailed) return apply();
-        Logger::warning(QStringLiteral("🔑 RECONCILIATION: Recipient could not decrypt message %1 — invalidating keys").arg(id));
-        invalidateKeys(receiptText(mine, "conversation_id"), apply);
+        return !status.isEmpty() && local.contains(id) &&
+               MessageServiceHelpers::_shouldUpdateLocalStatus(receiptText(local.value(id), "status"), status);
     };
-    (*step)();
+    while (index < remote.size() && !ahead(remote.at(index).toObject())) ++index;
+    if (index >= remote.size()) {
+        if (updated > 0) Logger::info(QStringLiteral("✅ RECONCILIATION: Updated %1 sent message statuses").arg(updated));
+        return promise->finish();
+    }
+    const QJsonObject row = remote.at(index).toObject();
+    const QString id = receiptText(row, "id");
+    const QString status = receiptText(row, "status");
+    const QJsonObject mine = local.value(id);
+    Logger::info(QStringLiteral("📝 RECONCILIATION: Updating %1: %2 → %3").arg(id, receiptText(mine, "status"), status));
+    const auto apply = [this, remote, local, promise, index, updated, id, status, row] {
+        whenDone(statuses_.updateMessageStatus(id, status, StatusUpdateSource::reconciliation, false, receiptTime(row, status)),
+                 this, [this, remote, local, promise, index, updated, id, status](QFuture<bool>) {
+                     if (status == MessageStatus::decryptionFailed && ports_.autoResendAfterDecryptFailure)
+                         ports_.autoResendAfterDecryptFailure(id);
+                     reconcileRows(remote, local, promise, index + 1, updated + 1);
+                 });
+    };
+    if (status != MessageStatus::decryptionFailed) return apply();
+    Logger::warning(QStringLiteral("🔑 RECONCILIATION: Recipient could not decrypt message %1 — invalidating keys").arg(id));
+    invalidateKeys(receiptText(mine, "conversation_id"), apply);
 }
 
 QFuture<void> StatusReceipts::_reconcileReceivedMessageStatuses()

@@ -7,7 +7,8 @@
 // gate. Lives on the message service's thread; nothing here throws.
 //
 // A "decryption_failed" receipt belongs to the decryption recovery: it is
-// handed to `onDecryptionFailedReceipt` when set.
+// handed to `onDecryptionFailedReceipt` when set (key invalidation and the
+// resend); without it the status is only stored through the gate.
 #pragma once
 
 #include "chat/services/catchup_ports.h"
@@ -43,7 +44,7 @@ public:
 
 private:
     void reconcileRows(const QJsonArray& remote, const QHash<QString, QJsonObject>& local,
-                       std::shared_ptr<QPromise<void>> promise);
+                       std::shared_ptr<QPromise<void>> promise, int index, int updated);
     void invalidateKeys(const QString& conversationId, std::function<void()> then);
 
     ChatDatabase& database_;

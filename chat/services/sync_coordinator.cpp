@@ -5,6 +5,7 @@
 #include "chat/utils/logger.h"
 
 #include <QDateTime>
+#include <QObject>
 #include <QSettings>
 
 namespace orvo::chat {
@@ -92,12 +93,10 @@ QFuture<bool> SyncCoordinator::requestSync(Task task, QObject* context)
     }
     writeFlags(true, QDateTime::currentMSecsSinceEpoch());
     Logger::info(QStringLiteral("SYNC COORDINATOR: Sync started — background handler will defer"));
-    const auto caller = started();
-    run->timeout = clock().start(timings_.taskTimeoutMs, context, [this, run, caller] {
+    run->timeout = clock().start(timings_.taskTimeoutMs, context, [this, run] {
         Logger::warning(QStringLiteral("SYNC COORDINATOR: Timed out after %1s").arg(seconds(timings_.taskTimeoutMs)));
         complete(run, false);
         finish(run);
-        if (!caller->future().isFinished()) answer(caller, false);
     });
     QFuture<bool> work;
     try {
@@ -105,7 +104,7 @@ QFuture<bool> SyncCoordinator::requestSync(Task task, QObject* context)
     } catch (...) {
         work = QtFuture::makeExceptionalFuture<bool>(std::current_exception());
     }
-    whenDone(work, context, [this, run, caller](QFuture<bool> done) {
+    whenDone(work, context, [this, run](QFuture<bool> done) {
         bool value = false;
         std::exception_ptr failure;
         try {
@@ -115,15 +114,14 @@ QFuture<bool> SyncCoordinator::requestSync(Task task, QObject* context)
         }
         complete(run, value, failure);
         finish(run);
-        if (caller->future().isFinished()) return;
-        if (failure) {
-            caller->setException(failure);
-            caller->finish();
-        } else {
-            answer(caller, value);
-        }
     });
-    return caller->future();
+    // A run whose owner is gone never answers: it must not hold every later run back.
+    QObject::connect(context, &QObject::destroyed, [this, run] {
+        complete(run, false);
+        finish(run);
+    });
+    // The caller hears the run's result: the task's, false after a time-out or reset, or its failure.
+    return run->result->future();
 }
 
 QFuture<bool> SyncCoordinator::waitFor(const RunPtr& run, QObject* context)

@@ -152,6 +152,7 @@ protected:
                     return record->syncing;
                 };
             };
+            adjustSetup(p);
             return p;
         };
         facade = std::make_unique<chat::OrvoMessagingService>(
@@ -160,6 +161,9 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return started.isFinished(); }, 60000));
         ASSERT_TRUE(QTest::qWaitFor([&] { return logged(QStringLiteral("✅ REALTIME: Subscribed")) >= 1; }, 30000));
     }
+
+    // Derived fixtures change B's session setup here.
+    virtual void adjustSetup(chat::ChatSessionSetup&) {}
 
     static int logged(const QString& text)
     {
