@@ -1,13 +1,17 @@
 #include "chat/services/backfill_cursor.h"
 
 #include <QDateTime>
+#include <QUuid>
 
 namespace orvo::chat {
 
 BackfillCursor BackfillCursor::parse(const QString& stored)
 {
     const qsizetype bar = stored.indexOf(QLatin1Char('|'));
-    if (bar > 0 && bar < stored.size() - 1) return BackfillCursor{stored.left(bar), stored.mid(bar + 1), false};
+    // Message ids are UUIDs: any other id would make every page request fail, so only the time is kept.
+    if (bar > 0 && bar < stored.size() - 1 && !QUuid::fromString(stored.mid(bar + 1)).isNull())
+        return BackfillCursor{stored.left(bar), stored.mid(bar + 1), false};
+    if (bar > 0 && bar < stored.size() - 1) return BackfillCursor{stored.left(bar), std::nullopt, true};
     BackfillCursor cursor;
     cursor.legacy = true;
     const QDateTime time = QDateTime::fromString(stored.trimmed(), Qt::ISODateWithMs);

@@ -16,6 +16,8 @@ struct BackfillCursor {
     bool legacy = false;  // read from a bare time text; upgraded when it moves
 
     // A compound cursor when its first "|" has text on both sides; otherwise legacy.
+    // A compound text whose id is no UUID keeps its time, from where the next
+    // run reads again (rows already stored are merged, not stored twice).
     [[nodiscard]] static BackfillCursor parse(const QString& stored);
     [[nodiscard]] QString stored() const { return time + QLatin1Char('|') + id.value_or(QString()); }
 

@@ -25,8 +25,10 @@ TEST(BackfillCursorForms, CompoundOnlyWithTextOnBothSidesOfTheFirstBar)
         bool legacy;
     };
     const Case cases[] = {
-        {"2026-12-19T09:00:00.123456+00:00|abc", "2026-12-19T09:00:00.123456+00:00", "abc", false},
-        {"t|a|b", "t", "a|b", false},
+        {"2026-12-19T09:00:00.123456+00:00|6f1c2a4e-0c1d-4b7a-9e55-1f0a2b3c4d5e", "2026-12-19T09:00:00.123456+00:00",
+         "6f1c2a4e-0c1d-4b7a-9e55-1f0a2b3c4d5e", false},
+        // An id that is no message id would fail every page: the time alone is kept.
+        {"2026-12-19T09:00:00Z|0", "2026-12-19T09:00:00Z", nullptr, true},
         // Only one bar, at either end: a bare time, started 5 s earlier.
         {"|2026-12-19T09:00:00Z", "|2026-12-19T09:00:00Z", nullptr, true},
         {"2026-12-19T09:00:05.000Z|", "2026-12-19T09:00:05.000Z|", nullptr, true},
