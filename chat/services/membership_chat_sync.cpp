@@ -128,7 +128,15 @@ void MembershipChatSync::refreshChats(const std::shared_ptr<Tally>& tally)
             if (const QString error = errorOf(hydrated); !error.isEmpty()) return end(tally, error);
             whenDone(store_.membership().refreshGroupChatsMetadataFromServer(), this, [this, tally](QFuture<void> refreshed) {
                 if (const QString error = errorOf(refreshed); !error.isEmpty()) return end(tally, error);
-                refreshMembers(tally);
+                // Read again, so that the groups made above get their members and admins in this run.
+                whenDone(store_.getAllChats(), this, [this, tally](QFuture<std::vector<Chat>> read) {
+                    try {
+                        tally->localChats = read.result();
+                    } catch (const std::exception& error) {
+                        Logger::warning(QStringLiteral("group participantIds refresh skipped: ") + QString::fromUtf8(error.what()));
+                    }
+                    refreshMembers(tally);
+                });
             });
         });
     });

@@ -194,6 +194,51 @@ TEST_F(CatchupStandin, TwoRowsOfOneTimeArriveByIdAfterACompoundCursor)
     EXPECT_EQ(listed(conversation), ids.mid(1));
 }
 
+TEST_F(CatchupStandin, NothingBeforeTheFirstRunComesAndABareTimeCursorStartsFiveSecondsEarlier)
+{
+    const QString conversation = direct();
+    offline();
+    // Older than this installation's first run: never fetched.
+    const QString old = send(plainRow(a->id(), conversation, {{"created_at", QDateTime::currentDateTimeUtc().addSecs(-3600).toString(Qt::ISODateWithMs)}}));
+    back();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !chat::SyncCoordinator::instance().isSyncing(); }, 30000));
+    ASSERT_TRUE(runSync());
+    EXPECT_FALSE(stored(old).has_value());
+    EXPECT_FALSE(preference(chat::BackfillCursor::firstLoginKey(b.id)).isEmpty());
+
+    // An older installation's bare time, 3 s after a row it had not handled yet.
+    offline();
+    const QDateTime created = QDateTime::currentDateTimeUtc().addSecs(30);
+    const QString late = send(plainRow(a->id(), conversation, {{"created_at", created.toString(Qt::ISODateWithMs)}}));
+    QSettings().setValue(chat::BackfillCursor::preferenceKey(b.id), created.addSecs(3).toString(Qt::ISODateWithMs));
+    back();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stored(late).has_value(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !chat::SyncCoordinator::instance().isSyncing(); }, 30000));
+    const chat::BackfillCursor cursor = chat::BackfillCursor::parse(preference(chat::BackfillCursor::preferenceKey(b.id)));
+    EXPECT_FALSE(cursor.legacy);
+    EXPECT_EQ(cursor.id, std::optional(late));
+    EXPECT_GE(logged(QStringLiteral("(upgraded from legacy ts-only)")), 1);
+}
+
+TEST_F(CatchupStandin, OnlyActiveGroupMembershipsBecomeLocalChats)
+{
+    const QString accepted = group();
+    const QString pending = this->conversation(true, {QJsonObject{{"user_id", a->id()}, {"role", "admin"}},
+                                                      QJsonObject{{"user_id", b.id}, {"invite_status", "pending"}}});
+    const QString left = this->conversation(true, {QJsonObject{{"user_id", a->id()}, {"role", "admin"}},
+                                                   QJsonObject{{"user_id", b.id}, {"left_at", "2026-01-01T00:00:00Z"}}});
+    const QString dm = direct();
+    ASSERT_TRUE(runSync());
+    ASSERT_TRUE(chatRow(accepted).has_value());
+    EXPECT_EQ(chatRow(accepted)->type, QStringLiteral("group"));
+    EXPECT_TRUE(chatRow(accepted)->participantIds.contains(c->id()));
+    EXPECT_TRUE(chatRow(accepted)->adminIds.contains(a->id()));
+    EXPECT_FALSE(chatRow(pending).has_value());
+    EXPECT_FALSE(chatRow(left).has_value());
+    // A direct chat waits for its first message.
+    EXPECT_FALSE(chatRow(dm).has_value());
+}
+
 TEST_F(CatchupStandin, ARowThatFailsInThreeRunsIsRecordedAndPassedAndTheRowsAfterItArrive)
 {
     const QString conversation = direct();

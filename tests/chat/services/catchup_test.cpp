@@ -4,6 +4,9 @@
 // scripted decryption.
 #include "backend/client/realtime_channel.h"
 #include "chat/services/backfill_cursor.h"
+#include "chat/services/incoming_message_handler.h"
+#include "chat/services/message_backfill.h"
+#include "chat/utils/diagnostic_log_buffer.h"
 #include "chat/services/message_updates.h"
 #include "chat/services/status_receipts.h"
 #include "chat/services/sync_coordinator.h"
@@ -396,6 +399,102 @@ TEST_F(MessageUpdatesTest, TheRouterHandsOnlyChangedOwnStatusesOn)
     change.oldRecord = QJsonObject{{"id", messageId(1)}};
     updates_->_routeMessagesTablePostgresUpdate(change);
     EXPECT_EQ(ownStatus_, 1);
+}
+
+// The backfill over a scripted backend: each query is answered by its label.
+class MessageBackfillTest : public StatusManagerFixture {
+protected:
+    void SetUp() override
+    {
+        StatusManagerFixture::SetUp();
+        chat::DiagnosticLogBuffer::clear();
+        chat::CatchupPorts ports;
+        ports.query = [this](const QString& label, const backend::RestQuery& query, int, int, QObject*, auto done) {
+            asked_ << label;
+            const backend::RestRequest request = query.toRequest();
+            QStringList parts;
+            for (const auto& [key, value] : request.query) parts << key + QLatin1Char('=') + value;
+            requests_ << parts.join(QLatin1Char('&'));
+            done(answers_.contains(label) ? backend::QueryResult::ok(answers_.value(label))
+                                          : backend::QueryResult::ok(QJsonArray{}));
+        };
+        handler_ = std::make_unique<chat::IncomingMessageHandler>(*db_, *manager_, kMe, chat::IncomingMessagePorts{});
+        updates_ = std::make_unique<chat::MessageUpdates>(*db_, kMe, ports, nullptr);
+        backfill_ = std::make_unique<chat::MessageBackfill>(
+            chat::MessageBackfill::Parts{*db_, *manager_, *handler_, *updates_, nullptr, kMe, ports, &clock_});
+    }
+    bool sync() { return await(backfill_->syncMessages()); }
+    void diagnose()
+    {
+        auto done = backfill_->_logGroupDeliveryDiagnostics(kMe);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done.isFinished(); }, 5000));
+    }
+    static int logged(const QString& text)
+    {
+        int n = 0;
+        for (const QString& line : chat::DiagnosticLogBuffer::lines()) n += line.contains(text) ? 1 : 0;
+        return n;
+    }
+    QString isoAgo(qint64 ms) const
+    {
+        return QDateTime::fromMSecsSinceEpoch(clock_.nowMs() - ms, Qt::UTC).toString(Qt::ISODateWithMs);
+    }
+
+    TempPreferences preferences_;
+    std::unique_ptr<chat::IncomingMessageHandler> handler_;
+    std::unique_ptr<chat::MessageUpdates> updates_;
+    std::unique_ptr<chat::MessageBackfill> backfill_;
+    QHash<QString, QJsonValue> answers_;
+    QStringList asked_;
+    QStringList requests_;
+};
+
+TEST_F(MessageBackfillTest, AFirstRunStartsAtItsOwnTimeAndAFailingFirstRowStoresNoCursor)
+{
+    ASSERT_TRUE(sync());
+    const QString first = QSettings().value(chat::BackfillCursor::firstLoginKey(kMe)).toString();
+    EXPECT_EQ(first, QDateTime::fromMSecsSinceEpoch(clock_.nowMs(), Qt::UTC).toString(Qt::ISODateWithMs));
+    ASSERT_FALSE(requests_.isEmpty());
+    EXPECT_TRUE(requests_.first().contains(QStringLiteral("created_at=gt.") + first)) << requests_.first().toStdString();
+    EXPECT_FALSE(QSettings().contains(chat::BackfillCursor::preferenceKey(kMe)));
+
+    // A page whose first row cannot be stored leaves the cursor where it was.
+    answers_.insert(QStringLiteral("sync_messages_page"),
+                    QJsonArray{QJsonObject{{"id", messageId(5)}, {"conversation_id", kDirectChat}, {"sender_id", kPeer},
+                                           {"created_at", "not a time"}, {"content", "x"}, {"status", "sent"}},
+                               QJsonObject{{"id", messageId(6)}, {"conversation_id", kDirectChat}, {"sender_id", kPeer},
+                                           {"created_at", isoAgo(0)}, {"content", "y"}, {"status", "sent"}}});
+    ASSERT_TRUE(sync());
+    EXPECT_FALSE(QSettings().contains(chat::BackfillCursor::preferenceKey(kMe)));
+    EXPECT_FALSE(message(6).has_value());
+    EXPECT_EQ(logged(QStringLiteral("SYNC: Message %1 failed to process").arg(messageId(5))), 1);
+}
+
+TEST_F(MessageBackfillTest, DiagnosticsRunAtMostEveryFiveMinutesAndCountOnlyOldOwnSends)
+{
+    answers_.insert(QStringLiteral("delivery_diag_memberships"), QJsonArray{QJsonObject{{"conversation_id", kGroupChat}}});
+    const auto row = [&](int n, const QString& sender, const char* status, const char* type, qint64 ago) {
+        return QJsonObject{{"id", messageId(n)}, {"conversation_id", kGroupChat}, {"sender_id", sender}, {"status", status},
+                           {"message_type", type}, {"created_at", isoAgo(ago)}};
+    };
+    const QString& me = kMe;
+    const QString& peer = kPeer;
+    answers_.insert(QStringLiteral("delivery_diag_messages"),
+                    QJsonArray{row(1, me, "sent", "text", 121000), row(2, me, "sent", "text", 119000),
+                               row(3, peer, "sent", "text", 600000), row(4, me, "sent", "reaction", 600000),
+                               row(5, peer, "decryption_failed", "text", 10000)});
+    diagnose();
+    EXPECT_EQ(logged(QStringLiteral("DELIVERY_AUDIT: groups=1 stuck_sent=1 decryption_failed=1 samples=%1@%2")
+                         .arg(messageId(1).left(8), kGroupChat)),
+              1);
+    clock_.advance(299000);
+    diagnose();
+    EXPECT_EQ(asked_.count(QStringLiteral("delivery_diag_memberships")), 1);
+    clock_.advance(1000);
+    answers_.insert(QStringLiteral("delivery_diag_messages"), QJsonArray{row(2, me, "sent", "text", 1000)});
+    diagnose();
+    EXPECT_EQ(asked_.count(QStringLiteral("delivery_diag_memberships")), 2);
+    EXPECT_EQ(logged(QStringLiteral("DELIVERY_AUDIT: healthy groups=1 checked=1")), 1);
 }
 
 }  // namespace
