@@ -112,6 +112,15 @@ bool MessageUpdates::signedInAndReady() const
 
 void MessageUpdates::notifyChanged() { database_.notifyTablesChanged(); }
 
+std::optional<QString> MessageUpdates::claim(const QJsonObject& row)
+{
+    const QString id = updateText(row, "id");
+    // A second update of an id being applied is dropped, not queued.
+    if (!signedInAndReady() || id.isEmpty() || _serverUpdateInFlight.contains(id)) return std::nullopt;
+    _serverUpdateInFlight.insert(id);
+    return id;
+}
+
 void MessageUpdates::_routeMessagesTablePostgresUpdate(const backend::PostgresChange& change)
 {
     const QJsonObject row = change.record;
@@ -184,13 +193,14 @@ QFuture<bool> MessageUpdates::_maybeApplyTextMessageCryptoRefreshFromServer(cons
 {
     auto promise = updatePromise<bool>();
     QFuture<bool> future = promise->future();
-    const QString id = updateText(row, "id");
-    if (!signedInAndReady() || id.isEmpty() || updateText(row, "conversation_id").isEmpty() ||
-        updateText(row, "sender_id") == userId_ || _serverUpdateInFlight.contains(id)) {
+    const std::optional<QString> claimed = updateText(row, "conversation_id").isEmpty() || updateText(row, "sender_id") == userId_
+                                               ? std::nullopt
+                                               : claim(row);
+    if (!claimed) {
         updateGive(promise, false);
         return future;
     }
-    _serverUpdateInFlight.insert(id);
+    const QString id = *claimed;
     // Every way out frees the id.
     auto done = updatePromise<bool>();
     whenDone(done->future(), this, [this, id, promise](QFuture<bool> finished) {
@@ -288,12 +298,12 @@ QFuture<void> MessageUpdates::_maybeApplyMediaMessageRewrapFromServer(const QJso
 {
     auto promise = updatePromise<void>();
     QFuture<void> future = promise->future();
-    const QString id = updateText(row, "id");
-    if (!signedInAndReady() || id.isEmpty() || _serverUpdateInFlight.contains(id)) {
+    const std::optional<QString> claimed = claim(row);
+    if (!claimed) {
         promise->finish();
         return future;
     }
-    _serverUpdateInFlight.insert(id);
+    const QString id = *claimed;
     auto done = updatePromise<void>();
     whenDone(done->future(), this, [this, id, promise](QFuture<void>) {
         _serverUpdateInFlight.remove(id);
@@ -384,12 +394,12 @@ QFuture<void> MessageUpdates::_maybeApplyPlaintextMessageEditFromServer(const QJ
 {
     auto promise = updatePromise<void>();
     QFuture<void> future = promise->future();
-    const QString id = updateText(row, "id");
-    if (!signedInAndReady() || id.isEmpty() || _serverUpdateInFlight.contains(id)) {
+    const std::optional<QString> claimed = claim(row);
+    if (!claimed) {
         promise->finish();
         return future;
     }
-    _serverUpdateInFlight.insert(id);
+    const QString id = *claimed;
     const auto finish = [this, id, promise] {
         _serverUpdateInFlight.remove(id);
         promise->finish();

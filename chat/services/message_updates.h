@@ -68,6 +68,8 @@ private:
                       std::shared_ptr<QPromise<bool>> promise);
     void rewrapWithLocal(const QJsonObject& row, const Message& local, std::shared_ptr<QPromise<void>> promise);
     [[nodiscard]] bool signedInAndReady() const;
+    // The row's id, now in the in-flight set; none when it may not run now.
+    [[nodiscard]] std::optional<QString> claim(const QJsonObject& row);
     void notifyChanged();
 
     ChatDatabase& database_;
