@@ -12,6 +12,8 @@
 
 #include <QSettings>
 
+#include <atomic>
+
 namespace orvo::test {
 namespace {
 
@@ -218,6 +220,25 @@ TEST_F(CatchupStandin, NothingBeforeTheFirstRunComesAndABareTimeCursorStartsFive
     EXPECT_FALSE(cursor.legacy);
     EXPECT_EQ(cursor.id, std::optional(late));
     EXPECT_GE(logged(QStringLiteral("(upgraded from legacy ts-only)")), 1);
+}
+
+TEST_F(CatchupStandin, AfterAQuickRefreshANewGroupEpochIsHeardAtOnce)
+{
+    const QString team = group();
+    const int before = facade->session()->timesSubscribed();
+    std::optional<QFuture<void>> refreshed;
+    auto epochs = std::make_shared<std::atomic<int>>(0);
+    facade->session()->onServiceThreadBlocking([&](chat::MessageService& service) {
+        QObject::connect(&service, &chat::MessageService::changeHeard, &service, [epochs](const QString& table, const QString&) {
+            if (table == QLatin1String("group_encryption_epochs")) ++*epochs;
+        });
+        refreshed = service.quickRefreshSubscription();
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return refreshed->isFinished(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return facade->session()->timesSubscribed() > before; }, 30000));
+    post(QStringLiteral("group_encryption_epochs"),
+         QJsonArray{QJsonObject{{"conversation_id", team}, {"epoch", 7}, {"created_by", a->id()}, {"reason", "test"}}});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return epochs->load() >= 1; }, 20000));
 }
 
 TEST_F(CatchupStandin, OnlyActiveGroupMembershipsBecomeLocalChats)
