@@ -470,6 +470,20 @@ TEST_F(MessageBackfillTest, AFirstRunStartsAtItsOwnTimeAndAFailingFirstRowStores
     EXPECT_EQ(logged(QStringLiteral("SYNC: Message %1 failed to process").arg(messageId(5))), 1);
 }
 
+TEST_F(MessageBackfillTest, ARowTheServerWipedMovesTheCursorOnInsteadOfHoldingItBack)
+{
+    const QString created = isoAgo(0);
+    answers_.insert(QStringLiteral("sync_messages_page"),
+                    QJsonArray{QJsonObject{{"id", messageId(5)}, {"conversation_id", kDirectChat}, {"sender_id", kPeer},
+                                           {"created_at", created}, {"content", ""}, {"status", "sent"}},
+                               QJsonObject{{"id", messageId(6)}, {"conversation_id", kDirectChat}, {"sender_id", kPeer},
+                                           {"created_at", created}, {"content", "kept"}, {"status", "sent"}}});
+    ASSERT_TRUE(sync());
+    EXPECT_FALSE(message(5).has_value());
+    ASSERT_TRUE(message(6).has_value());
+    EXPECT_EQ(QSettings().value(chat::BackfillCursor::preferenceKey(kMe)).toString(), created + QLatin1Char('|') + messageId(6));
+}
+
 TEST_F(MessageBackfillTest, DiagnosticsRunAtMostEveryFiveMinutesAndCountOnlyOldOwnSends)
 {
     answers_.insert(QStringLiteral("delivery_diag_memberships"), QJsonArray{QJsonObject{{"conversation_id", kGroupChat}}});
