@@ -20,6 +20,7 @@
 #include "chat/services/group_key_service.h"
 #include "chat/services/incoming_message_bridge.h"
 #include "chat/services/incoming_message_handler.h"
+#include "chat/services/message_catchup.h"
 #include "chat/services/message_status_manager.h"
 #include "chat/services/network_health.h"
 #include "chat/services/orvo_chat.h"
@@ -267,6 +268,8 @@ void ChatSession::startService()
     // The receive path, unless the caller hears the rows itself.
     auto receiverRef = std::make_shared<QPointer<IncomingMessageHandler>>();
     std::optional<IncomingMessagePorts> receiverPorts;
+    auto catchupRef = std::make_shared<QPointer<MessageCatchup>>();
+    std::optional<CatchupPorts> catchupPorts;
     if (!hooks.handleIncomingMessage) {
         incoming_ = std::make_unique<IncomingMessageBridge>(IncomingMessageBridge::Parts{
             *setup_.backend, *rest_, *queries_, *encryption_, *groupKeys_, *setup_.database, userId_});
@@ -284,6 +287,8 @@ void ChatSession::startService()
         hooks.handleIncomingMessage = [receiverRef](const QJsonObject& row) {
             if (IncomingMessageHandler* receiver = receiverRef->data()) (void)receiver->_handleIncomingMessage(row);
         };
+        catchupPorts = incoming_->catchupPorts(*receiverPorts);
+        wireCatchup(hooks, catchupRef);
     }
 
     auto promise = std::make_shared<QPromise<void>>();
@@ -292,12 +297,16 @@ void ChatSession::startService()
     anchor_ = new QObject;
     anchor_->moveToThread(thread_);
     QMetaObject::invokeMethod(anchor_, [this, settings, sender, hooks, serviceRef, promise, receiverRef,
-                                        receiverPorts]() mutable {
+                                        receiverPorts, catchupRef, catchupPorts]() mutable {
         service_ = new MessageService(*setup_.database, sender, std::move(settings), std::move(hooks));
         *serviceRef = service_;
         if (receiverPorts)
             *receiverRef = new IncomingMessageHandler(*setup_.database, service_->statusManager(), userId_,
                                                       std::move(*receiverPorts), service_);
+        if (catchupPorts && *receiverRef)
+            *catchupRef = new MessageCatchup({*setup_.database, service_->statusManager(), &service_->retryQueue(),
+                                              **receiverRef, userId_, std::move(*catchupPorts), setup_.clock},
+                                             service_);
         // The service is gone before this object (stopThread), and a post to a
         // deleted object is dropped.
         connect(service_, &MessageService::subscribed, service_, [this] {
@@ -318,6 +327,24 @@ void ChatSession::startService()
         onServiceThread([token](MessageService& service) { service.setAccessToken(token); });
     });
     startSending();
+}
+
+void ChatSession::wireCatchup(MessageServiceHooks& hooks, const std::shared_ptr<QPointer<MessageCatchup>>& catchup)
+{
+    if (!hooks.requestSync)
+        hooks.requestSync = [catchup]() -> QFuture<bool> {
+            if (MessageCatchup* c = catchup->data()) return c->requestSync();
+            return QtFuture::makeReadyFuture(false);
+        };
+    if (!hooks.routeMessageUpdate)
+        hooks.routeMessageUpdate = [catchup](const backend::PostgresChange& change) {
+            if (MessageCatchup* c = catchup->data()) c->routeUpdate(change);
+        };
+    if (!hooks.reconcileMessageStatuses)
+        hooks.reconcileMessageStatuses = [catchup]() -> QFuture<void> {
+            if (MessageCatchup* c = catchup->data()) return c->reconcileMessageStatuses();
+            return QtFuture::makeReadyFuture();
+        };
 }
 
 void ChatSession::startSending()

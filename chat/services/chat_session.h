@@ -50,6 +50,7 @@ class GroupKeyService;
 class IncomingMessageBridge;
 class LinkPageReader;
 class LinkPreviewProvider;
+class MessageCatchup;
 class StatusRpc;
 
 struct ChatSessionSetup {
@@ -132,6 +133,8 @@ private:
     void wireKeys();
     void stopThread();
     void startSending();
+    // The backfill, the UPDATE router and reconciliation, unless the caller set its own.
+    static void wireCatchup(MessageServiceHooks& hooks, const std::shared_ptr<QPointer<MessageCatchup>>& catchup);
     // The voice-note player stores listen state and decrypts through this session.
     void attachVoice();
     void detachVoice();

@@ -6,8 +6,12 @@
 #include "chat/services/database_service.h"
 #include "chat/services/encryption_service.h"
 #include "chat/services/group_key_service.h"
+#include "chat/services/membership_chat_sync.h"
+#include "chat/services/sync_coordinator.h"
 #include "chat/services/orvo_chat.h"
 #include "chat/utils/logger.h"
+
+#include "chat/services/status_continuation.h"
 
 #include <QPointer>
 
@@ -132,7 +136,44 @@ IncomingMessagePorts IncomingMessageBridge::ports(StatusBatchSender sendStatuses
     };
     ports.sendStatuses = std::move(sendStatuses);
     ports.moduleInitialized = [] { return OrvoChat::isInitialized(); };
+    ports.isSyncing = [] { return SyncCoordinator::instance().isSyncing(); };
     ports.backendUrl = parts_.backend.config().url;
+    return ports;
+}
+
+CatchupPorts IncomingMessageBridge::catchupPorts(const IncomingMessagePorts& incoming)
+{
+    CatchupPorts ports;
+    ports.query = incoming.query;
+    ports.decrypt = incoming.decrypt;
+    ports.startDownload = incoming.startDownload;
+    ports.sendStatuses = incoming.sendStatuses;
+    ports.moduleInitialized = incoming.moduleInitialized;
+    QPointer<IncomingMessageBridge> bridge(this);
+    ports.syncChatsFromMembership = [bridge](const QString& userId, QObject* context, std::function<void()> done) {
+        const auto reply = backTo<bool>(context, [done](const bool&) { done(); });
+        onBridge<bool>(bridge, reply, false, [userId](IncomingMessageBridge& b, auto answer) {
+            auto* sync = new MembershipChatSync(
+                *b.store_,
+                [&b](const QString& label, const backend::RestQuery& query, int attempts, int timeoutMs, QObject* ctx,
+                     IncomingMessagePorts::Reply<backend::QueryResult> got) {
+                    b.parts_.queries.query(label, b.parts_.rest, query, attempts, std::chrono::milliseconds(timeoutMs), ctx, got);
+                },
+                &b);
+            whenDone(sync->run(userId), sync, [sync, answer](QFuture<void>) {
+                sync->deleteLater();
+                answer(true);
+            });
+        });
+    };
+    ports.invalidateKeysForRecipient = [bridge](const QString& recipientId, const QString& conversationId, QObject* context,
+                                                std::function<void()> done) {
+        const auto reply = backTo<bool>(context, [done](const bool&) { done(); });
+        onBridge<bool>(bridge, reply, false, [recipientId, conversationId](IncomingMessageBridge& b, auto answer) {
+            b.parts_.encryption.invalidateKeysForRecipient(recipientId, conversationId, &b,
+                                                           [answer](const CryptoOutcome<bool>&) { answer(true); });
+        });
+    };
     return ports;
 }
 

@@ -6,6 +6,7 @@
 // lives on its thread.
 #pragma once
 
+#include "chat/services/catchup_ports.h"
 #include "chat/services/incoming_message_ports.h"
 
 #include <QObject>
@@ -42,6 +43,8 @@ public:
 
     // Ports for a handler on another thread; `sendStatuses` is the session's status sender.
     [[nodiscard]] IncomingMessagePorts ports(StatusBatchSender sendStatuses);
+    // The catch-up's ports over the receive path's (queries, decryption, downloads, statuses).
+    [[nodiscard]] CatchupPorts catchupPorts(const IncomingMessagePorts& incoming);
     // Told the id of each user whose profile the receive path hydrated.
     void setProfileListener(std::function<void(const QString& userId)> listener);
 

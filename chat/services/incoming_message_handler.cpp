@@ -167,7 +167,9 @@ void IncomingMessageHandler::_getOwnJoinedAt(const QString& conversationId, std:
                      if (row.value(QStringLiteral("invite_status")) == QStringLiteral("pending")) joined.pending = true;
                      else if (row.value(QStringLiteral("joined_at")).isString())
                          joined.time = instantOf(row.value(QStringLiteral("joined_at")).toString());
-                     ownJoinedAtCache_.insert(conversationId, joined);
+                     // A pending invitation is asked again: its acceptance may come from another device
+                     // or before any system message about it.
+                     if (!joined.pending) ownJoinedAtCache_.insert(conversationId, joined);
                      done(joined);
                  });
 }

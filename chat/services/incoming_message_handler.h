@@ -52,6 +52,13 @@ public:
         return ownJoinedAtCache_.contains(conversationId);
     }
     [[nodiscard]] int inProgress() const { return int(_processingMessageIds.size()); }
+    // The backfill leaves rows the live path is handling to it.
+    [[nodiscard]] bool isProcessing(const QString& messageId) const { return _processingMessageIds.contains(messageId); }
+    // The user's own join time in a group (cached), as the backfill asks it.
+    void ownJoinedAt(const QString& conversationId, std::function<void(const JoinedAt&)> done)
+    {
+        _getOwnJoinedAt(conversationId, std::move(done));
+    }
 
     static const QString kLockedPlaceholder;
     static const QString kReplyUnavailable;

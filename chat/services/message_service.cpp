@@ -154,12 +154,15 @@ void MessageService::openChannel(int generation, bool rebuilt)
                                        hooks_.handleGroupPeerRekeySignal(change.record, userId);
                                });
     _messagesChannel = channel;
-    channel->subscribe([this, generation](backend::ChannelStatus status, const QString& error) {
+    channel->subscribe([this, generation, rebuilt](backend::ChannelStatus status, const QString& error) {
         const bool current = generation == keeper_->generation() && !disposed_;
         // A join the server answered is life on the channel, as a row is.
         if (current && status == backend::ChannelStatus::subscribed) _markSubscriptionActive();
         keeper_->onStatus(generation, kept(status), error);
-        if (current && status == backend::ChannelStatus::subscribed) emit subscribed();
+        if (!current || status != backend::ChannelStatus::subscribed) return;
+        emit subscribed();
+        // What a rebuilt channel missed while it was down comes now, not at the next periodic run.
+        if (rebuilt) requestBackfill("⚠️ Backfill after rebuild failed: ");
     });
 }
 
@@ -219,6 +222,14 @@ void MessageService::runInitialBackfill()
         } catch (const std::exception& error) {
             Logger::warning(serviceText("⚠️ Initial backfill sync failed: ") + QString::fromUtf8(error.what()));
         }
+    });
+}
+
+void MessageService::requestBackfill(const char* failureText)
+{
+    if (!hooks_.requestSync) return;
+    whenDone(hooks_.requestSync(), this, [failureText](const QFuture<bool>& done) {
+        if (const QString error = futureFailure(done); !error.isEmpty()) Logger::warning(serviceText(failureText) + error);
     });
 }
 

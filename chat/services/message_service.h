@@ -124,6 +124,7 @@ private:
     void armReconciliation();
     void armPeriodicSync();
     void runInitialBackfill();
+    void requestBackfill(const char* failureText);
     void _setupBgWritePort();
     void _teardownBgWritePort();
 

@@ -165,6 +165,9 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return logged(QStringLiteral("✅ REALTIME: Subscribed")) >= 1; }, 30000));
     }
 
+    // Derived fixtures change B's session setup here.
+    virtual void adjustSetup(chat::ChatSessionSetup&) {}
+
     static int logged(const QString& text)
     {
         int n = 0;

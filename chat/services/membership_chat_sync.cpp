@@ -1,0 +1,200 @@
+#include "chat/services/membership_chat_sync.h"
+
+#include "chat/database/chat_queries.h"
+#include "chat/services/database_service.h"
+#include "chat/services/future_failure.h"
+#include "chat/services/placeholder_chat_rejected.h"
+#include "chat/services/status_continuation.h"
+#include "chat/utils/logger.h"
+
+#include <QJsonArray>
+#include <QPromise>
+#include <QSet>
+
+namespace orvo::chat {
+
+namespace {
+
+bool activeMembership(const QJsonObject& row)
+{
+    const QJsonValue left = row.value(QStringLiteral("left_at"));
+    const QJsonValue invite = row.value(QStringLiteral("invite_status"));
+    return (left.isNull() || left.isUndefined()) &&
+           (invite.isNull() || invite.isUndefined() || invite.toString() == QLatin1String("accepted"));
+}
+
+template <class T>
+QString errorOf(QFuture<T> done)
+{
+    return futureFailure(done);
+}
+
+}  // namespace
+
+struct MembershipChatSync::Tally {
+    QString userId;
+    std::shared_ptr<QPromise<void>> promise = std::make_shared<QPromise<void>>();
+    QStringList toCreate;
+    QSet<QString> localIds;
+    std::vector<Chat> localChats;
+    int distinct = 0;
+    int local = 0;
+    int created = 0;
+    int deferred = 0;
+};
+
+MembershipChatSync::MembershipChatSync(DatabaseService& store, Query query, QObject* parent)
+    : QObject(parent), store_(store), query_(std::move(query))
+{
+}
+
+QFuture<void> MembershipChatSync::run(const QString& userId)
+{
+    auto tally = std::make_shared<Tally>();
+    tally->userId = userId;
+    tally->promise->start();
+    QFuture<void> future = tally->promise->future();
+    if (userId.isEmpty()) {
+        tally->promise->finish();
+        return future;
+    }
+    auto repaired = store_.membership().repairChatsWithPlaceholderDirectPeer(userId);
+    whenDone(repaired, this, [this, tally](QFuture<void> done) {
+        if (const QString error = errorOf(done); !error.isEmpty()) return end(tally, error);
+        whenDone(store_.membership().pruneEmptyPlaceholderDirectChats(), this, [this, tally](QFuture<int> pruned) {
+            if (const QString error = errorOf(pruned); !error.isEmpty()) return end(tally, error);
+            readMemberships(tally);
+        });
+    });
+    return future;
+}
+
+void MembershipChatSync::readMemberships(const std::shared_ptr<Tally>& tally)
+{
+    const auto query = backend::RestQuery::from(QStringLiteral("participants"))
+                           .select(QStringLiteral("conversation_id, left_at, invite_status, conversations!inner(is_group)"))
+                           .eq(QStringLiteral("user_id"), tally->userId);
+    query_(QStringLiteral("sync_memberships"), query, 2, 15000, this, [this, tally](const backend::QueryResult& result) {
+        if (!result.success) return end(tally, result.error);
+        const QJsonArray rows = result.data.toArray();
+        whenDone(store_.getAllChats(), this, [this, tally, rows](QFuture<std::vector<Chat>> read) {
+            try {
+                tally->localChats = read.result();
+            } catch (const std::exception& error) {
+                return end(tally, QString::fromUtf8(error.what()));
+            }
+            for (const Chat& chat : tally->localChats) tally->localIds.insert(chat.id);
+            QSet<QString> seen;
+            for (const QJsonValue& value : rows) {
+                const QJsonObject row = value.toObject();
+                const QString id = row.value(QStringLiteral("conversation_id")).toString();
+                if (!activeMembership(row) || id.isEmpty() || seen.contains(id)) continue;
+                seen.insert(id);
+                if (tally->localIds.contains(id)) ++tally->local;
+                else if (row.value(QStringLiteral("conversations")).toObject().value(QStringLiteral("is_group")) != QJsonValue(true))
+                    ++tally->deferred;
+                else tally->toCreate << id;
+            }
+            tally->distinct = int(seen.size());
+            createNext(tally);
+        });
+    });
+}
+
+void MembershipChatSync::createNext(const std::shared_ptr<Tally>& tally)
+{
+    if (tally->toCreate.isEmpty()) return refreshChats(tally);
+    const QString id = tally->toCreate.takeFirst();
+    ChatEnsureOptions options;
+    options.forbidPlaceholderDirect = true;
+    whenDone(store_.getOrCreateChatForConversation(id, tally->userId, options), this, [this, tally](QFuture<Chat> made) {
+        try {
+            made.waitForFinished();
+            ++tally->created;
+        } catch (const PlaceholderChatRejected&) {
+            ++tally->deferred;
+        } catch (const std::exception& error) {
+            return end(tally, QString::fromUtf8(error.what()));
+        }
+        createNext(tally);
+    });
+}
+
+void MembershipChatSync::refreshChats(const std::shared_ptr<Tally>& tally)
+{
+    whenDone(store_.membership().pruneEmptyPlaceholderDirectChats(), this, [this, tally](QFuture<int> pruned) {
+        if (const QString error = errorOf(pruned); !error.isEmpty()) return end(tally, error);
+        whenDone(store_.hydrateDirectChatPeerProfiles(), this, [this, tally](QFuture<void> hydrated) {
+            if (const QString error = errorOf(hydrated); !error.isEmpty()) return end(tally, error);
+            whenDone(store_.membership().refreshGroupChatsMetadataFromServer(), this, [this, tally](QFuture<void> refreshed) {
+                if (const QString error = errorOf(refreshed); !error.isEmpty()) return end(tally, error);
+                // Read again, so that the groups made above get their members and admins in this run.
+                whenDone(store_.getAllChats(), this, [this, tally](QFuture<std::vector<Chat>> read) {
+                    try {
+                        tally->localChats = read.result();
+                    } catch (const std::exception& error) {
+                        Logger::warning(QStringLiteral("group participantIds refresh skipped: ") + QString::fromUtf8(error.what()));
+                    }
+                    refreshMembers(tally);
+                });
+            });
+        });
+    });
+}
+
+void MembershipChatSync::refreshMembers(const std::shared_ptr<Tally>& tally)
+{
+    QStringList groups;
+    for (const Chat& chat : tally->localChats)
+        if (chat.type == QLatin1String("group")) groups << chat.id;
+    const auto summary = [tally] {
+        Logger::info(QStringLiteral("✅ Local chats synced from participant membership (%1 conversations: %2 already local, "
+                                    "%3 newly created, %4 DM deferred)")
+                         .arg(tally->distinct).arg(tally->local).arg(tally->created).arg(tally->deferred));
+    };
+    if (groups.isEmpty()) {
+        summary();
+        return end(tally);
+    }
+    const auto query = backend::RestQuery::from(QStringLiteral("participants"))
+                           .select(QStringLiteral("conversation_id, user_id, role, left_at, invite_status"))
+                           .in(QStringLiteral("conversation_id"), groups);
+    query_(QStringLiteral("sync_group_members"), query, 2, 15000, this, [this, tally, groups, summary](const backend::QueryResult& result) {
+        if (!result.success) {
+            Logger::warning(QStringLiteral("group participantIds refresh skipped: ") + result.error);
+            summary();
+            return end(tally);
+        }
+        QHash<QString, QStringList> members;
+        QHash<QString, QStringList> admins;
+        for (const QJsonValue& value : result.data.toArray()) {
+            const QJsonObject row = value.toObject();
+            if (!activeMembership(row)) continue;
+            const QString conversation = row.value(QStringLiteral("conversation_id")).toString();
+            const QString user = row.value(QStringLiteral("user_id")).toString();
+            members[conversation] << user;
+            if (row.value(QStringLiteral("role")).toString() == QLatin1String("admin")) admins[conversation] << user;
+        }
+        QList<QFuture<void>> writes;
+        ChatQueries queries(store_.database());
+        for (const QString& id : groups) {
+            writes << queries.updateGroupParticipantIds(id, members.value(id));
+            writes << queries.updateGroupAdminIds(id, admins.value(id));
+        }
+        whenDone(QtFuture::whenAll(writes.begin(), writes.end()), this, [this, tally, summary](QFuture<QList<QFuture<void>>> all) {
+            for (QFuture<void> write : all.result())
+                if (const QString error = errorOf(write); !error.isEmpty())
+                    Logger::warning(QStringLiteral("group participantIds refresh skipped: ") + error);
+            summary();
+            end(tally);
+        });
+    });
+}
+
+void MembershipChatSync::end(const std::shared_ptr<Tally>& tally, const QString& warning)
+{
+    if (!warning.isEmpty()) Logger::warning(QStringLiteral("⚠️ syncLocalChatsFromRemoteMembership: ") + warning);
+    tally->promise->finish();
+}
+
+}  // namespace orvo::chat

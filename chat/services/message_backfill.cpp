@@ -1,0 +1,536 @@
+#include "chat/services/message_backfill.h"
+
+#include "chat/database/chat_database.h"
+#include "chat/database/message_queries.h"
+#include "chat/services/conversation_kinds.h"
+#include "chat/services/database_service.h"
+#include "chat/services/incoming_message_handler.h"
+#include "chat/services/message_sequence.h"
+#include "chat/services/message_status.h"
+#include "chat/services/message_status_manager.h"
+#include "chat/services/message_updates.h"
+#include "chat/services/status_continuation.h"
+#include "chat/services/sync_coordinator.h"
+#include "chat/utils/logger.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QSettings>
+
+namespace orvo::chat {
+
+namespace {
+
+QString backfillText(const QJsonObject& row, const char* key)
+{
+    const QJsonValue value = row.value(QLatin1String(key));
+    return value.isString() ? value.toString() : QString();
+}
+
+QString preference(const QString& key)
+{
+    QMutexLocker guard(&MessageSequence::preferencesLock());
+    return QSettings().value(key).toString();
+}
+
+void setPreference(const QString& key, const QVariant& value)
+{
+    QMutexLocker guard(&MessageSequence::preferencesLock());
+    QSettings().setValue(key, value);
+}
+
+QJsonObject jsonPreference(const QString& key)
+{
+    return QJsonDocument::fromJson(preference(key).toUtf8()).object();
+}
+
+void setJsonPreference(const QString& key, const QJsonObject& value)
+{
+    setPreference(key, QString::fromUtf8(QJsonDocument(value).toJson(QJsonDocument::Compact)));
+}
+
+std::shared_ptr<QPromise<void>> backfillPromise()
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    return promise;
+}
+
+QDateTime backfillTime(const QString& text) { return QDateTime::fromString(text.trimmed(), Qt::ISODateWithMs); }
+
+}  // namespace
+
+struct MessageBackfill::Run {
+    std::shared_ptr<QPromise<bool>> promise = std::make_shared<QPromise<bool>>();
+    BackfillCursor cursor;
+    std::optional<BackfillCursor> moved;
+    QJsonArray page;
+    int next = 0;
+    qint64 startedMs = 0;
+    int fresh = 0;
+    int skipped = 0;
+    int statuses = 0;
+    bool finished = false;
+};
+
+MessageBackfill::MessageBackfill(Parts parts, QObject* parent) : QObject(parent), parts_(std::move(parts)) {}
+
+MessageBackfill::~MessageBackfill() = default;
+
+StatusClock& MessageBackfill::clock() const { return parts_.clock ? *parts_.clock : StatusClock::system(); }
+
+QFuture<bool> MessageBackfill::requestSync()
+{
+    QPointer<MessageBackfill> self(this);
+    return SyncCoordinator::instance().requestSync(
+        [self]() -> QFuture<bool> {
+            if (!self) return QtFuture::makeReadyFuture(false);
+            return self->syncMessages();
+        },
+        this);
+}
+
+QFuture<bool> MessageBackfill::syncMessages()
+{
+    auto run = std::make_shared<Run>();
+    run->promise->start();
+    QFuture<bool> future = run->promise->future();
+    const QString& me = parts_.userId;
+    if (me.isEmpty()) {
+        Logger::info(QStringLiteral("❌ Sync failed: No current user"));
+        run->promise->addResult(false);
+        run->promise->finish();
+        return future;
+    }
+    Logger::info(QStringLiteral("🔄 Starting professional message sync for user: ") + me);
+    const QString stored = preference(BackfillCursor::preferenceKey(me));
+    if (stored.isEmpty()) {
+        QString first = preference(BackfillCursor::firstLoginKey(me));
+        if (first.isEmpty()) {
+            first = QDateTime::fromMSecsSinceEpoch(clock().nowMs(), Qt::UTC).toString(Qt::ISODateWithMs);
+            setPreference(BackfillCursor::firstLoginKey(me), first);
+            Logger::info(QStringLiteral("🆕 FIRST LOGIN: Saved login timestamp, syncing from NOW onwards"));
+        } else {
+            Logger::info(QStringLiteral("📱 REINSTALL: Syncing from first login time: ") + first);
+        }
+        run->cursor.time = first;
+    } else {
+        run->cursor = BackfillCursor::parse(stored);
+    }
+    readPage(run);
+    return future;
+}
+
+void MessageBackfill::readPage(const RunPtr& run)
+{
+    using backend::RestFilter;
+    const QString me = parts_.userId;
+    const BackfillCursor& c = run->cursor;
+    const RestFilter after = c.id ? RestFilter::anyOf({RestFilter::gt(QStringLiteral("created_at"), c.time),
+                                                        RestFilter::allOf({RestFilter::eq(QStringLiteral("created_at"), c.time),
+                                                                           RestFilter::gt(QStringLiteral("id"), *c.id)})})
+                                  : RestFilter::gt(QStringLiteral("created_at"), c.time);
+    const auto query = backend::RestQuery::from(QStringLiteral("messages"))
+                           .select()
+                           // The server shows only rows of the user's conversations; own rows are never ingested.
+                           .where(RestFilter::neq(QStringLiteral("sender_id"), me))
+                           .where(after)
+                           .in(QStringLiteral("status"), {QStringLiteral("sent"), QStringLiteral("delivered"),
+                                                          QStringLiteral("read"), QStringLiteral("decryption_failed")})
+                           .order(QStringLiteral("created_at"), backend::Direction::ascending)
+                           .order(QStringLiteral("id"), backend::Direction::ascending)
+                           .limit(kPageSize);
+    if (!parts_.ports.query) return failRun(run, QStringLiteral("no backend"));
+    parts_.ports.query(QStringLiteral("sync_messages_page"), query, 2, 15000, this, [this, run](const backend::QueryResult& result) {
+        if (!result.success) return failRun(run, result.error);
+        run->page = result.data.toArray();
+        Logger::info(QStringLiteral("📡 Received %1 incoming messages from server").arg(run->page.size()));
+        run->startedMs = clock().nowMs();
+        nextRow(run);
+    });
+}
+
+void MessageBackfill::nextRow(const RunPtr& run)
+{
+    if (run->next >= run->page.size()) return endPage(run);
+    const qint64 spent = clock().nowMs() - run->startedMs;
+    if (spent > kBudgetMs) {
+        Logger::info(QStringLiteral("MSG_RECOVERY: SYNC part1 processing budget reached (%1s) — cursor left at last verified "
+                                    "save; remaining rows will run in a later sync").arg(spent / 1000));
+        return endPage(run);
+    }
+    const QJsonObject row = run->page.at(run->next++).toObject();
+    const QString id = backfillText(row, "id");
+    if (id.isEmpty()) return rowFailed(run, id, QStringLiteral("row without id"));
+    whenDone(MessageQueries(parts_.database).getMessageById(id), this, [this, run, row, id](QFuture<std::optional<Message>> read) {
+        std::optional<Message> local;
+        try {
+            local = read.result();
+        } catch (const std::exception& error) {
+            return failRun(run, QString::fromUtf8(error.what()));
+        }
+        if (!local) return handleRow(run, row, id);
+        whenDone(parts_.updates._mergeExistingMessageFromServer(row, *local), this, [this, run, row, id](QFuture<bool> merged) {
+            try {
+                merged.waitForFinished();
+            } catch (const std::exception& error) {
+                return failRun(run, QString::fromUtf8(error.what()));
+            }
+            Logger::info(QStringLiteral("⏭️ Message %1 already exists locally — merged + cursor advance").arg(id));
+            ++run->skipped;
+            moveCursor(run, row, id);
+            nextRow(run);
+        });
+    });
+}
+
+void MessageBackfill::handleRow(const RunPtr& run, const QJsonObject& row, const QString& id)
+{
+    if (parts_.handler.isProcessing(id)) {
+        Logger::info(QStringLiteral("⏳ Message %1 in-flight (real-time processing) — skipping without advancing cursor").arg(id));
+        ++run->skipped;
+        return nextRow(run);
+    }
+    const QString kind = MessageUpdates::kindOf(row, false);
+    const QDateTime created = backfillTime(backfillText(row, "created_at"));
+    const bool grouped = row.value(QStringLiteral("encryption_epoch")).isDouble();
+    if (!grouped || kind == QLatin1String("system") || !created.isValid()) return ingest(run, row, id);
+    parts_.handler.ownJoinedAt(backfillText(row, "conversation_id"),
+                               [this, run, row, id, created](const IncomingMessageHandler::JoinedAt& joined) {
+                                   const bool before = joined.pending || (joined.time && joined.time->toQDateTime() > created);
+                                   if (!before) return ingest(run, row, id);
+                                   Logger::info(QStringLiteral("⏭️ OUT_PERIOD SYNC: Skipping %1 — created_at=%2 is before own joined_at=%3 in %4 — advancing cursor")
+                                                    .arg(id, backfillText(row, "created_at"),
+                                                         joined.pending ? QStringLiteral("pending invite") : joined.time->toIsoString(),
+                                                         backfillText(row, "conversation_id")));
+                                   ++run->skipped;
+                                   moveCursor(run, row, id);
+                                   nextRow(run);
+                               });
+}
+
+void MessageBackfill::ingest(const RunPtr& run, const QJsonObject& row, const QString& id)
+{
+    whenDone(parts_.handler._handleIncomingMessage(row, true), this, [this, run, row, id](QFuture<void> handled) {
+        try {
+            handled.waitForFinished();
+        } catch (const std::exception& error) {
+            return rowFailed(run, id, QStringLiteral("SYNC: Message %1 failed to process: %2 — stopping cursor advancement")
+                                          .arg(id, QString::fromUtf8(error.what())));
+        }
+        const QString kind = MessageUpdates::kindOf(row, false);
+        // Reactions, own rows and rows the server wiped are never stored.
+        bool stored = kind == QLatin1String("reaction") || backfillText(row, "sender_id") == parts_.userId;
+        try {
+            stored = stored || IncomingMessageRow::read(row).isWiped();
+        } catch (const std::exception&) {
+        }
+        if (stored) {
+            ++run->fresh;
+            moveCursor(run, row, id);
+            return nextRow(run);
+        }
+        whenDone(MessageQueries(parts_.database).getMessageById(id), this, [this, run, row, id](QFuture<std::optional<Message>> read) {
+            bool present = false;
+            try {
+                present = read.result().has_value();
+            } catch (const std::exception&) {
+            }
+            if (!present)
+                return rowFailed(run, id, QStringLiteral("SYNC: Message %1 processed but NOT in DB — stopping cursor").arg(id));
+            ++run->fresh;
+            moveCursor(run, row, id);
+            nextRow(run);
+        });
+    });
+}
+
+void MessageBackfill::rowFailed(const RunPtr& run, const QString& id, const QString& warning)
+{
+    Logger::warning(warning);
+    if (id.isEmpty()) return endPage(run);
+    // A row that fails in every run would hold back every later row for good.
+    const QString key = rowFailuresKey(parts_.userId);
+    QJsonObject failures = jsonPreference(key);
+    const int count = failures.value(id).toInt() + 1;
+    if (count < kFailuresBeforeSkip) {
+        failures.insert(id, count);
+        setJsonPreference(key, failures);
+        return endPage(run);
+    }
+    failures.remove(id);
+    setJsonPreference(key, failures);
+    QJsonObject skipped = jsonPreference(skippedRowsKey(parts_.userId));
+    const QJsonObject row = run->page.at(run->next - 1).toObject();
+    skipped.insert(id, backfillText(row, "created_at"));
+    setJsonPreference(skippedRowsKey(parts_.userId), skipped);
+    Logger::warning(QStringLiteral("SYNC: Message %1 failed in %2 runs — recorded in %3 and passed")
+                        .arg(id).arg(count).arg(skippedRowsKey(parts_.userId)));
+    ++run->skipped;
+    moveCursor(run, row, id);
+    nextRow(run);
+}
+
+void MessageBackfill::moveCursor(const RunPtr& run, const QJsonObject& row, const QString& id)
+{
+    run->moved = BackfillCursor{backfillText(row, "created_at"), id, false};
+}
+
+void MessageBackfill::endPage(const RunPtr& run)
+{
+    if (run->moved) {
+        setPreference(BackfillCursor::preferenceKey(parts_.userId), run->moved->stored());
+        Logger::info(QStringLiteral("📌 Cursor advanced to: ts=%1 id=%2…%3")
+                         .arg(run->moved->time, run->moved->id->left(8),
+                              run->cursor.legacy ? QStringLiteral(" (upgraded from legacy ts-only)") : QString()));
+    } else if (run->page.isEmpty()) {
+        Logger::info(QStringLiteral("📌 No pending messages — keeping existing cursor unchanged"));
+    }
+    Logger::info(QStringLiteral("✅ PART 1 Complete: %1 new incoming messages processed").arg(run->fresh));
+    editCatchup(run);
+}
+
+void MessageBackfill::editCatchup(const RunPtr& run)
+{
+    DatabaseService store(parts_.database, [] { return std::optional<QString>(); });
+    whenDone(store.getRecentReceivedTextMessageIds(parts_.userId), this, [this, run](QFuture<QStringList> read) {
+        QStringList ids;
+        try {
+            ids = read.result();
+        } catch (const std::exception& error) {
+            Logger::warning(QStringLiteral("PART 1b edit catch-up skipped: ") + QString::fromUtf8(error.what()));
+            return statusCatchup(run);
+        }
+        if (ids.isEmpty()) return statusCatchup(run);
+        Logger::info(QStringLiteral("✏️ PART 1b: edit catch-up — re-checking %1 recent received text messages for edits").arg(ids.size()));
+        editSlice(run, ids, 0);
+    });
+}
+
+void MessageBackfill::editSlice(const RunPtr& run, QStringList ids, int applied)
+{
+    if (ids.isEmpty() || !parts_.ports.query) {
+        if (applied > 0) Logger::info(QStringLiteral("✏️ PART 1b: applied %1 edit(s) from catch-up").arg(applied));
+        return statusCatchup(run);
+    }
+    const QStringList slice = ids.mid(0, kEditSlice);
+    ids = ids.mid(kEditSlice);
+    const auto query = backend::RestQuery::from(QStringLiteral("messages")).select().in(QStringLiteral("id"), slice);
+    parts_.ports.query(QStringLiteral("sync_edit_catchup"), query, 1, 20000, this,
+                       [this, run, ids, applied](const backend::QueryResult& result) {
+        if (!result.success) {
+            Logger::warning(QStringLiteral("PART 1b edit catch-up skipped: ") + result.error);
+            return statusCatchup(run);
+        }
+        editRows(run, ids, std::make_shared<QJsonArray>(result.data.toArray()), 0, applied);
+    });
+}
+
+void MessageBackfill::editRows(const RunPtr& run, const QStringList& ids, const std::shared_ptr<QJsonArray>& rows, int index,
+                               int applied)
+{
+    // Only edited rows are merged; the others are passed here.
+    while (index < rows->size() && (backfillText(rows->at(index).toObject(), "id").isEmpty() ||
+                                    rows->at(index).toObject().value(QStringLiteral("is_edited")) != QJsonValue(true)))
+        ++index;
+    if (index >= rows->size()) return editSlice(run, ids, applied);
+    const QJsonObject row = rows->at(index).toObject();
+    whenDone(MessageQueries(parts_.database).getMessageById(backfillText(row, "id")), this,
+             [this, run, ids, rows, index, applied, row](QFuture<std::optional<Message>> read) {
+                 std::optional<Message> local;
+                 try {
+                     local = read.result();
+                 } catch (const std::exception&) {
+                 }
+                 if (!local) return editRows(run, ids, rows, index + 1, applied);
+                 whenDone(parts_.updates._mergeExistingMessageFromServer(row, *local), this,
+                          [this, run, ids, rows, index, applied](QFuture<bool> merged) {
+                              int count = applied;
+                              try {
+                                  if (merged.result()) ++count;
+                              } catch (const std::exception& error) {
+                                  Logger::warning(QStringLiteral("PART 1b edit catch-up skipped: ") + QString::fromUtf8(error.what()));
+                              }
+                              editRows(run, ids, rows, index + 1, count);
+                          });
+             });
+}
+
+void MessageBackfill::statusCatchup(const RunPtr& run)
+{
+    Logger::info(QStringLiteral("📤 PART 2: Syncing status updates for sent messages (LOCAL-FIRST approach)"));
+    DatabaseService store(parts_.database, [] { return std::optional<QString>(); });
+    whenDone(store.getSentMessagesNeedingStatusUpdate(parts_.userId), this, [this, run](QFuture<std::vector<Message>> read) {
+        std::vector<Message> own;
+        try {
+            own = read.result();
+        } catch (const std::exception& error) {
+            return failRun(run, QString::fromUtf8(error.what()));
+        }
+        if (own.empty() || !parts_.ports.query) {
+            Logger::info(QStringLiteral("✅ PART 2 Complete: No sent messages need status updates"));
+            return complete(run);
+        }
+        QStringList ids;
+        QHash<QString, QString> local;
+        for (const Message& m : own) {
+            ids << m.id;
+            local.insert(m.id, m.status + QLatin1Char('|') + m.conversationId);
+        }
+        Logger::info(QStringLiteral("📋 Checking status for message IDs: %1%2")
+                         .arg(ids.mid(0, 5).join(QStringLiteral(", ")), ids.size() > 5 ? QStringLiteral("...") : QString()));
+        // Long lists go as several requests: one URL holds about a hundred ids.
+        auto chunks = std::make_shared<QList<backend::RestQuery>>(
+            backend::RestQuery::from(QStringLiteral("messages")).select(QStringLiteral("id, status, delivered_at, read_at"))
+                .inChunks(QStringLiteral("id"), ids));
+        statusChunks(run, chunks, std::make_shared<QJsonArray>(), local);
+    });
+}
+
+void MessageBackfill::statusChunks(const RunPtr& run, const std::shared_ptr<QList<backend::RestQuery>>& chunks,
+                                   const std::shared_ptr<QJsonArray>& rows, const QHash<QString, QString>& local)
+{
+    if (chunks->isEmpty()) return applyStatuses(run, *rows, local, 0);
+    parts_.ports.query(QStringLiteral("sync_sent_statuses"), chunks->takeFirst(), 2, 15000, this,
+                       [this, run, chunks, rows, local](const backend::QueryResult& result) {
+                           if (!result.success) return failRun(run, result.error);
+                           for (const QJsonValue& value : result.data.toArray()) rows->append(value);
+                           statusChunks(run, chunks, rows, local);
+                       });
+}
+
+void MessageBackfill::applyStatuses(const RunPtr& run, QJsonArray rows, QHash<QString, QString> local, int index)
+{
+    const auto wanted = [&](const QJsonObject& row) {
+        const QString server = backfillText(row, "status");
+        const QString id = backfillText(row, "id");
+        return local.contains(id) && server != local.value(id).section(QLatin1Char('|'), 0, 0) &&
+               (server == MessageStatus::delivered || server == MessageStatus::read ||
+                server == MessageStatus::decryptionFailed);
+    };
+    while (index < rows.size() && !wanted(rows.at(index).toObject())) ++index;
+    if (index >= rows.size()) {
+        Logger::info(QStringLiteral("✅ PART 2 Complete: %1 status updates applied").arg(run->statuses));
+        return complete(run);
+    }
+    const QJsonObject row = rows.at(index).toObject();
+    const QString id = backfillText(row, "id");
+    const QString server = backfillText(row, "status");
+    const QStringList mine = local.value(id).split(QLatin1Char('|'));
+    const QString localStatus = mine.value(0);
+    Logger::info(QStringLiteral("📬 STATUS UPDATE: Message %1: %2 -> %3").arg(id, localStatus, server));
+    const auto apply = [this, run, rows, local, index, id, server, row] {
+        std::optional<QDateTime> time;
+        if (server == MessageStatus::read) time = MessageServiceHelpers::_parsePostgresTimestamptzForStorage(row.value(QStringLiteral("read_at")));
+        if (server == MessageStatus::delivered)
+            time = MessageServiceHelpers::_parsePostgresTimestamptzForStorage(row.value(QStringLiteral("delivered_at")));
+        whenDone(parts_.statuses.updateMessageStatus(id, server, StatusUpdateSource::sync, false, time), this,
+                 [this, run, rows, local, index](QFuture<bool>) {
+                     ++run->statuses;
+                     applyStatuses(run, rows, local, index + 1);
+                 });
+    };
+    if (server != MessageStatus::decryptionFailed || !parts_.kinds || !parts_.ports.invalidateKeysForRecipient) return apply();
+    Logger::warning(QStringLiteral("🔑 SYNC: Recipient could not decrypt message %1 — invalidating keys").arg(id));
+    const QString conversation = mine.value(1);
+    parts_.kinds->_getRecipientFromConversation(conversation, parts_.userId, [this, conversation, apply](std::optional<QString> recipient) {
+        if (!recipient) return apply();
+        parts_.ports.invalidateKeysForRecipient(*recipient, conversation, this, apply);
+    });
+}
+
+void MessageBackfill::complete(const RunPtr& run)
+{
+    Logger::info(QStringLiteral("✅ Sync complete: %1 new messages, %2 status updates, %3 skipped")
+                     .arg(run->fresh).arg(run->statuses).arg(run->skipped));
+    whenDone(_syncLocalChatsFromRemoteMembership(), this, [this, run](QFuture<void>) {
+        (void)_logGroupDeliveryDiagnostics(parts_.userId);
+        if (run->finished) return;
+        run->finished = true;
+        run->promise->addResult(true);
+        run->promise->finish();
+    });
+}
+
+void MessageBackfill::failRun(const RunPtr& run, const QString& error)
+{
+    Logger::info(QStringLiteral("❌ Sync failed: ") + error);
+    if (run->finished) return;
+    run->finished = true;
+    run->promise->addResult(false);
+    run->promise->finish();
+}
+
+QFuture<void> MessageBackfill::_syncLocalChatsFromRemoteMembership()
+{
+    auto promise = backfillPromise();
+    if (!parts_.ports.syncChatsFromMembership || parts_.userId.isEmpty()) {
+        promise->finish();
+        return promise->future();
+    }
+    parts_.ports.syncChatsFromMembership(parts_.userId, this, [promise] { promise->finish(); });
+    return promise->future();
+}
+
+QFuture<void> MessageBackfill::_logGroupDeliveryDiagnostics(const QString& userId)
+{
+    auto promise = backfillPromise();
+    QFuture<void> future = promise->future();
+    const qint64 now = clock().nowMs();
+    if ((_lastDeliveryDiagnosticsAt && now - *_lastDeliveryDiagnosticsAt < kDiagnosticsEveryMs) || !parts_.ports.query) {
+        promise->finish();
+        return future;
+    }
+    _lastDeliveryDiagnosticsAt = now;
+    const auto memberships = backend::RestQuery::from(QStringLiteral("participants"))
+                                 .select(QStringLiteral("conversation_id"))
+                                 .eq(QStringLiteral("user_id"), userId)
+                                 .where(backend::RestFilter::is(QStringLiteral("left_at"), QVariant()))
+                                 .limit(300);
+    parts_.ports.query(QStringLiteral("delivery_diag_memberships"), memberships, 2, 12000, this,
+                       [this, userId, now, promise](const backend::QueryResult& result) {
+        QStringList conversations;
+        for (const QJsonValue& value : result.data.toArray()) {
+            const QString id = value.toObject().value(QStringLiteral("conversation_id")).toString();
+            if (!id.isEmpty() && !conversations.contains(id)) conversations << id;
+        }
+        if (!result.success || conversations.isEmpty()) return promise->finish();
+        const QString since = QDateTime::fromMSecsSinceEpoch(now - 24LL * 3600 * 1000, Qt::UTC).toString(Qt::ISODateWithMs);
+        const auto messages = backend::RestQuery::from(QStringLiteral("messages"))
+                                  .select(QStringLiteral("id, conversation_id, sender_id, status, message_type, created_at"))
+                                  .in(QStringLiteral("conversation_id"), conversations)
+                                  .in(QStringLiteral("status"), {QStringLiteral("sent"), QStringLiteral("decryption_failed")})
+                                  .where(backend::RestFilter::gte(QStringLiteral("created_at"), since))
+                                  .order(QStringLiteral("created_at"), backend::Direction::descending)
+                                  .limit(400);
+        parts_.ports.query(QStringLiteral("delivery_diag_messages"), messages, 2, 12000, this,
+                           [userId, now, promise, groups = conversations.size()](const backend::QueryResult& rows) {
+            if (!rows.success) return promise->finish();
+            int failed = 0;
+            int stuck = 0;
+            QStringList samples;
+            const QJsonArray list = rows.data.toArray();
+            for (const QJsonValue& value : list) {
+                const QJsonObject row = value.toObject();
+                const QString status = backfillText(row, "status");
+                if (status == MessageStatus::decryptionFailed) ++failed;
+                if (status != MessageStatus::sent || backfillText(row, "sender_id") != userId ||
+                    backfillText(row, "message_type") == QLatin1String("reaction"))
+                    continue;
+                const QDateTime created = backfillTime(backfillText(row, "created_at"));
+                if (!created.isValid() || now - created.toMSecsSinceEpoch() <= 120000) continue;
+                ++stuck;
+                if (samples.size() < 10) samples << backfillText(row, "id").left(8) + QLatin1Char('@') + backfillText(row, "conversation_id");
+            }
+            if (stuck == 0 && failed == 0)
+                Logger::info(QStringLiteral("DELIVERY_AUDIT: healthy groups=%1 checked=%2").arg(groups).arg(list.size()));
+            else
+                Logger::warning(QStringLiteral("DELIVERY_AUDIT: groups=%1 stuck_sent=%2 decryption_failed=%3 samples=%4")
+                                    .arg(groups).arg(stuck).arg(failed).arg(samples.join(QLatin1Char(','))));
+            promise->finish();
+        });
+    });
+    return future;
+}
+
+}  // namespace orvo::chat

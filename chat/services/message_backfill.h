@@ -1,0 +1,94 @@
+// The backfill: everything the live channel may have missed, one page of at
+// most 200 rows a run after a persistent cursor ("<created_at>|<id>", in the
+// server's order), then edits of recent received texts, the statuses of own
+// messages still "sent" or "delivered", the local chats from the server's
+// membership, and at most every 5 minutes a log of stuck group messages.
+// Rows go through the receive path (or the merge, when stored); the cursor
+// moves row by row and stops before a row that could not be stored, which the
+// next run reads again; a row failing in three runs is logged, recorded in the
+// preference "sync_skipped_rows_<user id>" and passed. Runs only through the
+// sync coordinator. Lives on the message service's thread.
+#pragma once
+
+#include "chat/services/backfill_cursor.h"
+#include "chat/services/catchup_ports.h"
+#include "chat/services/status_clock.h"
+
+#include "backend/client/rest_query.h"
+
+#include <QFuture>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QObject>
+#include <QPromise>
+
+#include <memory>
+#include <optional>
+
+namespace orvo::chat {
+
+class ChatDatabase;
+class ConversationKinds;
+class IncomingMessageHandler;
+class MessageStatusManager;
+class MessageUpdates;
+
+class MessageBackfill : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kPageSize = 200;
+    static constexpr int kEditSlice = 100;
+    static constexpr int kFailuresBeforeSkip = 3;
+    static constexpr qint64 kBudgetMs = 36000;
+    static constexpr qint64 kDiagnosticsEveryMs = 300000;
+    static QString skippedRowsKey(const QString& userId) { return QStringLiteral("sync_skipped_rows_") + userId; }
+    static QString rowFailuresKey(const QString& userId) { return QStringLiteral("sync_row_failures_") + userId; }
+
+    struct Parts {
+        ChatDatabase& database;
+        MessageStatusManager& statuses;
+        IncomingMessageHandler& handler;
+        MessageUpdates& updates;
+        ConversationKinds* kinds = nullptr;
+        QString userId;
+        CatchupPorts ports;
+        StatusClock* clock = nullptr;  // none: the system clock
+    };
+    explicit MessageBackfill(Parts parts, QObject* parent = nullptr);
+    ~MessageBackfill() override;
+
+    // Through the process's sync coordinator.
+    [[nodiscard]] QFuture<bool> requestSync();
+    // One run; true when it went through.
+    [[nodiscard]] QFuture<bool> syncMessages();
+    [[nodiscard]] QFuture<void> _syncLocalChatsFromRemoteMembership();
+    // Never fails; answers when done (or skipped).
+    [[nodiscard]] QFuture<void> _logGroupDeliveryDiagnostics(const QString& userId);
+
+private:
+    struct Run;
+    using RunPtr = std::shared_ptr<Run>;
+
+    void readPage(const RunPtr& run);
+    void nextRow(const RunPtr& run);
+    void handleRow(const RunPtr& run, const QJsonObject& row, const QString& id);
+    void ingest(const RunPtr& run, const QJsonObject& row, const QString& id);
+    void rowFailed(const RunPtr& run, const QString& id, const QString& warning);
+    void moveCursor(const RunPtr& run, const QJsonObject& row, const QString& id);
+    void endPage(const RunPtr& run);
+    void editCatchup(const RunPtr& run);
+    void editSlice(const RunPtr& run, QStringList ids, int applied);
+    void editRows(const RunPtr& run, const QStringList& ids, const std::shared_ptr<QJsonArray>& rows, int index, int applied);
+    void statusChunks(const RunPtr& run, const std::shared_ptr<QList<backend::RestQuery>>& chunks,
+                      const std::shared_ptr<QJsonArray>& rows, const QHash<QString, QString>& local);
+    void statusCatchup(const RunPtr& run);
+    void applyStatuses(const RunPtr& run, QJsonArray rows, QHash<QString, QString> local, int index);
+    void complete(const RunPtr& run);
+    void failRun(const RunPtr& run, const QString& error);
+    [[nodiscard]] StatusClock& clock() const;
+
+    Parts parts_;
+    std::optional<qint64> _lastDeliveryDiagnosticsAt;
+};
+
+}  // namespace orvo::chat

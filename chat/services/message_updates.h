@@ -1,0 +1,82 @@
+// Server changes to messages already stored here: the realtime UPDATE router
+// of `messages` and the field-by-field merge the backfill runs for rows it
+// finds stored. A peer's re-encrypted text replaces its locked copy; a
+// re-encrypted media file is fetched again unless the local copy already
+// finished downloading under the old key; plaintext edits, announcement flags,
+// reactions and forward data follow the server; own status changes go to the
+// receipt handler. Lives on the message service's thread.
+#pragma once
+
+#include "chat/database/tables/messages_tables.h"
+#include "chat/services/catchup_ports.h"
+#include "chat/services/message_reactions.h"
+
+#include <QFuture>
+#include <QJsonObject>
+#include <QObject>
+#include <QSet>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace orvo::backend {
+struct PostgresChange;
+}
+
+namespace orvo::chat {
+
+class ChatDatabase;
+class ConversationKinds;
+
+class MessageUpdates : public QObject {
+    Q_OBJECT
+public:
+    MessageUpdates(ChatDatabase& database, QString userId, CatchupPorts ports, ConversationKinds* kinds,
+                   QObject* parent = nullptr);
+    ~MessageUpdates() override;
+
+    // An own row whose status changed (the receipt handler).
+    std::function<void(const QJsonObject& row)> onOwnStatusChange;
+    // Between failed group decryption attempts.
+    int groupRetryPauseMs = 450;
+
+    // Starts the apply operations without waiting; throws when the module is not initialised.
+    void _routeMessagesTablePostgresUpdate(const backend::PostgresChange& change);
+    // True when the local message changed; failures reach the caller.
+    [[nodiscard]] QFuture<bool> _mergeExistingMessageFromServer(const QJsonObject& row, const Message& local);
+    [[nodiscard]] QFuture<bool> _maybeApplyTextMessageCryptoRefreshFromServer(const QJsonObject& row);
+    [[nodiscard]] QFuture<void> _maybeApplyMediaMessageRewrapFromServer(const QJsonObject& row);
+    [[nodiscard]] QFuture<void> _maybeApplyPlaintextMessageEditFromServer(const QJsonObject& row);
+    [[nodiscard]] QFuture<void> _maybeApplyAnnouncementFlagChangeFromServer(const QJsonObject& row);
+    // The decrypted text, or none after three failed attempts.
+    [[nodiscard]] QFuture<std::optional<QString>> _decryptTextFromServerMessageRow(const QJsonObject& row);
+
+    [[nodiscard]] static ReactionMap _parseReactionsMapFromServer(const QJsonValue& value);
+    [[nodiscard]] static ReactionMap _parseReactions(const QString& text);
+    [[nodiscard]] static bool _reactionMapsEqual(const ReactionMap& a, const ReactionMap& b);
+    // "message_type" first, or "type" first; "text" when both are absent.
+    [[nodiscard]] static QString kindOf(const QJsonObject& row, bool messageTypeFirst);
+
+private:
+    struct Merge;
+    void decryptAttempt(const QJsonObject& row, int attempt, std::shared_ptr<QPromise<std::optional<QString>>> promise);
+    void mergeEdits(const std::shared_ptr<Merge>& merge);
+    void mergeRetryDecryption(const std::shared_ptr<Merge>& merge);
+    void refreshWithLocal(const QJsonObject& row, const Message& local, std::shared_ptr<QPromise<bool>> promise);
+    void refreshApply(const QJsonObject& row, const Message& local, const QString& text,
+                      std::shared_ptr<QPromise<bool>> promise);
+    void rewrapWithLocal(const QJsonObject& row, const Message& local, std::shared_ptr<QPromise<void>> promise);
+    [[nodiscard]] bool signedInAndReady() const;
+    // The row's id, now in the in-flight set; none when it may not run now.
+    [[nodiscard]] std::optional<QString> claim(const QJsonObject& row);
+    void notifyChanged();
+
+    ChatDatabase& database_;
+    QString userId_;
+    CatchupPorts ports_;
+    ConversationKinds* kinds_;
+    QSet<QString> _serverUpdateInFlight;
+};
+
+}  // namespace orvo::chat

@@ -1,0 +1,58 @@
+// The statuses of the user's own messages as the server reports them, and
+// reconciliation with the server in both directions: delivery and read
+// receipts from the realtime channel (receipts for messages not stored yet
+// wait in the status retry queue), the newest own messages compared with
+// their server rows, and acknowledgements of received messages that the
+// server does not show sent again. Every local change goes through the status
+// gate. Lives on the message service's thread; nothing here throws.
+//
+// A "decryption_failed" receipt belongs to the decryption recovery: it is
+// handed to `onDecryptionFailedReceipt` when set (key invalidation and the
+// resend); without it the status is only stored through the gate.
+#pragma once
+
+#include "chat/services/catchup_ports.h"
+
+#include <QFuture>
+#include <QJsonObject>
+#include <QObject>
+
+#include <functional>
+
+namespace orvo::chat {
+
+class ChatDatabase;
+class ConversationKinds;
+class MessageStatusManager;
+class StatusRetryQueueService;
+
+class StatusReceipts : public QObject {
+    Q_OBJECT
+public:
+    StatusReceipts(ChatDatabase& database, MessageStatusManager& statuses, StatusRetryQueueService* retryQueue,
+                   QString userId, CatchupPorts ports, ConversationKinds* kinds, QObject* parent = nullptr);
+    ~StatusReceipts() override;
+
+    std::function<void(const QJsonObject& row)> onDecryptionFailedReceipt;
+
+    [[nodiscard]] QFuture<void> _handleMessageStatusUpdate(const QJsonObject& row);
+    void _queuePendingStatusUpdate(const QString& messageId, const QJsonObject& row);
+    // Forced through the gate from `reconciliation` (the chat screen's own comparison).
+    [[nodiscard]] QFuture<void> updateMessageStatusDirect(const QString& messageId, const QString& status);
+    [[nodiscard]] QFuture<void> reconcileMessageStatuses();
+    [[nodiscard]] QFuture<void> _reconcileReceivedMessageStatuses();
+
+private:
+    void reconcileRows(const QJsonArray& remote, const QHash<QString, QJsonObject>& local,
+                       std::shared_ptr<QPromise<void>> promise, int index, int updated);
+    void invalidateKeys(const QString& conversationId, std::function<void()> then);
+
+    ChatDatabase& database_;
+    MessageStatusManager& statuses_;
+    StatusRetryQueueService* retryQueue_;
+    QString userId_;
+    CatchupPorts ports_;
+    ConversationKinds* kinds_;
+};
+
+}  // namespace orvo::chat

@@ -1,0 +1,369 @@
+// Catching up after a gap on the stand-in over the test cluster: B's whole
+// chat behind its own proxy, A and C writing rows as their clients do. Every
+// message ends once at B, in its sender's order, and no status steps back.
+#include "chat/database/message_queries.h"
+#include "chat/services/message_backfill.h"
+#include "chat/services/message_catchup.h"
+#include "chat/services/message_service.h"
+#include "chat/services/status_receipts.h"
+#include "chat/services/sync_coordinator.h"
+#include "tests/chat/services/receive_standin_fixture.h"
+#include "tests/chat/support/status_history.h"
+
+#include <QSettings>
+
+#include <atomic>
+
+namespace orvo::test {
+namespace {
+
+class CatchupStandin : public ReceiveStandin {
+protected:
+    void SetUp() override
+    {
+        ReceiveStandin::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        // The start's own backfill is over before a test asks for one.
+        ASSERT_TRUE(QTest::qWaitFor([] { return logged(QStringLiteral("SYNC COORDINATOR: Sync finished")) >= 1; }, 30000));
+        StatusHistory::install(*database);
+    }
+    chat::MessageCatchup* catchup()
+    {
+        chat::MessageCatchup* found = nullptr;
+        facade->session()->onServiceThreadBlocking(
+            [&](chat::MessageService& service) { found = service.findChild<chat::MessageCatchup*>(); });
+        return found;
+    }
+    // One backfill through the coordinator, waited for.
+    bool runSync()
+    {
+        std::optional<QFuture<bool>> done;
+        facade->session()->onServiceThreadBlocking(
+            [&](chat::MessageService& service) { done = service.findChild<chat::MessageCatchup*>()->requestSync(); });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done->isFinished(); }, 60000));
+        try {
+            return done->result();
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+    void reconcile()
+    {
+        std::optional<QFuture<void>> done;
+        facade->session()->onServiceThreadBlocking(
+            [&](chat::MessageService& service) { done = service.findChild<chat::MessageCatchup*>()->reconcileMessageStatuses(); });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done->isFinished(); }, 30000));
+    }
+    // B offline: connections refused until `back`.
+    void offline() { proxy->refuse(); }
+    void back() { ASSERT_TRUE(proxy->allow()); }
+    // The ids of the conversation's messages as B's list shows them, oldest first.
+    QStringList listed(const QString& conversationId)
+    {
+        auto read = chat::MessageQueries(*database).getMessagesForChat(conversationId, 1000, 0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return read.isFinished(); }, 15000));
+        QStringList ids;
+        for (const chat::Message& m : read.result()) ids.prepend(m.id);
+        return ids;
+    }
+    qint64 unread(const QString& conversationId)
+    {
+        const auto chat = chatRow(conversationId);
+        return chat ? chat->unreadCount : -1;
+    }
+    // An own message of B, stored locally with `status` and on the server as "sent".
+    QString ownMessage(const QString& conversationId, const QString& status)
+    {
+        const QString id = receiveId();
+        send(plainRow(b.id, conversationId, {{"id", id}}));
+        database
+            ->run([=](chat::ChatDatabaseBase& db) {
+                auto m = chat::MessagesCompanion::insert(id, conversationId, b.id, QStringLiteral("text"), status,
+                                                         QStringLiteral("{}"), QStringLiteral("[]"), QStringLiteral("[]"));
+                m.content = std::optional(QStringLiteral("plain"));
+                db.messages().insert(m);
+            })
+            .waitForFinished();
+        return id;
+    }
+    static QString preference(const QString& key) { return QSettings().value(key).toString(); }
+    // The server's own text of a row's creation time, as the backfill reads it.
+    QString serverCreatedAt(const QString& id)
+    {
+        const QJsonArray rows = server->send("GET", QStringLiteral("/rest/v1/messages?select=created_at&id=eq.") + id, {},
+                                             server->serviceKey()).json().array();
+        return rows.isEmpty() ? QString() : rows.first().toObject().value(QStringLiteral("created_at")).toString();
+    }
+};
+
+TEST_F(CatchupStandin, MessagesSentWhileBIsOfflineAllArriveOnceWhenItIsBack)
+{
+    const QString conversation = direct();
+    QStringList sent;
+    send(plainRow(a->id(), conversation, {{"content", "before"}}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return storedCount(conversation) == 1; }, 20000));
+    offline();
+    for (int i = 0; i < 50; ++i) {
+        sent << send(sealedText(*a, conversation, QStringLiteral("gap %1").arg(i)));
+        QTest::qWait(20);
+    }
+    back();
+    // The rebuilt channel fetches the gap without waiting for the periodic run.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return storedCount(conversation) == 51; }, 60000)) << storedCount(conversation);
+    QTest::qWait(300);
+    EXPECT_EQ(storedCount(conversation), 51);
+    EXPECT_EQ(listed(conversation).mid(1), sent);
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_EQ(stored(sent[i])->content, std::optional(QStringLiteral("gap %1").arg(i)));
+        EXPECT_EQ(notificationsFor(sent[i]), 1);
+    }
+    EXPECT_EQ(unread(conversation), 51);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return serverStatus(sent.last()) == QStringLiteral("delivered"); }, 20000));
+    EXPECT_TRUE(StatusHistory::stepsBack(*database).isEmpty());
+}
+
+TEST_F(CatchupStandin, DuplicatedAndSwappedFramesBesideARunningBackfillStoreEachMessageOnceInTheSendersOrder)
+{
+    const QString conversation = direct();
+    QStringList sent;
+    proxy->setServerFrameMode(LoopbackProxy::FrameMode::duplicate);
+    for (int i = 0; i < 10; ++i) {
+        sent << send(sealedText(*a, conversation, QStringLiteral("dup %1").arg(i)));
+        if (i % 3 == 0) (void)runSync();
+        QTest::qWait(5);
+    }
+    proxy->setServerFrameMode(LoopbackProxy::FrameMode::reorder);
+    for (int i = 0; i < 10; ++i) {
+        sent << send(sealedText(*a, conversation, QStringLiteral("swap %1").arg(i)));
+        QTest::qWait(5);
+    }
+    ASSERT_TRUE(runSync());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return storedCount(conversation) == 20; }, 30000)) << storedCount(conversation);
+    QTest::qWait(300);
+    EXPECT_EQ(storedCount(conversation), 20);
+    EXPECT_EQ(listed(conversation), sent);
+    for (const QString& id : sent) EXPECT_EQ(notificationsFor(id), 1) << id.toStdString();
+    EXPECT_EQ(record.announcedCount(), 20);
+    EXPECT_EQ(unread(conversation), 20);
+}
+
+TEST_F(CatchupStandin, ALongAbsenceIsCaughtUpInPagesOf200AndTheCursorKeepsItsPlace)
+{
+    const QString conversation = direct();
+    offline();
+    QJsonArray rows;
+    QStringList ids;
+    const QDateTime start = QDateTime::currentDateTimeUtc().addSecs(1);
+    for (int i = 0; i < 450; ++i) {
+        QJsonObject row = plainRow(a->id(), conversation, {{"content", QStringLiteral("m%1").arg(i)}});
+        row.insert(QStringLiteral("created_at"), start.addMSecs(i).toString(Qt::ISODateWithMs));
+        rows.append(row);
+        ids << row.value(QStringLiteral("id")).toString();
+    }
+    post(QStringLiteral("messages"), rows);
+    back();
+    // The rebuilt channel's run takes the first page; each later run one more.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return storedCount(conversation) >= 200 && !chat::SyncCoordinator::instance().isSyncing(); }, 60000));
+    EXPECT_EQ(storedCount(conversation), 200);
+    ASSERT_TRUE(runSync());
+    EXPECT_EQ(storedCount(conversation), 400);
+    ASSERT_TRUE(runSync());
+    EXPECT_EQ(storedCount(conversation), 450);
+    EXPECT_EQ(listed(conversation), ids);
+    // The cursor names the last row; a run after it reads nothing.
+    const QString cursor = preference(chat::BackfillCursor::preferenceKey(b.id));
+    EXPECT_TRUE(cursor.endsWith(QLatin1Char('|') + ids.last())) << cursor.toStdString();
+    ASSERT_TRUE(runSync());
+    EXPECT_GE(logged(QStringLiteral("📌 No pending messages — keeping existing cursor unchanged")), 1);
+    EXPECT_EQ(preference(chat::BackfillCursor::preferenceKey(b.id)), cursor);
+}
+
+TEST_F(CatchupStandin, TwoRowsOfOneTimeArriveByIdAfterACompoundCursor)
+{
+    const QString conversation = direct();
+    offline();
+    const QString time = QDateTime::currentDateTimeUtc().addSecs(2).toString(Qt::ISODateWithMs);
+    QStringList ids{receiveId(), receiveId(), receiveId()};
+    std::sort(ids.begin(), ids.end());
+    for (const QString& id : ids) send(plainRow(a->id(), conversation, {{"id", id}, {"created_at", time}}));
+    // A cursor on the first row: the two after it, at the same time, still come.
+    const QString serverTime = serverCreatedAt(ids[0]);
+    ASSERT_FALSE(serverTime.isEmpty());
+    QSettings().setValue(chat::BackfillCursor::preferenceKey(b.id), serverTime + QLatin1Char('|') + ids[0]);
+    back();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return storedCount(conversation) == 2; }, 60000)) << storedCount(conversation);
+    EXPECT_FALSE(stored(ids[0]).has_value());
+    EXPECT_EQ(listed(conversation), ids.mid(1));
+}
+
+TEST_F(CatchupStandin, NothingBeforeTheFirstRunComesAndABareTimeCursorStartsFiveSecondsEarlier)
+{
+    const QString conversation = direct();
+    offline();
+    // Older than this installation's first run: never fetched.
+    const QString old = send(plainRow(a->id(), conversation, {{"created_at", QDateTime::currentDateTimeUtc().addSecs(-3600).toString(Qt::ISODateWithMs)}}));
+    back();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !chat::SyncCoordinator::instance().isSyncing(); }, 30000));
+    ASSERT_TRUE(runSync());
+    EXPECT_FALSE(stored(old).has_value());
+    EXPECT_FALSE(preference(chat::BackfillCursor::firstLoginKey(b.id)).isEmpty());
+
+    // An older installation's bare time, 3 s after a row it had not handled yet.
+    offline();
+    const QDateTime created = QDateTime::currentDateTimeUtc().addSecs(30);
+    const QString late = send(plainRow(a->id(), conversation, {{"created_at", created.toString(Qt::ISODateWithMs)}}));
+    QSettings().setValue(chat::BackfillCursor::preferenceKey(b.id), created.addSecs(3).toString(Qt::ISODateWithMs));
+    back();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stored(late).has_value(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !chat::SyncCoordinator::instance().isSyncing(); }, 30000));
+    const chat::BackfillCursor cursor = chat::BackfillCursor::parse(preference(chat::BackfillCursor::preferenceKey(b.id)));
+    EXPECT_FALSE(cursor.legacy);
+    EXPECT_EQ(cursor.id, std::optional(late));
+    EXPECT_GE(logged(QStringLiteral("(upgraded from legacy ts-only)")), 1);
+}
+
+TEST_F(CatchupStandin, AfterAQuickRefreshANewGroupEpochIsHeardAtOnce)
+{
+    const QString team = group();
+    const int before = facade->session()->timesSubscribed();
+    std::optional<QFuture<void>> refreshed;
+    auto epochs = std::make_shared<std::atomic<int>>(0);
+    facade->session()->onServiceThreadBlocking([&](chat::MessageService& service) {
+        QObject::connect(&service, &chat::MessageService::changeHeard, &service, [epochs](const QString& table, const QString&) {
+            if (table == QLatin1String("group_encryption_epochs")) ++*epochs;
+        });
+        refreshed = service.quickRefreshSubscription();
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return refreshed->isFinished(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return facade->session()->timesSubscribed() > before; }, 30000));
+    post(QStringLiteral("group_encryption_epochs"),
+         QJsonArray{QJsonObject{{"conversation_id", team}, {"epoch", 7}, {"created_by", a->id()}, {"reason", "test"}}});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return epochs->load() >= 1; }, 20000));
+}
+
+TEST_F(CatchupStandin, OnlyActiveGroupMembershipsBecomeLocalChats)
+{
+    const QString accepted = group();
+    const QString pending = this->conversation(true, {QJsonObject{{"user_id", a->id()}, {"role", "admin"}},
+                                                      QJsonObject{{"user_id", b.id}, {"invite_status", "pending"}}});
+    const QString left = this->conversation(true, {QJsonObject{{"user_id", a->id()}, {"role", "admin"}},
+                                                   QJsonObject{{"user_id", b.id}, {"left_at", "2026-01-01T00:00:00Z"}}});
+    const QString dm = direct();
+    ASSERT_TRUE(runSync());
+    ASSERT_TRUE(chatRow(accepted).has_value());
+    EXPECT_EQ(chatRow(accepted)->type, QStringLiteral("group"));
+    EXPECT_TRUE(chatRow(accepted)->participantIds.contains(c->id()));
+    EXPECT_TRUE(chatRow(accepted)->adminIds.contains(a->id()));
+    EXPECT_FALSE(chatRow(pending).has_value());
+    EXPECT_FALSE(chatRow(left).has_value());
+    // A direct chat waits for its first message.
+    EXPECT_FALSE(chatRow(dm).has_value());
+}
+
+TEST_F(CatchupStandin, ARowThatFailsInThreeRunsIsRecordedAndPassedAndTheRowsAfterItArrive)
+{
+    const QString conversation = direct();
+    offline();
+    const QString broken = send(plainRow(a->id(), conversation, {{"is_encrypted", true}, {"encrypted_content", "abc"},
+                                                                   {"encryption_metadata", QJsonObject{{"authTag", "t"}}}}));
+    QTest::qWait(5);
+    const QString after = send(sealedText(*a, conversation, QStringLiteral("after the broken one")));
+    back();
+    const QString failure = QStringLiteral("SYNC: Message %1 failed to process").arg(broken);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return logged(failure) >= 1; }, 60000));
+    for (int run = 0; run < 4 && !stored(after); ++run) (void)runSync();
+    ASSERT_TRUE(stored(after).has_value());
+    EXPECT_EQ(logged(failure), 3);
+    EXPECT_EQ(logged(QStringLiteral("SYNC: Message %1 failed in 3 runs").arg(broken)), 1);
+    EXPECT_TRUE(preference(chat::MessageBackfill::skippedRowsKey(b.id)).contains(broken));
+    EXPECT_FALSE(stored(broken).has_value());
+    EXPECT_EQ(stored(after)->content, std::optional(QStringLiteral("after the broken one")));
+}
+
+TEST_F(CatchupStandin, ATextReEncryptedAsEditedWhileBIsAwayShowsTheNewText)
+{
+    const QString conversation = direct();
+    const QJsonObject first = sealedText(*a, conversation, QStringLiteral("first words"));
+    const QString id = send(first);
+    ASSERT_TRUE(waitStored(id));
+    offline();
+    const chat::EncryptedData again = a->seal(QStringLiteral("second words"), b.id, conversation);
+    patch(QStringLiteral("messages?id=eq.") + id,
+          {{"encrypted_content", again.encrypted},
+           {"encryption_metadata", QJsonObject{{"iv", again.iv}, {"authTag", again.authTag.value_or(QString())}}},
+           {"is_edited", true}, {"edited_at", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)}});
+    back();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stored(id)->content == std::optional(QStringLiteral("second words")); }, 60000));
+    EXPECT_TRUE(stored(id)->isEdited);
+    EXPECT_EQ(notificationsFor(id), 1);
+}
+
+TEST_F(CatchupStandin, AfterAPendingInvitationIsAcceptedTheLaterGroupMessagesAllArrive)
+{
+    const QString conversation = this->conversation(true, {QJsonObject{{"user_id", a->id()}, {"role", "admin"}},
+                                                           QJsonObject{{"user_id", b.id}, {"invite_status", "pending"}}});
+    const auto groupRow = [&](const QString& text) {
+        return plainRow(a->id(), conversation, {{"content", text}, {"encryption_epoch", 1}});
+    };
+    const QString early = send(groupRow(QStringLiteral("while invited")));
+    QTest::qWait(50);
+    patch(QStringLiteral("participants?conversation_id=eq.%1&user_id=eq.%2").arg(conversation, b.id),
+          {{"invite_status", "accepted"}, {"joined_at", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)}});
+    // Accepted elsewhere: no system message tells this device.
+    QTest::qWait(50);
+    QStringList later;
+    for (int i = 0; i < 5; ++i) later << send(groupRow(QStringLiteral("after %1").arg(i)));
+    ASSERT_TRUE(runSync());
+    for (const QString& id : later) EXPECT_TRUE(waitStored(id)) << id.toStdString();
+    EXPECT_FALSE(stored(early).has_value());
+}
+
+TEST_F(CatchupStandin, OwnStatusesComeFromReceiptsAndReconciliationAndNeverStepBack)
+{
+    const QString conversation = direct();
+    // "read" before "delivered": stays read.
+    const QString first = ownMessage(conversation, QStringLiteral("sent"));
+    const QString readAt = QStringLiteral("2026-12-19T08:00:00.500+00:00");
+    patch(QStringLiteral("messages?id=eq.") + first, {{"status", "read"}, {"read_at", readAt}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stored(first)->status == QStringLiteral("read"); }, 20000));
+    patch(QStringLiteral("messages?id=eq.") + first, {{"status", "delivered"}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return logged(QStringLiteral("STATUS UPDATE: Skipping backward/same transition: read → delivered")) >= 1; }, 20000));
+    EXPECT_EQ(stored(first)->status, QStringLiteral("read"));
+    EXPECT_EQ(stored(first)->readAt->toQDateTime().toUTC(), QDateTime::fromString(readAt, Qt::ISODateWithMs).toUTC());
+
+    // A receipt for an own message this file lacks waits in the retry queue.
+    const QString missing = send(plainRow(b.id, conversation));
+    patch(QStringLiteral("messages?id=eq.") + missing, {{"status", "delivered"}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return logged(QStringLiteral("Queued status update for non-existent message ") + missing) >= 1; }, 20000));
+    auto queued = database->run([missing](chat::ChatDatabaseBase& db) {
+        return db.connection().query("SELECT source FROM status_retry_queue WHERE message_id = ?", {missing});
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return queued.isFinished(); }, 5000));
+    ASSERT_EQ(queued.result().size(), 1u);
+    EXPECT_EQ(queued.result().front().value(QStringLiteral("source")).text(), QStringLiteral("real_time_queue"));
+
+    // Read on the server while B hears nothing: reconciliation brings "read" with its time.
+    const QString unheard = ownMessage(conversation, QStringLiteral("sent"));
+    proxy->setServerFrameMode(LoopbackProxy::FrameMode::hold);
+    patch(QStringLiteral("messages?id=eq.") + unheard, {{"status", "read"}, {"read_at", readAt}});
+    reconcile();
+    EXPECT_EQ(stored(unheard)->status, QStringLiteral("read"));
+    ASSERT_TRUE(stored(unheard)->readAt.has_value());
+    EXPECT_EQ(stored(unheard)->readAt->toQDateTime().toUTC(), QDateTime::fromString(readAt, Qt::ISODateWithMs).toUTC());
+    proxy->setServerFrameMode(LoopbackProxy::FrameMode::pass);
+    proxy->releaseHeldFrames();
+
+    // B's "delivered" lost on its way: reconciliation sends it again.
+    const QString received = send(plainRow(a->id(), conversation));
+    ASSERT_TRUE(waitServerStatus(received, QStringLiteral("delivered")));
+    patch(QStringLiteral("messages?id=eq.") + received, {{"status", "sent"}});
+    reconcile();
+    EXPECT_TRUE(waitServerStatus(received, QStringLiteral("delivered")));
+    EXPECT_EQ(stored(received)->status, QStringLiteral("delivered"));
+
+    EXPECT_TRUE(StatusHistory::stepsBack(*database).isEmpty()) << StatusHistory::stepsBack(*database).join(", ").toStdString();
+    EXPECT_EQ(StatusHistory::read(*database)[first], (QStringList{"sent", "read"}));
+}
+
+}  // namespace
+}  // namespace orvo::test

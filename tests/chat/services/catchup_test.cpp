@@ -1,0 +1,515 @@
+// Catching up without the backend: the backfill cursor's forms, the single
+// flight of backfills on a hand-driven clock, receipts of own messages through
+// the status gate, and the merge of server rows into stored messages with a
+// scripted decryption.
+#include "backend/client/realtime_channel.h"
+#include "chat/services/backfill_cursor.h"
+#include "chat/services/incoming_message_handler.h"
+#include "chat/services/message_backfill.h"
+#include "chat/utils/diagnostic_log_buffer.h"
+#include "chat/services/message_updates.h"
+#include "chat/services/status_receipts.h"
+#include "chat/services/sync_coordinator.h"
+#include "tests/chat/services/status_manager_fixture.h"
+#include "tests/support/temp_preferences.h"
+
+#include <QJsonDocument>
+#include <QSettings>
+
+namespace orvo::test {
+namespace {
+
+TEST(BackfillCursorForms, CompoundOnlyWithTextOnBothSidesOfTheFirstBar)
+{
+    struct Case {
+        const char* stored;
+        const char* time;
+        const char* id;  // null: no id
+        bool legacy;
+    };
+    const Case cases[] = {
+        {"2026-12-19T09:00:00.123456+00:00|6f1c2a4e-0c1d-4b7a-9e55-1f0a2b3c4d5e", "2026-12-19T09:00:00.123456+00:00",
+         "6f1c2a4e-0c1d-4b7a-9e55-1f0a2b3c4d5e", false},
+        // An id that is no message id would fail every page: the time alone is kept.
+        {"2026-12-19T09:00:00Z|0", "2026-12-19T09:00:00Z", nullptr, true},
+        // Only one bar, at either end: a bare time, started 5 s earlier.
+        {"|2026-12-19T09:00:00Z", "|2026-12-19T09:00:00Z", nullptr, true},
+        {"2026-12-19T09:00:05.000Z|", "2026-12-19T09:00:05.000Z|", nullptr, true},
+        {"2026-12-19T09:00:05.000Z", "2026-12-19T09:00:00.000Z", nullptr, true},
+        {"2026-12-19T11:00:05+02:00", "2026-12-19T09:00:00.000Z", nullptr, true},
+        {"not a time", "not a time", nullptr, true},
+    };
+    for (const Case& c : cases) {
+        const chat::BackfillCursor cursor = chat::BackfillCursor::parse(QString::fromUtf8(c.stored));
+        EXPECT_EQ(cursor.time, QString::fromUtf8(c.time)) << c.stored;
+        EXPECT_EQ(cursor.id, c.id ? std::optional(QString::fromUtf8(c.id)) : std::nullopt) << c.stored;
+        EXPECT_EQ(cursor.legacy, c.legacy) << c.stored;
+    }
+    EXPECT_EQ((chat::BackfillCursor{QStringLiteral("t"), QStringLiteral("i"), true}.stored()), QStringLiteral("t|i"));
+}
+
+class SyncCoordinatorTest : public ::testing::Test {
+protected:
+    void SetUp() override { chat::SyncCoordinator::instance().setClock(&clock_); }
+    void TearDown() override
+    {
+        chat::SyncCoordinator::instance()._forceReset();
+        chat::SyncCoordinator::instance().setClock(nullptr);
+    }
+    // A task that answers when `finish` is called.
+    chat::SyncCoordinator::Task pendingTask(std::shared_ptr<QPromise<bool>>& finish, int* runs)
+    {
+        return [&finish, runs] {
+            ++*runs;
+            finish = std::make_shared<QPromise<bool>>();
+            finish->start();
+            return finish->future();
+        };
+    }
+    template <class T>
+    static bool settle(const QFuture<T>& future)
+    {
+        return QTest::qWaitFor([&] { return future.isFinished(); }, 5000);
+    }
+    static bool flag(const char* key) { return QSettings().value(QLatin1String(key)).toBool(); }
+
+    TempPreferences preferences_;
+    FakeStatusClock clock_;
+    QObject context_;
+};
+
+TEST_F(SyncCoordinatorTest, ASecondRequestDuringAYoungRunWaitsForItsResult)
+{
+    std::shared_ptr<QPromise<bool>> finish;
+    int runs = 0;
+    auto& coordinator = chat::SyncCoordinator::instance();
+    QFuture<bool> first = coordinator.requestSync(pendingTask(finish, &runs), &context_);
+    EXPECT_TRUE(coordinator.isSyncing());
+    EXPECT_TRUE(flag("sync_in_progress"));
+    EXPECT_TRUE(QSettings().contains(QStringLiteral("sync_started_at")));
+    QSettings().setValue(QStringLiteral("pending_notification_trigger"), true);
+    clock_.advance(10000);
+    QFuture<bool> second = coordinator.requestSync(pendingTask(finish, &runs), &context_);
+    EXPECT_EQ(runs, 1);
+    finish->addResult(true);
+    finish->finish();
+    ASSERT_TRUE(settle(first) && settle(second));
+    EXPECT_TRUE(first.result());
+    EXPECT_TRUE(second.result());
+    EXPECT_FALSE(coordinator.isSyncing());
+    EXPECT_FALSE(flag("sync_in_progress"));
+    EXPECT_FALSE(QSettings().contains(QStringLiteral("sync_started_at")));
+    EXPECT_FALSE(QSettings().contains(QStringLiteral("pending_notification_trigger")));
+}
+
+TEST_F(SyncCoordinatorTest, ARunRecorded130SecondsAgoIsResetAndANewOneStarts)
+{
+    std::shared_ptr<QPromise<bool>> stuck;
+    std::shared_ptr<QPromise<bool>> fresh;
+    int runs = 0;
+    auto& coordinator = chat::SyncCoordinator::instance();
+    // The stale run's own time-out is longer than the test, as after a suspend.
+    coordinator.setClock(&clock_, chat::SyncCoordinatorTimings{55000, 120000, 600000});
+    QFuture<bool> old = coordinator.requestSync(pendingTask(stuck, &runs), &context_);
+    clock_.advance(130000);
+    QFuture<bool> next = coordinator.requestSync(pendingTask(fresh, &runs), &context_);
+    EXPECT_EQ(runs, 2);
+    ASSERT_TRUE(settle(old));
+    EXPECT_FALSE(old.result());
+    // The old task answering late touches nothing of the new run.
+    stuck->addResult(true);
+    stuck->finish();
+    QTest::qWait(20);
+    EXPECT_TRUE(coordinator.isSyncing());
+    fresh->addResult(true);
+    fresh->finish();
+    ASSERT_TRUE(settle(next));
+    EXPECT_TRUE(next.result());
+}
+
+TEST_F(SyncCoordinatorTest, ATaskPast55SecondsAnswersFalseAndAWaiterGivesUpAfter55)
+{
+    std::shared_ptr<QPromise<bool>> finish;
+    int runs = 0;
+    auto& coordinator = chat::SyncCoordinator::instance();
+    coordinator.setClock(&clock_, chat::SyncCoordinatorTimings{55000, 120000, 100000});
+    QFuture<bool> first = coordinator.requestSync(pendingTask(finish, &runs), &context_);
+    clock_.advance(1000);
+    QFuture<bool> waiter = coordinator.requestSync(pendingTask(finish, &runs), &context_);
+    clock_.advance(55000);
+    ASSERT_TRUE(settle(waiter));
+    EXPECT_FALSE(waiter.result());
+    EXPECT_FALSE(first.isFinished());
+    clock_.advance(45000);
+    ASSERT_TRUE(settle(first));
+    EXPECT_FALSE(first.result());
+    EXPECT_FALSE(coordinator.isSyncing());
+    finish->addResult(true);
+    finish->finish();
+}
+
+TEST_F(SyncCoordinatorTest, AFailingTaskReachesItsCallerAndClearsTheFlags)
+{
+    auto& coordinator = chat::SyncCoordinator::instance();
+    QFuture<bool> run = coordinator.requestSync(
+        [] { return QtFuture::makeExceptionalFuture<bool>(std::make_exception_ptr(std::runtime_error("page refused"))); },
+        &context_);
+    ASSERT_TRUE(settle(run));
+    EXPECT_THROW(run.waitForFinished(), std::runtime_error);
+    EXPECT_FALSE(coordinator.isSyncing());
+    EXPECT_FALSE(flag("sync_in_progress"));
+}
+
+TEST_F(SyncCoordinatorTest, ARunWhoseServiceIsGoneNoLongerHoldsLaterRunsBack)
+{
+    std::shared_ptr<QPromise<bool>> finish;
+    int runs = 0;
+    auto& coordinator = chat::SyncCoordinator::instance();
+    auto owner = std::make_unique<QObject>();
+    QFuture<bool> orphan = coordinator.requestSync(pendingTask(finish, &runs), owner.get());
+    owner.reset();
+    EXPECT_FALSE(coordinator.isSyncing());
+    ASSERT_TRUE(settle(orphan));
+    EXPECT_FALSE(orphan.result());
+    QFuture<bool> next = coordinator.requestSync([] { return QtFuture::makeReadyFuture(true); }, &context_);
+    ASSERT_TRUE(settle(next));
+    EXPECT_TRUE(next.result());
+    EXPECT_EQ(runs, 1);
+}
+
+// Receipts of own messages over the real status gate.
+class StatusReceiptsTest : public StatusManagerFixture {
+protected:
+    void SetUp() override
+    {
+        StatusManagerFixture::SetUp();
+        receipts_ = std::make_unique<chat::StatusReceipts>(*db_, *manager_, queue_.get(), kMe, chat::CatchupPorts{}, nullptr);
+    }
+    void receive(int n, const char* status, const QJsonObject& extra = {})
+    {
+        QJsonObject row{{"id", messageId(n)}, {"sender_id", kMe}, {"conversation_id", kDirectChat}, {"status", status}};
+        for (auto it = extra.begin(); it != extra.end(); ++it) row.insert(it.key(), it.value());
+        auto done = receipts_->_handleMessageStatusUpdate(row);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done.isFinished(); }, 5000));
+    }
+    std::unique_ptr<chat::StatusReceipts> receipts_;
+};
+
+TEST_F(StatusReceiptsTest, ReceiptsMoveOwnMessagesOnlyForward)
+{
+    addMessage(1, kDirectChat, kMe, QStringLiteral("sent"));
+    receive(1, "read", {{"read_at", "2026-12-19T08:00:00.250+00:00"}});
+    ASSERT_TRUE(message(1));
+    EXPECT_EQ(message(1)->status, QStringLiteral("read"));
+    ASSERT_TRUE(message(1)->readAt);
+    EXPECT_EQ(message(1)->readAt->toQDateTime().toUTC(), QDateTime::fromString(QStringLiteral("2026-12-19T08:00:00.250Z"), Qt::ISODateWithMs));
+    receive(1, "delivered", {{"delivered_at", "2026-12-19T08:00:01+00:00"}});
+    EXPECT_EQ(statusOf(1), QStringLiteral("read"));
+
+    addMessage(2, kDirectChat, kMe, QStringLiteral("failed"));
+    receive(2, "delivered");
+    EXPECT_EQ(statusOf(2), QStringLiteral("delivered"));
+
+    // Another user's row, and a status that is no receipt, change nothing.
+    addMessage(3, kDirectChat, kPeer, QStringLiteral("delivered"));
+    receive(3, "read");
+    EXPECT_EQ(statusOf(3), QStringLiteral("delivered"));
+    addMessage(4, kDirectChat, kMe, QStringLiteral("sent"));
+    receive(4, "pending");
+    EXPECT_EQ(statusOf(4), QStringLiteral("sent"));
+    EXPECT_TRUE(backend_.batches.empty());
+}
+
+TEST_F(StatusReceiptsTest, AReceiptForAMessageNotStoredYetWaitsInTheRetryQueue)
+{
+    receive(7, "delivered", {{"delivered_at", "2026-12-19T08:00:00+00:00"}});
+    const auto rows = queueRows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].messageId, messageId(7));
+    EXPECT_EQ(rows[0].source, QStringLiteral("real_time_queue"));
+    EXPECT_EQ(rows[0].targetTimestamp, QDateTime::fromString(QStringLiteral("2026-12-19T08:00:00Z"), Qt::ISODate).toMSecsSinceEpoch());
+}
+
+TEST_F(StatusReceiptsTest, ADecryptionFailedReceiptGoesToTheRecovery)
+{
+    addMessage(1, kDirectChat, kMe, QStringLiteral("read"));
+    receive(1, "decryption_failed");
+    EXPECT_EQ(statusOf(1), QStringLiteral("decryption_failed"));
+    QStringList handed;
+    receipts_->onDecryptionFailedReceipt = [&](const QJsonObject& row) { handed << row.value(QStringLiteral("id")).toString(); };
+    receive(1, "decryption_failed");
+    EXPECT_EQ(handed, QStringList{messageId(1)});
+}
+
+// The merge and the router over a stored message, decryption scripted.
+class MessageUpdatesTest : public StatusDatabaseFixture {
+protected:
+    void SetUp() override
+    {
+        StatusDatabaseFixture::SetUp();
+        chat::CatchupPorts ports;
+        ports.decrypt = [this](const chat::IncomingDecryption& request, QObject*, auto done) {
+            ++decrypts_;
+            const auto text = plain_.find(request.data.encrypted);
+            done(text == plain_.end() ? chat::CryptoOutcome<QString>::failure(QStringLiteral("bad key"))
+                                      : chat::CryptoOutcome<QString>::success(*text));
+        };
+        ports.startDownload = [this](const chat::IncomingDownload& download) -> std::optional<QString> {
+            downloads_ << download;
+            return QStringLiteral("task-") + download.messageId;
+        };
+        updates_ = std::make_unique<chat::MessageUpdates>(*db_, kMe, ports, nullptr);
+        updates_->onOwnStatusChange = [this](const QJsonObject&) { ++ownStatus_; };
+    }
+    void store(int n, const QString& content, const QString& reactions = QStringLiteral("{}"),
+               std::optional<QString> cipher = std::nullopt)
+    {
+        run([=](chat::ChatDatabaseBase& db) {
+            auto m = chat::MessagesCompanion::insert(messageId(n), kDirectChat, kPeer, QStringLiteral("text"),
+                                                     QStringLiteral("delivered"), reactions, QStringLiteral("[]"), QStringLiteral("[]"));
+            m.content = std::optional(content);
+            if (cipher) {
+                m.isEncrypted = true;
+                m.encryptedContent = cipher;
+                m.iv = std::optional(QStringLiteral("iv-old"));
+            }
+            db.messages().insert(m);
+        });
+    }
+    bool merge(int n, const QJsonObject& extra)
+    {
+        QJsonObject row{{"id", messageId(n)}, {"sender_id", kPeer}, {"conversation_id", kDirectChat}, {"type", "text"}};
+        for (auto it = extra.begin(); it != extra.end(); ++it) row.insert(it.key(), it.value());
+        return await(updates_->_mergeExistingMessageFromServer(row, *message(n)));
+    }
+
+    // A received image with its download state and the IV it was sealed with.
+    void storeImage(int n, const QString& status, const QString& download)
+    {
+        run([=](chat::ChatDatabaseBase& db) {
+            auto m = chat::MessagesCompanion::insert(messageId(n), kDirectChat, kPeer, QStringLiteral("image"), status,
+                                                     QStringLiteral("{}"), QStringLiteral("[]"), QStringLiteral("[]"));
+            m.isEncrypted = true;
+            m.mediaPath = std::optional(QStringLiteral("https://backend.example/storage/v1/object/public/media_files/x.enc"));
+            m.iv = std::optional(QStringLiteral("iv-old"));
+            m.authTag = std::optional(QStringLiteral("tag-old"));
+            m.downloadStatus = std::optional(download);
+            db.messages().insert(m);
+        });
+    }
+    void rewrap(int n)
+    {
+        const QJsonObject row{{"id", messageId(n)}, {"sender_id", kPeer}, {"conversation_id", kDirectChat},
+                              {"message_type", "image"}, {"is_encrypted", true},
+                              {"encryption_metadata", QJsonObject{{"iv", "iv-new"}, {"authTag", "tag-new"}}}};
+        auto done = updates_->_maybeApplyMediaMessageRewrapFromServer(row);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done.isFinished(); }, 5000));
+    }
+
+    TempPreferences preferences_;
+    std::unique_ptr<chat::MessageUpdates> updates_;
+    QList<chat::IncomingDownload> downloads_;
+    QHash<QString, QString> plain_;
+    int decrypts_ = 0;
+    int ownStatus_ = 0;
+};
+
+TEST_F(MessageUpdatesTest, ReactionsFollowTheServerButEmptyServerReactionsKeepLocalOnes)
+{
+    store(1, QStringLiteral("hi"), QStringLiteral(R"({"👍":["u1","u2"]})"));
+    EXPECT_FALSE(merge(1, {{"reactions", QJsonObject{{"👍", QJsonArray{"u2", "u1"}}}}}));
+    EXPECT_FALSE(merge(1, {{"reactions", QJsonObject{}}}));
+    EXPECT_FALSE(merge(1, {{"reactions", "{}"}}));
+    EXPECT_EQ(message(1)->reactions, QStringLiteral(R"({"👍":["u1","u2"]})"));
+    EXPECT_TRUE(merge(1, {{"reactions", R"({"❤️":["u3"]})"}}));
+    EXPECT_EQ(chat::MessageUpdates::_parseReactions(message(1)->reactions),
+              (chat::ReactionMap{{QStringLiteral("❤️"), {QStringLiteral("u3")}}}));
+
+    using chat::MessageUpdates;
+    const chat::ReactionMap a{{"x", {"1", "2"}}, {"y", {"3"}}};
+    EXPECT_TRUE(MessageUpdates::_reactionMapsEqual(a, {{"y", {"3"}}, {"x", {"2", "1"}}}));
+    EXPECT_FALSE(MessageUpdates::_reactionMapsEqual(a, {{"x", {"1", "2"}}}));
+    EXPECT_FALSE(MessageUpdates::_reactionMapsEqual(a, {{"x", {"1", "3"}}, {"y", {"3"}}}));
+    EXPECT_TRUE(MessageUpdates::_parseReactionsMapFromServer(QJsonValue(QStringLiteral("[1]"))).empty());
+}
+
+TEST_F(MessageUpdatesTest, APlaintextEditAppliesButAWipedRowNeverEmptiesTheText)
+{
+    store(1, QStringLiteral("before"));
+    EXPECT_FALSE(merge(1, {{"is_edited", true}, {"content", ""}}));
+    EXPECT_EQ(message(1)->content, std::optional(QStringLiteral("before")));
+    EXPECT_TRUE(merge(1, {{"is_edited", true}, {"content", "after"}, {"edited_at", "2026-12-19T08:00:00Z"}}));
+    EXPECT_EQ(message(1)->content, std::optional(QStringLiteral("after")));
+    EXPECT_TRUE(message(1)->isEdited);
+    EXPECT_FALSE(merge(1, {{"is_edited", true}, {"content", "after"}, {"edited_at", "2026-12-19T08:00:00Z"}}));
+}
+
+TEST_F(MessageUpdatesTest, NewCiphertextUnlocksTheTextOnceAndTheSameCiphertextChangesNothing)
+{
+    const QString locked = QStringLiteral("\U0001F510 Message encrypted - refresh keys needed");
+    store(1, locked, QStringLiteral("{}"), QStringLiteral("c-old"));
+    const QJsonObject rewrapped{{"is_encrypted", true}, {"encrypted_content", "c-new"},
+                                {"encryption_metadata", QJsonObject{{"iv", "iv-new"}, {"authTag", "tag-new"}}}};
+    // Still undecryptable: stays locked.
+    EXPECT_FALSE(merge(1, rewrapped));
+    EXPECT_EQ(message(1)->content, std::optional(locked));
+    plain_.insert(QStringLiteral("c-new"), QStringLiteral("readable now"));
+    EXPECT_TRUE(merge(1, rewrapped));
+    EXPECT_EQ(message(1)->content, std::optional(QStringLiteral("readable now")));
+    EXPECT_EQ(message(1)->iv, std::optional(QStringLiteral("iv-new")));
+    const int before = decrypts_;
+    EXPECT_FALSE(merge(1, rewrapped));
+    EXPECT_EQ(decrypts_, before);
+}
+
+TEST_F(MessageUpdatesTest, ARewrappedFileIsFetchedAgainUnlessTheCopyFinishedUnderTheOldKey)
+{
+    struct Case {
+        const char* status;
+        const char* download;
+        bool fetched;
+    };
+    // A download still waiting or running would decrypt the new bytes with the old IV.
+    const Case cases[] = {{"delivered", "pending", true}, {"delivered", "downloading", true}, {"delivered", "failed", true},
+                          {"decryption_failed", "completed", true}, {"delivered", "completed", false}};
+    int n = 0;
+    for (const Case& c : cases) {
+        ++n;
+        storeImage(n, QString::fromLatin1(c.status), QString::fromLatin1(c.download));
+        const qsizetype before = downloads_.size();
+        rewrap(n);
+        EXPECT_EQ(downloads_.size() - before, c.fetched ? 1 : 0) << c.status << " " << c.download;
+        EXPECT_EQ(message(n)->iv, std::optional(QString::fromLatin1(c.fetched ? "iv-new" : "iv-old"))) << c.download;
+        if (!c.fetched) continue;
+        EXPECT_EQ(message(n)->authTag, std::optional(QStringLiteral("tag-new")));
+        EXPECT_EQ(downloads_.last().metadata.value(QStringLiteral("iv")).toString(), QStringLiteral("iv-new"));
+        // The same key again changes nothing.
+        rewrap(n);
+        EXPECT_EQ(downloads_.size() - before, 1);
+    }
+}
+
+TEST_F(MessageUpdatesTest, TheRouterHandsOnlyChangedOwnStatusesOn)
+{
+    backend::PostgresChange change;
+    change.record = QJsonObject{{"id", messageId(1)}, {"sender_id", kMe}, {"status", "read"}};
+    change.oldRecord = QJsonObject{{"id", messageId(1)}, {"status", "read"}};
+    updates_->_routeMessagesTablePostgresUpdate(change);
+    EXPECT_EQ(ownStatus_, 0);
+    change.oldRecord = QJsonObject{{"id", messageId(1)}};
+    updates_->_routeMessagesTablePostgresUpdate(change);
+    EXPECT_EQ(ownStatus_, 1);
+}
+
+// The backfill over a scripted backend: each query is answered by its label.
+class MessageBackfillTest : public StatusManagerFixture {
+protected:
+    void SetUp() override
+    {
+        StatusManagerFixture::SetUp();
+        chat::DiagnosticLogBuffer::clear();
+        chat::CatchupPorts ports;
+        ports.query = [this](const QString& label, const backend::RestQuery& query, int, int, QObject*, auto done) {
+            asked_ << label;
+            const backend::RestRequest request = query.toRequest();
+            QStringList parts;
+            for (const auto& [key, value] : request.query) parts << key + QLatin1Char('=') + value;
+            requests_ << parts.join(QLatin1Char('&'));
+            done(answers_.contains(label) ? backend::QueryResult::ok(answers_.value(label))
+                                          : backend::QueryResult::ok(QJsonArray{}));
+        };
+        handler_ = std::make_unique<chat::IncomingMessageHandler>(*db_, *manager_, kMe, chat::IncomingMessagePorts{});
+        updates_ = std::make_unique<chat::MessageUpdates>(*db_, kMe, ports, nullptr);
+        backfill_ = std::make_unique<chat::MessageBackfill>(
+            chat::MessageBackfill::Parts{*db_, *manager_, *handler_, *updates_, nullptr, kMe, ports, &clock_});
+    }
+    bool sync() { return await(backfill_->syncMessages()); }
+    void diagnose()
+    {
+        auto done = backfill_->_logGroupDeliveryDiagnostics(kMe);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done.isFinished(); }, 5000));
+    }
+    static int logged(const QString& text)
+    {
+        int n = 0;
+        for (const QString& line : chat::DiagnosticLogBuffer::lines()) n += line.contains(text) ? 1 : 0;
+        return n;
+    }
+    QString isoAgo(qint64 ms) const
+    {
+        return QDateTime::fromMSecsSinceEpoch(clock_.nowMs() - ms, Qt::UTC).toString(Qt::ISODateWithMs);
+    }
+
+    TempPreferences preferences_;
+    std::unique_ptr<chat::IncomingMessageHandler> handler_;
+    std::unique_ptr<chat::MessageUpdates> updates_;
+    std::unique_ptr<chat::MessageBackfill> backfill_;
+    QHash<QString, QJsonValue> answers_;
+    QStringList asked_;
+    QStringList requests_;
+};
+
+TEST_F(MessageBackfillTest, AFirstRunStartsAtItsOwnTimeAndAFailingFirstRowStoresNoCursor)
+{
+    ASSERT_TRUE(sync());
+    const QString first = QSettings().value(chat::BackfillCursor::firstLoginKey(kMe)).toString();
+    EXPECT_EQ(first, QDateTime::fromMSecsSinceEpoch(clock_.nowMs(), Qt::UTC).toString(Qt::ISODateWithMs));
+    ASSERT_FALSE(requests_.isEmpty());
+    EXPECT_TRUE(requests_.first().contains(QStringLiteral("created_at=gt.") + first)) << requests_.first().toStdString();
+    EXPECT_FALSE(QSettings().contains(chat::BackfillCursor::preferenceKey(kMe)));
+
+    // A page whose first row cannot be stored leaves the cursor where it was.
+    answers_.insert(QStringLiteral("sync_messages_page"),
+                    QJsonArray{QJsonObject{{"id", messageId(5)}, {"conversation_id", kDirectChat}, {"sender_id", kPeer},
+                                           {"created_at", "not a time"}, {"content", "x"}, {"status", "sent"}},
+                               QJsonObject{{"id", messageId(6)}, {"conversation_id", kDirectChat}, {"sender_id", kPeer},
+                                           {"created_at", isoAgo(0)}, {"content", "y"}, {"status", "sent"}}});
+    ASSERT_TRUE(sync());
+    EXPECT_FALSE(QSettings().contains(chat::BackfillCursor::preferenceKey(kMe)));
+    EXPECT_FALSE(message(6).has_value());
+    EXPECT_EQ(logged(QStringLiteral("SYNC: Message %1 failed to process").arg(messageId(5))), 1);
+}
+
+TEST_F(MessageBackfillTest, ARowTheServerWipedMovesTheCursorOnInsteadOfHoldingItBack)
+{
+    const QString created = isoAgo(0);
+    answers_.insert(QStringLiteral("sync_messages_page"),
+                    QJsonArray{QJsonObject{{"id", messageId(5)}, {"conversation_id", kDirectChat}, {"sender_id", kPeer},
+                                           {"created_at", created}, {"content", ""}, {"status", "sent"}},
+                               QJsonObject{{"id", messageId(6)}, {"conversation_id", kDirectChat}, {"sender_id", kPeer},
+                                           {"created_at", created}, {"content", "kept"}, {"status", "sent"}}});
+    ASSERT_TRUE(sync());
+    EXPECT_FALSE(message(5).has_value());
+    ASSERT_TRUE(message(6).has_value());
+    EXPECT_EQ(QSettings().value(chat::BackfillCursor::preferenceKey(kMe)).toString(), created + QLatin1Char('|') + messageId(6));
+}
+
+TEST_F(MessageBackfillTest, DiagnosticsRunAtMostEveryFiveMinutesAndCountOnlyOldOwnSends)
+{
+    answers_.insert(QStringLiteral("delivery_diag_memberships"), QJsonArray{QJsonObject{{"conversation_id", kGroupChat}}});
+    const auto row = [&](int n, const QString& sender, const char* status, const char* type, qint64 ago) {
+        return QJsonObject{{"id", messageId(n)}, {"conversation_id", kGroupChat}, {"sender_id", sender}, {"status", status},
+                           {"message_type", type}, {"created_at", isoAgo(ago)}};
+    };
+    const QString& me = kMe;
+    const QString& peer = kPeer;
+    answers_.insert(QStringLiteral("delivery_diag_messages"),
+                    QJsonArray{row(1, me, "sent", "text", 121000), row(2, me, "sent", "text", 119000),
+                               row(3, peer, "sent", "text", 600000), row(4, me, "sent", "reaction", 600000),
+                               row(5, peer, "decryption_failed", "text", 10000)});
+    diagnose();
+    EXPECT_EQ(logged(QStringLiteral("DELIVERY_AUDIT: groups=1 stuck_sent=1 decryption_failed=1 samples=%1@%2")
+                         .arg(messageId(1).left(8), kGroupChat)),
+              1);
+    clock_.advance(299000);
+    diagnose();
+    EXPECT_EQ(asked_.count(QStringLiteral("delivery_diag_memberships")), 1);
+    clock_.advance(1000);
+    answers_.insert(QStringLiteral("delivery_diag_messages"), QJsonArray{row(2, me, "sent", "text", 1000)});
+    diagnose();
+    EXPECT_EQ(asked_.count(QStringLiteral("delivery_diag_memberships")), 2);
+    EXPECT_EQ(logged(QStringLiteral("DELIVERY_AUDIT: healthy groups=1 checked=1")), 1);
+}
+
+}  // namespace
+}  // namespace orvo::test
