@@ -1,7 +1,7 @@
 #include "app/features/hr/pages/hr_record_delegate.h"
 
 #include "app/features/hr/pages/hr_record_list_model.h"
-#include "app/features/hr/widgets/card_frame_cache.h"
+#include "app/widgets/card_frame_cache.h"
 #include "app/widgets/material_icons.h"
 
 #include <QCoreApplication>

@@ -172,7 +172,10 @@ QStringList StudentSidePanel::visibleTexts(const QWidget* root)
 
 void StudentSidePanel::buildDetails()
 {
-    auto* body = new QWidget;
+    // Made in the viewport at its size: moving a built body there, and
+    // measuring it first, cost more than building it.
+    auto* body = new QWidget(detailsScroll_->viewport());
+    body->resize(detailsScroll_->viewport()->size());
     auto* col = new QVBoxLayout(body);
     col->setContentsMargins(12, 8, 12, 12);
     col->setSpacing(10);
