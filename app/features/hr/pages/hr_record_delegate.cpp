@@ -2,6 +2,7 @@
 
 #include "app/features/hr/pages/hr_record_list_model.h"
 #include "app/widgets/card_frame_cache.h"
+#include "app/widgets/text_layout_cache.h"
 #include "app/widgets/material_icons.h"
 
 #include <QCoreApplication>
@@ -9,7 +10,6 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QStaticText>
 
 #include <algorithm>
 
@@ -42,23 +42,14 @@ QRect mirrored(const QRect& r, const QRect& outer, Qt::LayoutDirection direction
     return QRect(outer.left() + outer.right() - r.right(), r.top(), r.width(), r.height());
 }
 
-// Icons and frames shared by every page's delegate, since each page is made
+// Icons, frames and texts shared by every page's delegate, since each page is made
 // anew when its tab opens; owned by the application, so they go before the
 // window system does.
 struct SharedCardPaint : QObject {
     QHash<QString, QPixmap> icons;
     CardFrameCache frames;
-    // Texts laid out once by font, direction and width: shaping each card's
-    // title, subtitle and chips again held up the first frame of a list.
-    struct Text {
-        QStaticText text;
-        int advance = 0;
-    };
-    QHash<QString, Text> texts;
+    TextLayoutCache texts;
 };
-
-// More than a few screens of cards: start again rather than grow.
-constexpr int kMaxTexts = 4000;
 
 SharedCardPaint& sharedCardPaint()
 {
@@ -66,41 +57,6 @@ SharedCardPaint& sharedCardPaint()
     if (!shared) shared = new SharedCardPaint;
     shared->setParent(QCoreApplication::instance());
     return *shared;
-}
-
-// `text` in the painter's font, elided to `width` when it is positive, with
-// the advance of the whole text.
-const SharedCardPaint::Text& laidOut(QPainter* painter, const QString& text, int width)
-{
-    auto& texts = sharedCardPaint().texts;
-    const QFont& font = painter->font();
-    const QString key = font.key() + QLatin1Char(painter->layoutDirection() == Qt::RightToLeft ? 'r' : 'l') +
-                        QString::number(width) + QLatin1Char('/') + text;
-    auto it = texts.find(key);
-    if (it != texts.end()) return *it;
-    if (texts.size() > kMaxTexts) texts.clear();
-    const QFontMetrics metrics(font);
-    SharedCardPaint::Text t{QStaticText(width > 0 ? metrics.elidedText(text, Qt::ElideRight, width) : text),
-                            metrics.horizontalAdvance(text)};
-    t.text.setTextFormat(Qt::PlainText);
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    option.setTextDirection(painter->layoutDirection());
-    t.text.setTextOption(option);
-    t.text.prepare(painter->transform(), font);
-    return *texts.insert(key, std::move(t));
-}
-
-// Draws `t` in `r` as drawText(r, align) would for one vertically centred line.
-void drawLaidOut(QPainter* painter, const QRect& r, const QStaticText& t, Qt::Alignment align)
-{
-    const Qt::Alignment visual = QStyle::visualAlignment(painter->layoutDirection(), align);
-    const qreal width = t.size().width();
-    qreal x = r.left();
-    if (visual & Qt::AlignRight) x = r.left() + r.width() - width;
-    else if (visual & Qt::AlignHCenter) x = r.left() + (r.width() - width) / 2.0;
-    const qreal y = r.top() + (r.height() - QFontMetricsF(painter->font()).height()) / 2.0;
-    painter->drawStaticText(QPointF(x, y), t);
 }
 
 }  // namespace
@@ -301,7 +257,7 @@ void HrRecordDelegate::paintTexts(QPainter* painter, const QRect& area, const Hr
     auto pill = [&](const QString& text, const QColor& color, int row) {
         if (text.isEmpty()) return;
         painter->setFont(option.font);
-        const auto& laid = laidOut(painter, text, 0);
+        const auto& laid = sharedCardPaint().texts.laidOut(painter, text);
         const int width = laid.advance + 20;
         const int x = rtl ? area.left() + trailing : area.right() - trailing - width;
         const QRect r(x, area.top() + row * 26, width, 22);
@@ -311,7 +267,7 @@ void HrRecordDelegate::paintTexts(QPainter* painter, const QRect& area, const Hr
         painter->setBrush(fill);
         painter->drawRoundedRect(r, 11, 11);
         painter->setPen(color.darker(130));
-        drawLaidOut(painter, r, laid.text, Qt::AlignCenter);
+        TextLayoutCache::draw(painter, r, laid.text, Qt::AlignCenter);
         trailing += width + 8;
     };
     pill(card.badge, card.badgeColor.isValid() ? card.badgeColor : QColor(0x64, 0x74, 0x8B), 0);
@@ -325,12 +281,15 @@ void HrRecordDelegate::paintTexts(QPainter* painter, const QRect& area, const Hr
     if (rtl) titleRect.moveLeft(area.left() + trailing);
     painter->setFont(bold);
     painter->setPen(text);
-    if (titleRect.width() > 0) drawLaidOut(painter, titleRect, laidOut(painter, card.title, titleRect.width()).text, lead);
+    if (titleRect.width() > 0)
+        TextLayoutCache::draw(painter, titleRect, sharedCardPaint().texts.laidOut(painter, card.title, titleRect.width()).text,
+                              lead);
     const QRect subRect(area.left(), area.top() + boldMetrics.height() + 6, area.width(), metrics.height());
     painter->setFont(option.font);
     painter->setPen(option.palette.color(QPalette::PlaceholderText));
     if (subRect.width() > 0)
-        drawLaidOut(painter, subRect, laidOut(painter, card.subtitle, subRect.width()).text, lead);
+        TextLayoutCache::draw(painter, subRect,
+                              sharedCardPaint().texts.laidOut(painter, card.subtitle, subRect.width()).text, lead);
 }
 
 }  // namespace orvo

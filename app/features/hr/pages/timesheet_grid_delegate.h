@@ -6,9 +6,8 @@
 // is the standard delegate's. UI thread; owned by the timesheets page.
 #pragma once
 
-#include <QFont>
-#include <QHash>
-#include <QStaticText>
+#include "app/widgets/text_layout_cache.h"
+
 #include <QStyledItemDelegate>
 
 namespace orvo {
@@ -21,10 +20,7 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
-    [[nodiscard]] const QStaticText& laidOut(const QString& text, const QFont& font) const;
-
-    mutable QFont font_;
-    mutable QHash<QString, QStaticText> texts_;
+    mutable TextLayoutCache texts_;
 };
 
 }  // namespace orvo

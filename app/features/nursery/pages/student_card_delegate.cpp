@@ -4,12 +4,12 @@
 #include "app/features/nursery/pages/student_list_model.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/card_frame_cache.h"
+#include "app/widgets/text_layout_cache.h"
 
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QStaticText>
 
 namespace orvo {
 
@@ -21,65 +21,20 @@ QColor cardTint(QColor c, double alpha)
     return c;
 }
 
-// More than a few screens of texts or photos: start again rather than grow.
-constexpr int kMaxTexts = 4000;
+// More than a few screens of photos: start again rather than grow.
 constexpr int kMaxPhotos = 300;
 
 }  // namespace
 
-// A text laid out once for a font and direction, with the advance its
-// elision is measured by.
-struct CardText {
-    QStaticText text;
-    int advance = 0;
-};
-
 struct StudentCardDelegate::PaintCache {
     QFont base;
     QFont avatar, name, badge, small, button;
-    QHash<QString, CardText> texts;
+    TextLayoutCache texts;
     QHash<QString, QImage> photos;
     CardFrameCache frames;
-
-    // `text` in the painter's font, elided to `width` when it is positive.
-    const CardText& laidOut(QPainter* p, char slot, const QString& text, int width)
-    {
-        const bool rtl = p->layoutDirection() == Qt::RightToLeft;
-        QString key;
-        key.reserve(text.size() + 12);
-        key += QLatin1Char(slot);
-        key += rtl ? QLatin1Char('r') : QLatin1Char('l');
-        key += QString::number(width);
-        key += QLatin1Char('/');
-        key += text;
-        auto it = texts.find(key);
-        if (it != texts.end()) return *it;
-        if (texts.size() > kMaxTexts) texts.clear();
-        const QFontMetrics metrics = p->fontMetrics();
-        const QString shown = width > 0 ? metrics.elidedText(text, Qt::ElideRight, width) : text;
-        CardText t{QStaticText(shown), metrics.horizontalAdvance(text)};
-        t.text.setTextFormat(Qt::PlainText);
-        QTextOption option;
-        option.setWrapMode(QTextOption::NoWrap);
-        option.setTextDirection(p->layoutDirection());
-        t.text.setTextOption(option);
-        t.text.prepare(p->transform(), p->font());
-        return *texts.insert(key, std::move(t));
-    }
 };
 
 namespace {
-
-// Draws `t` in `r` as drawText(r, align | Qt::AlignVCenter) would.
-void drawLaidOut(QPainter* p, const QRect& r, const QStaticText& t, Qt::Alignment horizontal)
-{
-    const QSizeF size = t.size();
-    const qreal y = r.top() + (r.height() - p->fontMetrics().height()) / 2.0;
-    qreal x = r.left();
-    if (horizontal & Qt::AlignRight) x = r.left() + r.width() - size.width();
-    else if (horizontal & Qt::AlignHCenter) x = r.left() + (r.width() - size.width()) / 2.0;
-    p->drawStaticText(QPointF(x, y), t);
-}
 
 QFont sized(QFont f, int points, QFont::Weight weight)
 {
@@ -212,7 +167,7 @@ void StudentCardDelegate::paintCard(QPainter* p, const QRect& card, const db::St
         p->drawEllipse(avatar);
         p->setFont(cache.avatar);
         p->setPen(scheme.primary);
-        drawLaidOut(p, avatar, cache.laidOut(p, 'a', initials(s), 0).text, Qt::AlignHCenter);
+        TextLayoutCache::draw(p, avatar, cache.texts.laidOut(p, initials(s)).text, Qt::AlignHCenter);
     }
 
     const int buttonsWidth = 2 * kButton + 6 + 24;
@@ -220,26 +175,26 @@ void StudentCardDelegate::paintCard(QPainter* p, const QRect& card, const db::St
     const int textEnd = rtl ? avatar.left() - 12 : card.right() - buttonsWidth;
     const int textWidth = std::max(0, textEnd - textStart);
     const int lineY = card.top() + 24;
-    const Qt::Alignment lead = rtl ? Qt::AlignRight : Qt::AlignLeft;
+    const Qt::Alignment lead = Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft);
 
     // Name, then the badges after it.
     p->setFont(cache.name);
     const QString full = s.firstName + QLatin1Char(' ') + s.lastName;
-    const int nameWidth = std::min(cache.laidOut(p, 'n', full, 0).advance + 2, std::max(0, textWidth - 140));
+    const int nameWidth = std::min(cache.texts.laidOut(p, full).advance + 2, std::max(0, textWidth - 140));
     p->setPen(deleted ? cardTint(scheme.onSurface, 0.45) : scheme.onSurface);
     const QRect nameRect(rtl ? textEnd - nameWidth : textStart, lineY - 10, nameWidth, 20);
-    if (nameWidth > 0) drawLaidOut(p, nameRect, cache.laidOut(p, 'n', full, nameWidth).text, lead);
+    if (nameWidth > 0) TextLayoutCache::draw(p, nameRect, cache.texts.laidOut(p, full, nameWidth).text, lead);
     int x = rtl ? nameRect.left() - 8 : nameRect.right() + 8;
     p->setFont(cache.badge);
     auto place = [&](const QString& text, const QColor& fg, const QColor& bg) {
-        const CardText& t = cache.laidOut(p, 'b', text, 0);
+        const TextLayoutCache::Text& t = cache.texts.laidOut(p, text);
         const int w = t.advance + 10;
         const QRect r(rtl ? x - w : x, lineY - 8, w, 16);
         p->setPen(Qt::NoPen);
         p->setBrush(bg);
         p->drawRoundedRect(r, 4, 4);
         p->setPen(fg);
-        drawLaidOut(p, r, t.text, Qt::AlignHCenter);
+        TextLayoutCache::draw(p, r, t.text, Qt::AlignHCenter);
         x += rtl ? -(w + 4) : w + 4;
     };
     const QColor status = statusColor(s.status);
@@ -250,8 +205,8 @@ void StudentCardDelegate::paintCard(QPainter* p, const QRect& card, const db::St
     p->setFont(cache.small);
     p->setPen(cardTint(scheme.onSurface, 0.6));
     if (textWidth > 0)
-        drawLaidOut(p, QRect(textStart, lineY + 12, textWidth, 20), cache.laidOut(p, 's', infoLine(s, groupNames), textWidth).text,
-                    lead);
+        TextLayoutCache::draw(p, QRect(textStart, lineY + 12, textWidth, 20),
+                              cache.texts.laidOut(p, infoLine(s, groupNames), textWidth).text, lead);
 
     // Edit, then Delete or Restore.
     const struct {
@@ -267,7 +222,7 @@ void StudentCardDelegate::paintCard(QPainter* p, const QRect& card, const db::St
         p->setBrush(cardTint(buttons[i].colour, 0.1));
         p->drawRoundedRect(r, 6, 6);
         p->setPen(buttons[i].colour);
-        drawLaidOut(p, r, cache.laidOut(p, 'g', buttons[i].glyph, 0).text, Qt::AlignHCenter);
+        TextLayoutCache::draw(p, r, cache.texts.laidOut(p, buttons[i].glyph).text, Qt::AlignHCenter);
     }
 }
 
