@@ -5,7 +5,7 @@
 // and for unreadable bytes. UI thread; owned by its view.
 #pragma once
 
-#include "app/features/hr/widgets/card_frame_cache.h"
+#include "app/widgets/card_frame_cache.h"
 
 #include <QCache>
 #include <QHash>

@@ -1,7 +1,8 @@
 #include "app/features/hr/pages/hr_record_delegate.h"
 
 #include "app/features/hr/pages/hr_record_list_model.h"
-#include "app/features/hr/widgets/card_frame_cache.h"
+#include "app/widgets/card_frame_cache.h"
+#include "app/widgets/text_layout_cache.h"
 #include "app/widgets/material_icons.h"
 
 #include <QCoreApplication>
@@ -41,12 +42,13 @@ QRect mirrored(const QRect& r, const QRect& outer, Qt::LayoutDirection direction
     return QRect(outer.left() + outer.right() - r.right(), r.top(), r.width(), r.height());
 }
 
-// Icons and frames shared by every page's delegate, since each page is made
+// Icons, frames and texts shared by every page's delegate, since each page is made
 // anew when its tab opens; owned by the application, so they go before the
 // window system does.
 struct SharedCardPaint : QObject {
     QHash<QString, QPixmap> icons;
     CardFrameCache frames;
+    TextLayoutCache texts;
 };
 
 SharedCardPaint& sharedCardPaint()
@@ -254,7 +256,9 @@ void HrRecordDelegate::paintTexts(QPainter* painter, const QRect& area, const Hr
     int trailing = 0;
     auto pill = [&](const QString& text, const QColor& color, int row) {
         if (text.isEmpty()) return;
-        const int width = metrics.horizontalAdvance(text) + 20;
+        painter->setFont(option.font);
+        const auto& laid = sharedCardPaint().texts.laidOut(painter, text);
+        const int width = laid.advance + 20;
         const int x = rtl ? area.left() + trailing : area.right() - trailing - width;
         const QRect r(x, area.top() + row * 26, width, 22);
         QColor fill = color;
@@ -263,8 +267,7 @@ void HrRecordDelegate::paintTexts(QPainter* painter, const QRect& area, const Hr
         painter->setBrush(fill);
         painter->drawRoundedRect(r, 11, 11);
         painter->setPen(color.darker(130));
-        painter->setFont(option.font);
-        painter->drawText(r, Qt::AlignCenter, text);
+        TextLayoutCache::draw(painter, r, laid.text, Qt::AlignCenter);
         trailing += width + 8;
     };
     pill(card.badge, card.badgeColor.isValid() ? card.badgeColor : QColor(0x64, 0x74, 0x8B), 0);
@@ -278,11 +281,15 @@ void HrRecordDelegate::paintTexts(QPainter* painter, const QRect& area, const Hr
     if (rtl) titleRect.moveLeft(area.left() + trailing);
     painter->setFont(bold);
     painter->setPen(text);
-    painter->drawText(titleRect, lead, boldMetrics.elidedText(card.title, Qt::ElideRight, titleRect.width()));
+    if (titleRect.width() > 0)
+        TextLayoutCache::draw(painter, titleRect, sharedCardPaint().texts.laidOut(painter, card.title, titleRect.width()).text,
+                              lead);
     const QRect subRect(area.left(), area.top() + boldMetrics.height() + 6, area.width(), metrics.height());
     painter->setFont(option.font);
     painter->setPen(option.palette.color(QPalette::PlaceholderText));
-    painter->drawText(subRect, lead, metrics.elidedText(card.subtitle, Qt::ElideRight, subRect.width()));
+    if (subRect.width() > 0)
+        TextLayoutCache::draw(painter, subRect,
+                              sharedCardPaint().texts.laidOut(painter, card.subtitle, subRect.width()).text, lead);
 }
 
 }  // namespace orvo

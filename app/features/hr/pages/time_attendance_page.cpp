@@ -3,6 +3,7 @@
 #include "app/features/hr/pages/attendance_events_view.h"
 #include "app/features/hr/pages/hr_loading_pane.h"
 #include "app/features/hr/pages/hr_worker_read.h"
+#include "app/features/hr/pages/timesheet_grid_delegate.h"
 #include "app/features/hr/pages/timesheet_grid_model.h"
 #include "app/features/hr/services/employee_service.h"
 #include "app/features/hr/services/timesheet_service.h"
@@ -63,6 +64,7 @@ TimesheetsPage::TimesheetsPage(HrServiceContext context, QWidget* parent)
     auto* loadingPane = makeHrLoadingPane(stack_);
     view_ = new QTableView(stack_);
     view_->setModel(model_);
+    view_->setItemDelegate(new TimesheetGridDelegate(view_));
     view_->verticalHeader()->hide();
     view_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                            QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);

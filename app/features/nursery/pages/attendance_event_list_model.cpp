@@ -23,13 +23,13 @@ std::vector<AttendanceEvent> filterAttendanceEvents(const std::vector<Attendance
     return kept;
 }
 
-AttendanceEventListModel::AttendanceEventListModel(QObject* parent) : QAbstractListModel(parent) {}
+AttendanceEventListModel::AttendanceEventListModel(QObject* parent) : PagedCardListModel(parent) {}
 
 void AttendanceEventListModel::setEvents(std::vector<AttendanceEvent> events)
 {
     beginResetModel();
     events_ = std::move(events);
-    displayed_ = kFirstPage;
+    showFirstPage();
     endResetModel();
 }
 
@@ -39,41 +39,10 @@ const AttendanceEvent* AttendanceEventListModel::eventAt(int row) const
     return &events_[std::size_t(row)];
 }
 
-int AttendanceEventListModel::cardRows() const { return std::min(displayed_, int(events_.size())); }
-
-int AttendanceEventListModel::rowCount(const QModelIndex& parent) const
+QVariant AttendanceEventListModel::cardData(int row, int role) const
 {
-    if (parent.isValid()) return 0;
-    return cardRows() + (int(events_.size()) > displayed_ ? 1 : 0);
-}
-
-QVariant AttendanceEventListModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid()) return {};
-    const AttendanceEvent* e = eventAt(index.row());
-    if (role == progressRole) return e == nullptr;
-    if (e && role == Qt::DisplayRole) return e->name;
+    if (role == Qt::DisplayRole) return events_[std::size_t(row)].name;
     return {};
-}
-
-bool AttendanceEventListModel::canFetchMore(const QModelIndex& parent) const
-{
-    return !parent.isValid() && displayed_ < int(events_.size());
-}
-
-void AttendanceEventListModel::fetchMore(const QModelIndex& parent)
-{
-    if (!canFetchMore(parent)) return;
-    const int before = cardRows();
-    const int after = std::min(displayed_ + kPageStep, int(events_.size()));
-    const bool progressStays = int(events_.size()) > after;
-    // The progress row becomes a card; the new cards follow it.
-    displayed_ = after;
-    if (after > before + 1 || progressStays) {
-        beginInsertRows({}, before + 1, after - (progressStays ? 0 : 1));
-        endInsertRows();
-    }
-    emit dataChanged(index(before), index(before));
 }
 
 }  // namespace orvo

@@ -3,6 +3,8 @@
 #include "app/features/contacts/widgets/contact_text.h"
 #include "app/features/nursery/pages/student_list_model.h"
 #include "app/theme/app_theme.h"
+#include "app/widgets/card_frame_cache.h"
+#include "app/widgets/text_layout_cache.h"
 
 #include <QImage>
 #include <QMouseEvent>
@@ -19,20 +21,26 @@ QColor cardTint(QColor c, double alpha)
     return c;
 }
 
-int paintCardBadge(QPainter* p, int x, int centreY, const QString& text, const QColor& fg, const QColor& bg, bool rtl)
+// More than a few screens of photos: start again rather than grow.
+constexpr int kMaxPhotos = 300;
+
+}  // namespace
+
+struct StudentCardDelegate::PaintCache {
+    QFont base;
+    QFont avatar, name, badge, small, button;
+    TextLayoutCache texts;
+    QHash<QString, QImage> photos;
+    CardFrameCache frames;
+};
+
+namespace {
+
+QFont sized(QFont f, int points, QFont::Weight weight)
 {
-    QFont f = p->font();
-    f.setPointSize(7);
-    f.setWeight(QFont::DemiBold);
-    p->setFont(f);
-    const int w = p->fontMetrics().horizontalAdvance(text) + 10;
-    const QRect r(rtl ? x - w : x, centreY - 8, w, 16);
-    p->setPen(Qt::NoPen);
-    p->setBrush(bg);
-    p->drawRoundedRect(r, 4, 4);
-    p->setPen(fg);
-    p->drawText(r, Qt::AlignCenter, text);
-    return w + 4;
+    f.setPointSize(points);
+    f.setWeight(weight);
+    return f;
 }
 
 QRect cardButtonRect(const QRect& card, int position, Qt::LayoutDirection direction)
@@ -48,6 +56,22 @@ QRect cardButtonRect(const QRect& card, int position, Qt::LayoutDirection direct
 }  // namespace
 
 StudentCardDelegate::StudentCardDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+
+StudentCardDelegate::~StudentCardDelegate() = default;
+
+StudentCardDelegate::PaintCache& StudentCardDelegate::cacheFor(const QFont& base) const
+{
+    if (cache_ && cache_->base == base) return *cache_;
+    // The fonts each part of a card is drawn in, made from the list's font.
+    cache_ = std::make_unique<PaintCache>();
+    cache_->base = base;
+    cache_->avatar = sized(base, 12, QFont::Bold);
+    cache_->name = sized(base, 11, QFont::DemiBold);
+    cache_->badge = sized(base, 7, QFont::DemiBold);
+    cache_->small = sized(base, 9, QFont::Normal);
+    cache_->button = sized(base, 11, QFont::Normal);
+    return *cache_;
+}
 
 StudentCardDelegate::Action StudentCardDelegate::actionAt(const QRect& card, bool deletedFilter, const QPoint& pos,
                                                           Qt::LayoutDirection direction)
@@ -118,36 +142,32 @@ void StudentCardDelegate::paintCard(QPainter* p, const QRect& card, const db::St
                                     Qt::LayoutDirection direction) const
 {
     const auto& scheme = AppTheme::current().scheme;
+    PaintCache& cache = cacheFor(p->font());
     const bool rtl = direction == Qt::RightToLeft;
     const bool deleted = s.deletedAt.has_value();
     QColor fill = selected ? cardTint(scheme.primary, 0.08) : scheme.surface;
     if (deleted) fill = cardTint(scheme.onSurface, 0.05);
-    p->setPen(QPen(selected ? cardTint(scheme.primary, 0.5) : cardTint(scheme.onSurface, 0.12), selected ? 1.5 : 1.0));
-    p->setBrush(fill);
-    p->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    cache.frames.paint(p, QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 10, fill,
+                       selected ? cardTint(scheme.primary, 0.5) : cardTint(scheme.onSurface, 0.12), selected ? 1.5 : 1.0);
 
     // Avatar: the photo, else the initials on a tint of the primary colour.
     const int d = 44;
     const QRect avatar(rtl ? card.right() - 12 - d : card.left() + 12, card.center().y() - d / 2, d, d);
-    QImage photo;
-    if (s.photo && !s.photo->isEmpty()) photo.loadFromData(*s.photo);
+    const QImage photo = s.photo && !s.photo->isEmpty() ? cachedPhoto(cache, s, avatar.size() * 2) : QImage();
     if (!photo.isNull()) {
         QPainterPath clip;
         clip.addEllipse(avatar);
         p->save();
         p->setClipPath(clip);
-        p->drawImage(avatar, photo.scaled(avatar.size() * 2, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
+        p->drawImage(avatar, photo);
         p->restore();
     } else {
         p->setPen(Qt::NoPen);
         p->setBrush(cardTint(scheme.primary, 0.15));
         p->drawEllipse(avatar);
-        QFont f = p->font();
-        f.setPointSize(12);
-        f.setWeight(QFont::Bold);
-        p->setFont(f);
+        p->setFont(cache.avatar);
         p->setPen(scheme.primary);
-        p->drawText(avatar, Qt::AlignCenter, initials(s));
+        TextLayoutCache::draw(p, avatar, cache.texts.laidOut(p, initials(s)).text, Qt::AlignHCenter);
     }
 
     const int buttonsWidth = 2 * kButton + 6 + 24;
@@ -155,36 +175,38 @@ void StudentCardDelegate::paintCard(QPainter* p, const QRect& card, const db::St
     const int textEnd = rtl ? avatar.left() - 12 : card.right() - buttonsWidth;
     const int textWidth = std::max(0, textEnd - textStart);
     const int lineY = card.top() + 24;
+    const Qt::Alignment lead = Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft);
 
     // Name, then the badges after it.
-    QFont name = p->font();
-    name.setPointSize(11);
-    name.setWeight(QFont::DemiBold);
-    p->setFont(name);
+    p->setFont(cache.name);
     const QString full = s.firstName + QLatin1Char(' ') + s.lastName;
-    const QFontMetrics nameMetrics = p->fontMetrics();
-    const int nameWidth = std::min(nameMetrics.horizontalAdvance(full) + 2, std::max(0, textWidth - 140));
+    const int nameWidth = std::min(cache.texts.laidOut(p, full).advance + 2, std::max(0, textWidth - 140));
     p->setPen(deleted ? cardTint(scheme.onSurface, 0.45) : scheme.onSurface);
     const QRect nameRect(rtl ? textEnd - nameWidth : textStart, lineY - 10, nameWidth, 20);
-    p->drawText(nameRect, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft),
-                nameMetrics.elidedText(full, Qt::ElideRight, nameWidth));
+    if (nameWidth > 0) TextLayoutCache::draw(p, nameRect, cache.texts.laidOut(p, full, nameWidth).text, lead);
     int x = rtl ? nameRect.left() - 8 : nameRect.right() + 8;
+    p->setFont(cache.badge);
     auto place = [&](const QString& text, const QColor& fg, const QColor& bg) {
-        const int w = paintCardBadge(p, x, lineY, text, fg, bg, rtl);
-        x += rtl ? -w : w;
+        const TextLayoutCache::Text& t = cache.texts.laidOut(p, text);
+        const int w = t.advance + 10;
+        const QRect r(rtl ? x - w : x, lineY - 8, w, 16);
+        p->setPen(Qt::NoPen);
+        p->setBrush(bg);
+        p->drawRoundedRect(r, 4, 4);
+        p->setPen(fg);
+        TextLayoutCache::draw(p, r, t.text, Qt::AlignHCenter);
+        x += rtl ? -(w + 4) : w + 4;
     };
     const QColor status = statusColor(s.status);
     place(s.status.toUpper(), status, cardTint(status, 0.1));
     if (deleted) place(QStringLiteral("DELETED"), QColor(0xC6, 0x28, 0x28), cardTint(QColor(0xD3, 0x2F, 0x2F), 0.1));
     if (s.contactId && !s.contactId->isEmpty()) place(QStringLiteral("\u263A"), scheme.primary, Qt::transparent);
 
-    QFont small = p->font();
-    small.setPointSize(9);
-    small.setWeight(QFont::Normal);
-    p->setFont(small);
+    p->setFont(cache.small);
     p->setPen(cardTint(scheme.onSurface, 0.6));
-    p->drawText(QRect(textStart, lineY + 12, textWidth, 20), Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft),
-                p->fontMetrics().elidedText(infoLine(s, groupNames), Qt::ElideRight, textWidth));
+    if (textWidth > 0)
+        TextLayoutCache::draw(p, QRect(textStart, lineY + 12, textWidth, 20),
+                              cache.texts.laidOut(p, infoLine(s, groupNames), textWidth).text, lead);
 
     // Edit, then Delete or Restore.
     const struct {
@@ -193,17 +215,32 @@ void StudentCardDelegate::paintCard(QPainter* p, const QRect& card, const db::St
     } buttons[2] = {{QStringLiteral("\u270E"), QColor(0x1E, 0x88, 0xE5)},
                     {deletedFilter ? QStringLiteral("\u21BA") : QStringLiteral("\u2715"),
                      deletedFilter ? appColors().success : scheme.error}};
+    p->setFont(cache.button);
     for (int i = 0; i < 2; ++i) {
         const QRect r = cardButtonRect(card, i, direction);
         p->setPen(cardTint(buttons[i].colour, 0.3));
         p->setBrush(cardTint(buttons[i].colour, 0.1));
         p->drawRoundedRect(r, 6, 6);
-        QFont f = p->font();
-        f.setPointSize(11);
-        p->setFont(f);
         p->setPen(buttons[i].colour);
-        p->drawText(r, Qt::AlignCenter, buttons[i].glyph);
+        TextLayoutCache::draw(p, r, cache.texts.laidOut(p, buttons[i].glyph).text, Qt::AlignHCenter);
     }
+}
+
+QImage StudentCardDelegate::cachedPhoto(PaintCache& cache, const db::Student& s, const QSize& size) const
+{
+    // Decoded and scaled once per student, photo and size.
+    const QString key = QStringLiteral("%1/%2/%3/%4")
+                            .arg(s.id)
+                            .arg(qHash(*s.photo))
+                            .arg(size.width())
+                            .arg(size.height());
+    auto it = cache.photos.find(key);
+    if (it != cache.photos.end()) return *it;
+    if (cache.photos.size() > kMaxPhotos) cache.photos.clear();
+    QImage photo;
+    photo.loadFromData(*s.photo);
+    if (!photo.isNull()) photo = photo.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    return *cache.photos.insert(key, photo);
 }
 
 bool StudentCardDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,

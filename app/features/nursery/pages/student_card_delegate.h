@@ -1,15 +1,20 @@
 // Paints the student cards of the students page's list (no widget per card):
 // avatar, name, status and deleted badges, the info line and the Edit and
 // Delete or Restore buttons, or the progress row. A press on a button is
-// reported as that action, never as a tap on the card. UI thread; owned by
-// the students page.
+// reported as that action, never as a tap on the card. Fonts, laid-out
+// texts and scaled photos are kept between paints: shaping every text of
+// every card again cost most of a frame. UI thread; owned by the students
+// page.
 #pragma once
 
 #include "app/data/tables/school_tables.h"
 
 #include <QColor>
 #include <QHash>
+#include <QImage>
 #include <QStyledItemDelegate>
+
+#include <memory>
 
 namespace orvo {
 
@@ -22,6 +27,7 @@ public:
     enum class Action { none, tap, edit, remove, restore };
 
     explicit StudentCardDelegate(QObject* parent = nullptr);
+    ~StudentCardDelegate() override;
 
     // Edit, then Restore under the "deleted" filter or Delete otherwise.
     [[nodiscard]] static Action actionAt(const QRect& card, bool deletedFilter, const QPoint& pos,
@@ -41,8 +47,14 @@ signals:
     void actionPressed(qint64 studentId, StudentCardDelegate::Action action);
 
 private:
+    struct PaintCache;
+
     void paintCard(QPainter* p, const QRect& card, const db::Student& s, bool selected, bool deletedFilter,
                    const QHash<qint64, QString>& groupNames, Qt::LayoutDirection direction) const;
+    [[nodiscard]] PaintCache& cacheFor(const QFont& base) const;
+    [[nodiscard]] QImage cachedPhoto(PaintCache& cache, const db::Student& s, const QSize& size) const;
+
+    mutable std::unique_ptr<PaintCache> cache_;
 };
 
 }  // namespace orvo

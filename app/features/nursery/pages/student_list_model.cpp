@@ -20,7 +20,7 @@ std::vector<db::Student> filterStudents(std::vector<db::Student> rows, const QSt
     return rows;
 }
 
-StudentListModel::StudentListModel(QObject* parent) : QAbstractListModel(parent) {}
+StudentListModel::StudentListModel(QObject* parent) : PagedCardListModel(parent) {}
 
 void StudentListModel::setStudents(std::vector<db::Student> students)
 {
@@ -49,7 +49,7 @@ void StudentListModel::setSelectedId(std::optional<qint64> id)
 void StudentListModel::resetPaging()
 {
     beginResetModel();
-    displayed_ = kFirstPage;
+    showFirstPage();
     endResetModel();
 }
 
@@ -68,42 +68,11 @@ int StudentListModel::rowOf(qint64 id) const
     return -1;
 }
 
-int StudentListModel::cardRows() const { return std::min(displayed_, int(students_.size())); }
-
-int StudentListModel::rowCount(const QModelIndex& parent) const
+QVariant StudentListModel::cardData(int row, int role) const
 {
-    if (parent.isValid()) return 0;
-    return cardRows() + (int(students_.size()) > displayed_ ? 1 : 0);
-}
-
-QVariant StudentListModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid()) return {};
-    const db::Student* s = studentAt(index.row());
-    if (role == progressRole) return s == nullptr;
-    if (!s) return {};
-    if (role == Qt::DisplayRole) return s->firstName + QLatin1Char(' ') + s->lastName;
+    const db::Student& s = students_[std::size_t(row)];
+    if (role == Qt::DisplayRole) return s.firstName + QLatin1Char(' ') + s.lastName;
     return {};
-}
-
-bool StudentListModel::canFetchMore(const QModelIndex& parent) const
-{
-    return !parent.isValid() && displayed_ < int(students_.size());
-}
-
-void StudentListModel::fetchMore(const QModelIndex& parent)
-{
-    if (!canFetchMore(parent)) return;
-    const int before = cardRows();
-    const int after = std::min(displayed_ + kPageStep, int(students_.size()));
-    const bool progressStays = int(students_.size()) > after;
-    // The progress row becomes a card; the new cards follow it.
-    displayed_ = after;
-    if (after > before + 1 || progressStays) {
-        beginInsertRows({}, before + 1, after - (progressStays ? 0 : 1));
-        endInsertRows();
-    }
-    emit dataChanged(index(before), index(before));
 }
 
 }  // namespace orvo

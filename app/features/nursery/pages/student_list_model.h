@@ -1,13 +1,12 @@
 // The students the list shows: the loaded rows kept by the status filter (a
-// pure function), paged 40 then 20 more at a time as fetch-more, with one
-// progress row while more remain. Holds what the card delegate paints
+// pure function), paged as PagedCardListModel pages. Holds what the card delegate paints
 // beside the rows: class names, the selected id and the filter. UI thread;
 // owned by the students page.
 #pragma once
 
 #include "app/data/tables/school_tables.h"
+#include "app/features/nursery/pages/paged_card_list_model.h"
 
-#include <QAbstractListModel>
 #include <QHash>
 
 #include <optional>
@@ -21,13 +20,9 @@ namespace orvo {
 [[nodiscard]] bool studentPassesFilter(const db::Student& student, const QString& filter);
 [[nodiscard]] std::vector<db::Student> filterStudents(std::vector<db::Student> rows, const QString& filter);
 
-class StudentListModel : public QAbstractListModel {
+class StudentListModel : public PagedCardListModel {
     Q_OBJECT
 public:
-    static constexpr int kFirstPage = 40;
-    static constexpr int kPageStep = 20;
-    enum Role { progressRole = Qt::UserRole + 1 };
-
     explicit StudentListModel(QObject* parent = nullptr);
 
     // The rows already filtered, in the order read.
@@ -41,24 +36,18 @@ public:
     [[nodiscard]] const QHash<qint64, QString>& groupNames() const { return groupNames_; }
     [[nodiscard]] std::optional<qint64> selectedId() const { return selectedId_; }
     [[nodiscard]] const QString& statusFilter() const { return statusFilter_; }
-    [[nodiscard]] int displayedCount() const { return displayed_; }
     // The card's student, or nullptr for the progress row.
     [[nodiscard]] const db::Student* studentAt(int row) const;
     [[nodiscard]] int rowOf(qint64 id) const;
 
-    [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
-    [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
-    [[nodiscard]] bool canFetchMore(const QModelIndex& parent) const override;
-    void fetchMore(const QModelIndex& parent) override;
-
 private:
-    [[nodiscard]] int cardRows() const;
+    [[nodiscard]] int loadedCount() const override { return int(students_.size()); }
+    [[nodiscard]] QVariant cardData(int row, int role) const override;
 
     std::vector<db::Student> students_;
     QHash<qint64, QString> groupNames_;
     std::optional<qint64> selectedId_;
     QString statusFilter_ = QStringLiteral("active");
-    int displayed_ = kFirstPage;
 };
 
 }  // namespace orvo

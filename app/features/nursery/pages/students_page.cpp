@@ -565,7 +565,7 @@ void StudentsPage::refreshPanel()
     d.statement = statement_;
     d.balanceLoading = balanceLoading_;
     d.notes = notes_.value(selected_->id);
-    panel_->setData(d);
+    panel_->setData(std::move(d));
     panel_->showStatement(statementOpen_);
 }
 

@@ -43,20 +43,34 @@ QFrame* panelCard(QWidget* parent)
     return f;
 }
 
-QLabel* panelAvatar(const QString& letters, QWidget* parent, const QByteArray* photo = nullptr)
+const QString kLetterAvatarStyle =
+    QStringLiteral("background: rgba(33,150,243,40); border-radius: 24px; font-weight: bold;");
+
+QLabel* panelAvatar(QWidget* parent)
 {
     auto* a = new QLabel(parent);
     a->setFixedSize(48, 48);
     a->setAlignment(Qt::AlignCenter);
+    return a;
+}
+
+// The photo when it decodes, else the letters on a tint.
+void setAvatar(QLabel* a, const QString& letters, const QByteArray* photo = nullptr)
+{
     QImage image;
     if (photo && !photo->isEmpty()) image.loadFromData(*photo);
     if (!image.isNull()) {
+        if (!a->styleSheet().isEmpty()) a->setStyleSheet(QString());
         a->setPixmap(QPixmap::fromImage(image.scaled(48, 48, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)));
-    } else {
-        a->setText(letters);
-        a->setStyleSheet(QStringLiteral("background: rgba(33,150,243,40); border-radius: 24px; font-weight: bold;"));
+        return;
     }
-    return a;
+    a->setText(letters);
+    if (a->styleSheet() != kLetterAvatarStyle) a->setStyleSheet(kLetterAvatarStyle);
+}
+
+QString initialOf(const QString& name, const QString& none)
+{
+    return name.isEmpty() ? none : name.left(1).toUpper();
 }
 
 }  // namespace
@@ -77,6 +91,7 @@ StudentSidePanel::StudentSidePanel(QWidget* parent) : QWidget(parent)
     views_->addWidget(detailsScroll_);
     views_->addWidget(statementScroll_);
     layout->addWidget(views_);
+    buildDetails();
 }
 
 QString StudentSidePanel::balanceText(double balanceUsd)
@@ -124,16 +139,17 @@ bool StudentSidePanel::hasBalance(const db::Student& s)
     return (s.contactId && !s.contactId->isEmpty()) || (s.parentContactId && !s.parentContactId->isEmpty());
 }
 
-void StudentSidePanel::setData(const StudentPanelData& data)
+void StudentSidePanel::setData(StudentPanelData data)
 {
-    data_ = data;
-    rebuildDetails();
+    data_ = std::move(data);
+    updateDetails();
+    statementStale_ = true;
     if (statementShown()) rebuildStatement();
 }
 
 void StudentSidePanel::showStatement(bool shown)
 {
-    if (shown) rebuildStatement();
+    if (shown && (statementStale_ || !statementShown())) rebuildStatement();
     views_->setCurrentWidget(shown ? statementScroll_ : detailsScroll_);
 }
 
@@ -154,188 +170,264 @@ QStringList StudentSidePanel::visibleTexts(const QWidget* root)
     return out;
 }
 
-void StudentSidePanel::rebuildDetails()
+void StudentSidePanel::buildDetails()
 {
-    auto* body = new QWidget;
+    // Made in the viewport at its size: moving a built body there, and
+    // measuring it first, cost more than building it.
+    auto* body = new QWidget(detailsScroll_->viewport());
+    body->resize(detailsScroll_->viewport()->size());
     auto* col = new QVBoxLayout(body);
     col->setContentsMargins(12, 8, 12, 12);
     col->setSpacing(10);
 
     auto* header = new QHBoxLayout;
     header->addStretch();
-    auto* full = new QPushButton(QStringLiteral("\u2197 ") + contactText("Full View", "عرض كامل"), body);
-    full->setToolTip(contactText("Full View", "عرض كامل"));
-    connect(full, &QPushButton::clicked, this, [this] { emit fullViewRequested(0); });
-    auto* close = new QToolButton(body);
-    close->setText(QStringLiteral("\u2715"));
-    close->setToolTip(contactText("Close", "إغلاق"));
-    connect(close, &QToolButton::clicked, this, &StudentSidePanel::closeRequested);
-    header->addWidget(full);
-    header->addWidget(close);
+    fullView_ = new QPushButton(body);
+    connect(fullView_, &QPushButton::clicked, this, [this] { emit fullViewRequested(0); });
+    close_ = new QToolButton(body);
+    close_->setText(QStringLiteral("\u2715"));
+    connect(close_, &QToolButton::clicked, this, &StudentSidePanel::closeRequested);
+    header->addWidget(fullView_);
+    header->addWidget(close_);
     col->addLayout(header);
 
-    col->addWidget(profileCard());
-    if (data_.linkedContact) col->addWidget(primaryCard(*data_.linkedContact));
-    if (!data_.student.parentName.isEmpty() || !data_.student.parentPhone.isEmpty()) col->addWidget(secondaryCard());
-    col->addWidget(figuresRow());
-    col->addWidget(notesSection());
+    buildProfileCard(col, body);
+    buildParentCards(col, body);
+    buildFiguresRow(col, body);
+    buildNotesSection(col, body);
     col->addStretch();
-    delete detailsScroll_->takeWidget();
     detailsScroll_->setWidget(body);
 }
 
-QWidget* StudentSidePanel::profileCard()
+void StudentSidePanel::buildProfileCard(QVBoxLayout* outer, QWidget* body)
 {
-    const db::Student& s = data_.student;
-    auto* c = panelCard(this);
+    auto* c = panelCard(body);
     auto* col = new QVBoxLayout(c);
     col->setAlignment(Qt::AlignHCenter);
-    QString letters;
-    if (!s.firstName.isEmpty()) letters += s.firstName.left(1).toUpper();
-    if (!s.lastName.isEmpty()) letters += s.lastName.left(1).toUpper();
-    col->addWidget(panelAvatar(letters, c, s.photo ? &*s.photo : nullptr), 0, Qt::AlignHCenter);
-    auto* name = panelLabel(studentFullName(s), c, 13, true);
-    name->setAlignment(Qt::AlignHCenter);
-    col->addWidget(name);
+    avatar_ = panelAvatar(c);
+    col->addWidget(avatar_, 0, Qt::AlignHCenter);
+    name_ = panelLabel(QString(), c, 13, true);
+    name_->setAlignment(Qt::AlignHCenter);
+    col->addWidget(name_);
     auto* chips = new QHBoxLayout;
     chips->addStretch();
-    auto* status = panelLabel(s.status.toUpper(), c, 8, true);
-    status->setWordWrap(false);
-    chips->addWidget(status);
-    if (data_.groupName) chips->addWidget(panelLabel(*data_.groupName, c, 8));
+    status_ = panelLabel(QString(), c, 8, true);
+    status_->setWordWrap(false);
+    chips->addWidget(status_);
+    group_ = panelLabel(QString(), c, 8);
+    chips->addWidget(group_);
     chips->addStretch();
     col->addLayout(chips);
-    return c;
+    outer->addWidget(c);
 }
 
-QWidget* StudentSidePanel::primaryCard(const Contact& contact)
+void StudentSidePanel::buildParentCards(QVBoxLayout* outer, QWidget* body)
 {
-    auto* c = panelCard(this);
-    auto* row = new QHBoxLayout(c);
-    row->addWidget(panelAvatar(contact.name.isEmpty() ? QStringLiteral("?") : contact.name.left(1).toUpper(), c));
-    auto* text = new QVBoxLayout;
-    text->addWidget(panelLabel(contact.name, c, 11, true));
-    if (contact.phoneNumber && !contact.phoneNumber->isEmpty()) text->addWidget(panelLabel(*contact.phoneNumber, c, 9));
-    text->addWidget(panelLabel(QStringLiteral("Primary Parent/Guardian"), c, 8));
-    row->addLayout(text, 1);
-    if (contact.username && !contact.username->isEmpty()) {
-        auto* message = new QToolButton(c);
-        message->setText(QStringLiteral("\u2709"));
-        message->setToolTip(contactText("Message", "رسالة"));
-        connect(message, &QToolButton::clicked, this, [this, contact] { emit chatRequested(contact); });
-        row->addWidget(message);
-    }
-    return c;
+    // Avatar, name, phone and caption, then the card's one button.
+    auto card = [&](QWidget*& frame, QLabel*& avatar, QLabel*& name, QLabel*& phone, QToolButton*& button,
+                    const QString& caption, const QString& glyph) {
+        auto* c = panelCard(body);
+        frame = c;
+        auto* row = new QHBoxLayout(c);
+        avatar = panelAvatar(c);
+        row->addWidget(avatar);
+        auto* text = new QVBoxLayout;
+        name = panelLabel(QString(), c, 11, true);
+        text->addWidget(name);
+        phone = panelLabel(QString(), c, 9);
+        text->addWidget(phone);
+        text->addWidget(panelLabel(caption, c, 8));
+        row->addLayout(text, 1);
+        button = new QToolButton(c);
+        button->setText(glyph);
+        row->addWidget(button);
+        outer->addWidget(c);
+    };
+    card(primary_, primaryAvatar_, primaryName_, primaryPhone_, message_, QStringLiteral("Primary Parent/Guardian"),
+         QStringLiteral("\u2709"));
+    connect(message_, &QToolButton::clicked, this, [this] {
+        if (data_.linkedContact) emit chatRequested(*data_.linkedContact);
+    });
+    card(secondary_, secondaryAvatar_, secondaryName_, secondaryPhone_, call_,
+         QStringLiteral("Secondary Parent/Guardian"), QStringLiteral("\u260E"));
+    call_->setToolTip(QStringLiteral("Call"));
+    connect(call_, &QToolButton::clicked, this, [this] { emit callRequested(data_.student.parentPhone); });
 }
 
-QWidget* StudentSidePanel::secondaryCard()
+void StudentSidePanel::buildFiguresRow(QVBoxLayout* outer, QWidget* body)
 {
-    const db::Student& s = data_.student;
-    auto* c = panelCard(this);
-    auto* row = new QHBoxLayout(c);
-    row->addWidget(panelAvatar(s.parentName.isEmpty() ? QStringLiteral("S") : s.parentName.left(1).toUpper(), c));
-    auto* text = new QVBoxLayout;
-    if (!s.parentName.isEmpty()) text->addWidget(panelLabel(s.parentName, c, 11, true));
-    if (!s.parentPhone.isEmpty()) text->addWidget(panelLabel(formatPhoneWithFlag(s.parentPhone), c, 9));
-    text->addWidget(panelLabel(QStringLiteral("Secondary Parent/Guardian"), c, 8));
-    row->addLayout(text, 1);
-    if (!s.parentPhone.isEmpty()) {
-        auto* call = new QToolButton(c);
-        call->setText(QStringLiteral("\u260E"));
-        call->setToolTip(QStringLiteral("Call"));
-        connect(call, &QToolButton::clicked, this, [this, phone = s.parentPhone] { emit callRequested(phone); });
-        row->addWidget(call);
-    }
-    return c;
-}
-
-QWidget* StudentSidePanel::figuresRow()
-{
-    auto* box = new QWidget(this);
+    auto* box = new QWidget(body);
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
-    auto tile = [box](const QString& icon, const QString& caption, const QString& value) {
+    auto tile = [box](QLabel*& caption, QLabel*& value) {
         auto* b = new QPushButton(box);
         auto* l = new QVBoxLayout(b);
-        l->addWidget(panelLabel(icon + QLatin1Char(' ') + caption, b, 9));
-        auto* v = panelLabel(value, b, 13, true);
-        v->setObjectName(QStringLiteral("value"));
-        l->addWidget(v);
+        caption = panelLabel(QString(), b, 9);
+        l->addWidget(caption);
+        value = panelLabel(QString(), b, 13, true);
+        value->setObjectName(QStringLiteral("value"));
+        l->addWidget(value);
         b->setMinimumHeight(70);
         return b;
     };
-    auto* attendance = tile(QStringLiteral("\u2714"), contactText("Attendance", "الحضور"),
-                            attendanceText(data_.attendance, data_.attendanceLoading));
+    auto* attendance = tile(attendanceCaption_, attendanceValue_);
     connect(attendance, &QPushButton::clicked, this, &StudentSidePanel::attendanceRequested);
     row->addWidget(attendance, 1);
-    if (hasBalance(data_.student)) {
-        auto* balance = tile(QStringLiteral("\u25A3"), contactText("Balance", "الرصيد"),
-                             data_.balanceLoading ? QStringLiteral("...") : balanceText(data_.statement.balanceUsd));
-        connect(balance, &QPushButton::clicked, this, &StudentSidePanel::statementRequested);
-        row->addWidget(balance, 1);
-    }
-    return box;
+    balance_ = tile(balanceCaption_, balanceValue_);
+    connect(balance_, &QPushButton::clicked, this, &StudentSidePanel::statementRequested);
+    row->addWidget(balance_, 1);
+    outer->addWidget(box);
 }
 
-QWidget* StudentSidePanel::notesSection()
+void StudentSidePanel::buildNotesSection(QVBoxLayout* outer, QWidget* body)
 {
-    auto* c = panelCard(this);
+    auto* c = panelCard(body);
     auto* col = new QVBoxLayout(c);
     auto* header = new QHBoxLayout;
-    header->addWidget(panelLabel(contactText("Notes", "ملاحظات"), c, 11, true));
-    if (!data_.notes.empty()) header->addWidget(panelLabel(QString::number(data_.notes.size()), c, 8, true));
+    notesTitle_ = panelLabel(QString(), c, 11, true);
+    header->addWidget(notesTitle_);
+    notesCount_ = panelLabel(QString(), c, 8, true);
+    header->addWidget(notesCount_);
     header->addStretch();
-    auto* add = new QPushButton(contactText("Add", "إضافة"), c);
-    connect(add, &QPushButton::clicked, this, &StudentSidePanel::addNoteRequested);
-    header->addWidget(add);
+    addNote_ = new QPushButton(c);
+    connect(addNote_, &QPushButton::clicked, this, &StudentSidePanel::addNoteRequested);
+    header->addWidget(addNote_);
     col->addLayout(header);
-    if (data_.notes.empty()) {
-        col->addWidget(panelLabel(contactText("No notes yet", "لا توجد ملاحظات بعد"), c, 9));
-        return c;
+    noNotes_ = panelLabel(QString(), c, 9);
+    col->addWidget(noNotes_);
+    for (NoteSlot& slot : notes_) {
+        slot.item = new QWidget(c);
+        auto* item = new QVBoxLayout(slot.item);
+        item->setContentsMargins(0, 4, 0, 4);
+        slot.meta = panelLabel(QString(), slot.item, 8);
+        item->addWidget(slot.meta);
+        slot.text = panelLabel(QString(), slot.item, 10);
+        slot.text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        slot.text->setMaximumHeight(slot.text->fontMetrics().lineSpacing() * 2 + 4);
+        item->addWidget(slot.text);
+        slot.chips = new QWidget(slot.item);
+        auto* chips = new QHBoxLayout(slot.chips);
+        chips->setContentsMargins(0, 0, 0, 0);
+        chips->addStretch();
+        slot.chips->hide();
+        item->addWidget(slot.chips);
+        col->addWidget(slot.item);
     }
-    for (std::size_t i = 0; i < data_.notes.size() && i < std::size_t(kShownNotes); ++i)
-        col->addWidget(noteItem(data_.notes[i]));
-    const QString more = viewAllText(int(data_.notes.size()));
-    if (!more.isEmpty()) {
-        auto* all = new QPushButton(more, c);
-        all->setFlat(true);
-        connect(all, &QPushButton::clicked, this, [this] { emit fullViewRequested(3); });
-        col->addWidget(all);
-    }
-    return c;
+    viewAll_ = new QPushButton(c);
+    viewAll_->setFlat(true);
+    connect(viewAll_, &QPushButton::clicked, this, [this] { emit fullViewRequested(3); });
+    col->addWidget(viewAll_);
+    outer->addWidget(c);
 }
 
-QWidget* StudentSidePanel::noteItem(const db::StudentNote& note)
+void StudentSidePanel::updateDetails()
 {
-    auto* item = new QWidget(this);
-    auto* col = new QVBoxLayout(item);
-    col->setContentsMargins(0, 4, 0, 4);
-    const QDateTime at = note.createdAt.toQDateTime().toLocalTime();
-    const QLocale english(QLocale::English);
-    const QString when = english.toString(at, QStringLiteral("MMM d")) + QStringLiteral(", ") +
-                         english.toString(at, QStringLiteral("h:mm AP"));
-    col->addWidget(panelLabel(note.createdBy.value_or(contactText("Unknown", "غير معروف")) +
-                             QStringLiteral("  \u2022  ") + when,
-                         item, 8));
-    auto* text = panelLabel(note.note, item, 10);
-    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    text->setMaximumHeight(text->fontMetrics().lineSpacing() * 2 + 4);
-    col->addWidget(text);
-    const auto chips = chipsOf(note);
-    if (!chips.empty()) {
-        auto* row = new QHBoxLayout;
-        for (const NoteChip& chip : chips) {
-            auto* b = new QPushButton(MaterialIcons::icon(chip.type.startsWith(QLatin1String("image/")) ? 0xe3f4 : 0xe226,
-                                                          QColor(0x1E, 0x88, 0xE5), 16),
-                                      chip.label, item);
-            b->setFlat(true);
-            connect(b, &QPushButton::clicked, this, [this, chip] { emit attachmentRequested(chip); });
-            row->addWidget(b);
-        }
-        row->addStretch();
-        col->addLayout(row);
+    // Texts are set each time, not only at build: the language may have
+    // changed since. An unchanged text costs nothing.
+    const db::Student& s = data_.student;
+    fullView_->setText(QStringLiteral("\u2197 ") + contactText("Full View", "عرض كامل"));
+    fullView_->setToolTip(contactText("Full View", "عرض كامل"));
+    close_->setToolTip(contactText("Close", "إغلاق"));
+
+    QString letters;
+    if (!s.firstName.isEmpty()) letters += s.firstName.left(1).toUpper();
+    if (!s.lastName.isEmpty()) letters += s.lastName.left(1).toUpper();
+    const QByteArray photo = s.photo.value_or(QByteArray());
+    // A decoded photo is kept while it stays the same.
+    if (photo.isEmpty() || photo != avatarPhoto_ || avatar_->pixmap().isNull()) {
+        setAvatar(avatar_, letters, &photo);
+        avatarPhoto_ = photo;
     }
-    return item;
+    name_->setText(studentFullName(s));
+    status_->setText(s.status.toUpper());
+    group_->setVisible(data_.groupName.has_value());
+    if (data_.groupName) group_->setText(*data_.groupName);
+
+    updateParents();
+
+    attendanceCaption_->setText(QStringLiteral("\u2714 ") + contactText("Attendance", "الحضور"));
+    attendanceValue_->setText(attendanceText(data_.attendance, data_.attendanceLoading));
+    balance_->setVisible(hasBalance(s));
+    balanceCaption_->setText(QStringLiteral("\u25A3 ") + contactText("Balance", "الرصيد"));
+    balanceValue_->setText(data_.balanceLoading ? QStringLiteral("...") : balanceText(data_.statement.balanceUsd));
+
+    updateNotes();
+}
+
+void StudentSidePanel::updateParents()
+{
+    const db::Student& s = data_.student;
+    primary_->setVisible(data_.linkedContact.has_value());
+    if (data_.linkedContact) {
+        const Contact& contact = *data_.linkedContact;
+        setAvatar(primaryAvatar_, initialOf(contact.name, QStringLiteral("?")));
+        primaryName_->setText(contact.name);
+        const bool phone = contact.phoneNumber && !contact.phoneNumber->isEmpty();
+        primaryPhone_->setVisible(phone);
+        if (phone) primaryPhone_->setText(*contact.phoneNumber);
+        message_->setVisible(contact.username && !contact.username->isEmpty());
+        message_->setToolTip(contactText("Message", "رسالة"));
+    }
+    secondary_->setVisible(!s.parentName.isEmpty() || !s.parentPhone.isEmpty());
+    if (secondary_->isHidden()) return;
+    setAvatar(secondaryAvatar_, initialOf(s.parentName, QStringLiteral("S")));
+    secondaryName_->setVisible(!s.parentName.isEmpty());
+    secondaryName_->setText(s.parentName);
+    secondaryPhone_->setVisible(!s.parentPhone.isEmpty());
+    if (!s.parentPhone.isEmpty()) secondaryPhone_->setText(formatPhoneWithFlag(s.parentPhone));
+    call_->setVisible(!s.parentPhone.isEmpty());
+}
+
+void StudentSidePanel::updateNotes()
+{
+    const auto& notes = data_.notes;
+    notesTitle_->setText(contactText("Notes", "ملاحظات"));
+    notesCount_->setVisible(!notes.empty());
+    notesCount_->setText(QString::number(notes.size()));
+    addNote_->setText(contactText("Add", "إضافة"));
+    noNotes_->setVisible(notes.empty());
+    noNotes_->setText(contactText("No notes yet", "لا توجد ملاحظات بعد"));
+    const QLocale english(QLocale::English);
+    for (std::size_t i = 0; i < std::size_t(kShownNotes); ++i) {
+        NoteSlot& slot = notes_[i];
+        slot.item->setVisible(i < notes.size());
+        if (i >= notes.size()) continue;
+        const db::StudentNote& note = notes[i];
+        const QDateTime at = note.createdAt.toQDateTime().toLocalTime();
+        const QString when = english.toString(at, QStringLiteral("MMM d")) + QStringLiteral(", ") +
+                             english.toString(at, QStringLiteral("h:mm AP"));
+        slot.meta->setText(note.createdBy.value_or(contactText("Unknown", "غير معروف")) + QStringLiteral("  \u2022  ") +
+                           when);
+        slot.text->setText(note.note);
+        updateChips(slot, note);
+    }
+    const QString more = viewAllText(int(notes.size()));
+    viewAll_->setVisible(!more.isEmpty());
+    viewAll_->setText(more);
+}
+
+void StudentSidePanel::updateChips(NoteSlot& slot, const db::StudentNote& note)
+{
+    const auto chips = chipsOf(note);
+    auto* row = static_cast<QHBoxLayout*>(slot.chips->layout());
+    const auto old = slot.chips->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly);
+    if (chips.empty() && old.isEmpty()) return;
+    // Out of the panel at once, deleted later: a chip may be the button
+    // whose click led here.
+    for (QPushButton* b : old) {
+        b->hide();
+        b->setParent(nullptr);
+        b->deleteLater();
+    }
+    for (const NoteChip& chip : chips) {
+        auto* b = new QPushButton(MaterialIcons::icon(chip.type.startsWith(QLatin1String("image/")) ? 0xe3f4 : 0xe226,
+                                                      QColor(0x1E, 0x88, 0xE5), 16),
+                                  chip.label, slot.chips);
+        b->setFlat(true);
+        connect(b, &QPushButton::clicked, this, [this, chip] { emit attachmentRequested(chip); });
+        row->insertWidget(row->count() - 1, b);
+    }
+    slot.chips->setVisible(!chips.empty());
 }
 
 void StudentSidePanel::rebuildStatement()
@@ -381,6 +473,7 @@ void StudentSidePanel::rebuildStatement()
     }
     delete statementScroll_->takeWidget();
     statementScroll_->setWidget(body);
+    statementStale_ = false;
 }
 
 QWidget* StudentSidePanel::documentCard(const Invoice& d, int position)

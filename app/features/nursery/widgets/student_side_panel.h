@@ -2,8 +2,10 @@
 // the primary parent/guardian (a linked contact) with its chat button, the
 // secondary one typed on the record, this month's attendance, the balance
 // and the three newest notes; or the statement of what the student owes.
-// It only shows what the page hands it and reports taps. UI thread; owned
-// by the students page.
+// It only shows what the page hands it and reports taps. The details are
+// built once and updated in place: rebuilding them on every selection and
+// every landing of the figures held up a frame. UI thread; owned by the
+// students page.
 #pragma once
 
 #include "app/data/tables/school_tables.h"
@@ -17,6 +19,8 @@
 #include <vector>
 
 class QLabel;
+class QPushButton;
+class QToolButton;
 class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
@@ -49,7 +53,7 @@ public:
 
     explicit StudentSidePanel(QWidget* parent = nullptr);
 
-    void setData(const StudentPanelData& data);
+    void setData(StudentPanelData data);
     void showStatement(bool shown);
     [[nodiscard]] bool statementShown() const;
     [[nodiscard]] const StudentPanelData& data() const { return data_; }
@@ -83,22 +87,62 @@ signals:
     void attachmentRequested(const NoteChip& chip);
 
 private:
-    void rebuildDetails();
+    // One of the three newest notes.
+    struct NoteSlot {
+        QWidget* item = nullptr;
+        QLabel* meta = nullptr;
+        QLabel* text = nullptr;
+        QWidget* chips = nullptr;
+    };
+
+    void buildDetails();
+    void buildProfileCard(QVBoxLayout* col, QWidget* body);
+    void buildParentCards(QVBoxLayout* col, QWidget* body);
+    void buildFiguresRow(QVBoxLayout* col, QWidget* body);
+    void buildNotesSection(QVBoxLayout* col, QWidget* body);
+    void updateDetails();
+    void updateParents();
+    void updateNotes();
+    void updateChips(NoteSlot& slot, const db::StudentNote& note);
     void rebuildStatement();
-    QWidget* profileCard();
-    QWidget* primaryCard(const Contact& contact);
-    QWidget* secondaryCard();
-    QWidget* figuresRow();
-    QWidget* notesSection();
-    QWidget* noteItem(const db::StudentNote& note);
     QWidget* documentCard(const Invoice& document, int position);
 
     StudentPanelData data_;
     QStackedWidget* views_ = nullptr;
     QScrollArea* detailsScroll_ = nullptr;
     QScrollArea* statementScroll_ = nullptr;
-    QLabel* statementTitle_ = nullptr;
-    QLabel* statementChip_ = nullptr;
+    // The statement is built when shown; a change of data while hidden
+    // leaves it to be built again.
+    bool statementStale_ = true;
+
+    QPushButton* fullView_ = nullptr;
+    QToolButton* close_ = nullptr;
+    QLabel* avatar_ = nullptr;
+    QByteArray avatarPhoto_;  // the photo the avatar shows, to decode it once
+    QLabel* name_ = nullptr;
+    QLabel* status_ = nullptr;
+    QLabel* group_ = nullptr;
+    QWidget* primary_ = nullptr;
+    QLabel* primaryAvatar_ = nullptr;
+    QLabel* primaryName_ = nullptr;
+    QLabel* primaryPhone_ = nullptr;
+    QToolButton* message_ = nullptr;
+    QWidget* secondary_ = nullptr;
+    QLabel* secondaryAvatar_ = nullptr;
+    QLabel* secondaryName_ = nullptr;
+    QLabel* secondaryPhone_ = nullptr;
+    QToolButton* call_ = nullptr;
+    QLabel* attendanceCaption_ = nullptr;
+    QLabel* attendanceValue_ = nullptr;
+    QPushButton* balance_ = nullptr;
+    QLabel* balanceCaption_ = nullptr;
+    QLabel* balanceValue_ = nullptr;
+    QLabel* notesTitle_ = nullptr;
+    QLabel* notesCount_ = nullptr;
+    QPushButton* addNote_ = nullptr;
+    QLabel* noNotes_ = nullptr;
+    NoteSlot notes_[kShownNotes];
+    QPushButton* viewAll_ = nullptr;
 };
 
 }  // namespace orvo

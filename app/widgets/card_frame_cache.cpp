@@ -1,4 +1,4 @@
-#include "app/features/hr/widgets/card_frame_cache.h"
+#include "app/widgets/card_frame_cache.h"
 
 #include <QPaintDevice>
 #include <QPainter>
@@ -16,12 +16,13 @@ constexpr int kMaxFrames = 64;
 }  // namespace
 
 void CardFrameCache::paint(QPainter* painter, const QRectF& shape, qreal radius, const QColor& fill,
-                           const QColor& border)
+                           const QColor& border, qreal penWidth)
 {
-    const QRect outer = shape.toAlignedRect().adjusted(-1, -1, 1, 1);
+    const int spill = int(std::ceil(penWidth / 2));
+    const QRect outer = shape.toAlignedRect().adjusted(-spill, -spill, spill, spill);
     const QPointF offset = shape.topLeft() - QPointF(outer.topLeft());
     const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-    const QString key = QStringLiteral("%1x%2+%3+%4/%5/%6/%7/%8/%9")
+    const QString key = QStringLiteral("%1x%2+%3+%4/%5/%6/%7/%8/%9/%10")
                             .arg(shape.width())
                             .arg(shape.height())
                             .arg(offset.x())
@@ -30,7 +31,8 @@ void CardFrameCache::paint(QPainter* painter, const QRectF& shape, qreal radius,
                             .arg(fill.rgba())
                             .arg(border.rgba())
                             .arg(dpr)
-                            .arg(outer.width());
+                            .arg(outer.width())
+                            .arg(penWidth);
     auto it = frames_.find(key);
     if (it == frames_.end()) {
         if (frames_.size() >= kMaxFrames) frames_.clear();
@@ -42,7 +44,7 @@ void CardFrameCache::paint(QPainter* painter, const QRectF& shape, qreal radius,
         QPainterPath path;
         path.addRoundedRect(QRectF(offset, shape.size()), radius, radius);
         p.fillPath(path, fill);
-        p.setPen(QPen(border, 1));
+        p.setPen(QPen(border, penWidth));
         p.drawPath(path);
         p.end();
         it = frames_.insert(key, frame);

@@ -16,8 +16,9 @@ namespace orvo {
 class CardFrameCache {
 public:
     // Paints `shape` as `painter->fillPath` and `drawPath` of the rounded
-    // rectangle would, with a pen of `border` one pixel wide.
-    void paint(QPainter* painter, const QRectF& shape, qreal radius, const QColor& fill, const QColor& border);
+    // rectangle would, with a pen of `border` `penWidth` pixels wide.
+    void paint(QPainter* painter, const QRectF& shape, qreal radius, const QColor& fill, const QColor& border,
+               qreal penWidth = 1);
 
 private:
     QHash<QString, QPixmap> frames_;
