@@ -118,7 +118,7 @@ protected:
         chat::OrvoChat::resetForTests();
     }
 
-    // Suites that plug real services in instead of the fakes.
+    // Suites that plug real services in instead of the fakes, or change B's session setup.
     virtual void adjustSetup(chat::ChatSessionSetup&) {}
 
     void startB()
@@ -164,9 +164,6 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return started.isFinished(); }, 60000));
         ASSERT_TRUE(QTest::qWaitFor([&] { return logged(QStringLiteral("✅ REALTIME: Subscribed")) >= 1; }, 30000));
     }
-
-    // Derived fixtures change B's session setup here.
-    virtual void adjustSetup(chat::ChatSessionSetup&) {}
 
     static int logged(const QString& text)
     {
