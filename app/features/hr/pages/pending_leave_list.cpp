@@ -116,9 +116,10 @@ public:
         painter->drawRoundedRect(QRectF(g.card).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
         painter->drawPixmap(g.avatar, avatar(card.initials, painter->device()->devicePixelRatioF()));
 
-        const auto lead = option.direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
-        const auto align = Qt::AlignVCenter | lead;
-        const int wrapped = Qt::AlignTop | lead | Qt::TextWordWrap;
+        // Absolute: the painter mirrors a plain right alignment back to the left in a right-to-left view.
+        const Qt::Alignment lead = Qt::AlignAbsolute | (option.direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+        const Qt::Alignment align = Qt::AlignVCenter | lead;
+        const int wrapped = int(Qt::AlignTop | lead) | Qt::TextWordWrap;
         QFont bold = option.font;
         bold.setWeight(QFont::DemiBold);
         painter->setFont(bold);

@@ -3,11 +3,15 @@
 // afternoon), the pending cards and their texts, a card left out for a
 // missing employee, the edges of Previous and Next, and a decision.
 #include "app/features/hr/pages/leave_management_page.h"
+#include "app/features/hr/pages/pending_leave_list.h"
 #include "app/features/hr/widgets/leave_calendar.h"
 #include "base/sqlite/connection.h"
 #include "tests/features/hr/services/hr_service_fixture.h"
 #include "tests/support/screenshot.h"
 
+#include <QGuiApplication>
+#include <QImage>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -167,3 +171,48 @@ TEST_F(LeavePage, NoPendingRequestsAndTheEdgesOfTheCalendar)
 }
 
 }  // namespace
+
+namespace {
+
+// Where a card's name is drawn: the mean x of its dark pixels, left to right
+// in [0, 1] of the card's width, in the band of the name's line.
+double nameInkAt(Qt::LayoutDirection direction)
+{
+    // The whole program's direction, as a language switch sets it (a painter takes it from there).
+    const Qt::LayoutDirection before = QGuiApplication::layoutDirection();
+    QGuiApplication::setLayoutDirection(direction);
+    const auto restore = qScopeGuard([before] { QGuiApplication::setLayoutDirection(before); });
+    PendingLeaveList list;
+    list.setLayoutDirection(direction);
+    list.resize(420, 200);
+    list.setCards({{QStringLiteral("r1"), QStringLiteral("Rana"), QStringLiteral("R"), QStringLiteral("AL"), {}}});
+    list.show();
+    const QImage image = list.viewport()->grab().toImage();
+    const QRect card = list.visualRect(list.model()->index(0, 0));
+    const int top = card.top() + 6;
+    const int bottom = std::min(card.bottom(), top + list.fontMetrics().height() + 10);
+    double sum = 0;
+    int count = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = card.left(); x <= card.right(); ++x)
+            if (qGray(image.pixel(x, y)) < 90) {
+                sum += x - card.left();
+                ++count;
+            }
+    return count ? sum / count / card.width() : -1;
+}
+
+}  // namespace
+
+// In a right-to-left view the name sits beside the avatar on the right, as
+// the left-to-right card mirrored; it was drawn at the left of its space.
+TEST(PendingLeaveListDirection, TextFollowsTheAvatarToTheRightInRightToLeft)
+{
+    const double ltr = nameInkAt(Qt::LeftToRight);
+    const double rtl = nameInkAt(Qt::RightToLeft);
+    ASSERT_GT(ltr, 0);
+    ASSERT_GT(rtl, 0);
+    EXPECT_LT(ltr, 0.5);
+    EXPECT_GT(rtl, 0.5);
+    EXPECT_NEAR(rtl, 1.0 - ltr, 0.1);
+}
