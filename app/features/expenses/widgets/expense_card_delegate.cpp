@@ -186,7 +186,7 @@ void ExpenseCardDelegate::paintGroupHeader(QPainter* painter, const QStyleOption
     const int textX = r.left() + 36;
     const int titleW = std::min(QFontMetrics(bold).horizontalAdvance(group->title) + 4,
                                 r.right() - 12 - totalW - 12 - countW - 8 - textX);
-    const Qt::Alignment start = d == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+    const Qt::Alignment start = Qt::AlignAbsolute | (d == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
     painter->setFont(bold);
     painter->setPen(pal.color(QPalette::Text));
     painter->drawText(mirrored(d, r, QRect(textX, r.top(), titleW, r.height())), Qt::AlignVCenter | start,
@@ -228,7 +228,7 @@ void ExpenseCardDelegate::paintCard(QPainter* painter, const QStyleOptionViewIte
 
     rounded(painter, l.tile, 10, alpha(accent, 15));
     drawIcon(painter, categoryIcon(e.category), accent, l.tile, 22);
-    const Qt::Alignment start = d == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+    const Qt::Alignment start = Qt::AlignAbsolute | (d == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
     painter->setFont(sized(option.font, 15, QFont::DemiBold));
     painter->setPen(pal.color(QPalette::Text));
     painter->save();
@@ -278,7 +278,7 @@ void ExpenseCardDelegate::paintDetails(QPainter* painter, const QStyleOptionView
 {
     const QPalette& pal = option.palette;
     const Qt::LayoutDirection d = option.direction;
-    const Qt::Alignment start = d == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+    const Qt::Alignment start = Qt::AlignAbsolute | (d == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
     painter->setPen(QPen(alpha(accent, 30), 1));
     painter->drawLine(l.details.left(), l.details.top() + 4, l.details.right(), l.details.top() + 4);
     int y = l.details.top() + 9;

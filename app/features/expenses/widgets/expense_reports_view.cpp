@@ -43,7 +43,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const Qt::LayoutDirection d = layoutDirection();
-        const Qt::Alignment start = d == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+        const Qt::Alignment start = Qt::AlignAbsolute | (d == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
         const Qt::Alignment end = d == Qt::RightToLeft ? Qt::AlignLeft : Qt::AlignRight;
         const QRect all = rect();
         // Only the rows in view: grouped by day there may be hundreds.

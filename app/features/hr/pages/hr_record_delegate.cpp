@@ -196,7 +196,7 @@ void HrRecordDelegate::paintHeading(QPainter* painter, const QStyleOptionViewIte
     painter->setFont(font);
     painter->setPen(option.palette.color(QPalette::Text));
     const QRect r = option.rect.adjusted(kMargin + 4, 0, -kMargin - 4, 0);
-    painter->drawText(r, (option.direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignBottom, text);
+    painter->drawText(r, (option.direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignBottom, text);
     painter->restore();
 }
 

@@ -157,7 +157,7 @@ public:
     {
         return QStyle::visualRect(dir_, QRect(QPoint(0, 0), card_.size()), r).translated(card_.topLeft());
     }
-    int leading() const { return dir_ == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft; }
+    int leading() const { return Qt::AlignAbsolute | (dir_ == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft); }
     void text(const QRect& r, const QString& s, const QFont& f, const QColor& c, int align = -1) const
     {
         p_->setFont(f);

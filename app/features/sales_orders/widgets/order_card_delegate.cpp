@@ -273,8 +273,8 @@ void OrderCardDelegate::paintCard(QPainter* painter, const QStyleOptionViewItem&
     const QString idText = QStringLiteral("#%1").arg(invoice.id.value_or(0));
     painter->setFont(idFont);
     painter->setPen(pal.color(QPalette::Text));
-    // The painter does not mirror "leading" by itself.
-    const Qt::Alignment start = option.direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+    // Absolute: in a right-to-left program the painter would mirror a plain right alignment back to the left.
+    const Qt::Alignment start = Qt::AlignAbsolute | (option.direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
     painter->drawText(l.title, Qt::AlignVCenter | start, idText);
     QRect badgeLine = l.title;
     const int idWidth = QFontMetrics(idFont).horizontalAdvance(idText) + 8;
