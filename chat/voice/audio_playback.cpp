@@ -17,7 +17,7 @@ const QString kPlaybackKey = QStringLiteral("audio_playback");
 const QString kResetKey = QStringLiteral("audio_playback_reset");
 const QString kSpeedKey = QStringLiteral("playback_speed");
 
-void log(const QString& text) { Logger::debug(QStringLiteral("AUDIO PROVIDER: ") + text); }
+void logPlayback(const QString& text) { Logger::debug(QStringLiteral("AUDIO PROVIDER: ") + text); }
 
 }  // namespace
 
@@ -75,7 +75,7 @@ void AudioPlayback::apply(const VoiceMessageState& event)
         return publish(AudioPlaybackState::failed(id, event.error.value_or(QStringLiteral("Unknown error"))));
     case VoiceMessageStateType::autoPlayNext: {
         const QString next = event.nextMessageId.value_or(QString());
-        log(QStringLiteral("Auto-play next: ") + next);
+        logPlayback(QStringLiteral("Auto-play next: ") + next);
         publish(AudioPlaybackState::autoPlayNext(id, next));
         // The next bubble needs a moment to see the status before it goes.
         resetTimer_ = StatusClock::system().start(kResetDelayMs, this, [this] {
@@ -101,7 +101,7 @@ void AudioPlayback::playMessage(const QString& filePath, const QString& messageI
 {
     const bool same = state_.messageId == messageId;
     publish(AudioPlaybackState::playing(messageId, same ? state_.positionMs : 0, same ? state_.durationMs : 0));
-    log(QStringLiteral("Playing message ") + messageId);
+    logPlayback(QStringLiteral("Playing message ") + messageId);
     const auto play = [this, filePath, messageId](const std::optional<VoiceNoteRow>& row) {
         player_.playMessage(messageId, filePath, resumePositionMs(row));
     };
@@ -110,7 +110,7 @@ void AudioPlayback::playMessage(const QString& filePath, const QString& messageI
         .then(this, play)
         .onFailed(this, [this, messageId](const std::exception& e) {
             const QString error = QString::fromUtf8(e.what());
-            log(QStringLiteral("Error playing %1: %2").arg(messageId, error));
+            logPlayback(QStringLiteral("Error playing %1: %2").arg(messageId, error));
             publish(AudioPlaybackState::failed(messageId, error));
         });
 }
@@ -125,7 +125,7 @@ void AudioPlayback::togglePlayback(const QString& filePath, const QString& messa
 void AudioPlayback::pause()
 {
     if (!state_.messageId) return;
-    log(QStringLiteral("Pausing ") + *state_.messageId);
+    logPlayback(QStringLiteral("Pausing ") + *state_.messageId);
     publish(AudioPlaybackState::paused(*state_.messageId, state_.positionMs, state_.durationMs));
     player_.pause();
 }
@@ -133,7 +133,7 @@ void AudioPlayback::pause()
 void AudioPlayback::resume()
 {
     if (!state_.messageId) return;
-    log(QStringLiteral("Resuming ") + *state_.messageId);
+    logPlayback(QStringLiteral("Resuming ") + *state_.messageId);
     publish(AudioPlaybackState::playing(*state_.messageId, state_.positionMs, state_.durationMs));
     player_.resume();
 }
@@ -141,7 +141,7 @@ void AudioPlayback::resume()
 void AudioPlayback::seekTo(qint64 positionMs)
 {
     if (!state_.messageId) return;
-    log(QStringLiteral("Seeking to %1ms").arg(positionMs));
+    logPlayback(QStringLiteral("Seeking to %1ms").arg(positionMs));
     player_.seekTo(positionMs);
 }
 

@@ -2,13 +2,15 @@
 // length and failure text. A value.
 #pragma once
 
+#include "chat/database/message_type.h"
+
 #include <QString>
 
 #include <optional>
 
 namespace orvo::chat {
 
-enum class AudioPlaybackStatus { idle, playing, paused, error, autoPlayNext };
+// AudioPlaybackStatus is declared beside the message kinds.
 
 [[nodiscard]] QString audioPlaybackStatusName(AudioPlaybackStatus status);
 

@@ -26,7 +26,7 @@ QString missingLine(const QString& field)
 
 // ---------------------------------------------------------------- insert check
 
-struct RequiredCase {
+struct SchoolRequiredCase {
     const char* table;
     QStringList missing;
     std::function<QStringList(Db&, bool)> checkEmpty;
@@ -34,7 +34,7 @@ struct RequiredCase {
 };
 
 template <auto Getter>
-RequiredCase required(const char* table, QStringList missing)
+SchoolRequiredCase required(const char* table, QStringList missing)
 {
     using TableT = std::remove_reference_t<decltype((std::declval<Db&>().*Getter)())>;
     using Companion = typename TableT::CompanionType;
@@ -45,7 +45,7 @@ RequiredCase required(const char* table, QStringList missing)
 
 TEST(SchoolTables, EmptyCompanionNamesExactlyTheRequiredFields)
 {
-    const RequiredCase cases[] = {
+    const SchoolRequiredCase cases[] = {
         required<&Db::students>("students", {"firstName", "lastName", "dateOfBirth", "parentName", "parentPhone",
                                              "emergencyContactName", "emergencyContactPhone"}),
         required<&Db::studentGroups>("student_groups", {"name"}),

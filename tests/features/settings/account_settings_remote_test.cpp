@@ -31,7 +31,7 @@
 namespace orvo::test {
 namespace {
 
-QString snackText()
+QString accountSnackText()
 {
     NotificationCard* card = EnhancedSnackBar::current();
     return card ? card->message() : QString();
@@ -101,7 +101,7 @@ TEST_F(AccountSettingsRemoteTest, PasswordChangeShowsTheServersRefusalThenSuccee
     QTest::mouseClick(ModalBarrier::of(dialog), Qt::LeftButton, {}, QPoint(3, 3));
     ASSERT_TRUE(dialog);
     ASSERT_TRUE(QTest::qWaitFor([&dialog] { return !dialog->isLoading(); }, 30000));
-    EXPECT_EQ(snackText(), QStringLiteral("Current password is incorrect"));
+    EXPECT_EQ(accountSnackText(), QStringLiteral("Current password is incorrect"));
     grabToPng(page.get(), QStringLiteral("settings_account_password_refused_en"));
 
     fill(*dialog, "secret1", "secret22");
@@ -109,7 +109,7 @@ TEST_F(AccountSettingsRemoteTest, PasswordChangeShowsTheServersRefusalThenSuccee
     ASSERT_TRUE(QTest::qWaitFor([&dialog] { return !dialog || !dialog->isLoading(); }, 30000));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(dialog) << "closed after the change";
-    EXPECT_EQ(snackText(), QStringLiteral("Password changed successfully"));
+    EXPECT_EQ(accountSnackText(), QStringLiteral("Password changed successfully"));
     EXPECT_TRUE(auth.isAuthenticated());
     EXPECT_TRUE(PostgresService::instance().changePassword(auth.username().value_or(QString()), QStringLiteral("secret22"),
                                                            QStringLiteral("secret1")).success)

@@ -26,7 +26,7 @@ constexpr int kGapBelow = 12;
 constexpr int kDateWidth = 64;
 constexpr int kDateHeight = 60;
 constexpr int kRightWidth = 112;
-constexpr int kButton = 26;
+constexpr int kActionButton = 26;
 constexpr int kChipHeight = 24;
 constexpr int kNoteMin = 36;
 
@@ -144,7 +144,7 @@ CalendarEntryCardDelegate::Layout CalendarEntryCardDelegate::layoutOf(const QSty
         fullBody = lines ? full.height() : 0;
         bodyHeight = std::min(fullBody, textFont.lineSpacing() * 2);
     }
-    const int rightHeight = task ? 20 + (state.actions ? 6 + kButton : 0) : titleFont.height();
+    const int rightHeight = task ? 20 + (state.actions ? 6 + kActionButton : 0) : titleFont.height();
     const int middleHeight = titleFont.height() + 4 + bodyHeight;
     const int inner = std::max({kDateHeight, middleHeight, rightHeight});
     l.collapsedHeight = 2 * kPad + inner;
@@ -184,8 +184,8 @@ QRect CalendarEntryCardDelegate::buttonRect(const Layout& l, Action action)
 {
     // Complete, postpone, cancel, the last at the trailing edge, 6 under the badge.
     const int slot = int(action);
-    const int x = l.right.right() + 1 - (3 - slot) * kButton - (2 - slot) * 4;
-    return l.visual(QRect(x, l.right.top() + 20 + 6, kButton, kButton));
+    const int x = l.right.right() + 1 - (3 - slot) * kActionButton - (2 - slot) * 4;
+    return l.visual(QRect(x, l.right.top() + 20 + 6, kActionButton, kActionButton));
 }
 
 QSize CalendarEntryCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const

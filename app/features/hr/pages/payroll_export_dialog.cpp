@@ -10,7 +10,7 @@ namespace orvo {
 
 namespace {
 
-QDate dayOf(const sql::DateTime& value) { return value.toQDateTime().date(); }
+QDate dateOf(const sql::DateTime& value) { return value.toQDateTime().date(); }
 
 sql::DateTime startOf(const QDate& day) { return sql::DateTime::fromQDateTime(LocalDay::startOf(day)); }
 
@@ -32,7 +32,7 @@ PayrollExportDialog::PayrollExportDialog(HrServiceContext context, std::nullopt_
     setObjectName(QStringLiteral("payrollExportDialog"));
     employee_ = addChoice(QStringLiteral("exportEmployee"), QStringLiteral("Employee *"),
                           QStringLiteral("Select employee"), QStringLiteral("Please select an employee"));
-    const QDate today = dayOf(context_.now());
+    const QDate today = dateOf(context_.now());
     start_ = addDate(QStringLiteral("exportStart"), QStringLiteral("Pay Period Start"), QDate(2020, 1, 1), today);
     end_ = addDate(QStringLiteral("exportEnd"), QStringLiteral("Pay Period End"), QDate(2020, 1, 1),
                    today.addDays(30));
@@ -63,15 +63,15 @@ PayrollExportDialog::PayrollExportDialog(HrServiceContext context, std::nullopt_
 void PayrollExportDialog::showPeriod()
 {
     showing_ = true;
-    start_->setDate(dayOf(startValue_));
-    end_->setMinimumDate(dayOf(startValue_));
-    end_->setDate(dayOf(endValue_));
+    start_->setDate(dateOf(startValue_));
+    end_->setMinimumDate(dateOf(startValue_));
+    end_->setDate(dateOf(endValue_));
     showing_ = false;
 }
 
 void PayrollExportDialog::pickStart(const QDate& day)
 {
-    if (showing_ || day == dayOf(startValue_)) return;
+    if (showing_ || day == dateOf(startValue_)) return;
     startValue_ = startOf(day);
     // Calendar days, so a leap day or a clock change does not shift the end.
     if (endValue_ < startValue_) endValue_ = startOf(day.addDays(14));
@@ -80,7 +80,7 @@ void PayrollExportDialog::pickStart(const QDate& day)
 
 void PayrollExportDialog::pickEnd(const QDate& day)
 {
-    if (showing_ || day == dayOf(endValue_)) return;
+    if (showing_ || day == dateOf(endValue_)) return;
     endValue_ = startOf(day);
 }
 
