@@ -55,7 +55,7 @@ TEST(LinkTrackers, FindsLinksByTheirThreeForms)
               (QStringList{"http://x.io/a,", "www.b.net", "shop.com/p?q=1"}));
     // A bare domain stops before a "?" that has no "/" before it.
     EXPECT_EQ(LinkTrackers::extractUrlsFromText(QStringLiteral("shop.com?utm_source=x")), QStringList{"shop.com"});
-    EXPECT_EQ(LinkTrackers::extractUrlsFromText(QStringLiteral("x.com x.com")), (QStringList{"x.com", "x.com"}));
+    EXPECT_EQ(LinkTrackers::extractUrlsFromText(QStringLiteral("ab.com ab.com")), (QStringList{"ab.com", "ab.com"}));
     EXPECT_TRUE(LinkTrackers::extractUrlsFromText({}).isEmpty());
 }
 
