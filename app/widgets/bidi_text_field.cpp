@@ -27,6 +27,12 @@ bool isLeftToRightLetter(char16_t unit)
 BidiTextField::BidiTextField(Options options, QWidget* parent) : QPlainTextEdit(parent), options_(std::move(options))
 {
     setObjectName(QStringLiteral("bidiTextField"));
+    if (options_.document) {
+        // A plain document comes with a rich-text layout, which this field cannot use.
+        if (!qobject_cast<QPlainTextDocumentLayout*>(options_.document->documentLayout()))
+            options_.document->setDocumentLayout(new QPlainTextDocumentLayout(options_.document));
+        setDocument(options_.document);
+    }
     options_.minLines = std::max(1, options_.minLines);
     options_.maxLines = std::max(options_.minLines, options_.maxLines);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);

@@ -93,8 +93,27 @@ public:
         nextVoice = {};
     }
     QString senderName(const QString&) override { return QStringLiteral("Carol"); }
+    QFuture<bool> sendText(const chat::TextSendRequest& request) override
+    {
+        sent.push_back(request);
+        if (sendReply) return *sendReply;
+        return QtFuture::makeReadyFuture(sendAnswer);
+    }
+    QFuture<chat::Chat> getOrCreateDirectChat(const QString& userId) override
+    {
+        chatsMade << userId;
+        return chatCreation ? *chatCreation : QtFuture::makeReadyFuture(chat::Chat{});
+    }
+    qint64 nextSequenceNumber() override { return ++sequence; }
 
     std::optional<chat::Chat> directChat;
+    // Text sends: each request, answered by `sendReply` when set, else `sendAnswer`.
+    std::vector<chat::TextSendRequest> sent;
+    bool sendAnswer = true;
+    std::optional<QFuture<bool>> sendReply;
+    QStringList chatsMade;
+    std::optional<QFuture<chat::Chat>> chatCreation;
+    qint64 sequence = 0;
     QStringList readMarks, cleared, applied;
     int quickRefreshes = 0;
     std::vector<ServerStatus> local, server;
