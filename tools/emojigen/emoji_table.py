@@ -84,6 +84,10 @@ def read_catalog(test_path, common):
             emoji = "".join(chr(c) for c in codes)
             key = emoji.replace("\ufe0f", "")
             listed = [names.get(emoji) or names.get(key) or found.group(2).strip()]
+            # "flag: Lebanon", "keycap: 1": what follows the colon is a name too.
+            _, colon, rest = listed[0].partition(": ")
+            if colon and rest:
+                listed.append(rest)
             for word in (keywords.get(emoji) or keywords.get(key) or "").split("|"):
                 word = word.strip()
                 if word and word not in listed:

@@ -151,6 +151,7 @@ void ChatScreen::setCurrentChatId(const QString& chatId)
         active_ = true;
     }
     showConversation(chatId);
+    refreshInputArea();  // the composer's name follows the chat
     (void)services_.clearNotifications(chatId);
     chat::onFutureReply(services_.markChatAsRead(chatId), this, [this](QFuture<void> done) {
         try {

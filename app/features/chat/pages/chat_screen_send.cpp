@@ -106,7 +106,12 @@ void ChatScreen::sendMessage()
         send->replyChatId = reply.chatId;
         send->replySender = reply.senderName.value_or(QString());
         send->replyPreview = reply.replyPreviewText();
-        send->replyMediaPath = reply.mediaPath();
+        try {
+            send->replyMediaPath = reply.mediaPath();
+        } catch (const std::exception& e) {
+            // The reply goes without its thumbnail rather than not at all.
+            Logger::warning(QStringLiteral("Reply thumbnail: %1").arg(QString::fromUtf8(e.what())));
+        }
         reply_->clearReply();
     }
     input_->clearText();
@@ -230,10 +235,11 @@ void ChatScreen::sendMessageToBackend(const chat::TextSendRequest& request, cons
         sent = QtFuture::makeExceptionalFuture<bool>(std::current_exception());
     }
     // The pending list is shared: a failure marks the entry even once this
-    // screen is gone; only the snack bar needs the screen.
-    std::shared_ptr<chat::PendingMessages> pending = pending_;
+    // screen is gone (the reply comes only while the list lives); only the
+    // snack bar needs the screen.
+    chat::PendingMessages* pending = pending_.get();
     QPointer<ChatScreen> self(this);
-    chat::onFutureReply(sent, pending.get(), [self, pending, entryId](QFuture<bool> done) {
+    chat::onFutureReply(sent, pending, [self, pending, entryId](QFuture<bool> done) {
         try {
             if (!done.result()) pending->markAsFailed(entryId, QStringLiteral("Failed to send"));
         } catch (...) {
