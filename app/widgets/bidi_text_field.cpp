@@ -76,7 +76,9 @@ void BidiTextField::applyDirection()
     const Qt::LayoutDirection dir = direction_ == Direction::rightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
     QTextOption option = document()->defaultTextOption();
     option.setTextDirection(dir);
-    option.setAlignment(Qt::AlignLeading);
+    // The plain-text layout does not mirror a leading alignment by the text's
+    // direction: right to left text is put at the right edge by name.
+    option.setAlignment(Qt::AlignAbsolute | (dir == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
     document()->setDefaultTextOption(option);
     setLayoutDirection(dir);
 }

@@ -142,7 +142,7 @@ TEST_F(ComposerTest, ATrimmedTextShowsAtOnceAndIsSentWithoutTrackers)
     EXPECT_EQ(entry()->senderId, kAlice);
     EXPECT_EQ(entry()->conversationId, kFixtureChat);
     EXPECT_EQ(entry()->encryptionStatus, QStringLiteral("none"));
-    EXPECT_EQ(entry()->sequenceNumber, 1);
+    EXPECT_EQ(entry()->sequenceNumber, services_->sequence);
     // The composer empties and the microphone comes back.
     EXPECT_TRUE(field().toPlainText().isEmpty());
     EXPECT_TRUE(shows("voice"));

@@ -10,6 +10,7 @@
 
 #include "tests/features/chat/conversation_fixture.h"
 
+#include <QDateTime>
 #include <QFuture>
 
 namespace orvo::test {
@@ -104,7 +105,8 @@ public:
         chatsMade << userId;
         return chatCreation ? *chatCreation : QtFuture::makeReadyFuture(chat::Chat{});
     }
-    qint64 nextSequenceNumber() override { return ++sequence; }
+    // As the data service's: above every number handed out, near the clock's milliseconds.
+    qint64 nextSequenceNumber() override { return sequence = std::max(sequence + 1, QDateTime::currentMSecsSinceEpoch()); }
 
     std::optional<chat::Chat> directChat;
     // Text sends: each request, answered by `sendReply` when set, else `sendAnswer`.

@@ -37,8 +37,12 @@ public:
         setObjectName(QStringLiteral("creatingChatDialog"));
         setModal(true);
         setWindowFlag(Qt::WindowCloseButtonHint, false);
+        setMinimumWidth(360);
         auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(24, 24, 24, 24);
+        column->setSpacing(16);
         auto* busy = new QProgressBar(this);
+        busy->setFixedHeight(6);
         busy->setRange(0, 0);
         busy->setTextVisible(false);
         column->addWidget(busy);
@@ -64,6 +68,14 @@ QString errorText(const std::exception_ptr& failure)
     } catch (...) {
         return QStringLiteral("Unknown error");
     }
+}
+
+// Rethrows the future's failure; false when it ended without a value.
+template <class T>
+bool hasResult(QFuture<T>& done)
+{
+    done.waitForFinished();
+    return done.resultCount() > 0;
 }
 
 }  // namespace
@@ -172,6 +184,8 @@ void ChatScreen::createChatThenSend(std::shared_ptr<TextSend> send)
         if (dialog) dialog->done(QDialog::Accepted);
         QString chatId;
         try {
+            // A creation that ended with nothing (cancelled, dropped) is a failure too.
+            if (!hasResult(done)) throw std::runtime_error("Chat creation ended without a chat");
             chatId = done.result().id;
         } catch (...) {
             const QString error = errorText(std::current_exception());
@@ -241,7 +255,7 @@ void ChatScreen::sendMessageToBackend(const chat::TextSendRequest& request, cons
     QPointer<ChatScreen> self(this);
     chat::onFutureReply(sent, pending, [self, pending, entryId](QFuture<bool> done) {
         try {
-            if (!done.result()) pending->markAsFailed(entryId, QStringLiteral("Failed to send"));
+            if (!hasResult(done) || !done.result()) pending->markAsFailed(entryId, QStringLiteral("Failed to send"));
         } catch (...) {
             const QString error = errorText(std::current_exception());
             Logger::error(QStringLiteral("Failed to send message %1: %2").arg(entryId, error));

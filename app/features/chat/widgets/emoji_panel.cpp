@@ -13,7 +13,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QStyledItemDelegate>
 #include <QProgressBar>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -26,10 +28,10 @@ namespace orvo {
 
 namespace {
 
-// Material Icons: smiling face, paw, cutlery, aeroplane, football, light
-// bulb, tag, flag; then search and backspace.
+// Material Icons: smiling face, paw, cutlery, aeroplane, ticket (this
+// font has no football), light bulb, tag, flag; then search and backspace.
 constexpr char16_t kTabIcons[EmojiCatalog::categoryCount] = {0xe7f2, 0xe91d, 0xe56c, 0xe539,
-                                                             0xeb32, 0xe0f0, 0xe9ef, 0xe153};
+                                                             0xe53f, 0xe0f0, 0xe9ef, 0xe153};
 constexpr char16_t kSearchIcon = 0xe8b6;
 constexpr char16_t kBackspaceIcon = 0xe14a;
 
@@ -40,6 +42,24 @@ QFont emojiFont()
     font.setPixelSize(24);
     return font;
 }
+
+// One emoji centred in its square cell, never elided.
+class EmojiCellDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (option.state & QStyle::State_MouseOver)
+            painter->fillRect(option.rect, option.palette.color(QPalette::Midlight));
+        painter->setFont(option.font);
+        painter->drawText(option.rect, Qt::AlignCenter, index.data(Qt::DisplayRole).toString());
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
+    {
+        const auto* view = qobject_cast<const QListView*>(option.widget);
+        return view ? view->gridSize() : QSize(32, 32);
+    }
+};
 
 }  // namespace
 
@@ -91,7 +111,7 @@ EmojiPanel::EmojiPanel(QPlainTextEdit* field, std::function<void()> onTextChange
     tabs_->setDrawBase(false);
     tabs_->setIconSize(QSize(20, 20));
     for (char16_t icon : kTabIcons) tabs_->addTab(MaterialIcons::icon(icon, theme.scheme.onSurface, 20), QString());
-    tabs_->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 6px 8px; border: none; }"
+    tabs_->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 6px 2px; min-width: 30px; border: none; }"
                                         "QTabBar::tab:selected { border-bottom: 2px solid %1; }")
                              .arg(theme.scheme.primary.name()));
     connect(tabs_, &QTabBar::currentChanged, this, [this](int tab) {
@@ -110,6 +130,8 @@ EmojiPanel::EmojiPanel(QPlainTextEdit* field, std::function<void()> onTextChange
     del->setObjectName(QStringLiteral("emojiDelete"));
     del->setToolTip(QStringLiteral("Delete"));
     del->setIcon(MaterialIcons::icon(kBackspaceIcon, theme.scheme.onSurface, 22));
+    del->setIconSize(QSize(22, 22));
+    del->setFixedSize(36, 36);
     del->setAutoRaise(true);
     del->setFocusPolicy(Qt::NoFocus);
     connect(del, &QToolButton::clicked, this, &EmojiPanel::deleteLastChar);
@@ -125,6 +147,9 @@ EmojiPanel::EmojiPanel(QPlainTextEdit* field, std::function<void()> onTextChange
     grid_ = new QListView(body_);
     grid_->setObjectName(QStringLiteral("emojiGrid"));
     grid_->setModel(model_);
+    grid_->setItemDelegate(new EmojiCellDelegate(grid_));
+    grid_->setMouseTracking(true);
+    grid_->viewport()->installEventFilter(this);
     grid_->setViewMode(QListView::IconMode);
     grid_->setMovement(QListView::Static);
     grid_->setResizeMode(QListView::Adjust);
@@ -132,7 +157,8 @@ EmojiPanel::EmojiPanel(QPlainTextEdit* field, std::function<void()> onTextChange
     grid_->setFont(emojiFont());
     grid_->setFrameShape(QFrame::NoFrame);
     grid_->setFocusPolicy(Qt::NoFocus);
-    grid_->setContentsMargins(4, 4, 4, 4);
+    grid_->setSpacing(0);
+    body_->setContentsMargins(4, 4, 4, 4);
     grid_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     connect(grid_, &QListView::clicked, this, [this](const QModelIndex& index) {
         insertEmoji(index.data(Qt::DisplayRole).toString());
@@ -162,6 +188,7 @@ EmojiPanel::~EmojiPanel()
 bool EmojiPanel::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == watchedField_ && event->type() == QEvent::FocusIn) fieldHadFocus_ = true;
+    if (grid_ && watched == grid_->viewport() && event->type() == QEvent::Resize) fitCells();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -173,9 +200,9 @@ void EmojiPanel::resizeEvent(QResizeEvent* event)
 
 void EmojiPanel::fitCells()
 {
-    const int usable = grid_->viewport()->width() - 8;
-    const int cell = std::max(28, usable / columns);
-    grid_->setGridSize(QSize(cell, cell));
+    // Eight square cells across, 4 px around the grid.
+    const int cell = std::max(28, grid_->viewport()->width() / columns);
+    if (grid_->gridSize() != QSize(cell, cell)) grid_->setGridSize(QSize(cell, cell));
 }
 
 int EmojiPanel::currentCategory() const
