@@ -152,6 +152,11 @@ TEST_F(ComposerTest, ATrimmedTextShowsAtOnceAndIsSentWithoutTrackers)
     EXPECT_EQ(services_->sent.back().content, QStringLiteral("see https://shop.com/p?id=7"));
     EXPECT_EQ(entry(1)->content, QStringLiteral("see https://shop.com/p?id=7"));
 
+    // Beyond the length limit: the entry shows what the service stores.
+    ASSERT_TRUE(typeAndEnter(QString(9000, QLatin1Char('a'))));
+    EXPECT_EQ(services_->sent.back().content.size(), 8192);
+    EXPECT_EQ(entry(2)->content, services_->sent.back().content);
+
     // Shift+Enter breaks the line; the send button sends too.
     field().setPlainText(QStringLiteral("one"));
     QTextCursor end = field().textCursor();

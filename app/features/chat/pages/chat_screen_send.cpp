@@ -8,6 +8,7 @@
 #include "app/widgets/bidi_text_field.h"
 #include "app/widgets/enhanced_snack_bar.h"
 
+#include "chat/services/outgoing_text.h"
 #include "chat/state/chat_input.h"
 #include "chat/state/chat_view_state.h"
 #include "chat/state/future_reply.h"
@@ -110,6 +111,10 @@ void ChatScreen::sendMessage()
     auto send = std::make_shared<TextSend>();
     send->typed = typed;
     send->content = LinkTrackers::processTextLinksForTrackers(trimmed);
+    // Cut as the service cuts it, so the stored row confirms the entry
+    // instead of both showing.
+    if (send->content.size() > chat::OutgoingText::kMaxTextUnits)
+        send->content = chat::OutgoingText::cropText(send->content);
     send->senderId = *user;
     // A reply begun in another conversation is not this message's.
     const chat::ReplyState& reply = reply_->state();
