@@ -8,6 +8,7 @@
 #include "app/widgets/bidi_text_field.h"
 #include "app/widgets/enhanced_snack_bar.h"
 
+#include "chat/services/future_failure.h"
 #include "chat/services/outgoing_text.h"
 #include "chat/state/chat_input.h"
 #include "chat/state/chat_view_state.h"
@@ -59,25 +60,6 @@ public:
     }
     void reject() override {}
 };
-
-QString errorText(const std::exception_ptr& failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
-}
-
-// Rethrows the future's failure; false when it ended without a value.
-template <class T>
-bool hasResult(QFuture<T>& done)
-{
-    done.waitForFinished();
-    return done.resultCount() > 0;
-}
 
 }  // namespace
 
@@ -187,13 +169,10 @@ void ChatScreen::createChatThenSend(std::shared_ptr<TextSend> send)
     chat::onFutureReply(made, this, [this, send, dialog](QFuture<chat::Chat> done) {
         creatingChat_ = false;
         if (dialog) dialog->done(QDialog::Accepted);
-        QString chatId;
-        try {
-            // A creation that ended with nothing (cancelled, dropped) is a failure too.
-            if (!hasResult(done)) throw std::runtime_error("Chat creation ended without a chat");
-            chatId = done.result().id;
-        } catch (...) {
-            const QString error = errorText(std::current_exception());
+        QString error = chat::futureFailure(done);
+        // A creation that ended with nothing (cancelled, dropped) is a failure too.
+        if (error.isEmpty() && done.resultCount() == 0) error = QStringLiteral("Chat creation ended without a chat");
+        if (!error.isEmpty()) {
             Logger::error(QStringLiteral("Error in optimistic UI update: ") + error);
             // Nothing was sent: the text and the reply go back to the composer.
             giveBack(*send);
@@ -201,6 +180,7 @@ void ChatScreen::createChatThenSend(std::shared_ptr<TextSend> send)
             emit sendSettled(QString());
             return;
         }
+        const QString chatId = done.result().id;
         setCurrentChatId(chatId);
         sendInto(send, chatId);
     });
@@ -225,8 +205,8 @@ void ChatScreen::sendInto(std::shared_ptr<TextSend> send, const QString& convers
         entry.sequenceNumber = services_.nextSequenceNumber();
         entry.encryptionStatus = QStringLiteral("none");
         pending_->addPendingMessage(entry);
-    } catch (...) {
-        Logger::error(QStringLiteral("Error in optimistic UI update: ") + errorText(std::current_exception()));
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("Error in optimistic UI update: ") + QString::fromUtf8(e.what()));
         giveBack(*send);
         emit sendSettled(QString());
         return;
@@ -259,10 +239,10 @@ void ChatScreen::sendMessageToBackend(const chat::TextSendRequest& request, cons
     chat::PendingMessages* pending = pending_.get();
     QPointer<ChatScreen> self(this);
     chat::onFutureReply(sent, pending, [self, pending, entryId](QFuture<bool> done) {
-        try {
-            if (!hasResult(done) || !done.result()) pending->markAsFailed(entryId, QStringLiteral("Failed to send"));
-        } catch (...) {
-            const QString error = errorText(std::current_exception());
+        const QString error = chat::futureFailure(done);
+        if (error.isEmpty()) {
+            if (done.resultCount() == 0 || !done.result()) pending->markAsFailed(entryId, QStringLiteral("Failed to send"));
+        } else {
             Logger::error(QStringLiteral("Failed to send message %1: %2").arg(entryId, error));
             if (self && self->windowShown()) {
                 if (error.contains(QLatin1String("Authentication not ready")))
