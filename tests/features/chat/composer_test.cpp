@@ -206,6 +206,22 @@ TEST_F(ComposerTest, AReplyBegunInAnotherConversationIsNotThisMessagesOwn)
     EXPECT_TRUE(reply_->state().isReplying());  // still the other conversation's
 }
 
+TEST_F(ComposerTest, WithoutAConversationToNameNothingIsSentAndTheTextStays)
+{
+    // A group flag without its conversation, and a chat named by nothing.
+    for (ChatScreenArgs args : {ChatScreenArgs{QStringLiteral("Desk"), std::nullopt, kBob, std::nullopt, true, std::nullopt},
+                                ChatScreenArgs{QStringLiteral("?"), std::nullopt, std::nullopt, std::nullopt, false, std::nullopt}}) {
+        open(args);
+        field().setPlainText(QStringLiteral("hello"));
+        QTest::keyClick(&field(), Qt::Key_Return);
+        QTest::qWait(20);
+        EXPECT_TRUE(services_->sent.empty());
+        EXPECT_TRUE(services_->chatsMade.isEmpty());
+        EXPECT_EQ(entry(), nullptr);
+        EXPECT_EQ(field().toPlainText(), QStringLiteral("hello"));
+    }
+}
+
 TEST_F(ComposerTest, TwoSendsInOneMillisecondGetEntriesOfTheirOwn)
 {
     openChat();

@@ -85,7 +85,8 @@ void ChatScreen::sendMessage()
     const QString trimmed = typed.trimmed();
     if (trimmed.isEmpty()) return;
     const bool group = args_.isGroup && args_.conversationId && !args_.conversationId->isEmpty();
-    const bool person = args_.otherUserId && !args_.otherUserId->isEmpty();
+    // A group is never sent into a direct chat made with one of its members.
+    const bool person = !args_.isGroup && args_.otherUserId && !args_.otherUserId->isEmpty();
     if (!currentChatId_ && !group && !person) return;
     const std::optional<QString> user = services_.currentUserId();
     if (!user) return;
