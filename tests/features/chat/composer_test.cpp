@@ -319,6 +319,30 @@ TEST_F(ComposerTest, AFailedChatCreationGivesTheTextAndTheReplyBack)
     EXPECT_FALSE(screen_->currentChatId());
 }
 
+TEST_F(ComposerTest, AFirstMediaMessageMovesIntoTheChatMadeForIt)
+{
+    Message media = messageRow(1, QStringLiteral("image"), -1, kAlice);
+    media.id = QStringLiteral("temp_1");
+    media.conversationId = QStringLiteral("temp_conversation");
+    media.status = QStringLiteral("sending");
+    Chat chat;
+    chat.id = kFixtureChat;
+    services_->chatCreation = QtFuture::makeReadyFuture(chat);
+    openByPerson();
+    pending_->addPendingMessage(media);
+    screen_->createChatInBackground(kBob, media.id);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen_->currentChatId() == kFixtureChat; }));
+    EXPECT_EQ(entry()->conversationId, kFixtureChat);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !screen_->findChild<QDialog*>(QStringLiteral("creatingChatDialog")); }));
+
+    services_->chatCreation = QtFuture::makeExceptionalFuture<Chat>(std::make_exception_ptr(std::runtime_error("offline")));
+    media.id = QStringLiteral("temp_2");
+    pending_->addPendingMessage(media);
+    screen_->createChatInBackground(kBob, media.id);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return entry(1)->status == QLatin1String("failed"); }));
+    EXPECT_EQ(entry(1)->failureReason, QStringLiteral("Chat creation failed: offline"));
+}
+
 TEST_F(ComposerTest, AFailedSendMarksTheEntryAndTellsWhy)
 {
     struct Case {

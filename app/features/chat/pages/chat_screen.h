@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 
+class QDialog;
 class QLabel;
 class QStackedWidget;
 class QTimer;
@@ -72,6 +73,10 @@ public:
     [[nodiscard]] Composer& composer() const { return *composer_; }
     // The composer's send: the entry at once, the service after.
     void sendMessage();
+    // The first media message to a person: makes the chat behind the dialog
+    // and moves the entry (made with a "temp_" conversation) into it, or
+    // marks it failed.
+    void createChatInBackground(const QString& otherUserId, const QString& messageId);
     // A request to leave: refused while the emoji panel is open (it closes).
     [[nodiscard]] bool requestLeave();
 
@@ -123,6 +128,8 @@ private:
     void createChatThenSend(std::shared_ptr<TextSend> send);
     void sendMessageToBackend(const chat::TextSendRequest& request, const QString& entryId);
     void giveBack(const TextSend& send);
+    [[nodiscard]] QPointer<QDialog> openCreationDialog();
+    [[nodiscard]] QFuture<chat::Chat> directChatWith(const QString& userId);
     [[nodiscard]] QString contactName();
     [[nodiscard]] QString nextEntryId();
 

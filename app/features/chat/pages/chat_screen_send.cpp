@@ -155,19 +155,8 @@ QString ChatScreen::contactName()
 void ChatScreen::createChatThenSend(std::shared_ptr<TextSend> send)
 {
     creatingChat_ = true;
-    QPointer<QDialog> dialog;
-    if (windowShown()) {
-        dialog = new CreatingChatDialog(contactName(), this);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->open();
-    }
-    QFuture<chat::Chat> made;
-    try {
-        made = services_.getOrCreateDirectChat(*args_.otherUserId);
-    } catch (...) {
-        made = QtFuture::makeExceptionalFuture<chat::Chat>(std::current_exception());
-    }
-    chat::onFutureReply(made, this, [this, send, dialog](QFuture<chat::Chat> done) {
+    const QPointer<QDialog> dialog = openCreationDialog();
+    chat::onFutureReply(directChatWith(*args_.otherUserId), this, [this, send, dialog](QFuture<chat::Chat> done) {
         creatingChat_ = false;
         if (dialog) dialog->done(QDialog::Accepted);
         QString error = chat::futureFailure(done);
@@ -184,6 +173,43 @@ void ChatScreen::createChatThenSend(std::shared_ptr<TextSend> send)
         const QString chatId = done.result().id;
         setCurrentChatId(chatId);
         sendInto(send, chatId);
+    });
+}
+
+QPointer<QDialog> ChatScreen::openCreationDialog()
+{
+    // Only over a screen the user sees.
+    if (!windowShown()) return {};
+    auto* dialog = new CreatingChatDialog(contactName(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    return dialog;
+}
+
+QFuture<chat::Chat> ChatScreen::directChatWith(const QString& userId)
+{
+    try {
+        return services_.getOrCreateDirectChat(userId);
+    } catch (...) {
+        return QtFuture::makeExceptionalFuture<chat::Chat>(std::current_exception());
+    }
+}
+
+void ChatScreen::createChatInBackground(const QString& otherUserId, const QString& messageId)
+{
+    const QPointer<QDialog> dialog = openCreationDialog();
+    chat::onFutureReply(directChatWith(otherUserId), this, [this, dialog, messageId](QFuture<chat::Chat> done) {
+        if (dialog) dialog->done(QDialog::Accepted);
+        QString error = chat::futureFailure(done);
+        if (error.isEmpty() && done.resultCount() == 0) error = QStringLiteral("Chat creation ended without a chat");
+        if (!error.isEmpty()) {
+            Logger::error(QStringLiteral("Chat creation for %1 failed: %2").arg(messageId, error));
+            pending_->markAsFailed(messageId, QStringLiteral("Chat creation failed: ") + error);
+            return;
+        }
+        const QString chatId = done.result().id;
+        setCurrentChatId(chatId);
+        pending_->updateMessageConversationId(messageId, chatId);
     });
 }
 
