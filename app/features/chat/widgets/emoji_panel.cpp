@@ -93,13 +93,24 @@ EmojiPanel::EmojiPanel(QPlainTextEdit* field, std::function<void()> onTextChange
 {
     setObjectName(QStringLiteral("emojiPanel"));
     MaterialIcons::ensureLoaded();
-    const ThemeData& theme = AppTheme::current();
     field_->installEventFilter(this);
     fieldHadFocus_ = field_->hasFocus();
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    column->addWidget(buildTopRow());
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFixedHeight(1);
+    column->addWidget(divider);
+    column->addWidget(buildBody(), 1);
+    showCategory(0);
+}
+
+QWidget* EmojiPanel::buildTopRow()
+{
+    const ThemeData& theme = AppTheme::current();
     auto* top = new QWidget(this);
     top->setFixedHeight(46);
     auto* row = new QHBoxLayout(top);
@@ -136,12 +147,11 @@ EmojiPanel::EmojiPanel(QPlainTextEdit* field, std::function<void()> onTextChange
     del->setFocusPolicy(Qt::NoFocus);
     connect(del, &QToolButton::clicked, this, &EmojiPanel::deleteLastChar);
     row->addWidget(del);
-    column->addWidget(top);
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFixedHeight(1);
-    column->addWidget(divider);
+    return top;
+}
 
+QWidget* EmojiPanel::buildBody()
+{
     body_ = new QStackedWidget(this);
     model_ = new EmojiGridModel(this);
     grid_ = new QListView(body_);
@@ -176,8 +186,7 @@ EmojiPanel::EmojiPanel(QPlainTextEdit* field, std::function<void()> onTextChange
     body_->addWidget(grid_);
     body_->addWidget(busyPage);
     body_->addWidget(empty_);
-    column->addWidget(body_, 1);
-    showCategory(0);
+    return body_;
 }
 
 EmojiPanel::~EmojiPanel()

@@ -51,6 +51,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    QWidget* buildTopRow();
+    QWidget* buildBody();
     void onSearchChanged(const QString& text);
     void showCategory(int category);
     void showGrid(std::vector<int> emojis);
