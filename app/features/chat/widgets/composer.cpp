@@ -41,6 +41,17 @@ QToolButton* iconButton(const QString& name, QWidget* parent)
     return button;
 }
 
+// The field and the locked bar share one rounded look.
+QWidget* roundedField(const QString& name, QWidget* parent)
+{
+    auto* field = new QWidget(parent);
+    field->setObjectName(name);
+    field->setAttribute(Qt::WA_StyledBackground, true);
+    field->setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: 24px; }")
+                             .arg(name, AppTheme::current().scheme.surface.darker(106).name()));
+    return field;
+}
+
 }  // namespace
 
 Composer::Composer(QTextDocument* controller, chat::MessageInput& state, ComposerActions actions, QWidget* parent)
@@ -88,12 +99,7 @@ Composer::~Composer()
 
 QWidget* Composer::buildTextInput()
 {
-    const ThemeData& theme = AppTheme::current();
-    textInput_ = new QWidget(this);
-    textInput_->setObjectName(QStringLiteral("composerInput"));
-    textInput_->setAttribute(Qt::WA_StyledBackground, true);
-    textInput_->setStyleSheet(QStringLiteral("#composerInput { background: %1; border-radius: 24px; }")
-                                  .arg(theme.scheme.surface.darker(106).name()));
+    textInput_ = roundedField(QStringLiteral("composerInput"), this);
     auto* row = new QHBoxLayout(textInput_);
     row->setContentsMargins(6, 4, 6, 4);
     row->setSpacing(2);
@@ -121,13 +127,8 @@ QWidget* Composer::buildTextInput()
 
 QWidget* Composer::buildLockedBar()
 {
-    const ThemeData& theme = AppTheme::current();
-    lockedBar_ = new QWidget(this);
-    lockedBar_->setObjectName(QStringLiteral("lockedRecordingBar"));
-    lockedBar_->setAttribute(Qt::WA_StyledBackground, true);
+    lockedBar_ = roundedField(QStringLiteral("lockedRecordingBar"), this);
     lockedBar_->setFixedHeight(48);
-    lockedBar_->setStyleSheet(QStringLiteral("#lockedRecordingBar { background: %1; border-radius: 24px; }")
-                                  .arg(theme.scheme.surface.darker(106).name()));
     auto* row = new QHBoxLayout(lockedBar_);
     row->setContentsMargins(8, 0, 12, 0);
     row->setSpacing(8);
