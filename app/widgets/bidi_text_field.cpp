@@ -27,6 +27,12 @@ bool isLeftToRightLetter(char16_t unit)
 BidiTextField::BidiTextField(Options options, QWidget* parent) : QPlainTextEdit(parent), options_(std::move(options))
 {
     setObjectName(QStringLiteral("bidiTextField"));
+    if (options_.document) {
+        // A plain document comes with a rich-text layout, which this field cannot use.
+        if (!qobject_cast<QPlainTextDocumentLayout*>(options_.document->documentLayout()))
+            options_.document->setDocumentLayout(new QPlainTextDocumentLayout(options_.document));
+        setDocument(options_.document);
+    }
     options_.minLines = std::max(1, options_.minLines);
     options_.maxLines = std::max(options_.minLines, options_.maxLines);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -70,7 +76,9 @@ void BidiTextField::applyDirection()
     const Qt::LayoutDirection dir = direction_ == Direction::rightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
     QTextOption option = document()->defaultTextOption();
     option.setTextDirection(dir);
-    option.setAlignment(Qt::AlignLeading);
+    // The plain-text layout does not mirror a leading alignment by the text's
+    // direction: right to left text is put at the right edge by name.
+    option.setAlignment(Qt::AlignAbsolute | (dir == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
     document()->setDefaultTextOption(option);
     setLayoutDirection(dir);
 }

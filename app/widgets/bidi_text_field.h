@@ -9,6 +9,8 @@
 
 #include <functional>
 
+class QTextDocument;
+
 namespace orvo {
 
 class BidiTextField : public QPlainTextEdit {
@@ -20,6 +22,8 @@ public:
         int minLines = 1;
         int maxLines = 5;  // beyond this the field scrolls
         std::function<void()> onSubmitted;
+        // A document kept by someone else (the composer's text); none: the field's own.
+        QTextDocument* document = nullptr;
     };
 
     explicit BidiTextField(Options options, QWidget* parent = nullptr);

@@ -47,6 +47,8 @@ public:
     // Recovers the pending queue, then starts the outbox.
     void start();
     [[nodiscard]] MessageSender& sender() { return *sender_; }
+    // The data service the sends go through (direct chats, sequence numbers).
+    [[nodiscard]] DatabaseService& data() { return *data_; }
     [[nodiscard]] ChatOutbox& outbox() { return *outbox_; }
     [[nodiscard]] MessageForwarder& forwarder() { return *forwarder_; }
     [[nodiscard]] ReactionSender& reactions() { return *reactions_; }

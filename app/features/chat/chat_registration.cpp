@@ -8,6 +8,8 @@
 #include "chat/database/chat_queries.h"
 #include "chat/database/message_queries.h"
 #include "chat/services/chat_sending.h"
+#include "chat/services/conversation_requests.h"
+#include "chat/services/database_service.h"
 #include "chat/services/chat_session.h"
 #include "chat/state/chat_view_state.h"
 #include "chat/state/screen_wake_lock.h"
@@ -115,7 +117,33 @@ public:
         return {};
     }
 
+    QFuture<bool> sendText(const chat::TextSendRequest& request) override
+    {
+        chat::ChatSending* sending = session_->sending();
+        if (!sending) return notReady<bool>();
+        return sending->sender().sendMessage(request);
+    }
+    QFuture<chat::Chat> getOrCreateDirectChat(const QString& userId) override
+    {
+        chat::ChatSending* sending = session_->sending();
+        if (!sending) return notReady<chat::Chat>();
+        return sending->data().getOrCreateDirectChat(userId);
+    }
+    qint64 nextSequenceNumber() override
+    {
+        chat::ChatSending* sending = session_->sending();
+        return sending ? sending->data().getNextSequenceNumber() : 0;
+    }
+
 private:
+    // The sending side comes with the signed-in backend session.
+    template <class T>
+    static QFuture<T> notReady()
+    {
+        return QtFuture::makeExceptionalFuture<T>(
+            std::make_exception_ptr(std::runtime_error(chat::ConversationRequests::kAuthNotReady.toStdString())));
+    }
+
     std::shared_ptr<chat::ChatSession> session_;
     chat::ScreenSaverInhibitor wakeLock_;
     chat::ChatViewState viewState_;

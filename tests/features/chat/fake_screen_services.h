@@ -10,6 +10,7 @@
 
 #include "tests/features/chat/conversation_fixture.h"
 
+#include <QDateTime>
 #include <QFuture>
 
 namespace orvo::test {
@@ -93,8 +94,28 @@ public:
         nextVoice = {};
     }
     QString senderName(const QString&) override { return QStringLiteral("Carol"); }
+    QFuture<bool> sendText(const chat::TextSendRequest& request) override
+    {
+        sent.push_back(request);
+        if (sendReply) return *sendReply;
+        return QtFuture::makeReadyFuture(sendAnswer);
+    }
+    QFuture<chat::Chat> getOrCreateDirectChat(const QString& userId) override
+    {
+        chatsMade << userId;
+        return chatCreation ? *chatCreation : QtFuture::makeReadyFuture(chat::Chat{});
+    }
+    // As the data service's: above every number handed out, near the clock's milliseconds.
+    qint64 nextSequenceNumber() override { return sequence = std::max(sequence + 1, QDateTime::currentMSecsSinceEpoch()); }
 
     std::optional<chat::Chat> directChat;
+    // Text sends: each request, answered by `sendReply` when set, else `sendAnswer`.
+    std::vector<chat::TextSendRequest> sent;
+    bool sendAnswer = true;
+    std::optional<QFuture<bool>> sendReply;
+    QStringList chatsMade;
+    std::optional<QFuture<chat::Chat>> chatCreation;
+    qint64 sequence = 0;
     QStringList readMarks, cleared, applied;
     int quickRefreshes = 0;
     std::vector<ServerStatus> local, server;

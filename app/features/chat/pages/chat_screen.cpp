@@ -1,8 +1,12 @@
 #include "app/features/chat/pages/chat_screen.h"
 
+#include "app/features/chat/widgets/composer.h"
 #include "app/features/chat/widgets/conversation_list_view.h"
+#include "app/widgets/bidi_text_field.h"
 
 #include "chat/services/active_chat_manager.h"
+#include "chat/state/chat_input.h"
+#include "chat/state/message_input.h"
 #include "chat/state/chat_view_state.h"
 #include "chat/state/future_reply.h"
 #include "chat/state/paginated_messages_notifier.h"
@@ -83,6 +87,8 @@ ChatScreen::~ChatScreen()
     model_.disconnect(this);
     if (list_) list_->disconnect(this);
     if (window_) window_->disconnect(this);
+    // Before the text document and the recording state it works on go.
+    delete std::exchange(composer_, nullptr);
     if (currentChatId_) markChatAsRead();
     // Only this screen's id: in two panes a newer screen's id is on top.
     if (currentChatId_ && active_) chat::ActiveChatManager::instance().popActive(*currentChatId_);
@@ -145,6 +151,7 @@ void ChatScreen::setCurrentChatId(const QString& chatId)
         active_ = true;
     }
     showConversation(chatId);
+    refreshInputArea();  // the composer's name follows the chat
     (void)services_.clearNotifications(chatId);
     chat::onFutureReply(services_.markChatAsRead(chatId), this, [this](QFuture<void> done) {
         try {
@@ -349,7 +356,7 @@ void ChatScreen::handleReply(const QString& messageId)
     const std::optional<QString> user = services_.currentUserId();
     const QString label = user && m->senderId == *user ? QStringLiteral("You") : args_.chatName;
     reply_->setReplyingTo(*m, currentChatId_.value_or(QString()), label);
-    if (composer_) composer_->setFocus();
+    if (composer_) composer_->field().setFocus();
 }
 
 void ChatScreen::resend(const QString& messageId)

@@ -21,11 +21,14 @@
 #include <memory>
 #include <optional>
 
+class QDialog;
 class QLabel;
 class QStackedWidget;
 class QTimer;
 
 namespace orvo::chat {
+class ChatInput;
+class MessageInput;
 class PaginatedMessagesNotifier;
 class PendingMessages;
 class ReplyStateNotifier;
@@ -34,6 +37,7 @@ class ReplyStateNotifier;
 namespace orvo {
 
 class ChatAvatar;
+class Composer;
 class ConversationListView;
 class ReplyBanner;
 
@@ -66,6 +70,15 @@ public:
     void setCurrentChatId(const QString& chatId);
     void handleReply(const QString& messageId);
     void resend(const QString& messageId);
+    [[nodiscard]] Composer& composer() const { return *composer_; }
+    // The composer's send: the entry at once, the service after.
+    void sendMessage();
+    // The first media message to a person: makes the chat behind the dialog
+    // and moves the entry (made with a "temp_" conversation) into it, or
+    // marks it failed.
+    void createChatInBackground(const QString& otherUserId, const QString& messageId);
+    // A request to leave: refused while the emoji panel is open (it closes).
+    [[nodiscard]] bool requestLeave();
 
 signals:
     // Set-up and the first read work are done (tests, and the screen's spinner).
@@ -76,9 +89,12 @@ signals:
     void clearChatRequested();
     void infoRequested();
     void linkConfirmationRequested(const QString& url);
+    // A text send has its entry (or ended without one) and its service reply.
+    void sendSettled(const QString& entryId);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -105,6 +121,17 @@ private:
     void onFocusChanged(QWidget* old, QWidget* now);
     [[nodiscard]] bool windowShown() const;
     [[nodiscard]] const chat::Message* findMessage(const QString& id) const;
+
+    // Sending (chat_screen_send.cpp).
+    struct TextSend;
+    void sendInto(std::shared_ptr<TextSend> send, const QString& conversationId);
+    void createChatThenSend(std::shared_ptr<TextSend> send);
+    void sendMessageToBackend(const chat::TextSendRequest& request, const QString& entryId);
+    void giveBack(const TextSend& send);
+    [[nodiscard]] QPointer<QDialog> openCreationDialog();
+    [[nodiscard]] QFuture<chat::Chat> directChatWith(const QString& userId);
+    [[nodiscard]] QString contactName();
+    [[nodiscard]] QString nextEntryId();
 
     ChatScreenArgs args_;
     ChatScreenServices& services_;
@@ -139,7 +166,11 @@ private:
     QLabel* floatingLabel_ = nullptr;
     QWidget* inputArea_ = nullptr;
     QWidget* notMember_ = nullptr;
-    QWidget* composer_ = nullptr;
+    Composer* composer_ = nullptr;
+    std::shared_ptr<chat::ChatInput> input_;
+    std::shared_ptr<chat::MessageInput> recording_;
+    bool creatingChat_ = false;
+    qint64 lastEntryMs_ = 0;
     ReplyBanner* replyBanner_ = nullptr;
 };
 

@@ -5,9 +5,11 @@
 #include "app/features/chat/pages/chat_screen.h"
 #include "app/features/chat/pages/reply_banner.h"
 #include "app/features/chat/widgets/chat_avatar.h"
+#include "app/features/chat/widgets/composer.h"
 #include "app/features/chat/widgets/conversation_list_view.h"
 #include "app/theme/app_theme.h"
 
+#include "chat/state/chat_input.h"
 #include "chat/state/chat_view_state.h"
 #include "chat/state/avatar_refresh_notifier.h"
 #include "chat/state/paginated_messages_notifier.h"
@@ -209,11 +211,13 @@ QWidget* ChatScreen::buildInputArea()
                                   .arg(AppTheme::current().scheme.outline().name()));
     replyBanner_ = new ReplyBanner(inputArea_);
     connect(replyBanner_, &ReplyBanner::cancelled, this, [this] { reply_->clearReply(); });
-    // The composer itself comes with its own screen work; this keeps its place.
-    composer_ = new QWidget(inputArea_);
+    // This screen's own text: a draft never follows the user into another conversation.
+    input_ = std::make_shared<chat::ChatInput>();
+    recording_ = services_.viewState().messageInput();
+    ComposerActions actions;
+    actions.onSendMessage = [this] { sendMessage(); };
+    composer_ = new Composer(input_->state().controller, *recording_, std::move(actions), inputArea_);
     composer_->setObjectName(QStringLiteral("message_input_") + currentChatId_.value_or(QStringLiteral("null")));
-    composer_->setFocusPolicy(Qt::StrongFocus);
-    composer_->setMinimumHeight(56);
     column->addWidget(notMember_);
     column->addWidget(replyBanner_);
     column->addWidget(composer_);

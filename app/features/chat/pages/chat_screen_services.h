@@ -8,12 +8,14 @@
 
 #include "chat/database/tables/chats_tables.h"
 #include "chat/database/tables/messages_tables.h"
+#include "chat/services/message_sender.h"
 
 #include <QFuture>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <stdexcept>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -80,6 +82,21 @@ public:
     virtual void clearNextVoiceLookup(const void* owner) = 0;
     // The group sender's display name (trimmed; empty for none).
     [[nodiscard]] virtual QString senderName(const QString& userId) = 0;
+
+    // Sending a text. Where a session has no sending side these fail, so a
+    // send shows as failed instead of vanishing.
+    // The messaging service's text send: stored locally first, then true once the server has it.
+    [[nodiscard]] virtual QFuture<bool> sendText(const chat::TextSendRequest&)
+    {
+        return QtFuture::makeExceptionalFuture<bool>(std::make_exception_ptr(std::runtime_error("Sending is not available")));
+    }
+    // The local direct chat with the user, made on the server and here when missing.
+    [[nodiscard]] virtual QFuture<chat::Chat> getOrCreateDirectChat(const QString&)
+    {
+        return QtFuture::makeExceptionalFuture<chat::Chat>(
+            std::make_exception_ptr(std::runtime_error("Chats cannot be created here")));
+    }
+    [[nodiscard]] virtual qint64 nextSequenceNumber() { return 0; }
 };
 
 }  // namespace orvo

@@ -1,0 +1,586 @@
+// The composer and the text send on the conversation screen, offscreen, with
+// the session's services faked: what is sent for a text, the reply it
+// carries, the first message to a person behind the creation dialog, the
+// failed sends, giving back what was not sent, the compact bar, the
+// recording state, and the emoji panel's edits, deletion and search.
+#include "app/features/chat/models/emoji_catalog.h"
+#include "app/features/chat/pages/chat_screen.h"
+#include "app/features/chat/pages/reply_banner.h"
+#include "app/features/chat/widgets/composer.h"
+#include "app/features/chat/widgets/emoji_panel.h"
+#include "app/widgets/bidi_text_field.h"
+#include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/notification_card.h"
+
+#include "chat/services/active_chat_manager.h"
+#include "chat/services/media_path_resolver.h"
+#include "chat/state/message_input.h"
+#include "chat/state/pending_messages.h"
+#include "chat/state/reply_state.h"
+
+#include "tests/features/chat/fake_screen_services.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPromise>
+#include <QTextCursor>
+#include <QToolButton>
+
+using namespace orvo;
+using namespace orvo::chat;
+using namespace orvo::test;
+
+namespace {
+
+class ComposerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        ActiveChatManager::instance().clear();
+        MediaPathResolver::initialize(dir_.path(), dir_.path());
+        db_ = std::make_unique<ChatDatabase>(dir_.filePath(QStringLiteral("orvo_chat.db")));
+        services_ = std::make_unique<FakeScreenServices>(*db_);
+        pending_ = services_->viewState().pendingMessages();
+        reply_ = services_->viewState().replyState();
+        recording_ = services_->viewState().messageInput();
+    }
+    void TearDown() override
+    {
+        screen_.reset();
+        recording_.reset();
+        reply_.reset();
+        pending_.reset();
+        services_.reset();
+        ActiveChatManager::instance().clear();
+        MediaPathResolver::reset();
+    }
+    ChatScreen& open(ChatScreenArgs args, int width = 420)
+    {
+        screen_ = std::make_unique<ChatScreen>(std::move(args), *services_);
+        screen_->resize(width, 700);
+        screen_->show();
+        return *screen_;
+    }
+    ChatScreen& openChat() { return open({QStringLiteral("Bob"), kFixtureChat, kBob, std::nullopt, false, std::nullopt}); }
+    ChatScreen& openByPerson() { return open({QStringLiteral("Bob"), std::nullopt, kBob, std::nullopt, false, std::nullopt}); }
+    Composer& composer() { return screen_->composer(); }
+    BidiTextField& field() { return composer().field(); }
+    QToolButton* button(const char* name) { return composer().findChild<QToolButton*>(QLatin1String(name)); }
+    bool shows(const char* name)
+    {
+        QToolButton* b = button(name);
+        return b && b->isVisibleTo(&composer());
+    }
+    // Types the text and presses Enter; true when the send settled.
+    bool typeAndEnter(const QString& text)
+    {
+        field().setPlainText(text);
+        QSignalSpy settled(screen_.get(), &ChatScreen::sendSettled);
+        QTest::keyClick(&field(), Qt::Key_Return);
+        return !settled.isEmpty() || settled.wait(2000);
+    }
+    const Message* entry(int i = 0) const
+    {
+        return int(pending_->messages().size()) > i ? &pending_->messages()[std::size_t(i)] : nullptr;
+    }
+    void storeBob()
+    {
+        db_->run([](ChatDatabaseBase& base) {
+               base.users().insert(UsersCompanion::insert(kBob, QStringLiteral("bob"), QStringLiteral("Bob"),
+                                                          QStringLiteral("system")));
+           }).waitForFinished();
+    }
+    static Message repliedTo()
+    {
+        Message m = messageRow(3, QStringLiteral("image"));
+        m.mediaPath = QStringLiteral("/tmp/photo.jpg");
+        m.content = QStringLiteral("the photo");
+        return m;
+    }
+
+    QTemporaryDir dir_;
+    std::unique_ptr<ChatDatabase> db_;
+    std::unique_ptr<FakeScreenServices> services_;
+    std::shared_ptr<PendingMessages> pending_;
+    std::shared_ptr<ReplyStateNotifier> reply_;
+    std::shared_ptr<MessageInput> recording_;
+    std::unique_ptr<ChatScreen> screen_;
+};
+
+TEST_F(ComposerTest, ATrimmedTextShowsAtOnceAndIsSentWithoutTrackers)
+{
+    openChat();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen_->currentChatId().has_value(); }));
+    EXPECT_EQ(composer().objectName(), QStringLiteral("message_input_") + kFixtureChat);
+    EXPECT_TRUE(shows("voice"));
+    EXPECT_FALSE(shows("send"));
+
+    // Blank text: nothing is sent, the microphone stays, the text stays.
+    field().setPlainText(QStringLiteral("   \n \n"));
+    EXPECT_TRUE(shows("voice"));
+    EXPECT_FALSE(shows("send"));
+    QTest::keyClick(&field(), Qt::Key_Return);
+    QTest::qWait(20);
+    EXPECT_TRUE(services_->sent.empty());
+    EXPECT_EQ(entry(), nullptr);
+
+    field().setPlainText(QStringLiteral("  hi \n"));
+    EXPECT_TRUE(shows("send"));
+    EXPECT_FALSE(shows("voice"));
+    ASSERT_TRUE(typeAndEnter(QStringLiteral("  hi \n")));
+    ASSERT_EQ(services_->sent.size(), 1u);
+    EXPECT_EQ(services_->sent[0].content, QStringLiteral("hi"));
+    EXPECT_EQ(services_->sent[0].conversationId, kFixtureChat);
+    EXPECT_EQ(services_->sent[0].recipientId, kBob);
+    EXPECT_FALSE(services_->sent[0].providedMessageId);
+    ASSERT_TRUE(entry());
+    EXPECT_TRUE(entry()->id.startsWith(QLatin1String("temp_")));
+    EXPECT_EQ(entry()->content, QStringLiteral("hi"));
+    EXPECT_EQ(entry()->status, QStringLiteral("sending"));
+    EXPECT_EQ(entry()->senderId, kAlice);
+    EXPECT_EQ(entry()->conversationId, kFixtureChat);
+    EXPECT_EQ(entry()->encryptionStatus, QStringLiteral("none"));
+    EXPECT_EQ(entry()->sequenceNumber, services_->sequence);
+    // The composer empties and the microphone comes back.
+    EXPECT_TRUE(field().toPlainText().isEmpty());
+    EXPECT_TRUE(shows("voice"));
+    EXPECT_FALSE(shows("send"));
+
+    ASSERT_TRUE(typeAndEnter(QStringLiteral("see https://shop.com/p?id=7&utm_source=x&fbclid=y")));
+    EXPECT_EQ(services_->sent.back().content, QStringLiteral("see https://shop.com/p?id=7"));
+    EXPECT_EQ(entry(1)->content, QStringLiteral("see https://shop.com/p?id=7"));
+
+    // Beyond the length limit: the entry shows what the service stores.
+    ASSERT_TRUE(typeAndEnter(QString(9000, QLatin1Char('a'))));
+    EXPECT_EQ(services_->sent.back().content.size(), 8192);
+    EXPECT_EQ(entry(2)->content, services_->sent.back().content);
+
+    // Shift+Enter breaks the line; the send button sends too.
+    field().setPlainText(QStringLiteral("one"));
+    QTextCursor end = field().textCursor();
+    end.movePosition(QTextCursor::End);
+    field().setTextCursor(end);
+    QTest::keyClick(&field(), Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(&field(), QStringLiteral("two"));
+    QSignalSpy settled(screen_.get(), &ChatScreen::sendSettled);
+    button("send")->click();
+    ASSERT_TRUE(settled.wait(2000));
+    EXPECT_EQ(services_->sent.back().content, QStringLiteral("one\ntwo"));
+}
+
+TEST_F(ComposerTest, SendingWhileReplyingCarriesTheReplyAndClosesTheBanner)
+{
+    openChat();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen_->currentChatId().has_value(); }));
+    reply_->setReplyingTo(repliedTo(), kFixtureChat, QStringLiteral("Bob"));
+    auto* banner = screen_->findChild<ReplyBanner*>(QStringLiteral("replyBanner"));
+    ASSERT_TRUE(banner);
+    EXPECT_TRUE(banner->isVisible());
+    field().setPlainText(QStringLiteral("nice"));
+    QTest::keyClick(&field(), Qt::Key_Return);
+    // At once, before the service answers.
+    EXPECT_FALSE(reply_->state().isReplying());
+    EXPECT_FALSE(banner->isVisible());
+    ASSERT_TRUE(entry());
+    EXPECT_EQ(entry()->replyToMessageId, messageIdOf(3));
+    EXPECT_EQ(entry()->replyPreview, QStringLiteral("📷 Photo: the photo"));
+    ASSERT_EQ(services_->sent.size(), 1u);
+    EXPECT_EQ(services_->sent[0].replyToMessageId, messageIdOf(3));
+    EXPECT_EQ(services_->sent[0].replyPreviewContent, entry()->replyPreview);
+    EXPECT_EQ(services_->sent[0].replyMediaPath, MediaPathResolver::resolve(QStringLiteral("/tmp/photo.jpg")));
+    EXPECT_EQ(services_->sent[0].replyMessageType, QStringLiteral("image"));
+    EXPECT_FALSE(entry()->replyMediaPath);  // the service's only
+}
+
+TEST_F(ComposerTest, AReplyBegunInAnotherConversationIsNotThisMessagesOwn)
+{
+    openChat();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen_->currentChatId().has_value(); }));
+    reply_->setReplyingTo(repliedTo(), kFixtureOtherChat, QStringLiteral("Bob"));
+    ASSERT_TRUE(typeAndEnter(QStringLiteral("hello")));
+    ASSERT_EQ(services_->sent.size(), 1u);
+    EXPECT_FALSE(services_->sent[0].replyToMessageId);
+    EXPECT_FALSE(entry()->replyToMessageId);
+    EXPECT_TRUE(reply_->state().isReplying());  // still the other conversation's
+}
+
+TEST_F(ComposerTest, WithoutAConversationToNameNothingIsSentAndTheTextStays)
+{
+    // A group flag without its conversation, and a chat named by nothing.
+    for (ChatScreenArgs args : {ChatScreenArgs{QStringLiteral("Desk"), std::nullopt, kBob, std::nullopt, true, std::nullopt},
+                                ChatScreenArgs{QStringLiteral("?"), std::nullopt, std::nullopt, std::nullopt, false, std::nullopt}}) {
+        open(args);
+        field().setPlainText(QStringLiteral("hello"));
+        QTest::keyClick(&field(), Qt::Key_Return);
+        QTest::qWait(20);
+        EXPECT_TRUE(services_->sent.empty());
+        EXPECT_TRUE(services_->chatsMade.isEmpty());
+        EXPECT_EQ(entry(), nullptr);
+        EXPECT_EQ(field().toPlainText(), QStringLiteral("hello"));
+    }
+}
+
+TEST_F(ComposerTest, TwoSendsInOneMillisecondGetEntriesOfTheirOwn)
+{
+    openChat();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen_->currentChatId().has_value(); }));
+    const QDateTime frozen = QDateTime::fromMSecsSinceEpoch(1'760'000'000'000);
+    screen_->setClock([frozen] { return frozen; });
+    ASSERT_TRUE(typeAndEnter(QStringLiteral("a")));
+    ASSERT_TRUE(typeAndEnter(QStringLiteral("b")));
+    ASSERT_TRUE(entry(1));
+    EXPECT_EQ(entry(0)->id, QStringLiteral("temp_1760000000000"));
+    EXPECT_NE(entry(0)->id, entry(1)->id);
+    services_->sendAnswer = false;
+    ASSERT_TRUE(typeAndEnter(QStringLiteral("c")));
+    EXPECT_EQ(entry(0)->status, QStringLiteral("sending"));  // only the failed one fails
+    EXPECT_EQ(entry(2)->status, QStringLiteral("failed"));
+}
+
+TEST_F(ComposerTest, TheFirstMessageToAPersonWaitsBehindTheCreationDialog)
+{
+    struct Case {
+        bool recordLoaded;
+        const char* dialogText;
+    };
+    for (const Case c : {Case{true, "Creating encrypted chat with Bob..."},
+                         Case{false, "Creating encrypted chat with your contact..."}}) {
+        SCOPED_TRACE(c.dialogText);
+        if (c.recordLoaded) {
+            storeBob();
+            QFuture<std::optional<User>> bob = services_->viewState().user(kBob);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return bob.isFinished(); }));
+        } else {
+            services_->viewState().invalidateUser(kBob);
+        }
+        QPromise<Chat> made;
+        made.start();
+        services_->chatCreation = made.future();
+        services_->chatsMade.clear();
+        services_->sent.clear();
+        pending_->clearAll();
+        openByPerson();
+        QSignalSpy initialized(screen_.get(), &ChatScreen::initialized);
+        ASSERT_TRUE(initialized.wait(2000));
+        ASSERT_FALSE(screen_->currentChatId());
+        field().setPlainText(QStringLiteral("first"));
+        QTest::keyClick(&field(), Qt::Key_Return);
+        auto* dialog = screen_->findChild<QDialog*>(QStringLiteral("creatingChatDialog"));
+        ASSERT_TRUE(dialog);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_TRUE(dialog->isModal());
+        EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("creatingChatText"))->text(), QString::fromUtf8(c.dialogText));
+        dialog->reject();  // not dismissible
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(services_->chatsMade, QStringList{kBob});
+        EXPECT_EQ(entry(), nullptr);  // waits for the chat
+        // A second send while the chat is made waits too.
+        field().setPlainText(QStringLiteral("second"));
+        screen_->sendMessage();
+        EXPECT_EQ(field().toPlainText(), QStringLiteral("second"));
+
+        Chat chat;
+        chat.id = kFixtureChat;
+        QSignalSpy settled(screen_.get(), &ChatScreen::sendSettled);
+        made.addResult(chat);
+        made.finish();
+        ASSERT_TRUE(settled.wait(2000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !screen_->findChild<QDialog*>(QStringLiteral("creatingChatDialog")); }));
+        EXPECT_EQ(screen_->currentChatId(), kFixtureChat);
+        EXPECT_EQ(composer().objectName(), QStringLiteral("message_input_") + kFixtureChat);
+        ASSERT_TRUE(entry());
+        EXPECT_EQ(entry()->conversationId, kFixtureChat);
+        ASSERT_EQ(services_->sent.size(), 1u);
+        EXPECT_EQ(services_->sent[0].content, QStringLiteral("first"));
+        EXPECT_EQ(services_->sent[0].conversationId, kFixtureChat);
+        EXPECT_EQ(services_->sent[0].recipientId, kBob);
+        screen_.reset();
+    }
+}
+
+TEST_F(ComposerTest, AFailedChatCreationGivesTheTextAndTheReplyBack)
+{
+    services_->chatCreation = QtFuture::makeExceptionalFuture<Chat>(
+        std::make_exception_ptr(std::runtime_error("Cannot reach the chat server")));
+    openByPerson();
+    QSignalSpy initialized(screen_.get(), &ChatScreen::initialized);
+    ASSERT_TRUE(initialized.wait(2000));
+    reply_->setReplyingTo(repliedTo(), QString(), QStringLiteral("Bob"));
+    ASSERT_TRUE(typeAndEnter(QStringLiteral("  hello there ")));
+    EXPECT_EQ(entry(), nullptr);
+    EXPECT_TRUE(services_->sent.empty());
+    EXPECT_EQ(field().toPlainText(), QStringLiteral("  hello there "));
+    EXPECT_TRUE(shows("send"));
+    ASSERT_TRUE(reply_->state().isReplying());
+    EXPECT_EQ(reply_->state().replyingTo->id, messageIdOf(3));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !screen_->findChild<QDialog*>(QStringLiteral("creatingChatDialog")); }));
+    EXPECT_FALSE(screen_->currentChatId());
+}
+
+TEST_F(ComposerTest, AFirstMediaMessageMovesIntoTheChatMadeForIt)
+{
+    Message media = messageRow(1, QStringLiteral("image"), -1, kAlice);
+    media.id = QStringLiteral("temp_1");
+    media.conversationId = QStringLiteral("temp_conversation");
+    media.status = QStringLiteral("sending");
+    Chat chat;
+    chat.id = kFixtureChat;
+    services_->chatCreation = QtFuture::makeReadyFuture(chat);
+    openByPerson();
+    pending_->addPendingMessage(media);
+    screen_->createChatInBackground(kBob, media.id);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen_->currentChatId() == kFixtureChat; }));
+    EXPECT_EQ(entry()->conversationId, kFixtureChat);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !screen_->findChild<QDialog*>(QStringLiteral("creatingChatDialog")); }));
+
+    services_->chatCreation = QtFuture::makeExceptionalFuture<Chat>(std::make_exception_ptr(std::runtime_error("offline")));
+    media.id = QStringLiteral("temp_2");
+    pending_->addPendingMessage(media);
+    screen_->createChatInBackground(kBob, media.id);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return entry(1)->status == QLatin1String("failed"); }));
+    EXPECT_EQ(entry(1)->failureReason, QStringLiteral("Chat creation failed: offline"));
+}
+
+TEST_F(ComposerTest, AFailedSendMarksTheEntryAndTellsWhy)
+{
+    struct Case {
+        const char* name;
+        std::optional<QFuture<bool>> reply;
+        const char* reason;
+        const char* snack;  // none: no card
+        QColor color;
+    };
+    const Case cases[] = {
+        {"refused", QtFuture::makeReadyFuture(false), "Failed to send", nullptr, {}},
+        {"auth", QtFuture::makeExceptionalFuture<bool>(std::make_exception_ptr(std::runtime_error(
+                     "Authentication not ready - please wait a moment and try again"))),
+         "Authentication not ready - please wait a moment and try again",
+         "\u23F1\uFE0F Authentication still loading - please wait and try again", QColor(0xFF9800)},
+        {"other", QtFuture::makeExceptionalFuture<bool>(std::make_exception_ptr(std::runtime_error("disk full"))),
+         "disk full", "\u274C Failed to send message: disk full", QColor(0xE53935)},
+    };
+    openChat();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen_->currentChatId().has_value(); }));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pending_->clearAll();
+        if (NotificationCard* card = EnhancedSnackBar::current()) delete card;
+        services_->sendReply = c.reply;
+        ASSERT_TRUE(typeAndEnter(QStringLiteral("hello")));
+        ASSERT_TRUE(entry());
+        EXPECT_EQ(entry()->status, QStringLiteral("failed"));
+        EXPECT_EQ(entry()->failureReason, QString::fromUtf8(c.reason));
+        NotificationCard* card = EnhancedSnackBar::current();
+        if (!c.snack) {
+            EXPECT_EQ(card, nullptr);
+            continue;
+        }
+        ASSERT_TRUE(card);
+        EXPECT_EQ(card->message(), QString::fromUtf8(c.snack));
+        EXPECT_EQ(card->background(), c.color);
+        EXPECT_EQ(card->durationMs(), 3000);
+    }
+}
+
+TEST_F(ComposerTest, ANarrowBarIsCompactWithoutTheEmojiToggle)
+{
+    open({QStringLiteral("Bob"), kFixtureChat, kBob, std::nullopt, false, std::nullopt}, 240);
+    EXPECT_TRUE(composer().isCompact());
+    EXPECT_TRUE(composer().isInputCompact());
+    EXPECT_EQ(field().placeholderText(), QStringLiteral("Message..."));
+    EXPECT_FALSE(shows("emojiToggle"));
+    screen_->resize(420, 700);
+    EXPECT_FALSE(composer().isCompact());
+    EXPECT_FALSE(composer().isInputCompact());
+    EXPECT_EQ(field().placeholderText(), QStringLiteral("Type a message..."));
+    EXPECT_TRUE(shows("emojiToggle"));
+    screen_->resize(330, 700);  // compact bar, room for the full field
+    EXPECT_TRUE(composer().isCompact());
+    EXPECT_FALSE(composer().isInputCompact());
+}
+
+TEST_F(ComposerTest, ARecordingDisablesTheFieldAndTheLockedBarTakesItsPlace)
+{
+    openChat();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen_->currentChatId().has_value(); }));
+    field().setPlainText(QStringLiteral("draft"));
+    recording_->startRecording();
+    EXPECT_FALSE(field().isEnabled());
+    EXPECT_FALSE(button("attach")->isEnabled());
+    EXPECT_FALSE(button("emojiToggle")->isEnabled());
+    QTest::keyClick(&field(), Qt::Key_Return);
+    screen_->composer().findChild<QToolButton*>(QStringLiteral("send"))->click();
+    QTest::qWait(20);
+    EXPECT_TRUE(services_->sent.empty());
+
+    field().clear();
+    int sentRecording = 0, cancelled = 0;
+    recording_->setRecordingCallbacks([&] { ++sentRecording; }, [&] { ++cancelled; });
+    recording_->lockRecording();
+    recording_->updateRecordingDuration(std::chrono::seconds(75));
+    auto* bar = composer().findChild<QWidget*>(QStringLiteral("lockedRecordingBar"));
+    EXPECT_TRUE(bar->isVisibleTo(&composer()));
+    EXPECT_FALSE(composer().findChild<QWidget*>(QStringLiteral("composerInput"))->isVisibleTo(&composer()));
+    EXPECT_EQ(composer().findChild<QLabel*>(QStringLiteral("lockedTime"))->text(), QStringLiteral("01:15"));
+    ASSERT_TRUE(shows("locked-send"));
+    button("locked-send")->click();
+    EXPECT_EQ(sentRecording, 1);
+    // Back to the field at once.
+    EXPECT_FALSE(recording_->state().isRecording);
+    EXPECT_FALSE(bar->isVisibleTo(&composer()));
+    EXPECT_TRUE(field().isEnabled());
+
+    recording_->startRecording();
+    recording_->setRecordingCallbacks([&] { ++sentRecording; }, [&] { ++cancelled; });
+    recording_->lockRecording();
+    button("lockedDelete")->click();
+    EXPECT_EQ(cancelled, 1);
+    EXPECT_EQ(sentRecording, 1);
+    EXPECT_TRUE(services_->sent.empty());
+    EXPECT_EQ(Composer::formatDuration(std::chrono::milliseconds(3'599'999)), QStringLiteral("59:59"));
+}
+
+TEST_F(ComposerTest, TheEmojiPanelClosesFirstOnEscapeAndOnClickingIntoTheField)
+{
+    openChat();
+    button("emojiToggle")->click();
+    EXPECT_TRUE(composer().isEmojiPanelVisible());
+    auto* area = composer().findChild<QWidget*>(QStringLiteral("emojiArea"));
+    EXPECT_TRUE(area->isVisibleTo(&composer()));
+    EXPECT_EQ(area->height(), EmojiPanel::panelHeight);
+    EXPECT_FALSE(screen_->requestLeave());  // refused: the panel closes
+    EXPECT_FALSE(composer().isEmojiPanelVisible());
+    EXPECT_TRUE(screen_->requestLeave());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !area->isVisibleTo(&composer()); }));
+
+    button("emojiToggle")->click();
+    QTest::keyClick(composer().findChild<QLineEdit*>(QStringLiteral("emojiSearch")), Qt::Key_Escape);
+    EXPECT_FALSE(composer().isEmojiPanelVisible());
+    QTest::keyClick(screen_.get(), Qt::Key_Escape);  // nothing left to close: it goes on to the page
+
+    button("emojiToggle")->click();
+    ASSERT_TRUE(composer().isEmojiPanelVisible());
+    QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason);
+    QCoreApplication::sendEvent(&field(), &in);
+    EXPECT_FALSE(composer().isEmojiPanelVisible());
+}
+
+TEST_F(ComposerTest, AnEmojiReplacesTheSelectionOrGoesInAtTheCaret)
+{
+    openChat();
+    EmojiPanel& panel = composer().emojiPanel();
+    QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason);
+    QCoreApplication::sendEvent(&field(), &in);
+
+    field().setPlainText(QStringLiteral("ab"));
+    QTextCursor caret = field().textCursor();
+    caret.setPosition(1);
+    field().setTextCursor(caret);
+    panel.insertEmoji(QStringLiteral("😀"));
+    EXPECT_EQ(field().toPlainText(), QStringLiteral("a😀b"));
+    EXPECT_EQ(field().textCursor().position(), 3);
+
+    QTextCursor selection = field().textCursor();
+    selection.setPosition(0);
+    selection.setPosition(3, QTextCursor::KeepAnchor);
+    field().setTextCursor(selection);
+    panel.insertEmoji(QStringLiteral("🇱🇧"));
+    EXPECT_EQ(field().toPlainText(), QStringLiteral("🇱🇧b"));
+    EXPECT_EQ(field().textCursor().position(), 4);
+
+    // Into an empty text: the send button comes at once.
+    field().clear();
+    EXPECT_TRUE(shows("voice"));
+    panel.insertEmoji(QStringLiteral("👍"));
+    EXPECT_TRUE(shows("send"));
+    EXPECT_FALSE(shows("voice"));
+}
+
+TEST_F(ComposerTest, DeleteTakesAWholeEmojiBeforeTheCaret)
+{
+    openChat();
+    EmojiPanel& panel = composer().emojiPanel();
+    for (const char* emoji : {"🇱🇧", "👨‍👩‍👧", "1️⃣", "👍🏽", "e\u0301"}) {
+        SCOPED_TRACE(emoji);
+        field().setPlainText(QStringLiteral("x") + QString::fromUtf8(emoji));
+        QTextCursor end = field().textCursor();
+        end.movePosition(QTextCursor::End);
+        field().setTextCursor(end);
+        panel.deleteLastChar();
+        EXPECT_EQ(field().toPlainText(), QStringLiteral("x"));
+        EXPECT_EQ(field().textCursor().position(), 1);
+    }
+    QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason);
+    QCoreApplication::sendEvent(&field(), &in);
+    field().setPlainText(QStringLiteral("ab🇱🇧"));
+    QTextCursor start = field().textCursor();
+    start.setPosition(0);
+    field().setTextCursor(start);
+    panel.deleteLastChar();
+    EXPECT_EQ(field().toPlainText(), QStringLiteral("ab🇱🇧"));
+    field().clear();
+    panel.deleteLastChar();
+    EXPECT_TRUE(field().toPlainText().isEmpty());
+    EXPECT_EQ(EmojiCatalog::previousCharacterStart(QStringLiteral("a👨‍👩‍👧b"), 9), 1);
+}
+
+TEST_F(ComposerTest, SearchListsByNameAndOnlyTheNewestQueryIsShown)
+{
+    openChat();
+    EmojiPanel& panel = composer().emojiPanel();
+    auto* search = composer().findChild<QLineEdit*>(QStringLiteral("emojiSearch"));
+    const QStringList smileys = panel.shownEmojis();
+    ASSERT_FALSE(smileys.isEmpty());
+    EXPECT_EQ(smileys.first(), QStringLiteral("😀"));
+
+    QSignalSpy shown(&panel, &EmojiPanel::searchShown);
+    search->setText(QStringLiteral("grin"));
+    EXPECT_TRUE(panel.searching());
+    ASSERT_TRUE(shown.wait(3000));
+    EXPECT_TRUE(panel.shownEmojis().contains(QStringLiteral("😀")));
+
+    // Typed quickly: the earlier query's answer is dropped.
+    shown.clear();
+    search->setText(QStringLiteral("gri"));
+    search->setText(QStringLiteral("qqq"));
+    ASSERT_TRUE(shown.wait(3000));
+    QTest::qWait(50);
+    EXPECT_EQ(shown.count(), 1);
+    EXPECT_TRUE(panel.shownEmojis().isEmpty());
+    auto* none = composer().findChild<QLabel*>(QStringLiteral("emojiNoResults"));
+    EXPECT_TRUE(none->isVisibleTo(&panel));
+    EXPECT_EQ(none->text(), QStringLiteral("No emojis found"));
+
+    search->clear();
+    EXPECT_EQ(panel.shownEmojis(), smileys);
+    panel.setCurrentCategory(7);
+    EXPECT_TRUE(panel.shownEmojis().contains(QStringLiteral("🇱🇧")));
+}
+
+TEST(EmojiCatalog, GroupsAndSearchFollowTheCatalogue)
+{
+    const std::vector<EmojiCatalog::Emoji>& all = EmojiCatalog::all();
+    ASSERT_GT(all.size(), 1500u);
+    for (int category = 0; category < EmojiCatalog::categoryCount; ++category)
+        EXPECT_FALSE(EmojiCatalog::inCategory(category).empty()) << category;
+    const auto texts = [&](const std::vector<int>& found) {
+        QStringList out;
+        for (int i : found) out << all[std::size_t(i)].text;
+        return out;
+    };
+    // The people groups make the first tab; skin tones have no entries of their own.
+    EXPECT_TRUE(texts(EmojiCatalog::inCategory(0)).contains(QStringLiteral("👍")));
+    EXPECT_FALSE(texts(EmojiCatalog::inCategory(0)).contains(QStringLiteral("👍🏽")));
+    EXPECT_TRUE(texts(EmojiCatalog::search(QStringLiteral("GRIN"), {})).contains(QStringLiteral("😀")));
+    EXPECT_TRUE(texts(EmojiCatalog::search(QStringLiteral("flag leb"), {})).contains(QStringLiteral("🇱🇧")));
+    EXPECT_TRUE(EmojiCatalog::search(QStringLiteral("qqq"), {}).empty());
+    EXPECT_TRUE(texts(EmojiCatalog::search(QStringLiteral("zzz"), {})).contains(QStringLiteral("💤")));  // CLDR's name
+    EXPECT_EQ(texts(EmojiCatalog::search(QStringLiteral(" 😀 "), {})).value(0), QStringLiteral("😀"));
+    // Only what can be shown is searched.
+    std::vector<bool> none(all.size(), false);
+    EXPECT_TRUE(EmojiCatalog::search(QStringLiteral("grin"), none).empty());
+}
+
+}  // namespace
