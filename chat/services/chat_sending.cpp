@@ -23,7 +23,26 @@ ChatSending::ChatSending(const ChatSendingSetup& setup, QObject* parent) : QObje
     parts.updateStatus = setup.updateStatus;
     sender_ = std::make_unique<MessageSender>(parts);
     outbox_ = std::make_unique<ChatOutbox>(*sender_, *setup.database, setup.userId);
-    forwarder_ = std::make_unique<MessageForwarder>(*sender_, setup.userId);
+    MessageForwarder::MediaForward mediaCopies;
+    if (setup.uploads) {
+        MediaMessageSenderParts media;
+        media.data = data_.get();
+        media.crypto = {setup.encryption, setup.groupKeys, {}};
+        media.uploads = setup.uploads;
+        media.rest = setup.rest;
+        media.queries = setup.queries;
+        media.pendingQueue = queue_.get();
+        media.userId = setup.userId;
+        media.updateStatus = setup.updateStatus;
+        media.documentsFolder = setup.documentsFolder;
+        media_ = std::make_unique<MediaMessageSender>(media);
+        outbox_->setMediaSender(media_.get());
+        mediaCopies = [sender = media_.get()](const Message& message, const QString& target,
+                                              const std::optional<QString>& caption, qint64 count, const QString& origin) {
+            return sender->forwardCopy(message, target, caption, count, origin);
+        };
+    }
+    forwarder_ = std::make_unique<MessageForwarder>(*sender_, setup.userId, mediaCopies);
     reactions_ = std::make_unique<ReactionSender>(*data_, *setup.encryption, *setup.groupKeys, *setup.rest,
                                                   *setup.queries, setup.userId);
 }
@@ -34,6 +53,7 @@ ChatSending::~ChatSending()
     reactions_.reset();
     forwarder_.reset();
     outbox_.reset();
+    media_.reset();
     sender_.reset();
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "chat/services/chat_outbox.h"
+#include "chat/services/media_message_sender.h"
 #include "chat/services/message_forwarder.h"
 #include "chat/services/message_sender.h"
 #include "chat/services/pending_message_queue.h"
@@ -36,6 +37,9 @@ struct ChatSendingSetup {
     QString userId;
     // Status writes through the message service's status gate.
     std::function<QFuture<void>(const QString&, const QString&)> updateStatus;
+    // The session's upload manager; none: no media sends.
+    BackgroundUploadManager* uploads = nullptr;
+    QString documentsFolder;
 };
 
 class ChatSending : public QObject {
@@ -50,6 +54,8 @@ public:
     [[nodiscard]] ChatOutbox& outbox() { return *outbox_; }
     [[nodiscard]] MessageForwarder& forwarder() { return *forwarder_; }
     [[nodiscard]] ReactionSender& reactions() { return *reactions_; }
+    // None without an upload manager.
+    [[nodiscard]] MediaMessageSender* media() { return media_.get(); }
 
 private:
     QString userId_;
@@ -57,6 +63,7 @@ private:
     std::unique_ptr<DatabaseService> data_;
     std::unique_ptr<PendingMessageQueue> queue_;
     std::unique_ptr<MessageSender> sender_;
+    std::unique_ptr<MediaMessageSender> media_;
     std::unique_ptr<ChatOutbox> outbox_;
     std::unique_ptr<MessageForwarder> forwarder_;
     std::unique_ptr<ReactionSender> reactions_;
