@@ -475,5 +475,91 @@ TEST_F(MediaSenderStandinTest, GroupMediaIsNeverUploadedPlain)
               QStringLiteral("Plan"));
 }
 
+// A 5 MB photo with a caption, a 30 s voice note, a 20 MB video and a PDF,
+// in A-B and in a group of A, B and C: B and C open each object to A's
+// bytes; each object is the plain size + 16; the server holds neither
+// caption nor file name in plain text; A's rows go "sending", then "sent".
+TEST_F(MediaSenderStandinTest, LargeMediaReachesBAndCWhole)
+{
+    SendingUser c(*server, server->createUser(QStringLiteral("cleo")));
+    ASSERT_TRUE(c.generateKeys());
+    const chat::Chat group = settled(a->data->createGroupConversation(QStringLiteral("Crew"), {b->user.id, c.user.id}));
+    const auto bootstrapped = await<QStringList>([&](QObject* ctx, auto d) {
+        a->groupKeys->bootstrapGroupEpochOneIfAbsent(group.id, a->user.id, {b->user.id, c.user.id}, ctx, d);
+    });
+    ASSERT_TRUE(bootstrapped.ok()) << bootstrapped.error.toStdString();
+    const QString photo = files->jpeg(QStringLiteral("big.jpg"), 1600);
+    const QString note = files->voice(QStringLiteral("long.wav"), 30);
+    const QString clip = files->video(QStringLiteral("big.mp4"), 5, 22);
+    const QString pdf = files->bytes(QStringLiteral("Angebot.pdf"), 300000);
+    EXPECT_GT(QFileInfo(photo).size(), 4'500'000);
+    EXPECT_GT(QFileInfo(clip).size(), 15'000'000);
+    const QString caption = QStringLiteral("Angebot Nr. 5521 für Cleo");
+
+    struct Sent {
+        QString id, type, path, conversation;
+    };
+    std::vector<Sent> sent;
+    for (const QString& target : {conversation, group.id}) {
+        const auto go = [&](const QString& type, const QString& path, const std::function<QFuture<bool>(const chat::MediaSendOptions&)>& call) {
+            chat::MediaSendOptions options;
+            options.providedMessageId = newId();
+            QFuture<bool> done = call(options);
+            ASSERT_TRUE(settled(done)) << type.toStdString();
+            EXPECT_EQ(a->local(*options.providedMessageId)->status, QStringLiteral("sending"));
+            sent.push_back({*options.providedMessageId, type, path, target});
+        };
+        go(QStringLiteral("image"), photo, [&](const auto& o) { return a->media->sendImageMessage(caption, target, photo, o); });
+        go(QStringLiteral("voice"), note, [&](const auto& o) {
+            return a->media->sendVoiceMessage(target, std::chrono::seconds(30), note, {0.2, 0.4}, o);
+        });
+        go(QStringLiteral("video"), clip, [&](const auto& o) {
+            return a->media->sendVideoMessage(std::nullopt, target, 5000, clip, std::nullopt, QSize(1280, 720), o,
+                                              QFileInfo(clip).size());
+        });
+        go(QStringLiteral("document"), pdf, [&](const auto& o) {
+            return a->media->sendDocumentMessage(caption, target, QStringLiteral("Angebot.pdf"), pdf,
+                                                 QStringLiteral("application/pdf"), o);
+        });
+    }
+    const auto groupKey = [&](SendingUser& who) {
+        const auto key = await<chat::SecureBytes>([&](QObject* ctx, auto d) {
+            who.groupKeys->loadOrFetchGroupSymmetricKey(group.id, who.user.id, 1, ctx, d);
+        });
+        EXPECT_TRUE(key.ok()) << key.error.toStdString();
+        return key.value.value_or(chat::SecureBytes());
+    };
+    const chat::SecureBytes keyOfB = groupKey(*b);
+    const chat::SecureBytes keyOfC = groupKey(c);
+    for (const Sent& one : sent) {
+        SCOPED_TRACE((one.type + QLatin1Char(' ') + one.conversation).toStdString());
+        const chat::Message done = a->settledMedia(one.id);
+        EXPECT_EQ(done.status, QStringLiteral("sent"));
+        const QByteArray plain = MediaFiles::read(one.path);
+        const QByteArray sealed = object(one.type, one.id, a->user.id);
+        EXPECT_EQ(sealed.size(), plain.size() + 16);
+        if (one.conversation == conversation) {
+            EXPECT_TRUE(openedByB(sealed, *done.iv) == plain);
+            continue;
+        }
+        const QString in = files->write(one.id + QStringLiteral(".enc"), sealed);
+        for (auto [who, key] : {std::pair{b.get(), keyOfB}, std::pair{&c, keyOfC}}) {
+            const QString out = in + QLatin1Char('.') + who->user.id;
+            const auto opened = await<bool>([&](QObject* ctx, auto d) {
+                who->encryption->decryptFileToFileWithGroupKey(in, key, *done.iv, out, ctx, d);
+            });
+            EXPECT_TRUE(opened.ok()) << opened.error.toStdString();
+            EXPECT_TRUE(MediaFiles::read(out) == plain);
+        }
+    }
+    for (const QString& target : {conversation, group.id}) {
+        const QByteArray rows = server->send("GET", QStringLiteral("/rest/v1/messages?select=*&conversation_id=eq.") + target,
+                                             {}, server->serviceKey()).body;
+        EXPECT_FALSE(rows.contains(caption.toUtf8()));
+        EXPECT_FALSE(rows.contains("Angebot.pdf"));
+        EXPECT_EQ(QJsonDocument::fromJson(rows).array().size(), 4);
+    }
+}
+
 }  // namespace sender_standin
 }  // namespace orvo::test

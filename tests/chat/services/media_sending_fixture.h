@@ -114,7 +114,7 @@ struct MediaFiles {
         ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                 QStringLiteral("testsrc2=size=1280x720:rate=30:duration=%1").arg(seconds), QStringLiteral("-c:v"),
                 QStringLiteral("mpeg4"), QStringLiteral("-b:v"), rate, QStringLiteral("-minrate"), rate,
-                QStringLiteral("-bufsize"), rate, path});
+                QStringLiteral("-maxrate"), rate, QStringLiteral("-bufsize"), rate, path});
         return path;
     }
     // A voice note as recorded: 16-bit mono WAV of a tone.
