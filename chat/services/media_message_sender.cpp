@@ -8,6 +8,7 @@
 #include "chat/database/message_queries.h"
 #include "chat/services/database_service.h"
 #include "chat/services/db_lock_retry.h"
+#include "chat/services/future_failure.h"
 #include "chat/services/media_path_resolver.h"
 #include "chat/services/message_sender.h"
 #include "chat/services/outgoing_text.h"
@@ -37,19 +38,6 @@ bool isKind(const QString& type, const char* kind) { return type == QLatin1Strin
 
 // "image" (stickers too), "video", "voice" or "document": the words of the log lines.
 QString kindWord(const QString& type) { return isKind(type, "sticker") ? QStringLiteral("image") : type; }
-
-template <class T>
-std::optional<T> mediaResultOf(QFuture<T> done, QString& error)
-{
-    try {
-        return done.result();
-    } catch (const std::exception& failure) {
-        error = QString::fromUtf8(failure.what());
-    } catch (...) {
-        error = QStringLiteral("unknown error");
-    }
-    return std::nullopt;
-}
 
 }  // namespace
 
@@ -98,7 +86,7 @@ void MediaMessageSender::storeLocally(const SendPtr& send)
 {
     whenDone(parts_.data->getMessageById(send->id), this, [this, send](QFuture<std::optional<Message>> found) {
         QString error;
-        const auto existing = mediaResultOf(found, error);
+        const auto existing = futureResult(found, error);
         if (!existing) return lastChance(send, error);
         QFuture<Chat> chat;
         try {
@@ -108,7 +96,7 @@ void MediaMessageSender::storeLocally(const SendPtr& send)
         }
         whenDone(chat, this, [this, send, stored = *existing](QFuture<Chat> made) {
             QString error;
-            const auto local = mediaResultOf(made, error);
+            const auto local = futureResult(made, error);
             if (!local) return lastChance(send, error);
             send->chat = *local;
             if (stored) return resendStored(send, *stored);
@@ -179,7 +167,7 @@ void MediaMessageSender::storeNew(const SendPtr& send)
     };
     whenDone(DbLockRetry::run<bool>(this, store), this, [this, send](QFuture<bool> stored) {
         QString error;
-        if (!mediaResultOf(stored, error)) return lastChance(send, error);
+        if (!futureResult(stored, error)) return lastChance(send, error);
         Logger::info(QStringLiteral("%1 message %2 saved locally").arg(send->word(), send->id));
         enterStage(send);
     });
@@ -220,7 +208,7 @@ void MediaMessageSender::enterStage(const SendPtr& send)
     parts_.limiter->run<bool>([this, send] { return prepareAndEnqueue(send); })
         .then(this, [this, send](QFuture<bool> stage) {
             QString error;
-            const std::optional<bool> enqueued = mediaResultOf(stage, error);
+            const std::optional<bool> enqueued = futureResult(stage, error);
             if (!enqueued) {
                 Logger::error(QStringLiteral("❌ %1 encryption/upload enqueue failed: %2").arg(send->word(), error));
                 return setStatus(send, QStringLiteral("failed"), [this, send] { finish(send, false); });
@@ -237,27 +225,16 @@ void MediaMessageSender::withRecipient(const SendPtr& send, std::function<void(s
     const std::optional<QString>& peer = send->chat.participantId;
     if (peer && !peer->isEmpty() && *peer != QLatin1String("unknown")) return then(peer, false);
     // The local chat does not know the peer (made while offline): the server's members decide.
-    const backend::RestQuery members = backend::RestQuery::from(QStringLiteral("participants"))
-                                           .select(QStringLiteral("user_id"))
-                                           .eq(QStringLiteral("conversation_id"), send->request.conversationId);
-    parts_.queries->query(QStringLiteral("get_conversation_participants"), *parts_.rest, members, 3, std::chrono::seconds(10),
-                          this, [this, send, then](const backend::QueryResult& result) {
-                              if (!result.success) {
-                                  Logger::error(QStringLiteral("❌ Failed to get conversation participants: ") + result.error);
-                                  // Out of reach is not "no recipient": the outbox tries again.
-                                  const bool unreachable = TransientNetworkException::isTransientText(result.error) ||
-                                                           TransientNetworkException::isOfflineLikeError(result.error);
-                                  return then(std::nullopt, unreachable);
-                              }
-                              for (const QJsonValue& row : result.data.toArray()) {
-                                  const QString id = row.toObject().value(QStringLiteral("user_id")).toString();
-                                  if (id.isEmpty() || id == parts_.userId) continue;
-                                  if (send->chat.participantId == QStringLiteral("unknown"))
-                                      (void)parts_.data->updateChatParticipant(send->chat.id, id);
-                                  return then(id, false);
-                              }
-                              then(std::nullopt, false);
-                          });
+    MessageSender::lookUpRecipient(*parts_.queries, *parts_.rest, this, send->request.conversationId, parts_.userId,
+                                   [this, send, then](std::optional<QString> recipient, const QString& error) {
+                                       // Out of reach is not "no recipient": the outbox tries again.
+                                       if (!error.isEmpty())
+                                           return then(std::nullopt, TransientNetworkException::isTransientText(error) ||
+                                                                         TransientNetworkException::isOfflineLikeError(error));
+                                       if (recipient && send->chat.participantId == QStringLiteral("unknown"))
+                                           (void)parts_.data->updateChatParticipant(send->chat.id, *recipient);
+                                       then(recipient, false);
+                                   });
 }
 
 QFuture<bool> MediaMessageSender::prepareAndEnqueue(const SendPtr& send)
@@ -282,7 +259,7 @@ QFuture<bool> MediaMessageSender::prepareAndEnqueue(const SendPtr& send)
         send->recipient = recipient;
         whenDone(parts_.data->getMessageById(send->id), this, [this, send, stage, yield, fail](QFuture<std::optional<Message>> read) {
             QString error;
-            const auto row = mediaResultOf(read, error);
+            const auto row = futureResult(read, error);
             if (row && *row && (*row)->uploadStatus == QLatin1String("cancelled")) {
                 Logger::info(QStringLiteral("⛔ Send cancelled before file read: ") + send->id);
                 return fail();
@@ -330,7 +307,7 @@ void MediaMessageSender::afterEncryption(const SendPtr& send, const OutgoingMedi
     }
     whenDone(parts_.data->getMessageById(send->id), this, [this, send, outcome, yield, fail](QFuture<std::optional<Message>> read) {
         QString error;
-        const auto row = mediaResultOf(read, error);
+        const auto row = futureResult(read, error);
         if (row && *row && (*row)->uploadStatus == QLatin1String("cancelled")) {
             Logger::info(QStringLiteral("⛔ Send cancelled after encryption: ") + send->id);
             QFile::remove(send->tempFile);
@@ -345,7 +322,7 @@ void MediaMessageSender::afterEncryption(const SendPtr& send, const OutgoingMedi
         whenDone(parts_.uploads->startMediaUpload(*outcome.metadata, send->tempFile, type, send->id, url), this,
                  [this, send, yield, fail](QFuture<std::optional<QString>> started) {
                      QString error;
-                     const auto task = mediaResultOf(started, error);
+                     const auto task = futureResult(started, error);
                      if (!task || !*task) {
                          Logger::error(QStringLiteral("❌ %1 encryption/upload enqueue failed: Failed to enqueue upload task")
                                            .arg(send->word()));
@@ -452,7 +429,7 @@ void MediaMessageSender::lastChance(const SendPtr& send, const QString& error)
     }
     whenDone(chat, this, [this, send, me, content, lastResort](QFuture<Chat> made) {
         QString failure;
-        const auto local = mediaResultOf(made, failure);
+        const auto local = futureResult(made, failure);
         if (!local) return lastResort(failure);
         const MediaSendRequest& r = send->request;
         MessagesCompanion row = PendingMessageQueue::failedRow(send->id, local->id, me, r.type, content, r.filePath,
@@ -466,7 +443,7 @@ void MediaMessageSender::lastChance(const SendPtr& send, const QString& error)
         whenDone(MessageQueries(parts_.data->database()).sendMessage(row), this,
                  [this, send, lastResort](QFuture<QString> stored) {
                      QString failure;
-                     if (!mediaResultOf(stored, failure)) return lastResort(failure);
+                     if (!futureResult(stored, failure)) return lastResort(failure);
                      Logger::info(QStringLiteral("SAFETY NET: Saved failed %1 message to DB — user can retry").arg(send->word()));
                      // Stored "failed", not sent: the screen marks its entry failed.
                      finish(send, false);
@@ -479,11 +456,8 @@ void MediaMessageSender::setStatus(const SendPtr& send, const QString& status, s
     QFuture<void> written = parts_.updateStatus ? parts_.updateStatus(send->id, status)
                                                 : parts_.data->updateMessageStatus(send->id, status);
     whenDone(written, this, [send, status, then](QFuture<void> done) {
-        try {
-            done.waitForFinished();
-        } catch (const std::exception& error) {
-            Logger::warning(QStringLiteral("Status %1 of %2 not written: %3").arg(status, send->id, QString::fromUtf8(error.what())));
-        }
+        if (const QString error = futureFailure(done); !error.isEmpty())
+            Logger::warning(QStringLiteral("Status %1 of %2 not written: %3").arg(status, send->id, error));
         then();
     });
 }
