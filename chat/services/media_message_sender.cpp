@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QPromise>
 #include <QUuid>
 
@@ -61,7 +62,19 @@ MediaMessageSender::MediaMessageSender(MediaMessageSenderParts parts, QObject* p
     if (!parts_.limiter) parts_.limiter = &SendLimiter::instance();
 }
 
-MediaMessageSender::~MediaMessageSender() = default;
+MediaMessageSender::~MediaMessageSender()
+{
+    // The limiter outlives this sender: a stage still open gives its slot back,
+    // and a waiter it goes to passes it straight on.
+    ending_ = true;
+    const QList<std::weak_ptr<QPromise<bool>>> stages = std::exchange(openStages_, {});
+    for (const std::weak_ptr<QPromise<bool>>& open : stages) {
+        const std::shared_ptr<QPromise<bool>> stage = open.lock();
+        if (!stage || stage->future().isFinished()) continue;
+        stage->addResult(false);
+        stage->finish();
+    }
+}
 
 QFuture<bool> MediaMessageSender::send(const MediaSendRequest& request)
 {
@@ -205,17 +218,20 @@ void MediaMessageSender::resendStored(const SendPtr& send, const Message& stored
 
 void MediaMessageSender::enterStage(const SendPtr& send)
 {
-    parts_.limiter->run<bool>([this, send] { return prepareAndEnqueue(send); })
-        .then(this, [this, send](QFuture<bool> stage) {
-            QString error;
-            const std::optional<bool> enqueued = futureResult(stage, error);
-            if (!enqueued) {
-                Logger::error(QStringLiteral("❌ %1 encryption/upload enqueue failed: %2").arg(send->word(), error));
-                return setStatus(send, QStringLiteral("failed"), [this, send] { finish(send, false); });
-            }
-            if (*enqueued) Logger::info(QStringLiteral("✅ %1 message enqueued for background upload: %2").arg(send->word(), send->id));
-            finish(send, *enqueued);
-        });
+    // A waiter handed a slot after this sender ended passes it straight on.
+    QFuture<bool> staged = parts_.limiter->run<bool>([sender = QPointer<MediaMessageSender>(this), send] {
+        return sender && !sender->ending_ ? sender->prepareAndEnqueue(send) : QtFuture::makeReadyFuture(false);
+    });
+    whenDone(staged, this, [this, send](QFuture<bool> stage) {
+        QString error;
+        const std::optional<bool> enqueued = futureResult(stage, error);
+        if (!enqueued) {
+            Logger::error(QStringLiteral("❌ %1 encryption/upload enqueue failed: %2").arg(send->word(), error));
+            return setStatus(send, QStringLiteral("failed"), [this, send] { finish(send, false); });
+        }
+        if (*enqueued) Logger::info(QStringLiteral("✅ %1 message enqueued for background upload: %2").arg(send->word(), send->id));
+        finish(send, *enqueued);
+    });
 }
 
 void MediaMessageSender::withRecipient(const SendPtr& send, std::function<void(std::optional<QString>, bool)> then)
@@ -241,6 +257,8 @@ QFuture<bool> MediaMessageSender::prepareAndEnqueue(const SendPtr& send)
 {
     auto stage = std::make_shared<QPromise<bool>>();
     stage->start();
+    openStages_.removeIf([](const std::weak_ptr<QPromise<bool>>& open) { return open.expired(); });
+    openStages_.append(stage);
     const auto yield = [stage](bool value) {
         stage->addResult(value);
         stage->finish();
@@ -324,6 +342,7 @@ void MediaMessageSender::afterEncryption(const SendPtr& send, const OutgoingMedi
                      QString error;
                      const auto task = futureResult(started, error);
                      if (!task || !*task) {
+                         QFile::remove(send->tempFile);
                          Logger::error(QStringLiteral("❌ %1 encryption/upload enqueue failed: Failed to enqueue upload task")
                                            .arg(send->word()));
                          return fail();

@@ -22,11 +22,13 @@
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
+#include <QPromise>
 #include <QSize>
 #include <QString>
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace orvo::backend {
@@ -157,6 +159,8 @@ private:
 
     MediaMessageSenderParts parts_;
     QHash<QString, int> inFlight_;
+    QList<std::weak_ptr<QPromise<bool>>> openStages_;
+    bool ending_ = false;
 };
 
 }  // namespace orvo::chat

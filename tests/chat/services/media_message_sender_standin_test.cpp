@@ -475,6 +475,48 @@ TEST_F(MediaSenderStandinTest, GroupMediaIsNeverUploadedPlain)
               QStringLiteral("Plan"));
 }
 
+// Signing out while sends prepare or wait: the process's limiter gets every
+// slot back, so the next session's sends are not stuck behind them.
+TEST_F(MediaSenderStandinTest, AnEndedSenderGivesItsSlotsBack)
+{
+    const QString pipe = fixtures.filePath(QStringLiteral("slow.jpg"));
+    ASSERT_EQ(mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
+    std::vector<std::shared_ptr<QPromise<int>>> held(2);
+    for (auto& slot : held) {
+        slot = std::make_shared<QPromise<int>>();
+        (void)a->limiter.run<int>([slot] {
+            slot->start();
+            return slot->future();
+        });
+    }
+    chat::MediaSendOptions preparing;
+    preparing.providedMessageId = newId();
+    (void)a->media->sendImageMessage(std::nullopt, conversation, pipe, preparing);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const auto row = a->local(*preparing.providedMessageId);
+        return row && row->uploadProgress == 0.1;
+    }, 20000));
+    chat::MediaSendOptions waiting;
+    waiting.providedMessageId = newId();
+    (void)a->media->sendImageMessage(std::nullopt, conversation, files->jpeg(QStringLiteral("w.jpg"), 32), waiting);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return a->limiter.waiting() == 1; }, 20000));
+
+    a->media.reset();  // the session ends
+    for (auto& slot : held) {
+        slot->addResult(0);
+        slot->finish();
+    }
+    EXPECT_EQ(a->limiter.activeCount(), 0);
+    EXPECT_EQ(a->limiter.waiting(), 0);
+    QFile writer(pipe);  // the worker still waits on the pipe
+    if (writer.open(QIODevice::WriteOnly)) writer.write(QByteArray(1000, 'x'));
+    writer.close();
+    a->rebuildMedia();
+    chat::MediaSendOptions next;
+    next.providedMessageId = newId();
+    EXPECT_TRUE(settled(a->media->sendImageMessage(std::nullopt, conversation, files->jpeg(QStringLiteral("n.jpg"), 32), next)));
+}
+
 // A 5 MB photo with a caption, a 30 s voice note, a 20 MB video and a PDF,
 // in A-B and in a group of A, B and C: B and C open each object to A's
 // bytes; each object is the plain size + 16; the server holds neither
