@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -38,8 +39,9 @@ double median(std::vector<double> values)
 
 QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
-// The row is read every 5 ms: a 20 MB send takes seconds.
-bool sendUntilSent(MediaUser& a, const QString& conversation, const QString& path)
+// The row is read every 5 ms: a 20 MB send takes seconds. With `untilUploading`
+// it ends when the upload has started, and cancels it.
+bool sendUntilSent(MediaUser& a, const QString& conversation, const QString& path, bool untilUploading = false)
 {
     orvo::chat::MediaSendOptions options;
     options.providedMessageId = newId();
@@ -52,7 +54,7 @@ bool sendUntilSent(MediaUser& a, const QString& conversation, const QString& pat
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
         if (started.isFinished() && !started.result()) return loop.quit();
         const auto row = orvo::chat::MessageQueries(*a.database).getMessageById(id).result();
-        if (row && row->status == QStringLiteral("sent")) {
+        if (row && (row->status == QStringLiteral("sent") || (untilUploading && row->uploadStatus == QStringLiteral("uploading")))) {
             sent = true;
             loop.quit();
         }
@@ -61,7 +63,23 @@ bool sendUntilSent(MediaUser& a, const QString& conversation, const QString& pat
     QTimer::singleShot(300000, &loop, &QEventLoop::quit);
     poll.start(5);
     loop.exec();
+    if (untilUploading) (void)a.uploads->cancelUpload(id);
     return sent;
+}
+
+// Kilobytes of /proc/self/status's `field` ("VmRSS", "VmHWM").
+long statusKb(const char* field);
+
+// Resident growth in MB over `work`: the peak from now, less the start.
+double lastPeakMb = 0;
+template <class Work>
+double residentGrowthMb(Work work)
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long before = statusKb("VmRSS");
+    if (!work()) return -1;
+    lastPeakMb = double(statusKb("VmHWM")) / 1024.0;
+    return double(statusKb("VmHWM") - before) / 1024.0;
 }
 
 bool bareSend(StandinProcess& server, const StandinProcess::User& user, QNetworkAccessManager& network,
@@ -90,11 +108,9 @@ bool bareSend(StandinProcess& server, const StandinProcess::User& user, QNetwork
 long statusKb(const char* field)
 {
     std::ifstream status("/proc/self/status");
-    std::string name;
-    long value = 0;
-    std::string unit;
-    while (status >> name >> value >> unit)
-        if (name == std::string(field) + ":") return value;
+    const std::string prefix = std::string(field) + ":";
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(prefix, 0) == 0) return std::stol(line.substr(prefix.size()));
     return 0;
 }
 
@@ -116,7 +132,8 @@ void BM_SendVideo20MB(benchmark::State& state)
     QNetworkAccessManager network;
     const int runs = int(state.range(0));
     std::vector<double> sends, bares;
-    double growthMb = 0;
+    double growth20 = 0;
+    double growth200 = 0;
     for (auto _ : state) {
         // One of each first: keys fetched and cached, connections open.
         if (!sendUntilSent(a, conversation, files.bytes(QStringLiteral("warm.mp4"), 1000)) ||
@@ -132,16 +149,17 @@ void BM_SendVideo20MB(benchmark::State& state)
                 return state.SkipWithError("bare send failed");
             bares.push_back(double(clock.nsecsElapsed()) / 1e6);
         }
+        growth20 = residentGrowthMb([&] { return sendUntilSent(a, conversation, video); });
         const QString large = files.bytes(QStringLiteral("large.mp4"), 200 * 1024 * 1024);
-        std::ofstream(("/proc/self/clear_refs")) << "5";  // the peak starts again from now
-        const long before = statusKb("VmRSS");
-        if (!sendUntilSent(a, conversation, large)) return state.SkipWithError("200 MB send failed");
-        growthMb = double(statusKb("VmHWM") - before) / 1024.0;
+        growth200 = residentGrowthMb([&] { return sendUntilSent(a, conversation, large, true); });
+        state.counters["rss_peak_mb"] = lastPeakMb;
+        if (growth20 < 0 || growth200 < 0) return state.SkipWithError("memory runs failed");
     }
     state.counters["send_median_ms"] = median(sends);
     state.counters["bare_median_ms"] = median(bares);
     state.counters["median_ratio"] = median(sends) / std::max(1e-9, median(bares));
-    state.counters["rss_growth_200mb_send_mb"] = growthMb;
+    state.counters["rss_growth_20mb_send_mb"] = growth20;
+    state.counters["rss_growth_200mb_prepare_mb"] = growth200;
 }
 BENCHMARK(BM_SendVideo20MB)->Arg(7)->Iterations(1)->Unit(benchmark::kMillisecond);
 
