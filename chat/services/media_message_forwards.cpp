@@ -3,6 +3,7 @@
 #include "chat/services/media_message_sender.h"
 
 #include "chat/services/media_path_resolver.h"
+#include "chat/services/outgoing_text.h"
 #include "chat/utils/logger.h"
 
 #include <QDir>
@@ -184,6 +185,56 @@ QFuture<bool> MediaMessageSender::resend(const Message& row)
     options.forwardedFrom = row.forwardedFrom;
     options.forwardCount = row.forwardCount;
     return send(request);
+}
+
+MessagesCompanion MediaMessageSender::storedRow(const MediaSendRequest& r, const QString& messageId, const QString& chatId,
+                                                const QString& senderId, qint64 sequenceNumber, const sql::DateTime& now)
+{
+    const MediaSendOptions& o = r.options;
+    MessagesCompanion row = MessagesCompanion::insert(messageId, chatId, senderId, r.type, QStringLiteral("sending"),
+                                                      QStringLiteral("{}"), QStringLiteral("[]"), QStringLiteral("[]"));
+    row.content = std::optional<QString>(kindIs(r.type, "voice") ? QString() : r.caption.value_or(QString()));
+    row.mediaPath = std::optional<QString>(r.filePath);
+    if (o.replyToMessageId) row.replyToMessageId = o.replyToMessageId;
+    if (o.replyPreviewContent) row.replyPreview = std::optional<QString>(OutgoingText::cutReplyPreview(*o.replyPreviewContent));
+    if (o.replyMediaPath) row.replyMediaPath = o.replyMediaPath;
+    if (o.replyMessageType) row.replyMessageType = o.replyMessageType;
+    row.isForwarded = o.isForwarded;
+    row.forwardCount = o.forwardCount;
+    if (o.forwardedFrom) row.forwardedFrom = o.forwardedFrom;
+    for (auto* flag : {&row.isEdited, &row.isDeleted, &row.deletedForEveryone, &row.isStarred, &row.isSystemMessage}) *flag = false;
+    row.createdAt = now;
+    row.updatedAt = now;
+    row.sequenceNumber = sequenceNumber;
+    if (kindIs(r.type, "image") || kindIs(r.type, "sticker")) {
+        row.mediaMimeType = std::optional<QString>(QStringLiteral("image/jpeg"));
+        row.mediaSize = fileLength(r.filePath);
+    } else if (kindIs(r.type, "video")) {
+        row.mediaMimeType = std::optional<QString>(QStringLiteral("video/mp4"));
+        row.mediaSize = r.fileSize;
+        row.mediaDuration = r.durationMs;
+        row.videoThumbnailPath = r.thumbnailPath;
+        if (r.dimensions)
+            row.videoDimensions = std::optional<QString>(
+                QStringLiteral("{\"width\":%1,\"height\":%2}").arg(r.dimensions->width()).arg(r.dimensions->height()));
+    } else if (kindIs(r.type, "voice")) {
+        // Recorded as WAV; peers expect this label and players read the content.
+        row.mediaMimeType = std::optional<QString>(QStringLiteral("audio/m4a"));
+        row.mediaDuration = r.durationMs;
+        row.waveformData = std::optional<QString>(waveformJson(r.waveform));
+    } else {
+        row.mediaMimeType = std::optional<QString>(r.mimeType);
+        row.originalFilename = std::optional<QString>(r.fileName);
+        const std::optional<qint64> length = r.fileSize && *r.fileSize > 0 ? std::nullopt : fileLength(r.filePath);
+        row.mediaSize = r.fileSize && *r.fileSize > 0 ? r.fileSize : (length ? length : r.fileSize);
+        row.encryptionStatus = QStringLiteral("none");
+        row.isEncrypted = false;
+    }
+    if (kindIs(r.type, "video") || kindIs(r.type, "document")) {
+        row.uploadProgress = 0.0;
+        row.uploadStatus = std::optional<QString>(QStringLiteral("pending"));
+    }
+    return row;
 }
 
 QString MediaMessageSender::previewText(const MediaSendRequest& request)

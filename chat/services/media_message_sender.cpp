@@ -90,6 +90,11 @@ QFuture<bool> MediaMessageSender::send(const MediaSendRequest& request)
         finish(send, false);
         return result;
     }
+    if (!OutgoingMediaFile::mediaStorageBucketPath(send->id, request.type, parts_.userId) || isKind(request.type, "audio")) {
+        Logger::error(QStringLiteral("❌ Cannot send media of type \"%1\"").arg(request.type));
+        finish(send, false);
+        return result;
+    }
     Logger::info(QStringLiteral("Sending %1 message %2 to conversation %3").arg(send->word(), send->id, request.conversationId));
     storeLocally(send);
     return result;
@@ -121,51 +126,8 @@ void MediaMessageSender::storeLocally(const SendPtr& send)
 void MediaMessageSender::storeNew(const SendPtr& send)
 {
     const MediaSendRequest& r = send->request;
-    const MediaSendOptions& o = r.options;
     const sql::DateTime now = sql::DateTime::currentDateTime();
-    MessagesCompanion row = MessagesCompanion::insert(send->id, send->chat.id, parts_.userId, r.type, QStringLiteral("sending"),
-                                                      QStringLiteral("{}"), QStringLiteral("[]"), QStringLiteral("[]"));
-    row.content = std::optional<QString>(isKind(r.type, "voice") ? QString() : r.caption.value_or(QString()));
-    row.mediaPath = std::optional<QString>(r.filePath);
-    if (o.replyToMessageId) row.replyToMessageId = o.replyToMessageId;
-    if (o.replyPreviewContent) row.replyPreview = std::optional<QString>(OutgoingText::cutReplyPreview(*o.replyPreviewContent));
-    if (o.replyMediaPath) row.replyMediaPath = o.replyMediaPath;
-    if (o.replyMessageType) row.replyMessageType = o.replyMessageType;
-    row.isForwarded = o.isForwarded;
-    row.forwardCount = o.forwardCount;
-    if (o.forwardedFrom) row.forwardedFrom = o.forwardedFrom;
-    for (auto* flag : {&row.isEdited, &row.isDeleted, &row.deletedForEveryone, &row.isStarred, &row.isSystemMessage}) *flag = false;
-    row.createdAt = now;
-    row.updatedAt = now;
-    row.sequenceNumber = parts_.data->getNextSequenceNumber();
-    if (isKind(r.type, "image") || isKind(r.type, "sticker")) {
-        row.mediaMimeType = std::optional<QString>(QStringLiteral("image/jpeg"));
-        row.mediaSize = fileLength(r.filePath);
-    } else if (isKind(r.type, "video")) {
-        row.mediaMimeType = std::optional<QString>(QStringLiteral("video/mp4"));
-        row.mediaSize = r.fileSize;
-        row.mediaDuration = r.durationMs;
-        row.videoThumbnailPath = r.thumbnailPath;
-        if (r.dimensions)
-            row.videoDimensions = std::optional<QString>(
-                QStringLiteral("{\"width\":%1,\"height\":%2}").arg(r.dimensions->width()).arg(r.dimensions->height()));
-    } else if (isKind(r.type, "voice")) {
-        // Recorded as WAV; peers expect this label and players read the content.
-        row.mediaMimeType = std::optional<QString>(QStringLiteral("audio/m4a"));
-        row.mediaDuration = r.durationMs;
-        row.waveformData = std::optional<QString>(waveformJson(r.waveform));
-    } else {
-        row.mediaMimeType = std::optional<QString>(r.mimeType);
-        row.originalFilename = std::optional<QString>(r.fileName);
-        const std::optional<qint64> length = r.fileSize && *r.fileSize > 0 ? std::nullopt : fileLength(r.filePath);
-        row.mediaSize = r.fileSize && *r.fileSize > 0 ? r.fileSize : (length ? length : r.fileSize);
-        row.encryptionStatus = QStringLiteral("none");
-        row.isEncrypted = false;
-    }
-    if (isKind(r.type, "video") || isKind(r.type, "document")) {
-        row.uploadProgress = 0.0;
-        row.uploadStatus = std::optional<QString>(QStringLiteral("pending"));
-    }
+    const MessagesCompanion row = storedRow(r, send->id, send->chat.id, parts_.userId, parts_.data->getNextSequenceNumber(), now);
     const QString preview = MessagePreview::forChat(previewText(r));
     ChatDatabase& database = parts_.data->database();
     const auto store = [&database, row, preview, now] {

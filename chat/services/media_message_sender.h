@@ -123,6 +123,10 @@ public:
     [[nodiscard]] QFuture<bool> resend(const Message& row);
     [[nodiscard]] bool isSending(const QString& messageId) const { return inFlight_.contains(messageId); }
 
+    // The local row of a new send, by its kind ("sending", the caption in plain text).
+    [[nodiscard]] static MessagesCompanion storedRow(const MediaSendRequest& request, const QString& messageId,
+                                                     const QString& chatId, const QString& senderId,
+                                                     qint64 sequenceNumber, const sql::DateTime& now);
     [[nodiscard]] static QString previewText(const MediaSendRequest& request);
     [[nodiscard]] static QString waveformJson(const QList<double>& waveform);
     // A forwarded voice note's waveform text: a JSON array, or numbers split

@@ -207,6 +207,15 @@ TEST_F(MediaSenderStandinTest, MissingFilesAndGivenSizes)
     EXPECT_EQ(image->mediaSize, std::nullopt);
     EXPECT_EQ(image->status, QStringLiteral("failed"));
     EXPECT_TRUE(serverRows(QStringLiteral("select=id&conversation_id=eq.") + conversation).isEmpty());
+
+    // A type without a storage folder is refused before anything is stored.
+    chat::MediaSendRequest gif;
+    gif.type = QStringLiteral("gif");
+    gif.conversationId = conversation;
+    gif.filePath = files->bytes(QStringLiteral("x.gif"), 10);
+    gif.options.providedMessageId = newId();
+    EXPECT_FALSE(settled(a->media->send(gif)));
+    EXPECT_FALSE(a->local(*gif.options.providedMessageId).has_value());
 }
 
 // A cancel read before the file is opened, and one that came while the file
