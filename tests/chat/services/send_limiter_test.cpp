@@ -143,6 +143,44 @@ TEST(MediaSenderTextsTest, WaveformsAndDimensionsOfForwardedCopies)
     EXPECT_EQ(MediaMessageSender::waveformJson({0.1, 0.5}), QStringLiteral("[0.1,0.5]"));
 }
 
+TEST(MediaSenderTextsTest, StoredRowsByKind)
+{
+    const sql::DateTime now = sql::DateTime::currentDateTime();
+    const auto row = [&](const MediaSendRequest& request) {
+        return MediaMessageSender::storedRow(request, QStringLiteral("m1"), QStringLiteral("c1"), QStringLiteral("u1"), 7, now);
+    };
+    MediaSendRequest video;
+    video.type = QStringLiteral("video");
+    video.caption = QStringLiteral("cap");
+    video.durationMs = 1500;
+    video.fileSize = 999;
+    video.options.isForwarded = true;
+    const MessagesCompanion v = row(video);
+    EXPECT_EQ(v.mediaMimeType.value(), QStringLiteral("video/mp4"));
+    EXPECT_EQ(v.uploadStatus.value(), QStringLiteral("pending"));
+    EXPECT_EQ(v.uploadProgress.value(), 0.0);
+    EXPECT_EQ(v.mediaSize.value(), 999);
+    EXPECT_EQ(v.content.value(), QStringLiteral("cap"));
+    EXPECT_EQ(v.status.value(), QStringLiteral("sending"));
+    EXPECT_EQ(v.sequenceNumber.value(), 7);
+
+    MediaSendRequest voice;
+    voice.type = QStringLiteral("voice");
+    voice.caption = QStringLiteral("never stored");
+    voice.durationMs = 2999;
+    voice.waveform = {0.5};
+    const MessagesCompanion n = row(voice);
+    EXPECT_EQ(n.mediaMimeType.value(), QStringLiteral("audio/m4a"));
+    EXPECT_EQ(n.content.value(), QString());
+    EXPECT_EQ(n.waveformData.value(), QStringLiteral("[0.5]"));
+    EXPECT_FALSE(n.uploadStatus.present());
+
+    MediaSendRequest sticker;
+    sticker.type = QStringLiteral("sticker");
+    EXPECT_EQ(row(sticker).mediaMimeType.value(), QStringLiteral("image/jpeg"));
+    EXPECT_EQ(row(sticker).type.value(), QStringLiteral("sticker"));
+}
+
 TEST(MediaSenderTextsTest, StoragePathsByKind)
 {
     const QString me = QStringLiteral("u1");
