@@ -82,9 +82,15 @@ QFuture<bool> MediaMessageSender::send(const MediaSendRequest& request)
     send->request = request;
     const auto& provided = request.options.providedMessageId;
     send->id = provided && !provided->isEmpty() ? *provided : QUuid::createUuid().toString(QUuid::WithoutBraces);
+    // A second send of an id under way (a retry tapped twice, the outbox
+    // beside the screen) shares the first: one file, one upload.
+    if (const auto running = inFlight_.constFind(send->id); running != inFlight_.constEnd()) {
+        Logger::info(QStringLiteral("%1 message %2 is being sent already").arg(send->word(), send->id));
+        return *running;
+    }
     send->promise.start();
-    ++inFlight_[send->id];
     QFuture<bool> result = send->promise.future();
+    inFlight_.insert(send->id, result);
     if (parts_.userId.isEmpty()) {
         Logger::error(QStringLiteral("❌ Cannot send %1 message: No authenticated user").arg(send->word()));
         finish(send, false);
@@ -460,7 +466,7 @@ void MediaMessageSender::setProgress(const QString& messageId, double fraction)
 
 void MediaMessageSender::finish(const SendPtr& send, bool enqueued)
 {
-    if (--inFlight_[send->id] <= 0) inFlight_.remove(send->id);
+    inFlight_.remove(send->id);
     send->promise.addResult(enqueued);
     send->promise.finish();
     emit sendFinished(send->id, enqueued);

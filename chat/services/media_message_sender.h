@@ -162,7 +162,7 @@ private:
     void finish(const SendPtr& send, bool enqueued);
 
     MediaMessageSenderParts parts_;
-    QHash<QString, int> inFlight_;
+    QHash<QString, QFuture<bool>> inFlight_;
     QList<std::weak_ptr<QPromise<bool>>> openStages_;
     bool ending_ = false;
 };

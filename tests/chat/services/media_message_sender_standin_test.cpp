@@ -288,7 +288,12 @@ TEST_F(MediaSenderStandinTest, ResendsKeepTheStoredObjectWithItsIv)
     a->exec(QStringLiteral("UPDATE chats SET last_message_text = 'later' WHERE id = '%1'").arg(sent.conversationId));
 
     // The server holds the row: nothing is encrypted or uploaded again.
+    // Two at once (a retry tapped twice) share one send.
+    QFuture<bool> once = a->media->sendImageMessage(QStringLiteral("first"), conversation, photo, options);
+    EXPECT_TRUE(a->media->isSending(id));
     ASSERT_TRUE(settled(a->media->sendImageMessage(QStringLiteral("first"), conversation, photo, options)));
+    EXPECT_TRUE(settled(once));
+    EXPECT_TRUE(logged(QStringLiteral("image message %1 is being sent already").arg(id)));
     chat::Message again = *a->local(id);
     EXPECT_EQ(again.iv, sent.iv);
     EXPECT_EQ(again.authTag, sent.authTag);
