@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QPointer>
 #include <QPromise>
 #include <QUuid>
@@ -102,8 +103,29 @@ QFuture<bool> MediaMessageSender::send(const MediaSendRequest& request)
         return result;
     }
     Logger::info(QStringLiteral("Sending %1 message %2 to conversation %3").arg(send->word(), send->id, request.conversationId));
-    storeLocally(send);
+    if (isKind(request.type, "video")) checkAccessThenStore(send);
+    else storeLocally(send);
     return result;
+}
+
+void MediaMessageSender::checkAccessThenStore(const SendPtr& send)
+{
+    const backend::RestQuery member = backend::RestQuery::from(QStringLiteral("participants"))
+                                          .select(QStringLiteral("conversation_id"))
+                                          .eq(QStringLiteral("user_id"), parts_.userId)
+                                          .eq(QStringLiteral("conversation_id"), send->request.conversationId)
+                                          .limit(1);
+    parts_.queries->query(QStringLiteral("validate_conversation_access"), *parts_.rest, member, 3, std::chrono::seconds(10),
+                          this, [this, send](const backend::QueryResult& result) {
+                              // Only the server's "not a member" refuses: a video written offline is kept for the outbox.
+                              if (result.success && result.data.toArray().isEmpty()) {
+                                  Logger::error(QStringLiteral("❌ Cannot send video message: User not participant in conversation ") +
+                                                send->request.conversationId);
+                                  return finish(send, false);
+                              }
+                              if (!result.success) Logger::error(QStringLiteral("Failed to validate access: ") + result.error);
+                              storeLocally(send);
+                          });
 }
 
 void MediaMessageSender::storeLocally(const SendPtr& send)

@@ -144,6 +144,7 @@ private:
     struct Send;
     using SendPtr = std::shared_ptr<Send>;
 
+    void checkAccessThenStore(const SendPtr& send);
     void storeLocally(const SendPtr& send);
     void storeNew(const SendPtr& send);
     void resendStored(const SendPtr& send, const Message& stored);

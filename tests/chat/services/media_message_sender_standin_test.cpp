@@ -208,6 +208,18 @@ TEST_F(MediaSenderStandinTest, MissingFilesAndGivenSizes)
     EXPECT_EQ(image->status, QStringLiteral("failed"));
     EXPECT_TRUE(serverRows(QStringLiteral("select=id&conversation_id=eq.") + conversation).isEmpty());
 
+    // A video to a conversation A is not a member of: nothing stored.
+    SendingUser c(*server, server->createUser(QStringLiteral("carl")));
+    Device ofB(*server, b->user);
+    Device ofC(*server, c.user);
+    const QString foreign = directConversation(ofB, ofC);
+    chat::MediaSendOptions outsider;
+    outsider.providedMessageId = newId();
+    EXPECT_FALSE(settled(a->media->sendVideoMessage(std::nullopt, foreign, 100, files->bytes(QStringLiteral("v.mp4"), 100),
+                                                    std::nullopt, std::nullopt, outsider)));
+    EXPECT_FALSE(a->local(*outsider.providedMessageId).has_value());
+    EXPECT_TRUE(logged(QStringLiteral("User not participant in conversation ") + foreign));
+
     // A type without a storage folder is refused before anything is stored.
     chat::MediaSendRequest gif;
     gif.type = QStringLiteral("gif");
