@@ -1,6 +1,7 @@
 #include "chat/services/chat_outbox.h"
 
 #include "chat/database/chat_database.h"
+#include "chat/services/media_message_sender.h"
 #include "chat/services/message_sender.h"
 #include "chat/services/network_health.h"
 #include "chat/services/status_continuation.h"
@@ -19,6 +20,19 @@ namespace {
 // Message types whose body is text; media waits for its own sender.
 constexpr const char* kWaitingRows = "WHERE \"sender_id\" = ? AND \"status\" = 'sending' AND \"type\" IN ('text', 'gif') "
                                      "AND \"is_deleted\" = 0";
+// With the media sender: media whose upload never started or broke off too
+// (one uploading, paused or completed is the upload manager's).
+constexpr const char* kWaitingRowsWithMedia =
+    "WHERE \"sender_id\" = ? AND \"status\" = 'sending' AND \"is_deleted\" = 0 AND (\"type\" IN ('text', 'gif') OR "
+    "(\"type\" IN ('image', 'sticker', 'video', 'voice', 'document') AND (\"upload_status\" IS NULL OR "
+    "\"upload_status\" IN ('pending', 'failed'))))";
+
+bool isMedia(const QString& type)
+{
+    static const QStringList kinds{QStringLiteral("image"), QStringLiteral("sticker"), QStringLiteral("video"),
+                                   QStringLiteral("voice"), QStringLiteral("document")};
+    return kinds.contains(type);
+}
 
 TextSendRequest requestFor(const Message& row)
 {
@@ -64,9 +78,10 @@ QFuture<bool> ChatOutbox::sendOlderFirst(const QString& conversationId, const QS
     promise->start();
     QFuture<bool> done = promise->future();
     const QString me = userId_;
-    QFuture<std::vector<Message>> rows = database_.run([me, conversationId, messageId](ChatDatabaseBase& db) {
+    const QLatin1String waitingRows(media_ ? kWaitingRowsWithMedia : kWaitingRows);
+    QFuture<std::vector<Message>> rows = database_.run([me, conversationId, messageId, waitingRows](ChatDatabaseBase& db) {
         return db.messages().select(
-            QLatin1String(kWaitingRows) +
+            waitingRows +
                 QLatin1String(" AND \"conversation_id\" = ? AND \"id\" <> ? AND \"created_at\" <= (SELECT \"created_at\" "
                               "FROM \"messages\" WHERE \"id\" = ?) ORDER BY \"created_at\", \"sequence_number\""),
             {sql::SqlValue(me), sql::SqlValue(conversationId), sql::SqlValue(messageId), sql::SqlValue(messageId)});
@@ -76,7 +91,7 @@ QFuture<bool> ChatOutbox::sendOlderFirst(const QString& conversationId, const QS
         try {
             // Those already on their way keep their own turn.
             for (const Message& row : read.result())
-                if (!inFlight_.contains(row.id) && !sender_.isSending(row.id)) waiting->push_back(row);
+                if (!inFlight_.contains(row.id) && !isSending(row.id)) waiting->push_back(row);
         } catch (const std::exception& error) {
             Logger::warning(QStringLiteral("OUTBOX: pending messages unreadable: ") + QString::fromUtf8(error.what()));
         }
@@ -96,7 +111,7 @@ void ChatOutbox::sendInTurn(const std::shared_ptr<std::vector<Message>>& waiting
     waiting->erase(waiting->begin());
     inFlight_.insert(row.id);
     Logger::info(QStringLiteral("OUTBOX: sending older ") + row.id + QStringLiteral(" first"));
-    whenDone(sender_.sendMessage(requestFor(row)), this, [this, waiting, promise, id = row.id](QFuture<bool> sent) {
+    whenDone(resend(row), this, [this, waiting, promise, id = row.id](QFuture<bool> sent) {
         inFlight_.remove(id);
         bool onServer = false;
         try {
@@ -137,8 +152,9 @@ QFuture<void> ChatOutbox::resendPending()
     running_ = true;
     ++passes_;
     const QString me = userId_;
-    QFuture<std::vector<Message>> rows = database_.run([me](ChatDatabaseBase& db) {
-        return db.messages().select(QLatin1String(kWaitingRows) + QLatin1String(" ORDER BY \"created_at\", \"sequence_number\""),
+    const QLatin1String waitingRows(media_ ? kWaitingRowsWithMedia : kWaitingRows);
+    QFuture<std::vector<Message>> rows = database_.run([me, waitingRows](ChatDatabaseBase& db) {
+        return db.messages().select(waitingRows + QLatin1String(" ORDER BY \"created_at\", \"sequence_number\""),
                                     {sql::SqlValue(me)});
     });
     whenDone(rows, this, [this, pass](QFuture<std::vector<Message>> read) {
@@ -161,7 +177,7 @@ void ChatOutbox::resendNext(const std::shared_ptr<Pass>& pass, const QString& co
     if (queue.empty()) return conversationDone(pass);
     const Message row = queue.front();
     queue.erase(queue.begin());
-    if (inFlight_.contains(row.id) || sender_.isSending(row.id)) {
+    if (inFlight_.contains(row.id) || isSending(row.id)) {
         // Its first send is still under way; the next pass looks again.
         pass->left += int(queue.size()) + 1;
         queue.clear();
@@ -169,7 +185,7 @@ void ChatOutbox::resendNext(const std::shared_ptr<Pass>& pass, const QString& co
     }
     inFlight_.insert(row.id);
     Logger::info(QStringLiteral("OUTBOX: resending ") + row.id);
-    whenDone(sender_.sendMessage(requestFor(row)), this, [this, pass, conversationId, id = row.id](QFuture<bool> sent) {
+    whenDone(resend(row), this, [this, pass, conversationId, id = row.id](QFuture<bool> sent) {
         inFlight_.remove(id);
         bool onServer = false;
         try {
@@ -184,6 +200,17 @@ void ChatOutbox::resendNext(const std::shared_ptr<Pass>& pass, const QString& co
         queue.clear();
         conversationDone(pass);
     });
+}
+
+bool ChatOutbox::isSending(const QString& messageId) const
+{
+    return sender_.isSending(messageId) || (media_ && media_->isSending(messageId));
+}
+
+QFuture<bool> ChatOutbox::resend(const Message& row)
+{
+    if (media_ && isMedia(row.type)) return media_->resend(row);
+    return sender_.sendMessage(requestFor(row));
 }
 
 void ChatOutbox::conversationDone(const std::shared_ptr<Pass>& pass)

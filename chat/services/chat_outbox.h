@@ -22,6 +22,7 @@
 namespace orvo::chat {
 
 class ChatDatabase;
+class MediaMessageSender;
 class MessageSender;
 struct Message;
 
@@ -42,6 +43,8 @@ public:
     // The messages of the conversation written before `messageId` that still
     // wait "sending", sent oldest first; true when none is left waiting.
     [[nodiscard]] QFuture<bool> sendOlderFirst(const QString& conversationId, const QString& messageId);
+    // Media left "sending" goes through `media` too; it must outlive the outbox.
+    void setMediaSender(MediaMessageSender* media) { media_ = media; }
 
 signals:
     // A pass ended; `left` messages are still "sending".
@@ -52,9 +55,12 @@ private:
     void resendNext(const std::shared_ptr<Pass>& pass, const QString& conversationId);
     void conversationDone(const std::shared_ptr<Pass>& pass);
     void armBackoff(int left);
+    [[nodiscard]] bool isSending(const QString& messageId) const;
+    [[nodiscard]] QFuture<bool> resend(const Message& row);
     void sendInTurn(const std::shared_ptr<std::vector<Message>>& waiting, const std::shared_ptr<QPromise<bool>>& promise);
 
     MessageSender& sender_;
+    MediaMessageSender* media_ = nullptr;
     ChatDatabase& database_;
     QString userId_;
     QSet<QString> inFlight_;

@@ -1,7 +1,13 @@
 #include "chat/services/chat_sending.h"
 
+#include "backend/client/storage_client.h"
+#include "chat/database/chat_database.h"
 #include "chat/services/database_service.h"
 #include "chat/services/status_continuation.h"
+#include "chat/transfer/background_upload_manager.h"
+#include "chat/transfer/transfer_callbacks.h"
+
+#include <QFileInfo>
 
 namespace orvo::chat {
 
@@ -23,9 +29,41 @@ ChatSending::ChatSending(const ChatSendingSetup& setup, QObject* parent) : QObje
     parts.updateStatus = setup.updateStatus;
     sender_ = std::make_unique<MessageSender>(parts);
     outbox_ = std::make_unique<ChatOutbox>(*sender_, *setup.database, setup.userId);
-    forwarder_ = std::make_unique<MessageForwarder>(*sender_, setup.userId);
+    startMedia(setup);
+    MessageForwarder::MediaForward mediaCopies;
+    if (media_) {
+        mediaCopies = [sender = media_.get()](const Message& message, const QString& target,
+                                              const std::optional<QString>& caption, qint64 count, const QString& origin) {
+            return sender->forwardCopy(message, target, caption, count, origin);
+        };
+    }
+    forwarder_ = std::make_unique<MessageForwarder>(*sender_, setup.userId, mediaCopies);
     reactions_ = std::make_unique<ReactionSender>(*data_, *setup.encryption, *setup.groupKeys, *setup.rest,
                                                   *setup.queries, setup.userId);
+}
+
+void ChatSending::startMedia(const ChatSendingSetup& setup)
+{
+    TransferQueue* transfers = setup.transfers ? setup.transfers : TransferCallbacks::processQueue();
+    if (!transfers || !setup.encryption || !setup.groupKeys) return;
+    const QString documents = setup.documentsFolder.isEmpty() ? QFileInfo(setup.database->filePath()).absolutePath()
+                                                              : setup.documentsFolder;
+    storage_ = std::make_unique<backend::StorageClient>(*setup.backend);
+    uploads_ = std::make_unique<BackgroundUploadManager>(
+        BackgroundUploadManager::Parts{*transfers, *setup.backend, *setup.rest, *storage_, *data_, documents});
+    (void)uploads_->initialize();
+    MediaMessageSenderParts media;
+    media.data = data_.get();
+    media.crypto = {setup.encryption, setup.groupKeys, {}};
+    media.uploads = uploads_.get();
+    media.rest = setup.rest;
+    media.queries = setup.queries;
+    media.pendingQueue = queue_.get();
+    media.userId = setup.userId;
+    media.updateStatus = setup.updateStatus;
+    media.documentsFolder = documents;
+    media_ = std::make_unique<MediaMessageSender>(media);
+    outbox_->setMediaSender(media_.get());
 }
 
 ChatSending::~ChatSending()
@@ -34,6 +72,8 @@ ChatSending::~ChatSending()
     reactions_.reset();
     forwarder_.reset();
     outbox_.reset();
+    media_.reset();
+    uploads_.reset();
     sender_.reset();
 }
 

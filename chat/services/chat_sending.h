@@ -7,6 +7,7 @@
 #pragma once
 
 #include "chat/services/chat_outbox.h"
+#include "chat/services/media_message_sender.h"
 #include "chat/services/message_forwarder.h"
 #include "chat/services/message_sender.h"
 #include "chat/services/pending_message_queue.h"
@@ -20,11 +21,14 @@
 
 namespace orvo::backend {
 class BackendSession;
+class StorageClient;
 }
 
 namespace orvo::chat {
 
+class BackgroundUploadManager;
 class ChatDatabase;
+class TransferQueue;
 
 struct ChatSendingSetup {
     backend::BackendSession* backend = nullptr;
@@ -36,6 +40,11 @@ struct ChatSendingSetup {
     QString userId;
     // Status writes through the message service's status gate.
     std::function<QFuture<void>(const QString&, const QString&)> updateStatus;
+    // The transfer queue media uploads go through; none: the process's
+    // queue, and without one no media is sent.
+    TransferQueue* transfers = nullptr;
+    // Where "temp_uploads" and "sent_stickers" live; empty: the chat file's folder.
+    QString documentsFolder;
 };
 
 class ChatSending : public QObject {
@@ -52,13 +61,20 @@ public:
     [[nodiscard]] ChatOutbox& outbox() { return *outbox_; }
     [[nodiscard]] MessageForwarder& forwarder() { return *forwarder_; }
     [[nodiscard]] ReactionSender& reactions() { return *reactions_; }
+    // None without a transfer queue.
+    [[nodiscard]] MediaMessageSender* media() { return media_.get(); }
 
 private:
+    void startMedia(const ChatSendingSetup& setup);
+
     QString userId_;
     QSettings preferences_;
     std::unique_ptr<DatabaseService> data_;
     std::unique_ptr<PendingMessageQueue> queue_;
     std::unique_ptr<MessageSender> sender_;
+    std::unique_ptr<backend::StorageClient> storage_;
+    std::unique_ptr<BackgroundUploadManager> uploads_;
+    std::unique_ptr<MediaMessageSender> media_;
     std::unique_ptr<ChatOutbox> outbox_;
     std::unique_ptr<MessageForwarder> forwarder_;
     std::unique_ptr<ReactionSender> reactions_;

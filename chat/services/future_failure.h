@@ -1,4 +1,5 @@
-// The failure text of a finished future, empty when it succeeded.
+// The failure text of a finished future, empty when it succeeded; its
+// result or failure.
 // Header-only.
 #pragma once
 
@@ -6,6 +7,7 @@
 #include <QString>
 
 #include <exception>
+#include <optional>
 
 namespace orvo::chat {
 
@@ -20,6 +22,20 @@ template <typename T>
         return QStringLiteral("unknown error");
     }
     return {};
+}
+
+// The result of a finished future, or none with `error` set to its failure.
+template <typename T>
+[[nodiscard]] std::optional<T> futureResult(QFuture<T> done, QString& error)
+{
+    try {
+        return done.result();
+    } catch (const std::exception& failure) {
+        error = QString::fromUtf8(failure.what());
+    } catch (...) {
+        error = QStringLiteral("unknown error");
+    }
+    return std::nullopt;
 }
 
 }  // namespace orvo::chat

@@ -7,6 +7,7 @@
 #include "chat/services/database_service.h"
 #include "chat/services/db_lock_retry.h"
 #include "chat/services/encryption_service.h"
+#include "chat/services/future_failure.h"
 #include "chat/services/group_key_service.h"
 #include "chat/services/outgoing_text.h"
 #include "chat/services/status_continuation.h"
@@ -36,19 +37,6 @@ QString whatOf(const QFuture<void>& done)
         return QStringLiteral("unknown error");
     }
     return {};
-}
-
-template <class T>
-std::optional<T> resultOf(QFuture<T> done, QString& error)
-{
-    try {
-        return done.result();
-    } catch (const std::exception& failure) {
-        error = QString::fromUtf8(failure.what());
-    } catch (...) {
-        error = QStringLiteral("unknown error");
-    }
-    return std::nullopt;
 }
 
 // The backend could not be reached: the message waits for the outbox.
@@ -140,7 +128,7 @@ void MessageSender::storeLocally(const SendPtr& send)
 {
     whenDone(parts_.data->getMessageById(send->id), this, [this, send](QFuture<std::optional<Message>> found) {
         QString error;
-        const auto existing = resultOf(found, error);
+        const auto existing = futureResult(found, error);
         if (!existing) return safetyNet(send, error);
         QFuture<Chat> chat;
         try {
@@ -151,7 +139,7 @@ void MessageSender::storeLocally(const SendPtr& send)
         const bool retry = existing->has_value();
         whenDone(chat, this, [this, send, retry](QFuture<Chat> made) {
             QString error;
-            const auto local = resultOf(made, error);
+            const auto local = futureResult(made, error);
             if (!local) return safetyNet(send, error);
             send->chat = *local;
             if (retry) {
@@ -177,7 +165,7 @@ void MessageSender::storeLocally(const SendPtr& send)
             };
             whenDone(DbLockRetry::run<Message>(this, store), this, [this, send](QFuture<Message> stored) {
                 QString error;
-                if (!resultOf(stored, error)) return safetyNet(send, error);
+                if (!futureResult(stored, error)) return safetyNet(send, error);
                 Logger::info(QStringLiteral("Message ") + send->id + QStringLiteral(" saved locally with \"sending\" status"));
                 goAfterOlder(send);
             });
@@ -219,30 +207,39 @@ void MessageSender::encryptAndInsert(const SendPtr& send)
         return seal(send, target);
     }
     // The local chat does not know the peer (made while offline): the server's members decide.
+    lookUpRecipient(*parts_.queries, *parts_.rest, this, request.conversationId, parts_.userId,
+                    [this, send, target, peer](std::optional<QString> recipient, const QString& error) mutable {
+                        if (!error.isEmpty()) {
+                            // Out of reach is not "no recipient": the outbox tries again.
+                            return sealFailed(send, {std::nullopt,
+                                                     isUnreachable(error) ? SealFailure::unreachable : SealFailure::noRecipient,
+                                                     error});
+                        }
+                        target.recipient = recipient;
+                        if (target.recipient && peer == QStringLiteral("unknown"))
+                            (void)parts_.data->updateChatParticipant(send->chat.id, *target.recipient);
+                        seal(send, target);
+                    });
+}
+
+void MessageSender::lookUpRecipient(backend::SupabaseQueryService& queries, backend::RestClient& rest, QObject* context,
+                                    const QString& conversationId, const QString& me, Recipient done)
+{
     const backend::RestQuery members = backend::RestQuery::from(QStringLiteral("participants"))
                                            .select(QStringLiteral("user_id"))
-                                           .eq(QStringLiteral("conversation_id"), request.conversationId);
-    parts_.queries->query(
-        QStringLiteral("get_conversation_participants"), *parts_.rest, members, 3, std::chrono::seconds(10), this,
-        [this, send, target, peer](const backend::QueryResult& result) mutable {
-            if (!result.success) {
-                Logger::error(QStringLiteral("❌ Failed to get conversation participants: ") + result.error);
-                // Out of reach is not "no recipient": the outbox tries again.
-                return sealFailed(send, {std::nullopt,
-                                         isUnreachable(result.error) ? SealFailure::unreachable : SealFailure::noRecipient,
-                                         result.error});
-            }
-            for (const QJsonValue& row : result.data.toArray()) {
-                const QString id = row.toObject().value(QStringLiteral("user_id")).toString();
-                if (!id.isEmpty() && id != parts_.userId) {
-                    target.recipient = id;
-                    break;
-                }
-            }
-            if (target.recipient && peer == QStringLiteral("unknown"))
-                (void)parts_.data->updateChatParticipant(send->chat.id, *target.recipient);
-            seal(send, target);
-        });
+                                           .eq(QStringLiteral("conversation_id"), conversationId);
+    queries.query(QStringLiteral("get_conversation_participants"), rest, members, 3, std::chrono::seconds(10), context,
+                  [me, done](const backend::QueryResult& result) {
+                      if (!result.success) {
+                          Logger::error(QStringLiteral("❌ Failed to get conversation participants: ") + result.error);
+                          return done(std::nullopt, result.error.isEmpty() ? QStringLiteral("query failed") : result.error);
+                      }
+                      for (const QJsonValue& row : result.data.toArray()) {
+                          const QString id = row.toObject().value(QStringLiteral("user_id")).toString();
+                          if (!id.isEmpty() && id != me) return done(id, {});
+                      }
+                      done(std::nullopt, {});
+                  });
 }
 
 void MessageSender::seal(const SendPtr& send, const SealTarget& target)
@@ -432,7 +429,7 @@ void MessageSender::safetyNet(const SendPtr& send, const QString& error)
     }
     whenDone(chat, this, [this, send, me, lastResort](QFuture<Chat> made) {
         QString failure;
-        const auto local = resultOf(made, failure);
+        const auto local = futureResult(made, failure);
         if (!local) return lastResort(failure);
         const MessagesCompanion row = PendingMessageQueue::failedRow(
             send->id, local->id, me, QStringLiteral("text"), send->request.content, std::nullopt,
@@ -440,7 +437,7 @@ void MessageSender::safetyNet(const SendPtr& send, const QString& error)
         whenDone(MessageQueries(parts_.data->database()).sendMessage(row), this,
                  [this, send, lastResort](QFuture<QString> stored) {
                      QString failure;
-                     if (!resultOf(stored, failure)) return lastResort(failure);
+                     if (!futureResult(stored, failure)) return lastResort(failure);
                      Logger::info(QStringLiteral("SAFETY NET: Saved failed message to DB — user can retry"));
                      finish(send, false);
                  });

@@ -90,6 +90,12 @@ public:
     [[nodiscard]] static QJsonObject remoteRow(const TextSendRequest& request, const QString& messageId,
                                                const QString& senderId, const Sealed& sealed);
 
+    // The other member of a direct conversation by the server's participants
+    // (none when there is no other); or the error of the read.
+    using Recipient = std::function<void(std::optional<QString> recipient, const QString& error)>;
+    static void lookUpRecipient(backend::SupabaseQueryService& queries, backend::RestClient& rest, QObject* context,
+                                const QString& conversationId, const QString& me, Recipient done);
+
     // The server's status of a row of `messages`, none when it has no such
     // row; or the error of the read (a time-out after `timeoutMs` included).
     using Probed = std::function<void(std::optional<QString> status, QString error)>;

@@ -250,6 +250,14 @@ QFuture<std::optional<QString>> BackgroundUploadManager::startMediaUpload(const 
         .unwrap();
 }
 
+void BackgroundUploadManager::completeStoredUpload(const QString& messageId, const QJsonObject& metadata)
+{
+    TransferTask task;
+    task.taskId = messageId;
+    task.metaData = QString::fromUtf8(QJsonDocument(metadata).toJson(QJsonDocument::Compact));
+    onUploadComplete(task);
+}
+
 QFuture<void> BackgroundUploadManager::cancelUpload(const QString& messageId)
 {
     Logger::info(QStringLiteral("Cancelling upload: ") + messageId);

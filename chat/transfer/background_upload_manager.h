@@ -71,6 +71,9 @@ public:
     [[nodiscard]] QFuture<std::optional<QString>> startMediaUpload(const QJsonObject& metadata, const QString& filePath,
                                                                    const QString& type, const QString& messageId,
                                                                    const QString& uploadUrl);
+    // A resend whose bytes are stored already under the row's IV: only the
+    // server row is inserted, as after an upload.
+    void completeStoredUpload(const QString& messageId, const QJsonObject& metadata);
     [[nodiscard]] QFuture<void> cancelUpload(const QString& messageId);
     void clearCancelledFlag(const QString& messageId);
     static void deleteTempEncryptedFile(const QString& tempFolder, const QString& messageId);
