@@ -33,9 +33,11 @@ ChatScreen::ChatScreen(ChatScreenArgs args, ChatScreenServices& services, QWidge
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(buildAppBar());
+    QWidget* appBar = buildAppBar();
+    column->addWidget(appBar);
     column->addWidget(buildBody(), 1);
     column->addWidget(buildInputArea());
+    buildActionBars(appBar);
 
     highlightTimer_ = new QTimer(this);
     highlightTimer_->setSingleShot(true);

@@ -24,6 +24,8 @@ class ChatViewState;
 
 namespace orvo {
 
+class MessageActionServices;
+
 // A text to send again: a failed optimistic entry gets a new message id and
 // keeps what it replied to.
 struct ChatResend {
@@ -80,6 +82,8 @@ public:
     virtual void clearNextVoiceLookup(const void* owner) = 0;
     // The group sender's display name (trimmed; empty for none).
     [[nodiscard]] virtual QString senderName(const QString& userId) = 0;
+    // Reactions, stars, deleting, forwarding and search; none: not offered.
+    [[nodiscard]] virtual MessageActionServices* messageActions() { return nullptr; }
 };
 
 }  // namespace orvo

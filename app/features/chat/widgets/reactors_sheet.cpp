@@ -1,0 +1,106 @@
+#include "app/features/chat/widgets/reactors_sheet.h"
+
+#include "app/features/chat/widgets/reactions_row.h"
+
+#include "chat/state/future_reply.h"
+#include "chat/utils/logger.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QSet>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+ReactorsSheet::ReactorsSheet(const QString& reactions, const QString& currentUserId, const Names& names,
+                             std::function<void(const QString& emoji)> remove, QWidget* parent)
+    : QDialog(parent), me_(currentUserId), remove_(std::move(remove))
+{
+    setObjectName(QStringLiteral("reactorsSheet"));
+    setWindowTitle(QStringLiteral("Reactions"));
+    resize(360, 420);
+    QStringList badgeTexts;
+    QStringList ids;
+    QSet<QString> seen;
+    for (const auto& [emoji, users] : ReactionsRow::parse(reactions)) {
+        if (users.isEmpty()) continue;
+        badgeTexts << QStringLiteral("%1  %2").arg(emoji).arg(users.size());
+        for (const QString& u : users) {
+            pairs_.emplace_back(emoji, u);
+            if (!seen.contains(u)) {
+                seen.insert(u);
+                ids << u;
+            }
+        }
+    }
+    badgeTexts.prepend(QStringLiteral("All: %1").arg(pairs_.size()));
+    auto* column = new QVBoxLayout(this);
+    badges_ = new QLabel(badgeTexts.join(QStringLiteral("    ")), this);
+    badges_->setObjectName(QStringLiteral("reactorsBadges"));
+    badges_->setTextFormat(Qt::PlainText);
+    badges_->setStyleSheet(QStringLiteral("font-weight: 600; padding: 6px;"));
+    column->addWidget(badges_);
+    progress_ = new QProgressBar(this);
+    progress_->setRange(0, 0);
+    column->addWidget(progress_);
+    list_ = new QListWidget(this);
+    list_->setObjectName(QStringLiteral("reactorsList"));
+    connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { tapRow(list_->row(item)); });
+    column->addWidget(list_, 1);
+    list_->hide();
+    if (ids.isEmpty() || !names) {
+        fill({});
+        return;
+    }
+    ++reads_;
+    chat::onFutureReply(names(ids), this, [this](QFuture<QHash<QString, QString>> done) {
+        QHash<QString, QString> found;
+        try {
+            found = done.result();
+        } catch (const std::exception& e) {
+            chat::Logger::warning(QStringLiteral("Reactor names: %1").arg(QString::fromUtf8(e.what())));
+        }
+        fill(found);
+    });
+}
+
+void ReactorsSheet::fill(const QHash<QString, QString>& names)
+{
+    loading_ = false;
+    progress_->hide();
+    list_->show();
+    for (const auto& [emoji, user] : pairs_) {
+        const QString name = names.value(user).isEmpty() ? user : names.value(user);
+        const bool mine = !me_.isEmpty() && user == me_;
+        const QString letter = name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper();
+        auto* item = new QListWidgetItem(
+            mine ? QStringLiteral("(%1)  You   tap to remove      %2").arg(letter, emoji)
+                 : QStringLiteral("(%1)  %2      %3").arg(letter, name, emoji),
+            list_);
+        item->setData(Qt::UserRole, mine ? QStringLiteral("You|tap to remove|") + emoji : name + QLatin1Char('|') + emoji);
+        if (!mine) item->setFlags(item->flags() & ~Qt::ItemIsSelectable);
+    }
+}
+
+QStringList ReactorsSheet::badges() const { return badges_->text().split(QStringLiteral("    ")); }
+
+QStringList ReactorsSheet::rows() const
+{
+    QStringList out;
+    for (int i = 0; i < list_->count(); ++i) out << list_->item(i)->data(Qt::UserRole).toString();
+    return out;
+}
+
+void ReactorsSheet::tapRow(int index)
+{
+    if (loading_ || index < 0 || index >= int(pairs_.size())) return;
+    const auto& [emoji, user] = pairs_[std::size_t(index)];
+    if (me_.isEmpty() || user != me_) return;  // only the user's own rows react
+    const QString chosen = emoji;
+    const auto remove = remove_;
+    accept();
+    if (remove) remove(chosen);
+}
+
+}  // namespace orvo
