@@ -93,6 +93,7 @@ public:
         nextVoice = {};
     }
     QString senderName(const QString&) override { return QStringLiteral("Carol"); }
+    MessageActionServices* messageActions() override { return actions; }
 
     std::optional<chat::Chat> directChat;
     QStringList readMarks, cleared, applied;
@@ -105,6 +106,7 @@ public:
     NextVoiceLookup nextVoice;
     bool membershipEnded = false;
     bool conversationEnded = false;
+    MessageActionServices* actions = nullptr;
 
 private:
     chat::MessagingServiceRegistry registry_;

@@ -14,6 +14,7 @@
 #include "chat/services/message_deletion.h"
 
 #include "tests/features/chat/conversation_fixture.h"
+#include "tests/features/chat/fake_action_services.h"
 #include "tests/support/screenshot.h"
 
 #include <QApplication>
@@ -329,31 +330,6 @@ TEST_F(MessageActionsTest, ForwardingSeveralInOrderWithTheCaptionOnTheNewest)
         EXPECT_EQ(calls[2].chats, QStringList({"a", "b"}));
     }
 }
-
-class FakeForwardServices : public ForwardSheetServices {
-public:
-    std::vector<ForwardChat> chats() override { return list; }
-    QFuture<std::vector<ForwardPerson>> searchPeople(const QString& text) override
-    {
-        searched << text;
-        auto promise = std::make_shared<QPromise<std::vector<ForwardPerson>>>();
-        promise->start();
-        answers.push_back(promise);
-        return promise->future();
-    }
-    QFuture<QString> directChatWith(const ForwardPerson& person) override
-    {
-        return QtFuture::makeReadyFuture(QStringLiteral("chat-") + person.id);
-    }
-    void answer(std::size_t which, std::vector<ForwardPerson> people)
-    {
-        answers[which]->addResult(std::move(people));
-        answers[which]->finish();
-    }
-    std::vector<ForwardChat> list;
-    QStringList searched;
-    std::vector<std::shared_ptr<QPromise<std::vector<ForwardPerson>>>> answers;
-};
 
 class ForwardSheetTest : public ::testing::Test {
 protected:

@@ -212,8 +212,13 @@ void ForwardSheet::refreshChips()
         auto* chip = new QToolButton(chips_->parentWidget());
         chip->setObjectName(QStringLiteral("forwardChip"));
         chip->setText(text + QStringLiteral("  \u2715"));
-        chip->setStyleSheet(QStringLiteral("border-radius: 14px; padding: 4px 10px; background: %1;")
-                                .arg(AppTheme::current().scheme.outline().name()));
+        const QColor primary = AppTheme::current().scheme.primary;
+        chip->setStyleSheet(QStringLiteral("border-radius: 14px; padding: 4px 10px; background: rgba(%1, %2, %3, 38);"
+                                           " color: %4;")
+                                .arg(primary.red())
+                                .arg(primary.green())
+                                .arg(primary.blue())
+                                .arg(primary.name()));
         connect(chip, &QToolButton::clicked, this, std::move(remove));
         chips_->addWidget(chip);
     };

@@ -113,31 +113,38 @@ void ConversationListView::requestMenu(int row, QPoint viewportPos)
 }
 
 void ConversationListView::paintSelection(QPainter& painter, const ConversationEntry& entry,
-                                          const MessageBubbleLayout& layout, double top, double height) const
+                                          const MessageBubbleLayout& layout, double top, double height, bool mark) const
 {
     if (entry.isBurst() || entry.newest().type == QLatin1String("system")) return;
     const bool selected = selection_.contains(entry.newest().id);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
-    if (selected) {
-        QColor tint = palette_.primary;
-        tint.setAlphaF(0.10);
-        painter.fillRect(QRectF(0, top, viewport()->width(), height), tint);
+    if (!mark) {
+        if (selected) {
+            QColor tint = palette_.primary;
+            tint.setAlphaF(0.10);
+            painter.fillRect(QRectF(0, top, viewport()->width(), height), tint);
+        }
+        painter.restore();
+        return;
     }
-    // The mark at the bubble's outer side: left under others', right under one's own.
-    const bool atRight = layout.bubbleRect().center().x() > viewport()->width() / 2.0;
-    const QRectF mark(atRight ? viewport()->width() - 28 : 8, top + 4, 20, 20);
+    // Beside the bubble's top, at the outer side: left for others' messages, right for one's own.
+    const QRectF bubble = layout.bubbleRect().translated(0, top);
+    const bool atRight = bubble.center().x() > viewport()->width() / 2.0;
+    const QRectF circle(atRight ? viewport()->width() - 26 : 6, bubble.top() + 4, 20, 20);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(palette_.surface);
+    painter.drawEllipse(circle.adjusted(-1.5, -1.5, 1.5, 1.5));
     if (selected) {
-        painter.setPen(Qt::NoPen);
         painter.setBrush(palette_.primary);
-        painter.drawEllipse(mark);
+        painter.drawEllipse(circle);
         painter.setPen(QPen(palette_.onPrimary, 2));
-        painter.drawPolyline(QPolygonF({mark.topLeft() + QPointF(5, 10), mark.topLeft() + QPointF(9, 14),
-                                        mark.topLeft() + QPointF(15, 6)}));
+        painter.drawPolyline(QPolygonF({circle.topLeft() + QPointF(5, 10), circle.topLeft() + QPointF(9, 14),
+                                        circle.topLeft() + QPointF(15, 6)}));
     } else {
         painter.setPen(QPen(palette_.outline, 1.5));
         painter.setBrush(Qt::NoBrush);
-        painter.drawEllipse(mark.adjusted(1, 1, -1, -1));
+        painter.drawEllipse(circle.adjusted(1, 1, -1, -1));
     }
     painter.restore();
 }
@@ -394,9 +401,14 @@ void ConversationListView::paintEvent(QPaintEvent*)
     for (const Visible& v : rows) {
         const MessageBubbleLayout& layout = layoutOf(v.row);
         const ConversationEntry& e = model_->entry(v.row);
-        const double shift = e.key == swipeKey_ ? swipeOffset_ : 0;
-        if (!selection_.isEmpty()) paintSelection(painter, e, layout, v.top, v.height);
+        double shift = e.key == swipeKey_ ? swipeOffset_ : 0;
+        if (!selection_.isEmpty() && !e.isBurst() && e.newest().type != QLatin1String("system")) {
+            // The bubble makes room for the mark at its outer side.
+            shift = layout.bubbleRect().center().x() > viewport()->width() / 2.0 ? -24 : 24;
+        }
+        if (!selection_.isEmpty()) paintSelection(painter, e, layout, v.top, v.height, false);
         layout.paint(painter, QPointF(shift, v.top));
+        if (!selection_.isEmpty()) paintSelection(painter, e, layout, v.top, v.height, true);
         if (!highlighted_.isEmpty()) {
             for (const chat::Message* m : e.messages) {
                 if (m->id != highlighted_) continue;

@@ -127,7 +127,7 @@ private:
     void finishSwipe(bool cancelled);
     void requestMenu(int row, QPoint viewportPos);
     void paintSelection(QPainter& painter, const ConversationEntry& entry, const MessageBubbleLayout& layout,
-                        double top, double height) const;
+                        double top, double height, bool mark) const;
     [[nodiscard]] double averageHeight() const;
 
     QPointer<ConversationEntriesModel> model_;

@@ -124,13 +124,13 @@ void ReactionsRow::paint(QPainter& painter, QPointF origin, const QColor& fill, 
         painter.setPen(text);
         painter.setFont(emojiFont());
         const double emojiWidth = QFontMetricsF(emojiFont()).horizontalAdvance(c.emoji);
-        painter.drawText(QRectF(r.left() + 6, r.top(), emojiWidth, r.height()), Qt::AlignVCenter, c.emoji);
+        painter.drawText(QRectF(r.left() + 6, r.top(), emojiWidth, r.height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::AlignAbsolute, c.emoji);
         if (c.count > 1) {
             QColor secondary = text;
             secondary.setAlphaF(0.7);
             painter.setPen(secondary);
             painter.setFont(countFont());
-            painter.drawText(QRectF(r.left() + 9 + emojiWidth, r.top(), r.width(), r.height()), Qt::AlignVCenter,
+            painter.drawText(QRectF(r.left() + 9 + emojiWidth, r.top(), r.width(), r.height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::AlignAbsolute,
                              QString::number(c.count));
         }
     }
