@@ -125,6 +125,23 @@ TEST_F(ChatScreenActionsTest, RightClickOpensTheMenuAndAnEmojiReacts)
     EXPECT_EQ(actions_->stars, QStringList({messageIdOf(4) + QStringLiteral(" on")}));
 }
 
+TEST_F(ChatScreenActionsTest, PressAndHoldOpensTheMenuOrMarksWhileSelecting)
+{
+    ChatScreen& screen = shown();
+    const QPoint at = screen.list().bubbleRectOf(messageIdOf(5)).center().toPoint();
+    QTest::mousePress(screen.list().viewport(), Qt::LeftButton, {}, at);
+    ASSERT_TRUE(QTest::qWaitFor([] { return MessageMenu::current() != nullptr; }));
+    QTest::mouseRelease(screen.list().viewport(), Qt::LeftButton, {}, at);
+    EXPECT_TRUE(MessageMenu::current());  // the release after a hold is no tap
+    MessageMenu::dismiss();
+    screen.enterSelection(messageIdOf(4));
+    QTest::mousePress(screen.list().viewport(), Qt::LeftButton, {}, at);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.selectedMessageIds().contains(messageIdOf(5)); }));
+    QTest::mouseRelease(screen.list().viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(screen.selectedMessageIds().size(), 2);  // toggled once, by the hold
+    EXPECT_EQ(MessageMenu::current(), nullptr);
+}
+
 TEST_F(ChatScreenActionsTest, ReactionChipsTakeBackOrOpenTheSheet)
 {
     ChatScreen& screen = shown();

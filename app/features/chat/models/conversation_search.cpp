@@ -48,6 +48,14 @@ void ConversationSearch::setText(const QString& text)
     debounce_->start();
 }
 
+void ConversationSearch::searchNow(const QString& text)
+{
+    debounce_->stop();
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) setText(text);
+    else run(trimmed);
+}
+
 void ConversationSearch::run(const QString& text)
 {
     if (!active_ || chatId_.isEmpty() || !query_) return;

@@ -36,6 +36,8 @@ public:
     [[nodiscard]] bool isActive() const { return active_; }
     // Every edit of the field.
     void setText(const QString& text);
+    // Searches at once, without the wait (the field's Enter key).
+    void searchNow(const QString& text);
 
     void up();
     void down();

@@ -1,5 +1,6 @@
 #include "app/features/chat/pages/chat_screen.h"
 
+#include "app/features/chat/models/conversation_search.h"
 #include "app/features/chat/widgets/conversation_list_view.h"
 
 #include "chat/services/active_chat_manager.h"
@@ -142,6 +143,7 @@ void ChatScreen::setCurrentChatId(const QString& chatId)
 {
     if (currentChatId_ == chatId) return;
     currentChatId_ = chatId;
+    if (search_) search_->setChatId(chatId);  // a search opened before the first send
     if (!suspended_) {
         chat::ActiveChatManager::instance().pushActive(chatId);
         active_ = true;

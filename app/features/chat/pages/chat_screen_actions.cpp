@@ -107,6 +107,7 @@ void ChatScreen::buildActionBars(QWidget* appBar)
         },
         this);
     connect(searchField_, &QLineEdit::textEdited, search_, &ConversationSearch::setText);
+    connect(searchField_, &QLineEdit::returnPressed, this, [this] { search_->searchNow(searchField_->text()); });
     connect(searchField_, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (text.isEmpty()) search_->setText({});  // the clear button
     });
@@ -341,6 +342,7 @@ void ChatScreen::batchForward()
 void ChatScreen::runForward(const std::vector<chat::Message>& messages, const QStringList& chatIds,
                             const std::optional<QString>& caption, bool single)
 {
+    if (chatIds.isEmpty() || messages.empty()) return;  // nothing chosen: nothing to report
     auto* progress = new QDialog(this);
     progress->setObjectName(QStringLiteral("chatForwardProgress"));
     progress->setModal(true);
