@@ -112,7 +112,8 @@ struct OpenConversation {
         model.setSources(notifier, pending.get(), kChat, std::nullopt);
         view->setModel(&model);
         window.show();
-        while (model.rowCount() < 50) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        // The whole conversation in the list first, so its loading is not timed here.
+        while (model.rowCount() < kMessages) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         view->scrollToBottom();
         view->viewport()->repaint();
     }
