@@ -12,13 +12,20 @@
 
 #include <QPromise>
 
+#include <stdexcept>
+
 #include <memory>
 
 namespace orvo::test {
 
 class FakeForwardServices : public ForwardSheetServices {
 public:
-    std::vector<ForwardChat> chats() override { return list; }
+    QFuture<std::vector<ForwardChat>> chats() override
+    {
+        if (!chatsError.isEmpty()) return QtFuture::makeExceptionalFuture<std::vector<ForwardChat>>(
+            std::make_exception_ptr(std::runtime_error(chatsError.toStdString())));
+        return QtFuture::makeReadyFuture(list);
+    }
     QFuture<std::vector<ForwardPerson>> searchPeople(const QString& text) override
     {
         searched << text;
@@ -37,6 +44,7 @@ public:
         answers[which]->finish();
     }
     std::vector<ForwardChat> list;
+    QString chatsError;
     QStringList searched;
     std::vector<std::shared_ptr<QPromise<std::vector<ForwardPerson>>>> answers;
 };

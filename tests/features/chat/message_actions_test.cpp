@@ -346,6 +346,7 @@ protected:
 TEST_F(ForwardSheetTest, TwentyNewestChatsAndPeopleFromTwoCharacters)
 {
     ForwardSheet sheet(services_, {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.chatsLoaded(); }));
     ASSERT_EQ(sheet.listedChats().size(), 20u);
     EXPECT_EQ(sheet.listedChats().front().id, QStringLiteral("c30"));
     EXPECT_EQ(sheet.listedChats().back().id, QStringLiteral("c11"));
@@ -375,6 +376,7 @@ TEST_F(ForwardSheetTest, ChipsTargetsDistinctAndThePersonLast)
         message = m;
     });
     sheet.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.chatsLoaded(); }));
     for (const char* id : {"c30", "c29", "chat-p1"}) sheet.toggleChat(QString::fromUtf8(id));
     services_.list.push_back({});  // changes nothing already listed
     const ForwardPerson carol{QStringLiteral("p1"), QStringLiteral("carol"), QStringLiteral("Carol")};
@@ -390,6 +392,18 @@ TEST_F(ForwardSheetTest, ChipsTargetsDistinctAndThePersonLast)
     // The person's chat was also ticked: it gets one copy, not two.
     EXPECT_EQ(forwarded, QStringList({"c30", "c29", "chat-p1"}));
     EXPECT_EQ(message, std::nullopt);
+}
+
+TEST_F(ForwardSheetTest, AChatListFailureLeavesThePeopleSearch)
+{
+    services_.chatsError = QStringLiteral("disk I/O error");
+    ForwardSheet sheet(services_, {});
+    sheet.show();
+    auto* state = sheet.findChild<QLabel*>(QStringLiteral("forwardChatsState"));
+    ASSERT_TRUE(state);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return state->text() == QStringLiteral("Error loading chats: disk I/O error"); }));
+    sheet.setSearchText(QStringLiteral("ca"));
+    EXPECT_EQ(sheet.directoryReads(), 1);
 }
 
 TEST_F(ForwardSheetTest, PeopleFilterKeepsTheTextLiteral)

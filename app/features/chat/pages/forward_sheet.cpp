@@ -51,13 +51,6 @@ ForwardSheet::ForwardSheet(ForwardSheetServices& services, Done done, QWidget* p
     setWindowTitle(QStringLiteral("Forward to..."));
     setModal(true);
     resize(420, 560);
-    chats_ = services_.chats();
-    const QDateTime epoch = QDateTime::fromSecsSinceEpoch(0, Qt::UTC);
-    std::stable_sort(chats_.begin(), chats_.end(), [&](const ForwardChat& a, const ForwardChat& b) {
-        return (a.lastMessageAt.isValid() ? a.lastMessageAt : epoch) > (b.lastMessageAt.isValid() ? b.lastMessageAt : epoch);
-    });
-    if (chats_.size() > std::size_t(shownChats)) chats_.resize(shownChats);
-
     auto* column = new QVBoxLayout(this);
     auto* title = new QLabel(QStringLiteral("Forward to..."), this);
     title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
@@ -73,6 +66,11 @@ ForwardSheet::ForwardSheet(ForwardSheetServices& services, Done done, QWidget* p
     connect(chatList_, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { toggleChat(item->data(Qt::UserRole).toString()); });
     column->addWidget(chatList_, 3);
+    chatsState_ = new QLabel(QStringLiteral("Loading..."), this);
+    chatsState_->setObjectName(QStringLiteral("forwardChatsState"));
+    chatsState_->setAlignment(Qt::AlignCenter);
+    chatsState_->setTextFormat(Qt::PlainText);
+    column->addWidget(chatsState_);
     peopleHeading_ = new QLabel(QStringLiteral("People"), this);
     peopleHeading_->setStyleSheet(QStringLiteral("font-weight: 600;"));
     column->addWidget(peopleHeading_);
@@ -108,9 +106,30 @@ ForwardSheet::ForwardSheet(ForwardSheetServices& services, Done done, QWidget* p
     refreshChats();
     refreshPeople();
     refreshChips();
+    chat::onFutureReply(services_.chats(), this, [this](QFuture<std::vector<ForwardChat>> done) {
+        try {
+            chatsRead(done.result());
+        } catch (const std::exception& e) {
+            // Search and the people keep working without the list.
+            chatsState_->setText(QStringLiteral("Error loading chats: ") + errorOf(e));
+        }
+    });
 }
 
 ForwardSheet::~ForwardSheet() = default;
+
+void ForwardSheet::chatsRead(std::vector<ForwardChat> chats)
+{
+    const QDateTime epoch = QDateTime::fromSecsSinceEpoch(0, Qt::UTC);
+    const auto at = [&](const ForwardChat& c) { return c.lastMessageAt.isValid() ? c.lastMessageAt : epoch; };
+    std::stable_sort(chats.begin(), chats.end(), [&](const ForwardChat& a, const ForwardChat& b) { return at(a) > at(b); });
+    if (chats.size() > std::size_t(shownChats)) chats.resize(shownChats);
+    chats_ = std::move(chats);
+    chatsLoaded_ = true;
+    chatsState_->hide();
+    refreshChats();
+    refreshChips();
+}
 
 QStringList ForwardSheet::shownChatTitles() const
 {

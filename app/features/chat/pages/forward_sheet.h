@@ -47,7 +47,8 @@ struct ForwardPerson {
 class ForwardSheetServices {
 public:
     virtual ~ForwardSheetServices() = default;
-    [[nodiscard]] virtual std::vector<ForwardChat> chats() = 0;
+    // The live list's chats that are not archived, in any order.
+    [[nodiscard]] virtual QFuture<std::vector<ForwardChat>> chats() = 0;
     // The directory's people whose user or display name contains the text
     // (see ForwardSheet::peopleFilter), without the signed-in user, 5 at most.
     [[nodiscard]] virtual QFuture<std::vector<ForwardPerson>> searchPeople(const QString& text) = 0;
@@ -69,8 +70,9 @@ public:
     // match only themselves, and the group's syntax is quoted.
     [[nodiscard]] static backend::RestFilter peopleFilter(const QString& text);
 
-    // The 20 newest, newest first.
+    // The 20 newest, newest first; empty until the list is read.
     [[nodiscard]] const std::vector<ForwardChat>& listedChats() const { return chats_; }
+    [[nodiscard]] bool chatsLoaded() const { return chatsLoaded_; }
     [[nodiscard]] QStringList shownChatTitles() const;
     [[nodiscard]] QStringList shownPeople() const;
     [[nodiscard]] QStringList chipTexts() const;
@@ -89,6 +91,7 @@ private:
     void refreshPeople();
     void refreshChips();
     void failed(const QString& error);
+    void chatsRead(std::vector<ForwardChat> chats);
 
     ForwardSheetServices& services_;
     Done done_;
@@ -100,10 +103,12 @@ private:
     quint64 searchGeneration_ = 0;
     bool searching_ = false;
     bool forwarding_ = false;
+    bool chatsLoaded_ = false;
     int reads_ = 0;
 
     QLineEdit* search_ = nullptr;
     QListWidget* chatList_ = nullptr;
+    QLabel* chatsState_ = nullptr;
     QLabel* peopleHeading_ = nullptr;
     QListWidget* peopleList_ = nullptr;
     QWidget* selectionBar_ = nullptr;
