@@ -96,27 +96,30 @@ QFuture<QHash<QString, QString>> SessionMessageActions::displayNames(const QStri
 
 QFuture<std::vector<ForwardChat>> SessionMessageActions::chats()
 {
-    return session_->database().run([](chat::ChatDatabaseBase& db) {
-        std::vector<ForwardChat> out;
-        for (const chat::Chat& c : db.chats().select(QStringLiteral("WHERE \"is_archived\" = 0"))) {
-            ForwardChat f;
-            f.id = c.id;
-            f.lastMessageAt = c.lastMessageAt ? c.lastMessageAt->toQDateTime() : QDateTime();
-            if (c.participantId && !c.participantId->isEmpty()) {
-                const std::optional<chat::User> user = db.users().findByKey(*c.participantId);
-                if (!user) continue;  // an unknown person's row is not shown
-                f.title = !user->displayName.isEmpty() ? user->displayName
-                          : !user->username.isEmpty()  ? user->username
-                                                       : QStringLiteral("Unknown User");
-                f.subtitle = QLatin1Char('@') + user->username;
-            } else {
-                f.isGroup = true;
-                f.title = c.name && !c.name->isEmpty() ? *c.name : QStringLiteral("Group");
-            }
-            out.push_back(std::move(f));
+    return session_->database().run([](chat::ChatDatabaseBase& db) { return forwardChats(db); });
+}
+
+std::vector<ForwardChat> SessionMessageActions::forwardChats(chat::ChatDatabaseBase& db)
+{
+    std::vector<ForwardChat> out;
+    for (const chat::Chat& c : db.chats().select(QStringLiteral("WHERE \"is_archived\" = 0"))) {
+        ForwardChat f;
+        f.id = c.id;
+        f.lastMessageAt = c.lastMessageAt ? c.lastMessageAt->toQDateTime() : QDateTime();
+        if (c.participantId && !c.participantId->isEmpty()) {
+            const std::optional<chat::User> user = db.users().findByKey(*c.participantId);
+            if (!user) continue;  // an unknown person's row is not shown
+            f.title = !user->displayName.isEmpty() ? user->displayName
+                      : !user->username.isEmpty()  ? user->username
+                                                   : QStringLiteral("Unknown User");
+            f.subtitle = QLatin1Char('@') + user->username;
+        } else {
+            f.isGroup = true;
+            f.title = c.name && !c.name->isEmpty() ? *c.name : QStringLiteral("Group");
         }
-        return out;
-    });
+        out.push_back(std::move(f));
+    }
+    return out;
 }
 
 QFuture<std::vector<ForwardPerson>> SessionMessageActions::searchPeople(const QString& text)

@@ -14,6 +14,7 @@
 #include <memory>
 
 namespace orvo::chat {
+class ChatDatabaseBase;
 class ChatSession;
 class DatabaseService;
 }  // namespace orvo::chat
@@ -37,6 +38,10 @@ public:
     QFuture<std::vector<ForwardChat>> chats() override;
     QFuture<std::vector<ForwardPerson>> searchPeople(const QString& text) override;
     QFuture<QString> directChatWith(const ForwardPerson& person) override;
+
+    // The rows the sheet lists, read on the database's worker: chats not
+    // archived; a direct chat whose person is not stored is left out.
+    [[nodiscard]] static std::vector<ForwardChat> forwardChats(chat::ChatDatabaseBase& db);
 
 private:
     std::shared_ptr<chat::ChatSession> session_;

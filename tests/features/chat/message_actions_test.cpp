@@ -6,6 +6,7 @@
 #include "app/features/chat/models/conversation_search.h"
 #include "app/features/chat/models/message_actions.h"
 #include "app/features/chat/pages/forward_sheet.h"
+#include "app/features/chat/session_message_actions.h"
 #include "app/features/chat/widgets/message_bubble_layout.h"
 #include "app/features/chat/widgets/message_menu.h"
 
@@ -413,6 +414,36 @@ TEST_F(ForwardSheetTest, PeopleFilterKeepsTheTextLiteral)
     // One group of two conditions; the text's commas and brackets stay inside the quoted pattern.
     EXPECT_EQ(filter.value(), QStringLiteral("(username.ilike.\"*a\\\\_b\\\\%\\\\*,id.eq.x)*\","
                                              "display_name.ilike.\"*a\\\\_b\\\\%\\\\*,id.eq.x)*\")"));
+}
+
+class ForwardChatsTest : public ConversationFixture {};
+
+TEST_F(ForwardChatsTest, ListedFromTheLocalChats)
+{
+    // Ids are 36 characters: the short name, padded.
+    const auto chat = [](const char* id, const char* type) {
+        return ChatsCompanion::insert(QString::fromLatin1(id).leftJustified(36, QLatin1Char('0')), QString::fromLatin1(type), QStringLiteral("[]"),
+                                      QStringLiteral("{}"), QStringLiteral("[]"), QStringLiteral("{}"));
+    };
+    const std::vector<ForwardChat> rows = db_->run([&](ChatDatabaseBase& db) {
+        auto bob = chat("d1", "direct");
+        bob.participantId = kBob;
+        bob.lastMessageAt = sql::DateTime::fromSecsSinceEpoch(1'710'000'000, true);
+        auto stranger = chat("d2", "direct");
+        stranger.participantId = QStringLiteral("not-stored");
+        auto unnamed = chat("g1", "group");
+        auto named = chat("g2", "group");
+        named.name = QStringLiteral("Order desk");
+        auto archived = chat("g3", "group");
+        archived.isArchived = true;
+        for (const auto& c : {bob, stranger, unnamed, named, archived}) db.chats().insert(c);
+        db.users().insert(UsersCompanion::insert(kBob, QStringLiteral("bob"), QStringLiteral("Bob"), QStringLiteral("system")));
+        return SessionMessageActions::forwardChats(db);
+    }).result();
+    QStringList seen;
+    for (const ForwardChat& f : rows) seen << f.id.left(2) + QLatin1Char('=') + f.title + QLatin1Char('|') + f.subtitle;
+    seen.sort();
+    EXPECT_EQ(seen, QStringList({"d1=Bob|@bob", "g1=Group|", "g2=Order desk|"}));
 }
 
 class ConversationSearchTest : public ConversationFixture {
