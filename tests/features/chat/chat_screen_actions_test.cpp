@@ -4,6 +4,7 @@
 // included) and forward, forwarding one message, and the search bar with
 // its counter and highlight. Grabs in English and Arabic (ORVO_SCREENSHOTS).
 #include "app/features/chat/models/conversation_search.h"
+#include "app/features/chat/models/message_text.h"
 #include "app/features/chat/pages/chat_screen.h"
 #include "app/features/chat/widgets/conversation_list_view.h"
 #include "app/features/chat/widgets/message_menu.h"
@@ -140,6 +141,46 @@ TEST_F(ChatScreenActionsTest, PressAndHoldOpensTheMenuOrMarksWhileSelecting)
     QTest::mouseRelease(screen.list().viewport(), Qt::LeftButton, {}, at);
     EXPECT_EQ(screen.selectedMessageIds().size(), 2);  // toggled once, by the hold
     EXPECT_EQ(MessageMenu::current(), nullptr);
+}
+
+TEST_F(ChatScreenActionsTest, ASendStillOnItsWayIsNotRepliedToForwardedOrReactedTo)
+{
+    ChatScreen& screen = shown();
+    Message optimistic = messageRow(6);
+    optimistic.id = QStringLiteral("temp_1710000999000");
+    optimistic.senderId = kAlice;
+    optimistic.status = QStringLiteral("sending");
+    optimistic.content = QStringLiteral("on its way");
+    services_->viewState().pendingMessages()->addPendingMessage(optimistic);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.entries().rowCount() == 6; }));
+    screen.list().scrollToBottom();
+    QCoreApplication::processEvents();
+    press(optimistic.id, Qt::RightButton);
+    ASSERT_TRUE(MessageMenu::current());
+    EXPECT_EQ(MessageMenu::current()->labels(), QStringList({"Copy", "Star", "Info", "Select", "Delete for me"}));
+    MessageMenu::current()->chooseEmoji(QStringLiteral("👍"));
+    EXPECT_TRUE(actions_->reactions.isEmpty());
+    // In a batch it is left out of the forward.
+    screen.setPickTargets([](const ForwardSheet::Done& done) { done({QStringLiteral("a")}, std::nullopt); });
+    for (const QString& id : {optimistic.id, messageIdOf(5)}) screen.enterSelection(id);
+    screen.batchForward();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !notices.isEmpty(); }));
+    ASSERT_EQ(actions_->forwards.size(), 1u);
+    EXPECT_EQ(actions_->forwards[0].messageId, messageIdOf(5));
+}
+
+TEST_F(ChatScreenActionsTest, AViewOnceMarkerIsNoTextToCopy)
+{
+    ChatScreen& screen = shown();
+    Message picture = messageRow(6, QStringLiteral("image"));
+    picture.content = QString(QChar(MessageText::viewOnceMarker));
+    storeMessages(*db_, {picture});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.entries().rowCount() == 6; }));
+    screen.list().scrollToBottom();
+    QCoreApplication::processEvents();
+    press(picture.id, Qt::RightButton);
+    ASSERT_TRUE(MessageMenu::current());
+    EXPECT_FALSE(MessageMenu::current()->labels().contains(QStringLiteral("Copy")));
 }
 
 TEST_F(ChatScreenActionsTest, ReactionChipsTakeBackOrOpenTheSheet)

@@ -150,6 +150,7 @@ private:
     void runForward(const std::vector<chat::Message>& messages, const QStringList& chatIds,
                     const std::optional<QString>& caption, bool single);
     void keyPressEvent(QKeyEvent* event) override;
+    [[nodiscard]] bool isOptimistic(const QString& messageId) const;
 
     ChatScreenArgs args_;
     ChatScreenServices& services_;

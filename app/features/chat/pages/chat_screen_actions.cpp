@@ -2,6 +2,7 @@
 // reaction chips, deleting for oneself, selection mode with its bar, batch
 // delete and forward, forwarding one message, and the search bar.
 #include "app/features/chat/models/conversation_search.h"
+#include "app/features/chat/models/message_text.h"
 #include "app/features/chat/pages/chat_screen.h"
 #include "app/features/chat/pages/message_action_services.h"
 #include "app/features/chat/widgets/conversation_list_view.h"
@@ -169,13 +170,17 @@ void ChatScreen::openMessageMenu(const QString& messageId, QPoint windowPos, con
     const chat::Message* m = findMessage(messageId);
     if (!m || m->type == QLatin1String("system")) return;
     const std::optional<QString> me = services_.currentUserId();
-    MessageMenuSubject subject{m->content.value_or(QString()), me && m->senderId == *me, m->isStarred};
+    // A view-once picture's marker is no text to copy.
+    MessageMenuSubject subject{MessageText::stripViewOnceMarker(m->content.value_or(QString())),
+                               me && m->senderId == *me, m->isStarred};
     MessageActionServices* services = services_.messageActions();
     const QString id = m->id;
     const bool starred = m->isStarred;
+    // A send still on its way has no message on the server to reply to, forward or react to.
+    const bool sent = !isOptimistic(id);
     MessageMenuActions actions;
-    actions.reply = [this, id] { handleReply(id); };
-    if (services) actions.forward = [this, id] { forwardMessage(id); };
+    if (sent) actions.reply = [this, id] { handleReply(id); };
+    if (services && sent) actions.forward = [this, id] { forwardMessage(id); };
     if (subject.own) actions.info = [this, id] { emit messageInfoRequested(id); };
     actions.select = [this, id] { enterSelection(id); };
     if (!subject.own) actions.report = [this, id] { emit reportRequested(id); };
@@ -183,8 +188,8 @@ void ChatScreen::openMessageMenu(const QString& messageId, QPoint windowPos, con
         if (services) (void)services->setMessageStarred(id, !starred);
     };
     actions.deleteForMe = [this, id] { deleteForMe(id); };
-    actions.react = [services, id](const QString& emoji) {
-        if (services) (void)services->toggleReaction(id, emoji);
+    actions.react = [services, id, sent](const QString& emoji) {
+        if (services && sent) (void)services->toggleReaction(id, emoji);
     };
     actions.copied = [this] { showNotice(QStringLiteral("Message copied"), AppTheme::current().scheme.primary, 2000); };
     MessageMenu::open(window(), subject, std::move(actions), bubbleInWindow, windowPos, this);
@@ -312,10 +317,17 @@ void ChatScreen::pickTargets(ForwardSheet::Done done)
     sheet->open();
 }
 
+bool ChatScreen::isOptimistic(const QString& messageId) const
+{
+    if (messageId.startsWith(QLatin1String("temp_"))) return true;
+    const int row = model_.rowOfMessage(messageId);
+    return row >= 0 && model_.entry(row).pending;
+}
+
 void ChatScreen::forwardMessage(const QString& messageId)
 {
     const chat::Message* m = findMessage(messageId);
-    if (!m) return;
+    if (!m || isOptimistic(messageId)) return;
     const chat::Message copy = *m;
     QPointer<ChatScreen> self(this);
     pickTargets([self, copy](const QStringList& chatIds, const std::optional<QString>& message) {
@@ -328,6 +340,7 @@ void ChatScreen::batchForward()
     if (selected_.isEmpty()) return;
     std::vector<chat::Message> chosen;  // in the list's order, newest first
     for (int r = 0; r < model_.rowCount(); ++r) {
+        if (model_.entry(r).pending) continue;  // not on the server yet: nothing to forward
         for (const chat::Message* m : model_.entry(r).messages) {
             if (selected_.contains(m->id)) chosen.push_back(*m);
         }
