@@ -22,6 +22,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QToolButton>
 
 using namespace orvo;
@@ -181,6 +182,28 @@ TEST_F(ChatScreenActionsTest, AViewOnceMarkerIsNoTextToCopy)
     press(picture.id, Qt::RightButton);
     ASSERT_TRUE(MessageMenu::current());
     EXPECT_FALSE(MessageMenu::current()->labels().contains(QStringLiteral("Copy")));
+}
+
+TEST_F(ChatScreenActionsTest, GroupedPicturesOfferTheirDeleteNamingTheKind)
+{
+    ChatScreen& screen = shown();
+    std::vector<Message> pictures;
+    for (int n = 6; n <= 8; ++n) pictures.push_back(messageRow(n, QStringLiteral("image"), 360 + n));
+    for (Message& p : pictures) p.content.reset();
+    storeMessages(*db_, pictures);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.entries().rowCount() == 6; }));  // one burst
+    screen.list().scrollToBottom();
+    QCoreApplication::processEvents();
+    press(messageIdOf(8), Qt::RightButton);
+    EXPECT_EQ(MessageMenu::current(), nullptr);
+    auto* popup = screen.findChild<QMenu*>(QStringLiteral("chatDeletePopup"));
+    ASSERT_TRUE(popup);
+    ASSERT_EQ(popup->actions().size(), 1);
+    EXPECT_EQ(popup->actions().front()->text(), QStringLiteral("Delete"));
+    popup->actions().front()->trigger();
+    EXPECT_EQ(asked, QStringList({"Delete Image"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.entries().rowOfMessage(messageIdOf(8)) < 0; }, 5000));
+    popup->close();
 }
 
 TEST_F(ChatScreenActionsTest, ReactionChipsTakeBackOrOpenTheSheet)

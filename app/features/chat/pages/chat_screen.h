@@ -83,6 +83,8 @@ public:
     // The back action: while selecting it empties the selection and is used up.
     [[nodiscard]] bool handleBack();
     void deleteForMe(const QString& messageId);
+    // Grouped pictures' delete: the dialog names the kind of message.
+    void deleteWithKind(const QString& messageId);
     void batchDelete();
     void forwardMessage(const QString& messageId);
     void batchForward();

@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -169,6 +170,21 @@ void ChatScreen::openMessageMenu(const QString& messageId, QPoint windowPos, con
 {
     const chat::Message* m = findMessage(messageId);
     if (!m || m->type == QLatin1String("system")) return;
+    const int row = model_.rowOfMessage(messageId);
+    if (row >= 0 && model_.entry(row).isBurst()) {
+        // Grouped pictures offer only their deletion, just above the bubble.
+        MessageMenu::dismiss();
+        auto* popup = new QMenu(this);
+        popup->setObjectName(QStringLiteral("chatDeletePopup"));
+        popup->setAttribute(Qt::WA_DeleteOnClose);
+        QAction* remove = popup->addAction(QStringLiteral("Delete"));
+        const QString id = m->id;
+        connect(remove, &QAction::triggered, this, [this, id] { deleteWithKind(id); });
+        const QPoint at = window()->mapToGlobal(
+            QPoint(int(bubbleInWindow.center().x()) - 75, std::max(0, int(bubbleInWindow.top()) - 56)));
+        popup->popup(at);
+        return;
+    }
     const std::optional<QString> me = services_.currentUserId();
     // A view-once picture's marker is no text to copy.
     MessageMenuSubject subject{MessageText::stripViewOnceMarker(m->content.value_or(QString())),
@@ -291,6 +307,20 @@ void ChatScreen::deleteForMe(const QString& messageId)
                             const MessageActions::Tally t = done.result();
                             if (self && t.failures > 0)
                                 self->showNotice(QStringLiteral("Failed to delete message: ") + t.lastError,
+                                                 AppTheme::current().scheme.error, 3000);
+                        });
+}
+
+void ChatScreen::deleteWithKind(const QString& messageId)
+{
+    const chat::Message* m = findMessage(messageId);
+    if (!m || !confirm(MessageActions::deleteTyped(m->type))) return;
+    QPointer<ChatScreen> self(this);
+    chat::onFutureReply(actions_->deleteMessages({messageId}, QStringLiteral("Failed to delete %1 message: ").arg(m->type)),
+                        this, [self](QFuture<MessageActions::Tally> done) {
+                            const MessageActions::Tally t = done.result();
+                            if (self && t.failures > 0)
+                                self->showNotice(QStringLiteral("Failed to delete: ") + t.lastError,
                                                  AppTheme::current().scheme.error, 3000);
                         });
 }

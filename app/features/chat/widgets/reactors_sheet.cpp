@@ -1,10 +1,12 @@
 #include "app/features/chat/widgets/reactors_sheet.h"
 
 #include "app/features/chat/widgets/reactions_row.h"
+#include "app/theme/app_theme.h"
 
 #include "chat/state/future_reply.h"
 #include "chat/utils/logger.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
@@ -70,15 +72,40 @@ void ReactorsSheet::fill(const QHash<QString, QString>& names)
     loading_ = false;
     progress_->hide();
     list_->show();
+    const QColor primary = AppTheme::current().scheme.primary;
     for (const auto& [emoji, user] : pairs_) {
         const QString name = names.value(user).isEmpty() ? user : names.value(user);
         const bool mine = !me_.isEmpty() && user == me_;
-        const QString letter = name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper();
-        auto* item = new QListWidgetItem(
-            mine ? QStringLiteral("(%1)  You   tap to remove      %2").arg(letter, emoji)
-                 : QStringLiteral("(%1)  %2      %3").arg(letter, name, emoji),
-            list_);
+        auto* item = new QListWidgetItem(list_);
         item->setData(Qt::UserRole, mine ? QStringLiteral("You|tap to remove|") + emoji : name + QLatin1Char('|') + emoji);
+        auto* row = new QWidget(list_);
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(8, 6, 12, 6);
+        auto* letter = new QLabel(name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper(), row);
+        letter->setFixedSize(36, 36);
+        letter->setAlignment(Qt::AlignCenter);
+        letter->setStyleSheet(QStringLiteral("border-radius: 18px; background: rgba(%1, %2, %3, 51); color: %4;"
+                                             " font-weight: 600;")
+                                  .arg(primary.red())
+                                  .arg(primary.green())
+                                  .arg(primary.blue())
+                                  .arg(primary.name()));
+        line->addWidget(letter);
+        auto* shown = new QLabel(mine ? QStringLiteral("You") : name, row);
+        shown->setTextFormat(Qt::PlainText);
+        if (mine) shown->setStyleSheet(QStringLiteral("font-weight: 600;"));
+        line->addWidget(shown);
+        if (mine) {
+            auto* hint = new QLabel(QStringLiteral("tap to remove"), row);
+            hint->setStyleSheet(QStringLiteral("font-size: 11px; font-style: italic; color: gray;"));
+            line->addWidget(hint);
+        }
+        line->addStretch(1);
+        auto* mark = new QLabel(emoji, row);
+        mark->setStyleSheet(QStringLiteral("font-size: 20pt;"));
+        line->addWidget(mark);
+        item->setSizeHint(row->sizeHint());
+        list_->setItemWidget(item, row);
         if (!mine) item->setFlags(item->flags() & ~Qt::ItemIsSelectable);
     }
 }
