@@ -368,6 +368,30 @@ TEST_F(ChatScreenActionsTest, ArabicGrabs)
     QTest::keyClicks(screen.findChild<QLineEdit*>(QStringLiteral("chatSearchField")), QStringLiteral("invoice"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen.searchCounter() == QStringLiteral("1 / 3"); }));
     settledGrab(&screen, QStringLiteral("chat_screen_search_arabic"));
+    screen.exitSearchMode();
+
+    actions_->names.insert(kBob, QStringLiteral("سارة"));
+    screen.tapReaction(messageIdOf(5), QStringLiteral("👍"));
+    auto* reactors = screen.findChild<ReactorsSheet*>();
+    ASSERT_TRUE(reactors);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !reactors->isLoading(); }));
+    settledGrab(reactors, QStringLiteral("reactors_sheet_arabic"));
+    reactors->close();
+
+    const QStringList names{QStringLiteral("مكتب الطلبات"),
+                            QStringLiteral("أحمد"), QStringLiteral("Carol")};
+    for (int i = 0; i < names.size(); ++i)
+        actions_->sheet.list.push_back({QStringLiteral("f%1").arg(i), names[i], {}, i == 0,
+                                        QDateTime::fromSecsSinceEpoch(1'710'000'000 + i * 60)});
+    screen.forwardMessage(messageIdOf(5));
+    auto* sheet = screen.findChild<ForwardSheet*>();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->chatsLoaded(); }));
+    sheet->toggleChat(QStringLiteral("f1"));
+    sheet->toggleChat(QStringLiteral("f0"));
+    EXPECT_EQ(sheet->chipTexts(), QStringList({names[1], names[0]}));  // in the list's order, newest first
+    settledGrab(sheet, QStringLiteral("forward_sheet_arabic"));
+    sheet->close();
 }
 
 }  // namespace
