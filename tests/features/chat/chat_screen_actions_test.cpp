@@ -88,6 +88,16 @@ protected:
                          [this](const QString& text, const QColor&, int) { notices << text; });
         return *screen_;
     }
+    // The user's text still sending: an entry of the pending list only.
+    Message addOptimistic()
+    {
+        Message m = messageRow(6, QStringLiteral("text"), -1, kAlice);
+        m.id = QStringLiteral("temp_1710000999000");
+        m.status = QStringLiteral("sending");
+        m.content = QStringLiteral("on its way");
+        services_->viewState().pendingMessages()->addPendingMessage(m);
+        return m;
+    }
     // A mouse press on the message's bubble, in the list's viewport.
     void press(const QString& messageId, Qt::MouseButton button)
     {
@@ -147,12 +157,7 @@ TEST_F(ChatScreenActionsTest, PressAndHoldOpensTheMenuOrMarksWhileSelecting)
 TEST_F(ChatScreenActionsTest, ASendStillOnItsWayIsNotRepliedToForwardedOrReactedTo)
 {
     ChatScreen& screen = shown();
-    Message optimistic = messageRow(6);
-    optimistic.id = QStringLiteral("temp_1710000999000");
-    optimistic.senderId = kAlice;
-    optimistic.status = QStringLiteral("sending");
-    optimistic.content = QStringLiteral("on its way");
-    services_->viewState().pendingMessages()->addPendingMessage(optimistic);
+    const Message optimistic = addOptimistic();
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen.entries().rowCount() == 6; }));
     screen.list().scrollToBottom();
     QCoreApplication::processEvents();
@@ -260,11 +265,7 @@ TEST_F(ChatScreenActionsTest, SelectionBarTapsAndEscape)
 TEST_F(ChatScreenActionsTest, BatchDeleteRemovesStoredRowsAndOptimisticEntries)
 {
     ChatScreen& screen = shown();
-    Message optimistic = messageRow(6);
-    optimistic.id = QStringLiteral("temp_1710000999000");
-    optimistic.senderId = kAlice;
-    optimistic.status = QStringLiteral("sending");
-    services_->viewState().pendingMessages()->addPendingMessage(optimistic);
+    const Message optimistic = addOptimistic();
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen.entries().rowCount() == 6; }));
     for (const QString& id : {optimistic.id, messageIdOf(5), messageIdOf(1)}) screen.toggleSelection(id);
     screen.batchDelete();
