@@ -204,9 +204,15 @@ QFuture<std::vector<Message>> MessageQueries::searchMessages(const QString& quer
 {
     const QString trimmed = query.trimmed();
     if (trimmed.isEmpty()) return QtFuture::makeReadyFuture(std::vector<Message>());
-    return database_.run([pattern = QLatin1Char('%') + trimmed + QLatin1Char('%'), chatId](ChatDatabaseBase& db) {
+    // A literal search: the query's own "%", "_" and "\\" match only themselves.
+    QString escaped = trimmed;
+    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+        .replace(QLatin1Char('%'), QStringLiteral("\\%"))
+        .replace(QLatin1Char('_'), QStringLiteral("\\_"));
+    return database_.run([pattern = QLatin1Char('%') + escaped + QLatin1Char('%'), chatId](ChatDatabaseBase& db) {
         QString where = QStringLiteral(
-            "WHERE \"is_deleted\" = 0 AND \"type\" != 'reaction' AND (\"content\" LIKE ? OR \"original_filename\" LIKE ?) ");
+            "WHERE \"is_deleted\" = 0 AND \"type\" != 'reaction' "
+            "AND (\"content\" LIKE ? ESCAPE '\\' OR \"original_filename\" LIKE ? ESCAPE '\\') ");
         sql::Args args{pattern, pattern};
         if (chatId) {
             where += QStringLiteral("AND \"conversation_id\" = ? ");

@@ -1,6 +1,7 @@
 #include "app/features/chat/chat_registration.h"
 
 #include "app/features/chat/pages/chat_screen.h"
+#include "app/features/chat/session_message_actions.h"
 #include "app/features/chat/widgets/message_bubble_layout.h"
 #include "app/pages/page_registry.h"
 #include "app/services/backend/chat_startup.h"
@@ -116,6 +117,7 @@ public:
         });
         return {};
     }
+    MessageActionServices* messageActions() override { return &actions_; }
 
     QFuture<bool> sendText(const chat::TextSendRequest& request) override
     {
@@ -149,6 +151,7 @@ private:
     chat::ChatViewState viewState_;
     QHash<QString, QString> names_;
     const void* voiceOwner_ = nullptr;
+    SessionMessageActions actions_{session_};
 };
 
 // Keeps the services alive while anything holds it: the application (until

@@ -210,7 +210,9 @@ TEST_F(MessageQueriesTest, SearchMatchesContentAndFileNames)
     auto arabic = message(5);
     arabic.content = std::optional<QString>(QStringLiteral("\u0645\u0631\u062d\u0628\u0627 \u0623\u062d\u0645\u062f"));
     auto bare = message(6);  // neither content nor file name
-    for (const auto& m : {hello, document, reaction, deleted, arabic, bare}) send(m);
+    auto percent = message(7);
+    percent.content = std::optional<QString>(QStringLiteral("save 50% on a_b"));
+    for (const auto& m : {hello, document, reaction, deleted, arabic, bare, percent}) send(m);
 
     const auto search = [&](const QString& q, std::optional<QString> chat = std::nullopt) {
         QStringList ids = idsOf(messages_->searchMessages(q, chat).result());
@@ -220,7 +222,9 @@ TEST_F(MessageQueriesTest, SearchMatchesContentAndFileNames)
     EXPECT_EQ(search(QStringLiteral("  hello  ")), QStringList({"01", "02"}));
     EXPECT_EQ(search(QStringLiteral("hello"), kChatA), QStringList({"01"}));
     EXPECT_TRUE(search(QStringLiteral(" \t ")).isEmpty());
-    EXPECT_EQ(search(QStringLiteral("%")), QStringList({"01", "02", "05"}));
+    // Pattern characters are literal: each matches only itself.
+    for (const char* literal : {"%", "_", "0% o", "a_b"}) EXPECT_EQ(search(QString::fromUtf8(literal)), QStringList({"07"})) << literal;
+    for (const char* literal : {"\\", "h_llo", "hel%", "a%b"}) EXPECT_TRUE(search(QString::fromUtf8(literal)).isEmpty()) << literal;
     // Arabic letters match only as typed: alef with hamza is not bare alef.
     EXPECT_EQ(search(QStringLiteral("\u0623\u062d\u0645\u062f")), QStringList({"05"}));
     EXPECT_TRUE(search(QStringLiteral("\u0627\u062d\u0645\u062f")).isEmpty());
@@ -235,7 +239,7 @@ TEST_F(MessageQueriesTest, SearchReturnsAtMostFiveHundred)
             db.messages().insert(m);
         }
     });
-    EXPECT_EQ(messages_->searchMessages(QStringLiteral("%")).result().size(), std::size_t(MessageQueries::searchLimit));
+    EXPECT_EQ(messages_->searchMessages(QStringLiteral("note")).result().size(), std::size_t(MessageQueries::searchLimit));
 }
 
 // The reply preview of a received message is cut to fit, and then stores.

@@ -107,6 +107,7 @@ public:
     }
     // As the data service's: above every number handed out, near the clock's milliseconds.
     qint64 nextSequenceNumber() override { return sequence = std::max(sequence + 1, QDateTime::currentMSecsSinceEpoch()); }
+    MessageActionServices* messageActions() override { return actions; }
 
     std::optional<chat::Chat> directChat;
     // Text sends: each request, answered by `sendReply` when set, else `sendAnswer`.
@@ -126,6 +127,7 @@ public:
     NextVoiceLookup nextVoice;
     bool membershipEnded = false;
     bool conversationEnded = false;
+    MessageActionServices* actions = nullptr;
 
 private:
     chat::MessagingServiceRegistry registry_;

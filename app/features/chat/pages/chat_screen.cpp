@@ -1,6 +1,7 @@
 #include "app/features/chat/pages/chat_screen.h"
 
 #include "app/features/chat/widgets/composer.h"
+#include "app/features/chat/models/conversation_search.h"
 #include "app/features/chat/widgets/conversation_list_view.h"
 #include "app/widgets/bidi_text_field.h"
 
@@ -37,9 +38,11 @@ ChatScreen::ChatScreen(ChatScreenArgs args, ChatScreenServices& services, QWidge
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(buildAppBar());
+    QWidget* appBar = buildAppBar();
+    column->addWidget(appBar);
     column->addWidget(buildBody(), 1);
     column->addWidget(buildInputArea());
+    buildActionBars(appBar);
 
     highlightTimer_ = new QTimer(this);
     highlightTimer_->setSingleShot(true);
@@ -146,6 +149,7 @@ void ChatScreen::setCurrentChatId(const QString& chatId)
 {
     if (currentChatId_ == chatId) return;
     currentChatId_ = chatId;
+    if (search_) search_->setChatId(chatId);  // a search opened before the first send
     if (!suspended_) {
         chat::ActiveChatManager::instance().pushActive(chatId);
         active_ = true;

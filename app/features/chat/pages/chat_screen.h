@@ -10,6 +10,8 @@
 
 #include "app/features/chat/models/conversation_entries_model.h"
 #include "app/features/chat/models/conversation_rules.h"
+#include "app/features/chat/models/message_actions.h"
+#include "app/features/chat/pages/forward_sheet.h"
 #include "app/features/chat/pages/chat_screen_services.h"
 
 #include <QDateTime>
@@ -23,7 +25,9 @@
 
 class QDialog;
 class QLabel;
+class QLineEdit;
 class QStackedWidget;
+class QToolButton;
 class QTimer;
 
 namespace orvo::chat {
@@ -39,6 +43,7 @@ namespace orvo {
 class ChatAvatar;
 class Composer;
 class ConversationListView;
+class ConversationSearch;
 class ReplyBanner;
 
 class ChatScreen : public QWidget {
@@ -80,6 +85,33 @@ public:
     // A request to leave: refused while the emoji panel is open (it closes).
     [[nodiscard]] bool requestLeave();
 
+    // Acting on messages (chat_screen_actions.cpp).
+    void openMessageMenu(const QString& messageId, QPoint windowPos, const QRectF& bubbleInWindow);
+    void enterSelection(const QString& messageId);
+    void toggleSelection(const QString& messageId);
+    void exitSelection();
+    [[nodiscard]] bool isSelectionMode() const { return !selected_.isEmpty(); }
+    [[nodiscard]] const QSet<QString>& selectedMessageIds() const { return selected_; }
+    [[nodiscard]] QString selectionTitle() const;
+    // The back action: while selecting it empties the selection and is used up.
+    [[nodiscard]] bool handleBack();
+    void deleteForMe(const QString& messageId);
+    // Grouped pictures' delete: the dialog names the kind of message.
+    void deleteWithKind(const QString& messageId);
+    void batchDelete();
+    void forwardMessage(const QString& messageId);
+    void batchForward();
+    void tapReaction(const QString& messageId, const QString& emoji);
+    void enterSearchMode();
+    void exitSearchMode();
+    [[nodiscard]] ConversationSearch* search() const { return search_; }
+    [[nodiscard]] QString searchCounter() const;
+    // Tests answer the dialogs and the forward sheet.
+    using Confirm = std::function<bool(const ConfirmText& text)>;
+    using PickTargets = std::function<void(ForwardSheet::Done done)>;
+    void setConfirm(Confirm confirm) { confirm_ = std::move(confirm); }
+    void setPickTargets(PickTargets pick) { pickTargets_ = std::move(pick); }
+
 signals:
     // Set-up and the first read work are done (tests, and the screen's spinner).
     void initialized();
@@ -91,6 +123,10 @@ signals:
     void linkConfirmationRequested(const QString& url);
     // A text send has its entry (or ended without one) and its service reply.
     void sendSettled(const QString& entryId);
+    // A message bar at the bottom: text, colour, how long.
+    void noticeShown(const QString& text, const QColor& color, int ms);
+    void reportRequested(const QString& messageId);
+    void messageInfoRequested(const QString& messageId);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -132,6 +168,17 @@ private:
     [[nodiscard]] QFuture<chat::Chat> directChatWith(const QString& userId);
     [[nodiscard]] QString contactName();
     [[nodiscard]] QString nextEntryId();
+    // Acting on messages (chat_screen_actions.cpp).
+    void buildActionBars(QWidget* appBar);
+    void refreshBars();
+    void refreshSearchHighlight();
+    void showNotice(const QString& text, const QColor& color, int ms);
+    [[nodiscard]] bool confirm(const ConfirmText& text);
+    void pickTargets(ForwardSheet::Done done);
+    void runForward(const std::vector<chat::Message>& messages, const QStringList& chatIds,
+                    const std::optional<QString>& caption, bool single);
+    void keyPressEvent(QKeyEvent* event) override;
+    [[nodiscard]] bool isOptimistic(const QString& messageId) const;
 
     ChatScreenArgs args_;
     ChatScreenServices& services_;
@@ -172,6 +219,23 @@ private:
     bool creatingChat_ = false;
     qint64 lastEntryMs_ = 0;
     ReplyBanner* replyBanner_ = nullptr;
+
+    QSet<QString> selected_;
+    std::unique_ptr<MessageActions> actions_;
+    ConversationSearch* search_ = nullptr;
+    Confirm confirm_;
+    PickTargets pickTargets_;
+    QWidget* appBar_ = nullptr;
+    QWidget* selectionBar_ = nullptr;
+    QLabel* selectionTitle_ = nullptr;
+    QWidget* searchBar_ = nullptr;
+    QLineEdit* searchField_ = nullptr;
+    QLabel* searchCounter_ = nullptr;
+    QToolButton* searchUp_ = nullptr;
+    QToolButton* searchDown_ = nullptr;
+    QLabel* notice_ = nullptr;
+    QTimer* noticeTimer_ = nullptr;
+    QPointer<QWidget> progress_;
 };
 
 }  // namespace orvo

@@ -26,6 +26,8 @@ class ChatViewState;
 
 namespace orvo {
 
+class MessageActionServices;
+
 // A text to send again: a failed optimistic entry gets a new message id and
 // keeps what it replied to.
 struct ChatResend {
@@ -97,6 +99,8 @@ public:
             std::make_exception_ptr(std::runtime_error("Chats cannot be created here")));
     }
     [[nodiscard]] virtual qint64 nextSequenceNumber() { return 0; }
+    // Reactions, stars, deleting, forwarding and search; none: not offered.
+    [[nodiscard]] virtual MessageActionServices* messageActions() { return nullptr; }
 };
 
 }  // namespace orvo

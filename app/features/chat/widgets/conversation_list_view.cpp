@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVariantAnimation>
 #include <QWheelEvent>
 
@@ -30,6 +31,20 @@ ConversationListView::ConversationListView(QWidget* parent) : QAbstractScrollAre
     viewport()->setAutoFillBackground(false);
     palette_ = BubblePalette::fromCurrentTheme();
     options_.now = QDateTime::currentDateTime();
+    hold_ = new QTimer(this);
+    hold_->setSingleShot(true);
+    hold_->setInterval(holdMs);
+    connect(hold_, &QTimer::timeout, this, [this] {
+        if (pressedRow_ < 0 || !model_ || pressedRow_ >= model_->rowCount()) return;
+        const int row = pressedRow_;
+        finishSwipe(true);
+        pressed_.reset();  // the release after a hold is no tap
+        if (!selection_.isEmpty()) {
+            if (!model_->entry(row).isBurst()) emit selectionToggled(model_->entry(row).newest().id);
+            return;
+        }
+        requestMenu(row, holdAt_);
+    });
 }
 
 ConversationListView::~ConversationListView()
@@ -66,6 +81,72 @@ void ConversationListView::setOptions(BubbleOptions options)
     options_ = std::move(options);
     forgetAll();
     viewport()->update();
+}
+
+void ConversationListView::setSelection(const QSet<QString>& messageIds)
+{
+    selection_ = messageIds;
+    viewport()->update();
+}
+
+QRectF ConversationListView::bubbleRectOf(const QString& messageId) const
+{
+    if (!model_) return {};
+    for (const Visible& v : visibleRows()) {
+        for (const chat::Message* m : model_->entry(v.row).messages) {
+            if (m->id == messageId) return layoutOf(v.row).bubbleRect().translated(0, v.top);
+        }
+    }
+    return {};
+}
+
+void ConversationListView::requestMenu(int row, QPoint viewportPos)
+{
+    const ConversationEntry& e = model_->entry(row);
+    if (e.newest().type == QLatin1String("system")) return;
+    QPointF inRow;
+    if (rowAt(viewportPos, &inRow) != row) return;
+    const QRectF bubble = layoutOf(row).bubbleRect().translated(0, viewportPos.y() - inRow.y());
+    QWidget* top = window();
+    const QPoint offset = viewport()->mapTo(top, QPoint(0, 0));
+    emit menuRequested(e.newest().id, viewport()->mapTo(top, viewportPos), bubble.translated(offset));
+}
+
+void ConversationListView::paintSelection(QPainter& painter, const ConversationEntry& entry,
+                                          const MessageBubbleLayout& layout, double top, double height, bool mark) const
+{
+    if (entry.isBurst() || entry.newest().type == QLatin1String("system")) return;
+    const bool selected = selection_.contains(entry.newest().id);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    if (!mark) {
+        if (selected) {
+            QColor tint = palette_.primary;
+            tint.setAlphaF(0.10);
+            painter.fillRect(QRectF(0, top, viewport()->width(), height), tint);
+        }
+        painter.restore();
+        return;
+    }
+    // Beside the bubble's top, at the outer side: left for others' messages, right for one's own.
+    const QRectF bubble = layout.bubbleRect().translated(0, top);
+    const bool atRight = bubble.center().x() > viewport()->width() / 2.0;
+    const QRectF circle(atRight ? viewport()->width() - 26 : 6, bubble.top() + 4, 20, 20);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(palette_.surface);
+    painter.drawEllipse(circle.adjusted(-1.5, -1.5, 1.5, 1.5));
+    if (selected) {
+        painter.setBrush(palette_.primary);
+        painter.drawEllipse(circle);
+        painter.setPen(QPen(palette_.onPrimary, 2));
+        painter.drawPolyline(QPolygonF({circle.topLeft() + QPointF(5, 10), circle.topLeft() + QPointF(9, 14),
+                                        circle.topLeft() + QPointF(15, 6)}));
+    } else {
+        painter.setPen(QPen(palette_.outline, 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(circle.adjusted(1, 1, -1, -1));
+    }
+    painter.restore();
 }
 
 void ConversationListView::setPalette(const BubblePalette& palette)
@@ -320,8 +401,14 @@ void ConversationListView::paintEvent(QPaintEvent*)
     for (const Visible& v : rows) {
         const MessageBubbleLayout& layout = layoutOf(v.row);
         const ConversationEntry& e = model_->entry(v.row);
-        const double shift = e.key == swipeKey_ ? swipeOffset_ : 0;
+        double shift = e.key == swipeKey_ ? swipeOffset_ : 0;
+        if (!selection_.isEmpty() && !e.isBurst() && e.newest().type != QLatin1String("system")) {
+            // The bubble makes room for the mark at its outer side.
+            shift = layout.bubbleRect().center().x() > viewport()->width() / 2.0 ? -24 : 24;
+        }
+        if (!selection_.isEmpty()) paintSelection(painter, e, layout, v.top, v.height, false);
         layout.paint(painter, QPointF(shift, v.top));
+        if (!selection_.isEmpty()) paintSelection(painter, e, layout, v.top, v.height, true);
         if (!highlighted_.isEmpty()) {
             for (const chat::Message* m : e.messages) {
                 if (m->id != highlighted_) continue;
@@ -361,8 +448,21 @@ void ConversationListView::mousePressEvent(QMouseEvent* event)
     QPointF inRow;
     pressedRow_ = rowAt(event->position().toPoint(), &inRow);
     pressed_.reset();
-    if (pressedRow_ < 0 || event->button() != Qt::LeftButton) return;
+    hold_->stop();
+    if (pressedRow_ < 0) return;
+    if (event->button() == Qt::RightButton) {
+        if (selection_.isEmpty() && layoutOf(pressedRow_).hitTest(inRow).kind != BubbleHitKind::none)
+            requestMenu(pressedRow_, event->position().toPoint());
+        return;
+    }
+    if (event->button() != Qt::LeftButton) return;
     pressed_ = layoutOf(pressedRow_).hitTest(inRow);
+    holdAt_ = event->position().toPoint();
+    if (!selection_.isEmpty()) {
+        hold_->start();  // a hold marks too
+        return;  // no swipe while selecting: the row takes the tap
+    }
+    if (pressed_->kind != BubbleHitKind::none) hold_->start();
     const ConversationEntry& e = model_->entry(pressedRow_);
     swipeKey_ = e.key;
     swipe_ = std::make_unique<SwipeToReplyTracker>(e.own);
@@ -374,6 +474,7 @@ void ConversationListView::mouseMoveEvent(QMouseEvent* event)
     if (swipe_ && (event->buttons() & Qt::LeftButton)) {
         const SwipeToReplyTracker::Move move = swipe_->move(event->position());
         if (swipe_->isDragging()) {
+            hold_->stop();
             swipeOffset_ = move.offset;
             pressed_.reset();  // a drag is no tap
             viewport()->update();
@@ -384,12 +485,20 @@ void ConversationListView::mouseMoveEvent(QMouseEvent* event)
     const int row = rowAt(event->position().toPoint(), &inRow);
     const BubbleHitKind kind = row >= 0 ? layoutOf(row).hitTest(inRow).kind : BubbleHitKind::none;
     const bool active = kind == BubbleHitKind::link || kind == BubbleHitKind::readMore ||
-                        kind == BubbleHitKind::send || kind == BubbleHitKind::quoted;
+                        kind == BubbleHitKind::send || kind == BubbleHitKind::quoted || kind == BubbleHitKind::reaction;
     viewport()->setCursor(active ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
 void ConversationListView::mouseReleaseEvent(QMouseEvent* event)
 {
+    hold_->stop();
+    if (!selection_.isEmpty()) {
+        const int row = rowAt(event->position().toPoint());
+        if (pressed_ && row == pressedRow_ && row >= 0 && !model_->entry(row).isBurst())
+            emit selectionToggled(model_->entry(row).newest().id);
+        pressed_.reset();
+        return;
+    }
     const bool replies = swipe_ && swipe_->isDragging() && swipe_->up();
     const QString swiped = swipeKey_;
     finishSwipe(false);
@@ -406,6 +515,7 @@ void ConversationListView::mouseReleaseEvent(QMouseEvent* event)
     switch (hit.kind) {
     case BubbleHitKind::link: emit linkActivated(hit.target); break;
     case BubbleHitKind::send: emit resendRequested(hit.messageId); break;
+    case BubbleHitKind::reaction: emit reactionTapped(hit.messageId, hit.target); break;
     case BubbleHitKind::quoted:
         if (!hit.target.isEmpty()) emit quotedTapped(hit.target);
         break;

@@ -15,12 +15,15 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QPointer>
+#include <QSet>
 
 #include <list>
 #include <vector>
 #include <memory>
 #include <optional>
 
+class QPainter;
+class QTimer;
 class QVariantAnimation;
 
 namespace orvo {
@@ -67,12 +70,23 @@ public:
     [[nodiscard]] int layoutsBuilt() const { return layoutsBuilt_; }
     [[nodiscard]] int rowAt(QPoint viewportPos, QPointF* inRow = nullptr) const;
 
+    static constexpr int holdMs = 500;
+    // Selecting while not empty: taps mark and unmark single-message rows.
+    void setSelection(const QSet<QString>& messageIds);
+    [[nodiscard]] const QSet<QString>& selection() const { return selection_; }
+    // The bubble of the row showing the message, in viewport coordinates; empty when not shown.
+    [[nodiscard]] QRectF bubbleRectOf(const QString& messageId) const;
+
 signals:
     void replyRequested(const QString& messageId);
     void linkActivated(const QString& url);
     void resendRequested(const QString& messageId);
     void quotedTapped(const QString& quotedMessageId);
     void placeChanged();
+    // Right click or press-and-hold on a bubble; positions in the window's coordinates.
+    void menuRequested(const QString& messageId, QPoint windowPos, const QRectF& bubbleInWindow);
+    void reactionTapped(const QString& messageId, const QString& emoji);
+    void selectionToggled(const QString& messageId);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -111,6 +125,9 @@ private:
     void onRowsRemoved(int first, int last);
     void onDataChanged(int first, int last);
     void finishSwipe(bool cancelled);
+    void requestMenu(int row, QPoint viewportPos);
+    void paintSelection(QPainter& painter, const ConversationEntry& entry, const MessageBubbleLayout& layout,
+                        double top, double height, bool mark) const;
     [[nodiscard]] double averageHeight() const;
 
     QPointer<ConversationEntriesModel> model_;
@@ -133,6 +150,9 @@ private:
     std::unique_ptr<SwipeToReplyTracker> swipe_;
     double swipeOffset_ = 0;
     QVariantAnimation* swipeReturn_ = nullptr;
+    QSet<QString> selection_;
+    QTimer* hold_ = nullptr;
+    QPoint holdAt_;
 };
 
 }  // namespace orvo

@@ -130,6 +130,16 @@ MessageBubbleLayout::MessageBubbleLayout(const ConversationEntry& entry, const B
                            m.type == QLatin1String("audio");
         if (media) layOutMedia(y);
         else layOutText(y);
+        if (!burst_) {
+            // Under the bubble, against its side, rising over its lower edge.
+            const double left = atRight_ ? bubble_.right() - maxWidth_ : bubble_.left();
+            reactions_ = ReactionsRow(newest.reactions, options.currentUserId, std::max(0.0, left),
+                                      std::max(0.0, left) + maxWidth_, atRight_);
+            if (!reactions_.isEmpty()) {
+                reactionsAt_ = QPointF(0, bubble_.bottom() - ReactionsRow::overlap);
+                y = std::max(y, reactionsAt_.y() + reactions_.height());
+            }
+        }
     }
     height_ = std::ceil(y + rowGap);
 }
@@ -246,7 +256,8 @@ double MessageBubbleLayout::layOutBody(double top, double inner)
     const bool emojiOnly = !split && EmojiText::isSingleOrFewEmojis(body);
     textFont_ = font(emojiOnly ? emojiPixels : textPixels);
     direction_ = MessageText::direction(body);
-    const bool searching = !split && !options_.searchQuery.isEmpty();
+    const bool searching = !split && !options_.searchQuery.isEmpty() &&
+                           (options_.searchIds.isEmpty() || options_.searchIds.contains(m.id));
     if (searching) {
         QTextCharFormat mark;
         mark.setBackground(QColor(0xFF, 0x98, 0x00, 128));

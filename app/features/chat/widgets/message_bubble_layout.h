@@ -8,6 +8,7 @@
 #pragma once
 
 #include "app/features/chat/models/conversation_entries_model.h"
+#include "app/features/chat/widgets/reactions_row.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -46,19 +47,21 @@ struct BubbleOptions {
     // Right-to-left screens mirror the sides: own bubbles at the left.
     bool rightToLeft = false;
     QString chatName;  // the other party, named in the quoted strip of a reply to them
+    QString currentUserId;          // frames the user's own reactions
     QString searchQuery;            // only for rows among the search results
+    QSet<QString> searchIds;        // the results; empty: every row gets the query
     QSet<QString> expanded;         // message ids whose long text is open
     QSet<QString> consumedViewOnce; // opened on this screen
     std::function<QString(const QString& userId)> senderName;  // group sender labels; empty: none
     const LinkPreviewCardSlot* card = nullptr;
 };
 
-enum class BubbleHitKind { none, bubble, link, readMore, send, quoted };
+enum class BubbleHitKind { none, bubble, link, readMore, send, quoted, reaction };
 
 struct BubbleHit {
     BubbleHitKind kind = BubbleHitKind::none;
     QString messageId;
-    QString target;  // the link, or the quoted message id
+    QString target;  // the link, the quoted message id, or the reaction's emoji
 };
 
 class MessageBubbleLayout {
@@ -85,6 +88,9 @@ public:
     [[nodiscard]] bool hasReadMore() const { return readMore_.isValid(); }
     [[nodiscard]] bool hasSendChip() const { return send_.isValid(); }
     [[nodiscard]] std::optional<QString> cardUrl() const { return cardUrl_; }
+    // The reaction chips, in the row's coordinates.
+    [[nodiscard]] const ReactionsRow& reactions() const { return reactions_; }
+    [[nodiscard]] QPointF reactionsOrigin() const { return reactionsAt_; }
 
     // Loads the fonts of Latin, Arabic and emoji text and the local time
     // zone on a worker, so the first conversation opened does not pay for
@@ -146,6 +152,8 @@ private:
     std::vector<QRectF> mediaBoxes_;
     QString mediaLabel_;
     bool isSystem_ = false;
+    ReactionsRow reactions_;
+    QPointF reactionsAt_;
 };
 
 }  // namespace orvo

@@ -223,12 +223,15 @@ void MessageBubbleLayout::paint(QPainter& painter, QPointF origin) const
     if (card_.isValid() && cardUrl_ && cardSlot_ && cardSlot_->paint)
         cardSlot_->paint(painter, card_, *cardUrl_, bubbleText());
     paintFooter(painter);
+    if (!reactions_.isEmpty())
+        reactions_.paint(painter, reactionsAt_, palette_.surface, palette_.onSurface, palette_.primary);
     painter.restore();
 }
 
 BubbleHit MessageBubbleLayout::hitTest(QPointF at) const
 {
     const QString& id = messageId_;
+    if (const ReactionChip* chip = reactions_.chipAt(at - reactionsAt_)) return {BubbleHitKind::reaction, id, chip->emoji};
     if (send_.contains(at)) return {BubbleHitKind::send, id, {}};
     if (readMore_.contains(at)) return {BubbleHitKind::readMore, id, {}};
     if (quoted_.contains(at)) return {BubbleHitKind::quoted, id, replyTo_};

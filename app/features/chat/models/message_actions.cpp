@@ -1,0 +1,161 @@
+#include "app/features/chat/models/message_actions.h"
+
+#include "chat/state/future_reply.h"
+#include "chat/state/pending_messages.h"
+#include "chat/utils/logger.h"
+
+#include <QPromise>
+#include <QSet>
+
+#include <memory>
+
+namespace orvo {
+
+namespace {
+
+const QColor kGreen(0x43, 0xA0, 0x47);
+const QColor kOrange(0xFB, 0x8C, 0x00);
+const QString kCannotUndo = QStringLiteral(" will be permanently deleted from your device. This action cannot be undone.");
+
+QString errorText(QFuture<void> done)
+{
+    try {
+        done.waitForFinished();
+        return {};
+    } catch (const std::exception& e) {
+        const QString what = QString::fromUtf8(e.what());
+        return what.isEmpty() ? QStringLiteral("error") : what;
+    } catch (...) {
+        return QStringLiteral("error");
+    }
+}
+
+}  // namespace
+
+ConfirmText MessageActions::deleteForMe()
+{
+    return {QStringLiteral("Delete Message"), QStringLiteral("This message") + kCannotUndo};
+}
+
+QString MessageActions::typeName(const QString& type)
+{
+    const QString t = type.toLower();
+    if (t == QLatin1String("video")) return QStringLiteral("Video");
+    if (t == QLatin1String("document")) return QStringLiteral("Document");
+    if (t == QLatin1String("voice") || t == QLatin1String("audio")) return QStringLiteral("Voice Message");
+    if (t == QLatin1String("image")) return QStringLiteral("Image");
+    return QStringLiteral("Message");
+}
+
+ConfirmText MessageActions::deleteTyped(const QString& type)
+{
+    const QString name = typeName(type);
+    return {QStringLiteral("Delete ") + name, QStringLiteral("This ") + name.toLower() + kCannotUndo};
+}
+
+ConfirmText MessageActions::deleteSeveral(int count)
+{
+    return {QStringLiteral("Delete %1 messages?").arg(count),
+            QStringLiteral("These messages") + kCannotUndo};
+}
+
+QStringList MessageActions::distinct(const QStringList& chatIds)
+{
+    QStringList out;
+    QSet<QString> seen;
+    for (const QString& id : chatIds) {
+        if (!seen.contains(id)) {
+            seen.insert(id);
+            out << id;
+        }
+    }
+    return out;
+}
+
+ActionSummary MessageActions::forwardedOne(int successes, int chats)
+{
+    if (successes == chats)
+        return {QStringLiteral("Forwarded to %1 chat%2").arg(chats).arg(chats == 1 ? "" : "s"), kGreen};
+    return {QStringLiteral("%1/%2 forwarded successfully").arg(successes).arg(chats), kOrange};
+}
+
+ActionSummary MessageActions::forwardedSeveral(int messages, int successes, int sends)
+{
+    if (successes == sends) return {QStringLiteral("Forwarded %1 messages").arg(messages), kGreen};
+    return {QStringLiteral("Forwarded %1 of %2 sends").arg(successes).arg(sends), kOrange};
+}
+
+MessageActions::MessageActions(HardDelete hardDelete, Forward forward, chat::PendingMessages* pending, QObject* context)
+    : hardDelete_(std::move(hardDelete)), forward_(std::move(forward)), pending_(pending), context_(context)
+{
+}
+
+QFuture<MessageActions::Tally> MessageActions::deleteMessages(const QStringList& ids, const QString& logPrefix)
+{
+    // One after the other, each awaited: the next starts from the last's continuation.
+    auto promise = std::make_shared<QPromise<Tally>>();
+    promise->start();
+    QFuture<Tally> result = promise->future();
+    auto step = std::make_shared<std::function<void(int, Tally)>>();
+    // The pending reply holds the routine; nothing else does, so it ends with the last.
+    *step = [this, ids, logPrefix, promise, weak = std::weak_ptr(step)](int i, Tally tally) {
+        if (i >= ids.size()) {
+            promise->addResult(tally);
+            promise->finish();
+            return;
+        }
+        const QString id = ids[i];
+        QFuture<void> done = hardDelete_ ? hardDelete_(id) : QtFuture::makeReadyFuture();
+        chat::onFutureReply(done, context_, [this, id, logPrefix, step = weak.lock(), i, tally](QFuture<void> finished) mutable {
+            const QString error = errorText(finished);
+            ++tally.sends;
+            if (error.isEmpty()) {
+                ++tally.successes;
+                // An optimistic entry has no row (or one its send made): either way it goes.
+                if (pending_) pending_->removePendingMessages({id});
+            } else {
+                ++tally.failures;
+                tally.lastError = error;
+                chat::Logger::error(logPrefix + id + QStringLiteral(": ") + error);
+            }
+            (*step)(i + 1, tally);
+        });
+    };
+    (*step)(0, {});
+    return result;
+}
+
+QFuture<MessageActions::Tally> MessageActions::forwardMessages(const std::vector<chat::Message>& messages,
+                                                              const QStringList& chatIds,
+                                                              const std::optional<QString>& caption)
+{
+    auto promise = std::make_shared<QPromise<Tally>>();
+    promise->start();
+    QFuture<Tally> result = promise->future();
+    const QStringList targets = distinct(chatIds);
+    auto step = std::make_shared<std::function<void(std::size_t, Tally)>>();
+    *step = [this, messages, targets, caption, promise, weak = std::weak_ptr(step)](std::size_t i, Tally tally) {
+        if (i >= messages.size() || targets.isEmpty()) {
+            promise->addResult(tally);
+            promise->finish();
+            return;
+        }
+        const std::optional<QString> withCaption = i == 0 ? caption : std::nullopt;
+        QFuture<QList<QPair<QString, bool>>> sent =
+            forward_ ? forward_(messages[i], targets, withCaption) : QtFuture::makeReadyFuture(QList<QPair<QString, bool>>());
+        chat::onFutureReply(sent, context_, [step = weak.lock(), i, tally, n = targets.size()](QFuture<QList<QPair<QString, bool>>> done) mutable {
+            tally.sends += int(n);
+            try {
+                for (const auto& [chat, ok] : done.result()) tally.successes += ok ? 1 : 0;
+            } catch (const std::exception& e) {
+                chat::Logger::error(QStringLiteral("Forward failed: %1").arg(QString::fromUtf8(e.what())));
+            }
+            tally.failures = tally.sends - tally.successes;
+            (*step)(i + 1, tally);
+        });
+    };
+    (*step)(0, {});
+    return result;
+}
+
+}  // namespace orvo

@@ -1,0 +1,428 @@
+// Acting on messages from the conversation screen: the message menu, the
+// reaction chips, deleting for oneself, selection mode with its bar, batch
+// delete and forward, forwarding one message, and the search bar.
+#include "app/features/chat/models/conversation_search.h"
+#include "app/features/chat/models/message_text.h"
+#include "app/features/chat/pages/chat_screen.h"
+#include "app/features/chat/pages/message_action_services.h"
+#include "app/features/chat/widgets/conversation_list_view.h"
+#include "app/features/chat/widgets/message_menu.h"
+#include "app/features/chat/widgets/reactions_row.h"
+#include "app/features/chat/widgets/reactors_sheet.h"
+#include "app/theme/app_theme.h"
+
+#include "chat/state/future_reply.h"
+#include "chat/utils/logger.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+using chat::Logger;
+
+namespace {
+
+QToolButton* barButton(QWidget* parent, const char* name, const QString& text, const QString& tip)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(text);
+    b->setToolTip(tip);
+    b->setAutoRaise(true);
+    return b;
+}
+
+}  // namespace
+
+void ChatScreen::buildActionBars(QWidget* appBar)
+{
+    appBar_ = appBar;
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    MessageActionServices* services = services_.messageActions();
+    actions_ = std::make_unique<MessageActions>(
+        [services](const QString& id) {
+            return services ? services->hardDeleteMessage(id) : QtFuture::makeReadyFuture();
+        },
+        [services](const chat::Message& m, const QStringList& chats, const std::optional<QString>& caption) {
+            return services ? services->forwardMessage(m, chats, caption)
+                            : QtFuture::makeReadyFuture(QList<QPair<QString, bool>>());
+        },
+        pending_.get(), this);
+
+    selectionBar_ = new QWidget(this);
+    selectionBar_->setObjectName(QStringLiteral("chatSelectionBar"));
+    auto* sel = new QHBoxLayout(selectionBar_);
+    sel->setContentsMargins(12, 8, 8, 8);
+    auto* cancel = barButton(selectionBar_, "chatSelectionCancel", QStringLiteral("\u2715"), QStringLiteral("Cancel selection"));
+    connect(cancel, &QToolButton::clicked, this, &ChatScreen::exitSelection);
+    sel->addWidget(cancel);
+    selectionTitle_ = new QLabel(selectionBar_);
+    selectionTitle_->setObjectName(QStringLiteral("chatSelectionTitle"));
+    selectionTitle_->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 600;"));
+    sel->addWidget(selectionTitle_, 1);
+    auto* forward = barButton(selectionBar_, "chatSelectionForward", QStringLiteral("\u27A6"), QStringLiteral("Forward"));
+    connect(forward, &QToolButton::clicked, this, &ChatScreen::batchForward);
+    sel->addWidget(forward);
+    auto* remove = barButton(selectionBar_, "chatSelectionDelete", QStringLiteral("\U0001F5D1"), QStringLiteral("Delete"));
+    remove->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().scheme.error.name()));
+    connect(remove, &QToolButton::clicked, this, &ChatScreen::batchDelete);
+    sel->addWidget(remove);
+    column->insertWidget(1, selectionBar_);
+
+    searchBar_ = new QWidget(this);
+    searchBar_->setObjectName(QStringLiteral("chatSearchBar"));
+    auto* row = new QHBoxLayout(searchBar_);
+    row->setContentsMargins(8, 8, 8, 8);
+    auto* back = barButton(searchBar_, "chatSearchBack",
+                           layoutDirection() == Qt::RightToLeft ? QStringLiteral("\u2192") : QStringLiteral("\u2190"), {});
+    connect(back, &QToolButton::clicked, this, &ChatScreen::exitSearchMode);
+    row->addWidget(back);
+    searchField_ = new QLineEdit(searchBar_);
+    searchField_->setObjectName(QStringLiteral("chatSearchField"));
+    searchField_->setPlaceholderText(QStringLiteral("Search messages..."));
+    searchField_->setClearButtonEnabled(true);
+    searchField_->setStyleSheet(QStringLiteral("border-radius: 18px; padding: 6px 12px;"));
+    row->addWidget(searchField_, 1);
+    searchCounter_ = new QLabel(searchBar_);
+    searchCounter_->setObjectName(QStringLiteral("chatSearchCounter"));
+    row->addWidget(searchCounter_);
+    searchUp_ = barButton(searchBar_, "chatSearchUp", QStringLiteral("\u2191"), {});
+    searchDown_ = barButton(searchBar_, "chatSearchDown", QStringLiteral("\u2193"), {});
+    row->addWidget(searchUp_);
+    row->addWidget(searchDown_);
+    column->insertWidget(2, searchBar_);
+
+    search_ = new ConversationSearch(
+        [services](const QString& text, const QString& chatId) {
+            return services ? services->searchMessages(text, chatId)
+                            : QtFuture::makeReadyFuture(std::vector<chat::Message>());
+        },
+        this);
+    connect(searchField_, &QLineEdit::textEdited, search_, &ConversationSearch::setText);
+    connect(searchField_, &QLineEdit::returnPressed, this, [this] { search_->searchNow(searchField_->text()); });
+    connect(searchField_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (text.isEmpty()) search_->setText({});  // the clear button
+    });
+    connect(searchUp_, &QToolButton::clicked, search_, &ConversationSearch::up);
+    connect(searchDown_, &QToolButton::clicked, search_, &ConversationSearch::down);
+    connect(search_, &ConversationSearch::changed, this, [this] {
+        refreshBars();
+        refreshSearchHighlight();
+    });
+    connect(search_, &ConversationSearch::matchChosen, this, &ChatScreen::scrollToMessage);
+    connect(this, &ChatScreen::searchRequested, this, &ChatScreen::enterSearchMode);
+
+    connect(list_, &ConversationListView::menuRequested, this, &ChatScreen::openMessageMenu);
+    connect(list_, &ConversationListView::selectionToggled, this, &ChatScreen::toggleSelection);
+    connect(list_, &ConversationListView::reactionTapped, this, &ChatScreen::tapReaction);
+
+    notice_ = new QLabel(this);
+    notice_->setObjectName(QStringLiteral("chatNotice"));
+    notice_->setTextFormat(Qt::PlainText);
+    notice_->hide();
+    noticeTimer_ = new QTimer(this);
+    noticeTimer_->setSingleShot(true);
+    connect(noticeTimer_, &QTimer::timeout, notice_, &QWidget::hide);
+    refreshBars();
+}
+
+void ChatScreen::refreshBars()
+{
+    const bool selecting = isSelectionMode();
+    const bool searching = !selecting && search_->isActive();  // selection takes precedence
+    selectionBar_->setVisible(selecting);
+    searchBar_->setVisible(searching);
+    appBar_->setVisible(!selecting && !searching);
+    selectionTitle_->setText(selectionTitle());
+    const QString counter = search_->counterText();
+    searchCounter_->setText(counter);
+    searchCounter_->setVisible(!counter.isEmpty());
+    searchUp_->setEnabled(search_->canStep());
+    searchDown_->setEnabled(search_->canStep());
+}
+
+void ChatScreen::refreshSearchHighlight()
+{
+    BubbleOptions options = list_->options();
+    const bool on = search_->isActive() && !search_->results().empty();
+    if (options.searchQuery == (on ? search_->executedQuery() : QString()) &&
+        options.searchIds == (on ? search_->resultIds() : QSet<QString>()))
+        return;
+    options.searchQuery = on ? search_->executedQuery() : QString();
+    options.searchIds = on ? search_->resultIds() : QSet<QString>();
+    list_->setOptions(std::move(options));
+}
+
+QString ChatScreen::selectionTitle() const { return MessageActions::selectedTitle(int(selected_.size())); }
+QString ChatScreen::searchCounter() const { return search_->counterText(); }
+
+void ChatScreen::openMessageMenu(const QString& messageId, QPoint windowPos, const QRectF& bubbleInWindow)
+{
+    const chat::Message* m = findMessage(messageId);
+    if (!m || m->type == QLatin1String("system")) return;
+    const int row = model_.rowOfMessage(messageId);
+    if (row >= 0 && model_.entry(row).isBurst()) {
+        // Grouped pictures offer only their deletion, just above the bubble.
+        MessageMenu::dismiss();
+        auto* popup = new QMenu(this);
+        popup->setObjectName(QStringLiteral("chatDeletePopup"));
+        popup->setAttribute(Qt::WA_DeleteOnClose);
+        QAction* remove = popup->addAction(QStringLiteral("Delete"));
+        const QString id = m->id;
+        connect(remove, &QAction::triggered, this, [this, id] { deleteWithKind(id); });
+        const QPoint at = window()->mapToGlobal(
+            QPoint(int(bubbleInWindow.center().x()) - 75, std::max(0, int(bubbleInWindow.top()) - 56)));
+        popup->popup(at);
+        return;
+    }
+    const std::optional<QString> me = services_.currentUserId();
+    // A view-once picture's marker is no text to copy.
+    MessageMenuSubject subject{MessageText::stripViewOnceMarker(m->content.value_or(QString())),
+                               me && m->senderId == *me, m->isStarred};
+    MessageActionServices* services = services_.messageActions();
+    const QString id = m->id;
+    const bool starred = m->isStarred;
+    // A send still on its way has no message on the server to reply to, forward or react to.
+    const bool sent = !isOptimistic(id);
+    MessageMenuActions actions;
+    if (sent) actions.reply = [this, id] { handleReply(id); };
+    if (services && sent) actions.forward = [this, id] { forwardMessage(id); };
+    if (subject.own) actions.info = [this, id] { emit messageInfoRequested(id); };
+    actions.select = [this, id] { enterSelection(id); };
+    if (!subject.own) actions.report = [this, id] { emit reportRequested(id); };
+    actions.toggleStar = [services, id, starred] {
+        if (services) (void)services->setMessageStarred(id, !starred);
+    };
+    actions.deleteForMe = [this, id] { deleteForMe(id); };
+    actions.react = [services, id, sent](const QString& emoji) {
+        if (services && sent) (void)services->toggleReaction(id, emoji);
+    };
+    actions.copied = [this] { showNotice(QStringLiteral("Message copied"), AppTheme::current().scheme.primary, 2000); };
+    MessageMenu::open(window(), subject, std::move(actions), bubbleInWindow, windowPos, this);
+}
+
+void ChatScreen::tapReaction(const QString& messageId, const QString& emoji)
+{
+    const chat::Message* m = findMessage(messageId);
+    MessageActionServices* services = services_.messageActions();
+    if (!m || !services) return;
+    const QString me = services_.currentUserId().value_or(QString());
+    const ReactionsRow row(m->reactions, me, 0, 1e6, false);
+    for (const ReactionChip& chip : row.chips()) {
+        if (chip.emoji != emoji) continue;
+        if (ReactionsRow::tapOf(chip) == ReactionTap::takeBack) {
+            (void)services->toggleReaction(messageId, emoji);
+            return;
+        }
+        auto* sheet = new ReactorsSheet(
+            m->reactions, me, [services](const QStringList& ids) { return services->displayNames(ids); },
+            [services, messageId](const QString& e) { (void)services->toggleReaction(messageId, e); }, this);
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        sheet->open();
+        return;
+    }
+}
+
+void ChatScreen::enterSelection(const QString& messageId)
+{
+    selected_.insert(messageId);
+    list_->setSelection(selected_);
+    refreshBars();
+}
+
+void ChatScreen::toggleSelection(const QString& messageId)
+{
+    if (!selected_.remove(messageId)) selected_.insert(messageId);
+    list_->setSelection(selected_);
+    refreshBars();
+}
+
+void ChatScreen::exitSelection()
+{
+    if (selected_.isEmpty()) return;
+    selected_.clear();
+    list_->setSelection(selected_);
+    refreshBars();
+}
+
+bool ChatScreen::handleBack()
+{
+    if (!isSelectionMode()) return false;
+    exitSelection();
+    return true;
+}
+
+void ChatScreen::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        if (handleBack()) return;
+        if (search_->isActive()) {
+            exitSearchMode();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool ChatScreen::confirm(const ConfirmText& text)
+{
+    if (confirm_) return confirm_(text);
+    QMessageBox box(QMessageBox::NoIcon, text.title, text.text, QMessageBox::NoButton, this);
+    box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    QPushButton* yes = box.addButton(QStringLiteral("Delete"), QMessageBox::AcceptRole);
+    yes->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().scheme.error.name()));
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
+void ChatScreen::showNotice(const QString& text, const QColor& color, int ms)
+{
+    notice_->setText(text);
+    notice_->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 8px; padding: 10px 16px;")
+                               .arg(color.name()));
+    notice_->adjustSize();
+    notice_->move((width() - notice_->width()) / 2, height() - notice_->height() - 96);
+    notice_->show();
+    notice_->raise();
+    noticeTimer_->start(ms);
+    emit noticeShown(text, color, ms);
+}
+
+void ChatScreen::deleteForMe(const QString& messageId)
+{
+    if (!confirm(MessageActions::deleteForMe())) return;
+    QPointer<ChatScreen> self(this);
+    chat::onFutureReply(actions_->deleteMessages({messageId}, QStringLiteral("Failed to delete message: ")), this,
+                        [self](QFuture<MessageActions::Tally> done) {
+                            const MessageActions::Tally t = done.result();
+                            if (self && t.failures > 0)
+                                self->showNotice(QStringLiteral("Failed to delete message: ") + t.lastError,
+                                                 AppTheme::current().scheme.error, 3000);
+                        });
+}
+
+void ChatScreen::deleteWithKind(const QString& messageId)
+{
+    const chat::Message* m = findMessage(messageId);
+    if (!m || !confirm(MessageActions::deleteTyped(m->type))) return;
+    QPointer<ChatScreen> self(this);
+    chat::onFutureReply(actions_->deleteMessages({messageId}, QStringLiteral("Failed to delete %1 message: ").arg(m->type)),
+                        this, [self](QFuture<MessageActions::Tally> done) {
+                            const MessageActions::Tally t = done.result();
+                            if (self && t.failures > 0)
+                                self->showNotice(QStringLiteral("Failed to delete: ") + t.lastError,
+                                                 AppTheme::current().scheme.error, 3000);
+                        });
+}
+
+void ChatScreen::batchDelete()
+{
+    if (selected_.isEmpty()) return;
+    if (!confirm(MessageActions::deleteSeveral(int(selected_.size())))) return;
+    const QStringList ids(selected_.begin(), selected_.end());
+    chat::onFutureReply(actions_->deleteMessages(ids, QStringLiteral("Batch delete failed for ")), this,
+                        [this](QFuture<MessageActions::Tally>) { exitSelection(); });
+}
+
+void ChatScreen::pickTargets(ForwardSheet::Done done)
+{
+    if (pickTargets_) {
+        pickTargets_(std::move(done));
+        return;
+    }
+    MessageActionServices* services = services_.messageActions();
+    if (!services) return;
+    auto* sheet = new ForwardSheet(services->forwardSheet(), std::move(done), this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->open();
+}
+
+bool ChatScreen::isOptimistic(const QString& messageId) const
+{
+    if (messageId.startsWith(QLatin1String("temp_"))) return true;
+    const int row = model_.rowOfMessage(messageId);
+    return row >= 0 && model_.entry(row).pending;
+}
+
+void ChatScreen::forwardMessage(const QString& messageId)
+{
+    const chat::Message* m = findMessage(messageId);
+    if (!m || isOptimistic(messageId)) return;
+    const chat::Message copy = *m;
+    QPointer<ChatScreen> self(this);
+    pickTargets([self, copy](const QStringList& chatIds, const std::optional<QString>& message) {
+        if (self) self->runForward({copy}, chatIds, message, true);
+    });
+}
+
+void ChatScreen::batchForward()
+{
+    if (selected_.isEmpty()) return;
+    std::vector<chat::Message> chosen;  // in the list's order, newest first
+    for (int r = 0; r < model_.rowCount(); ++r) {
+        if (model_.entry(r).pending) continue;  // not on the server yet: nothing to forward
+        for (const chat::Message* m : model_.entry(r).messages) {
+            if (selected_.contains(m->id)) chosen.push_back(*m);
+        }
+    }
+    if (chosen.empty()) return;
+    QPointer<ChatScreen> self(this);
+    pickTargets([self, chosen](const QStringList& chatIds, const std::optional<QString>& message) {
+        if (self) self->runForward(chosen, chatIds, message, false);
+    });
+}
+
+void ChatScreen::runForward(const std::vector<chat::Message>& messages, const QStringList& chatIds,
+                            const std::optional<QString>& caption, bool single)
+{
+    if (chatIds.isEmpty() || messages.empty()) return;  // nothing chosen: nothing to report
+    auto* progress = new QDialog(this);
+    progress->setObjectName(QStringLiteral("chatForwardProgress"));
+    progress->setModal(true);
+    progress->setWindowFlag(Qt::WindowCloseButtonHint, false);
+    auto* text = new QLabel(single ? QStringLiteral("Forwarding message...")
+                                   : QStringLiteral("Forwarding %1 messages...").arg(messages.size()),
+                            progress);
+    (new QVBoxLayout(progress))->addWidget(text);
+    progress->show();
+    progress_ = progress;
+    const int count = int(messages.size());
+    chat::onFutureReply(actions_->forwardMessages(messages, chatIds, caption), this,
+                        [this, single, count](QFuture<MessageActions::Tally> done) {
+                            if (progress_) progress_->deleteLater();
+                            const MessageActions::Tally t = done.result();
+                            if (!single) exitSelection();
+                            const ActionSummary s = single ? MessageActions::forwardedOne(t.successes, t.sends)
+                                                           : MessageActions::forwardedSeveral(count, t.successes, t.sends);
+                            showNotice(s.text, s.color, 2000);
+                        });
+}
+
+void ChatScreen::enterSearchMode()
+{
+    search_->setChatId(currentChatId_.value_or(QString()));
+    search_->enter();
+    searchField_->clear();
+    refreshBars();
+    searchField_->setFocus();
+}
+
+void ChatScreen::exitSearchMode()
+{
+    search_->exit();
+    searchField_->clear();
+    refreshBars();
+    refreshSearchHighlight();
+}
+
+}  // namespace orvo

@@ -1,0 +1,322 @@
+#include "app/features/chat/pages/forward_sheet.h"
+
+#include "app/features/chat/models/message_actions.h"
+#include "app/theme/app_theme.h"
+
+#include "chat/state/future_reply.h"
+#include "chat/utils/logger.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
+
+namespace orvo {
+
+namespace {
+
+QString errorOf(const std::exception& e) { return QString::fromUtf8(e.what()); }
+
+}  // namespace
+
+QString ForwardPerson::shownName() const
+{
+    if (!displayName.isEmpty()) return displayName;
+    if (!username.isEmpty()) return username;
+    return QStringLiteral("Unknown");
+}
+
+backend::RestFilter ForwardSheet::peopleFilter(const QString& text)
+{
+    QString literal = text;
+    literal.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+        .replace(QLatin1Char('%'), QStringLiteral("\\%"))
+        .replace(QLatin1Char('_'), QStringLiteral("\\_"))
+        .replace(QLatin1Char('*'), QStringLiteral("\\*"));
+    const QString pattern = QLatin1Char('*') + literal + QLatin1Char('*');
+    return backend::RestFilter::anyOf({backend::RestFilter::ilike(QStringLiteral("username"), pattern),
+                                       backend::RestFilter::ilike(QStringLiteral("display_name"), pattern)});
+}
+
+ForwardSheet::ForwardSheet(ForwardSheetServices& services, Done done, QWidget* parent)
+    : QDialog(parent), services_(services), done_(std::move(done))
+{
+    setObjectName(QStringLiteral("forwardSheet"));
+    setWindowTitle(QStringLiteral("Forward to..."));
+    setModal(true);
+    resize(420, 560);
+    auto* column = new QVBoxLayout(this);
+    auto* title = new QLabel(QStringLiteral("Forward to..."), this);
+    title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
+    column->addWidget(title);
+    search_ = new QLineEdit(this);
+    search_->setObjectName(QStringLiteral("forwardSearch"));
+    search_->setPlaceholderText(QStringLiteral("Search conversations..."));
+    search_->setClearButtonEnabled(true);
+    connect(search_, &QLineEdit::textChanged, this, &ForwardSheet::onSearchChanged);
+    column->addWidget(search_);
+    chatList_ = new QListWidget(this);
+    chatList_->setObjectName(QStringLiteral("forwardChats"));
+    connect(chatList_, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { toggleChat(item->data(Qt::UserRole).toString()); });
+    column->addWidget(chatList_, 3);
+    chatsState_ = new QLabel(QStringLiteral("Loading..."), this);
+    chatsState_->setObjectName(QStringLiteral("forwardChatsState"));
+    chatsState_->setAlignment(Qt::AlignCenter);
+    chatsState_->setTextFormat(Qt::PlainText);
+    column->addWidget(chatsState_);
+    peopleHeading_ = new QLabel(QStringLiteral("People"), this);
+    peopleHeading_->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    column->addWidget(peopleHeading_);
+    peopleList_ = new QListWidget(this);
+    peopleList_->setObjectName(QStringLiteral("forwardPeople"));
+    connect(peopleList_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        const int at = item->data(Qt::UserRole).toInt();
+        if (at >= 0 && at < int(results_.size())) choosePerson(results_[std::size_t(at)]);
+    });
+    column->addWidget(peopleList_, 2);
+
+    selectionBar_ = new QWidget(this);
+    auto* bar = new QVBoxLayout(selectionBar_);
+    bar->setContentsMargins(0, 0, 0, 0);
+    auto* chipRow = new QWidget(selectionBar_);
+    chipRow->setFixedHeight(40);
+    chips_ = new QHBoxLayout(chipRow);
+    chips_->setContentsMargins(0, 0, 0, 0);
+    chips_->setSpacing(8);
+    bar->addWidget(chipRow);
+    auto* sendRow = new QHBoxLayout;
+    message_ = new QLineEdit(selectionBar_);
+    message_->setObjectName(QStringLiteral("forwardMessage"));
+    message_->setPlaceholderText(QStringLiteral("Add a message..."));
+    connect(message_, &QLineEdit::returnPressed, this, &ForwardSheet::forward);
+    sendRow->addWidget(message_, 1);
+    send_ = new QPushButton(selectionBar_);
+    send_->setObjectName(QStringLiteral("forwardSend"));
+    connect(send_, &QPushButton::clicked, this, &ForwardSheet::forward);
+    sendRow->addWidget(send_);
+    bar->addLayout(sendRow);
+    column->addWidget(selectionBar_);
+    refreshChats();
+    refreshPeople();
+    refreshChips();
+    chat::onFutureReply(services_.chats(), this, [this](QFuture<std::vector<ForwardChat>> done) {
+        try {
+            chatsRead(done.result());
+        } catch (const std::exception& e) {
+            // Search and the people keep working without the list.
+            chatsState_->setText(QStringLiteral("Error loading chats: ") + errorOf(e));
+        }
+    });
+}
+
+ForwardSheet::~ForwardSheet() = default;
+
+void ForwardSheet::chatsRead(std::vector<ForwardChat> chats)
+{
+    const QDateTime epoch = QDateTime::fromSecsSinceEpoch(0, Qt::UTC);
+    const auto at = [&](const ForwardChat& c) { return c.lastMessageAt.isValid() ? c.lastMessageAt : epoch; };
+    std::stable_sort(chats.begin(), chats.end(), [&](const ForwardChat& a, const ForwardChat& b) { return at(a) > at(b); });
+    if (chats.size() > std::size_t(shownChats)) chats.resize(shownChats);
+    chats_ = std::move(chats);
+    chatsLoaded_ = true;
+    chatsState_->hide();
+    refreshChats();
+    refreshChips();
+}
+
+QStringList ForwardSheet::shownChatTitles() const
+{
+    QStringList out;
+    for (int i = 0; i < chatList_->count(); ++i) {
+        if (!chatList_->item(i)->isHidden()) out << chatList_->item(i)->data(Qt::UserRole + 1).toString();
+    }
+    return out;
+}
+
+QStringList ForwardSheet::shownPeople() const
+{
+    QStringList out;
+    for (const ForwardPerson& p : results_) out << p.shownName();
+    return out;
+}
+
+QStringList ForwardSheet::chipTexts() const
+{
+    QStringList out;
+    for (const ForwardChat& c : chats_) {
+        if (selectedChats_.contains(c.id)) out << c.title;
+    }
+    for (const ForwardPerson& p : people_) out << p.shownName();
+    return out;
+}
+
+void ForwardSheet::setSearchText(const QString& text) { search_->setText(text); }
+void ForwardSheet::setMessage(const QString& text) { message_->setText(text); }
+
+void ForwardSheet::onSearchChanged(const QString& text)
+{
+    query_ = text.toLower();
+    refreshChats();
+    const quint64 generation = ++searchGeneration_;
+    if (text.size() < 2) {
+        results_.clear();
+        searching_ = false;
+        refreshPeople();
+        return;
+    }
+    searching_ = true;
+    ++reads_;
+    refreshPeople();
+    chat::onFutureReply(services_.searchPeople(text), this,
+                        [this, generation](QFuture<std::vector<ForwardPerson>> done) {
+                            if (generation != searchGeneration_) return;  // a newer search is on its way
+                            searching_ = false;
+                            try {
+                                results_ = done.result();
+                                if (results_.size() > std::size_t(peopleLimit)) results_.resize(peopleLimit);
+                            } catch (const std::exception& e) {
+                                chat::Logger::warning(QStringLiteral("People search: %1").arg(errorOf(e)));
+                            }
+                            refreshPeople();
+                        });
+}
+
+void ForwardSheet::refreshChats()
+{
+    chatList_->clear();
+    for (const ForwardChat& c : chats_) {
+        const bool chosen = selectedChats_.contains(c.id);
+        auto* item = new QListWidgetItem(
+            QStringLiteral("%1  %2%3").arg(chosen ? QStringLiteral("\u25C9") : QStringLiteral("\u25CB"), c.title,
+                                           c.subtitle.isEmpty() ? QString() : QStringLiteral("   ") + c.subtitle),
+            chatList_);
+        item->setData(Qt::UserRole, c.id);
+        item->setData(Qt::UserRole + 1, c.title);
+        item->setHidden(!query_.isEmpty() && !c.title.toLower().contains(query_));
+    }
+}
+
+void ForwardSheet::refreshPeople()
+{
+    const bool shown = !query_.isEmpty();
+    peopleHeading_->setVisible(shown);
+    peopleList_->setVisible(shown);
+    peopleList_->clear();
+    if (searching_) {
+        new QListWidgetItem(QStringLiteral("Searching..."), peopleList_);
+        return;
+    }
+    for (std::size_t i = 0; i < results_.size(); ++i) {
+        const ForwardPerson& p = results_[i];
+        auto* item = new QListWidgetItem(p.shownName() + QStringLiteral("   @") + p.username, peopleList_);
+        item->setData(Qt::UserRole, int(i));
+    }
+    if (results_.empty() && query_.size() > 1) new QListWidgetItem(QStringLiteral("No people found"), peopleList_);
+}
+
+void ForwardSheet::refreshChips()
+{
+    while (QLayoutItem* item = chips_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const auto addChip = [this](const QString& text, std::function<void()> remove) {
+        auto* chip = new QToolButton(chips_->parentWidget());
+        chip->setObjectName(QStringLiteral("forwardChip"));
+        chip->setText(text + QStringLiteral("  \u2715"));
+        const QColor primary = AppTheme::current().scheme.primary;
+        chip->setStyleSheet(QStringLiteral("border-radius: 14px; padding: 4px 10px; background: rgba(%1, %2, %3, 38);"
+                                           " color: %4;")
+                                .arg(primary.red())
+                                .arg(primary.green())
+                                .arg(primary.blue())
+                                .arg(primary.name()));
+        connect(chip, &QToolButton::clicked, this, std::move(remove));
+        chips_->addWidget(chip);
+    };
+    for (const ForwardChat& c : chats_) {
+        if (selectedChats_.contains(c.id)) addChip(c.title, [this, id = c.id] { toggleChat(id); });
+    }
+    for (const ForwardPerson& p : people_) {
+        addChip(p.shownName(), [this, id = p.id] {
+            std::erase_if(people_, [&](const ForwardPerson& q) { return q.id == id; });
+            refreshChips();
+        });
+    }
+    chips_->addStretch(1);
+    selectionBar_->setVisible(targetCount() > 0);
+    send_->setText(forwarding_ ? QStringLiteral("\u2026") : QStringLiteral("\u27A4 %1").arg(targetCount()));
+    send_->setEnabled(!forwarding_);
+}
+
+void ForwardSheet::toggleChat(const QString& chatId)
+{
+    if (!selectedChats_.removeOne(chatId)) selectedChats_ << chatId;
+    refreshChats();
+    refreshChips();
+}
+
+void ForwardSheet::choosePerson(const ForwardPerson& person)
+{
+    if (std::any_of(people_.begin(), people_.end(), [&](const ForwardPerson& p) { return p.id == person.id; })) return;
+    people_.push_back(person);
+    search_->clear();  // empties the query and the results
+    refreshChips();
+}
+
+void ForwardSheet::forward()
+{
+    if (targetCount() == 0 || forwarding_) return;
+    forwarding_ = true;
+    refreshChips();
+    // The people's chats are made one after the other, then the sheet hands over.
+    auto targets = std::make_shared<QStringList>(selectedChats_);
+    auto people = std::make_shared<std::vector<ForwardPerson>>(people_);
+    auto step = std::make_shared<std::function<void(std::size_t)>>();
+    // The pending reply holds the routine; nothing else does, so it ends with the last.
+    *step = [this, targets, people, weak = std::weak_ptr(step)](std::size_t i) {
+        if (i >= people->size()) {
+            const QString text = message_->text().trimmed();
+            const QStringList chosen = MessageActions::distinct(*targets);
+            const std::optional<QString> message = text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+            Done done = done_;
+            accept();
+            if (done) done(chosen, message);
+            return;
+        }
+        chat::onFutureReply(services_.directChatWith((*people)[i]), this, [this, targets, step = weak.lock(), i](QFuture<QString> made) {
+            try {
+                *targets << made.result();
+            } catch (const std::exception& e) {
+                failed(errorOf(e));
+                return;
+            }
+            (*step)(i + 1);
+        });
+    };
+    (*step)(0);
+}
+
+void ForwardSheet::failed(const QString& error)
+{
+    forwarding_ = false;
+    refreshChips();
+    chat::Logger::error(QStringLiteral("Error: ") + error);
+    auto* note = findChild<QLabel*>(QStringLiteral("forwardError"));
+    if (!note) {
+        note = new QLabel(this);
+        note->setObjectName(QStringLiteral("forwardError"));
+        note->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().scheme.error.name()));
+        layout()->addWidget(note);
+    }
+    note->setText(QStringLiteral("Error: ") + error);
+}
+
+}  // namespace orvo

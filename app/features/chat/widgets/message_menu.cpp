@@ -1,0 +1,252 @@
+#include "app/features/chat/widgets/message_menu.h"
+
+#include "app/theme/app_theme.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFrame>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace orvo {
+
+namespace {
+
+QPointer<MessageMenu>& slot()
+{
+    static QPointer<MessageMenu> open;
+    return open;
+}
+
+bool destructive(MessageMenuEntry e) { return e == MessageMenuEntry::report || e == MessageMenuEntry::deleteForMe; }
+
+}  // namespace
+
+const QStringList& MessageMenu::emoji()
+{
+    static const QStringList list{QStringLiteral("\u2764\uFE0F"), QStringLiteral("\U0001F44D"),
+                                  QStringLiteral("\U0001F44E"), QStringLiteral("\U0001F602"),
+                                  QStringLiteral("\U0001F62E"), QStringLiteral("\U0001F622")};
+    return list;
+}
+
+std::vector<MessageMenuEntry> MessageMenu::entries(const MessageMenuSubject& subject, const MessageMenuActions& actions)
+{
+    std::vector<MessageMenuEntry> out;
+    if (actions.reply) out.push_back(MessageMenuEntry::reply);
+    if (!subject.text.isEmpty()) out.push_back(MessageMenuEntry::copy);
+    if (actions.forward) out.push_back(MessageMenuEntry::forward);
+    out.push_back(MessageMenuEntry::star);
+    if (actions.info) out.push_back(MessageMenuEntry::info);
+    if (actions.select) out.push_back(MessageMenuEntry::select);
+    if (!subject.own && actions.report) out.push_back(MessageMenuEntry::report);
+    out.push_back(MessageMenuEntry::deleteForMe);
+    return out;
+}
+
+QString MessageMenu::label(MessageMenuEntry entry, bool starred)
+{
+    switch (entry) {
+    case MessageMenuEntry::reply: return QStringLiteral("Reply");
+    case MessageMenuEntry::copy: return QStringLiteral("Copy");
+    case MessageMenuEntry::forward: return QStringLiteral("Forward");
+    case MessageMenuEntry::star: return starred ? QStringLiteral("Unstar") : QStringLiteral("Star");
+    case MessageMenuEntry::info: return QStringLiteral("Info");
+    case MessageMenuEntry::select: return QStringLiteral("Select");
+    case MessageMenuEntry::report: return QStringLiteral("Report");
+    case MessageMenuEntry::deleteForMe: return QStringLiteral("Delete for me");
+    }
+    return {};
+}
+
+QRect MessageMenu::place(QSize overlay, const QRectF& bubble, double pressY, int height, int keyboard)
+{
+    const int available = overlay.height() - std::max(keyboard, 0);
+    // Too small a window: pinned at the corner, as tall as there is room for.
+    if (overlay.width() < width + 2 * margin || available < height + 2 * margin) {
+        return QRect(margin, margin, std::max(0, std::min(width, overlay.width() - 2 * margin)),
+                     std::max(0, std::min(height, available - 2 * margin)));
+    }
+    const int x = std::clamp(int(bubble.left() + bubble.width() / 2 - width / 2.0), margin,
+                             overlay.width() - width - margin);
+    const int y = int(pressY);
+    int top = 0;
+    if (y >= height + margin) top = y - height - margin;
+    else if (available - y >= height + margin) top = y + margin;
+    else top = (available - height) / 2;
+    top = std::clamp(top, margin, available - height - margin);
+    return QRect(x, top, width, height);
+}
+
+MessageMenu* MessageMenu::open(QWidget* window, const MessageMenuSubject& subject, MessageMenuActions actions,
+                               const QRectF& bubble, QPoint press, QObject* context)
+{
+    dismiss();
+    if (!window) return nullptr;
+    auto* menu = new MessageMenu(window, subject, std::move(actions), context);
+    menu->build(place(window->size(), bubble, press.y(), heightFor(int(menu->entries_.size()))));
+    slot() = menu;
+    return menu;
+}
+
+void MessageMenu::dismiss()
+{
+    if (MessageMenu* open = slot()) open->close();
+}
+
+MessageMenu* MessageMenu::current() { return slot(); }
+
+MessageMenu::MessageMenu(QWidget* window, const MessageMenuSubject& subject, MessageMenuActions actions,
+                         QObject* context)
+    : QWidget(window), subject_(subject), actions_(std::move(actions)), context_(context),
+      entries_(entries(subject_, actions_))
+{
+    setObjectName(QStringLiteral("messageMenuOverlay"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFocusPolicy(Qt::StrongFocus);
+    setGeometry(window->rect());
+    window->installEventFilter(this);
+}
+
+void MessageMenu::build(const QRect& place)
+{
+    const ThemeData& theme = AppTheme::current();
+    // Some themes give the surface text the primary colour; entries read as text.
+    const QColor text = theme.scheme.onSurface == theme.scheme.primary ? theme.scheme.onBackground : theme.scheme.onSurface;
+    const bool rtl = parentWidget() && parentWidget()->layoutDirection() == Qt::RightToLeft;
+    panel_ = new QFrame(this);
+    panel_->setObjectName(QStringLiteral("messageMenu"));
+    panel_->setGeometry(place);
+    panel_->setStyleSheet(QStringLiteral("#messageMenu { background: %1; border-radius: 12px; }"
+                                         "#messageMenu QPushButton { text-align: %3; border: none; padding: 0 16px;"
+                                         " font-size: 15px; background: transparent; }"
+                                         "#messageMenu QPushButton:hover { background: %2; }"
+                                         "#messageMenu QToolButton { border: none; font-size: 20pt; }")
+                              .arg(theme.scheme.surface.name(), theme.scheme.outline().name(),
+                                   rtl ? QStringLiteral("right") : QStringLiteral("left")));
+    auto* shadow = new QGraphicsDropShadowEffect(panel_);
+    shadow->setBlurRadius(16);
+    shadow->setOffset(0, 4);
+    panel_->setGraphicsEffect(shadow);
+    auto* outer = new QVBoxLayout(panel_);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(panel_);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const bool fits = place.height() >= heightFor(int(entries_.size()));
+    scroll->setVerticalScrollBarPolicy(fits ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* content = new QWidget(scroll);
+    content->setAutoFillBackground(false);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    for (const MessageMenuEntry e : entries_) {
+        auto* row = new QPushButton(label(e, subject_.starred), content);
+        row->setObjectName(QStringLiteral("messageMenuEntry"));
+        row->setFixedHeight(entryHeight);
+        row->setFlat(true);
+        row->setStyleSheet(QStringLiteral("color: %1;").arg(
+            (destructive(e) ? theme.scheme.error : text).name()));
+        connect(row, &QPushButton::clicked, this, [this, e] { choose(e); });
+        column->addWidget(row);
+    }
+    auto* divider = new QFrame(content);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFixedHeight(1);
+    column->addWidget(divider);
+    auto* emojiRow = new QHBoxLayout;
+    emojiRow->setContentsMargins(8, 9, 8, 10);
+    for (const QString& e : emoji()) {
+        auto* button = new QToolButton(content);
+        button->setObjectName(QStringLiteral("messageMenuEmoji"));
+        button->setText(e);
+        button->setFixedSize(32, 32);
+        button->setAutoRaise(true);
+        connect(button, &QToolButton::clicked, this, [this, e] { chooseEmoji(e); });
+        emojiRow->addWidget(button);
+    }
+    column->addLayout(emojiRow);
+    content->setFixedHeight(heightFor(int(entries_.size())));  // scrolls only in a window too short for it
+    scroll->setWidget(content);
+    outer->addWidget(scroll);
+    show();
+    raise();
+    setFocus(Qt::PopupFocusReason);
+}
+
+QRect MessageMenu::panelGeometry() const { return panel_ ? panel_->geometry() : QRect(); }
+
+QStringList MessageMenu::labels() const
+{
+    QStringList out;
+    for (const MessageMenuEntry e : entries_) out << label(e, subject_.starred);
+    return out;
+}
+
+void MessageMenu::choose(MessageMenuEntry entry)
+{
+    const QPointer<QObject> context = context_;
+    MessageMenuActions actions = actions_;
+    const QString text = subject_.text;
+    close();
+    if (!context) return;  // the screen left while the menu was open
+    switch (entry) {
+    case MessageMenuEntry::reply: if (actions.reply) actions.reply(); break;
+    case MessageMenuEntry::forward: if (actions.forward) actions.forward(); break;
+    case MessageMenuEntry::info: if (actions.info) actions.info(); break;
+    case MessageMenuEntry::select: if (actions.select) actions.select(); break;
+    case MessageMenuEntry::report: if (actions.report) actions.report(); break;
+    case MessageMenuEntry::star: if (actions.toggleStar) actions.toggleStar(); break;
+    case MessageMenuEntry::deleteForMe: if (actions.deleteForMe) actions.deleteForMe(); break;
+    case MessageMenuEntry::copy:
+        if (text.isEmpty()) break;
+        QApplication::clipboard()->setText(text);
+        if (actions.copied) actions.copied();
+        break;
+    }
+}
+
+void MessageMenu::chooseEmoji(const QString& emoji)
+{
+    const QPointer<QObject> context = context_;
+    const auto react = actions_.react;
+    close();
+    if (context && react) react(emoji);
+}
+
+void MessageMenu::close()
+{
+    if (slot() == this) slot() = nullptr;
+    if (parentWidget()) parentWidget()->removeEventFilter(this);
+    hide();
+    deleteLater();
+}
+
+void MessageMenu::mousePressEvent(QMouseEvent* event)
+{
+    if (!panel_ || !panel_->geometry().contains(event->position().toPoint())) close();
+}
+
+void MessageMenu::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) close();
+    else QWidget::keyPressEvent(event);
+}
+
+bool MessageMenu::eventFilter(QObject* watched, QEvent* event)
+{
+    // The window resized under the menu: the computed place no longer holds.
+    if (watched == parentWidget() && event->type() == QEvent::Resize) close();
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace orvo

@@ -1,0 +1,133 @@
+#include "app/features/chat/widgets/reactors_sheet.h"
+
+#include "app/features/chat/widgets/reactions_row.h"
+#include "app/theme/app_theme.h"
+
+#include "chat/state/future_reply.h"
+#include "chat/utils/logger.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QSet>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+ReactorsSheet::ReactorsSheet(const QString& reactions, const QString& currentUserId, const Names& names,
+                             std::function<void(const QString& emoji)> remove, QWidget* parent)
+    : QDialog(parent), me_(currentUserId), remove_(std::move(remove))
+{
+    setObjectName(QStringLiteral("reactorsSheet"));
+    setWindowTitle(QStringLiteral("Reactions"));
+    resize(360, 420);
+    QStringList badgeTexts;
+    QStringList ids;
+    QSet<QString> seen;
+    for (const auto& [emoji, users] : ReactionsRow::parse(reactions)) {
+        if (users.isEmpty()) continue;
+        badgeTexts << QStringLiteral("%1  %2").arg(emoji).arg(users.size());
+        for (const QString& u : users) {
+            pairs_.emplace_back(emoji, u);
+            if (!seen.contains(u)) {
+                seen.insert(u);
+                ids << u;
+            }
+        }
+    }
+    badgeTexts.prepend(QStringLiteral("All: %1").arg(pairs_.size()));
+    auto* column = new QVBoxLayout(this);
+    badges_ = new QLabel(badgeTexts.join(QStringLiteral("    ")), this);
+    badges_->setObjectName(QStringLiteral("reactorsBadges"));
+    badges_->setTextFormat(Qt::PlainText);
+    badges_->setStyleSheet(QStringLiteral("font-weight: 600; padding: 6px;"));
+    column->addWidget(badges_);
+    progress_ = new QProgressBar(this);
+    progress_->setRange(0, 0);
+    column->addWidget(progress_);
+    list_ = new QListWidget(this);
+    list_->setObjectName(QStringLiteral("reactorsList"));
+    connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { tapRow(list_->row(item)); });
+    column->addWidget(list_, 1);
+    list_->hide();
+    if (ids.isEmpty() || !names) {
+        fill({});
+        return;
+    }
+    ++reads_;
+    chat::onFutureReply(names(ids), this, [this](QFuture<QHash<QString, QString>> done) {
+        QHash<QString, QString> found;
+        try {
+            found = done.result();
+        } catch (const std::exception& e) {
+            chat::Logger::warning(QStringLiteral("Reactor names: %1").arg(QString::fromUtf8(e.what())));
+        }
+        fill(found);
+    });
+}
+
+void ReactorsSheet::fill(const QHash<QString, QString>& names)
+{
+    loading_ = false;
+    progress_->hide();
+    list_->show();
+    const QColor primary = AppTheme::current().scheme.primary;
+    for (const auto& [emoji, user] : pairs_) {
+        const QString name = names.value(user).isEmpty() ? user : names.value(user);
+        const bool mine = !me_.isEmpty() && user == me_;
+        auto* item = new QListWidgetItem(list_);
+        item->setData(Qt::UserRole, mine ? QStringLiteral("You|tap to remove|") + emoji : name + QLatin1Char('|') + emoji);
+        auto* row = new QWidget(list_);
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(8, 6, 12, 6);
+        auto* letter = new QLabel(name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper(), row);
+        letter->setFixedSize(36, 36);
+        letter->setAlignment(Qt::AlignCenter);
+        letter->setStyleSheet(QStringLiteral("border-radius: 18px; background: rgba(%1, %2, %3, 51); color: %4;"
+                                             " font-weight: 600;")
+                                  .arg(primary.red())
+                                  .arg(primary.green())
+                                  .arg(primary.blue())
+                                  .arg(primary.name()));
+        line->addWidget(letter);
+        auto* shown = new QLabel(mine ? QStringLiteral("You") : name, row);
+        shown->setTextFormat(Qt::PlainText);
+        if (mine) shown->setStyleSheet(QStringLiteral("font-weight: 600;"));
+        line->addWidget(shown);
+        if (mine) {
+            auto* hint = new QLabel(QStringLiteral("tap to remove"), row);
+            hint->setStyleSheet(QStringLiteral("font-size: 11px; font-style: italic; color: gray;"));
+            line->addWidget(hint);
+        }
+        line->addStretch(1);
+        auto* mark = new QLabel(emoji, row);
+        mark->setStyleSheet(QStringLiteral("font-size: 20pt;"));
+        line->addWidget(mark);
+        item->setSizeHint(row->sizeHint());
+        list_->setItemWidget(item, row);
+        if (!mine) item->setFlags(item->flags() & ~Qt::ItemIsSelectable);
+    }
+}
+
+QStringList ReactorsSheet::badges() const { return badges_->text().split(QStringLiteral("    ")); }
+
+QStringList ReactorsSheet::rows() const
+{
+    QStringList out;
+    for (int i = 0; i < list_->count(); ++i) out << list_->item(i)->data(Qt::UserRole).toString();
+    return out;
+}
+
+void ReactorsSheet::tapRow(int index)
+{
+    if (loading_ || index < 0 || index >= int(pairs_.size())) return;
+    const auto& [emoji, user] = pairs_[std::size_t(index)];
+    if (me_.isEmpty() || user != me_) return;  // only the user's own rows react
+    const QString chosen = emoji;
+    const auto remove = remove_;
+    accept();
+    if (remove) remove(chosen);
+}
+
+}  // namespace orvo

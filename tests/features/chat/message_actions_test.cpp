@@ -1,0 +1,527 @@
+// Acting on messages, offscreen: the message menu (entries, height, place,
+// one at a time, Escape), the reaction chips under a bubble and their taps,
+// deleting (texts, the preview moving, optimistic entries), forwarding
+// several messages and the summaries, the forward sheet, and the search in
+// a conversation over the real chat database. Grabs with ORVO_SCREENSHOTS.
+#include "app/features/chat/models/conversation_search.h"
+#include "app/features/chat/models/message_actions.h"
+#include "app/features/chat/pages/forward_sheet.h"
+#include "app/features/chat/session_message_actions.h"
+#include "app/features/chat/widgets/message_bubble_layout.h"
+#include "app/features/chat/widgets/message_menu.h"
+
+#include "chat/database/chat_queries.h"
+#include "chat/database/message_queries.h"
+#include "chat/services/message_deletion.h"
+
+#include "tests/features/chat/conversation_fixture.h"
+#include "tests/features/chat/fake_action_services.h"
+#include "tests/support/screenshot.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPromise>
+
+using namespace orvo;
+using namespace orvo::chat;
+using namespace orvo::test;
+
+namespace {
+
+MessageMenuActions everyAction(QStringList* log = nullptr)
+{
+    MessageMenuActions a;
+    const auto note = [log](const QString& what) { return [log, what] { if (log) *log << what; }; };
+    a.reply = note("reply");
+    a.forward = note("forward");
+    a.info = note("info");
+    a.select = note("select");
+    a.report = note("report");
+    a.toggleStar = note("star");
+    a.deleteForMe = note("delete");
+    a.react = [log](const QString& e) { if (log) *log << e; };
+    a.copied = note("copied");
+    return a;
+}
+
+QStringList labelsOf(const MessageMenuSubject& s, const MessageMenuActions& a)
+{
+    QStringList out;
+    for (MessageMenuEntry e : MessageMenu::entries(s, a)) out << MessageMenu::label(e, s.starred);
+    return out;
+}
+
+TEST(MessageMenuTest, EntriesAndHeight)
+{
+    struct Case {
+        const char* name;
+        MessageMenuSubject subject;
+        bool allActions;
+        QStringList labels;
+        int height;
+    };
+    const std::vector<Case> cases = {
+        {"others' text, every action", {QStringLiteral("hi"), false, false}, true,
+         {"Reply", "Copy", "Forward", "Star", "Info", "Select", "Report", "Delete for me"}, 436},
+        {"own text in the starred screen", {QStringLiteral("hi"), true, true}, false, {"Copy", "Unstar", "Delete for me"}, 196},
+        {"own, every action: no Report", {QStringLiteral("hi"), true, false}, true,
+         {"Reply", "Copy", "Forward", "Star", "Info", "Select", "Delete for me"}, 388},
+        {"media without caption: no Copy", {QString(), false, false}, false, {"Star", "Delete for me"}, 148},
+    };
+    for (const Case& c : cases) {
+        const MessageMenuActions a = c.allActions ? everyAction() : MessageMenuActions{};
+        EXPECT_EQ(labelsOf(c.subject, a), c.labels) << c.name;
+        EXPECT_EQ(MessageMenu::heightFor(int(MessageMenu::entries(c.subject, a).size())), c.height) << c.name;
+    }
+}
+
+TEST(MessageMenuTest, PlacedBesideThePressAndPinnedWhenTheWindowIsSmall)
+{
+    const QRectF bubble(300, 0, 200, 60);
+    struct Case {
+        const char* name;
+        QSize window;
+        double pressY;
+        QRect expected;
+    };
+    const std::vector<Case> cases = {
+        {"100 px from the top: below", {800, 1000}, 100, {280, 108, 240, 436}},
+        {"near the bottom: above", {800, 1000}, 950, {280, 506, 240, 436}},
+        {"neither fits: centred", {800, 700}, 300, {280, 132, 240, 436}},
+        {"bubble at the right edge: kept inside", {520, 1000}, 100, {272, 108, 240, 436}},
+        {"narrower than 256: pinned", {250, 1000}, 100, {8, 8, 234, 436}},
+        {"shorter than the menu + 16: pinned, scrolling", {800, 400}, 100, {8, 8, 240, 384}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(MessageMenu::place(c.window, bubble, c.pressY, 436), c.expected) << c.name;
+    // The keyboard's height is not available room.
+    EXPECT_EQ(MessageMenu::place({800, 1000}, bubble, 500, 436, 300).top(), 56);
+}
+
+TEST(MessageMenuTest, OneAtATimeEscapeClosesAndActionsNeedTheirScreen)
+{
+    QWidget window;
+    window.resize(800, 1000);
+    window.show();
+    QStringList log;
+    auto context = std::make_unique<QObject>();
+    MessageMenu* first = MessageMenu::open(&window, {QStringLiteral("copy me"), false, false}, everyAction(&log),
+                                           QRectF(100, 100, 200, 50), QPoint(150, 120), context.get());
+    QPointer<MessageMenu> firstGuard(first);
+    MessageMenu* second = MessageMenu::open(&window, {QStringLiteral("copy me"), false, false}, everyAction(&log),
+                                            QRectF(100, 100, 200, 50), QPoint(150, 120), context.get());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return firstGuard.isNull(); }));
+    EXPECT_EQ(MessageMenu::current(), second);
+    grabToPng(&window, QStringLiteral("message_menu_english"));
+
+    second->choose(MessageMenuEntry::copy);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("copy me"));
+    EXPECT_EQ(log, QStringList({"copied"}));
+    EXPECT_EQ(MessageMenu::current(), nullptr);
+
+    MessageMenu* third = MessageMenu::open(&window, {QString(), false, false}, everyAction(&log), QRectF(100, 100, 200, 50),
+                                           QPoint(150, 120), context.get());
+    QPointer<MessageMenu> thirdGuard(third);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(third, &escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return thirdGuard.isNull(); }));
+
+    // The screen went while its menu was open: choosing does nothing.
+    MessageMenu* fourth = MessageMenu::open(&window, {QString(), false, false}, everyAction(&log), QRectF(100, 100, 200, 50),
+                                            QPoint(150, 120), context.get());
+    context.reset();
+    fourth->chooseEmoji(MessageMenu::emoji().front());
+    fourth = MessageMenu::open(&window, {QString(), false, false}, everyAction(&log), QRectF(100, 100, 200, 50),
+                               QPoint(150, 120), &window);
+    fourth->chooseEmoji(MessageMenu::emoji().front());
+    EXPECT_EQ(log, QStringList({"copied", QStringLiteral("\u2764\uFE0F")}));
+}
+
+TEST(MessageMenuTest, ArabicWindowGrab)
+{
+    QWidget window;
+    window.setLayoutDirection(Qt::RightToLeft);
+    window.resize(420, 700);
+    window.show();
+    MessageMenu::open(&window, {QStringLiteral("\u0645\u0631\u062d\u0628\u0627"), false, true}, everyAction(),
+                      QRectF(40, 300, 200, 50), QPoint(120, 320), &window);
+    grabToPng(&window, QStringLiteral("message_menu_arabic_small_window"));
+    MessageMenu::dismiss();
+}
+
+class ReactionsRowTest : public ConversationFixture {};
+
+TEST_F(ReactionsRowTest, ChipsCountsFramesAndTaps)
+{
+    struct Case {
+        const char* name;
+        QString reactions;
+        QStringList emoji;
+        std::vector<int> counts;
+        std::vector<bool> mine;
+    };
+    const QString me = kAlice, bob = kBob;
+    const std::vector<Case> cases = {
+        {"{}", QStringLiteral("{}"), {}, {}, {}},
+        {"empty text", QString(), {}, {}, {}},
+        {"not JSON", QStringLiteral("{oops"), {}, {}, {}},
+        {"a value not a list of texts", QStringLiteral("{\"👍\":[1]}"), {}, {}, {}},
+        {"empty list not shown", QStringLiteral("{\"😂\":[],\"👍\":[\"%1\"]}").arg(me), {"👍"}, {1}, {true}},
+        {"me and bob, stored order kept", QStringLiteral("{\"👍\":[\"%1\",\"%2\"],\"❤️\":[\"%2\"]}").arg(me, bob),
+         {"👍", "❤️"}, {2, 1}, {true, false}},
+    };
+    for (const Case& c : cases) {
+        const ReactionsRow row(c.reactions, me, 0, 280, true);
+        QStringList emoji;
+        std::vector<int> counts;
+        std::vector<bool> mine;
+        for (const ReactionChip& chip : row.chips()) {
+            emoji << chip.emoji;
+            counts.push_back(chip.count);
+            mine.push_back(chip.mine);
+        }
+        EXPECT_EQ(emoji, c.emoji) << c.name;
+        EXPECT_EQ(counts, c.counts) << c.name;
+        EXPECT_EQ(mine, c.mine) << c.name;
+        EXPECT_EQ(row.isEmpty(), row.height() == 0) << c.name;
+    }
+    const ReactionsRow onlyMe(QStringLiteral("{\"👍\":[\"%1\"]}").arg(me), me, 0, 280, true);
+    EXPECT_EQ(ReactionsRow::tapOf(onlyMe.chips().front()), ReactionTap::takeBack);
+    const ReactionsRow meAndBob(QStringLiteral("{\"👍\":[\"%1\",\"%2\"]}").arg(me, bob), me, 0, 280, true);
+    EXPECT_EQ(ReactionsRow::tapOf(meAndBob.chips().front()), ReactionTap::openSheet);
+}
+
+TEST_F(ReactionsRowTest, TheBubbleLaysOutThePaintedChipsAsHitRegions)
+{
+    Message m = messageRow(1);
+    m.reactions = QStringLiteral("{\"👍\":[\"%1\",\"%2\"],\"❤️\":[\"%2\"]}").arg(kAlice, kBob);
+    Message plain = messageRow(2);
+    deliver({m, plain});
+    BubbleOptions options;
+    options.currentUserId = kAlice;
+    options.now = QDateTime::fromSecsSinceEpoch(1'710'000'000 + 3600);
+    const BubblePalette palette = BubblePalette::fromCurrentTheme();
+    const MessageBubbleLayout withChips(model_.entry(1), options, palette);
+    const MessageBubbleLayout without(model_.entry(0), options, palette);
+    ASSERT_EQ(withChips.reactions().chips().size(), 2u);
+    EXPECT_TRUE(without.reactions().isEmpty());
+    EXPECT_GT(withChips.height(), without.height());
+    const ReactionChip& heart = withChips.reactions().chips()[1];
+    const BubbleHit hit = withChips.hitTest(heart.rect.center() + withChips.reactionsOrigin());
+    EXPECT_EQ(hit.kind, BubbleHitKind::reaction);
+    EXPECT_EQ(hit.target, QStringLiteral("❤️"));
+    EXPECT_EQ(hit.messageId, m.id);
+    // The chips overlap the bubble's lower edge, under its side (others': left).
+    EXPECT_LT(withChips.reactionsOrigin().y(), withChips.bubbleRect().bottom());
+    EXPECT_NEAR(withChips.reactions().chips().front().rect.left(), withChips.bubbleRect().left(), 0.5);
+
+    QImage image(int(options.listWidth), int(withChips.height()), QImage::Format_ARGB32_Premultiplied);
+    image.fill(palette.page);
+    QPainter painter(&image);
+    withChips.paint(painter, {});
+    painter.end();
+    QLabel shown;
+    shown.setPixmap(QPixmap::fromImage(image));
+    shown.resize(image.size());
+    grabToPng(&shown, QStringLiteral("reactions_row"));
+}
+
+class MessageActionsTest : public ConversationFixture {};
+
+TEST_F(MessageActionsTest, ConfirmationTexts)
+{
+    struct Case {
+        QString type, title, text;
+    };
+    const QString tail = QStringLiteral(" will be permanently deleted from your device. This action cannot be undone.");
+    const std::vector<Case> cases = {
+        {"image", "Delete Image", "This image" + tail},
+        {"voice", "Delete Voice Message", "This voice message" + tail},
+        {"AUDIO", "Delete Voice Message", "This voice message" + tail},
+        {"video", "Delete Video", "This video" + tail},
+        {"document", "Delete Document", "This document" + tail},
+        {"gif", "Delete Message", "This message" + tail},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MessageActions::deleteTyped(c.type).title, c.title) << c.type.toStdString();
+        EXPECT_EQ(MessageActions::deleteTyped(c.type).text, c.text) << c.type.toStdString();
+    }
+    EXPECT_EQ(MessageActions::deleteForMe().title, QStringLiteral("Delete Message"));
+    EXPECT_EQ(MessageActions::deleteSeveral(3).title, QStringLiteral("Delete 3 messages?"));
+    EXPECT_EQ(MessageActions::selectedTitle(3), QStringLiteral("3 selected"));
+}
+
+TEST_F(MessageActionsTest, SummariesOfForwards)
+{
+    EXPECT_EQ(MessageActions::forwardedSeveral(3, 5, 6).text, QStringLiteral("Forwarded 5 of 6 sends"));
+    EXPECT_EQ(MessageActions::forwardedSeveral(3, 6, 6).text, QStringLiteral("Forwarded 3 messages"));
+    EXPECT_NE(MessageActions::forwardedSeveral(3, 5, 6).color, MessageActions::forwardedSeveral(3, 6, 6).color);
+    EXPECT_EQ(MessageActions::forwardedOne(1, 1).text, QStringLiteral("Forwarded to 1 chat"));
+    EXPECT_EQ(MessageActions::forwardedOne(3, 3).text, QStringLiteral("Forwarded to 3 chats"));
+    EXPECT_EQ(MessageActions::forwardedOne(2, 3).text, QStringLiteral("2/3 forwarded successfully"));
+}
+
+TEST_F(MessageActionsTest, DeletingMovesThePreviewAndDropsOptimisticEntries)
+{
+    storeMessages(*db_, {messageRow(1), messageRow(2)});
+    db_->run([](ChatDatabaseBase& base) {
+           auto chat = ChatsCompanion::insert(kFixtureChat, QStringLiteral("direct"), QStringLiteral("[]"),
+                                              QStringLiteral("{}"), QStringLiteral("[]"), QStringLiteral("{}"));
+           chat.lastMessageText = QStringLiteral("message 2");
+           chat.lastMessageId = messageIdOf(2);
+           base.chats().insert(chat);
+       }).waitForFinished();
+    Message optimistic = messageRow(3);
+    optimistic.id = QStringLiteral("temp_1710000000000");
+    optimistic.senderId = kAlice;
+    pending_.addPendingMessage(optimistic);
+    MessageDeletion deletion(*db_);
+    QObject context;
+    MessageActions actions([&](const QString& id) { return deletion.hardDeleteMessage(id); }, {}, &pending_, &context);
+
+    const auto preview = [&] {
+        return db_->run([](ChatDatabaseBase& base) { return base.chats().findByKey(kFixtureChat)->lastMessageText; }).result();
+    };
+    QFuture<MessageActions::Tally> done = actions.deleteMessages({messageIdOf(2), optimistic.id}, QStringLiteral("x "));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done.isFinished(); }));
+    EXPECT_EQ(done.result().successes, 2);
+    EXPECT_TRUE(pending_.messages().empty());
+    EXPECT_EQ(preview(), std::optional<QString>(QStringLiteral("message 1")));
+    done = actions.deleteMessages({messageIdOf(1)}, QStringLiteral("x "));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done.isFinished(); }));
+    EXPECT_EQ(preview(), std::optional<QString>(QStringLiteral("No messages yet")));
+}
+
+TEST_F(MessageActionsTest, ForwardingSeveralInOrderWithTheCaptionOnTheNewest)
+{
+    struct Call {
+        QString id;
+        QStringList chats;
+        std::optional<QString> caption;
+    };
+    std::vector<Call> calls;
+    QString failing;
+    QObject context;
+    MessageActions actions({},
+                           [&](const Message& m, const QStringList& chats, const std::optional<QString>& caption) {
+                               calls.push_back({m.id, chats, caption});
+                               QList<QPair<QString, bool>> out;
+                               for (const QString& c : chats) out << qMakePair(c, !(m.id == failing && c == chats.back()));
+                               return QtFuture::makeReadyFuture(out);
+                           },
+                           nullptr, &context);
+    const std::vector<Message> newestFirst = {messageRow(3), messageRow(2), messageRow(1)};
+    struct Case {
+        QString failing;
+        int successes;
+    };
+    for (const Case& c : {Case{messageIdOf(2), 5}, Case{QString(), 6}}) {
+        calls.clear();
+        failing = c.failing;
+        QFuture<MessageActions::Tally> done = actions.forwardMessages(newestFirst, {"a", "b", "a"}, QStringLiteral("see"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done.isFinished(); }));
+        EXPECT_EQ(done.result().successes, c.successes);
+        EXPECT_EQ(done.result().sends, 6);  // a chat chosen twice gets one copy
+        ASSERT_EQ(calls.size(), 3u);
+        EXPECT_EQ(calls[0].id, messageIdOf(3));
+        EXPECT_EQ(calls[0].caption, std::optional<QString>(QStringLiteral("see")));
+        EXPECT_EQ(calls[1].caption, std::nullopt);
+        EXPECT_EQ(calls[2].chats, QStringList({"a", "b"}));
+    }
+}
+
+class ForwardSheetTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (int i = 1; i <= 30; ++i) {
+            services_.list.push_back({QStringLiteral("c%1").arg(i), QStringLiteral("Chat %1").arg(i), {}, false,
+                                      QDateTime::fromSecsSinceEpoch(1'710'000'000 + i * 60)});
+        }
+    }
+    FakeForwardServices services_;
+};
+
+TEST_F(ForwardSheetTest, TwentyNewestChatsAndPeopleFromTwoCharacters)
+{
+    ForwardSheet sheet(services_, {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.chatsLoaded(); }));
+    ASSERT_EQ(sheet.listedChats().size(), 20u);
+    EXPECT_EQ(sheet.listedChats().front().id, QStringLiteral("c30"));
+    EXPECT_EQ(sheet.listedChats().back().id, QStringLiteral("c11"));
+    sheet.setSearchText(QStringLiteral("C"));
+    EXPECT_EQ(sheet.directoryReads(), 0);
+    sheet.setSearchText(QStringLiteral("Ca"));
+    EXPECT_EQ(sheet.directoryReads(), 1);
+    sheet.setSearchText(QStringLiteral("Car"));
+    EXPECT_EQ(sheet.directoryReads(), 2);
+    // The older answer arrives last: it is dropped.
+    services_.answer(1, {{QStringLiteral("p1"), QStringLiteral("carol"), QStringLiteral("Carol")}});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.shownPeople() == QStringList({"Carol"}); })) << "sheet.shownPeople()";
+    services_.answer(0, {{QStringLiteral("p2"), QStringLiteral("cat"), QString()}});
+    sheet.setSearchText(QStringLiteral("Chat 3"));
+    EXPECT_EQ(sheet.shownChatTitles(), QStringList({"Chat 30"}));  // Chat 3 is older than the 20
+    QTest::qWait(0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sheet.shownPeople(), QStringList({"Carol"}));
+}
+
+TEST_F(ForwardSheetTest, ChipsTargetsDistinctAndThePersonLast)
+{
+    QStringList forwarded;
+    std::optional<QString> message = QStringLiteral("unset");
+    ForwardSheet sheet(services_, [&](const QStringList& ids, const std::optional<QString>& m) {
+        forwarded = ids;
+        message = m;
+    });
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.chatsLoaded(); }));
+    for (const char* id : {"c30", "c29", "chat-p1"}) sheet.toggleChat(QString::fromUtf8(id));
+    services_.list.push_back({});  // changes nothing already listed
+    const ForwardPerson carol{QStringLiteral("p1"), QStringLiteral("carol"), QStringLiteral("Carol")};
+    sheet.choosePerson(carol);
+    sheet.choosePerson(carol);
+    EXPECT_EQ(sheet.chipTexts(), QStringList({"Chat 30", "Chat 29", "Carol"}));
+    EXPECT_EQ(sheet.targetCount(), 4);
+    QCoreApplication::processEvents();  // new chips show on the next turn
+    grabToPng(&sheet, QStringLiteral("forward_sheet_english"));
+    sheet.setMessage(QStringLiteral("   "));
+    sheet.forward();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !forwarded.isEmpty(); }));
+    // The person's chat was also ticked: it gets one copy, not two.
+    EXPECT_EQ(forwarded, QStringList({"c30", "c29", "chat-p1"}));
+    EXPECT_EQ(message, std::nullopt);
+}
+
+TEST_F(ForwardSheetTest, AChatListFailureLeavesThePeopleSearch)
+{
+    services_.chatsError = QStringLiteral("disk I/O error");
+    ForwardSheet sheet(services_, {});
+    sheet.show();
+    auto* state = sheet.findChild<QLabel*>(QStringLiteral("forwardChatsState"));
+    ASSERT_TRUE(state);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return state->text() == QStringLiteral("Error loading chats: disk I/O error"); }));
+    sheet.setSearchText(QStringLiteral("ca"));
+    EXPECT_EQ(sheet.directoryReads(), 1);
+}
+
+TEST_F(ForwardSheetTest, PeopleFilterKeepsTheTextLiteral)
+{
+    const backend::RestFilter filter = ForwardSheet::peopleFilter(QStringLiteral("a_b%*,id.eq.x)"));
+    EXPECT_EQ(filter.key(), QStringLiteral("or"));
+    // One group of two conditions; the text's commas and brackets stay inside the quoted pattern.
+    EXPECT_EQ(filter.value(), QStringLiteral("(username.ilike.\"*a\\\\_b\\\\%\\\\*,id.eq.x)*\","
+                                             "display_name.ilike.\"*a\\\\_b\\\\%\\\\*,id.eq.x)*\")"));
+}
+
+class ForwardChatsTest : public ConversationFixture {};
+
+TEST_F(ForwardChatsTest, ListedFromTheLocalChats)
+{
+    // Ids are 36 characters: the short name, padded.
+    const auto chat = [](const char* id, const char* type) {
+        return ChatsCompanion::insert(QString::fromLatin1(id).leftJustified(36, QLatin1Char('0')), QString::fromLatin1(type), QStringLiteral("[]"),
+                                      QStringLiteral("{}"), QStringLiteral("[]"), QStringLiteral("{}"));
+    };
+    const std::vector<ForwardChat> rows = db_->run([&](ChatDatabaseBase& db) {
+        auto bob = chat("d1", "direct");
+        bob.participantId = kBob;
+        bob.lastMessageAt = sql::DateTime::fromSecsSinceEpoch(1'710'000'000, true);
+        auto stranger = chat("d2", "direct");
+        stranger.participantId = QStringLiteral("not-stored");
+        auto unnamed = chat("g1", "group");
+        auto named = chat("g2", "group");
+        named.name = QStringLiteral("Order desk");
+        auto archived = chat("g3", "group");
+        archived.isArchived = true;
+        for (const auto& c : {bob, stranger, unnamed, named, archived}) db.chats().insert(c);
+        db.users().insert(UsersCompanion::insert(kBob, QStringLiteral("bob"), QStringLiteral("Bob"), QStringLiteral("system")));
+        return SessionMessageActions::forwardChats(db);
+    }).result();
+    QStringList seen;
+    for (const ForwardChat& f : rows) seen << f.id.left(2) + QLatin1Char('=') + f.title + QLatin1Char('|') + f.subtitle;
+    seen.sort();
+    EXPECT_EQ(seen, QStringList({"d1=Bob|@bob", "g1=Group|", "g2=Order desk|"}));
+}
+
+class ConversationSearchTest : public ConversationFixture {
+protected:
+    void SetUp() override
+    {
+        ConversationFixture::SetUp();
+        queries_ = std::make_unique<MessageQueries>(*db_);
+        search_ = std::make_unique<ConversationSearch>(
+            [this](const QString& text, const QString& chat) { return queries_->searchMessages(text, chat); });
+        search_->setChatId(kFixtureChat);
+        search_->enter();
+    }
+    void searchFor(const QString& text)
+    {
+        const int before = search_->queriesRun();
+        search_->setText(text);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return search_->queriesRun() > before; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return search_->executedQuery() == text.trimmed(); }));
+    }
+    std::unique_ptr<MessageQueries> queries_;
+    std::unique_ptr<ConversationSearch> search_;
+};
+
+TEST_F(ConversationSearchTest, CounterStepsAndWraps)
+{
+    std::vector<Message> rows;
+    for (int n = 1; n <= 5; ++n) rows.push_back(messageRow(n));
+    rows[0].content = QStringLiteral("invoice one");
+    rows[2].content = QStringLiteral("Invoice two");
+    rows[4].content = QStringLiteral("the INVOICE three");
+    rows[3].type = QStringLiteral("document");
+    rows[3].content.reset();
+    rows[3].originalFilename = QStringLiteral("report.pdf");
+    storeMessages(*db_, rows);
+
+    searchFor(QStringLiteral("nothing"));
+    EXPECT_EQ(search_->counterText(), QStringLiteral("0 / 0"));
+    EXPECT_FALSE(search_->canStep());
+
+    QStringList chosen;
+    QObject::connect(search_.get(), &ConversationSearch::matchChosen, [&](const QString& id) { chosen << id; });
+    searchFor(QStringLiteral("invoice"));
+    EXPECT_EQ(chosen, QStringList({messageIdOf(5)}));  // the newest match
+    QStringList counters{search_->counterText()};
+    for (int i = 0; i < 3; ++i) {
+        search_->up();
+        counters << search_->counterText();
+    }
+    search_->down();
+    counters << search_->counterText();
+    EXPECT_EQ(counters, QStringList({"1 / 3", "2 / 3", "3 / 3", "1 / 3", "3 / 3"}));
+    EXPECT_EQ(chosen.last(), messageIdOf(1));
+
+    searchFor(QStringLiteral("port"));  // by file name
+    EXPECT_EQ(search_->resultIds(), QSet<QString>({messageIdOf(4)}));
+
+    search_->setText(QStringLiteral("   "));
+    EXPECT_TRUE(search_->results().empty());
+    EXPECT_TRUE(search_->counterText().isEmpty());
+}
+
+TEST_F(ConversationSearchTest, TypingFastRunsOneQueryAfterTheLastKey)
+{
+    storeMessages(*db_, {messageRow(1)});
+    QElapsedTimer sinceLast;
+    for (const char* typed : {"a", "ab", "abc"}) {
+        search_->setText(QString::fromUtf8(typed));
+        sinceLast.start();
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return search_->queriesRun() == 1; })) << "search_->queriesRun()";
+    EXPECT_GE(sinceLast.elapsed(), ConversationSearch::debounceMs);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return search_->executedQuery() == QStringLiteral("abc"); })) << "search_->executedQuery()";
+    // A conversation not made yet searches nothing.
+    search_->setChatId({});
+    search_->setText(QStringLiteral("message"));
+    QTest::qWait(ConversationSearch::debounceMs + 50);
+    EXPECT_EQ(search_->queriesRun(), 1);
+}
+
+}  // namespace
