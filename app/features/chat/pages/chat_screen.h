@@ -177,7 +177,6 @@ private:
     void pickTargets(ForwardSheet::Done done);
     void runForward(const std::vector<chat::Message>& messages, const QStringList& chatIds,
                     const std::optional<QString>& caption, bool single);
-    void keyPressEvent(QKeyEvent* event) override;
     [[nodiscard]] bool isOptimistic(const QString& messageId) const;
 
     ChatScreenArgs args_;

@@ -262,18 +262,6 @@ bool ChatScreen::handleBack()
     return true;
 }
 
-void ChatScreen::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        if (handleBack()) return;
-        if (search_->isActive()) {
-            exitSearchMode();
-            return;
-        }
-    }
-    QWidget::keyPressEvent(event);
-}
-
 bool ChatScreen::confirm(const ConfirmText& text)
 {
     if (confirm_) return confirm_(text);

@@ -1,6 +1,7 @@
 // The conversation screen's text send: the optimistic entry at once, the
 // messaging service as its own task, and the direct chat made first (behind
 // a modal dialog) when this is the first message to a person.
+#include "app/features/chat/models/conversation_search.h"
 #include "app/features/chat/models/link_trackers.h"
 #include "app/features/chat/pages/chat_screen.h"
 #include "app/features/chat/widgets/composer.h"
@@ -307,9 +308,13 @@ bool ChatScreen::requestLeave()
 
 void ChatScreen::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape && !requestLeave()) {
-        event->accept();
-        return;
+    if (event->key() == Qt::Key_Escape) {
+        // The emoji panel closes first, then a selection empties, then the search ends.
+        if (!requestLeave() || handleBack()) return event->accept();
+        if (search_->isActive()) {
+            exitSearchMode();
+            return event->accept();
+        }
     }
     QWidget::keyPressEvent(event);
 }

@@ -12,7 +12,7 @@ namespace orvo {
 
 namespace {
 
-QFont emojiFont()
+QFont chipEmojiFont()
 {
     QFont f;
     f.setPixelSize(14);
@@ -62,7 +62,7 @@ ReactionList ReactionsRow::parse(const QString& reactions)
 ReactionsRow::ReactionsRow(const QString& reactions, const QString& currentUserId, double left, double right,
                            bool alignRight)
 {
-    const QFontMetricsF emoji(emojiFont());
+    const QFontMetricsF emoji(chipEmojiFont());
     const QFontMetricsF count(countFont());
     std::vector<std::vector<ReactionChip>> lines(1);
     double lineWidth = 0;
@@ -122,8 +122,8 @@ void ReactionsRow::paint(QPainter& painter, QPointF origin, const QColor& fill, 
         painter.setBrush(fill);
         painter.drawRoundedRect(r.adjusted(0.75, 0.75, -0.75, -0.75), chipHeight / 2, chipHeight / 2);
         painter.setPen(text);
-        painter.setFont(emojiFont());
-        const double emojiWidth = QFontMetricsF(emojiFont()).horizontalAdvance(c.emoji);
+        painter.setFont(chipEmojiFont());
+        const double emojiWidth = QFontMetricsF(chipEmojiFont()).horizontalAdvance(c.emoji);
         painter.drawText(QRectF(r.left() + 6, r.top(), emojiWidth, r.height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::AlignAbsolute, c.emoji);
         if (c.count > 1) {
             QColor secondary = text;
