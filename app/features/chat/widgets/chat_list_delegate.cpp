@@ -1,0 +1,188 @@
+#include "app/features/chat/widgets/chat_list_delegate.h"
+
+#include "app/features/chat/models/chat_list_model.h"
+#include "app/features/chat/models/message_text.h"
+#include "app/features/chat/models/sender_colors.h"
+#include "app/theme/app_theme.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyle>
+
+namespace orvo {
+
+namespace {
+
+using Kind = ChatListModel::Kind;
+
+QColor muted() { return QColor(0x70, 0x75, 0x7d); }
+
+// `r` is laid out left to right; the row's direction mirrors it.
+QRect place(const QStyleOptionViewItem& option, const QRect& r)
+{
+    return QStyle::visualRect(option.direction, option.rect, r);
+}
+
+void drawLine(QPainter* p, const QRect& r, const QString& text, const QFont& font, const QColor& color,
+              Qt::LayoutDirection rowDirection)
+{
+    p->setFont(font);
+    p->setPen(color);
+    const QString shown = QFontMetrics(font).elidedText(text.simplified(), Qt::ElideRight, r.width());
+    const Qt::LayoutDirection own = MessageText::direction(shown);
+    const Qt::Alignment side = own == rowDirection ? Qt::AlignLeft : Qt::AlignRight;
+    QTextOption option(Qt::AlignVCenter | (rowDirection == Qt::RightToLeft ? (side == Qt::AlignLeft ? Qt::AlignRight : Qt::AlignLeft) : side));
+    option.setTextDirection(own);
+    option.setWrapMode(QTextOption::NoWrap);
+    p->drawText(r, shown, option);
+}
+
+void drawInitial(QPainter* p, const QRect& circle, const QString& seed, const QString& name)
+{
+    const AvatarColorScheme colors = SenderColors::avatarColors(seed);
+    p->setPen(Qt::NoPen);
+    p->setBrush(colors.background);
+    p->drawEllipse(circle);
+    QFont f = QApplication::font();
+    f.setPixelSize(circle.height() * 2 / 5);
+    f.setWeight(QFont::DemiBold);
+    p->setFont(f);
+    p->setPen(colors.foreground);
+    p->drawText(circle, Qt::AlignCenter, SenderColors::initialOf(name));
+}
+
+QFont sized(int px, QFont::Weight weight)
+{
+    QFont f = QApplication::font();
+    f.setPixelSize(px);
+    f.setWeight(weight);
+    return f;
+}
+
+}  // namespace
+
+QSize ChatListDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    switch (Kind(index.data(ChatListModel::KindRole).toInt())) {
+    case Kind::header: return {option.rect.width(), headerHeight};
+    case Kind::searching: return {option.rect.width(), 48};
+    case Kind::hit: return {option.rect.width(), hitHeight};
+    case Kind::loading: return {option.rect.width(), 56};
+    case Kind::chat: break;
+    }
+    return {option.rect.width(), chatHeight};
+}
+
+void ChatListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const ThemeData& theme = AppTheme::current();
+    const QRect r = option.rect;
+    if (option.state & QStyle::State_MouseOver) painter->fillRect(r, QColor(127, 127, 127, 20));
+    switch (Kind(index.data(ChatListModel::KindRole).toInt())) {
+    case Kind::chat: paintChat(painter, option, index); break;
+    case Kind::hit: paintHit(painter, option, index); break;
+    case Kind::header:
+        drawLine(painter, place(option, r.adjusted(16, 8, -16, 0)), QStringLiteral("Messages"),
+                 sized(13, QFont::DemiBold), theme.scheme.primary, option.direction);
+        break;
+    case Kind::searching:
+        drawLine(painter, place(option, r.adjusted(16, 0, -16, 0)), QStringLiteral("…"), sized(16, QFont::Bold),
+                 theme.scheme.primary, option.direction);
+        break;
+    case Kind::loading:
+        drawLine(painter, place(option, r.adjusted(72, 0, -16, 0)), QStringLiteral("Loading..."),
+                 sized(14, QFont::Normal), muted(), option.direction);
+        break;
+    }
+    painter->restore();
+}
+
+void ChatListDelegate::paintChat(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const ThemeData& theme = AppTheme::current();
+    const QRect r = option.rect;
+    if (index.data(ChatListModel::SelectedRole).toBool()) {
+        QColor tint = theme.scheme.primary;
+        tint.setAlphaF(0.3f * 0.5f);
+        p->fillRect(r, tint);
+    }
+    const int unread = index.data(ChatListModel::UnreadRole).toInt();
+    const QString badge = ChatListModel::badgeText(unread);
+    const int d = avatarRadius * 2;
+    drawInitial(p, place(option, QRect(r.left() + 16, r.top() + (r.height() - d) / 2, d, d)),
+                index.data(ChatListModel::AvatarIdRole).toString(), index.data(ChatListModel::AvatarNameRole).toString());
+
+    const QFont timeFont = sized(12, unread > 0 ? QFont::DemiBold : QFont::Normal);
+    const QString time = index.data(ChatListModel::TimeRole).toString();
+    const int timeWidth = QFontMetrics(timeFont).horizontalAdvance(time) + 2;
+    const int textLeft = r.left() + 16 + d + 12;
+    const int right = r.right() - 16;
+    const QRect timeRect(right - timeWidth, r.top() + 14, timeWidth, 20);
+    drawLine(p, place(option, timeRect), time, timeFont, unread > 0 ? theme.scheme.primary : muted(), option.direction);
+    drawLine(p, place(option, QRect(textLeft, r.top() + 12, timeRect.left() - 8 - textLeft, 24)),
+             index.data(ChatListModel::TitleRole).toString(), sized(15, QFont::DemiBold), theme.scheme.onSurface,
+             option.direction);
+
+    int previewRight = right;
+    if (!badge.isEmpty()) {
+        const QFont badgeFont = sized(12, QFont::Bold);
+        const int w = std::max(18, QFontMetrics(badgeFont).horizontalAdvance(badge) + 10);
+        const QRect pill = place(option, QRect(right - w, r.top() + 40, w, 18));
+        p->setPen(Qt::NoPen);
+        p->setBrush(theme.scheme.primary);
+        p->drawRoundedRect(pill, 9, 9);
+        p->setFont(badgeFont);
+        p->setPen(theme.scheme.onPrimary);
+        p->drawText(pill, Qt::AlignCenter, badge);
+        previewRight = right - w - 8;
+    }
+    const auto mark = ChatListModel::Mark(index.data(ChatListModel::MarkRole).toInt());
+    int markSpace = mark == ChatListModel::Mark::none ? 0 : 14;
+    const QRect previewRect(textLeft, r.top() + 38, previewRight - markSpace - textLeft, 22);
+    drawLine(p, place(option, previewRect), index.data(ChatListModel::PreviewRole).toString(),
+             sized(13, unread > 0 ? QFont::Medium : QFont::Normal), unread > 0 ? theme.scheme.onSurface : muted(),
+             option.direction);
+    if (markSpace) {
+        QColor dot = mark == ChatListModel::Mark::read ? QColor(0xFF4AB54B) : muted();
+        if (mark == ChatListModel::Mark::delivered) dot.setAlphaF(0.7f);
+        p->setPen(Qt::NoPen);
+        p->setBrush(dot);
+        p->drawEllipse(place(option, QRect(previewRect.right() + 6, previewRect.center().y() - 4, 8, 8)));
+    }
+}
+
+void ChatListDelegate::paintHit(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const ThemeData& theme = AppTheme::current();
+    const QRect r = option.rect;
+    const QRect circle = place(option, QRect(r.left() + 16, r.top() + 12, 40, 40));
+    QColor container = theme.scheme.primary;
+    container.setAlphaF(0.15f);
+    p->setPen(Qt::NoPen);
+    p->setBrush(container);
+    p->drawEllipse(circle);
+    p->setPen(theme.scheme.primary);
+    p->setFont(sized(16, QFont::Bold));
+    const bool document = index.data(ChatListModel::HitTypeRole).toString() == QLatin1String("document");
+    p->drawText(circle, Qt::AlignCenter, document ? QStringLiteral("▤") : QStringLiteral("✉"));
+
+    const int left = r.left() + 16 + 40 + 12;
+    const int right = r.right() - 16;
+    const QString time = index.data(ChatListModel::TimeRole).toString();
+    const QFont small = sized(11, QFont::Normal);
+    const int tw = QFontMetrics(small).horizontalAdvance(time) + 2;
+    drawLine(p, place(option, QRect(right - tw, r.top() + 6, tw, 20)), time, small, muted(), option.direction);
+    drawLine(p, place(option, QRect(left, r.top() + 6, right - tw - 8 - left, 20)),
+             index.data(ChatListModel::TitleRole).toString(), sized(14, QFont::DemiBold), theme.scheme.onSurface,
+             option.direction);
+    drawLine(p, place(option, QRect(left, r.top() + 27, right - left, 18)),
+             index.data(ChatListModel::HitChatRole).toString(), small, muted(), option.direction);
+    drawLine(p, place(option, QRect(left, r.top() + 47, right - left, 22)),
+             index.data(ChatListModel::PreviewRole).toString(), sized(13, QFont::Normal), theme.scheme.onSurface,
+             option.direction);
+}
+
+}  // namespace orvo
