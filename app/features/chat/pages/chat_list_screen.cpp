@@ -101,6 +101,9 @@ QWidget* ChatListScreen::buildHeader()
         header->setFixedHeight(desktopHeaderHeight);
         row->setContentsMargins(16, 0, 16, 0);
         auto* icon = new QLabel(QStringLiteral("💬"), header);
+        QFont f = icon->font();
+        f.setPixelSize(24);
+        icon->setFont(f);
         row->addWidget(icon);
     } else {
         row->setContentsMargins(16, 12, 16, 4);

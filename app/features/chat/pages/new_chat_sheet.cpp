@@ -39,14 +39,16 @@ DirectoryUserRow::DirectoryUserRow(const DirectoryUser& user, int avatarRadius, 
     texts->addWidget(subtitle_);
     row->addLayout(texts, 1);
     trailing_ = new QLabel(this);
-    row->addWidget(trailing_);
+    trailing_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    row->addWidget(trailing_, 0, Qt::AlignVCenter);
 }
 
-void DirectoryUserRow::setTrailing(const QString& text, const QColor& color)
+void DirectoryUserRow::setTrailing(const QString& text, const QColor& color, bool chip)
 {
     trailing_->setText(text);
-    trailing_->setStyleSheet(QStringLiteral("color: %1; border: 1px solid %1; border-radius: 9px; padding: 1px 8px;")
-                                 .arg(color.name()));
+    trailing_->setStyleSheet(chip ? QStringLiteral("color: %1; border: 1px solid %1; border-radius: 9px; padding: 1px 8px;")
+                                        .arg(color.name())
+                                  : QStringLiteral("color: %1; font-size: 20px;").arg(color.name()));
 }
 
 QString DirectoryUserRow::title() const { return title_->text(); }
@@ -146,7 +148,7 @@ void NewChatSheet::showResults(std::vector<DirectoryUser> users)
     for (const DirectoryUser& user : results_) {
         auto* item = new QListWidgetItem(list_);
         auto* row = new DirectoryUserRow(user, 24, list_);
-        row->setTrailing(QStringLiteral("Offline"), QColor(0x70, 0x75, 0x7d));
+        row->setTrailing(QStringLiteral("Offline"), QColor(0x70, 0x75, 0x7d), true);
         item->setSizeHint(row->sizeHint());
         list_->setItemWidget(item, row);
     }

@@ -23,7 +23,7 @@ class DirectoryUserRow : public QWidget {
     Q_OBJECT
 public:
     DirectoryUserRow(const DirectoryUser& user, int avatarRadius, QWidget* parent = nullptr);
-    void setTrailing(const QString& text, const QColor& color);
+    void setTrailing(const QString& text, const QColor& color, bool chip);
     [[nodiscard]] QString title() const;
     [[nodiscard]] QString subtitle() const;
     [[nodiscard]] QString initial() const;

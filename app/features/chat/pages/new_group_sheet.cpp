@@ -52,7 +52,7 @@ NewGroupSheet::NewGroupSheet(MessagesPageServices& services, QWidget* parent) : 
     chips_->setWrapping(true);
     chips_->setResizeMode(QListView::Adjust);
     chips_->setSpacing(3);
-    chips_->setMaximumHeight(96);
+    chips_->setMaximumHeight(64);
     chips_->setFrameShape(QFrame::NoFrame);
     column->addWidget(chips_);
     field_ = new QLineEdit(body);
@@ -67,8 +67,12 @@ NewGroupSheet::NewGroupSheet(MessagesPageServices& services, QWidget* parent) : 
     list_->setFrameShape(QFrame::NoFrame);
     area_->addWidget(list_);
     column->addWidget(area_, 1);
-    outer->addWidget(body, 1, Qt::AlignHCenter);
-    body->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // At most 720 wide, centred.
+    auto* centre = new QHBoxLayout();
+    centre->addStretch();
+    centre->addWidget(body, 100);
+    centre->addStretch();
+    outer->addLayout(centre, 1);
 
     timer_ = new QTimer(this);
     timer_->setSingleShot(true);
@@ -138,7 +142,7 @@ void NewGroupSheet::showResults()
         auto* item = new QListWidgetItem(list_);
         auto* row = new DirectoryUserRow(user, 18, list_);
         const bool on = isSelected(user.id);
-        row->setTrailing(on ? QStringLiteral("✓") : QStringLiteral("○"), on ? primary : QColor(0x70, 0x75, 0x7d));
+        row->setTrailing(on ? QStringLiteral("●") : QStringLiteral("○"), on ? primary : QColor(0x70, 0x75, 0x7d), false);
         item->setSizeHint(row->sizeHint());
         list_->setItemWidget(item, row);
     }

@@ -31,8 +31,9 @@ void drawLine(QPainter* p, const QRect& r, const QString& text, const QFont& fon
     p->setPen(color);
     const QString shown = QFontMetrics(font).elidedText(text.simplified(), Qt::ElideRight, r.width());
     const Qt::LayoutDirection own = MessageText::direction(shown);
-    const Qt::Alignment side = own == rowDirection ? Qt::AlignLeft : Qt::AlignRight;
-    QTextOption option(Qt::AlignVCenter | (rowDirection == Qt::RightToLeft ? (side == Qt::AlignLeft ? Qt::AlignRight : Qt::AlignLeft) : side));
+    // Every text starts at the row's leading edge; its own direction orders its letters.
+    QTextOption option(Qt::AlignVCenter | Qt::AlignAbsolute |
+                       (rowDirection == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
     option.setTextDirection(own);
     option.setWrapMode(QTextOption::NoWrap);
     p->drawText(r, shown, option);
@@ -123,7 +124,7 @@ void ChatListDelegate::paintChat(QPainter* p, const QStyleOptionViewItem& option
     const QRect timeRect(right - timeWidth, r.top() + 14, timeWidth, 20);
     drawLine(p, place(option, timeRect), time, timeFont, unread > 0 ? theme.scheme.primary : muted(), option.direction);
     drawLine(p, place(option, QRect(textLeft, r.top() + 12, timeRect.left() - 8 - textLeft, 24)),
-             index.data(ChatListModel::TitleRole).toString(), sized(15, QFont::DemiBold), theme.scheme.onSurface,
+             index.data(ChatListModel::TitleRole).toString(), sized(15, QFont::DemiBold), option.palette.color(QPalette::Text),
              option.direction);
 
     int previewRight = right;
@@ -136,15 +137,21 @@ void ChatListDelegate::paintChat(QPainter* p, const QStyleOptionViewItem& option
         p->drawRoundedRect(pill, 9, 9);
         p->setFont(badgeFont);
         p->setPen(theme.scheme.onPrimary);
-        p->drawText(pill, Qt::AlignCenter, badge);
+        QTextOption centred(Qt::AlignCenter);
+        centred.setTextDirection(Qt::LeftToRight);  // "99+", never "+99"
+        p->drawText(pill, badge, centred);
         previewRight = right - w - 8;
     }
     const auto mark = ChatListModel::Mark(index.data(ChatListModel::MarkRole).toInt());
-    int markSpace = mark == ChatListModel::Mark::none ? 0 : 14;
-    const QRect previewRect(textLeft, r.top() + 38, previewRight - markSpace - textLeft, 22);
-    drawLine(p, place(option, previewRect), index.data(ChatListModel::PreviewRole).toString(),
-             sized(13, unread > 0 ? QFont::Medium : QFont::Normal), unread > 0 ? theme.scheme.onSurface : muted(),
-             option.direction);
+    const int markSpace = mark == ChatListModel::Mark::none ? 0 : 14;
+    const QFont previewFont = sized(13, unread > 0 ? QFont::Medium : QFont::Normal);
+    const QString preview = index.data(ChatListModel::PreviewRole).toString();
+    // The mark follows the preview's end, 6 px away, however short the preview.
+    const int previewWidth = std::min(previewRight - markSpace - textLeft,
+                                      QFontMetrics(previewFont).horizontalAdvance(preview.simplified()) + 2);
+    const QRect previewRect(textLeft, r.top() + 38, previewWidth, 22);
+    drawLine(p, place(option, previewRect), preview, previewFont,
+             unread > 0 ? option.palette.color(QPalette::Text) : muted(), option.direction);
     if (markSpace) {
         QColor dot = mark == ChatListModel::Mark::read ? QColor(0xFF4AB54B) : muted();
         if (mark == ChatListModel::Mark::delivered) dot.setAlphaF(0.7f);
@@ -176,12 +183,12 @@ void ChatListDelegate::paintHit(QPainter* p, const QStyleOptionViewItem& option,
     const int tw = QFontMetrics(small).horizontalAdvance(time) + 2;
     drawLine(p, place(option, QRect(right - tw, r.top() + 6, tw, 20)), time, small, muted(), option.direction);
     drawLine(p, place(option, QRect(left, r.top() + 6, right - tw - 8 - left, 20)),
-             index.data(ChatListModel::TitleRole).toString(), sized(14, QFont::DemiBold), theme.scheme.onSurface,
+             index.data(ChatListModel::TitleRole).toString(), sized(14, QFont::DemiBold), option.palette.color(QPalette::Text),
              option.direction);
     drawLine(p, place(option, QRect(left, r.top() + 27, right - left, 18)),
              index.data(ChatListModel::HitChatRole).toString(), small, muted(), option.direction);
     drawLine(p, place(option, QRect(left, r.top() + 47, right - left, 22)),
-             index.data(ChatListModel::PreviewRole).toString(), sized(13, QFont::Normal), theme.scheme.onSurface,
+             index.data(ChatListModel::PreviewRole).toString(), sized(13, QFont::Normal), option.palette.color(QPalette::Text),
              option.direction);
 }
 
