@@ -148,6 +148,33 @@ TEST_F(MessagesPageTest, UsersAreReadInOneBatchForTheRowsInSight)
     EXPECT_EQ(list.userReads(), 2);
 }
 
+TEST_F(MessagesPageTest, ANewMessageLiftsItsChatWithItsBadgeAndTheMarkStaysOnTheSelection)
+{
+    addUser(1, QStringLiteral("bobby"), QStringLiteral("Bob"));
+    addUser(2, QStringLiteral("carol"), QStringLiteral("Carol"));
+    addChat(1, 1, {}, 600, QStringLiteral("older"));
+    addChat(2, 2, {}, 60, QStringLiteral("newer"));
+    MessagesPage& p = page(900);
+    waitForList();
+    ChatListModel& model = p.list()->model();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.titleAt(0) == "Carol" && model.titleAt(1) == "Bob"; }));
+    p.select(*model.pickAt(1));
+    EXPECT_EQ(p.selectedKey(), chatUuid(1));
+
+    chat::ChatQueries(*db_)
+        .updateChatLastMessage(chatUuid(1), QStringLiteral("m9"), QStringLiteral("are you there?"), userUuid(1),
+                               sql::DateTime::currentDateTime())
+        .waitForFinished();
+    chat::ChatQueries(*db_).incrementUnreadCount(chatUuid(1)).waitForFinished();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return model.titleAt(0) == "Bob" && model.data(model.index(0), ChatListModel::UnreadRole).toInt() == 1;
+    }));
+    EXPECT_EQ(model.data(model.index(0), ChatListModel::PreviewRole).toString(), QStringLiteral("are you there?"));
+    EXPECT_TRUE(model.data(model.index(0), ChatListModel::SelectedRole).toBool());
+    EXPECT_FALSE(model.data(model.index(1), ChatListModel::SelectedRole).toBool());
+    EXPECT_EQ(p.list()->userReads(), 1);  // both users known: no read again
+}
+
 TEST_F(MessagesPageTest, TheMessageSearchRunsOnceForTheTrimmedTextAndNamesItsHits)
 {
     addUser(1, QStringLiteral("bobby"), QStringLiteral("Bob"));
