@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -146,6 +147,13 @@ TEST_F(MessagesPageTest, UsersAreReadInOneBatchForTheRowsInSight)
     list.view().scrollToBottom();
     ASSERT_TRUE(QTest::qWaitFor([&] { return list.model().titleAt(39) == "User 40"; }));
     EXPECT_EQ(list.userReads(), 2);
+    // A live change below keeps the reader's place.
+    const int place = list.view().verticalScrollBar()->value();
+    ASSERT_GT(place, 0);
+    chat::ChatQueries(*db_).incrementUnreadCount(chatUuid(40)).waitForFinished();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return list.model().data(list.model().index(39), ChatListModel::UnreadRole).toInt() == 1; }));
+    EXPECT_EQ(list.view().verticalScrollBar()->value(), place);
 }
 
 TEST_F(MessagesPageTest, ANewMessageLiftsItsChatWithItsBadgeAndTheMarkStaysOnTheSelection)

@@ -179,7 +179,10 @@ void ChatListScreen::followList()
         showState(State::loading);
         return;
     }
+    // A live change keeps the reader's place.
+    const int place = view_->verticalScrollBar()->value();
     model_.setChats(*list);
+    view_->verticalScrollBar()->setValue(place);
     showState(list->empty() ? State::empty : State::list);
 }
 
