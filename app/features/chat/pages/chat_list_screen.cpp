@@ -89,6 +89,10 @@ ChatListScreen::ChatListScreen(Mode mode, chat::ChatDatabase& database, chat::Li
     });
     connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, this, &ChatListScreen::scheduleUserRead);
     connect(&model_, &QAbstractItemModel::modelReset, this, &ChatListScreen::scheduleUserRead);
+    // Chat rows are all one height, so the view need not measure 2,000 of
+    // them; a search's header and hits differ.
+    connect(&model_, &QAbstractItemModel::modelAboutToBeReset, this,
+            [this] { view_->setUniformItemSizes(!model_.searchMode()); });
     connect(view_, &QListView::clicked, this, [this](const QModelIndex& index) { pickRow(index.row()); });
     followList();
 }
@@ -153,7 +157,7 @@ QWidget* ChatListScreen::buildStates()
     view_->setObjectName(QStringLiteral("chat_list_view"));
     view_->setModel(&model_);
     view_->setItemDelegate(new ChatListDelegate(view_));
-    view_->setUniformItemSizes(false);
+    view_->setUniformItemSizes(true);
     view_->setFrameShape(QFrame::NoFrame);
     view_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     view_->setMouseTracking(true);

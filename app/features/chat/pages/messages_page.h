@@ -13,9 +13,8 @@
 #pragma once
 
 #include "app/features/chat/models/chat_list_model.h"
-#include "app/features/chat/pages/chat_screen_services.h"
+#include "app/features/chat/models/conversation_rules.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <functional>

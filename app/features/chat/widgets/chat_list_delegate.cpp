@@ -69,7 +69,7 @@ QSize ChatListDelegate::sizeHint(const QStyleOptionViewItem& option, const QMode
     case Kind::header: return {option.rect.width(), headerHeight};
     case Kind::searching: return {option.rect.width(), 48};
     case Kind::hit: return {option.rect.width(), hitHeight};
-    case Kind::loading: return {option.rect.width(), 56};
+    case Kind::loading: break;  // as tall as the row it becomes
     case Kind::chat: break;
     }
     return {option.rect.width(), chatHeight};
