@@ -42,6 +42,16 @@ protected:
                     n == 1 ? 3 : n == 3 ? 120 : 0);
         }
         addChat(6, 0, {}, std::nullopt);  // an unnamed group without messages
+        std::vector<chat::Message> stored;
+        for (int n = 1; n <= 3; ++n) {
+            chat::Message m = messageRow(n, n == 3 ? QStringLiteral("document") : QStringLiteral("text"), -1);
+            m.conversationId = chatUuid(n);
+            m.senderId = n == 3 ? userUuid(4) : userUuid(n);
+            m.content = n == 1 ? QStringLiteral("Did the invoice arrive? The Invoice number is 2041") : QStringLiteral("invoice sent");
+            if (n == 3) m.originalFilename = QStringLiteral("invoice-2041.pdf");
+            stored.push_back(m);
+        }
+        storeMessages(*db_, stored);
         // Alice's own last message in chat 2, read.
         db_->run([](chat::ChatDatabaseBase& db) {
                chat::ChatsCompanion change;
@@ -104,6 +114,12 @@ TEST_F(MessagesGrabsTest, ListAloneAndTwoPanes)
     wide.list()->searchField().setText(QStringLiteral("a"));
     QCoreApplication::processEvents();
     grabToPng(&wide, QStringLiteral("messages_search_pending"));
+    QSignalSpy settled(wide.list(), &ChatListScreen::searchSettled);
+    wide.list()->searchField().setText(QStringLiteral("invoice"));
+    ASSERT_TRUE(settled.wait(3000));
+    ASSERT_EQ(wide.list()->model().kindAt(wide.list()->model().rowCount() - 1), ChatListModel::Kind::hit);
+    QCoreApplication::processEvents();
+    grabToPng(&wide, QStringLiteral("messages_search_hits"));
 }
 
 TEST_F(MessagesGrabsTest, EmptyListAndSheets)

@@ -85,6 +85,7 @@ QStringList ChatListModel::takeUsersToRead(int first, int last)
 
 void ChatListModel::setQuery(const QString& typed)
 {
+    query_ = typed;
     queryLower_ = typed.toLower();
     rebuild();
 }
@@ -204,6 +205,7 @@ QVariant ChatListModel::data(const QModelIndex& index, int role) const
         case HitChatRole: return QStringLiteral("in ") + (hit.chatName.isEmpty() ? QStringLiteral("Chat") : hit.chatName);
         case TimeRole: return timeText(m.createdAt.toQDateTime(), now_());
         case HitTypeRole: return m.type;
+        case QueryRole: return query_;
         case PreviewRole:
             if (m.type == QLatin1String("document"))
                 return m.originalFilename.value_or(m.content.value_or(QStringLiteral("Document")));

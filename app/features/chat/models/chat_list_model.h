@@ -46,7 +46,7 @@ public:
     enum class Kind { chat, loading, header, searching, hit };
     enum class Mark { none, delivered, read };
     enum Role { KindRole = Qt::UserRole + 1, TitleRole, PreviewRole, TimeRole, UnreadRole, AvatarNameRole,
-                AvatarIdRole, MarkRole, SelectedRole, HitTypeRole, HitChatRole };
+                AvatarIdRole, MarkRole, SelectedRole, HitTypeRole, HitChatRole, QueryRole };
 
     static constexpr int maxHits = 50;
 
@@ -103,6 +103,7 @@ private:
     bool hasList_ = false;
     QHash<QString, std::optional<chat::User>> users_;  // none: no row
     QSet<QString> asked_;
+    QString query_;  // as typed, for the hits' highlight
     QString queryLower_;
     bool searchPending_ = false;
     std::vector<ChatSearchHit> hits_;

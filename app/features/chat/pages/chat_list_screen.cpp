@@ -9,6 +9,7 @@
 #include "chat/state/live_list.h"
 #include "chat/utils/logger.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -66,8 +67,11 @@ ChatListScreen::ChatListScreen(Mode mode, chat::ChatDatabase& database, chat::Li
     search_->setObjectName(QStringLiteral("chat_list_search"));
     search_->setPlaceholderText(QStringLiteral("Search..."));
     search_->setClearButtonEnabled(true);
-    search_->setStyleSheet(QStringLiteral("QLineEdit { border-radius: 18px; padding: 8px 14px; margin: 8px 12px; }"));
-    column->addWidget(search_);
+    search_->setStyleSheet(QStringLiteral("QLineEdit { border-radius: 18px; padding: 8px 14px; }"));
+    auto* searchRow = new QHBoxLayout();
+    searchRow->setContentsMargins(12, 8, 12, 8);
+    searchRow->addWidget(search_);
+    column->addLayout(searchRow);
     column->addWidget(buildStates(), 1);
 
     compose_ = new QToolButton(this);
@@ -94,6 +98,16 @@ ChatListScreen::ChatListScreen(Mode mode, chat::ChatDatabase& database, chat::Li
     connect(&model_, &QAbstractItemModel::modelAboutToBeReset, this,
             [this] { view_->setUniformItemSizes(!model_.searchMode()); });
     connect(view_, &QListView::clicked, this, [this](const QModelIndex& index) { pickRow(index.row()); });
+    // Back in the foreground: the live query starts again (what was missed while suspended).
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState appState) {
+        // Only from hidden or suspended: losing the focus is no leaving.
+        const bool resumed = appState == Qt::ApplicationActive &&
+                             (resumedFrom_ == Qt::ApplicationHidden || resumedFrom_ == Qt::ApplicationSuspended);
+        if (appState != Qt::ApplicationInactive) resumedFrom_ = appState;
+        if (!resumed) return;
+        chat::Logger::info(QStringLiteral("📱 Chat list resumed - refreshing chats"));
+        chats_.restart();
+    });
     followList();
 }
 
@@ -180,7 +194,8 @@ void ChatListScreen::followList()
 {
     const auto& list = chats_.list();
     if (!list) {
-        showState(State::loading);
+        // Started again (a refresh, a resume): the rows stay until the new list comes.
+        if (!model_.hasList()) showState(State::loading);
         return;
     }
     // A live change keeps the reader's place.

@@ -84,6 +84,7 @@ private:
     int searches_ = 0;
     int searchGeneration_ = 0;
     bool userReadQueued_ = false;
+    Qt::ApplicationState resumedFrom_ = Qt::ApplicationActive;
     QString pendingSearch_;
     QHash<QString, QString> senderNames_;
     struct ChatName {

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyle>
+#include <QTextLayout>
 
 namespace orvo {
 
@@ -37,6 +38,41 @@ void drawLine(QPainter* p, const QRect& r, const QString& text, const QFont& fon
     option.setTextDirection(own);
     option.setWrapMode(QTextOption::NoWrap);
     p->drawText(r, shown, option);
+}
+
+QFont sized(int px, QFont::Weight weight);
+
+// The hit's text on one line with every match of the typed query marked.
+void drawHighlighted(QPainter* p, const QRect& r, const QString& text, const QString& query,
+                     const QStyleOptionViewItem& row)
+{
+    const QFont font = sized(13, QFont::Normal);
+    const QString shown = QFontMetrics(font).elidedText(text.simplified(), Qt::ElideRight, r.width());
+    QList<QTextLayout::FormatRange> marks;
+    int at = 0;
+    for (const HighlightPiece& piece : MessageText::highlightPieces(shown, query)) {
+        if (piece.highlighted) {
+            QTextCharFormat mark;
+            QColor tint = AppTheme::current().scheme.primary;
+            tint.setAlphaF(0.25f);
+            mark.setBackground(tint);
+            mark.setFontWeight(QFont::Bold);
+            marks.append({at, int(piece.text.size()), mark});
+        }
+        at += int(piece.text.size());
+    }
+    QTextLayout layout(shown, font);
+    QTextOption option(Qt::AlignAbsolute | (row.direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
+    option.setTextDirection(MessageText::direction(shown));
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.setFormats(marks);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid()) line.setLineWidth(r.width());
+    layout.endLayout();
+    p->setPen(row.palette.color(QPalette::Text));
+    layout.draw(p, QPointF(r.left(), r.top() + (r.height() - layout.boundingRect().height()) / 2));
 }
 
 void drawInitial(QPainter* p, const QRect& circle, const QString& seed, const QString& name)
@@ -187,9 +223,9 @@ void ChatListDelegate::paintHit(QPainter* p, const QStyleOptionViewItem& option,
              option.direction);
     drawLine(p, place(option, QRect(left, r.top() + 27, right - left, 18)),
              index.data(ChatListModel::HitChatRole).toString(), small, muted(), option.direction);
-    drawLine(p, place(option, QRect(left, r.top() + 47, right - left, 22)),
-             index.data(ChatListModel::PreviewRole).toString(), sized(13, QFont::Normal), option.palette.color(QPalette::Text),
-             option.direction);
+    drawHighlighted(p, place(option, QRect(left, r.top() + 47, right - left, 22)),
+                    index.data(ChatListModel::PreviewRole).toString(), index.data(ChatListModel::QueryRole).toString(),
+                    option);
 }
 
 }  // namespace orvo
