@@ -9,6 +9,7 @@
 #include "app/features/chat/pages/new_chat_sheet.h"
 #include "app/features/chat/pages/new_group_sheet.h"
 
+#include "chat/state/avatar_refresh_notifier.h"
 #include "chat/state/chat_navigation_service.h"
 #include "chat/state/pending_chat_selection.h"
 
@@ -224,6 +225,36 @@ TEST_F(MessagesPageTest, TheMessageSearchRunsOnceForTheTrimmedTextAndNamesItsHit
     list.searchField().clear();
     EXPECT_FALSE(model.searchMode());
     EXPECT_EQ(model.titleAt(0), QStringLiteral("Bob"));
+}
+
+TEST_F(MessagesPageTest, RowPicturesLoadOnceAndAgainAfterTheirStampChanges)
+{
+    addUser(1, QStringLiteral("bobby"), QStringLiteral("Bob"));
+    addChat(1, 1, {}, 60, QStringLiteral("hi"));
+    addChat(2, 0, QStringLiteral("Team"), 120, QStringLiteral("hello"));
+    QImage red(64, 64, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    const QString file = dir_.filePath(QStringLiteral("bob.png"));
+    ASSERT_TRUE(red.save(file));
+    MessagesPage& p = page(650);
+    waitForList();
+    QStringList asked;
+    p.list()->setAvatarSource(
+        [&](const QString& id) {
+            asked << id;
+            return QtFuture::makeReadyFuture(id == userUuid(1) ? std::optional(file) : std::nullopt);
+        },
+        &screens_->viewState().avatarRefresh());
+    p.list()->view().viewport()->update();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.list()->hasPicture(userUuid(1)); }));
+    for (int i = 0; i < 3; ++i) p.list()->view().viewport()->repaint();
+    // The group's id has no picture: asked once, never again.
+    EXPECT_EQ(asked.count(userUuid(1)), 1);
+    EXPECT_EQ(asked.count(chatUuid(2)), 1);
+    screens_->viewState().avatarRefresh().refreshAvatar(userUuid(1));
+    EXPECT_FALSE(p.list()->hasPicture(userUuid(1)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.list()->hasPicture(userUuid(1)); }));
+    EXPECT_EQ(asked.count(userUuid(1)), 2);
 }
 
 TEST(DirectoryPattern, TypedTextIsLiteral)

@@ -1,11 +1,13 @@
 #include "app/features/chat/pages/chat_list_screen.h"
 
+#include "app/features/chat/models/avatar_image_decoder.h"
 #include "app/features/chat/widgets/chat_list_delegate.h"
 #include "app/theme/app_theme.h"
 
 #include "chat/database/chat_database.h"
 #include "chat/database/chat_queries.h"
 #include "chat/database/message_queries.h"
+#include "chat/state/avatar_refresh_notifier.h"
 #include "chat/state/live_list.h"
 #include "chat/utils/logger.h"
 
@@ -170,7 +172,9 @@ QWidget* ChatListScreen::buildStates()
     view_ = new QListView(states_);
     view_->setObjectName(QStringLiteral("chat_list_view"));
     view_->setModel(&model_);
-    view_->setItemDelegate(new ChatListDelegate(view_));
+    auto* delegate = new ChatListDelegate(view_);
+    delegate->setPictures([this](const QString& id) { return pictureOf(id); });
+    view_->setItemDelegate(delegate);
     view_->setUniformItemSizes(true);
     view_->setFrameShape(QFrame::NoFrame);
     view_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -332,6 +336,42 @@ void ChatListScreen::runMessageSearch(const QString& text)
             self->model_.setSearchPending(false);  // earlier hits stay
             emit self->searchSettled();
         });
+}
+
+void ChatListScreen::setAvatarSource(AvatarSource source, chat::AvatarRefreshNotifier* stamps)
+{
+    avatars_ = std::move(source);
+    // A new source answers anew.
+    pictures_.clear();
+    pictureAsked_.clear();
+    view_->viewport()->update();
+    if (!stamps) return;
+    connect(stamps, &chat::AvatarRefreshNotifier::stampsChanged, this, [this](const QString& userId) {
+        pictures_.remove(userId);
+        pictureAsked_.remove(userId);
+        view_->viewport()->update();
+    });
+}
+
+QImage ChatListScreen::pictureOf(const QString& avatarId)
+{
+    if (const QImage* cached = pictures_.object(avatarId)) return *cached;
+    if (!avatars_ || avatarId.isEmpty() || pictureAsked_.contains(avatarId)) return {};
+    pictureAsked_.insert(avatarId);
+    QPointer<ChatListScreen> self(this);
+    avatars_(avatarId)
+        .then(QtFuture::Launch::Async,
+              [](const std::optional<QString>& path) {
+                  return path ? AvatarImageDecoder::decode(*path, ChatListDelegate::avatarRadius) : QImage();
+              })
+        .then(this, [self, avatarId](const QImage& picture) {
+            if (!self || picture.isNull()) return;  // none: the initial stays, not asked again
+            self->pictures_.insert(avatarId, new QImage(picture), int(picture.sizeInBytes()));
+            // Scrolled away and evicted later: it may load again.
+            self->pictureAsked_.remove(avatarId);
+            self->view_->viewport()->update();
+        });
+    return {};
 }
 
 void ChatListScreen::pickRow(int row)

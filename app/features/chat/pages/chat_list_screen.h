@@ -9,7 +9,11 @@
 
 #include "app/features/chat/models/chat_list_model.h"
 
+#include <QCache>
+#include <QFuture>
 #include <QHash>
+#include <QImage>
+#include <QSet>
 #include <QWidget>
 
 #include <functional>
@@ -23,6 +27,7 @@ class QTimer;
 class QToolButton;
 
 namespace orvo::chat {
+class AvatarRefreshNotifier;
 class ChatDatabase;
 template <class Row>
 class LiveList;
@@ -42,6 +47,11 @@ public:
                    std::optional<QString> currentUserId, QWidget* parent = nullptr);
 
     void setSelectedKey(const QString& key) { model_.setSelectedKey(key); }
+    // Where the rows' pictures come from (the avatar cache), and the stamps
+    // that make a changed one load again; without a source rows show initials.
+    using AvatarSource = std::function<QFuture<std::optional<QString>>(const QString& userId)>;
+    void setAvatarSource(AvatarSource source, chat::AvatarRefreshNotifier* stamps);
+    [[nodiscard]] bool hasPicture(const QString& avatarId) const { return pictures_.contains(avatarId); }
     void setNow(std::function<QDateTime()> now) { model_.setNow(std::move(now)); }
     [[nodiscard]] ChatListModel& model() { return model_; }
     [[nodiscard]] QListView& view() { return *view_; }
@@ -74,6 +84,7 @@ private:
     void onQueryEdited(const QString& text);
     void runMessageSearch(const QString& text);
     void openComposeMenu();
+    [[nodiscard]] QImage pictureOf(const QString& avatarId);
 
     Mode mode_;
     chat::ChatDatabase& database_;
@@ -93,6 +104,10 @@ private:
         bool group = false;
     };
     QHash<QString, ChatName> chatNames_;
+
+    AvatarSource avatars_;
+    QCache<QString, QImage> pictures_{24 * 1024 * 1024};  // cost: bytes
+    QSet<QString> pictureAsked_;  // loading, or known to have none
 
     QLineEdit* search_ = nullptr;
     QStackedWidget* states_ = nullptr;

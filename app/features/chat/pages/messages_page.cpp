@@ -84,6 +84,8 @@ void MessagesPage::arrange()
     layout()->addWidget(content_);
     list_ = new ChatListScreen(two ? ChatListScreen::Mode::desktop : ChatListScreen::Mode::standalone,
                                services_.database(), state.chatsStream(), services_.screens().currentUserId(), content_);
+    list_->setAvatarSource([this](const QString& id) { return services_.screens().avatarPath(id, false); },
+                           &state.avatarRefresh());
     connect(list_, &ChatListScreen::picked, this, &MessagesPage::select);
     connect(list_, &ChatListScreen::newChatRequested, this, &MessagesPage::openNewChat);
     connect(list_, &ChatListScreen::newGroupRequested, this, &MessagesPage::openNewGroup);

@@ -149,8 +149,19 @@ void ChatListDelegate::paintChat(QPainter* p, const QStyleOptionViewItem& option
     const int unread = index.data(ChatListModel::UnreadRole).toInt();
     const QString badge = ChatListModel::badgeText(unread);
     const int d = avatarRadius * 2;
-    drawInitial(p, place(option, QRect(r.left() + 16, r.top() + (r.height() - d) / 2, d, d)),
-                index.data(ChatListModel::AvatarIdRole).toString(), index.data(ChatListModel::AvatarNameRole).toString());
+    const QRect circle = place(option, QRect(r.left() + 16, r.top() + (r.height() - d) / 2, d, d));
+    const QString avatarId = index.data(ChatListModel::AvatarIdRole).toString();
+    const QImage picture = pictures_ ? pictures_(avatarId) : QImage();
+    if (picture.isNull()) {
+        drawInitial(p, circle, avatarId, index.data(ChatListModel::AvatarNameRole).toString());
+    } else {
+        QPainterPath round;
+        round.addEllipse(QRectF(circle));
+        p->save();
+        p->setClipPath(round);
+        p->drawImage(QRectF(circle), picture);
+        p->restore();
+    }
 
     const QFont timeFont = sized(12, unread > 0 ? QFont::DemiBold : QFont::Normal);
     const QString time = index.data(ChatListModel::TimeRole).toString();

@@ -5,7 +5,10 @@
 // line and a message hit. Mirrors for right-to-left layouts. UI thread.
 #pragma once
 
+#include <QImage>
 #include <QStyledItemDelegate>
+
+#include <functional>
 
 namespace orvo {
 
@@ -19,12 +22,19 @@ public:
 
     using QStyledItemDelegate::QStyledItemDelegate;
 
+    // The decoded picture of an avatar id, null while there is none (the
+    // initial is drawn); asking may start its load.
+    using Pictures = std::function<QImage(const QString& avatarId)>;
+    void setPictures(Pictures pictures) { pictures_ = std::move(pictures); }
+
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
     void paintChat(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
     void paintHit(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+
+    Pictures pictures_;
 };
 
 }  // namespace orvo
