@@ -1,10 +1,12 @@
 #include "app/features/chat/chat_registration.h"
 
 #include "app/features/chat/pages/chat_screen.h"
+#include "app/features/chat/pages/messages_page.h"
 #include "app/features/chat/pages/messages_page_session.h"
 #include "app/features/chat/widgets/message_bubble_layout.h"
 #include "app/pages/page_registry.h"
 #include "app/pages/pos_home_page.h"
+#include "app/widgets/navigator.h"
 #include "app/services/backend/chat_startup.h"
 
 #include "chat/database/chat_queries.h"
@@ -189,6 +191,14 @@ QWidget* makeMessagesPage(HomeController&)
     std::shared_ptr<SessionChatScreenServices> services = servicesFor(session);
     QWidget* page = makeSessionMessagesPage(*services, session);
     new ServicesHold(services, page);
+    if (auto* messages = qobject_cast<MessagesPage*>(page)) {
+        // A conversation pushed over the list may outlive the page: it holds the services itself.
+        messages->setFullPageOpener([services](QWidget* screen) {
+            new ServicesHold(services, screen);
+            if (Navigator* navigator = Navigator::root()) navigator->push(screen);
+            else delete screen;
+        });
+    }
     return page;
 }
 
