@@ -15,6 +15,7 @@
 
 #include "tests/features/chat/messages_fixture.h"
 
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -262,6 +263,19 @@ TEST(DirectoryPattern, TypedTextIsLiteral)
     const std::pair<const char*, const char*> cases[] = {
         {"abc", "*abc*"}, {"%", "*\\%*"}, {"a_b", "*a\\_b*"}, {"x*y", "*x\\*y*"}, {"c:\\d", "*c:\\\\d*"}};
     for (const auto& [typed, pattern] : cases) EXPECT_EQ(directoryPattern(QLatin1String(typed)), QLatin1String(pattern));
+}
+
+TEST(DirectoryPattern, AnswersKeepOnlyLiteralMatches)
+{
+    const QJsonArray rows{QJsonObject{{"id", "1"}, {"username", "ab%cd"}, {"display_name", "Ann"}},
+                          QJsonObject{{"id", "2"}, {"username", "abXcd"}, {"display_name", "Bo"}},
+                          QJsonObject{{"id", "3"}, {"username", "B%"}, {"display_name", QJsonValue::Null}},
+                          QJsonObject{{"username", "x%"}}};
+    const std::vector<DirectoryUser> users = directoryUsers(rows, QStringLiteral("%"));
+    ASSERT_EQ(users.size(), 2u);
+    EXPECT_EQ(users[0].id, QStringLiteral("1"));
+    EXPECT_EQ(users[1].displayName, QStringLiteral("B%"));  // no display name: the username
+    EXPECT_EQ(directoryUsers(rows, QStringLiteral("ABX")).size(), 1u);
 }
 
 TEST(ChatNavigation, RequestsArriveLaterInTheirOrder)

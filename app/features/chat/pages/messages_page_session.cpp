@@ -31,6 +31,21 @@ QString directoryPattern(const QString& text)
     return QLatin1Char('*') + literal + QLatin1Char('*');
 }
 
+std::vector<DirectoryUser> directoryUsers(const QJsonArray& rows, const QString& text)
+{
+    const QString lower = text.toLower();
+    std::vector<DirectoryUser> users;
+    for (const QJsonValue& value : rows) {
+        const QJsonObject row = value.toObject();
+        DirectoryUser user{row.value(QStringLiteral("id")).toString(), row.value(QStringLiteral("username")).toString(),
+                           row.value(QStringLiteral("display_name")).toString()};
+        if (user.displayName.isEmpty()) user.displayName = user.username;
+        if (user.id.isEmpty() || !user.username.toLower().contains(lower)) continue;
+        users.push_back(std::move(user));
+    }
+    return users;
+}
+
 namespace {
 
 class SessionMessagesPageServices final : public QObject, public MessagesPageServices {
@@ -55,23 +70,13 @@ public:
                          .where(backend::RestFilter::neq(QStringLiteral("id"), session_->userId()))
                          .where(backend::RestFilter::ilike(QStringLiteral("username"), directoryPattern(text)));
         if (limit > 0) query = query.limit(limit);
-        const QString lower = text.toLower();
-        session_->rest().send(query, this, [promise, lower](const backend::RestResponse& response) {
+        session_->rest().send(query, this, [promise, text](const backend::RestResponse& response) {
             if (!response.ok()) {
                 promise->setException(std::make_exception_ptr(std::runtime_error(response.error->message.toStdString())));
                 promise->finish();
                 return;
             }
-            std::vector<DirectoryUser> users;
-            for (const QJsonValue& value : response.data.toArray()) {
-                const QJsonObject row = value.toObject();
-                DirectoryUser user{row.value(QStringLiteral("id")).toString(), row.value(QStringLiteral("username")).toString(),
-                                   row.value(QStringLiteral("display_name")).toString()};
-                if (user.displayName.isEmpty()) user.displayName = user.username;
-                // Literal containment, whatever the server made of the pattern.
-                if (!user.username.toLower().contains(lower)) continue;
-                users.push_back(std::move(user));
-            }
+            std::vector<DirectoryUser> users = directoryUsers(response.data.toArray(), text);
             promise->addResult(std::move(users));
             promise->finish();
         });
