@@ -52,7 +52,12 @@ MessagesPage::MessagesPage(MessagesPageServices& services, QWidget* parent) : QW
             &MessagesPage::takePendingSelection);
 }
 
-MessagesPage::~MessagesPage() = default;
+MessagesPage::~MessagesPage()
+{
+    // The list and the conversations go before anything else the page holds (its services).
+    shown_ = nullptr;
+    delete content_;
+}
 
 void MessagesPage::resizeEvent(QResizeEvent* event)
 {
