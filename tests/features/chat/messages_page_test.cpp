@@ -197,7 +197,7 @@ TEST_F(MessagesPageTest, TheMessageSearchRunsOnceForTheTrimmedTextAndNamesItsHit
         here.content = QStringLiteral("the bolts arrived");
         chat::Message gone = messageRow(2);
         gone.conversationId = chatUuid(77);  // its chat was deleted
-        gone.content = QStringLiteral("old bonus");
+        gone.content = QStringLiteral("bonus for the old order");  // " bo" is not in it, "bo" is
         rows = {here, gone};
         return rows;
     }());
