@@ -2,8 +2,12 @@
 
 #include "app/features/chat/pages/chat_screen.h"
 #include "app/features/chat/session_message_actions.h"
+#include "app/features/chat/pages/messages_page.h"
+#include "app/features/chat/pages/messages_page_session.h"
 #include "app/features/chat/widgets/message_bubble_layout.h"
 #include "app/pages/page_registry.h"
+#include "app/pages/pos_home_page.h"
+#include "app/widgets/navigator.h"
 #include "app/services/backend/chat_startup.h"
 
 #include "chat/database/chat_queries.h"
@@ -12,12 +16,15 @@
 #include "chat/services/conversation_requests.h"
 #include "chat/services/database_service.h"
 #include "chat/services/chat_session.h"
+#include "chat/state/chat_navigation_service.h"
 #include "chat/state/chat_view_state.h"
+#include "chat/state/pending_chat_selection.h"
 #include "chat/state/screen_wake_lock.h"
 #include "chat/utils/logger.h"
 #include "chat/voice/voice_message_manager.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QLabel>
 #include <QPointer>
 #include <QVariant>
 
@@ -204,11 +211,79 @@ QWidget* makeChatScreen(const QVariantMap& arguments)
     return screen;
 }
 
+QWidget* makeMessagesPage(HomeController&)
+{
+    std::shared_ptr<chat::ChatSession> session = chat::ChatSession::current();
+    if (!session || session->isEnded()) {
+        auto* idle = new QLabel(QStringLiteral("Messages are available once you are signed in to the chat."));
+        idle->setAlignment(Qt::AlignCenter);
+        return idle;
+    }
+    std::shared_ptr<SessionChatScreenServices> services = servicesFor(session);
+    QWidget* page = makeSessionMessagesPage(*services, session);
+    new ServicesHold(services, page);
+    if (auto* messages = qobject_cast<MessagesPage*>(page)) {
+        // A conversation pushed over the list may outlive the page: it holds the services itself.
+        messages->setFullPageOpener([services](QWidget* screen) {
+            new ServicesHold(services, screen);
+            if (Navigator* navigator = Navigator::root()) navigator->push(screen);
+            else delete screen;
+        });
+    }
+    return page;
+}
+
+// A clicked chat notification: the chat waits in the pending selection and
+// the main window is asked to raise the messages page, which opens it.
+void openFromNotification(const QString& conversationId, const QString& senderName)
+{
+    std::shared_ptr<chat::ChatSession> session = chat::ChatSession::current();
+    if (!session || session->isEnded() || conversationId.isEmpty()) return;
+    std::shared_ptr<SessionChatScreenServices> services = servicesFor(session);
+    chat::ChatQueries(session->database())
+        .getChatById(conversationId)
+        .then(qApp,
+              [services, conversationId, senderName](const std::optional<chat::Chat>& chat) {
+                  const bool group = chat && (!chat->participantId || chat->participantId->isEmpty());
+                  QString name = group ? chat->name.value_or(QString()) : senderName;
+                  if (name.isEmpty()) name = QStringLiteral("Chat");
+                  QVariantMap selection{{QStringLiteral("chatId"), conversationId}, {QStringLiteral("contactName"), name},
+                                        {QStringLiteral("isGroup"), group}};
+                  if (chat && !group) selection.insert(QStringLiteral("contactId"), *chat->participantId);
+                  services->viewState().pendingChatSelection().set(selection);
+                  chat::ChatNavigationService::instance().navigateToChat(conversationId, name);
+              })
+        .onFailed(qApp, [](const std::exception& error) {
+            chat::Logger::error(QStringLiteral("Chat navigation failed: ") + QString::fromUtf8(error.what()));
+        });
+}
+
+// The main window's answer to a navigation request: its "messages" page.
+void raiseMessagesPage(const chat::ChatNavigationRequest& request)
+{
+    chat::Logger::info(QStringLiteral("Chat navigation request: %1 (%2)").arg(request.conversationId, request.chatName));
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* frame = qobject_cast<POSHomePage*>(top);
+        if (!frame) frame = top->findChild<POSHomePage*>();
+        if (frame && frame->controller()) frame->controller()->navigate(QStringLiteral("messages"), HomeController::Source::rail);
+    }
+}
+
 }  // namespace
 
 void registerChatPages()
 {
     PageRegistry::registerPage(QLatin1String(PageRegistry::kChat), &makeChatScreen);
+    PageRegistry::registerLogicalPage(QStringLiteral("messages"), LogicalPage{&makeMessagesPage});
+    static bool listening = false;
+    if (listening) return;
+    listening = true;
+    QObject::connect(&ChatStartup::instance(), &ChatStartup::conversationOpenRequested, qApp,
+                     [](const QString& conversationId, const QString&, const QString& senderName, const QString&) {
+                         openFromNotification(conversationId, senderName);
+                     });
+    QObject::connect(&chat::ChatNavigationService::instance(), &chat::ChatNavigationService::navigationRequested, qApp,
+                     &raiseMessagesPage);
     MessageBubbleLayout::warmUp();
 }
 

@@ -1,0 +1,394 @@
+#include "app/features/chat/pages/chat_list_screen.h"
+
+#include "app/features/chat/models/avatar_image_decoder.h"
+#include "app/features/chat/widgets/chat_list_delegate.h"
+#include "app/theme/app_theme.h"
+
+#include "chat/database/chat_database.h"
+#include "chat/database/chat_queries.h"
+#include "chat/database/message_queries.h"
+#include "chat/state/avatar_refresh_notifier.h"
+#include "chat/state/live_list.h"
+#include "chat/utils/logger.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+namespace {
+
+// What the search reads for its hits, in one statement per kind.
+struct HitNames {
+    std::vector<chat::Chat> chats;
+    std::vector<chat::User> users;
+};
+
+QString nameOf(const chat::User& user, const QString& fallback)
+{
+    if (!user.displayName.isEmpty()) return user.displayName;
+    return user.username.isEmpty() ? fallback : user.username;
+}
+
+QLabel* centred(const QString& text, int px, bool bold, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    QFont f = label->font();
+    f.setPixelSize(px);
+    f.setBold(bold);
+    label->setFont(f);
+    return label;
+}
+
+}  // namespace
+
+ChatListScreen::ChatListScreen(Mode mode, chat::ChatDatabase& database, chat::LiveList<chat::Chat>& chats,
+                               std::optional<QString> currentUserId, QWidget* parent)
+    : QWidget(parent), mode_(mode), database_(database), chats_(chats)
+{
+    setObjectName(QStringLiteral("chat_list_screen"));
+    model_.setCurrentUser(currentUserId);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildHeader());
+    search_ = new QLineEdit(this);
+    search_->setObjectName(QStringLiteral("chat_list_search"));
+    search_->setPlaceholderText(QStringLiteral("Search..."));
+    search_->setClearButtonEnabled(true);
+    search_->setStyleSheet(QStringLiteral("QLineEdit { border-radius: 18px; padding: 8px 14px; }"));
+    auto* searchRow = new QHBoxLayout();
+    searchRow->setContentsMargins(12, 8, 12, 8);
+    searchRow->addWidget(search_);
+    column->addLayout(searchRow);
+    column->addWidget(buildStates(), 1);
+
+    compose_ = new QToolButton(this);
+    compose_->setObjectName(QStringLiteral("chat_list_compose"));
+    compose_->setText(QStringLiteral("✎"));
+    compose_->setFixedSize(56, 56);
+    compose_->setStyleSheet(QStringLiteral("QToolButton { background: %1; color: %2; border-radius: 16px; font-size: 22px; }")
+                                .arg(AppTheme::current().scheme.primary.name(), AppTheme::current().scheme.onPrimary.name()));
+    connect(compose_, &QToolButton::clicked, this, &ChatListScreen::openComposeMenu);
+
+    searchTimer_ = new QTimer(this);
+    searchTimer_->setSingleShot(true);
+    searchTimer_->setInterval(searchDelayMs);
+    connect(searchTimer_, &QTimer::timeout, this, [this] { runMessageSearch(pendingSearch_); });
+    connect(search_, &QLineEdit::textChanged, this, &ChatListScreen::onQueryEdited);
+    connect(&chats_, &chat::LiveListSignals::listChanged, this, &ChatListScreen::followList);
+    connect(&chats_, &chat::LiveListSignals::failed, this, [this](const QString& error) {
+        if (!chats_.list()) showState(State::failed, error);
+    });
+    connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, this, &ChatListScreen::scheduleUserRead);
+    connect(&model_, &QAbstractItemModel::modelReset, this, &ChatListScreen::scheduleUserRead);
+    // Chat rows are all one height, so the view need not measure 2,000 of
+    // them; a search's header and hits differ.
+    connect(&model_, &QAbstractItemModel::modelAboutToBeReset, this,
+            [this] { view_->setUniformItemSizes(!model_.searchMode()); });
+    connect(view_, &QListView::clicked, this, [this](const QModelIndex& index) { pickRow(index.row()); });
+    // Back in the foreground: the live query starts again (what was missed while suspended).
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState appState) {
+        // Only from hidden or suspended: losing the focus is no leaving.
+        const bool resumed = appState == Qt::ApplicationActive &&
+                             (resumedFrom_ == Qt::ApplicationHidden || resumedFrom_ == Qt::ApplicationSuspended);
+        if (appState != Qt::ApplicationInactive) resumedFrom_ = appState;
+        if (!resumed) return;
+        chat::Logger::info(QStringLiteral("📱 Chat list resumed - refreshing chats"));
+        chats_.restart();
+    });
+    followList();
+}
+
+QWidget* ChatListScreen::buildHeader()
+{
+    auto* header = new QWidget(this);
+    auto* row = new QHBoxLayout(header);
+    if (mode_ == Mode::desktop) {
+        header->setFixedHeight(desktopHeaderHeight);
+        row->setContentsMargins(16, 0, 16, 0);
+        auto* icon = new QLabel(QStringLiteral("💬"), header);
+        QFont f = icon->font();
+        f.setPixelSize(24);
+        icon->setFont(f);
+        row->addWidget(icon);
+    } else {
+        row->setContentsMargins(16, 12, 16, 4);
+        auto* title = new QLabel(QStringLiteral("Messages"), header);
+        title->setObjectName(QStringLiteral("chat_list_title"));
+        QFont f = title->font();
+        f.setPixelSize(22);
+        f.setBold(true);
+        title->setFont(f);
+        row->addWidget(title);
+    }
+    row->addStretch();
+    return header;
+}
+
+QWidget* ChatListScreen::buildStates()
+{
+    states_ = new QStackedWidget(this);
+    states_->addWidget(centred(QStringLiteral("Loading conversations..."), 14, false, states_));
+
+    auto* failed = new QWidget(states_);
+    auto* failedColumn = new QVBoxLayout(failed);
+    failedColumn->addStretch();
+    failedColumn->addWidget(centred(QStringLiteral("⚠"), 40, false, failed));
+    failedColumn->addWidget(centred(QStringLiteral("Error loading conversations"), 16, true, failed));
+    errorText_ = centred(QString(), 13, false, failed);
+    failedColumn->addWidget(errorText_);
+    auto* retry = new QPushButton(QStringLiteral("Retry"), failed);
+    connect(retry, &QPushButton::clicked, this, [this] { chats_.restart(); });
+    failedColumn->addWidget(retry, 0, Qt::AlignHCenter);
+    failedColumn->addStretch();
+    states_->addWidget(failed);
+
+    auto* empty = new QWidget(states_);
+    auto* emptyColumn = new QVBoxLayout(empty);
+    emptyColumn->addStretch();
+    emptyColumn->addWidget(centred(QStringLiteral("💬"), 48, false, empty));
+    emptyColumn->addWidget(centred(QStringLiteral("No conversations yet"), 17, true, empty));
+    emptyColumn->addWidget(centred(QStringLiteral("Pull down to refresh or tap the message button"), 13, false, empty));
+    auto* refresh = new QPushButton(QStringLiteral("Refresh"), empty);
+    connect(refresh, &QPushButton::clicked, this, [this] { chats_.restart(); });
+    emptyColumn->addWidget(refresh, 0, Qt::AlignHCenter);
+    emptyColumn->addStretch();
+    states_->addWidget(empty);
+
+    view_ = new QListView(states_);
+    view_->setObjectName(QStringLiteral("chat_list_view"));
+    view_->setModel(&model_);
+    auto* delegate = new ChatListDelegate(view_);
+    delegate->setPictures([this](const QString& id) { return pictureOf(id); });
+    view_->setItemDelegate(delegate);
+    view_->setUniformItemSizes(true);
+    view_->setFrameShape(QFrame::NoFrame);
+    view_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view_->setMouseTracking(true);
+    view_->setSelectionMode(QAbstractItemView::NoSelection);
+    states_->addWidget(view_);
+    return states_;
+}
+
+void ChatListScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const int margin = 16;
+    const int x = layoutDirection() == Qt::RightToLeft ? margin : width() - compose_->width() - margin;
+    compose_->move(x, height() - compose_->height() - margin);
+    compose_->raise();
+    scheduleUserRead();
+}
+
+void ChatListScreen::followList()
+{
+    const auto& list = chats_.list();
+    if (!list) {
+        // Started again (a refresh, a resume): the rows stay until the new list comes.
+        if (!model_.hasList()) showState(State::loading);
+        return;
+    }
+    // A live change keeps the reader's place.
+    const int place = view_->verticalScrollBar()->value();
+    model_.setChats(*list);
+    view_->verticalScrollBar()->setValue(place);
+    showState(list->empty() ? State::empty : State::list);
+}
+
+void ChatListScreen::showState(State state, const QString& error)
+{
+    state_ = state;
+    errorText_->setText(error);
+    states_->setCurrentIndex(int(state));
+}
+
+void ChatListScreen::scheduleUserRead()
+{
+    if (userReadQueued_) return;
+    userReadQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        userReadQueued_ = false;
+        readUsersInSight();
+    });
+}
+
+void ChatListScreen::readUsersInSight()
+{
+    if (model_.rowCount() == 0) return;
+    const QModelIndex top = view_->indexAt(QPoint(1, 1));
+    const QModelIndex bottom = view_->indexAt(QPoint(1, std::max(1, view_->viewport()->height() - 1)));
+    const int first = top.isValid() ? top.row() : 0;
+    // Nothing laid out yet (hidden): a screenful.
+    const int last = bottom.isValid() ? bottom.row() : first + std::max(12, view_->viewport()->height() / 56);
+    const QStringList ids = model_.takeUsersToRead(first, last);
+    if (ids.isEmpty()) return;
+    ++userReads_;
+    QPointer<ChatListScreen> self(this);
+    chat::ChatQueries(database_)
+        .getUsersByIds(ids)
+        .then(this, [self, ids](const std::vector<chat::User>& users) {
+            if (!self) return;
+            self->model_.addUsers(ids, users);
+            emit self->usersRead();
+        })
+        .onFailed(this, [self, ids](const std::exception& error) {
+            chat::Logger::error(QStringLiteral("Chat list user read failed: ") + QString::fromUtf8(error.what()));
+            if (!self) return;
+            self->model_.addUsers(ids, {});
+            emit self->usersRead();
+        });
+}
+
+void ChatListScreen::onQueryEdited(const QString& text)
+{
+    model_.setQuery(text);
+    searchTimer_->stop();
+    ++searchGeneration_;  // an answer still on its way is for an older text
+    pendingSearch_ = text.trimmed();
+    if (pendingSearch_.isEmpty()) {
+        model_.setSearch(false, {});
+        return;
+    }
+    model_.setSearchPending(true);
+    searchTimer_->start();
+}
+
+void ChatListScreen::runMessageSearch(const QString& text)
+{
+    ++searches_;
+    const int generation = searchGeneration_;
+    QPointer<ChatListScreen> self(this);
+    chat::MessageQueries(database_)
+        .searchMessages(text)
+        .then(this,
+              [self, this](std::vector<chat::Message> found) {
+                  if (found.size() > size_t(ChatListModel::maxHits)) found.resize(ChatListModel::maxHits);
+                  QStringList senders, chats;
+                  for (const chat::Message& m : found) {
+                      if (!senderNames_.contains(m.senderId) && !senders.contains(m.senderId)) senders << m.senderId;
+                      if (!chatNames_.contains(m.conversationId) && !chats.contains(m.conversationId))
+                          chats << m.conversationId;
+                  }
+                  QFuture<HitNames> names = database_.run([senders, chats](chat::ChatDatabaseBase& db) {
+                      HitNames out;
+                      if (!chats.isEmpty())
+                          out.chats = db.chats().select(QStringLiteral("WHERE \"id\" IN (SELECT value FROM json_each(?))"),
+                                                        {chat::ChatQueries::idListText(chats)});
+                      QStringList users = senders;
+                      for (const chat::Chat& c : out.chats)
+                          if (c.participantId && !c.participantId->isEmpty()) users << *c.participantId;
+                      users.removeDuplicates();
+                      if (!users.isEmpty())
+                          out.users = db.users().select(QStringLiteral("WHERE \"id\" IN (SELECT value FROM json_each(?))"),
+                                                        {chat::ChatQueries::idListText(users)});
+                      return out;
+                  });
+                  return names.then(this, [self, this, found, senders, chats](const HitNames& names) {
+                      QHash<QString, const chat::User*> users;
+                      for (const chat::User& u : names.users) users.insert(u.id, &u);
+                      for (const QString& id : senders)
+                          senderNames_.insert(id, users.contains(id) ? nameOf(*users[id], QStringLiteral("Unknown"))
+                                                                     : QStringLiteral("Unknown"));
+                      for (const QString& id : chats) chatNames_.insert(id, ChatName{QStringLiteral("Chat"), {}, false});
+                      for (const chat::Chat& c : names.chats) {
+                          if (!c.participantId || c.participantId->isEmpty()) {
+                              const QString name = c.name.value_or(QString());
+                              chatNames_.insert(c.id, ChatName{name.isEmpty() ? QStringLiteral("Group Chat") : name, {}, true});
+                              continue;
+                          }
+                          const QString fallback = c.name.value_or(QString()).isEmpty() ? QStringLiteral("Chat") : *c.name;
+                          const auto* peer = users.value(*c.participantId);
+                          chatNames_.insert(c.id, ChatName{peer ? nameOf(*peer, fallback) : fallback, c.participantId, false});
+                      }
+                      std::vector<ChatSearchHit> hits;
+                      for (const chat::Message& m : found) {
+                          const ChatName chat = chatNames_.value(m.conversationId, ChatName{QStringLiteral("Chat"), {}, false});
+                          hits.push_back({m, senderNames_.value(m.senderId, QStringLiteral("Unknown")), chat.name, chat.peer,
+                                          chat.group});
+                      }
+                      return hits;
+                  });
+              })
+        .unwrap()
+        .then(this,
+              [self, generation](std::vector<ChatSearchHit> hits) {
+                  if (!self || generation != self->searchGeneration_) return;
+                  self->model_.setSearch(false, std::move(hits));
+                  emit self->searchSettled();
+              })
+        .onFailed(this, [self, generation](const std::exception& error) {
+            chat::Logger::error(QStringLiteral("Global message search failed: ") + QString::fromUtf8(error.what()));
+            if (!self || generation != self->searchGeneration_) return;
+            self->model_.setSearchPending(false);  // earlier hits stay
+            emit self->searchSettled();
+        });
+}
+
+void ChatListScreen::setAvatarSource(AvatarSource source, chat::AvatarRefreshNotifier* stamps)
+{
+    avatars_ = std::move(source);
+    // A new source answers anew.
+    pictures_.clear();
+    pictureAsked_.clear();
+    view_->viewport()->update();
+    if (!stamps) return;
+    connect(stamps, &chat::AvatarRefreshNotifier::stampsChanged, this, [this](const QString& userId) {
+        pictures_.remove(userId);
+        pictureAsked_.remove(userId);
+        view_->viewport()->update();
+    });
+}
+
+QImage ChatListScreen::pictureOf(const QString& avatarId)
+{
+    if (const QImage* cached = pictures_.object(avatarId)) return *cached;
+    if (!avatars_ || avatarId.isEmpty() || pictureAsked_.contains(avatarId)) return {};
+    pictureAsked_.insert(avatarId);
+    QPointer<ChatListScreen> self(this);
+    avatars_(avatarId)
+        .then(QtFuture::Launch::Async,
+              [](const std::optional<QString>& path) {
+                  return path ? AvatarImageDecoder::decode(*path, ChatListDelegate::avatarRadius) : QImage();
+              })
+        .then(this, [self, avatarId](const QImage& picture) {
+            if (!self || picture.isNull()) return;  // none: the initial stays, not asked again
+            self->pictures_.insert(avatarId, new QImage(picture), int(picture.sizeInBytes()));
+            // Scrolled away and evicted later: it may load again.
+            self->pictureAsked_.remove(avatarId);
+            self->view_->viewport()->update();
+        });
+    return {};
+}
+
+void ChatListScreen::pickRow(int row)
+{
+    const std::optional<ChatPick> pick = model_.pickAt(row);
+    if (!pick) return;
+    if (model_.kindAt(row) == ChatListModel::Kind::hit) search_->clearFocus();
+    emit picked(*pick);
+}
+
+void ChatListScreen::openComposeMenu()
+{
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addAction(QStringLiteral("New chat"), this, &ChatListScreen::newChatRequested);
+    menu->addAction(QStringLiteral("New group"), this, &ChatListScreen::newGroupRequested);
+    menu->popup(compose_->mapToGlobal(QPoint(0, -menu->sizeHint().height())));
+}
+
+}  // namespace orvo

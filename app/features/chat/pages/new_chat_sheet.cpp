@@ -1,0 +1,169 @@
+#include "app/features/chat/pages/new_chat_sheet.h"
+
+#include "app/features/chat/models/sender_colors.h"
+
+#include "chat/utils/logger.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+DirectoryUserRow::DirectoryUserRow(const DirectoryUser& user, int avatarRadius, QWidget* parent) : QWidget(parent)
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 6, 16, 6);
+    avatar_ = new QLabel(SenderColors::initialOf(user.username), this);
+    const AvatarColorScheme colors = SenderColors::avatarColors(user.id);
+    avatar_->setFixedSize(avatarRadius * 2, avatarRadius * 2);
+    avatar_->setAlignment(Qt::AlignCenter);
+    avatar_->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: %3px; font-weight: 600;")
+                               .arg(colors.background.name(), colors.foreground.name())
+                               .arg(avatarRadius));
+    row->addWidget(avatar_);
+    auto* texts = new QVBoxLayout();
+    texts->setSpacing(0);
+    title_ = new QLabel(user.displayName.isEmpty() ? user.username : user.displayName, this);
+    QFont f = title_->font();
+    f.setPixelSize(16);
+    f.setWeight(QFont::DemiBold);
+    title_->setFont(f);
+    subtitle_ = new QLabel(QStringLiteral("@") + user.username, this);
+    subtitle_->setStyleSheet(QStringLiteral("color: #70757d;"));
+    texts->addWidget(title_);
+    texts->addWidget(subtitle_);
+    row->addLayout(texts, 1);
+    trailing_ = new QLabel(this);
+    trailing_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    row->addWidget(trailing_, 0, Qt::AlignVCenter);
+}
+
+void DirectoryUserRow::setTrailing(const QString& text, const QColor& color, bool chip)
+{
+    trailing_->setText(text);
+    trailing_->setStyleSheet(chip ? QStringLiteral("color: %1; border: 1px solid %1; border-radius: 9px; padding: 1px 8px;")
+                                        .arg(color.name())
+                                  : QStringLiteral("color: %1; font-size: 20px;").arg(color.name()));
+}
+
+QString DirectoryUserRow::title() const { return title_->text(); }
+QString DirectoryUserRow::subtitle() const { return subtitle_->text(); }
+QString DirectoryUserRow::initial() const { return avatar_->text(); }
+
+NewChatSheet::NewChatSheet(MessagesPageServices& services, QWidget* parent) : QWidget(parent), services_(services)
+{
+    setObjectName(QStringLiteral("new_chat_sheet"));
+    setMinimumSize(360, 420);
+    setAutoFillBackground(true);
+    auto* column = new QVBoxLayout(this);
+    auto* title = new QLabel(QStringLiteral("New Chat"), this);
+    QFont f = title->font();
+    f.setPixelSize(20);
+    f.setBold(true);
+    title->setFont(f);
+    column->addWidget(title);
+    field_ = new QLineEdit(this);
+    field_->setPlaceholderText(QStringLiteral("Search users..."));
+    field_->setStyleSheet(QStringLiteral("QLineEdit { border-radius: 12px; padding: 8px 12px; }"));
+    column->addWidget(field_);
+
+    area_ = new QStackedWidget(this);
+    auto* empty = new QWidget(area_);
+    auto* emptyColumn = new QVBoxLayout(empty);
+    emptyColumn->addStretch();
+    emptyTitle_ = new QLabel(empty);
+    emptyTitle_->setAlignment(Qt::AlignCenter);
+    QFont bold = emptyTitle_->font();
+    bold.setPixelSize(16);
+    bold.setBold(true);
+    emptyTitle_->setFont(bold);
+    emptyHint_ = new QLabel(empty);
+    emptyHint_->setAlignment(Qt::AlignCenter);
+    emptyHint_->setWordWrap(true);
+    emptyColumn->addWidget(emptyTitle_);
+    emptyColumn->addWidget(emptyHint_);
+    emptyColumn->addStretch();
+    area_->addWidget(empty);
+    area_->addWidget(new QLabel(QStringLiteral("…"), area_));  // the spinner's place
+    list_ = new QListWidget(area_);
+    list_->setFrameShape(QFrame::NoFrame);
+    area_->addWidget(list_);
+    column->addWidget(area_, 1);
+
+    connect(field_, &QLineEdit::textChanged, this, &NewChatSheet::search);
+    connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { pickRow(list_->row(item)); });
+    showResults({});
+}
+
+QString NewChatSheet::emptyTitle() const { return emptyTitle_->text(); }
+
+DirectoryUserRow* NewChatSheet::rowAt(int row) const
+{
+    return qobject_cast<DirectoryUserRow*>(list_->itemWidget(list_->item(row)));
+}
+
+void NewChatSheet::search(const QString& text)
+{
+    const int generation = ++generation_;  // whatever is on its way is for an older text
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) {
+        loading_ = false;
+        showResults({});
+        return;
+    }
+    loading_ = true;
+    area_->setCurrentIndex(1);
+    QPointer<NewChatSheet> self(this);
+    services_.findUsers(trimmed, 0)
+        .then(this,
+              [self, generation](std::vector<DirectoryUser> users) {
+                  if (!self || generation != self->generation_) return;
+                  const std::optional<QString> me = self->services_.screens().currentUserId();
+                  std::erase_if(users, [&](const DirectoryUser& u) { return me && u.id == *me; });
+                  QStringList ids;
+                  for (const DirectoryUser& u : users) ids << u.id;
+                  if (!ids.isEmpty()) self->services_.syncAvatars(ids);
+                  self->loading_ = false;
+                  self->showResults(std::move(users));
+                  emit self->answered();
+              })
+        .onFailed(this, [self, generation](const std::exception& error) {
+            chat::Logger::error(QStringLiteral("Error searching users: ") + QString::fromUtf8(error.what()));
+            if (!self || generation != self->generation_) return;
+            self->loading_ = false;
+            self->showResults({});
+            emit self->answered();
+        });
+}
+
+void NewChatSheet::showResults(std::vector<DirectoryUser> users)
+{
+    results_ = std::move(users);
+    list_->clear();
+    for (const DirectoryUser& user : results_) {
+        auto* item = new QListWidgetItem(list_);
+        auto* row = new DirectoryUserRow(user, 24, list_);
+        row->setTrailing(QStringLiteral("Offline"), QColor(0x70, 0x75, 0x7d), true);
+        item->setSizeHint(row->sizeHint());
+        list_->setItemWidget(item, row);
+    }
+    const bool typed = !field_->text().isEmpty();  // blanks count as text
+    emptyTitle_->setText(typed ? QStringLiteral("No users found") : QStringLiteral("Search for users"));
+    emptyHint_->setText(typed ? QStringLiteral("Try searching with a different username")
+                              : QStringLiteral("Enter a username to find people to chat with"));
+    if (!loading_) area_->setCurrentIndex(results_.empty() ? 0 : 2);
+}
+
+void NewChatSheet::pickRow(int row)
+{
+    if (row < 0 || row >= int(results_.size())) return;
+    field_->clearFocus();
+    emit userPicked(results_[row]);
+}
+
+}  // namespace orvo

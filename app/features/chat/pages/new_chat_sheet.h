@@ -1,0 +1,69 @@
+// Finding a person in the backend's user directory to start a direct chat:
+// every change of the field asks the directory at once for usernames that
+// contain the trimmed text as typed; an answer to an older text is dropped.
+// Picking a row reports the user; the messages page opens the chat the way
+// its arrangement shows it. Also the directory row both sheets list. UI thread.
+#pragma once
+
+#include "app/features/chat/pages/messages_page_services.h"
+
+#include <QWidget>
+
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QStackedWidget;
+
+namespace orvo {
+
+// One directory user: initial avatar, name, "@" and the username, and a trailing word or mark.
+class DirectoryUserRow : public QWidget {
+    Q_OBJECT
+public:
+    DirectoryUserRow(const DirectoryUser& user, int avatarRadius, QWidget* parent = nullptr);
+    void setTrailing(const QString& text, const QColor& color, bool chip);
+    [[nodiscard]] QString title() const;
+    [[nodiscard]] QString subtitle() const;
+    [[nodiscard]] QString initial() const;
+
+private:
+    QLabel* avatar_ = nullptr;
+    QLabel* title_ = nullptr;
+    QLabel* subtitle_ = nullptr;
+    QLabel* trailing_ = nullptr;
+};
+
+class NewChatSheet : public QWidget {
+    Q_OBJECT
+public:
+    explicit NewChatSheet(MessagesPageServices& services, QWidget* parent = nullptr);
+
+    [[nodiscard]] QLineEdit& searchField() { return *field_; }
+    [[nodiscard]] const std::vector<DirectoryUser>& results() const { return results_; }
+    [[nodiscard]] bool isLoading() const { return loading_; }
+    [[nodiscard]] QString emptyTitle() const;
+    [[nodiscard]] DirectoryUserRow* rowAt(int row) const;
+    void pickRow(int row);
+
+signals:
+    void userPicked(const orvo::DirectoryUser& user);
+    void answered();  // a directory answer (or failure) was applied (tests)
+
+private:
+    void search(const QString& text);
+    void showResults(std::vector<DirectoryUser> users);
+
+    MessagesPageServices& services_;
+    QLineEdit* field_ = nullptr;
+    QStackedWidget* area_ = nullptr;
+    QListWidget* list_ = nullptr;
+    QLabel* emptyTitle_ = nullptr;
+    QLabel* emptyHint_ = nullptr;
+    std::vector<DirectoryUser> results_;
+    bool loading_ = false;
+    int generation_ = 0;
+};
+
+}  // namespace orvo

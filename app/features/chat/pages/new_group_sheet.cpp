@@ -1,0 +1,214 @@
+#include "app/features/chat/pages/new_group_sheet.h"
+
+#include "app/features/chat/pages/new_chat_sheet.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/enhanced_snack_bar.h"
+
+#include "chat/utils/logger.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace orvo {
+
+NewGroupSheet::NewGroupSheet(MessagesPageServices& services, QWidget* parent) : QWidget(parent), services_(services)
+{
+    setObjectName(QStringLiteral("new_group_sheet"));
+    setMinimumSize(380, 460);
+    setAutoFillBackground(true);
+    auto* outer = new QVBoxLayout(this);
+    auto* bar = new QHBoxLayout();
+    auto* title = new QLabel(QStringLiteral("New group"), this);
+    QFont f = title->font();
+    f.setPixelSize(20);
+    f.setBold(true);
+    title->setFont(f);
+    bar->addWidget(title, 1);
+    create_ = new QPushButton(QStringLiteral("Create"), this);
+    create_->setObjectName(QStringLiteral("new_group_create"));
+    bar->addWidget(create_);
+    outer->addLayout(bar);
+
+    auto* body = new QWidget(this);
+    body->setMaximumWidth(720);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    name_ = new QLineEdit(body);
+    name_->setPlaceholderText(QStringLiteral("Group name"));
+    column->addWidget(name_);
+    chips_ = new QListWidget(body);
+    chips_->setObjectName(QStringLiteral("new_group_chips"));
+    chips_->setViewMode(QListView::IconMode);
+    chips_->setFlow(QListView::LeftToRight);
+    chips_->setWrapping(true);
+    chips_->setResizeMode(QListView::Adjust);
+    chips_->setSpacing(3);
+    chips_->setMaximumHeight(64);
+    chips_->setFrameShape(QFrame::NoFrame);
+    column->addWidget(chips_);
+    field_ = new QLineEdit(body);
+    field_->setPlaceholderText(QStringLiteral("Search users by username"));
+    column->addWidget(field_);
+    area_ = new QStackedWidget(body);
+    empty_ = new QLabel(area_);
+    empty_->setAlignment(Qt::AlignCenter);
+    area_->addWidget(empty_);
+    area_->addWidget(new QLabel(QStringLiteral("…"), area_));
+    list_ = new QListWidget(area_);
+    list_->setFrameShape(QFrame::NoFrame);
+    area_->addWidget(list_);
+    column->addWidget(area_, 1);
+    // At most 720 wide, centred.
+    auto* centre = new QHBoxLayout();
+    centre->addStretch();
+    centre->addWidget(body, 100);
+    centre->addStretch();
+    outer->addLayout(centre, 1);
+
+    timer_ = new QTimer(this);
+    timer_->setSingleShot(true);
+    timer_->setInterval(searchDelayMs);
+    connect(timer_, &QTimer::timeout, this, [this] { search(field_->text().trimmed()); });
+    connect(field_, &QLineEdit::textChanged, this, &NewGroupSheet::scheduleSearch);
+    connect(name_, &QLineEdit::textChanged, this, &NewGroupSheet::refreshCreate);
+    connect(create_, &QPushButton::clicked, this, &NewGroupSheet::create);
+    connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { toggleRow(list_->row(item)); });
+    connect(chips_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { removeChip(chips_->row(item)); });
+    showResults();
+    showChips();
+}
+
+bool NewGroupSheet::isSelected(const QString& userId) const
+{
+    return std::any_of(selected_.begin(), selected_.end(), [&](const DirectoryUser& u) { return u.id == userId; });
+}
+
+QString NewGroupSheet::emptyText() const { return empty_->text(); }
+
+void NewGroupSheet::scheduleSearch(const QString& text)
+{
+    timer_->stop();
+    ++generation_;
+    if (text.trimmed().isEmpty()) {
+        results_.clear();
+        searching_ = false;
+        showResults();
+        return;
+    }
+    timer_->start();
+}
+
+void NewGroupSheet::search(const QString& text)
+{
+    const int generation = ++generation_;
+    searching_ = true;
+    area_->setCurrentIndex(1);
+    QPointer<NewGroupSheet> self(this);
+    services_.findUsers(text, maxResults)
+        .then(this,
+              [self, generation](std::vector<DirectoryUser> users) {
+                  if (!self || generation != self->generation_) return;
+                  const std::optional<QString> me = self->services_.screens().currentUserId();
+                  std::erase_if(users, [&](const DirectoryUser& u) { return me && u.id == *me; });
+                  if (users.size() > size_t(maxResults)) users.resize(maxResults);
+                  self->results_ = std::move(users);
+                  self->searching_ = false;
+                  self->showResults();
+                  emit self->answered();
+              })
+        .onFailed(this, [self, generation](const std::exception& error) {
+            chat::Logger::error(QStringLiteral("User search failed: ") + QString::fromUtf8(error.what()));
+            if (!self || generation != self->generation_) return;
+            self->searching_ = false;  // the earlier results stay
+            self->showResults();
+            emit self->answered();
+        });
+}
+
+void NewGroupSheet::showResults()
+{
+    list_->clear();
+    const QColor primary = AppTheme::current().scheme.primary;
+    for (const DirectoryUser& user : results_) {
+        auto* item = new QListWidgetItem(list_);
+        auto* row = new DirectoryUserRow(user, 18, list_);
+        const bool on = isSelected(user.id);
+        row->setTrailing(on ? QStringLiteral("●") : QStringLiteral("○"), on ? primary : QColor(0x70, 0x75, 0x7d), false);
+        item->setSizeHint(row->sizeHint());
+        list_->setItemWidget(item, row);
+    }
+    empty_->setText(field_->text().isEmpty() ? QStringLiteral("Type a username to find people.")
+                                             : QStringLiteral("No users found."));
+    if (!searching_) area_->setCurrentIndex(results_.empty() ? 0 : 2);
+}
+
+void NewGroupSheet::showChips()
+{
+    chips_->clear();
+    for (const DirectoryUser& user : selected_) new QListWidgetItem(user.displayName + QStringLiteral("  ✕"), chips_);
+    chips_->setVisible(!selected_.empty());
+    refreshCreate();
+}
+
+void NewGroupSheet::refreshCreate()
+{
+    create_->setText(creating_ ? QStringLiteral("…") : QStringLiteral("Create"));
+    create_->setEnabled(!name_->text().trimmed().isEmpty() && !selected_.empty() && !creating_);
+}
+
+void NewGroupSheet::toggle(const DirectoryUser& user)
+{
+    const auto it = std::find_if(selected_.begin(), selected_.end(), [&](const DirectoryUser& u) { return u.id == user.id; });
+    if (it != selected_.end()) selected_.erase(it);
+    else selected_.push_back(user);
+    showChips();
+    showResults();
+}
+
+void NewGroupSheet::toggleRow(int row)
+{
+    if (row >= 0 && row < int(results_.size())) toggle(results_[row]);
+}
+
+void NewGroupSheet::removeChip(int index)
+{
+    if (index >= 0 && index < int(selected_.size())) toggle(selected_[index]);
+}
+
+void NewGroupSheet::create()
+{
+    const QString name = name_->text().trimmed();
+    if (name.isEmpty() || selected_.empty() || creating_) return;
+    creating_ = true;
+    refreshCreate();
+    QStringList ids;
+    for (const DirectoryUser& user : selected_) ids << user.id;
+    QPointer<NewGroupSheet> self(this);
+    services_.createGroup(name, ids)
+        .then(this,
+              [self, name](const chat::Chat& chat) {
+                  if (!self) return;
+                  emit self->created(chat, chat.name.value_or(QString()).isEmpty() ? name : *chat.name);
+              })
+        .onFailed(this, [self](const std::exception& error) {
+            const QString reason = QString::fromUtf8(error.what());
+            chat::Logger::error(QStringLiteral("Create group failed: ") + reason);
+            if (!self) return;
+            self->creating_ = false;
+            self->refreshCreate();
+            self->lastError_ = QStringLiteral("Could not create group: ") + reason;
+            EnhancedSnackBar::showError(self, self->lastError_);
+            emit self->failed(self->lastError_);
+        });
+}
+
+}  // namespace orvo

@@ -1,0 +1,195 @@
+// The new chat and new group sheets over a directory the test answers: one
+// read per change, the signed-in user never listed, late answers dropped,
+// the pick following the arrangement shown, an existing chat reused, the
+// group's limits, a double press and the 25 results.
+#include "app/features/chat/pages/chat_list_screen.h"
+#include "app/features/chat/pages/chat_screen.h"
+#include "app/features/chat/pages/messages_page.h"
+#include "app/features/chat/pages/new_chat_sheet.h"
+#include "app/features/chat/pages/new_group_sheet.h"
+
+#include "chat/state/pending_chat_selection.h"
+
+#include "tests/features/chat/messages_fixture.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace orvo;
+using namespace orvo::test;
+
+namespace {
+
+DirectoryUser person(int n, const QString& username, const QString& display = {})
+{
+    return {userUuid(n), username, display.isEmpty() ? username : display};
+}
+
+std::vector<DirectoryUser> people(int count)
+{
+    std::vector<DirectoryUser> out;
+    for (int n = 1; n <= count; ++n) out.push_back(person(n, QStringLiteral("member%1").arg(n)));
+    return out;
+}
+
+class ChatSheetsTest : public MessagesFixture {};
+
+TEST_F(ChatSheetsTest, NewChatReadsOncePerChangeAndKeepsOnlyTheNewestAnswer)
+{
+    NewChatSheet sheet(*services_);
+    EXPECT_EQ(sheet.emptyTitle(), QStringLiteral("Search for users"));
+    for (const char* typed : {"a", "ab", "abc"}) sheet.searchField().setText(QLatin1String(typed));
+    ASSERT_EQ(services_->asked.size(), 3u);
+    EXPECT_EQ(services_->asked[2].text, QStringLiteral("abc"));
+    EXPECT_EQ(services_->asked[2].limit, 0);
+    EXPECT_TRUE(sheet.isLoading());
+
+    // The newest answer first, then an older one late: the late one is dropped.
+    services_->answer(2, {person(1, QStringLiteral("abcd")), DirectoryUser{kAlice, QStringLiteral("alice_abc"), "Alice"}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.isLoading(); }));
+    services_->answer(0, {person(5, QStringLiteral("aaa"))});
+    QTest::qWait(20);
+    ASSERT_EQ(sheet.results().size(), 1u);  // the signed-in user is never listed
+    EXPECT_EQ(sheet.results()[0].username, QStringLiteral("abcd"));
+    EXPECT_EQ(services_->synced, QStringList({userUuid(1)}));
+    EXPECT_EQ(sheet.rowAt(0)->title(), QStringLiteral("abcd"));  // no display name: the username
+    EXPECT_EQ(sheet.rowAt(0)->subtitle(), QStringLiteral("@abcd"));
+
+    // Blanks: no read, "No users found".
+    sheet.searchField().setText(QStringLiteral("   "));
+    EXPECT_EQ(services_->asked.size(), 3u);
+    EXPECT_TRUE(sheet.results().empty());
+    EXPECT_EQ(sheet.emptyTitle(), QStringLiteral("No users found"));
+    // An answer for a text since cleared is dropped too.
+    services_->answer(1, {person(6, QStringLiteral("abz"))});
+    QTest::qWait(20);
+    EXPECT_TRUE(sheet.results().empty());
+}
+
+TEST_F(ChatSheetsTest, APickFollowsTheArrangementShownAndReusesAnExistingChat)
+{
+    addChat(1, 1);
+    chat::Chat existing;
+    existing.id = chatUuid(1);
+    screens_->directChat = existing;
+    const auto count = [&] { return chat::ChatQueries(*db_).getAllChats().result().size(); };
+    for (const int width : {650, 900}) {
+        SCOPED_TRACE(width);
+        MessagesPage page(*services_);
+        std::vector<std::unique_ptr<QWidget>> fullPages;
+        std::unique_ptr<QWidget> sheet;
+        page.setFullPageOpener([&](QWidget* p) { fullPages.emplace_back(p); });
+        page.setSheetOpener([&](QWidget* s) { sheet.reset(s); });
+        page.resize(width, 600);
+        page.show();
+        page.openNewChat();
+        auto* chooser = qobject_cast<NewChatSheet*>(sheet.get());
+        ASSERT_TRUE(chooser);
+        chooser->searchField().setText(QStringLiteral("bob"));
+        services_->answer(services_->asked.size() - 1, {person(1, QStringLiteral("bobby"), QStringLiteral("Bob"))});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !chooser->results().empty(); }));
+        chooser->pickRow(0);
+        (void)sheet.release();  // the page deletes the sheet once picked
+        if (width < MessagesPage::twoPaneWidth) {
+            // A window of 600-699 px: the single list shows, so the chat opens as a full page.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return fullPages.size() == 1; }));
+            EXPECT_EQ(qobject_cast<ChatScreen*>(fullPages[0].get())->title(), QStringLiteral("Bob"));
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return page.openConversation() != nullptr; }));
+            EXPECT_EQ(page.selectedKey(), chatUuid(1));  // the existing chat's own key
+            EXPECT_TRUE(fullPages.empty());
+        }
+        EXPECT_FALSE(screens_->viewState().pendingChatSelection().value());
+    }
+    // The user is kept; no chat row of our own (it comes with the first send).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chat::ChatQueries(*db_).getUserById(userUuid(1)).result().has_value(); }));
+    EXPECT_EQ(count(), 1u);
+}
+
+TEST_F(ChatSheetsTest, NewGroupSearchesOnceAfterThePauseAndListsAtMostTwentyFive)
+{
+    NewGroupSheet sheet(*services_);
+    EXPECT_EQ(sheet.emptyText(), QStringLiteral("Type a username to find people."));
+    for (const char* typed : {"m", "me", "mem"}) sheet.searchField().setText(QLatin1String(typed));
+    EXPECT_TRUE(services_->asked.empty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return services_->asked.size() == 1; }));
+    EXPECT_EQ(services_->asked[0].text, QStringLiteral("mem"));
+    EXPECT_EQ(services_->asked[0].limit, NewGroupSheet::maxResults);
+    services_->answer(0, people(30));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.results().empty(); }));
+    EXPECT_EQ(sheet.results().size(), 25u);
+
+    // A name of blanks keeps Create off whatever is selected.
+    sheet.toggleRow(0);
+    sheet.nameField().setText(QStringLiteral("   "));
+    EXPECT_FALSE(sheet.createButton().isEnabled());
+    sheet.nameField().setText(QStringLiteral("Desk"));
+    EXPECT_TRUE(sheet.createButton().isEnabled());
+    // The chip deselects, and the row's check goes with it.
+    sheet.removeChip(0);
+    EXPECT_FALSE(sheet.isSelected(userUuid(1)));
+    EXPECT_FALSE(sheet.createButton().isEnabled());
+
+    // No display name: the username; no username: "@" alone and "?".
+    DirectoryUserRow bare(DirectoryUser{userUuid(9), QString(), QString()}, 18);
+    EXPECT_EQ(bare.subtitle(), QStringLiteral("@"));
+    EXPECT_EQ(bare.initial(), QStringLiteral("?"));
+}
+
+TEST_F(ChatSheetsTest, NewGroupLimitsAndASecondPressMakeNoSecondGroup)
+{
+    const auto sheetWith = [&](int members) {
+        auto sheet = std::make_unique<NewGroupSheet>(*services_);
+        sheet->searchField().setText(QStringLiteral("member"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !services_->answers.empty() && !services_->answers.back()->future().isFinished(); }));
+        services_->answer(services_->answers.size() - 1, people(members));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet->results().empty(); }));
+        return sheet;
+    };
+    {
+        // The sheet lists 25 at a time; the test selects straight from the answer's rows.
+        auto sheet = sheetWith(25);
+        for (int r = 0; r < 25; ++r) sheet->toggleRow(r);
+        sheet->nameField().setText(QStringLiteral("  Order desk "));
+        services_->holdGroups = true;
+        QSignalSpy created(sheet.get(), &NewGroupSheet::created);
+        sheet->createButton().click();
+        sheet->createButton().click();
+        sheet->create();
+        EXPECT_EQ(services_->groupsAsked, 1);
+        EXPECT_FALSE(sheet->createButton().isEnabled());
+        services_->groupPromise->finish();
+        ASSERT_TRUE(!created.isEmpty() || created.wait(2000));
+        EXPECT_EQ(created.at(0).at(1).toString(), QStringLiteral("Order desk"));
+        services_->holdGroups = false;
+    }
+    const auto tryMembers = [&](int count) {
+        NewGroupSheet sheet(*services_);
+        std::vector<DirectoryUser> members = people(count);
+        QSignalSpy created(&sheet, &NewGroupSheet::created);
+        QSignalSpy failed(&sheet, &NewGroupSheet::failed);
+        sheet.nameField().setText(QStringLiteral("Big"));
+        // Select through the directory answer, 25 per search.
+        for (int from = 0; from < count; from += 25) {
+            sheet.searchField().setText(QStringLiteral("m%1").arg(from));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !services_->answers.back()->future().isFinished(); }));
+            QSignalSpy answered(&sheet, &NewGroupSheet::answered);
+            services_->answer(services_->answers.size() - 1,
+                              {members.begin() + from, members.begin() + std::min(count, from + 25)});
+            EXPECT_TRUE(!answered.isEmpty() || answered.wait(2000));
+            for (int r = 0; r < int(sheet.results().size()); ++r) sheet.toggleRow(r);
+        }
+        EXPECT_EQ(int(sheet.selected().size()), count);
+        sheet.create();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !created.isEmpty() || !failed.isEmpty(); }));
+        return std::pair(created.size(), sheet.lastError());
+    };
+    EXPECT_EQ(tryMembers(49), std::pair(qsizetype(1), QString()));
+    const auto [made, error] = tryMembers(50);
+    EXPECT_EQ(made, 0);
+    EXPECT_EQ(error, QStringLiteral("Could not create group: A group can have at most 50 members"));
+}
+
+}  // namespace

@@ -1,0 +1,295 @@
+// The messages page offscreen over a real chat database: the arrangement by
+// the page's own width, picks and their keys, the pending selection, the
+// list's batched user reads and message search, and the new chat and new
+// group sheets over a directory the test answers.
+#include "app/features/chat/pages/chat_list_screen.h"
+#include "app/features/chat/pages/chat_screen.h"
+#include "app/features/chat/pages/messages_page.h"
+#include "app/features/chat/pages/messages_page_session.h"
+#include "app/features/chat/pages/new_chat_sheet.h"
+#include "app/features/chat/pages/new_group_sheet.h"
+
+#include "chat/state/avatar_refresh_notifier.h"
+#include "chat/state/chat_navigation_service.h"
+#include "chat/state/pending_chat_selection.h"
+
+#include "tests/features/chat/messages_fixture.h"
+
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace orvo;
+using namespace orvo::test;
+
+namespace {
+
+class MessagesPageTest : public MessagesFixture {
+protected:
+    // The page at `width`, shown, its full pages and sheets caught.
+    MessagesPage& page(int width)
+    {
+        page_ = std::make_unique<MessagesPage>(*services_);
+        page_->setFullPageOpener([this](QWidget* p) { fullPages_.emplace_back(p); });
+        page_->setSheetOpener([this](QWidget* s) { sheet_.reset(s); });
+        page_->resize(width, 640);
+        page_->show();
+        return *page_;
+    }
+    void waitForList()
+    {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page_->list()->state() != ChatListScreen::State::loading; }));
+    }
+    ChatScreen* fullPage(size_t n) const { return qobject_cast<ChatScreen*>(fullPages_.at(n).get()); }
+
+    std::vector<std::unique_ptr<QWidget>> fullPages_;
+    std::unique_ptr<QWidget> sheet_;
+    std::unique_ptr<MessagesPage> page_;
+};
+
+TEST_F(MessagesPageTest, ThePagesOwnWidthPicksOneOrTwoPanes)
+{
+    MessagesPage& p = page(700);
+    EXPECT_TRUE(p.showsTwoPanes());
+    EXPECT_EQ(p.list()->width(), MessagesPage::listPaneWidth);
+    p.select({QStringLiteral("x"), QStringLiteral("X"), {}, true, {}});
+    ASSERT_TRUE(p.openConversation());
+    p.resize(699, 640);
+    EXPECT_FALSE(p.showsTwoPanes());
+    // Leaving two panes forgets the selection and its views.
+    EXPECT_FALSE(p.openConversation());
+    EXPECT_EQ(p.knownKeys(), 0);
+    p.resize(1000, 640);
+    EXPECT_TRUE(p.showsTwoPanes());
+    EXPECT_FALSE(p.openConversation());
+}
+
+TEST_F(MessagesPageTest, AKeyKeepsItsFirstInputsAndItsScreenIsMadeWhenShown)
+{
+    MessagesPage& p = page(900);
+    p.select({QStringLiteral("chat-a"), QStringLiteral("Alpha"), {}, false, {}});
+    QPointer<ChatScreen> first = p.openConversation();
+    p.select({QStringLiteral("chat-b"), QStringLiteral("Beta"), {}, false, {}});
+    EXPECT_EQ(p.openConversation()->title(), QStringLiteral("Beta"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first.isNull(); }));  // left: closed
+    p.select({QStringLiteral("chat-a"), QStringLiteral("Renamed"), {}, false, {}});
+    ASSERT_TRUE(p.openConversation());
+    EXPECT_EQ(p.openConversation()->title(), QStringLiteral("Alpha"));
+    EXPECT_EQ(p.openConversation()->objectName(), QStringLiteral("chat_chat-a"));
+    EXPECT_EQ(p.selectedKey(), QStringLiteral("chat-a"));
+    EXPECT_EQ(p.knownKeys(), 2);
+
+    // By contact first, then by its chat id: two keys, two views.
+    p.select({std::nullopt, QStringLiteral("Bob"), kBob, false, {}});
+    EXPECT_EQ(p.selectedKey(), QStringLiteral("contact_") + kBob);
+    p.select({kFixtureChat, QStringLiteral("Bob"), kBob, false, {}});
+    EXPECT_EQ(p.selectedKey(), kFixtureChat);
+    EXPECT_EQ(p.knownKeys(), 4);
+    // Neither id: nothing to open.
+    p.select({std::nullopt, QStringLiteral("Nobody"), std::nullopt, false, {}});
+    EXPECT_EQ(p.selectedKey(), kFixtureChat);
+}
+
+TEST_F(MessagesPageTest, APendingSelectionWaitsForThePageAndIsTakenOnce)
+{
+    chat::PendingChatSelection& holder = screens_->viewState().pendingChatSelection();
+    MessagesPage hidden(*services_);
+    hidden.resize(900, 600);
+    holder.set(QVariantMap{{"chatId", chatUuid(1)}, {"contactName", "Bob"}, {"contactId", kBob}});
+    QTest::qWait(1);
+    EXPECT_TRUE(holder.value());
+    EXPECT_FALSE(hidden.openConversation());
+
+    MessagesPage& p = page(900);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.openConversation() != nullptr; }));
+    EXPECT_EQ(p.selectedKey(), chatUuid(1));
+    EXPECT_FALSE(holder.value());
+    EXPECT_FALSE(hidden.openConversation());  // never shown
+
+    // A later write while shown opens at once; a group keeps its kind.
+    holder.set(QVariantMap{{"chatId", chatUuid(2)}, {"contactName", "Team"}, {"isGroup", true}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.selectedKey() == chatUuid(2); }));
+    EXPECT_FALSE(holder.value());
+}
+
+TEST_F(MessagesPageTest, TheSingleListOpensAFullPageAndAHitScrollsOnlyThere)
+{
+    MessagesPage& p = page(650);
+    p.select({QStringLiteral("chat-a"), QStringLiteral("Alpha"), kBob, false, QStringLiteral("msg-1")});
+    ASSERT_EQ(fullPages_.size(), 1u);
+    EXPECT_EQ(fullPage(0)->title(), QStringLiteral("Alpha"));
+    EXPECT_FALSE(p.openConversation());
+    // The same pick beside the list opens at the newest messages (no jump).
+    p.resize(800, 640);
+    p.select({QStringLiteral("chat-a"), QStringLiteral("Alpha"), kBob, false, QStringLiteral("msg-1")});
+    EXPECT_EQ(fullPages_.size(), 1u);
+    EXPECT_TRUE(p.openConversation()->highlightedMessageId().isEmpty());
+}
+
+TEST_F(MessagesPageTest, UsersAreReadInOneBatchForTheRowsInSight)
+{
+    for (int n = 1; n <= 40; ++n) {
+        addUser(n, QStringLiteral("user%1").arg(n), QStringLiteral("User %1").arg(n));
+        addChat(n, n, {}, 3600 * n, QStringLiteral("hello %1").arg(n), n == 1 ? 3 : 0);
+    }
+    MessagesPage& p = page(650);
+    waitForList();
+    ChatListScreen& list = *p.list();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list.userReads() == 1 && list.model().titleAt(0) == "User 1"; }));
+    QTest::qWait(20);
+    EXPECT_EQ(list.userReads(), 1);
+    // Rows far below are not read yet.
+    EXPECT_EQ(list.model().titleAt(39), QStringLiteral("Loading..."));
+    EXPECT_EQ(list.model().data(list.model().index(0), ChatListModel::UnreadRole).toInt(), 3);
+    EXPECT_EQ(list.model().data(list.model().index(0), ChatListModel::TimeRole).toString(), QStringLiteral("1h ago"));
+    list.view().scrollToBottom();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list.model().titleAt(39) == "User 40"; }));
+    EXPECT_EQ(list.userReads(), 2);
+    // A live change below keeps the reader's place.
+    const int place = list.view().verticalScrollBar()->value();
+    ASSERT_GT(place, 0);
+    chat::ChatQueries(*db_).incrementUnreadCount(chatUuid(40)).waitForFinished();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return list.model().data(list.model().index(39), ChatListModel::UnreadRole).toInt() == 1; }));
+    EXPECT_EQ(list.view().verticalScrollBar()->value(), place);
+}
+
+TEST_F(MessagesPageTest, ANewMessageLiftsItsChatWithItsBadgeAndTheMarkStaysOnTheSelection)
+{
+    addUser(1, QStringLiteral("bobby"), QStringLiteral("Bob"));
+    addUser(2, QStringLiteral("carol"), QStringLiteral("Carol"));
+    addChat(1, 1, {}, 600, QStringLiteral("older"));
+    addChat(2, 2, {}, 60, QStringLiteral("newer"));
+    MessagesPage& p = page(900);
+    waitForList();
+    ChatListModel& model = p.list()->model();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.titleAt(0) == "Carol" && model.titleAt(1) == "Bob"; }));
+    p.select(*model.pickAt(1));
+    EXPECT_EQ(p.selectedKey(), chatUuid(1));
+
+    chat::ChatQueries(*db_)
+        .updateChatLastMessage(chatUuid(1), QStringLiteral("m9"), QStringLiteral("are you there?"), userUuid(1),
+                               sql::DateTime::currentDateTime())
+        .waitForFinished();
+    chat::ChatQueries(*db_).incrementUnreadCount(chatUuid(1)).waitForFinished();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return model.titleAt(0) == "Bob" && model.data(model.index(0), ChatListModel::UnreadRole).toInt() == 1;
+    }));
+    EXPECT_EQ(model.data(model.index(0), ChatListModel::PreviewRole).toString(), QStringLiteral("are you there?"));
+    EXPECT_TRUE(model.data(model.index(0), ChatListModel::SelectedRole).toBool());
+    EXPECT_FALSE(model.data(model.index(1), ChatListModel::SelectedRole).toBool());
+    EXPECT_EQ(p.list()->userReads(), 1);  // both users known: no read again
+}
+
+TEST_F(MessagesPageTest, TheMessageSearchRunsOnceForTheTrimmedTextAndNamesItsHits)
+{
+    addUser(1, QStringLiteral("bobby"), QStringLiteral("Bob"));
+    addChat(1, 1, {}, 60, QStringLiteral("see you"));
+    storeMessages(*db_, [] {
+        std::vector<chat::Message> rows;
+        chat::Message here = messageRow(1);
+        here.conversationId = chatUuid(1);
+        here.senderId = userUuid(1);
+        here.content = QStringLiteral("the bolts arrived");
+        chat::Message gone = messageRow(2);
+        gone.conversationId = chatUuid(77);  // its chat was deleted
+        gone.content = QStringLiteral("bonus for the old order");  // " bo" is not in it, "bo" is
+        rows = {here, gone};
+        return rows;
+    }());
+    MessagesPage& p = page(650);
+    waitForList();
+    ChatListScreen& list = *p.list();
+    QSignalSpy settled(&list, &ChatListScreen::searchSettled);
+    for (const char* typed : {" b", " bo"}) list.searchField().setText(QLatin1String(typed));
+    EXPECT_TRUE(list.model().searchMode());
+    ASSERT_TRUE(settled.wait(3000));
+    EXPECT_EQ(list.messageSearches(), 1);
+    ChatListModel& model = list.model();
+    // " bo" filters names with its blank (no chat matches), the messages with "bo".
+    ASSERT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(model.kindAt(0), ChatListModel::Kind::header);
+    QStringList chats;
+    for (int r = 1; r < 3; ++r) chats << model.data(model.index(r), ChatListModel::HitChatRole).toString();
+    chats.sort();
+    EXPECT_EQ(chats, QStringList({"in Bob", "in Chat"}));
+    const int goneRow = model.data(model.index(1), ChatListModel::HitChatRole).toString() == "in Chat" ? 1 : 2;
+    list.pickRow(goneRow);
+    ASSERT_EQ(fullPages_.size(), 1u);
+    EXPECT_EQ(fullPage(0)->title(), QStringLiteral("Chat"));
+
+    // Clearing the field ends the search mode at once.
+    list.searchField().clear();
+    EXPECT_FALSE(model.searchMode());
+    EXPECT_EQ(model.titleAt(0), QStringLiteral("Bob"));
+}
+
+TEST_F(MessagesPageTest, RowPicturesLoadOnceAndAgainAfterTheirStampChanges)
+{
+    addUser(1, QStringLiteral("bobby"), QStringLiteral("Bob"));
+    addChat(1, 1, {}, 60, QStringLiteral("hi"));
+    addChat(2, 0, QStringLiteral("Team"), 120, QStringLiteral("hello"));
+    QImage red(64, 64, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    const QString file = dir_.filePath(QStringLiteral("bob.png"));
+    ASSERT_TRUE(red.save(file));
+    MessagesPage& p = page(650);
+    waitForList();
+    QStringList asked;
+    p.list()->setAvatarSource(
+        [&](const QString& id) {
+            asked << id;
+            return QtFuture::makeReadyFuture(id == userUuid(1) ? std::optional(file) : std::nullopt);
+        },
+        &screens_->viewState().avatarRefresh());
+    p.list()->view().viewport()->update();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.list()->hasPicture(userUuid(1)); }));
+    for (int i = 0; i < 3; ++i) p.list()->view().viewport()->repaint();
+    // The group's id has no picture: asked once, never again.
+    EXPECT_EQ(asked.count(userUuid(1)), 1);
+    EXPECT_EQ(asked.count(chatUuid(2)), 1);
+    screens_->viewState().avatarRefresh().refreshAvatar(userUuid(1));
+    EXPECT_FALSE(p.list()->hasPicture(userUuid(1)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.list()->hasPicture(userUuid(1)); }));
+    EXPECT_EQ(asked.count(userUuid(1)), 2);
+}
+
+TEST(DirectoryPattern, TypedTextIsLiteral)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"abc", "*abc*"}, {"%", "*\\%*"}, {"a_b", "*a\\_b*"}, {"x*y", "*x\\*y*"}, {"c:\\d", "*c:\\\\d*"}};
+    for (const auto& [typed, pattern] : cases) EXPECT_EQ(directoryPattern(QLatin1String(typed)), QLatin1String(pattern));
+}
+
+TEST(DirectoryPattern, AnswersKeepOnlyLiteralMatches)
+{
+    const QJsonArray rows{QJsonObject{{"id", "1"}, {"username", "ab%cd"}, {"display_name", "Ann"}},
+                          QJsonObject{{"id", "2"}, {"username", "abXcd"}, {"display_name", "Bo"}},
+                          QJsonObject{{"id", "3"}, {"username", "B%"}, {"display_name", QJsonValue::Null}},
+                          QJsonObject{{"username", "x%"}}};
+    const std::vector<DirectoryUser> users = directoryUsers(rows, QStringLiteral("%"));
+    ASSERT_EQ(users.size(), 2u);
+    EXPECT_EQ(users[0].id, QStringLiteral("1"));
+    EXPECT_EQ(users[1].displayName, QStringLiteral("B%"));  // no display name: the username
+    EXPECT_EQ(directoryUsers(rows, QStringLiteral("ABX")).size(), 1u);
+}
+
+TEST(ChatNavigation, RequestsArriveLaterInTheirOrder)
+{
+    auto& service = chat::ChatNavigationService::instance();
+    QStringList seen;
+    QObject listener;
+    QObject::connect(&service, &chat::ChatNavigationService::navigationRequested, &listener,
+                     [&](const chat::ChatNavigationRequest& r) { seen << r.conversationId + ':' + r.chatName; });
+    service.navigateToChat(QStringLiteral("c1"), QStringLiteral("Bob"));
+    service.navigateToChat(QStringLiteral("c2"), QStringLiteral("Chat"));
+    EXPECT_TRUE(seen.isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.size() == 2; }));
+    EXPECT_EQ(seen, QStringList({"c1:Bob", "c2:Chat"}));
+}
+
+}  // namespace
