@@ -5,6 +5,7 @@
 // file is read and after encryption, resends that keep the stored object
 // with its IV, the last-chance row, forwards, groups and the outbox.
 #include "chat/database/message_queries.h"
+#include "chat/services/media_path_resolver.h"
 #include "chat/services/message_forwarder.h"
 #include "chat/utils/diagnostic_log_buffer.h"
 #include "tests/backend/standin_suite.h"
@@ -12,6 +13,7 @@
 #include "tests/chat/services/media_sending_fixture.h"
 #include "tests/support/temp_preferences.h"
 
+#include <QScopeGuard>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <sys/stat.h>
@@ -396,7 +398,13 @@ TEST_F(MediaSenderStandinTest, ForwardedMediaCopies)
     video.conversationId = conversation;
     video.senderId = b->user.id;
     video.type = QStringLiteral("video");
-    video.mediaPath = files->bytes(QStringLiteral("fw.mp4"), 5000);
+    // Received media count only inside the chat's own folders, beside its database.
+    chat::MediaPathResolver::initializeForDatabase(a->dir.path());
+    const auto unset = qScopeGuard([] { chat::MediaPathResolver::reset(); });
+    QDir(a->dir.path()).mkpath(QStringLiteral("cached_videos"));
+    QDir(a->dir.path()).mkpath(QStringLiteral("cached_stickers"));
+    MediaFiles received(a->dir.path());
+    video.mediaPath = received.bytes(QStringLiteral("cached_videos/fw.mp4"), 5000);
     video.videoDimensions = QStringLiteral("{\"width\":1.5,\"height\":2}");
     video.forwardCount = 2;
     video.downloadStatus = QStringLiteral("downloading");
@@ -422,7 +430,7 @@ TEST_F(MediaSenderStandinTest, ForwardedMediaCopies)
     chat::Message sticker = video;
     sticker.id = newId();
     sticker.type = QStringLiteral("sticker");
-    sticker.mediaPath = files->bytes(QStringLiteral("s.webp"), 3000);
+    sticker.mediaPath = received.bytes(QStringLiteral("cached_stickers/s.webp"), 3000);
     ASSERT_EQ(settled(forwarder.forwardMessage(sticker, {conversation})), (chat::MessageForwarder::Results{{conversation, true}}));
     const QJsonObject stickerRow = firstOfType("sticker");
     const QString stickerId = stickerRow.value("id").toString();
