@@ -31,6 +31,7 @@ public:
     explicit FakeScreenServices(chat::ChatDatabase& db) : state_({db, registry_, wakeLock_}) {}
 
     chat::ChatViewState& viewState() override { return state_; }
+    chat::LinkPreviewProvider* linkPreviews() override { return previews; }
     std::optional<QString> currentUserId() const override { return kAlice; }
     QFuture<std::optional<chat::Chat>> directChatWithUser(const QString&) override
     {
@@ -95,6 +96,7 @@ public:
     QString senderName(const QString&) override { return QStringLiteral("Carol"); }
 
     std::optional<chat::Chat> directChat;
+    chat::LinkPreviewProvider* previews = nullptr;  // none: no cards
     QStringList readMarks, cleared, applied;
     int quickRefreshes = 0;
     std::vector<ServerStatus> local, server;

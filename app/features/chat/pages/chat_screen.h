@@ -11,6 +11,7 @@
 #include "app/features/chat/models/conversation_entries_model.h"
 #include "app/features/chat/models/conversation_rules.h"
 #include "app/features/chat/pages/chat_screen_services.h"
+#include "app/features/chat/widgets/message_bubble_layout.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -136,6 +137,7 @@ private:
     QLabel* emptyHint_ = nullptr;
     QLabel* errorText_ = nullptr;
     ConversationListView* list_ = nullptr;
+    LinkPreviewCardSlot cardSlot_;  // the list's options point at it
     QLabel* floatingLabel_ = nullptr;
     QWidget* inputArea_ = nullptr;
     QWidget* notMember_ = nullptr;

@@ -20,6 +20,7 @@
 
 namespace orvo::chat {
 class ChatViewState;
+class LinkPreviewProvider;
 }
 
 namespace orvo {
@@ -80,6 +81,8 @@ public:
     virtual void clearNextVoiceLookup(const void* owner) = 0;
     // The group sender's display name (trimmed; empty for none).
     [[nodiscard]] virtual QString senderName(const QString& userId) = 0;
+    // The session's link preview cards; none: text bubbles show no card.
+    [[nodiscard]] virtual chat::LinkPreviewProvider* linkPreviews() { return nullptr; }
 };
 
 }  // namespace orvo

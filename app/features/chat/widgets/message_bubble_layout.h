@@ -85,6 +85,8 @@ public:
     [[nodiscard]] bool hasReadMore() const { return readMore_.isValid(); }
     [[nodiscard]] bool hasSendChip() const { return send_.isValid(); }
     [[nodiscard]] std::optional<QString> cardUrl() const { return cardUrl_; }
+    // The link the card slot was asked about, card or not (empty: none).
+    [[nodiscard]] const QString& cardLink() const { return cardLink_; }
 
     // Loads the fonts of Latin, Arabic and emoji text and the local time
     // zone on a worker, so the first conversation opened does not pay for
@@ -143,6 +145,7 @@ private:
     QString timeText_;
     QRectF card_;
     std::optional<QString> cardUrl_;
+    QString cardLink_;
     std::vector<QRectF> mediaBoxes_;
     QString mediaLabel_;
     bool isSystem_ = false;
