@@ -71,6 +71,16 @@ protected:
         clock_.advance(PaginatedMessagesNotifier::coalesceMs);
         return window;
     }
+    // A window whose first page has loaded and whose live query has offered
+    // the whole list, not applied yet; none when either did not happen.
+    std::unique_ptr<PaginatedMessagesNotifier> pageWithListOffered()
+    {
+        auto window = std::make_unique<PaginatedMessagesNotifier>(*db_, kWindowChat, clock_);
+        QSignalSpy loaded(window.get(), &PaginatedMessagesNotifier::loadFinished);
+        QSignalSpy offered(window.get(), &PaginatedMessagesNotifier::snapshotOffered);
+        if (!loaded.wait(5000) || !QTest::qWaitFor([&] { return !offered.isEmpty(); })) return {};
+        return window;
+    }
     // Waits for the live query to deliver after a write, then lets the 16 ms pass.
     void settle(PaginatedMessagesNotifier& window)
     {
@@ -129,12 +139,10 @@ TEST_F(PaginatedWindowTest, AFullFirstPageKeepsHasMoreWhileThePreloadFindsNothin
 TEST_F(PaginatedWindowTest, TheFirstWholeDeliveryGoesBelowTheFirstPageInOneInsert)
 {
     store(1, 120);
-    PaginatedMessagesNotifier window(*db_, kWindowChat, clock_);
-    QSignalSpy loaded(&window, &PaginatedMessagesNotifier::loadFinished);
-    ASSERT_TRUE(loaded.wait(5000));
+    auto opened = pageWithListOffered();
+    ASSERT_TRUE(opened);
+    PaginatedMessagesNotifier& window = *opened;
     ASSERT_EQ(window.rowCount(), 50);
-    QSignalSpy offered(&window, &PaginatedMessagesNotifier::snapshotOffered);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !offered.isEmpty(); }));
     QSignalSpy inserted(&window, &QAbstractItemModel::rowsInserted);
     QSignalSpy removed(&window, &QAbstractItemModel::rowsRemoved);
     QSignalSpy changed(&window, &QAbstractItemModel::dataChanged);
@@ -154,11 +162,9 @@ TEST_F(PaginatedWindowTest, TheFirstWholeDeliveryGoesBelowTheFirstPageInOneInser
 TEST_F(PaginatedWindowTest, ChangesWithinTheFrameOfTheFirstDeliveryApplyAfterIt)
 {
     store(1, 60);
-    PaginatedMessagesNotifier window(*db_, kWindowChat, clock_);
-    QSignalSpy loaded(&window, &PaginatedMessagesNotifier::loadFinished);
-    ASSERT_TRUE(loaded.wait(5000));
-    QSignalSpy offered(&window, &PaginatedMessagesNotifier::snapshotOffered);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !offered.isEmpty(); }));
+    auto opened = pageWithListOffered();
+    ASSERT_TRUE(opened);
+    PaginatedMessagesNotifier& window = *opened;
 
     // One row of the first page and one below it read, one below it gone,
     // before the whole list is applied.
