@@ -89,6 +89,12 @@ void PaginatedMessagesNotifier::dispose()
 
 int PaginatedMessagesNotifier::indexOfMessage(const QString& messageId) const
 {
+    // Built when first asked after a change, not in the turn that made it.
+    if (indexedRows_ < state_.messages.size()) {
+        rowOf_.reserve(qsizetype(state_.messages.size()));
+        for (; indexedRows_ < state_.messages.size(); ++indexedRows_)
+            rowOf_.insert(state_.messages[indexedRows_].id, int(indexedRows_));
+    }
     return rowOf_.value(messageId, -1);
 }
 
@@ -214,7 +220,7 @@ void PaginatedMessagesNotifier::offerSnapshot(std::vector<Message> rows)
     listed.reserve(qsizetype(rows.size()));
     for (const Message& row : rows) {
         listed.insert(row.id);
-        const int at = rowOf_.value(row.id, -1);
+        const int at = indexOfMessage(row.id);
         if (at < 0 || hasMessageChanged(state_.messages[std::size_t(at)], row)) pending.upsert(row);
     }
     for (const Message& row : state_.messages)
@@ -260,7 +266,7 @@ PaginatedMessagesNotifier::SnapshotDelta PaginatedMessagesNotifier::deltaOf(Pend
     for (std::size_t i = 0; i < pending.upserts.size(); ++i) {
         Message& row = pending.upserts[i];
         if (row.id.isEmpty()) continue;  // removed after it was offered
-        const int at = rowOf_.value(row.id, -1);
+        const int at = indexOfMessage(row.id);
         if (at < 0) added.push_back(i);
         else if (hasMessageChanged(window[std::size_t(at)], row)) delta.changed.emplace_back(at, std::move(row));
     }
@@ -268,7 +274,7 @@ PaginatedMessagesNotifier::SnapshotDelta PaginatedMessagesNotifier::deltaOf(Pend
                      [&](std::size_t a, std::size_t b) { return pending.deliveryOf[a] > pending.deliveryOf[b]; });
     for (std::size_t i : added) delta.added.push_back(std::move(pending.upserts[i]));
     for (const QString& id : pending.removed) {
-        const int at = rowOf_.value(id, -1);
+        const int at = indexOfMessage(id);
         if (at >= 0) delta.removed.push_back(at);
     }
     std::sort(delta.removed.begin(), delta.removed.end());
@@ -341,14 +347,10 @@ void PaginatedMessagesNotifier::applyPendingWindow()
 void PaginatedMessagesNotifier::reindex()
 {
     rowOf_.clear();
-    indexFrom(0);
+    indexedRows_ = 0;
 }
 
-void PaginatedMessagesNotifier::indexFrom(std::size_t first)
-{
-    rowOf_.reserve(qsizetype(state_.messages.size()));
-    for (std::size_t i = first; i < state_.messages.size(); ++i) rowOf_.insert(state_.messages[i].id, int(i));
-}
+void PaginatedMessagesNotifier::indexFrom(std::size_t first) { indexedRows_ = std::min(indexedRows_, first); }
 
 void PaginatedMessagesNotifier::refresh()
 {

@@ -127,6 +127,7 @@ private:
     void applyPendingWindow();
     [[nodiscard]] SnapshotDelta deltaOf(PendingChanges pending) const;
     void applyWatchSnapshot(SnapshotDelta delta);
+    // The id index is rebuilt lazily: these mark it stale from a row on.
     void reindex();
     void indexFrom(std::size_t first);
     // Replaces the whole window (a reload): a model reset.
@@ -147,7 +148,8 @@ private:
     std::unique_ptr<StatusTimer> coalesce_;
     std::optional<PendingChanges> pendingSnapshot_;
     std::optional<PendingWindow> pendingWindow_;  // only while no pendingSnapshot_
-    QHash<QString, int> rowOf_;  // message id -> window row
+    mutable QHash<QString, int> rowOf_;  // message id -> window row, for rows below indexedRows_
+    mutable std::size_t indexedRows_ = 0;
     // Bumped by every reload and dispose, so a stale answer is dropped.
     int generation_ = 0;
 };
