@@ -125,6 +125,7 @@ struct Figures {
     std::vector<double> turns;   // every event-loop turn of the wheel
     double openMs = 0;
     double openLongestTurnMs = 0;  // the open's longest UI-thread turn
+    double openLongestTurnCpuMs = 0;  // the same turn's processor time
 };
 
 void report(benchmark::State& state, Figures& f, const char* prefix)
@@ -143,6 +144,7 @@ void report(benchmark::State& state, Figures& f, const char* prefix)
     state.counters[p + "wheel_stall_max_ms"] = f.turns.empty() ? 0 : f.turns.back();
     state.counters[p + "open_ms"] = f.openMs;
     state.counters[p + "open_longest_turn_ms"] = f.openLongestTurnMs;
+    state.counters[p + "open_longest_turn_cpu_ms"] = f.openLongestTurnCpuMs;
     state.counters[p + "frames"] = double(f.frames.size());
     state.counters[p + "frames_over_16ms"] =
         double(std::count_if(f.frames.begin(), f.frames.end(), [](double t) { return t > 16; }));
@@ -186,14 +188,17 @@ void BM_ConversationOpenAndWheel(benchmark::State& state)
         view.setModel(&model);
         view.viewport()->repaint();
         figures.turns.push_back(open.wallMs());
+        std::vector<double> openCpu{open.cpuMs()};
         while (model.rowCount() < kMessages - 200) {  // bursts fold some rows
             bench::UiTurnTimer turn;
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             view.viewport()->repaint();
             figures.turns.push_back(turn.wallMs());
+            openCpu.push_back(turn.cpuMs());
         }
         figures.openMs = open.wallMs();
         figures.openLongestTurnMs = *std::max_element(figures.turns.begin(), figures.turns.end());
+        figures.openLongestTurnCpuMs = *std::max_element(openCpu.begin(), openCpu.end());
         figures.turns.clear();  // the wheel's stalls apart from the open's
         const int last = model.rowCount() - 1;
         while (view.paintedRows().second < last) wheelFrame(view, figures);
@@ -223,6 +228,7 @@ void BM_BareListViewWheel(benchmark::State& state)
         view.viewport()->repaint();
         figures.openMs = open.wallMs();
         figures.openLongestTurnMs = figures.openMs;
+        figures.openLongestTurnCpuMs = open.cpuMs();
         QScrollBar* bar = view.verticalScrollBar();
         while (bar->value() > bar->minimum()) wheelFrame(view, figures);
     }

@@ -100,7 +100,7 @@ ChatWatch MessageQueries::watchMessagesForChat(const QString& chatId, QObject* c
 
 namespace {
 
-using ChangesOutcome = std::variant<std::shared_ptr<const MessageChanges>, QString>;
+using ChangesOutcome = std::variant<std::shared_ptr<MessageChanges>, QString>;
 
 // The rows the watch delivered last, kept on the database's worker only.
 struct DeliveredRows {
@@ -137,7 +137,7 @@ ChatWatch MessageQueries::watchMessageChangesForChat(const QString& chatId, QObj
                 last->byId = std::move(now);
                 last->any = true;
                 // Freed off the UI thread: a whole list is thousands of rows.
-                return std::shared_ptr<const MessageChanges>(changes.release(), [](const MessageChanges* done) {
+                return std::shared_ptr<MessageChanges>(changes.release(), [](const MessageChanges* done) {
                     const QCoreApplication* app = QCoreApplication::instance();
                     if (app && QThread::currentThread() == app->thread() && done->rows.size() > 64)
                         QThreadPool::globalInstance()->start([done] { delete done; });
@@ -150,7 +150,7 @@ ChatWatch MessageQueries::watchMessageChangesForChat(const QString& chatId, QObj
         },
         context,
         [onChanges = std::move(onChanges), onError = std::move(onError)](const ChangesOutcome& outcome) {
-            if (const auto* changes = std::get_if<std::shared_ptr<const MessageChanges>>(&outcome)) {
+            if (const auto* changes = std::get_if<std::shared_ptr<MessageChanges>>(&outcome)) {
                 onChanges(**changes);
             } else if (onError) {
                 onError(std::get<QString>(outcome));

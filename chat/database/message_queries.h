@@ -29,7 +29,8 @@ struct MessageChanges {
 class MessageQueries {
 public:
     using ListReceiver = std::function<void(const std::vector<Message>&)>;
-    using ChangeReceiver = std::function<void(const MessageChanges&)>;
+    // The delivery is the receiver's to take (its rows may be moved out).
+    using ChangeReceiver = std::function<void(MessageChanges&)>;
     using ErrorReceiver = std::function<void(const QString&)>;
 
     explicit MessageQueries(ChatDatabase& database) : database_(database) {}

@@ -34,8 +34,10 @@ std::unique_ptr<QTextLayout> newLayout(const QString& text, const QFont& font)
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     // Each text reads in its own direction; the leading alignment follows it.
-    option.setTextDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
-    option.setAlignment(Qt::AlignLeft);
+    const bool rightToLeft = text.isRightToLeft();
+    option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    // Absolute: a plain left alignment kept an Arabic title at the left edge.
+    option.setAlignment(Qt::AlignAbsolute | (rightToLeft ? Qt::AlignRight : Qt::AlignLeft));
     layout->setTextOption(option);
     layout->setCacheEnabled(true);
     return layout;

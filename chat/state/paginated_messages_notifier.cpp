@@ -89,6 +89,12 @@ void PaginatedMessagesNotifier::dispose()
 
 int PaginatedMessagesNotifier::indexOfMessage(const QString& messageId) const
 {
+    // Built when first asked after a change, not in the turn that made it.
+    if (indexedRows_ < state_.messages.size()) {
+        rowOf_.reserve(qsizetype(state_.messages.size()));
+        for (; indexedRows_ < state_.messages.size(); ++indexedRows_)
+            rowOf_.insert(state_.messages[indexedRows_].id, int(indexedRows_));
+    }
     return rowOf_.value(messageId, -1);
 }
 
@@ -152,6 +158,7 @@ void PaginatedMessagesNotifier::cancelLiveQuery()
     live_ = false;
     coalesce_.reset();
     pendingSnapshot_.reset();
+    pendingWindow_.reset();
 }
 
 void PaginatedMessagesNotifier::subscribeToUpdates()
@@ -163,8 +170,9 @@ void PaginatedMessagesNotifier::subscribeToUpdates()
     live_ = true;
     watch_ = queries_.watchMessageChangesForChat(
         chatId_, this,
-        [this, generation](const MessageChanges& changes) {
-            if (mounted_ && generation == generation_) offerChanges(changes);
+        [this, generation](MessageChanges& changes) {
+            // Taken, not copied: a first delivery carries the whole conversation.
+            if (mounted_ && generation == generation_) offerChanges(std::move(changes));
         },
         [this](const QString& error) { Logger::error(QStringLiteral("Live messages of chat %1 failed").arg(chatId_), error); });
 }
@@ -192,9 +200,19 @@ void PaginatedMessagesNotifier::PendingChanges::remove(const QString& id)
     upsertAt.erase(at);
 }
 
-void PaginatedMessagesNotifier::offerSnapshot(const std::vector<Message>& rows)
+void PaginatedMessagesNotifier::offerSnapshot(std::vector<Message> rows)
 {
     if (!mounted_) return;
+    const std::vector<Message>& window = state_.messages;
+    if (rows.size() > window.size() &&
+        std::equal(window.begin(), window.end(), rows.begin(),
+                   [](const Message& a, const Message& b) { return a.id == b.id; })) {
+        pendingSnapshot_.reset();
+        pendingWindow_ = PendingWindow{std::move(rows), window.size()};
+        startCoalescing();
+        return;
+    }
+    pendingWindow_.reset();
     // A whole list replaces whatever was pending: rows the window holds
     // unchanged are left out, rows it holds and the list does not leave.
     PendingChanges pending;
@@ -202,7 +220,7 @@ void PaginatedMessagesNotifier::offerSnapshot(const std::vector<Message>& rows)
     listed.reserve(qsizetype(rows.size()));
     for (const Message& row : rows) {
         listed.insert(row.id);
-        const int at = rowOf_.value(row.id, -1);
+        const int at = indexOfMessage(row.id);
         if (at < 0 || hasMessageChanged(state_.messages[std::size_t(at)], row)) pending.upsert(row);
     }
     for (const Message& row : state_.messages)
@@ -211,10 +229,13 @@ void PaginatedMessagesNotifier::offerSnapshot(const std::vector<Message>& rows)
     startCoalescing();
 }
 
-void PaginatedMessagesNotifier::offerChanges(const MessageChanges& changes)
+void PaginatedMessagesNotifier::offerChanges(MessageChanges changes)
 {
-    if (changes.whole) return offerSnapshot(changes.rows);
+    if (changes.whole) return offerSnapshot(std::move(changes.rows));
     if (!mounted_) return;
+    // Rare (a change within the frame of the open): the list goes in first,
+    // so these changes are worked out against it.
+    if (pendingWindow_) applyPendingWindow();
     if (!pendingSnapshot_) pendingSnapshot_.emplace();
     ++pendingSnapshot_->delivery;
     for (const Message& row : changes.rows) pendingSnapshot_->upsert(row);
@@ -227,6 +248,7 @@ void PaginatedMessagesNotifier::startCoalescing()
     if (!coalesce_) {
         coalesce_ = clock_.start(coalesceMs, this, [this] {
             std::unique_ptr<StatusTimer> fired = std::move(coalesce_);
+            if (pendingWindow_ && mounted_) applyPendingWindow();
             std::optional<PendingChanges> pending = std::exchange(pendingSnapshot_, std::nullopt);
             if (pending && mounted_) applyWatchSnapshot(deltaOf(std::move(*pending)));
         });
@@ -244,7 +266,7 @@ PaginatedMessagesNotifier::SnapshotDelta PaginatedMessagesNotifier::deltaOf(Pend
     for (std::size_t i = 0; i < pending.upserts.size(); ++i) {
         Message& row = pending.upserts[i];
         if (row.id.isEmpty()) continue;  // removed after it was offered
-        const int at = rowOf_.value(row.id, -1);
+        const int at = indexOfMessage(row.id);
         if (at < 0) added.push_back(i);
         else if (hasMessageChanged(window[std::size_t(at)], row)) delta.changed.emplace_back(at, std::move(row));
     }
@@ -252,7 +274,7 @@ PaginatedMessagesNotifier::SnapshotDelta PaginatedMessagesNotifier::deltaOf(Pend
                      [&](std::size_t a, std::size_t b) { return pending.deliveryOf[a] > pending.deliveryOf[b]; });
     for (std::size_t i : added) delta.added.push_back(std::move(pending.upserts[i]));
     for (const QString& id : pending.removed) {
-        const int at = rowOf_.value(id, -1);
+        const int at = indexOfMessage(id);
         if (at >= 0) delta.removed.push_back(at);
     }
     std::sort(delta.removed.begin(), delta.removed.end());
@@ -299,12 +321,36 @@ void PaginatedMessagesNotifier::applyWatchSnapshot(SnapshotDelta delta)
     emit stateChanged();
 }
 
+void PaginatedMessagesNotifier::applyPendingWindow()
+{
+    PendingWindow next = std::move(*std::exchange(pendingWindow_, std::nullopt));
+    std::vector<Message>& rows = state_.messages;
+    std::vector<int> changed;
+    for (std::size_t i = 0; i < next.head; ++i)
+        if (hasMessageChanged(rows[i], next.rows[i])) changed.push_back(int(i));
+    // The list's vector becomes the window's: its rows are never moved here.
+    beginInsertRows({}, int(next.head), int(next.rows.size()) - 1);
+    std::swap(rows, next.rows);
+    endInsertRows();
+    for (int at : changed) {
+        const QModelIndex row = index(at);
+        emit dataChanged(row, row);
+    }
+    indexFrom(next.head);
+    loadedCount_ = int(rows.size());
+    Logger::info(QStringLiteral("WATCH_SNAPSHOT: %1 older rows below the window of chat %2")
+                     .arg(rows.size() - next.head)
+                     .arg(chatId_));
+    emit stateChanged();
+}
+
 void PaginatedMessagesNotifier::reindex()
 {
     rowOf_.clear();
-    rowOf_.reserve(qsizetype(state_.messages.size()));
-    for (std::size_t i = 0; i < state_.messages.size(); ++i) rowOf_.insert(state_.messages[i].id, int(i));
+    indexedRows_ = 0;
 }
+
+void PaginatedMessagesNotifier::indexFrom(std::size_t first) { indexedRows_ = std::min(indexedRows_, first); }
 
 void PaginatedMessagesNotifier::refresh()
 {

@@ -63,10 +63,13 @@ public:
 
     // A delivery of the live query: the conversation's whole list. Kept as the
     // pending snapshot; the newest one is applied 16 ms after the first.
-    void offerSnapshot(const std::vector<Message>& rows);
+    // A list whose head is the window as it stands (the open: the first page,
+    // then the whole conversation) is taken as the new window whole, without
+    // a diff row by row.
+    void offerSnapshot(std::vector<Message> rows);
     // A later delivery: only what changed since the last one, merged into the
     // pending snapshot.
-    void offerChanges(const MessageChanges& changes);
+    void offerChanges(MessageChanges changes);
 
     // Reloads from scratch.
     void refresh();
@@ -114,10 +117,19 @@ private:
         void upsert(const Message& row);
         void remove(const QString& id);
     };
+    // A whole list taken as the new window: the list, and how many of its
+    // first rows are the window's own.
+    struct PendingWindow {
+        std::vector<Message> rows;
+        std::size_t head = 0;
+    };
     void startCoalescing();
+    void applyPendingWindow();
     [[nodiscard]] SnapshotDelta deltaOf(PendingChanges pending) const;
     void applyWatchSnapshot(SnapshotDelta delta);
+    // The id index is rebuilt lazily: these mark it stale from a row on.
     void reindex();
+    void indexFrom(std::size_t first);
     // Replaces the whole window (a reload): a model reset.
     void publishWindow(PaginatedMessagesState next);
     void publish(PaginatedMessagesState next);
@@ -135,7 +147,9 @@ private:
     StatusClock& clock_;
     std::unique_ptr<StatusTimer> coalesce_;
     std::optional<PendingChanges> pendingSnapshot_;
-    QHash<QString, int> rowOf_;  // message id -> window row
+    std::optional<PendingWindow> pendingWindow_;  // only while no pendingSnapshot_
+    mutable QHash<QString, int> rowOf_;  // message id -> window row, for rows below indexedRows_
+    mutable std::size_t indexedRows_ = 0;
     // Bumped by every reload and dispose, so a stale answer is dropped.
     int generation_ = 0;
 };

@@ -10,6 +10,7 @@
 #include "app/widgets/navigator.h"
 #include "app/services/backend/chat_startup.h"
 
+#include "chat/avatars/avatar_cache_service.h"
 #include "chat/database/chat_queries.h"
 #include "chat/database/message_queries.h"
 #include "chat/services/chat_sending.h"
@@ -17,6 +18,9 @@
 #include "chat/services/database_service.h"
 #include "chat/services/chat_session.h"
 #include "chat/state/chat_navigation_service.h"
+#include "chat/services/message_service.h"
+#include "chat/services/message_status_manager.h"
+#include "chat/notifications/chat_notification_service.h"
 #include "chat/state/chat_view_state.h"
 #include "chat/state/pending_chat_selection.h"
 #include "chat/state/screen_wake_lock.h"
@@ -26,6 +30,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
+#include <QPromise>
 #include <QVariant>
 
 #include <memory>
@@ -34,9 +39,11 @@ namespace orvo {
 
 namespace {
 
-// The running chat session behind the screen. What the session does not
-// offer the screen yet answers neutrally and is logged once: notification
-// clearing, reconciliation, the quick re-subscribe, the backend status read
+// The running chat session behind the screen: read marking (the chat row
+// here, the messages and their receipts through the message service),
+// notification clearing, avatars from the session's cache and the link
+// preview cards. What the session does not offer the screen yet answers
+// neutrally: reconciliation, the quick re-subscribe, the backend status read
 // and a group's realtime subscriptions.
 class SessionChatScreenServices final : public QObject, public ChatScreenServices {
 public:
@@ -64,9 +71,16 @@ public:
     }
     QFuture<void> markChatAsRead(const QString& chatId) override
     {
+        session_->onServiceThread([chatId](chat::MessageService& service) {
+            (void)service.statusManager().markConversationAsRead(chatId);
+        });
         return chat::ChatQueries(session_->database()).markChatAsRead(chatId);
     }
-    QFuture<bool> clearNotifications(const QString&) override { return QtFuture::makeReadyFuture(false); }
+    QFuture<bool> clearNotifications(const QString& conversationId) override
+    {
+        if (session_->isEnded()) return QtFuture::makeReadyFuture(false);
+        return QtFuture::makeReadyFuture(session_->notifications().clearNotificationsForConversation(conversationId));
+    }
     QFuture<void> reconcileStatuses() override { return QtFuture::makeReadyFuture(); }
     QFuture<void> quickRefreshSubscription() override { return QtFuture::makeReadyFuture(); }
     QFuture<std::vector<ServerStatus>> recentUnfinished(const QString&, const QString&) override
@@ -98,9 +112,35 @@ public:
     {
         return {};
     }
-    QFuture<std::optional<QString>> avatarPath(const QString&, bool) override
+    QFuture<std::optional<QString>> avatarPath(const QString& userId, bool refetch) override
     {
-        return QtFuture::makeReadyFuture(std::optional<QString>());
+        if (session_->isEnded()) return QtFuture::makeReadyFuture(std::optional<QString>());
+        if (!refetch) {
+            if (std::optional<QString> cached = session_->avatarCache().getCachedAvatarPath(userId))
+                return QtFuture::makeReadyFuture(std::move(cached));
+        }
+        // Not cached (or asked again after a bad file): the user's picture URL, downloaded into the cache.
+        auto promise = std::make_shared<QPromise<std::optional<QString>>>();
+        promise->start();
+        QFuture<std::optional<QString>> answer = promise->future();
+        const auto finish = [promise](std::optional<QString> path) {
+            promise->addResult(std::move(path));
+            promise->finish();
+        };
+        QPointer<SessionChatScreenServices> self(this);
+        viewState_.user(userId)
+            .then(this,
+                  [self, userId, refetch, finish](const std::optional<chat::User>& user) {
+                      const std::optional<QString> url = user ? user->profilePictureUrl : std::nullopt;
+                      if (!self || self->session_->isEnded() || !url || url->trimmed().isEmpty())
+                          return finish(std::nullopt);
+                      self->session_->avatarCache()
+                          .cacheAvatar(url->trimmed(), userId, refetch)
+                          .then(self.data(), [finish](const std::optional<QString>& path) { finish(path); })
+                          .onFailed(self.data(), [finish] { finish(std::nullopt); });
+                  })
+            .onFailed(this, [finish] { finish(std::nullopt); });
+        return answer;
     }
     void setNextVoiceLookup(const void* owner, NextVoiceLookup lookup) override
     {
@@ -113,6 +153,7 @@ public:
         voiceOwner_ = nullptr;
         chat::VoiceMessageManager::instance().setGetNextVoiceMessageCallback({});
     }
+    chat::LinkPreviewProvider* linkPreviews() override { return session_->isEnded() ? nullptr : session_->linkPreviews(); }
     QString senderName(const QString& userId) override
     {
         const auto it = names_.constFind(userId);

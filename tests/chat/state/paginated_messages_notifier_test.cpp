@@ -71,6 +71,16 @@ protected:
         clock_.advance(PaginatedMessagesNotifier::coalesceMs);
         return window;
     }
+    // A window whose first page has loaded and whose live query has offered
+    // the whole list, not applied yet; none when either did not happen.
+    std::unique_ptr<PaginatedMessagesNotifier> pageWithListOffered()
+    {
+        auto window = std::make_unique<PaginatedMessagesNotifier>(*db_, kWindowChat, clock_);
+        QSignalSpy loaded(window.get(), &PaginatedMessagesNotifier::loadFinished);
+        QSignalSpy offered(window.get(), &PaginatedMessagesNotifier::snapshotOffered);
+        if (!loaded.wait(5000) || !QTest::qWaitFor([&] { return !offered.isEmpty(); })) return {};
+        return window;
+    }
     // Waits for the live query to deliver after a write, then lets the 16 ms pass.
     void settle(PaginatedMessagesNotifier& window)
     {
@@ -124,6 +134,61 @@ TEST_F(PaginatedWindowTest, AFullFirstPageKeepsHasMoreWhileThePreloadFindsNothin
     EXPECT_FALSE(window.moreAvailable());
     // Newest first: the first page starts at the highest sequence number.
     EXPECT_EQ(window.state().messages.front().id, windowMessageId(50));
+}
+
+TEST_F(PaginatedWindowTest, TheFirstWholeDeliveryGoesBelowTheFirstPageInOneInsert)
+{
+    store(1, 120);
+    auto opened = pageWithListOffered();
+    ASSERT_TRUE(opened);
+    PaginatedMessagesNotifier& window = *opened;
+    ASSERT_EQ(window.rowCount(), 50);
+    QSignalSpy inserted(&window, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&window, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy changed(&window, &QAbstractItemModel::dataChanged);
+    clock_.advance(PaginatedMessagesNotifier::coalesceMs);
+
+    ASSERT_EQ(inserted.size(), 1);
+    EXPECT_EQ(inserted[0][1].toInt(), 50);
+    EXPECT_EQ(inserted[0][2].toInt(), 119);
+    EXPECT_TRUE(removed.isEmpty());
+    EXPECT_TRUE(changed.isEmpty());
+    for (int row : {0, 49, 50, 119}) {
+        EXPECT_EQ(window.state().messages[std::size_t(row)].id, windowMessageId(120 - row));
+        EXPECT_EQ(window.indexOfMessage(windowMessageId(120 - row)), row);
+    }
+}
+
+TEST_F(PaginatedWindowTest, ChangesWithinTheFrameOfTheFirstDeliveryApplyAfterIt)
+{
+    store(1, 60);
+    auto opened = pageWithListOffered();
+    ASSERT_TRUE(opened);
+    PaginatedMessagesNotifier& window = *opened;
+
+    // One row of the first page and one below it read, one below it gone,
+    // before the whole list is applied.
+    Message newest = window.state().messages.front();
+    newest.status = QStringLiteral("read");
+    MessageChanges changes;
+    changes.rows = {newest};
+    db_->run([&changes](ChatDatabaseBase& base) {
+           std::optional<Message> old = base.messages().findByKey(windowMessageId(5));
+           if (old) changes.rows.push_back(*old);
+       }).waitForFinished();
+    ASSERT_EQ(changes.rows.size(), 2u);
+    changes.rows.back().status = QStringLiteral("read");
+    changes.removedIds = {windowMessageId(3)};
+    window.offerChanges(changes);
+    clock_.advance(PaginatedMessagesNotifier::coalesceMs);
+
+    ASSERT_EQ(window.rowCount(), 59);
+    EXPECT_EQ(window.state().messages.front().status, QStringLiteral("read"));
+    EXPECT_EQ(window.indexOfMessage(windowMessageId(3)), -1);
+    const int five = window.indexOfMessage(windowMessageId(5));
+    ASSERT_EQ(five, 55);
+    EXPECT_EQ(window.state().messages[std::size_t(five)].status, QStringLiteral("read"));
+    EXPECT_EQ(window.state().messages.back().id, windowMessageId(1));
 }
 
 TEST_F(PaginatedWindowTest, OnlyTheLastOfABurstOfSnapshotsIsApplied16MsAfterTheFirst)

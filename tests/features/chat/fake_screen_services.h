@@ -32,6 +32,7 @@ public:
     explicit FakeScreenServices(chat::ChatDatabase& db) : state_({db, registry_, wakeLock_}) {}
 
     chat::ChatViewState& viewState() override { return state_; }
+    chat::LinkPreviewProvider* linkPreviews() override { return previews; }
     std::optional<QString> currentUserId() const override { return kAlice; }
     QFuture<std::optional<chat::Chat>> directChatWithUser(const QString&) override
     {
@@ -117,6 +118,7 @@ public:
     QStringList chatsMade;
     std::optional<QFuture<chat::Chat>> chatCreation;
     qint64 sequence = 0;
+    chat::LinkPreviewProvider* previews = nullptr;  // none: no cards
     QStringList readMarks, cleared, applied;
     int quickRefreshes = 0;
     std::vector<ServerStatus> local, server;

@@ -13,6 +13,7 @@
 #include "app/features/chat/models/message_actions.h"
 #include "app/features/chat/pages/forward_sheet.h"
 #include "app/features/chat/pages/chat_screen_services.h"
+#include "app/features/chat/widgets/message_bubble_layout.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -209,6 +210,7 @@ private:
     QLabel* emptyHint_ = nullptr;
     QLabel* errorText_ = nullptr;
     ConversationListView* list_ = nullptr;
+    LinkPreviewCardSlot cardSlot_;  // the list's options point at it
     QLabel* floatingLabel_ = nullptr;
     QWidget* inputArea_ = nullptr;
     QWidget* notMember_ = nullptr;

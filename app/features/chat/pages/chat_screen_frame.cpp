@@ -10,6 +10,8 @@
 #include "app/theme/app_theme.h"
 
 #include "chat/state/chat_input.h"
+#include "chat/link_preview/link_preview_card_painter.h"
+#include "chat/link_preview/link_preview_provider.h"
 #include "chat/state/chat_view_state.h"
 #include "chat/state/avatar_refresh_notifier.h"
 #include "chat/state/paginated_messages_notifier.h"
@@ -32,6 +34,40 @@
 #include <QVBoxLayout>
 
 namespace orvo {
+
+namespace {
+
+// The text bubble's card: asked by the normalised link the layout found,
+// painted as plain text by the preview painter. The provider belongs to the
+// session, so each call checks it is still there.
+LinkPreviewCardSlot cardSlotOver(chat::LinkPreviewProvider* provider, const QWidget& list,
+                                 Qt::LayoutDirection direction)
+{
+    QFont font = list.font();
+    font.setPixelSize(13);
+    const qreal ratio = list.devicePixelRatioF();
+    if (provider->pictureSize().isEmpty()) provider->setPictureSize(QSize(qRound(360 * ratio), qRound(140 * ratio)));
+    QPointer<chat::LinkPreviewProvider> previews(provider);
+    LinkPreviewCardSlot slot;
+    slot.height = [previews, font, direction](const QString& link, double width) -> double {
+        if (!previews) return 0;
+        const std::optional<chat::LinkPreview> preview = previews->previewForLink(link);
+        if (!preview) return 0;
+        const auto style = chat::LinkPreviewCardStyle::forBubble(Qt::black, font, direction);
+        return chat::LinkPreviewCardPainter::heightFor(*preview, int(width), style);
+    };
+    slot.paint = [previews, font, direction](QPainter& painter, const QRectF& rect, const QString& link,
+                                            const QColor& text) {
+        if (!previews) return;
+        const std::optional<chat::LinkPreview> preview = previews->previewForLink(link);
+        if (!preview) return;
+        chat::LinkPreviewCardPainter::paint(painter, rect.toRect(), *preview,
+                                            chat::LinkPreviewCardStyle::forBubble(text, font, direction));
+    };
+    return slot;
+}
+
+}  // namespace
 
 QWidget* ChatScreen::buildAppBar()
 {
@@ -133,6 +169,11 @@ QWidget* ChatScreen::buildBody()
     options.chatName = args_.chatName;
     options.rightToLeft = layoutDirection() == Qt::RightToLeft;
     if (args_.isGroup) options.senderName = [this](const QString& user) { return services_.senderName(user); };
+    if (chat::LinkPreviewProvider* previews = services_.linkPreviews()) {
+        cardSlot_ = cardSlotOver(previews, *list_, options.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        options.card = &cardSlot_;
+        connect(previews, &chat::LinkPreviewProvider::previewChanged, list_, &ConversationListView::relayOutCardLink);
+    }
     list_->setOptions(options);
     body_->addWidget(loadingPage);
     body_->addWidget(emptyHint_);

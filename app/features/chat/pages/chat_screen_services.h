@@ -22,6 +22,7 @@
 
 namespace orvo::chat {
 class ChatViewState;
+class LinkPreviewProvider;
 }
 
 namespace orvo {
@@ -101,6 +102,8 @@ public:
     [[nodiscard]] virtual qint64 nextSequenceNumber() { return 0; }
     // Reactions, stars, deleting, forwarding and search; none: not offered.
     [[nodiscard]] virtual MessageActionServices* messageActions() { return nullptr; }
+    // The session's link preview cards; none: text bubbles show no card.
+    [[nodiscard]] virtual chat::LinkPreviewProvider* linkPreviews() { return nullptr; }
 };
 
 }  // namespace orvo

@@ -162,9 +162,22 @@ void ConversationListView::setHighlightedMessage(const QString& messageId)
     viewport()->update();
 }
 
+void ConversationListView::relayOutCardLink(const QString& link)
+{
+    const auto keys = keysOfCardLink_.constFind(link);
+    if (keys == keysOfCardLink_.constEnd()) return;
+    for (const QString& key : *keys) heights_.remove(key);
+    laid_.remove_if([&](const Laid& laid) { return keys->contains(laid.key); });
+    // The place is (row, offset) from the bottom: a card growing above keeps the reader where it was.
+    normalize();
+    syncScrollBar();
+    viewport()->update();
+}
+
 void ConversationListView::forgetAll()
 {
     heights_.clear();
+    keysOfCardLink_.clear();
     laid_.clear();
     measuredSum_ = 0;
     measuredCount_ = 0;
@@ -187,6 +200,7 @@ MessageBubbleLayout& ConversationListView::layoutOf(int row) const
     laid_.push_front(std::move(laid));
     if (laid_.size() > kKeptLayouts) laid_.pop_back();
     MessageBubbleLayout& layout = *laid_.front().layout;
+    if (!layout.cardLink().isEmpty()) keysOfCardLink_[layout.cardLink()].insert(e.key);
     Cached& cached = heights_[e.key];
     if (cached.height <= 0) {
         measuredSum_ += layout.height();

@@ -44,6 +44,8 @@ public:
     [[nodiscard]] const BubbleOptions& options() const { return options_; }
     void setPalette(const BubblePalette& palette);
     void setHighlightedMessage(const QString& messageId);
+    // Lays out again the rows whose text links to `link` (its card came or changed).
+    void relayOutCardLink(const QString& link);
     [[nodiscard]] const QString& highlightedMessage() const { return highlighted_; }
 
     struct Place {
@@ -137,6 +139,7 @@ private:
     Place place_;
     QString highlighted_;
     mutable QHash<QString, Cached> heights_;
+    mutable QHash<QString, QSet<QString>> keysOfCardLink_;  // card link -> entry keys laid out with it
     mutable std::list<Laid> laid_;  // most recently used first
     mutable int layoutsBuilt_ = 0;
     mutable double measuredSum_ = 0;

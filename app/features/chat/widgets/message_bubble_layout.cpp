@@ -8,6 +8,7 @@
 #include "app/features/chat/models/message_time_labels.h"
 #include "app/features/chat/models/sender_colors.h"
 #include "app/theme/app_theme.h"
+#include "chat/link_preview/link_finder.h"
 
 #include <QFontMetricsF>
 #include <QImage>
@@ -272,7 +273,10 @@ double MessageBubbleLayout::layOutBody(double top, double inner)
         link.setFontUnderline(true);
         const std::vector<LinkSpan> spans = findLinks(body);
         for (const LinkSpan& s : spans) formats.push_back(range(s.start, s.length, link));
-        if (!spans.empty()) cardUrl_ = spans.front().url;
+        // The card's link as the preview fetcher names it, so a tap opens
+        // what the card shows.
+        cardLink_ = chat::LinkFinder::normalizedLinkIn(body);
+        if (!cardLink_.isEmpty()) cardUrl_ = cardLink_;
     }
     if (!body.isEmpty()) {
         const int limit = searching ? 0 : (split ? 6 : collapsedLines);

@@ -91,6 +91,8 @@ public:
     // The reaction chips, in the row's coordinates.
     [[nodiscard]] const ReactionsRow& reactions() const { return reactions_; }
     [[nodiscard]] QPointF reactionsOrigin() const { return reactionsAt_; }
+    // The link the card slot was asked about, card or not (empty: none).
+    [[nodiscard]] const QString& cardLink() const { return cardLink_; }
 
     // Loads the fonts of Latin, Arabic and emoji text and the local time
     // zone on a worker, so the first conversation opened does not pay for
@@ -149,6 +151,7 @@ private:
     QString timeText_;
     QRectF card_;
     std::optional<QString> cardUrl_;
+    QString cardLink_;
     std::vector<QRectF> mediaBoxes_;
     QString mediaLabel_;
     bool isSystem_ = false;
