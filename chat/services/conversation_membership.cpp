@@ -167,15 +167,16 @@ QFuture<Chat> ConversationMembership::createFromServer(const QString& conversati
 
 QFuture<Chat> ConversationMembership::write(const QString& conversationId, const ChatPlan& plan)
 {
+    // Messages arriving together may each find no chat and make it: the first row stands.
     switch (plan.kind) {
     case ChatPlan::Kind::group:
-        return service_.createChatRow(NewChatRow::group(conversationId, plan.name, plan.avatarUrl, plan.memberIds));
+        return service_.createChatRowIfAbsent(NewChatRow::group(conversationId, plan.name, plan.avatarUrl, plan.memberIds));
     case ChatPlan::Kind::placeholder:
-        return service_.createChatRow(NewChatRow::placeholder(conversationId));
+        return service_.createChatRowIfAbsent(NewChatRow::placeholder(conversationId));
     case ChatPlan::Kind::direct:
         break;
     }
-    return service_.createChatRow(NewChatRow::direct(conversationId, plan.peerId))
+    return service_.createChatRowIfAbsent(NewChatRow::direct(conversationId, plan.peerId))
         .then(context_, [this, peer = plan.peerId](const Chat& chat) {
             return service_.hydrateUserProfileFromServer(peer).then([chat] { return chat; });
         })

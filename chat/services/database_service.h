@@ -105,6 +105,10 @@ public:
     [[nodiscard]] QFuture<void> updateChatParticipant(const QString& chatId, const QString& userId);
     // Writes a new chat row and reads it back.
     [[nodiscard]] QFuture<Chat> createChatRow(const ChatsCompanion& row);
+    // The chat row as it stands when one exists already, else `row` written:
+    // for makers that raced (first messages of a new conversation), so a late
+    // one never resets what the first began (unread count, preview).
+    [[nodiscard]] QFuture<Chat> createChatRowIfAbsent(const ChatsCompanion& row);
 
     // Once per installation: chats previewing a system message name no sender.
     static constexpr const char* kRepairFlag = "repair_system_msg_sender_v1";

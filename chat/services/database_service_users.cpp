@@ -226,6 +226,24 @@ QFuture<Chat> DatabaseService::createChatRow(const ChatsCompanion& row)
     });
 }
 
+QFuture<Chat> DatabaseService::createChatRowIfAbsent(const ChatsCompanion& row)
+{
+    return database_.run([row](ChatDatabaseBase& db) {
+        const QString id = row.id.value();
+        if (std::optional<Chat> existing = db.chats().findByKey(id)) return *existing;
+        try {
+            db.chats().insert(row);
+        } catch (const std::exception&) {
+            // Written meanwhile over another connection: that row stands.
+            if (std::optional<Chat> existing = db.chats().findByKey(id)) return *existing;
+            throw;
+        }
+        std::optional<Chat> written = db.chats().findByKey(id);
+        if (!written) throw std::runtime_error("The new chat row could not be read back");
+        return *written;
+    });
+}
+
 QFuture<void> DatabaseService::_repairSystemMessageSenderIds()
 {
     auto flagSet = [this] {

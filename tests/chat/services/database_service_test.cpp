@@ -2,6 +2,7 @@
 // preview and unread step in one transaction, local sequence numbers, the
 // skip of a repeated delivery, and the cut of previews that would not fit.
 #include "chat/services/database_service.h"
+#include "chat/services/new_chat_row.h"
 
 #include "chat/database/chat_queries.h"
 #include "chat/database/message_queries.h"
@@ -114,6 +115,19 @@ TEST_F(DatabaseServiceTest, ReceivedMessageIsStoredWithPreviewAndUnreadStep)
     service_->insertMessageIfNotExists(received(4, QStringLiteral("mine"), MessageType::text, kMe)).waitForFinished();
     EXPECT_EQ(chat().unreadCount, 1);
     EXPECT_GT(stored(4)->sequenceNumber, stored(3)->sequenceNumber);
+}
+
+// Two first messages of a new conversation each made its chat; the later
+// maker replaced the row and reset the unread count the first had begun.
+TEST_F(DatabaseServiceTest, ALateMakerOfAChatKeepsTheRowAsItStands)
+{
+    const QString id = QStringLiteral("cccccccc-0000-4000-8000-000000000009");
+    const Chat made = service_->createChatRowIfAbsent(NewChatRow::direct(id, kPeer)).result();
+    EXPECT_EQ(made.unreadCount, 0);
+    chats_->incrementUnreadCount(id).waitForFinished();
+    const Chat again = service_->createChatRowIfAbsent(NewChatRow::direct(id, kPeer)).result();
+    EXPECT_EQ(again.unreadCount, 1);
+    EXPECT_EQ(chats_->getChatById(id).result()->unreadCount, 1);
 }
 
 TEST_F(DatabaseServiceTest, RepeatedDeliveryKeepsTheFirstRow)
