@@ -27,6 +27,7 @@
 #include "chat/utils/logger.h"
 #include "chat/voice/voice_message_manager.h"
 
+#include <QCoreApplication>
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
@@ -129,7 +130,7 @@ public:
         };
         QPointer<SessionChatScreenServices> self(this);
         viewState_.user(userId)
-            .then(this,
+            .then(QCoreApplication::instance(),
                   [self, userId, refetch, finish](const std::optional<chat::User>& user) {
                       const std::optional<QString> url = user ? user->profilePictureUrl : std::nullopt;
                       if (!self || self->session_->isEnded() || !url || url->trimmed().isEmpty())
@@ -139,7 +140,7 @@ public:
                           .then(self.data(), [finish](const std::optional<QString>& path) { finish(path); })
                           .onFailed(self.data(), [finish] { finish(std::nullopt); });
                   })
-            .onFailed(this, [finish] { finish(std::nullopt); });
+            .onFailed(QCoreApplication::instance(), [finish] { finish(std::nullopt); });
         return answer;
     }
     void setNextVoiceLookup(const void* owner, NextVoiceLookup lookup) override
@@ -160,7 +161,7 @@ public:
         if (it != names_.constEnd()) return *it;
         names_.insert(userId, QString());
         QPointer<SessionChatScreenServices> self(this);
-        viewState_.user(userId).then(this, [self, userId](const std::optional<chat::User>& user) {
+        viewState_.user(userId).then(QCoreApplication::instance(), [self, userId](const std::optional<chat::User>& user) {
             if (self && user) self->names_.insert(userId, user->displayName.trimmed());
         });
         return {};

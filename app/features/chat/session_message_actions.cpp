@@ -165,7 +165,11 @@ QFuture<QString> SessionMessageActions::directChatWith(const ForwardPerson& pers
                                 promise->finish();
                                 return;
                             }
-                            chat::onFutureReply(data_->getOrCreateDirectChat(id), this, [promise](QFuture<chat::Chat> made) {
+                            // The sending side's data service reaches the backend, so a chat not yet here is made
+                            // there too; this one only knows the local file.
+                            chat::ChatSending* sending = session_->sending();
+                            chat::DatabaseService& chats = sending ? sending->data() : *data_;
+                            chat::onFutureReply(chats.getOrCreateDirectChat(id), this, [promise](QFuture<chat::Chat> made) {
                                 try {
                                     promise->addResult(made.result().id);
                                 } catch (...) {

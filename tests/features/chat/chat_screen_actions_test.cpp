@@ -269,8 +269,8 @@ TEST_F(ChatScreenActionsTest, BatchDeleteRemovesStoredRowsAndOptimisticEntries)
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen.entries().rowCount() == 6; }));
     for (const QString& id : {optimistic.id, messageIdOf(5), messageIdOf(1)}) screen.toggleSelection(id);
     screen.batchDelete();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.entries().rowCount() == 3; }, 5000));
-    EXPECT_FALSE(screen.isSelectionMode());
+    // The rows go as each deletion lands; the selection ends once all have answered.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.entries().rowCount() == 3 && !screen.isSelectionMode(); }, 5000));
     EXPECT_TRUE(services_->viewState().pendingMessages()->messages().empty());
     EXPECT_EQ(screen.entries().rowOfMessage(optimistic.id), -1);
 }

@@ -11,6 +11,7 @@
 #include "chat/state/live_list.h"
 #include "chat/utils/logger.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -240,12 +241,12 @@ void ChatListScreen::readUsersInSight()
     QPointer<ChatListScreen> self(this);
     chat::ChatQueries(database_)
         .getUsersByIds(ids)
-        .then(this, [self, ids](const std::vector<chat::User>& users) {
+        .then(QCoreApplication::instance(), [self, ids](const std::vector<chat::User>& users) {
             if (!self) return;
             self->model_.addUsers(ids, users);
             emit self->usersRead();
         })
-        .onFailed(this, [self, ids](const std::exception& error) {
+        .onFailed(QCoreApplication::instance(), [self, ids](const std::exception& error) {
             chat::Logger::error(QStringLiteral("Chat list user read failed: ") + QString::fromUtf8(error.what()));
             if (!self) return;
             self->model_.addUsers(ids, {});
@@ -274,8 +275,10 @@ void ChatListScreen::runMessageSearch(const QString& text)
     QPointer<ChatListScreen> self(this);
     chat::MessageQueries(database_)
         .searchMessages(text)
-        .then(this,
+        .then(QCoreApplication::instance(),
               [self, this](std::vector<chat::Message> found) {
+                  // Continuations run under the application, which outlives this screen: it may be gone.
+                  if (!self) return QtFuture::makeReadyFuture(std::vector<ChatSearchHit>());
                   if (found.size() > size_t(ChatListModel::maxHits)) found.resize(ChatListModel::maxHits);
                   QStringList senders, chats;
                   for (const chat::Message& m : found) {
@@ -297,7 +300,8 @@ void ChatListScreen::runMessageSearch(const QString& text)
                                                         {chat::ChatQueries::idListText(users)});
                       return out;
                   });
-                  return names.then(this, [self, this, found, senders, chats](const HitNames& names) {
+                  return names.then(QCoreApplication::instance(), [self, this, found, senders, chats](const HitNames& names) {
+                      if (!self) return std::vector<ChatSearchHit>();
                       QHash<QString, const chat::User*> users;
                       for (const chat::User& u : names.users) users.insert(u.id, &u);
                       for (const QString& id : senders)
@@ -324,13 +328,13 @@ void ChatListScreen::runMessageSearch(const QString& text)
                   });
               })
         .unwrap()
-        .then(this,
+        .then(QCoreApplication::instance(),
               [self, generation](std::vector<ChatSearchHit> hits) {
                   if (!self || generation != self->searchGeneration_) return;
                   self->model_.setSearch(false, std::move(hits));
                   emit self->searchSettled();
               })
-        .onFailed(this, [self, generation](const std::exception& error) {
+        .onFailed(QCoreApplication::instance(), [self, generation](const std::exception& error) {
             chat::Logger::error(QStringLiteral("Global message search failed: ") + QString::fromUtf8(error.what()));
             if (!self || generation != self->searchGeneration_) return;
             self->model_.setSearchPending(false);  // earlier hits stay
@@ -364,7 +368,7 @@ QImage ChatListScreen::pictureOf(const QString& avatarId)
               [](const std::optional<QString>& path) {
                   return path ? AvatarImageDecoder::decode(*path, ChatListDelegate::avatarRadius) : QImage();
               })
-        .then(this, [self, avatarId](const QImage& picture) {
+        .then(QCoreApplication::instance(), [self, avatarId](const QImage& picture) {
             if (!self || picture.isNull()) return;  // none: the initial stays, not asked again
             self->pictures_.insert(avatarId, new QImage(picture), int(picture.sizeInBytes()));
             // Scrolled away and evicted later: it may load again.

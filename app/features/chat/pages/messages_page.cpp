@@ -12,6 +12,7 @@
 #include "chat/state/pending_chat_selection.h"
 #include "chat/utils/logger.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QStackedWidget>
@@ -216,14 +217,14 @@ void MessagesPage::userPicked(const DirectoryUser& user)
 {
     const QString name = user.displayName.isEmpty() ? user.username : user.displayName;
     // Kept in the background; the chat row itself comes with the first send.
-    services_.keepUser(user).onFailed(this, [](const std::exception& error) {
+    services_.keepUser(user).onFailed(QCoreApplication::instance(), [](const std::exception& error) {
         chat::Logger::error(QStringLiteral("Error saving user in background: ") + QString::fromUtf8(error.what()));
     });
     // A chat that exists already is opened under its own key, so the list marks it.
     QPointer<MessagesPage> self(this);
     services_.screens()
         .directChatWithUser(user.id)
-        .then(this,
+        .then(QCoreApplication::instance(),
               [self, user, name](const std::optional<chat::Chat>& existing) {
                   if (!self) return;
                   QVariantMap selection{{QStringLiteral("contactName"), name}, {QStringLiteral("contactId"), user.id}};
@@ -233,7 +234,7 @@ void MessagesPage::userPicked(const DirectoryUser& user)
                   if (self->twoPanes_) self->services_.screens().viewState().pendingChatSelection().set(selection);
                   else self->select(ChatPick{existing ? std::optional(existing->id) : std::nullopt, name, user.id, false, {}});
               })
-        .onFailed(this, [self, user, name](const std::exception&) {
+        .onFailed(QCoreApplication::instance(), [self, user, name](const std::exception&) {
             if (self) self->select(ChatPick{std::nullopt, name, user.id, false, {}});
         });
 }

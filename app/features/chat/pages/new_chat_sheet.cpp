@@ -4,6 +4,7 @@
 
 #include "chat/utils/logger.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -120,7 +121,7 @@ void NewChatSheet::search(const QString& text)
     area_->setCurrentIndex(1);
     QPointer<NewChatSheet> self(this);
     services_.findUsers(trimmed, 0)
-        .then(this,
+        .then(QCoreApplication::instance(),
               [self, generation](std::vector<DirectoryUser> users) {
                   if (!self || generation != self->generation_) return;
                   const std::optional<QString> me = self->services_.screens().currentUserId();
@@ -132,7 +133,7 @@ void NewChatSheet::search(const QString& text)
                   self->showResults(std::move(users));
                   emit self->answered();
               })
-        .onFailed(this, [self, generation](const std::exception& error) {
+        .onFailed(QCoreApplication::instance(), [self, generation](const std::exception& error) {
             chat::Logger::error(QStringLiteral("Error searching users: ") + QString::fromUtf8(error.what()));
             if (!self || generation != self->generation_) return;
             self->loading_ = false;

@@ -6,6 +6,7 @@
 
 #include "chat/utils/logger.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -114,7 +115,7 @@ void NewGroupSheet::search(const QString& text)
     area_->setCurrentIndex(1);
     QPointer<NewGroupSheet> self(this);
     services_.findUsers(text, maxResults)
-        .then(this,
+        .then(QCoreApplication::instance(),
               [self, generation](std::vector<DirectoryUser> users) {
                   if (!self || generation != self->generation_) return;
                   const std::optional<QString> me = self->services_.screens().currentUserId();
@@ -125,7 +126,7 @@ void NewGroupSheet::search(const QString& text)
                   self->showResults();
                   emit self->answered();
               })
-        .onFailed(this, [self, generation](const std::exception& error) {
+        .onFailed(QCoreApplication::instance(), [self, generation](const std::exception& error) {
             chat::Logger::error(QStringLiteral("User search failed: ") + QString::fromUtf8(error.what()));
             if (!self || generation != self->generation_) return;
             self->searching_ = false;  // the earlier results stay
@@ -194,12 +195,12 @@ void NewGroupSheet::create()
     for (const DirectoryUser& user : selected_) ids << user.id;
     QPointer<NewGroupSheet> self(this);
     services_.createGroup(name, ids)
-        .then(this,
+        .then(QCoreApplication::instance(),
               [self, name](const chat::Chat& chat) {
                   if (!self) return;
                   emit self->created(chat, chat.name.value_or(QString()).isEmpty() ? name : *chat.name);
               })
-        .onFailed(this, [self](const std::exception& error) {
+        .onFailed(QCoreApplication::instance(), [self](const std::exception& error) {
             const QString reason = QString::fromUtf8(error.what());
             chat::Logger::error(QStringLiteral("Create group failed: ") + reason);
             if (!self) return;
