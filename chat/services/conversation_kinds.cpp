@@ -40,13 +40,26 @@ void ConversationKinds::_isGroupConversation(const QString& conversationId, std:
     });
 }
 
+backend::RestQuery ConversationKinds::participantsQuery(const QString& conversationId)
+{
+    return backend::RestQuery::from(QStringLiteral("participants"))
+        .select(QStringLiteral("user_id"))
+        .eq(QStringLiteral("conversation_id"), conversationId);
+}
+
+std::optional<QString> ConversationKinds::firstOtherMember(const QJsonArray& rows, const QString& userId)
+{
+    for (const QJsonValue& row : rows) {
+        const QString id = row.toObject().value(QStringLiteral("user_id")).toString();
+        if (!id.isEmpty() && id != userId) return id;
+    }
+    return std::nullopt;
+}
+
 void ConversationKinds::_getRecipientFromConversation(const QString& conversationId, const QString& userId,
                                                       std::function<void(std::optional<QString>)> done)
 {
-    const auto request = backend::RestQuery::from(QStringLiteral("participants"))
-                             .select(QStringLiteral("user_id"))
-                             .eq(QStringLiteral("conversation_id"), conversationId);
-    query_(QStringLiteral("get_conversation_participants"), request, 3, 10000, context_,
+    query_(QStringLiteral("get_conversation_participants"), participantsQuery(conversationId), 3, 10000, context_,
            [conversationId, userId, done](const backend::QueryResult& result) {
                if (!result.success) {
                    Logger::error(QStringLiteral("❌ Failed to get conversation participants: ") + result.error);
@@ -57,12 +70,10 @@ void ConversationKinds::_getRecipientFromConversation(const QString& conversatio
                    Logger::warning(QStringLiteral("⚠️ No participants found in conversation: ") + conversationId);
                    return done(std::nullopt);
                }
-               for (const QJsonValue& row : rows) {
-                   const QString id = row.toObject().value(QStringLiteral("user_id")).toString();
-                   if (!id.isEmpty() && id != userId) return done(id);
-               }
-               Logger::warning(QStringLiteral("⚠️ Could not find recipient in conversation: ") + conversationId);
-               done(std::nullopt);
+               const std::optional<QString> recipient = firstOtherMember(rows, userId);
+               if (!recipient)
+                   Logger::warning(QStringLiteral("⚠️ Could not find recipient in conversation: ") + conversationId);
+               done(recipient);
            });
 }
 

@@ -5,9 +5,11 @@
 // time). Lives on its caller's thread; answers come there.
 #pragma once
 
+#include "backend/client/rest_query.h"
 #include "chat/services/incoming_message_ports.h"
 
 #include <QHash>
+#include <QJsonArray>
 #include <QObject>
 #include <QString>
 
@@ -29,6 +31,10 @@ public:
     // The first member in the server's order who is not `userId`; none when there is none.
     void _getRecipientFromConversation(const QString& conversationId, const QString& userId,
                                        std::function<void(std::optional<QString>)> done);
+
+    // The server's members of a conversation, and the first of them who is not `userId`.
+    [[nodiscard]] static backend::RestQuery participantsQuery(const QString& conversationId);
+    [[nodiscard]] static std::optional<QString> firstOtherMember(const QJsonArray& rows, const QString& userId);
 
 private:
     LocalType localType_;

@@ -4,6 +4,7 @@
 #include "backend/client/rest_query.h"
 #include "backend/client/supabase_query_service.h"
 #include "chat/database/message_queries.h"
+#include "chat/services/conversation_kinds.h"
 #include "chat/services/database_service.h"
 #include "chat/services/db_lock_retry.h"
 #include "chat/services/encryption_service.h"
@@ -225,20 +226,13 @@ void MessageSender::encryptAndInsert(const SendPtr& send)
 void MessageSender::lookUpRecipient(backend::SupabaseQueryService& queries, backend::RestClient& rest, QObject* context,
                                     const QString& conversationId, const QString& me, Recipient done)
 {
-    const backend::RestQuery members = backend::RestQuery::from(QStringLiteral("participants"))
-                                           .select(QStringLiteral("user_id"))
-                                           .eq(QStringLiteral("conversation_id"), conversationId);
-    queries.query(QStringLiteral("get_conversation_participants"), rest, members, 3, std::chrono::seconds(10), context,
-                  [me, done](const backend::QueryResult& result) {
+    queries.query(QStringLiteral("get_conversation_participants"), rest, ConversationKinds::participantsQuery(conversationId),
+                  3, std::chrono::seconds(10), context, [me, done](const backend::QueryResult& result) {
                       if (!result.success) {
                           Logger::error(QStringLiteral("❌ Failed to get conversation participants: ") + result.error);
                           return done(std::nullopt, result.error.isEmpty() ? QStringLiteral("query failed") : result.error);
                       }
-                      for (const QJsonValue& row : result.data.toArray()) {
-                          const QString id = row.toObject().value(QStringLiteral("user_id")).toString();
-                          if (!id.isEmpty() && id != me) return done(id, {});
-                      }
-                      done(std::nullopt, {});
+                      done(ConversationKinds::firstOtherMember(result.data.toArray(), me), {});
                   });
 }
 
