@@ -26,6 +26,9 @@
 #include "chat/state/screen_wake_lock.h"
 #include "chat/utils/logger.h"
 #include "chat/voice/voice_message_manager.h"
+#include "chat/media/background_download_manager.h"
+#include "chat/media/video_probe.h"
+#include "chat/services/media_path_resolver.h"
 
 #include <QCoreApplication>
 #include <QApplication>
@@ -33,6 +36,7 @@
 #include <QPointer>
 #include <QPromise>
 #include <QVariant>
+#include <QtConcurrent>
 
 #include <memory>
 
@@ -179,6 +183,41 @@ public:
         chat::ChatSending* sending = session_->sending();
         if (!sending) return notReady<chat::Chat>();
         return sending->data().getOrCreateDirectChat(userId);
+    }
+    QFuture<bool> sendMedia(const chat::MediaSendRequest& request) override
+    {
+        chat::ChatSending* sending = session_->sending();
+        if (!sending || !sending->media()) return notReady<bool>();
+        return sending->media()->send(request);
+    }
+    QFuture<VideoSendDetails> videoDetails(const QString& messageId, const QString& path) override
+    {
+        QString documents;
+        try {
+            documents = chat::MediaPathResolver::documentsPath();
+        } catch (const std::exception&) {
+            // No media folders yet: the video goes without its still.
+        }
+        return QtConcurrent::run([messageId, path, documents] {
+            VideoSendDetails details;
+            QString error;
+            if (const std::optional<chat::VideoDimensions> size = chat::VideoProbe::dimensions(path, &error))
+                details.dimensions = QSize(size->width, size->height);
+            if (!documents.isEmpty())
+                details.thumbnailPath =
+                    chat::BackgroundDownloadManager::generateThumbnailForReceivedVideo(documents, path, messageId);
+            return details;
+        });
+    }
+    QFuture<std::vector<chat::Message>> messagesByIds(const QStringList& ids) override
+    {
+        return session_->database().run([ids](chat::ChatDatabaseBase& db) {
+            std::vector<chat::Message> rows;
+            for (const QString& id : ids) {
+                if (std::optional<chat::Message> row = db.messages().findByKey(id)) rows.push_back(std::move(*row));
+            }
+            return rows;
+        });
     }
     qint64 nextSequenceNumber() override
     {

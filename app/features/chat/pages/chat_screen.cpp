@@ -1,11 +1,15 @@
 #include "app/features/chat/pages/chat_screen.h"
 
+#include "app/features/chat/pages/attachment_picker.h"
+#include "app/features/chat/pages/attachment_sender.h"
+#include "app/features/chat/pages/download_progress_timer.h"
 #include "app/features/chat/widgets/composer.h"
 #include "app/features/chat/models/conversation_search.h"
 #include "app/features/chat/widgets/conversation_list_view.h"
 #include "app/widgets/bidi_text_field.h"
 
 #include "chat/services/active_chat_manager.h"
+#include "chat/services/status_clock.h"
 #include "chat/state/chat_input.h"
 #include "chat/state/message_input.h"
 #include "chat/state/chat_view_state.h"
@@ -34,6 +38,17 @@ ChatScreen::ChatScreen(ChatScreenArgs args, ChatScreenServices& services, QWidge
     reply_ = services_.viewState().replyState();
     model_.setUserId(services_.currentUserId());
     model_.setSources(nullptr, pending_.get(), std::nullopt, args_.otherUserId);
+    AttachmentSender::Screen media;
+    media.currentChatId = [this] { return currentChatId_; };
+    media.setCurrentChatId = [this](const QString& id) { setCurrentChatId(id); };
+    media.createChatInBackground = [this](const QString& user, const QString& id) { createChatInBackground(user, id); };
+    media.scrollToBottom = [this] { if (list_) list_->scrollToBottom(); };
+    media.nowMs = [this] { return now_().toMSecsSinceEpoch(); };
+    attachmentSender_ = new AttachmentSender(args_, services_, pending_, reply_, std::move(media),
+                                             chat::StatusClock::system(), this);
+    connect(this, &ChatScreen::chatIdChanged, attachmentSender_, &AttachmentSender::chatIdChanged);
+    downloadTimer_ = new DownloadProgressTimer(services_, chat::StatusClock::system(),
+                                               [this] { return isVisible() && windowShown(); }, this);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -155,6 +170,8 @@ void ChatScreen::setCurrentChatId(const QString& chatId)
         active_ = true;
     }
     showConversation(chatId);
+    emit chatIdChanged(chatId);
+    downloadTimer_->start(currentChatId_, window_.data());
     refreshInputArea();  // the composer's name follows the chat
     (void)services_.clearNotifications(chatId);
     chat::onFutureReply(services_.markChatAsRead(chatId), this, [this](QFuture<void> done) {
@@ -262,6 +279,7 @@ void ChatScreen::resume()
         active_ = true;
     }
     if (!wasSuspended) return;
+    downloadTimer_->start(currentChatId_, window_.data());
     clearNotifications();
     if (window_) window_->refreshPreservingLoadedWindow();
     markChatAsRead();

@@ -41,7 +41,10 @@ class ReplyStateNotifier;
 
 namespace orvo {
 
+class AttachmentPicker;
+class AttachmentSender;
 class ChatAvatar;
+class DownloadProgressTimer;
 class Composer;
 class ConversationListView;
 class ConversationSearch;
@@ -77,6 +80,10 @@ public:
     void handleReply(const QString& messageId);
     void resend(const QString& messageId);
     [[nodiscard]] Composer& composer() const { return *composer_; }
+    // The media sends, the attach flow and the download refresh.
+    [[nodiscard]] AttachmentSender& attachmentSender() const { return *attachmentSender_; }
+    [[nodiscard]] AttachmentPicker& attachmentPicker() const { return *attachmentPicker_; }
+    [[nodiscard]] DownloadProgressTimer& downloadTimer() const { return *downloadTimer_; }
     // The composer's send: the entry at once, the service after.
     void sendMessage();
     // The first media message to a person: makes the chat behind the dialog
@@ -128,6 +135,8 @@ signals:
     void noticeShown(const QString& text, const QColor& color, int ms);
     void reportRequested(const QString& messageId);
     void messageInfoRequested(const QString& messageId);
+    // The conversation's id is known (or changed): sends waiting for it go on.
+    void chatIdChanged(const QString& chatId);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -237,6 +246,9 @@ private:
     QLabel* notice_ = nullptr;
     QTimer* noticeTimer_ = nullptr;
     QPointer<QWidget> progress_;
+    AttachmentSender* attachmentSender_ = nullptr;
+    AttachmentPicker* attachmentPicker_ = nullptr;
+    DownloadProgressTimer* downloadTimer_ = nullptr;
 };
 
 }  // namespace orvo

@@ -2,6 +2,8 @@
 // floating date, and the input area.
 #include "app/features/chat/models/message_text.h"
 #include "app/features/chat/models/message_time_labels.h"
+#include "app/features/chat/pages/attachment_picker.h"
+#include "app/features/chat/pages/attachment_sender.h"
 #include "app/features/chat/pages/chat_screen.h"
 #include "app/features/chat/pages/reply_banner.h"
 #include "app/features/chat/widgets/chat_avatar.h"
@@ -257,7 +259,15 @@ QWidget* ChatScreen::buildInputArea()
     recording_ = services_.viewState().messageInput();
     ComposerActions actions;
     actions.onSendMessage = [this] { sendMessage(); };
+    AttachmentSender* media = attachmentSender_;
+    actions.onSendImage = [media](const QString& p, const std::optional<QString>& c, bool once) { media->sendImage(p, c, once); };
+    actions.onSendVideo = [media](const QString& p, const std::optional<QString>& c, bool once) { media->sendVideo(p, c, once); };
+    actions.onSendDocument = [media](const QString& p, const QString& n, const QString& m) { media->sendDocument(p, n, m); };
+    actions.onSendVoice = [media](const QString& p, const QString& d, const QList<double>& w) { media->sendVoice(p, d, w); };
+    AttachmentSends sends{actions.onSendImage, actions.onSendVideo, actions.onSendDocument};
     composer_ = new Composer(input_->state().controller, *recording_, std::move(actions), inputArea_);
+    attachmentPicker_ = new AttachmentPicker(composer_, std::move(sends), this);
+    connect(composer_, &Composer::attachRequested, attachmentPicker_, &AttachmentPicker::showAttachmentOptions);
     composer_->setObjectName(QStringLiteral("message_input_") + currentChatId_.value_or(QStringLiteral("null")));
     column->addWidget(notMember_);
     column->addWidget(replyBanner_);

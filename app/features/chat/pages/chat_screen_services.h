@@ -8,9 +8,11 @@
 
 #include "chat/database/tables/chats_tables.h"
 #include "chat/database/tables/messages_tables.h"
+#include "chat/services/media_message_sender.h"
 #include "chat/services/message_sender.h"
 
 #include <QFuture>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -39,6 +41,13 @@ struct ChatResend {
     std::optional<QString> replyPreview;
     std::optional<QString> replyMediaPath;
     std::optional<QString> replyMessageType;
+};
+
+// What a video send carries besides the file: its picture size and a still
+// of its first frame, each none when it could not be read.
+struct VideoSendDetails {
+    std::optional<QSize> dimensions;
+    std::optional<QString> thumbnailPath;
 };
 
 struct ServerStatus {
@@ -100,6 +109,21 @@ public:
             std::make_exception_ptr(std::runtime_error("Chats cannot be created here")));
     }
     [[nodiscard]] virtual qint64 nextSequenceNumber() { return 0; }
+    // The messaging service's media send (true once stored and the upload queued).
+    [[nodiscard]] virtual QFuture<bool> sendMedia(const chat::MediaSendRequest&)
+    {
+        return QtFuture::makeExceptionalFuture<bool>(std::make_exception_ptr(std::runtime_error("Sending is not available")));
+    }
+    // A picked video's size and first-frame still, read off the UI thread.
+    [[nodiscard]] virtual QFuture<VideoSendDetails> videoDetails(const QString& /*messageId*/, const QString& /*path*/)
+    {
+        return QtFuture::makeReadyFuture(VideoSendDetails{});
+    }
+    // The stored rows of these ids, missing ones left out (the download timer's refresh).
+    [[nodiscard]] virtual QFuture<std::vector<chat::Message>> messagesByIds(const QStringList&)
+    {
+        return QtFuture::makeReadyFuture(std::vector<chat::Message>{});
+    }
     // Reactions, stars, deleting, forwarding and search; none: not offered.
     [[nodiscard]] virtual MessageActionServices* messageActions() { return nullptr; }
     // The session's link preview cards; none: text bubbles show no card.

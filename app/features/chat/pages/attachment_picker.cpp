@@ -1,0 +1,234 @@
+#include "app/features/chat/pages/attachment_picker.h"
+
+#include "app/features/chat/pages/attachment_sheet.h"
+#include "app/features/chat/pages/document_preview.h"
+#include "app/features/chat/pages/media_preview_screen.h"
+#include "app/widgets/enhanced_snack_bar.h"
+
+#include "chat/utils/logger.h"
+
+#include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+using chat::Logger;
+
+AttachmentPicker::AttachmentPicker(QWidget* composer, AttachmentSends sends, QObject* parent)
+    : QObject(parent), composer_(composer), sends_(std::move(sends))
+{
+}
+
+bool AttachmentPicker::composerShown() const { return composer_ && composer_->isVisible(); }
+
+QWidget* AttachmentPicker::host() const { return composer_ ? composer_->window() : nullptr; }
+
+QString AttachmentPicker::nameFilter(const QString& label, const QStringList& extensions)
+{
+    QStringList patterns;
+    for (const QString& e : extensions) patterns << QStringLiteral("*.") + e << QStringLiteral("*.") + e.toUpper();
+    return QStringLiteral("%1 (%2)").arg(label, patterns.join(QLatin1Char(' ')));
+}
+
+void AttachmentPicker::showAttachmentOptions()
+{
+    if (!composerShown()) return;
+    if (QWidget* focused = composer_->focusWidget()) focused->clearFocus();
+    QPointer<AttachmentPicker> self(this);
+    auto* sheet = new AttachmentSheet(
+        QString(),
+        {{QStringLiteral("attachGallery"), AttachmentSheet::photoLibrary, QStringLiteral("Gallery"),
+          [self] { if (self) self->showGalleryOptions(); }},
+         {QStringLiteral("attachCamera"), AttachmentSheet::camera, QStringLiteral("Camera"),
+          [self] { if (self) self->showCameraScreen(); }},
+         {QStringLiteral("attachDocument"), AttachmentSheet::attachFile, QStringLiteral("Document"),
+          [self] { if (self) self->pickDocument(); }}},
+        host());
+    sheet->open();
+    emit sheetOpened(sheet);
+}
+
+void AttachmentPicker::showGalleryOptions()
+{
+    if (!composerShown()) return;
+    QPointer<AttachmentPicker> self(this);
+    const auto pickWith = [self](const QStringList& extensions) {
+        return [self, extensions] {
+            if (!self) return;
+            self->pickMediaFromGallery(extensions, [self](Picked picked) {
+                if (self && picked && !picked->empty()) self->navigateToMediaPreview(std::move(*picked));
+            });
+        };
+    };
+    auto* sheet = new AttachmentSheet(
+        QStringLiteral("Select from gallery"),
+        {{QStringLiteral("galleryAll"), AttachmentSheet::photoLibrary, QStringLiteral("All"),
+          pickWith(AttachmentRules::allExtensions())},
+         {QStringLiteral("galleryImages"), AttachmentSheet::image, QStringLiteral("Images"),
+          pickWith(AttachmentRules::imageExtensions())},
+         {QStringLiteral("galleryVideos"), AttachmentSheet::videocam, QStringLiteral("Videos"),
+          pickWith(AttachmentRules::videoExtensions())}},
+        host());
+    sheet->open();
+    emit sheetOpened(sheet);
+}
+
+QFileDialog* AttachmentPicker::openFileDialog(const QString& title, bool many, const QString& filter)
+{
+    auto* dialog = new QFileDialog(host(), title);
+    dialog->setObjectName(QStringLiteral("attachmentFileDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // Qt's own dialog: the same on every desktop, and drivable by a test.
+    dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(many ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    if (!filter.isEmpty()) dialog->setNameFilter(filter);
+    return dialog;
+}
+
+void AttachmentPicker::pickMediaFromGallery(const QStringList& extensions, std::function<void(Picked)> done)
+{
+    try {
+        QFileDialog* dialog =
+            openFileDialog(QStringLiteral("Select media"), true, nameFilter(QStringLiteral("Media"), extensions));
+        auto answered = std::make_shared<bool>(false);
+        QPointer<AttachmentPicker> self(this);
+        connect(dialog, &QFileDialog::filesSelected, this, [self, done, answered](const QStringList& files) {
+            *answered = true;
+            try {
+                const MediaPick pick = AttachmentRules::pickMedia(files);
+                if (pick.allSkipped) {
+                    if (self && self->composerShown())
+                        EnhancedSnackBar::showError(self->composer_, QString::fromLatin1(AttachmentRules::noValidMedia));
+                    return done(std::nullopt);
+                }
+                done(pick.items.empty() ? Picked{} : Picked{pick.items});
+            } catch (const std::exception& e) {
+                Logger::debug(QStringLiteral("Error picking media: ") + QString::fromUtf8(e.what()));
+                if (self && self->composerShown())
+                    EnhancedSnackBar::showError(self->composer_, QString::fromLatin1(AttachmentRules::mediaPickFailed));
+                done(std::nullopt);
+            }
+        });
+        connect(dialog, &QDialog::finished, this, [done, answered](int) {
+            if (!*answered) done(std::nullopt);  // cancelled
+        });
+        dialog->open();
+        emit fileDialogOpened(dialog);
+    } catch (const std::exception& e) {
+        Logger::debug(QStringLiteral("Error picking media: ") + QString::fromUtf8(e.what()));
+        if (composerShown()) EnhancedSnackBar::showError(composer_, QString::fromLatin1(AttachmentRules::mediaPickFailed));
+        done(std::nullopt);
+    }
+}
+
+void AttachmentPicker::sendItems(const std::vector<MediaPreviewItem>& items, const std::optional<QString>& caption,
+                                 bool viewOnce) const
+{
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const std::optional<QString> itsCaption = i == 0 ? caption : std::nullopt;
+        const auto& send = items[i].isVideo ? sends_.onSendVideo : sends_.onSendImage;
+        if (send) send(items[i].path, itsCaption, viewOnce);
+    }
+}
+
+void AttachmentPicker::navigateToMediaPreview(std::vector<MediaPreviewItem> items)
+{
+    if (items.empty() || !composerShown()) return;
+    if (QWidget* focused = composer_->focusWidget()) focused->clearFocus();
+    QPointer<AttachmentPicker> self(this);
+    auto addMore = [self](std::function<void(MediaPreviewScreen::Items)> done) {
+        if (!self) return done({});
+        self->pickMediaFromGallery(AttachmentRules::allExtensions(), [done](Picked picked) {
+            done(picked ? *picked : MediaPreviewScreen::Items{});
+        });
+    };
+    auto send = [self](const MediaPreviewScreen::Items& chosen, const std::optional<QString>& caption, bool viewOnce) {
+        if (self) self->sendItems(chosen, caption, viewOnce);
+    };
+    auto* screen = new MediaPreviewScreen(std::move(items), std::move(addMore), std::move(send), host());
+    screen->setAttribute(Qt::WA_DeleteOnClose);
+    screen->open();
+    emit mediaPreviewOpened(screen);
+}
+
+void AttachmentPicker::showCameraScreen()
+{
+    if (!composerShown()) return;
+    if (QWidget* focused = composer_->focusWidget()) focused->clearFocus();
+    // Capture is not built on this desktop: the actions stay off.
+    QDialog* dialog = AttachmentSheet::cameraDialog(canCapture(), {}, {}, host());
+    dialog->open();
+    emit cameraDialogOpened(dialog);
+}
+
+void AttachmentPicker::pickDocument()
+{
+    try {
+        QFileDialog* dialog = openFileDialog(QStringLiteral("Select document"), false, QString());
+        QPointer<AttachmentPicker> self(this);
+        connect(dialog, &QFileDialog::fileSelected, this, [self](const QString& path) {
+            if (!self || path.isEmpty()) return;
+            try {
+                const QFileInfo file(path);
+                if (!file.isFile()) throw std::runtime_error("the file is gone");
+                const qint64 size = file.size();
+                Logger::info(QStringLiteral("Document picked: %1 MB").arg(double(size) / AttachmentRules::mebibyte, 0, 'f', 2));
+                const QString mime = AttachmentRules::documentMimeType(file.fileName());
+                if (AttachmentRules::documentTooLarge(size)) {
+                    if (!self->composerShown()) return;
+                    auto* box = new QDialog(self->host());
+                    box->setObjectName(QStringLiteral("documentTooLarge"));
+                    box->setAttribute(Qt::WA_DeleteOnClose);
+                    box->setWindowTitle(QString::fromLatin1(AttachmentRules::documentTooLargeTitle));
+                    auto* column = new QVBoxLayout(box);
+                    auto* title = new QLabel(QString::fromLatin1(AttachmentRules::documentTooLargeTitle), box);
+                    title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
+                    auto* text = new QLabel(AttachmentRules::documentTooLargeText(size), box);
+                    text->setObjectName(QStringLiteral("documentTooLargeText"));
+                    text->setWordWrap(true);
+                    auto* ok = new QPushButton(QStringLiteral("OK"), box);
+                    connect(ok, &QPushButton::clicked, box, &QDialog::accept);
+                    column->addWidget(title);
+                    column->addWidget(text);
+                    column->addWidget(ok, 0, Qt::AlignRight);
+                    box->open();
+                    emit self->documentTooLargeShown(box);
+                    return;
+                }
+                self->navigateToDocumentPreview(file.absoluteFilePath(), file.fileName(), mime, size);
+            } catch (const std::exception& e) {
+                Logger::debug(QStringLiteral("Error picking document: ") + QString::fromUtf8(e.what()));
+                if (self->composerShown())
+                    EnhancedSnackBar::showError(self->composer_, QString::fromLatin1(AttachmentRules::documentPickFailed));
+            }
+        });
+        dialog->open();
+        emit fileDialogOpened(dialog);
+    } catch (const std::exception& e) {
+        Logger::debug(QStringLiteral("Error picking document: ") + QString::fromUtf8(e.what()));
+        if (composerShown()) EnhancedSnackBar::showError(composer_, QString::fromLatin1(AttachmentRules::documentPickFailed));
+    }
+}
+
+void AttachmentPicker::navigateToDocumentPreview(const QString& path, const QString& fileName, const QString& mimeType,
+                                                 qint64 size)
+{
+    if (!composerShown()) return;
+    if (QWidget* focused = composer_->focusWidget()) focused->clearFocus();
+    QPointer<AttachmentPicker> self(this);
+    auto* screen = new DocumentPreviewScreen(path, fileName, mimeType, size,
+                                             [self](const QString& p, const QString& n, const QString& m) {
+                                                 if (self && self->sends_.onSendDocument) self->sends_.onSendDocument(p, n, m);
+                                             },
+                                             host());
+    screen->setAttribute(Qt::WA_DeleteOnClose);
+    screen->open();
+    emit documentPreviewOpened(screen);
+}
+
+}  // namespace orvo

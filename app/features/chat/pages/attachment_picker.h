@@ -1,0 +1,75 @@
+// The composer's attachment side: the attach sheet (Gallery, Camera,
+// Document), the gallery sheet (All, Images, Videos), picking through Qt's
+// own file dialog (never the desktop's, so a test or a typed path can drive
+// it) with the size limits, the camera dialog, and the hand-over of what was
+// picked to the media or document preview and from there to the send
+// actions. Dialogs and messages show only while the composer is shown; a
+// picked file is only ever read. UI thread; owned by the screen.
+#pragma once
+
+#include "app/features/chat/models/attachment_rules.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QDialog;
+class QFileDialog;
+class QWidget;
+
+namespace orvo {
+
+class DocumentPreviewScreen;
+class MediaPreviewScreen;
+
+struct AttachmentSends {
+    std::function<void(const QString& path, const std::optional<QString>& caption, bool viewOnce)> onSendImage;
+    std::function<void(const QString& path, const std::optional<QString>& caption, bool viewOnce)> onSendVideo;
+    std::function<void(const QString& path, const QString& fileName, const QString& mimeType)> onSendDocument;
+};
+
+class AttachmentPicker : public QObject {
+    Q_OBJECT
+public:
+    using Picked = std::optional<std::vector<MediaPreviewItem>>;
+
+    AttachmentPicker(QWidget* composer, AttachmentSends sends, QObject* parent = nullptr);
+
+    // No capture from a camera is built on this desktop.
+    [[nodiscard]] static bool canCapture() { return false; }
+    // "*.jpg *.JPG ..." for the dialog (its filter is case-sensitive here).
+    [[nodiscard]] static QString nameFilter(const QString& label, const QStringList& extensions);
+
+    void showAttachmentOptions();
+    void showGalleryOptions();
+    void pickMediaFromGallery(const QStringList& extensions, std::function<void(Picked)> done);
+    void navigateToMediaPreview(std::vector<MediaPreviewItem> items);
+    void showCameraScreen();
+    void pickDocument();
+    void navigateToDocumentPreview(const QString& path, const QString& fileName, const QString& mimeType, qint64 size);
+    // Each item through its send, the caption with the first only.
+    void sendItems(const std::vector<MediaPreviewItem>& items, const std::optional<QString>& caption, bool viewOnce) const;
+
+signals:
+    // What opened (tests drive them; the Xvfb fixture types into the dialog).
+    void sheetOpened(QDialog* sheet);
+    void fileDialogOpened(QFileDialog* dialog);
+    void mediaPreviewOpened(MediaPreviewScreen* screen);
+    void documentPreviewOpened(DocumentPreviewScreen* screen);
+    void cameraDialogOpened(QDialog* dialog);
+    void documentTooLargeShown(QDialog* dialog);
+
+private:
+    [[nodiscard]] bool composerShown() const;
+    [[nodiscard]] QWidget* host() const;
+    QFileDialog* openFileDialog(const QString& title, bool many, const QString& filter);
+
+    QPointer<QWidget> composer_;
+    AttachmentSends sends_;
+};
+
+}  // namespace orvo

@@ -1,0 +1,201 @@
+#include "app/features/chat/pages/document_preview.h"
+
+#include "app/features/chat/models/attachment_rules.h"
+#include "app/features/chat/models/document_kinds.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/material_icons.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTextLayout>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+namespace {
+
+constexpr char16_t kDocumentBack = 0xe5c4;
+constexpr char16_t kDocumentFolder = 0xe2c7;
+constexpr char16_t kDocumentSend = 0xe163;
+
+// At most `lines` lines of `width`, the last cut with an ellipsis.
+QString elidedLines(const QString& text, const QFont& font, int width, int lines)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QString out;
+    for (int i = 0; i < lines; ++i) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(width);
+        const QString part = text.mid(line.textStart(), line.textLength());
+        if (i == lines - 1 && line.textStart() + line.textLength() < text.size())
+            out += QFontMetrics(font).elidedText(text.mid(line.textStart()), Qt::ElideRight, width);
+        else
+            out += part;
+        if (i < lines - 1 && line.textStart() + line.textLength() < text.size()) out += QChar::LineSeparator;
+    }
+    layout.endLayout();
+    return out.trimmed();
+}
+
+}  // namespace
+
+DocumentPreviewScreen::DocumentPreviewScreen(QString filePath, QString fileName, QString mimeType, qint64 fileSize,
+                                             Send onSend, QWidget* parent)
+    : QDialog(parent), filePath_(std::move(filePath)), fileName_(std::move(fileName)), mimeType_(std::move(mimeType)),
+      fileSize_(fileSize), onSend_(std::move(onSend))
+{
+    MaterialIcons::ensureLoaded();
+    const ThemeData& theme = AppTheme::current();
+    setObjectName(QStringLiteral("documentPreviewScreen"));
+    setWindowTitle(QStringLiteral("Send Document"));
+    setAttribute(Qt::WA_StyledBackground, true);
+    setStyleSheet(QStringLiteral("#documentPreviewScreen { background: %1; }").arg(theme.scheme.surface.name()));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* bar = new QWidget(this);
+    bar->setFixedHeight(56);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(8, 0, 16, 0);
+    auto* back = new QToolButton(bar);
+    back->setObjectName(QStringLiteral("documentPreviewBack"));
+    back->setAutoRaise(true);
+    back->setToolTip(QStringLiteral("Back"));
+    back->setIcon(MaterialIcons::icon(kDocumentBack, theme.scheme.onSurface, 24));
+    connect(back, &QToolButton::clicked, this, &QDialog::reject);
+    auto* title = new QLabel(QStringLiteral("Send Document"), bar);
+    title->setObjectName(QStringLiteral("documentPreviewTitle"));
+    title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
+    row->addWidget(back);
+    row->addWidget(title, 1);
+    column->addWidget(bar);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(buildBody());
+    column->addWidget(scroll, 1);
+
+    auto* send = new QPushButton(MaterialIcons::icon(kDocumentSend, theme.scheme.onPrimary, 20), QStringLiteral("Send Document"), this);
+    send->setObjectName(QStringLiteral("documentPreviewSend"));
+    send->setMinimumHeight(48);
+    send->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 12px; "
+                                       "font-size: 15px; font-weight: 600; margin: 16px; padding: 12px; }")
+                            .arg(theme.scheme.primary.name(), theme.scheme.onPrimary.name()));
+    connect(send, &QPushButton::clicked, this, &DocumentPreviewScreen::sendDocument);
+    column->addWidget(send);
+    if (parent && parent->window()) resize(parent->window()->size());
+    else resize(480, 640);
+}
+
+QWidget* DocumentPreviewScreen::buildBody()
+{
+    const ThemeData& theme = AppTheme::current();
+    auto* body = new QWidget(this);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(0);
+    column->addStretch(1);
+    auto* tile = new QLabel(body);
+    tile->setObjectName(QStringLiteral("documentPreviewTile"));
+    tile->setFixedSize(120, 120);
+    tile->setAlignment(Qt::AlignCenter);
+    tile->setPixmap(MaterialIcons::pixmap(tileIcon(), Qt::white, 64, devicePixelRatioF()));
+    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 24px;").arg(tileColor().name()));
+    auto* shadow = new QGraphicsDropShadowEffect(tile);
+    QColor glow = tileColor();
+    glow.setAlphaF(0.3f);
+    shadow->setColor(glow);
+    shadow->setOffset(0, 8);
+    shadow->setBlurRadius(20);
+    tile->setGraphicsEffect(shadow);
+    column->addWidget(tile, 0, Qt::AlignHCenter);
+    column->addSpacing(24);
+    name_ = new QLabel(body);
+    name_->setObjectName(QStringLiteral("documentPreviewName"));
+    name_->setTextFormat(Qt::PlainText);
+    name_->setAlignment(Qt::AlignCenter);
+    name_->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: 600;").arg(theme.text.headlineSmall.size));
+    column->addWidget(name_);
+    column->addSpacing(8);
+    auto* detail = new QLabel(detailText(), body);
+    detail->setObjectName(QStringLiteral("documentPreviewDetail"));
+    detail->setAlignment(Qt::AlignCenter);
+    QColor dim = theme.scheme.onSurface;
+    dim.setAlphaF(0.7f);
+    detail->setStyleSheet(QStringLiteral("color: %1;").arg(dim.name(QColor::HexArgb)));
+    column->addWidget(detail);
+    column->addSpacing(16);
+    auto* box = new QWidget(body);
+    box->setObjectName(QStringLiteral("documentPreviewFolderBox"));
+    box->setAttribute(Qt::WA_StyledBackground, true);
+    box->setStyleSheet(QStringLiteral("#documentPreviewFolderBox { background: %1; border-radius: 12px; }")
+                           .arg(theme.scheme.surface.darker(106).name()));
+    auto* boxRow = new QHBoxLayout(box);
+    boxRow->setContentsMargins(12, 10, 12, 10);
+    auto* folderIcon = new QLabel(box);
+    folderIcon->setPixmap(MaterialIcons::pixmap(kDocumentFolder, dim, 20, devicePixelRatioF()));
+    folder_ = new QLabel(box);
+    folder_->setObjectName(QStringLiteral("documentPreviewFolder"));
+    folder_->setTextFormat(Qt::PlainText);
+    folder_->setMinimumWidth(1);
+    folder_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    boxRow->addWidget(folderIcon);
+    boxRow->addWidget(folder_, 1);
+    column->addWidget(box);
+    column->addStretch(1);
+    return body;
+}
+
+QString DocumentPreviewScreen::detailText() const
+{
+    return DocumentKinds::label(fileName_, mimeType_, DocumentKinds::Variant::preview) + QStringLiteral(" \u2022 ") +
+           AttachmentRules::fileSizeText(fileSize_);
+}
+
+QColor DocumentPreviewScreen::tileColor() const
+{
+    return DocumentKinds::color(fileName_, mimeType_, DocumentKinds::Variant::preview).value_or(DocumentKinds::blue600);
+}
+
+char16_t DocumentPreviewScreen::tileIcon() const { return DocumentKinds::icon(fileName_, mimeType_); }
+
+void DocumentPreviewScreen::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    elide();
+}
+
+void DocumentPreviewScreen::elide()
+{
+    const int width = std::max(40, this->width() - 48);
+    name_->setText(elidedLines(fileName_, name_->font(), width, 2));
+    const QString folder = QFileInfo(filePath_).absolutePath();
+    folder_->setText(folder_->fontMetrics().elidedText(folder, Qt::ElideMiddle, std::max(40, width - 56)));
+}
+
+void DocumentPreviewScreen::sendDocument()
+{
+    if (sent_) return;
+    sent_ = true;
+    const Send onSend = onSend_;
+    const QString path = filePath_;
+    const QString name = fileName_;
+    const QString mime = mimeType_;
+    accept();
+    // After the page has gone.
+    QTimer::singleShot(0, qApp, [onSend, path, name, mime] {
+        if (onSend) onSend(path, name, mime);
+    });
+}
+
+}  // namespace orvo

@@ -1,0 +1,50 @@
+// The media preview's decoded pictures: each asked for at the size it is
+// shown (a page, a strip tile), decoded on a small pool of its own under the
+// decoder's allocation limit, and kept by path and size while the screen
+// lives. The UI thread only looks up and draws; `ready` says when a picture
+// (or its failure) has come. UI thread; the pool's work ends with it.
+#pragma once
+
+#include "app/features/chat/models/media_preview_decoder.h"
+
+#include <QHash>
+#include <QImage>
+#include <QObject>
+#include <QSize>
+#include <QString>
+#include <QThreadPool>
+
+#include <memory>
+
+namespace orvo {
+
+class MediaPreviewPictures : public QObject {
+    Q_OBJECT
+public:
+    explicit MediaPreviewPictures(QObject* parent = nullptr);
+    ~MediaPreviewPictures() override;
+
+    enum class State { loading, ready, failed };
+
+    // The picture when decoded; otherwise its decode is started (once).
+    [[nodiscard]] const QImage* picture(const QString& path, const QSize& box, MediaPreviewDecoder::Fit fit);
+    [[nodiscard]] State state(const QString& path, const QSize& box, MediaPreviewDecoder::Fit fit) const;
+    // Decodes still running or waiting.
+    [[nodiscard]] int pending() const { return pending_; }
+
+signals:
+    void ready(const QString& path);
+
+private:
+    [[nodiscard]] static QString keyOf(const QString& path, const QSize& box, MediaPreviewDecoder::Fit fit);
+
+    QThreadPool pool_;
+    struct Entry {
+        State state = State::loading;
+        QImage image;
+    };
+    QHash<QString, Entry> entries_;
+    int pending_ = 0;
+};
+
+}  // namespace orvo

@@ -1,0 +1,248 @@
+#include "app/features/chat/pages/media_preview_views.h"
+
+#include "app/features/chat/pages/media_preview_pictures.h"
+#include "app/widgets/material_icons.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace orvo {
+
+namespace {
+
+QColor white(double alpha)
+{
+    QColor c(Qt::white);
+    c.setAlphaF(float(alpha));
+    return c;
+}
+
+const QColor kGrey900(0x21, 0x21, 0x21);
+const QColor kGrey800(0x42, 0x42, 0x42);
+
+void drawIcon(QPainter& painter, char16_t icon, const QColor& color, int size, const QPointF& centre)
+{
+    const QPixmap glyph = MaterialIcons::pixmap(icon, color, size, painter.device()->devicePixelRatioF());
+    painter.drawPixmap(QPointF(centre.x() - size / 2.0, centre.y() - size / 2.0), glyph);
+}
+
+// Sizes decoded for a view: whole 64-pixel steps, so a resize does not
+// start a decode per pixel.
+QSize decodeBox(const QSize& logical, qreal ratio)
+{
+    const auto step = [](double v) { return std::max(64, int(std::ceil(v / 64.0)) * 64); };
+    return {step(logical.width() * ratio), step(logical.height() * ratio)};
+}
+
+}  // namespace
+
+MediaPreviewPages::MediaPreviewPages(MediaPreviewPictures& pictures, QWidget* parent)
+    : QWidget(parent), pictures_(pictures)
+{
+    setObjectName(QStringLiteral("mediaPreviewPages"));
+    setFocusPolicy(Qt::StrongFocus);
+    close_ = new QToolButton(this);
+    close_->setObjectName(QStringLiteral("mediaPreviewRemove"));
+    close_->setAutoRaise(true);
+    close_->setToolTip(QStringLiteral("Remove"));
+    close_->setIcon(MaterialIcons::icon(MediaPreviewIcons::close, Qt::white, 24));
+    close_->setIconSize(QSize(24, 24));
+    close_->setFixedSize(32, 32);
+    close_->setStyleSheet(QStringLiteral("QToolButton { background: rgba(0,0,0,110); border-radius: 16px; }"));
+    connect(close_, &QToolButton::clicked, this, [this] {
+        if (onRemove) onRemove(focused_);
+    });
+}
+
+void MediaPreviewPages::setItems(const std::vector<MediaPreviewItem>* items, int focused)
+{
+    if (focused != focused_) {
+        zoom_ = 1.0;
+        pan_ = {};
+    }
+    items_ = items;
+    focused_ = focused;
+    close_->setVisible(items_ && items_->size() >= 2);
+    placeClose();
+    update();
+}
+
+void MediaPreviewPages::placeClose() { close_->move(width() - close_->width() - 8, 8); }
+
+void MediaPreviewPages::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeClose();
+}
+
+void MediaPreviewPages::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.fillRect(rect(), Qt::black);
+    if (!items_ || items_->empty()) {
+        painter.setPen(white(0.54));
+        painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("No media selected"));
+        return;
+    }
+    const MediaPreviewItem& item = (*items_)[std::size_t(std::clamp(focused_, 0, int(items_->size()) - 1))];
+    if (!item.isVideo) return paintPicture(painter, item);
+    const QRectF area = QRectF(rect()).adjusted(24, 24, -24, -24);
+    const double side = std::min(area.width(), area.height() * 16 / 9);
+    const QRectF box(area.center().x() - side / 2, area.center().y() - side * 9 / 32, side, side * 9 / 16);
+    painter.fillRect(box, kGrey800);
+    drawIcon(painter, MediaPreviewIcons::videocam, white(0.54), 32, box.center());
+}
+
+void MediaPreviewPages::paintPicture(QPainter& painter, const MediaPreviewItem& item)
+{
+    const qreal ratio = devicePixelRatioF();
+    const QSize box = decodeBox(size(), ratio);
+    const QImage* image = pictures_.picture(item.path, box, MediaPreviewDecoder::Fit::contain);
+    if (!image) {
+        if (pictures_.state(item.path, box, MediaPreviewDecoder::Fit::contain) != MediaPreviewPictures::State::failed)
+            return;
+        // The error box: 200 high, rounded, a broken picture and "Not found".
+        const QRectF error(24, (height() - 200) / 2.0, width() - 48, 200);
+        QPainterPath path;
+        path.addRoundedRect(error, 12, 12);
+        painter.fillPath(path, kGrey900);
+        drawIcon(painter, MediaPreviewIcons::brokenImage, white(0.54), 48, error.center() - QPointF(0, 14));
+        QFont font = painter.font();
+        font.setPixelSize(14);
+        painter.setFont(font);
+        painter.setPen(white(0.54));
+        painter.drawText(error.adjusted(0, 70, 0, 0), Qt::AlignCenter, QStringLiteral("Not found"));
+        return;
+    }
+    QSizeF shown = QSizeF(image->size()) / ratio;
+    if (shown.width() > width() || shown.height() > height()) shown.scale(QSizeF(size()), Qt::KeepAspectRatio);
+    shown *= zoom_;
+    const QRectF target(QPointF((width() - shown.width()) / 2 + pan_.x(), (height() - shown.height()) / 2 + pan_.y()),
+                        shown);
+    painter.drawImage(target, *image);
+}
+
+void MediaPreviewPages::wheelEvent(QWheelEvent* event)
+{
+    const int steps = event->angleDelta().y() != 0 ? event->angleDelta().y() : event->angleDelta().x();
+    if (event->modifiers() & Qt::ControlModifier) {
+        zoom_ = std::clamp(zoom_ * (steps > 0 ? 1.25 : 0.8), 1.0, 4.0);
+        if (zoom_ == 1.0) pan_ = {};
+        update();
+    } else if (items_ && steps != 0 && onTurn) {
+        onTurn(std::clamp(focused_ + (steps < 0 ? 1 : -1), 0, int(items_->size()) - 1));
+    }
+    event->accept();
+}
+
+void MediaPreviewPages::keyPressEvent(QKeyEvent* event)
+{
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    int step = 0;
+    if (event->key() == Qt::Key_Right) step = rtl ? -1 : 1;
+    if (event->key() == Qt::Key_Left) step = rtl ? 1 : -1;
+    if (step == 0 || !items_ || items_->empty() || !onTurn) return QWidget::keyPressEvent(event);
+    onTurn(std::clamp(focused_ + step, 0, int(items_->size()) - 1));
+}
+
+void MediaPreviewPages::mousePressEvent(QMouseEvent* event)
+{
+    setFocus();
+    dragFrom_ = event->position() - pan_;
+}
+
+void MediaPreviewPages::mouseMoveEvent(QMouseEvent* event)
+{
+    if (zoom_ <= 1.0 || !(event->buttons() & Qt::LeftButton)) return;
+    pan_ = event->position() - dragFrom_;
+    update();
+}
+
+MediaPreviewStrip::MediaPreviewStrip(MediaPreviewPictures& pictures, QWidget* parent)
+    : QWidget(parent), pictures_(pictures)
+{
+    setObjectName(QStringLiteral("mediaPreviewStrip"));
+    setFixedHeight(tile);
+}
+
+void MediaPreviewStrip::setItems(const std::vector<MediaPreviewItem>* items, int focused)
+{
+    items_ = items;
+    focused_ = focused;
+    const int count = items_ ? int(items_->size()) : 0;
+    setFixedWidth((count + 1) * tile + count * gap);
+    update();
+}
+
+QRect MediaPreviewStrip::tileRect(int index) const
+{
+    const int x = index * (tile + gap);
+    const QRect r(x, 0, tile, tile);
+    return layoutDirection() == Qt::RightToLeft ? QRect(width() - x - tile, 0, tile, tile) : r;
+}
+
+void MediaPreviewStrip::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal ratio = devicePixelRatioF();
+    const QSize box(int(std::lround(tile * ratio)), int(std::lround(tile * ratio)));
+    const int count = items_ ? int(items_->size()) : 0;
+    for (int i = 0; i <= count; ++i) {
+        const QRectF r = QRectF(tileRect(i)).adjusted(1, 1, -1, -1);
+        if (!r.intersects(event->rect())) continue;
+        QPainterPath clip;
+        clip.addRoundedRect(r, 8, 8);
+        if (i == count) {
+            painter.fillPath(clip, white(0.12));
+            painter.setPen(QPen(white(0.38), 1));
+            painter.drawPath(clip);
+            drawIcon(painter, MediaPreviewIcons::add, white(0.70), 32, r.center());
+            continue;
+        }
+        const MediaPreviewItem& item = (*items_)[std::size_t(i)];
+        painter.save();
+        painter.setClipPath(clip);
+        if (item.isVideo) {
+            painter.fillRect(r, kGrey800);
+            drawIcon(painter, MediaPreviewIcons::playCircle, white(0.70), 24, r.center());
+        } else if (const QImage* image = pictures_.picture(item.path, box, MediaPreviewDecoder::Fit::cover)) {
+            painter.drawImage(r, *image);
+        } else if (pictures_.state(item.path, box, MediaPreviewDecoder::Fit::cover) ==
+                   MediaPreviewPictures::State::failed) {
+            painter.fillRect(r, kGrey900);
+            drawIcon(painter, MediaPreviewIcons::brokenImage, white(0.54), 24, r.center());
+        } else {
+            painter.fillRect(r, kGrey900);
+        }
+        painter.restore();
+        const bool focused = i == focused_;
+        painter.setPen(QPen(focused ? QColor(Qt::white) : white(0.38), focused ? 2 : 1));
+        painter.drawPath(clip);
+    }
+}
+
+void MediaPreviewStrip::mousePressEvent(QMouseEvent* event)
+{
+    const int count = items_ ? int(items_->size()) : 0;
+    for (int i = 0; i <= count; ++i) {
+        if (!tileRect(i).contains(event->position().toPoint())) continue;
+        if (i == count) {
+            if (onAdd) onAdd();
+        } else if (onTap) {
+            onTap(i);
+        }
+        return;
+    }
+}
+
+}  // namespace orvo
