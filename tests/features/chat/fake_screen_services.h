@@ -109,6 +109,20 @@ public:
     // As the data service's: above every number handed out, near the clock's milliseconds.
     qint64 nextSequenceNumber() override { return sequence = std::max(sequence + 1, QDateTime::currentMSecsSinceEpoch()); }
     MessageActionServices* messageActions() override { return actions; }
+    QFuture<bool> sendMedia(const chat::MediaSendRequest& request) override
+    {
+        mediaSent.push_back(request);
+        return QtFuture::makeReadyFuture(mediaAnswer);
+    }
+    QFuture<std::vector<chat::Message>> messagesByIds(const QStringList& ids) override
+    {
+        idReads << ids;
+        std::vector<chat::Message> rows;
+        for (const chat::Message& m : storedRows) {
+            if (ids.contains(m.id)) rows.push_back(m);
+        }
+        return QtFuture::makeReadyFuture(rows);
+    }
 
     std::optional<chat::Chat> directChat;
     // Text sends: each request, answered by `sendReply` when set, else `sendAnswer`.
@@ -130,6 +144,11 @@ public:
     bool membershipEnded = false;
     bool conversationEnded = false;
     MessageActionServices* actions = nullptr;
+    // Media sends, answered `mediaAnswer`; rows read by id come from `storedRows`.
+    std::vector<chat::MediaSendRequest> mediaSent;
+    bool mediaAnswer = true;
+    QList<QStringList> idReads;
+    std::vector<chat::Message> storedRows;
 
 private:
     chat::MessagingServiceRegistry registry_;

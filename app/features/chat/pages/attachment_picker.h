@@ -58,8 +58,8 @@ signals:
     // What opened (tests drive them; the Xvfb fixture types into the dialog).
     void sheetOpened(QDialog* sheet);
     void fileDialogOpened(QFileDialog* dialog);
-    void mediaPreviewOpened(MediaPreviewScreen* screen);
-    void documentPreviewOpened(DocumentPreviewScreen* screen);
+    void mediaPreviewOpened(orvo::MediaPreviewScreen* screen);
+    void documentPreviewOpened(orvo::DocumentPreviewScreen* screen);
     void cameraDialogOpened(QDialog* dialog);
     void documentTooLargeShown(QDialog* dialog);
 

@@ -57,6 +57,8 @@ struct AttachmentSender::Outgoing {
     std::optional<QString> createChatWith;  // a first message to this person
     VideoSendDetails video;
     qint64 fileSize = 0;
+    bool ready = false;  // chat known, details gathered
+    bool dropped = false;
 };
 
 AttachmentSender::AttachmentSender(ChatScreenArgs args, ChatScreenServices& services,
@@ -202,6 +204,7 @@ void AttachmentSender::enter(const OutgoingPtr& send)
     // After the entry exists, so the chat made for it finds it.
     if (send->createChatWith) screen_.createChatInBackground(*send->createChatWith, send->messageId);
     if (screen_.scrollToBottom) screen_.scrollToBottom();
+    order_.push_back(send);
     process(send);
 }
 
@@ -214,7 +217,7 @@ void AttachmentSender::process(const OutgoingPtr& send)
             return;
         }
         if (isType(send->type, "document")) send->fileSize = lengthOrZero(send->path);
-        callService(send);
+        ready(send);
     });
 }
 
@@ -228,9 +231,12 @@ void AttachmentSender::withChat(const OutgoingPtr& send, std::function<void(cons
     const bool early = isType(send->type, "image") || isType(send->type, "voice");
     waiter->timeoutText = QString::fromLatin1(early ? imageTimeout : creationTimeout);
     const QString id = send->messageId;
-    waiter->deadline = clock_.start(chatWaitMs, this, [this, id] {
+    waiter->deadline = clock_.start(chatWaitMs, this, [this, id, send] {
         const std::shared_ptr<Waiter> gone = waiting_.take(id);
-        if (gone) settle(id, gone->timeoutText, false);
+        if (!gone) return;
+        send->dropped = true;
+        settle(id, gone->timeoutText, false);
+        flush();
     });
     waiting_.insert(id, waiter);
 }
@@ -259,8 +265,23 @@ void AttachmentSender::gatherVideo(const OutgoingPtr& send)
         QString error;
         if (std::optional<VideoSendDetails> got = chat::futureResult(done, error)) send->video = *got;
         if (!error.isEmpty()) Logger::error(QStringLiteral("Video metadata: ") + error);
-        if (self) self->callService(send);
+        if (self) self->ready(send);
     });
+}
+
+void AttachmentSender::ready(const OutgoingPtr& send)
+{
+    send->ready = true;
+    flush();
+}
+
+void AttachmentSender::flush()
+{
+    while (!order_.empty() && (order_.front()->ready || order_.front()->dropped)) {
+        const OutgoingPtr next = order_.front();
+        order_.pop_front();
+        if (!next->dropped) callService(next);
+    }
 }
 
 void AttachmentSender::callService(const OutgoingPtr& send)
@@ -298,9 +319,10 @@ void AttachmentSender::callService(const OutgoingPtr& send)
     }
     // The pending list outlives the screen: the answer marks the entry even then.
     QPointer<AttachmentSender> self(this);
-    std::shared_ptr<chat::PendingMessages> pending = pending_;
+    // The list is the reply's context, so the reply holds no reference of its own.
+    chat::PendingMessages* pending = pending_.get();
     const QString id = send->messageId;
-    chat::onFutureReply(sent, pending.get(), [self, pending, id](QFuture<bool> done) {
+    chat::onFutureReply(sent, pending, [self, pending, id](QFuture<bool> done) {
         QString error = chat::futureFailure(done);
         bool ok = false;
         if (error.isEmpty()) {

@@ -18,6 +18,8 @@
 #include <QObject>
 #include <QString>
 
+#include <deque>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -78,6 +80,10 @@ private:
     void process(const OutgoingPtr& send);
     void withChat(const OutgoingPtr& send, std::function<void(const QString& chatId)> then);
     void gatherVideo(const OutgoingPtr& send);
+    // Sends reach the service in the order they were made (a video's details
+    // take longer), so the messages keep their order for the receiver too.
+    void ready(const OutgoingPtr& send);
+    void flush();
     void callService(const OutgoingPtr& send);
     void settle(const QString& messageId, const QString& error, bool sent);
 
@@ -93,6 +99,7 @@ private:
         QString timeoutText;
     };
     QHash<QString, std::shared_ptr<Waiter>> waiting_;  // by message id
+    std::deque<OutgoingPtr> order_;  // made, not yet handed to the service
 };
 
 }  // namespace orvo

@@ -174,10 +174,10 @@ QString PictureEditor::outputName(const QString& source, qint64 ms)
 }
 
 PictureEditorOutput PictureEditor::cropAndWrite(const QString& source, const QRect& crop, const QString& folder,
-                                                qint64 ms)
+                                                qint64 ms, qint64 limit)
 {
     PictureEditorOutput out;
-    const QImage whole = MediaPreviewDecoder::decodeFull(source);
+    const QImage whole = MediaPreviewDecoder::decodeFull(source, limit);
     const QRect cut = crop.intersected(whole.rect());
     if (whole.isNull() || cut.isEmpty()) {
         out.cropFailed = true;

@@ -56,7 +56,7 @@ public:
     // The cut itself (any thread): `crop` in source pixels, written into
     // `folder` at `ms`, the next millisecond when that name is taken.
     [[nodiscard]] static PictureEditorOutput cropAndWrite(const QString& source, const QRect& crop, const QString& folder,
-                                                          qint64 ms);
+                                                          qint64 ms, qint64 limit = 256LL * 1024 * 1024);
     // "edited_<ms>" and the source's extension, ".jpg" without one.
     [[nodiscard]] static QString outputName(const QString& source, qint64 ms);
 

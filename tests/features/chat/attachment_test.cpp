@@ -1,0 +1,689 @@
+// The attachment pages offscreen: the media sends (entries, what the
+// service gets, the wait for a first message's chat), the download refresh,
+// the media preview, the picture editor, the document preview and the
+// picker through Qt's own file dialog; grabs with ORVO_SCREENSHOTS, English
+// and Arabic.
+#include "app/features/chat/models/document_kinds.h"
+#include "app/features/chat/pages/attachment_picker.h"
+#include "app/features/chat/pages/attachment_sender.h"
+#include "app/features/chat/pages/attachment_sheet.h"
+#include "app/features/chat/pages/chat_screen.h"
+#include "app/features/chat/pages/document_preview.h"
+#include "app/features/chat/pages/download_progress_timer.h"
+#include "app/features/chat/pages/media_preview_pictures.h"
+#include "app/features/chat/pages/media_preview_screen.h"
+#include "app/features/chat/pages/picture_editor.h"
+#include "app/features/chat/pages/picture_editor_crop_view.h"
+#include "app/features/chat/widgets/composer.h"
+
+#include "chat/services/active_chat_manager.h"
+#include "chat/services/media_path_resolver.h"
+#include "chat/state/pending_messages.h"
+#include "chat/state/reply_state.h"
+
+#include "tests/features/chat/fake_screen_services.h"
+#include "tests/support/screenshot.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+using namespace orvo;
+using namespace orvo::chat;
+using namespace orvo::test;
+
+namespace {
+
+QString pictureFile(const QTemporaryDir& dir, const QString& name, const char* format, QSize size = {320, 240})
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor(0x3A, 0x7B, 0xD5));
+    for (int y = 0; y < size.height(); y += 20) {
+        for (int x = 0; x < size.width(); ++x) image.setPixelColor(x, y, Qt::white);
+    }
+    const QString path = dir.filePath(name);
+    EXPECT_TRUE(!format || image.save(path, format)) << name.toStdString();
+    return path;
+}
+
+class AttachmentSendTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        db_ = std::make_unique<ChatDatabase>(dir_.filePath(QStringLiteral("orvo_chat.db")));
+        services_ = std::make_unique<FakeScreenServices>(*db_);
+        pending_ = services_->viewState().pendingMessages();
+        reply_ = services_->viewState().replyState();
+    }
+    void TearDown() override
+    {
+        sender_.reset();
+        pending_.reset();
+        reply_.reset();
+        services_.reset();
+    }
+    AttachmentSender& make(ChatScreenArgs args)
+    {
+        AttachmentSender::Screen screen;
+        screen.currentChatId = [this] { return chatId_; };
+        screen.setCurrentChatId = [this](const QString& id) { chatId_ = id; };
+        screen.createChatInBackground = [this](const QString& user, const QString& id) { created_ << user + "/" + id; };
+        screen.scrollToBottom = [] {};
+        screen.nowMs = [this] { return clock_.nowMs(); };
+        sender_ = std::make_unique<AttachmentSender>(std::move(args), *services_, pending_, reply_, std::move(screen), clock_);
+        return *sender_;
+    }
+    AttachmentSender& inChat()
+    {
+        chatId_ = kFixtureChat;
+        return make({QStringLiteral("Bob"), kFixtureChat, kBob, std::nullopt, false, std::nullopt});
+    }
+    bool settle(int count)
+    {
+        return QTest::qWaitFor([&] { return int(services_->mediaSent.size()) >= count; });
+    }
+    const Message& entry(int i) const { return pending_->messages()[std::size_t(i)]; }
+
+    QTemporaryDir dir_;
+    FakeStatusClock clock_;
+    std::unique_ptr<ChatDatabase> db_;
+    std::unique_ptr<FakeScreenServices> services_;
+    std::shared_ptr<PendingMessages> pending_;
+    std::shared_ptr<ReplyStateNotifier> reply_;
+    std::unique_ptr<AttachmentSender> sender_;
+    std::optional<QString> chatId_;
+    QStringList created_;
+};
+
+TEST_F(AttachmentSendTest, ViewOnceAndCaptionsOfPictures)
+{
+    AttachmentSender& send = inChat();
+    const QString marker(QChar(0xE000));
+    struct Case {
+        std::optional<QString> caption;
+        bool viewOnce;
+        QString content;
+        std::optional<QString> toService;
+    } cases[] = {
+        {std::nullopt, true, marker, marker},
+        {std::nullopt, false, QString(), std::nullopt},
+        {QStringLiteral(" hi "), false, QStringLiteral(" hi "), QStringLiteral(" hi ")},
+        {QStringLiteral(" hi "), true, QStringLiteral("hi") + marker, QStringLiteral("hi") + marker},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        send.sendImage(QStringLiteral("/x/p.png"), c.caption, c.viewOnce);
+        ASSERT_TRUE(settle(i + 1));
+        EXPECT_EQ(entry(i).content, c.content) << i;
+        EXPECT_EQ(entry(i).type, QStringLiteral("image"));
+        EXPECT_EQ(entry(i).mediaMimeType, QStringLiteral("image/jpeg"));
+        EXPECT_EQ(entry(i).conversationId, kFixtureChat);
+        EXPECT_EQ(services_->mediaSent[std::size_t(i)].caption, c.toService) << i;
+        EXPECT_EQ(services_->mediaSent[std::size_t(i)].options.providedMessageId, entry(i).id);
+        ++i;
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return entry(3).status == QLatin1String("sent"); }));
+}
+
+TEST_F(AttachmentSendTest, ThreeItemsInOrderCaptionOnTheFirstSameViewOnce)
+{
+    AttachmentSender& send = inChat();
+    AttachmentPicker picker(nullptr, {[&](const QString& p, const std::optional<QString>& c, bool v) { send.sendImage(p, c, v); },
+                                      [&](const QString& p, const std::optional<QString>& c, bool v) { send.sendVideo(p, c, v); },
+                                      {}});
+    picker.sendItems({{QStringLiteral("/a.jpg"), false}, {QStringLiteral("/b.mp4"), true}, {QStringLiteral("/c.png"), false}},
+                     QStringLiteral("cap"), true);
+    ASSERT_TRUE(settle(3));
+    const QString marker(QChar(0xE000));
+    const std::vector<MediaSendRequest>& sent = services_->mediaSent;
+    EXPECT_EQ(sent[0].filePath, QStringLiteral("/a.jpg"));
+    EXPECT_EQ(sent[1].filePath, QStringLiteral("/b.mp4"));
+    EXPECT_EQ(sent[1].type, QStringLiteral("video"));
+    EXPECT_EQ(sent[2].filePath, QStringLiteral("/c.png"));
+    EXPECT_EQ(sent[0].caption, QStringLiteral("cap") + marker);
+    EXPECT_EQ(sent[1].caption, marker);  // view-once still marks every item
+    EXPECT_EQ(entry(1).status, QStringLiteral("sending"));
+    EXPECT_EQ(entry(1).mediaMimeType, QStringLiteral("video/mp4"));
+}
+
+TEST_F(AttachmentSendTest, VoiceDurationsAndDocuments)
+{
+    AttachmentSender& send = inChat();
+    send.sendVoice(QStringLiteral("/v.wav"), QStringLiteral("1:05"), {0.25, 1});
+    send.sendVoice(QStringLiteral("/v.wav"), QStringLiteral("01:05"), {});
+    send.sendVoice(QStringLiteral("/v.wav"), QStringLiteral("65"), {});  // malformed: no entry
+    send.sendDocument(dir_.filePath(QStringLiteral("missing.pdf")), QStringLiteral("missing.pdf"), QStringLiteral("application/pdf"));
+    ASSERT_TRUE(settle(3));
+    ASSERT_EQ(pending_->messages().size(), 3u);
+    EXPECT_EQ(entry(0).mediaDuration, 65000);
+    EXPECT_EQ(entry(0).waveformData, QStringLiteral("0.25,1.0"));
+    EXPECT_EQ(entry(0).mediaMimeType, QStringLiteral("audio/m4a"));
+    EXPECT_EQ(entry(1).mediaDuration, 65000);
+    EXPECT_EQ(services_->mediaSent[0].durationMs, 65000);
+    EXPECT_EQ(entry(2).mediaSize, 0);
+    EXPECT_EQ(entry(2).originalFilename, QStringLiteral("missing.pdf"));
+    EXPECT_EQ(services_->mediaSent[2].fileSize, 0);
+    EXPECT_EQ(services_->mediaSent[2].fileName, QStringLiteral("missing.pdf"));
+}
+
+TEST_F(AttachmentSendTest, FailuresAndTheReplyBanner)
+{
+    AttachmentSender& send = inChat();
+    Message quoted = messageRow(1);
+    reply_->setReplyingTo(quoted, kFixtureChat, QStringLiteral("Bob"));
+    services_->mediaAnswer = false;
+    send.sendImage(QStringLiteral("/p.jpg"), std::nullopt, false);
+    EXPECT_FALSE(reply_->state().isReplying());  // at once
+    ASSERT_TRUE(settle(1));
+    EXPECT_EQ(entry(0).replyToMessageId, quoted.id);
+    EXPECT_EQ(services_->mediaSent[0].options.replyToMessageId, quoted.id);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return entry(0).status == QLatin1String("failed"); }));
+    EXPECT_EQ(entry(0).failureReason, QStringLiteral("Upload failed"));
+}
+
+TEST_F(AttachmentSendTest, FirstPictureToANewPersonWaitsForItsChat)
+{
+    AttachmentSender& send = make({QStringLiteral("Bob"), std::nullopt, kBob, std::nullopt, false, std::nullopt});
+    send.sendImage(QStringLiteral("/p.jpg"), std::nullopt, false);
+    send.sendDocument(QStringLiteral("/d.pdf"), QStringLiteral("d.pdf"), QStringLiteral("application/pdf"));
+    ASSERT_EQ(pending_->messages().size(), 2u);
+    EXPECT_TRUE(entry(0).conversationId.startsWith(QStringLiteral("temp_") + kBob + QLatin1Char('_')));
+    EXPECT_EQ(created_.size(), 2);
+    clock_.advance(4999);
+    EXPECT_TRUE(services_->mediaSent.empty());
+    EXPECT_EQ(entry(0).status, QStringLiteral("uploading"));
+    clock_.advance(1);  // the 5 s deadline: the chat never came
+    EXPECT_EQ(entry(0).status, QStringLiteral("failed"));
+    EXPECT_EQ(entry(0).failureReason, QString::fromLatin1(AttachmentSender::imageTimeout));
+    EXPECT_EQ(entry(1).failureReason, QString::fromLatin1(AttachmentSender::creationTimeout));
+    EXPECT_TRUE(services_->mediaSent.empty());
+
+    // The chat arriving in time: the send goes on into it at once.
+    send.sendImage(QStringLiteral("/q.jpg"), std::nullopt, false);
+    clock_.advance(1200);
+    chatId_ = kFixtureChat;
+    send.chatIdChanged(kFixtureChat);
+    ASSERT_TRUE(settle(1));
+    EXPECT_EQ(services_->mediaSent[0].conversationId, kFixtureChat);
+    EXPECT_EQ(services_->mediaSent[0].options.recipientId, kBob);
+}
+
+TEST_F(AttachmentSendTest, AScreenClosedWhileWaitingFailsTheEntry)
+{
+    AttachmentSender& send = make({QStringLiteral("Bob"), std::nullopt, kBob, std::nullopt, false, std::nullopt});
+    send.sendVoice(QStringLiteral("/v.wav"), QStringLiteral("0:03"), {});
+    sender_.reset();
+    EXPECT_EQ(entry(0).status, QStringLiteral("failed"));
+}
+
+TEST_F(AttachmentSendTest, NothingWithoutAConversation)
+{
+    AttachmentSender& send = make({QStringLiteral("Group"), std::nullopt, kBob, std::nullopt, true, std::nullopt});
+    send.sendImage(QStringLiteral("/p.jpg"), std::nullopt, false);
+    EXPECT_TRUE(pending_->messages().empty());  // a group without its id never goes to a person
+}
+
+class DownloadTimerTest : public ConversationFixture {};
+
+TEST_F(DownloadTimerTest, StopsAtTheTwentiethTickOrKeepsTickingWhileOneIsPending)
+{
+    chat::MessagingServiceRegistry registry;
+    FakeScreenServices services(*db_);
+    for (const bool pending : {false, true}) {
+        Message row = messageRow(1);
+        if (pending) row.downloadStatus = QStringLiteral("pending");
+        deliver({row, messageRow(2)});
+        services.storedRows = {row};
+        services.idReads.clear();
+        DownloadProgressTimer timer(services, clock_, [] { return true; });
+        QSignalSpy stopped(&timer, &DownloadProgressTimer::stopped);
+        timer.start(kFixtureChat, window_.get());
+        for (int i = 0; i < 19; ++i) clock_.advance(DownloadProgressTimer::intervalMs);
+        EXPECT_TRUE(timer.isRunning());
+        clock_.advance(DownloadProgressTimer::intervalMs);
+        EXPECT_EQ(timer.isRunning(), pending) << pending;
+        EXPECT_EQ(timer.ticks(), 20);
+        if (!pending) {
+            ASSERT_EQ(stopped.size(), 1);
+            EXPECT_TRUE(services.idReads.isEmpty());  // nothing was read again
+            continue;
+        }
+        clock_.advance(5 * DownloadProgressTimer::intervalMs);
+        EXPECT_EQ(timer.ticks(), 25);
+        // Only the downloading row, never the conversation.
+        ASSERT_FALSE(services.idReads.isEmpty());
+        for (const QStringList& ids : services.idReads) EXPECT_EQ(ids, QStringList{row.id});
+        // Its download ends: the refreshed row reaches the window, and the timer stops.
+        services.storedRows[0].downloadStatus = QStringLiteral("completed");
+        clock_.advance(DownloadProgressTimer::intervalMs);
+        QTest::qWait(1);
+        QTRY_VERIFY(!timer.isRunning() || (clock_.advance(DownloadProgressTimer::intervalMs), false));
+    }
+}
+
+class MediaPreviewScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+    std::unique_ptr<MediaPreviewScreen> open(MediaPreviewScreen::Items items)
+    {
+        auto screen = std::make_unique<MediaPreviewScreen>(
+            std::move(items), [this](auto done) { done(more_); },
+            [this](const MediaPreviewScreen::Items& items, const std::optional<QString>& caption, bool viewOnce) {
+                sent_ = items;
+                caption_ = caption;
+                viewOnce_ = viewOnce;
+                ++sends_;
+            });
+        screen->resize(480, 720);
+        screen->show();
+        return screen;
+    }
+    static bool closeShown(MediaPreviewScreen& s)
+    {
+        auto* b = s.findChild<QToolButton*>(QStringLiteral("mediaPreviewRemove"));
+        return b && b->isVisibleTo(&s);
+    }
+    static bool editShown(MediaPreviewScreen& s)
+    {
+        auto* b = s.findChild<QToolButton*>(QStringLiteral("mediaPreviewEdit"));
+        return b && b->isVisibleTo(&s);
+    }
+    QTemporaryDir dir_;
+    MediaPreviewScreen::Items more_;
+    MediaPreviewScreen::Items sent_;
+    std::optional<QString> caption_;
+    bool viewOnce_ = false;
+    int sends_ = 0;
+};
+
+TEST_F(MediaPreviewScreenTest, TitlesCloseButtonsAndEdit)
+{
+    const QString a = pictureFile(dir_, QStringLiteral("a.png"), "PNG");
+    auto one = open({{a, false}});
+    EXPECT_EQ(one->title(), QStringLiteral("Send 1 item"));
+    EXPECT_FALSE(closeShown(*one));
+    EXPECT_TRUE(editShown(*one));
+    auto three = open({{a, false}, {QStringLiteral("/v.mp4"), true}, {a, false}});
+    three->setFocusedIndex(1);
+    EXPECT_FALSE(editShown(*three));  // a video focused
+    three->removeAt(1);
+    EXPECT_EQ(three->title(), QStringLiteral("Send 2 items"));
+    EXPECT_TRUE(closeShown(*three));
+    three->setFocusedIndex(1);
+    three->removeAt(1);  // the last focused: the focus moves to the new last
+    EXPECT_EQ(three->focusedIndex(), 0);
+    EXPECT_FALSE(closeShown(*three));
+    three->removeAt(0);  // never the last item
+    EXPECT_EQ(three->items().size(), 1u);
+}
+
+TEST_F(MediaPreviewScreenTest, AddMoreAppendsAndKeepsTheFocus)
+{
+    auto screen = open({{QStringLiteral("/1.jpg"), false}, {QStringLiteral("/2.jpg"), false}});
+    screen->setFocusedIndex(1);
+    more_ = {};
+    screen->addMore();
+    EXPECT_EQ(screen->items().size(), 2u);  // nothing picked: nothing changes
+    more_ = {{QStringLiteral("/3.mp4"), true}};
+    screen->addMore();
+    ASSERT_EQ(screen->items().size(), 3u);
+    EXPECT_EQ(screen->items()[2].path, QStringLiteral("/3.mp4"));
+    EXPECT_EQ(screen->focusedIndex(), 1);
+}
+
+TEST_F(MediaPreviewScreenTest, SendClosesFirstThenHandsOver)
+{
+    auto screen = open({{QStringLiteral("/1.jpg"), false}});
+    screen->caption().setPlainText(QStringLiteral("   "));
+    screen->toggleViewOnce();
+    auto* once = screen->findChild<QToolButton*>(QStringLiteral("mediaPreviewViewOnce"));
+    EXPECT_EQ(once->toolTip(), QStringLiteral("View once (on)"));
+    screen->toggleViewOnce();
+    EXPECT_EQ(once->toolTip(), QStringLiteral("View once (off)"));
+    screen->send();
+    EXPECT_FALSE(screen->isVisible());
+    EXPECT_EQ(sends_, 0);  // not while the page is shown
+    QTRY_COMPARE(sends_, 1);
+    EXPECT_EQ(caption_, std::nullopt);
+    EXPECT_FALSE(viewOnce_);
+}
+
+TEST_F(MediaPreviewScreenTest, PicturesDecodeOffTheUiThreadAndBrokenOnesShowTheError)
+{
+    const QString good = pictureFile(dir_, QStringLiteral("g.jpg"), "JPEG", QSize(2000, 1500));
+    QFile broken(dir_.filePath(QStringLiteral("b.jpg")));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a picture");
+    broken.close();
+    auto screen = open({{good, false}, {broken.fileName(), false}});
+    MediaPreviewPictures& pictures = screen->pictures();
+    QTRY_VERIFY(pictures.pending() == 0 && pictures.state(good, QSize(64, 64), MediaPreviewDecoder::Fit::cover) ==
+                                               MediaPreviewPictures::State::ready);
+    const QImage* tile = pictures.picture(good, QSize(64, 64), MediaPreviewDecoder::Fit::cover);
+    ASSERT_TRUE(tile);
+    EXPECT_EQ(tile->size(), QSize(64, 64));  // decoded at the tile's size, not 2000 × 1500
+    EXPECT_EQ(pictures.state(broken.fileName(), QSize(64, 64), MediaPreviewDecoder::Fit::cover),
+              MediaPreviewPictures::State::failed);
+    grabToPng(screen.get(), QStringLiteral("media_preview_two"));
+}
+
+TEST(PictureEditorTable, OutputFormatsNamesAndTheSourceUnchanged)
+{
+    QTemporaryDir dir;
+    QTemporaryDir out;
+    struct Case {
+        const char* name;
+        const char* format;
+        const char* writtenAs;
+        const char* suffix;
+    } cases[] = {
+        {"a.jpg", "JPEG", "jpeg", ".jpg"},
+        {"b.png", "PNG", "png", ".png"},
+        {"c.webp", "WEBP", "png", ".webp"},
+        {"noext", "JPEG", "jpeg", ".jpg"},
+        {"d.bmp", "BMP", "bmp", ".bmp"},
+    };
+    qint64 ms = 1'766'000'000'000;
+    for (const Case& c : cases) {
+        if (!QImageReader::supportedImageFormats().contains(QByteArray(c.format).toLower())) continue;
+        const QString source = pictureFile(dir, QString::fromLatin1(c.name), c.format);
+        const QByteArray before = [&] {
+            QFile f(source);
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }();
+        const PictureEditorOutput made = PictureEditor::cropAndWrite(source, QRect(10, 10, 100, 100), out.path(), ++ms);
+        ASSERT_FALSE(made.path.isEmpty()) << c.name << made.writeError.toStdString();
+        EXPECT_EQ(QFileInfo(made.path).fileName(), QStringLiteral("edited_%1").arg(ms) + QLatin1String(c.suffix)) << c.name;
+        EXPECT_EQ(QImageReader::imageFormat(made.path), QByteArray(c.writtenAs)) << c.name;
+        EXPECT_EQ(QImage(made.path).size(), QSize(100, 100));
+        QFile after(source);
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_EQ(after.readAll(), before) << c.name;
+    }
+    // Two saves in one millisecond: two files.
+    const QString source = pictureFile(dir, QStringLiteral("e.png"), "PNG");
+    const PictureEditorOutput first = PictureEditor::cropAndWrite(source, QRect(0, 0, 50, 50), out.path(), 7);
+    const PictureEditorOutput second = PictureEditor::cropAndWrite(source, QRect(0, 0, 50, 50), out.path(), 7);
+    EXPECT_NE(first.path, second.path);
+    // A crop the limit cannot hold.
+    const PictureEditorOutput refused = PictureEditor::cropAndWrite(source, QRect(0, 0, 50, 50), out.path(), 9, 1024);
+    EXPECT_TRUE(refused.cropFailed);
+    EXPECT_TRUE(refused.path.isEmpty());
+}
+
+TEST(PictureEditorPage, DoneWaitsForThePictureAndSquareKeepsIt)
+{
+    QTemporaryDir dir;
+    const QString source = pictureFile(dir, QStringLiteral("s.png"), "PNG", QSize(400, 200));
+    PictureEditor editor(source);
+    editor.resize(480, 640);
+    editor.show();
+    auto* done = editor.findChild<QToolButton*>(QStringLiteral("pictureEditorDone"));
+    EXPECT_FALSE(done->isEnabled());
+    QSignalSpy loaded(&editor, &PictureEditor::loaded);
+    ASSERT_TRUE(loaded.wait(5000));
+    EXPECT_TRUE(done->isEnabled());
+    EXPECT_EQ(editor.cropView().cropRect(), QRect(0, 0, 400, 200));
+    editor.toggleSquare();
+    auto* frame = editor.findChild<QToolButton*>(QStringLiteral("pictureEditorFrame"));
+    EXPECT_EQ(frame->toolTip(), QStringLiteral("Free aspect"));
+    EXPECT_EQ(editor.cropView().cropRect(), QRect(100, 0, 200, 200));
+    grabToPng(&editor, QStringLiteral("picture_editor_square"));
+    QSignalSpy ended(&editor, &PictureEditor::saveEnded);
+    editor.save();
+    EXPECT_FALSE(frame->isEnabled());  // while it saves
+    ASSERT_TRUE(ended.wait(5000));
+    ASSERT_TRUE(editor.result());
+    EXPECT_EQ(QImage(*editor.result()).size(), QSize(200, 200));
+    QFile::remove(*editor.result());
+    // A source that cannot be read keeps "Done" off.
+    PictureEditor unreadable(dir.filePath(QStringLiteral("none.png")));
+    unreadable.show();
+    QTest::qWait(50);
+    EXPECT_FALSE(unreadable.findChild<QToolButton*>(QStringLiteral("pictureEditorDone"))->isEnabled());
+}
+
+TEST(DocumentPreviewPage, KindsSizeAndSendAfterClosing)
+{
+    int sends = 0;
+    QString name;
+    DocumentPreviewScreen page(QStringLiteral("/home/a/Reports/REPORT.PDF"), QStringLiteral("REPORT.PDF"),
+                               QStringLiteral("application/pdf"), 1536,
+                               [&](const QString&, const QString& n, const QString&) {
+                                   ++sends;
+                                   name = n;
+                               });
+    page.resize(420, 640);
+    page.show();
+    EXPECT_EQ(page.detailText(), QStringLiteral("PDF Document \u2022 1.5 KB"));
+    EXPECT_EQ(page.tileColor(), DocumentKinds::red700);
+    EXPECT_EQ(page.findChild<QLabel*>(QStringLiteral("documentPreviewFolder"))->text(), QStringLiteral("/home/a/Reports"));
+    grabToPng(&page, QStringLiteral("document_preview_pdf"));
+    page.sendDocument();
+    EXPECT_FALSE(page.isVisible());
+    EXPECT_EQ(sends, 0);
+    QTRY_COMPARE(sends, 1);
+    EXPECT_EQ(name, QStringLiteral("REPORT.PDF"));
+    int none = 0;
+    DocumentPreviewScreen back(QStringLiteral("/d/data.bin"), QStringLiteral("data.bin"),
+                               QStringLiteral("application/octet-stream"), 0, [&](auto&&...) { ++none; });
+    back.show();
+    EXPECT_EQ(back.tileColor(), DocumentKinds::blue600);
+    back.findChild<QToolButton*>(QStringLiteral("documentPreviewBack"))->click();
+    QTest::qWait(20);
+    EXPECT_EQ(none, 0);
+}
+
+// The picker on a real conversation screen, through Qt's own file dialog.
+class AttachmentPickerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        qRegisterMetaType<QDialog*>();
+        qRegisterMetaType<QFileDialog*>();
+        qRegisterMetaType<MediaPreviewScreen*>();
+        qRegisterMetaType<DocumentPreviewScreen*>();
+        ActiveChatManager::instance().clear();
+        MediaPathResolver::initialize(dir_.path(), dir_.path());
+        db_ = std::make_unique<ChatDatabase>(dir_.filePath(QStringLiteral("orvo_chat.db")));
+        services_ = std::make_unique<FakeScreenServices>(*db_);
+        screen_ = std::make_unique<ChatScreen>(ChatScreenArgs{QStringLiteral("Bob"), kFixtureChat, kBob, std::nullopt, false,
+                                                              std::nullopt},
+                                               *services_);
+        screen_->resize(480, 720);
+        screen_->show();
+    }
+    void TearDown() override
+    {
+        screen_.reset();
+        services_.reset();
+        ActiveChatManager::instance().clear();
+        MediaPathResolver::reset();
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+    }
+    AttachmentPicker& picker() { return screen_->attachmentPicker(); }
+    // Types the names into the dialog's field and accepts, as a user does.
+    static void choose(QFileDialog* dialog, const QStringList& paths)
+    {
+        QStringList quoted;
+        for (const QString& p : paths) quoted << QLatin1Char('"') + QFileInfo(p).fileName() + QLatin1Char('"');
+        dialog->setDirectory(QFileInfo(paths.first()).absolutePath());
+        dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(quoted.join(QLatin1Char(' ')));
+        static_cast<QDialog*>(dialog)->accept();
+    }
+    template <class T>
+    T* next(const char* signalOwner, QSignalSpy& spy)
+    {
+        Q_UNUSED(signalOwner);
+        if (spy.isEmpty() && !spy.wait(3000)) return nullptr;
+        return qvariant_cast<T*>(spy.takeFirst().at(0));
+    }
+
+    QTemporaryDir dir_;
+    std::unique_ptr<ChatDatabase> db_;
+    std::unique_ptr<FakeScreenServices> services_;
+    std::unique_ptr<ChatScreen> screen_;
+};
+
+TEST_F(AttachmentPickerTest, ThreePicturesThroughTheDialogThenSent)
+{
+    const QString a = pictureFile(dir_, QStringLiteral("a.jpg"), "JPEG");
+    const QString b = pictureFile(dir_, QStringLiteral("b.png"), "PNG");
+    const QString c = pictureFile(dir_, QStringLiteral("c.jpg"), "JPEG");
+    QSignalSpy sheets(&picker(), &AttachmentPicker::sheetOpened);
+    QSignalSpy dialogs(&picker(), &AttachmentPicker::fileDialogOpened);
+    QSignalSpy previews(&picker(), &AttachmentPicker::mediaPreviewOpened);
+    screen_->composer().findChild<QToolButton*>(QStringLiteral("attach"))->click();
+    auto* sheet = next<QDialog>("sheet", sheets);
+    ASSERT_TRUE(sheet);
+    grabToPng(sheet, QStringLiteral("attachment_sheet"));
+    static_cast<AttachmentSheet*>(sheet)->tap(QStringLiteral("attachGallery"));
+    auto* gallery = next<QDialog>("gallery", sheets);
+    ASSERT_TRUE(gallery);
+    EXPECT_EQ(gallery->findChild<QLabel*>(QStringLiteral("attachmentSheetTitle"))->text(), QStringLiteral("Select from gallery"));
+    grabToPng(gallery, QStringLiteral("attachment_gallery_sheet"));
+    static_cast<AttachmentSheet*>(gallery)->tap(QStringLiteral("galleryAll"));
+    auto* dialog = next<QFileDialog>("dialog", dialogs);
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFiles);
+    choose(dialog, {a, b, c});
+    auto* preview = next<MediaPreviewScreen>("preview", previews);
+    ASSERT_TRUE(preview);
+    ASSERT_EQ(preview->items().size(), 3u);
+    preview->caption().setPlainText(QStringLiteral("Our shop"));
+    QTRY_VERIFY(preview->pictures().pending() == 0);
+    grabToPng(preview, QStringLiteral("media_preview_three"));
+    preview->send();
+    QTRY_COMPARE(int(services_->mediaSent.size()), 3);
+    EXPECT_EQ(services_->mediaSent[0].caption, QStringLiteral("Our shop"));
+    EXPECT_EQ(services_->mediaSent[1].caption, std::nullopt);
+    EXPECT_EQ(QFileInfo(services_->mediaSent[2].filePath).fileName(), QStringLiteral("c.jpg"));
+    EXPECT_TRUE(QFileInfo::exists(a));  // a picked file is only read
+}
+
+TEST_F(AttachmentPickerTest, EveryFileTooLargeShowsTheMessage)
+{
+    const QString big = dir_.filePath(QStringLiteral("big.jpg"));
+    QFile f(big);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(12 * 1'048'576));
+    f.close();
+    QSignalSpy dialogs(&picker(), &AttachmentPicker::fileDialogOpened);
+    QSignalSpy previews(&picker(), &AttachmentPicker::mediaPreviewOpened);
+    std::optional<AttachmentPicker::Picked> result;
+    picker().pickMediaFromGallery(AttachmentRules::imageExtensions(), [&](AttachmentPicker::Picked p) { result = p; });
+    auto* dialog = next<QFileDialog>("dialog", dialogs);
+    ASSERT_TRUE(dialog);
+    choose(dialog, {big});
+    QTRY_VERIFY(result.has_value());
+    EXPECT_FALSE(result->has_value());
+    EXPECT_TRUE(previews.isEmpty());
+    QLabel* shown = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        for (QLabel* label : top->findChildren<QLabel*>()) {
+            if (label->text() == QLatin1String(AttachmentRules::noValidMedia)) shown = label;
+        }
+    }
+    EXPECT_TRUE(shown);
+}
+
+TEST_F(AttachmentPickerTest, DocumentsTooLargeOrPreviewed)
+{
+    const QString big = dir_.filePath(QStringLiteral("huge.pdf"));
+    QFile f(big);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(11'000'000));
+    f.close();
+    QSignalSpy dialogs(&picker(), &AttachmentPicker::fileDialogOpened);
+    QSignalSpy tooLarge(&picker(), &AttachmentPicker::documentTooLargeShown);
+    QSignalSpy previews(&picker(), &AttachmentPicker::documentPreviewOpened);
+    picker().pickDocument();
+    auto* dialog = next<QFileDialog>("dialog", dialogs);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
+    choose(dialog, {big});
+    auto* box = next<QDialog>("box", tooLarge);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("Document Too Large"));
+    EXPECT_TRUE(box->findChild<QLabel*>(QStringLiteral("documentTooLargeText"))
+                    ->text()
+                    .startsWith(QStringLiteral("The selected document (10.5 MB) exceeds the maximum size of 10 MB.")));
+    grabToPng(box, QStringLiteral("document_too_large"));
+    box->accept();
+    EXPECT_TRUE(previews.isEmpty());
+
+    const QString deck = dir_.filePath(QStringLiteral("deck.pptx"));
+    QFile d(deck);
+    ASSERT_TRUE(d.open(QIODevice::WriteOnly));
+    d.write("slides");
+    d.close();
+    picker().pickDocument();
+    dialog = next<QFileDialog>("dialog", dialogs);
+    ASSERT_TRUE(dialog);
+    choose(dialog, {deck});
+    auto* page = next<DocumentPreviewScreen>("page", previews);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->detailText(), QStringLiteral("PowerPoint Presentation \u2022 6 B"));
+    EXPECT_EQ(page->tileIcon(), DocumentKinds::iconSlideshow);
+    page->sendDocument();
+    QTRY_COMPARE(int(services_->mediaSent.size()), 1);
+    EXPECT_EQ(services_->mediaSent[0].mimeType,
+              QStringLiteral("application/vnd.openxmlformats-officedocument.presentationml.presentation"));
+    EXPECT_EQ(services_->mediaSent[0].fileSize, 6);
+}
+
+TEST_F(AttachmentPickerTest, CameraIsNotAvailable)
+{
+    QSignalSpy cameras(&picker(), &AttachmentPicker::cameraDialogOpened);
+    picker().showCameraScreen();
+    auto* dialog = next<QDialog>("camera", cameras);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Camera"));
+    EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("cameraDialogText"))->text(),
+              QStringLiteral("No camera available on this device."));
+    EXPECT_FALSE(dialog->findChild<QPushButton*>(QStringLiteral("cameraPhoto"))->isEnabled());
+    EXPECT_FALSE(dialog->findChild<QPushButton*>(QStringLiteral("cameraVideo"))->isEnabled());
+    EXPECT_TRUE(dialog->findChild<QPushButton*>(QStringLiteral("cameraCancel"))->isEnabled());
+    grabToPng(dialog, QStringLiteral("camera_dialog"));
+    dialog->reject();
+}
+
+TEST_F(AttachmentPickerTest, ArabicGrabs)
+{
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    const QString a = pictureFile(dir_, QStringLiteral("\u0635\u0648\u0631\u0629.jpg"), "JPEG");
+    QSignalSpy previews(&picker(), &AttachmentPicker::mediaPreviewOpened);
+    QSignalSpy sheets(&picker(), &AttachmentPicker::sheetOpened);
+    picker().showAttachmentOptions();
+    auto* sheet = next<QDialog>("sheet", sheets);
+    ASSERT_TRUE(sheet);
+    grabToPng(sheet, QStringLiteral("attachment_sheet_arabic"));
+    sheet->reject();
+    picker().navigateToMediaPreview({{a, false}, {QStringLiteral("/v.mp4"), true}});
+    auto* preview = next<MediaPreviewScreen>("preview", previews);
+    ASSERT_TRUE(preview);
+    preview->caption().setPlainText(QStringLiteral("\u0645\u062A\u062C\u0631\u0646\u0627"));
+    preview->toggleViewOnce();
+    QTRY_VERIFY(preview->pictures().pending() == 0);
+    grabToPng(preview, QStringLiteral("media_preview_arabic"));
+    preview->reject();
+    QSignalSpy docs(&picker(), &AttachmentPicker::documentPreviewOpened);
+    picker().navigateToDocumentPreview(QStringLiteral("/home/a/\u062A\u0642\u0627\u0631\u064A\u0631/\u062A\u0642\u0631\u064A\u0631.pdf"),
+                                       QStringLiteral("\u062A\u0642\u0631\u064A\u0631.pdf"), QStringLiteral("application/pdf"),
+                                       250'000);
+    auto* page = next<DocumentPreviewScreen>("doc", docs);
+    ASSERT_TRUE(page);
+    grabToPng(page, QStringLiteral("document_preview_arabic"));
+    page->reject();
+}
+
+}  // namespace
