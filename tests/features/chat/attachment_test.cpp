@@ -51,6 +51,13 @@ QString pictureFile(const QTemporaryDir& dir, const QString& name, const char* f
     return path;
 }
 
+// Paints once, so the page and the strip ask for their pictures, and waits for them.
+void settlePictures(MediaPreviewScreen& preview)
+{
+    (void)preview.grab();
+    QTRY_VERIFY(preview.pictures().pending() == 0);
+}
+
 class AttachmentSendTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -465,6 +472,7 @@ TEST(DocumentPreviewPage, KindsSizeAndSendAfterClosing)
     EXPECT_EQ(page.detailText(), QStringLiteral("PDF Document \u2022 1.5 KB"));
     EXPECT_EQ(page.tileColor(), DocumentKinds::red700);
     EXPECT_EQ(page.findChild<QLabel*>(QStringLiteral("documentPreviewFolder"))->text(), QStringLiteral("/home/a/Reports"));
+    QTest::qWait(20);  // the layout settles
     grabToPng(&page, QStringLiteral("document_preview_pdf"));
     page.sendDocument();
     EXPECT_FALSE(page.isVisible());
@@ -560,7 +568,7 @@ TEST_F(AttachmentPickerTest, ThreePicturesThroughTheDialogThenSent)
     ASSERT_TRUE(preview);
     ASSERT_EQ(preview->items().size(), 3u);
     preview->caption().setPlainText(QStringLiteral("Our shop"));
-    QTRY_VERIFY(preview->pictures().pending() == 0);
+    settlePictures(*preview);
     grabToPng(preview, QStringLiteral("media_preview_three"));
     preview->send();
     QTRY_COMPARE(int(services_->mediaSent.size()), 3);
@@ -673,7 +681,7 @@ TEST_F(AttachmentPickerTest, ArabicGrabs)
     ASSERT_TRUE(preview);
     preview->caption().setPlainText(QStringLiteral("\u0645\u062A\u062C\u0631\u0646\u0627"));
     preview->toggleViewOnce();
-    QTRY_VERIFY(preview->pictures().pending() == 0);
+    settlePictures(*preview);
     grabToPng(preview, QStringLiteral("media_preview_arabic"));
     preview->reject();
     QSignalSpy docs(&picker(), &AttachmentPicker::documentPreviewOpened);
@@ -682,6 +690,7 @@ TEST_F(AttachmentPickerTest, ArabicGrabs)
                                        250'000);
     auto* page = next<DocumentPreviewScreen>("doc", docs);
     ASSERT_TRUE(page);
+    QTest::qWait(20);
     grabToPng(page, QStringLiteral("document_preview_arabic"));
     page->reject();
 }

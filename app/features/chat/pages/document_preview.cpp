@@ -71,6 +71,7 @@ DocumentPreviewScreen::DocumentPreviewScreen(QString filePath, QString fileName,
     back->setAutoRaise(true);
     back->setToolTip(QStringLiteral("Back"));
     back->setIcon(MaterialIcons::icon(kDocumentBack, theme.scheme.onSurface, 24));
+    back->setIconSize(QSize(24, 24));
     connect(back, &QToolButton::clicked, this, &QDialog::reject);
     auto* title = new QLabel(QStringLiteral("Send Document"), bar);
     title->setObjectName(QStringLiteral("documentPreviewTitle"));
@@ -82,17 +83,24 @@ DocumentPreviewScreen::DocumentPreviewScreen(QString filePath, QString fileName,
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    scroll->setWidget(buildBody());
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QWidget* body = buildBody();
+    scroll->setWidget(body);
+    scroll->viewport()->setAutoFillBackground(false);
+    body->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
 
     auto* send = new QPushButton(MaterialIcons::icon(kDocumentSend, theme.scheme.onPrimary, 20), QStringLiteral("Send Document"), this);
     send->setObjectName(QStringLiteral("documentPreviewSend"));
     send->setMinimumHeight(48);
     send->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 12px; "
-                                       "font-size: 15px; font-weight: 600; margin: 16px; padding: 12px; }")
+                                       "font-size: 15px; font-weight: 600; padding: 12px; }")
                             .arg(theme.scheme.primary.name(), theme.scheme.onPrimary.name()));
     connect(send, &QPushButton::clicked, this, &DocumentPreviewScreen::sendDocument);
-    column->addWidget(send);
+    auto* foot = new QHBoxLayout;
+    foot->setContentsMargins(16, 8, 16, 16);
+    foot->addWidget(send);
+    column->addLayout(foot);
     if (parent && parent->window()) resize(parent->window()->size());
     else resize(480, 640);
 }
@@ -124,6 +132,8 @@ QWidget* DocumentPreviewScreen::buildBody()
     name_->setObjectName(QStringLiteral("documentPreviewName"));
     name_->setTextFormat(Qt::PlainText);
     name_->setAlignment(Qt::AlignCenter);
+    name_->setMinimumWidth(1);
+    name_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     name_->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: 600;").arg(theme.text.headlineSmall.size));
     column->addWidget(name_);
     column->addSpacing(8);

@@ -6,7 +6,9 @@
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QPainter>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -28,6 +30,7 @@ QToolButton* barButton(const QString& name, char16_t icon, const QColor& color, 
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
     button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
     button->setIcon(MaterialIcons::icon(icon, color, 24));
     button->setIconSize(QSize(24, 24));
     return button;
@@ -116,24 +119,35 @@ QWidget* MediaPreviewScreen::buildBottomBar()
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(16, 10, 16, 10);
     row->setSpacing(0);
-    caption_ = new QPlainTextEdit(bar);
+    // The rounded field holding the caption editor.
+    auto* field = new QWidget(bar);
+    field->setObjectName(QStringLiteral("mediaPreviewCaptionField"));
+    field->setAttribute(Qt::WA_StyledBackground, true);
+    field->setStyleSheet(QStringLiteral("#mediaPreviewCaptionField { background: %1; border-radius: 24px; }")
+                             .arg(theme.scheme.surface.darker(108).name()));
+    auto* fieldRow = new QHBoxLayout(field);
+    fieldRow->setContentsMargins(16, 6, 16, 6);
+    caption_ = new QPlainTextEdit(field);
     caption_->setObjectName(QStringLiteral("mediaPreviewCaption"));
     caption_->setPlaceholderText(QStringLiteral("Add a caption..."));
     caption_->setTabChangesFocus(true);
-    const int line = caption_->fontMetrics().lineSpacing();
-    caption_->setMinimumHeight(line + 20);
-    caption_->setMaximumHeight(3 * line + 20);
-    caption_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; border-radius: 24px; padding: 6px 12px; }")
-                                .arg(theme.scheme.surface.darker(108).name()));
-    connect(caption_->document(), &QTextDocument::contentsChanged, this, [this] {
-        const int lines = std::clamp(caption_->document()->blockCount(), 1, 3);
-        caption_->setFixedHeight(lines * caption_->fontMetrics().lineSpacing() + 20);
-    });
-    caption_->setFixedHeight(line + 20);
+    caption_->setFrameShape(QFrame::NoFrame);
+    caption_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    caption_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    caption_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
+    // One to three lines: the field grows with the text, then scrolls.
+    const auto fit = [this] {
+        const int lines = std::clamp(int(caption_->document()->size().height()), 1, 3);
+        caption_->setFixedHeight(lines * caption_->fontMetrics().lineSpacing() +
+                                 int(2 * caption_->document()->documentMargin()) + 2);
+    };
+    connect(caption_->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, fit);
+    fit();
+    fieldRow->addWidget(caption_);
     viewOnceButton_ = new QToolButton(bar);
     viewOnceButton_->setObjectName(QStringLiteral("mediaPreviewViewOnce"));
-    viewOnceButton_->setText(QStringLiteral("x1"));
     viewOnceButton_->setFixedSize(34, 34);
+    viewOnceButton_->setAutoRaise(true);
     connect(viewOnceButton_, &QToolButton::clicked, this, &MediaPreviewScreen::toggleViewOnce);
     sendButton_ = new QToolButton(bar);
     sendButton_->setObjectName(QStringLiteral("mediaPreviewSend"));
@@ -145,7 +159,7 @@ QWidget* MediaPreviewScreen::buildBottomBar()
                                               "QToolButton:disabled { background: %2; }")
                                    .arg(theme.scheme.primary.name(), theme.scheme.onSurface.lighter(300).name()));
     connect(sendButton_, &QToolButton::clicked, this, &MediaPreviewScreen::send);
-    row->addWidget(caption_, 1, Qt::AlignVCenter);
+    row->addWidget(field, 1, Qt::AlignVCenter);
     row->addSpacing(8);
     row->addWidget(viewOnceButton_, 0, Qt::AlignVCenter);
     row->addSpacing(10);
@@ -185,12 +199,25 @@ void MediaPreviewScreen::refresh()
         float(theme.scheme.primary.blueF() * 0.25 + theme.scheme.surface.blueF() * 0.75));
     const QColor onContainer = theme.scheme.primary.darker(160);
     viewOnceButton_->setToolTip(viewOnce_ ? QStringLiteral("View once (on)") : QStringLiteral("View once (off)"));
-    viewOnceButton_->setStyleSheet(
-        QStringLiteral("QToolButton { border: 2px solid %1; border-radius: 12px; margin: 5px; background: %2; color: %3; "
-                       "font-size: 11pt; font-weight: 600; padding: 0; }")
-            .arg(viewOnce_ ? onContainer.name(QColor::HexArgb) : border.name(QColor::HexArgb),
-                 viewOnce_ ? container.name() : QStringLiteral("transparent"),
-                 viewOnce_ ? onContainer.name(QColor::HexArgb) : text.name(QColor::HexArgb)));
+    // A 24-pixel circle with a 2-pixel border and "x1".
+    const qreal ratio = devicePixelRatioF();
+    QPixmap mark(QSize(24, 24) * ratio);
+    mark.setDevicePixelRatio(ratio);
+    mark.fill(Qt::transparent);
+    QPainter painter(&mark);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(viewOnce_ ? onContainer : border, 2));
+    painter.setBrush(viewOnce_ ? QBrush(container) : QBrush(Qt::NoBrush));
+    painter.drawEllipse(QRectF(1, 1, 22, 22));
+    QFont font = painter.font();
+    font.setPixelSize(11);
+    font.setWeight(QFont::DemiBold);
+    painter.setFont(font);
+    painter.setPen(viewOnce_ ? onContainer : text);
+    painter.drawText(QRectF(0, 0, 24, 24), Qt::AlignCenter, QStringLiteral("x1"));
+    painter.end();
+    viewOnceButton_->setIcon(QIcon(mark));
+    viewOnceButton_->setIconSize(QSize(24, 24));
 }
 
 void MediaPreviewScreen::setFocusedIndex(int index)

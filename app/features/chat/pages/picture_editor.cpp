@@ -74,6 +74,7 @@ PictureEditor::PictureEditor(QString imagePath, QWidget* parent) : QDialog(paren
     back->setAutoRaise(true);
     back->setToolTip(QStringLiteral("Back"));
     back->setIcon(MaterialIcons::icon(kEditorBack, Qt::white, 24));
+    back->setIconSize(QSize(24, 24));
     connect(back, &QToolButton::clicked, this, &QDialog::reject);
     auto* title = new QLabel(QStringLiteral("Edit photo"), bar);
     title->setObjectName(QStringLiteral("pictureEditorTitle"));
