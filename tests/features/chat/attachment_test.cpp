@@ -266,11 +266,15 @@ TEST_F(DownloadTimerTest, StopsAtTheTwentiethTickOrKeepsTickingWhileOneIsPending
         // Only the downloading row, never the conversation.
         ASSERT_FALSE(services.idReads.isEmpty());
         for (const QStringList& ids : services.idReads) EXPECT_EQ(ids, QStringList{row.id});
-        // Its download ends: the refreshed row reaches the window, and the timer stops.
+        // Its download ends: the refreshed row reaches the window, and a later tick stops.
         services.storedRows[0].downloadStatus = QStringLiteral("completed");
-        clock_.advance(DownloadProgressTimer::intervalMs);
-        QTest::qWait(1);
-        QTRY_VERIFY(!timer.isRunning() || (clock_.advance(DownloadProgressTimer::intervalMs), false));
+        for (int i = 0; i < 10 && timer.isRunning(); ++i) {
+            clock_.advance(DownloadProgressTimer::intervalMs);
+            QCoreApplication::processEvents();  // the read's answer
+        }
+        EXPECT_FALSE(timer.isRunning());
+        EXPECT_EQ(window_->state().messages[std::size_t(window_->indexOfMessage(row.id))].downloadStatus,
+                  QStringLiteral("completed"));
     }
 }
 

@@ -31,6 +31,8 @@ public:
     [[nodiscard]] State state(const QString& path, const QSize& box, MediaPreviewDecoder::Fit fit) const;
     // Decodes still running or waiting.
     [[nodiscard]] int pending() const { return pending_; }
+    // Pictures asked for so far, decoded or not.
+    [[nodiscard]] int requested() const { return int(entries_.size()); }
 
 signals:
     void ready(const QString& path);
