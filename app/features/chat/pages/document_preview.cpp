@@ -70,7 +70,7 @@ DocumentPreviewScreen::DocumentPreviewScreen(QString filePath, QString fileName,
     back->setObjectName(QStringLiteral("documentPreviewBack"));
     back->setAutoRaise(true);
     back->setToolTip(QStringLiteral("Back"));
-    back->setIcon(MaterialIcons::icon(kDocumentBack, theme.scheme.onSurface, 24));
+    back->setIcon(MaterialIcons::icon(layoutDirection() == Qt::RightToLeft ? char16_t(0xe5c8) : kDocumentBack, theme.scheme.onSurface, 24));
     back->setIconSize(QSize(24, 24));
     connect(back, &QToolButton::clicked, this, &QDialog::reject);
     auto* title = new QLabel(QStringLiteral("Send Document"), bar);

@@ -25,12 +25,22 @@ namespace orvo {
 
 namespace {
 
+void fill(QWidget* widget, const QColor& color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, color);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
 QToolButton* barButton(const QString& name, char16_t icon, const QColor& color, QWidget* parent)
 {
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
+    button->setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: none; padding: 4px; }"
+                                         "QToolButton:hover { background: rgba(255,255,255,36); border-radius: 16px; }"));
     button->setIcon(MaterialIcons::icon(icon, color, 24));
     button->setIconSize(QSize(24, 24));
     return button;
@@ -44,8 +54,8 @@ MediaPreviewScreen::MediaPreviewScreen(Items items, AddMore onAddMore, Send onSe
     MaterialIcons::ensureLoaded();
     setObjectName(QStringLiteral("mediaPreviewScreen"));
     setWindowTitle(QStringLiteral("Send media"));
-    setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("#mediaPreviewScreen { background: black; }"));
+    // Palettes, not a style sheet on the page: one there would restyle every child.
+    fill(this, Qt::black);
     pictures_ = new MediaPreviewPictures(this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -58,8 +68,7 @@ MediaPreviewScreen::MediaPreviewScreen(Items items, AddMore onAddMore, Send onSe
 
     auto* band = new QWidget(this);
     band->setObjectName(QStringLiteral("mediaPreviewBand"));
-    band->setAttribute(Qt::WA_StyledBackground, true);
-    band->setStyleSheet(QStringLiteral("#mediaPreviewBand { background: #121212; }"));
+    fill(band, QColor(0x12, 0x12, 0x12));
     band->setFixedHeight(stripHeight);
     auto* bandRow = new QHBoxLayout(band);
     bandRow->setContentsMargins(12, 8, 12, 8);
@@ -67,7 +76,7 @@ MediaPreviewScreen::MediaPreviewScreen(Items items, AddMore onAddMore, Send onSe
     stripArea_->setFrameShape(QFrame::NoFrame);
     stripArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     stripArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    stripArea_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    stripArea_->viewport()->setAutoFillBackground(false);
     strip_ = new MediaPreviewStrip(*pictures_, stripArea_);
     strip_->onTap = [this](int index) { setFocusedIndex(index); };
     strip_->onAdd = [this] { addMore(); };
@@ -76,9 +85,13 @@ MediaPreviewScreen::MediaPreviewScreen(Items items, AddMore onAddMore, Send onSe
     column->addWidget(band);
     column->addWidget(buildBottomBar());
 
-    connect(pictures_, &MediaPreviewPictures::ready, this, [this] {
-        pages_->update();
-        strip_->update();
+    // Only what shows the picture that came is painted again.
+    connect(pictures_, &MediaPreviewPictures::ready, this, [this](const QString& path) {
+        for (std::size_t i = 0; i < items_.size(); ++i) {
+            if (items_[i].path != path) continue;
+            strip_->update(strip_->tileRect(int(i)));
+            if (int(i) == focused_) pages_->update();
+        }
     });
     if (parent && parent->window()) resize(parent->window()->size());
     else resize(800, 640);
@@ -93,7 +106,7 @@ QWidget* MediaPreviewScreen::buildTitleBar()
     bar->setObjectName(QStringLiteral("mediaPreviewBar"));
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(8, 6, 8, 6);
-    auto* back = barButton(QStringLiteral("mediaPreviewBack"), MediaPreviewIcons::back, Qt::white, bar);
+    auto* back = barButton(QStringLiteral("mediaPreviewBack"), layoutDirection() == Qt::RightToLeft ? char16_t(0xe5c8) : MediaPreviewIcons::back, Qt::white, bar);
     back->setToolTip(QStringLiteral("Back"));
     connect(back, &QToolButton::clicked, this, &QDialog::reject);
     title_ = new QLabel(bar);
@@ -114,8 +127,7 @@ QWidget* MediaPreviewScreen::buildBottomBar()
     const ThemeData& theme = AppTheme::current();
     auto* bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("mediaPreviewBottom"));
-    bar->setAttribute(Qt::WA_StyledBackground, true);
-    bar->setStyleSheet(QStringLiteral("#mediaPreviewBottom { background: %1; }").arg(theme.scheme.surface.name()));
+    fill(bar, theme.scheme.surface);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(16, 10, 16, 10);
     row->setSpacing(0);

@@ -74,7 +74,11 @@ void MediaPreviewPages::setItems(const std::vector<MediaPreviewItem>* items, int
     update();
 }
 
-void MediaPreviewPages::placeClose() { close_->move(width() - close_->width() - 8, 8); }
+void MediaPreviewPages::placeClose()
+{
+    // Its top corner on the trailing side: the left one right to left.
+    close_->move(layoutDirection() == Qt::RightToLeft ? 8 : width() - close_->width() - 8, 8);
+}
 
 void MediaPreviewPages::resizeEvent(QResizeEvent* event)
 {

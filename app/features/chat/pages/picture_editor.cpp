@@ -73,7 +73,7 @@ PictureEditor::PictureEditor(QString imagePath, QWidget* parent) : QDialog(paren
     back->setObjectName(QStringLiteral("pictureEditorBack"));
     back->setAutoRaise(true);
     back->setToolTip(QStringLiteral("Back"));
-    back->setIcon(MaterialIcons::icon(kEditorBack, Qt::white, 24));
+    back->setIcon(MaterialIcons::icon(layoutDirection() == Qt::RightToLeft ? char16_t(0xe5c8) : kEditorBack, Qt::white, 24));
     back->setIconSize(QSize(24, 24));
     connect(back, &QToolButton::clicked, this, &QDialog::reject);
     auto* title = new QLabel(QStringLiteral("Edit photo"), bar);
