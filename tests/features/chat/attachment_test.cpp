@@ -348,6 +348,26 @@ TEST_F(MediaPreviewScreenTest, AddMoreAppendsAndKeepsTheFocus)
     EXPECT_EQ(screen->focusedIndex(), 1);
 }
 
+TEST_F(MediaPreviewScreenTest, AnEditReplacesTheFocusedPictureAndLeavingKeepsIt)
+{
+    auto screen = open({{QStringLiteral("/1.png"), false}, {QStringLiteral("/2.png"), false}});
+    std::function<void(std::optional<QString>)> answer;
+    QString opened;
+    screen->setEditor([&](const QString& path, std::function<void(std::optional<QString>)> done) {
+        opened = path;
+        answer = std::move(done);
+    });
+    screen->setFocusedIndex(1);
+    screen->editFocused();
+    EXPECT_EQ(opened, QStringLiteral("/2.png"));
+    answer(std::nullopt);  // left without saving
+    EXPECT_EQ(screen->items()[1].path, QStringLiteral("/2.png"));
+    screen->editFocused();
+    answer(QStringLiteral("/tmp/edited_1.png"));
+    EXPECT_EQ(screen->items()[1], (MediaPreviewItem{QStringLiteral("/tmp/edited_1.png"), false}));
+    EXPECT_EQ(screen->items()[0].path, QStringLiteral("/1.png"));
+}
+
 TEST_F(MediaPreviewScreenTest, SendClosesFirstThenHandsOver)
 {
     auto screen = open({{QStringLiteral("/1.jpg"), false}});

@@ -1,6 +1,8 @@
 #include "app/features/chat/pages/media_preview_pictures.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
+#include <QThreadPool>
 #include <QPointer>
 #include <QThread>
 
@@ -8,17 +10,25 @@
 
 namespace orvo {
 
-MediaPreviewPictures::MediaPreviewPictures(QObject* parent) : QObject(parent)
+namespace {
+
+// One pool for every preview, so closing one never waits for its threads; a
+// few threads fill the strip quickly and leave cores to the rest.
+QThreadPool& decodePool()
 {
-    // A few threads: enough to fill the strip quickly, leaving cores to the rest.
-    pool_.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 4));
+    static QThreadPool* pool = [] {
+        auto* made = new QThreadPool;
+        made->setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 4));
+        return made;
+    }();
+    return *pool;
 }
 
-MediaPreviewPictures::~MediaPreviewPictures()
-{
-    pool_.clear();
-    pool_.waitForDone();
-}
+}  // namespace
+
+MediaPreviewPictures::MediaPreviewPictures(QObject* parent) : QObject(parent) {}
+
+MediaPreviewPictures::~MediaPreviewPictures() { *closed_ = true; }
 
 QString MediaPreviewPictures::keyOf(const QString& path, const QSize& box, MediaPreviewDecoder::Fit fit)
 {
@@ -32,11 +42,13 @@ const QImage* MediaPreviewPictures::picture(const QString& path, const QSize& bo
     if (found != entries_.constEnd()) return found->state == State::ready ? &found->image : nullptr;
     entries_.insert(key, Entry{});
     ++pending_;
+    // The worker only carries the guard; it is read on the UI thread.
     QPointer<MediaPreviewPictures> self(this);
-    pool_.start([self, path, box, fit, key] {
+    decodePool().start([self, closed = closed_, path, box, fit, key] {
+        if (*closed) return;
         QImage image = MediaPreviewDecoder::decode(path, box, fit);
         QMetaObject::invokeMethod(
-            self.data(),
+            qApp,
             [self, key, path, image = std::move(image)]() mutable {
                 if (!self) return;
                 Entry& entry = self->entries_[key];

@@ -2,7 +2,8 @@
 // shown (a page, a strip tile), decoded on a small pool of its own under the
 // decoder's allocation limit, and kept by path and size while the screen
 // lives. The UI thread only looks up and draws; `ready` says when a picture
-// (or its failure) has come. UI thread; the pool's work ends with it.
+// (or its failure) has come. UI thread; closing never waits for a decode:
+// what was not begun is dropped, what runs ends unseen.
 #pragma once
 
 #include "app/features/chat/models/media_preview_decoder.h"
@@ -12,8 +13,8 @@
 #include <QObject>
 #include <QSize>
 #include <QString>
-#include <QThreadPool>
 
+#include <atomic>
 #include <memory>
 
 namespace orvo {
@@ -40,7 +41,8 @@ signals:
 private:
     [[nodiscard]] static QString keyOf(const QString& path, const QSize& box, MediaPreviewDecoder::Fit fit);
 
-    QThreadPool pool_;
+    // Set when the screen goes; decodes not begun then are skipped.
+    std::shared_ptr<std::atomic<bool>> closed_ = std::make_shared<std::atomic<bool>>(false);
     struct Entry {
         State state = State::loading;
         QImage image;
