@@ -481,6 +481,38 @@ TEST(PictureEditorPage, DoneWaitsForThePictureAndSquareKeepsIt)
     EXPECT_FALSE(unreadable.findChild<QToolButton*>(QStringLiteral("pictureEditorDone"))->isEnabled());
 }
 
+TEST(PictureEditorPage, CropViewHandlesResizeAndMoveWithinThePicture)
+{
+    QImage shown(400, 200, QImage::Format_RGB32);
+    shown.fill(Qt::gray);
+    PictureEditorCropView view;
+    view.resize(432, 232);  // the picture drawn at scale 1 inside 16-pixel margins
+    view.setPicture(shown, QSize(800, 400));
+    view.show();
+    const QRectF frame = view.frameInView();
+    // The bottom-right handle dragged 100 view pixels in: 200 source pixels less each way.
+    QTest::mousePress(&view, Qt::LeftButton, {}, frame.bottomRight().toPoint());
+    QTest::mouseMove(&view, (frame.bottomRight() - QPointF(100, 50)).toPoint());
+    QTest::mouseRelease(&view, Qt::LeftButton, {}, (frame.bottomRight() - QPointF(100, 50)).toPoint());
+    EXPECT_EQ(view.cropRect(), QRect(0, 0, 600, 300));
+    // Dragged from inside, it moves but never leaves the picture.
+    const QPoint inside = view.frameInView().center().toPoint();
+    QTest::mousePress(&view, Qt::LeftButton, {}, inside);
+    QTest::mouseMove(&view, inside + QPoint(300, 300));
+    QTest::mouseRelease(&view, Qt::LeftButton, {}, inside + QPoint(300, 300));
+    EXPECT_EQ(view.cropRect(), QRect(200, 100, 600, 300));
+    // Square: the frame keeps 1:1 as a corner moves.
+    view.setSquare(true);
+    EXPECT_EQ(view.cropRect().width(), view.cropRect().height());
+    const QRectF square = view.frameInView();
+    QTest::mousePress(&view, Qt::LeftButton, {}, square.topLeft().toPoint());
+    QTest::mouseMove(&view, (square.topLeft() + QPointF(40, 10)).toPoint());
+    QTest::mouseRelease(&view, Qt::LeftButton, {}, (square.topLeft() + QPointF(40, 10)).toPoint());
+    EXPECT_EQ(view.cropRect().width(), view.cropRect().height());
+    EXPECT_LT(view.cropRect().width(), 300);
+    EXPECT_TRUE(QRect(0, 0, 800, 400).contains(view.cropRect()));
+}
+
 TEST(DocumentPreviewPage, KindsSizeAndSendAfterClosing)
 {
     int sends = 0;
