@@ -2,6 +2,7 @@
 
 #include "app/features/chat/models/conversation_entries_model.h"
 #include "app/features/chat/models/swipe_to_reply_tracker.h"
+#include "app/features/chat/widgets/voice_bubble.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace orvo {
 
@@ -472,6 +474,7 @@ void ConversationListView::mousePressEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton) return;
     pressed_ = layoutOf(pressedRow_).hitTest(inRow);
     holdAt_ = event->position().toPoint();
+    if (pressed_->kind == BubbleHitKind::voice && selection_.isEmpty() && seekVoice(pressedRow_, inRow)) return;
     if (!selection_.isEmpty()) {
         hold_->start();  // a hold marks too
         return;  // no swipe while selecting: the row takes the tap
@@ -485,6 +488,11 @@ void ConversationListView::mousePressEvent(QMouseEvent* event)
 
 void ConversationListView::mouseMoveEvent(QMouseEvent* event)
 {
+    if (voiceSeeking_ && (event->buttons() & Qt::LeftButton)) {
+        // A drag along the waveform seeks wherever the pointer goes.
+        if (pressedRow_ >= 0 && pressedRow_ < model_->rowCount()) (void)seekVoice(pressedRow_, event->position());
+        return;
+    }
     if (swipe_ && (event->buttons() & Qt::LeftButton)) {
         const SwipeToReplyTracker::Move move = swipe_->move(event->position());
         if (swipe_->isDragging()) {
@@ -506,6 +514,10 @@ void ConversationListView::mouseMoveEvent(QMouseEvent* event)
 void ConversationListView::mouseReleaseEvent(QMouseEvent* event)
 {
     hold_->stop();
+    if (std::exchange(voiceSeeking_, false)) {
+        pressed_.reset();
+        return;
+    }
     if (!selection_.isEmpty()) {
         const int row = rowAt(event->position().toPoint());
         if (pressed_ && row == pressedRow_ && row >= 0 && !model_->entry(row).isBurst())
@@ -530,6 +542,9 @@ void ConversationListView::mouseReleaseEvent(QMouseEvent* event)
     case BubbleHitKind::link: emit linkActivated(hit.target); break;
     case BubbleHitKind::send: emit resendRequested(hit.messageId); break;
     case BubbleHitKind::reaction: emit reactionTapped(hit.messageId, hit.target); break;
+    case BubbleHitKind::voice:
+        if (options_.voice) options_.voice->act(hit.messageId, VoiceBubble::actionFromName(hit.target), 0);
+        break;
     case BubbleHitKind::quoted:
         if (!hit.target.isEmpty()) emit quotedTapped(hit.target);
         break;
@@ -572,6 +587,22 @@ void ConversationListView::finishSwipe(bool)
     swipeReturn_->setStartValue(swipeOffset_);
     swipeReturn_->setEndValue(0.0);
     swipeReturn_->start();
+}
+
+void ConversationListView::repaintMessage(const QString& messageId)
+{
+    const QRectF rect = bubbleRectOf(messageId);
+    if (!rect.isEmpty()) viewport()->update(rect.toAlignedRect().adjusted(-2, -2, 2, 2));
+}
+
+bool ConversationListView::seekVoice(int row, QPointF inRow)
+{
+    const VoiceBubble* voice = layoutOf(row).voice();
+    if (!voice || !options_.voice) return false;
+    if (!voiceSeeking_ && voice->actionAt(inRow) != VoiceAction::seek) return false;
+    voiceSeeking_ = true;
+    options_.voice->act(model_->entry(row).newest().id, VoiceAction::seek, voice->seekFraction(inRow.x()));
+    return true;
 }
 
 }  // namespace orvo
