@@ -116,6 +116,8 @@ public:
     // The link preview cards of this user's messages, made on first use (UI
     // thread); none after `end`, so no page of one user is shown to the next.
     [[nodiscard]] LinkPreviewProvider* linkPreviews();
+    // Received media's downloads (cancel, retry); none after `end`.
+    [[nodiscard]] BackgroundDownloadManager* downloads() const { return downloads_.get(); }
     // The voice bubbles' waveform levels by message id; UI thread.
     [[nodiscard]] VoiceWaveformCache& waveformCache() { return waveforms_; }
     // Runs `work` with the message service on its thread; nothing after `end`.

@@ -309,6 +309,13 @@ TEST(VoiceRecordingText, WholeMinutesAndPaddedSeconds)
         {5000, QStringLiteral("0:05")},    {90000, QStringLiteral("1:30")},   {12 * 60000, QStringLiteral("12:00")},
     };
     for (const auto& [ms, text] : cases) EXPECT_EQ(VoiceBubbleRules::recordingText(ms), text) << ms;
+    // And back, as the send reads it.
+    const std::vector<std::pair<QString, std::optional<qint64>>> texts = {
+        {QStringLiteral("0:01"), 1000},       {QStringLiteral("1:30"), 90000}, {QStringLiteral("12:00"), 720000},
+        {QStringLiteral("0:60"), std::nullopt}, {QStringLiteral("1:5"), std::nullopt}, {QStringLiteral(":05"), std::nullopt},
+        {QStringLiteral("a:05"), std::nullopt}, {QStringLiteral("1:+5"), std::nullopt}, {QString(), std::nullopt},
+    };
+    for (const auto& [text, ms] : texts) EXPECT_EQ(VoiceBubbleRules::recordingMs(text), ms) << text.toStdString();
 }
 
 }  // namespace
