@@ -14,6 +14,7 @@
 #include "chat/voice/voice_waveform_cache.h"
 #include "tests/chat/voice/voice_note_fixture.h"
 #include "tests/features/chat/conversation_fixture.h"
+#include "tests/support/screenshot.h"
 
 #include <QPaintEvent>
 #include <QSettings>
@@ -389,6 +390,91 @@ TEST_F(VoiceBubbleListTest, TheNextNoteOfAChainPlaysWithoutATap)
     tap(at(1, Part::control));
     EXPECT_TRUE(QTest::qWaitFor([&] { return played.size() == 2; }, 15000));
     EXPECT_EQ(played, QStringList({messageIdOf(1), messageIdOf(2)}));
+}
+
+// Every state of the bubble, own and received, wide, narrow and right to left,
+// one note playing at 40 % at 1.5x (ORVO_SCREENSHOTS).
+TEST_F(VoiceBubbleListTest, GrabsOfTheBubblesByState)
+{
+    steppedMs_ = 10000;
+    const auto levels = [](int n, double phase) {
+        QStringList v;
+        for (int i = 0; i < n; ++i)
+            v << QString::number(0.15 + 0.8 * std::abs(std::sin(i * 0.37 + phase)) * (0.6 + 0.4 * std::sin(i * 0.09)), 'f', 2);
+        return QStringLiteral("[") + v.join(u',') + QLatin1Char(']');
+    };
+    const auto wave = [&](double phase) { return [&, phase](chat::Message& m) { m.waveformData = levels(120, phase); }; };
+    std::vector<chat::Message> rows = {
+        voice(1, kBob, 10000, wave(0.1)),
+        voice(2, kBob, 42000, [&](chat::Message& m) {
+            m.waveformData = levels(80, 0.7);
+            m.downloadStatus = QStringLiteral("downloading");
+            m.downloadProgress = 0.42;
+        }),
+        voice(3, kBob, 8000, [](chat::Message& m) { m.downloadStatus = QStringLiteral("pending"); }),
+        voice(4, kBob, 15000, [&](chat::Message& m) {
+            m.waveformData = levels(60, 1.9);
+            m.downloadStatus = QStringLiteral("failed");
+        }),
+        voice(5, kAlice, 23000, [&](chat::Message& m) {
+            m.waveformData = levels(100, 2.4);
+            m.uploadStatus = QStringLiteral("uploading");
+            m.uploadProgress = 0.6;
+            m.status = QStringLiteral("sending");
+        }),
+        voice(6, kAlice, 7000, [&](chat::Message& m) {
+            m.waveformData = levels(50, 0.3);
+            m.uploadStatus = QStringLiteral("failed");
+            m.status = QStringLiteral("failed");
+        }),
+        voice(7, kAlice, 90000, [&](chat::Message& m) {
+            m.waveformData = levels(200, 1.2);
+            m.status = QStringLiteral("read");
+        }),
+        voice(8, kAlice, 12 * 60000, [](chat::Message& m) {
+            m.waveformData.reset();
+            m.status = QStringLiteral("delivered");
+        }),
+        voice(9, kBob, 3000, [](chat::Message& m) {
+            m.waveformData = QStringLiteral("[]");
+            m.mediaDuration.reset();
+        }),
+    };
+    chat::Message text = messageRow(10, QStringLiteral("text"), -1, kBob);
+    text.content = QStringLiteral("رسالة صوتية من المستودع، استمع إليها من فضلك");
+    rows.push_back(text);
+    deliver(rows);
+    list_->resize(420, 1100);
+    QCoreApplication::processEvents();
+    tap(at(1, Part::control));
+    ASSERT_TRUE(waitPlaying(1));
+    stepped_->at(4000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return playback_->state().positionMs == 4000; }));
+    tap(at(1, Part::speed));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller_->speed() == 1.5; }));
+    EXPECT_EQ(bubble(1).playControl().kind, VoicePlayKind::pause);
+    EXPECT_EQ(bubble(2).playControl().ring, VoiceRing::download);
+    EXPECT_EQ(bubble(3).playControl().ring, VoiceRing::waiting);
+    EXPECT_EQ(bubble(6).playControl().kind, VoicePlayKind::retrySend);
+    EXPECT_TRUE(bubble(6).sendRect().isValid());
+    EXPECT_EQ(bubble(9).durationText(), QStringLiteral("?:??"));
+    grabToPng(list_.get(), QStringLiteral("voice_bubbles_english"));
+
+    BubbleOptions rtl = list_->options();
+    rtl.rightToLeft = true;
+    list_->setLayoutDirection(Qt::RightToLeft);
+    list_->setOptions(rtl);
+    QCoreApplication::processEvents();
+    EXPECT_LT(list_->bubbleRectOf(messageIdOf(7)).left(), 100);  // own bubbles at the left
+    grabToPng(list_.get(), QStringLiteral("voice_bubbles_arabic"));
+
+    rtl.rightToLeft = false;
+    list_->setLayoutDirection(Qt::LeftToRight);
+    list_->setOptions(rtl);
+    list_->resize(170, 1100);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(bubble(7).waveformRect().isValid());
+    grabToPng(list_.get(), QStringLiteral("voice_bubbles_narrow"));
 }
 
 }  // namespace

@@ -2,18 +2,24 @@
 // microphone is a fake that writes silence into the service's own WAV file
 // on a hand-driven clock: holds, slides, the lock, the early release, the
 // permission dialog, playback stopped by a start, offscreen.
+#include "app/features/chat/widgets/composer.h"
 #include "app/features/chat/widgets/voice_bubble_rules.h"
 #include "app/features/chat/widgets/voice_note_recorder.h"
 #include "app/features/chat/widgets/voice_record_button.h"
+#include "chat/state/message_input.h"
+#include "chat/state/screen_wake_lock.h"
 #include "chat/voice/pcm_wav_writer.h"
 #include "chat/voice/voice_recording_active.h"
 #include "chat/voice/voice_recording_service.h"
 #include "tests/chat/support/fake_status_clock.h"
+#include "tests/support/screenshot.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QTextDocument>
+#include <QVBoxLayout>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -300,6 +306,87 @@ TEST_F(VoiceRecordButtonTest, AStartStopsAPlayingNoteFirst)
     release();
     EXPECT_FALSE(button_->isRecording());
     EXPECT_EQ(button_->hintText(), QStringLiteral("Slide to cancel"));
+}
+
+class IdleWakeLock final : public chat::ScreenWakeLock {
+public:
+    void enable() override {}
+    void disable() override {}
+};
+
+// The button in the real composer: the slide bar over it, the lock hint, the
+// cancel hint, the composer's locked bar, English and right to left
+// (ORVO_SCREENSHOTS); the locked bar's send and delete reach the recording.
+TEST_F(VoiceRecordButtonTest, InTheComposerWithGrabs)
+{
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        const bool rtl = direction == Qt::RightToLeft;
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        sent_.clear();
+        IdleWakeLock wake;
+        chat::MessageInput state(wake);
+        QTextDocument text;
+        ComposerActions actions;
+        actions.recorder = recorder_.get();
+        actions.onSendVoice = [this](const QString& path, const QString& duration, const QList<double>& levels) {
+            sent_.push_back({path, duration, levels});
+        };
+        QWidget window;
+        window.setLayoutDirection(direction);
+        window.resize(420, 260);
+        auto* column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addStretch(1);
+        auto* composer = new Composer(&text, state, std::move(actions), &window);
+        column->addWidget(composer);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        VoiceRecordButton& button = composer->recordButton();
+        const QPointF c(button.rect().center());
+        const double toward = rtl ? 1 : -1;  // the cancel side
+        const auto send = [&](QEvent::Type type, QPointF local) {
+            QMouseEvent e(type, local, button.mapToGlobal(local), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(&button, &e);
+        };
+        const QString suffix = rtl ? QStringLiteral("_rtl") : QString();
+
+        send(QEvent::MouseButtonPress, c);
+        ASSERT_TRUE(state.state().isRecording);
+        hold(7000);
+        EXPECT_EQ(state.state().recordingDuration, std::chrono::milliseconds(7000));
+        QTest::qWait(250);  // the grow and the lock hint's rise
+        ASSERT_TRUE(button.overlay() && button.overlay()->isVisible());
+        grabToPng(&window, QStringLiteral("voice_recording") + suffix);
+        send(QEvent::MouseMove, c + QPointF(toward * 60, 0));
+        EXPECT_TRUE(button.showsCancelHint());
+        EXPECT_EQ(button.hintText(), QStringLiteral("Release to cancel"));
+        grabToPng(&window, QStringLiteral("voice_recording_cancel_hint") + suffix);
+        send(QEvent::MouseMove, c + QPointF(-toward * 60, 0));  // the other way: no cancel
+        EXPECT_FALSE(button.showsCancelHint());
+        send(QEvent::MouseMove, c + QPointF(0, -90));
+        ASSERT_TRUE(state.state().isLocked);
+        send(QEvent::MouseButtonRelease, c + QPointF(0, -90));
+        EXPECT_TRUE(button.isRecording());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(composer->findChild<QWidget*>(QStringLiteral("lockedRecordingBar"))->isVisible());
+        grabToPng(&window, QStringLiteral("voice_recording_locked") + suffix);
+        // The locked bar's send button.
+        state.sendRecording();
+        hold(200);
+        ASSERT_EQ(sent_.size(), 1u);
+        EXPECT_EQ(sent_[0].duration, QStringLiteral("0:07"));
+        EXPECT_FALSE(state.state().isRecording);
+        // And its delete button.
+        send(QEvent::MouseButtonPress, c);
+        send(QEvent::MouseMove, c + QPointF(0, -90));
+        send(QEvent::MouseButtonRelease, c + QPointF(0, -90));
+        hold(2000);
+        state.cancelRecording();
+        EXPECT_FALSE(service_->isRecording());
+        EXPECT_EQ(sent_.size(), 1u);
+        for (const QString& f : notesOnDisk()) QFile::remove(dir_.filePath(QStringLiteral("voice_messages/") + f));
+    }
 }
 
 TEST(VoiceRecordingText, WholeMinutesAndPaddedSeconds)

@@ -4,6 +4,7 @@
 #include "app/features/chat/widgets/voice_waveform.h"
 #include "app/widgets/material_icons.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QTextOption>
 
@@ -93,7 +94,9 @@ VoiceBubble::VoiceBubble(const chat::Message& message, bool own, double left, do
             host ? host->levels(message.id, message.waveformData) : QList<double>();
         bars_ = VoiceWaveform::barsFor(stored, waveform_.width());
     } else {
-        row_ = QRectF(x0, control_.center().y() - rowHeight / 2, details, rowHeight);
+        // No room beside each other: the length over the time.
+        lengthRow_ = QRectF(x0, inner + 2, details, rowHeight);
+        row_ = QRectF(x0, lengthRow_.bottom() + 4, details, rowHeight);
     }
     bottom = std::max(bottom, row_.bottom());
     if (mark_ == VoiceMark::send) send_ = QRectF(row_.right() - 40, row_.top(), 40, rowHeight);
@@ -198,7 +201,9 @@ void VoiceBubble::paintRow(QPainter& painter, const QColor& text, const QString&
     const QColor soft = withAlpha(text, 0.7);
     painter.setFont(bubble_metrics::font(11));
     painter.setPen(soft);
-    drawText(painter, row_, Qt::AlignLeft | Qt::AlignVCenter, duration_);
+    drawText(painter, lengthRow_.isValid() ? lengthRow_ : row_, Qt::AlignLeft | Qt::AlignVCenter, duration_);
+    const double lengthRoom =
+        lengthRow_.isValid() ? 0 : QFontMetricsF(painter.font()).horizontalAdvance(duration_) + 6;
     double right = row_.right();
     if (mark_ == VoiceMark::send) {
         painter.setPen(Qt::NoPen);
@@ -216,8 +221,9 @@ void VoiceBubble::paintRow(QPainter& painter, const QColor& text, const QString&
     }
     painter.setFont(bubble_metrics::font(11));
     painter.setPen(soft);
-    drawText(painter, QRectF(row_.left(), row_.top(), right - row_.left(), row_.height()), Qt::AlignRight | Qt::AlignVCenter,
-             timeText);
+    const QRectF time(row_.left() + lengthRoom, row_.top(), std::max(0.0, right - row_.left() - lengthRoom), row_.height());
+    drawText(painter, time, Qt::AlignRight | Qt::AlignVCenter,
+             QFontMetricsF(painter.font()).elidedText(timeText, Qt::ElideLeft, time.width()));
 }
 
 }  // namespace orvo

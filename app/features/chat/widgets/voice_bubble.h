@@ -84,6 +84,7 @@ private:
     QString percent_;
     VoiceMark mark_ = VoiceMark::none;
     QRectF rect_, control_, percentRect_, waveform_, chip_, row_, send_;
+    QRectF lengthRow_;  // narrow: the length above the time
     QList<double> bars_;
 };
 

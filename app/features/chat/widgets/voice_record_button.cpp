@@ -9,6 +9,7 @@
 #include "chat/utils/logger.h"
 
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVariantAnimation>
@@ -23,6 +24,7 @@ constexpr char16_t kMicIcon = 0xe029;
 constexpr char16_t kLockOpenIcon = 0xe898;
 constexpr char16_t kArrowUpIcon = 0xe5d8;
 constexpr char16_t kChevronLeftIcon = 0xe5cb;
+constexpr char16_t kChevronRightIcon = 0xe5cc;
 const QColor kRecordRed(0xE5, 0x39, 0x35);
 constexpr auto kSnackMs = std::chrono::milliseconds(3000);
 
@@ -67,36 +69,51 @@ void VoiceRecordingOverlay::paintEvent(QPaintEvent*)
     const ThemeData& theme = AppTheme::current();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing, true);
+    // Right to left the button stands at the left: the bar reads from the other end.
+    const bool mirrored = centre.x() < width() / 2.0;
+    const double side = mirrored ? -1 : 1;
     if (!button_.isLocked()) {
         p.setPen(Qt::NoPen);
         p.setBrush(theme.scheme.surface);
         p.drawRoundedRect(bar, 24, 24);
         p.setBrush(kRecordRed);
-        const QPointF dot(bar.left() + 20, bar.center().y());
+        const QPointF dot(mirrored ? bar.right() - 20 : bar.left() + 20, bar.center().y());
         p.drawEllipse(dot, 4, 4);
         QFont f = font();
         f.setPixelSize(15);
         f.setWeight(QFont::Medium);
         p.setFont(f);
         p.setPen(theme.scheme.onSurface);
-        p.drawText(QRectF(dot.x() + 12, bar.top(), 60, bar.height()), Qt::AlignLeft | Qt::AlignVCenter,
+        const QRectF time = mirrored ? QRectF(dot.x() - 72, bar.top(), 60, bar.height())
+                                     : QRectF(dot.x() + 12, bar.top(), 60, bar.height());
+        p.drawText(time, (mirrored ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
                    VoiceBubbleRules::recordingText(button_.durationMs()));
         const bool cancel = button_.showsCancelHint();
-        QColor hint = cancel ? theme.scheme.error : theme.scheme.onSurface;
+        const QColor hint = cancel ? theme.scheme.error : theme.scheme.onSurface;
         f.setPixelSize(14);
         f.setWeight(cancel ? QFont::DemiBold : QFont::Normal);
         p.setFont(f);
         p.setPen(hint);
-        const QRectF text(bar.left() + 90, bar.top(), bar.width() - 90 - (width() - centre.x()) - 8, bar.height());
-        p.drawText(text, Qt::AlignRight | Qt::AlignVCenter, button_.hintText());
-        const QFontMetricsF fm(f);
-        const double textLeft = text.right() - fm.horizontalAdvance(button_.hintText());
+        // From beside the button towards the time, leaving room for the chevron.
+        // The hint keeps clear of the grown circle and moves along with it.
+        const double near = centre.x() - side * (VoiceRecordButton::size * 0.75 + 8 - std::min(0.0, button_.slideOffset()));
+        const double far = mirrored ? time.right() + 30 : time.left() + 90;
+        const QRectF text = mirrored ? QRectF(near, bar.top(), std::max(0.0, far - near - 22), bar.height())
+                                     : QRectF(far, bar.top(), std::max(0.0, near - far), bar.height());
+        p.setClipRect(mirrored ? QRectF(near - 24, bar.top(), std::max(0.0, bar.right() - near + 24), bar.height())
+                               : QRectF(bar.left(), bar.top(), std::max(0.0, near - bar.left()) + 24, bar.height()));
+        const QString label = button_.hintText();
+        p.drawText(text, (mirrored ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter, label);
+        const double advance = QFontMetricsF(f).horizontalAdvance(label);
+        const double chevronX = mirrored ? text.left() + advance + 2 : text.right() - advance - 22;
         p.setOpacity(hintOpacity);
-        p.drawPixmap(QPointF(textLeft - 22, bar.center().y() - 10), MaterialIcons::cachedPixmap(kChevronLeftIcon, hint, 20));
+        p.drawPixmap(QPointF(chevronX, bar.center().y() - 10),
+                     MaterialIcons::cachedPixmap(mirrored ? kChevronRightIcon : kChevronLeftIcon, hint, 20));
         p.setOpacity(1);
+        p.setClipping(false);
     }
-    // The red circle, grown and pulsing, following the pointer to the left only.
-    const QPointF at = centre + QPointF(std::min(0.0, button_.slideOffset()), 0);
+    // The red circle, grown and pulsing, following the pointer towards the cancel side only.
+    const QPointF at = centre + QPointF(side * std::min(0.0, button_.slideOffset()), 0);
     const double r = VoiceRecordButton::size / 2.0 * scale;
     QColor glow = kRecordRed;
     glow.setAlphaF(float(0.25 * (pulse - 0.9) / 0.4));
@@ -274,7 +291,8 @@ void VoiceRecordButton::requestPermission()
 void VoiceRecordButton::pointerMove(QPointF at)
 {
     if (!recording_ || locked_) return;
-    const double dx = at.x() - dragStart_.x();
+    // Towards the field is "left": mirrored on a right-to-left screen, where the button stands at the left.
+    const double dx = (isRightToLeft() ? -1 : 1) * (at.x() - dragStart_.x());
     const double dy = dragStart_.y() - at.y();
     slideOffset_ = dx;
     showCancel_ = dx < -cancelLine;

@@ -1,11 +1,11 @@
 // The microphone at the composer's right end, shown while the composer
 // holds no text. A note is recorded while it is held: a release sends it
 // (from the first whole second reported), a slide past 50 px to the left
-// arms "Release to cancel", past half the window's width cancels at once,
-// and a lift past 80 px locks it, so the composer's locked bar sends or
-// discards it. Reads raw presses, moves and releases, so touch works alike.
-// While recording it covers the composer with its slide bar and shows the
-// lock hint above itself. A release that arrives while the recorder is
+// (to the right on a right-to-left screen) arms "Release to cancel", past
+// half the window's width cancels at once, and a lift past 80 px locks it,
+// so the composer's locked bar sends or discards it. Reads raw presses,
+// moves and releases, so touch works alike. While recording it covers the
+// composer with its slide bar and shows the lock hint above itself. A release that arrives while the recorder is
 // still starting is kept: once recording runs it stops (under a second:
 // discarded). UI thread.
 #pragma once
