@@ -7,6 +7,7 @@
 #include "app/features/chat/widgets/conversation_list_view.h"
 #include "app/features/chat/widgets/voice_bubble.h"
 #include "app/features/chat/widgets/voice_bubble_controller.h"
+#include "app/features/chat/widgets/voice_note_recorder.h"
 #include "app/features/chat/widgets/voice_note_transfers.h"
 #include "chat/state/provider_memory_manager.h"
 #include "chat/voice/audio_playback.h"
@@ -303,6 +304,8 @@ TEST_F(VoiceBubbleListTest, RetriesAndCancelsGoToTheTransfers)
          {"clearCancelled:" + id, "send:" + id}},
         {"own failed with no length: SEND does nothing",
          [](chat::Message& m) { m.status = QStringLiteral("failed"); m.mediaDuration.reset(); }, true, Part::send, {}},
+        {"own failed without a file: SEND does nothing",
+         [](chat::Message& m) { m.status = QStringLiteral("failed"); m.mediaPath.reset(); }, true, Part::send, {}},
         {"own upload failed without a file: nothing",
          [](chat::Message& m) { m.uploadStatus = QStringLiteral("failed"); m.mediaPath.reset(); }, true, Part::control,
          {}},
@@ -373,6 +376,19 @@ TEST_F(VoiceBubbleListTest, APositionUpdateRepaintsOnlyThatRowAfterAStepOverOneP
     ASSERT_FALSE(painted.rects.empty());
     for (const QRect& r : painted.rects) EXPECT_TRUE(row.contains(r)) << r.y() << " " << r.height();
     list_->viewport()->removeEventFilter(&painted);
+}
+
+// The record button's recorder stops the shared player before a start.
+TEST_F(VoiceBubbleListTest, StartingARecordingStopsThePlayingNote)
+{
+    deliver({voice(1, kBob, 4000)});
+    tap(at(1, Part::control));
+    ASSERT_TRUE(waitPlaying(1));
+    ServiceVoiceNoteRecorder recorder(nullptr, manager_.get());
+    recorder.stopPlayback();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !playback_->state().messageId; }));
+    EXPECT_FALSE(manager_->isPlaying());
+    EXPECT_EQ(bubble(1).playControl().kind, VoicePlayKind::play);
 }
 
 TEST_F(VoiceBubbleListTest, TheNextNoteOfAChainPlaysWithoutATap)

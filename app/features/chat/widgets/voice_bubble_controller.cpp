@@ -149,8 +149,8 @@ void VoiceBubbleController::retrySend(const chat::Message& m)
 
 void VoiceBubbleController::resend(const chat::Message& m)
 {
-    // Without a known length there is nothing to send again.
-    if (!m.mediaDuration || !parts_.transfers) return;
+    // Without a known length, or without the file, there is nothing to send again.
+    if (!m.mediaDuration || !parts_.transfers || m.mediaPath.value_or(QString()).isEmpty()) return;
     parts_.transfers->clearCancelledFlag(m.id);
     parts_.transfers->sendVoice(
         {m.conversationId, m.mediaPath.value_or(QString()), *m.mediaDuration, levels(m.id, m.waveformData), m.id});

@@ -96,7 +96,7 @@ VoicePlayControl VoiceBubbleRules::playControl(const chat::Message& m, bool own,
         c.cross = true;
     }
     // A received note has nothing to upload: its crosses stop the download.
-    c.crossCancelsDownload = c.cross && !own && c.ring != VoiceRing::upload;
+    c.crossCancelsDownload = c.cross && !own;
     return c;
 }
 
