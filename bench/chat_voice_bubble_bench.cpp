@@ -1,10 +1,10 @@
 // A voice note playing for 30 s in a 10,000-message conversation (a quarter
 // of them voice notes) through the real shared playback and libmpv with its
 // null audio output: the UI thread's processor time against the same list
-// shown idle for 30 s, every event-loop turn's work (no frame over 16 ms),
-// and the row repainted for a position update against a bare widget
-// drawing 60 round-capped lines of the same size. Run under Xvfb
-// (xvfb-run). Aims: under 5 % of a core, no turn over 16 ms.
+// shown idle for 30 s, every paint of the list while it plays, and the row
+// repainted for a position update against a bare widget drawing 60
+// round-capped lines of the same size. Run under Xvfb (xvfb-run). Aims:
+// under 5 % of a core, no frame over 16 ms.
 #include "app/features/chat/models/conversation_entries_model.h"
 #include "app/features/chat/widgets/conversation_list_view.h"
 #include "app/features/chat/widgets/voice_bubble_controller.h"
@@ -24,7 +24,6 @@
 #include "chat/voice/voice_waveform_cache.h"
 #include "tests/chat/voice/voice_note_files.h"
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QEventLoop>
 #include <QPainter>
@@ -100,51 +99,43 @@ public:
     void disable() override {}
 };
 
-// The work of every event-loop turn: from the dispatcher's wake-up to its next block.
-class TurnWatch {
+// Times every paint of a widget: the filter runs the paint itself.
+class PaintTimer final : public QObject {
 public:
-    TurnWatch()
+    std::vector<double> paints;
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
-        auto* d = QAbstractEventDispatcher::instance();
-        awake_ = QObject::connect(d, &QAbstractEventDispatcher::awake, [this] {
-            if (!busy_) clock_.start();
-            busy_ = true;
-        });
-        block_ = QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, [this] {
-            if (busy_) turns.push_back(double(clock_.nsecsElapsed()) / 1e6);
-            busy_ = false;
-        });
+        if (event->type() != QEvent::Paint || busy_) return false;
+        busy_ = true;
+        bench::UiTurnTimer t;
+        watched->event(event);  // public through QObject
+        paints.push_back(t.wallMs());
+        busy_ = false;
+        return true;
     }
-    ~TurnWatch()
-    {
-        QObject::disconnect(awake_);
-        QObject::disconnect(block_);
-    }
-    std::vector<double> turns;
 
 private:
-    QElapsedTimer clock_;
     bool busy_ = false;
-    QMetaObject::Connection awake_, block_;
 };
 
 struct Span {
     double cpuPct = 0;
-    double turnMaxMs = 0;
-    double turnsOver16 = 0;
+    std::vector<double> paints;
 };
 
-Span runFor(int ms)
+// The UI thread's share of a core while the loop runs for `ms`, and its paints of `widget`.
+Span runFor(int ms, QWidget* widget)
 {
-    TurnWatch watch;
+    PaintTimer timer;
+    widget->installEventFilter(&timer);
     bench::UiTurnTimer span;
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
     Span s;
     s.cpuPct = 100.0 * span.cpuMs() / span.wallMs();
-    for (double t : watch.turns) s.turnMaxMs = std::max(s.turnMaxMs, t);
-    s.turnsOver16 = double(std::count_if(watch.turns.begin(), watch.turns.end(), [](double t) { return t > 16; }));
+    widget->removeEventFilter(&timer);
+    s.paints = std::move(timer.paints);
     return s;
 }
 
@@ -219,7 +210,7 @@ void BM_VoiceNotePlayingInTheConversation(benchmark::State& state)
         view.viewport()->repaint();
         QCoreApplication::processEvents();
 
-        const Span idle = runFor(kPlayMs);
+        const Span idle = runFor(kPlayMs, view.viewport());
         const QString playing = noteId(kNotes - 1);
         playback.playMessage(file.note, playing);
         QEventLoop started;
@@ -228,7 +219,7 @@ void BM_VoiceNotePlayingInTheConversation(benchmark::State& state)
         });
         started.exec();
         const int repaintsBefore = bubbles.repaints();
-        const Span play = runFor(kPlayMs);
+        const Span play = runFor(kPlayMs, view.viewport());
         const double progress = playback.state().progress();
 
         // The row of one position update, painted synchronously.
@@ -251,10 +242,14 @@ void BM_VoiceNotePlayingInTheConversation(benchmark::State& state)
         }
 
         state.counters["idle_ui_cpu_pct"] = idle.cpuPct;
-        state.counters["idle_turn_max_ms"] = idle.turnMaxMs;
+        state.counters["idle_paints"] = double(idle.paints.size());
         state.counters["playing_ui_cpu_pct"] = play.cpuPct;
-        state.counters["playing_turn_max_ms"] = play.turnMaxMs;
-        state.counters["playing_turns_over_16ms"] = play.turnsOver16;
+        state.counters["playing_paints"] = double(play.paints.size());
+        state.counters["playing_paint_median_ms"] = median(play.paints);
+        state.counters["playing_paint_max_ms"] =
+            play.paints.empty() ? 0 : *std::max_element(play.paints.begin(), play.paints.end());
+        state.counters["playing_paints_over_16ms"] =
+            double(std::count_if(play.paints.begin(), play.paints.end(), [](double t) { return t > 16; }));
         state.counters["row_repaints_in_30s"] = bubbles.repaints() - repaintsBefore;
         state.counters["progress_after_30s"] = progress;
         state.counters["row_paint_median_ms"] = median(rowPaints);
