@@ -99,7 +99,9 @@ public:
     void disable() override {}
 };
 
-// Times every paint of a widget: the filter runs the paint itself.
+// Times every paint of a widget: the filter, installed last and so asked
+// first, delivers the paint again (through the scroll area's own filter)
+// and times it.
 class PaintTimer final : public QObject {
 public:
     std::vector<double> paints;
@@ -108,7 +110,7 @@ public:
         if (event->type() != QEvent::Paint || busy_) return false;
         busy_ = true;
         bench::UiTurnTimer t;
-        watched->event(event);  // public through QObject
+        QCoreApplication::sendEvent(watched, event);
         paints.push_back(t.wallMs());
         busy_ = false;
         return true;

@@ -378,6 +378,17 @@ TEST_F(VoiceBubbleListTest, APositionUpdateRepaintsOnlyThatRowAfterAStepOverOneP
     list_->viewport()->removeEventFilter(&painted);
 }
 
+TEST_F(VoiceBubbleListTest, APlaybackFailureOfAShownNoteIsReported)
+{
+    deliver({voice(1, kBob, 3000)});
+    writeFile(*model_.messages().front()->mediaPath, randomBytes(4096, 7));  // no sound in it
+    QSignalSpy failed(controller_.get(), &VoiceBubbleController::failed);
+    tap(at(1, Part::control));
+    ASSERT_TRUE(failed.wait(15000));
+    EXPECT_FALSE(failed.first().first().toString().isEmpty());
+    EXPECT_EQ(bubble(1).playControl().kind, VoicePlayKind::play);
+}
+
 // The record button's recorder stops the shared player before a start.
 TEST_F(VoiceBubbleListTest, StartingARecordingStopsThePlayingNote)
 {
