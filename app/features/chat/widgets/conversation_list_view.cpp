@@ -5,6 +5,7 @@
 #include "app/features/chat/widgets/voice_bubble.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
@@ -407,14 +408,21 @@ int ConversationListView::rowAt(QPoint pos, QPointF* inRow) const
     return -1;
 }
 
-void ConversationListView::paintEvent(QPaintEvent*)
+void ConversationListView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(viewport());
-    painter.fillRect(viewport()->rect(), palette_.page.isValid() ? palette_.page : QColor(Qt::white));
+    painter.fillRect(event->rect(), palette_.page.isValid() ? palette_.page : QColor(Qt::white));
     if (!model_) return;
     painted_ = {-1, -1};
     const std::vector<Visible> rows = visibleRows();
+    const QRect dirty = event->rect();
     for (const Visible& v : rows) {
+        // A repaint of one row (a voice note's progress) leaves the others be.
+        if (v.top > dirty.bottom() + 1 || v.top + v.height < dirty.top()) {
+            painted_.first = painted_.first < 0 ? v.row : std::min(painted_.first, v.row);
+            painted_.second = std::max(painted_.second, v.row);
+            continue;
+        }
         const MessageBubbleLayout& layout = layoutOf(v.row);
         const ConversationEntry& e = model_->entry(v.row);
         double shift = e.key == swipeKey_ ? swipeOffset_ : 0;
