@@ -61,57 +61,70 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    void paintBar(QPainter& p, bool mirrored) const;
+    void paintCircle(QPainter& p, bool mirrored) const;
+
     const VoiceRecordButton& button_;
 };
 
 void VoiceRecordingOverlay::paintEvent(QPaintEvent*)
 {
-    const ThemeData& theme = AppTheme::current();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing, true);
     // Right to left the button stands at the left: the bar reads from the other end.
     const bool mirrored = centre.x() < width() / 2.0;
+    if (!button_.isLocked()) paintBar(p, mirrored);
+    paintCircle(p, mirrored);
+}
+
+void VoiceRecordingOverlay::paintBar(QPainter& p, bool mirrored) const
+{
+    const ThemeData& theme = AppTheme::current();
     const double side = mirrored ? -1 : 1;
-    if (!button_.isLocked()) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(theme.scheme.surface);
-        p.drawRoundedRect(bar, 24, 24);
-        p.setBrush(kRecordRed);
-        const QPointF dot(mirrored ? bar.right() - 20 : bar.left() + 20, bar.center().y());
-        p.drawEllipse(dot, 4, 4);
-        QFont f = font();
-        f.setPixelSize(15);
-        f.setWeight(QFont::Medium);
-        p.setFont(f);
-        p.setPen(theme.scheme.onSurface);
-        const QRectF time = mirrored ? QRectF(dot.x() - 72, bar.top(), 60, bar.height())
-                                     : QRectF(dot.x() + 12, bar.top(), 60, bar.height());
-        p.drawText(time, (mirrored ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
-                   VoiceBubbleRules::recordingText(button_.durationMs()));
-        const bool cancel = button_.showsCancelHint();
-        const QColor hint = cancel ? theme.scheme.error : theme.scheme.onSurface;
-        f.setPixelSize(14);
-        f.setWeight(cancel ? QFont::DemiBold : QFont::Normal);
-        p.setFont(f);
-        p.setPen(hint);
-        // From beside the button towards the time, leaving room for the chevron.
-        // The hint keeps clear of the grown circle and moves along with it.
-        const double near = centre.x() - side * (VoiceRecordButton::size * 0.75 + 8 - std::min(0.0, button_.slideOffset()));
-        const double far = mirrored ? time.right() + 30 : time.left() + 90;
-        const QRectF text = mirrored ? QRectF(near, bar.top(), std::max(0.0, far - near - 22), bar.height())
-                                     : QRectF(far, bar.top(), std::max(0.0, near - far), bar.height());
-        p.setClipRect(mirrored ? QRectF(near - 24, bar.top(), std::max(0.0, bar.right() - near + 24), bar.height())
-                               : QRectF(bar.left(), bar.top(), std::max(0.0, near - bar.left()) + 24, bar.height()));
-        const QString label = button_.hintText();
-        p.drawText(text, (mirrored ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter, label);
-        const double advance = QFontMetricsF(f).horizontalAdvance(label);
-        const double chevronX = mirrored ? text.left() + advance + 2 : text.right() - advance - 22;
-        p.setOpacity(hintOpacity);
-        p.drawPixmap(QPointF(chevronX, bar.center().y() - 10),
-                     MaterialIcons::cachedPixmap(mirrored ? kChevronRightIcon : kChevronLeftIcon, hint, 20));
-        p.setOpacity(1);
-        p.setClipping(false);
-    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(theme.scheme.surface);
+    p.drawRoundedRect(bar, 24, 24);
+    p.setBrush(kRecordRed);
+    const QPointF dot(mirrored ? bar.right() - 20 : bar.left() + 20, bar.center().y());
+    p.drawEllipse(dot, 4, 4);
+    QFont f = font();
+    f.setPixelSize(15);
+    f.setWeight(QFont::Medium);
+    p.setFont(f);
+    p.setPen(theme.scheme.onSurface);
+    const QRectF time = mirrored ? QRectF(dot.x() - 72, bar.top(), 60, bar.height())
+                                 : QRectF(dot.x() + 12, bar.top(), 60, bar.height());
+    p.drawText(time, (mirrored ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
+               VoiceBubbleRules::recordingText(button_.durationMs()));
+    const bool cancel = button_.showsCancelHint();
+    const QColor hint = cancel ? theme.scheme.error : theme.scheme.onSurface;
+    f.setPixelSize(14);
+    f.setWeight(cancel ? QFont::DemiBold : QFont::Normal);
+    p.setFont(f);
+    p.setPen(hint);
+    // From beside the button towards the time, leaving room for the chevron.
+    // The hint keeps clear of the grown circle and moves along with it.
+    const double near = centre.x() - side * (VoiceRecordButton::size * 0.75 + 8 - std::min(0.0, button_.slideOffset()));
+    const double far = mirrored ? time.right() + 30 : time.left() + 90;
+    const QRectF text = mirrored ? QRectF(near, bar.top(), std::max(0.0, far - near - 22), bar.height())
+                                 : QRectF(far, bar.top(), std::max(0.0, near - far), bar.height());
+    p.setClipRect(mirrored ? QRectF(near - 24, bar.top(), std::max(0.0, bar.right() - near + 24), bar.height())
+                           : QRectF(bar.left(), bar.top(), std::max(0.0, near - bar.left()) + 24, bar.height()));
+    const QString label = button_.hintText();
+    p.drawText(text, (mirrored ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter, label);
+    const double advance = QFontMetricsF(f).horizontalAdvance(label);
+    const double chevronX = mirrored ? text.left() + advance + 2 : text.right() - advance - 22;
+    p.setOpacity(hintOpacity);
+    p.drawPixmap(QPointF(chevronX, bar.center().y() - 10),
+                 MaterialIcons::cachedPixmap(mirrored ? kChevronRightIcon : kChevronLeftIcon, hint, 20));
+    p.setOpacity(1);
+    p.setClipping(false);
+}
+
+void VoiceRecordingOverlay::paintCircle(QPainter& p, bool mirrored) const
+{
+    const ThemeData& theme = AppTheme::current();
+    const double side = mirrored ? -1 : 1;
     // The red circle, grown and pulsing, following the pointer towards the cancel side only.
     const QPointF at = centre + QPointF(side * std::min(0.0, button_.slideOffset()), 0);
     const double r = VoiceRecordButton::size / 2.0 * scale;
