@@ -27,6 +27,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QPainter>
+#include <QWindow>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -235,7 +236,12 @@ void BM_VoiceNotePlayingInTheConversation(benchmark::State& state)
         BareLines bare;
         bare.resize(row.size());
         bare.show();
-        QCoreApplication::processEvents();
+        // A window not yet mapped paints nothing: wait until the server shows it.
+        QElapsedTimer mapped;
+        mapped.start();
+        while ((!bare.windowHandle() || !bare.windowHandle()->isExposed()) && mapped.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        state.counters["bare_exposed"] = bare.windowHandle() && bare.windowHandle()->isExposed() ? 1 : 0;
         std::vector<double> barePaints;
         for (int i = 0; i < kRepaints; ++i) {
             bench::UiTurnTimer t;

@@ -297,6 +297,29 @@ TEST_F(VoiceRecordButtonTest, APressWhileThePermissionDialogIsOpenIsIgnored)
     EXPECT_FALSE(service_->isRecording());
 }
 
+// Two panes, two composers, one recorder: each button follows only its own
+// recording; a recording the recorder ends by itself ends the gesture too.
+TEST_F(VoiceRecordButtonTest, OnlyTheButtonThatStartedARecordingFollowsIt)
+{
+    int otherStops = 0;
+    VoiceRecordButtonActions actions;
+    actions.onRecordingStop = [&] { ++otherStops; };
+    auto* other = new VoiceRecordButton(*recorder_, std::move(actions), nullptr, window_.get());
+    other->show();
+    press();
+    ASSERT_TRUE(button_->isRecording());
+    EXPECT_FALSE(other->isRecording());
+    hold(2000);
+    EXPECT_EQ(button_->durationMs(), 2000);
+    EXPECT_EQ(other->durationMs(), 0);
+    service_->cancelRecording();
+    EXPECT_FALSE(button_->isRecording());
+    EXPECT_EQ(stopped_, 1);
+    EXPECT_EQ(otherStops, 0);
+    release();
+    EXPECT_TRUE(sent_.empty());
+}
+
 TEST_F(VoiceRecordButtonTest, AStartStopsAPlayingNoteFirst)
 {
     press();

@@ -174,19 +174,23 @@ VoiceRecordButton::VoiceRecordButton(VoiceNoteRecorder& recorder, VoiceRecordBut
                                                                                : QAbstractAnimation::Forward);
         pulse_->start();
     });
+    // The recorder is the process's: only a recording this button started is followed.
     connect(&recorder_, &VoiceNoteRecorder::recordingChanged, this, [this](bool on) {
-        if (!isVisible()) return;
+        if (!isVisible() || !mine_) return;
+        const bool ended = recording_ && !on;
         recording_ = on;
+        // Ended by the recorder itself: the composer leaves its recording state too.
+        if (ended) resetGesture();
         refreshOverlay();
     });
     connect(&recorder_, &VoiceNoteRecorder::durationChanged, this, [this](qint64 ms) {
-        if (!isVisible()) return;
+        if (!isVisible() || !mine_) return;
         durationMs_ = ms;
         if (actions_.onDurationChanged) actions_.onDurationChanged(ms);
         refreshOverlay();
     });
     connect(&recorder_, &VoiceNoteRecorder::levelsChanged, this, [this](const QList<double>& levels) {
-        if (isVisible()) levels_ = levels;
+        if (isVisible() && mine_) levels_ = levels;
     });
 }
 
@@ -258,6 +262,7 @@ void VoiceRecordButton::startRecording()
     processing_ = true;
     held_ = true;
     releasedEarly_ = false;
+    mine_ = true;
     // Vibration is a no-op on the desktop.
     recorder_.stopPlayback();
     QPointer<VoiceRecordButton> self(this);
@@ -266,6 +271,7 @@ void VoiceRecordButton::startRecording()
         processing_ = false;
         if (error) {
             held_ = false;
+            mine_ = false;
             EnhancedSnackBar::showError(window(), *error, kSnackMs);
             return;
         }
@@ -375,13 +381,14 @@ void VoiceRecordButton::cancelRecording()
 {
     if (!recording_) return;
     runAnimations(false);
+    recording_ = false;  // before the recorder's own notice of the end
     recorder_.cancel();
-    recording_ = false;
     resetGesture();
 }
 
 void VoiceRecordButton::resetGesture()
 {
+    mine_ = false;
     locked_ = false;
     showLockHint_ = false;
     showCancel_ = false;

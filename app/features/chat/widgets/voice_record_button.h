@@ -95,6 +95,7 @@ private:
     bool processing_ = false;
     bool held_ = false;            // the press that started the recording is still down
     bool releasedEarly_ = false;   // let go while the recorder was starting
+    bool mine_ = false;            // the recorder's recording is this button's
     qint64 durationMs_ = 0;
     QList<double> levels_;
     QPointF dragStart_;
