@@ -515,7 +515,8 @@ void ConversationListView::mouseMoveEvent(QMouseEvent* event)
     const int row = rowAt(event->position().toPoint(), &inRow);
     const BubbleHitKind kind = row >= 0 ? layoutOf(row).hitTest(inRow).kind : BubbleHitKind::none;
     const bool active = kind == BubbleHitKind::link || kind == BubbleHitKind::readMore ||
-                        kind == BubbleHitKind::send || kind == BubbleHitKind::quoted || kind == BubbleHitKind::reaction;
+                        kind == BubbleHitKind::send || kind == BubbleHitKind::quoted || kind == BubbleHitKind::reaction ||
+                        kind == BubbleHitKind::voice;
     viewport()->setCursor(active ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
