@@ -10,6 +10,7 @@
 
 #include "chat/services/incoming_message_ports.h"
 #include "chat/services/message_service.h"
+#include "chat/voice/voice_waveform_cache.h"
 
 #include <QFuture>
 #include <QJsonObject>
@@ -115,6 +116,10 @@ public:
     // The link preview cards of this user's messages, made on first use (UI
     // thread); none after `end`, so no page of one user is shown to the next.
     [[nodiscard]] LinkPreviewProvider* linkPreviews();
+    // Received media's downloads (cancel, retry); none after `end`.
+    [[nodiscard]] BackgroundDownloadManager* downloads() const { return downloads_.get(); }
+    // The voice bubbles' waveform levels by message id; UI thread.
+    [[nodiscard]] VoiceWaveformCache& waveformCache() { return waveforms_; }
     // Runs `work` with the message service on its thread; nothing after `end`.
     void onServiceThread(std::function<void(MessageService&)> work) const;
     [[nodiscard]] QThread* serviceThread() const { return thread_; }
@@ -159,6 +164,7 @@ private:
     std::unique_ptr<ChatVoiceNoteStore> voiceStore_;
     std::unique_ptr<EncryptionVoiceFileDecryptor> voiceDecryptor_;
     std::unique_ptr<LinkPreviewProvider> linkPreviews_;
+    VoiceWaveformCache waveforms_;
     // Outlive the service's thread, which reaches them through the ports.
     std::unique_ptr<DesktopNotifier> ownNotifier_;
     std::unique_ptr<ChatNotificationService> notifications_;

@@ -4,6 +4,7 @@
 #include "app/features/chat/session_message_actions.h"
 #include "app/features/chat/pages/messages_page.h"
 #include "app/features/chat/pages/messages_page_session.h"
+#include "app/features/chat/pages/voice_note_sending.h"
 #include "app/features/chat/widgets/message_bubble_layout.h"
 #include "app/pages/page_registry.h"
 #include "app/pages/pos_home_page.h"
@@ -171,6 +172,12 @@ public:
         return {};
     }
     MessageActionServices* messageActions() override { return &actions_; }
+    const VoiceNoteParts* voiceNotes() override
+    {
+        if (session_->isEnded()) return nullptr;
+        if (!voice_) voice_ = std::make_unique<SessionVoiceNotes>(session_);
+        return &voice_->parts();
+    }
 
     QFuture<bool> sendText(const chat::TextSendRequest& request) override
     {
@@ -240,6 +247,7 @@ private:
     QHash<QString, QString> names_;
     const void* voiceOwner_ = nullptr;
     SessionMessageActions actions_{session_};
+    std::unique_ptr<SessionVoiceNotes> voice_;
 };
 
 // Keeps the services alive while anything holds it: the application (until

@@ -70,7 +70,7 @@ protected:
     QToolButton* button(const char* name) { return composer().findChild<QToolButton*>(QLatin1String(name)); }
     bool shows(const char* name)
     {
-        QToolButton* b = button(name);
+        auto* b = composer().findChild<QWidget*>(QLatin1String(name));
         return b && b->isVisibleTo(&composer());
     }
     // Types the text and presses Enter; true when the send settled.

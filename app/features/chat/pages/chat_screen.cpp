@@ -6,6 +6,7 @@
 #include "app/features/chat/widgets/composer.h"
 #include "app/features/chat/models/conversation_search.h"
 #include "app/features/chat/widgets/conversation_list_view.h"
+#include "app/features/chat/widgets/voice_bubble_controller.h"
 #include "app/widgets/bidi_text_field.h"
 
 #include "chat/services/active_chat_manager.h"

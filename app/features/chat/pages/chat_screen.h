@@ -49,6 +49,7 @@ class Composer;
 class ConversationListView;
 class ConversationSearch;
 class ReplyBanner;
+class VoiceBubbleController;
 
 class ChatScreen : public QWidget {
     Q_OBJECT
@@ -220,6 +221,7 @@ private:
     QLabel* errorText_ = nullptr;
     ConversationListView* list_ = nullptr;
     LinkPreviewCardSlot cardSlot_;  // the list's options point at it
+    std::unique_ptr<VoiceBubbleController> voiceBubbles_;  // so do they at it
     QLabel* floatingLabel_ = nullptr;
     QWidget* inputArea_ = nullptr;
     QWidget* notMember_ = nullptr;

@@ -9,7 +9,10 @@
 #include "app/features/chat/widgets/chat_avatar.h"
 #include "app/features/chat/widgets/composer.h"
 #include "app/features/chat/widgets/conversation_list_view.h"
+#include "app/features/chat/widgets/voice_bubble_controller.h"
+#include "app/features/chat/widgets/voice_note_transfers.h"
 #include "app/theme/app_theme.h"
+#include "app/widgets/enhanced_snack_bar.h"
 
 #include "chat/state/chat_input.h"
 #include "chat/link_preview/link_preview_card_painter.h"
@@ -175,6 +178,17 @@ QWidget* ChatScreen::buildBody()
         cardSlot_ = cardSlotOver(previews, *list_, options.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
         options.card = &cardSlot_;
         connect(previews, &chat::LinkPreviewProvider::previewChanged, list_, &ConversationListView::relayOutCardLink);
+    }
+    if (const VoiceNoteParts* voice = services_.voiceNotes()) {
+        voiceBubbles_ = std::make_unique<VoiceBubbleController>(*voice, *list_, [this](const QString& id) {
+            for (const chat::Message* m : model_.messages()) {
+                if (m->id == id) return m;
+            }
+            return static_cast<const chat::Message*>(nullptr);
+        });
+        options.voice = voiceBubbles_.get();
+        connect(voiceBubbles_.get(), &VoiceBubbleController::failed, this,
+                [this](const QString& text) { EnhancedSnackBar::showError(this, text, std::chrono::milliseconds(3000)); });
     }
     list_->setOptions(options);
     body_->addWidget(loadingPage);

@@ -30,6 +30,7 @@ class LinkPreviewProvider;
 namespace orvo {
 
 class MessageActionServices;
+struct VoiceNoteParts;
 
 // A text to send again: a failed optimistic entry gets a new message id and
 // keeps what it replied to.
@@ -128,6 +129,8 @@ public:
     [[nodiscard]] virtual MessageActionServices* messageActions() { return nullptr; }
     // The session's link preview cards; none: text bubbles show no card.
     [[nodiscard]] virtual chat::LinkPreviewProvider* linkPreviews() { return nullptr; }
+    // Playback, speed, waveforms and transfers of voice notes; none: bubbles shown idle, notes not sent.
+    [[nodiscard]] virtual const VoiceNoteParts* voiceNotes() { return nullptr; }
 };
 
 }  // namespace orvo

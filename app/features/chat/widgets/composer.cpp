@@ -1,6 +1,8 @@
 #include "app/features/chat/widgets/composer.h"
 
 #include "app/features/chat/widgets/emoji_panel.h"
+#include "app/features/chat/widgets/voice_note_recorder.h"
+#include "app/features/chat/widgets/voice_record_button.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/bidi_text_field.h"
 #include "app/widgets/material_icons.h"
@@ -26,7 +28,6 @@ namespace {
 // Material Icons.
 constexpr char16_t kAdd = 0xe145;
 constexpr char16_t kSend = 0xe163;
-constexpr char16_t kMic = 0xe029;
 constexpr char16_t kEmoji = 0xea22;
 constexpr char16_t kKeyboard = 0xe312;
 constexpr char16_t kDelete = 0xe872;
@@ -155,11 +156,22 @@ QWidget* Composer::buildActions()
     actionArea_->setFixedSize(kActionSize, kActionSize);
     auto* stack = new QGridLayout(actionArea_);
     stack->setContentsMargins(0, 0, 0, 0);
-    // The voice record button's place; recording itself is the button's own.
-    voice_ = iconButton(QStringLiteral("voice"), actionArea_);
-    voice_->setIcon(MaterialIcons::icon(kMic, theme.scheme.primary, 24));
-    voice_->setIconSize(QSize(24, 24));
-    voice_->setFixedSize(kActionSize, kActionSize);
+    // Hold to record; the button reports to the recording state.
+    if (!actions_.recorder) ownRecorder_ = std::make_unique<ServiceVoiceNoteRecorder>();
+    VoiceRecordButtonActions record;
+    record.onSendVoice = [this](const QString& path, const QString& duration, const QList<double>& levels) {
+        if (actions_.onSendVoice) actions_.onSendVoice(path, duration, levels);
+    };
+    record.onRecordingStart = [this] { state_.startRecording(); };
+    record.onRecordingStop = [this] { state_.stopRecording(); };
+    record.onRecordingLocked = [this] { state_.lockRecording(); };
+    record.onDurationChanged = [this](qint64 ms) { state_.updateRecordingDuration(std::chrono::milliseconds(ms)); };
+    record.onLockedActionsReady = [this](std::function<void()> send, std::function<void()> discard) {
+        state_.setRecordingCallbacks(std::move(send), std::move(discard));
+    };
+    voice_ = new VoiceRecordButton(actions_.recorder ? *actions_.recorder : *ownRecorder_, std::move(record), this,
+                                   actionArea_);
+    voice_->setObjectName(QStringLiteral("voice"));
     send_ = iconButton(QStringLiteral("send"), actionArea_);
     send_->setAutoRaise(false);
     send_->setIcon(MaterialIcons::icon(kSend, theme.scheme.onPrimary, 22));

@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QGraphicsOpacityEffect;
@@ -32,6 +33,8 @@ namespace orvo {
 
 class BidiTextField;
 class EmojiPanel;
+class VoiceNoteRecorder;
+class VoiceRecordButton;
 
 struct ComposerActions {
     std::function<void()> onSendMessage;
@@ -39,6 +42,8 @@ struct ComposerActions {
     std::function<void(const QString& path, const std::optional<QString>& caption, bool viewOnce)> onSendImage;
     std::function<void(const QString& path, const QString& fileName, const QString& mimeType)> onSendDocument;
     std::function<void(const QString& path, const std::optional<QString>& caption, bool viewOnce)> onSendVideo;
+    // What the record button records with; none: the program's microphone. Outlives the composer.
+    VoiceNoteRecorder* recorder = nullptr;
 };
 
 class Composer : public QWidget {
@@ -59,6 +64,7 @@ public:
     [[nodiscard]] bool isEmojiPanelVisible() const { return emojiVisible_; }
     [[nodiscard]] bool isCompact() const { return compact_; }
     [[nodiscard]] bool isInputCompact() const { return inputCompact_; }
+    [[nodiscard]] VoiceRecordButton& recordButton() const { return *voice_; }
     void toggleEmojiPanel();
     // A request to leave the conversation: refused while the emoji panel is
     // open, which closes instead.
@@ -101,7 +107,8 @@ private:
     QToolButton* lockedDelete_ = nullptr;
     QLabel* lockedTime_ = nullptr;
     QWidget* actionArea_ = nullptr;
-    QToolButton* voice_ = nullptr;
+    VoiceRecordButton* voice_ = nullptr;
+    std::unique_ptr<VoiceNoteRecorder> ownRecorder_;
     QToolButton* send_ = nullptr;
     QWidget* emojiArea_ = nullptr;
     QGraphicsOpacityEffect* emojiFade_ = nullptr;

@@ -2,8 +2,10 @@
 
 #include "app/features/chat/models/conversation_entries_model.h"
 #include "app/features/chat/models/swipe_to_reply_tracker.h"
+#include "app/features/chat/widgets/voice_bubble.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace orvo {
 
@@ -405,14 +408,21 @@ int ConversationListView::rowAt(QPoint pos, QPointF* inRow) const
     return -1;
 }
 
-void ConversationListView::paintEvent(QPaintEvent*)
+void ConversationListView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(viewport());
-    painter.fillRect(viewport()->rect(), palette_.page.isValid() ? palette_.page : QColor(Qt::white));
+    painter.fillRect(event->rect(), palette_.page.isValid() ? palette_.page : QColor(Qt::white));
     if (!model_) return;
     painted_ = {-1, -1};
     const std::vector<Visible> rows = visibleRows();
+    const QRect dirty = event->rect();
     for (const Visible& v : rows) {
+        // A repaint of one row (a voice note's progress) leaves the others be.
+        if (v.top > dirty.bottom() + 1 || v.top + v.height < dirty.top()) {
+            painted_.first = painted_.first < 0 ? v.row : std::min(painted_.first, v.row);
+            painted_.second = std::max(painted_.second, v.row);
+            continue;
+        }
         const MessageBubbleLayout& layout = layoutOf(v.row);
         const ConversationEntry& e = model_->entry(v.row);
         double shift = e.key == swipeKey_ ? swipeOffset_ : 0;
@@ -472,6 +482,7 @@ void ConversationListView::mousePressEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton) return;
     pressed_ = layoutOf(pressedRow_).hitTest(inRow);
     holdAt_ = event->position().toPoint();
+    if (pressed_->kind == BubbleHitKind::voice && selection_.isEmpty() && seekVoice(pressedRow_, inRow)) return;
     if (!selection_.isEmpty()) {
         hold_->start();  // a hold marks too
         return;  // no swipe while selecting: the row takes the tap
@@ -485,6 +496,11 @@ void ConversationListView::mousePressEvent(QMouseEvent* event)
 
 void ConversationListView::mouseMoveEvent(QMouseEvent* event)
 {
+    if (voiceSeeking_ && (event->buttons() & Qt::LeftButton)) {
+        // A drag along the waveform seeks wherever the pointer goes.
+        if (pressedRow_ >= 0 && pressedRow_ < model_->rowCount()) (void)seekVoice(pressedRow_, event->position());
+        return;
+    }
     if (swipe_ && (event->buttons() & Qt::LeftButton)) {
         const SwipeToReplyTracker::Move move = swipe_->move(event->position());
         if (swipe_->isDragging()) {
@@ -499,13 +515,18 @@ void ConversationListView::mouseMoveEvent(QMouseEvent* event)
     const int row = rowAt(event->position().toPoint(), &inRow);
     const BubbleHitKind kind = row >= 0 ? layoutOf(row).hitTest(inRow).kind : BubbleHitKind::none;
     const bool active = kind == BubbleHitKind::link || kind == BubbleHitKind::readMore ||
-                        kind == BubbleHitKind::send || kind == BubbleHitKind::quoted || kind == BubbleHitKind::reaction;
+                        kind == BubbleHitKind::send || kind == BubbleHitKind::quoted || kind == BubbleHitKind::reaction ||
+                        kind == BubbleHitKind::voice;
     viewport()->setCursor(active ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
 void ConversationListView::mouseReleaseEvent(QMouseEvent* event)
 {
     hold_->stop();
+    if (std::exchange(voiceSeeking_, false)) {
+        pressed_.reset();
+        return;
+    }
     if (!selection_.isEmpty()) {
         const int row = rowAt(event->position().toPoint());
         if (pressed_ && row == pressedRow_ && row >= 0 && !model_->entry(row).isBurst())
@@ -530,6 +551,9 @@ void ConversationListView::mouseReleaseEvent(QMouseEvent* event)
     case BubbleHitKind::link: emit linkActivated(hit.target); break;
     case BubbleHitKind::send: emit resendRequested(hit.messageId); break;
     case BubbleHitKind::reaction: emit reactionTapped(hit.messageId, hit.target); break;
+    case BubbleHitKind::voice:
+        if (options_.voice) options_.voice->act(hit.messageId, VoiceBubble::actionFromName(hit.target), 0);
+        break;
     case BubbleHitKind::quoted:
         if (!hit.target.isEmpty()) emit quotedTapped(hit.target);
         break;
@@ -572,6 +596,22 @@ void ConversationListView::finishSwipe(bool)
     swipeReturn_->setStartValue(swipeOffset_);
     swipeReturn_->setEndValue(0.0);
     swipeReturn_->start();
+}
+
+void ConversationListView::repaintMessage(const QString& messageId)
+{
+    const QRectF rect = bubbleRectOf(messageId);
+    if (!rect.isEmpty()) viewport()->update(rect.toAlignedRect().adjusted(-2, -2, 2, 2));
+}
+
+bool ConversationListView::seekVoice(int row, QPointF inRow)
+{
+    const VoiceBubble* voice = layoutOf(row).voice();
+    if (!voice || !options_.voice) return false;
+    if (!voiceSeeking_ && voice->actionAt(inRow) != VoiceAction::seek) return false;
+    voiceSeeking_ = true;
+    options_.voice->act(model_->entry(row).newest().id, VoiceAction::seek, voice->seekFraction(inRow.x()));
+    return true;
 }
 
 }  // namespace orvo

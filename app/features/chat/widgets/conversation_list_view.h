@@ -78,6 +78,8 @@ public:
     [[nodiscard]] const QSet<QString>& selection() const { return selection_; }
     // The bubble of the row showing the message, in viewport coordinates; empty when not shown.
     [[nodiscard]] QRectF bubbleRectOf(const QString& messageId) const;
+    // Repaints only the bubble showing the message (a voice note's progress).
+    void repaintMessage(const QString& messageId);
 
 signals:
     void replyRequested(const QString& messageId);
@@ -127,6 +129,8 @@ private:
     void onRowsRemoved(int first, int last);
     void onDataChanged(int first, int last);
     void finishSwipe(bool cancelled);
+    // Seeks the voice note of the row at the pointer; false when it shows none there.
+    [[nodiscard]] bool seekVoice(int row, QPointF inRow);
     void requestMenu(int row, QPoint viewportPos);
     void paintSelection(QPainter& painter, const ConversationEntry& entry, const MessageBubbleLayout& layout,
                         double top, double height, bool mark) const;
@@ -156,6 +160,7 @@ private:
     QSet<QString> selection_;
     QTimer* hold_ = nullptr;
     QPoint holdAt_;
+    bool voiceSeeking_ = false;  // a press on a voice waveform: moves seek
 };
 
 }  // namespace orvo

@@ -1,6 +1,7 @@
 #include "app/features/chat/widgets/message_bubble_layout.h"
 
 #include "app/features/chat/widgets/message_bubble_metrics.h"
+#include "app/features/chat/widgets/voice_bubble.h"
 
 #include "app/features/chat/models/chat_bubble_constraints.h"
 #include "app/features/chat/models/emoji_text.h"
@@ -209,6 +210,9 @@ void MessageBubbleLayout::layOutSenderName(double& y)
 
 QColor MessageBubbleLayout::bubbleFill() const
 {
+    if (voice_) {
+        if (const std::optional<QColor> fill = voice_->fill(palette_.dark)) return *fill;
+    }
     if (!own_) return palette_.container;
     const bool temp = messageId_.startsWith(QLatin1String("temp_"));
     const bool pending = temp || status_ == QLatin1String("sending") || status_ == QLatin1String("pending");

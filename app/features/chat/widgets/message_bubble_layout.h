@@ -27,6 +27,9 @@ class QPainter;
 
 namespace orvo {
 
+class VoiceBubble;
+class VoiceBubbleHost;
+
 struct BubblePalette {
     QColor primary, onPrimary, surface, onSurface, container, outline, error, page;
     bool dark = false;
@@ -54,14 +57,15 @@ struct BubbleOptions {
     QSet<QString> consumedViewOnce; // opened on this screen
     std::function<QString(const QString& userId)> senderName;  // group sender labels; empty: none
     const LinkPreviewCardSlot* card = nullptr;
+    VoiceBubbleHost* voice = nullptr;  // playback of voice bubbles; none: shown idle
 };
 
-enum class BubbleHitKind { none, bubble, link, readMore, send, quoted, reaction };
+enum class BubbleHitKind { none, bubble, link, readMore, send, quoted, reaction, voice };
 
 struct BubbleHit {
     BubbleHitKind kind = BubbleHitKind::none;
     QString messageId;
-    QString target;  // the link, the quoted message id, or the reaction's emoji
+    QString target;  // the link, the quoted message id, the reaction's emoji, or the voice action
 };
 
 class MessageBubbleLayout {
@@ -93,6 +97,8 @@ public:
     [[nodiscard]] QPointF reactionsOrigin() const { return reactionsAt_; }
     // The link the card slot was asked about, card or not (empty: none).
     [[nodiscard]] const QString& cardLink() const { return cardLink_; }
+    // A voice note's bubble; none for other kinds.
+    [[nodiscard]] const VoiceBubble* voice() const { return voice_.get(); }
 
     // Loads the fonts of Latin, Arabic and emoji text and the local time
     // zone on a worker, so the first conversation opened does not pay for
@@ -157,6 +163,7 @@ private:
     bool isSystem_ = false;
     ReactionsRow reactions_;
     QPointF reactionsAt_;
+    std::unique_ptr<VoiceBubble> voice_;
 };
 
 }  // namespace orvo

@@ -5,6 +5,7 @@
 #include "app/features/chat/models/message_time_labels.h"
 #include "app/features/chat/widgets/message_bubble_layout.h"
 #include "app/features/chat/widgets/message_bubble_metrics.h"
+#include "app/features/chat/widgets/voice_bubble.h"
 
 #include <QFontMetricsF>
 #include <QJsonDocument>
@@ -85,6 +86,13 @@ void MessageBubbleLayout::layOutMedia(double& y)
     const chat::Message& m = entry_.newest();
     const double W = maxWidth_;
     QSizeF box(W, ChatBubbleConstraints::unknownMediaHeight);
+    if (!entry_.isBurst() && (m.type == QLatin1String("voice") || m.type == QLatin1String("audio"))) {
+        voice_ = std::make_unique<VoiceBubble>(m, own_, atRight_ ? options_.listWidth - side - W : side, y, W, options_.voice);
+        bubble_ = voice_->rect();
+        timeText_ = MessageTimeLabels::bubbleTime(m.createdAt.toQDateTime(), options_.now);
+        y = bubble_.bottom();
+        return;
+    }
     if (entry_.isBurst()) {
         const int n = int(entry_.messages.size());
         const int columns = n <= 4 ? 2 : 3;
@@ -172,7 +180,7 @@ void MessageBubbleLayout::paintBubble(QPainter& painter) const
 
 void MessageBubbleLayout::paintFooter(QPainter& painter) const
 {
-    if (timeText_.isEmpty()) return;
+    if (timeText_.isEmpty() || voice_) return;
     QColor text = bubbleText();
     QColor soft = text;
     soft.setAlphaF(0.7f);
@@ -216,6 +224,7 @@ void MessageBubbleLayout::paint(QPainter& painter, QPointF origin) const
         drawLabel(painter, separator_, Qt::AlignCenter, separatorText_);
     }
     paintBubble(painter);
+    if (voice_) voice_->paint(painter, bubbleText(), timeText_);
     for (const auto& p : pieces_) {
         painter.setPen(p->color);
         for (int i = 0; i < p->lines; ++i) p->layout.lineAt(i).draw(&painter, p->at);
@@ -239,6 +248,10 @@ BubbleHit MessageBubbleLayout::hitTest(QPointF at) const
         if (rect.contains(at)) return {BubbleHitKind::link, id, url};
     }
     if (card_.contains(at) && cardUrl_) return {BubbleHitKind::link, id, *cardUrl_};
+    if (voice_) {
+        if (const VoiceAction action = voice_->actionAt(at); action != VoiceAction::none)
+            return {BubbleHitKind::voice, id, VoiceBubble::actionName(action)};
+    }
     if (bubble_.contains(at)) return {BubbleHitKind::bubble, id, {}};
     return {};
 }
