@@ -2,6 +2,7 @@
 // microphone is a fake that writes silence into the service's own WAV file
 // on a hand-driven clock: holds, slides, the lock, the early release, the
 // permission dialog, playback stopped by a start, offscreen.
+#include "app/features/chat/models/attachment_rules.h"
 #include "app/features/chat/widgets/composer.h"
 #include "app/features/chat/widgets/voice_bubble_rules.h"
 #include "app/features/chat/widgets/voice_note_recorder.h"
@@ -425,7 +426,7 @@ TEST(VoiceRecordingText, WholeMinutesAndPaddedSeconds)
         {QStringLiteral("0:60"), std::nullopt}, {QStringLiteral("1:5"), std::nullopt}, {QStringLiteral(":05"), std::nullopt},
         {QStringLiteral("a:05"), std::nullopt}, {QStringLiteral("1:+5"), std::nullopt}, {QString(), std::nullopt},
     };
-    for (const auto& [text, ms] : texts) EXPECT_EQ(VoiceBubbleRules::recordingMs(text), ms) << text.toStdString();
+    for (const auto& [text, ms] : texts) EXPECT_EQ(AttachmentRules::voiceDurationMs(text), ms) << text.toStdString();
 }
 
 }  // namespace

@@ -114,14 +114,15 @@ std::optional<QString> AttachmentRules::previewCaption(const QString& typed)
 
 std::optional<qint64> AttachmentRules::voiceDurationMs(const QString& text)
 {
-    const QStringList parts = text.split(QLatin1Char(':'));
-    if (parts.size() != 2) return std::nullopt;
+    // "m:ss" as the recorder writes it: whole minutes (at most four digits), two digits of seconds.
+    const qsizetype colon = text.indexOf(QLatin1Char(':'));
+    if (colon < 1 || colon > 4 || text.size() != colon + 3) return std::nullopt;
     bool minutesOk = false;
     bool secondsOk = false;
-    const qint64 minutes = parts[0].toLongLong(&minutesOk);
-    const qint64 seconds = parts[1].toLongLong(&secondsOk);
-    // A whole number each, never negative, and not so large the product overflows.
-    if (!minutesOk || !secondsOk || minutes < 0 || seconds < 0 || minutes > 1'000'000 || seconds > 1'000'000)
+    const qint64 minutes = text.left(colon).toLongLong(&minutesOk);
+    const qint64 seconds = text.mid(colon + 1).toLongLong(&secondsOk);
+    if (!minutesOk || !secondsOk || minutes < 0 || seconds < 0 || seconds > 59 || !text[0].isDigit()
+        || !text[colon + 1].isDigit())
         return std::nullopt;
     return (minutes * 60 + seconds) * 1000;
 }

@@ -1,5 +1,7 @@
 #include "app/features/chat/pages/voice_note_sending.h"
 
+#include "app/features/chat/widgets/voice_note_transfers.h"
+
 #include "chat/media/background_download_manager.h"
 #include "chat/services/chat_sending.h"
 #include "chat/services/chat_session.h"

@@ -37,18 +37,6 @@ QString VoiceBubbleRules::recordingText(qint64 ms)
     return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
-std::optional<qint64> VoiceBubbleRules::recordingMs(const QString& text)
-{
-    const qsizetype colon = text.indexOf(QLatin1Char(':'));
-    if (colon < 1 || colon > 4 || text.size() != colon + 3) return std::nullopt;
-    bool minutesOk = false, secondsOk = false;
-    const qint64 minutes = text.left(colon).toLongLong(&minutesOk);
-    const qint64 seconds = text.mid(colon + 1).toLongLong(&secondsOk);
-    if (!minutesOk || !secondsOk || minutes < 0 || seconds < 0 || seconds > 59 || !text[colon + 1].isDigit())
-        return std::nullopt;
-    return (minutes * 60 + seconds) * 1000;
-}
-
 bool VoiceBubbleRules::isSending(const chat::Message& m, bool own)
 {
     if (own && m.uploadStatus) {

@@ -40,7 +40,6 @@ public:
     // m:ss of whole seconds (a recording's running time).
     [[nodiscard]] static QString recordingText(qint64 ms);
     // The milliseconds of an "m:ss" text; none when it is no such text.
-    [[nodiscard]] static std::optional<qint64> recordingMs(const QString& text);
     [[nodiscard]] static bool isSending(const chat::Message& m, bool own);
     [[nodiscard]] static VoicePlayControl playControl(const chat::Message& m, bool own, bool playing);
     // "42%" under a received note's control while its download runs; empty otherwise.
