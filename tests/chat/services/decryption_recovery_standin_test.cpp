@@ -11,6 +11,7 @@
 #include "chat/services/message_reencryption.h"
 #include "chat/services/outgoing_media_file.h"
 #include "chat/services/status_rpc.h"
+#include "tests/chat/services/group_epoch_rows.h"
 #include "tests/chat/services/receive_standin_fixture.h"
 #include "tests/chat/support/status_history.h"
 
@@ -34,10 +35,7 @@ protected:
         StatusHistory::install(*database);
     }
     chat::MessageReencryption& reencryption() { return facade->session()->recovery()->reencryption(); }
-    QJsonArray serviceGet(const QString& path)
-    {
-        return server->send("GET", QStringLiteral("/rest/v1/") + path, {}, server->serviceKey()).json().array();
-    }
+    QJsonArray serviceGet(const QString& path) { return rows().get(path); }
     QJsonObject serverRow(const QString& id)
     {
         const QJsonArray rows = serviceGet(QStringLiteral("messages?select=*&id=eq.") + id);
@@ -95,22 +93,9 @@ protected:
         return await<chat::SecureBytes>(
             [&](QObject* c, auto d) { peer.groups->loadOrFetchGroupSymmetricKey(conversation, peer.id(), epoch, c, d); });
     }
-    int latestEpoch(const QString& conversation)
-    {
-        const QJsonArray rows = serviceGet(
-            QStringLiteral("group_encryption_epochs?select=epoch&conversation_id=eq.%1&order=epoch.desc&limit=1").arg(conversation));
-        return rows.isEmpty() ? 0 : rows.first().toObject().value(QStringLiteral("epoch")).toInt();
-    }
-    QStringList wrapTargets(const QString& conversation, int epoch)
-    {
-        QStringList ids;
-        for (const QJsonValue& row : serviceGet(QStringLiteral("group_key_wraps?select=target_user_id&conversation_id=eq.%1&epoch=eq.%2")
-                                                   .arg(conversation)
-                                                   .arg(epoch)))
-            ids << row.toObject().value(QStringLiteral("target_user_id")).toString();
-        ids.sort();
-        return ids;
-    }
+    int latestEpoch(const QString& conversation) { return rows().latestEpoch(conversation); }
+    QStringList wrapTargets(const QString& conversation, int epoch) { return rows().wrapTargets(conversation, epoch); }
+    GroupEpochRows rows() { return GroupEpochRows{*server}; }
     // A group of A, B and C whose first epoch A made.
     QString keyedGroup()
     {

@@ -4,8 +4,10 @@
 // caught up at start), never again for one already answered, and a new epoch
 // row lets B read what it could not. A's own signal handling runs on a fake
 // clock for the 20 s coalescing.
+#include "chat/services/chat_sending.h"
 #include "chat/services/decryption_recovery.h"
 #include "chat/services/rekey_signals.h"
+#include "tests/chat/services/group_epoch_rows.h"
 #include "tests/chat/services/receive_standin_fixture.h"
 #include "tests/chat/support/fake_status_clock.h"
 
@@ -21,26 +23,10 @@ QStringList rekeyIds(QStringList ids)
 class RekeySignalsStandin : public ReceiveStandin {
 protected:
     chat::RekeySignals& rekeys() { return facade->session()->recovery()->rekeys(); }
-    QJsonArray serviceGet(const QString& path)
-    {
-        return server->send("GET", QStringLiteral("/rest/v1/") + path, {}, server->serviceKey()).json().array();
-    }
-    int latestEpoch(const QString& conversation)
-    {
-        const QJsonArray rows = serviceGet(
-            QStringLiteral("group_encryption_epochs?select=epoch&conversation_id=eq.%1&order=epoch.desc&limit=1").arg(conversation));
-        return rows.isEmpty() ? 0 : rows.first().toObject().value(QStringLiteral("epoch")).toInt();
-    }
-    QStringList wrapTargets(const QString& conversation, int epoch)
-    {
-        QStringList ids;
-        for (const QJsonValue& row : serviceGet(QStringLiteral("group_key_wraps?select=target_user_id&conversation_id=eq.%1&epoch=eq.%2")
-                                                   .arg(conversation)
-                                                   .arg(epoch)))
-            ids << row.toObject().value(QStringLiteral("target_user_id")).toString();
-        ids.sort();
-        return ids;
-    }
+    QJsonArray serviceGet(const QString& path) { return rows().get(path); }
+    int latestEpoch(const QString& conversation) { return rows().latestEpoch(conversation); }
+    QStringList wrapTargets(const QString& conversation, int epoch) { return rows().wrapTargets(conversation, epoch); }
+    GroupEpochRows rows() { return GroupEpochRows{*server}; }
     QString keyedGroup(const QList<QJsonObject>& members, const QStringList& others)
     {
         const QString id = conversation(true, members);
@@ -96,9 +82,23 @@ TEST_F(RekeySignalsStandin, ALeavingMemberIsRotatedOutOnceEvenWithAConcurrentRot
     ASSERT_TRUE(QTest::qWaitFor([&] {
         return logged(QStringLiteral("PEER_REKEY: rotated conv=") + first8(team)) + logged(QStringLiteral("PEER_REKEY: already answered conv=") + first8(team)) >= 1;
     }, 30000));
-    QTest::qWait(200);
     EXPECT_EQ(latestEpoch(team), 2);
     EXPECT_EQ(wrapTargets(team, 2), rekeyIds({a->id(), b.id}));
+    // B's next message goes out under the epoch C has no wrap of.
+    chat::TextSendRequest request;
+    request.providedMessageId = receiveId();
+    request.content = QStringLiteral("without C");
+    request.conversationId = team;
+    auto sent = facade->session()->sending()->sender().sendMessage(request);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sent.isFinished(); }, 60000));
+    ASSERT_TRUE(sent.result());
+    const QJsonArray rows = serviceGet(QStringLiteral("messages?select=encryption_epoch&id=eq.") + *request.providedMessageId);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first().toObject().value(QStringLiteral("encryption_epoch")).toInt(), 2);
+    EXPECT_FALSE(await<chat::SecureBytes>([&](QObject* ctx, auto d) {
+                     c->groups->loadOrFetchGroupSymmetricKey(team, c->id(), 2, ctx, d);
+                 }).ok());
+    EXPECT_EQ(latestEpoch(team), 2);
 }
 
 TEST_F(RekeySignalsStandin, ALeaveMissedWhileOfflineIsCaughtUpAtTheNextStart)
