@@ -112,7 +112,7 @@ Heal& heal()
             p.backend = h.session.get();
             p.database = h.database;
             p.keyStore = &h.keys;
-            p.groupKeySalt = QStringLiteral("bench-salt-18-chars");
+            p.groupKeySalt = QStringLiteral("test-salt-18-chars");
             return p;
         });
     auto started = h.facade->initialize();
@@ -215,11 +215,12 @@ void BM_BareResealUpdateAndRead(benchmark::State& state)
         });
         if (!sealed.ok()) return state.SkipWithError("seal failed");
         const QJsonObject values{{"encrypted_content", sealed.value->encrypted}, {"is_encrypted", true}, {"status", "sent"},
-                                 {"encryption_metadata", QJsonObject{{"iv", sealed.value->iv}, {"authTag", *sealed.value->authTag}}}};
+                                 {"encryption_metadata", sealed.value->toJson()}};
         const auto updated = answer<backend::RestResponse>([&](QObject* c, auto d) {
             running->rest().send(backend::RestQuery::from(QStringLiteral("messages")).update(QJsonDocument(values)).eq(QStringLiteral("id"), id), c, d);
         });
-        if (!updated || updated->error) return state.SkipWithError("update failed");
+        if (!updated || updated->error)
+            return state.SkipWithError(updated ? updated->error->message.toStdString().c_str() : "update unanswered");
         toRow.push_back(double(timer.nsecsElapsed()) / 1e6);
         if (!peerReads(h, id, QStringLiteral("ping"))) return state.SkipWithError("unreadable");
         toText.push_back(double(timer.nsecsElapsed()) / 1e6);
@@ -275,7 +276,7 @@ Rotate& rotation()
     if (r.group.isEmpty() || r.bareGroup.isEmpty()) return r.error = QStringLiteral("no group"), r;
     test::Device& admin = *r.members.front();
     r.groups = std::make_unique<chat::GroupKeyService>(*admin.service, *admin.queries, *admin.rest, &admin.keys,
-                                                       QStringLiteral("bench-salt-18-chars"), admin.names());
+                                                       QStringLiteral("test-salt-18-chars"), admin.names());
     r.handler = std::make_unique<chat::RekeySignals>(
         chat::RekeySignals::Parts{*r.groups, *admin.queries, *admin.rest, &r.clock, {}, {}});
     return r;
