@@ -200,12 +200,14 @@ void ChatSession::wireKeys()
     const auto database = setup_.database;
     backend::BackendSession* backend = setup_.backend;
     catchup_ = std::make_unique<GroupKeyCatchup>(
-        [database](std::function<void(const QList<CatchupChat>&)> give) {
-            ChatQueries(*database).getAllChats().then([give](const std::vector<Chat>& chats) {
+        [database, this](std::function<void(const QList<CatchupChat>&)> give) {
+            auto listed = ChatQueries(*database).getAllChats().then([](const std::vector<Chat>& chats) {
                 QList<CatchupChat> list;
                 for (const Chat& chat : chats) list.append(CatchupChat{chat.id, chat.type, chat.participantIds});
                 return list;
-            }).then(QtFuture::Launch::Sync, [give](QFuture<QList<CatchupChat>> done) {
+            });
+            // The sweep goes on with the group keys, on this thread, not the chat file's.
+            whenDone(listed, this, [give](QFuture<QList<CatchupChat>> done) {
                 try {
                     give(done.result());
                 } catch (const std::exception& error) {
