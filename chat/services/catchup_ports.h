@@ -25,6 +25,8 @@ struct CatchupPorts {
         invalidateKeysForRecipient;
     // Re-encrypts and re-sends an own message a recipient could not decrypt.
     std::function<void(const QString& messageId)> autoResendAfterDecryptFailure;
+    // The recipient read it ("delivered" or "read"): its automatic attempts are forgotten.
+    std::function<void(const QString& messageId)> autoResendSettled;
     std::function<bool()> moduleInitialized;
 };
 

@@ -15,6 +15,7 @@
 #include "chat/link_preview/link_preview_provider.h"
 #include "chat/services/chat_current_user.h"
 #include "chat/services/chat_sending.h"
+#include "chat/services/decryption_recovery.h"
 #include "chat/services/encryption_service.h"
 #include "chat/services/group_key_catchup.h"
 #include "chat/services/group_key_service.h"
@@ -199,12 +200,14 @@ void ChatSession::wireKeys()
     const auto database = setup_.database;
     backend::BackendSession* backend = setup_.backend;
     catchup_ = std::make_unique<GroupKeyCatchup>(
-        [database](std::function<void(const QList<CatchupChat>&)> give) {
-            ChatQueries(*database).getAllChats().then([give](const std::vector<Chat>& chats) {
+        [database, this](std::function<void(const QList<CatchupChat>&)> give) {
+            auto listed = ChatQueries(*database).getAllChats().then([](const std::vector<Chat>& chats) {
                 QList<CatchupChat> list;
                 for (const Chat& chat : chats) list.append(CatchupChat{chat.id, chat.type, chat.participantIds});
                 return list;
-            }).then(QtFuture::Launch::Sync, [give](QFuture<QList<CatchupChat>> done) {
+            });
+            // The sweep goes on with the group keys, on this thread, not the chat file's.
+            whenDone(listed, this, [give](QFuture<QList<CatchupChat>> done) {
                 try {
                     give(done.result());
                 } catch (const std::exception& error) {
@@ -289,6 +292,10 @@ void ChatSession::startService()
         };
         catchupPorts = incoming_->catchupPorts(*receiverPorts);
         wireCatchup(hooks, catchupRef);
+        recovery_ = std::make_unique<DecryptionRecovery>(DecryptionRecovery::Parts{
+            *setup_.backend, *rest_, *queries_, *encryption_, *groupKeys_, *setup_.database, userId_,
+            QFileInfo(setup_.database->filePath()).absolutePath(), setup_.clock});
+        recovery_->plug(hooks, *catchupPorts);
     }
 
     auto promise = std::make_shared<QPromise<void>>();
@@ -296,17 +303,20 @@ void ChatSession::startService()
     started_ = promise->future();
     anchor_ = new QObject;
     anchor_->moveToThread(thread_);
+    DecryptionRecovery* recovery = recovery_.get();
     QMetaObject::invokeMethod(anchor_, [this, settings, sender, hooks, serviceRef, promise, receiverRef,
-                                        receiverPorts, catchupRef, catchupPorts]() mutable {
+                                        receiverPorts, catchupRef, catchupPorts, recovery]() mutable {
         service_ = new MessageService(*setup_.database, sender, std::move(settings), std::move(hooks));
         *serviceRef = service_;
         if (receiverPorts)
             *receiverRef = new IncomingMessageHandler(*setup_.database, service_->statusManager(), userId_,
                                                       std::move(*receiverPorts), service_);
+        const auto staleQuery = catchupPorts ? catchupPorts->query : decltype(CatchupPorts::query){};
         if (catchupPorts && *receiverRef)
             *catchupRef = new MessageCatchup({*setup_.database, service_->statusManager(), &service_->retryQueue(),
                                               **receiverRef, userId_, std::move(*catchupPorts), setup_.clock},
                                              service_);
+        if (recovery && *catchupRef) recovery->attachServiceSide((*catchupRef)->updates(), staleQuery, service_);
         // The service is gone before this object (stopThread), and a post to a
         // deleted object is dropped.
         connect(service_, &MessageService::subscribed, service_, [this] {
@@ -403,6 +413,7 @@ QFuture<void> ChatSession::end()
     if (running().get() == this) running().reset();
     stopThread();
     downloads_.reset();
+    recovery_.reset();
     catchup_.reset();
     const std::shared_ptr<ChatDatabase> database = setup_.database;
     backend::TokenStore* store = setup_.keyStore;

@@ -38,6 +38,7 @@ class BackgroundDownloadManager;
 class ChatDatabase;
 class ChatNotificationService;
 class ChatSending;
+class DecryptionRecovery;
 class DesktopNotifier;
 class UnreadBadge;
 struct ConversationOpenRequest;
@@ -113,6 +114,8 @@ public:
     [[nodiscard]] AvatarSyncService& avatarSync() const { return *avatarSync_; }
     // Text sends and the outbox, on this (the UI) thread; none after `end`.
     [[nodiscard]] ChatSending* sending() const { return sending_.get(); }
+    // Re-encryption of own messages peers could not read, group rekey signals; UI thread; none after `end`.
+    [[nodiscard]] DecryptionRecovery* recovery() const { return recovery_.get(); }
     // The link preview cards of this user's messages, made on first use (UI
     // thread); none after `end`, so no page of one user is shown to the next.
     [[nodiscard]] LinkPreviewProvider* linkPreviews();
@@ -174,6 +177,8 @@ private:
     std::unique_ptr<EncryptionMediaFileDecryptor> mediaDecryptor_;
     // Reached from the service's thread: ends only after that thread.
     std::unique_ptr<BackgroundDownloadManager> downloads_;
+    // Reached from the service's thread: ends only after that thread.
+    std::unique_ptr<DecryptionRecovery> recovery_;
     QThread* thread_ = nullptr;
     // Lives on the service's thread; every task for the service is posted to it.
     QObject* anchor_ = nullptr;

@@ -260,10 +260,14 @@ void MessageUpdates::refreshApply(const QJsonObject& row, const Message& local, 
         patch.plaintext = text;
         patch.replyPreview = replyPreview;
         if (local.senderId == userId_) patch.status = QStringLiteral("sent");
+        // A received message this device could not read is readable now: it
+        // is delivered, and its sender hears so (else it stays "sent" there).
+        const bool healed = local.senderId != userId_ && local.status == QLatin1String("decryption_failed");
+        if (healed) patch.status = QStringLiteral("delivered");
         patch.setMessageEdited = edit.isEdited;
         patch.messageEditedAt = edit.editedAt;
         whenDone(MessagePatches(database_).patchTextMessageCryptoAfterServerRewrap(id, patch), this,
-                 [this, id, promise](QFuture<void> written) {
+                 [this, id, row, healed, promise](QFuture<void> written) {
                      try {
                          written.waitForFinished();
                      } catch (const std::exception& error) {
@@ -271,6 +275,7 @@ void MessageUpdates::refreshApply(const QJsonObject& row, const Message& local, 
                      }
                      notifyChanged();
                      Logger::info(QStringLiteral("🔐 TEXT REWRAP: applied server ciphertext for ") + id);
+                     if (healed) acknowledgeHealed(id, updateEpoch(row).has_value());
                      updateGive(promise, true);
                  });
     };
@@ -292,6 +297,16 @@ void MessageUpdates::refreshApply(const QJsonObject& row, const Message& local, 
     };
     if (!kinds_) return decryptReply(epoch.has_value());
     kinds_->_isGroupConversation(updateText(row, "conversation_id"), decryptReply);
+}
+
+void MessageUpdates::acknowledgeHealed(const QString& id, bool group)
+{
+    if (!ports_.sendStatuses) return;
+    const QJsonArray payload{QJsonObject{{QStringLiteral("message_id"), id}, {QStringLiteral("status"), QStringLiteral("delivered")}}};
+    ports_.sendStatuses(payload, group ? QSet<QString>{id} : QSet<QString>{}, this, [id](const QJsonObject& answer) {
+        if (answer.value(QStringLiteral("success")) != QJsonValue(true))
+            Logger::warning(QStringLiteral("🔐 TEXT REWRAP: delivery ack failed for ") + id);
+    });
 }
 
 QFuture<void> MessageUpdates::_maybeApplyMediaMessageRewrapFromServer(const QJsonObject& row)

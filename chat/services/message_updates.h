@@ -66,6 +66,8 @@ private:
     void refreshWithLocal(const QJsonObject& row, const Message& local, std::shared_ptr<QPromise<bool>> promise);
     void refreshApply(const QJsonObject& row, const Message& local, const QString& text,
                       std::shared_ptr<QPromise<bool>> promise);
+    // The delivery receipt of a received message readable after its sender's rewrap.
+    void acknowledgeHealed(const QString& id, bool group);
     void rewrapWithLocal(const QJsonObject& row, const Message& local, std::shared_ptr<QPromise<void>> promise);
     [[nodiscard]] bool signedInAndReady() const;
     // The row's id, now in the in-flight set; none when it may not run now.

@@ -77,9 +77,15 @@ QFuture<void> StatusReceipts::_handleMessageStatusUpdate(const QJsonObject& row)
             promise->finish();
             return future;
         }
-        // Until the recovery takes it over, the sticky status is at least shown.
-        whenDone(statuses_.updateMessageStatus(id, status, StatusUpdateSource::realTime), this,
-                 [promise](QFuture<bool>) { promise->finish(); });
+        // The receipt names no recipient: the conversation does, so the stale
+        // secret is dropped before the message is sealed again.
+        invalidateKeys(receiptText(row, "conversation_id"), [this, id, status, promise] {
+            whenDone(statuses_.updateMessageStatus(id, status, StatusUpdateSource::realTime), this, [this, id, promise](QFuture<bool>) {
+                Logger::info(QStringLiteral("STATUS UPDATE: Message %1 marked as decryption_failed locally").arg(id));
+                if (ports_.autoResendAfterDecryptFailure) ports_.autoResendAfterDecryptFailure(id);
+                promise->finish();
+            });
+        });
         return future;
     }
     if (status != MessageStatus::delivered && status != MessageStatus::read) {
@@ -107,8 +113,10 @@ QFuture<void> StatusReceipts::_handleMessageStatusUpdate(const QJsonObject& row)
                 return promise->finish();
             }
             whenDone(statuses_.updateMessageStatus(id, status, StatusUpdateSource::realTime, false, receiptTime(row, status)), this,
-                     [id, old, status, promise](QFuture<bool>) {
+                     [this, id, old, status, promise](QFuture<bool>) {
                          Logger::info(QStringLiteral("STATUS UPDATE: Message %1 updated from %2 to %3").arg(id, old, status));
+                         // The recipient could read it.
+                         if (ports_.autoResendSettled) ports_.autoResendSettled(id);
                          promise->finish();
                      });
         } catch (const std::exception& error) {
@@ -151,10 +159,14 @@ QFuture<void> StatusReceipts::updateMessageStatusDirect(const QString& messageId
 
 void StatusReceipts::invalidateKeys(const QString& conversationId, std::function<void()> then)
 {
-    if (!kinds_ || !ports_.invalidateKeysForRecipient) return then();
-    kinds_->_getRecipientFromConversation(conversationId, userId_, [this, conversationId, then](std::optional<QString> recipient) {
-        if (!recipient) return then();
-        ports_.invalidateKeysForRecipient(*recipient, conversationId, this, then);
+    if (!kinds_ || !ports_.invalidateKeysForRecipient || conversationId.isEmpty()) return then();
+    // A group's messages use its epoch key, not a secret with one member.
+    kinds_->_isGroupConversation(conversationId, [this, conversationId, then](bool group) {
+        if (group) return then();
+        kinds_->_getRecipientFromConversation(conversationId, userId_, [this, conversationId, then](std::optional<QString> recipient) {
+            if (!recipient) return then();
+            ports_.invalidateKeysForRecipient(*recipient, conversationId, this, then);
+        });
     });
 }
 
@@ -234,6 +246,8 @@ void StatusReceipts::reconcileRows(const QJsonArray& remote, const QHash<QString
                  this, [this, remote, local, promise, index, updated, id, status](QFuture<bool>) {
                      if (status == MessageStatus::decryptionFailed && ports_.autoResendAfterDecryptFailure)
                          ports_.autoResendAfterDecryptFailure(id);
+                     if ((status == MessageStatus::delivered || status == MessageStatus::read) && ports_.autoResendSettled)
+                         ports_.autoResendSettled(id);
                      reconcileRows(remote, local, promise, index + 1, updated + 1);
                  });
     };

@@ -6,9 +6,10 @@
 // server does not show sent again. Every local change goes through the status
 // gate. Lives on the message service's thread; nothing here throws.
 //
-// A "decryption_failed" receipt belongs to the decryption recovery: it is
-// handed to `onDecryptionFailedReceipt` when set (key invalidation and the
-// resend); without it the status is only stored through the gate.
+// A "decryption_failed" receipt drops the stale secret of a direct
+// conversation (its peer found from the conversation: the row names none),
+// stores the status and starts the re-encryption through the ports;
+// `onDecryptionFailedReceipt`, when set, takes the receipt over instead.
 #pragma once
 
 #include "chat/services/catchup_ports.h"

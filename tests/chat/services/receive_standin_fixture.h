@@ -85,6 +85,23 @@ struct Sender {
     std::unique_ptr<chat::GroupKeyService> groups;
 };
 
+// B's network: requests `cut` answers true for are refused as by a host that is gone.
+class CuttableNetwork : public QNetworkAccessManager {
+public:
+    std::function<bool(const QNetworkRequest&, Operation)> cut;
+
+protected:
+    QNetworkReply* createRequest(Operation op, const QNetworkRequest& request, QIODevice* data) override
+    {
+        if (!cut || !cut(request, op)) return QNetworkAccessManager::createRequest(op, request, data);
+        QNetworkRequest moved(request);
+        QUrl url = request.url();
+        url.setPort(1);
+        moved.setUrl(url);
+        return QNetworkAccessManager::createRequest(op, moved, data);
+    }
+};
+
 class ReceiveStandin : public StandinSuite {
 protected:
     void SetUp() override
@@ -293,7 +310,7 @@ protected:
     std::unique_ptr<LoopbackProxy> proxy;
     DeviceStore sessionStore;
     DeviceStore keys;
-    QNetworkAccessManager network;
+    CuttableNetwork network;
     std::unique_ptr<backend::BackendSession> session;
     std::shared_ptr<chat::ChatDatabase> database;
     std::unique_ptr<chat::OrvoMessagingService> facade;

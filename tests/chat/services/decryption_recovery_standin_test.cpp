@@ -1,0 +1,210 @@
+// Healing of messages a peer could not decrypt, on the stand-in over the test
+// cluster: B's whole chat (the user who sent them) behind its own network,
+// A and C as peer devices reading the server rows with their own keys and
+// reporting as their clients do. B re-encrypts in place, a peer then reads the
+// text or the file, and B's statuses step back only from "decryption_failed"
+// to "sent".
+#include "tests/chat/services/recovery_standin_fixture.h"
+
+namespace orvo::test {
+namespace {
+
+QStringList recoveryIds(QStringList ids)
+{
+    ids.sort();
+    return ids;
+}
+
+using DecryptionRecoveryStandin = RecoveryStandin;
+
+TEST_F(DecryptionRecoveryStandin, ADirectTextSealedWithAWrongSecretHealsInPlaceAndEndsDelivered)
+{
+    const QString talk = direct();
+    // The test seam: B's stored secret of the conversation is not the one A can agree.
+    keys.entries.insert(chat::ChatKeyNames::sharedSecret(talk),
+                        chat::CryptoPrimitives::toBase64(chat::CryptoPrimitives::randomBytes(32).toByteArray()));
+    const QString id = sendAsB(QStringLiteral("ping"), talk);
+    ASSERT_TRUE(waitServerStatus(id, QStringLiteral("sent")));
+    const QJsonObject first = serverRow(id);
+    EXPECT_FALSE(peerReads(*a, first).ok());
+    report(*a, id, QStringLiteral("decryption_failed"));
+
+    ASSERT_TRUE(waitLogged(QStringLiteral("🔐 TEXT REWRAP: completed in place for ") + id));
+    const QJsonObject rewritten = serverRow(id);
+    EXPECT_EQ(rewritten.value(QStringLiteral("id")).toString(), id);
+    EXPECT_EQ(rewritten.value(QStringLiteral("status")).toString(), QStringLiteral("sent"));
+    EXPECT_NE(rewritten.value(QStringLiteral("encrypted_content")), first.value(QStringLiteral("encrypted_content")));
+    EXPECT_EQ(rewritten.value(QStringLiteral("content")).toString(), QString());
+    const auto read = peerReads(*a, rewritten);
+    ASSERT_TRUE(read.ok()) << read.error.toStdString();
+    EXPECT_EQ(*read.value, QStringLiteral("ping"));
+    EXPECT_EQ(stored(id)->status, QStringLiteral("sent"));
+    EXPECT_EQ(stored(id)->content, QStringLiteral("ping"));
+
+    report(*a, id, QStringLiteral("delivered"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stored(id)->status == QStringLiteral("delivered"); }, 20000));
+    EXPECT_EQ(logged(QStringLiteral("🔐 TEXT REWRAP: completed in place for ") + id), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reencryption().attempts(id) == 0; }, 5000));
+    const QStringList history = StatusHistory::read(*database)[id];
+    EXPECT_EQ(history.mid(history.indexOf(QStringLiteral("decryption_failed"))),
+              (QStringList{"decryption_failed", "sent", "delivered"}))
+        << history.join(u' ').toStdString();
+    EXPECT_TRUE(wrongSteps().isEmpty()) << wrongSteps().join(u',').toStdString();
+}
+
+TEST_F(DecryptionRecoveryStandin, AFourthFailureAfterThreeAttemptsWaitsForTheManualResend)
+{
+    const QString talk = direct();
+    const QString id = sendAsB(QStringLiteral("again and again"), talk);
+    ASSERT_TRUE(waitServerStatus(id, QStringLiteral("sent")));
+    // A is away: only the server role sets the status, four times.
+    for (int round = 1; round <= 4; ++round) {
+        patch(QStringLiteral("messages?id=eq.") + id, {{"status", "decryption_failed"}});
+        if (round <= 3) {
+            ASSERT_TRUE(waitLogged(QStringLiteral("🔐 TEXT REWRAP: completed in place for ") + id, round)) << round;
+            ASSERT_TRUE(waitLogged(QStringLiteral("🔁 AUTO-RESEND: rewrap completed for %1 (attempt %2/3)").arg(id).arg(round)));
+            ASSERT_TRUE(waitServerStatus(id, QStringLiteral("sent")));
+        }
+    }
+    ASSERT_TRUE(waitLogged(QStringLiteral("🔁 AUTO-RESEND: %1 hit max attempts (3), waiting for manual resend").arg(id)));
+    EXPECT_EQ(logged(QStringLiteral("🔐 TEXT REWRAP: completed in place for ") + id), 3);
+    EXPECT_EQ(stored(id)->status, QStringLiteral("decryption_failed"));
+    EXPECT_TRUE(wrongSteps().isEmpty()) << wrongSteps().join(u',').toStdString();
+}
+
+TEST_F(DecryptionRecoveryStandin, AGroupMemberWithoutTheWrapGetsANewEpochAndReadsTheRewrite)
+{
+    const QString team = keyedGroup();
+    dropWrap(team, 1, c->id());
+    const QString id = sendAsB(QStringLiteral("hello team"), team);
+    ASSERT_TRUE(waitServerStatus(id, QStringLiteral("sent")));
+    EXPECT_EQ(serverRow(id).value(QStringLiteral("encryption_epoch")).toInt(), 1);
+    EXPECT_FALSE(peerReads(*c, serverRow(id)).ok());
+    report(*c, id, QStringLiteral("decryption_failed"));
+
+    ASSERT_TRUE(waitLogged(QStringLiteral("🔐 TEXT REWRAP: completed in place for ") + id));
+    EXPECT_GE(logged(QStringLiteral("🔐 TEXT REWRAP: rotated group epoch before rewrap for ") + team), 1);
+    const QJsonObject rewritten = serverRow(id);
+    EXPECT_EQ(rewritten.value(QStringLiteral("encryption_epoch")).toInt(), 2);
+    EXPECT_EQ(wrapTargets(team, 2), recoveryIds({a->id(), b.id, c->id()}));
+    const auto read = peerReads(*c, rewritten);
+    ASSERT_TRUE(read.ok()) << read.error.toStdString();
+    EXPECT_EQ(*read.value, QStringLiteral("hello team"));
+    const auto alsoA = peerReads(*a, rewritten);
+    EXPECT_TRUE(alsoA.ok() && *alsoA.value == QStringLiteral("hello team"));
+}
+
+TEST_F(DecryptionRecoveryStandin, AReplyIsResentWithItsLinkAndItsPreview)
+{
+    const QString talk = direct();
+    const QString original = sendAsB(QStringLiteral("first"), talk);
+    const QString id = receiveId();
+    // The chat file keeps at most 100 characters of a preview: the longest goes out whole.
+    const QString preview = QString(100, QLatin1Char('r'));
+    // The row as B's client wrote it; the local copy carries the plaintext and the reply.
+    send(plainRow(b.id, talk, {{"id", id}, {"status", "decryption_failed"}, {"reply_to_message_id", original}}));
+    storeOwn(id, talk, QStringLiteral("text"), QStringLiteral("  my answer  "), [&](chat::MessagesCompanion& m) {
+        m.replyToMessageId = std::optional(original);
+        m.replyPreview = std::optional(preview);
+    });
+    ASSERT_TRUE(settle(reencryption().reencryptTextMessageInPlaceAfterDecryptFailure(id)));
+    const QJsonObject row = serverRow(id);
+    EXPECT_EQ(row.value(QStringLiteral("reply_to_message_id")).toString(), original);
+    const auto text = peerReads(*a, row);
+    ASSERT_TRUE(text.ok()) << text.error.toStdString();
+    EXPECT_EQ(*text.value, QStringLiteral("my answer"));
+    const auto reply = peerReads(*a, row, "encrypted_reply_preview", "reply_encryption_metadata");
+    ASSERT_TRUE(reply.ok()) << reply.error.toStdString();
+    EXPECT_EQ(*reply.value, preview);
+    EXPECT_EQ(stored(id)->replyPreview, preview);
+    EXPECT_EQ(stored(id)->status, QStringLiteral("sent"));
+}
+
+TEST_F(DecryptionRecoveryStandin, WhatCannotBeReencryptedLeavesTheServerUntouched)
+{
+    const QString talk = direct();
+    const QString alone = conversation(false, {QJsonObject{{"user_id", b.id}}});
+    struct Case {
+        const char* name;
+        QString conversation;
+        QString content;
+        bool fromOther;
+    };
+    const QList<Case> cases{{"locked placeholder", talk, QStringLiteral("🔐 Message encrypted - refresh keys needed"), false},
+                            {"lock sign", talk, QStringLiteral("🔐 anything"), false},
+                            {"blank", talk, QStringLiteral("   "), false},
+                            {"another user's", talk, QStringLiteral("not mine"), true},
+                            {"no peer to find", alone, QStringLiteral("to nobody"), false}};
+    for (const Case& test : cases) {
+        const QString id = receiveId();
+        const QString sender = test.fromOther ? a->id() : b.id;
+        send(plainRow(sender, test.conversation, {{"id", id}, {"status", "decryption_failed"}, {"content", "server"}}));
+        storeOwn(id, test.conversation, QStringLiteral("text"), test.content, [&](chat::MessagesCompanion& m) {
+            m.senderId = sender;
+        });
+        EXPECT_FALSE(settle(reencryption().reencryptTextMessageInPlaceAfterDecryptFailure(id))) << test.name;
+        const QJsonObject row = serverRow(id);
+        EXPECT_EQ(row.value(QStringLiteral("content")).toString(), QStringLiteral("server")) << test.name;
+        EXPECT_EQ(row.value(QStringLiteral("status")).toString(), QStringLiteral("decryption_failed")) << test.name;
+    }
+    EXPECT_GE(logged(QStringLiteral("🔐 TEXT REWRAP DM: no recipient for conversation ") + alone), 1);
+
+    // A picture whose local file is gone.
+    const QString picture = receiveId();
+    send(plainRow(b.id, talk, {{"id", picture}, {"status", "decryption_failed"}, {"message_type", "image"}}));
+    const QString gone = dir.filePath(QStringLiteral("gone.jpg"));
+    storeOwn(picture, talk, QStringLiteral("image"), QString(), [&](chat::MessagesCompanion& m) { m.mediaPath = std::optional(gone); });
+    EXPECT_FALSE(settle(reencryption().reencryptMediaMessageInPlaceAfterDecryptFailure(picture)));
+    EXPECT_GE(logged(QStringLiteral("🔐 MEDIA REWRAP: local file missing for ") + picture), 1);
+    EXPECT_EQ(serverRow(picture).value(QStringLiteral("status")).toString(), QStringLiteral("decryption_failed"));
+}
+
+
+TEST_F(MediaRecoveryStandin, AGroupPictureIsUploadedOverItsObjectAndEveryMemberOpensIt)
+{
+    const QString team = keyedGroup();
+    const QByteArray picture = chat::CryptoPrimitives::randomBytes(200 * 1024).toByteArray();
+    dropWrap(team, 1, c->id());
+    const QString id = storedPicture(team, picture);
+    EXPECT_TRUE(memberOpens(*c, serverRow(id)).isEmpty());
+    report(*c, id, QStringLiteral("decryption_failed"));
+    ASSERT_TRUE(waitLogged(QStringLiteral("🔐 MEDIA REWRAP: completed in place for %1 (image)").arg(id)));
+    const QJsonObject row = serverRow(id);
+    EXPECT_EQ(row.value(QStringLiteral("status")).toString(), QStringLiteral("sent"));
+    EXPECT_EQ(row.value(QStringLiteral("media_url")).toString(), mediaUrl());
+    EXPECT_EQ(row.value(QStringLiteral("encryption_epoch")).toInt(), 2);
+    EXPECT_EQ(memberOpens(*c, row), picture);
+    EXPECT_EQ(memberOpens(*a, row), picture);
+    EXPECT_EQ(stored(id)->iv, row.value(QStringLiteral("encryption_metadata")).toObject().value(QStringLiteral("iv")).toString());
+    EXPECT_FALSE(QFile::exists(QFileInfo(database->filePath()).absolutePath() + QStringLiteral("/temp_uploads/") + id +
+                               QStringLiteral(".rewrap.enc")));
+}
+
+TEST_F(MediaRecoveryStandin, ACutUploadLeavesTheOldObjectAndBothRowsAsTheyWere)
+{
+    const QString team = keyedGroup();
+    dropWrap(team, 1, c->id());
+    const QByteArray picture = chat::CryptoPrimitives::randomBytes(4096).toByteArray();
+    const QString id = storedPicture(team, picture);
+    const QByteArray old = object();
+    const QJsonObject before = serverRow(id);
+    network.cut = [](const QNetworkRequest& request, QNetworkAccessManager::Operation op) {
+        return request.url().path().startsWith(QLatin1String("/storage/v1/object/media_files")) &&
+               op != QNetworkAccessManager::GetOperation;
+    };
+    report(*c, id, QStringLiteral("decryption_failed"));
+    ASSERT_TRUE(waitLogged(QStringLiteral("🔁 AUTO-RESEND: attempt 1 failed for ") + id));
+    network.cut = {};
+    EXPECT_EQ(object(), old);
+    const QJsonObject after = serverRow(id);
+    EXPECT_EQ(after.value(QStringLiteral("encryption_metadata")), before.value(QStringLiteral("encryption_metadata")));
+    EXPECT_EQ(after.value(QStringLiteral("status")).toString(), QStringLiteral("decryption_failed"));
+    EXPECT_EQ(stored(id)->iv, oldIv);
+    EXPECT_EQ(stored(id)->keyId, QStringLiteral("1"));
+    EXPECT_EQ(stored(id)->status, QStringLiteral("decryption_failed"));
+    // A new download of the untouched object still opens.
+    EXPECT_EQ(memberOpens(*a, after), picture);
+}
+
+}  // namespace
+}  // namespace orvo::test
