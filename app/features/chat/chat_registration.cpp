@@ -1,6 +1,7 @@
 #include "app/features/chat/chat_registration.h"
 
 #include "app/features/chat/pages/chat_screen.h"
+#include "app/features/chat/session_chat_info.h"
 #include "app/features/chat/session_message_actions.h"
 #include "app/features/chat/pages/messages_page.h"
 #include "app/features/chat/pages/messages_page_session.h"
@@ -167,6 +168,7 @@ public:
         return {};
     }
     MessageActionServices* messageActions() override { return &actions_; }
+    ChatInfoServices* info() override { return &info_; }
 
     QFuture<bool> sendText(const chat::TextSendRequest& request) override
     {
@@ -201,6 +203,7 @@ private:
     QHash<QString, QString> names_;
     const void* voiceOwner_ = nullptr;
     SessionMessageActions actions_{session_};
+    SessionChatInfo info_{session_, [this](const QString& id, bool refetch) { return avatarPath(id, refetch); }};
 };
 
 // Keeps the services alive while anything holds it: the application (until

@@ -109,6 +109,7 @@ public:
     // As the data service's: above every number handed out, near the clock's milliseconds.
     qint64 nextSequenceNumber() override { return sequence = std::max(sequence + 1, QDateTime::currentMSecsSinceEpoch()); }
     MessageActionServices* messageActions() override { return actions; }
+    ChatInfoServices* info() override { return infoServices; }
 
     std::optional<chat::Chat> directChat;
     // Text sends: each request, answered by `sendReply` when set, else `sendAnswer`.
@@ -130,6 +131,7 @@ public:
     bool membershipEnded = false;
     bool conversationEnded = false;
     MessageActionServices* actions = nullptr;
+    ChatInfoServices* infoServices = nullptr;  // none: the screens around are not offered
 
 private:
     chat::MessagingServiceRegistry registry_;

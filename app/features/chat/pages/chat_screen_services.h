@@ -27,6 +27,7 @@ class LinkPreviewProvider;
 
 namespace orvo {
 
+class ChatInfoServices;
 class MessageActionServices;
 
 // A text to send again: a failed optimistic entry gets a new message id and
@@ -104,6 +105,8 @@ public:
     [[nodiscard]] virtual MessageActionServices* messageActions() { return nullptr; }
     // The session's link preview cards; none: text bubbles show no card.
     [[nodiscard]] virtual chat::LinkPreviewProvider* linkPreviews() { return nullptr; }
+    // The screens around the conversation, reporting and clearing; none: not offered.
+    [[nodiscard]] virtual ChatInfoServices* info() { return nullptr; }
 };
 
 }  // namespace orvo
