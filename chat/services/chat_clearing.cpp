@@ -9,10 +9,14 @@
 
 #include "base/sqlite/transaction.h"
 
+#include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QFileInfo>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <filesystem>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -44,6 +48,24 @@ QFuture<ChatClearResult> ChatClearing::clearChat(const QString& conversationId)
     return QtConcurrent::run([clearing = *this, conversationId]() mutable { return clearing.clearNow(conversationId); });
 }
 
+QFuture<ChatClearing::Page> ChatClearing::readPage(const QString& conversationId, qint64 after)
+{
+    return database_.run([conversationId, after](ChatDatabaseBase& db) {
+        Page p;
+        p.lastRowId = after;
+        for (const sql::ResultRow& row : db.connection().query(
+                 "SELECT rowid, \"media_path\", \"video_thumbnail_path\" FROM \"messages\" "
+                 "WHERE \"conversation_id\" = ? AND rowid > ? AND (\"media_path\" IS NOT NULL "
+                 "OR \"video_thumbnail_path\" IS NOT NULL) ORDER BY rowid LIMIT ?",
+                 {conversationId, after, qint64(kPageRows)})) {
+            p.lastRowId = row.valueAt(0).integer();
+            p.files.emplace_back(textOf(row.valueAt(1)), textOf(row.valueAt(2)));
+            ++p.rows;
+        }
+        return p;
+    });
+}
+
 QSet<QString> ChatClearing::usedElsewhere(const QString& conversationId)
 {
     const QStringList stored = database_
@@ -63,29 +85,50 @@ QSet<QString> ChatClearing::usedElsewhere(const QString& conversationId)
     for (const QString& path : stored) {
         if (path.isEmpty()) continue;
         const QString resolved = MediaPathResolver::resolve(path);
-        if (!resolved.isEmpty()) keep.insert(QFileInfo(resolved).absoluteFilePath());
+        if (!resolved.isEmpty()) keep.insert(QDir::cleanPath(resolved));
     }
     return keep;
 }
 
 int ChatClearing::removeFilesOf(const Page& page, const QSet<QString>& keep)
 {
+    const QStringList folders = MediaPathResolver::ownFolders();
+    // A folder's links are followed once: a file is removed only when the
+    // folder it really lies in is one of the chat's own (or below one).
+    QHash<QString, bool> ownFolder;
+    const auto inOwnFolder = [&](const QString& path) {
+        const QString dir = QFileInfo(path).absolutePath();
+        auto it = ownFolder.constFind(dir);
+        if (it == ownFolder.constEnd()) {
+            const QString real = QFileInfo(dir).canonicalFilePath();
+            bool inside = false;
+            for (const QString& folder : folders) {
+                if (!real.isEmpty() && (real == folder || real.startsWith(folder + QLatin1Char('/')))) inside = true;
+            }
+            it = ownFolder.insert(dir, inside);
+        }
+        return *it;
+    };
     int removed = 0;
     for (const auto& [media, thumbnail] : page.files) {
-        const QString mediaFile = media.isEmpty() ? QString() : QFileInfo(MediaPathResolver::resolve(media)).absoluteFilePath();
+        // Resolved once; the encrypted copies lie beside the media file.
+        const QString mediaFile = media.isEmpty() || media.startsWith(QLatin1String("http"))
+                                      ? QString() : QDir::cleanPath(MediaPathResolver::resolve(media));
+        const QString thumbnailFile = thumbnail.isEmpty() || thumbnail.startsWith(QLatin1String("http"))
+                                          ? QString() : QDir::cleanPath(MediaPathResolver::resolve(thumbnail));
         const bool mediaShared = !mediaFile.isEmpty() && keep.contains(mediaFile);
-        for (const QString& stored : filesOf(media, thumbnail)) {
-            if (stored != thumbnail && mediaShared) continue;  // the copies go with the file they belong to
-            const QString resolved = MediaPathResolver::resolve(stored);
-            if (resolved.isEmpty()) continue;
-            const QString path = QFileInfo(resolved).absoluteFilePath();
-            if (!QFileInfo::exists(path) || keep.contains(path)) continue;
-            if (!MediaPathResolver::isInsideMediaFolders(stored)) continue;  // e.g. the picked original of a send
-            QFile file(path);
-            if (file.remove()) {
+        QStringList paths;
+        if (!mediaShared) paths = filesOf(mediaFile, thumbnailFile);  // the copies go with the file they belong to
+        else if (!thumbnailFile.isEmpty()) paths << thumbnailFile;
+        for (const QString& path : paths) {
+            if (path.isEmpty() || keep.contains(path) || !inOwnFolder(path)) continue;  // e.g. the picked original of a send
+            // Missing copies are the common case: no stat first. A link is
+            // removed itself, never what it points at.
+            std::error_code error;
+            if (std::filesystem::remove(std::filesystem::path(QFile::encodeName(path).toStdString()), error)) {
                 ++removed;
-            } else {
-                Logger::debug(QStringLiteral("Could not delete %1: %2").arg(path, file.errorString()));
+            } else if (error) {
+                Logger::debug(QStringLiteral("Could not delete %1: %2").arg(path, QString::fromStdString(error.message())));
             }
         }
     }
@@ -97,27 +140,14 @@ ChatClearResult ChatClearing::clearNow(const QString& conversationId)
     ChatClearResult result;
     if (conversationId.isEmpty()) return result;
     const QSet<QString> keep = usedElsewhere(conversationId);
-    // Every row's files, deleted rows and rows past any window included, a page at a time.
-    for (qint64 after = 0;;) {
-        const Page page = database_
-                              .run([conversationId, after](ChatDatabaseBase& db) {
-                                  Page p;
-                                  p.lastRowId = after;
-                                  for (const sql::ResultRow& row : db.connection().query(
-                                           "SELECT rowid, \"media_path\", \"video_thumbnail_path\" FROM \"messages\" "
-                                           "WHERE \"conversation_id\" = ? AND rowid > ? AND (\"media_path\" IS NOT NULL "
-                                           "OR \"video_thumbnail_path\" IS NOT NULL) ORDER BY rowid LIMIT ?",
-                                           {conversationId, after, qint64(kPageRows)})) {
-                                      p.lastRowId = row.valueAt(0).integer();
-                                      p.files.emplace_back(textOf(row.valueAt(1)), textOf(row.valueAt(2)));
-                                      ++p.rows;
-                                  }
-                                  return p;
-                              })
-                              .result();
+    // Every row's files, deleted rows and rows past any window included, a
+    // page at a time; the next page is read while this one's files go.
+    QFuture<Page> next = readPage(conversationId, 0);
+    for (;;) {
+        const Page page = next.result();
+        if (page.rows == kPageRows) next = readPage(conversationId, page.lastRowId);
         result.filesRemoved += removeFilesOf(page, keep);
         if (page.rows < kPageRows) break;
-        after = page.lastRowId;
     }
     result.rows = database_
                       .run([conversationId](ChatDatabaseBase& db) {

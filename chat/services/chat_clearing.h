@@ -45,6 +45,7 @@ public:
 
 private:
     struct Page;
+    [[nodiscard]] QFuture<Page> readPage(const QString& conversationId, qint64 after);
     [[nodiscard]] QSet<QString> usedElsewhere(const QString& conversationId);
     [[nodiscard]] int removeFilesOf(const Page& page, const QSet<QString>& keep);
 

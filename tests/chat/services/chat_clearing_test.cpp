@@ -147,7 +147,13 @@ TEST_F(ChatClearingTest, FilesGoOnlyWhereTheChatKeepsItsOwn)
         {"a path that climbs out stays", QStringLiteral("Pictures/escape.jpg"),
          QStringLiteral("cached_images/../../Pictures/escape.jpg"), {}, false},
     };
-    std::vector<StoredRow> rows;
+    // A folder inside the media cache that is a link to Pictures, and a file there that is a link to one.
+    ASSERT_TRUE(QFile::link(dir_.filePath(QStringLiteral("Pictures")), documents_ + QStringLiteral("/cached_images/outside")));
+    touch(QStringLiteral("Pictures/linked.jpg"));
+    touch(QStringLiteral("Pictures/aliased.jpg"));
+    ASSERT_TRUE(QFile::link(dir_.filePath(QStringLiteral("Pictures/aliased.jpg")),
+                            documents_ + QStringLiteral("/cached_images/alias.jpg")));
+    std::vector<StoredRow> rows{{QStringLiteral("cached_images/outside/linked.jpg")}, {QStringLiteral("cached_images/alias.jpg")}};
     for (const Case& c : cases) {
         const QString absolute = touch(c.file);
         StoredRow r;
@@ -158,6 +164,9 @@ TEST_F(ChatClearingTest, FilesGoOnlyWhereTheChatKeepsItsOwn)
     store(rows);
     (void)clear();
     for (const Case& c : cases) EXPECT_EQ(!exists(c.file), c.gone) << c.name;
+    EXPECT_TRUE(exists(QStringLiteral("Pictures/linked.jpg"))) << "a file reached through a linked folder stays";
+    EXPECT_TRUE(exists(QStringLiteral("Pictures/aliased.jpg"))) << "a link's target stays";
+    EXPECT_FALSE(QFileInfo(documents_ + QStringLiteral("/cached_images/alias.jpg")).isSymLink()) << "the link itself goes";
     EXPECT_EQ(count(kClearChat), 0);
 }
 
