@@ -92,6 +92,7 @@ QSet<QString> ChatClearing::usedElsewhere(const QString& conversationId)
 
 int ChatClearing::removeFilesOf(const Page& page, const QSet<QString>& keep)
 {
+    if (page.files.empty()) return 0;
     const QStringList folders = MediaPathResolver::ownFolders();
     // A folder's links are followed once: a file is removed only when the
     // folder it really lies in is one of the chat's own (or below one).

@@ -16,6 +16,7 @@
 
 #include "chat/database/chat_queries.h"
 #include "chat/services/active_chat_manager.h"
+#include "chat/services/media_path_resolver.h"
 #include "chat/state/pending_messages.h"
 
 #include "tests/features/chat/fake_info_services.h"
@@ -61,6 +62,7 @@ protected:
         ActiveChatManager::instance().clear();
         db_ = std::make_unique<ChatDatabase>(dir_.filePath(QStringLiteral("orvo_chat.db")));
         info_ = std::make_unique<FakeInfoServices>(*db_);
+        MediaPathResolver::initialize(dir_.filePath(QStringLiteral("documents")), dir_.filePath(QStringLiteral("tmp")));
         preferences_ = std::make_unique<QSettings>(dir_.filePath(QStringLiteral("prefs.ini")), QSettings::IniFormat);
         info_->preferences = preferences_.get();
         screens_ = std::make_unique<FakeScreenServices>(*db_);
@@ -69,6 +71,7 @@ protected:
     void TearDown() override
     {
         QApplication::setLayoutDirection(Qt::LeftToRight);
+        MediaPathResolver::reset();
         page_.reset();
         navigator_.reset();
         screens_.reset();
