@@ -5,7 +5,8 @@
 // thread turns its event loop with a 1 ms ticker, against deleting the same
 // 2,000 files and the rows bare (QFile::remove in a loop, one DELETE on a
 // bare connection). Counters: the longest gap between ticks (aim: no stall
-// over 16 ms) and, by the two wall times, the ratio (aim: at most 1.5x).
+// over 16 ms; an idle loop's own gaps under the same load beside it) and, by
+// the two wall times, the ratio (aim: at most 1.5x).
 #include "bench/bare_sqlite.h"
 
 #include "chat/database/chat_database.h"
@@ -86,17 +87,20 @@ qint64 spinUntil(Done done)
     qint64 gap = 0;
     QTimer ticker;
     ticker.setInterval(1);
+    ticker.setTimerType(Qt::PreciseTimer);
     QObject::connect(&ticker, &QTimer::timeout, [&] { gap = std::max(gap, sinceTick.restart()); });
     sinceTick.start();
     ticker.start();
-    while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return std::max(gap, sinceTick.elapsed());
 }
 
 void BM_ClearChat(benchmark::State& state)
 {
     QTemporaryDir dir;
-    QSettings preferences(dir.filePath(QStringLiteral("prefs.ini")), QSettings::IniFormat);
+    // The program's own preferences, made where the clear runs (as in the program), in a folder of the run.
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path());
     qint64 longest = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -104,7 +108,7 @@ void BM_ClearChat(benchmark::State& state)
         auto db = std::make_unique<ChatDatabase>(fixture.dbPath);
         db->run([](ChatDatabaseBase&) {}).waitForFinished();  // opened before the clock runs
         state.ResumeTiming();
-        QFuture<ChatClearResult> done = ChatClearing(*db, &preferences).clearChat(kChat);
+        QFuture<ChatClearResult> done = ChatClearing(*db).clearChat(kChat);
         longest = std::max(longest, spinUntil([&] { return done.isFinished(); }));
         state.PauseTiming();
         if (done.result().filesRemoved != kFiles) state.SkipWithError("not every file went");
@@ -138,6 +142,21 @@ void BM_BareDelete(benchmark::State& state)
     }
 }
 BENCHMARK(BM_BareDelete)->Unit(benchmark::kMillisecond)->Iterations(7);
+
+// The machine's own share: the same loop and ticker with nothing else
+// running, for as long as a clear takes, so a gap the load makes is told
+// from one the clear makes.
+void BM_IdleLoop(benchmark::State& state)
+{
+    qint64 longest = 0;
+    for (auto _ : state) {
+        QElapsedTimer running;
+        running.start();
+        longest = std::max(longest, spinUntil([&] { return running.elapsed() >= 300; }));
+    }
+    state.counters["longest_ui_stall_ms"] = double(longest);
+}
+BENCHMARK(BM_IdleLoop)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 }  // namespace
 

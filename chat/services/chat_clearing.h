@@ -29,7 +29,10 @@ public:
     static constexpr int kPageRows = 500;
     static constexpr char kPreview[] = "No messages yet";
 
-    // `preferences` null: the program's own QSettings.
+    // `preferences` null: the program's own QSettings, made on the pool thread.
+    // One given here is written from the pool thread: no other thread may use
+    // it meanwhile (tests), and its owner's thread must not be turning its
+    // event loop (a QSettings syncs itself there).
     explicit ChatClearing(ChatDatabase& database, QSettings* preferences = nullptr)
         : database_(database), preferences_(preferences)
     {

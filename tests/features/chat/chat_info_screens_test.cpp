@@ -16,12 +16,14 @@
 
 #include "chat/database/chat_queries.h"
 #include "chat/services/active_chat_manager.h"
+#include "chat/services/clear_chat_tombstone.h"
 #include "chat/services/media_path_resolver.h"
 #include "chat/state/pending_messages.h"
 
 #include "tests/features/chat/fake_info_services.h"
 #include "tests/features/chat/fake_screen_services.h"
 #include "tests/support/screenshot.h"
+#include "tests/support/temp_preferences.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -63,8 +65,6 @@ protected:
         db_ = std::make_unique<ChatDatabase>(dir_.filePath(QStringLiteral("orvo_chat.db")));
         info_ = std::make_unique<FakeInfoServices>(*db_);
         MediaPathResolver::initialize(dir_.filePath(QStringLiteral("documents")), dir_.filePath(QStringLiteral("tmp")));
-        preferences_ = std::make_unique<QSettings>(dir_.filePath(QStringLiteral("prefs.ini")), QSettings::IniFormat);
-        info_->preferences = preferences_.get();
         screens_ = std::make_unique<FakeScreenServices>(*db_);
         screens_->infoServices = info_.get();
     }
@@ -144,7 +144,7 @@ protected:
     QTemporaryDir dir_;
     std::unique_ptr<ChatDatabase> db_;
     std::unique_ptr<FakeInfoServices> info_;
-    std::unique_ptr<QSettings> preferences_;
+    TempPreferences preferences_;  // the clear's time goes to the program's own preferences
     std::unique_ptr<FakeScreenServices> screens_;
     std::unique_ptr<QWidget> page_;
     std::unique_ptr<Navigator> navigator_;
@@ -619,6 +619,8 @@ TEST_F(ChatInfoScreensTest, ClearingKeepsTheChatAndOtherChatsUnsentEntries)
     QStringList left;
     for (const Message& m : screens_->viewState().pendingMessages()->messages()) left << m.id;
     EXPECT_EQ(left, QStringList{QStringLiteral("temp_2")});
+    EXPECT_TRUE(ClearChatTombstone::clearedAt(kFixtureChat).has_value());
+    EXPECT_FALSE(ClearChatTombstone::clearedAt(kFixtureOtherChat).has_value());
 
     info_->clearError = QStringLiteral("disk I/O error");
     emit chat.clearChatRequested();
