@@ -2,6 +2,7 @@
 
 #include "backend/client/rest_client.h"
 #include "backend/client/rest_query.h"
+#include "chat/avatars/avatar_cache_service.h"
 #include "chat/database/chat_queries.h"
 #include "chat/database/message_queries.h"
 #include "chat/services/chat_sending.h"
@@ -96,6 +97,12 @@ chat::ChatWatch SessionChatInfo::watchStarred(const QString& chatId, QObject* co
 QFuture<std::optional<QString>> SessionChatInfo::avatarPath(const QString& userId, bool refetch)
 {
     return avatars_ ? avatars_(userId, refetch) : QtFuture::makeReadyFuture(std::optional<QString>());
+}
+
+QFuture<std::optional<QString>> SessionChatInfo::groupPicture(const QString& chatId, const QString& url, bool refetch)
+{
+    if (session_->isEnded()) return QtFuture::makeReadyFuture(std::optional<QString>());
+    return session_->avatarCache().cacheAvatar(url.trimmed(), chatId, refetch);
 }
 
 QFuture<chat::ChatClearResult> SessionChatInfo::clearChat(const QString& chatId)

@@ -39,6 +39,7 @@ public:
                                  std::function<void(const std::vector<chat::Message>&)> onList,
                                  std::function<void(const QString&)> onError) override;
     QFuture<std::optional<QString>> avatarPath(const QString& userId, bool refetch) override;
+    QFuture<std::optional<QString>> groupPicture(const QString& chatId, const QString& url, bool refetch) override;
     QFuture<void> submitReport(const chat::ReportRequest& request) override;
     QFuture<chat::ChatClearResult> clearChat(const QString& chatId) override;
 

@@ -325,6 +325,15 @@ TEST_F(ChatInfoScreensTest, GroupHeaderCountsAndFallbackName)
         EXPECT_EQ(textOf(&screen, "groupName"), c.shownName) << c.name;
         EXPECT_EQ(textOf(&screen, "groupPicture"), c.initial) << c.name;
     }
+    // A picture at an http(s) address is fetched under the chat's id.
+    db_->run([](ChatDatabaseBase& base) {
+           (void)base.connection().execute("UPDATE chats SET avatar_url = 'https://example.com/g.png'");
+       })
+        .waitForFinished();
+    auto& pictured = show(new GroupInfoScreen(*info_, kFixtureChat, QStringLiteral("bakers")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !info_->pictures.isEmpty(); }, 5000));
+    EXPECT_EQ(info_->pictures.value(0), kFixtureChat + QStringLiteral(" https://example.com/g.png"));
+    EXPECT_FALSE(pictured.findChild<QLabel*>(QStringLiteral("groupPicture")));
 }
 
 TEST_F(ChatInfoScreensTest, AdminSeesRemoveOnEveryOtherMember)

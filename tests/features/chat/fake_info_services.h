@@ -76,6 +76,11 @@ public:
     {
         return QtFuture::makeReadyFuture(std::optional<QString>());
     }
+    QFuture<std::optional<QString>> groupPicture(const QString& chatId, const QString& url, bool) override
+    {
+        pictures << chatId + QLatin1Char(' ') + url;
+        return QtFuture::makeReadyFuture(std::optional<QString>());
+    }
     QFuture<void> submitReport(const chat::ReportRequest& request) override
     {
         reports.push_back(request);
@@ -102,7 +107,7 @@ public:
     std::optional<QString> me = kAlice;
     QStringList members;
     QString membersError, removeRefusal, leaveError, clearError;
-    QStringList blocks, removed, left, clears, reportTexts;
+    QStringList blocks, removed, left, clears, reportTexts, pictures;
     std::vector<chat::ReportRequest> reports;
     std::optional<QString> support = QStringLiteral("support-id");
     bool sendsAnswer = true;

@@ -46,6 +46,9 @@ public:
                                                        std::function<void(const std::vector<chat::Message>&)> onList,
                                                        std::function<void(const QString& error)> onError) = 0;
     [[nodiscard]] virtual QFuture<std::optional<QString>> avatarPath(const QString& userId, bool refetch) = 0;
+    // A group's picture at its http(s) address, cached under the chat's id; none when it cannot be had.
+    [[nodiscard]] virtual QFuture<std::optional<QString>> groupPicture(const QString& chatId, const QString& url,
+                                                                       bool refetch) = 0;
     // Fails with the reason the report did not reach support.
     [[nodiscard]] virtual QFuture<void> submitReport(const chat::ReportRequest& request) = 0;
     [[nodiscard]] virtual QFuture<chat::ChatClearResult> clearChat(const QString& chatId) = 0;

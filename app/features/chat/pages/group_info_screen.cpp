@@ -133,8 +133,10 @@ QWidget* GroupInfoScreen::buildHeader(QWidget* parent)
     QWidget* picture = nullptr;
     if (avatarUrl.startsWith(QLatin1String("http"))) {
         auto* avatar = new ChatAvatar(56, header);
-        avatar->setSource([this](const QString& id, bool refetch) { return services_.avatarPath(id, refetch); });
-        avatar->setUser(chatId_, shownName);
+        avatar->setSource([this, avatarUrl](const QString& id, bool refetch) {
+            return services_.groupPicture(id, avatarUrl, refetch);
+        });
+        avatar->setUser(chatId_, shownName, avatarUrl);
         picture = avatar;
     } else {
         QLabel* letter = label(ChatInfoTexts::initialOf(shownName), 44, true, header);
