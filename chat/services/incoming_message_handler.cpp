@@ -3,6 +3,7 @@
 #include "chat/database/chat_database.h"
 #include "chat/database/chat_queries.h"
 #include "chat/services/active_chat_manager.h"
+#include "chat/services/clear_chat_tombstone.h"
 #include "chat/services/database_service.h"
 #include "chat/services/media_auto_download_prefs.h"
 #include "chat/services/message_preview_texts.h"
@@ -123,6 +124,10 @@ void IncomingMessageHandler::afterLookup(const JobPtr& job)
     const std::optional<sql::DateTime> created = instantOf(row.createdAtText);
     if (!created) return fail(job, QStringLiteral("created_at is not a valid time: ") + row.createdAtText);
     job->createdAt = *created;
+    if (ClearChatTombstone::hides(row.conversationId, created->toQDateTime())) {
+        Logger::info(QStringLiteral("⏭️ CLEARED: %1 predates the clear of %2; not stored").arg(job->id, row.conversationId));
+        return finish(job);
+    }
     checkMembership(job);
 }
 

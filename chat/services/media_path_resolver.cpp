@@ -174,7 +174,22 @@ QString MediaPathResolver::resolveOwn(const QString& stored)
     return isInsideMediaFolders(stored) ? resolve(stored) : QString();
 }
 
-bool MediaPathResolver::isInsideMediaFolders(const QString& stored)
+QStringList MediaPathResolver::ownFolders()
+{
+    const QString documents = documentsPath();
+    QStringList folders;
+    for (const char* own : kOwnFolders) {
+        const QString dir = join(documents, QLatin1String(own));
+        const QString path = QFileInfo(dir).canonicalFilePath();
+        folders << (path.isEmpty() ? QDir::cleanPath(dir) : path);
+    }
+    // The temporary folder is left out: a picked file may lie there too.
+    return folders;
+}
+
+bool MediaPathResolver::isInsideMediaFolders(const QString& stored) { return isInsideFolders(stored, ownFolders()); }
+
+bool MediaPathResolver::isInsideFolders(const QString& stored, const QStringList& folders)
 {
     if (stored.isEmpty() || stored.startsWith(QLatin1String("http"))) return false;
     const QString resolved = resolve(stored);
@@ -182,15 +197,9 @@ bool MediaPathResolver::isInsideMediaFolders(const QString& stored)
     // Links are followed, so a link inside a media folder cannot reach a user's file.
     const QFileInfo info(resolved);
     const QString real = info.exists() ? info.canonicalFilePath() : QDir::cleanPath(resolved);
-    auto canonical = [](const QString& dir) {
-        const QString path = QFileInfo(dir).canonicalFilePath();
-        return path.isEmpty() ? QDir::cleanPath(dir) : path;
-    };
-    const QString documents = documentsPath();
-    for (const char* own : kOwnFolders) {
-        if (isUnder(real, canonical(join(documents, QLatin1String(own))))) return true;
+    for (const QString& folder : folders) {
+        if (isUnder(real, folder)) return true;
     }
-    // The temporary folder is left out: a picked file may lie there too.
     return false;
 }
 

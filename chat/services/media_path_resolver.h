@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace orvo::chat {
 
@@ -30,6 +31,9 @@ public:
     // Whether the stored path resolves to a file inside one of the chat's own
     // media folders, the only files the chat may delete.
     [[nodiscard]] static bool isInsideMediaFolders(const QString& storedPath);
+    // The same against the folders of ownFolders(), resolved once for a long run of checks.
+    [[nodiscard]] static QStringList ownFolders();
+    [[nodiscard]] static bool isInsideFolders(const QString& storedPath, const QStringList& folders);
 };
 
 }  // namespace orvo::chat

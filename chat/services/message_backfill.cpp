@@ -2,6 +2,7 @@
 
 #include "chat/database/chat_database.h"
 #include "chat/database/message_queries.h"
+#include "chat/services/clear_chat_tombstone.h"
 #include "chat/services/conversation_kinds.h"
 #include "chat/services/database_service.h"
 #include "chat/services/incoming_message_handler.h"
@@ -193,6 +194,14 @@ void MessageBackfill::handleRow(const RunPtr& run, const QJsonObject& row, const
     }
     const QString kind = MessageUpdates::kindOf(row, false);
     const QDateTime created = backfillTime(backfillText(row, "created_at"));
+    // Cleared on this device: passed like a stored row, so the cursor moves on.
+    if (ClearChatTombstone::hides(backfillText(row, "conversation_id"), created)) {
+        Logger::info(QStringLiteral("⏭️ CLEARED SYNC: %1 predates the clear of %2 — advancing cursor")
+                         .arg(id, backfillText(row, "conversation_id")));
+        ++run->skipped;
+        moveCursor(run, row, id);
+        return nextRow(run);
+    }
     const bool grouped = row.value(QStringLiteral("encryption_epoch")).isDouble();
     if (!grouped || kind == QLatin1String("system") || !created.isValid()) return ingest(run, row, id);
     parts_.handler.ownJoinedAt(backfillText(row, "conversation_id"),

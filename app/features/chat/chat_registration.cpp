@@ -1,6 +1,7 @@
 #include "app/features/chat/chat_registration.h"
 
 #include "app/features/chat/pages/chat_screen.h"
+#include "app/features/chat/session_chat_info.h"
 #include "app/features/chat/session_message_actions.h"
 #include "app/features/chat/pages/messages_page.h"
 #include "app/features/chat/pages/messages_page_session.h"
@@ -178,6 +179,7 @@ public:
         if (!voice_) voice_ = std::make_unique<SessionVoiceNotes>(session_);
         return &voice_->parts();
     }
+    ChatInfoServices* info() override { return &info_; }
 
     QFuture<bool> sendText(const chat::TextSendRequest& request) override
     {
@@ -248,6 +250,7 @@ private:
     const void* voiceOwner_ = nullptr;
     SessionMessageActions actions_{session_};
     std::unique_ptr<SessionVoiceNotes> voice_;
+    SessionChatInfo info_{session_, [this](const QString& id, bool refetch) { return avatarPath(id, refetch); }};
 };
 
 // Keeps the services alive while anything holds it: the application (until

@@ -123,6 +123,7 @@ public:
         }
         return QtFuture::makeReadyFuture(rows);
     }
+    ChatInfoServices* info() override { return infoServices; }
 
     std::optional<chat::Chat> directChat;
     // Text sends: each request, answered by `sendReply` when set, else `sendAnswer`.
@@ -149,6 +150,7 @@ public:
     bool mediaAnswer = true;
     QList<QStringList> idReads;
     std::vector<chat::Message> storedRows;
+    ChatInfoServices* infoServices = nullptr;  // none: the screens around are not offered
 
 private:
     chat::MessagingServiceRegistry registry_;

@@ -59,6 +59,7 @@ ChatScreen::ChatScreen(ChatScreenArgs args, ChatScreenServices& services, QWidge
     column->addWidget(buildBody(), 1);
     column->addWidget(buildInputArea());
     buildActionBars(appBar);
+    connectInfoActions();
 
     highlightTimer_ = new QTimer(this);
     highlightTimer_->setSingleShot(true);

@@ -18,11 +18,13 @@
 #include <QDateTime>
 #include <QPointer>
 #include <QSet>
+#include <QVariant>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QDialog;
 class QLabel;
@@ -121,6 +123,21 @@ public:
     void setConfirm(Confirm confirm) { confirm_ = std::move(confirm); }
     void setPickTargets(PickTargets pick) { pickTargets_ = std::move(pick); }
 
+    // Around the conversation (chat_screen_info.cpp): the screens pushed on
+    // its page stack, reporting a message, clearing the chat.
+    using PushPage = std::function<void(QWidget* page, std::function<void(const QVariant& result)> onPopped)>;
+    // The reason and details chosen; none: cancelled.
+    using AskReport = std::function<std::optional<std::pair<QString, QString>>(const QString& preview, const QString& chatName)>;
+    void setPushPage(PushPage push) { pushPage_ = std::move(push); }
+    void setAskReport(AskReport ask) { askReport_ = std::move(ask); }
+    void openStarredMessages();
+    void openContactInfo();
+    void openGroupInfo();
+    void openMessageInfo(const QString& messageId);
+    void reportMessage(const QString& messageId);
+    void askToClearChat();
+    void clearChat();
+
 signals:
     // Set-up and the first read work are done (tests, and the screen's spinner).
     void initialized();
@@ -138,6 +155,9 @@ signals:
     void messageInfoRequested(const QString& messageId);
     // The conversation's id is known (or changed): sends waiting for it go on.
     void chatIdChanged(const QString& chatId);
+    // The report reached support, or the clear is done (tests).
+    void reportSettled(bool submitted);
+    void clearSettled(bool cleared);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -189,6 +209,11 @@ private:
     void runForward(const std::vector<chat::Message>& messages, const QStringList& chatIds,
                     const std::optional<QString>& caption, bool single);
     [[nodiscard]] bool isOptimistic(const QString& messageId) const;
+    // Around the conversation (chat_screen_info.cpp).
+    void connectInfoActions();
+    void pushPage(QWidget* page, std::function<void(const QVariant&)> onPopped = {});
+    void openStarredFor(const QString& chatId, const QString& title, bool isGroup, bool jump);
+    void submitReport(const chat::Message& message, const QString& reason, const QString& details);
 
     ChatScreenArgs args_;
     ChatScreenServices& services_;
@@ -251,6 +276,8 @@ private:
     AttachmentSender* attachmentSender_ = nullptr;
     AttachmentPicker* attachmentPicker_ = nullptr;
     DownloadProgressTimer* downloadTimer_ = nullptr;
+    PushPage pushPage_;
+    AskReport askReport_;
 };
 
 }  // namespace orvo

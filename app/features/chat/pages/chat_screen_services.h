@@ -29,6 +29,7 @@ class LinkPreviewProvider;
 
 namespace orvo {
 
+class ChatInfoServices;
 class MessageActionServices;
 struct VoiceNoteParts;
 
@@ -131,6 +132,8 @@ public:
     [[nodiscard]] virtual chat::LinkPreviewProvider* linkPreviews() { return nullptr; }
     // Playback, speed, waveforms and transfers of voice notes; none: bubbles shown idle, notes not sent.
     [[nodiscard]] virtual const VoiceNoteParts* voiceNotes() { return nullptr; }
+    // The screens around the conversation, reporting and clearing; none: not offered.
+    [[nodiscard]] virtual ChatInfoServices* info() { return nullptr; }
 };
 
 }  // namespace orvo

@@ -1,0 +1,283 @@
+#include "app/features/chat/pages/group_info_screen.h"
+
+#include "app/features/chat/models/chat_info_texts.h"
+#include "app/features/chat/models/sender_colors.h"
+#include "app/features/chat/pages/chat_info_services.h"
+#include "app/features/chat/widgets/chat_avatar.h"
+#include "app/theme/app_theme.h"
+
+#include "chat/state/future_reply.h"
+#include "chat/utils/logger.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QSet>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+namespace {
+
+QString errorText(const std::exception& error) { return QString::fromUtf8(error.what()); }
+
+}  // namespace
+
+GroupInfoScreen::GroupInfoScreen(ChatInfoServices& services, QString chatId, QString fallbackName, QWidget* parent)
+    : InfoPageFrame(QStringLiteral("Group info"), 720, parent), services_(services), chatId_(std::move(chatId)),
+      fallbackName_(std::move(fallbackName))
+{
+    setObjectName(QStringLiteral("groupInfoScreen"));
+    timer_ = new QTimer(this);
+    timer_->setInterval(refreshMs);
+    connect(timer_, &QTimer::timeout, this, &GroupInfoScreen::refresh);
+    showLoading();
+    refresh();
+    reloadMembers();
+}
+
+void GroupInfoScreen::showEvent(QShowEvent* event)
+{
+    InfoPageFrame::showEvent(event);
+    if (!timer_->isActive()) timer_->start();
+}
+
+void GroupInfoScreen::hideEvent(QHideEvent* event)
+{
+    InfoPageFrame::hideEvent(event);
+    timer_->stop();
+}
+
+void GroupInfoScreen::refresh()
+{
+    const quint64 read = ++reads_;
+    QPointer<GroupInfoScreen> self(this);
+    chat::onFutureReply(services_.chat(chatId_), QCoreApplication::instance(),
+                        [self, read](QFuture<std::optional<chat::Chat>> done) {
+                            if (!self || read != self->reads_) return;
+                            try {
+                                self->chat_ = done.result();
+                                self->haveChat_ = true;
+                                self->render();
+                            } catch (const std::exception& error) {
+                                self->haveChat_ = false;
+                                self->showMessage(QStringLiteral("Could not load group: ") + errorText(error));
+                            }
+                            emit self->shown();
+                        });
+}
+
+void GroupInfoScreen::reloadMembers()
+{
+    const quint64 read = ++memberReads_;
+    members_ = Members::loading;
+    QPointer<GroupInfoScreen> self(this);
+    chat::onFutureReply(services_.activeMembers(chatId_), QCoreApplication::instance(),
+                        [self, read](QFuture<QStringList> done) {
+                            if (!self || read != self->memberReads_) return;
+                            try {
+                                self->memberIds_ = done.result();
+                                self->members_ = Members::ready;
+                            } catch (const std::exception& error) {
+                                self->members_ = Members::failed;
+                                self->membersError_ = errorText(error);
+                            }
+                            if (self->haveChat_) self->render();
+                            emit self->membersShown();
+                        });
+}
+
+void GroupInfoScreen::render()
+{
+    QVBoxLayout* column = freshContent();
+    QWidget* parent = content();
+    column->addWidget(buildHeader(parent));
+    const QString description = chat_ ? chat_->description.value_or(QString()).trimmed() : QString();
+    if (!description.isEmpty()) {
+        QWidget* about = section(QStringLiteral("About"), parent);
+        about->setObjectName(QStringLiteral("groupAbout"));
+        QLabel* text = label(description, 14, false, about);
+        text->setWordWrap(true);
+        text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        about->layout()->addWidget(text);
+        column->addWidget(about);
+    }
+    column->addWidget(buildMembers(parent));
+    const QString title = chat_ && chat_->name && !chat_->name->isEmpty() ? *chat_->name : fallbackName_;
+    QPushButton* starred = tile(QStringLiteral("\u2605"), QStringLiteral("Starred messages"),
+                                palette().color(QPalette::WindowText), true, parent);
+    starred->setObjectName(QStringLiteral("groupStarred"));
+    connect(starred, &QPushButton::clicked, this, [this, title] { emit starredRequested(chatId_, title); });
+    column->addWidget(starred);
+    QPushButton* leaveTile = tile(QStringLiteral("\u21AA"), QStringLiteral("Leave group"),
+                                  AppTheme::current().scheme.error, false, parent);
+    leaveTile->setObjectName(QStringLiteral("groupLeave"));
+    connect(leaveTile, &QPushButton::clicked, this, &GroupInfoScreen::leave);
+    column->addWidget(leaveTile);
+    column->addStretch();
+}
+
+QWidget* GroupInfoScreen::buildHeader(QWidget* parent)
+{
+    auto* header = new QWidget(parent);
+    header->setObjectName(QStringLiteral("groupHeader"));
+    auto* column = new QVBoxLayout(header);
+    column->setSpacing(6);
+    const QString trimmed = chat_ ? chat_->name.value_or(QString()).trimmed() : QString();
+    const QString shownName = trimmed.isEmpty() ? fallbackName_ : trimmed;
+    const QString avatarUrl = chat_ ? chat_->avatarUrl.value_or(QString()) : QString();
+    QWidget* picture = nullptr;
+    if (avatarUrl.startsWith(QLatin1String("http"))) {
+        auto* avatar = new ChatAvatar(56, header);
+        avatar->setSource([this, avatarUrl](const QString& id, bool refetch) {
+            return services_.groupPicture(id, avatarUrl, refetch);
+        });
+        avatar->setUser(chatId_, shownName, avatarUrl);
+        picture = avatar;
+    } else {
+        QLabel* letter = label(ChatInfoTexts::initialOf(shownName), 44, true, header);
+        letter->setFixedSize(112, 112);
+        letter->setAlignment(Qt::AlignCenter);
+        letter->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 56px;")
+                                  .arg(AppTheme::current().scheme.primary.name(), AppTheme::current().scheme.onPrimary.name()));
+        picture = letter;
+    }
+    picture->setObjectName(QStringLiteral("groupPicture"));
+    column->addWidget(picture, 0, Qt::AlignHCenter);
+    QLabel* name = label(shownName, 22, true, header);
+    name->setObjectName(QStringLiteral("groupName"));
+    name->setAlignment(Qt::AlignCenter);
+    column->addWidget(name);
+    const int count = int(ChatInfoTexts::decodeIdList(chat_ ? chat_->participantIds : QString()).size());
+    QLabel* members = label(ChatInfoTexts::memberCount(count), 14, false, header);
+    members->setObjectName(QStringLiteral("groupCount"));
+    members->setAlignment(Qt::AlignCenter);
+    column->addWidget(members);
+    return header;
+}
+
+QWidget* GroupInfoScreen::buildMembers(QWidget* parent)
+{
+    QWidget* panel = section(QStringLiteral("Members"), parent);
+    panel->setObjectName(QStringLiteral("groupMembers"));
+    const QStringList adminList = ChatInfoTexts::decodeIdList(chat_ ? chat_->adminIds : QString());
+    const QSet<QString> admins(adminList.begin(), adminList.end());
+    const std::optional<QString> me = services_.currentUserId();
+    const bool iAmAdmin = me && admins.contains(*me);
+    auto add = [panel](QWidget* w) { panel->layout()->addWidget(w); };
+    if (members_ == Members::loading) {
+        add(label(QStringLiteral("…"), 14, false, panel));
+    } else if (members_ == Members::failed) {
+        QLabel* failed = label(QStringLiteral("Could not load members: ") + membersError_, 14, false, panel);
+        failed->setObjectName(QStringLiteral("groupMembersError"));
+        failed->setWordWrap(true);
+        add(failed);
+    } else if (memberIds_.isEmpty()) {
+        add(label(QStringLiteral("No members"), 14, false, panel));
+    } else {
+        for (const QString& id : memberIds_) add(memberTile(id, iAmAdmin, admins, panel));
+    }
+    return panel;
+}
+
+QWidget* GroupInfoScreen::memberTile(const QString& id, bool iAmAdmin, const QSet<QString>& admins, QWidget* parent)
+{
+    const std::optional<QString> me = services_.currentUserId();
+    const bool mine = me && *me == id;
+    auto* row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("groupMember_") + id);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 4, 0, 4);
+    auto* avatar = new ChatAvatar(18, row);
+    avatar->setSource([this](const QString& user, bool refetch) { return services_.avatarPath(user, refetch); });
+    QString name = mine ? QStringLiteral("You") : names_.value(id);
+    if (name.isEmpty()) name = QStringLiteral("Member");
+    if (!mine && !names_.contains(id)) lookUpName(id);
+    avatar->setUser(id, name);
+    line->addWidget(avatar);
+    QLabel* shown = label(name, 14, true, row);
+    shown->setObjectName(QStringLiteral("groupMemberName"));
+    const bool dark = AppTheme::current().scheme.background.lightnessF() < 0.5;
+    shown->setStyleSheet(QStringLiteral("color: %1;").arg(SenderColors::groupSenderAccentColor(id, dark).name()));
+    line->addWidget(shown, 1);
+    if (admins.contains(id)) {
+        QLabel* badge = label(QStringLiteral("Admin"), 11, true, row);
+        badge->setObjectName(QStringLiteral("groupAdminBadge"));
+        badge->setStyleSheet(QStringLiteral("border: 1px solid %1; border-radius: 6px; padding: 1px 6px;")
+                                 .arg(AppTheme::current().scheme.primary.name()));
+        line->addWidget(badge, 0, Qt::AlignVCenter);
+    }
+    if (iAmAdmin && !mine) {
+        auto* remove = new QToolButton(row);
+        remove->setObjectName(QStringLiteral("groupRemove"));
+        remove->setText(QStringLiteral("\u2296"));
+        remove->setToolTip(QStringLiteral("Remove from group"));
+        remove->setAutoRaise(true);
+        remove->setStyleSheet(QStringLiteral("color: %1; font-size: 18px;").arg(AppTheme::current().scheme.error.name()));
+        connect(remove, &QToolButton::clicked, this, [this, id] { removeMember(id); });
+        line->addWidget(remove);
+    }
+    return row;
+}
+
+void GroupInfoScreen::lookUpName(const QString& id)
+{
+    names_.insert(id, QString());
+    QPointer<GroupInfoScreen> self(this);
+    chat::onFutureReply(services_.user(id), QCoreApplication::instance(), [self, id](QFuture<std::optional<chat::User>> done) {
+        if (!self) return;
+        QString name;
+        try {
+            const std::optional<chat::User> user = done.result();
+            if (user) name = user->displayName.trimmed();
+        } catch (const std::exception&) {
+        }
+        if (name.isEmpty()) return;
+        self->names_.insert(id, name);
+        if (self->haveChat_) self->render();
+    });
+}
+
+void GroupInfoScreen::removeMember(const QString& memberId)
+{
+    if (!confirm({QStringLiteral("Remove member?"), QStringLiteral("They will lose access to this group.")},
+                 QStringLiteral("Remove")))
+        return;
+    QPointer<GroupInfoScreen> self(this);
+    chat::onFutureReply(services_.removeMember(chatId_, memberId), QCoreApplication::instance(), [self](QFuture<void> done) {
+        try {
+            done.waitForFinished();
+        } catch (const std::exception& error) {
+            chat::Logger::error(QStringLiteral("Remove member failed: ") + errorText(error));
+            if (self) self->showNotice(QStringLiteral("Could not remove: ") + errorText(error));
+            return;
+        }
+        if (self) self->reloadMembers();
+    });
+}
+
+void GroupInfoScreen::leave()
+{
+    if (!confirm({QStringLiteral("Leave group?"), QStringLiteral("You will stop receiving messages from this group.")},
+                 QStringLiteral("Leave")))
+        return;
+    QPointer<GroupInfoScreen> self(this);
+    chat::onFutureReply(services_.leaveGroup(chatId_), QCoreApplication::instance(), [self](QFuture<void> done) {
+        try {
+            done.waitForFinished();
+        } catch (const std::exception& error) {
+            chat::Logger::error(QStringLiteral("Leave group failed: ") + errorText(error));
+            if (self) self->showNotice(QStringLiteral("Could not leave: ") + errorText(error));
+            return;
+        }
+        if (!self) return;
+        emit self->left();
+        emit self->closeRequested({});
+    });
+}
+
+}  // namespace orvo

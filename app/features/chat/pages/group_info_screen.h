@@ -1,0 +1,70 @@
+// One group conversation: its picture or initial, name and member count,
+// description, active members (from the backend, names from the chat file)
+// with their roles, the group's starred messages and leaving it. An admin
+// (by the local admin list; the backend's role decides) removes others here.
+// The chat row is read at once and every 5 s while shown; the members when
+// the screen opens and after each removal. Pushed over the conversation; UI
+// thread.
+#pragma once
+
+#include "app/features/chat/pages/info_page_frame.h"
+
+#include "chat/database/tables/chats_tables.h"
+
+#include <QHash>
+#include <QStringList>
+
+#include <optional>
+
+namespace orvo {
+
+class ChatInfoServices;
+
+class GroupInfoScreen : public InfoPageFrame {
+    Q_OBJECT
+public:
+    static constexpr int refreshMs = 5000;
+
+    GroupInfoScreen(ChatInfoServices& services, QString chatId, QString fallbackName, QWidget* parent = nullptr);
+
+    // Read the chat again now (tests; the timer does it every 5 s).
+    void refresh();
+    void reloadMembers();
+    void removeMember(const QString& memberId);
+    void leave();
+
+signals:
+    void starredRequested(const QString& chatId, const QString& title);
+    // A chat read or a member read was shown (tests).
+    void shown();
+    void membersShown();
+    // Left: the screen below should close this one (it also asks closeRequested).
+    void left();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    enum class Members { loading, failed, ready };
+    void render();
+    [[nodiscard]] QWidget* buildHeader(QWidget* parent);
+    [[nodiscard]] QWidget* buildMembers(QWidget* parent);
+    [[nodiscard]] QWidget* memberTile(const QString& id, bool iAmAdmin, const QSet<QString>& admins, QWidget* parent);
+    void lookUpName(const QString& id);
+
+    ChatInfoServices& services_;
+    QString chatId_;
+    QString fallbackName_;
+    QTimer* timer_ = nullptr;
+    quint64 reads_ = 0;
+    quint64 memberReads_ = 0;
+    bool haveChat_ = false;
+    std::optional<chat::Chat> chat_;
+    Members members_ = Members::loading;
+    QString membersError_;
+    QStringList memberIds_;
+    QHash<QString, QString> names_;  // empty: asked, none known
+};
+
+}  // namespace orvo

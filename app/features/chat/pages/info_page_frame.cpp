@@ -1,0 +1,199 @@
+#include "app/features/chat/pages/info_page_frame.h"
+
+#include "app/theme/app_theme.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+InfoPageFrame::InfoPageFrame(const QString& title, int maxWidth, QWidget* parent) : QWidget(parent), maxWidth_(maxWidth)
+{
+    setAttribute(Qt::WA_StyledBackground, true);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("infoAppBar"));
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(8, 8, 12, 8);
+    auto* back = new QToolButton(bar);
+    back->setObjectName(QStringLiteral("infoBack"));
+    back->setText(layoutDirection() == Qt::RightToLeft ? QStringLiteral("\u2192") : QStringLiteral("\u2190"));
+    back->setAutoRaise(true);
+    connect(back, &QToolButton::clicked, this, [this] { emit closeRequested({}); });
+    row->addWidget(back);
+    title_ = label(title, 18, true, bar);
+    title_->setObjectName(QStringLiteral("infoTitle"));
+    row->addWidget(title_, 1);
+    column->addWidget(bar);
+
+    body_ = new QStackedWidget(this);
+    auto* loadingPage = new QWidget(body_);
+    auto* busy = new QProgressBar(loadingPage);
+    busy->setObjectName(QStringLiteral("infoLoading"));
+    busy->setRange(0, 0);
+    busy->setMaximumWidth(120);
+    (new QVBoxLayout(loadingPage))->addWidget(busy, 0, Qt::AlignCenter);
+    message_ = label(QString(), 14, false, body_);
+    message_->setObjectName(QStringLiteral("infoMessage"));
+    message_->setAlignment(Qt::AlignCenter);
+    message_->setWordWrap(true);
+    scroll_ = new QScrollArea(body_);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    body_->addWidget(loadingPage);
+    body_->addWidget(message_);
+    body_->addWidget(scroll_);
+    column->addWidget(body_, 1);
+
+    notice_ = new QLabel(this);
+    notice_->setObjectName(QStringLiteral("infoNotice"));
+    notice_->setTextFormat(Qt::PlainText);
+    notice_->hide();
+    noticeTimer_ = new QTimer(this);
+    noticeTimer_->setSingleShot(true);
+    connect(noticeTimer_, &QTimer::timeout, notice_, &QWidget::hide);
+}
+
+QString InfoPageFrame::titleText() const { return title_->text(); }
+QString InfoPageFrame::messageText() const { return body_->currentWidget() == message_ ? message_->text() : QString(); }
+bool InfoPageFrame::isLoading() const { return body_->currentIndex() == 0; }
+
+void InfoPageFrame::showLoading() { body_->setCurrentIndex(0); }
+
+void InfoPageFrame::showMessage(const QString& text)
+{
+    message_->setText(text);
+    body_->setCurrentWidget(message_);
+}
+
+QVBoxLayout* InfoPageFrame::freshContent()
+{
+    auto* holder = new QWidget;
+    auto* centring = new QHBoxLayout(holder);
+    centring->setContentsMargins(16, 16, 16, 16);
+    content_ = new QWidget(holder);
+    content_->setObjectName(QStringLiteral("infoContent"));
+    content_->setMaximumWidth(maxWidth_);
+    centring->addWidget(content_);
+    auto* column = new QVBoxLayout(content_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    delete scroll_->takeWidget();
+    scroll_->setWidget(holder);
+    body_->setCurrentWidget(scroll_);
+    return column;
+}
+
+QWidget* InfoPageFrame::section(const QString& title, QWidget* parent)
+{
+    auto* panel = new QWidget(parent);
+    panel->setObjectName(QStringLiteral("infoSection"));
+    panel->setAttribute(Qt::WA_StyledBackground, true);
+    panel->setStyleSheet(QStringLiteral(".QWidget { background: %1; border-radius: 12px; }")
+                             .arg(AppTheme::current().scheme.surface.name()));
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(16, 12, 16, 12);
+    QLabel* heading = label(title, 13, true, panel);
+    heading->setObjectName(QStringLiteral("infoSectionTitle"));
+    heading->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().scheme.primary.name()));
+    column->addWidget(heading);
+    return panel;
+}
+
+QPushButton* InfoPageFrame::tile(const QString& icon, const QString& label, const QColor& color, bool chevron,
+                                 QWidget* parent)
+{
+    auto* button = new QPushButton(parent);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setAccessibleName(label);
+    button->setMinimumHeight(48);
+    button->setStyleSheet(QStringLiteral("QPushButton { border-radius: 12px; background: %1; }")
+                              .arg(AppTheme::current().scheme.surface.name()));
+    // A layout mirrors with the direction; the labels leave the clicks to the button.
+    auto* row = new QHBoxLayout(button);
+    row->setContentsMargins(16, 0, 16, 0);
+    row->setSpacing(12);
+    const QString style = QStringLiteral("color: %1; background: transparent;").arg(color.name());
+    QLabel* mark = InfoPageFrame::label(icon, 16, false, button);
+    QLabel* text = InfoPageFrame::label(label, 14, false, button);
+    text->setObjectName(QStringLiteral("infoTileText"));
+    for (QLabel* l : {mark, text}) {
+        l->setStyleSheet(style);
+        l->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+        row->addWidget(l);
+    }
+    row->addStretch();
+    if (chevron) {
+        QLabel* arrow = InfoPageFrame::label(parent && parent->layoutDirection() == Qt::RightToLeft ? QStringLiteral("\u2039")
+                                                                                                    : QStringLiteral("\u203A"),
+                                             18, false, button);
+        arrow->setObjectName(QStringLiteral("infoChevron"));
+        arrow->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+        row->addWidget(arrow);
+    }
+    return button;
+}
+
+QString InfoPageFrame::tileText(const QPushButton* tile)
+{
+    const auto* text = tile ? tile->findChild<QLabel*>(QStringLiteral("infoTileText")) : nullptr;
+    return text ? text->text() : QString();
+}
+
+QLabel* InfoPageFrame::label(const QString& text, int pixels, bool bold, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    // The side the page's direction starts from, whatever the text's own direction.
+    const bool rtl = parent ? parent->layoutDirection() == Qt::RightToLeft : QApplication::isRightToLeft();
+    l->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft));
+    QFont f = l->font();
+    f.setPixelSize(pixels);
+    f.setBold(bold);
+    l->setFont(f);
+    return l;
+}
+
+bool InfoPageFrame::confirm(const ConfirmText& text, const QString& action)
+{
+    if (confirm_) return confirm_(text, action);
+    QMessageBox box(QMessageBox::NoIcon, text.title, text.text, QMessageBox::NoButton, this);
+    box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    QPushButton* yes = box.addButton(action, QMessageBox::AcceptRole);
+    yes->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().scheme.error.name()));
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
+void InfoPageFrame::showNotice(const QString& text)
+{
+    notice_->setText(text);
+    notice_->setStyleSheet(QStringLiteral("background: #323232; color: white; border-radius: 8px; padding: 10px 16px;"));
+    notice_->adjustSize();
+    notice_->move((width() - notice_->width()) / 2, height() - notice_->height() - 24);
+    notice_->show();
+    notice_->raise();
+    noticeTimer_->start(4000);
+    emit noticeShown(text);
+}
+
+void InfoPageFrame::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (notice_->isVisible()) notice_->move((width() - notice_->width()) / 2, height() - notice_->height() - 24);
+}
+
+}  // namespace orvo

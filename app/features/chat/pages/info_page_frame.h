@@ -1,0 +1,73 @@
+// The frame the screens around a conversation share: a title bar with a back
+// button, and a body that is a centred progress indicator, a centred message,
+// or a centred column of at most a given width rebuilt on every read. It
+// asks the screen below to close it (closeRequested, with the result), asks
+// its confirmations through one hook (tests answer them) and shows short
+// messages at the bottom. UI thread.
+#pragma once
+
+#include "app/features/chat/models/message_actions.h"
+
+#include <QVariant>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QTimer;
+class QVBoxLayout;
+
+namespace orvo {
+
+class InfoPageFrame : public QWidget {
+    Q_OBJECT
+public:
+    // The confirmation and the label of its destructive button.
+    using Confirm = std::function<bool(const ConfirmText& text, const QString& action)>;
+
+    InfoPageFrame(const QString& title, int maxWidth, QWidget* parent = nullptr);
+
+    void setConfirm(Confirm confirm) { confirm_ = std::move(confirm); }
+    [[nodiscard]] QString titleText() const;
+    // What the body shows now: the centred message, or empty.
+    [[nodiscard]] QString messageText() const;
+    [[nodiscard]] bool isLoading() const;
+    [[nodiscard]] QWidget* content() const { return content_; }
+
+    // A panel with a small heading; its layout is the panel's.
+    [[nodiscard]] static QWidget* section(const QString& title, QWidget* parent);
+    // A full-width tile: icon, label, optional chevron.
+    [[nodiscard]] static QPushButton* tile(const QString& icon, const QString& label, const QColor& color,
+                                           bool chevron, QWidget* parent);
+    [[nodiscard]] static QLabel* label(const QString& text, int pixels, bool bold, QWidget* parent);
+    [[nodiscard]] static QString tileText(const QPushButton* tile);
+
+signals:
+    void closeRequested(const QVariant& result);
+    void noticeShown(const QString& text);
+
+protected:
+    void showLoading();
+    void showMessage(const QString& text);
+    // An empty column, the one before it gone.
+    [[nodiscard]] QVBoxLayout* freshContent();
+    [[nodiscard]] bool confirm(const ConfirmText& text, const QString& action);
+    void showNotice(const QString& text);
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QLabel* title_ = nullptr;
+    QStackedWidget* body_ = nullptr;
+    QLabel* message_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    QWidget* content_ = nullptr;
+    QLabel* notice_ = nullptr;
+    QTimer* noticeTimer_ = nullptr;
+    int maxWidth_;
+    Confirm confirm_;
+};
+
+}  // namespace orvo

@@ -1,0 +1,138 @@
+#include "app/features/chat/pages/message_info_screen.h"
+
+#include "app/features/chat/models/chat_info_texts.h"
+#include "app/features/chat/pages/chat_info_services.h"
+#include "app/features/chat/pages/message_preview_bubble.h"
+#include "app/theme/app_theme.h"
+
+#include "chat/state/future_reply.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+MessageInfoScreen::MessageInfoScreen(ChatInfoServices& services, QString messageId, bool isGroup, QWidget* parent)
+    : InfoPageFrame(QStringLiteral("Message info"), 640, parent), services_(services), messageId_(std::move(messageId)),
+      isGroup_(isGroup)
+{
+    setObjectName(QStringLiteral("messageInfoScreen"));
+    timer_ = new QTimer(this);
+    timer_->setInterval(refreshMs);
+    connect(timer_, &QTimer::timeout, this, &MessageInfoScreen::refresh);
+    showLoading();
+    refresh();
+}
+
+void MessageInfoScreen::showEvent(QShowEvent* event)
+{
+    InfoPageFrame::showEvent(event);
+    if (!timer_->isActive()) timer_->start();
+}
+
+void MessageInfoScreen::hideEvent(QHideEvent* event)
+{
+    InfoPageFrame::hideEvent(event);
+    timer_->stop();
+}
+
+void MessageInfoScreen::refresh()
+{
+    const quint64 read = ++reads_;
+    QPointer<MessageInfoScreen> self(this);
+    chat::onFutureReply(services_.message(messageId_), QCoreApplication::instance(),
+                        [self, read](QFuture<std::optional<chat::Message>> done) {
+                            if (!self || read != self->reads_) return;
+                            try {
+                                const std::optional<chat::Message> row = done.result();
+                                if (row) self->render(*row);
+                                else self->showMessage(QStringLiteral("Message not found"));
+                            } catch (const std::exception& error) {
+                                self->showMessage(QStringLiteral("Could not load message info: ") +
+                                                  QString::fromUtf8(error.what()));
+                            }
+                            emit self->shown();
+                        });
+}
+
+void MessageInfoScreen::render(const chat::Message& message)
+{
+    QVBoxLayout* column = freshContent();
+    QWidget* parent = content();
+    // A picture only, drawn as the user's own message.
+    auto* bubble = new MessagePreviewBubble(message, true, isGroup_, message.senderId, false, parent);
+    bubble->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    column->addWidget(bubble);
+    const QColor text = palette().color(QPalette::WindowText);
+    QWidget* sent = receiptRow(QStringLiteral("\U0001F552"), QStringLiteral("Sent"), message.createdAt, text, parent);
+    sent->setObjectName(QStringLiteral("receiptSent"));
+    column->addWidget(sent);
+    QWidget* delivered = receiptRow(QStringLiteral("\u2713"), QStringLiteral("Delivered"), message.deliveredAt, text, parent);
+    delivered->setObjectName(QStringLiteral("receiptDelivered"));
+    column->addWidget(delivered);
+    QWidget* read = receiptRow(QStringLiteral("\u2713\u2713"), QStringLiteral("Read"), message.readAt, QColor(readGreen), parent);
+    read->setObjectName(QStringLiteral("receiptRead"));
+    column->addWidget(read);
+    if (isGroup_) {
+        QLabel* note = label(QStringLiteral("Per-member receipts are not available for group chats yet."), 12, false, parent);
+        note->setObjectName(QStringLiteral("groupReceiptNote"));
+        note->setWordWrap(true);
+        note->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().scheme.outline().name()));
+        column->addWidget(note);
+    }
+    if (QWidget* reactions = buildReactions(message, parent)) column->addWidget(reactions);
+    column->addStretch();
+}
+
+QWidget* MessageInfoScreen::receiptRow(const QString& icon, const QString& labelText,
+                                       const std::optional<sql::DateTime>& time, const QColor& known, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(4, 6, 4, 6);
+    const QColor color = time ? known : AppTheme::current().scheme.outline();
+    const QString style = QStringLiteral("color: %1;").arg(color.name());
+    QLabel* mark = label(icon, 16, false, row);
+    QLabel* name = label(labelText, 14, true, row);
+    QLabel* when = label(time ? ChatInfoTexts::fullDateTime(time->toQDateTime()) : QStringLiteral("\u2014"), 14, false, row);
+    when->setObjectName(QStringLiteral("receiptTime"));
+    for (QLabel* l : {mark, name, when}) l->setStyleSheet(style);
+    line->addWidget(mark);
+    line->addWidget(name, 1);
+    line->addWidget(when);
+    return row;
+}
+
+QWidget* MessageInfoScreen::buildReactions(const chat::Message& message, QWidget* parent)
+{
+    const std::vector<ReactionCount> counts = ChatInfoTexts::reactions(message.reactions);
+    if (counts.empty()) return nullptr;
+    auto* box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("reactionsSection"));
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 8, 0, 0);
+    QLabel* heading = label(ChatInfoTexts::reactionsHeading(counts), 14, true, box);
+    heading->setObjectName(QStringLiteral("reactionsHeading"));
+    column->addWidget(heading);
+    // Chips wrap by rows of what fits; a handful per message at most.
+    auto* chips = new QWidget(box);
+    auto* grid = new QHBoxLayout(chips);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(8);
+    for (const ReactionCount& c : counts) {
+        QLabel* chip = label(c.emoji + QStringLiteral("  ") + QString::number(c.count), 14, false, chips);
+        chip->setObjectName(QStringLiteral("reactionChip"));
+        chip->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px; padding: 4px 10px;")
+                                .arg(AppTheme::current().scheme.surface.name()));
+        grid->addWidget(chip);
+    }
+    grid->addStretch();
+    column->addWidget(chips);
+    return box;
+}
+
+}  // namespace orvo

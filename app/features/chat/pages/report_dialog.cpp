@@ -1,0 +1,120 @@
+#include "app/features/chat/pages/report_dialog.h"
+
+#include "app/features/chat/models/chat_info_texts.h"
+#include "app/theme/app_theme.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+namespace {
+
+QLabel* plain(const QString& text, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setWordWrap(true);
+    const bool rtl = parent ? parent->layoutDirection() == Qt::RightToLeft : false;
+    l->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft));
+    return l;
+}
+
+}  // namespace
+
+ReportDialog::ReportDialog(const QString& preview, const QString& chatName, QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("reportDialog"));
+    setWindowTitle(QStringLiteral("Report Message"));
+    setMinimumWidth(420);
+    const auto& scheme = AppTheme::current().scheme;
+    auto* outer = new QVBoxLayout(this);
+    QLabel* title = plain(QStringLiteral("Report Message"), this);
+    title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700;"));
+    outer->addWidget(title);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* body = new QWidget(scroll);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+
+    auto* quote = new QWidget(body);
+    quote->setObjectName(QStringLiteral("reportPreview"));
+    quote->setAttribute(Qt::WA_StyledBackground, true);
+    quote->setStyleSheet(QStringLiteral("#reportPreview { background: %1; border-radius: 8px; }").arg(scheme.surface.name()));
+    auto* quoteRow = new QHBoxLayout(quote);
+    quoteRow->addWidget(plain(QStringLiteral("\u275D"), quote), 0, Qt::AlignTop);
+    QLabel* quoted = plain(preview, quote);
+    quoted->setObjectName(QStringLiteral("reportPreviewText"));
+    quoted->setStyleSheet(QStringLiteral("font-style: italic;"));
+    quoted->setMaximumHeight(quoted->fontMetrics().lineSpacing() * 2 + 2);  // at most two lines
+    quoteRow->addWidget(quoted, 1);
+    column->addWidget(quote);
+
+    QLabel* notice = plain(QStringLiteral("The content of this message will be shared with our support team for review."), body);
+    notice->setObjectName(QStringLiteral("reportNotice"));
+    notice->setStyleSheet(QStringLiteral("color: %1; border: 1px solid %1; border-radius: 8px; padding: 8px;").arg(scheme.error.name()));
+    column->addWidget(notice);
+    column->addWidget(plain(QStringLiteral("Why are you reporting this message from %1?").arg(chatName), body));
+
+    reasons_ = new QButtonGroup(this);
+    const QStringList& all = ChatInfoTexts::reportReasons();
+    for (int i = 0; i < all.size(); ++i) {
+        auto* option = new QRadioButton(all.at(i), body);
+        option->setObjectName(QStringLiteral("reportReason%1").arg(i));
+        reasons_->addButton(option, i);
+        column->addWidget(option);
+    }
+    details_ = new QPlainTextEdit(body);
+    details_->setObjectName(QStringLiteral("reportDetails"));
+    details_->setPlaceholderText(QStringLiteral("Provide more context about your report..."));
+    details_->setToolTip(QStringLiteral("Additional details (optional)"));
+    details_->setFixedHeight(details_->fontMetrics().lineSpacing() * 3 + 16);
+    column->addWidget(plain(QStringLiteral("Additional details (optional)"), body));
+    column->addWidget(details_);
+    scroll->setWidget(body);
+    outer->addWidget(scroll, 1);
+
+    auto* actions = new QHBoxLayout;
+    actions->addStretch();
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("reportCancel"));
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    send_ = new QPushButton(QStringLiteral("Send Report"), this);
+    send_->setObjectName(QStringLiteral("reportSend"));
+    send_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 6px; padding: 6px 14px; }"
+                                        "QPushButton:disabled { background: %3; }")
+                             .arg(scheme.error.name(), scheme.onError.name(), scheme.outline().name()));
+    send_->setEnabled(false);
+    connect(send_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(reasons_, &QButtonGroup::idToggled, this, [this] { send_->setEnabled(canSend()); });
+    actions->addWidget(cancel);
+    actions->addWidget(send_);
+    outer->addLayout(actions);
+}
+
+QString ReportDialog::reason() const
+{
+    const int id = reasons_->checkedId();
+    return id < 0 ? QString() : ChatInfoTexts::reportReasons().at(id);
+}
+
+QString ReportDialog::details() const { return details_->toPlainText().trimmed(); }
+bool ReportDialog::canSend() const { return reasons_->checkedId() >= 0; }
+
+void ReportDialog::chooseReason(int index)
+{
+    if (QAbstractButton* b = reasons_->button(index)) b->setChecked(true);
+}
+
+void ReportDialog::setDetails(const QString& text) { details_->setPlainText(text); }
+
+}  // namespace orvo

@@ -1,0 +1,69 @@
+#include "app/features/chat/pages/starred_messages_screen.h"
+
+#include "app/features/chat/pages/chat_info_services.h"
+#include "app/features/chat/pages/message_preview_bubble.h"
+#include "app/theme/app_theme.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+StarredMessagesScreen::StarredMessagesScreen(ChatInfoServices& services, QString chatId, const QString& title,
+                                             bool isGroup, QWidget* parent)
+    : InfoPageFrame(QStringLiteral("Starred \u2014 ") + title, 100000, parent), services_(services),
+      chatId_(std::move(chatId)), isGroup_(isGroup)
+{
+    setObjectName(QStringLiteral("starredMessagesScreen"));
+    showLoading();
+    watch_ = services_.watchStarred(
+        chatId_, this, [this](const std::vector<chat::Message>& rows) { render(rows); },
+        [this](const QString& error) {
+            showMessage(QStringLiteral("Could not load starred messages: ") + error);
+            emit shown();
+        });
+}
+
+void StarredMessagesScreen::render(const std::vector<chat::Message>& rows)
+{
+    shown_.clear();
+    QVBoxLayout* column = freshContent();
+    QWidget* parent = content();
+    column->setSpacing(6);
+    if (rows.empty()) {
+        column->addStretch();
+        QLabel* star = label(QStringLiteral("\u2606"), 64, false, parent);
+        star->setAlignment(Qt::AlignCenter);
+        star->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().scheme.outline().name()));
+        column->addWidget(star);
+        QLabel* empty = label(QStringLiteral("No starred messages"), 16, true, parent);
+        empty->setObjectName(QStringLiteral("starredEmpty"));
+        empty->setAlignment(Qt::AlignCenter);
+        column->addWidget(empty);
+        QLabel* hint = label(QStringLiteral("Long-press any message and tap Star to keep it here."), 13, false, parent);
+        hint->setObjectName(QStringLiteral("starredHint"));
+        hint->setAlignment(Qt::AlignCenter);
+        hint->setWordWrap(true);
+        column->addWidget(hint);
+        column->addStretch();
+        emit shown();
+        return;
+    }
+    const std::optional<QString> me = services_.currentUserId();
+    for (const chat::Message& m : rows) {
+        auto* bubble = new MessagePreviewBubble(m, me && m.senderId == *me, isGroup_, me.value_or(QString()), true, parent);
+        connect(bubble, &MessagePreviewBubble::clicked, this, [this](const QString& id) { emit closeRequested(id); });
+        column->addWidget(bubble);
+        shown_ << m.id;
+    }
+    column->addStretch();
+    emit shown();
+}
+
+void StarredMessagesScreen::tapEntry(int index)
+{
+    if (index < 0 || index >= shown_.size()) return;
+    emit closeRequested(shown_.at(index));
+}
+
+}  // namespace orvo
