@@ -9,6 +9,7 @@
 #include "app/features/chat/pages/message_info_screen.h"
 #include "app/features/chat/pages/report_dialog.h"
 #include "app/features/chat/pages/starred_messages_screen.h"
+#include "app/features/chat/widgets/chat_avatar.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/navigator.h"
 
