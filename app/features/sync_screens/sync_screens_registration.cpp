@@ -53,8 +53,13 @@ std::shared_ptr<TableTransfer> tableTransfer()
 QWidget* clashDialogWindow()
 {
     if (QWidget* active = QApplication::activeWindow()) return active;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->isWindow() && !(w->windowFlags() & (Qt::ToolTip | Qt::Popup))) return w;
+    // A program in the background has no active window: any shown window will do.
+    // The window type is compared whole: Qt::Popup and Qt::ToolTip share bits with
+    // Qt::Window, so masking with them excluded every window.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = w->windowType();
+        if (w->isVisible() && w->isWindow() && type != Qt::ToolTip && type != Qt::Popup) return w;
+    }
     return nullptr;
 }
 
