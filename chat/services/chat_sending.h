@@ -63,6 +63,8 @@ public:
     [[nodiscard]] ReactionSender& reactions() { return *reactions_; }
     // None without a transfer queue.
     [[nodiscard]] MediaMessageSender* media() { return media_.get(); }
+    // None without a transfer queue.
+    [[nodiscard]] BackgroundUploadManager* uploads() { return uploads_.get(); }
 
 private:
     void startMedia(const ChatSendingSetup& setup);

@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -112,6 +113,16 @@ public:
     [[nodiscard]] AvatarSyncService& avatarSync() const { return *avatarSync_; }
     // Text sends and the outbox, on this (the UI) thread; none after `end`.
     [[nodiscard]] ChatSending* sending() const { return sending_.get(); }
+    // Received media's downloads; none without the process's transfer queue. UI thread.
+    [[nodiscard]] BackgroundDownloadManager* downloads() const { return downloads_.get(); }
+    // True only the first time for an id in this session: the user's own
+    // view-once message is reported consumed once. UI thread.
+    [[nodiscard]] bool claimViewOnceReport(const QString& messageId)
+    {
+        if (viewOnceReported_.contains(messageId)) return false;
+        viewOnceReported_.insert(messageId);
+        return true;
+    }
     // The link preview cards of this user's messages, made on first use (UI
     // thread); none after `end`, so no page of one user is shown to the next.
     [[nodiscard]] LinkPreviewProvider* linkPreviews();
@@ -168,6 +179,7 @@ private:
     std::unique_ptr<EncryptionMediaFileDecryptor> mediaDecryptor_;
     // Reached from the service's thread: ends only after that thread.
     std::unique_ptr<BackgroundDownloadManager> downloads_;
+    QSet<QString> viewOnceReported_;
     QThread* thread_ = nullptr;
     // Lives on the service's thread; every task for the service is posted to it.
     QObject* anchor_ = nullptr;

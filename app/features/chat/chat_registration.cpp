@@ -2,6 +2,7 @@
 
 #include "app/features/chat/pages/chat_screen.h"
 #include "app/features/chat/session_message_actions.h"
+#include "app/features/chat/pages/media_bubble_session.h"
 #include "app/features/chat/pages/messages_page.h"
 #include "app/features/chat/pages/messages_page_session.h"
 #include "app/features/chat/widgets/message_bubble_layout.h"
@@ -167,6 +168,7 @@ public:
         return {};
     }
     MessageActionServices* messageActions() override { return &actions_; }
+    MediaBubbleServices* mediaBubbles() override { return &media_; }
 
     QFuture<bool> sendText(const chat::TextSendRequest& request) override
     {
@@ -201,6 +203,7 @@ private:
     QHash<QString, QString> names_;
     const void* voiceOwner_ = nullptr;
     SessionMessageActions actions_{session_};
+    SessionMediaBubbleServices media_{session_};
 };
 
 // Keeps the services alive while anything holds it: the application (until

@@ -44,6 +44,7 @@ namespace orvo {
 class ChatAvatar;
 class Composer;
 class ConversationListView;
+class MediaBubbleActions;
 class ConversationSearch;
 class ReplyBanner;
 
@@ -67,6 +68,8 @@ public:
     [[nodiscard]] bool isSuspended() const { return suspended_; }
     [[nodiscard]] ConversationEntriesModel& entries() { return model_; }
     [[nodiscard]] ConversationListView& list() { return *list_; }
+    // None when the services offer no media bubble services.
+    [[nodiscard]] MediaBubbleActions* mediaActions() const { return mediaActions_; }
     [[nodiscard]] QString chatScrollKey() const { return QStringLiteral("mount_%1").arg(mountSession_); }
     [[nodiscard]] const QString& highlightedMessageId() const { return highlighted_; }
 
@@ -237,6 +240,7 @@ private:
     QLabel* notice_ = nullptr;
     QTimer* noticeTimer_ = nullptr;
     QPointer<QWidget> progress_;
+    MediaBubbleActions* mediaActions_ = nullptr;
 };
 
 }  // namespace orvo

@@ -3,6 +3,7 @@
 #include "app/features/chat/models/message_text.h"
 #include "app/features/chat/models/message_time_labels.h"
 #include "app/features/chat/pages/chat_screen.h"
+#include "app/features/chat/pages/media_bubble_actions.h"
 #include "app/features/chat/pages/reply_banner.h"
 #include "app/features/chat/widgets/chat_avatar.h"
 #include "app/features/chat/widgets/composer.h"
@@ -175,6 +176,12 @@ QWidget* ChatScreen::buildBody()
         connect(previews, &chat::LinkPreviewProvider::previewChanged, list_, &ConversationListView::relayOutCardLink);
     }
     list_->setOptions(options);
+    list_->setMediaThumbnails(makeMediaThumbnails(list_));
+    if (MediaBubbleServices* media = services_.mediaBubbles()) {
+        mediaActions_ = new MediaBubbleActions(list_, &model_, media, this);
+        mediaActions_->setMessageActions(services_.messageActions());
+        mediaActions_->setForward([this](const QString& messageId) { forwardMessage(messageId); });
+    }
     body_->addWidget(loadingPage);
     body_->addWidget(emptyHint_);
     body_->addWidget(errorText_);

@@ -28,6 +28,7 @@ class LinkPreviewProvider;
 namespace orvo {
 
 class MessageActionServices;
+class MediaBubbleServices;
 
 // A text to send again: a failed optimistic entry gets a new message id and
 // keeps what it replied to.
@@ -104,6 +105,8 @@ public:
     [[nodiscard]] virtual MessageActionServices* messageActions() { return nullptr; }
     // The session's link preview cards; none: text bubbles show no card.
     [[nodiscard]] virtual chat::LinkPreviewProvider* linkPreviews() { return nullptr; }
+    // Transfers, resends and view-once reports of media bubbles; none: their taps do nothing.
+    [[nodiscard]] virtual MediaBubbleServices* mediaBubbles() { return nullptr; }
 };
 
 }  // namespace orvo

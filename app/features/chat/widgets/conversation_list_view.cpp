@@ -2,6 +2,7 @@
 
 #include "app/features/chat/models/conversation_entries_model.h"
 #include "app/features/chat/models/swipe_to_reply_tracker.h"
+#include "app/features/chat/widgets/media_bubble_thumbnails.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -50,6 +51,32 @@ ConversationListView::ConversationListView(QWidget* parent) : QAbstractScrollAre
 ConversationListView::~ConversationListView()
 {
     for (const QMetaObject::Connection& c : connections_) disconnect(c);
+    disconnect(mediaConnection_);
+}
+
+void ConversationListView::setMediaThumbnails(MediaBubbleThumbnails* thumbnails)
+{
+    disconnect(mediaConnection_);
+    options_.media = thumbnails;
+    if (thumbnails)
+        mediaConnection_ = connect(thumbnails, &MediaBubbleThumbnails::pictureReady, this, &ConversationListView::onPictureReady);
+    forgetAll();
+    viewport()->update();
+}
+
+void ConversationListView::onPictureReady(const QString& messageId, bool sizeChanged)
+{
+    if (sizeChanged && model_) {
+        const int row = model_->rowOfMessage(messageId);
+        if (row >= 0) {
+            const QString key = model_->entry(row).key;
+            heights_.remove(key);
+            laid_.remove_if([&](const Laid& l) { return l.key == key; });
+            normalize();
+            syncScrollBar();
+        }
+    }
+    viewport()->update();
 }
 
 void ConversationListView::setModel(ConversationEntriesModel* model)
@@ -78,7 +105,9 @@ void ConversationListView::setModel(ConversationEntriesModel* model)
 
 void ConversationListView::setOptions(BubbleOptions options)
 {
+    MediaBubbleThumbnails* media = options_.media;  // set by setMediaThumbnails only
     options_ = std::move(options);
+    options_.media = media;
     forgetAll();
     viewport()->update();
 }
@@ -499,7 +528,8 @@ void ConversationListView::mouseMoveEvent(QMouseEvent* event)
     const int row = rowAt(event->position().toPoint(), &inRow);
     const BubbleHitKind kind = row >= 0 ? layoutOf(row).hitTest(inRow).kind : BubbleHitKind::none;
     const bool active = kind == BubbleHitKind::link || kind == BubbleHitKind::readMore ||
-                        kind == BubbleHitKind::send || kind == BubbleHitKind::quoted || kind == BubbleHitKind::reaction;
+                        kind == BubbleHitKind::send || kind == BubbleHitKind::quoted || kind == BubbleHitKind::reaction ||
+                        kind >= BubbleHitKind::media;
     viewport()->setCursor(active ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
@@ -541,6 +571,11 @@ void ConversationListView::mouseReleaseEvent(QMouseEvent* event)
         normalize();
         viewport()->update();
         break;
+    case BubbleHitKind::media:
+    case BubbleHitKind::cancelTransfer:
+    case BubbleHitKind::retryDownload:
+    case BubbleHitKind::retrySend:
+    case BubbleHitKind::saveDocument: emit mediaTapped(hit); break;
     default: break;
     }
     pressed_.reset();

@@ -27,6 +27,9 @@ class QPainter;
 
 namespace orvo {
 
+class MediaBubbleThumbnails;
+struct MediaBubbleFace;
+
 struct BubblePalette {
     QColor primary, onPrimary, surface, onSurface, container, outline, error, page;
     bool dark = false;
@@ -54,9 +57,14 @@ struct BubbleOptions {
     QSet<QString> consumedViewOnce; // opened on this screen
     std::function<QString(const QString& userId)> senderName;  // group sender labels; empty: none
     const LinkPreviewCardSlot* card = nullptr;
+    MediaBubbleThumbnails* media = nullptr;  // pictures of media bubbles; none: boxes only
 };
 
-enum class BubbleHitKind { none, bubble, link, readMore, send, quoted, reaction };
+enum class BubbleHitKind {
+    none, bubble, link, readMore, send, quoted, reaction,
+    // Media bubbles: the picture, cell, video or card; their transfer controls.
+    media, cancelTransfer, retryDownload, retrySend, saveDocument
+};
 
 struct BubbleHit {
     BubbleHitKind kind = BubbleHitKind::none;
@@ -93,6 +101,8 @@ public:
     [[nodiscard]] QPointF reactionsOrigin() const { return reactionsAt_; }
     // The link the card slot was asked about, card or not (empty: none).
     [[nodiscard]] const QString& cardLink() const { return cardLink_; }
+    // What a picture, burst, video or document bubble shows; none for other kinds.
+    [[nodiscard]] const MediaBubbleFace* mediaFace() const { return media_.get(); }
 
     // Loads the fonts of Latin, Arabic and emoji text and the local time
     // zone on a worker, so the first conversation opened does not pay for
@@ -157,6 +167,9 @@ private:
     bool isSystem_ = false;
     ReactionsRow reactions_;
     QPointF reactionsAt_;
+    std::unique_ptr<MediaBubbleFace> media_;
+    bool mediaSending_ = false;  // grey until the upload is through
+    MediaBubbleThumbnails* thumbnails_ = nullptr;
 };
 
 }  // namespace orvo
