@@ -6,6 +6,7 @@
 #include "app/features/chat/widgets/media_bubble_paint.h"
 #include "app/features/chat/widgets/media_bubble_thumbnails.h"
 #include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/material_icons.h"
 #include "chat/state/future_reply.h"
 
 #include <QFileInfo>
@@ -33,10 +34,16 @@ constexpr double kStripHeight = 72;
 constexpr double kTile = 56;
 constexpr double kTurnDrag = 60;  // pixels of drag that turn the page
 
-QToolButton* viewerButton(const QString& glyph, const QString& tip, QWidget* parent)
+// A Material glyph when the icon font is there, else the text.
+QToolButton* viewerButton(const QString& glyph, const QString& tip, QWidget* parent, char16_t icon = 0)
 {
     auto* b = new QToolButton(parent);
-    b->setText(glyph);
+    if (icon && MaterialIcons::ensureLoaded()) {
+        b->setIcon(MaterialIcons::icon(icon, Qt::white, 24));
+        b->setIconSize(QSize(24, 24));
+    } else {
+        b->setText(glyph);
+    }
     b->setToolTip(tip);
     b->setAutoRaise(true);
     b->setFocusPolicy(Qt::NoFocus);
@@ -251,19 +258,20 @@ void MediaViewer::buildBar()
     bar_->setStyleSheet(QStringLiteral("background: black;"));
     auto* row = new QHBoxLayout(bar_);
     row->setContentsMargins(4, 4, 16, 4);
-    QToolButton* back = viewerButton(QStringLiteral("\u2190"), QStringLiteral("Back"), bar_);
+    QToolButton* back = viewerButton(QStringLiteral("\u2190"), QStringLiteral("Back"), bar_, 0xe5c4);
     back->setObjectName(QStringLiteral("back"));
     auto* titles = new QVBoxLayout;
     titles->setSpacing(0);
     title_ = new QLabel(bar_);
     title_->setStyleSheet(QStringLiteral("color: white; font-size: 16px; font-weight: 600;"));
     caption_ = new QLabel(bar_);
+    caption_->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
     caption_->setStyleSheet(QStringLiteral("color: rgba(255,255,255,179); font-size: 12px;"));
     titles->addWidget(title_);
     titles->addWidget(caption_);
-    delete_ = viewerButton(QStringLiteral("\U0001F5D1"), QStringLiteral("Delete"), bar_);
-    forwardButton_ = viewerButton(QStringLiteral("\u21AA"), QStringLiteral("Forward"), bar_);
-    save_ = viewerButton(QStringLiteral("\u2B73"), QStringLiteral("Save"), bar_);
+    delete_ = viewerButton(QStringLiteral("\U0001F5D1"), QStringLiteral("Delete"), bar_, 0xe92e);
+    forwardButton_ = viewerButton(QStringLiteral("\u21AA"), QStringLiteral("Forward"), bar_, 0xe154);
+    save_ = viewerButton(QStringLiteral("\u2193"), QStringLiteral("Save"), bar_, 0xe2c4);
     row->addWidget(back);
     row->addLayout(titles, 1);
     row->addWidget(delete_);

@@ -62,7 +62,11 @@ VideoPlayerView::VideoPlayerView(const QString& path, const VideoBackendFactory&
     column->addWidget(surface_, 1);
     surface_->hide();
     controls_ = new QWidget(this);
-    controls_->setStyleSheet(QStringLiteral("background: rgba(0,0,0,200);"));
+    controls_->setStyleSheet(QStringLiteral(
+        "QWidget { background: rgba(0,0,0,200); }"
+        "QSlider::groove:horizontal { height: 4px; background: rgba(255,255,255,80); border-radius: 2px; }"
+        "QSlider::sub-page:horizontal { background: white; border-radius: 2px; }"
+        "QSlider::handle:horizontal { background: white; width: 12px; margin: -4px 0; border-radius: 6px; }"));
     auto* bar = new QVBoxLayout(controls_);
     bar->setContentsMargins(8, 4, 8, 4);
     seek_ = new QSlider(Qt::Horizontal, controls_);
@@ -72,6 +76,7 @@ VideoPlayerView::VideoPlayerView(const QString& path, const VideoBackendFactory&
     play_ = playerButton(QStringLiteral("\u23F8"), controls_);
     time_ = new QLabel(controls_);
     time_->setStyleSheet(QStringLiteral("color: white;"));
+    time_->setMinimumWidth(time_->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00 / 00:00:00")) + 8);
     volume_ = new QSlider(Qt::Horizontal, controls_);
     volume_->setRange(0, 100);
     volume_->setFixedWidth(90);

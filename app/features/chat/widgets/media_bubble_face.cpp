@@ -6,7 +6,9 @@
 #include "app/features/chat/widgets/media_bubble_thumbnails.h"
 #include "chat/services/media_path_resolver.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QPainter>
 
 #include <stdexcept>
 

@@ -295,10 +295,12 @@ void MediaBubbleFace::paintVideo(QPainter& painter, MediaBubbleThumbnails* thumb
     if (!still.isNull()) {
         drawCover(painter, area, still, 12);
     } else {
+        // The placeholder; under an overlay only its label, clear of the overlay's marks.
         faceFill(painter, area, QColor(0xE0, 0xE0, 0xE0));
-        drawCamera(painter, c - QPointF(0, 12), 40, QColor(0x75, 0x75, 0x75));
-        drawText(painter, QRectF(area.left(), c.y() + 14, area.width(), 18), Qt::AlignCenter, QStringLiteral("Video"), 13,
-                 QFont::Normal, QColor(0x75, 0x75, 0x75));
+        if (overlay == MediaOverlay::none) drawCamera(painter, c - QPointF(0, 12), 40, QColor(0x75, 0x75, 0x75));
+        if (overlay == MediaOverlay::none || overlay == MediaOverlay::play)
+            drawText(painter, QRectF(area.left(), c.y() + (overlay == MediaOverlay::play ? 34 : 14), area.width(), 18),
+                     Qt::AlignCenter, QStringLiteral("Video"), 13, QFont::Normal, QColor(0x75, 0x75, 0x75));
     }
     switch (overlay) {
     case MediaOverlay::retrySend:
