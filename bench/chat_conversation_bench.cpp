@@ -246,7 +246,7 @@ void BM_BareListViewWheel(benchmark::State& state)
 }
 
 constexpr int kMediaMessages = 3'000;
-constexpr int kPictures = 48;  // distinct files, so the cache starts cold for each
+constexpr int kPictures = 48;  // drawn pictures; each media row gets its own copy
 
 QString benchPicture(const QDir& dir, int i)
 {
@@ -282,7 +282,13 @@ struct MediaConversationFile {
                                                      QStringLiteral("[]"));
                   m.sequenceNumber = n + 1;
                   m.content = kind == 0 ? QStringLiteral("Message %1 about the order and its delivery").arg(n) : QString();
-                  const QString picture = pictures.isEmpty() ? QString() : pictures[(n / 4) % pictures.size()];
+                  // A file of its own per row (copied), so no decode serves two rows.
+                  QString picture;
+                  if (!pictures.isEmpty() && kind != 0) {
+                      picture = QString(pictures[(n / 4) % pictures.size()]).replace(QLatin1String(".jpg"),
+                                                                                     QStringLiteral("_%1.jpg").arg(n));
+                      QFile::copy(pictures[(n / 4) % pictures.size()], picture);
+                  }
                   if (kind == 1) m.mediaPath = picture;
                   if (kind == 2) {
                       m.mediaPath = QStringLiteral("https://store.example/v%1.enc").arg(n);

@@ -7,6 +7,7 @@
 #include "app/features/chat/models/message_text.h"
 #include "app/features/chat/widgets/conversation_list_view.h"
 #include "app/features/chat/widgets/media_bubble_face.h"
+#include "app/features/chat/widgets/media_bubble_thumbnails.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/notification_card.h"
 #include "chat/services/media_path_resolver.h"
@@ -112,6 +113,37 @@ TEST_F(MediaBubbleFaceTest, BoxesAreFixedBeforeAnyPictureArrives)
     ASSERT_EQ(burstLayout.mediaFace()->cells.size(), 5u);
     EXPECT_DOUBLE_EQ(burstLayout.mediaFace()->cells[0].rect.width(), 88);
     EXPECT_EQ(burstLayout.shownText(), "three together") << "the oldest message's caption, once";
+}
+
+TEST_F(MediaBubbleFaceTest, APicturesSizeFromItsHeaderLaysItsRowOutOnce)
+{
+    QImage image(1000, 2000, QImage::Format_RGB32);
+    image.fill(Qt::darkBlue);
+    const QString path = QDir(documents_).filePath(QStringLiteral("cached_images/tall.jpg"));
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    ASSERT_TRUE(image.save(path, "JPG"));
+    chat::Message m = media(1, QStringLiteral("image"), kBob);
+    m.mediaPath = path;
+    m.downloadStatus = QStringLiteral("completed");
+    deliver({m});
+    ConversationListView view;
+    view.setOptions(options_);
+    view.setModel(&model_);
+    MediaBubbleThumbnails thumbnails;
+    view.setMediaThumbnails(&thumbnails);
+    view.resize(400, 700);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    EXPECT_EQ(view.rowLayout(0).mediaFace()->area.size(), QSizeF(280, 200)) << "the waiting box first";
+    QSignalSpy ready(&thumbnails, &MediaBubbleThumbnails::pictureReady);
+    view.viewport()->repaint();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.rowLayout(0).mediaFace()->area.size() == QSizeF(175, 350); }, 5000));
+    // The picture for the new box, once; later paints draw it from the cache.
+    ASSERT_TRUE(QTest::qWaitFor([&] { view.viewport()->repaint(); return !thumbnails.busy() && ready.size() >= 2; }, 5000));
+    const int decodes = thumbnails.decodesStarted();
+    for (int i = 0; i < 5; ++i) view.viewport()->repaint();
+    EXPECT_EQ(thumbnails.decodesStarted(), decodes);
+    view.setMediaThumbnails(nullptr);
 }
 
 TEST_F(MediaBubbleFaceTest, ControlsAreTheRegionsThatReact)

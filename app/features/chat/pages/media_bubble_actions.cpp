@@ -77,6 +77,8 @@ MediaBubbleActions::MediaBubbleActions(ConversationListView* view, ConversationE
     }
 }
 
+MediaViewer* MediaBubbleActions::viewer() const { return viewer_.data(); }
+
 const chat::Message* MediaBubbleActions::find(const QString& id) const
 {
     if (!model_) return nullptr;
@@ -143,24 +145,39 @@ void MediaBubbleActions::tapMedia(const chat::Message& m)
     }
 }
 
-void MediaBubbleActions::openGalleryAt(const QString& messageId, bool single)
+bool MediaBubbleActions::openGalleryAt(const QString& messageId, bool single)
 {
     std::vector<MediaGalleryItem> items = gallery();
     int index = -1;
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (items[i].messageId == messageId) index = int(i);
     }
-    if (index < 0) return;  // a message without a media path is not in the gallery
+    if (index < 0) return false;  // a message without a media path is not in the gallery
     if (single) items = {items[std::size_t(index)]};
     if (viewer_) viewer_->deleteLater();
     viewer_ = MediaViewer::open(host_, std::move(items), single ? 0 : index, !single, services_, actions_, forward_);
+    return viewer_ != nullptr;
 }
 
 void MediaBubbleActions::openVideo(const chat::Message& m)
 {
+    if (openGalleryAt(m.id, false)) return;
+    // Not in the gallery: the player alone on a local file.
     const QString path = MediaBubbleFace::resolve(m.mediaPath);
-    if (!path.isEmpty()) return openGalleryAt(m.id, false);
-    EnhancedSnackBar::showInfo(host_, QStringLiteral("Video is downloading in background..."));
+    if (!MediaBubbleRules::isLocal(path) || !QFileInfo(path).isFile() || !host_) {
+        EnhancedSnackBar::showInfo(host_, QStringLiteral("Video is downloading in background..."));
+        return;
+    }
+    if (player_) player_->deleteLater();
+    MediaBubbleServices* services = services_;
+    auto* page = new VideoPlayerPage(path, m.id, [services](QWidget* s) { return services->createVideoBackend(s); },
+                                     [services] { return services->downloadsFolder(); }, host_->window());
+    connect(page, &VideoPlayerPage::closed, page, &QObject::deleteLater);
+    page->setGeometry(host_->window()->rect());
+    page->show();
+    page->raise();
+    page->view()->setFocus();
+    player_ = page;
 }
 
 QString MediaBubbleActions::cachedDocument(const chat::Message& m)

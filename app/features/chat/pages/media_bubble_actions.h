@@ -43,7 +43,7 @@ public:
     // Pictures and videos with a media path, not view-once, oldest first.
     [[nodiscard]] std::vector<MediaGalleryItem> gallery() const;
     void handle(const BubbleHit& hit);
-    [[nodiscard]] MediaViewer* viewer() const { return viewer_; }
+    [[nodiscard]] MediaViewer* viewer() const;
     [[nodiscard]] QWidget* player() const { return player_; }
     // The local copy of a received document, when one is in the cache.
     [[nodiscard]] static QString cachedDocument(const chat::Message& m);
@@ -56,7 +56,7 @@ signals:
 private:
     [[nodiscard]] const chat::Message* find(const QString& id) const;
     void tapMedia(const chat::Message& m);
-    void openGalleryAt(const QString& messageId, bool single);
+    bool openGalleryAt(const QString& messageId, bool single);
     void openVideo(const chat::Message& m);
     void openDocument(const chat::Message& m);
     void openFile(const QString& path, const chat::Message& m);

@@ -68,12 +68,19 @@ void ConversationListView::onPictureReady(const QString& messageId, bool sizeCha
 {
     if (sizeChanged && model_) {
         const int row = model_->rowOfMessage(messageId);
-        if (row >= 0) {
-            const QString key = model_->entry(row).key;
-            heights_.remove(key);
-            laid_.remove_if([&](const Laid& l) { return l.key == key; });
-            normalize();
-            syncScrollBar();
+        if (row >= 0) resized_.insert(model_->entry(row).key);
+        // Pictures land in bunches: one layout pass for all of a turn's.
+        if (!resized_.isEmpty() && !relayoutPosted_) {
+            relayoutPosted_ = true;
+            QTimer::singleShot(0, this, [this] {
+                relayoutPosted_ = false;
+                for (const QString& key : std::as_const(resized_)) heights_.remove(key);
+                laid_.remove_if([&](const Laid& l) { return resized_.contains(l.key); });
+                resized_.clear();
+                normalize();
+                syncScrollBar();
+                viewport()->update();
+            });
         }
     }
     viewport()->update();

@@ -141,6 +141,8 @@ private:
     QPointer<ConversationEntriesModel> model_;
     std::vector<QMetaObject::Connection> connections_;
     QMetaObject::Connection mediaConnection_;
+    QSet<QString> resized_;  // rows whose picture's size came, laid out once per turn
+    bool relayoutPosted_ = false;
     BubbleOptions options_;
     BubblePalette palette_;
     Place place_;

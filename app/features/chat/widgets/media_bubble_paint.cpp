@@ -24,17 +24,19 @@ QImage pictureFor(QPainter& painter, MediaBubbleThumbnails* thumbnails, const QS
 
 void drawCover(QPainter& painter, const QRectF& rect, const QImage& image, double radius)
 {
-    painter.save();
-    QPainterPath clip;
-    clip.addRoundedRect(rect, radius, radius);
-    painter.setClipPath(clip, Qt::IntersectClip);
+    // The picture as the brush of a rounded rectangle: cheaper than a clip path.
     const QSizeF own = image.size();
     const double scale = std::max(rect.width() / own.width(), rect.height() / own.height());
-    const QSizeF shown = own * scale;
-    const QRectF target(rect.center().x() - shown.width() / 2, rect.center().y() - shown.height() / 2, shown.width(),
-                        shown.height());
+    QTransform place;
+    place.translate(rect.center().x() - own.width() * scale / 2, rect.center().y() - own.height() * scale / 2);
+    place.scale(scale, scale);
+    QBrush brush(image);
+    brush.setTransform(place);
+    painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    painter.drawImage(target, image);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(brush);
+    painter.drawRoundedRect(rect, radius, radius);
     painter.restore();
 }
 
