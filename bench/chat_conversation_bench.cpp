@@ -129,6 +129,17 @@ public:
     void disable() override {}
 };
 
+// What the screen opens a conversation with: its view state, the model and the list.
+struct ConversationScreenParts {
+    explicit ConversationScreenParts(ChatDatabase& db) : viewState({db, messaging, wakeLock}) { model.setUserId(kMe); }
+    MessagingServiceRegistry messaging;
+    BenchWakeLock wakeLock;
+    ChatViewState viewState;
+    std::shared_ptr<PendingMessages> pending = viewState.pendingMessages();
+    ConversationEntriesModel model;
+    ConversationListView view;
+};
+
 struct Figures {
     std::vector<double> frames;  // layout + paint of one wheel step
     std::vector<double> frameCpu;  // the same in the UI thread's own processor time
@@ -181,13 +192,11 @@ void BM_ConversationOpenAndWheel(benchmark::State& state)
     ConversationFile& file = conversationFile();
     Figures figures;
     for (auto _ : state) {
-        MessagingServiceRegistry messaging;
-        BenchWakeLock wakeLock;
-        ChatViewState viewState({*file.db, messaging, wakeLock});
-        std::shared_ptr<PendingMessages> pending = viewState.pendingMessages();
-        ConversationEntriesModel model;
-        model.setUserId(kMe);
-        ConversationListView view;
+        ConversationScreenParts parts(*file.db);
+        ChatViewState& viewState = parts.viewState;
+        std::shared_ptr<PendingMessages> pending = parts.pending;
+        ConversationEntriesModel& model = parts.model;
+        ConversationListView& view = parts.view;
         view.resize(420, 800);
         view.show();
         QCoreApplication::processEvents();
@@ -314,30 +323,24 @@ void wheelThrough(benchmark::State& state, MediaConversationFile& file, bool wit
 {
     Figures figures;
     for (auto _ : state) {
-        MessagingServiceRegistry messaging;
-        BenchWakeLock wakeLock;
-        ChatViewState viewState({*file.db, messaging, wakeLock});
-        std::shared_ptr<PendingMessages> pending = viewState.pendingMessages();
-        ConversationEntriesModel model;
-        model.setUserId(kMe);
-        ConversationListView view;
+        ConversationScreenParts parts(*file.db);
         MediaBubbleThumbnails thumbnails;  // cold
-        if (withThumbnails) view.setMediaThumbnails(&thumbnails);
-        view.resize(420, 800);
-        view.show();
+        if (withThumbnails) parts.view.setMediaThumbnails(&thumbnails);
+        parts.view.resize(420, 800);
+        parts.view.show();
         QCoreApplication::processEvents();
-        PaginatedMessagesNotifier& window = viewState.paginatedMessages(kChat);
-        model.setSources(&window, pending.get(), kChat, std::nullopt);
-        view.setModel(&model);
-        while (model.rowCount() < kMediaMessages - 50) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        view.viewport()->repaint();
-        const int last = model.rowCount() - 1;
-        while (view.paintedRows().second < last) wheelFrame(view, figures);
+        PaginatedMessagesNotifier& window = parts.viewState.paginatedMessages(kChat);
+        parts.model.setSources(&window, parts.pending.get(), kChat, std::nullopt);
+        parts.view.setModel(&parts.model);
+        while (parts.model.rowCount() < kMediaMessages - 50) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        parts.view.viewport()->repaint();
+        const int last = parts.model.rowCount() - 1;
+        while (parts.view.paintedRows().second < last) wheelFrame(parts.view, figures);
         // The pictures still on their way land while the list stands.
-        while (thumbnails.busy()) wheelFrame(view, figures);
+        while (thumbnails.busy()) wheelFrame(parts.view, figures);
         state.counters["decodes"] = thumbnails.decodesStarted();
-        view.setMediaThumbnails(nullptr);
-        model.detach();
+        parts.view.setMediaThumbnails(nullptr);
+        parts.model.detach();
         window.dispose();
     }
     report(state, figures, "");

@@ -25,15 +25,22 @@ QImage pictureFor(QPainter& painter, MediaBubbleThumbnails* thumbnails, const QS
 void drawCover(QPainter& painter, const QRectF& rect, const QImage& image, double radius)
 {
     // The picture as the brush of a rounded rectangle: cheaper than a clip path.
-    const QSizeF own = image.size();
-    const double scale = std::max(rect.width() / own.width(), rect.height() / own.height());
+    // Pictures are decoded at the device's pixels for the box.
+    const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QSizeF own = QSizeF(image.size()) / dpr;
+    double scale = std::max(rect.width() / own.width(), rect.height() / own.height());
+    // Decoded at the size drawn: a plain copy at whole pixels, the fast path.
+    const bool exact = std::abs(scale - 1) < 0.02;
+    if (exact) scale = 1;
+    QPointF at(rect.center().x() - own.width() * scale / 2, rect.center().y() - own.height() * scale / 2);
+    if (exact) at = QPointF(std::round(at.x()), std::round(at.y()));
     QTransform place;
-    place.translate(rect.center().x() - own.width() * scale / 2, rect.center().y() - own.height() * scale / 2);
-    place.scale(scale, scale);
+    place.translate(at.x(), at.y());
+    place.scale(scale / dpr, scale / dpr);
     QBrush brush(image);
     brush.setTransform(place);
     painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, !exact);
     painter.setPen(Qt::NoPen);
     painter.setBrush(brush);
     painter.drawRoundedRect(rect, radius, radius);
@@ -215,6 +222,18 @@ void faceFill(QPainter& painter, const QRectF& r, const QColor& color, double ra
     painter.drawRoundedRect(r, radius, radius);
 }
 
+// The download's ring with its cancel cross, the percentage and "Downloading...".
+void faceDownload(QPainter& painter, const QRectF& area, const QRectF& cancel, int percent)
+{
+    const QPointF c = area.center();
+    drawRing(painter, cancel.center(), 60, 4, percent / 100.0, QColor(255, 255, 255, 51));
+    drawCross(painter, cancel.center(), 28, Qt::white);
+    drawText(painter, QRectF(area.left(), c.y() + 22, area.width(), 20), Qt::AlignCenter, QStringLiteral("%1%").arg(percent),
+             14, QFont::Bold, Qt::white);
+    drawText(painter, QRectF(area.left(), c.y() + 40, area.width(), 18), Qt::AlignCenter, QStringLiteral("Downloading..."),
+             12, QFont::Normal, Qt::white);
+}
+
 }  // namespace
 
 void MediaBubbleFace::paintPicture(QPainter& painter, MediaBubbleThumbnails* thumbnails, const QColor& text) const
@@ -262,12 +281,7 @@ void MediaBubbleFace::paintPicture(QPainter& painter, MediaBubbleThumbnails* thu
     case MediaOverlay::download:
         faceFill(painter, area, faceAlpha(text, 0.1));
         faceFill(painter, area, QColor(0, 0, 0, 90));
-        drawRing(painter, cancel.center(), 60, 4, percent / 100.0, QColor(255, 255, 255, 51));
-        drawCross(painter, cancel.center(), 28, Qt::white);
-        drawText(painter, QRectF(area.left(), c.y() + 22, area.width(), 20), Qt::AlignCenter,
-                 QStringLiteral("%1%").arg(percent), 14, QFont::Bold, Qt::white);
-        drawText(painter, QRectF(area.left(), c.y() + 40, area.width(), 18), Qt::AlignCenter,
-                 QStringLiteral("Downloading..."), 12, QFont::Normal, Qt::white);
+        faceDownload(painter, area, cancel, percent);
         break;
     case MediaOverlay::downloadFailed:
         faceFill(painter, area, faceAlpha(text, 0.1));
@@ -326,12 +340,7 @@ void MediaBubbleFace::paintVideo(QPainter& painter, MediaBubbleThumbnails* thumb
         break;
     case MediaOverlay::download:
         faceFill(painter, area, QColor(0, 0, 0, 153));
-        drawRing(painter, cancel.center(), 60, 4, percent / 100.0, QColor(255, 255, 255, 51));
-        drawCross(painter, cancel.center(), 28, Qt::white);
-        drawText(painter, QRectF(area.left(), c.y() + 22, area.width(), 20), Qt::AlignCenter,
-                 QStringLiteral("%1%").arg(percent), 14, QFont::Bold, Qt::white);
-        drawText(painter, QRectF(area.left(), c.y() + 40, area.width(), 18), Qt::AlignCenter,
-                 QStringLiteral("Downloading..."), 12, QFont::Normal, Qt::white);
+        faceDownload(painter, area, cancel, percent);
         break;
     case MediaOverlay::downloadFailed:
         faceFill(painter, area, QColor(0, 0, 0, 153));

@@ -46,6 +46,8 @@ MediaBubbleThumbnails::Decoded decodeCover(const QString& path, QSize pixels)
 MediaBubbleThumbnails::MediaBubbleThumbnails(QObject* parent, qint64 cacheBytes) : QObject(parent)
 {
     pool_.setMaxThreadCount(2);
+    // Below the UI thread: a busy machine gives the frames the processor first.
+    pool_.setThreadPriority(QThread::LowPriority);
     cache_.setMaxCost(cacheBytes);
 }
 
