@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -267,6 +268,34 @@ TEST_F(MediaViewerTest, ThePlayersKeysAndSaveToLocal)
     page->saveToLocal();
     ASSERT_TRUE(QTest::qWaitFor([] { return noticeText() == QLatin1String("Failed to save video: Video file not found"); }));
     delete page;
+}
+
+// The real libmpv backend on a clip made by ffmpeg's test source, its video
+// to mpv's null output: a file name that would mislead a URL opens by path.
+TEST(MpvVideoBackendTest, PlaysALocalClipByItsPath)
+{
+    QTemporaryDir dir;
+    const QString clip = dir.filePath(QStringLiteral("clip #1 ?.mp4"));
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), {"-loglevel", "error", "-f", "lavfi", "-i", "testsrc=duration=3:size=320x240:rate=25",
+                                            "-pix_fmt", "yuv420p", clip});
+    if (!ffmpeg.waitForFinished(30000) || ffmpeg.exitCode() != 0) GTEST_SKIP() << "no ffmpeg to make the clip";
+    std::unique_ptr<VideoPlayerBackend> player = makeMpvVideoBackend(nullptr, QStringLiteral("null"));
+    QSignalSpy started(player.get(), &VideoPlayerBackend::started);
+    QSignalSpy failed(player.get(), &VideoPlayerBackend::failed);
+    player->open(clip);
+    ASSERT_TRUE(started.wait(10000)) << (failed.isEmpty() ? "" : failed.at(0).at(0).toString().toStdString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->duration() > 2.9; }, 5000));
+    EXPECT_NEAR(player->duration(), 3, 0.1);
+    player->setPaused(true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return player->paused(); }, 3000));
+    player->setVolume(55);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return player->volume() == 55; }, 3000));
+
+    std::unique_ptr<VideoPlayerBackend> missing = makeMpvVideoBackend(nullptr, QStringLiteral("null"));
+    QSignalSpy missingFailed(missing.get(), &VideoPlayerBackend::failed);
+    missing->open(dir.filePath(QStringLiteral("gone.mp4")));
+    EXPECT_TRUE(missingFailed.wait(10000));
 }
 
 }  // namespace

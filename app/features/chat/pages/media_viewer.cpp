@@ -245,6 +245,7 @@ MediaViewer* MediaViewer::open(QWidget* context, std::vector<MediaGalleryItem> i
     QWidget* window = context->window();
     auto* viewer = new MediaViewer(std::move(items), index, gallery, services, actions, std::move(forward), window);
     viewer->setGeometry(window->rect());
+    window->installEventFilter(viewer);
     viewer->show();
     viewer->raise();
     viewer->setFocus();
@@ -355,6 +356,12 @@ void MediaViewer::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     placeChildren();
+}
+
+bool MediaViewer::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+    return QWidget::eventFilter(watched, event);
 }
 
 void MediaViewer::placeChildren()

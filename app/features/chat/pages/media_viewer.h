@@ -76,6 +76,8 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // Follows the window it covers.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     class Body;

@@ -45,7 +45,8 @@ signals:
 
 // The program's backend: libmpv drawing into `surface`'s native window, no
 // configuration files, scripts, network or playlists of the file's own.
-[[nodiscard]] std::unique_ptr<VideoPlayerBackend> makeMpvVideoBackend(QWidget* surface);
+// `videoOutput` is mpv's "vo" ("null" in tests); empty: mpv's choice.
+[[nodiscard]] std::unique_ptr<VideoPlayerBackend> makeMpvVideoBackend(QWidget* surface, const QString& videoOutput = {});
 
 using VideoBackendFactory = std::function<std::unique_ptr<VideoPlayerBackend>(QWidget* surface)>;
 

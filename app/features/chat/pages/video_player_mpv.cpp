@@ -20,7 +20,7 @@ enum VideoObserved : uint64_t { kVideoTime = 1, kVideoDuration, kVideoPause, kVi
 
 class MpvVideoBackend final : public VideoPlayerBackend {
 public:
-    explicit MpvVideoBackend(QWidget* surface)
+    MpvVideoBackend(QWidget* surface, const QString& videoOutput)
     {
         mpv_handle* mpv = mpv_create();
         if (!mpv) return;
@@ -38,6 +38,10 @@ public:
         set("demuxer-lavf-o", "protocol_whitelist=file");
         set("keep-open", "yes");
         set("hwdec", "no");
+        if (!videoOutput.isEmpty()) {
+            set("vo", videoOutput.toUtf8().constData());
+            set("ao", "null");
+        }
         if (surface) {
             const QByteArray wid = QByteArray::number(qulonglong(surface->winId()));
             set("wid", wid.constData());
@@ -147,9 +151,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<VideoPlayerBackend> makeMpvVideoBackend(QWidget* surface)
+std::unique_ptr<VideoPlayerBackend> makeMpvVideoBackend(QWidget* surface, const QString& videoOutput)
 {
-    return std::make_unique<MpvVideoBackend>(surface);
+    return std::make_unique<MpvVideoBackend>(surface, videoOutput);
 }
 
 }  // namespace orvo
