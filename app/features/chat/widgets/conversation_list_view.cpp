@@ -536,7 +536,9 @@ void ConversationListView::mouseMoveEvent(QMouseEvent* event)
     const BubbleHitKind kind = row >= 0 ? layoutOf(row).hitTest(inRow).kind : BubbleHitKind::none;
     const bool active = kind == BubbleHitKind::link || kind == BubbleHitKind::readMore ||
                         kind == BubbleHitKind::send || kind == BubbleHitKind::quoted || kind == BubbleHitKind::reaction ||
-                        kind >= BubbleHitKind::media;
+                        kind == BubbleHitKind::media || kind == BubbleHitKind::cancelTransfer ||
+                        kind == BubbleHitKind::retryDownload || kind == BubbleHitKind::retrySend ||
+                        kind == BubbleHitKind::saveDocument;
     viewport()->setCursor(active ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
