@@ -267,9 +267,24 @@ TEST_F(MediaBubbleFaceTest, TapsOpenTheGalleryAtTheMessageAndDocumentsAskFirst)
     EXPECT_EQ(services_.questions, QStringList{"Open this file?"});
     EXPECT_TRUE(opened.isEmpty());
 
+    chat::Message sending = media(30, QStringLiteral("video"));
+    sending.status = QStringLiteral("sending");
+    sending.uploadStatus = QStringLiteral("uploading");
+    chat::Message unsent = media(31, QStringLiteral("document"));
+    unsent.status = QStringLiteral("failed");
+    unsent.uploadStatus = QStringLiteral("cancelled");
+    rows.push_back(sending);
+    rows.push_back(unsent);
+    deliver(rows);
     actions.handle({BubbleHitKind::cancelTransfer, launcher.id, {}});
     actions.handle({BubbleHitKind::retryDownload, launcher.id, {}});
-    EXPECT_EQ(services_.calls, QStringList({"cancelDownload " + launcher.id, "retryDownload " + launcher.id}));
+    actions.handle({BubbleHitKind::cancelTransfer, sending.id, {}});
+    actions.handle({BubbleHitKind::media, sending.id, {}});  // a video on its way does not open
+    actions.handle({BubbleHitKind::retrySend, unsent.id, {}});
+    actions.handle({BubbleHitKind::retrySend, launcher.id, {}});  // not the user's own: nothing
+    EXPECT_EQ(services_.calls, QStringList({"cancelDownload " + launcher.id, "retryDownload " + launcher.id,
+                                            "cancelUpload " + sending.id, "resend " + unsent.id}));
+    EXPECT_EQ(actions.viewer(), nullptr);
 
     chat::Message remote = media(20, QStringLiteral("document"), kBob);
     remote.mediaPath = QStringLiteral("https://store.example/d.enc");
