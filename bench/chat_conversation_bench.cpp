@@ -6,8 +6,15 @@
 // event-loop turn (the longest stall) are timed, against a bare QListView
 // with QStyledItemDelegate wheeled over the same texts on one line. Run
 // under Xvfb (xvfb-run). Aim: no frame over 16 ms, the open included.
+// A second pair wheels 3,000 messages of which a quarter are pictures, videos
+// and documents with real files, from a cold thumbnail cache (pictures
+// arriving while the list moves), against the same count of texts only; and
+// the full-screen viewer over 30 pictures is timed from open to its first
+// painted page.
 #include "app/features/chat/models/conversation_entries_model.h"
+#include "app/features/chat/pages/media_viewer.h"
 #include "app/features/chat/widgets/conversation_list_view.h"
+#include "app/features/chat/widgets/media_bubble_thumbnails.h"
 
 #include "base/sqlite/transaction.h"
 #include "bench/ui_turn_timer.h"
@@ -19,6 +26,9 @@
 #include "chat/state/screen_wake_lock.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPainter>
 #include <QListView>
 #include <QScrollBar>
 #include <QStringListModel>
@@ -119,6 +129,17 @@ public:
     void disable() override {}
 };
 
+// What the screen opens a conversation with: its view state, the model and the list.
+struct ConversationScreenParts {
+    explicit ConversationScreenParts(ChatDatabase& db) : viewState({db, messaging, wakeLock}) { model.setUserId(kMe); }
+    MessagingServiceRegistry messaging;
+    BenchWakeLock wakeLock;
+    ChatViewState viewState;
+    std::shared_ptr<PendingMessages> pending = viewState.pendingMessages();
+    ConversationEntriesModel model;
+    ConversationListView view;
+};
+
 struct Figures {
     std::vector<double> frames;  // layout + paint of one wheel step
     std::vector<double> frameCpu;  // the same in the UI thread's own processor time
@@ -171,13 +192,11 @@ void BM_ConversationOpenAndWheel(benchmark::State& state)
     ConversationFile& file = conversationFile();
     Figures figures;
     for (auto _ : state) {
-        MessagingServiceRegistry messaging;
-        BenchWakeLock wakeLock;
-        ChatViewState viewState({*file.db, messaging, wakeLock});
-        std::shared_ptr<PendingMessages> pending = viewState.pendingMessages();
-        ConversationEntriesModel model;
-        model.setUserId(kMe);
-        ConversationListView view;
+        ConversationScreenParts parts(*file.db);
+        ChatViewState& viewState = parts.viewState;
+        std::shared_ptr<PendingMessages> pending = parts.pending;
+        ConversationEntriesModel& model = parts.model;
+        ConversationListView& view = parts.view;
         view.resize(420, 800);
         view.show();
         QCoreApplication::processEvents();
@@ -235,10 +254,149 @@ void BM_BareListViewWheel(benchmark::State& state)
     report(state, figures, "");
 }
 
+constexpr int kMediaMessages = 3'000;
+constexpr int kPictures = 48;  // drawn pictures; each media row gets its own copy
+
+QString benchPicture(const QDir& dir, int i)
+{
+    const QString path = dir.filePath(QStringLiteral("cached_images/p%1.jpg").arg(i));
+    if (QFileInfo::exists(path)) return path;
+    QImage image(i % 2 ? QSize(1600, 1200) : QSize(1080, 1920), QImage::Format_RGB32);
+    QPainter p(&image);
+    p.fillRect(image.rect(), QColor::fromHsv(i * 7 % 360, 160, 200));
+    p.setPen(QPen(Qt::white, 24));
+    p.drawEllipse(image.rect().adjusted(200, 200, -200, -200));
+    p.end();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    image.save(path, "JPG", 85);
+    return path;
+}
+
+// 3,000 messages; with `media` every fourth is a picture, a video (its
+// thumbnail a picture file) or a document, each with its local file.
+struct MediaConversationFile {
+    QTemporaryDir dir;
+    std::unique_ptr<ChatDatabase> db = std::make_unique<ChatDatabase>(dir.filePath(QStringLiteral("orvo_chat.db")));
+    explicit MediaConversationFile(bool media)
+    {
+        QStringList pictures;
+        for (int i = 0; i < kPictures && media; ++i) pictures << benchPicture(QDir(dir.path()), i);
+        db->run([media, pictures](ChatDatabaseBase& base) {
+              sql::Transaction write(base.connection());
+              for (int n = 0; n < kMediaMessages; ++n) {
+                  const int kind = media && n % 4 == 0 ? 1 + (n / 4) % 3 : 0;
+                  const char* type = kind == 1 ? "image" : kind == 2 ? "video" : kind == 3 ? "document" : "text";
+                  auto m = MessagesCompanion::insert(messageId(n), kChat, n % 3 == 0 ? kMe : kThem, QString::fromLatin1(type),
+                                                     QStringLiteral("read"), QStringLiteral("{}"), QStringLiteral("[]"),
+                                                     QStringLiteral("[]"));
+                  m.sequenceNumber = n + 1;
+                  m.content = kind == 0 ? QStringLiteral("Message %1 about the order and its delivery").arg(n) : QString();
+                  // A file of its own per row (copied), so no decode serves two rows.
+                  QString picture;
+                  if (!pictures.isEmpty() && kind != 0) {
+                      picture = QString(pictures[(n / 4) % pictures.size()]).replace(QLatin1String(".jpg"),
+                                                                                     QStringLiteral("_%1.jpg").arg(n));
+                      QFile::copy(pictures[(n / 4) % pictures.size()], picture);
+                  }
+                  if (kind == 1) m.mediaPath = picture;
+                  if (kind == 2) {
+                      m.mediaPath = QStringLiteral("https://store.example/v%1.enc").arg(n);
+                      m.videoThumbnailPath = picture;
+                      m.videoDimensions = QStringLiteral(R"({"width":1920,"height":1080})");
+                      m.mediaDuration = 65'000;
+                  }
+                  if (kind == 3) {
+                      m.mediaPath = picture;
+                      m.originalFilename = QStringLiteral("invoice-%1.pdf").arg(n);
+                  }
+                  m.createdAt = sql::DateTime::fromSecsSinceEpoch(1'760'000'000 + n * 600, true);
+                  base.messages().insert(m);
+              }
+              write.commit();
+          }).waitForFinished();
+    }
+};
+
+// Opens the list and wheels it from the newest row to the oldest; with
+// `thumbnails` every picture is decoded while the list moves.
+void wheelThrough(benchmark::State& state, MediaConversationFile& file, bool withThumbnails)
+{
+    Figures figures;
+    for (auto _ : state) {
+        ConversationScreenParts parts(*file.db);
+        MediaBubbleThumbnails thumbnails;  // cold
+        if (withThumbnails) parts.view.setMediaThumbnails(&thumbnails);
+        parts.view.resize(420, 800);
+        parts.view.show();
+        QCoreApplication::processEvents();
+        PaginatedMessagesNotifier& window = parts.viewState.paginatedMessages(kChat);
+        parts.model.setSources(&window, parts.pending.get(), kChat, std::nullopt);
+        parts.view.setModel(&parts.model);
+        while (parts.model.rowCount() < kMediaMessages - 50) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        parts.view.viewport()->repaint();
+        const int last = parts.model.rowCount() - 1;
+        while (parts.view.paintedRows().second < last) wheelFrame(parts.view, figures);
+        // The pictures still on their way land while the list stands.
+        while (thumbnails.busy()) wheelFrame(parts.view, figures);
+        state.counters["decodes"] = thumbnails.decodesStarted();
+        parts.view.setMediaThumbnails(nullptr);
+        parts.model.detach();
+        window.dispose();
+    }
+    report(state, figures, "");
+    state.counters["turn_max_ms"] = figures.turns.empty() ? 0 : *std::max_element(figures.turns.begin(), figures.turns.end());
+}
+
+void BM_TextOnlyWheel(benchmark::State& state)
+{
+    static MediaConversationFile file(false);
+    wheelThrough(state, file, false);
+}
+
+void BM_QuarterMediaColdThumbnailsWheel(benchmark::State& state)
+{
+    static MediaConversationFile file(true);
+    wheelThrough(state, file, true);
+}
+
+// The viewer over 30 pictures, opened in the middle: open to its first page painted.
+void BM_ViewerOpenToFirstPage(benchmark::State& state)
+{
+    static QTemporaryDir dir;
+    std::vector<MediaGalleryItem> items;
+    for (int i = 0; i < 30; ++i)
+        items.push_back({QStringLiteral("m%1").arg(i), i % 2 == 0, QStringLiteral("caption %1").arg(i),
+                         QDateTime::currentDateTime(), false, benchPicture(QDir(dir.path()), i), {}});
+    QWidget window;
+    window.resize(1000, 750);
+    window.show();
+    QCoreApplication::processEvents();
+    std::vector<double> ms;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        MediaViewer* viewer = MediaViewer::open(&window, items, 15, true, nullptr, nullptr, {});
+        bool painted = false;
+        QObject::connect(viewer, &MediaViewer::pagePainted, viewer, [&] { painted = true; });
+        while (!painted) {
+            viewer->repaint();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+        }
+        ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+        delete viewer;
+    }
+    std::sort(ms.begin(), ms.end());
+    state.counters["open_to_page_median_ms"] = ms[ms.size() / 2];
+    state.counters["open_to_page_max_ms"] = ms.back();
+}
+
 }  // namespace
 
 BENCHMARK(BM_ConversationOpenAndWheel)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_BareListViewWheel)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TextOnlyWheel)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_QuarterMediaColdThumbnailsWheel)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ViewerOpenToFirstPage)->Unit(benchmark::kMillisecond)->Iterations(15);
 
 int main(int argc, char** argv)
 {

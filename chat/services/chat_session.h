@@ -16,6 +16,7 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -116,6 +117,14 @@ public:
     [[nodiscard]] ChatSending* sending() const { return sending_.get(); }
     // Re-encryption of own messages peers could not read, group rekey signals; UI thread; none after `end`.
     [[nodiscard]] DecryptionRecovery* recovery() const { return recovery_.get(); }
+    // True only the first time for an id in this session: the user's own
+    // view-once message is reported consumed once. UI thread.
+    [[nodiscard]] bool claimViewOnceReport(const QString& messageId)
+    {
+        if (viewOnceReported_.contains(messageId)) return false;
+        viewOnceReported_.insert(messageId);
+        return true;
+    }
     // The link preview cards of this user's messages, made on first use (UI
     // thread); none after `end`, so no page of one user is shown to the next.
     [[nodiscard]] LinkPreviewProvider* linkPreviews();
@@ -179,6 +188,7 @@ private:
     std::unique_ptr<BackgroundDownloadManager> downloads_;
     // Reached from the service's thread: ends only after that thread.
     std::unique_ptr<DecryptionRecovery> recovery_;
+    QSet<QString> viewOnceReported_;
     QThread* thread_ = nullptr;
     // Lives on the service's thread; every task for the service is posted to it.
     QObject* anchor_ = nullptr;

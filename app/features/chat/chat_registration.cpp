@@ -3,6 +3,7 @@
 #include "app/features/chat/pages/chat_screen.h"
 #include "app/features/chat/session_chat_info.h"
 #include "app/features/chat/session_message_actions.h"
+#include "app/features/chat/pages/media_bubble_session.h"
 #include "app/features/chat/pages/messages_page.h"
 #include "app/features/chat/pages/messages_page_session.h"
 #include "app/features/chat/pages/voice_note_sending.h"
@@ -180,6 +181,7 @@ public:
         return &voice_->parts();
     }
     ChatInfoServices* info() override { return &info_; }
+    MediaBubbleServices* mediaBubbles() override { return &media_; }
 
     QFuture<bool> sendText(const chat::TextSendRequest& request) override
     {
@@ -251,6 +253,7 @@ private:
     SessionMessageActions actions_{session_};
     std::unique_ptr<SessionVoiceNotes> voice_;
     SessionChatInfo info_{session_, [this](const QString& id, bool refetch) { return avatarPath(id, refetch); }};
+    SessionMediaBubbleServices media_{session_};
 };
 
 // Keeps the services alive while anything holds it: the application (until

@@ -49,6 +49,7 @@ class ChatAvatar;
 class DownloadProgressTimer;
 class Composer;
 class ConversationListView;
+class MediaBubbleActions;
 class ConversationSearch;
 class ReplyBanner;
 class VoiceBubbleController;
@@ -73,6 +74,8 @@ public:
     [[nodiscard]] bool isSuspended() const { return suspended_; }
     [[nodiscard]] ConversationEntriesModel& entries() { return model_; }
     [[nodiscard]] ConversationListView& list() { return *list_; }
+    // None when the services offer no media bubble services.
+    [[nodiscard]] MediaBubbleActions* mediaActions() const { return mediaActions_; }
     [[nodiscard]] QString chatScrollKey() const { return QStringLiteral("mount_%1").arg(mountSession_); }
     [[nodiscard]] const QString& highlightedMessageId() const { return highlighted_; }
 
@@ -278,6 +281,7 @@ private:
     DownloadProgressTimer* downloadTimer_ = nullptr;
     PushPage pushPage_;
     AskReport askReport_;
+    MediaBubbleActions* mediaActions_ = nullptr;
 };
 
 }  // namespace orvo

@@ -5,6 +5,7 @@
 #include "app/features/chat/pages/attachment_picker.h"
 #include "app/features/chat/pages/attachment_sender.h"
 #include "app/features/chat/pages/chat_screen.h"
+#include "app/features/chat/pages/media_bubble_actions.h"
 #include "app/features/chat/pages/reply_banner.h"
 #include "app/features/chat/widgets/chat_avatar.h"
 #include "app/features/chat/widgets/composer.h"
@@ -191,6 +192,12 @@ QWidget* ChatScreen::buildBody()
                 [this](const QString& text) { EnhancedSnackBar::showError(this, text, std::chrono::milliseconds(3000)); });
     }
     list_->setOptions(options);
+    list_->setMediaThumbnails(makeMediaThumbnails(list_));
+    if (MediaBubbleServices* media = services_.mediaBubbles()) {
+        mediaActions_ = new MediaBubbleActions(list_, &model_, media, this);
+        mediaActions_->setMessageActions(services_.messageActions());
+        mediaActions_->setForward([this](const QString& messageId) { forwardMessage(messageId); });
+    }
     body_->addWidget(loadingPage);
     body_->addWidget(emptyHint_);
     body_->addWidget(errorText_);

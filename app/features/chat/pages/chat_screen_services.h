@@ -32,6 +32,7 @@ namespace orvo {
 class ChatInfoServices;
 class MessageActionServices;
 struct VoiceNoteParts;
+class MediaBubbleServices;
 
 // A text to send again: a failed optimistic entry gets a new message id and
 // keeps what it replied to.
@@ -134,6 +135,8 @@ public:
     [[nodiscard]] virtual const VoiceNoteParts* voiceNotes() { return nullptr; }
     // The screens around the conversation, reporting and clearing; none: not offered.
     [[nodiscard]] virtual ChatInfoServices* info() { return nullptr; }
+    // Transfers, resends and view-once reports of media bubbles; none: their taps do nothing.
+    [[nodiscard]] virtual MediaBubbleServices* mediaBubbles() { return nullptr; }
 };
 
 }  // namespace orvo

@@ -3,6 +3,7 @@
 #include "app/features/chat/models/conversation_entries_model.h"
 #include "app/features/chat/models/swipe_to_reply_tracker.h"
 #include "app/features/chat/widgets/voice_bubble.h"
+#include "app/features/chat/widgets/media_bubble_thumbnails.h"
 
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -53,6 +54,39 @@ ConversationListView::ConversationListView(QWidget* parent) : QAbstractScrollAre
 ConversationListView::~ConversationListView()
 {
     for (const QMetaObject::Connection& c : connections_) disconnect(c);
+    disconnect(mediaConnection_);
+}
+
+void ConversationListView::setMediaThumbnails(MediaBubbleThumbnails* thumbnails)
+{
+    disconnect(mediaConnection_);
+    options_.media = thumbnails;
+    if (thumbnails)
+        mediaConnection_ = connect(thumbnails, &MediaBubbleThumbnails::pictureReady, this, &ConversationListView::onPictureReady);
+    forgetAll();
+    viewport()->update();
+}
+
+void ConversationListView::onPictureReady(const QString& messageId, bool sizeChanged)
+{
+    if (sizeChanged && model_) {
+        const int row = model_->rowOfMessage(messageId);
+        if (row >= 0) resized_.insert(model_->entry(row).key);
+        // Pictures land in bunches: one layout pass for all of a turn's.
+        if (!resized_.isEmpty() && !relayoutPosted_) {
+            relayoutPosted_ = true;
+            QTimer::singleShot(0, this, [this] {
+                relayoutPosted_ = false;
+                for (const QString& key : std::as_const(resized_)) heights_.remove(key);
+                laid_.remove_if([&](const Laid& l) { return resized_.contains(l.key); });
+                resized_.clear();
+                normalize();
+                syncScrollBar();
+                viewport()->update();
+            });
+        }
+    }
+    viewport()->update();
 }
 
 void ConversationListView::setModel(ConversationEntriesModel* model)
@@ -81,7 +115,9 @@ void ConversationListView::setModel(ConversationEntriesModel* model)
 
 void ConversationListView::setOptions(BubbleOptions options)
 {
+    MediaBubbleThumbnails* media = options_.media;  // set by setMediaThumbnails only
     options_ = std::move(options);
+    options_.media = media;
     forgetAll();
     viewport()->update();
 }
@@ -516,7 +552,10 @@ void ConversationListView::mouseMoveEvent(QMouseEvent* event)
     const BubbleHitKind kind = row >= 0 ? layoutOf(row).hitTest(inRow).kind : BubbleHitKind::none;
     const bool active = kind == BubbleHitKind::link || kind == BubbleHitKind::readMore ||
                         kind == BubbleHitKind::send || kind == BubbleHitKind::quoted || kind == BubbleHitKind::reaction ||
-                        kind == BubbleHitKind::voice;
+                        kind == BubbleHitKind::voice ||
+                        kind == BubbleHitKind::media || kind == BubbleHitKind::cancelTransfer ||
+                        kind == BubbleHitKind::retryDownload || kind == BubbleHitKind::retrySend ||
+                        kind == BubbleHitKind::saveDocument;
     viewport()->setCursor(active ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
@@ -565,6 +604,11 @@ void ConversationListView::mouseReleaseEvent(QMouseEvent* event)
         normalize();
         viewport()->update();
         break;
+    case BubbleHitKind::media:
+    case BubbleHitKind::cancelTransfer:
+    case BubbleHitKind::retryDownload:
+    case BubbleHitKind::retrySend:
+    case BubbleHitKind::saveDocument: emit mediaTapped(hit); break;
     default: break;
     }
     pressed_.reset();

@@ -44,6 +44,9 @@ public:
     [[nodiscard]] const BubbleOptions& options() const { return options_; }
     void setPalette(const BubblePalette& palette);
     void setHighlightedMessage(const QString& messageId);
+    // Pictures for the media bubbles (outlives the view, or is unset first):
+    // a picture decoded repaints; one whose size became known lays its row out again.
+    void setMediaThumbnails(MediaBubbleThumbnails* thumbnails);
     // Lays out again the rows whose text links to `link` (its card came or changed).
     void relayOutCardLink(const QString& link);
     [[nodiscard]] const QString& highlightedMessage() const { return highlighted_; }
@@ -91,6 +94,8 @@ signals:
     void menuRequested(const QString& messageId, QPoint windowPos, const QRectF& bubbleInWindow);
     void reactionTapped(const QString& messageId, const QString& emoji);
     void selectionToggled(const QString& messageId);
+    // A media bubble's picture, cell, card or one of its transfer controls.
+    void mediaTapped(const orvo::BubbleHit& hit);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -128,6 +133,7 @@ private:
     void onRowsInserted(int first, int last);
     void onRowsRemoved(int first, int last);
     void onDataChanged(int first, int last);
+    void onPictureReady(const QString& messageId, bool sizeChanged);
     void finishSwipe(bool cancelled);
     // Seeks the voice note of the row at the pointer; false when it shows none there.
     [[nodiscard]] bool seekVoice(int row, QPointF inRow);
@@ -138,6 +144,9 @@ private:
 
     QPointer<ConversationEntriesModel> model_;
     std::vector<QMetaObject::Connection> connections_;
+    QMetaObject::Connection mediaConnection_;
+    QSet<QString> resized_;  // rows whose picture's size came, laid out once per turn
+    bool relayoutPosted_ = false;
     BubbleOptions options_;
     BubblePalette palette_;
     Place place_;

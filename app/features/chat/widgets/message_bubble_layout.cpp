@@ -2,6 +2,7 @@
 
 #include "app/features/chat/widgets/message_bubble_metrics.h"
 #include "app/features/chat/widgets/voice_bubble.h"
+#include "app/features/chat/widgets/media_bubble_face.h"
 
 #include "app/features/chat/models/chat_bubble_constraints.h"
 #include "app/features/chat/models/emoji_text.h"
@@ -213,6 +214,7 @@ QColor MessageBubbleLayout::bubbleFill() const
     if (voice_) {
         if (const std::optional<QColor> fill = voice_->fill(palette_.dark)) return *fill;
     }
+    if (own_ && mediaSending_) return palette_.dark ? QColor(0x75, 0x75, 0x75) : QColor(0xBD, 0xBD, 0xBD);
     if (!own_) return palette_.container;
     const bool temp = messageId_.startsWith(QLatin1String("temp_"));
     const bool pending = temp || status_ == QLatin1String("sending") || status_ == QLatin1String("pending");
@@ -226,6 +228,7 @@ QColor MessageBubbleLayout::bubbleFill() const
 QColor MessageBubbleLayout::bubbleText() const
 {
     if (!own_) return palette_.onSurface;
+    if (mediaSending_) return palette_.dark ? QColor(Qt::black) : QColor(Qt::white);
     return palette_.dark ? QColor(0, 0, 0, 222) : palette_.onPrimary;
 }
 

@@ -29,6 +29,8 @@ namespace orvo {
 
 class VoiceBubble;
 class VoiceBubbleHost;
+class MediaBubbleThumbnails;
+struct MediaBubbleFace;
 
 struct BubblePalette {
     QColor primary, onPrimary, surface, onSurface, container, outline, error, page;
@@ -58,9 +60,16 @@ struct BubbleOptions {
     std::function<QString(const QString& userId)> senderName;  // group sender labels; empty: none
     const LinkPreviewCardSlot* card = nullptr;
     VoiceBubbleHost* voice = nullptr;  // playback of voice bubbles; none: shown idle
+    MediaBubbleThumbnails* media = nullptr;  // pictures of media bubbles; none: boxes only
 };
 
-enum class BubbleHitKind { none, bubble, link, readMore, send, quoted, reaction, voice };
+enum class BubbleHitKind {
+    none, bubble, link, readMore, send, quoted, reaction,
+    // Media bubbles: the picture, cell, video or card; their transfer controls.
+    media, cancelTransfer, retryDownload, retrySend, saveDocument,
+    // A voice note's play control, waveform, speed chip or transfer ring.
+    voice
+};
 
 struct BubbleHit {
     BubbleHitKind kind = BubbleHitKind::none;
@@ -99,6 +108,8 @@ public:
     [[nodiscard]] const QString& cardLink() const { return cardLink_; }
     // A voice note's bubble; none for other kinds.
     [[nodiscard]] const VoiceBubble* voice() const { return voice_.get(); }
+    // What a picture, burst, video or document bubble shows; none for other kinds.
+    [[nodiscard]] const MediaBubbleFace* mediaFace() const { return media_.get(); }
 
     // Loads the fonts of Latin, Arabic and emoji text and the local time
     // zone on a worker, so the first conversation opened does not pay for
@@ -164,6 +175,9 @@ private:
     ReactionsRow reactions_;
     QPointF reactionsAt_;
     std::unique_ptr<VoiceBubble> voice_;
+    std::unique_ptr<MediaBubbleFace> media_;
+    bool mediaSending_ = false;  // grey until the upload is through
+    MediaBubbleThumbnails* thumbnails_ = nullptr;
 };
 
 }  // namespace orvo

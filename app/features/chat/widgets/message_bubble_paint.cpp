@@ -6,6 +6,8 @@
 #include "app/features/chat/widgets/message_bubble_layout.h"
 #include "app/features/chat/widgets/message_bubble_metrics.h"
 #include "app/features/chat/widgets/voice_bubble.h"
+#include "app/features/chat/widgets/media_bubble_face.h"
+#include "app/features/chat/widgets/media_bubble_thumbnails.h"
 
 #include <QFontMetricsF>
 #include <QJsonDocument>
@@ -112,9 +114,15 @@ void MessageBubbleLayout::layOutMedia(double& y)
         box = ChatBubbleConstraints::mediaBox(W, media.width(), media.height());
         mediaLabel_ = QStringLiteral("Video");
     } else if (m.type == QLatin1String("image")) {
+        // Stored dimensions, else the picture's header once read: the box
+        // never waits for the decoded picture.
+        QSizeF media = MediaBubbleRules::storedSize(m.videoDimensions);
+        const QString path = MediaBubbleFace::resolve(m.mediaPath);
+        if (media.isEmpty() && options_.media && MediaBubbleRules::isLocal(path)) media = options_.media->pictureSize(path);
+        box = ChatBubbleConstraints::mediaBox(W, media.width(), media.height());
         mediaLabel_ = QStringLiteral("Photo");
     } else if (m.type == QLatin1String("document")) {
-        box = QSizeF(W, 64);
+        box = QSizeF(W, 92);
         mediaLabel_ = m.originalFilename.value_or(QStringLiteral("Document"));
     } else {
         box = QSizeF(std::min(W, options_.listWidth * 0.75), 56);
@@ -122,17 +130,26 @@ void MessageBubbleLayout::layOutMedia(double& y)
     }
     const double x = atRight_ ? options_.listWidth - side - box.width() : side;
     bubble_ = QRectF(QPointF(x, y), box);
-    if (!entry_.isBurst()) mediaBoxes_.push_back(bubble_.adjusted(4, 4, -4, -4));
+    // A picture or video fills its box; a document's card sits inside the bubble.
+    const bool inset = m.type != QLatin1String("image") && m.type != QLatin1String("video");
+    if (!entry_.isBurst()) mediaBoxes_.push_back(inset ? bubble_.adjusted(4, 4, -4, -4) : bubble_);
+    media_ = MediaBubbleFace::build(entry_, own_, mediaBoxes_, options_);
+    thumbnails_ = options_.media;
+    mediaSending_ = media_ && !entry_.isBurst() && media_->sending;
     y = bubble_.bottom();
-    // The caption under the picture, without the view-once mark.
-    const QString caption = MessageText::stripViewOnceMarker(m.content.value_or(QString()));
-    if (!entry_.isBurst() && !caption.isEmpty() && m.type != QLatin1String("voice") && m.type != QLatin1String("audio")) {
+    // The caption under the picture, without the view-once mark; a burst's
+    // is its oldest message's (the one a multi-item send captions).
+    const chat::Message& captioned = entry_.isBurst() ? entry_.oldest() : m;
+    if (entry_.isBurst()) status_ = captioned.status;
+    const QString caption = MessageText::stripViewOnceMarker(captioned.content.value_or(QString()));
+    const bool viewOnceBox = media_ && media_->kind == MediaBubbleFace::Kind::viewOnce;
+    if (!viewOnceBox && !caption.isEmpty() && m.type != QLatin1String("voice") && m.type != QLatin1String("audio")) {
         const double h = addPiece(caption, font(textPixels), bubbleText(), x + padX, y + 4,
                                   box.width() - 2 * padX, MessageText::direction(caption), collapsedLines, {});
         y += h + 8;
         bubble_.setBottom(y);
     }
-    timeText_ = MessageTimeLabels::bubbleTime(m.createdAt.toQDateTime(), options_.now);
+    timeText_ = MessageTimeLabels::bubbleTime(captioned.createdAt.toQDateTime(), options_.now);
     footer_ = QRectF(x + padX, y, box.width() - 2 * padX, 16);
     y += 16 + padY;
     bubble_.setBottom(y);
@@ -165,6 +182,10 @@ void MessageBubbleLayout::paintBubble(QPainter& painter) const
         painter.drawRoundedRect(quoted_, 6, 6);
         painter.setBrush(own_ ? bubbleText() : palette_.primary);
         painter.drawRect(QRectF(quoted_.left(), quoted_.top() + 6, 4, 32));
+    }
+    if (media_) {
+        media_->paint(painter, thumbnails_, bubbleText(), palette_.dark);
+        return;
     }
     for (const QRectF& box : mediaBoxes_) {
         painter.setBrush(palette_.dark ? QColor(0x30, 0x33, 0x38) : QColor(0xD8, 0xDC, 0xE2));
@@ -251,6 +272,9 @@ BubbleHit MessageBubbleLayout::hitTest(QPointF at) const
     if (voice_) {
         if (const VoiceAction action = voice_->actionAt(at); action != VoiceAction::none)
             return {BubbleHitKind::voice, id, VoiceBubble::actionName(action)};
+    }
+    if (media_) {
+        if (const BubbleHit hit = media_->hitTest(at); hit.kind != BubbleHitKind::none) return hit;
     }
     if (bubble_.contains(at)) return {BubbleHitKind::bubble, id, {}};
     return {};

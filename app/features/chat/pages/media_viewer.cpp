@@ -1,0 +1,503 @@
+#include "app/features/chat/pages/media_viewer.h"
+
+#include "chat/utils/logger.h"
+#include "app/features/chat/pages/message_action_services.h"
+#include "app/features/chat/widgets/media_bubble_files.h"
+#include "app/features/chat/widgets/media_bubble_paint.h"
+#include "app/features/chat/widgets/media_bubble_thumbnails.h"
+#include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/material_icons.h"
+#include "chat/state/future_reply.h"
+
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+#include <QWheelEvent>
+#include <QtConcurrent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace orvo {
+
+namespace {
+
+constexpr double kStripHeight = 72;
+constexpr double kTile = 56;
+constexpr double kTurnDrag = 60;  // pixels of drag that turn the page
+
+// A Material glyph when the icon font is there, else the text.
+QToolButton* viewerButton(const QString& glyph, const QString& tip, QWidget* parent, char16_t icon = 0)
+{
+    auto* b = new QToolButton(parent);
+    if (icon && MaterialIcons::ensureLoaded()) {
+        b->setIcon(MaterialIcons::icon(icon, Qt::white, 24));
+        b->setIconSize(QSize(24, 24));
+    } else {
+        b->setText(glyph);
+    }
+    b->setToolTip(tip);
+    b->setAutoRaise(true);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setStyleSheet(QStringLiteral("QToolButton { color: white; font-size: 20px; padding: 4px 8px; }"));
+    return b;
+}
+
+QToolButton* arrowButton(const QString& glyph, QWidget* parent)
+{
+    auto* b = new QToolButton(parent);
+    b->setText(glyph);
+    b->setFixedSize(44, 44);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setStyleSheet(QStringLiteral("QToolButton { color: white; font-size: 26px; border-radius: 22px;"
+                                    " background: rgba(0,0,0,115); }"));
+    return b;
+}
+
+bool isRemote(const QString& path) { return path.isEmpty() || path.startsWith(QLatin1String("http")); }
+
+}  // namespace
+
+// The page: a picture fitted inside, zoomed and panned, or the video page's children.
+class MediaViewer::Body : public QWidget {
+public:
+    explicit Body(MediaViewer* viewer) : QWidget(viewer), viewer_(viewer) { setMouseTracking(false); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::black);
+        if (viewer_->items_.empty() || viewer_->current().isVideo) return;
+        const MediaGalleryItem& item = viewer_->current();
+        const QRectF page = QRectF(rect()).translated(viewer_->turnOffset_, 0);
+        const QImage image = isRemote(item.mediaPath)
+                                 ? QImage()
+                                 : viewer_->thumbs_->picture(item.messageId, item.mediaPath, size() * devicePixelRatioF());
+        const bool broken = isRemote(item.mediaPath) || viewer_->thumbs_->failed(item.mediaPath);
+        if (image.isNull()) {
+            if (broken) {
+                media_paint::drawBrokenImage(painter, page.center() - QPointF(0, 24), 64, Qt::white);
+                media_paint::drawText(painter, QRectF(page.left(), page.center().y() + 20, page.width(), 28),
+                                      Qt::AlignCenter, QStringLiteral("Image not found"), 18, QFont::Normal, Qt::white);
+            } else {
+                media_paint::drawSpinner(painter, page.center(), 36, Qt::white);
+            }
+            return;
+        }
+        const QSizeF fitted = QSizeF(image.size()).scaled(page.size(), Qt::KeepAspectRatio) * viewer_->zoom_;
+        const QRectF target(page.center() - QPointF(fitted.width() / 2, fitted.height() / 2) + viewer_->pan_, fitted);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter.drawImage(target, image);
+        emit viewer_->pagePainted();
+    }
+    void mousePressEvent(QMouseEvent* e) override { last_ = pressAt_ = e->position(); }
+    void mouseMoveEvent(QMouseEvent* e) override
+    {
+        if (!(e->buttons() & Qt::LeftButton)) return;
+        const QPointF d = e->position() - last_;
+        last_ = e->position();
+        if (viewer_->isZoomed()) viewer_->drag(d.x(), d.y());
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        if (!viewer_->isZoomed()) viewer_->drag(e->position().x() - pressAt_.x(), 0);
+    }
+    void mouseDoubleClickEvent(QMouseEvent*) override { viewer_->setZoom(viewer_->isZoomed() ? 1 : 2); }
+    void wheelEvent(QWheelEvent* e) override
+    {
+        const double steps = e->angleDelta().y() / 120.0;
+        viewer_->setZoom(viewer_->zoom_ * std::pow(1.15, steps));
+    }
+
+private:
+    MediaViewer* viewer_;
+    QPointF pressAt_;
+    QPointF last_;
+};
+
+// The thumbnail strip along the bottom: 56-pixel tiles, the current one framed.
+class MediaViewer::Strip : public QWidget {
+public:
+    explicit Strip(MediaViewer* viewer) : QWidget(viewer), viewer_(viewer) { setFixedHeight(int(kStripHeight)); }
+    [[nodiscard]] QRectF tileRect(int i) const
+    {
+        const double full = 12 + viewer_->count() * (kTile + 8) - 8 + 12;
+        // Keep the current tile in view: centred when the row is wider than the strip.
+        double shift = 0;
+        if (full > width()) {
+            const double centre = 12 + viewer_->index_ * (kTile + 8) + kTile / 2;
+            shift = std::clamp(centre - width() / 2.0, 0.0, full - width());
+        } else {
+            shift = -(width() - full) / 2;
+        }
+        return QRectF(12 + i * (kTile + 8) - shift, 8, kTile, kTile);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        QLinearGradient fade(0, height(), 0, 0);
+        fade.setColorAt(0, QColor(0, 0, 0, 179));
+        fade.setColorAt(1, QColor(0, 0, 0, 0));
+        painter.fillRect(rect(), fade);
+        for (int i = 0; i < viewer_->count(); ++i) {
+            const QRectF r = tileRect(i);
+            if (r.right() < 0 || r.left() > width()) continue;
+            const MediaGalleryItem& item = viewer_->items_[std::size_t(i)];
+            const QString source = item.thumbnailPath.isEmpty() ? item.mediaPath : item.thumbnailPath;
+            const QImage image = isRemote(source) || !QFileInfo::exists(source)
+                                     ? QImage()
+                                     : viewer_->thumbs_->picture(item.messageId + QStringLiteral("#strip"), source,
+                                                                 (r.size() * devicePixelRatioF()).toSize());
+            if (!image.isNull()) {
+                media_paint::drawCover(painter, r, image, 8);
+            } else {
+                QPainterPath p;
+                p.addRoundedRect(r, 8, 8);
+                painter.fillPath(p, QColor(0x42, 0x42, 0x42));
+                if (item.isVideo) media_paint::drawCamera(painter, r.center(), 24, QColor(255, 255, 255, 138));
+                else media_paint::drawBrokenImage(painter, r.center(), 24, QColor(255, 255, 255, 138));
+            }
+            if (item.isVideo && !image.isNull()) {
+                painter.setPen(QPen(QColor(255, 255, 255, 179), 2));
+                painter.setBrush(Qt::NoBrush);
+                painter.drawEllipse(r.center(), 14, 14);
+                media_paint::drawPlay(painter, r.center() + QPointF(1, 0), 14, QColor(255, 255, 255, 179));
+            }
+            const bool current = i == viewer_->index_;
+            painter.setBrush(Qt::NoBrush);
+            if (current) {
+                painter.setPen(QPen(QColor(255, 255, 255, 77), 6));
+                painter.drawRoundedRect(r.adjusted(-2, -2, 2, 2), 9, 9);
+            }
+            painter.setPen(QPen(current ? QColor(Qt::white) : QColor(255, 255, 255, 97), current ? 2.5 : 1));
+            painter.drawRoundedRect(r, 8, 8);
+        }
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        for (int i = 0; i < viewer_->count(); ++i) {
+            if (tileRect(i).contains(e->position()) && i != viewer_->index_) return viewer_->goTo(i, true);
+        }
+    }
+
+private:
+    MediaViewer* viewer_;
+};
+
+MediaViewer::MediaViewer(std::vector<MediaGalleryItem> items, int index, bool gallery, MediaBubbleServices* services,
+                         MessageActionServices* actions, std::function<void(const QString&)> forward, QWidget* parent)
+    : QWidget(parent), items_(std::move(items)), gallery_(gallery), services_(services), actions_(actions),
+      forward_(std::move(forward))
+{
+    if (!gallery_ && items_.size() > 1) items_.resize(1);
+    index_ = std::clamp(index, 0, std::max(0, count() - 1));
+    setAttribute(Qt::WA_StyledBackground, true);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::black);
+    setPalette(pal);
+    setFocusPolicy(Qt::StrongFocus);
+    thumbs_ = new MediaBubbleThumbnails(this, 96LL << 20);
+    connect(thumbs_, &MediaBubbleThumbnails::pictureReady, this, [this] {
+        body_->update();
+        strip_->update();
+    });
+    buildBar();
+    body_ = new Body(this);
+    strip_ = new Strip(this);
+    left_ = arrowButton(QStringLiteral("\u2039"), this);
+    right_ = arrowButton(QStringLiteral("\u203A"), this);
+    connect(left_, &QToolButton::clicked, this, [this] { goTo(index_ - 1, true); });
+    connect(right_, &QToolButton::clicked, this, [this] { goTo(index_ + 1, true); });
+    waiting_ = new QLabel(QStringLiteral("Waiting for the video to download..."), body_);
+    waiting_->setAlignment(Qt::AlignCenter);
+    waiting_->setStyleSheet(QStringLiteral("color: white; font-size: 16px;"));
+    waiting_->hide();
+    turn_ = new QVariantAnimation(this);
+    turn_->setDuration(250);
+    turn_->setEasingCurve(QEasingCurve::InOutCubic);
+    connect(turn_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        turnOffset_ = v.toDouble();
+        body_->update();
+    });
+    showCurrent();
+}
+
+MediaViewer::~MediaViewer() = default;
+
+MediaViewer* MediaViewer::open(QWidget* context, std::vector<MediaGalleryItem> items, int index, bool gallery,
+                               MediaBubbleServices* services, MessageActionServices* actions,
+                               std::function<void(const QString&)> forward)
+{
+    if (items.empty() || !context) return nullptr;
+    QWidget* window = context->window();
+    auto* viewer = new MediaViewer(std::move(items), index, gallery, services, actions, std::move(forward), window);
+    viewer->setGeometry(window->rect());
+    window->installEventFilter(viewer);
+    viewer->show();
+    viewer->raise();
+    viewer->setFocus();
+    return viewer;
+}
+
+void MediaViewer::buildBar()
+{
+    bar_ = new QWidget(this);
+    bar_->setAttribute(Qt::WA_StyledBackground, true);
+    bar_->setStyleSheet(QStringLiteral("background: black;"));
+    auto* row = new QHBoxLayout(bar_);
+    row->setContentsMargins(4, 4, 16, 4);
+    QToolButton* back = viewerButton(QStringLiteral("\u2190"), QStringLiteral("Back"), bar_, 0xe5c4);
+    back->setObjectName(QStringLiteral("back"));
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(0);
+    title_ = new QLabel(bar_);
+    title_->setStyleSheet(QStringLiteral("color: white; font-size: 16px; font-weight: 600;"));
+    caption_ = new QLabel(bar_);
+    caption_->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
+    caption_->setStyleSheet(QStringLiteral("color: rgba(255,255,255,179); font-size: 12px;"));
+    titles->addWidget(title_);
+    titles->addWidget(caption_);
+    delete_ = viewerButton(QStringLiteral("\U0001F5D1"), QStringLiteral("Delete"), bar_, 0xe92e);
+    forwardButton_ = viewerButton(QStringLiteral("\u21AA"), QStringLiteral("Forward"), bar_, 0xe154);
+    save_ = viewerButton(QStringLiteral("\u2193"), QStringLiteral("Save"), bar_, 0xe2c4);
+    row->addWidget(back);
+    row->addLayout(titles, 1);
+    row->addWidget(delete_);
+    row->addWidget(forwardButton_);
+    row->addWidget(save_);
+    connect(back, &QToolButton::clicked, this, &MediaViewer::close);
+    connect(delete_, &QToolButton::clicked, this, &MediaViewer::deleteCurrent);
+    connect(forwardButton_, &QToolButton::clicked, this, &MediaViewer::forwardCurrent);
+    connect(save_, &QToolButton::clicked, this, &MediaViewer::saveCurrent);
+}
+
+QString MediaViewer::titleText() const
+{
+    if (gallery_) return QStringLiteral("%1 / %2").arg(index_ + 1).arg(count());
+    return items_.empty() ? QString() : current().caption;
+}
+
+QString MediaViewer::captionText() const { return gallery_ && !items_.empty() ? current().caption : QString(); }
+
+bool MediaViewer::offersDelete() const { return actions_ && !items_.empty() && current().isMine; }
+bool MediaViewer::hasLeftArrow() const { return gallery_ && index_ >= 1; }
+bool MediaViewer::hasRightArrow() const { return gallery_ && index_ < count() - 1; }
+QString MediaViewer::waitingText() const { return waiting_->isVisible() ? waiting_->text() : QString(); }
+
+void MediaViewer::goTo(int index, bool animated)
+{
+    index = std::clamp(index, 0, std::max(0, count() - 1));
+    if (index == index_ || items_.empty()) return;
+    const int from = index_;
+    index_ = index;
+    if (animated) {
+        turn_->stop();
+        turn_->setStartValue(double(index > from ? width() : -width()) * 0.35);
+        turn_->setEndValue(0.0);
+        turn_->start();
+    }
+    showCurrent();
+}
+
+void MediaViewer::showCurrent()
+{
+    zoom_ = 1;
+    pan_ = {};
+    // A page that leaves the screen releases its player; coming back starts afresh.
+    delete video_;
+    video_ = nullptr;
+    waiting_->hide();
+    if (items_.empty()) return;
+    const MediaGalleryItem& item = current();
+    const QFontMetrics fm(caption_->font());
+    title_->setText(titleText());
+    title_->setVisible(!titleText().isEmpty());
+    caption_->setText(fm.elidedText(captionText(), Qt::ElideRight, std::max(120, width() - 260)));
+    caption_->setVisible(!captionText().isEmpty());
+    delete_->setVisible(offersDelete());
+    forwardButton_->setVisible(offersForward());
+    left_->setVisible(hasLeftArrow());
+    right_->setVisible(hasRightArrow());
+    strip_->setVisible(gallery_);
+    if (item.isVideo) {
+        if (isRemote(item.mediaPath)) {
+            // The remote path is the encrypted object: wait for the download.
+            waiting_->show();
+        } else {
+            MediaBubbleServices* services = services_;
+            video_ = new VideoPlayerView(item.mediaPath, [services](QWidget* surface) {
+                return services ? services->createVideoBackend(surface) : nullptr;
+            }, body_);
+            connect(video_, &VideoPlayerView::loadFailed, this, [](const QString& error) {
+                chat::Logger::error(QStringLiteral("Gallery video init failed: ") + error);
+            });
+            video_->show();
+        }
+    }
+    placeChildren();
+    body_->update();
+    strip_->update();
+}
+
+void MediaViewer::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeChildren();
+}
+
+bool MediaViewer::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+    return QWidget::eventFilter(watched, event);
+}
+
+void MediaViewer::placeChildren()
+{
+    const int barHeight = bar_->sizeHint().height();
+    bar_->setGeometry(0, 0, width(), barHeight);
+    body_->setGeometry(0, barHeight, width(), height() - barHeight);
+    const int stripHeight = gallery_ ? int(kStripHeight) : 0;
+    strip_->setGeometry(0, height() - stripHeight, width(), stripHeight);
+    const QRect page(0, 0, body_->width(), body_->height() - stripHeight);
+    if (video_) video_->setGeometry(page);
+    waiting_->setGeometry(page);
+    const int y = barHeight + page.height() / 2 - 22;
+    left_->move(4, y);
+    right_->move(width() - 48, y);
+    left_->raise();
+    right_->raise();
+    strip_->raise();
+}
+
+void MediaViewer::setZoom(double zoom)
+{
+    zoom_ = std::clamp(zoom, 1.0, 4.0);
+    if (!isZoomed()) pan_ = {};
+    body_->update();
+}
+
+void MediaViewer::drag(double dx, double dy)
+{
+    if (isZoomed()) {
+        // Within the picture's overhang over the page.
+        const double limitX = body_->width() * (zoom_ - 1) / 2, limitY = body_->height() * (zoom_ - 1) / 2;
+        pan_ = QPointF(std::clamp(pan_.x() + dx, -limitX, limitX), std::clamp(pan_.y() + dy, -limitY, limitY));
+        body_->update();
+        return;
+    }
+    if (!gallery_ || std::abs(dx) < kTurnDrag) return;
+    goTo(index_ + (dx < 0 ? 1 : -1), true);
+}
+
+void MediaViewer::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Escape: close(); break;
+    case Qt::Key_Left: goTo(index_ + (layoutDirection() == Qt::RightToLeft ? 1 : -1), true); break;
+    case Qt::Key_Right: goTo(index_ + (layoutDirection() == Qt::RightToLeft ? -1 : 1), true); break;
+    default: QWidget::keyPressEvent(event);
+    }
+}
+
+void MediaViewer::close()
+{
+    delete video_;
+    video_ = nullptr;
+    emit closed();
+    hide();
+    deleteLater();
+}
+
+void MediaViewer::forwardCurrent()
+{
+    if (forward_ && !items_.empty()) forward_(current().messageId);
+}
+
+void MediaViewer::saveCurrent()
+{
+    if (items_.empty()) return;
+    const MediaGalleryItem item = current();
+    if (item.isVideo && item.mediaPath.startsWith(QLatin1String("http"))) {
+        EnhancedSnackBar::showInfo(this, QStringLiteral("Download the video first to save it locally"));
+        return;
+    }
+    const QString folder = services_ ? services_->downloadsFolder() : MediaBubbleFiles::downloadsFolder();
+    const QString name = item.isVideo ? MediaBubbleFiles::savedVideoName(item.mediaPath, QDateTime::currentMSecsSinceEpoch())
+                                      : MediaBubbleFiles::savedImageName(item.createdAt);
+    const std::optional<QDateTime> time = item.isVideo ? std::nullopt : std::optional<QDateTime>(item.createdAt);
+    QPointer<MediaViewer> self(this);
+    auto* watcher = new QFutureWatcher<MediaSaveResult>(QCoreApplication::instance());
+    connect(watcher, &QFutureWatcher<MediaSaveResult>::finished, watcher, [watcher, self, item] {
+        const MediaSaveResult r = watcher->result();
+        watcher->deleteLater();
+        if (!self) return;  // closed meanwhile: the copy stays, no notice
+        const QString kind = item.isVideo ? QStringLiteral("video") : QStringLiteral("image");
+        if (r.ok()) {
+            EnhancedSnackBar::showSuccess(self, QStringLiteral("%1 saved to Downloads/%2")
+                                                    .arg(item.isVideo ? QStringLiteral("Video") : QStringLiteral("Image"),
+                                                         QFileInfo(r.path).fileName()));
+            emit self->saved(r.path);
+        } else {
+            chat::Logger::info(QStringLiteral("Saving the %1 failed: %2").arg(kind, r.error));
+            EnhancedSnackBar::showError(self, QStringLiteral("Failed to save %1").arg(kind), EnhancedSnackBar::Duration(2000));
+        }
+    });
+    const QString source = item.mediaPath;
+    watcher->setFuture(QtConcurrent::run([source, folder, name, time] {
+        if (source.startsWith(QLatin1String("http"))) return MediaSaveResult{{}, QStringLiteral("not downloaded")};
+        return MediaBubbleFiles::saveCopy(source, folder, name, time);
+    }));
+}
+
+void MediaViewer::deleteCurrent()
+{
+    if (!offersDelete() || deleting_) return;
+    const QString id = current().messageId;
+    QPointer<MediaViewer> self(this);
+    const auto answer = [self, id](bool yes) {
+        if (!yes || !self || !self->actions_) return;
+        self->deleting_ = true;
+        chat::onFutureReply(self->actions_->hardDeleteMessage(id), self.data(), [self, id](QFuture<void> done) {
+            self->deleting_ = false;
+            try {
+                done.waitForFinished();
+            } catch (const std::exception& e) {
+                // The message is still there: keep showing it.
+                chat::Logger::error(QStringLiteral("Failed to delete image message: ") + QString::fromUtf8(e.what()));
+                EnhancedSnackBar::showError(self, QStringLiteral("Failed to delete"));
+                return;
+            }
+            if (self->items_.empty() || self->current().messageId != id) return;
+            emit self->deleted(id);
+            self->removeCurrent();
+        });
+    };
+    const MediaQuestion question{QStringLiteral("Delete image"),
+                                 QStringLiteral("Delete this image message? This cannot be undone."),
+                                 QStringLiteral("Delete"), true};
+    if (services_) services_->ask(this, question, answer);
+    else answer(true);
+}
+
+void MediaViewer::removeCurrent()
+{
+    if (!gallery_ || count() < 2) return close();
+    items_.erase(items_.begin() + index_);
+    index_ = std::clamp(index_, 0, count() - 1);
+    showCurrent();
+}
+
+}  // namespace orvo

@@ -1,0 +1,159 @@
+// The video player's libmpv backend: one core per opened file, drawing into
+// the surface's native window. mpv wakes this object from its own threads;
+// events are drained on the UI thread.
+#include "app/features/chat/pages/video_player.h"
+
+#include "chat/utils/logger.h"
+
+#include <QFileInfo>
+#include <QMetaObject>
+
+#include <mpv/client.h>
+
+#include <cmath>
+
+namespace orvo {
+
+namespace {
+
+enum VideoObserved : uint64_t { kVideoTime = 1, kVideoDuration, kVideoPause, kVideoVolume };
+
+class MpvVideoBackend final : public VideoPlayerBackend {
+public:
+    MpvVideoBackend(QWidget* surface, const QString& videoOutput)
+    {
+        mpv_handle* mpv = mpv_create();
+        if (!mpv) return;
+        const auto set = [mpv](const char* name, const char* value) { mpv_set_option_string(mpv, name, value); };
+        set("config", "no");
+        set("load-scripts", "no");
+        set("ytdl", "no");
+        set("terminal", "no");
+        set("osc", "no");
+        set("input-default-bindings", "no");
+        set("input-vo-keyboard", "no");
+        // A received file is hostile: no references to other files or the network.
+        set("access-references", "no");
+        set("load-unsafe-playlists", "no");
+        set("demuxer-lavf-o", "protocol_whitelist=file");
+        set("keep-open", "yes");
+        set("hwdec", "no");
+        if (!videoOutput.isEmpty()) {
+            set("vo", videoOutput.toUtf8().constData());
+            set("ao", "null");
+        }
+        if (surface) {
+            const QByteArray wid = QByteArray::number(qulonglong(surface->winId()));
+            set("wid", wid.constData());
+        }
+        if (mpv_initialize(mpv) < 0) {
+            mpv_terminate_destroy(mpv);
+            return;
+        }
+        mpv_ = mpv;
+        mpv_observe_property(mpv_, kVideoTime, "time-pos", MPV_FORMAT_DOUBLE);
+        mpv_observe_property(mpv_, kVideoDuration, "duration", MPV_FORMAT_DOUBLE);
+        mpv_observe_property(mpv_, kVideoPause, "pause", MPV_FORMAT_FLAG);
+        mpv_observe_property(mpv_, kVideoVolume, "volume", MPV_FORMAT_DOUBLE);
+        mpv_set_wakeup_callback(mpv_, &MpvVideoBackend::wakeup, this);
+    }
+    ~MpvVideoBackend() override
+    {
+        if (!mpv_) return;
+        mpv_set_wakeup_callback(mpv_, nullptr, nullptr);
+        // Synchronously: the video output draws into a window that goes next.
+        mpv_terminate_destroy(mpv_);
+    }
+
+    void open(const QString& path) override
+    {
+        if (!mpv_) return fail(QStringLiteral("video engine unavailable"));
+        // By path: an absolute local name, never a URL, so nothing in it
+        // reads as a protocol or an option.
+        const QByteArray file = QFileInfo(path).absoluteFilePath().toUtf8();
+        const char* command[] = {"loadfile", file.constData(), nullptr};
+        if (const int code = mpv_command_async(mpv_, 0, command); code < 0) fail(QString::fromUtf8(mpv_error_string(code)));
+    }
+    void setPaused(bool paused) override { setFlag("pause", paused); }
+    bool paused() const override { return paused_; }
+    void seekBy(double seconds) override { seek(seconds, "relative"); }
+    void seekTo(double seconds) override { seek(seconds, "absolute"); }
+    void setVolume(int volume) override
+    {
+        if (!mpv_) return;
+        double v = volume;
+        mpv_set_property(mpv_, "volume", MPV_FORMAT_DOUBLE, &v);
+    }
+    int volume() const override { return volume_; }
+    double position() const override { return position_; }
+    double duration() const override { return duration_; }
+
+private:
+    static void wakeup(void* self)
+    {
+        QMetaObject::invokeMethod(static_cast<MpvVideoBackend*>(self), [s = static_cast<MpvVideoBackend*>(self)] { s->drain(); },
+                                  Qt::QueuedConnection);
+    }
+    void drain()
+    {
+        while (mpv_) {
+            const mpv_event* event = mpv_wait_event(mpv_, 0);
+            if (!event || event->event_id == MPV_EVENT_NONE) break;
+            handle(*event);
+        }
+    }
+    void handle(const mpv_event& event)
+    {
+        if (event.event_id == MPV_EVENT_FILE_LOADED) {
+            emit started();
+        } else if (event.event_id == MPV_EVENT_END_FILE) {
+            const auto& end = *static_cast<const mpv_event_end_file*>(event.data);
+            if (end.reason == MPV_END_FILE_REASON_ERROR) fail(QString::fromUtf8(mpv_error_string(end.error)));
+        } else if (event.event_id == MPV_EVENT_PROPERTY_CHANGE) {
+            const auto& p = *static_cast<const mpv_event_property*>(event.data);
+            if (!p.data) return;
+            if (p.format == MPV_FORMAT_FLAG) paused_ = *static_cast<int*>(p.data) != 0;
+            if (p.format == MPV_FORMAT_DOUBLE) {
+                const double v = *static_cast<double*>(p.data);
+                if (!std::isfinite(v)) return;
+                if (event.reply_userdata == kVideoTime) position_ = v;
+                else if (event.reply_userdata == kVideoDuration) duration_ = v;
+                else if (event.reply_userdata == kVideoVolume) volume_ = int(std::lround(v));
+            }
+            emit progressed();
+        }
+    }
+    void fail(const QString& error)
+    {
+        chat::Logger::error(QStringLiteral("Video player failed: ") + error);
+        emit failed(error);
+    }
+    void setFlag(const char* name, bool on)
+    {
+        if (!mpv_) return;
+        int flag = on ? 1 : 0;
+        mpv_set_property(mpv_, name, MPV_FORMAT_FLAG, &flag);
+    }
+    void seek(double seconds, const char* mode)
+    {
+        if (!mpv_) return;
+        const QByteArray amount = QByteArray::number(seconds);
+        const char* command[] = {"seek", amount.constData(), mode, nullptr};
+        mpv_command_async(mpv_, 0, command);
+    }
+
+    mpv_handle* mpv_ = nullptr;
+    bool paused_ = false;
+    double position_ = 0;
+    double duration_ = 0;
+    int volume_ = 100;
+};
+
+}  // namespace
+
+std::unique_ptr<VideoPlayerBackend> makeMpvVideoBackend(QWidget* surface, const QString& videoOutput)
+{
+    return std::make_unique<MpvVideoBackend>(surface, videoOutput);
+}
+
+}  // namespace orvo

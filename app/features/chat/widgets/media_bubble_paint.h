@@ -1,0 +1,38 @@
+// The drawing pieces of the media bubbles: rings, crosses, spinners, the
+// small icons and pictures fitted to cover a box. Plain QPainter work.
+#pragma once
+
+#include "app/features/chat/widgets/document_bubble_kind.h"
+
+#include <QColor>
+#include <QImage>
+#include <QRectF>
+#include <QString>
+
+class QPainter;
+
+namespace orvo {
+class MediaBubbleThumbnails;
+}
+
+namespace orvo::media_paint {
+
+// The picture decoded for `rect` at the painter's pixel ratio; null while decoding.
+[[nodiscard]] QImage pictureFor(QPainter& painter, MediaBubbleThumbnails* thumbnails, const QString& messageId,
+                                const QString& path, const QRectF& rect);
+void drawCover(QPainter& painter, const QRectF& rect, const QImage& image, double radius);
+void drawRing(QPainter& painter, QPointF center, double diameter, double stroke, double progress, const QColor& track);
+void drawCross(QPainter& painter, QPointF center, double size, const QColor& color);
+void drawSpinner(QPainter& painter, QPointF center, double diameter, const QColor& color);
+void drawBrokenImage(QPainter& painter, QPointF center, double size, const QColor& color);
+void drawError(QPainter& painter, QPointF center, double size, const QColor& color);
+void drawPlay(QPainter& painter, QPointF center, double size, const QColor& color);
+void drawCamera(QPainter& painter, QPointF center, double size, const QColor& color);
+void drawDownload(QPainter& painter, QPointF center, double size, const QColor& color);
+void drawOpenInNew(QPainter& painter, QPointF center, double size, const QColor& color);
+void drawDocumentIcon(QPainter& painter, const QRectF& rect, DocumentIcon icon, const QColor& color);
+// Left-to-right text of this program (percentages, labels), absolute alignment.
+void drawText(QPainter& painter, const QRectF& rect, Qt::Alignment align, const QString& text, double pixels,
+              int weight, const QColor& color, bool italic = false);
+
+}  // namespace orvo::media_paint

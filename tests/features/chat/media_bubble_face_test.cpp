@@ -1,0 +1,301 @@
+// Media bubbles in the list's layout: the boxes before any picture arrives,
+// the controls drawn as the regions that react, taps through the screen's
+// media actions (the gallery, view-once, documents), and the sender's
+// view-once report made once however often the row is rebuilt.
+#include "app/features/chat/pages/media_bubble_actions.h"
+#include "app/features/chat/pages/media_viewer.h"
+#include "app/features/chat/models/message_text.h"
+#include "app/features/chat/widgets/conversation_list_view.h"
+#include "app/features/chat/widgets/media_bubble_face.h"
+#include "app/features/chat/widgets/media_bubble_thumbnails.h"
+#include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/notification_card.h"
+#include "chat/services/media_path_resolver.h"
+
+#include "tests/features/chat/conversation_fixture.h"
+#include "tests/features/chat/fake_media_services.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace orvo;
+using namespace orvo::test;
+
+namespace {
+
+class MediaBubbleFaceTest : public ConversationFixture {
+protected:
+    void SetUp() override
+    {
+        ConversationFixture::SetUp();
+        documents_ = dir_.filePath(QStringLiteral("media"));
+        QDir().mkpath(documents_ + QStringLiteral("/cached_documents"));
+        chat::MediaPathResolver::initialize(documents_, dir_.filePath(QStringLiteral("cache")));
+        options_.now = QDateTime::fromSecsSinceEpoch(1'710'000'000 + 3600);
+        options_.listWidth = 400;
+        services_.downloads = dir_.filePath(QStringLiteral("Downloads"));
+    }
+    void TearDown() override
+    {
+        chat::MediaPathResolver::reset();
+        ConversationFixture::TearDown();
+    }
+    chat::Message media(int n, const QString& type, const QString& sender = kAlice)
+    {
+        chat::Message m = messageRow(n, type, -1, sender);
+        m.content = QString();
+        m.status = QStringLiteral("delivered");
+        return m;
+    }
+    const MediaBubbleFace& faceOf(chat::Message m)
+    {
+        // A message of its own each time: the face of this row alone.
+        m.id = messageIdOf(500 + ++updates_);
+        deliver({m});
+        layout_ = std::make_unique<MessageBubbleLayout>(model_.entry(0), options_, palette_);
+        EXPECT_NE(layout_->mediaFace(), nullptr);
+        return *layout_->mediaFace();
+    }
+    QString file(const QString& relative, const QByteArray& bytes = "x")
+    {
+        const QString path = QDir(documents_).filePath(relative);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+
+    QString documents_;
+    int updates_ = 0;
+    BubbleOptions options_;
+    BubblePalette palette_ = BubblePalette::fromCurrentTheme();
+    std::unique_ptr<MessageBubbleLayout> layout_;
+    FakeMediaServices services_;
+};
+
+TEST_F(MediaBubbleFaceTest, BoxesAreFixedBeforeAnyPictureArrives)
+{
+    struct Case {
+        QString type;
+        std::optional<QString> dimensions;
+        std::optional<QString> path;
+        QSizeF area;
+    };
+    const std::vector<Case> cases = {
+        {"image", R"({"width":1000,"height":2000})", "cached_images/a.jpg", {175, 350}},
+        {"image", R"({"width":4000,"height":1000})", "cached_images/a.jpg", {280, 100}},
+        {"image", std::nullopt, "https://store.example/a.enc", {280, 200}},
+        {"image", std::nullopt, std::nullopt, {280, 200}},
+        {"video", R"({"width":1920,"height":1080})", std::nullopt, {280, 157.5}},
+        {"video", R"({"width":1080,"height":1920})", std::nullopt, {196.875, 350}},
+        {"video", R"({"width":100,"height":10})", std::nullopt, {280, 100}},
+        {"video", std::nullopt, std::nullopt, {280, 200}},
+    };
+    for (const Case& c : cases) {
+        chat::Message m = media(1, c.type);
+        m.videoDimensions = c.dimensions;
+        m.mediaPath = c.path;
+        const MediaBubbleFace& face = faceOf(m);
+        EXPECT_NEAR(face.area.width(), c.area.width(), 0.01) << c.type.toStdString();
+        EXPECT_NEAR(face.area.height(), c.area.height(), 0.01) << c.type.toStdString();
+    }
+    // A burst of 5 at W 280: three columns of 88-pixel slots.
+    std::vector<chat::Message> burst;
+    for (int i = 0; i < 5; ++i) {
+        chat::Message m = messageRow(10 + i, QStringLiteral("image"), 1000 + i, kAlice);
+        m.content = i == 0 ? std::optional<QString>(QStringLiteral("three together")) : std::nullopt;
+        burst.push_back(m);
+    }
+    deliver(burst);
+    MessageBubbleLayout burstLayout(model_.entry(0), options_, palette_);
+    ASSERT_NE(burstLayout.mediaFace(), nullptr);
+    ASSERT_EQ(burstLayout.mediaFace()->cells.size(), 5u);
+    EXPECT_DOUBLE_EQ(burstLayout.mediaFace()->cells[0].rect.width(), 88);
+    EXPECT_EQ(burstLayout.shownText(), "three together") << "the oldest message's caption, once";
+}
+
+TEST_F(MediaBubbleFaceTest, APicturesSizeFromItsHeaderLaysItsRowOutOnce)
+{
+    QImage image(1000, 2000, QImage::Format_RGB32);
+    image.fill(Qt::darkBlue);
+    const QString path = QDir(documents_).filePath(QStringLiteral("cached_images/tall.jpg"));
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    ASSERT_TRUE(image.save(path, "JPG"));
+    chat::Message m = media(1, QStringLiteral("image"), kBob);
+    m.mediaPath = path;
+    m.downloadStatus = QStringLiteral("completed");
+    deliver({m});
+    ConversationListView view;
+    view.setOptions(options_);
+    view.setModel(&model_);
+    MediaBubbleThumbnails thumbnails;
+    view.setMediaThumbnails(&thumbnails);
+    view.resize(400, 700);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    EXPECT_EQ(view.rowLayout(0).mediaFace()->area.size(), QSizeF(280, 200)) << "the waiting box first";
+    QSignalSpy ready(&thumbnails, &MediaBubbleThumbnails::pictureReady);
+    view.viewport()->repaint();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.rowLayout(0).mediaFace()->area.size() == QSizeF(175, 350); }, 5000));
+    // The picture for the new box, once; later paints draw it from the cache.
+    ASSERT_TRUE(QTest::qWaitFor([&] { view.viewport()->repaint(); return !thumbnails.busy() && ready.size() >= 2; }, 5000));
+    const int decodes = thumbnails.decodesStarted();
+    for (int i = 0; i < 5; ++i) view.viewport()->repaint();
+    EXPECT_EQ(thumbnails.decodesStarted(), decodes);
+    view.setMediaThumbnails(nullptr);
+}
+
+TEST_F(MediaBubbleFaceTest, ControlsAreTheRegionsThatReact)
+{
+    const auto at = [](const QRectF& r) { return r.center(); };
+    chat::Message uploading = media(1, QStringLiteral("image"));
+    uploading.mediaPath = QStringLiteral("cached_images/a.jpg");
+    uploading.status = QStringLiteral("sending");
+    uploading.uploadStatus = QStringLiteral("uploading");
+    uploading.uploadProgress = 0.456;
+    {
+        const MediaBubbleFace& face = faceOf(uploading);
+        EXPECT_EQ(face.overlay, MediaOverlay::upload);
+        EXPECT_EQ(face.percent, 46);
+        ASSERT_TRUE(face.cancel.isValid());
+        EXPECT_EQ(layout_->hitTest(at(face.cancel)).kind, BubbleHitKind::cancelTransfer);
+    }
+    uploading.uploadStatus = QStringLiteral("completed");
+    {
+        const MediaBubbleFace& face = faceOf(uploading);
+        EXPECT_FALSE(face.cancel.isValid()) << "no cross once uploaded";
+        EXPECT_EQ(layout_->hitTest(face.area.center()).kind, BubbleHitKind::media);
+    }
+    chat::Message failed = uploading;
+    failed.uploadStatus = QStringLiteral("failed");
+    failed.status = QStringLiteral("failed");
+    {
+        const MediaBubbleFace& face = faceOf(failed);
+        EXPECT_EQ(layout_->hitTest(at(face.retry)).kind, BubbleHitKind::retrySend);
+    }
+    chat::Message received = media(2, QStringLiteral("document"), kBob);
+    received.originalFilename = QStringLiteral("report.pdf");
+    received.mediaPath = QStringLiteral("https://store.example/d.enc");
+    received.downloadStatus = QStringLiteral("downloading");
+    received.downloadProgress = 0.3;
+    {
+        const MediaBubbleFace& face = faceOf(received);
+        EXPECT_FALSE(face.action.isValid()) << "no action icon while downloading";
+        EXPECT_EQ(face.statusText, "Downloading 30%...");
+        EXPECT_NE(layout_->hitTest(face.area.center() + QPointF(20, 0)).kind, BubbleHitKind::media)
+            << "the card does not react";
+        EXPECT_EQ(layout_->hitTest(at(face.cancel)).kind, BubbleHitKind::cancelTransfer);
+    }
+    received.downloadStatus = QStringLiteral("failed");
+    {
+        const MediaBubbleFace& face = faceOf(received);
+        EXPECT_EQ(layout_->hitTest(at(face.action)).kind, BubbleHitKind::retryDownload);
+    }
+    received.downloadStatus = QStringLiteral("completed");
+    {
+        const MediaBubbleFace& face = faceOf(received);
+        EXPECT_EQ(layout_->hitTest(at(face.action)).kind, BubbleHitKind::saveDocument);
+        EXPECT_EQ(face.fileKind.label, "PDF");
+    }
+    received.originalFilename = QStringLiteral("../../.config/autostart/x.desktop");
+    EXPECT_EQ(faceOf(received).fileName, "x.desktop");
+}
+
+TEST_F(MediaBubbleFaceTest, ViewOnceIsNeverOpenedAndReportedOnce)
+{
+    QWidget host;
+    ConversationListView view(&host);
+    view.setModel(&model_);
+    MediaBubbleActions actions(&view, &model_, &services_, &host);
+    chat::Message theirs = media(1, QStringLiteral("image"), kBob);
+    theirs.content = MessageText::addViewOnce(std::nullopt);
+    chat::Message mine = media(2, QStringLiteral("video"));
+    mine.content = theirs.content;
+    mine.status = QStringLiteral("sent");
+    deliver({theirs, mine});
+    EXPECT_TRUE(services_.calls.isEmpty());
+    for (int i = 0; i < 5; ++i) {
+        mine.status = i % 2 ? QStringLiteral("read") : QStringLiteral("delivered");
+        mine.updatedAt = sql::DateTime::fromSecsSinceEpoch(1'710'100'000 + i, true);
+        deliver({theirs, mine});
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !services_.calls.isEmpty(); }));
+    QTest::qWait(20);
+    EXPECT_EQ(services_.calls, QStringList{QStringLiteral("consume ") + mine.id}) << "reported once";
+    actions.handle({BubbleHitKind::media, theirs.id, {}});
+    ASSERT_NE(EnhancedSnackBar::current(), nullptr);
+    EXPECT_EQ(EnhancedSnackBar::current()->message(), "For your privacy, view-once media can only be opened on your phone");
+    EXPECT_EQ(actions.viewer(), nullptr);
+}
+
+TEST_F(MediaBubbleFaceTest, TapsOpenTheGalleryAtTheMessageAndDocumentsAskFirst)
+{
+    QWidget host;
+    host.resize(800, 600);
+    host.show();
+    ConversationListView view(&host);
+    view.setModel(&model_);
+    MediaBubbleActions actions(&view, &model_, &services_, &host);
+    std::vector<chat::Message> rows;
+    for (int i = 0; i < 3; ++i) {
+        chat::Message m = media(1 + i, i == 1 ? QStringLiteral("video") : QStringLiteral("image"));
+        m.mediaPath = file(QStringLiteral("cached_images/%1.jpg").arg(i));
+        rows.push_back(m);
+    }
+    chat::Message launcher = media(9, QStringLiteral("document"), kBob);
+    launcher.originalFilename = QStringLiteral("../../.config/autostart/x.desktop");
+    launcher.mediaPath = file(QStringLiteral("cached_documents/doc_x.desktop"), "[Desktop Entry]\nExec=sh\n");
+    launcher.downloadStatus = QStringLiteral("completed");
+    rows.push_back(launcher);
+    deliver(rows);
+    ASSERT_EQ(actions.gallery().size(), 3u);
+    EXPECT_EQ(actions.gallery().front().messageId, rows[0].id) << "oldest first";
+    actions.handle({BubbleHitKind::media, rows[1].id, {}});
+    ASSERT_NE(actions.viewer(), nullptr);
+    EXPECT_EQ(actions.viewer()->titleText(), "2 / 3");
+    delete actions.viewer();
+
+    QSignalSpy saved(&actions, &MediaBubbleActions::documentSaved);
+    actions.handle({BubbleHitKind::saveDocument, launcher.id, {}});
+    ASSERT_TRUE(saved.wait(3000));
+    EXPECT_EQ(saved.at(0).at(0).toString(), QDir(services_.downloads).filePath(QStringLiteral("x.desktop")));
+    QSignalSpy opened(&actions, &MediaBubbleActions::documentOpened);
+    services_.answerYes = false;
+    actions.handle({BubbleHitKind::media, launcher.id, {}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !services_.questions.isEmpty(); }, 3000));
+    EXPECT_EQ(services_.questions, QStringList{"Open this file?"});
+    EXPECT_TRUE(opened.isEmpty());
+
+    chat::Message sending = media(30, QStringLiteral("video"));
+    sending.status = QStringLiteral("sending");
+    sending.uploadStatus = QStringLiteral("uploading");
+    chat::Message unsent = media(31, QStringLiteral("document"));
+    unsent.status = QStringLiteral("failed");
+    unsent.uploadStatus = QStringLiteral("cancelled");
+    rows.push_back(sending);
+    rows.push_back(unsent);
+    deliver(rows);
+    actions.handle({BubbleHitKind::cancelTransfer, launcher.id, {}});
+    actions.handle({BubbleHitKind::retryDownload, launcher.id, {}});
+    actions.handle({BubbleHitKind::cancelTransfer, sending.id, {}});
+    actions.handle({BubbleHitKind::media, sending.id, {}});  // a video on its way does not open
+    actions.handle({BubbleHitKind::retrySend, unsent.id, {}});
+    actions.handle({BubbleHitKind::retrySend, launcher.id, {}});  // not the user's own: nothing
+    EXPECT_EQ(services_.calls, QStringList({"cancelDownload " + launcher.id, "retryDownload " + launcher.id,
+                                            "cancelUpload " + sending.id, "resend " + unsent.id}));
+    EXPECT_EQ(actions.viewer(), nullptr);
+
+    chat::Message remote = media(20, QStringLiteral("document"), kBob);
+    remote.mediaPath = QStringLiteral("https://store.example/d.enc");
+    remote.originalFilename = QStringLiteral("plan.pdf");
+    rows.push_back(remote);
+    deliver(rows);
+    actions.handle({BubbleHitKind::saveDocument, remote.id, {}});
+    ASSERT_TRUE(QTest::qWaitFor([] {
+        return EnhancedSnackBar::current() &&
+               EnhancedSnackBar::current()->message() == QLatin1String("Failed to save document: Could not access document cache");
+    }, 3000));
+}
+
+}  // namespace

@@ -1,0 +1,301 @@
+// The full-screen viewer and the player offscreen (the player's backend
+// faked): index clamping, titles, arrows and delete by item, deleting in the
+// gallery (a failed delete keeps the item), zoom and drag, saving pictures
+// and videos into Downloads, the waiting state of a remote video, the
+// player's keys and its "Save to local".
+#include "app/features/chat/pages/media_viewer.h"
+#include "app/features/chat/pages/video_player.h"
+#include "app/features/chat/widgets/media_bubble_files.h"
+#include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/notification_card.h"
+
+#include "tests/features/chat/conversation_fixture.h"
+#include "tests/features/chat/fake_media_services.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QKeyEvent>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace orvo;
+using namespace orvo::test;
+
+namespace {
+
+void press(QWidget* widget, Qt::Key key)
+{
+    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+QString noticeText()
+{
+    NotificationCard* card = EnhancedSnackBar::current();
+    return card ? card->message() : QString();
+}
+
+class MediaViewerTest : public ConversationFixture {
+protected:
+    void SetUp() override
+    {
+        ConversationFixture::SetUp();
+        window_.resize(900, 700);
+        window_.show();
+        services_.downloads = dir_.filePath(QStringLiteral("Downloads"));
+    }
+    QString picture(const QString& name)
+    {
+        QImage image(320, 200, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        const QString path = dir_.filePath(name);
+        EXPECT_TRUE(image.save(path, "JPG"));
+        return path;
+    }
+    std::vector<MediaGalleryItem> items(int n, bool mine = true)
+    {
+        std::vector<MediaGalleryItem> out;
+        for (int i = 0; i < n; ++i) {
+            out.push_back({QStringLiteral("m%1").arg(i + 1), mine, QStringLiteral("caption %1").arg(i + 1),
+                           QDateTime(QDate(2025, 3, 7), QTime(14, 5, 9)), false, picture(QStringLiteral("p%1.jpg").arg(i)),
+                           {}});
+        }
+        return out;
+    }
+    MediaViewer* open(std::vector<MediaGalleryItem> list, int index, bool gallery = true)
+    {
+        return MediaViewer::open(&window_, std::move(list), index, gallery, &services_, &actions_,
+                                 [this](const QString& id) { forwarded_ << id; });
+    }
+
+    QWidget window_;
+    FakeMediaServices services_;
+    FailingDeleteActions actions_{*db_};
+    QStringList forwarded_;
+};
+
+TEST_F(MediaViewerTest, IndexClampsAndTheBarFollowsTheItem)
+{
+    struct Case {
+        int count;
+        int index;
+        QString title;
+        bool left;
+        bool right;
+    };
+    for (const Case& c : std::vector<Case>{{5, -1, "1 / 5", false, true},
+                                           {5, 99, "5 / 5", true, false},
+                                           {5, 2, "3 / 5", true, true},
+                                           {1, 0, "1 / 1", false, false}}) {
+        MediaViewer* viewer = open(items(c.count), c.index);
+        ASSERT_NE(viewer, nullptr);
+        EXPECT_EQ(viewer->titleText(), c.title);
+        EXPECT_EQ(viewer->hasLeftArrow(), c.left) << c.index;
+        EXPECT_EQ(viewer->hasRightArrow(), c.right) << c.index;
+        delete viewer;
+    }
+    EXPECT_EQ(open({}, 0), nullptr) << "an empty list opens nothing";
+
+    // Delete only on the user's own items, page by page.
+    std::vector<MediaGalleryItem> mixed = items(2);
+    mixed[1].isMine = false;
+    MediaViewer* viewer = open(mixed, 0);
+    EXPECT_TRUE(viewer->offersDelete());
+    EXPECT_EQ(viewer->captionText(), "caption 1");
+    viewer->goTo(1, false);
+    EXPECT_FALSE(viewer->offersDelete());
+    viewer->forwardCurrent();
+    EXPECT_EQ(forwarded_, QStringList{"m2"});
+    delete viewer;
+
+    // Single mode: the caption is the title, no strip of positions.
+    MediaViewer* single = open(items(1), 0, false);
+    EXPECT_EQ(single->titleText(), "caption 1");
+    EXPECT_FALSE(single->hasRightArrow());
+    delete single;
+}
+
+TEST_F(MediaViewerTest, DeletingInTheGalleryAndAFailedDelete)
+{
+    MediaViewer* viewer = open(items(5), 2);
+    QSignalSpy deleted(viewer, &MediaViewer::deleted);
+    actions_.failing = {QStringLiteral("m3")};
+    viewer->deleteCurrent();
+    EXPECT_EQ(services_.questions, QStringList{"Delete image"});
+    ASSERT_TRUE(QTest::qWaitFor([] { return noticeText() == QLatin1String("Failed to delete"); }));
+    EXPECT_EQ(viewer->titleText(), "3 / 5") << "the item stays when its delete failed";
+    EXPECT_EQ(viewer->current().messageId, "m3");
+    EXPECT_TRUE(deleted.isEmpty());
+
+    actions_.failing.clear();
+    viewer->deleteCurrent();
+    ASSERT_TRUE(deleted.wait(2000));
+    EXPECT_EQ(viewer->titleText(), "3 / 4");
+    EXPECT_EQ(viewer->current().messageId, "m4") << "the item that followed";
+
+    services_.answerYes = false;
+    viewer->deleteCurrent();
+    EXPECT_EQ(viewer->count(), 4) << "Cancel deletes nothing";
+    delete viewer;
+
+    services_.answerYes = true;
+    QPointer<MediaViewer> last = open(items(1), 0);
+    QSignalSpy closed(last.data(), &MediaViewer::closed);
+    last->deleteCurrent();
+    ASSERT_TRUE(closed.wait(2000)) << "deleting the last item closes the viewer";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return last.isNull(); }));
+}
+
+TEST_F(MediaViewerTest, ZoomedDragsPanAndNormalDragsTurnThePage)
+{
+    MediaViewer* viewer = open(items(3), 0);
+    viewer->setZoom(1.5);
+    EXPECT_TRUE(viewer->isZoomed());
+    viewer->drag(-120, 0);
+    EXPECT_EQ(viewer->currentIndex(), 0);
+    EXPECT_LT(viewer->pan().x(), 0);
+    viewer->setZoom(1);
+    EXPECT_FALSE(viewer->isZoomed());
+    EXPECT_EQ(viewer->pan(), QPointF());
+    viewer->drag(-120, 0);
+    EXPECT_EQ(viewer->currentIndex(), 1);
+    viewer->drag(30, 0);
+    EXPECT_EQ(viewer->currentIndex(), 1) << "a short drag is no turn";
+    viewer->setZoom(9);
+    EXPECT_DOUBLE_EQ(viewer->zoom(), 4);
+    QTest::keyClick(viewer, Qt::Key_Right);
+    EXPECT_EQ(viewer->currentIndex(), 2);
+    delete viewer;
+}
+
+TEST_F(MediaViewerTest, SavingPicturesNeverReplacesAndVideosWaitForTheirFile)
+{
+    MediaViewer* viewer = open(items(2), 0);
+    QSignalSpy saved(viewer, &MediaViewer::saved);
+    viewer->saveCurrent();
+    ASSERT_TRUE(saved.wait(3000));
+    viewer->goTo(1, false);
+    viewer->saveCurrent();  // sent in the same second
+    ASSERT_TRUE(saved.wait(3000));
+    const QString first = saved.at(0).at(0).toString(), second = saved.at(1).at(0).toString();
+    EXPECT_EQ(QFileInfo(first).fileName(), "orvo_image_2025-03-07_14-05-09.jpg");
+    EXPECT_EQ(QFileInfo(second).fileName(), "orvo_image_2025-03-07_14-05-09_1.jpg");
+    EXPECT_EQ(QFileInfo(first).lastModified(), QDateTime(QDate(2025, 3, 7), QTime(14, 5, 9)));
+    EXPECT_EQ(noticeText(), "Image saved to Downloads/orvo_image_2025-03-07_14-05-09_1.jpg");
+    delete viewer;
+
+    std::vector<MediaGalleryItem> videos = items(2);
+    for (auto& v : videos) v.isVideo = true;
+    videos[0].mediaPath = QStringLiteral("https://store.example/v.enc");
+    videos[1].mediaPath = dir_.filePath(QStringLiteral("missing.mp4"));
+    viewer = open(videos, 0);
+    EXPECT_EQ(viewer->waitingText(), "Waiting for the video to download...") << "the remote path is the encrypted object";
+    EXPECT_EQ(viewer->videoView(), nullptr);
+    EXPECT_TRUE(services_.opened.isEmpty());
+    viewer->saveCurrent();
+    EXPECT_EQ(noticeText(), "Download the video first to save it locally");
+    viewer->goTo(1, false);
+    viewer->saveCurrent();
+    ASSERT_TRUE(QTest::qWaitFor([] { return noticeText() == QLatin1String("Failed to save video"); }, 3000));
+    EXPECT_TRUE(viewer->isVisible()) << "the viewer stays open";
+    delete viewer;
+}
+
+TEST_F(MediaViewerTest, AVideoPagePlaysItsFileByPathAndStartsAfreshWhenTurnedTo)
+{
+    std::vector<MediaGalleryItem> list = items(2);
+    list[1].isVideo = true;
+    list[1].mediaPath = dir_.filePath(QStringLiteral("clip 1#.mp4"));
+    MediaViewer* viewer = open(list, 1);
+    ASSERT_NE(viewer->videoView(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return viewer->videoView()->isReady(); }));
+    EXPECT_EQ(services_.opened, QStringList{list[1].mediaPath}) << "a path, not a file:/// URL";
+    viewer->goTo(0, false);
+    EXPECT_EQ(viewer->videoView(), nullptr) << "a page off screen releases its player";
+    viewer->goTo(1, false);
+    EXPECT_EQ(services_.opened.size(), 2);
+    delete viewer;
+}
+
+TEST_F(MediaViewerTest, ThePlayersKeysAndSaveToLocal)
+{
+    const QString clip = dir_.filePath(QStringLiteral("clip.mp4"));
+    {
+        QFile f(clip);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not really a video");
+    }
+    auto* page = new VideoPlayerPage(clip, QStringLiteral("m9"),
+                                     [this](QWidget* s) { return services_.createVideoBackend(s); },
+                                     [this] { return services_.downloads; }, &window_);
+    page->resize(window_.size());
+    page->show();
+    VideoPlayerView* view = page->view();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->isReady(); }));
+    FakeVideoBackend* b = services_.lastBackend;
+    struct Key {
+        Qt::Key key;
+        std::function<bool()> holds;
+    };
+    const std::vector<Key> keys = {
+        {Qt::Key_Space, [&] { return b->paused(); }},
+        {Qt::Key_Space, [&] { return !b->paused(); }},
+        {Qt::Key_MediaPause, [&] { return b->paused(); }},
+        {Qt::Key_MediaPlay, [&] { return !b->paused(); }},
+        {Qt::Key_Left, [&] { return b->seeks.last() == -2; }},
+        {Qt::Key_Right, [&] { return b->seeks.last() == 2; }},
+        {Qt::Key_J, [&] { return b->seeks.last() == -10; }},
+        {Qt::Key_I, [&] { return b->seeks.last() == 10; }},
+        {Qt::Key_Up, [&] { return b->volume() == 100; }},
+        {Qt::Key_Down, [&] { return b->volume() == 95; }},
+    };
+    for (const Key& k : keys) {
+        press(view, k.key);
+        EXPECT_TRUE(k.holds()) << k.key;
+    }
+    for (int i = 0; i < 30; ++i) press(view, Qt::Key_Down);
+    EXPECT_EQ(b->volume(), 0);
+    QSignalSpy saved(page, &VideoPlayerPage::saved);
+    page->saveToLocal();
+    ASSERT_TRUE(saved.wait(3000));
+    const QString name = QFileInfo(saved.at(0).at(0).toString()).fileName();
+    EXPECT_TRUE(name.startsWith(QLatin1String("orvo_video_m9_")) && name.endsWith(QLatin1String(".mp4"))) << name.toStdString();
+    EXPECT_EQ(noticeText(), "Video saved to Downloads folder");
+    QFile::remove(clip);
+    page->saveToLocal();
+    ASSERT_TRUE(QTest::qWaitFor([] { return noticeText() == QLatin1String("Failed to save video: Video file not found"); }));
+    delete page;
+}
+
+// The real libmpv backend on a clip made by ffmpeg's test source, its video
+// to mpv's null output: a file name that would mislead a URL opens by path.
+TEST(MpvVideoBackendTest, PlaysALocalClipByItsPath)
+{
+    QTemporaryDir dir;
+    const QString clip = dir.filePath(QStringLiteral("clip #1 ?.mp4"));
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), {"-loglevel", "error", "-f", "lavfi", "-i", "testsrc=duration=3:size=320x240:rate=25",
+                                            "-pix_fmt", "yuv420p", clip});
+    if (!ffmpeg.waitForFinished(30000) || ffmpeg.exitCode() != 0) GTEST_SKIP() << "no ffmpeg to make the clip";
+    std::unique_ptr<VideoPlayerBackend> player = makeMpvVideoBackend(nullptr, QStringLiteral("null"));
+    QSignalSpy started(player.get(), &VideoPlayerBackend::started);
+    QSignalSpy failed(player.get(), &VideoPlayerBackend::failed);
+    player->open(clip);
+    ASSERT_TRUE(started.wait(10000)) << (failed.isEmpty() ? "" : failed.at(0).at(0).toString().toStdString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->duration() > 2.9; }, 5000));
+    EXPECT_NEAR(player->duration(), 3, 0.1);
+    player->setPaused(true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return player->paused(); }, 3000));
+    player->setVolume(55);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return player->volume() == 55; }, 3000));
+
+    std::unique_ptr<VideoPlayerBackend> missing = makeMpvVideoBackend(nullptr, QStringLiteral("null"));
+    QSignalSpy missingFailed(missing.get(), &VideoPlayerBackend::failed);
+    missing->open(dir.filePath(QStringLiteral("gone.mp4")));
+    EXPECT_TRUE(missingFailed.wait(10000));
+}
+
+}  // namespace
