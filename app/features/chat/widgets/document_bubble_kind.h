@@ -1,8 +1,6 @@
-// The document bubble's kind of file: label, icon and tile colour, each read
-// from its own table by the MIME type and the display name (the label and the
-// colour by what the name contains, the icon by how it ends). The bubble asks
-// only `documentBubbleKind`, so one shared rule for documents can take its
-// place. Pure.
+// The document bubble's kind of file (label, painted icon, tile colour): the
+// shared document kinds in their bubble variant, with the icon as the
+// painter's own. Pure.
 #pragma once
 
 #include <QColor>
