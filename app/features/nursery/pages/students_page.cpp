@@ -205,8 +205,9 @@ StudentsPage::StudentsPage(StudentsPageOptions options, QWidget* parent)
     loadGroups();
     refreshHeader();
     // The side panel is made in a turn of its own, before the students land
-    // if it can: made with them, it lengthened the turn they land in.
-    QTimer::singleShot(0, this, [this] { ensurePanel(); });
+    // if it can: made with them, it lengthened the turn they land in. A timer,
+    // not a posted call: those run in the same turn as this page's first events.
+    QTimer::singleShot(1, this, [this] { ensurePanel(); });
 }
 
 StudentsPage::~StudentsPage()
