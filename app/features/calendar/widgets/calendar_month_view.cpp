@@ -262,10 +262,7 @@ void CalendarMonthView::paintPill(QPainter& painter, const PlacedPill& pill, boo
     const double vInset = calendar_month::lerp(1, 4, t);
     QRectF inner = body.adjusted(hInset, vInset, -hInset, -vInset);
 
-    QFont durationFont = painter.font();
-    durationFont.setPointSizeF(calendar_month::lerp(9, 11, t));
-    durationFont.setWeight(QFont::Normal);
-    durationFont.setStrikeOut(false);
+    const QFont durationFont = pillFont(calendar_month::lerp(9, 11, t), QFont::Normal, false);
     QString duration;
     if (inner.width() > 80 && pill.entry.durationMinutes.value_or(0) > 0) duration = pill.entry.formattedDuration();
     const Qt::Alignment side = isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft;
@@ -283,14 +280,27 @@ void CalendarMonthView::paintPill(QPainter& painter, const PlacedPill& pill, boo
         painter.setPen(withAlpha(colour, 0.7));
         painter.drawText(durationRect, Qt::AlignVCenter | side, duration);
     }
-    QFont titleFont = painter.font();
-    titleFont.setPointSizeF(calendar_month::lerp(10, 13, t));
-    titleFont.setWeight(QFont::Medium);
-    titleFont.setStrikeOut(pill.entry.isCancelled);
+    const QFont titleFont = pillFont(calendar_month::lerp(10, 13, t), QFont::Medium, pill.entry.isCancelled);
     painter.setFont(titleFont);
     painter.setPen(colour);
     const QString title = QFontMetricsF(titleFont).elidedText(pill.entry.title, Qt::ElideRight, inner.width());
     painter.drawText(inner, Qt::AlignVCenter | side, title);
+}
+
+QFont CalendarMonthView::pillFont(double pointSize, QFont::Weight weight, bool strikeOut) const
+{
+    if (pillFontsOf_ != font() || pillFonts_.size() > kMostPillFonts) {
+        pillFonts_.clear();
+        pillFontsOf_ = font();
+    }
+    for (const PillFont& f : pillFonts_)
+        if (f.pointSize == pointSize && f.weight == weight && f.strikeOut == strikeOut) return f.font;
+    QFont made = font();
+    made.setPointSizeF(pointSize);
+    made.setWeight(weight);
+    made.setStrikeOut(strikeOut);
+    pillFonts_.push_back({pointSize, weight, strikeOut, made});
+    return made;
 }
 
 void CalendarMonthView::mouseReleaseEvent(QMouseEvent* event)

@@ -9,6 +9,7 @@
 #include "app/features/calendar/widgets/calendar_month_layout.h"
 
 #include <QDate>
+#include <QFont>
 #include <QHash>
 #include <QRectF>
 #include <QWidget>
@@ -71,6 +72,10 @@ private:
     void paintWeekdays(QPainter& painter, const QRectF& row) const;
     void paintCell(QPainter& painter, int index) const;
     void paintPill(QPainter& painter, const PlacedPill& pill, bool hovered) const;
+    // The view's font at a pill's size, weight and strike-out, made once and
+    // kept while the view's font stays: a font made for every pill was looked
+    // up again for measuring and for drawing.
+    [[nodiscard]] QFont pillFont(double pointSize, QFont::Weight weight, bool strikeOut) const;
     void refreshTitle();
 
     QDate month_;
@@ -79,6 +84,15 @@ private:
     EntriesOf entries_;
     mutable std::vector<std::optional<std::vector<OrderEvent>>> cells_;
     QHash<int, double> scroll_;
+    struct PillFont {
+        double pointSize;
+        QFont::Weight weight;
+        bool strikeOut;
+        QFont font;
+    };
+    static constexpr std::size_t kMostPillFonts = 16;
+    mutable QFont pillFontsOf_;
+    mutable std::vector<PillFont> pillFonts_;
     int hoveredCell_ = -1;
     QString hoveredPill_;
     QWidget* header_ = nullptr;

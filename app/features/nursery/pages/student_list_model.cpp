@@ -24,9 +24,15 @@ StudentListModel::StudentListModel(QObject* parent) : PagedCardListModel(parent)
 
 void StudentListModel::setStudents(std::vector<db::Student> students)
 {
+    (void)replaceStudents(std::move(students));
+}
+
+std::vector<db::Student> StudentListModel::replaceStudents(std::vector<db::Student> students)
+{
     beginResetModel();
-    students_ = std::move(students);
+    std::swap(students_, students);
     endResetModel();
+    return students;
 }
 
 void StudentListModel::setGroupNames(QHash<qint64, QString> names)

@@ -27,6 +27,8 @@ public:
 
     // The rows already filtered, in the order read.
     void setStudents(std::vector<db::Student> students);
+    // As setStudents, answering the list it held, for the caller to free.
+    [[nodiscard]] std::vector<db::Student> replaceStudents(std::vector<db::Student> students);
     void setGroupNames(QHash<qint64, QString> names);
     void setSelectedId(std::optional<qint64> id);
     void setStatusFilter(const QString& filter) { statusFilter_ = filter; }

@@ -40,11 +40,14 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrent>
+
+#include <utility>
 
 namespace orvo {
 
@@ -69,6 +72,15 @@ bool askStudentsQuestion(QWidget* page, const QString& title, const QString& tex
     QPushButton* yes = box.addButton(confirm, QMessageBox::DestructiveRole);
     box.exec();
     return box.clickedButton() == yes;
+}
+
+// Freeing thousands of students takes milliseconds: a pool thread does it.
+void releaseStudentsOffThread(std::vector<db::Student>&& students)
+{
+    if (students.empty()) return;
+    // The task holds the only reference, so the rows are freed there.
+    auto held = std::make_shared<std::vector<db::Student>>(std::move(students));
+    QThreadPool::globalInstance()->start([held = std::move(held)]() mutable { held.reset(); });
 }
 
 void pushStudentsRoute(QWidget* page, Navigator::PopCallback onPopped = {})
@@ -144,10 +156,14 @@ StudentsPage::StudentsPage(StudentsPageOptions options, QWidget* parent)
     col->addWidget(buildHeader());
     tabsStack_ = new QStackedWidget(tabsPage_);
     tabsStack_->addWidget(buildStudentsTab());
-    tabsStack_->addWidget(buildGroupsTab());
+    // The Groups tab's widgets are made when it is first shown; its data is
+    // read now, since the cards name their classes.
+    groupsTab_ = new QWidget(tabsStack_);
+    tabsStack_->addWidget(groupsTab_);
     col->addWidget(tabsStack_, 1);
     views_->addWidget(tabsPage_);
     connect(tabs_, &QTabBar::currentChanged, this, [this](int index) {
+        if (index == 1) ensureGroupsTab();
         tabsStack_->setCurrentIndex(index);
         // A tab change closes both searches; the list keeps its last result.
         searchOpen_ = false;
@@ -188,6 +204,10 @@ StudentsPage::StudentsPage(StudentsPageOptions options, QWidget* parent)
     loadStudents();
     loadGroups();
     refreshHeader();
+    // The side panel is made in a turn of its own, before the students land
+    // if it can: made with them, it lengthened the turn they land in. A timer,
+    // not a posted call: those run in the same turn as this page's first events.
+    QTimer::singleShot(1, this, [this] { ensurePanel(); });
 }
 
 StudentsPage::~StudentsPage()
@@ -280,10 +300,17 @@ QWidget* StudentsPage::buildStudentsTab()
     listArea_->addWidget(empty_);
     listArea_->addWidget(list_);
     row->addWidget(listArea_, 2);
+    studentsRow_ = row;
+    return tab;
+}
 
+StudentSidePanel* StudentsPage::ensurePanel()
+{
+    if (panel_) return panel_;
+    auto* tab = studentsRow_->parentWidget();
     panel_ = new StudentSidePanel(tab);
     panel_->hide();
-    row->addWidget(panel_, 1);
+    studentsRow_->addWidget(panel_, 1);
     connect(panel_, &StudentSidePanel::closeRequested, this, &StudentsPage::closeStudentDetails);
     connect(panel_, &StudentSidePanel::fullViewRequested, this, [this](int initialTab) {
         if (selected_) openFullDetails(*selected_, initialTab);
@@ -305,7 +332,7 @@ QWidget* StudentsPage::buildStudentsTab()
     connect(panel_, &StudentSidePanel::attachmentRequested, this, [this](const NoteChip& chip) {
         AttachmentDialogs::showDetails(this, ContactPrompts::dialogs(), {chip.name, chip.bytes, chip.type, {}});
     });
-    return tab;
+    return panel_;
 }
 
 void StudentsPage::resizeEvent(QResizeEvent* event)
@@ -430,10 +457,10 @@ void StudentsPage::loadStudents()
             EnhancedSnackBar::showError(self, contactText("Error loading students", "خطأ في تحميل الطلاب"));
             return;
         }
-        self->students_ = std::move(load.students);
+        releaseStudentsOffThread(std::exchange(self->students_, std::move(load.students)));
         self->linkedContacts_ = std::move(load.contacts);
         self->model_->setStatusFilter(self->statusFilter_);
-        self->model_->setStudents(self->students_);
+        releaseStudentsOffThread(self->model_->replaceStudents(self->students_));
         self->model_->setGroupNames(self->groupNames_);
         if (!self->selected_ && !self->students_.empty()) self->selected_ = self->students_.front();
         self->model_->setSelectedId(self->selected_ ? std::optional<qint64>(self->selected_->id) : std::nullopt);
@@ -551,8 +578,11 @@ void StudentsPage::loadPanelFigures()
 
 void StudentsPage::refreshPanel()
 {
-    panel_->setVisible(selected_.has_value());
-    if (!selected_) return;
+    if (!selected_) {
+        if (panel_) panel_->hide();
+        return;
+    }
+    ensurePanel()->show();
     StudentPanelData d;
     d.student = *selected_;
     if (selected_->classGroupId) {
@@ -572,14 +602,14 @@ void StudentsPage::refreshPanel()
 void StudentsPage::showStudentStatement()
 {
     statementOpen_ = true;
-    panel_->showStatement(true);
+    ensurePanel()->showStatement(true);
 }
 
 void StudentsPage::hideStudentStatement()
 {
     statementOpen_ = false;
     closeDocument();
-    panel_->showStatement(false);
+    ensurePanel()->showStatement(false);
     if (selected_) loadPanelFigures();
 }
 

@@ -24,6 +24,7 @@
 #include <optional>
 #include <vector>
 
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -112,6 +113,8 @@ public:
     // What the page holds and shows, for its tests.
     [[nodiscard]] StudentListModel& model() const { return *model_; }
     [[nodiscard]] QListView* listView() const { return list_; }
+    // The side panel once made (at the latest when a student is selected);
+    // the Groups tab's panel and list once the tab was shown.
     [[nodiscard]] StudentSidePanel* sidePanel() const { return panel_; }
     [[nodiscard]] StudentGroupPanel* groupPanel() const { return groupPanel_; }
     [[nodiscard]] QListWidget* groupList() const { return groupList_; }
@@ -138,7 +141,9 @@ protected:
 private:
     QWidget* buildHeader();
     QWidget* buildStudentsTab();
-    QWidget* buildGroupsTab();
+    void buildGroupsTab();
+    void ensureGroupsTab();
+    StudentSidePanel* ensurePanel();
     void layoutHeader();
     void refreshHeader();
     void refreshPanel();
@@ -169,6 +174,8 @@ private:
     QListWidget* groupList_ = nullptr;
     QStackedWidget* views_ = nullptr;
     QStackedWidget* tabsStack_ = nullptr;
+    QHBoxLayout* studentsRow_ = nullptr;
+    QWidget* groupsTab_ = nullptr;
     QStackedWidget* listArea_ = nullptr;
     QStackedWidget* groupArea_ = nullptr;
     QTabBar* tabs_ = nullptr;

@@ -26,9 +26,17 @@
 
 namespace orvo {
 
-QWidget* StudentsPage::buildGroupsTab()
+void StudentsPage::ensureGroupsTab()
 {
-    auto* tab = new QWidget(tabsStack_);
+    if (groupArea_) return;
+    buildGroupsTab();
+    refreshGroupList();
+    loadGroupStudents();
+}
+
+void StudentsPage::buildGroupsTab()
+{
+    QWidget* tab = groupsTab_;
     auto* row = new QHBoxLayout(tab);
     row->setContentsMargins(0, 0, 0, 0);
     groupArea_ = new QStackedWidget(tab);
@@ -67,7 +75,6 @@ QWidget* StudentsPage::buildGroupsTab()
         loadPanelFigures();
         loadStudents();
     });
-    return tab;
 }
 
 std::vector<db::StudentGroup> StudentsPage::filteredGroups() const
@@ -145,6 +152,7 @@ void StudentsPage::loadGroupAdmins()
 
 void StudentsPage::refreshGroupList()
 {
+    if (!groupArea_) return;  // made, and filled, when first shown
     if (loadingGroups_) {
         groupArea_->setCurrentIndex(0);
         return;
@@ -194,6 +202,7 @@ void StudentsPage::refreshGroupList()
 QStringList StudentsPage::groupRowTexts() const
 {
     QStringList out;
+    if (!groupList_) return out;
     for (int i = 0; i < groupList_->count(); ++i) out << groupList_->item(i)->text();
     return out;
 }
@@ -243,6 +252,8 @@ void StudentsPage::closeGroupDetails()
 
 void StudentsPage::loadGroupStudents()
 {
+    // Only the class panel shows them: read when it is made.
+    if (!groupPanel_) return;
     groupStudents_ = selectedGroup_ ? StudentProfileService(db_).getStudentsByClassGroupId(selectedGroup_->id)
                                     : std::vector<db::Student>{};
     refreshGroupPanel();
@@ -250,6 +261,7 @@ void StudentsPage::loadGroupStudents()
 
 void StudentsPage::refreshGroupPanel()
 {
+    if (!groupPanel_) return;
     groupPanel_->setVisible(selectedGroup_.has_value());
     if (!selectedGroup_) return;
     GroupPanelData d;

@@ -18,7 +18,9 @@ void runStudentsJob(QObject* owner, Job job, Done done)
     using Result = std::invoke_result_t<Job>;
     auto* watcher = new QFutureWatcher<Result>(owner);
     QObject::connect(watcher, &QFutureWatcherBase::finished, owner, [watcher, done = std::move(done)]() mutable {
-        done(watcher->result());
+        // Taken, not copied: a list of thousands of students was copied here
+        // and the stored one freed again with the watcher.
+        done(watcher->future().takeResult());
         watcher->deleteLater();
     });
     watcher->setFuture(QtConcurrent::run(std::move(job)));

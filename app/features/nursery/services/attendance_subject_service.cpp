@@ -13,12 +13,13 @@
 #include "app/models/business_rule_error.h"
 #include "app/services/sync/auto_sync_service.h"
 #include "base/sqlite/connection.h"
+#include "base/sqlite/statement.h"
 #include "base/sqlite/transaction.h"
-#include "base/sqlite/value_reader.h"
 
 #include <QSet>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <limits>
 
 namespace orvo {
@@ -42,8 +43,13 @@ public:
 
     [[nodiscard]] QDateTime at(qint64 msecs)
     {
+        // A row's moments are often one (created and updated together): the
+        // copy shares the value made for the first instead of making another.
+        if (msecs == lastMsecs_ && last_.isValid()) return last_;
         if (msecs < from_ || msecs >= until_) lookUp(msecs);
-        return QDateTime::fromMSecsSinceEpoch(msecs, Qt::OffsetFromUTC, offset_);
+        last_ = QDateTime::fromMSecsSinceEpoch(msecs, Qt::OffsetFromUTC, offset_);
+        lastMsecs_ = msecs;
+        return last_;
     }
 
 private:
@@ -65,6 +71,8 @@ private:
     qint64 from_ = 0;
     qint64 until_ = 0;
     int offset_ = 0;
+    qint64 lastMsecs_ = 0;
+    QDateTime last_;
 };
 
 std::optional<QDateTime> optionalTime(const sql::SqlValue& value, ZoneOffsets& zone)
@@ -73,40 +81,60 @@ std::optional<QDateTime> optionalTime(const sql::SqlValue& value, ZoneOffsets& z
     return zone.at(value.integer() * 1000);
 }
 
-std::optional<QDateTime> optionalTime(const std::optional<sql::DateTime>& value, ZoneOffsets& zone)
+// The moment stored in `column` as whole seconds, none when NULL.
+std::optional<QDateTime> optionalTime(const sql::Statement& row, int column, ZoneOffsets& zone)
 {
-    if (!value) return std::nullopt;
-    return zone.at(value->toMSecsSinceEpoch());
+    if (row.isNull(column)) return std::nullopt;
+    return zone.at(row.columnInt64(column) * 1000);
 }
+
+// A required text column whose value mostly repeats from row to row (a
+// kind): the text made for one row is shared by the next ones holding the
+// same bytes instead of being made again.
+class RepeatedText {
+public:
+    [[nodiscard]] QString read(const sql::Statement& row, int column, const char* name)
+    {
+        if (row.isNull(column)) return row.requiredText(column, name);  // throws, naming the column
+        const QByteArrayView bytes = row.columnUtf8(column);
+        if (text_.isNull() || bytes != QByteArrayView(utf8_)) {
+            utf8_ = bytes.toByteArray();
+            text_ = QString::fromUtf8(bytes);
+        }
+        return text_;
+    }
+
+private:
+    QByteArray utf8_;
+    QString text_;
+};
 
 // The joined contact of a subject row, its columns from `base` on in
 // `kContactColumns` order, its moments read in the list's zone; none when the
 // join found no contact.
-std::optional<Contact> contactAt(const sql::ResultRow& row, int base, ZoneOffsets& zone)
+std::optional<Contact> contactAt(const sql::Statement& row, int base, ZoneOffsets& zone, RepeatedText& type)
 {
-    if (row.valueAt(base).isNull()) return std::nullopt;
-    using R = sql::ValueReader;
-    const auto at = [&](int i) { return &row.valueAt(base + i); };
+    if (row.isNull(base)) return std::nullopt;
     Contact c;
-    c.id = R::requiredText(at(0), "contacts.id");
-    c.remoteId = R::optionalInt(at(1), "contacts.remote_id");
-    c.name = R::requiredText(at(2), "contacts.name");
-    c.username = R::optionalText(at(3), "contacts.username");
-    c.phoneNumber = R::optionalText(at(4), "contacts.phone_number");
-    c.address = R::optionalText(at(5), "contacts.address");
-    c.type = R::requiredText(at(6), "contacts.type");
-    c.businessType = R::optionalText(at(7), "contacts.business_type");
-    c.email = R::optionalText(at(8), "contacts.email");
-    c.company = R::optionalText(at(9), "contacts.company");
-    c.position = R::optionalText(at(10), "contacts.position");
-    c.image = R::optionalBytes(at(11), "contacts.avatar");
-    c.groupId = R::optionalInt(at(12), "contacts.group_id");
-    c.createdAt = zone.at(R::requiredSeconds(at(13), "contacts.created_at").toMSecsSinceEpoch());
-    c.updatedAt = zone.at(R::requiredSeconds(at(14), "contacts.updated_at").toMSecsSinceEpoch());
-    c.deletedAt = optionalTime(R::optionalSeconds(at(15), "contacts.deleted_at"), zone);
-    c.isPushed = R::requiredBool(at(16), "contacts.is_pushed");
-    c.isCustomer = R::requiredBool(at(17), "contacts.is_customer");
-    c.isVendor = R::requiredBool(at(18), "contacts.is_vendor");
+    c.id = row.requiredText(base, "contacts.id");
+    c.remoteId = row.optionalInt(base + 1, "contacts.remote_id");
+    c.name = row.requiredText(base + 2, "contacts.name");
+    c.username = row.optionalText(base + 3, "contacts.username");
+    c.phoneNumber = row.optionalText(base + 4, "contacts.phone_number");
+    c.address = row.optionalText(base + 5, "contacts.address");
+    c.type = type.read(row, base + 6, "contacts.type");
+    c.businessType = row.optionalText(base + 7, "contacts.business_type");
+    c.email = row.optionalText(base + 8, "contacts.email");
+    c.company = row.optionalText(base + 9, "contacts.company");
+    c.position = row.optionalText(base + 10, "contacts.position");
+    c.image = row.optionalBytes(base + 11, "contacts.avatar");
+    c.groupId = row.optionalInt(base + 12, "contacts.group_id");
+    c.createdAt = zone.at(row.requiredInt(base + 13, "contacts.created_at") * 1000);
+    c.updatedAt = zone.at(row.requiredInt(base + 14, "contacts.updated_at") * 1000);
+    if (!row.isNull(base + 15)) c.deletedAt = zone.at(row.requiredInt(base + 15, "contacts.deleted_at") * 1000);
+    c.isPushed = row.requiredBool(base + 16, "contacts.is_pushed");
+    c.isCustomer = row.requiredBool(base + 17, "contacts.is_customer");
+    c.isVendor = row.requiredBool(base + 18, "contacts.is_vendor");
     return c;
 }
 
@@ -128,6 +156,13 @@ constexpr const char* kContactColumns =
     "c.position, c.avatar, c.group_id, c.created_at, c.updated_at, c.deleted_at, c.is_pushed, c.is_customer, "
     "c.is_vendor";
 
+// What a subject row refers to beyond its contact, resolved once the rows are read.
+struct SubjectReferences {
+    std::optional<qint64> group;
+    std::optional<qint64> studentGroup;
+    std::optional<qint64> subscription;
+};
+
 // What the subjects of one list refer to: contacts come with the subject rows,
 // classes are read in one query, the other tables once at their first use; a
 // reference that is not found is logged and left empty.
@@ -135,33 +170,43 @@ class SubjectLookups {
 public:
     explicit SubjectLookups(AppDatabase& db) : db_(db) {}
 
-    AttendanceSubject resolve(const sql::ResultRow& row)
+    // The subject of the statement's current row, by column position, and what
+    // it refers to.
+    AttendanceSubject read(const sql::Statement& row, SubjectReferences& refs)
     {
         AttendanceSubject s;
-        s.id = row.valueAt(0).integer();
-        if (!row.valueAt(1).isNull()) s.remoteId = row.valueAt(1).integer();
-        s.type = AttendanceSubject::typeFromText(row.valueAt(2).isNull() ? QString() : row.valueAt(2).text());
-        if (!row.valueAt(4).isNull()) s.studentId = row.valueAt(4).integer();
-        s.createdAt = optionalTime(row.valueAt(8), zone_).value_or(QDateTime());
-        s.updatedAt = optionalTime(row.valueAt(9), zone_).value_or(QDateTime());
-        s.deletedAt = optionalTime(row.valueAt(10), zone_);
-        s.isPushed = !row.valueAt(11).isNull() && row.valueAt(11).integer() != 0;
-        if (!row.valueAt(3).isNull()) s.individualContact = contact(row);
-        if (!row.valueAt(5).isNull()) s.group = group(row.valueAt(5).integer());
-        if (!row.valueAt(6).isNull()) s.studentGroup = studentGroup(row.valueAt(6).integer());
-        if (!row.valueAt(7).isNull()) s.subscription = subscription(row.valueAt(7).integer());
+        s.id = row.requiredInt(0, "attendance_subjects.id");
+        s.remoteId = row.optionalInt(1, "attendance_subjects.remote_id");
+        s.type = !row.isNull(2) && row.columnUtf8(2) == QByteArrayView("individual") ? SubjectType::individual
+                                                                                   : SubjectType::group;
+        s.studentId = row.optionalInt(4, "attendance_subjects.student_id");
+        s.createdAt = optionalTime(row, 8, zone_).value_or(QDateTime());
+        s.updatedAt = optionalTime(row, 9, zone_).value_or(QDateTime());
+        s.deletedAt = optionalTime(row, 10, zone_);
+        s.isPushed = !row.isNull(11) && row.columnInt64(11) != 0;
+        if (!row.isNull(3)) s.individualContact = contact(row);
+        refs.group = row.optionalInt(5, "attendance_subjects.group_id");
+        refs.studentGroup = row.optionalInt(6, "attendance_subjects.student_group_id");
+        refs.subscription = row.optionalInt(7, "attendance_subjects.subscription_id");
         return s;
     }
 
-    // The classes the list refers to, read in one query before resolving.
-    void preload(const std::vector<sql::ResultRow>& rows)
+    void attach(AttendanceSubject& s, const SubjectReferences& refs)
+    {
+        if (refs.group) s.group = group(*refs.group);
+        if (refs.studentGroup) s.studentGroup = studentGroup(*refs.studentGroup);
+        if (refs.subscription) s.subscription = subscription(*refs.subscription);
+    }
+
+    // The classes the list refers to, read in one query before attaching.
+    void preload(const std::vector<SubjectReferences>& refs)
     {
         QSet<qint64> classIds;
         sql::Args classArgs;
-        for (const auto& row : rows) {
-            if (!row.valueAt(6).isNull() && !classIds.contains(row.valueAt(6).integer())) {
-                classIds.insert(row.valueAt(6).integer());
-                classArgs.push_back(row.valueAt(6).integer());
+        for (const SubjectReferences& r : refs) {
+            if (r.studentGroup && !classIds.contains(*r.studentGroup)) {
+                classIds.insert(*r.studentGroup);
+                classArgs.push_back(*r.studentGroup);
             }
         }
         // A long list reads the whole table once instead (bound parameters are limited).
@@ -177,13 +222,13 @@ public:
     }
 
 private:
-    std::optional<Contact> contact(const sql::ResultRow& row)
+    std::optional<Contact> contact(const sql::Statement& row)
     {
         try {
-            if (auto found = contactAt(row, kContactBase, zone_)) return found;
+            if (auto found = contactAt(row, kContactBase, zone_, contactType_)) return found;
             throw std::runtime_error("Contact not found");
         } catch (const std::exception& error) {
-            AppLogger::e(QStringLiteral("Error loading contact ") + row.valueAt(3).text(), error);
+            AppLogger::e(QStringLiteral("Error loading contact ") + row.columnText(3), error);
             return std::nullopt;
         }
     }
@@ -230,23 +275,35 @@ private:
 
     AppDatabase& db_;
     ZoneOffsets zone_{QTimeZone::systemTimeZone()};
+    RepeatedText contactType_;
     QHash<qint64, std::optional<Group>> groups_;
     std::optional<QHash<qint64, StudentGroup>> studentGroups_;
     std::optional<QHash<qint64, Subscription>> subscriptions_;
 };
 
-std::vector<AttendanceSubject> resolveSubjects(AppDatabase& db, const std::string& where, const sql::Args& args)
+// The live subjects matching `where`, in id order. `expected` sizes the list
+// first when the caller knows about how many there are: a subject is large,
+// and growing the list moved them all into fresh memory each time.
+std::vector<AttendanceSubject> resolveSubjects(AppDatabase& db, const std::string& where, const sql::Args& args,
+                                               std::size_t expected = 0)
 {
     SubjectLookups lookups(db);
-    const auto rows = db.connection().query(std::string("SELECT ") + kSubjectColumns + ", " + kContactColumns +
-                                                " FROM attendance_subjects s LEFT JOIN contacts c"
-                                                " ON c.id = s.individual_contact_id WHERE s.deleted_at IS NULL" +
-                                                where + " ORDER BY s.id",
-                                            args);
-    lookups.preload(rows);
     std::vector<AttendanceSubject> subjects;
-    subjects.reserve(rows.size());
-    for (const auto& row : rows) subjects.push_back(lookups.resolve(row));
+    std::vector<SubjectReferences> refs;
+    subjects.reserve(expected);
+    refs.reserve(expected);
+    {
+        // Stepped and read by position: a row of named values per subject cost
+        // more than converting it.
+        auto row = db.connection().prepare(std::string("SELECT ") + kSubjectColumns + ", " + kContactColumns +
+                                           " FROM attendance_subjects s LEFT JOIN contacts c"
+                                           " ON c.id = s.individual_contact_id WHERE s.deleted_at IS NULL" +
+                                           where + " ORDER BY s.id");
+        row->bindAll(args);
+        while (row->step()) subjects.push_back(lookups.read(*row, refs.emplace_back()));
+    }
+    lookups.preload(refs);
+    for (std::size_t i = 0; i < subjects.size(); ++i) lookups.attach(subjects[i], refs[i]);
     return subjects;
 }
 
@@ -277,11 +334,14 @@ std::optional<AttendanceSubject> AttendanceSubjectService::getSubjectById(qint64
 std::vector<AttendanceSubject> AttendanceSubjectService::getSubjectsForEvent(qint64 eventId) const
 {
     try {
+        // At most one subject per link: counted from the event's index alone.
+        const auto links = db_.connection().queryValue("SELECT COUNT(*) FROM event_subject_links WHERE event_id = ?",
+                                                       {eventId});
         // From the event's links to their subjects (a correlated EXISTS walked every subject of the file).
         return resolveSubjects(db_,
                                " AND s.id IN (SELECT l.subject_id FROM event_subject_links l WHERE l.event_id = ? AND "
                                "l.deleted_at IS NULL)",
-                               {eventId});
+                               {eventId}, links && !links->isNull() ? std::size_t(std::max<qint64>(0, links->integer())) : 0);
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error getting subjects for event"), error);
         return {};

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLocale>
+#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
@@ -18,15 +19,47 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace orvo {
 
 namespace {
 
 QString studentFullName(const db::Student& s) { return s.firstName + QLatin1Char(' ') + s.lastName; }
 
+// A label that keeps the heights it measured for its text at a few widths:
+// a layout pass asks a wrapped label's height many times at the same widths,
+// and each answer laid the text out again (most of showing the panel).
+class PanelLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    int heightForWidth(int width) const override
+    {
+        const Key key{text(), font(), contentsMargins(), width};
+        for (const auto& [k, h] : cached_)
+            if (k == key) return h;
+        const int h = QLabel::heightForWidth(width);
+        if (cached_.size() == kKept) cached_.erase(cached_.begin());
+        cached_.push_back({key, h});
+        return h;
+    }
+
+private:
+    struct Key {
+        QString text;
+        QFont font;
+        QMargins margins;
+        int width = 0;
+        bool operator==(const Key&) const = default;
+    };
+    static constexpr std::size_t kKept = 4;
+    mutable std::vector<std::pair<Key, int>> cached_;
+};
+
 QLabel* panelLabel(const QString& text, QWidget* parent, int pointSize = 10, bool bold = false)
 {
-    auto* l = new QLabel(text, parent);
+    auto* l = new PanelLabel(text, parent);
     QFont f = l->font();
     f.setPointSize(pointSize);
     if (bold) f.setWeight(QFont::DemiBold);
@@ -35,37 +68,79 @@ QLabel* panelLabel(const QString& text, QWidget* parent, int pointSize = 10, boo
     return l;
 }
 
-QFrame* panelCard(QWidget* parent)
-{
-    auto* f = new QFrame(parent);
-    f->setObjectName(QStringLiteral("studentPanelCard"));
-    f->setStyleSheet(QStringLiteral("#studentPanelCard { border: 1px solid rgba(0,0,0,30); border-radius: 10px; }"));
-    return f;
-}
+// The panel's card: a rounded outline painted here. A style sheet of its own
+// on each card made every widget inside it resolve its style again.
+class PanelCard : public QFrame {
+public:
+    explicit PanelCard(QWidget* parent) : QFrame(parent)
+    {
+        setObjectName(QStringLiteral("studentPanelCard"));
+        setContentsMargins(1, 1, 1, 1);  // inside the outline, as a bordered frame has it
+    }
 
-const QString kLetterAvatarStyle =
-    QStringLiteral("background: rgba(33,150,243,40); border-radius: 24px; font-weight: bold;");
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(0, 0, 0, 30), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    }
+};
 
-QLabel* panelAvatar(QWidget* parent)
-{
-    auto* a = new QLabel(parent);
-    a->setFixedSize(48, 48);
-    a->setAlignment(Qt::AlignCenter);
-    return a;
-}
+QFrame* panelCard(QWidget* parent) { return new PanelCard(parent); }
+
+// A 48 px avatar: the photo, or bold letters on a round tint painted here.
+class PanelAvatar : public QLabel {
+public:
+    explicit PanelAvatar(QWidget* parent) : QLabel(parent)
+    {
+        setFixedSize(48, 48);
+        setAlignment(Qt::AlignCenter);
+    }
+    void setTinted(bool tinted)
+    {
+        if (tinted == tinted_) return;
+        tinted_ = tinted;
+        QFont f = font();
+        f.setBold(tinted);
+        setFont(f);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        if (tinted_) {
+            QPainter p(this);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(33, 150, 243, 40));
+            p.drawEllipse(rect());
+        }
+        QLabel::paintEvent(event);
+    }
+
+private:
+    bool tinted_ = false;
+};
+
+QLabel* panelAvatar(QWidget* parent) { return new PanelAvatar(parent); }
 
 // The photo when it decodes, else the letters on a tint.
 void setAvatar(QLabel* a, const QString& letters, const QByteArray* photo = nullptr)
 {
+    auto* avatar = static_cast<PanelAvatar*>(a);
     QImage image;
     if (photo && !photo->isEmpty()) image.loadFromData(*photo);
     if (!image.isNull()) {
-        if (!a->styleSheet().isEmpty()) a->setStyleSheet(QString());
+        avatar->setTinted(false);
         a->setPixmap(QPixmap::fromImage(image.scaled(48, 48, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)));
         return;
     }
     a->setText(letters);
-    if (a->styleSheet() != kLetterAvatarStyle) a->setStyleSheet(kLetterAvatarStyle);
+    avatar->setTinted(true);
 }
 
 QString initialOf(const QString& name, const QString& none)
