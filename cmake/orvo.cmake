@@ -75,15 +75,21 @@ function(orvo_pch_target)
   target_precompile_headers(orvo_pch PRIVATE ${ORVO_PCH_HEADER})
 endfunction()
 
-# orvo_target(<target> [NO_PCH]): warnings, sanitizers, include root, Qt headers precompiled.
+# orvo_target(<target> [NO_PCH] [PCH_FROM <target>]): warnings, sanitizers,
+# include root, Qt headers precompiled (the shared header, or another one, such
+# as the test programs').
 function(orvo_target target)
-  cmake_parse_arguments(ARG "NO_PCH" "" "" ${ARGN})
+  cmake_parse_arguments(ARG "NO_PCH" "PCH_FROM" "" ${ARGN})
   orvo_common_flags(${target})
   get_target_property(visibility ${target} CXX_VISIBILITY_PRESET)
   # A target whose flags differ from the shared header's would only warn and
   # parse the headers anyway.
   if(NOT ARG_NO_PCH AND NOT visibility STREQUAL "hidden")
-    orvo_pch_target()
-    target_precompile_headers(${target} REUSE_FROM orvo_pch)
+    if(ARG_PCH_FROM)
+      target_precompile_headers(${target} REUSE_FROM ${ARG_PCH_FROM})
+    else()
+      orvo_pch_target()
+      target_precompile_headers(${target} REUSE_FROM orvo_pch)
+    endif()
   endif()
 endfunction()
