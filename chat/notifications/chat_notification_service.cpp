@@ -138,6 +138,38 @@ std::optional<qint64> ChatNotificationService::showGroupedNotification(const Inc
     return grouped.id;
 }
 
+void ChatNotificationService::showGroupedNotifications(const QList<IncomingNotification>& notifications)
+{
+    QHash<QString, Grouped> last;
+    QStringList order;
+    {
+        QMutexLocker lock(&recordsLock());
+        QSettings settings;
+        QStringList shown = settings.value(kShownIds).toStringList();
+        for (const IncomingNotification& n : notifications) {
+            const QString c = n.conversationId;
+            if (c.isEmpty()) continue;
+            if (!n.messageId.isEmpty() && !isWholeNumber(n.messageId)) {
+                if (shown.contains(n.messageId)) continue;
+                shown = appendKeepingNewest(shown, n.messageId, kShownIdsKept);
+            }
+            Grouped grouped{n, cutBody(n.body), {}, nextIndividualId()};
+            const QString line = n.isSystemMessage ? grouped.body : n.senderName + QStringLiteral(": ") + grouped.body;
+            grouped.lines = settings.value(messagesKey(c)).toStringList() << line;
+            settings.setValue(messagesKey(c), grouped.lines);
+            settings.setValue(idsKey(c), settings.value(idsKey(c)).toStringList() << QString::number(grouped.id));
+            settings.setValue(summaryKey(c), QString::number(hash30(c)));
+            grouped.turn = nextTurn();
+            if (!last.contains(c)) order << c;
+            last.insert(c, grouped);
+        }
+        settings.setValue(kShownIds, shown);
+    }
+    Logger::info(QStringLiteral("NOTIFICATION: %1 messages recorded for %2 conversations in one pass")
+                     .arg(notifications.size()).arg(order.size()));
+    for (const QString& c : order) display(last.value(c));
+}
+
 void ChatNotificationService::display(const Grouped& grouped)
 {
     // The title is read and decided where the chat file answers; only the

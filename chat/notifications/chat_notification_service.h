@@ -60,6 +60,9 @@ public:
 
     // The individual notification's id, or none (already shown, or failed).
     [[nodiscard]] std::optional<qint64> showGroupedNotification(const IncomingNotification& notification);
+    // Many at once, recorded as one after another would be, with one write of
+    // the records; each conversation's notification is shown once, as the last left it.
+    void showGroupedNotifications(const QList<IncomingNotification>& notifications);
     // True when the conversation's records were removed. UI thread.
     bool clearNotificationsForConversation(const QString& conversationId);
     // Every conversation's notification closed and its records removed (sign-out).
