@@ -319,7 +319,7 @@ void IncomingMessageHandler::systemSideEffects(const JobPtr& job)
         invalidateOwnJoinedAtCache(conversation);
     if (kind != QLatin1String("group_member_joined") || !by.isString()) return ensureChat(job);
     const QString member = by.toString();
-    ChatQueries(database_).deleteGroupInvite(conversation, member).then(this, [this, job, conversation, member](QFuture<void> done) {
+    whenDone(ChatQueries(database_).deleteGroupInvite(conversation, member), this, [this, job, conversation, member](QFuture<void> done) {
         try {
             done.waitForFinished();
         } catch (const std::exception& error) {
@@ -373,7 +373,7 @@ void IncomingMessageHandler::_ensureSenderProfile(const JobPtr& job)
                              display = !name.isEmpty() ? name : !user.isEmpty() ? user : display;
                              if (!user.isEmpty()) username = user;
                          }
-                         store_->upsertUser(display, sender, username).then(this, [this, job, sender](QFuture<void> done) {
+                         whenDone(store_->upsertUser(display, sender, username), this, [this, job, sender](QFuture<void> done) {
                              try {
                                  done.waitForFinished();
                              } catch (const std::exception& error) {
@@ -487,7 +487,7 @@ void IncomingMessageHandler::notifyAndAcknowledge(const JobPtr& job)
         finish(job);
     };
     if (activeHere || !ports_.notify) return done();
-    store_->isChatMutedNow(row.conversationId).then(this, [this, job, mentionsMe, announcement, done](QFuture<bool> muted) {
+    whenDone(store_->isChatMutedNow(row.conversationId), this, [this, job, mentionsMe, announcement, done](QFuture<bool> muted) {
         bool isMuted = false;
         try {
             isMuted = muted.result();
@@ -498,7 +498,7 @@ void IncomingMessageHandler::notifyAndAcknowledge(const JobPtr& job)
         QStringList ids{job->row.senderId};
         ids += NotificationTexts::mentionedUserIds(job->content);
         if (job->row.isSystem()) ids += MessagePreviewTexts::idsNamedBy(job->content);
-        ChatQueries(database_).getUsersByIds(ids).then(this, [this, job, mentionsMe, announcement, done](QFuture<std::vector<User>> read) {
+        whenDone(ChatQueries(database_).getUsersByIds(ids), this, [this, job, mentionsMe, announcement, done](QFuture<std::vector<User>> read) {
             try {
                 NotificationTexts::Names mentionNames;
                 NotificationTexts::Names memberNames;
@@ -530,9 +530,9 @@ void IncomingMessageHandler::notifyAndAcknowledge(const JobPtr& job)
 void IncomingMessageHandler::acknowledge(const JobPtr& job)
 {
     const QString id = job->id;
-    statuses_.updateMessageStatus(id, QStringLiteral("delivered"), StatusUpdateSource::sync, false,
-                                  QDateTime::currentDateTimeUtc())
-        .then(this, [id](QFuture<bool> done) {
+    whenDone(statuses_.updateMessageStatus(id, QStringLiteral("delivered"), StatusUpdateSource::sync, false,
+                                           QDateTime::currentDateTimeUtc()),
+             this, [id](QFuture<bool> done) {
             try {
                 if (!done.result()) Logger::error(QStringLiteral("❌ DELIVERY ACK: Local status update failed for %1: rejected").arg(id));
             } catch (const std::exception& error) {

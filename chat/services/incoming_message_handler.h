@@ -12,6 +12,7 @@
 #include "chat/database/chat_message.h"
 #include "chat/services/incoming_message_ports.h"
 #include "chat/services/incoming_message_row.h"
+#include "chat/services/status_continuation.h"
 
 #include "base/sqlite/date_time.h"
 
@@ -168,7 +169,7 @@ struct IncomingMessageHandler::Job {
 template <class T, class Next>
 void IncomingMessageHandler::await(QFuture<T> future, const JobPtr& job, Next next)
 {
-    future.then(this, [this, job, next](QFuture<T> done) {
+    whenDone(future, this, [this, job, next](QFuture<T> done) {
         try {
             if constexpr (std::is_void_v<T>) {
                 done.waitForFinished();
