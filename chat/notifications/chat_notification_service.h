@@ -23,6 +23,8 @@
 #include <functional>
 #include <optional>
 
+class QSettings;
+
 namespace orvo::chat {
 
 class ChatDatabase;
@@ -91,6 +93,8 @@ private:
         qint64 id = 0;
         quint64 turn = 0;  // order of recording
     };
+    // Appends the message to its conversation's records (under the records lock).
+    static Grouped record(QSettings& settings, const IncomingNotification& n);
     struct Tap {
         QString payload;
         qint64 id = 0;
