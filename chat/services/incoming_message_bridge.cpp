@@ -135,15 +135,16 @@ void IncomingMessageBridge::ensureChat(const QString& conversationId, const QStr
 {
     ChatEnsureOptions options;
     options.senderId = senderId;
-    store_->getOrCreateChatForConversation(conversationId, parts_.userId, options)
-        .then(this, [done](QFuture<Chat> made) {
-            try {
-                made.waitForFinished();
-                done(QString());
-            } catch (const std::exception& error) {
-                done(QString::fromUtf8(error.what()).isEmpty() ? QStringLiteral("chat not made") : QString::fromUtf8(error.what()));
-            }
-        });
+    whenDone(store_->getOrCreateChatForConversation(conversationId, parts_.userId, options), this,
+             [done](QFuture<Chat> made) {
+                 try {
+                     made.waitForFinished();
+                     done(QString());
+                 } catch (const std::exception& error) {
+                     done(QString::fromUtf8(error.what()).isEmpty() ? QStringLiteral("chat not made")
+                                                                    : QString::fromUtf8(error.what()));
+                 }
+             });
 }
 
 void IncomingMessageBridge::setProfileListener(std::function<void(const QString& userId)> listener)
