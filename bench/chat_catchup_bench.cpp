@@ -1,12 +1,14 @@
 // One backfill page of 200 sealed texts A sent while B was away, through the
-// stand-in on loopback: B's backfill run (the page read, each row decrypted
-// and stored with its chat preview and unread step, the cursor saved, the
-// status and edit catch-up) against a bare read of the same page through B's
-// REST client plus the 200 rows inserted raw in one transaction. Both are
-// measured in the same run (the first backfill also makes the chat, the
-// sender's profile and the shared key); counters give medians in milliseconds (aim: at
-// most 3x the bare one, under 2 s). Runs against a stand-in on the test
-// cluster (ORVO_TEST_PG_*).
+// stand-in on loopback: B's backfill run (the page read, the rows decrypted
+// and stored with their chat preview, unread steps and notifications, the
+// cursor saved, the status and edit catch-up) against a bare read of the same
+// page through B's REST client plus the 200 rows inserted raw in one
+// transaction. Both are measured in the same run (the first backfill also
+// makes the chat, the sender's profile and the shared key); counters give
+// medians in milliseconds (aim: at most 3x the bare one, under 2 s), and the
+// time until the server holds every row "delivered" (the acknowledgements go
+// out as the run ends). Runs against a stand-in on the test cluster
+// (ORVO_TEST_PG_*).
 #include "backend/client/backend_session.h"
 #include "backend/client/rest_client.h"
 #include "chat/database/chat_database.h"
@@ -152,10 +154,20 @@ void BM_BackfillPageOf200(benchmark::State& state)
                           .where(orvo::backend::RestFilter::gt(QStringLiteral("created_at"), start.addSecs(-1).toString(Qt::ISODateWithMs)))
                           .order(QStringLiteral("created_at"), orvo::backend::Direction::ascending)
                           .limit(200);
-    std::vector<double> backfill, bare;
+    const QString rowsOfConversation = QStringLiteral("/rest/v1/messages?conversation_id=eq.") + conversation;
+    const auto delivered = [&] {
+        const auto answer = server.send("GET", rowsOfConversation + QStringLiteral("&status=eq.delivered&select=id"), {}, server.serviceKey());
+        return answer.json().array().size();
+    };
+    const auto settle = [] { loopUntil([] { return false; }, 1500); };
+    std::vector<double> backfill, acknowledged, bare;
     for (auto _ : state) {
         clearMessages(*database);
         QSettings().setValue(orvo::chat::BackfillCursor::preferenceKey(b.id), before);
+        // Every row "sent" again, so each run's acknowledgements change them all.
+        server.sendJson("PATCH", rowsOfConversation, QJsonDocument(QJsonObject{{"status", "sent"}}), server.serviceKey());
+        // The stand-in broadcasts the changes after answering; neither side is timed in its wake.
+        settle();
         QElapsedTimer timer;
         timer.start();
         std::optional<QFuture<bool>> run;
@@ -164,6 +176,10 @@ void BM_BackfillPageOf200(benchmark::State& state)
         if (!loopUntil([&] { return run->isFinished(); }, 60000) || !run->result() || count() != 200)
             return state.SkipWithError("backfill run failed");
         backfill.push_back(double(timer.nsecsElapsed()) / 1e6);
+        // The acknowledgements go out as the run ends; the bare read waits for them.
+        if (!waitFor([&] { return delivered() == 200; }, 30000)) return state.SkipWithError("acknowledgements missing");
+        acknowledged.push_back(double(timer.nsecsElapsed()) / 1e6);
+        settle();
 
         // The bare page read and raw inserts of the same rows.
         clearMessages(*database);
@@ -190,6 +206,7 @@ void BM_BackfillPageOf200(benchmark::State& state)
         bare.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
     state.counters["backfill_median_ms"] = median(backfill);
+    state.counters["acknowledged_median_ms"] = median(acknowledged);
     state.counters["bare_median_ms"] = median(bare);
     state.counters["ratio"] = median(backfill) / std::max(0.001, median(bare));
     auto ended = facade.dispose();

@@ -116,26 +116,59 @@ bool ChatNotificationService::alreadyShown(const QString& messageId)
     return false;
 }
 
+ChatNotificationService::Grouped ChatNotificationService::record(QSettings& settings, const IncomingNotification& n)
+{
+    const QString c = n.conversationId;
+    Grouped grouped{n, cutBody(n.body), {}, nextIndividualId()};
+    const QString line = n.isSystemMessage ? grouped.body : n.senderName + QStringLiteral(": ") + grouped.body;
+    grouped.lines = settings.value(messagesKey(c)).toStringList() << line;
+    settings.setValue(messagesKey(c), grouped.lines);
+    settings.setValue(idsKey(c), settings.value(idsKey(c)).toStringList() << QString::number(grouped.id));
+    settings.setValue(summaryKey(c), QString::number(hash30(c)));
+    grouped.turn = nextTurn();
+    return grouped;
+}
+
 std::optional<qint64> ChatNotificationService::showGroupedNotification(const IncomingNotification& n)
 {
     const QString c = n.conversationId;
     Logger::info(QStringLiteral("NOTIFICATION: Attempting to create notification for conversation: ") + c);
     if (c.isEmpty()) return std::nullopt;
-    Grouped grouped{n, cutBody(n.body), {}, nextIndividualId()};
+    Grouped grouped;
     {
         QMutexLocker lock(&recordsLock());
         if (alreadyShown(n.messageId)) return std::nullopt;
         QSettings settings;
-        const QString line = n.isSystemMessage ? grouped.body : n.senderName + QStringLiteral(": ") + grouped.body;
-        grouped.lines = settings.value(messagesKey(c)).toStringList() << line;
-        settings.setValue(messagesKey(c), grouped.lines);
-        settings.setValue(idsKey(c), settings.value(idsKey(c)).toStringList() << QString::number(grouped.id));
-        settings.setValue(summaryKey(c), QString::number(hash30(c)));
-        grouped.turn = nextTurn();
+        grouped = record(settings, n);
     }
     Logger::info(QStringLiteral("NOTIFICATION CREATE: Individual ID = %1 tracked for conversation: %2").arg(grouped.id).arg(c));
     display(grouped);
     return grouped.id;
+}
+
+void ChatNotificationService::showGroupedNotifications(const QList<IncomingNotification>& notifications)
+{
+    QHash<QString, Grouped> last;
+    QStringList order;
+    {
+        QMutexLocker lock(&recordsLock());
+        QSettings settings;
+        QStringList shown = settings.value(kShownIds).toStringList();
+        for (const IncomingNotification& n : notifications) {
+            const QString c = n.conversationId;
+            if (c.isEmpty()) continue;
+            if (!n.messageId.isEmpty() && !isWholeNumber(n.messageId)) {
+                if (shown.contains(n.messageId)) continue;
+                shown = appendKeepingNewest(shown, n.messageId, kShownIdsKept);
+            }
+            if (!last.contains(c)) order << c;
+            last.insert(c, record(settings, n));
+        }
+        settings.setValue(kShownIds, shown);
+    }
+    Logger::info(QStringLiteral("NOTIFICATION: %1 messages recorded for %2 conversations in one pass")
+                     .arg(notifications.size()).arg(order.size()));
+    for (const QString& c : order) display(last.value(c));
 }
 
 void ChatNotificationService::display(const Grouped& grouped)

@@ -23,6 +23,8 @@
 #include <functional>
 #include <optional>
 
+class QSettings;
+
 namespace orvo::chat {
 
 class ChatDatabase;
@@ -60,6 +62,9 @@ public:
 
     // The individual notification's id, or none (already shown, or failed).
     [[nodiscard]] std::optional<qint64> showGroupedNotification(const IncomingNotification& notification);
+    // Many at once, recorded as one after another would be, with one write of
+    // the records; each conversation's notification is shown once, as the last left it.
+    void showGroupedNotifications(const QList<IncomingNotification>& notifications);
     // True when the conversation's records were removed. UI thread.
     bool clearNotificationsForConversation(const QString& conversationId);
     // Every conversation's notification closed and its records removed (sign-out).
@@ -88,6 +93,8 @@ private:
         qint64 id = 0;
         quint64 turn = 0;  // order of recording
     };
+    // Appends the message to its conversation's records (under the records lock).
+    static Grouped record(QSettings& settings, const IncomingNotification& n);
     struct Tap {
         QString payload;
         qint64 id = 0;

@@ -140,6 +140,7 @@ void ChatSession::plugNotifications(IncomingMessagePorts& ports)
     // Called on the service's thread; these objects outlive it (stopThread).
     ChatNotificationService* notes = notifications_.get();
     ports.notify = [notes](const IncomingNotification& n) { return notes->showGroupedNotification(n); };
+    ports.notifyMany = [notes](const QList<IncomingNotification>& n) { notes->showGroupedNotifications(n); };
     AvatarSyncService* sync = avatarSync_.get();
     ports.syncAvatar = [sync](const QString& userId) {
         QMetaObject::invokeMethod(sync, [sync, userId] { (void)sync->syncAvatarsForUsers({userId}); });

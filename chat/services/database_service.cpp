@@ -228,6 +228,27 @@ QFuture<void> DatabaseService::insertMessageIfNotExists(const ChatMessage& messa
     return insertMessageIfNew(message, serverTime).then(QtFuture::Launch::Sync, [](bool) {});
 }
 
+bool DatabaseService::insertNewOn(ChatDatabaseBase& db, const Insert& insert, MessageReactions& reactions)
+{
+    bool stored = true;
+    try {
+        insertOn(db, insert);
+    } catch (const std::exception& error) {
+        // Known by SQLite's constraint code, not by the wording of its message.
+        if (!isDuplicate(error)) {
+            Logger::error(QStringLiteral("IDEMPOTENT: Unexpected error inserting message %1: %2")
+                              .arg(insert.message.id, QString::fromUtf8(error.what())));
+            Logger::error(QStringLiteral("IDEMPOTENT: Message type: ") + insert.message.messageType.name());
+            throw;
+        }
+        Logger::info(QStringLiteral("IDEMPOTENT: Message %1... already exists, skipping insert").arg(insert.message.id.left(8)));
+        stored = false;
+    }
+    // Reactions that came before their message apply once it is stored.
+    reactions.applyPendingReactionsOn(db, insert.message.id);
+    return stored;
+}
+
 QFuture<bool> DatabaseService::insertMessageIfNew(const ChatMessage& message,
                                                   const std::optional<sql::DateTime>& serverTime)
 {
@@ -235,23 +256,25 @@ QFuture<bool> DatabaseService::insertMessageIfNew(const ChatMessage& message,
     const qint64 sequenceNumber = message.createdAt.toMSecsSinceEpoch();
     Insert insert{message, rowOf(message, sequenceNumber, serverTime), activeChat_ ? activeChat_() : std::nullopt};
     return database_.run([insert = std::move(insert), reactions = reactions_](ChatDatabaseBase& db) {
-        bool stored = true;
-        try {
-            insertOn(db, insert);
-        } catch (const std::exception& error) {
-            // Known by SQLite's constraint code, not by the wording of its message.
-            if (!isDuplicate(error)) {
-                Logger::error(QStringLiteral("IDEMPOTENT: Unexpected error inserting message %1: %2")
-                                  .arg(insert.message.id, QString::fromUtf8(error.what())));
-                Logger::error(QStringLiteral("IDEMPOTENT: Message type: ") + insert.message.messageType.name());
-                throw;
-            }
-            Logger::info(QStringLiteral("IDEMPOTENT: Message %1... already exists, skipping insert")
-                             .arg(insert.message.id.left(8)));
-            stored = false;
-        }
-        // Reactions that came before their message apply once it is stored.
-        reactions->applyPendingReactionsOn(db, insert.message.id);
+        return insertNewOn(db, insert, *reactions);
+    });
+}
+
+QFuture<QList<bool>> DatabaseService::insertMessagesIfNew(const QList<NewMessage>& messages)
+{
+    const std::optional<QString> active = activeChat_ ? activeChat_() : std::nullopt;
+    std::vector<Insert> inserts;
+    inserts.reserve(messages.size());
+    for (const NewMessage& m : messages) {
+        logBeforeInsert(m.message);
+        inserts.push_back(Insert{m.message, rowOf(m.message, m.message.createdAt.toMSecsSinceEpoch(), m.serverTime), active});
+    }
+    return database_.run([inserts = std::move(inserts), reactions = reactions_](ChatDatabaseBase& db) {
+        // Each insert is a savepoint inside this one transaction: one commit for all.
+        QList<bool> stored;
+        sql::Transaction tx(db.connection());
+        for (const Insert& insert : inserts) stored << insertNewOn(db, insert, *reactions);
+        tx.commit();
         return stored;
     });
 }

@@ -156,6 +156,12 @@ public:
     // The same; true when this call stored it (false: it was there already).
     [[nodiscard]] QFuture<bool> insertMessageIfNew(const ChatMessage& message,
                                                    const std::optional<sql::DateTime>& serverTime = std::nullopt);
+    // Many, each as insertMessageIfNew, in one transaction: whether each was new, in order.
+    struct NewMessage {
+        ChatMessage message;
+        std::optional<sql::DateTime> serverTime;
+    };
+    [[nodiscard]] QFuture<QList<bool>> insertMessagesIfNew(const QList<NewMessage>& messages);
     [[nodiscard]] qint64 getNextSequenceNumber();
 
     // Statuses only move forward ("decryption_failed" is sticky); the decision
@@ -243,6 +249,8 @@ private:
     struct Insert;
     static void store(ChatDatabaseBase& db, const Insert& insert);
     static void insertOn(ChatDatabaseBase& db, const Insert& insert);
+    // Inserts unless stored: false for a duplicate; rethrows anything else.
+    static bool insertNewOn(ChatDatabaseBase& db, const Insert& insert, MessageReactions& reactions);
     static void logBeforeInsert(const ChatMessage& message);
 
     ChatDatabase& database_;

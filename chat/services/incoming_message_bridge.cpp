@@ -14,6 +14,7 @@
 #include "chat/services/status_continuation.h"
 
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace orvo::chat {
 
@@ -76,20 +77,74 @@ void IncomingMessageBridge::decrypt(const IncomingDecryption& request,
         });
 }
 
+void IncomingMessageBridge::decryptMany(const QList<IncomingDecryption>& requests,
+                                        IncomingMessagePorts::Reply<QList<CryptoOutcome<QString>>> done)
+{
+    // One key per conversation and sender (direct) or conversation and epoch
+    // (group), found here where the keys live; the bodies opened on a worker.
+    struct Pass {
+        QHash<QString, std::optional<SecureBytes>> keys;
+        int waiting = 1;
+    };
+    auto pass = std::make_shared<Pass>();
+    const auto keyOf = [](const IncomingDecryption& r) {
+        return r.epoch ? r.conversationId + QLatin1Char('#') + QString::number(*r.epoch) : r.conversationId + QLatin1Char('|') + r.senderId;
+    };
+    QPointer<IncomingMessageBridge> self(this);
+    const auto keyed = [self, pass, requests, done, keyOf] {
+        if (--pass->waiting > 0) return;
+        if (!self) return done({});
+        auto opened = QtConcurrent::run([keys = pass->keys, requests, keyOf] {
+            QList<CryptoOutcome<QString>> outcomes;
+            for (const IncomingDecryption& r : requests) {
+                const std::optional<SecureBytes> key = keys.value(keyOf(r));
+                if (!key) {
+                    outcomes.append(CryptoOutcome<QString>::failure(QStringLiteral("no key")));
+                    continue;
+                }
+                try {
+                    // Direct and group texts are sealed alike; only their keys differ.
+                    outcomes.append(CryptoOutcome<QString>::success(GroupKeyService::decryptGroupMessage(r.data, *key)));
+                } catch (const std::exception& error) {
+                    outcomes.append(CryptoOutcome<QString>::failure(QString::fromUtf8(error.what())));
+                }
+            }
+            return outcomes;
+        });
+        whenDone(opened, self.data(), [done](QFuture<QList<CryptoOutcome<QString>>> f) { done(f.result()); });
+    };
+    for (const IncomingDecryption& r : requests) {
+        const QString key = keyOf(r);
+        if (pass->keys.contains(key)) continue;
+        pass->keys.insert(key, std::nullopt);
+        ++pass->waiting;
+        const auto keep = [pass, key, keyed](const CryptoOutcome<SecureBytes>& found) {
+            if (found.ok()) pass->keys.insert(key, *found.value);
+            keyed();
+        };
+        if (r.epoch)
+            parts_.groupKeys.loadOrFetchGroupSymmetricKey(r.conversationId, parts_.userId, *r.epoch, this, keep);
+        else
+            parts_.encryption.deriveSharedSecret(parts_.userId, r.senderId, r.conversationId, keep);
+    }
+    keyed();
+}
+
 void IncomingMessageBridge::ensureChat(const QString& conversationId, const QString& senderId,
                                        IncomingMessagePorts::Reply<QString> done)
 {
     ChatEnsureOptions options;
     options.senderId = senderId;
-    store_->getOrCreateChatForConversation(conversationId, parts_.userId, options)
-        .then(this, [done](QFuture<Chat> made) {
-            try {
-                made.waitForFinished();
-                done(QString());
-            } catch (const std::exception& error) {
-                done(QString::fromUtf8(error.what()).isEmpty() ? QStringLiteral("chat not made") : QString::fromUtf8(error.what()));
-            }
-        });
+    whenDone(store_->getOrCreateChatForConversation(conversationId, parts_.userId, options), this,
+             [done](QFuture<Chat> made) {
+                 try {
+                     made.waitForFinished();
+                     done(QString());
+                 } catch (const std::exception& error) {
+                     done(QString::fromUtf8(error.what()).isEmpty() ? QStringLiteral("chat not made")
+                                                                    : QString::fromUtf8(error.what()));
+                 }
+             });
 }
 
 void IncomingMessageBridge::setProfileListener(std::function<void(const QString& userId)> listener)
@@ -105,6 +160,11 @@ IncomingMessagePorts IncomingMessageBridge::ports(StatusBatchSender sendStatuses
                              IncomingMessagePorts::Reply<CryptoOutcome<QString>> done) {
         onBridge<CryptoOutcome<QString>>(bridge, backTo(context, done), CryptoOutcome<QString>::failure(QStringLiteral("chat session ended")),
                                          [request](IncomingMessageBridge& b, auto reply) { b.decrypt(request, reply); });
+    };
+    ports.decryptMany = [bridge](const QList<IncomingDecryption>& requests, QObject* context,
+                                 IncomingMessagePorts::Reply<QList<CryptoOutcome<QString>>> done) {
+        onBridge<QList<CryptoOutcome<QString>>>(bridge, backTo(context, done), {},
+                                                [requests](IncomingMessageBridge& b, auto reply) { b.decryptMany(requests, reply); });
     };
     ports.query = [bridge](const QString& label, const backend::RestQuery& query, int attempts, int timeoutMs,
                            QObject* context, IncomingMessagePorts::Reply<backend::QueryResult> done) {

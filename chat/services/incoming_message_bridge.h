@@ -50,6 +50,8 @@ public:
 
 private:
     void decrypt(const IncomingDecryption& request, IncomingMessagePorts::Reply<CryptoOutcome<QString>> done);
+    void decryptMany(const QList<IncomingDecryption>& requests,
+                     IncomingMessagePorts::Reply<QList<CryptoOutcome<QString>>> done);
     void ensureChat(const QString& conversationId, const QString& senderId, IncomingMessagePorts::Reply<QString> done);
 
     Parts parts_;

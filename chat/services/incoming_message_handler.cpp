@@ -101,6 +101,11 @@ QFuture<void> IncomingMessageHandler::_handleIncomingMessage(const QJsonObject& 
         finish(job);
         return future;
     }
+    // A page read just now said it is not stored; the store step would still see a copy.
+    if (batch_.open && fromSync && batch_.absent.contains(job->id)) {
+        afterLookup(job);
+        return future;
+    }
     await(store_->getMessageById(job->id), job, [this, job](const std::optional<Message>& stored) {
         if (stored) {
             Logger::info(utf8Text("💾 Message already in local DB, skipping: ") + job->id);
@@ -189,6 +194,10 @@ void IncomingMessageHandler::decryptReply(const JobPtr& job)
     const std::optional<EncryptedData> preview = job->row.replyPreview();
     if (!preview || !ports_.decrypt) return decryptBody(job, 1);
     const IncomingMessageRow& row = job->row;
+    if (const std::optional<QString> plain = openedAhead({*preview, row.conversationId, row.senderId, row.epoch})) {
+        job->replyPreview = *plain;
+        return decryptBody(job, 1);
+    }
     ports_.decrypt({*preview, row.conversationId, row.senderId, row.epoch}, this,
                    [this, job](const CryptoOutcome<QString>& outcome) {
                        if (outcome.ok()) {
@@ -206,6 +215,10 @@ void IncomingMessageHandler::decryptBody(const JobPtr& job, int attempt)
 {
     const IncomingMessageRow& row = job->row;
     if (!row.hasCipher() || !ports_.decrypt) return afterDecryption(job);
+    if (const std::optional<QString> plain = openedAhead({row.body(), row.conversationId, row.senderId, row.epoch})) {
+        job->content = *plain;
+        return afterDecryption(job);
+    }
     Logger::info(QStringLiteral("🔐 DECRYPTION: Incoming message %1 (attempt %2/3)").arg(job->id).arg(attempt));
     ports_.decrypt({row.body(), row.conversationId, row.senderId, row.epoch}, this,
                    [this, job, attempt](const CryptoOutcome<QString>& outcome) {
@@ -268,19 +281,25 @@ void IncomingMessageHandler::afterDecryption(const JobPtr& job)
 void IncomingMessageHandler::decryptFilename(const JobPtr& job)
 {
     const IncomingMessageRow& row = job->row;
-    const std::optional<QString> name = textOrNone(row.raw, "original_filename");
-    job->filename = name;
-    const QStringList pieces = name ? name->split(QLatin1Char(':')) : QStringList();
-    if (!name || !row.isEncrypted || name->size() <= 20 || pieces.size() < 3 || !ports_.decrypt)
+    job->filename = textOrNone(row.raw, "original_filename");
+    const std::optional<EncryptedData> sealed = row.sealedFilename();
+    if (!sealed || !ports_.decrypt) return systemSideEffects(job);
+    // Sealed as the caption is: with the group's epoch key, else the conversation's key.
+    const IncomingDecryption request{*sealed, row.conversationId, row.senderId, row.epoch};
+    if (const std::optional<QString> plain = openedAhead(request)) {
+        job->filename = *plain;
         return systemSideEffects(job);
-    EncryptedData data{pieces[0], pieces[1], pieces[2]};
-    // File names are sealed with the direct secret of the two users, also in a group.
-    ports_.decrypt({data, row.conversationId, row.senderId, std::nullopt}, this,
-                   [this, job](const CryptoOutcome<QString>& outcome) {
-                       if (outcome.ok()) job->filename = *outcome.value;
-                       else Logger::warning(utf8Text("⚠️ Could not decrypt filename, using as-is: ") + outcome.error);
-                       systemSideEffects(job);
-                   });
+    }
+    ports_.decrypt(request, this, [this, job](const CryptoOutcome<QString>& outcome) {
+        if (outcome.ok()) {
+            job->filename = *outcome.value;
+        } else {
+            // Never the sealed form as a name: the locked text until the keys come.
+            Logger::warning(utf8Text("⚠️ Could not decrypt filename of ") + job->id + QStringLiteral(": ") + outcome.error);
+            job->filename = kLockedPlaceholder;
+        }
+        systemSideEffects(job);
+    });
 }
 
 void IncomingMessageHandler::systemSideEffects(const JobPtr& job)
@@ -305,7 +324,7 @@ void IncomingMessageHandler::systemSideEffects(const JobPtr& job)
         invalidateOwnJoinedAtCache(conversation);
     if (kind != QLatin1String("group_member_joined") || !by.isString()) return ensureChat(job);
     const QString member = by.toString();
-    ChatQueries(database_).deleteGroupInvite(conversation, member).then(this, [this, job, conversation, member](QFuture<void> done) {
+    whenDone(ChatQueries(database_).deleteGroupInvite(conversation, member), this, [this, job, conversation, member](QFuture<void> done) {
         try {
             done.waitForFinished();
         } catch (const std::exception& error) {
@@ -320,10 +339,13 @@ void IncomingMessageHandler::systemSideEffects(const JobPtr& job)
 void IncomingMessageHandler::ensureChat(const JobPtr& job)
 {
     if (!ports_.ensureChat) return _ensureSenderProfile(job);
-    await(store_->getChatById(job->row.conversationId), job, [this, job](const std::optional<Chat>& chat) {
+    const QString wholeKey = job->row.conversationId + QLatin1Char('|') + job->row.senderId;
+    if (batch_.open && batch_.wholeChats.contains(wholeKey)) return _ensureSenderProfile(job);
+    await(store_->getChatById(job->row.conversationId), job, [this, job, wholeKey](const std::optional<Chat>& chat) {
         // A chat that needs no repair is used as it is, without asking the backend's side.
         const bool whole = chat && ((chat->type == QLatin1String("group") && chat->participantIds != QLatin1String("[]")) ||
                                     (chat->type == QLatin1String("direct") && chat->participantId == job->row.senderId));
+        if (whole && batch_.open) batch_.wholeChats.insert(wholeKey);
         if (whole) return _ensureSenderProfile(job);
         ports_.ensureChat(job->row.conversationId, job->row.senderId, this, [this, job](const QString& error) {
             if (!error.isEmpty()) return fail(job, error);
@@ -335,7 +357,9 @@ void IncomingMessageHandler::ensureChat(const JobPtr& job)
 void IncomingMessageHandler::_ensureSenderProfile(const JobPtr& job)
 {
     const QString sender = job->row.senderId;
+    if (batch_.open && batch_.knownSenders.contains(sender)) return insert(job);
     await(store_->getUserById(sender), job, [this, job, sender](const std::optional<User>& known) {
+        if (known && batch_.open) batch_.knownSenders.insert(sender);
         if (known || !ports_.query) return insert(job);
         const auto query = backend::RestQuery::from(QStringLiteral("profiles"))
                                .select(QStringLiteral("id, username, display_name"))
@@ -354,7 +378,7 @@ void IncomingMessageHandler::_ensureSenderProfile(const JobPtr& job)
                              display = !name.isEmpty() ? name : !user.isEmpty() ? user : display;
                              if (!user.isEmpty()) username = user;
                          }
-                         store_->upsertUser(display, sender, username).then(this, [this, job, sender](QFuture<void> done) {
+                         whenDone(store_->upsertUser(display, sender, username), this, [this, job, sender](QFuture<void> done) {
                              try {
                                  done.waitForFinished();
                              } catch (const std::exception& error) {
@@ -422,6 +446,7 @@ void IncomingMessageHandler::insert(const JobPtr& job)
     } else if (job->deferred) {
         m.downloadStatus = DownloadStatus::pending;
     }
+    if (batch_.open && job->fromSync) return park(job, m);
     await(store_->insertMessageIfNew(m, job->createdAt), job, [this, job, m](bool stored) {
         const QString id = job->id;
         _processingMessageIds.remove(id);
@@ -456,17 +481,18 @@ void IncomingMessageHandler::notifyAndAcknowledge(const JobPtr& job)
     const bool mentionsMe = NotificationTexts::contentMentionsUser(job->content, userId_);
     const bool announcement = row.raw.value(QStringLiteral("is_announcement")) == QJsonValue(true);
     const auto done = [this, job, activeHere] {
-        if (!job->locked) acknowledge(job);
+        if (job->batchEnd) gatherAcknowledgement(job);
+        else if (!job->locked) acknowledge(job);
         if (activeHere && !job->locked) {
             (void)statuses_.updateMessageStatus(job->id, QStringLiteral("read"), StatusUpdateSource::autoRead, false,
                                                 QDateTime::currentDateTimeUtc());
         }
-        if (ports_.syncAvatar) ports_.syncAvatar(job->row.senderId);
+        if (ports_.syncAvatar && !job->batchEnd) ports_.syncAvatar(job->row.senderId);
         startDownload(job);
         finish(job);
     };
     if (activeHere || !ports_.notify) return done();
-    store_->isChatMutedNow(row.conversationId).then(this, [this, job, mentionsMe, announcement, done](QFuture<bool> muted) {
+    whenDone(store_->isChatMutedNow(row.conversationId), this, [this, job, mentionsMe, announcement, done](QFuture<bool> muted) {
         bool isMuted = false;
         try {
             isMuted = muted.result();
@@ -477,7 +503,7 @@ void IncomingMessageHandler::notifyAndAcknowledge(const JobPtr& job)
         QStringList ids{job->row.senderId};
         ids += NotificationTexts::mentionedUserIds(job->content);
         if (job->row.isSystem()) ids += MessagePreviewTexts::idsNamedBy(job->content);
-        ChatQueries(database_).getUsersByIds(ids).then(this, [this, job, mentionsMe, announcement, done](QFuture<std::vector<User>> read) {
+        whenDone(ChatQueries(database_).getUsersByIds(ids), this, [this, job, mentionsMe, announcement, done](QFuture<std::vector<User>> read) {
             try {
                 NotificationTexts::Names mentionNames;
                 NotificationTexts::Names memberNames;
@@ -496,7 +522,8 @@ void IncomingMessageHandler::notifyAndAcknowledge(const JobPtr& job)
                 n.isSystemMessage = job->type == MessageType::system;
                 n.isMention = mentionsMe;
                 n.isAnnouncement = announcement;
-                (void)ports_.notify(n);
+                if (job->batchEnd) gatherNotification(job, n);
+                else (void)ports_.notify(n);
             } catch (const std::exception& error) {
                 Logger::error(utf8Text("❌ NOTIFICATION: Failed: ") + QString::fromUtf8(error.what()));
             }
@@ -508,9 +535,9 @@ void IncomingMessageHandler::notifyAndAcknowledge(const JobPtr& job)
 void IncomingMessageHandler::acknowledge(const JobPtr& job)
 {
     const QString id = job->id;
-    statuses_.updateMessageStatus(id, QStringLiteral("delivered"), StatusUpdateSource::sync, false,
-                                  QDateTime::currentDateTimeUtc())
-        .then(this, [id](QFuture<bool> done) {
+    whenDone(statuses_.updateMessageStatus(id, QStringLiteral("delivered"), StatusUpdateSource::sync, false,
+                                           QDateTime::currentDateTimeUtc()),
+             this, [id](QFuture<bool> done) {
             try {
                 if (!done.result()) Logger::error(QStringLiteral("❌ DELIVERY ACK: Local status update failed for %1: rejected").arg(id));
             } catch (const std::exception& error) {
@@ -578,14 +605,15 @@ void IncomingMessageHandler::finish(const JobPtr& job)
     job->done = true;
     if (job->held) _processingMessageIds.remove(job->id);
     job->held = false;
-    job->promise->finish();
+    if (!job->released) job->promise->finish();
+    if (job->batchEnd) endOfBatchJob(job->batchEnd);
 }
 
 void IncomingMessageHandler::fail(const JobPtr& job, const QString& error)
 {
     if (job->done) return;
     Logger::info(utf8Text("❌ Error processing incoming message: ") + error);
-    if (job->fromSync) job->promise->setException(std::make_exception_ptr(std::runtime_error(error.toStdString())));
+    if (job->fromSync && !job->released) job->promise->setException(std::make_exception_ptr(std::runtime_error(error.toStdString())));
     finish(job);
 }
 

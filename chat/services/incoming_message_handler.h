@@ -9,14 +9,17 @@
 // owned by the message service.
 #pragma once
 
+#include "chat/database/chat_message.h"
 #include "chat/services/incoming_message_ports.h"
 #include "chat/services/incoming_message_row.h"
+#include "chat/services/status_continuation.h"
 
 #include "base/sqlite/date_time.h"
 
 #include <QFuture>
 #include <QPromise>
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QObject>
 #include <QSet>
@@ -60,12 +63,35 @@ public:
         _getOwnJoinedAt(conversationId, std::move(done));
     }
 
+    // A page from the sync, handled together. `openAhead` reads which rows are
+    // stored already (its answer) and opens the others' bodies in one pass;
+    // while the batch is open, rows from the sync are kept back at the store
+    // step (their futures answer at once) and stored together by
+    // `endSyncBatch` in one transaction, then notified in order and
+    // acknowledged in one call. It answers false when that store failed.
+    void beginSyncBatch();
+    void openAhead(const QJsonArray& rows, std::function<void(const QSet<QString>& stored)> done);
+    [[nodiscard]] bool isParked(const QString& messageId) const { return batch_.parkedIds.contains(messageId); }
+    [[nodiscard]] QFuture<bool> endSyncBatch();
+    // The "delivered" acknowledgements of the stored batches, in one call per hundred.
+    void sendBatchAcknowledgements();
+
     static const QString kLockedPlaceholder;
     static const QString kReplyUnavailable;
 
 private:
     struct Job;
     using JobPtr = std::shared_ptr<Job>;
+    struct BatchEnd;
+    struct SyncBatch {
+        bool open = false;
+        QSet<QString> absent;  // not stored when the page was read
+        QHash<QString, QString> opened;  // sealed text (with its keys' owner) -> plain
+        QSet<QString> wholeChats;
+        QSet<QString> knownSenders;
+        QList<JobPtr> parked;
+        QSet<QString> parkedIds;
+    };
 
     void afterLookup(const JobPtr& job);
     void checkMembership(const JobPtr& job);
@@ -81,6 +107,8 @@ private:
     void afterInsert(const JobPtr& job);
     void notifyAndAcknowledge(const JobPtr& job);
     void acknowledge(const JobPtr& job);
+    void gatherAcknowledgement(const JobPtr& job);
+    void gatherNotification(const JobPtr& job, const IncomingNotification& notification);
     void startDownload(const JobPtr& job);
     // Completes a media message that arrived without its storage path.
     void _enrichMediaMessage(const QString& messageId);
@@ -91,6 +119,10 @@ private:
     void _updateChatPreviewForReaction(const JobPtr& job);
     void _reportDecryptionFailure(const QString& messageId);
     void _logGroupMembershipSnapshotOnDecryptFailure(const QString& conversationId, int epoch, const QString& messageId);
+    [[nodiscard]] std::optional<QString> openedAhead(const IncomingDecryption& request) const;
+    void park(const JobPtr& job, const ChatMessage& message);
+    void storeParked(const std::shared_ptr<BatchEnd>& end, const QList<JobPtr>& jobs);
+    void endOfBatchJob(const std::shared_ptr<BatchEnd>& end);
     void finish(const JobPtr& job);
     void fail(const JobPtr& job, const QString& error);
     template <class T, class Next>
@@ -103,6 +135,13 @@ private:
     std::unique_ptr<DatabaseService> store_;
     QSet<QString> _processingMessageIds;
     QHash<QString, JoinedAt> ownJoinedAtCache_;
+    SyncBatch batch_;
+    struct PendingAcks {
+        QStringList ids;
+        QJsonArray payload;
+        QSet<QString> groups;
+    };
+    PendingAcks pendingAcks_;
 };
 
 struct IncomingMessageHandler::Job {
@@ -121,12 +160,16 @@ struct IncomingMessageHandler::Job {
     std::shared_ptr<QPromise<void>> promise = std::make_shared<QPromise<void>>();
     bool held = false;  // the id is in the processing set
     bool done = false;
+    bool released = false;  // kept back for the batch's store; its future answered
+    std::optional<ChatMessage> message;  // the row to store, while kept back
+    std::shared_ptr<BatchEnd> batchEnd;  // the batch that stored it
+    qsizetype batchIndex = 0;           // its place in that batch
 };
 
 template <class T, class Next>
 void IncomingMessageHandler::await(QFuture<T> future, const JobPtr& job, Next next)
 {
-    future.then(this, [this, job, next](QFuture<T> done) {
+    whenDone(future, this, [this, job, next](QFuture<T> done) {
         try {
             if constexpr (std::is_void_v<T>) {
                 done.waitForFinished();

@@ -36,9 +36,9 @@ std::optional<QString> IncomingMessageHandler::startMediaDownload(const Incoming
         Logger::error(QString::fromUtf8("❌ Error starting background download: ") + *error);
     }
     if (task) return task;
-    MessageTransferState(database_)
-        .updateMessageDownloadStatus(download.messageId, DownloadStatus::failed, {std::nullopt, std::nullopt, *error})
-        .then(this, [](QFuture<void> done) {
+    whenDone(MessageTransferState(database_)
+                 .updateMessageDownloadStatus(download.messageId, DownloadStatus::failed, {std::nullopt, std::nullopt, *error}),
+             this, [](QFuture<void> done) {
             try {
                 done.waitForFinished();
             } catch (const std::exception& e) {
@@ -66,8 +66,8 @@ void IncomingMessageHandler::_enrichMediaMessage(const QString& messageId)
         fields.mediaSize = IncomingMessageRow::integerOf(row.value(QStringLiteral("media_size")));
         fields.mediaDuration = IncomingMessageRow::integerOf(row.value(QStringLiteral("media_duration")));
         fields.waveformData = IncomingMessageRow::textOrNone(row, "waveform_data");
-        MessageTransferState(database_).updateMessageMediaFields(messageId, url, fields)
-            .then(this, [this, messageId, url, metadata, row, size = fields.mediaSize](QFuture<void> done) {
+        whenDone(MessageTransferState(database_).updateMessageMediaFields(messageId, url, fields),
+                 this, [this, messageId, url, metadata, row, size = fields.mediaSize](QFuture<void> done) {
                 try {
                     done.waitForFinished();
                 } catch (const std::exception& e) {

@@ -77,7 +77,7 @@ void IncomingMessageHandler::notifyReaction(const JobPtr& job, const QString& pa
     if (syncing || job->content.isEmpty() || parentSender != userId_ || !ports_.notify ||
         ActiveChatManager::instance().currentChatId() == row.conversationId)
         return finish(job);
-    store_->isChatMutedNow(row.conversationId).then(this, [this, job](QFuture<bool> muted) {
+    whenDone(store_->isChatMutedNow(row.conversationId), this, [this, job](QFuture<bool> muted) {
         bool isMuted = false;
         try {
             isMuted = muted.result();

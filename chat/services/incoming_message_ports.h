@@ -54,6 +54,11 @@ struct IncomingMessagePorts {
     using Reply = std::function<void(const T&)>;
 
     std::function<void(const IncomingDecryption& request, QObject* context, Reply<CryptoOutcome<QString>> done)> decrypt;
+    // Many at once: the keys found once each, the bodies opened off the keys'
+    // thread; the outcomes in the order asked. Optional: without it each row asks `decrypt`.
+    std::function<void(const QList<IncomingDecryption>& requests, QObject* context,
+                       Reply<QList<CryptoOutcome<QString>>> done)>
+        decryptMany;
     std::function<void(const QString& label, const backend::RestQuery& query, int attempts, int timeoutMs,
                        QObject* context, Reply<backend::QueryResult> done)>
         query;
@@ -64,6 +69,8 @@ struct IncomingMessagePorts {
     StatusBatchSender sendStatuses;
     // The shown notification's id, when the service gives one.
     std::function<std::optional<qint64>(const IncomingNotification& notification)> notify;
+    // Optional: a page of the sync's notifications at once, in order (else `notify` each).
+    std::function<void(const QList<IncomingNotification>& notifications)> notifyMany;
     // The started task's id; none when it did not start.
     std::function<std::optional<QString>(const IncomingDownload& download)> startDownload;
     std::function<void(const QString& userId)> syncAvatar;

@@ -1,5 +1,7 @@
 #include "chat/services/incoming_message_row.h"
 
+#include "chat/crypto/crypto_primitives.h"
+
 #include <QJsonDocument>
 
 #include <cmath>
@@ -112,10 +114,28 @@ bool IncomingMessageRow::isWiped() const
 
 EncryptedData IncomingMessageRow::body() const
 {
-    EncryptedData data{ciphertext, metadata ? metadata->value(QStringLiteral("iv")).toString() : QString(), {}};
-    if (metadata && metadata->value(QStringLiteral("authTag")).typeId() == QMetaType::QString)
-        data.authTag = metadata->value(QStringLiteral("authTag")).toString();
-    return data;
+    const auto text = [this](const char* key) {
+        const QVariant value = metadata ? metadata->value(QLatin1String(key)) : QVariant();
+        return value.typeId() == QMetaType::QString ? std::optional(value.toString()) : std::nullopt;
+    };
+    if (const std::optional<QString> captionIv = text("captionIv"); captionIv && isMediaKind(kind))
+        return EncryptedData{ciphertext, *captionIv, text("captionAuthTag")};
+    return EncryptedData{ciphertext, text("iv").value_or(QString()), text("authTag")};
+}
+
+std::optional<EncryptedData> IncomingMessageRow::sealedFilename() const
+{
+    const std::optional<QString> name = textOrNone(raw, "original_filename");
+    if (!name || !isEncrypted) return std::nullopt;
+    const QStringList pieces = name->split(QLatin1Char(':'));
+    if (pieces.size() != 3 || pieces.contains(QString())) return std::nullopt;
+    const std::optional<QByteArray> sealed = CryptoPrimitives::fromBase64(pieces[0]);
+    const std::optional<QByteArray> tag = CryptoPrimitives::fromBase64(pieces[2]);
+    const std::optional<QByteArray> iv = CryptoPrimitives::fromBase64(pieces[1]);
+    // A 12-byte IV and a 16-byte tag, as every sealed text has.
+    if (!sealed || !tag || !iv || tag->size() != CryptoPrimitives::kTagSize || iv->size() != CryptoPrimitives::kIvSize) return std::nullopt;
+    // Opened as any sealed text: the tag follows the ciphertext.
+    return EncryptedData{CryptoPrimitives::toBase64(*sealed + *tag), pieces[1], pieces[2]};
 }
 
 std::optional<EncryptedData> IncomingMessageRow::replyPreview() const

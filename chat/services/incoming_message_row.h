@@ -44,7 +44,10 @@ struct IncomingMessageRow {
     [[nodiscard]] QString storagePath() const;
     // Not a reaction or system row, and nothing to show: no text, no ciphertext, no media.
     [[nodiscard]] bool isWiped() const;
+    // The sealed text: a media row's caption has an IV of its own ("captionIv"), the file the row's "iv".
     [[nodiscard]] EncryptedData body() const;
+    // A document's name sealed as "<ciphertext>:<iv>:<tag>"; none when it is not in that form.
+    [[nodiscard]] std::optional<EncryptedData> sealedFilename() const;
     [[nodiscard]] std::optional<EncryptedData> replyPreview() const;
     // The created time, leniently; none when it does not parse.
     [[nodiscard]] std::optional<QDateTime> createdAtUtc() const;

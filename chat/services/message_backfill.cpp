@@ -72,6 +72,10 @@ struct MessageBackfill::Run {
     int skipped = 0;
     int statuses = 0;
     bool finished = false;
+    bool batched = false;  // the receive path holds this page's new rows for one store
+    QSet<QString> stored;  // rows stored here when the page was read
+    // Where the cursor stood before the first row kept back for that store.
+    std::optional<std::optional<BackfillCursor>> beforeBatch;
 };
 
 MessageBackfill::MessageBackfill(Parts parts, QObject* parent) : QObject(parent), parts_(std::move(parts)) {}
@@ -147,7 +151,12 @@ void MessageBackfill::readPage(const RunPtr& run)
         run->page = result.data.toArray();
         Logger::info(QStringLiteral("📡 Received %1 incoming messages from server").arg(run->page.size()));
         run->startedMs = clock().nowMs();
-        nextRow(run);
+        run->batched = true;
+        parts_.handler.beginSyncBatch();
+        parts_.handler.openAhead(run->page, [this, run](const QSet<QString>& stored) {
+            run->stored = stored;
+            nextRow(run);
+        });
     });
 }
 
@@ -163,6 +172,7 @@ void MessageBackfill::nextRow(const RunPtr& run)
     const QJsonObject row = run->page.at(run->next++).toObject();
     const QString id = backfillText(row, "id");
     if (id.isEmpty()) return rowFailed(run, id, QStringLiteral("row without id"));
+    if (run->batched && !run->stored.contains(id)) return handleRow(run, row, id);
     whenDone(MessageQueries(parts_.database).getMessageById(id), this, [this, run, row, id](QFuture<std::optional<Message>> read) {
         std::optional<Message> local;
         try {
@@ -239,6 +249,12 @@ void MessageBackfill::ingest(const RunPtr& run, const QJsonObject& row, const QS
             moveCursor(run, row, id);
             return nextRow(run);
         }
+        if (parts_.handler.isParked(id)) {
+            if (!run->beforeBatch) run->beforeBatch = run->moved;
+            ++run->fresh;
+            moveCursor(run, row, id);
+            return nextRow(run);
+        }
         whenDone(MessageQueries(parts_.database).getMessageById(id), this, [this, run, row, id](QFuture<std::optional<Message>> read) {
             bool present = false;
             try {
@@ -286,6 +302,24 @@ void MessageBackfill::moveCursor(const RunPtr& run, const QJsonObject& row, cons
 }
 
 void MessageBackfill::endPage(const RunPtr& run)
+{
+    if (!std::exchange(run->batched, false)) return savePage(run);
+    whenDone(parts_.handler.endSyncBatch(), this, [this, run](QFuture<bool> stored) {
+        bool ok = false;
+        try {
+            ok = stored.result();
+        } catch (const std::exception&) {
+        }
+        // Rows kept back and not stored are read again by the next run.
+        if (!ok && run->beforeBatch) {
+            Logger::warning(QStringLiteral("SYNC: the page's new rows were not stored — cursor left before them"));
+            run->moved = *run->beforeBatch;
+        }
+        savePage(run);
+    });
+}
+
+void MessageBackfill::savePage(const RunPtr& run)
 {
     if (run->moved) {
         setPreference(BackfillCursor::preferenceKey(parts_.userId), run->moved->stored());
@@ -453,6 +487,7 @@ void MessageBackfill::complete(const RunPtr& run)
     Logger::info(QStringLiteral("✅ Sync complete: %1 new messages, %2 status updates, %3 skipped")
                      .arg(run->fresh).arg(run->statuses).arg(run->skipped));
     whenDone(_syncLocalChatsFromRemoteMembership(), this, [this, run](QFuture<void>) {
+        parts_.handler.sendBatchAcknowledgements();
         (void)_logGroupDeliveryDiagnostics(parts_.userId);
         if (run->finished) return;
         run->finished = true;
@@ -464,6 +499,12 @@ void MessageBackfill::complete(const RunPtr& run)
 void MessageBackfill::failRun(const RunPtr& run, const QString& error)
 {
     Logger::info(QStringLiteral("❌ Sync failed: ") + error);
+    // Rows kept back are still stored; the cursor stays where it was.
+    if (std::exchange(run->batched, false)) {
+        whenDone(parts_.handler.endSyncBatch(), this, [this](QFuture<bool>) { parts_.handler.sendBatchAcknowledgements(); });
+    } else {
+        parts_.handler.sendBatchAcknowledgements();
+    }
     if (run->finished) return;
     run->finished = true;
     run->promise->addResult(false);

@@ -3,7 +3,10 @@
 // server's order), then edits of recent received texts, the statuses of own
 // messages still "sent" or "delivered", the local chats from the server's
 // membership, and at most every 5 minutes a log of stuck group messages.
-// Rows go through the receive path (or the merge, when stored); the cursor
+// Rows go through the receive path (or the merge, when stored) as one batch:
+// one read of which are stored, one decryption pass, one transaction for the
+// new rows, their notifications at once and one acknowledgement call once the
+// run's reads are done (the cursor stays before them if that store fails); the cursor
 // moves row by row and stops before a row that could not be stored, which the
 // next run reads again; a row failing in three runs is logged, recorded in the
 // preference "sync_skipped_rows_<user id>" and passed. Runs only through the
@@ -76,6 +79,7 @@ private:
     void rowFailed(const RunPtr& run, const QString& id, const QString& warning);
     void moveCursor(const RunPtr& run, const QJsonObject& row, const QString& id);
     void endPage(const RunPtr& run);
+    void savePage(const RunPtr& run);
     void editCatchup(const RunPtr& run);
     void editSlice(const RunPtr& run, QStringList ids, int applied);
     void editRows(const RunPtr& run, const QStringList& ids, const std::shared_ptr<QJsonArray>& rows, int index, int applied);

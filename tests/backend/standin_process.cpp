@@ -8,6 +8,7 @@
 #include <QNetworkReply>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <QUuid>
 
 #include <pqxx/pqxx>
@@ -57,14 +58,44 @@ StandinProcess::~StandinProcess()
 
 bool StandinProcess::start(const StandinOptions& options, QString* error)
 {
+    options_ = options;
+    state_ = std::make_unique<QTemporaryDir>();
+    database_ = QStringLiteral("standin_") + QUuid::createUuid().toString(QUuid::Id128).left(16);
+    QFile secret(state_->filePath(QStringLiteral("jwt.secret")));
+    if (!secret.open(QIODevice::WriteOnly) || secret.write(QUuid::createUuid().toByteArray(QUuid::Id128).repeated(2)) <= 0) {
+        *error = QStringLiteral("no secret file");
+        return false;
+    }
+    secret.close();
+    return launch({}, error);
+}
+
+void StandinProcess::kill()
+{
+    if (process_.state() == QProcess::NotRunning) return;
+    process_.kill();
+    process_.waitForFinished(10000);
+}
+
+bool StandinProcess::startAgain(QString* error)
+{
+    if (!state_ || url_.isEmpty()) {
+        *error = QStringLiteral("never started");
+        return false;
+    }
+    kill();
+    return launch({QStringLiteral("--port"), QString::number(QUrl(url_).port())}, error);
+}
+
+bool StandinProcess::launch(const QStringList& arguments, QString* error)
+{
     const auto pg = pgTestServer();
     if (!pg) {
         *error = QStringLiteral("no PostgreSQL test cluster");
         return false;
     }
-    QTemporaryDir dir;
-    database_ = QStringLiteral("standin_") + QUuid::createUuid().toString(QUuid::Id128).left(16);
-    const QString env = dir.filePath(QStringLiteral("standin.env"));
+    const QString env = state_->filePath(QStringLiteral("standin.env"));
+    QFile::remove(env);
     const QString conninfo = QStringLiteral("host=%1 port=%2 user=%3 sslmode=verify-full sslrootcert=%4")
                                  .arg(quotedValue(pg->host)).arg(pg->port)
                                  .arg(quotedValue(pg->user), quotedValue(pg->rootCert));
@@ -72,12 +103,14 @@ bool StandinProcess::start(const StandinOptions& options, QString* error)
     environment.insert(QStringLiteral("PGPASSWORD"), pg->password);
     process_.setProcessEnvironment(environment);
     process_.setProgram(QStringLiteral(ORVO_STANDIN_BINARY));
-    process_.setArguments({QStringLiteral("--pg"), conninfo, QStringLiteral("--database"), database_,
-                           QStringLiteral("--env-file"), env,
-                           QStringLiteral("--access-token-seconds"), QString::number(options.accessTokenSeconds),
-                           QStringLiteral("--refresh-reuse-seconds"), QString::number(options.refreshReuseSeconds),
-                           QStringLiteral("--heartbeat-timeout-seconds"), QString::number(options.heartbeatTimeoutSeconds)});
-    if (options.omitRefreshToken) process_.setArguments(process_.arguments() << QStringLiteral("--omit-refresh-token"));
+    QStringList all{QStringLiteral("--pg"), conninfo, QStringLiteral("--database"), database_,
+                    QStringLiteral("--env-file"), env,
+                    QStringLiteral("--jwt-secret-file"), state_->filePath(QStringLiteral("jwt.secret")),
+                    QStringLiteral("--access-token-seconds"), QString::number(options_.accessTokenSeconds),
+                    QStringLiteral("--refresh-reuse-seconds"), QString::number(options_.refreshReuseSeconds),
+                    QStringLiteral("--heartbeat-timeout-seconds"), QString::number(options_.heartbeatTimeoutSeconds)};
+    if (options_.omitRefreshToken) all << QStringLiteral("--omit-refresh-token");
+    process_.setArguments(all + arguments);
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // A test program that dies (a sanitizer stop) takes its stand-in along:
     // an orphan would hold the test runner's output pipe open for ever.

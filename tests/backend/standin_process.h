@@ -13,6 +13,7 @@
 #include <memory>
 
 class QNetworkAccessManager;
+class QTemporaryDir;
 
 namespace orvo::test {
 
@@ -38,6 +39,11 @@ public:
 
     // Starts the server; false (with a reason in `error`) when it does not come up.
     bool start(const StandinOptions& options, QString* error);
+    // Killed at once, as a crashed server is: its clients see their sockets drop.
+    void kill();
+    // Started again on the same port, database and signing secret, so the
+    // clients' addresses, keys and tokens stay good.
+    bool startAgain(QString* error);
     [[nodiscard]] QString url() const { return url_; }
     [[nodiscard]] QByteArray anonKey() const { return anonKey_; }
     [[nodiscard]] QByteArray serviceKey() const { return serviceKey_; }
@@ -60,7 +66,11 @@ public:
     User createUser(const QString& name);
 
 private:
+    bool launch(const QStringList& arguments, QString* error);
+
     QProcess process_;
+    StandinOptions options_;
+    std::unique_ptr<QTemporaryDir> state_;  // the signing secret and the written keys
     std::unique_ptr<QNetworkAccessManager> network_;
     QString url_;
     QString database_;

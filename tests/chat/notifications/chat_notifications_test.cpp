@@ -133,6 +133,27 @@ TEST_F(ChatNotificationsTest, AMessageIdIsNotifiedOnceAndNumericIdsAreNotRecorde
     EXPECT_FALSE(stored("notif_shown_message_ids").contains(first.messageId));
 }
 
+TEST_F(ChatNotificationsTest, APageOfMessagesIsRecordedAsOneAfterAnotherAndShownOncePerConversation)
+{
+    const IncomingNotification before = message(kDirect, QStringLiteral("line 1"));
+    ASSERT_TRUE(show(before, 1));
+    QList<IncomingNotification> page;
+    for (int i = 2; i <= 6; ++i) page << message(kDirect, QStringLiteral("line %1").arg(i));
+    page << message(kNamedGroup, QStringLiteral("for the team")) << before;  // one already shown
+    service->showGroupedNotifications(page);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bus.server.calls.size() == 3; }, 5000));
+    QTest::qWait(50);  // a stray extra Notify would show here
+    const QList<test::NotifyCall>& calls = bus.server.calls;
+    ASSERT_EQ(calls.size(), 3);
+    const test::NotifyCall direct = calls.at(1).summary.startsWith(QStringLiteral("Anna")) ? calls.at(1) : calls.at(2);
+    EXPECT_EQ(direct.summary, QStringLiteral("Anna (6 messages)"));
+    EXPECT_EQ(direct.body.split(QLatin1Char('\n')).first(), QStringLiteral("Latest: line 6"));
+    EXPECT_EQ(stored("notification_messages_", kDirect).size(), 6);
+    EXPECT_EQ(stored("notification_ids_", kDirect).size(), 6);
+    EXPECT_EQ(stored("notification_messages_", kNamedGroup), QStringList{QStringLiteral("Anna: for the team")});
+    for (const IncomingNotification& n : page) EXPECT_TRUE(stored("notif_shown_message_ids").contains(n.messageId));
+}
+
 TEST_F(ChatNotificationsTest, GroupTitlesSenderPrefixesAndMarkers)
 {
     struct Case {

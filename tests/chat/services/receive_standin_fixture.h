@@ -162,6 +162,10 @@ protected:
                     record->shown << n;
                     return record->shown.size();
                 };
+                ports.notifyMany = [record](const QList<chat::IncomingNotification>& many) {
+                    QMutexLocker lock(&record->mutex);
+                    record->shown << many;
+                };
                 ports.startDownload = [record](const chat::IncomingDownload& d) -> std::optional<QString> {
                     QMutexLocker lock(&record->mutex);
                     record->started << d;

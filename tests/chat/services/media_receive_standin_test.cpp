@@ -1,0 +1,97 @@
+// Media that A's real send path uploads reach B's real receive path on the
+// backend stand-in: the caption and the document's name travel sealed and B
+// stores them opened, in a direct chat and in a group with C; a name that
+// does not open is stored as the locked text, never in its sealed form.
+#include "tests/chat/services/media_sending_fixture.h"
+#include "tests/chat/services/receive_standin_fixture.h"
+
+namespace orvo::test {
+namespace {
+
+using sender_standin::MediaFiles;
+using sender_standin::MediaUser;
+using sender_standin::settled;
+
+class MediaReceiveStandin : public ReceiveStandin {
+protected:
+    // A's photo with a caption and a document without one; their ids.
+    std::pair<QString, QString> sendBoth(MediaUser& from, const QString& conversationId, const QString& caption)
+    {
+        chat::MediaSendOptions photoOptions;
+        photoOptions.providedMessageId = receiveId();
+        EXPECT_TRUE(settled(from.media->sendImageMessage(caption, conversationId, photo, photoOptions)));
+        chat::MediaSendOptions pdfOptions;
+        pdfOptions.providedMessageId = receiveId();
+        EXPECT_TRUE(settled(from.media->sendDocumentMessage(std::nullopt, conversationId, QStringLiteral("a.pdf"), pdf,
+                                                            QStringLiteral("application/pdf"), pdfOptions)));
+        for (const QString& id : {*photoOptions.providedMessageId, *pdfOptions.providedMessageId})
+            EXPECT_EQ(from.settledMedia(id).status, QStringLiteral("sent"));
+        return {*photoOptions.providedMessageId, *pdfOptions.providedMessageId};
+    }
+
+    QTemporaryDir fixtures;
+    MediaFiles files{fixtures.path()};
+    QString photo = files.jpeg(QStringLiteral("photo.jpg"), 200);
+    QString pdf = files.bytes(QStringLiteral("a.pdf"), 5000);
+};
+
+TEST_F(MediaReceiveStandin, CaptionAndDocumentNameOpenInADirectChatAndInAGroup)
+{
+    MediaUser anna(*server, server->createUser(QStringLiteral("alma")));
+    ASSERT_TRUE(anna.generateKeys());
+    Device opener(*server, anna.user);
+    Device peer(*server, b);
+    const QString talk = directConversation(opener, peer);
+    ASSERT_FALSE(talk.isEmpty());
+    const chat::Chat crew = settled(anna.data->createGroupConversation(QStringLiteral("Crew"), {b.id, c->id()}));
+    const auto bootstrapped = await<QStringList>([&](QObject* ctx, auto d) {
+        anna.groupKeys->bootstrapGroupEpochOneIfAbsent(crew.id, anna.user.id, {b.id, c->id()}, ctx, d);
+    });
+    ASSERT_TRUE(bootstrapped.ok()) << bootstrapped.error.toStdString();
+
+    const QString caption = QStringLiteral("Lieferschein März");
+    for (const QString& conversationId : {talk, crew.id}) {
+        SCOPED_TRACE(conversationId == talk ? "direct" : "group");
+        const auto [photoId, pdfId] = sendBoth(anna, conversationId, caption);
+        ASSERT_TRUE(waitStored(photoId, 30000));
+        ASSERT_TRUE(waitStored(pdfId, 30000));
+        const chat::Message image = *stored(photoId);
+        EXPECT_EQ(image.type, QStringLiteral("image"));
+        EXPECT_EQ(image.content, std::optional(caption));
+        EXPECT_NE(image.status, QStringLiteral("decryption_failed"));
+        const chat::Message document = *stored(pdfId);
+        EXPECT_EQ(document.originalFilename, std::optional(QStringLiteral("a.pdf")));
+        // Both acknowledged: the sender's tick reaches "delivered".
+        EXPECT_TRUE(waitServerStatus(photoId, QStringLiteral("delivered")));
+        EXPECT_TRUE(waitServerStatus(pdfId, QStringLiteral("delivered")));
+    }
+    // Nothing readable on the server.
+    for (const QString& conversationId : {talk, crew.id}) {
+        const QByteArray rows = server->send("GET", QStringLiteral("/rest/v1/messages?select=*&conversation_id=eq.") + conversationId,
+                                             {}, server->serviceKey()).body;
+        EXPECT_FALSE(rows.contains(caption.toUtf8()));
+        EXPECT_FALSE(rows.contains("a.pdf"));
+    }
+}
+
+TEST_F(MediaReceiveStandin, ADocumentNameThatDoesNotOpenIsStoredLocked)
+{
+    const QString talk = direct();
+    // Sealed by C: the form is right, A's key is not.
+    const chat::EncryptedData foreign = c->seal(QStringLiteral("a.pdf"), b.id, talk);
+    const QByteArray bytes = *chat::CryptoPrimitives::fromBase64(foreign.encrypted);
+    const QString name = chat::CryptoPrimitives::toBase64(bytes.left(bytes.size() - 16)) + QLatin1Char(':') + foreign.iv +
+                         QLatin1Char(':') + chat::CryptoPrimitives::toBase64(bytes.right(16));
+    const QString id = receiveId();
+    const QString url = proxy->url() +
+                        QStringLiteral("/storage/v1/object/public/media_files/encrypted_document_messages/%1/%2.enc").arg(a->id(), id);
+    const QString sent = send(plainRow(a->id(), talk,
+                                       {{"id", id}, {"message_type", "document"}, {"type", "document"}, {"content", ""},
+                                        {"is_encrypted", true}, {"encryption_metadata", QJsonObject{{"iv", "aXZpdml2aXZpdml2"}}},
+                                        {"media_size", 5000}, {"media_url", url}, {"original_filename", name}}));
+    ASSERT_TRUE(waitStored(sent));
+    EXPECT_EQ(stored(sent)->originalFilename, std::optional(chat::IncomingMessageHandler::kLockedPlaceholder));
+}
+
+}  // namespace
+}  // namespace orvo::test
