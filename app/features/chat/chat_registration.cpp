@@ -1,6 +1,7 @@
 #include "app/features/chat/chat_registration.h"
 
 #include "app/features/chat/pages/chat_screen.h"
+#include "app/features/chat/session_group_watch.h"
 #include "app/features/chat/session_message_actions.h"
 #include "app/features/chat/pages/messages_page.h"
 #include "app/features/chat/pages/messages_page_session.h"
@@ -9,6 +10,7 @@
 #include "app/pages/pos_home_page.h"
 #include "app/widgets/navigator.h"
 #include "app/services/backend/chat_startup.h"
+#include "backend/client/backend_session.h"
 
 #include "chat/avatars/avatar_cache_service.h"
 #include "chat/database/chat_queries.h"
@@ -43,9 +45,9 @@ namespace {
 // The running chat session behind the screen: read marking (the chat row
 // here, the messages and their receipts through the message service),
 // notification clearing, avatars from the session's cache and the link
-// preview cards. What the session does not offer the screen yet answers
-// neutrally: reconciliation, the quick re-subscribe, the backend status read
-// and a group's realtime subscriptions.
+// preview cards, a group's members and name followed on the backend. What
+// the session does not offer the screen yet answers neutrally:
+// reconciliation, the quick re-subscribe and the backend status read.
 class SessionChatScreenServices final : public QObject, public ChatScreenServices {
 public:
     explicit SessionChatScreenServices(std::shared_ptr<chat::ChatSession> session)
@@ -53,6 +55,8 @@ public:
           viewState_({session_->database(), ChatStartup::instance().messagingRegistry(), wakeLock_})
     {
         ChatStartup::instance().setViewState(&viewState_);
+        if (backend::BackendSession* backend = session_->backendSession())
+            groups_ = std::make_unique<SessionGroupWatch>(*backend, session_->rest());
     }
     ~SessionChatScreenServices() override
     {
@@ -107,11 +111,18 @@ public:
         request.replyMessageType = again.replyMessageType;
         (void)sending->sender().sendMessage(request);
     }
-    std::unique_ptr<ChatSubscription> watchMembership(const QString&, std::function<void(bool)>) override { return {}; }
-    std::unique_ptr<ChatSubscription> watchConversation(
-        const QString&, std::function<void(const QString&, const std::optional<QString>&)>) override
+    std::unique_ptr<ChatSubscription> watchMembership(const QString& conversationId,
+                                                      std::function<void(bool)> changed) override
     {
-        return {};
+        if (!groups_ || session_->isEnded()) return {};
+        return groups_->watchMembership(conversationId, std::move(changed));
+    }
+    std::unique_ptr<ChatSubscription> watchConversation(
+        const QString& conversationId,
+        std::function<void(const QString&, const std::optional<QString>&)> changed) override
+    {
+        if (!groups_ || session_->isEnded()) return {};
+        return groups_->watchConversation(conversationId, std::move(changed));
     }
     QFuture<std::optional<QString>> avatarPath(const QString& userId, bool refetch) override
     {
@@ -201,6 +212,7 @@ private:
     QHash<QString, QString> names_;
     const void* voiceOwner_ = nullptr;
     SessionMessageActions actions_{session_};
+    std::unique_ptr<SessionGroupWatch> groups_;
 };
 
 // Keeps the services alive while anything holds it: the application (until
