@@ -3,6 +3,7 @@
 #include "chat/link_preview/page_metadata_parser.h"
 #include "chat/link_preview/preview_picture_decoder.h"
 
+#include <QHostAddress>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace orvo::chat {
@@ -12,12 +13,32 @@ namespace {
 // Gumbo frees its tree recursively; a page nested thousands deep needs room.
 constexpr uint kWorkerStackBytes = 16u * 1024u * 1024u;
 
+#ifdef ORVO_LINK_PREVIEW_TEST_ADMIT
+// Debug builds only (never a user's build): ORVO_TEST_LINK_PREVIEW_ADMIT
+// names one loopback "address:port", a screen test's page server, admitted
+// beside the public addresses. Anything else in it admits nothing more.
+AddressPolicy policyForThisBuild()
+{
+    const QString named = qEnvironmentVariable("ORVO_TEST_LINK_PREVIEW_ADMIT");
+    const qsizetype colon = named.lastIndexOf(QLatin1Char(':'));
+    const QHostAddress host(named.left(colon));
+    bool portOk = false;
+    const uint port = named.mid(colon + 1).toUInt(&portOk);
+    if (colon <= 0 || !host.isLoopback() || !portOk || port == 0 || port > 65535) return AddressPolicy::publicOnly();
+    return AddressPolicy::admitting([host, port](const QHostAddress& address, quint16 used) {
+        return AddressPolicy::isPublic(address) || (address.isEqual(host) && used == port);
+    });
+}
+#else
+AddressPolicy policyForThisBuild() { return AddressPolicy::publicOnly(); }
+#endif
+
 }  // namespace
 
 LinkReaderSettings LinkReaderSettings::product()
 {
     LinkReaderSettings settings;
-    settings.fetch.policy = AddressPolicy::publicOnly();
+    settings.fetch.policy = policyForThisBuild();
     settings.fetch.userAgent = "Orvo link preview";
     settings.page.maxBytes = 512 * 1024;
     settings.page.timeout = std::chrono::seconds(8);

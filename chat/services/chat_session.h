@@ -108,6 +108,8 @@ public:
     [[nodiscard]] GroupKeyService& groupKeys() const { return *groupKeys_; }
     [[nodiscard]] GroupKeyCatchup& groupKeyCatchup() const { return *catchup_; }
     [[nodiscard]] backend::RestClient& rest() const { return *rest_; }
+    // The signed-in backend client the session was set up with (UI thread).
+    [[nodiscard]] backend::BackendSession* backendSession() const { return setup_.backend; }
     // The receive path's notifications, the unread badge and the avatars; UI thread.
     [[nodiscard]] ChatNotificationService& notifications() const { return *notifications_; }
     [[nodiscard]] UnreadBadge& badge() const { return *badge_; }

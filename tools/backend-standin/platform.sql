@@ -2,16 +2,30 @@
 -- roles, the auth and storage schemas, the realtime publication and the
 -- stand-in's change outbox. Idempotent: applied at every start.
 
+-- Roles belong to the whole cluster: stand-ins starting beside each other on
+-- one cluster may both find a role missing, and the later one's creation or
+-- grant then fails on the earlier one's; that is the role already there.
 DO $$
+DECLARE
+  wanted text[][] := ARRAY[['anon', 'NOLOGIN NOINHERIT'], ['authenticated', 'NOLOGIN NOINHERIT'],
+                           ['service_role', 'NOLOGIN NOINHERIT BYPASSRLS'], ['authenticator', 'NOINHERIT LOGIN']];
+  i int;
 BEGIN
-  IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'anon') THEN CREATE ROLE anon NOLOGIN NOINHERIT; END IF;
-  IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'authenticated') THEN CREATE ROLE authenticated NOLOGIN NOINHERIT; END IF;
-  IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'service_role') THEN CREATE ROLE service_role NOLOGIN NOINHERIT BYPASSRLS; END IF;
-  IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'authenticator') THEN CREATE ROLE authenticator NOINHERIT LOGIN; END IF;
+  FOR i IN 1 .. array_length(wanted, 1) LOOP
+    IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = wanted[i][1]) THEN
+      BEGIN
+        EXECUTE format('CREATE ROLE %I %s', wanted[i][1], wanted[i][2]);
+      EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL;
+      END;
+    END IF;
+  END LOOP;
+  BEGIN
+    GRANT anon, authenticated, service_role TO authenticator;
+    -- The stand-in connects as the cluster's administrator and switches role per request.
+    GRANT anon, authenticated, service_role TO CURRENT_USER;
+  EXCEPTION WHEN unique_violation OR internal_error THEN NULL;  -- "tuple concurrently updated": granted beside us
+  END;
 END $$;
-GRANT anon, authenticated, service_role TO authenticator;
--- The stand-in connects as the cluster's administrator and switches role per request.
-GRANT anon, authenticated, service_role TO CURRENT_USER;
 
 CREATE EXTENSION IF NOT EXISTS pgcrypto;
 

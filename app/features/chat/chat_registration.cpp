@@ -2,6 +2,7 @@
 
 #include "app/features/chat/pages/chat_screen.h"
 #include "app/features/chat/session_chat_info.h"
+#include "app/features/chat/session_group_watch.h"
 #include "app/features/chat/session_message_actions.h"
 #include "app/features/chat/pages/media_bubble_session.h"
 #include "app/features/chat/pages/messages_page.h"
@@ -12,6 +13,7 @@
 #include "app/pages/pos_home_page.h"
 #include "app/widgets/navigator.h"
 #include "app/services/backend/chat_startup.h"
+#include "backend/client/backend_session.h"
 
 #include "chat/avatars/avatar_cache_service.h"
 #include "chat/database/chat_queries.h"
@@ -50,9 +52,9 @@ namespace {
 // The running chat session behind the screen: read marking (the chat row
 // here, the messages and their receipts through the message service),
 // notification clearing, avatars from the session's cache and the link
-// preview cards. What the session does not offer the screen yet answers
-// neutrally: reconciliation, the quick re-subscribe, the backend status read
-// and a group's realtime subscriptions.
+// preview cards, a group's members and name followed on the backend. What
+// the session does not offer the screen yet answers neutrally:
+// reconciliation, the quick re-subscribe and the backend status read.
 class SessionChatScreenServices final : public QObject, public ChatScreenServices {
 public:
     explicit SessionChatScreenServices(std::shared_ptr<chat::ChatSession> session)
@@ -60,6 +62,8 @@ public:
           viewState_({session_->database(), ChatStartup::instance().messagingRegistry(), wakeLock_})
     {
         ChatStartup::instance().setViewState(&viewState_);
+        if (backend::BackendSession* backend = session_->backendSession())
+            groups_ = std::make_unique<SessionGroupWatch>(*backend, session_->rest());
     }
     ~SessionChatScreenServices() override
     {
@@ -114,11 +118,18 @@ public:
         request.replyMessageType = again.replyMessageType;
         (void)sending->sender().sendMessage(request);
     }
-    std::unique_ptr<ChatSubscription> watchMembership(const QString&, std::function<void(bool)>) override { return {}; }
-    std::unique_ptr<ChatSubscription> watchConversation(
-        const QString&, std::function<void(const QString&, const std::optional<QString>&)>) override
+    std::unique_ptr<ChatSubscription> watchMembership(const QString& conversationId,
+                                                      std::function<void(bool)> changed) override
     {
-        return {};
+        if (!groups_ || session_->isEnded()) return {};
+        return groups_->watchMembership(conversationId, std::move(changed));
+    }
+    std::unique_ptr<ChatSubscription> watchConversation(
+        const QString& conversationId,
+        std::function<void(const QString&, const std::optional<QString>&)> changed) override
+    {
+        if (!groups_ || session_->isEnded()) return {};
+        return groups_->watchConversation(conversationId, std::move(changed));
     }
     QFuture<std::optional<QString>> avatarPath(const QString& userId, bool refetch) override
     {
@@ -254,6 +265,7 @@ private:
     std::unique_ptr<SessionVoiceNotes> voice_;
     SessionChatInfo info_{session_, [this](const QString& id, bool refetch) { return avatarPath(id, refetch); }};
     SessionMediaBubbleServices media_{session_};
+    std::unique_ptr<SessionGroupWatch> groups_;
 };
 
 // Keeps the services alive while anything holds it: the application (until

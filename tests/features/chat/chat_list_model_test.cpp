@@ -102,6 +102,28 @@ TEST(ChatListModelRows, TitlesFallBackAndUnknownUsersLoadFirst)
     EXPECT_FALSE(unknown->contactId);
 }
 
+// A chat can come before its user's profile is stored: a user the read did
+// not find is asked again once the list changes (never from the answer
+// itself), and is named once found.
+TEST(ChatListModelRows, AUserNotFoundIsAskedAgainWhenTheListChanges)
+{
+    ChatListModel model;
+    model.setCurrentUser(kMe);
+    model.setChats({chatRow("d1", QStringLiteral("u1"))});
+    ASSERT_EQ(model.takeUsersToRead(0, 10), QStringList({"u1"}));
+    model.addUsers({"u1"}, {});
+    EXPECT_EQ(titles(model), QStringList({"Unknown User"}));
+    EXPECT_TRUE(model.takeUsersToRead(0, 10).isEmpty());
+
+    model.setChats({chatRow("d1", QStringLiteral("u1"))});
+    EXPECT_EQ(titles(model), QStringList({"Unknown User"}));
+    ASSERT_EQ(model.takeUsersToRead(0, 10), QStringList({"u1"}));
+    model.addUsers({"u1"}, {userRow("u1", "bob", "Bob Stone")});
+    EXPECT_EQ(titles(model), QStringList({"Bob Stone"}));
+    model.setChats({chatRow("d1", QStringLiteral("u1"))});
+    EXPECT_TRUE(model.takeUsersToRead(0, 10).isEmpty());
+}
+
 TEST(ChatListModelRows, FilterKeepsTheBlankAndSearchListDropsUnnamedGroups)
 {
     ChatListModel model;

@@ -51,13 +51,21 @@ void ChatListModel::setChats(std::vector<chat::Chat> chats)
 {
     chats_ = std::move(chats);
     hasList_ = true;
+    for (const QString& id : std::as_const(missing_)) asked_.remove(id);
     rebuild();
 }
 
 void ChatListModel::addUsers(const QStringList& asked, const std::vector<chat::User>& users)
 {
-    for (const QString& id : asked) users_.insert(id, std::nullopt);
-    for (const chat::User& user : users) users_.insert(user.id, user);
+    for (const QString& id : asked) {
+        // A row already known stays shown while it is asked again.
+        if (!users_.value(id)) users_.insert(id, std::nullopt);
+        missing_.insert(id);
+    }
+    for (const chat::User& user : users) {
+        users_.insert(user.id, user);
+        missing_.remove(user.id);
+    }
     rebuild();
 }
 
@@ -67,7 +75,7 @@ QStringList ChatListModel::takeUsersToRead(int first, int last)
     const auto want = [&](const chat::Chat& chat) {
         if (isGroup(chat)) return;
         const QString& id = *chat.participantId;
-        if (users_.contains(id) || asked_.contains(id)) return;
+        if ((users_.contains(id) && !missing_.contains(id)) || asked_.contains(id)) return;
         asked_.insert(id);
         out << id;
     };

@@ -103,6 +103,8 @@ private:
     bool hasList_ = false;
     QHash<QString, std::optional<chat::User>> users_;  // none: no row
     QSet<QString> asked_;
+    // Read and not found (the profile may come with a later message): asked again when the list changes.
+    QSet<QString> missing_;
     QString query_;  // as typed, for the hits' highlight
     QString queryLower_;
     bool searchPending_ = false;

@@ -207,6 +207,10 @@ void ChatListScreen::followList()
     const int place = view_->verticalScrollBar()->value();
     model_.setChats(*list);
     view_->verticalScrollBar()->setValue(place);
+    if (qsizetype(list->size()) != listedChats_) {
+        listedChats_ = qsizetype(list->size());
+        chat::Logger::info(QStringLiteral("Chat list shows %1 chats").arg(listedChats_));
+    }
     showState(list->empty() ? State::empty : State::list);
 }
 

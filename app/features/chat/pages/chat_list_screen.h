@@ -92,6 +92,7 @@ private:
     ChatListModel model_;
     State state_ = State::loading;
     int userReads_ = 0;
+    qsizetype listedChats_ = -1;  // the count last logged
     int searches_ = 0;
     int searchGeneration_ = 0;
     bool userReadQueued_ = false;

@@ -85,6 +85,9 @@ ChatScreen::ChatScreen(ChatScreenArgs args, ChatScreenServices& services, QWidge
         membership_ = services_.watchMembership(*args_.conversationId, [self](bool member) {
             if (!self || self->closing_ || member == self->isParticipant_) return;
             self->isParticipant_ = member;
+            Logger::info(QStringLiteral("Chat screen membership: %1 %2")
+                             .arg(member ? QStringLiteral("member") : QStringLiteral("removed"),
+                                  self->args_.conversationId.value_or(QString())));
             self->refreshInputArea();
         });
         conversationWatch_ = services_.watchConversation(
@@ -166,6 +169,7 @@ void ChatScreen::setCurrentChatId(const QString& chatId)
 {
     if (currentChatId_ == chatId) return;
     currentChatId_ = chatId;
+    Logger::info(QStringLiteral("Chat screen showing conversation %1").arg(chatId));
     if (search_) search_->setChatId(chatId);  // a search opened before the first send
     if (!suspended_) {
         chat::ActiveChatManager::instance().pushActive(chatId);

@@ -185,6 +185,7 @@ void ForwardSheet::onSearchChanged(const QString& text)
                                 chat::Logger::warning(QStringLiteral("People search: %1").arg(errorOf(e)));
                             }
                             refreshPeople();
+                            chat::Logger::info(QStringLiteral("Forward sheet shows %1 people").arg(results_.size()));
                         });
 }
 

@@ -80,6 +80,7 @@ void MessagesPage::arrange()
     if (arranged_ && two == twoPanes_) return;
     arranged_ = true;
     twoPanes_ = two;
+    chat::Logger::info(QStringLiteral("Messages page arranged: ") + (two ? QStringLiteral("two panes") : QStringLiteral("single")));
     // Rebuilt from scratch: leaving two panes forgets the selection and its views.
     shown_ = nullptr;
     selectedKey_.clear();

@@ -296,6 +296,7 @@ void Composer::setEmojiVisible(bool visible)
     if (visible) emojiArea_->show();
     connect(fade, &QPropertyAnimation::finished, emojiArea_, [this] {
         if (!emojiVisible_) emojiArea_->hide();
+        chat::Logger::info(emojiVisible_ ? QStringLiteral("Emoji panel shown") : QStringLiteral("Emoji panel hidden"));
     });
     fade->start(QAbstractAnimation::DeleteWhenStopped);
 }

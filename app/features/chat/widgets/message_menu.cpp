@@ -2,6 +2,8 @@
 
 #include "app/theme/app_theme.h"
 
+#include "chat/utils/logger.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QFrame>
@@ -93,6 +95,7 @@ MessageMenu* MessageMenu::open(QWidget* window, const MessageMenuSubject& subjec
     auto* menu = new MessageMenu(window, subject, std::move(actions), context);
     menu->build(place(window->size(), bubble, press.y(), heightFor(int(menu->entries_.size()))));
     slot() = menu;
+    chat::Logger::info(QStringLiteral("Message menu opened"));
     return menu;
 }
 
