@@ -30,7 +30,7 @@
 namespace orvo::test {
 namespace {
 
-QString freshId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+QString freshSessionId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
 // Rows the message listener handed on, from the service's thread.
 struct HeardRows {
@@ -165,7 +165,7 @@ protected:
     // A direct conversation of A and B on the server.
     QString conversation()
     {
-        const QString id = freshId();
+        const QString id = freshSessionId();
         post(QStringLiteral("conversations"),
              QJsonArray{QJsonObject{{"id", id}, {"is_group", false}, {"created_by", a.id}}});
         post(QStringLiteral("participants"), QJsonArray{QJsonObject{{"conversation_id", id}, {"user_id", a.id}},
@@ -174,7 +174,7 @@ protected:
     }
     QString messageFromA(const QString& conversationId)
     {
-        const QString id = freshId();
+        const QString id = freshSessionId();
         post(QStringLiteral("messages"), QJsonArray{QJsonObject{{"id", id},
                                                                 {"conversation_id", conversationId},
                                                                 {"sender_id", a.id},
