@@ -17,7 +17,6 @@
 #include "chat/services/transient_network_exception.h"
 #include "chat/transfer/message_transfer_state.h"
 #include "chat/utils/logger.h"
-#include "chat/services/send87_probe_tmp.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -74,7 +73,6 @@ struct MessageSender::Send {
     std::optional<QString> recipient;
     Sealed sealed;
     QPromise<bool> promise;
-    QElapsedTimer clock;
 };
 
 MessageSender::MessageSender(MessageSenderParts parts, QObject* parent) : QObject(parent), parts_(std::move(parts))
@@ -119,8 +117,6 @@ QFuture<bool> MessageSender::sendMessage(const TextSendRequest& request)
     send->id = request.providedMessageId && !request.providedMessageId->isEmpty()
                    ? *request.providedMessageId
                    : QUuid::createUuid().toString(QUuid::WithoutBraces);
-    send->clock.start();
-    Send87Probe::get().t0.start();
     send->promise.start();
     ++inFlight_[send->id];
     QFuture<bool> result = send->promise.future();
@@ -304,7 +300,6 @@ void MessageSender::seal(const SendPtr& send, const SealTarget& target)
     TextSealer(*parts_.encryption, *parts_.groupKeys)
         .seal(target, texts, this, [this, send, withPreview](const SealOutcome& outcome) {
             if (outcome.sealed) {
-                PROBE_MARK(send->clock, "5_sealed");
                 send->sealed.content = outcome.sealed->texts.at(0);
                 if (withPreview) send->sealed.preview = outcome.sealed->texts.at(1);
                 send->sealed.epoch = outcome.sealed->epoch;
@@ -357,7 +352,6 @@ void MessageSender::insertRemote(const SendPtr& send)
         QStringLiteral("insert_text_message"), *parts_.rest, insert, 3, std::chrono::milliseconds(parts_.insertTimeoutMs),
         this, [this, send](const backend::QueryResult& result) {
             if (result.success) {
-                PROBE_MARK(send->clock, "6_inserted");
                 // "sent" is queued first: the send is answered once it is written.
                 setStatus(send, QStringLiteral("sent"), [this, send] { finish(send, true); });
                 keepServerTime(parts_.data->database(), send->id, result.data.toObject());
@@ -527,7 +521,6 @@ void MessageSender::setStatus(const SendPtr& send, const QString& status, std::f
 
 void MessageSender::finish(const SendPtr& send, bool onServer)
 {
-    PROBE_MARK(send->clock, "7_finish");
     if (--inFlight_[send->id] <= 0) inFlight_.remove(send->id);
     send->promise.addResult(onServer);
     send->promise.finish();
