@@ -41,7 +41,12 @@ bool runUntil(Start start, int ms = 15000)
 {
     QEventLoop loop;
     bool finished = false;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    // Its own timer, gone with the step (this Qt's single-shot timers stay
+    // registered until they fire and would slow both sides' timers).
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    limit.start(ms);
     start([&] {
         finished = true;
         loop.quit();

@@ -134,7 +134,12 @@ void SupabaseQueryService::runAttempt(const std::shared_ptr<Call>& call)
     auto* scope = new QObject(this);
     auto settled = std::make_shared<bool>(false);
     const QPointer<SupabaseQueryService> self(this);
-    QTimer::singleShot(call->timeout, scope, [self, call, scope, settled] {
+    // A timer of the scope's own: a single-shot timer of this Qt stays registered
+    // after its receiver is gone, and thousands of those slow every timer down.
+    auto* deadline = new QTimer(scope);
+    deadline->setSingleShot(true);
+    deadline->start(call->timeout);
+    QObject::connect(deadline, &QTimer::timeout, scope, [self, call, scope, settled] {
         if (*settled || !self) return;
         *settled = true;
         scope->deleteLater();

@@ -66,10 +66,31 @@ ChatOutbox::ChatOutbox(MessageSender& sender, ChatDatabase& database, QString us
 {
     backoff_.setSingleShot(true);
     connect(&backoff_, &QTimer::timeout, this, [this] { (void)resendPending(); });
+    installOlderFirst();
+}
+
+void ChatOutbox::installOlderFirst()
+{
     // The sender may outlive this outbox: without it nothing waits.
-    sender_.setOlderFirst([outbox = QPointer<ChatOutbox>(this)](const QString& conversationId, const QString& messageId) {
-        return outbox ? outbox->sendOlderFirst(conversationId, messageId) : QtFuture::makeReadyFuture(true);
-    });
+    MessageSender::OlderFirst olderFirst;
+    olderFirst.read = [me = userId_, withMedia = media_ != nullptr](ChatDatabaseBase& db, const QString& conversationId,
+                                                                   const QString& messageId) {
+        return olderWaiting(db, me, withMedia, conversationId, messageId);
+    };
+    olderFirst.send = [outbox = QPointer<ChatOutbox>(this)](const std::vector<Message>& older) {
+        return outbox ? outbox->sendOlderFirst(older) : QtFuture::makeReadyFuture(true);
+    };
+    sender_.setOlderFirst(std::move(olderFirst));
+}
+
+std::vector<Message> ChatOutbox::olderWaiting(ChatDatabaseBase& db, const QString& me, bool withMedia,
+                                              const QString& conversationId, const QString& messageId)
+{
+    return db.messages().select(
+        QLatin1String(withMedia ? kWaitingRowsWithMedia : kWaitingRows) +
+            QLatin1String(" AND \"conversation_id\" = ? AND \"id\" <> ? AND \"created_at\" <= (SELECT \"created_at\" "
+                          "FROM \"messages\" WHERE \"id\" = ?) ORDER BY \"created_at\", \"sequence_number\""),
+        {sql::SqlValue(me), sql::SqlValue(conversationId), sql::SqlValue(messageId), sql::SqlValue(messageId)});
 }
 
 QFuture<bool> ChatOutbox::sendOlderFirst(const QString& conversationId, const QString& messageId)
@@ -77,27 +98,38 @@ QFuture<bool> ChatOutbox::sendOlderFirst(const QString& conversationId, const QS
     auto promise = std::make_shared<QPromise<bool>>();
     promise->start();
     QFuture<bool> done = promise->future();
-    const QString me = userId_;
-    const QLatin1String waitingRows(media_ ? kWaitingRowsWithMedia : kWaitingRows);
-    QFuture<std::vector<Message>> rows = database_.run([me, conversationId, messageId, waitingRows](ChatDatabaseBase& db) {
-        return db.messages().select(
-            waitingRows +
-                QLatin1String(" AND \"conversation_id\" = ? AND \"id\" <> ? AND \"created_at\" <= (SELECT \"created_at\" "
-                              "FROM \"messages\" WHERE \"id\" = ?) ORDER BY \"created_at\", \"sequence_number\""),
-            {sql::SqlValue(me), sql::SqlValue(conversationId), sql::SqlValue(messageId), sql::SqlValue(messageId)});
-    });
+    QFuture<std::vector<Message>> rows =
+        database_.run([me = userId_, withMedia = media_ != nullptr, conversationId, messageId](ChatDatabaseBase& db) {
+            return olderWaiting(db, me, withMedia, conversationId, messageId);
+        });
     whenDone(rows, this, [this, promise](QFuture<std::vector<Message>> read) {
-        auto waiting = std::make_shared<std::vector<Message>>();
+        std::vector<Message> older;
         try {
-            // Those already on their way keep their own turn.
-            for (const Message& row : read.result())
-                if (!inFlight_.contains(row.id) && !isSending(row.id)) waiting->push_back(row);
+            older = read.result();
         } catch (const std::exception& error) {
             Logger::warning(QStringLiteral("OUTBOX: pending messages unreadable: ") + QString::fromUtf8(error.what()));
         }
-        sendInTurn(waiting, promise);
+        sendNotOnTheirWay(older, promise);
     });
     return done;
+}
+
+QFuture<bool> ChatOutbox::sendOlderFirst(const std::vector<Message>& older)
+{
+    auto promise = std::make_shared<QPromise<bool>>();
+    promise->start();
+    QFuture<bool> done = promise->future();
+    sendNotOnTheirWay(older, promise);
+    return done;
+}
+
+void ChatOutbox::sendNotOnTheirWay(const std::vector<Message>& older, const std::shared_ptr<QPromise<bool>>& promise)
+{
+    auto waiting = std::make_shared<std::vector<Message>>();
+    // Those already on their way keep their own turn.
+    for (const Message& row : older)
+        if (!inFlight_.contains(row.id) && !isSending(row.id)) waiting->push_back(row);
+    sendInTurn(waiting, promise);
 }
 
 void ChatOutbox::sendInTurn(const std::shared_ptr<std::vector<Message>>& waiting,

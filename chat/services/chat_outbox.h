@@ -22,6 +22,7 @@
 namespace orvo::chat {
 
 class ChatDatabase;
+class ChatDatabaseBase;
 class MediaMessageSender;
 class MessageSender;
 struct Message;
@@ -43,8 +44,17 @@ public:
     // The messages of the conversation written before `messageId` that still
     // wait "sending", sent oldest first; true when none is left waiting.
     [[nodiscard]] QFuture<bool> sendOlderFirst(const QString& conversationId, const QString& messageId);
+    // The same in two halves: the rows, read on the database's worker (inside
+    // the task that stored the new one), then sent from this thread.
+    [[nodiscard]] static std::vector<Message> olderWaiting(ChatDatabaseBase& db, const QString& me, bool withMedia,
+                                                           const QString& conversationId, const QString& messageId);
+    [[nodiscard]] QFuture<bool> sendOlderFirst(const std::vector<Message>& older);
     // Media left "sending" goes through `media` too; it must outlive the outbox.
-    void setMediaSender(MediaMessageSender* media) { media_ = media; }
+    void setMediaSender(MediaMessageSender* media)
+    {
+        media_ = media;
+        installOlderFirst();
+    }
 
 signals:
     // A pass ended; `left` messages are still "sending".
@@ -52,11 +62,13 @@ signals:
 
 private:
     struct Pass;
+    void installOlderFirst();
     void resendNext(const std::shared_ptr<Pass>& pass, const QString& conversationId);
     void conversationDone(const std::shared_ptr<Pass>& pass);
     void armBackoff(int left);
     [[nodiscard]] bool isSending(const QString& messageId) const;
     [[nodiscard]] QFuture<bool> resend(const Message& row);
+    void sendNotOnTheirWay(const std::vector<Message>& older, const std::shared_ptr<QPromise<bool>>& promise);
     void sendInTurn(const std::shared_ptr<std::vector<Message>>& waiting, const std::shared_ptr<QPromise<bool>>& promise);
 
     MessageSender& sender_;

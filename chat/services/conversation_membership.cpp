@@ -105,12 +105,17 @@ QFuture<Chat> ConversationMembership::getOrCreateChatForConversation(const QStri
         .unwrap();
 }
 
+bool ConversationMembership::isCompleteAsStored(const Chat& chat)
+{
+    return !(chat.type == QLatin1String("group") && chat.participantIds == QLatin1String("[]"));
+}
+
 QFuture<Chat> ConversationMembership::healExisting(const Chat& chat, const QString& me,
                                                    const std::optional<QString>& senderId)
 {
     const QString id = chat.id;
     QFuture<std::optional<Chat>> refilled = QtFuture::makeReadyFuture(std::optional<Chat>());
-    if (chat.type == QLatin1String("group") && chat.participantIds == QLatin1String("[]")) {
+    if (!isCompleteAsStored(chat)) {
         refilled = _loadActiveParticipantUserIds(id)
                        .then(context_, [this, id](const QStringList& members) -> QFuture<std::optional<Chat>> {
                            if (members.isEmpty()) return QtFuture::makeReadyFuture(std::optional<Chat>());

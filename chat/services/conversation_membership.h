@@ -37,6 +37,9 @@ public:
 
     [[nodiscard]] QFuture<Chat> getOrCreateChatForConversation(const QString& conversationId, const QString& me,
                                                                const ChatEnsureOptions& options = {});
+    // Whether a stored chat is what getOrCreateChatForConversation gives a
+    // caller without a sender: it has nothing to refill (a group listing no members).
+    [[nodiscard]] static bool isCompleteAsStored(const Chat& chat);
     // Active members in the backend's order; failures pass to the caller.
     [[nodiscard]] QFuture<QStringList> _loadActiveParticipantUserIds(const QString& conversationId);
     // The conversation row and its active members, read again once after a

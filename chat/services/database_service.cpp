@@ -427,6 +427,15 @@ QFuture<Message> DatabaseService::sendTextMessage(const QString& conversationId,
                                                   const QString& senderId, const QString& typeName,
                                                   const QString& messageId, const OutgoingMessageExtras& extras)
 {
+    return database_.run([text = outgoingTextRow(conversationId, content, senderId, typeName, messageId, extras)](
+                             ChatDatabaseBase& db) { return storeOutgoingText(db, text); });
+}
+
+DatabaseService::OutgoingTextRow DatabaseService::outgoingTextRow(const QString& conversationId, const QString& content,
+                                                                  const QString& senderId, const QString& typeName,
+                                                                  const QString& messageId,
+                                                                  const OutgoingMessageExtras& extras)
+{
     const sql::DateTime now = sql::DateTime::currentDateTime();
     QString preview = typeName == QLatin1String("gif")       ? MessagePreviewTexts::mediaTypeDisplayText(typeName)
                       : typeName == QLatin1String("contact") ? QStringLiteral("\U0001F464 ") +
@@ -452,27 +461,30 @@ QFuture<Message> DatabaseService::sendTextMessage(const QString& conversationId,
     row.createdAt = now;
     row.updatedAt = now;
     row.sequenceNumber = getNextSequenceNumber();
-    return database_.run([row, preview = MessagePreview::forChat(preview), now](ChatDatabaseBase& db) {
-        const std::optional<User> currentUser =
-            db.users().selectOne(QStringLiteral("WHERE \"is_current_user\" = 1 LIMIT 1"));
-        const QString& sender = row.senderId.value();
-        const QString& chatId = row.conversationId.value();
-        sql::Transaction tx(db.connection());
-        db.messages().insert(row);
-        ChatQueries::writeLastMessage(db, chatId, row.id.value(), preview, sender, now, QStringLiteral("sending"));
-        if (!currentUser) {
-            Logger::warning(QStringLiteral(
-                "UNREAD: getCurrentUser() returned NULL - skipping unread increment to prevent false positive"));
-        } else if (currentUser->id == sender) {
-            Logger::debug(QStringLiteral("UNREAD: Skipped increment - message from current user (sender: %1)").arg(sender));
-        } else {
-            ChatQueries::incrementUnreadOn(db, chatId);
-            Logger::debug(QStringLiteral("UNREAD: Incremented for message from other user (sender: %1, current: %2)")
-                              .arg(sender, currentUser->id));
-        }
-        tx.commit();
-        return *db.messages().findByKey(row.id.value());
-    });
+    return {std::move(row), MessagePreview::forChat(preview), now};
+}
+
+Message DatabaseService::storeOutgoingText(ChatDatabaseBase& db, const OutgoingTextRow& text)
+{
+    const MessagesCompanion& row = text.row;
+    const std::optional<User> currentUser = db.users().selectOne(QStringLiteral("WHERE \"is_current_user\" = 1 LIMIT 1"));
+    const QString& sender = row.senderId.value();
+    const QString& chatId = row.conversationId.value();
+    sql::Transaction tx(db.connection());
+    db.messages().insert(row);
+    ChatQueries::writeLastMessage(db, chatId, row.id.value(), text.chatPreview, sender, text.time, QStringLiteral("sending"));
+    if (!currentUser) {
+        Logger::warning(QStringLiteral(
+            "UNREAD: getCurrentUser() returned NULL - skipping unread increment to prevent false positive"));
+    } else if (currentUser->id == sender) {
+        Logger::debug(QStringLiteral("UNREAD: Skipped increment - message from current user (sender: %1)").arg(sender));
+    } else {
+        ChatQueries::incrementUnreadOn(db, chatId);
+        Logger::debug(QStringLiteral("UNREAD: Incremented for message from other user (sender: %1, current: %2)")
+                          .arg(sender, currentUser->id));
+    }
+    tx.commit();
+    return *db.messages().findByKey(row.id.value());
 }
 
 QFuture<std::optional<Message>> DatabaseService::insertLocalCallSystemMessage(const QString& callId,

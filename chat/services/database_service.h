@@ -191,6 +191,18 @@ public:
     [[nodiscard]] QFuture<Message> sendTextMessage(const QString& conversationId, const QString& content,
                                                    const QString& senderId, const QString& typeName,
                                                    const QString& messageId, const OutgoingMessageExtras& extras = {});
+    // sendTextMessage in two halves, for a caller storing it inside a task of
+    // its own: the row with its sequence number, made on the caller's thread,
+    // and its write on the database's worker.
+    struct OutgoingTextRow {
+        MessagesCompanion row;
+        QString chatPreview;
+        sql::DateTime time;
+    };
+    [[nodiscard]] OutgoingTextRow outgoingTextRow(const QString& conversationId, const QString& content,
+                                                  const QString& senderId, const QString& typeName,
+                                                  const QString& messageId, const OutgoingMessageExtras& extras = {});
+    [[nodiscard]] static Message storeOutgoingText(ChatDatabaseBase& db, const OutgoingTextRow& text);
     // A call's system message, stored at most once; nothing when the call id is
     // already a message. The chat row is left to the caller.
     [[nodiscard]] QFuture<std::optional<Message>> insertLocalCallSystemMessage(const QString& callId,

@@ -5,6 +5,7 @@
 #include "backend/client/supabase_query_service.h"
 #include "chat/database/message_queries.h"
 #include "chat/services/conversation_kinds.h"
+#include "chat/services/conversation_membership.h"
 #include "chat/services/database_service.h"
 #include "chat/services/db_lock_retry.h"
 #include "chat/services/encryption_service.h"
@@ -17,6 +18,7 @@
 #include "chat/transfer/message_transfer_state.h"
 #include "chat/utils/logger.h"
 
+#include <QDateTime>
 #include <QJsonDocument>
 #include <QPromise>
 #include <QTimer>
@@ -54,6 +56,14 @@ void keepServerTime(ChatDatabase& database, const QString& messageId, const QJso
 }
 
 }  // namespace
+
+// What the local step found and did in its one task on the database's worker.
+struct MessageSender::Local {
+    std::optional<Message> message;  // the id's row before this send
+    std::optional<Chat> chat;        // the conversation's chat as stored
+    bool stored = false;             // the new row was written
+    std::vector<Message> older;      // waiting "sending" before it, once stored
+};
 
 struct MessageSender::Send {
     TextSendRequest request;
@@ -127,57 +137,102 @@ QFuture<bool> MessageSender::sendMessage(const TextSendRequest& request)
 
 void MessageSender::storeLocally(const SendPtr& send)
 {
-    whenDone(parts_.data->getMessageById(send->id), this, [this, send](QFuture<std::optional<Message>> found) {
+    auto task = storeTask(send, std::nullopt);
+    const auto run = [database = &parts_.data->database(), task] { return database->run(task); };
+    whenDone(DbLockRetry::run<Local>(this, run), this, [this, send](QFuture<Local> done) {
         QString error;
-        const auto existing = futureResult(found, error);
-        if (!existing) return safetyNet(send, error);
+        const auto local = futureResult(done, error);
+        if (!local) return safetyNet(send, error);
+        if (local->stored) return afterStored(send, *local);
+        const bool retry = local->message.has_value();
+        if (retry && local->chat && ConversationMembership::isCompleteAsStored(*local->chat))
+            return retryInChat(send, *local->chat);
         QFuture<Chat> chat;
         try {
             chat = parts_.data->getOrCreateChatForConversation(send->request.conversationId, parts_.userId);
         } catch (const std::exception& failure) {
             return safetyNet(send, QString::fromUtf8(failure.what()));
         }
-        const bool retry = existing->has_value();
         whenDone(chat, this, [this, send, retry](QFuture<Chat> made) {
             QString error;
-            const auto local = futureResult(made, error);
-            if (!local) return safetyNet(send, error);
-            send->chat = *local;
-            if (retry) {
-                // A retry of the same id starts again from "sending".
-                return setStatus(send, QStringLiteral("sending"), [this, send] { encryptAndInsert(send); });
-            }
-            const TextSendRequest& request = send->request;
-            OutgoingMessageExtras extras;
-            extras.replyToMessageId = request.replyToMessageId;
-            if (request.replyToMessageId && request.replyPreviewContent)
-                extras.replyPreview = OutgoingText::cutReplyPreview(*request.replyPreviewContent);
-            extras.replyMediaPath = request.replyMediaPath;
-            extras.replyMessageType = request.replyMessageType;
-            extras.isForwarded = request.isForwarded;
-            extras.forwardedFrom = request.forwardedFrom;
-            extras.forwardCount = request.forwardCount;
-            const QString chatId = local->id;
-            const QString me = parts_.userId;
-            DatabaseService* data = parts_.data;
-            const auto store = [data, chatId, me, send, extras] {
-                return data->sendTextMessage(chatId, send->request.content, me, send->request.messageType, send->id,
-                                             extras);
-            };
-            whenDone(DbLockRetry::run<Message>(this, store), this, [this, send](QFuture<Message> stored) {
-                QString error;
-                if (!futureResult(stored, error)) return safetyNet(send, error);
-                Logger::info(QStringLiteral("Message ") + send->id + QStringLiteral(" saved locally with \"sending\" status"));
-                goAfterOlder(send);
-            });
+            const auto chat = futureResult(made, error);
+            if (!chat) return safetyNet(send, error);
+            if (retry) return retryInChat(send, *chat);
+            storeInChat(send, *chat);
         });
     });
 }
 
-void MessageSender::goAfterOlder(const SendPtr& send)
+std::function<MessageSender::Local(ChatDatabaseBase&)> MessageSender::storeTask(const SendPtr& send,
+                                                                                const std::optional<QString>& chatId) const
 {
-    if (!olderFirst_) return encryptAndInsert(send);
-    whenDone(olderFirst_(send->request.conversationId, send->id), this, [this, send](QFuture<bool> went) {
+    const TextSendRequest& request = send->request;
+    OutgoingMessageExtras extras;
+    extras.replyToMessageId = request.replyToMessageId;
+    if (request.replyToMessageId && request.replyPreviewContent)
+        extras.replyPreview = OutgoingText::cutReplyPreview(*request.replyPreviewContent);
+    extras.replyMediaPath = request.replyMediaPath;
+    extras.replyMessageType = request.replyMessageType;
+    extras.isForwarded = request.isForwarded;
+    extras.forwardedFrom = request.forwardedFrom;
+    extras.forwardCount = request.forwardCount;
+    const QString conversationId = request.conversationId;
+    const DatabaseService::OutgoingTextRow text = parts_.data->outgoingTextRow(
+        chatId.value_or(conversationId), request.content, parts_.userId, request.messageType, send->id, extras);
+    const auto readOlder = olderFirst_.read;
+    // Without a chat given: the id's row and the conversation's chat first,
+    // and the new row only when there is none and the chat is complete.
+    return [text, readOlder, conversationId, known = chatId.has_value()](ChatDatabaseBase& db) {
+        Local local;
+        const QString& id = text.row.id.value();
+        if (!known) {
+            local.message = db.messages().findByKey(id);
+            local.chat = db.chats().findByKey(conversationId);
+            if (local.message || !local.chat || !ConversationMembership::isCompleteAsStored(*local.chat)) return local;
+        }
+        (void)DatabaseService::storeOutgoingText(db, text);
+        local.stored = true;
+        try {
+            if (readOlder) local.older = readOlder(db, conversationId, id);
+        } catch (const std::exception& error) {
+            // Stored all the same; nothing known to wait behind.
+            Logger::warning(QStringLiteral("Older unsent messages unreadable: ") + QString::fromUtf8(error.what()));
+        }
+        return local;
+    };
+}
+
+void MessageSender::storeInChat(const SendPtr& send, const Chat& chat)
+{
+    send->chat = chat;
+    auto task = storeTask(send, chat.id);
+    const auto run = [database = &parts_.data->database(), task] { return database->run(task); };
+    whenDone(DbLockRetry::run<Local>(this, run), this, [this, send](QFuture<Local> done) {
+        QString error;
+        const auto local = futureResult(done, error);
+        if (!local) return safetyNet(send, error);
+        afterStored(send, *local);
+    });
+}
+
+void MessageSender::retryInChat(const SendPtr& send, const Chat& chat)
+{
+    send->chat = chat;
+    // A retry of the same id starts again from "sending".
+    setStatus(send, QStringLiteral("sending"), [this, send] { encryptAndInsert(send); });
+}
+
+void MessageSender::afterStored(const SendPtr& send, const Local& local)
+{
+    if (local.chat) send->chat = *local.chat;
+    Logger::info(QStringLiteral("Message ") + send->id + QStringLiteral(" saved locally with \"sending\" status"));
+    goAfterOlder(send, local.older);
+}
+
+void MessageSender::goAfterOlder(const SendPtr& send, const std::vector<Message>& older)
+{
+    if (older.empty() || !olderFirst_.send) return encryptAndInsert(send);
+    whenDone(olderFirst_.send(older), this, [this, send](QFuture<bool> went) {
         bool clear = false;
         try {
             clear = went.result();
@@ -195,7 +250,7 @@ void MessageSender::goAfterOlder(const SendPtr& send)
 void MessageSender::encryptAndInsert(const SendPtr& send)
 {
     const TextSendRequest& request = send->request;
-    runBackgroundAccessCheck(request.conversationId, send->id, request.messageType);
+    runBackgroundAccessCheck(send);
     send->isGroup = send->chat.type == QLatin1String("group");
     SealTarget target{parts_.userId, request.conversationId, send->isGroup, std::nullopt};
     if (send->isGroup) return seal(send, target);
@@ -297,13 +352,15 @@ void MessageSender::insertRemote(const SendPtr& send)
         QStringLiteral("insert_text_message"), *parts_.rest, insert, 3, std::chrono::milliseconds(parts_.insertTimeoutMs),
         this, [this, send](const backend::QueryResult& result) {
             if (result.success) {
+                // "sent" is queued first: the send is answered once it is written.
+                setStatus(send, QStringLiteral("sent"), [this, send] { finish(send, true); });
                 keepServerTime(parts_.data->database(), send->id, result.data.toObject());
                 Logger::info(QStringLiteral("Message sent to Supabase successfully: ") + send->id);
                 if (send->isGroup)
                     Logger::info(QStringLiteral("DELIVERY_AUDIT: group_send mid=%1 conv=%2 type=%3 encrypted=true epoch=%4")
                                      .arg(send->id.left(8), send->request.conversationId, send->request.messageType)
                                      .arg(send->sealed.epoch.value_or(-1)));
-                return setStatus(send, QStringLiteral("sent"), [this, send] { finish(send, true); });
+                return;
             }
             if (result.thrown && result.thrown->isUniqueViolation()) return onDuplicate(send);
             const QString error = QStringLiteral("Failed to insert text message: ") + result.error;
@@ -356,7 +413,10 @@ void MessageSender::probeMessageOnServer(backend::RestClient& rest, QObject* con
     // The answer is dropped with its context when the time is up.
     auto* attempt = new QObject(context);
     auto answered = std::make_shared<bool>(false);
-    QTimer::singleShot(timeoutMs, attempt, [attempt, answered, done] {
+    auto* deadline = new QTimer(attempt);  // ends with the attempt, never lingers registered
+    deadline->setSingleShot(true);
+    deadline->start(timeoutMs);
+    connect(deadline, &QTimer::timeout, attempt, [attempt, answered, done] {
         *answered = true;
         done(std::nullopt, QStringLiteral("probe timed out"));
         attempt->deleteLater();
@@ -377,9 +437,16 @@ void MessageSender::probeMessageOnServer(backend::RestClient& rest, QObject* con
                       });
 }
 
-void MessageSender::runBackgroundAccessCheck(const QString& conversationId, const QString& messageId,
-                                             const QString& type)
+void MessageSender::runBackgroundAccessCheck(const SendPtr& send)
 {
+    const QString conversationId = send->request.conversationId;
+    // Its answer never changes a send: a membership confirmed a moment ago is
+    // not asked again for every text (on a busy server the check delays the insert).
+    const auto confirmed = memberSince_.constFind(conversationId);
+    if (confirmed != memberSince_.cend() && QDateTime::currentMSecsSinceEpoch() - *confirmed < kAccessCheckFreshMs)
+        return;
+    const QString messageId = send->id;
+    const QString type = send->request.messageType;
     QTimer::singleShot(0, this, [this, conversationId, messageId, type] {
         Logger::info(QStringLiteral("BACKGROUND: Starting network operations for %1 message %2").arg(type, messageId));
         const backend::RestQuery check = backend::RestQuery::from(QStringLiteral("participants"))
@@ -389,16 +456,19 @@ void MessageSender::runBackgroundAccessCheck(const QString& conversationId, cons
                                              .limit(1);
         parts_.queries->query(
             QStringLiteral("validate_conversation_access"), *parts_.rest, check, 3, std::chrono::seconds(10), this,
-            [conversationId, messageId, type](const backend::QueryResult& result) {
+            [this, conversationId, messageId, type](const backend::QueryResult& result) {
                 if (!result.success) {
                     Logger::error(QStringLiteral("Failed to validate access: ") + result.error);
                     return;
                 }
-                if (result.data.toArray().isEmpty())
+                if (result.data.toArray().isEmpty()) {
+                    memberSince_.remove(conversationId);
                     Logger::warning(QStringLiteral("BACKGROUND: User not participant in conversation %1 - message %2 may fail")
                                         .arg(conversationId, messageId));
-                else
-                    Logger::info(QStringLiteral("BACKGROUND: Network operations complete for %1 message %2").arg(type, messageId));
+                    return;
+                }
+                memberSince_.insert(conversationId, QDateTime::currentMSecsSinceEpoch());
+                Logger::info(QStringLiteral("BACKGROUND: Network operations complete for %1 message %2").arg(type, messageId));
             });
     });
 }

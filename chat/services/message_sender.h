@@ -22,6 +22,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace orvo::backend {
 class RestClient;
@@ -30,6 +31,9 @@ class SupabaseQueryService;
 
 namespace orvo::chat {
 
+struct Chat;
+struct Message;
+class ChatDatabaseBase;
 class DatabaseService;
 class EncryptionService;
 class GroupKeyService;
@@ -75,11 +79,18 @@ public:
     [[nodiscard]] QFuture<bool> sendMessage(const TextSendRequest& request);
     // Whether a send of the id is under way.
     [[nodiscard]] bool isSending(const QString& messageId) const { return inFlight_.contains(messageId); }
-    // Asked before a new message goes out: true once the older ones of its
-    // conversation that wait "sending" went first (none: it goes at once);
-    // false leaves it "sending" behind them. The outbox answers it.
-    using OlderFirst = std::function<QFuture<bool>(const QString& conversationId, const QString& messageId)>;
+    // Asked before a new message goes out: the older ones of its conversation
+    // that wait "sending", read on the database's worker in the task that
+    // stores the new row; then sent first, true once they went (none: at
+    // once); false leaves it "sending" behind them. The outbox answers it.
+    struct OlderFirst {
+        std::function<std::vector<Message>(ChatDatabaseBase& db, const QString& conversationId, const QString& messageId)>
+            read;
+        std::function<QFuture<bool>(const std::vector<Message>& older)> send;
+    };
     void setOlderFirst(OlderFirst olderFirst) { olderFirst_ = std::move(olderFirst); }
+    // A conversation whose access check answered "member" is checked again after this long.
+    static constexpr qint64 kAccessCheckFreshMs = 60000;
 
     // The row the backend's `messages` table gets (the text itself never).
     struct Sealed {
@@ -108,17 +119,23 @@ signals:
 
 private:
     struct Send;
+    struct Local;
     using SendPtr = std::shared_ptr<Send>;
 
     void storeLocally(const SendPtr& send);
-    void goAfterOlder(const SendPtr& send);
+    [[nodiscard]] std::function<Local(ChatDatabaseBase&)> storeTask(const SendPtr& send,
+                                                                  const std::optional<QString>& chatId) const;
+    void storeInChat(const SendPtr& send, const Chat& chat);
+    void retryInChat(const SendPtr& send, const Chat& chat);
+    void afterStored(const SendPtr& send, const Local& local);
+    void goAfterOlder(const SendPtr& send, const std::vector<Message>& older);
     void encryptAndInsert(const SendPtr& send);
     void seal(const SendPtr& send, const SealTarget& target);
     void sealFailed(const SendPtr& send, const SealOutcome& outcome);
     void insertRemote(const SendPtr& send);
     void onDuplicate(const SendPtr& send);
     void recoverAmbiguousInsert(const SendPtr& send, const QString& error, bool offline);
-    void runBackgroundAccessCheck(const QString& conversationId, const QString& messageId, const QString& type);
+    void runBackgroundAccessCheck(const SendPtr& send);
     void safetyNet(const SendPtr& send, const QString& error);
     void setStatus(const SendPtr& send, const QString& status, std::function<void()> then);
     void finish(const SendPtr& send, bool onServer);
@@ -126,6 +143,8 @@ private:
     MessageSenderParts parts_;
     QHash<QString, int> inFlight_;
     OlderFirst olderFirst_;
+    // When each conversation's access check last answered "member".
+    QHash<QString, qint64> memberSince_;
 };
 
 }  // namespace orvo::chat

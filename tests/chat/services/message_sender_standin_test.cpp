@@ -84,8 +84,15 @@ TEST_F(MessageSenderStandinTest, TextGoesOutOnceEncryptedWithItsReplyPreview)
     request.providedMessageId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     request.replyToMessageId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     request.replyPreviewContent = preview;
+    const auto logged = [](const char* line) {
+        return chat::DiagnosticLogBuffer::lines().join(QLatin1Char('\n')).count(QLatin1String(line));
+    };
+    const qsizetype checksBefore = logged("BACKGROUND: Starting network operations");
+    const qsizetype membersBefore = logged("BACKGROUND: Network operations complete");
     ASSERT_TRUE(a->send(text, conversation, request));
     const QString id = *request.providedMessageId;
+    // Its answer "member" holds for the later texts: asked once, not per text.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return logged("BACKGROUND: Network operations complete") > membersBefore; }, 15000));
 
     const auto local = a->local(id);
     ASSERT_TRUE(local);
@@ -122,6 +129,7 @@ TEST_F(MessageSenderStandinTest, TextGoesOutOnceEncryptedWithItsReplyPreview)
     EXPECT_EQ(a->local(second[0][QStringLiteral("id")].toString())->replyPreview, std::nullopt);
 
     EXPECT_EQ(serverRows(QStringLiteral("select=id&content=neq.&conversation_id=eq.") + conversation).size(), 0);
+    EXPECT_EQ(logged("BACKGROUND: Starting network operations") - checksBefore, 1);
     chat::LogStore::flush();
     EXPECT_TRUE(chatLogsLack(logs.path(), text));
     EXPECT_TRUE(chatLogsLack(logs.path(), QStringLiteral("only remote")));
