@@ -31,11 +31,21 @@ void UnreadBadge::sync()
     run();
 }
 
+void UnreadBadge::stop()
+{
+    stopped_ = true;
+    again_ = false;
+}
+
 void UnreadBadge::run()
 {
-    if (!backend_.isSignedIn()) return emit synced(-1);
+    if (stopped_ || !backend_.isSignedIn()) return emit synced(-1);
     running_ = true;
     whenDone(ChatQueries(database_).getAllChats(), this, [this](QFuture<std::vector<Chat>> read) {
+        if (stopped_) {
+            running_ = false;
+            return emit synced(-1);
+        }
         int total = 0;
         try {
             for (const Chat& chat : read.result()) total += std::max(0, int(chat.unreadCount));

@@ -28,6 +28,9 @@ public:
 
     // Never fails towards its caller; logs its own failures.
     void sync();
+    // The session ended: no sync starts, and one under way pushes nothing
+    // (the backend session may be gone by the time its read answers).
+    void stop();
 
 signals:
     // A sync ended: the total it pushed, or -1 when it stopped early.
@@ -44,6 +47,7 @@ private:
     QString desktopEntry_;
     bool running_ = false;
     bool again_ = false;
+    bool stopped_ = false;
 };
 
 }  // namespace orvo::chat

@@ -152,6 +152,7 @@ void ChatSession::detachNotifications()
     if (!notifications_) return;
     ActiveChatManager::instance().setOpenedListener({});
     BadgeService::instance().setSync({});
+    badge_->stop();
     // Nothing of this user stays on the desktop after sign-out.
     notifications_->clearAll();
 }

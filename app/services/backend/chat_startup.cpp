@@ -149,7 +149,8 @@ void ChatStartup::disposeOnLogout()
     registry_.setRunning(false);
     if (!messaging_) return;
     std::shared_ptr<chat::OrvoMessagingService> facade(messaging_.release());
-    facade->dispose().then(this, [facade] {
+    lastDispose_ = facade->dispose();
+    lastDispose_.then(this, [facade] {
         AppLogger::i(QStringLiteral("Messaging: chat disposed on logout"));
     }).onFailed(this, [facade](const std::exception& error) {
         AppLogger::e(QStringLiteral("Messaging: chat dispose failed"), QString::fromUtf8(error.what()));

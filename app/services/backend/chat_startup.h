@@ -7,6 +7,7 @@
 
 #include "chat/state/messaging_service_registry.h"
 
+#include <QFuture>
 #include <QMutex>
 #include <QObject>
 #include <QPointer>
@@ -35,6 +36,9 @@ public:
     void startAfterSignIn();
     // At logout; does nothing when the chat was not started.
     void disposeOnLogout();
+    // The last logout's dispose, finished once the chat let go of the backend
+    // (a caller that tears the backend down waits on it).
+    [[nodiscard]] QFuture<void> lastDispose() const { return lastDispose_; }
     [[nodiscard]] chat::OrvoMessagingService* messaging() const { return messaging_.get(); }
 
     // The program is in the foreground unless the platform reports it hidden
@@ -66,6 +70,7 @@ private:
     ChatStartup();
     ~ChatStartup() override;
 
+    QFuture<void> lastDispose_ = QtFuture::makeReadyFuture();
     std::unique_ptr<chat::OrvoMessagingService> messaging_;
     chat::MessagingServiceRegistry registry_;
     QPointer<chat::ChatViewState> viewState_;

@@ -114,6 +114,19 @@ TEST_F(NotificationsStandin, TheBadgeTotalReachesTheBackendOnlyWithASession)
     badge.sync();
     ASSERT_EQ(skipped.size(), 1);
     EXPECT_EQ(skipped.first().first().toInt(), -1);
+
+    // Ended while its read runs: it pushes nothing (the backend may be gone
+    // by the answer), and later syncs start nothing.
+    database->run([](chat::ChatDatabaseBase& db) { (void)db.connection().execute("UPDATE chats SET unread_count = 5", {}); })
+        .waitForFinished();
+    synced.clear();
+    chatSession().badge().sync();
+    chatSession().badge().stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !synced.isEmpty(); }, 10000));
+    EXPECT_EQ(synced.last().first().toInt(), -1);
+    chatSession().badge().sync();
+    EXPECT_EQ(synced.size(), 2);
+    EXPECT_EQ(badgeAtServer(), 0);
 }
 
 TEST_F(NotificationsStandin, TheCursorPassFollowsTheContactsProfiles)

@@ -147,6 +147,9 @@ TEST_F(HostedBackendChatDatabaseTest, ARestoredSessionAtProgramStartStartsTheCha
 
     startup.disposeOnLogout();
     EXPECT_FALSE(startup.messagingRegistry().isRunning());
+    // The backend is torn down next: the chat lets go of it first.
+    const QFuture<void> disposed = startup.lastDispose();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return disposed.isFinished(); }, 30000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return chat::ChatSession::current() == nullptr; }, 30000));
     chat::OrvoChat::resetForTests();
 }
