@@ -34,19 +34,6 @@ protected:
             [&](chat::MessageService& service) { found = service.findChild<chat::MessageCatchup*>(); });
         return found;
     }
-    // One backfill through the coordinator, waited for.
-    bool runSync()
-    {
-        std::optional<QFuture<bool>> done;
-        facade->session()->onServiceThreadBlocking(
-            [&](chat::MessageService& service) { done = service.findChild<chat::MessageCatchup*>()->requestSync(); });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return done->isFinished(); }, 60000));
-        try {
-            return done->result();
-        } catch (const std::exception&) {
-            return false;
-        }
-    }
     void reconcile()
     {
         std::optional<QFuture<void>> done;

@@ -22,18 +22,6 @@ protected:
         if (IsSkipped() || HasFatalFailure()) return;
         ASSERT_TRUE(QTest::qWaitFor([] { return logged(QStringLiteral("SYNC COORDINATOR: Sync finished")) >= 1; }, 30000));
     }
-    bool syncOnce()
-    {
-        std::optional<QFuture<bool>> done;
-        facade->session()->onServiceThreadBlocking(
-            [&](chat::MessageService& service) { done = service.findChild<chat::MessageCatchup*>()->requestSync(); });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return done->isFinished(); }, 60000));
-        try {
-            return done->result();
-        } catch (const std::exception&) {
-            return false;
-        }
-    }
 };
 
 TEST_F(ClearBackfillStandin, ClearedMessagesDoNotReturnWithTheNextBackfill)
@@ -57,7 +45,7 @@ TEST_F(ClearBackfillStandin, ClearedMessagesDoNotReturnWithTheNextBackfill)
     const QString after = send(plainRow(a->id(), conversation, {{"content", "new"}}));
     ASSERT_TRUE(QTest::qWaitFor([] { return !chat::SyncCoordinator::instance().isSyncing(); }, 30000));
     QSettings().setValue(chat::BackfillCursor::preferenceKey(b.id), now.addSecs(-600).toString(Qt::ISODateWithMs));
-    ASSERT_TRUE(syncOnce());
+    ASSERT_TRUE(runSync());
     ASSERT_TRUE(waitStored(after));
     for (const QString& id : before) EXPECT_FALSE(stored(id).has_value()) << id.toStdString();
     EXPECT_EQ(storedCount(conversation), 1);

@@ -13,6 +13,8 @@
 #include "chat/services/chat_session.h"
 #include "chat/services/group_key_service.h"
 #include "chat/services/incoming_message_handler.h"
+#include "chat/services/message_catchup.h"
+#include "chat/services/message_service.h"
 #include "chat/services/orvo_chat.h"
 #include "chat/services/orvo_messaging_service.h"
 #include "chat/utils/diagnostic_log_buffer.h"
@@ -123,6 +125,19 @@ protected:
         ASSERT_FALSE(answer->has_value());
         database = std::make_shared<chat::ChatDatabase>(dir.filePath(QStringLiteral("orvo_chat.db")));
         startB();
+    }
+    // One backfill through the coordinator, waited for.
+    bool runSync()
+    {
+        std::optional<QFuture<bool>> done;
+        facade->session()->onServiceThreadBlocking(
+            [&](chat::MessageService& service) { done = service.findChild<chat::MessageCatchup*>()->requestSync(); });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done->isFinished(); }, 60000));
+        try {
+            return done->result();
+        } catch (const std::exception&) {
+            return false;
+        }
     }
     void TearDown() override
     {
