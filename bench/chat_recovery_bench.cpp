@@ -9,6 +9,7 @@
 // procedure publishing the same wraps.
 #include "backend/client/backend_session.h"
 #include "backend/client/rest_client.h"
+#include "bench/wait_until.h"
 #include "chat/crypto/crypto_primitives.h"
 #include "chat/database/chat_database.h"
 #include "chat/services/chat_sending.h"
@@ -45,17 +46,7 @@ QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 template <typename Done>
 bool waitUntil(Done done, int timeoutMs = 60000)
 {
-    if (done()) return true;
-    QEventLoop loop;
-    QTimer poll;
-    poll.setInterval(0);  // checks between events, never sleeps
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done()) loop.quit();
-    });
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    poll.start();
-    loop.exec();
-    return done();
+    return orvo::bench::waitUntil(done, timeoutMs);
 }
 
 template <class T, class Call>

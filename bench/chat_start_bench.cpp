@@ -9,6 +9,7 @@
 #include "backend/client/realtime_channel.h"
 #include "backend/client/realtime_client.h"
 #include "backend/client/token_store.h"
+#include "bench/wait_until.h"
 #include "chat/database/chat_database.h"
 #include "chat/services/chat_session.h"
 #include "chat/services/orvo_chat.h"
@@ -70,17 +71,7 @@ std::unique_ptr<Setup> shared;
 template <typename Done>
 bool waitUntil(Done done, int timeoutMs = 30000)
 {
-    if (done()) return true;
-    QEventLoop loop;
-    QTimer poll;
-    poll.setInterval(0);  // checks between events, never sleeps
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done()) loop.quit();
-    });
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    poll.start();
-    loop.exec();
-    return done();
+    return orvo::bench::waitUntil(done, timeoutMs);
 }
 
 Setup& setup()
