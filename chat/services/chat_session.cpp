@@ -248,8 +248,11 @@ void ChatSession::startService()
     QPointer<StatusRpc> rpc(rpc_.get());
     StatusBatchSender sender = [rpc](const QJsonArray& payloads, const std::optional<QSet<QString>>& groups,
                                      QObject* context, StatusBatchAnswer done) {
-        const bool posted = rpc && QMetaObject::invokeMethod(rpc.data(), [rpc, payloads, groups, context, done] {
-            if (rpc) rpc->updateMessageStatusBatch(payloads, groups, context, done);
+        // Guarded here, on the caller's thread, where `context` surely still lives:
+        // by the time the UI thread runs the call it may be gone.
+        QPointer<QObject> caller(context);
+        const bool posted = rpc && QMetaObject::invokeMethod(rpc.data(), [rpc, payloads, groups, caller, done] {
+            if (rpc) rpc->updateMessageStatusBatch(payloads, groups, caller, done);
         });
         if (!posted) done(StatusRpc::failedAnswer(int(payloads.size())));
     };

@@ -7,13 +7,14 @@
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QPointer>
+#include <QThread>
 
 namespace orvo::chat {
 
 StatusRpc::StatusRpc(backend::RestClient& client, QObject* parent) : QObject(parent), client_(client) {}
 
 void StatusRpc::updateMessageStatusBatch(const QJsonArray& payloads, const std::optional<QSet<QString>>& groupMessageIds,
-                                         QObject* context, StatusBatchAnswer done)
+                                         const QPointer<QObject>& context, StatusBatchAnswer done)
 {
     const QJsonObject args{{QStringLiteral("updates"), payloads}};
     QPointer<QObject> caller(context);
@@ -29,7 +30,9 @@ void StatusRpc::updateMessageStatusBatch(const QJsonArray& payloads, const std::
                          answer = response.data.toObject();
                          _scheduleGroupDeliveryReceiptsAfterStatusBatch(payloads, answer, groupMessageIds);
                      }
-                     if (caller) done(answer);
+                     if (!caller) return;
+                     if (caller->thread() == QThread::currentThread()) done(answer);
+                     else QMetaObject::invokeMethod(caller.data(), [done, answer] { done(answer); });
                  });
 }
 

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 
@@ -33,8 +34,9 @@ public:
     explicit StatusRpc(backend::RestClient& client, QObject* parent = nullptr);
 
     // Answers the procedure's answer (on `context`'s thread, dropped when it is gone).
+    // A caller on another thread guards `context` on its own thread first.
     void updateMessageStatusBatch(const QJsonArray& payloads, const std::optional<QSet<QString>>& groupMessageIds,
-                                  QObject* context, StatusBatchAnswer done);
+                                  const QPointer<QObject>& context, StatusBatchAnswer done);
     // Fire and forget; an empty list sends nothing.
     void recordMessageDeliveryReceiptsBatch(const QJsonArray& receipts);
     [[nodiscard]] StatusBatchSender sender();

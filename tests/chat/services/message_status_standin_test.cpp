@@ -22,8 +22,11 @@
 #include "tests/support/loopback_proxy.h"
 
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUrl>
 #include <QUuid>
+
+#include <atomic>
 
 namespace orvo::test {
 namespace {
@@ -171,6 +174,20 @@ TEST_F(MessageStatusStandinTest, ALateDeliveryLeavesAReadRowRead)
     b->rpc->updateMessageStatusBatch(late, std::nullopt, &context, [&](const QJsonObject& o) { answer = o; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 15000));
     EXPECT_EQ(*answer, chat::StatusRpc::failedAnswer(1));
+
+    // A caller living on another thread (the service's) hears the answer there.
+    ASSERT_TRUE(b->proxy->allow());
+    QThread worker;
+    worker.start();
+    QObject away;
+    away.moveToThread(&worker);
+    std::atomic<QThread*> heardOn{nullptr};
+    b->rpc->updateMessageStatusBatch(late, std::nullopt, &away,
+                                     [&](const QJsonObject&) { heardOn = QThread::currentThread(); });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return heardOn.load() != nullptr; }, 15000));
+    EXPECT_EQ(heardOn.load(), &worker);
+    worker.quit();
+    worker.wait();
 }
 
 TEST_F(MessageStatusStandinTest, AReaderKilledWhileOfflineSendsItsReadsAfterARestart)
