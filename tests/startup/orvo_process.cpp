@@ -101,10 +101,23 @@ void OrvoRun::kill()
     process_.waitForFinished(30000);
 }
 
+void OrvoRun::drain()
+{
+    const bool ended = process_.state() == QProcess::NotRunning;
+    const auto take = [&](QByteArray& partial, const QByteArray& more) {
+        partial += more;
+        const qsizetype end = ended ? partial.size() - 1 : partial.lastIndexOf('\n');
+        if (end < 0) return;
+        out_ += partial.left(end + 1);
+        partial.remove(0, end + 1);
+    };
+    take(partialOut_, process_.readAllStandardOutput());
+    take(partialErr_, process_.readAllStandardError());
+}
+
 QString OrvoRun::output()
 {
-    out_ += process_.readAllStandardOutput();
-    out_ += process_.readAllStandardError();
+    drain();
     return QString::fromUtf8(out_);
 }
 
@@ -152,8 +165,7 @@ void OrvoRun::pump(int ms)
 {
     if (process_.state() == QProcess::NotRunning) return;
     process_.waitForReadyRead(ms);
-    out_ += process_.readAllStandardOutput();
-    out_ += process_.readAllStandardError();
+    drain();
 }
 
 int OrvoRun::waitForExit(int guardMs)

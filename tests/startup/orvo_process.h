@@ -58,8 +58,15 @@ public:
     [[nodiscard]] QStringList lines();
 
 private:
+    // Moves what the two channels wrote into `out_`, whole lines only: the
+    // program's stdout reaches the pipe in blocks that can end mid-line, and
+    // a stderr line landing there would be read as part of another.
+    void drain();
+
     QProcess process_;
     QByteArray out_;
+    QByteArray partialOut_;
+    QByteArray partialErr_;
 };
 
 }  // namespace orvo::test
