@@ -140,7 +140,7 @@ TEST_F(PeerSideRecoveryStandin, APictureCCannotOpenIsUploadedOverWhileBsDownload
     const QString id = storedPicture(team, picture, ada->user.database.get(), ada->id());
     // B's first download starts and stays held: the fake never finishes it.
     ASSERT_TRUE(QTest::qWaitFor([&] { return downloadsOf(id).size() == 1; }, 30000));
-    // B's receipt is in before C's report (a later "delivered" would write over it).
+    // B's receipt is in before C's report.
     ASSERT_TRUE(waitServerStatus(id, QStringLiteral("delivered")));
     report(*c, id, QStringLiteral("decryption_failed"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return serverRow(id).value(QStringLiteral("status")) == QStringLiteral("decryption_failed"); }, 20000));
