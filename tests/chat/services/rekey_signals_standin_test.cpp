@@ -92,7 +92,9 @@ TEST_F(RekeySignalsStandin, ALeavingMemberIsRotatedOutOnceEvenWithAConcurrentRot
         leave(team, c->id());
         ASSERT_EQ(signalsOf(team).size(), 1);
         EXPECT_EQ(signalsOf(team).first().toObject().value(QStringLiteral("public_key_id")).toString(), QStringLiteral("leave"));
-        if (test.holdRotation) ASSERT_TRUE(QTest::qWaitFor([&] { return proxy->heldRequests() == 1; }, 30000));
+        if (test.holdRotation) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return proxy->heldRequests() == 1; }, 30000));
+        }
         const auto rotated = await<chat::GroupEpochRotationOutcome>([&](QObject* ctx, auto d) {
             a->groups->rotateGroupEncryptionEpoch({a->id(), b.id}, a->id(), team, QStringLiteral("peer_rekey"), ctx, d);
         });
