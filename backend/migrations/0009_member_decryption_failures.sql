@@ -1,9 +1,10 @@
 -- A message's status is one column, but in a group every member reports for
 -- himself. A member's "decryption_failed" is kept per member: it stands until
 -- that member reports the message delivered or read, or the sender writes the
--- message anew. While one stands, another member's "delivered" or "read"
--- leaves the status "decryption_failed", so the sender still learns of the
--- failure; when the last one is answered the status is the best reported.
+-- message anew. While one stands, another member's receipt leaves the row
+-- untouched ("decryption_failed"), so the sender still learns of the failure;
+-- when the last one is answered the status is the best reported, the group
+-- delivery receipts included.
 -- Idempotent.
 
 CREATE TABLE IF NOT EXISTS public.message_decryption_failures (
@@ -45,12 +46,18 @@ BEGIN
         DELETE FROM message_decryption_failures WHERE message_id = msg.id AND user_id = auth.uid();
       END IF;
       failing := EXISTS (SELECT 1 FROM message_decryption_failures WHERE message_id = msg.id);
+      -- Another member still cannot read it: the row stays as it is, and the
+      -- sender hears no change that would look like a second failure.
+      IF failing AND msg.status = 'decryption_failed' AND new_status IS DISTINCT FROM 'decryption_failed' THEN
+        ok := ok + 1;
+        CONTINUE;
+      END IF;
       UPDATE messages SET
         status = CASE WHEN new_status = 'decryption_failed' THEN new_status
-                      WHEN status = 'decryption_failed' AND failing THEN status
-                      -- The last failure answered: the best status any member reported.
+                      -- The last failure answered: the best status reported of the message.
                       WHEN status = 'decryption_failed' AND public.status_rank(new_status) IS NOT NULL THEN
-                        (ARRAY['sending', 'sent', 'delivered', 'read'])[greatest(status_order, public.status_rank(new_status)) + 1]
+                        (ARRAY['sending', 'sent', 'delivered', 'read'])[1 + greatest(status_order, public.status_rank(new_status),
+                          (SELECT max(public.status_rank(r.status)) FROM message_delivery_receipts r WHERE r.message_id = msg.id))]
                       WHEN public.status_rank(new_status) > coalesce(public.status_rank(status), -1) THEN new_status
                       ELSE status END,
         status_order = greatest(status_order, coalesce(public.status_rank(new_status), status_order)),

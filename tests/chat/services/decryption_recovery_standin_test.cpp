@@ -94,9 +94,10 @@ TEST_F(DecryptionRecoveryStandin, AGroupMemberWithoutTheWrapGetsANewEpochAndRead
     EXPECT_TRUE(alsoA.ok() && *alsoA.value == QStringLiteral("hello team"));
 }
 
-// The server keeps each member's failure: another member's receipt does not
-// hide it from the sender; it ends with that member's own receipt or with the
-// sender's rewrite.
+// The server keeps each member's failure: another member's receipt leaves the
+// row as it is, so the sender still sees the failure and hears nothing that
+// looks like a second one; it ends with that member's own receipt (the best
+// status reported then shows) or with the sender's rewrite.
 TEST_F(DecryptionRecoveryStandin, AMembersFailureStandsUntilThatMemberReadsItOrTheSenderRewritesIt)
 {
     Sender dora(*server, QStringLiteral("dora"));
@@ -112,15 +113,22 @@ TEST_F(DecryptionRecoveryStandin, AMembersFailureStandsUntilThatMemberReadsItOrT
     };
     const auto run = [&](const QList<Step>& steps) {
         for (const Step& step : steps) {
-            report(*step.who, id, QLatin1String(step.status));
-            EXPECT_EQ(serverStatus(id).toStdString(), step.expected)
-                << (step.who == c.get() ? "C " : "D ") << step.status;
+            report(*step.who, id, QLatin1String(step.status), true);
+            EXPECT_EQ(serverStatus(id).toStdString(), step.expected) << (step.who == c.get() ? "C " : "D ") << step.status;
         }
     };
-    run({{c.get(), "decryption_failed", "decryption_failed"},
-         {&dora, "delivered", "decryption_failed"},
-         {&dora, "read", "decryption_failed"},
-         {c.get(), "delivered", "read"}});  // the best any member reported
+    const auto changedAt = [&] { return serverRow(id).value(QStringLiteral("updated_at")).toString(); };
+    run({{c.get(), "decryption_failed", "decryption_failed"}});
+    const QString failedAt = changedAt();
+    run({{&dora, "delivered", "decryption_failed"}, {&dora, "read", "decryption_failed"}});
+    EXPECT_EQ(changedAt(), failedAt);
+    // D's read is on record as its group receipt (written after the status call).
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return !serviceGet(QStringLiteral("message_delivery_receipts?select=status&status=eq.read&message_id=eq.%1&user_id=eq.%2")
+                               .arg(id, dora.id()))
+                    .isEmpty();
+    }, 15000));
+    run({{c.get(), "delivered", "read"}});
     run({{c.get(), "decryption_failed", "decryption_failed"}});
     // The sender writes the message anew: the old ciphertext's failures are answered.
     patch(QStringLiteral("messages?id=eq.") + id, {{"content", "again"}, {"status", "sent"}});
