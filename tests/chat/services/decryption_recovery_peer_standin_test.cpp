@@ -4,7 +4,8 @@
 // text and reports; Ada's reconciliation hears it, re-encrypts in place, and
 // B shows the text. A group picture C cannot open is uploaded over its object
 // while B's first download of it is held by B's proxy; B asks again under the
-// new IV, ends with Ada's file, and C opens it too. Ada's statuses step back only from "decryption_failed" to "sent".
+// new IV, ends with Ada's file, and C opens it too. Ada's statuses step back
+// only from "decryption_failed" to "sent".
 #include "backend/client/storage_client.h"
 #include "chat/services/chat_current_user.h"
 #include "chat/services/conversation_kinds.h"
