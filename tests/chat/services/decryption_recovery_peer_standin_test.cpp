@@ -13,7 +13,6 @@
 #include "chat/services/message_status_manager.h"
 #include "chat/services/status_receipts.h"
 #include "chat/services/status_retry_queue_service.h"
-#include "chat/transfer/transfer_callbacks.h"
 #include "tests/chat/services/recovery_standin_fixture.h"
 #include "tests/chat/services/sending_user_fixture.h"
 
@@ -81,10 +80,9 @@ struct RecoveringSender {
 
 class PeerSideRecoveryStandin : public MediaRecoveryStandin {
 protected:
+    PeerSideRecoveryStandin() { realDownloads = true; }
     void SetUp() override
     {
-        // B's downloads are real: the program's transfer queue, through B's proxy.
-        chat::TransferCallbacks::registerAtProgramStart();
         MediaRecoveryStandin::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         ada = std::make_unique<RecoveringSender>(*server);
@@ -93,23 +91,6 @@ protected:
     {
         MediaRecoveryStandin::TearDown();
         ada.reset();
-    }
-    // B's receive path keeps its real downloads; the record still sees each start.
-    void adjustSetup(chat::ChatSessionSetup& setup) override
-    {
-        const auto fakes = setup.adjustIncoming;
-        ReceiveRecord* seen = &record;
-        setup.adjustIncoming = [fakes, seen](chat::IncomingMessagePorts& ports) {
-            const auto real = ports.startDownload;
-            fakes(ports);
-            ports.startDownload = [real, seen](const chat::IncomingDownload& d) {
-                {
-                    QMutexLocker lock(&seen->mutex);
-                    seen->started << d;
-                }
-                return real ? real(d) : std::nullopt;
-            };
-        };
     }
     QStringList adaSteps(const QString& id) { return StatusHistory::read(*ada->user.database)[id]; }
     QList<chat::IncomingDownload> downloadsOf(const QString& id)
