@@ -30,6 +30,21 @@ protected:
         return {*photoOptions.providedMessageId, *pdfOptions.providedMessageId};
     }
 
+    // A's direct chat with B and A's group with B and C, its first epoch made: their ids, or empty.
+    std::pair<QString, QString> conversationsOf(MediaUser& anna)
+    {
+        if (!anna.generateKeys()) return {};
+        Device opener(*server, anna.user);
+        Device peer(*server, b);
+        const QString talk = directConversation(opener, peer);
+        const chat::Chat crew = settled(anna.data->createGroupConversation(QStringLiteral("Crew"), {b.id, c->id()}));
+        const auto bootstrapped = await<QStringList>([&](QObject* ctx, auto d) {
+            anna.groupKeys->bootstrapGroupEpochOneIfAbsent(crew.id, anna.user.id, {b.id, c->id()}, ctx, d);
+        });
+        EXPECT_TRUE(bootstrapped.ok()) << bootstrapped.error.toStdString();
+        return {talk, bootstrapped.ok() ? crew.id : QString()};
+    }
+
     QTemporaryDir fixtures;
     MediaFiles files{fixtures.path()};
     QString photo = files.jpeg(QStringLiteral("photo.jpg"), 200);
@@ -39,19 +54,11 @@ protected:
 TEST_F(MediaReceiveStandin, CaptionAndDocumentNameOpenInADirectChatAndInAGroup)
 {
     MediaUser anna(*server, server->createUser(QStringLiteral("alma")));
-    ASSERT_TRUE(anna.generateKeys());
-    Device opener(*server, anna.user);
-    Device peer(*server, b);
-    const QString talk = directConversation(opener, peer);
-    ASSERT_FALSE(talk.isEmpty());
-    const chat::Chat crew = settled(anna.data->createGroupConversation(QStringLiteral("Crew"), {b.id, c->id()}));
-    const auto bootstrapped = await<QStringList>([&](QObject* ctx, auto d) {
-        anna.groupKeys->bootstrapGroupEpochOneIfAbsent(crew.id, anna.user.id, {b.id, c->id()}, ctx, d);
-    });
-    ASSERT_TRUE(bootstrapped.ok()) << bootstrapped.error.toStdString();
+    const auto [talk, crewId] = conversationsOf(anna);
+    ASSERT_FALSE(talk.isEmpty() || crewId.isEmpty());
 
     const QString caption = QStringLiteral("Lieferschein März");
-    for (const QString& conversationId : {talk, crew.id}) {
+    for (const QString& conversationId : {talk, crewId}) {
         SCOPED_TRACE(conversationId == talk ? "direct" : "group");
         const auto [photoId, pdfId] = sendBoth(anna, conversationId, caption);
         ASSERT_TRUE(waitStored(photoId, 30000));
@@ -67,7 +74,7 @@ TEST_F(MediaReceiveStandin, CaptionAndDocumentNameOpenInADirectChatAndInAGroup)
         EXPECT_TRUE(waitServerStatus(pdfId, QStringLiteral("delivered")));
     }
     // Nothing readable on the server.
-    for (const QString& conversationId : {talk, crew.id}) {
+    for (const QString& conversationId : {talk, crewId}) {
         const QByteArray rows = server->send("GET", QStringLiteral("/rest/v1/messages?select=*&conversation_id=eq.") + conversationId,
                                              {}, server->serviceKey()).body;
         EXPECT_FALSE(rows.contains(caption.toUtf8()));
@@ -104,16 +111,8 @@ TEST_F(MediaFilesAtBStandin, BHoldsEachFileEqualToAsInADirectChatAndInAGroup)
 {
     // On B's address, so that the objects' addresses are those of B's own backend.
     MediaUser anna(*server, server->createUser(QStringLiteral("alva")), proxy->url());
-    ASSERT_TRUE(anna.generateKeys());
-    Device opener(*server, anna.user);
-    Device peer(*server, b);
-    const QString talk = directConversation(opener, peer);
-    ASSERT_FALSE(talk.isEmpty());
-    const chat::Chat crew = settled(anna.data->createGroupConversation(QStringLiteral("Crew"), {b.id, c->id()}));
-    const auto bootstrapped = await<QStringList>([&](QObject* ctx, auto d) {
-        anna.groupKeys->bootstrapGroupEpochOneIfAbsent(crew.id, anna.user.id, {b.id, c->id()}, ctx, d);
-    });
-    ASSERT_TRUE(bootstrapped.ok()) << bootstrapped.error.toStdString();
+    const auto [talk, crewId] = conversationsOf(anna);
+    ASSERT_FALSE(talk.isEmpty() || crewId.isEmpty());
     const QString note = files.voice(QStringLiteral("note.wav"), 2);
     const QString clip = files.video(QStringLiteral("clip.mp4"), 1, 1);
     using Send = std::function<QFuture<bool>(const QString& to, const chat::MediaSendOptions&)>;
@@ -127,7 +126,7 @@ TEST_F(MediaFilesAtBStandin, BHoldsEachFileEqualToAsInADirectChatAndInAGroup)
              return anna.media->sendDocumentMessage(std::nullopt, to, QStringLiteral("a.pdf"), pdf, QStringLiteral("application/pdf"), o);
          }},
     };
-    for (const QString& conversationId : {talk, crew.id}) {
+    for (const QString& conversationId : {talk, crewId}) {
         for (const auto& [path, send] : kinds) {
             SCOPED_TRACE((QFileInfo(path).fileName() + (conversationId == talk ? " direct" : " group")).toStdString());
             chat::MediaSendOptions options;
