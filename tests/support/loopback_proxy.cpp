@@ -78,6 +78,7 @@ void LoopbackProxy::onNewConnection()
         connect(client, &QTcpSocket::readyRead, upstream, [this, client, upstream, early, tap] {
             const QByteArray data = client->readAll();
             tapClient(*tap, data);
+            if (holdRequest(*tap, data)) return;
             if (upstream->state() == QAbstractSocket::ConnectedState) {
                 upstream->write(data);
             } else {
@@ -119,6 +120,36 @@ void LoopbackProxy::tapClient(Tap& tap, const QByteArray& data)
         clientTexts_.append(QString::fromUtf8(payload));
         emit clientText(clientTexts_.last());
     }
+}
+
+bool LoopbackProxy::holdRequest(Tap& tap, const QByteArray& data)
+{
+    if (!tap.heldRequest.isEmpty()) {
+        tap.heldRequest.append(data);
+        return true;
+    }
+    if (heldLine_.isEmpty() || tap.upgradeAsked) return false;
+    const qsizetype lineEnd = data.indexOf("\r\n");
+    if (!data.left(lineEnd < 0 ? data.size() : lineEnd).contains(heldLine_)) return false;
+    tap.heldRequest = data;
+    return true;
+}
+
+void LoopbackProxy::releaseRequests()
+{
+    heldLine_.clear();
+    for (const Pair& pair : std::as_const(pairs_)) {
+        const QByteArray data = std::exchange(pair.tap->heldRequest, {});
+        if (!data.isEmpty() && pair.upstream && pair.upstream->state() == QAbstractSocket::ConnectedState)
+            pair.upstream->write(data);
+    }
+}
+
+int LoopbackProxy::heldRequests() const
+{
+    int n = 0;
+    for (const Pair& pair : pairs_) n += pair.tap->heldRequest.isEmpty() ? 0 : 1;
+    return n;
 }
 
 void LoopbackProxy::toClient(const Pair& pair, const QByteArray& data)

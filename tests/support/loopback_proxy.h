@@ -60,6 +60,13 @@ public:
     // Text frames the clients sent over WebSocket, in order.
     [[nodiscard]] const QStringList& clientTexts() const { return clientTexts_; }
 
+    // An HTTP request whose first line contains `line` ("GET /storage/v1/...")
+    // stays here, with whatever follows it on its connection, until
+    // releaseRequests(), which also ends the holding.
+    void holdRequests(const QByteArray& line) { heldLine_ = line; }
+    void releaseRequests();
+    [[nodiscard]] int heldRequests() const;
+
 signals:
     void clientText(const QString& text);
 
@@ -73,6 +80,7 @@ private:
         QByteArray fromServer;
         QList<QByteArray> held;
         std::optional<QByteArray> pairFirst;
+        QByteArray heldRequest;
     };
     // Held as QAbstractSocket: a socket being destroyed says "disconnected"
     // from ~QAbstractSocket, when it is no QTcpSocket any more.
@@ -83,6 +91,8 @@ private:
     };
     void onNewConnection();
     void tapClient(Tap& tap, const QByteArray& data);
+    // True when `data` is kept back as (part of) a held request.
+    bool holdRequest(Tap& tap, const QByteArray& data);
     void toClient(const Pair& pair, const QByteArray& data);
     void sendFrame(const Pair& pair, const QByteArray& frame);
     static void closePair(const Pair& pair);
@@ -95,6 +105,7 @@ private:
     QList<Pair> pairs_;
     FrameMode mode_ = FrameMode::pass;
     QStringList clientTexts_;
+    QByteArray heldLine_;
 };
 
 }  // namespace orvo::test

@@ -3,8 +3,9 @@
 // with the recovery plugged in), B's whole chat receives. B shows the locked
 // text and reports; Ada's reconciliation hears it, re-encrypts in place, and
 // B shows the text. A group picture C cannot open is uploaded over its object
-// while B's first download of it is still held; B fetches it again and C opens
-// it. Ada's statuses step back only from "decryption_failed" to "sent".
+// while B's first download of it is held by B's proxy; B asks again under the
+// new IV, ends with Ada's file, and C opens it too. Ada's statuses step back
+// only from "decryption_failed" to "sent".
 #include "backend/client/storage_client.h"
 #include "chat/services/chat_current_user.h"
 #include "chat/services/conversation_kinds.h"
@@ -14,6 +15,9 @@
 #include "chat/services/status_retry_queue_service.h"
 #include "tests/chat/services/recovery_standin_fixture.h"
 #include "tests/chat/services/sending_user_fixture.h"
+
+#include <QBuffer>
+#include <QImage>
 
 namespace orvo::test {
 namespace {
@@ -76,6 +80,7 @@ struct RecoveringSender {
 
 class PeerSideRecoveryStandin : public MediaRecoveryStandin {
 protected:
+    PeerSideRecoveryStandin() { realDownloads = true; }
     void SetUp() override
     {
         MediaRecoveryStandin::SetUp();
@@ -136,11 +141,18 @@ TEST_F(PeerSideRecoveryStandin, APictureCCannotOpenIsUploadedOverWhileBsDownload
         [&](QObject* ctx, auto d) { a->groups->bootstrapGroupEpochOneIfAbsent(team, a->id(), {ada->id(), b.id, c->id()}, ctx, d); });
     ASSERT_TRUE(made.ok()) << made.error.toStdString();
     dropWrap(team, 1, c->id());
-    const QByteArray picture = chat::CryptoPrimitives::randomBytes(64 * 1024).toByteArray();
+    // A real picture: B's download checks what it opened.
+    QImage image(160, 120, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray picture;
+    QBuffer buffer(&picture);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "JPEG"));
+    // B's first download is held by its proxy until the new object is in.
+    proxy->holdRequests(QStringLiteral("GET /storage/v1/object/public/media_files/encrypted_image_messages/%1/").arg(ada->id()).toUtf8());
     const QString id = storedPicture(team, picture, ada->user.database.get(), ada->id());
-    // B's first download starts and stays held: the fake never finishes it.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return downloadsOf(id).size() == 1; }, 30000));
-    // B's receipt is in before C's report (a later "delivered" would write over it).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return proxy->heldRequests() == 1; }, 30000));
+    ASSERT_EQ(downloadsOf(id).size(), 1);
+    // B's receipt is in before C's report.
     ASSERT_TRUE(waitServerStatus(id, QStringLiteral("delivered")));
     report(*c, id, QStringLiteral("decryption_failed"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return serverRow(id).value(QStringLiteral("status")) == QStringLiteral("decryption_failed"); }, 20000));
@@ -152,19 +164,15 @@ TEST_F(PeerSideRecoveryStandin, APictureCCannotOpenIsUploadedOverWhileBsDownload
     EXPECT_NE(meta.value(QStringLiteral("iv")).toString(), oldIv);
     EXPECT_EQ(memberOpens(*c, row), picture);
 
-    // B fetches the object again under the new IV and opens A's file.
+    // B asks again under the new IV; the held download goes on and ends with A's file.
     ASSERT_TRUE(QTest::qWaitFor([&] { return downloadsOf(id).size() == 2; }, 30000));
-    const QVariantMap again = downloadsOf(id).last().metadata;
-    EXPECT_EQ(again.value(QStringLiteral("iv")).toString(), meta.value(QStringLiteral("iv")).toString());
-    chat::ChatSession& session = *facade->session();
-    const auto key = await<chat::SecureBytes>([&](QObject* ctx, auto d) {
-        session.groupKeys().loadOrFetchGroupSymmetricKey(team, b.id, meta.value(QStringLiteral("groupEncryptionEpoch")).toInt(), ctx, d);
-    });
-    ASSERT_TRUE(key.ok()) << key.error.toStdString();
-    const chat::EncryptedData data{chat::CryptoPrimitives::toBase64(object()), again.value(QStringLiteral("iv")).toString(), std::nullopt};
-    const auto opened = await<QByteArray>([&](QObject* ctx, auto d) { session.encryption().decryptFileDataWithGroupKey(data, *key.value, ctx, d); });
-    ASSERT_TRUE(opened.ok()) << opened.error.toStdString();
-    EXPECT_EQ(*opened.value, picture);
+    EXPECT_EQ(downloadsOf(id).last().metadata.value(QStringLiteral("iv")).toString(), meta.value(QStringLiteral("iv")).toString());
+    proxy->releaseRequests();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stored(id)->downloadStatus == QStringLiteral("completed"); }, 30000))
+        << stored(id)->downloadError.value_or(QString()).toStdString();
+    QFile atB(QDir(dir.path()).filePath(stored(id)->mediaPath.value_or(QString())));
+    ASSERT_TRUE(atB.open(QIODevice::ReadOnly)) << atB.fileName().toStdString();
+    EXPECT_EQ(atB.readAll(), picture);
     EXPECT_EQ(ada->status(id), QStringLiteral("sent"));
     EXPECT_TRUE(StatusHistory::stepsBack(*ada->user.database).isEmpty());
 }

@@ -94,6 +94,47 @@ TEST_F(DecryptionRecoveryStandin, AGroupMemberWithoutTheWrapGetsANewEpochAndRead
     EXPECT_TRUE(alsoA.ok() && *alsoA.value == QStringLiteral("hello team"));
 }
 
+// The server keeps each member's failure: another member's receipt leaves the
+// row as it is, so the sender still sees the failure and hears nothing that
+// looks like a second one; it ends with that member's own receipt (the best
+// status reported then shows) or with the sender's rewrite.
+TEST_F(DecryptionRecoveryStandin, AMembersFailureStandsUntilThatMemberReadsItOrTheSenderRewritesIt)
+{
+    Sender dora(*server, QStringLiteral("dora"));
+    const QString team = conversation(true, {QJsonObject{{"user_id", a->id()}, {"role", "admin"}}, QJsonObject{{"user_id", b.id}},
+                                             QJsonObject{{"user_id", c->id()}}, QJsonObject{{"user_id", dora.id()}}});
+    const QString id = send(plainRow(a->id(), team));
+    // B's whole chat acknowledges by itself; the steps below come after it.
+    ASSERT_TRUE(waitServerStatus(id, QStringLiteral("delivered")));
+    struct Step {
+        Sender* who;
+        const char* status;
+        const char* expected;
+    };
+    const auto run = [&](const QList<Step>& steps) {
+        for (const Step& step : steps) {
+            report(*step.who, id, QLatin1String(step.status), true);
+            EXPECT_EQ(serverStatus(id).toStdString(), step.expected) << (step.who == c.get() ? "C " : "D ") << step.status;
+        }
+    };
+    const auto changedAt = [&] { return serverRow(id).value(QStringLiteral("updated_at")).toString(); };
+    run({{c.get(), "decryption_failed", "decryption_failed"}});
+    const QString failedAt = changedAt();
+    run({{&dora, "delivered", "decryption_failed"}, {&dora, "read", "decryption_failed"}});
+    EXPECT_EQ(changedAt(), failedAt);
+    // D's read is on record as its group receipt (written after the status call).
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return !serviceGet(QStringLiteral("message_delivery_receipts?select=status&status=eq.read&message_id=eq.%1&user_id=eq.%2")
+                               .arg(id, dora.id()))
+                    .isEmpty();
+    }, 15000));
+    run({{c.get(), "delivered", "read"}});
+    run({{c.get(), "decryption_failed", "decryption_failed"}});
+    // The sender writes the message anew: the old ciphertext's failures are answered.
+    patch(QStringLiteral("messages?id=eq.") + id, {{"content", "again"}, {"status", "sent"}});
+    run({{&dora, "delivered", "delivered"}});
+}
+
 TEST_F(DecryptionRecoveryStandin, AReplyIsResentWithItsLinkAndItsPreview)
 {
     const QString talk = direct();

@@ -1,7 +1,8 @@
 // Media that A's real send path uploads reach B's real receive path on the
 // backend stand-in: the caption and the document's name travel sealed and B
 // stores them opened, in a direct chat and in a group with C; a name that
-// does not open is stored as the locked text, never in its sealed form.
+// does not open is stored as the locked text, never in its sealed form. B's
+// own downloads end with files equal to A's, in both conversations.
 #include "tests/chat/services/media_sending_fixture.h"
 #include "tests/chat/services/receive_standin_fixture.h"
 
@@ -29,6 +30,21 @@ protected:
         return {*photoOptions.providedMessageId, *pdfOptions.providedMessageId};
     }
 
+    // A's direct chat with B and A's group with B and C, its first epoch made: their ids, or empty.
+    std::pair<QString, QString> conversationsOf(MediaUser& anna)
+    {
+        if (!anna.generateKeys()) return {};
+        Device opener(*server, anna.user);
+        Device peer(*server, b);
+        const QString talk = directConversation(opener, peer);
+        const chat::Chat crew = settled(anna.data->createGroupConversation(QStringLiteral("Crew"), {b.id, c->id()}));
+        const auto bootstrapped = await<QStringList>([&](QObject* ctx, auto d) {
+            anna.groupKeys->bootstrapGroupEpochOneIfAbsent(crew.id, anna.user.id, {b.id, c->id()}, ctx, d);
+        });
+        EXPECT_TRUE(bootstrapped.ok()) << bootstrapped.error.toStdString();
+        return {talk, bootstrapped.ok() ? crew.id : QString()};
+    }
+
     QTemporaryDir fixtures;
     MediaFiles files{fixtures.path()};
     QString photo = files.jpeg(QStringLiteral("photo.jpg"), 200);
@@ -38,19 +54,11 @@ protected:
 TEST_F(MediaReceiveStandin, CaptionAndDocumentNameOpenInADirectChatAndInAGroup)
 {
     MediaUser anna(*server, server->createUser(QStringLiteral("alma")));
-    ASSERT_TRUE(anna.generateKeys());
-    Device opener(*server, anna.user);
-    Device peer(*server, b);
-    const QString talk = directConversation(opener, peer);
-    ASSERT_FALSE(talk.isEmpty());
-    const chat::Chat crew = settled(anna.data->createGroupConversation(QStringLiteral("Crew"), {b.id, c->id()}));
-    const auto bootstrapped = await<QStringList>([&](QObject* ctx, auto d) {
-        anna.groupKeys->bootstrapGroupEpochOneIfAbsent(crew.id, anna.user.id, {b.id, c->id()}, ctx, d);
-    });
-    ASSERT_TRUE(bootstrapped.ok()) << bootstrapped.error.toStdString();
+    const auto [talk, crewId] = conversationsOf(anna);
+    ASSERT_FALSE(talk.isEmpty() || crewId.isEmpty());
 
     const QString caption = QStringLiteral("Lieferschein März");
-    for (const QString& conversationId : {talk, crew.id}) {
+    for (const QString& conversationId : {talk, crewId}) {
         SCOPED_TRACE(conversationId == talk ? "direct" : "group");
         const auto [photoId, pdfId] = sendBoth(anna, conversationId, caption);
         ASSERT_TRUE(waitStored(photoId, 30000));
@@ -66,7 +74,7 @@ TEST_F(MediaReceiveStandin, CaptionAndDocumentNameOpenInADirectChatAndInAGroup)
         EXPECT_TRUE(waitServerStatus(pdfId, QStringLiteral("delivered")));
     }
     // Nothing readable on the server.
-    for (const QString& conversationId : {talk, crew.id}) {
+    for (const QString& conversationId : {talk, crewId}) {
         const QByteArray rows = server->send("GET", QStringLiteral("/rest/v1/messages?select=*&conversation_id=eq.") + conversationId,
                                              {}, server->serviceKey()).body;
         EXPECT_FALSE(rows.contains(caption.toUtf8()));
@@ -91,6 +99,49 @@ TEST_F(MediaReceiveStandin, ADocumentNameThatDoesNotOpenIsStoredLocked)
                                         {"media_size", 5000}, {"media_url", url}, {"original_filename", name}}));
     ASSERT_TRUE(waitStored(sent));
     EXPECT_EQ(stored(sent)->originalFilename, std::optional(chat::IncomingMessageHandler::kLockedPlaceholder));
+}
+
+// B's own downloads: the real receive path fetches and opens each kind.
+class MediaFilesAtBStandin : public MediaReceiveStandin {
+protected:
+    MediaFilesAtBStandin() { realDownloads = true; }
+};
+
+TEST_F(MediaFilesAtBStandin, BHoldsEachFileEqualToAsInADirectChatAndInAGroup)
+{
+    // On B's address, so that the objects' addresses are those of B's own backend.
+    MediaUser anna(*server, server->createUser(QStringLiteral("alva")), proxy->url());
+    const auto [talk, crewId] = conversationsOf(anna);
+    ASSERT_FALSE(talk.isEmpty() || crewId.isEmpty());
+    const QString note = files.voice(QStringLiteral("note.wav"), 2);
+    const QString clip = files.video(QStringLiteral("clip.mp4"), 1, 1);
+    using Send = std::function<QFuture<bool>(const QString& to, const chat::MediaSendOptions&)>;
+    const std::vector<std::pair<QString, Send>> kinds{
+        {photo, [&](const QString& to, const auto& o) { return anna.media->sendImageMessage(QStringLiteral("Plan"), to, photo, o); }},
+        {note, [&](const QString& to, const auto& o) { return anna.media->sendVoiceMessage(to, std::chrono::seconds(2), note, {0.5}, o); }},
+        {clip, [&](const QString& to, const auto& o) {
+             return anna.media->sendVideoMessage(std::nullopt, to, 1000, clip, std::nullopt, QSize(1280, 720), o);
+         }},
+        {pdf, [&](const QString& to, const auto& o) {
+             return anna.media->sendDocumentMessage(std::nullopt, to, QStringLiteral("a.pdf"), pdf, QStringLiteral("application/pdf"), o);
+         }},
+    };
+    for (const QString& conversationId : {talk, crewId}) {
+        for (const auto& [path, send] : kinds) {
+            SCOPED_TRACE((QFileInfo(path).fileName() + (conversationId == talk ? " direct" : " group")).toStdString());
+            chat::MediaSendOptions options;
+            options.providedMessageId = receiveId();
+            const QString id = *options.providedMessageId;
+            ASSERT_TRUE(settled(send(conversationId, options)));
+            ASSERT_EQ(anna.settledMedia(id).status, QStringLiteral("sent"));
+            ASSERT_TRUE(waitStored(id, 30000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return stored(id)->downloadStatus == QStringLiteral("completed"); }, 60000))
+                << stored(id)->downloadError.value_or(QStringLiteral("no error")).toStdString();
+            QFile atB(QDir(dir.path()).filePath(stored(id)->mediaPath.value_or(QString())));
+            ASSERT_TRUE(atB.open(QIODevice::ReadOnly)) << atB.fileName().toStdString();
+            EXPECT_TRUE(atB.readAll() == MediaFiles::read(path));
+        }
+    }
 }
 
 }  // namespace

@@ -20,7 +20,8 @@ namespace orvo::test {
 namespace sender_standin {
 
 struct MediaUser : SendingUser {
-    MediaUser(StandinProcess& server, const StandinProcess::User& who) : SendingUser(server, who)
+    MediaUser(StandinProcess& server, const StandinProcess::User& who, const QString& address = {})
+        : SendingUser(server, who, address)
     {
         storage = std::make_unique<backend::StorageClient>(*session);
         transfers = std::make_unique<chat::TransferQueue>(

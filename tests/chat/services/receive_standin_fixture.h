@@ -2,7 +2,7 @@
 // receive path) on the backend stand-in behind B's own loopback proxy, and
 // users A and C as sending devices with their own keys, inserting rows into
 // `messages` as their clients do. Notifications, downloads and avatars are
-// recorded by fakes on B's side.
+// recorded by fakes on B's side (downloads can be made real).
 #pragma once
 
 #include "backend/client/backend_session.h"
@@ -17,6 +17,7 @@
 #include "chat/services/message_service.h"
 #include "chat/services/orvo_chat.h"
 #include "chat/services/orvo_messaging_service.h"
+#include "chat/transfer/transfer_callbacks.h"
 #include "chat/utils/diagnostic_log_buffer.h"
 #include "tests/backend/standin_suite.h"
 #include "tests/chat/services/encryption_test_device.h"
@@ -109,6 +110,7 @@ protected:
     void SetUp() override
     {
         if (!server) GTEST_SKIP() << startError.toStdString();
+        if (realDownloads) chat::TransferCallbacks::registerAtProgramStart();
         chat::OrvoChat::resetForTests();
         chat::DiagnosticLogBuffer::clear();
         chat::ActiveChatManager::instance().clear();
@@ -156,14 +158,15 @@ protected:
     void startB()
     {
         ReceiveRecord* record = &this->record;
-        auto setup = [this, record] {
+        const bool real = realDownloads;
+        auto setup = [this, record, real] {
             chat::ChatSessionSetup p;
             p.backend = session.get();
             p.database = database;
             p.keyStore = &keys;
             p.groupKeySalt = QStringLiteral("test-salt-18-chars");
             p.socketRetryDelaysMs = {200, 500, 1000};
-            p.adjustIncoming = [record](chat::IncomingMessagePorts& ports) {
+            p.adjustIncoming = [record, real](chat::IncomingMessagePorts& ports) {
                 const auto announce = ports.announce;
                 ports.announce = [record, announce](const QJsonObject& message) {
                     {
@@ -181,10 +184,13 @@ protected:
                     QMutexLocker lock(&record->mutex);
                     record->shown << many;
                 };
-                ports.startDownload = [record](const chat::IncomingDownload& d) -> std::optional<QString> {
-                    QMutexLocker lock(&record->mutex);
-                    record->started << d;
-                    return QStringLiteral("task-") + d.messageId;
+                const auto download = real ? ports.startDownload : decltype(ports.startDownload){};
+                ports.startDownload = [record, download](const chat::IncomingDownload& d) -> std::optional<QString> {
+                    {
+                        QMutexLocker lock(&record->mutex);
+                        record->started << d;
+                    }
+                    return download ? download(d) : std::optional(QStringLiteral("task-") + d.messageId);
                 };
                 ports.isSyncing = [record] {
                     QMutexLocker lock(&record->mutex);
@@ -334,6 +340,9 @@ protected:
     std::shared_ptr<chat::ChatDatabase> database;
     std::unique_ptr<chat::OrvoMessagingService> facade;
     ReceiveRecord record;
+    // Set before SetUp: B's downloads are real (the program's transfer queue,
+    // through B's proxy), still recorded; otherwise they only are recorded.
+    bool realDownloads = false;
 };
 
 }  // namespace orvo::test

@@ -45,13 +45,15 @@ protected:
         EXPECT_TRUE(sent.result());
         return *request.providedMessageId;
     }
-    // What a peer's receive path sends back for a message: "decryption_failed" or "delivered".
-    void report(Sender& peer, const QString& id, const QString& status)
+    // What a peer's receive path sends back for a message: "decryption_failed" or "delivered"
+    // (in a group, with its delivery receipt).
+    void report(Sender& peer, const QString& id, const QString& status, bool group = false)
     {
         chat::StatusRpc rpc(*peer.device.rest);
         std::optional<QJsonObject> answer;
         QObject context;
-        rpc.updateMessageStatusBatch(QJsonArray{QJsonObject{{"message_id", id}, {"status", status}}}, QSet<QString>{},
+        rpc.updateMessageStatusBatch(QJsonArray{QJsonObject{{"message_id", id}, {"status", status}}},
+                                     group ? QSet<QString>{id} : QSet<QString>{},
                                      &context, [&](const QJsonObject& a) { answer = a; });
         ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 15000));
         ASSERT_EQ(answer->value(QStringLiteral("success")), QJsonValue(true));

@@ -2,8 +2,10 @@
 // triggers write a signal when a member leaves or publishes a new key; B's
 // whole chat rotates the epoch once for a signal that still stands (live or
 // caught up at start), never again for one already answered, and a new epoch
-// row lets B read what it could not. A's own signal handling runs on a fake
-// clock for the 20 s coalescing.
+// row lets B read what it could not. A concurrent rotation is forced to come
+// before B hears the signal, or before B's own rotation reaches the server.
+// B's reconnects and A's own signal handling run on hand-driven clocks, past
+// or within the 20 s coalescing.
 #include "chat/services/chat_sending.h"
 #include "chat/services/decryption_recovery.h"
 #include "chat/services/rekey_signals.h"
@@ -67,38 +69,59 @@ protected:
     static QString first8(const QString& id) { return id.left(8) + QStringLiteral("…"); }
 };
 
+// C leaves while A rotates too: one new epoch either way. B hears the signal
+// only after A's epoch (answered), or B's own rotation reaches the server
+// after A's and adopts it (the unique violation).
 TEST_F(RekeySignalsStandin, ALeavingMemberIsRotatedOutOnceEvenWithAConcurrentRotation)
 {
-    const QString team = keyedGroup();
-    leave(team, c->id());
-    // A rotates at the same time as B hears the signal: one epoch, the other adopts it.
-    const auto rotated = await<chat::GroupEpochRotationOutcome>([&](QObject* ctx, auto d) {
-        a->groups->rotateGroupEncryptionEpoch({a->id(), b.id}, a->id(), team, QStringLiteral("peer_rekey"), ctx, d);
-    });
-    ASSERT_TRUE(rotated.ok()) << rotated.error.toStdString();
-    EXPECT_EQ(rotated.value->epoch, 2);
-    ASSERT_EQ(signalsOf(team).size(), 1);
-    EXPECT_EQ(signalsOf(team).first().toObject().value(QStringLiteral("public_key_id")).toString(), QStringLiteral("leave"));
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        return logged(QStringLiteral("PEER_REKEY: rotated conv=") + first8(team)) + logged(QStringLiteral("PEER_REKEY: already answered conv=") + first8(team)) >= 1;
-    }, 30000));
-    EXPECT_EQ(latestEpoch(team), 2);
-    EXPECT_EQ(wrapTargets(team, 2), rekeyIds({a->id(), b.id}));
-    // B's next message goes out under the epoch C has no wrap of.
-    chat::TextSendRequest request;
-    request.providedMessageId = receiveId();
-    request.content = QStringLiteral("without C");
-    request.conversationId = team;
-    auto sent = facade->session()->sending()->sender().sendMessage(request);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sent.isFinished(); }, 60000));
-    ASSERT_TRUE(sent.result());
-    const QJsonArray rows = serviceGet(QStringLiteral("messages?select=encryption_epoch&id=eq.") + *request.providedMessageId);
-    ASSERT_EQ(rows.size(), 1);
-    EXPECT_EQ(rows.first().toObject().value(QStringLiteral("encryption_epoch")).toInt(), 2);
-    EXPECT_FALSE(await<chat::SecureBytes>([&](QObject* ctx, auto d) {
-                     c->groups->loadOrFetchGroupSymmetricKey(team, c->id(), 2, ctx, d);
-                 }).ok());
-    EXPECT_EQ(latestEpoch(team), 2);
+    struct Case {
+        const char* name;
+        bool holdFrames;   // B hears nothing until A's epoch is in
+        bool holdRotation; // B's rotation waits at its proxy until A's epoch is in
+        const char* logged;
+        int rotationsOfB;
+    };
+    const QList<Case> cases{{"heard after A's epoch", true, false, "PEER_REKEY: already answered conv=%1 epoch=2", 0},
+                            {"rotation behind A's", false, true, "PEER_REKEY: rotated conv=%1 epoch=2 peer=%2 reason=leave", 1}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const int rotationsBefore = rekeys().rotations();
+        const QString team = keyedGroup();
+        if (test.holdFrames) proxy->setServerFrameMode(LoopbackProxy::FrameMode::hold);
+        if (test.holdRotation) proxy->holdRequests("POST /rest/v1/rpc/rotate_group_epoch_atomic");
+        leave(team, c->id());
+        ASSERT_EQ(signalsOf(team).size(), 1);
+        EXPECT_EQ(signalsOf(team).first().toObject().value(QStringLiteral("public_key_id")).toString(), QStringLiteral("leave"));
+        if (test.holdRotation) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return proxy->heldRequests() == 1; }, 30000));
+        }
+        const auto rotated = await<chat::GroupEpochRotationOutcome>([&](QObject* ctx, auto d) {
+            a->groups->rotateGroupEncryptionEpoch({a->id(), b.id}, a->id(), team, QStringLiteral("peer_rekey"), ctx, d);
+        });
+        ASSERT_TRUE(rotated.ok()) << rotated.error.toStdString();
+        EXPECT_EQ(rotated.value->epoch, 2);
+        proxy->setServerFrameMode(LoopbackProxy::FrameMode::pass);
+        proxy->releaseRequests();
+        ASSERT_TRUE(waitLogged(QString::fromLatin1(test.logged).replace(QLatin1String("%1"), first8(team)).replace(QLatin1String("%2"), first8(c->id()))));
+        EXPECT_EQ(rekeys().rotations() - rotationsBefore, test.rotationsOfB);
+        EXPECT_EQ(latestEpoch(team), 2);
+        EXPECT_EQ(wrapTargets(team, 2), rekeyIds({a->id(), b.id}));
+        // B's next message goes out under the epoch C has no wrap of.
+        chat::TextSendRequest request;
+        request.providedMessageId = receiveId();
+        request.content = QStringLiteral("without C");
+        request.conversationId = team;
+        auto sent = facade->session()->sending()->sender().sendMessage(request);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sent.isFinished(); }, 60000));
+        ASSERT_TRUE(sent.result());
+        const QJsonArray rows = serviceGet(QStringLiteral("messages?select=encryption_epoch&id=eq.") + *request.providedMessageId);
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows.first().toObject().value(QStringLiteral("encryption_epoch")).toInt(), 2);
+        EXPECT_FALSE(await<chat::SecureBytes>([&](QObject* ctx, auto d) {
+                         c->groups->loadOrFetchGroupSymmetricKey(team, c->id(), 2, ctx, d);
+                     }).ok());
+        EXPECT_EQ(latestEpoch(team), 2);
+    }
 }
 
 TEST_F(RekeySignalsStandin, ALeaveMissedWhileOfflineIsCaughtUpAtTheNextStart)
@@ -117,15 +140,26 @@ TEST_F(RekeySignalsStandin, ALeaveMissedWhileOfflineIsCaughtUpAtTheNextStart)
     EXPECT_EQ(wrapTargets(team, 2), rekeyIds({a->id(), b.id}));
 }
 
-TEST_F(RekeySignalsStandin, AKeyPublicationAnsweredByAnEpochRotatesNothingOnReconnects)
+// B's whole chat on a hand-driven clock: its channel keeper's, timers' and rekey signals' time.
+class RekeySignalsOnAClock : public RekeySignalsStandin {
+protected:
+    void adjustSetup(chat::ChatSessionSetup& setup) override { setup.clock = &clock; }
+    void advance(qint64 ms)
+    {
+        facade->session()->onServiceThreadBlocking([&](chat::MessageService&) { clock.advance(ms); });
+    }
+    FakeStatusClock clock;
+};
+
+TEST_F(RekeySignalsOnAClock, AKeyPublicationAnsweredByAnEpochRotatesNothingOnReconnects)
 {
     const QString team = keyedGroup();
     ASSERT_TRUE(c->device.generate());  // a new key of C: the trigger writes the signal
     ASSERT_TRUE(waitLogged(QStringLiteral("PEER_REKEY: rotated conv=%1 epoch=2 peer=%2 reason=key_publication").arg(first8(team), first8(c->id()))));
     ASSERT_EQ(rekeys().rotations(), 1);
     for (int i = 0; i < 5; ++i) {
-        // As if more than 20 s had passed: only the epoch tells the signal was answered.
-        rekeys().reset();
+        // Past the coalescing of one group's signals: only the epoch tells the signal was answered.
+        advance(chat::RekeySignals::kCoalesceMs + 1000);
         const int before = facade->session()->timesSubscribed();
         facade->session()->onServiceThread([](chat::MessageService& service) { (void)service.quickRefreshSubscription(); });
         ASSERT_TRUE(QTest::qWaitFor([&] { return facade->session()->timesSubscribed() > before; }, 30000));
@@ -133,6 +167,7 @@ TEST_F(RekeySignalsStandin, AKeyPublicationAnsweredByAnEpochRotatesNothingOnReco
     }
     EXPECT_EQ(rekeys().rotations(), 1);
     EXPECT_EQ(latestEpoch(team), 2);
+    EXPECT_EQ(logged(QStringLiteral("PEER_REKEY: coalesced conv=") + first8(team)), 0);
 }
 
 TEST_F(RekeySignalsStandin, SignalsOfOneGroupCoalesceWithin20Seconds)

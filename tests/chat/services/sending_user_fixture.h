@@ -88,10 +88,11 @@ private:
 
 // One user's program: session, own chat file, data service, keys and sender.
 struct SendingUser {
-    SendingUser(StandinProcess& server, const StandinProcess::User& who) : user(who)
+    // `address`: the backend's address as this user reaches it (another user's proxy); none: the server's.
+    SendingUser(StandinProcess& server, const StandinProcess::User& who, const QString& address = {}) : user(who)
     {
-        session = std::make_unique<backend::BackendSession>(backend::BackendConfig{QUrl(server.url()), server.anonKey()},
-                                                            sessionStore, &network);
+        session = std::make_unique<backend::BackendSession>(
+            backend::BackendConfig{QUrl(address.isEmpty() ? server.url() : address), server.anonKey()}, sessionStore, &network);
         rest = std::make_unique<backend::RestClient>(*session);
         queries = std::make_unique<backend::SupabaseQueryService>(*session);
         queries->setRetryDelays(1, 1);
