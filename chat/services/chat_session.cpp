@@ -35,6 +35,7 @@
 #include "chat/voice/voice_note_store.h"
 #include "chat/utils/logger.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QThread>
 
@@ -50,7 +51,36 @@ std::shared_ptr<ChatSession>& running()
 
 QString sessionText(const char* text) { return QString::fromUtf8(text); }
 
+QThread*& sharedThread()
+{
+    static QThread* thread = nullptr;
+    return thread;
+}
+
+// Ends the shared service thread with the application.
+void endSharedThread()
+{
+    if (QThread* thread = std::exchange(sharedThread(), nullptr)) {
+        thread->quit();
+        thread->wait();
+        delete thread;
+    }
+}
+
 }  // namespace
+
+QThread* ChatSession::serviceThread()
+{
+    // One for the process: making a thread at each start held the UI thread
+    // up for milliseconds under load. A session's objects on it end with the session.
+    if (!sharedThread()) {
+        sharedThread() = new QThread;
+        sharedThread()->setObjectName(QStringLiteral("orvo-chat"));
+        sharedThread()->start();
+        qAddPostRoutine(endSharedThread);
+    }
+    return sharedThread();
+}
 
 std::shared_ptr<ChatSession> ChatSession::current() { return running(); }
 
@@ -64,7 +94,6 @@ std::shared_ptr<ChatSession> ChatSession::acquire(const QString& userId, const s
     }
     std::shared_ptr<ChatSession> made(new ChatSession(userId, setup()));
     running() = made;
-    OrvoChat::storeUserId(userId);
     made->wireKeys();
     made->attachNotifications();
     made->startService();
@@ -89,6 +118,14 @@ ChatSession::~ChatSession()
         detachNotifications();
     }
     stopThread();
+}
+
+void ChatSession::storeSignedInUser()
+{
+    if (ended_) return;
+    // On the chat file's queue, off this thread (the write syncs the settings
+    // file); the sign-out's wipe, queued there later, removes it after.
+    (void)setup_.database->run([id = userId_](ChatDatabaseBase&) { OrvoChat::storeUserId(id); });
 }
 
 void ChatSession::attachVoice()
@@ -191,9 +228,6 @@ void ChatSession::stopThread()
         },
         Qt::BlockingQueuedConnection);
     anchor_ = nullptr;
-    thread_->quit();
-    thread_->wait();
-    delete thread_;
     thread_ = nullptr;
 }
 
@@ -230,9 +264,7 @@ void ChatSession::wireKeys()
 
 void ChatSession::startService()
 {
-    thread_ = new QThread;
-    thread_->setObjectName(QStringLiteral("orvo-chat"));
-    thread_->start();
+    thread_ = serviceThread();
 
     MessageServiceSettings settings;
     settings.backend = setup_.backend->config();
@@ -324,7 +356,9 @@ void ChatSession::startService()
         connect(service_, &MessageService::subscribed, service_, [this] {
             QMetaObject::invokeMethod(this, [this] {
                 if (ended_) return;
-                ++timesSubscribed_;
+                // The user's id is recorded once the channel is live: its
+                // settings write syncs the disk, which would slow the join.
+                if (++timesSubscribed_ == 1) storeSignedInUser();
                 emit subscribed();
             });
         });
