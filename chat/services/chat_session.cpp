@@ -454,31 +454,39 @@ QFuture<void> ChatSession::end()
     const std::shared_ptr<ChatDatabase> database = setup_.database;
     backend::TokenStore* store = setup_.keyStore;
     QPointer<ChatSession> self(this);
-    ending_ = OrvoChat::reset([database, store, self]() -> QFuture<void> {
+    // The receive path's chat-file work in flight ends first: the wipe comes
+    // after its last write, and the bridge is not destroyed under it.
+    const QFuture<void> settled = incoming_ ? incoming_->close() : QtFuture::makeReadyFuture();
+    ending_ = OrvoChat::reset([database, store, self, settled]() -> QFuture<void> {
         auto promise = std::make_shared<QPromise<void>>();
         promise->start();
         QFuture<void> done = promise->future();
-        const auto clearFile = [database, promise] {
-            database->clearAllData().then(QtFuture::Launch::Sync, [promise](QFuture<void> cleared) {
-                try {
-                    cleared.waitForFinished();
-                } catch (...) {
-                    promise->setException(std::current_exception());
-                }
-                promise->finish();
-            });
-        };
-        if (!store || !self) {
-            clearFile();
-            return done;
-        }
-        EncryptionService::clearKeys(store, ChatKeyNames(), self.data(), [clearFile](const CryptoOutcome<bool>& outcome) {
-            if (!outcome.ok()) Logger::warning(sessionText("Chat keys not all removed: ") + outcome.error);
-            clearFile();
+        whenDone(settled, QCoreApplication::instance(), [database, store, self, promise](const QFuture<void>&) {
+            wipe(database, self ? store : nullptr, self.data(), promise);
         });
         return done;
     });
     return *ending_;
+}
+
+void ChatSession::wipe(const std::shared_ptr<ChatDatabase>& database, backend::TokenStore* store, QObject* context,
+                       const std::shared_ptr<QPromise<void>>& promise)
+{
+    const auto clearFile = [database, promise] {
+        database->clearAllData().then(QtFuture::Launch::Sync, [promise](QFuture<void> cleared) {
+            try {
+                cleared.waitForFinished();
+            } catch (...) {
+                promise->setException(std::current_exception());
+            }
+            promise->finish();
+        });
+    };
+    if (!store || !context) return clearFile();
+    EncryptionService::clearKeys(store, ChatKeyNames(), context, [clearFile](const CryptoOutcome<bool>& outcome) {
+        if (!outcome.ok()) Logger::warning(sessionText("Chat keys not all removed: ") + outcome.error);
+        clearFile();
+    });
 }
 
 }  // namespace orvo::chat

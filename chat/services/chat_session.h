@@ -16,6 +16,7 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
+#include <QPromise>
 #include <QSet>
 #include <QString>
 
@@ -152,6 +153,10 @@ private:
     void startService();
     void wireKeys();
     void stopThread();
+    // Clears the chat keys (without `store` or `context`: only the file) and
+    // the chat tables, then finishes `promise`.
+    static void wipe(const std::shared_ptr<ChatDatabase>& database, backend::TokenStore* store, QObject* context,
+                     const std::shared_ptr<QPromise<void>>& promise);
     void startSending();
     // Records the user's id for workers started without the screens ("current_user_id").
     void storeSignedInUser();
