@@ -57,13 +57,13 @@ QThread*& sharedThread()
     return thread;
 }
 
-// Ends the shared service thread with the application.
+// Ends the shared service thread with the application. The object stays: a
+// session still running then ends its service without it (stopThread).
 void endSharedThread()
 {
-    if (QThread* thread = std::exchange(sharedThread(), nullptr)) {
+    if (QThread* thread = sharedThread()) {
         thread->quit();
         thread->wait();
-        delete thread;
     }
 }
 
@@ -76,6 +76,8 @@ QThread* ChatSession::serviceThread()
     if (!sharedThread()) {
         sharedThread() = new QThread;
         sharedThread()->setObjectName(QStringLiteral("orvo-chat"));
+    }
+    if (!sharedThread()->isRunning()) {
         sharedThread()->start();
         qAddPostRoutine(endSharedThread);
     }
@@ -214,19 +216,18 @@ void ChatSession::stopThread()
 {
     sending_.reset();
     if (!thread_) return;
-    // The service leaves its channel and stops its timers on its own thread,
-    // and is gone before the thread ends.
-    QMetaObject::invokeMethod(
-        anchor_,
-        [this] {
-            if (service_) {
-                service_->dispose();
-                delete service_;
-                service_ = nullptr;
-            }
-            delete anchor_;
-        },
-        Qt::BlockingQueuedConnection);
+    const auto endService = [this] {
+        if (service_) {
+            service_->dispose();
+            delete service_;
+            service_ = nullptr;
+        }
+        delete anchor_;
+    };
+    // The service leaves its channel and stops its timers on its own thread;
+    // after the application ended that thread, here.
+    if (thread_->isRunning()) QMetaObject::invokeMethod(anchor_, endService, Qt::BlockingQueuedConnection);
+    else endService();
     anchor_ = nullptr;
     thread_ = nullptr;
 }
