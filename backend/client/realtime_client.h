@@ -43,6 +43,8 @@ public:
     void removeChannel(RealtimeChannel* channel);
     // Closes the socket for good; channels are left as they stand.
     void disconnectSocket();
+    // Opens the socket now, before any channel wants it (nothing when it is open or opening).
+    void ensureConnected();
 
     [[nodiscard]] bool isConnected() const;
     // A new access token: kept for later joins and pushed to joined channels.
@@ -65,7 +67,6 @@ private:
     // Sends one frame now; false when the socket is not open.
     bool push(const QString& topic, const QString& event, const QJsonObject& payload, const QString& ref,
               const QString& joinRef);
-    void ensureConnected();
     [[nodiscard]] QByteArray accessToken() const;
     void onConnected();
     void onClosed();

@@ -35,6 +35,7 @@
 #include "chat/voice/voice_note_store.h"
 #include "chat/utils/logger.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QThread>
 
@@ -50,7 +51,38 @@ std::shared_ptr<ChatSession>& running()
 
 QString sessionText(const char* text) { return QString::fromUtf8(text); }
 
+QThread*& sharedThread()
+{
+    static QThread* thread = nullptr;
+    return thread;
+}
+
+// Ends the shared service thread with the application. The object stays: a
+// session still running then ends its service without it (stopThread).
+void endSharedThread()
+{
+    if (QThread* thread = sharedThread()) {
+        thread->quit();
+        thread->wait();
+    }
+}
+
 }  // namespace
+
+QThread* ChatSession::serviceThread()
+{
+    // One for the process: making a thread at each start held the UI thread
+    // up for milliseconds under load. A session's objects on it end with the session.
+    if (!sharedThread()) {
+        sharedThread() = new QThread;
+        sharedThread()->setObjectName(QStringLiteral("orvo-chat"));
+    }
+    if (!sharedThread()->isRunning()) {
+        sharedThread()->start();
+        qAddPostRoutine(endSharedThread);
+    }
+    return sharedThread();
+}
 
 std::shared_ptr<ChatSession> ChatSession::current() { return running(); }
 
@@ -64,7 +96,6 @@ std::shared_ptr<ChatSession> ChatSession::acquire(const QString& userId, const s
     }
     std::shared_ptr<ChatSession> made(new ChatSession(userId, setup()));
     running() = made;
-    OrvoChat::storeUserId(userId);
     made->wireKeys();
     made->attachNotifications();
     made->startService();
@@ -89,6 +120,14 @@ ChatSession::~ChatSession()
         detachNotifications();
     }
     stopThread();
+}
+
+void ChatSession::storeSignedInUser()
+{
+    if (ended_) return;
+    // On the chat file's queue, off this thread (the write syncs the settings
+    // file); the sign-out's wipe, queued there later, removes it after.
+    (void)setup_.database->run([id = userId_](ChatDatabaseBase&) { OrvoChat::storeUserId(id); });
 }
 
 void ChatSession::attachVoice()
@@ -177,23 +216,19 @@ void ChatSession::stopThread()
 {
     sending_.reset();
     if (!thread_) return;
-    // The service leaves its channel and stops its timers on its own thread,
-    // and is gone before the thread ends.
-    QMetaObject::invokeMethod(
-        anchor_,
-        [this] {
-            if (service_) {
-                service_->dispose();
-                delete service_;
-                service_ = nullptr;
-            }
-            delete anchor_;
-        },
-        Qt::BlockingQueuedConnection);
+    const auto endService = [this] {
+        if (service_) {
+            service_->dispose();
+            delete service_;
+            service_ = nullptr;
+        }
+        delete anchor_;
+    };
+    // The service leaves its channel and stops its timers on its own thread;
+    // after the application ended that thread, here.
+    if (thread_->isRunning()) QMetaObject::invokeMethod(anchor_, endService, Qt::BlockingQueuedConnection);
+    else endService();
     anchor_ = nullptr;
-    thread_->quit();
-    thread_->wait();
-    delete thread_;
     thread_ = nullptr;
 }
 
@@ -230,9 +265,7 @@ void ChatSession::wireKeys()
 
 void ChatSession::startService()
 {
-    thread_ = new QThread;
-    thread_->setObjectName(QStringLiteral("orvo-chat"));
-    thread_->start();
+    thread_ = serviceThread();
 
     MessageServiceSettings settings;
     settings.backend = setup_.backend->config();
@@ -327,7 +360,9 @@ void ChatSession::startService()
         connect(service_, &MessageService::subscribed, service_, [this] {
             QMetaObject::invokeMethod(this, [this] {
                 if (ended_) return;
-                ++timesSubscribed_;
+                // The user's id is recorded once the channel is live: its
+                // settings write syncs the disk, which would slow the join.
+                if (++timesSubscribed_ == 1) storeSignedInUser();
                 emit subscribed();
             });
         });
@@ -423,31 +458,39 @@ QFuture<void> ChatSession::end()
     const std::shared_ptr<ChatDatabase> database = setup_.database;
     backend::TokenStore* store = setup_.keyStore;
     QPointer<ChatSession> self(this);
-    ending_ = OrvoChat::reset([database, store, self]() -> QFuture<void> {
+    // The receive path's chat-file work in flight ends first: the wipe comes
+    // after its last write, and the bridge is not destroyed under it.
+    const QFuture<void> settled = incoming_ ? incoming_->close() : QtFuture::makeReadyFuture();
+    ending_ = OrvoChat::reset([database, store, self, settled]() -> QFuture<void> {
         auto promise = std::make_shared<QPromise<void>>();
         promise->start();
         QFuture<void> done = promise->future();
-        const auto clearFile = [database, promise] {
-            database->clearAllData().then(QtFuture::Launch::Sync, [promise](QFuture<void> cleared) {
-                try {
-                    cleared.waitForFinished();
-                } catch (...) {
-                    promise->setException(std::current_exception());
-                }
-                promise->finish();
-            });
-        };
-        if (!store || !self) {
-            clearFile();
-            return done;
-        }
-        EncryptionService::clearKeys(store, ChatKeyNames(), self.data(), [clearFile](const CryptoOutcome<bool>& outcome) {
-            if (!outcome.ok()) Logger::warning(sessionText("Chat keys not all removed: ") + outcome.error);
-            clearFile();
+        whenDone(settled, QCoreApplication::instance(), [database, store, self, promise](const QFuture<void>&) {
+            wipe(database, self ? store : nullptr, self.data(), promise);
         });
         return done;
     });
     return *ending_;
+}
+
+void ChatSession::wipe(const std::shared_ptr<ChatDatabase>& database, backend::TokenStore* store, QObject* context,
+                       const std::shared_ptr<QPromise<void>>& promise)
+{
+    const auto clearFile = [database, promise] {
+        database->clearAllData().then(QtFuture::Launch::Sync, [promise](QFuture<void> cleared) {
+            try {
+                cleared.waitForFinished();
+            } catch (...) {
+                promise->setException(std::current_exception());
+            }
+            promise->finish();
+        });
+    };
+    if (!store || !context) return clearFile();
+    EncryptionService::clearKeys(store, ChatKeyNames(), context, [clearFile](const CryptoOutcome<bool>& outcome) {
+        if (!outcome.ok()) Logger::warning(sessionText("Chat keys not all removed: ") + outcome.error);
+        clearFile();
+    });
 }
 
 }  // namespace orvo::chat

@@ -1,6 +1,6 @@
 // Everything of the chat that belongs to one signed-in backend user: the chat
-// file, the message service on a thread of its own (its own event loop and
-// realtime connection), the device keys and group keys with their catch-up.
+// file, the message service on the chat's service thread (its own event loop
+// and realtime connection), the device keys and group keys with their catch-up.
 // Made when the user's first messaging facade starts, ended at sign-out (the
 // channel left, timers stopped, the chat tables emptied, the chat keys gone);
 // later facades share it. The object lives on the UI thread; the message
@@ -16,6 +16,7 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
+#include <QPromise>
 #include <QSet>
 #include <QString>
 
@@ -136,7 +137,8 @@ public:
     [[nodiscard]] VoiceWaveformCache& waveformCache() { return waveforms_; }
     // Runs `work` with the message service on its thread; nothing after `end`.
     void onServiceThread(std::function<void(MessageService&)> work) const;
-    [[nodiscard]] QThread* serviceThread() const { return thread_; }
+    // The thread of every session's message service, started with the first one.
+    [[nodiscard]] static QThread* serviceThread();
     // Runs `work` on the service's thread and waits for it (tests).
     void onServiceThreadBlocking(std::function<void(MessageService&)> work) const;
 
@@ -151,7 +153,13 @@ private:
     void startService();
     void wireKeys();
     void stopThread();
+    // Clears the chat keys (without `store` or `context`: only the file) and
+    // the chat tables, then finishes `promise`.
+    static void wipe(const std::shared_ptr<ChatDatabase>& database, backend::TokenStore* store, QObject* context,
+                     const std::shared_ptr<QPromise<void>>& promise);
     void startSending();
+    // Records the user's id for workers started without the screens ("current_user_id").
+    void storeSignedInUser();
     // The backfill, the UPDATE router and reconciliation, unless the caller set its own.
     static void wireCatchup(MessageServiceHooks& hooks, const std::shared_ptr<QPointer<MessageCatchup>>& catchup);
     // The voice-note player stores listen state and decrypts through this session.
@@ -186,12 +194,12 @@ private:
     std::unique_ptr<AvatarCacheService> avatarCache_;
     std::unique_ptr<AvatarSyncService> avatarSync_;
     std::unique_ptr<EncryptionMediaFileDecryptor> mediaDecryptor_;
-    // Reached from the service's thread: ends only after that thread.
+    // Reached from the service's thread: ends only after the service (stopThread).
     std::unique_ptr<BackgroundDownloadManager> downloads_;
-    // Reached from the service's thread: ends only after that thread.
+    // Reached from the service's thread: ends only after the service (stopThread).
     std::unique_ptr<DecryptionRecovery> recovery_;
     QSet<QString> viewOnceReported_;
-    QThread* thread_ = nullptr;
+    QThread* thread_ = nullptr;  // the shared service thread while the service runs
     // Lives on the service's thread; every task for the service is posted to it.
     QObject* anchor_ = nullptr;
     // Touched only on the service's thread.

@@ -38,7 +38,7 @@ template <class T, class Work>
 void onBridge(const QPointer<IncomingMessageBridge>& bridge, IncomingMessagePorts::Reply<T> reply, T gone, Work work)
 {
     const bool posted = bridge && QMetaObject::invokeMethod(bridge.data(), [bridge, reply, gone, work] {
-        if (!bridge) return reply(gone);
+        if (!bridge || bridge->isClosed()) return reply(gone);
         work(*bridge, reply);
     });
     if (!posted) reply(gone);
@@ -56,6 +56,26 @@ IncomingMessageBridge::IncomingMessageBridge(Parts parts, QObject* parent)
 }
 
 IncomingMessageBridge::~IncomingMessageBridge() = default;
+
+template <class T>
+void IncomingMessageBridge::hold(const QFuture<T>& work)
+{
+    ++running_;
+    whenDone(work, this, [this](const QFuture<T>&) {
+        if (--running_ > 0) return;
+        for (const auto& promise : std::exchange(idle_, {})) promise->finish();
+    });
+}
+
+QFuture<void> IncomingMessageBridge::close()
+{
+    closed_ = true;
+    if (running_ == 0) return QtFuture::makeReadyFuture();
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    idle_.push_back(promise);
+    return promise->future();
+}
 
 void IncomingMessageBridge::decrypt(const IncomingDecryption& request,
                                     IncomingMessagePorts::Reply<CryptoOutcome<QString>> done)
@@ -135,7 +155,9 @@ void IncomingMessageBridge::ensureChat(const QString& conversationId, const QStr
 {
     ChatEnsureOptions options;
     options.senderId = senderId;
-    whenDone(store_->getOrCreateChatForConversation(conversationId, parts_.userId, options), this,
+    QFuture<Chat> making = store_->getOrCreateChatForConversation(conversationId, parts_.userId, options);
+    hold(making);
+    whenDone(making, this,
              [done](QFuture<Chat> made) {
                  try {
                      made.waitForFinished();
@@ -184,8 +206,10 @@ IncomingMessagePorts IncomingMessageBridge::ports(StatusBatchSender sendStatuses
     ports.syncGroupParticipants = [bridge](const QString& conversationId) {
         if (!bridge) return;
         QMetaObject::invokeMethod(bridge.data(), [bridge, conversationId] {
-            if (!bridge) return;
-            bridge->store_->membership().syncGroupParticipantIdsFromSupabase(conversationId).then(bridge.data(), [](QFuture<std::optional<int>> done) {
+            if (!bridge || bridge->isClosed()) return;
+            QFuture<std::optional<int>> synced = bridge->store_->membership().syncGroupParticipantIdsFromSupabase(conversationId);
+            bridge->hold(synced);
+            whenDone(synced, bridge.data(), [](QFuture<std::optional<int>> done) {
                 try {
                     done.waitForFinished();
                 } catch (const std::exception& error) {
@@ -220,7 +244,9 @@ CatchupPorts IncomingMessageBridge::catchupPorts(const IncomingMessagePorts& inc
                     b.parts_.queries.query(label, b.parts_.rest, query, attempts, std::chrono::milliseconds(timeoutMs), ctx, got);
                 },
                 &b);
-            whenDone(sync->run(userId), sync, [sync, answer](QFuture<void>) {
+            QFuture<void> ran = sync->run(userId);
+            b.hold(ran);
+            whenDone(ran, sync, [sync, answer](QFuture<void>) {
                 sync->deleteLater();
                 answer(true);
             });

@@ -9,9 +9,12 @@
 #include "chat/services/catchup_ports.h"
 #include "chat/services/incoming_message_ports.h"
 
+#include <QFuture>
 #include <QObject>
+#include <QPromise>
 
 #include <memory>
+#include <vector>
 
 namespace orvo::backend {
 class BackendSession;
@@ -47,8 +50,16 @@ public:
     [[nodiscard]] CatchupPorts catchupPorts(const IncomingMessagePorts& incoming);
     // Told the id of each user whose profile the receive path hydrated.
     void setProfileListener(std::function<void(const QString& userId)> listener);
+    // Takes no more work and completes once the work it runs on the chat file
+    // has ended: the sign-out's wipe comes after it, and the bridge may go.
+    [[nodiscard]] QFuture<void> close();
+    [[nodiscard]] bool isClosed() const { return closed_; }
 
 private:
+    // Counts `work` as running until it finished.
+    template <class T>
+    void hold(const QFuture<T>& work);
+
     void decrypt(const IncomingDecryption& request, IncomingMessagePorts::Reply<CryptoOutcome<QString>> done);
     void decryptMany(const QList<IncomingDecryption>& requests,
                      IncomingMessagePorts::Reply<QList<CryptoOutcome<QString>>> done);
@@ -56,6 +67,9 @@ private:
 
     Parts parts_;
     std::unique_ptr<DatabaseService> store_;
+    int running_ = 0;
+    bool closed_ = false;
+    std::vector<std::shared_ptr<QPromise<void>>> idle_;
 };
 
 }  // namespace orvo::chat

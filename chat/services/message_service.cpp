@@ -99,6 +99,8 @@ void MessageService::initialize()
         realtime_ = std::make_unique<backend::RealtimeClient>(settings_.backend, settings_.accessToken);
         if (!settings_.socketRetryDelaysMs.empty()) realtime_->setRetryDelays(settings_.socketRetryDelaysMs);
     }
+    // The socket's handshake goes on while pending messages are recovered.
+    realtime_->ensureConnected();
     const auto recovered = [this] {
         if (disposed_) return;
         Logger::info(serviceText("✅ MessageService: Pending message recovery complete"));
@@ -108,8 +110,10 @@ void MessageService::initialize()
         _startStatusReconciliation();
         _startPeriodicSync();
         statusRetryQueue_->start();
-        if (hooks_.catchUpMissedPeerRekeySignals) hooks_.catchUpMissedPeerRekeySignals(settings_.userId);
-        runInitialBackfill();
+        // The rekey catch-up and the first backfill wait for the join's answer (or
+        // its deadline): the backend answers the join first, and a row stored
+        // before the channel was live is still fetched.
+        afterJoin_ = clock_.start(kFirstCatchUpDeadlineMs, this, [this] { runAfterJoin(); });
     };
     if (!hooks_.recoverPendingMessages) return recovered();
     whenDone(hooks_.recoverPendingMessages(), this, [recovered](const QFuture<void>& done) {
@@ -159,10 +163,11 @@ void MessageService::openChannel(int generation, bool rebuilt)
         // A join the server answered is life on the channel, as a row is.
         if (current && status == backend::ChannelStatus::subscribed) _markSubscriptionActive();
         keeper_->onStatus(generation, kept(status), error);
-        if (!current || status != backend::ChannelStatus::subscribed) return;
-        emit subscribed();
+        if (!current) return;
+        if (status == backend::ChannelStatus::subscribed) emit subscribed();
         // What a rebuilt channel missed while it was down comes now, not at the next periodic run.
-        if (rebuilt) requestBackfill("⚠️ Backfill after rebuild failed: ");
+        if (rebuilt && status == backend::ChannelStatus::subscribed) requestBackfill("⚠️ Backfill after rebuild failed: ");
+        if (!rebuilt) runAfterJoin();
     });
 }
 
@@ -211,6 +216,14 @@ void MessageService::armPeriodicSync()
     });
 }
 
+void MessageService::runAfterJoin()
+{
+    if (!afterJoin_ || disposed_) return;
+    afterJoin_.reset();
+    if (hooks_.catchUpMissedPeerRekeySignals) hooks_.catchUpMissedPeerRekeySignals(settings_.userId);
+    runInitialBackfill();
+}
+
 void MessageService::runInitialBackfill()
 {
     Logger::info(serviceText("🔄 Kicking off initial backfill sync (fire-and-forget)..."));
@@ -235,7 +248,7 @@ void MessageService::requestBackfill(const char* failureText)
 
 bool MessageService::hasTimers() const
 {
-    return keeper_->hasTimers() || _statusReconciliationTimer || _periodicSyncTimer;
+    return keeper_->hasTimers() || _statusReconciliationTimer || _periodicSyncTimer || afterJoin_;
 }
 
 void MessageService::setAccessToken(const QByteArray& token)
@@ -313,6 +326,7 @@ void MessageService::dispose()
     keeper_->stop();
     _statusReconciliationTimer.reset();
     _periodicSyncTimer.reset();
+    afterJoin_.reset();
     _processingMessageIds.clear();
     _messageStatusCache.clear();
     _teardownBgWritePort();

@@ -123,6 +123,8 @@ private:
     void _startPeriodicSync();
     void armReconciliation();
     void armPeriodicSync();
+    // The start's rekey catch-up and first backfill, once.
+    void runAfterJoin();
     void runInitialBackfill();
     void requestBackfill(const char* failureText);
     void _setupBgWritePort();
@@ -141,6 +143,9 @@ private:
     std::unique_ptr<ChannelKeeper> keeper_;
     std::unique_ptr<StatusTimer> _statusReconciliationTimer;
     std::unique_ptr<StatusTimer> _periodicSyncTimer;
+    // Set from the start until the first channel's answer; its deadline runs the catch-up anyway.
+    std::unique_ptr<StatusTimer> afterJoin_;
+    static constexpr qint64 kFirstCatchUpDeadlineMs = 10000;
     QSet<QString> _processingMessageIds;
     QHash<QString, QString> _messageStatusCache;
     int periodicSyncRuns_ = 0;

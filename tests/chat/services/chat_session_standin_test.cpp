@@ -280,7 +280,7 @@ TEST_F(ChatSessionStandin, SignOutLeavesTheChannelStopsTimersAndWipesTablesAndKe
     ASSERT_TRUE(previews);
     EXPECT_EQ(session->linkPreviews(), previews.data());
     // The signed-in chat user is known to workers started without the screens.
-    EXPECT_EQ(chat::OrvoChat::getStoredUserId(), std::optional<QString>(session->userId()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return chat::OrvoChat::getStoredUserId() == session->userId(); }, 5000));
 
     ASSERT_TRUE(finished(shell.dispose()));
     // The link cards of this user go with the session.

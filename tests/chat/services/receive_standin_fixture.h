@@ -205,6 +205,9 @@ protected:
         auto started = facade->initialize();
         ASSERT_TRUE(QTest::qWaitFor([&] { return started.isFinished(); }, 60000));
         ASSERT_TRUE(QTest::qWaitFor([&] { return logged(QStringLiteral("✅ REALTIME: Subscribed")) >= 1; }, 30000));
+        // The first backfill runs once the join answered; suites write their
+        // local rows after it, so its membership pass does not meet them.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return logged(QStringLiteral("Initial backfill sync")) >= 1; }, 60000));
     }
 
     static int logged(const QString& text)
