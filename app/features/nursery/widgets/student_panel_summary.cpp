@@ -6,6 +6,8 @@
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStaticText>
+#include <QTextOption>
 #include <QStyle>
 #include <QToolTip>
 
@@ -40,15 +42,6 @@ void drawCard(QPainter& p, const QRect& r, const QColor& fill = Qt::transparent)
     p.setPen(QPen(outline(), 1));
     p.setBrush(fill);
     p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-}
-
-// One line at the rectangle's leading edge (the painter mirrors it in right to left), elided to fit.
-void drawLine(QPainter& p, const QRect& r, const QFont& font, const QString& text, Qt::Alignment align = Qt::AlignLeft)
-{
-    if (text.isEmpty()) return;
-    p.setFont(font);
-    const QFontMetrics m(font);
-    p.drawText(r, int(align | Qt::AlignVCenter | Qt::TextSingleLine), m.elidedText(text, Qt::ElideRight, r.width()));
 }
 
 void drawAvatar(QPainter& p, const QRect& r, const QString& letters, const QPixmap& photo, const QFont& font,
@@ -91,9 +84,29 @@ void StudentPanelSummary::refreshFonts()
 
 void StudentPanelSummary::setContent(Content content)
 {
-    content_ = std::move(content);
-    setFixedHeight(geometryFor(width()).height);
-    update();
+    const Geometry before = geometryFor(width());
+    const Content old = std::exchange(content_, std::move(content));
+    const Geometry g = geometryFor(width());
+    setFixedHeight(g.height);
+    if (g.height != before.height || g.balance != before.balance) {
+        update();
+        return;
+    }
+    // Only the cards whose texts changed are painted again: the figures
+    // landing change two values, not the whole panel.
+    const Content& c = content_;
+    auto sameParent = [](const std::optional<Parent>& a, const std::optional<Parent>& b) {
+        if (!a || !b) return !a && !b;
+        return a->initial == b->initial && a->name == b->name && a->phone == b->phone && a->button == b->button;
+    };
+    if (c.initials != old.initials || c.photo.cacheKey() != old.photo.cacheKey() || c.name != old.name ||
+        c.status != old.status || c.group != old.group)
+        update(placed(g.profile));
+    if (!sameParent(c.primary, old.primary)) update(placed(g.primary));
+    if (!sameParent(c.secondary, old.secondary)) update(placed(g.secondary));
+    if (c.attendanceCaption != old.attendanceCaption || c.attendanceValue != old.attendanceValue)
+        update(placed(g.attendance));
+    if (c.balanceCaption != old.balanceCaption || c.balanceValue != old.balanceValue) update(placed(g.balance));
 }
 
 QStringList StudentPanelSummary::texts() const
@@ -149,6 +162,34 @@ StudentPanelSummary::Geometry StudentPanelSummary::geometryFor(int width) const
     return g;
 }
 
+void StudentPanelSummary::drawLine(QPainter& p, const QRect& r, const QFont* font, const QString& text,
+                                   Qt::Alignment align) const
+{
+    if (text.isEmpty() || r.width() <= 0) return;
+    // Laid out once while the text, font and width stay: a selection changes
+    // a few lines, and every repaint laid them all out twice (elide, draw).
+    const LineKey key{font, text, r.width()};
+    auto it = lines_.find(key);
+    if (it == lines_.end()) {
+        QStaticText laid(QFontMetrics(*font).elidedText(text, Qt::ElideRight, r.width()));
+        QTextOption option;
+        option.setTextDirection(layoutDirection());
+        option.setWrapMode(QTextOption::NoWrap);
+        laid.setTextOption(option);
+        laid.setPerformanceHint(QStaticText::AggressiveCaching);
+        laid.prepare(QTransform(), *font);
+        it = lines_.insert(key, {laid, false});
+    }
+    it->used = true;
+    const QSizeF size = it->text.size();
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    double x = r.left();
+    if (align & Qt::AlignHCenter) x = r.left() + (r.width() - size.width()) / 2;
+    else if (rtl) x = r.right() + 1 - size.width();
+    p.setFont(*font);
+    p.drawStaticText(QPointF(x, r.top() + (r.height() - size.height()) / 2), it->text);
+}
+
 QRect StudentPanelSummary::placed(const QRect& r) const { return QStyle::visualRect(layoutDirection(), rect(), r); }
 
 QRect StudentPanelSummary::buttonRect(const QRect& card) const
@@ -181,18 +222,31 @@ StudentPanelSummary::Region StudentPanelSummary::regionAt(const QPoint& pos) con
     return Region::none;
 }
 
-void StudentPanelSummary::paintEvent(QPaintEvent*)
+void StudentPanelSummary::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const Geometry g = geometryFor(width());
-    paintProfile(p, placed(g.profile));
-    if (content_.primary) paintParent(p, placed(g.primary), *content_.primary);
-    if (content_.secondary) paintParent(p, placed(g.secondary), *content_.secondary);
-    paintTile(p, placed(g.attendance), Region::attendance, content_.attendanceCaption, kAttendanceIcon,
-              content_.attendanceValue);
-    if (content_.balanceCaption)
+    const QRect dirty = event->rect();
+    auto due = [&](const QRect& card) { return placed(card).intersects(dirty); };
+    if (due(g.profile)) paintProfile(p, placed(g.profile));
+    if (content_.primary && due(g.primary)) paintParent(p, placed(g.primary), *content_.primary);
+    if (content_.secondary && due(g.secondary)) paintParent(p, placed(g.secondary), *content_.secondary);
+    if (due(g.attendance))
+        paintTile(p, placed(g.attendance), Region::attendance, content_.attendanceCaption, kAttendanceIcon,
+                  content_.attendanceValue);
+    if (content_.balanceCaption && due(g.balance))
         paintTile(p, placed(g.balance), Region::balance, *content_.balanceCaption, kBalanceIcon, content_.balanceValue);
+    if (!dirty.contains(rect())) return;
+    // Lines a whole paint did not draw are gone from the panel.
+    for (auto it = lines_.begin(); it != lines_.end();) {
+        if (!it->used) {
+            it = lines_.erase(it);
+        } else {
+            it->used = false;
+            ++it;
+        }
+    }
 }
 
 void StudentPanelSummary::paintProfile(QPainter& p, const QRect& card) const
@@ -203,7 +257,7 @@ void StudentPanelSummary::paintProfile(QPainter& p, const QRect& card) const
     drawAvatar(p, avatar, content_.initials, content_.photo, avatar_, text);
     p.setPen(text);
     const QRect inner = card.adjusted(kPad, 0, -kPad, 0);
-    drawLine(p, QRect(inner.left(), avatar.bottom() + 7, inner.width(), 24), name_, content_.name, Qt::AlignHCenter);
+    drawLine(p, QRect(inner.left(), avatar.bottom() + 7, inner.width(), 24), &name_, content_.name, Qt::AlignHCenter);
     // The status, then the class, centred together.
     const int chipsTop = avatar.bottom() + 7 + 24 + 4;
     const QFontMetrics status(chip_), group(caption_);
@@ -215,8 +269,8 @@ void StudentPanelSummary::paintProfile(QPainter& p, const QRect& card) const
     // Cards span the width, so mirroring within the widget mirrors within the card.
     const QRect statusRect = placed(QRect(x, chipsTop, std::min(statusWidth, width), 16));
     const QRect groupRect = placed(QRect(x + statusWidth + 6, chipsTop, std::max(0, width - statusWidth - 6), 16));
-    drawLine(p, statusRect, chip_, content_.status, Qt::AlignHCenter);
-    if (content_.group) drawLine(p, groupRect, caption_, *content_.group, Qt::AlignHCenter);
+    drawLine(p, statusRect, &chip_, content_.status, Qt::AlignHCenter);
+    if (content_.group) drawLine(p, groupRect, &caption_, *content_.group, Qt::AlignHCenter);
 }
 
 void StudentPanelSummary::paintParent(QPainter& p, const QRect& card, const Parent& parent) const
@@ -234,14 +288,14 @@ void StudentPanelSummary::paintParent(QPainter& p, const QRect& card, const Pare
     const int height = (parent.name.isEmpty() ? 0 : kNameLine) + (parent.phone.isEmpty() ? 0 : kPhoneLine) + kCaptionLine;
     int y = card.center().y() - height / 2 + 1;
     p.setPen(text);
-    auto line = [&](const QString& value, const QFont& font, int lineHeight) {
+    auto line = [&](const QString& value, const QFont* font, int lineHeight) {
         if (value.isEmpty()) return;
         drawLine(p, QRect(lines.left(), y, lines.width(), lineHeight), font, value);
         y += lineHeight;
     };
-    line(parent.name, parentName_, kNameLine);
-    line(parent.phone, phone_, kPhoneLine);
-    line(parent.caption, caption_, kCaptionLine);
+    line(parent.name, &parentName_, kNameLine);
+    line(parent.phone, &phone_, kPhoneLine);
+    line(parent.caption, &caption_, kCaptionLine);
     if (!parent.button) return;
     const bool hover = hovered_ == (&parent == &*content_.primary ? Region::message : Region::call);
     p.setPen(QPen(QColor(0, 0, 0, 60), 1));
@@ -265,8 +319,8 @@ void StudentPanelSummary::paintTile(QPainter& p, const QRect& card, Region regio
     const int iconX = rtl ? top.right() - iconSize + 1 : top.left();
     p.drawPixmap(iconX, top.center().y() - iconSize / 2 + 1, MaterialIcons::cachedPixmap(icon, text, iconSize));
     p.setPen(text);
-    drawLine(p, top.adjusted(rtl ? 0 : iconSize + 4, 0, rtl ? -(iconSize + 4) : 0, 0), tileCaption_, caption);
-    drawLine(p, QRect(top.left(), top.bottom() + 8, top.width(), 26), tileValue_, value);
+    drawLine(p, top.adjusted(rtl ? 0 : iconSize + 4, 0, rtl ? -(iconSize + 4) : 0, 0), &tileCaption_, caption);
+    drawLine(p, QRect(top.left(), top.bottom() + 8, top.width(), 26), &tileValue_, value);
 }
 
 void StudentPanelSummary::mouseMoveEvent(QMouseEvent* event)
@@ -330,6 +384,7 @@ bool StudentPanelSummary::event(QEvent* event)
 void StudentPanelSummary::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::FontChange) refreshFonts();
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::LayoutDirectionChange) lines_.clear();
     if (event->type() == QEvent::FontChange || event->type() == QEvent::LayoutDirectionChange ||
         event->type() == QEvent::PaletteChange)
         update();

@@ -6,7 +6,9 @@
 // Single-line texts are elided. UI thread.
 #pragma once
 
+#include <QHash>
 #include <QPixmap>
+#include <QStaticText>
 #include <QWidget>
 
 #include <optional>
@@ -79,9 +81,25 @@ private:
     void paintTile(QPainter& p, const QRect& card, Region region, const QString& caption, char16_t icon,
                    const QString& value) const;
     [[nodiscard]] QRect buttonRect(const QRect& card) const;
+    // One line at the rectangle's leading edge or centred, elided to fit.
+    void drawLine(QPainter& p, const QRect& r, const QFont* font, const QString& text,
+                  Qt::Alignment align = Qt::AlignLeft) const;
     void refreshFonts();
 
+    struct LineKey {
+        const QFont* font = nullptr;
+        QString text;
+        int width = 0;
+        bool operator==(const LineKey&) const = default;
+    };
+    friend size_t qHash(const LineKey& k, size_t seed = 0) { return qHashMulti(seed, k.font, k.text, k.width); }
+    struct Line {
+        QStaticText text;
+        bool used = false;
+    };
+
     Content content_;
+    mutable QHash<LineKey, Line> lines_;
     Region hovered_ = Region::none;
     Region pressed_ = Region::none;
     QFont name_, chip_, parentName_, phone_, caption_, tileCaption_, tileValue_, avatar_;
