@@ -1,8 +1,9 @@
 // The students page offscreen on a business file of 5,000 students (their
 // parents 2,500 contacts) and 30,000 documents of 300,000 lines: first paint
-// (page built until the list painted its cards), one search keystroke (read
-// on a worker, landed, repainted) and a selection until the side panel holds
-// and painted the student's figures (notes, month attendance, balance and
+// (page built until the list painted its cards and the side panel its
+// figures), one search keystroke (read on a worker, landed, repainted, the
+// first student's figures in the panel) and a selection until the side panel
+// holds and painted the student's figures (notes, month attendance, balance and
 // statement). Each is timed with the longest gap between ticks of a 1 ms
 // timer on the UI thread meanwhile (aim: no frame over 16 ms). Baselines: a
 // bare list view of the 5,000 names, and the panel's figure queries alone.
@@ -186,9 +187,10 @@ void BM_StudentsFirstPaint(benchmark::State& state)
         page->show();
         waitUntil([&] { return !page->isLoading() && page->model().rowCount() > 0; });
         page->listView()->viewport()->repaint();
+        waitUntil([&] { return !page->panelFiguresLoading(); });
+        page->sidePanel()->repaint();
         gaps.push_back(gap.longestMs());
         state.PauseTiming();
-        waitUntil([&] { return !page->panelFiguresLoading(); });
         page.reset();
         QCoreApplication::processEvents();
         state.ResumeTiming();
@@ -213,10 +215,9 @@ void BM_StudentsSearchKeystroke(benchmark::State& state)
         page->setSearchText(kSearches[i++ % 5]);
         waitUntil([&] { return !page->isLoading(); });
         page->listView()->viewport()->repaint();
-        gaps.push_back(gap.longestMs());
-        state.PauseTiming();
         waitUntil([&] { return !page->panelFiguresLoading(); });
-        state.ResumeTiming();
+        page->sidePanel()->repaint();
+        gaps.push_back(gap.longestMs());
     }
     reportGaps(state, std::move(gaps));
 }

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <stdexcept>
 
 namespace orvo {
@@ -37,6 +38,7 @@ namespace {
 
 struct LoadRequest {
     int tag = 0;
+    std::shared_ptr<CalendarTaskStorage> storage;
     QString path;
     CalendarSelection selection;
     AttendanceRange range;
@@ -79,8 +81,10 @@ CalendarPageController::LoadResult readRows(const LoadRequest& request)
     CalendarPageData& data = result.data;
     if (request.selection.readsTasks()) {
         TaskService tasks(*db);
-        data.allTasks = request.selection.calendarId ? tasks.getTasksByCalendar(*request.selection.calendarId)
-                                                    : tasks.getAllTasks();
+        std::vector<Task> storage = request.storage->take();
+        data.allTasks = request.selection.calendarId
+                            ? tasks.getTasksByCalendar(*request.selection.calendarId, std::move(storage))
+                            : tasks.getAllTasks(std::move(storage));
     }
     if (orders.isValid()) {
         PendingOrders read = orders.takeResult();  // runs it here if no worker took it yet
@@ -119,15 +123,32 @@ CalendarPageController::LoadResult readCalendar(const LoadRequest& request)
     }
 }
 
-// Freeing tens of thousands of rows takes milliseconds: a worker does it.
-void releaseOffThread(CalendarPageData&& data)
+// Freeing tens of thousands of rows takes milliseconds: a worker does it,
+// and keeps the emptied task vector for the next load to fill.
+void releaseOffThread(CalendarPageData&& data, std::shared_ptr<CalendarTaskStorage> storage)
 {
     // The task owns the only reference, so the rows are freed there and nowhere else.
     auto held = std::make_shared<CalendarPageData>(std::move(data));
-    QThreadPool::globalInstance()->start([held = std::move(held)]() mutable { held.reset(); });
+    QThreadPool::globalInstance()->start([held = std::move(held), storage = std::move(storage)]() mutable {
+        held->allTasks.clear();
+        storage->put(std::move(held->allTasks));
+        held.reset();
+    });
 }
 
 }  // namespace
+
+void CalendarTaskStorage::put(std::vector<Task>&& tasks)
+{
+    const std::lock_guard lock(mutex_);
+    if (tasks.capacity() > spare_.capacity()) spare_ = std::move(tasks);
+}
+
+std::vector<Task> CalendarTaskStorage::take()
+{
+    const std::lock_guard lock(mutex_);
+    return std::exchange(spare_, {});
+}
 
 CalendarPageController::CalendarPageController(AppDatabase& db, std::shared_ptr<CalendarAttendanceSource> attendance,
                                                QObject* parent)
@@ -174,6 +195,7 @@ int CalendarPageController::load()
 {
     LoadRequest request;
     request.tag = ++lastTag_;
+    request.storage = storage_;
     request.path = db_.connection().path();
     request.selection = selection_;
     request.range = calendar_items::attendanceRange(focusedDay_);
@@ -191,14 +213,14 @@ int CalendarPageController::load()
         watcher->deleteLater();
         LoadResult result = watcher->future().takeResult();
         if (tag != lastTag_) {  // a newer load is on its way and will land instead
-            releaseOffThread(std::move(result.data));
+            releaseOffThread(std::move(result.data), storage_);
             return;
         }
         if (result.error) {
             AppLogger::e(QStringLiteral("Error loading events"), *result.error);
         } else {
             land(result);
-            releaseOffThread(std::move(result.data));
+            releaseOffThread(std::move(result.data), storage_);
         }
         loading_ = false;
         emit changed();

@@ -18,6 +18,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -33,6 +34,20 @@ public:
     virtual std::vector<AttendanceEvent> allEvents() = 0;
     // Called on the worker thread of a load.
     [[nodiscard]] virtual OccurrenceGenerator occurrences() const = 0;
+};
+
+// The task vector of a load that was freed, emptied with its capacity kept,
+// for the next load to fill: a fresh one of tens of thousands of rows made
+// its first writes fault in every page. Any thread.
+class CalendarTaskStorage {
+public:
+    // Keeps the larger of the held and the given capacity.
+    void put(std::vector<Task>&& tasks);
+    [[nodiscard]] std::vector<Task> take();
+
+private:
+    std::mutex mutex_;
+    std::vector<Task> spare_;
 };
 
 class CalendarPageController : public QObject {
@@ -150,6 +165,7 @@ private:
 
     AppDatabase& db_;
     std::shared_ptr<CalendarAttendanceSource> attendance_;
+    std::shared_ptr<CalendarTaskStorage> storage_ = std::make_shared<CalendarTaskStorage>();
     QDateTime focusedDay_ = QDateTime::currentDateTime();
     QDate selectedDay_ = QDate::currentDate();
     CalendarSelection selection_;

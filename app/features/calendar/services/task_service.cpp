@@ -122,7 +122,7 @@ db::TasksCompanion TaskService::convertTaskToDbTask(const Task& task)
     return c;
 }
 
-std::vector<Task> TaskService::listed(const QString& where, const sql::Args& args) const
+std::vector<Task> TaskService::listed(const QString& where, const sql::Args& args, std::vector<Task> storage) const
 {
     auto& c = db_.connection();
     // Links and their contacts read once for the whole listing, in link order.
@@ -146,7 +146,8 @@ std::vector<Task> TaskService::listed(const QString& where, const sql::Args& arg
     auto statement = c.prepare(
         QStringLiteral("SELECT %1 FROM tasks WHERE deleted_at IS NULL%2").arg(listColumns(), where));
     statement->bindAll(args);
-    std::vector<Task> result;
+    std::vector<Task> result = std::move(storage);
+    result.clear();
     // Sized first: growing a vector of large rows moves them all and touches fresh pages each time.
     auto count = c.prepare(QStringLiteral("SELECT COUNT(*) FROM tasks WHERE deleted_at IS NULL%1").arg(where));
     count->bindAll(args);
@@ -169,14 +170,14 @@ std::vector<Task> TaskService::listed(const QString& where, const sql::Args& arg
     return result;
 }
 
-std::vector<Task> TaskService::getAllTasks() const
+std::vector<Task> TaskService::getAllTasks(std::vector<Task> storage) const
 {
-    return listed({}, {});
+    return listed({}, {}, std::move(storage));
 }
 
-std::vector<Task> TaskService::getTasksByCalendar(qint64 calendarId) const
+std::vector<Task> TaskService::getTasksByCalendar(qint64 calendarId, std::vector<Task> storage) const
 {
-    return listed(QStringLiteral(" AND calendar_id = ?"), {sql::SqlValue(calendarId)});
+    return listed(QStringLiteral(" AND calendar_id = ?"), {sql::SqlValue(calendarId)}, std::move(storage));
 }
 
 std::optional<Task> TaskService::getTask(qint64 id) const

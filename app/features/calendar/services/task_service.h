@@ -27,8 +27,10 @@ public:
     explicit TaskService(AppDatabase& db) : db_(db) {}
 
     // Tasks not deleted, in the database's order, with their contacts.
-    [[nodiscard]] std::vector<Task> getAllTasks() const;
-    [[nodiscard]] std::vector<Task> getTasksByCalendar(qint64 calendarId) const;
+    // `storage` may be an emptied vector whose capacity the listing fills,
+    // so a reload writes into memory already mapped.
+    [[nodiscard]] std::vector<Task> getAllTasks(std::vector<Task> storage = {}) const;
+    [[nodiscard]] std::vector<Task> getTasksByCalendar(qint64 calendarId, std::vector<Task> storage = {}) const;
     // One task not deleted, attachment contents included.
     [[nodiscard]] std::optional<Task> getTask(qint64 id) const;
     // The same as a listing reads it (contents unread), for a shown task to follow its row.
@@ -71,7 +73,8 @@ public:
     [[nodiscard]] static db::TasksCompanion convertTaskToDbTask(const Task& task);
 
 private:
-    [[nodiscard]] std::vector<Task> listed(const QString& where, const sql::Args& args) const;
+    [[nodiscard]] std::vector<Task> listed(const QString& where, const sql::Args& args,
+                                           std::vector<Task> storage = {}) const;
     qint64 insertTask(const Task& task);
     void linkContacts(qint64 taskId, const std::vector<Contact>& contacts);
     [[nodiscard]] db::Task requireTask(qint64 id) const;

@@ -278,13 +278,17 @@ void CalendarMonthView::paintPill(QPainter& painter, const PlacedPill& pill, boo
         }
         painter.setFont(durationFont);
         painter.setPen(withAlpha(colour, 0.7));
-        painter.drawText(durationRect, Qt::AlignVCenter | side, duration);
+        TextLayoutCache::draw(&painter, durationRect.toAlignedRect(), pillTexts_.laidOut(&painter, duration).text,
+                              Qt::AlignAbsolute | side);
     }
     const QFont titleFont = pillFont(calendar_month::lerp(10, 13, t), QFont::Medium, pill.entry.isCancelled);
     painter.setFont(titleFont);
     painter.setPen(colour);
-    const QString title = QFontMetricsF(titleFont).elidedText(pill.entry.title, Qt::ElideRight, inner.width());
-    painter.drawText(inner, Qt::AlignVCenter | side, title);
+    // Laid out once and kept: shaping every pill's title on each paint was most of a repaint.
+    const QRect titleRect = inner.toRect();
+    TextLayoutCache::draw(&painter, titleRect,
+                          pillTexts_.laidOut(&painter, pill.entry.title, std::max(1, titleRect.width())).text,
+                          Qt::AlignAbsolute | side);
 }
 
 QFont CalendarMonthView::pillFont(double pointSize, QFont::Weight weight, bool strikeOut) const

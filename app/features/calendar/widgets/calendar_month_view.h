@@ -7,6 +7,7 @@
 
 #include "app/features/calendar/services/order_event.h"
 #include "app/features/calendar/widgets/calendar_month_layout.h"
+#include "app/widgets/text_layout_cache.h"
 
 #include <QDate>
 #include <QFont>
@@ -93,6 +94,7 @@ private:
     static constexpr std::size_t kMostPillFonts = 16;
     mutable QFont pillFontsOf_;
     mutable std::vector<PillFont> pillFonts_;
+    mutable TextLayoutCache pillTexts_;
     int hoveredCell_ = -1;
     QString hoveredPill_;
     QWidget* header_ = nullptr;

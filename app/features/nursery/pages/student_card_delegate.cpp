@@ -4,6 +4,7 @@
 #include "app/features/nursery/pages/student_list_model.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/card_frame_cache.h"
+#include "app/widgets/material_icons.h"
 #include "app/widgets/text_layout_cache.h"
 
 #include <QImage>
@@ -28,7 +29,7 @@ constexpr int kMaxPhotos = 300;
 
 struct StudentCardDelegate::PaintCache {
     QFont base;
-    QFont avatar, name, badge, small, button;
+    QFont avatar, name, badge, small;
     TextLayoutCache texts;
     QHash<QString, QImage> photos;
     CardFrameCache frames;
@@ -69,7 +70,6 @@ StudentCardDelegate::PaintCache& StudentCardDelegate::cacheFor(const QFont& base
     cache_->name = sized(base, 11, QFont::DemiBold);
     cache_->badge = sized(base, 7, QFont::DemiBold);
     cache_->small = sized(base, 9, QFont::Normal);
-    cache_->button = sized(base, 11, QFont::Normal);
     return *cache_;
 }
 
@@ -200,7 +200,11 @@ void StudentCardDelegate::paintCard(QPainter* p, const QRect& card, const db::St
     const QColor status = statusColor(s.status);
     place(s.status.toUpper(), status, cardTint(status, 0.1));
     if (deleted) place(QStringLiteral("DELETED"), QColor(0xC6, 0x28, 0x28), cardTint(QColor(0xD3, 0x2F, 0x2F), 0.1));
-    if (s.contactId && !s.contactId->isEmpty()) place(QStringLiteral("\u263A"), scheme.primary, Qt::transparent);
+    if (s.contactId && !s.contactId->isEmpty()) {
+        // Linked to a contact: a face, drawn from the icon font (the UI font has no such glyph).
+        const int size = 13;
+        p->drawPixmap(rtl ? x - size - 3 : x + 3, lineY - size / 2, MaterialIcons::cachedPixmap(0xe87c, scheme.primary, size));
+    }
 
     p->setFont(cache.small);
     p->setPen(cardTint(scheme.onSurface, 0.6));
@@ -208,21 +212,22 @@ void StudentCardDelegate::paintCard(QPainter* p, const QRect& card, const db::St
         TextLayoutCache::draw(p, QRect(textStart, lineY + 12, textWidth, 20),
                               cache.texts.laidOut(p, infoLine(s, groupNames), textWidth).text, lead);
 
-    // Edit, then Delete or Restore.
+    // Edit, then Delete or Restore, as icons: symbols the UI font lacks
+    // made every first paint look through the fallback fonts.
     const struct {
-        QString glyph;
+        char16_t icon;
         QColor colour;
-    } buttons[2] = {{QStringLiteral("\u270E"), QColor(0x1E, 0x88, 0xE5)},
-                    {deletedFilter ? QStringLiteral("\u21BA") : QStringLiteral("\u2715"),
+    } buttons[2] = {{char16_t(0xe3c9), QColor(0x1E, 0x88, 0xE5)},  // edit
+                    {deletedFilter ? char16_t(0xe042) : MaterialIcons::close,  // replay, close
                      deletedFilter ? appColors().success : scheme.error}};
-    p->setFont(cache.button);
     for (int i = 0; i < 2; ++i) {
         const QRect r = cardButtonRect(card, i, direction);
         p->setPen(cardTint(buttons[i].colour, 0.3));
         p->setBrush(cardTint(buttons[i].colour, 0.1));
         p->drawRoundedRect(r, 6, 6);
-        p->setPen(buttons[i].colour);
-        TextLayoutCache::draw(p, r, cache.texts.laidOut(p, buttons[i].glyph).text, Qt::AlignHCenter);
+        constexpr int icon = 16;
+        p->drawPixmap(r.center().x() - icon / 2 + 1, r.center().y() - icon / 2 + 1,
+                      MaterialIcons::cachedPixmap(buttons[i].icon, buttons[i].colour, icon));
     }
 }
 

@@ -249,7 +249,7 @@ QWidget* StudentsPage::buildHeader()
     filterButton_->setAutoRaise(true);
     filterButton_->setToolTip(contactText("Filter", "تصفية"));
     connect(filterButton_, &QToolButton::clicked, this, &StudentsPage::showFilterPopup);
-    deletedChip_ = new QPushButton(contactText("DELETED", "محذوف") + QStringLiteral("  \u2715"), header_);
+    deletedChip_ = new QPushButton(contactText("DELETED", "محذوف") + QStringLiteral("  \u00D7"), header_);
     deletedChip_->setStyleSheet(QStringLiteral("color: #C62828; background: rgba(211,47,47,25); border-radius: 8px; padding: 2px 8px;"));
     connect(deletedChip_, &QPushButton::clicked, this, [this] {
         statusFilter_ = QStringLiteral("active");
@@ -465,12 +465,23 @@ void StudentsPage::loadStudents()
         if (!self->selected_ && !self->students_.empty()) self->selected_ = self->students_.front();
         self->model_->setSelectedId(self->selected_ ? std::optional<qint64>(self->selected_->id) : std::nullopt);
         self->refreshHeader();
-        // Loading the figures shows the panel itself; building it twice would
-        // double the landing's work.
-        if (self->selected_)
-            self->loadPanelFigures();
-        else
+        if (!self->selected_) {
             self->refreshPanel();
+            return;
+        }
+        // The panel keeps its place in this turn and is filled in the next:
+        // the list's first paint and the panel's together overran a frame.
+        // A timer, not a posted call, so the two land in separate turns.
+        if (self->panel_ && self->panel_->isHidden()) self->panel_->show();
+        self->panelPending_ = true;
+        QTimer::singleShot(1, self, [self] {
+            self->panelPending_ = false;
+            // Loading the figures shows the panel itself.
+            if (self->selected_)
+                self->loadPanelFigures();
+            else
+                self->refreshPanel();
+        });
     });
 }
 

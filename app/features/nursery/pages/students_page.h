@@ -120,7 +120,7 @@ public:
     [[nodiscard]] QListWidget* groupList() const { return groupList_; }
     [[nodiscard]] bool isLoading() const { return loading_; }
     [[nodiscard]] bool isLoadingGroups() const { return loadingGroups_; }
-    [[nodiscard]] bool panelFiguresLoading() const { return attendanceLoading_ || balanceLoading_; }
+    [[nodiscard]] bool panelFiguresLoading() const { return panelPending_ || attendanceLoading_ || balanceLoading_; }
     [[nodiscard]] const std::optional<db::Student>& selectedStudent() const { return selected_; }
     [[nodiscard]] const std::optional<db::StudentGroup>& selectedGroup() const { return selectedGroup_; }
     [[nodiscard]] const std::vector<db::StudentGroup>& groups() const { return groups_; }
@@ -208,6 +208,7 @@ private:
     QHash<qint64, std::vector<db::StudentNote>> notes_;
     QMap<QString, int> attendance_;
     bool attendanceLoading_ = false;
+    bool panelPending_ = false;  // filled in the turn after the students landed
     StudentStatement statement_;
     bool balanceLoading_ = false;
     bool statementOpen_ = false;

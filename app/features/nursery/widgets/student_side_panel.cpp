@@ -2,6 +2,7 @@
 
 #include "app/features/contacts/services/note_attachments.h"
 #include "app/features/contacts/widgets/contact_text.h"
+#include "app/features/nursery/widgets/student_panel_summary.h"
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"
 #include "app/utils/phone_number_utils.h"
@@ -91,61 +92,37 @@ protected:
 
 QFrame* panelCard(QWidget* parent) { return new PanelCard(parent); }
 
-// A 48 px avatar: the photo, or bold letters on a round tint painted here.
-class PanelAvatar : public QLabel {
-public:
-    explicit PanelAvatar(QWidget* parent) : QLabel(parent)
-    {
-        setFixedSize(48, 48);
-        setAlignment(Qt::AlignCenter);
-    }
-    void setTinted(bool tinted)
-    {
-        if (tinted == tinted_) return;
-        tinted_ = tinted;
-        QFont f = font();
-        f.setBold(tinted);
-        setFont(f);
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent* event) override
-    {
-        if (tinted_) {
-            QPainter p(this);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.setPen(Qt::NoPen);
-            p.setBrush(QColor(33, 150, 243, 40));
-            p.drawEllipse(rect());
-        }
-        QLabel::paintEvent(event);
-    }
-
-private:
-    bool tinted_ = false;
-};
-
-QLabel* panelAvatar(QWidget* parent) { return new PanelAvatar(parent); }
-
-// The photo when it decodes, else the letters on a tint.
-void setAvatar(QLabel* a, const QString& letters, const QByteArray* photo = nullptr)
-{
-    auto* avatar = static_cast<PanelAvatar*>(a);
-    QImage image;
-    if (photo && !photo->isEmpty()) image.loadFromData(*photo);
-    if (!image.isNull()) {
-        avatar->setTinted(false);
-        a->setPixmap(QPixmap::fromImage(image.scaled(48, 48, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)));
-        return;
-    }
-    a->setText(letters);
-    avatar->setTinted(true);
-}
-
 QString initialOf(const QString& name, const QString& none)
 {
     return name.isEmpty() ? none : name.left(1).toUpper();
+}
+
+// The linked contact's card, with the message button when the contact can chat.
+StudentPanelSummary::Parent primaryParent(const Contact& contact)
+{
+    StudentPanelSummary::Parent primary;
+    primary.initial = initialOf(contact.name, QStringLiteral("?"));
+    primary.name = contact.name;
+    primary.phone = contact.phoneNumber.value_or(QString());
+    primary.caption = QStringLiteral("Primary Parent/Guardian");
+    primary.button = contact.username && !contact.username->isEmpty();
+    primary.icon = 0xe158;  // mail
+    primary.buttonTip = contactText("Message", "رسالة");
+    return primary;
+}
+
+// The parent typed on the record, with the call button when there is a phone.
+StudentPanelSummary::Parent secondaryParent(const db::Student& s)
+{
+    StudentPanelSummary::Parent secondary;
+    secondary.initial = initialOf(s.parentName, QStringLiteral("S"));
+    secondary.name = s.parentName;
+    if (!s.parentPhone.isEmpty()) secondary.phone = formatPhoneWithFlag(s.parentPhone);
+    secondary.caption = QStringLiteral("Secondary Parent/Guardian");
+    secondary.button = !s.parentPhone.isEmpty();
+    secondary.icon = 0xe0b0;  // call
+    secondary.buttonTip = QStringLiteral("Call");
+    return secondary;
 }
 
 }  // namespace
@@ -240,6 +217,7 @@ QStringList StudentSidePanel::visibleTexts(const QWidget* root)
         if (!w || w->isHidden()) continue;
         if (const auto* l = qobject_cast<const QLabel*>(w); l && !l->text().isEmpty()) out << l->text();
         if (const auto* b = qobject_cast<const QAbstractButton*>(w); b && !b->text().isEmpty()) out << b->text();
+        if (const auto* summary = qobject_cast<const StudentPanelSummary*>(w)) out << summary->texts();
         out << visibleTexts(w);
     }
     return out;
@@ -260,98 +238,29 @@ void StudentSidePanel::buildDetails()
     fullView_ = new QPushButton(body);
     connect(fullView_, &QPushButton::clicked, this, [this] { emit fullViewRequested(0); });
     close_ = new QToolButton(body);
-    close_->setText(QStringLiteral("\u2715"));
+    close_->setIcon(MaterialIcons::icon(MaterialIcons::close, palette().color(QPalette::ButtonText), 16));
     connect(close_, &QToolButton::clicked, this, &StudentSidePanel::closeRequested);
     header->addWidget(fullView_);
     header->addWidget(close_);
     col->addLayout(header);
 
-    buildProfileCard(col, body);
-    buildParentCards(col, body);
-    buildFiguresRow(col, body);
+    buildSummary(col, body);
     buildNotesSection(col, body);
     col->addStretch();
     detailsScroll_->setWidget(body);
 }
 
-void StudentSidePanel::buildProfileCard(QVBoxLayout* outer, QWidget* body)
+void StudentSidePanel::buildSummary(QVBoxLayout* outer, QWidget* body)
 {
-    auto* c = panelCard(body);
-    auto* col = new QVBoxLayout(c);
-    col->setAlignment(Qt::AlignHCenter);
-    avatar_ = panelAvatar(c);
-    col->addWidget(avatar_, 0, Qt::AlignHCenter);
-    name_ = panelLabel(QString(), c, 13, true);
-    name_->setAlignment(Qt::AlignHCenter);
-    col->addWidget(name_);
-    auto* chips = new QHBoxLayout;
-    chips->addStretch();
-    status_ = panelLabel(QString(), c, 8, true);
-    status_->setWordWrap(false);
-    chips->addWidget(status_);
-    group_ = panelLabel(QString(), c, 8);
-    chips->addWidget(group_);
-    chips->addStretch();
-    col->addLayout(chips);
-    outer->addWidget(c);
-}
-
-void StudentSidePanel::buildParentCards(QVBoxLayout* outer, QWidget* body)
-{
-    // Avatar, name, phone and caption, then the card's one button.
-    auto card = [&](QWidget*& frame, QLabel*& avatar, QLabel*& name, QLabel*& phone, QToolButton*& button,
-                    const QString& caption, const QString& glyph) {
-        auto* c = panelCard(body);
-        frame = c;
-        auto* row = new QHBoxLayout(c);
-        avatar = panelAvatar(c);
-        row->addWidget(avatar);
-        auto* text = new QVBoxLayout;
-        name = panelLabel(QString(), c, 11, true);
-        text->addWidget(name);
-        phone = panelLabel(QString(), c, 9);
-        text->addWidget(phone);
-        text->addWidget(panelLabel(caption, c, 8));
-        row->addLayout(text, 1);
-        button = new QToolButton(c);
-        button->setText(glyph);
-        row->addWidget(button);
-        outer->addWidget(c);
-    };
-    card(primary_, primaryAvatar_, primaryName_, primaryPhone_, message_, QStringLiteral("Primary Parent/Guardian"),
-         QStringLiteral("\u2709"));
-    connect(message_, &QToolButton::clicked, this, [this] {
+    summary_ = new StudentPanelSummary(body);
+    connect(summary_, &StudentPanelSummary::messageRequested, this, [this] {
         if (data_.linkedContact) emit chatRequested(*data_.linkedContact);
     });
-    card(secondary_, secondaryAvatar_, secondaryName_, secondaryPhone_, call_,
-         QStringLiteral("Secondary Parent/Guardian"), QStringLiteral("\u260E"));
-    call_->setToolTip(QStringLiteral("Call"));
-    connect(call_, &QToolButton::clicked, this, [this] { emit callRequested(data_.student.parentPhone); });
-}
-
-void StudentSidePanel::buildFiguresRow(QVBoxLayout* outer, QWidget* body)
-{
-    auto* box = new QWidget(body);
-    auto* row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    auto tile = [box](QLabel*& caption, QLabel*& value) {
-        auto* b = new QPushButton(box);
-        auto* l = new QVBoxLayout(b);
-        caption = panelLabel(QString(), b, 9);
-        l->addWidget(caption);
-        value = panelLabel(QString(), b, 13, true);
-        value->setObjectName(QStringLiteral("value"));
-        l->addWidget(value);
-        b->setMinimumHeight(70);
-        return b;
-    };
-    auto* attendance = tile(attendanceCaption_, attendanceValue_);
-    connect(attendance, &QPushButton::clicked, this, &StudentSidePanel::attendanceRequested);
-    row->addWidget(attendance, 1);
-    balance_ = tile(balanceCaption_, balanceValue_);
-    connect(balance_, &QPushButton::clicked, this, &StudentSidePanel::statementRequested);
-    row->addWidget(balance_, 1);
-    outer->addWidget(box);
+    connect(summary_, &StudentPanelSummary::callRequested, this,
+            [this] { emit callRequested(data_.student.parentPhone); });
+    connect(summary_, &StudentPanelSummary::attendanceRequested, this, &StudentSidePanel::attendanceRequested);
+    connect(summary_, &StudentPanelSummary::balanceRequested, this, &StudentSidePanel::statementRequested);
+    outer->addWidget(summary_);
 }
 
 void StudentSidePanel::buildNotesSection(QVBoxLayout* outer, QWidget* body)
@@ -404,53 +313,32 @@ void StudentSidePanel::updateDetails()
     fullView_->setToolTip(contactText("Full View", "عرض كامل"));
     close_->setToolTip(contactText("Close", "إغلاق"));
 
-    QString letters;
-    if (!s.firstName.isEmpty()) letters += s.firstName.left(1).toUpper();
-    if (!s.lastName.isEmpty()) letters += s.lastName.left(1).toUpper();
-    const QByteArray photo = s.photo.value_or(QByteArray());
+    StudentPanelSummary::Content c;
+    if (!s.firstName.isEmpty()) c.initials += s.firstName.left(1).toUpper();
+    if (!s.lastName.isEmpty()) c.initials += s.lastName.left(1).toUpper();
     // A decoded photo is kept while it stays the same.
-    if (photo.isEmpty() || photo != avatarPhoto_ || avatar_->pixmap().isNull()) {
-        setAvatar(avatar_, letters, &photo);
+    const QByteArray photo = s.photo.value_or(QByteArray());
+    if (photo != avatarPhoto_) {
         avatarPhoto_ = photo;
+        avatarPixmap_ = {};
+        QImage image;
+        if (!photo.isEmpty()) image.loadFromData(photo);
+        if (!image.isNull())
+            avatarPixmap_ = QPixmap::fromImage(image.scaled(48, 48, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
     }
-    name_->setText(studentFullName(s));
-    status_->setText(s.status.toUpper());
-    group_->setVisible(data_.groupName.has_value());
-    if (data_.groupName) group_->setText(*data_.groupName);
-
-    updateParents();
-
-    attendanceCaption_->setText(QStringLiteral("\u2714 ") + contactText("Attendance", "الحضور"));
-    attendanceValue_->setText(attendanceText(data_.attendance, data_.attendanceLoading));
-    balance_->setVisible(hasBalance(s));
-    balanceCaption_->setText(QStringLiteral("\u25A3 ") + contactText("Balance", "الرصيد"));
-    balanceValue_->setText(data_.balanceLoading ? QStringLiteral("...") : balanceText(data_.statement.balanceUsd));
+    c.photo = avatarPixmap_;
+    c.name = studentFullName(s);
+    c.status = s.status.toUpper();
+    c.group = data_.groupName;
+    if (data_.linkedContact) c.primary = primaryParent(*data_.linkedContact);
+    if (!s.parentName.isEmpty() || !s.parentPhone.isEmpty()) c.secondary = secondaryParent(s);
+    c.attendanceCaption = contactText("Attendance", "الحضور");
+    c.attendanceValue = attendanceText(data_.attendance, data_.attendanceLoading);
+    if (hasBalance(s)) c.balanceCaption = contactText("Balance", "الرصيد");
+    c.balanceValue = data_.balanceLoading ? QStringLiteral("...") : balanceText(data_.statement.balanceUsd);
+    summary_->setContent(std::move(c));
 
     updateNotes();
-}
-
-void StudentSidePanel::updateParents()
-{
-    const db::Student& s = data_.student;
-    primary_->setVisible(data_.linkedContact.has_value());
-    if (data_.linkedContact) {
-        const Contact& contact = *data_.linkedContact;
-        setAvatar(primaryAvatar_, initialOf(contact.name, QStringLiteral("?")));
-        primaryName_->setText(contact.name);
-        const bool phone = contact.phoneNumber && !contact.phoneNumber->isEmpty();
-        primaryPhone_->setVisible(phone);
-        if (phone) primaryPhone_->setText(*contact.phoneNumber);
-        message_->setVisible(contact.username && !contact.username->isEmpty());
-        message_->setToolTip(contactText("Message", "رسالة"));
-    }
-    secondary_->setVisible(!s.parentName.isEmpty() || !s.parentPhone.isEmpty());
-    if (secondary_->isHidden()) return;
-    setAvatar(secondaryAvatar_, initialOf(s.parentName, QStringLiteral("S")));
-    secondaryName_->setVisible(!s.parentName.isEmpty());
-    secondaryName_->setText(s.parentName);
-    secondaryPhone_->setVisible(!s.parentPhone.isEmpty());
-    if (!s.parentPhone.isEmpty()) secondaryPhone_->setText(formatPhoneWithFlag(s.parentPhone));
-    call_->setVisible(!s.parentPhone.isEmpty());
 }
 
 void StudentSidePanel::updateNotes()

@@ -13,6 +13,7 @@
 #include "app/models/contact.h"
 
 #include <QMap>
+#include <QPixmap>
 #include <QWidget>
 
 #include <optional>
@@ -24,6 +25,10 @@ class QToolButton;
 class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
+
+namespace orvo {
+class StudentPanelSummary;
+}
 
 namespace orvo {
 
@@ -96,12 +101,9 @@ private:
     };
 
     void buildDetails();
-    void buildProfileCard(QVBoxLayout* col, QWidget* body);
-    void buildParentCards(QVBoxLayout* col, QWidget* body);
-    void buildFiguresRow(QVBoxLayout* col, QWidget* body);
+    void buildSummary(QVBoxLayout* col, QWidget* body);
     void buildNotesSection(QVBoxLayout* col, QWidget* body);
     void updateDetails();
-    void updateParents();
     void updateNotes();
     void updateChips(NoteSlot& slot, const db::StudentNote& note);
     void rebuildStatement();
@@ -117,26 +119,9 @@ private:
 
     QPushButton* fullView_ = nullptr;
     QToolButton* close_ = nullptr;
-    QLabel* avatar_ = nullptr;
+    StudentPanelSummary* summary_ = nullptr;
     QByteArray avatarPhoto_;  // the photo the avatar shows, to decode it once
-    QLabel* name_ = nullptr;
-    QLabel* status_ = nullptr;
-    QLabel* group_ = nullptr;
-    QWidget* primary_ = nullptr;
-    QLabel* primaryAvatar_ = nullptr;
-    QLabel* primaryName_ = nullptr;
-    QLabel* primaryPhone_ = nullptr;
-    QToolButton* message_ = nullptr;
-    QWidget* secondary_ = nullptr;
-    QLabel* secondaryAvatar_ = nullptr;
-    QLabel* secondaryName_ = nullptr;
-    QLabel* secondaryPhone_ = nullptr;
-    QToolButton* call_ = nullptr;
-    QLabel* attendanceCaption_ = nullptr;
-    QLabel* attendanceValue_ = nullptr;
-    QPushButton* balance_ = nullptr;
-    QLabel* balanceCaption_ = nullptr;
-    QLabel* balanceValue_ = nullptr;
+    QPixmap avatarPixmap_;
     QLabel* notesTitle_ = nullptr;
     QLabel* notesCount_ = nullptr;
     QPushButton* addNote_ = nullptr;

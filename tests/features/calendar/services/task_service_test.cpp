@@ -161,6 +161,33 @@ TEST_F(TaskServiceTest, DeletingASeriesTakesEveryMember)
     EXPECT_EQ(scalar("SELECT count(*) FROM tasks WHERE deleted_at IS NULL"), 0);
 }
 
+// A reload fills the previous load's vector: whatever it still held, the
+// listing answers the file's rows alone, for all tasks and for one calendar.
+TEST_F(TaskServiceTest, AListingFilledIntoAnEarlierVectorHoldsOnlyTheFilesRows)
+{
+    const QDateTime when(QDate(2030, 5, 6), QTime(8, 0));
+    const qint64 kept = tasks().addTask(task(when));
+    Task stale = task(when.addDays(1));
+    stale.title = QStringLiteral("Gone");
+    const qint64 gone = tasks().addTask(stale);
+    std::vector<Task> earlier = tasks().getAllTasks();
+    ASSERT_EQ(earlier.size(), 2u);
+    tasks().deleteTask(gone);
+    for (const bool oneCalendar : {false, true}) {
+        SCOPED_TRACE(oneCalendar ? "one calendar" : "all");
+        std::vector<Task> storage = earlier;  // rows left in it on purpose
+        storage.reserve(64);
+        const std::vector<Task> listed =
+            oneCalendar ? tasks().getTasksByCalendar(1, std::move(storage)) : tasks().getAllTasks(std::move(storage));
+        if (oneCalendar) {
+            EXPECT_TRUE(listed.empty());
+        } else {
+            ASSERT_EQ(listed.size(), 1u);
+            EXPECT_EQ(listed.front().id, kept);
+        }
+    }
+}
+
 TEST_F(TaskServiceTest, DetailsActions)
 {
     const QDateTime when(QDate(2030, 5, 6), QTime(8, 0));

@@ -14,6 +14,7 @@
 #include "app/features/nursery/widgets/add_students_dialog.h"
 #include "app/features/nursery/widgets/group_form_sheet.h"
 #include "app/features/nursery/widgets/student_group_panel.h"
+#include "app/features/nursery/widgets/student_panel_summary.h"
 #include "app/features/nursery/widgets/student_side_panel.h"
 #include "app/l10n/locale_service.h"
 #include "app/widgets/enhanced_snack_bar.h"
@@ -33,6 +34,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace orvo::test {
@@ -270,6 +272,61 @@ TEST_F(StudentsPageScreenTest, StatementListsDirectThenSubscriptionDocumentsAndO
     EXPECT_EQ(document->currentIndex(), 3);
     EXPECT_EQ(document->currentInvoice().total, 40);
     EXPECT_TRUE(document->hasNext());
+}
+
+// The panel's cards are painted, so its buttons are regions: a tap reaches
+// the one drawn under it, in either direction, and a press dragged onto
+// another region does nothing.
+TEST_F(StudentsPageScreenTest, ThePanelsPaintedButtonsAnswerWhereTheyAreDrawn)
+{
+    StudentPanelData data;
+    data.student.firstName = QStringLiteral("Lina");
+    data.student.lastName = QStringLiteral("Haddad");
+    data.student.parentName = QStringLiteral("Mona");
+    data.student.parentPhone = QStringLiteral("+96170123456");
+    data.student.parentContactId = QStringLiteral("c-mona");
+    Contact mona;
+    mona.name = QStringLiteral("Mona Haddad");
+    mona.username = QStringLiteral("mona");
+    data.linkedContact = mona;
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction == Qt::RightToLeft ? "right to left" : "left to right");
+        StudentSidePanel shown;
+        shown.setLayoutDirection(direction);
+        shown.resize(380, 700);
+        shown.setData(data);
+        shown.show();
+        StudentSidePanel* panel = &shown;
+        auto* summary = panel->findChild<StudentPanelSummary*>();
+        ASSERT_TRUE(summary);
+        QTRY_VERIFY(summary->width() > 300);
+        QSignalSpy chat(panel, &StudentSidePanel::chatRequested);
+        QSignalSpy call(panel, &StudentSidePanel::callRequested);
+        QSignalSpy attendance(panel, &StudentSidePanel::attendanceRequested);
+        QSignalSpy statement(panel, &StudentSidePanel::statementRequested);
+        using Region = StudentPanelSummary::Region;
+        const struct {
+            Region region;
+            QSignalSpy* spy;
+        } taps[] = {{Region::message, &chat}, {Region::call, &call}, {Region::attendance, &attendance},
+                    {Region::balance, &statement}};
+        for (const auto& tap : taps) {
+            const QRect r = summary->regionRect(tap.region);
+            ASSERT_FALSE(r.isEmpty()) << int(tap.region);
+            QTest::mouseClick(summary, Qt::LeftButton, {}, r.center());
+            EXPECT_EQ(tap.spy->count(), 1) << int(tap.region);
+        }
+        EXPECT_EQ(chat.value(0).value(0).value<Contact>().username, QStringLiteral("mona"));
+        EXPECT_EQ(call.value(0).value(0).toString(), QStringLiteral("+96170123456"));
+        // The call button sits at the card's end: right, or left when mirrored.
+        const QRect callButton = summary->regionRect(Region::call);
+        EXPECT_EQ(callButton.center().x() > summary->width() / 2, direction == Qt::LeftToRight);
+
+        QTest::mousePress(summary, Qt::LeftButton, {}, summary->regionRect(Region::attendance).center());
+        QTest::mouseRelease(summary, Qt::LeftButton, {}, summary->regionRect(Region::balance).center());
+        EXPECT_EQ(attendance.count(), 1);
+        EXPECT_EQ(statement.count(), 1);
+    }
 }
 
 TEST_F(StudentsPageScreenTest, ChatWithoutABackendSaysSoAndLeavesThePageAsItWas)
