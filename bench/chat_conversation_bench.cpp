@@ -49,6 +49,7 @@ using namespace orvo::chat;
 namespace {
 
 constexpr int kMessages = 10'000;
+double warmUpLongestTurnMs = 0;  // the start-up warm-up's UI-thread turns
 constexpr int kWheelPixels = 240;  // one fast wheel step a frame
 const QString kChat = QStringLiteral("aaaaaaaa-0000-4000-8000-000000000001");
 const QString kMe = QStringLiteral("cccccccc-0000-4000-8000-00000000000a");
@@ -208,7 +209,7 @@ void BM_ConversationOpenAndWheel(benchmark::State& state)
         view.viewport()->repaint();
         figures.turns.push_back(open.wallMs());
         std::vector<double> openCpu{open.cpuMs()};
-        while (model.rowCount() < kMessages - 200) {  // bursts fold some rows
+        while (model.rowCount() < kMessages - 200 || !model.isComplete()) {  // bursts fold some rows
             bench::UiTurnTimer turn;
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             view.viewport()->repaint();
@@ -222,6 +223,7 @@ void BM_ConversationOpenAndWheel(benchmark::State& state)
         const int last = model.rowCount() - 1;
         while (view.paintedRows().second < last) wheelFrame(view, figures);
         state.counters["entries"] = model.rowCount();
+        state.counters["warm_up_longest_turn_ms"] = warmUpLongestTurnMs;
         model.detach();
         window.dispose();
     }
@@ -404,6 +406,12 @@ int main(int argc, char** argv)
     // As the program does at start-up (the chat route's registration).
     MessageBubbleLayout::warmUp();
     QThreadPool::globalInstance()->waitForDone();
+    // Its UI-thread part, a font a turn, as in the idle turns after start-up.
+    while (!MessageBubbleLayout::isWarm()) {
+        bench::UiTurnTimer turn;
+        QCoreApplication::processEvents();
+        warmUpLongestTurnMs = std::max(warmUpLongestTurnMs, turn.wallMs());
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

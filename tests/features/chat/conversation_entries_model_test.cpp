@@ -113,4 +113,54 @@ TEST_F(ConversationEntriesTest, DaySeparatorsMoveWhenOlderRowsLoad)
     ASSERT_FALSE(changed.isEmpty());
 }
 
+// A long conversation is built a chunk a turn, newest first: rows only join
+// at the oldest end, a burst and a day label at a chunk's edge come out as
+// in one pass, and a message arriving meanwhile removes no row shown.
+TEST_F(ConversationEntriesTest, ALongConversationJoinsAChunkATurnAtItsOldestEnd)
+{
+    constexpr int total = 2'500;
+    constexpr int burstNewest = total - ConversationEntriesModel::chunkMessages + 2;  // straddles the first chunk
+    std::vector<Message> rows;
+    for (int n = total; n >= 1; --n) {
+        const bool picture = n <= burstNewest && n > burstNewest - 5;
+        rows.push_back(row(n, picture ? "image" : "text", n * 2));
+    }
+    QSignalSpy removed(&model_, &QAbstractItemModel::rowsRemoved);
+    deliver(rows);
+    ASSERT_FALSE(model_.isComplete());
+    EXPECT_LT(model_.rowCount(), total - 4);
+    EXPECT_EQ(model_.entry(0).key, entryId(total));
+
+    rows.insert(rows.begin(), row(total + 1, "text", (total + 1) * 2));
+    const int shown = model_.rowCount();
+    deliver(rows);
+    EXPECT_EQ(model_.rowCount(), shown + 1);
+    EXPECT_EQ(model_.entry(0).key, entryId(total + 1));
+
+    QSignalSpy inserted(&model_, &QAbstractItemModel::rowsInserted);
+    std::vector<int> countBefore;
+    QObject::connect(&model_, &QAbstractItemModel::rowsAboutToBeInserted, &model_,
+            [&] { countBefore.push_back(model_.rowCount()); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model_.isComplete(); }));
+    ASSERT_FALSE(inserted.isEmpty());
+    for (int i = 0; i < int(inserted.size()); ++i) EXPECT_EQ(inserted[i].at(1).toInt(), countBefore[std::size_t(i)]);
+    EXPECT_TRUE(removed.isEmpty());
+
+    ASSERT_EQ(model_.rowCount(), total + 1 - 4);
+    QStringList covered;
+    for (int r = 0; r < model_.rowCount(); ++r) {
+        const ConversationEntry& e = model_.entry(r);
+        for (const Message* m : e.messages) covered << m->id;
+        EXPECT_EQ(e.date, model_.localDay(e.oldest().createdAt.toMicrosSinceEpoch()));
+        const bool oldest = r + 1 == model_.rowCount();
+        EXPECT_EQ(e.dateSeparator, oldest || model_.entry(r + 1).date != e.date) << "row " << r;
+    }
+    QStringList all;
+    for (const Message& m : rows) all << m.id;
+    EXPECT_EQ(covered, all);
+    const int burst = model_.rowOfMessage(entryId(burstNewest));
+    ASSERT_GE(burst, 0);
+    EXPECT_EQ(model_.entry(burst).messages.size(), 5u);
+}
+
 }  // namespace

@@ -8,19 +8,24 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <limits>
 
 namespace orvo {
 
 namespace {
 
+// Sequence number, then creation time, then id: newest first.
+bool sortsBefore(qint64 seqA, qint64 microsA, const QString& idA, qint64 seqB, qint64 microsB, const QString& idB)
+{
+    if (seqA != seqB) return seqA > seqB;
+    if (microsA != microsB) return microsA > microsB;
+    return idA > idB;
+}
+
 bool newerFirst(const chat::Message* a, const chat::Message* b)
 {
-    const qint64 sa = a->sequenceNumber;
-    const qint64 sb = b->sequenceNumber;
-    if (sa != sb) return sa > sb;
-    if (a->createdAt.toMicrosSinceEpoch() != b->createdAt.toMicrosSinceEpoch())
-        return a->createdAt.toMicrosSinceEpoch() > b->createdAt.toMicrosSinceEpoch();
-    return a->id > b->id;
+    return sortsBefore(a->sequenceNumber, a->createdAt.toMicrosSinceEpoch(), a->id, b->sequenceNumber,
+                       b->createdAt.toMicrosSinceEpoch(), b->id);
 }
 
 bool pendingDiffers(const chat::Message& a, const chat::Message& b)
@@ -123,39 +128,60 @@ void ConversationEntriesModel::bumpPending()
 
 QDate ConversationEntriesModel::localDay(qint64 micros) const
 {
-    const qint64 secs = micros >= 0 ? micros / 1'000'000 : -((-micros + 999'999) / 1'000'000);
-    const qint64 hour = secs >= 0 ? secs / 3600 : -((-secs + 3599) / 3600);
-    auto it = utcOffsetOfHour_.constFind(hour);
-    if (it == utcOffsetOfHour_.constEnd()) {
-        const int offset = QDateTime::fromSecsSinceEpoch(hour * 3600).offsetFromUtc();
-        it = utcOffsetOfHour_.insert(hour, offset);
+    const auto floorDiv = [](qint64 a, qint64 b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+    const auto offsetAt = [](qint64 secs) { return QDateTime::fromSecsSinceEpoch(secs).offsetFromUtc(); };
+    constexpr int kChanges = std::numeric_limits<int>::min();
+    const qint64 secs = floorDiv(micros, 1'000'000);
+    const qint64 utcDay = floorDiv(secs, 86'400);
+    auto day = utcOffsetOfDay_.constFind(utcDay);
+    if (day == utcOffsetOfDay_.constEnd()) {
+        // Clocks change at most once a day: equal offsets at both ends hold all day.
+        const int first = offsetAt(utcDay * 86'400);
+        day = utcOffsetOfDay_.insert(utcDay, first == offsetAt(utcDay * 86'400 + 86'399) ? first : kChanges);
     }
-    const qint64 local = secs + it.value();
-    const qint64 day = local >= 0 ? local / 86400 : -((-local + 86399) / 86400);
-    return QDate(1970, 1, 1).addDays(day);
+    int offset = day.value();
+    if (offset == kChanges) {
+        const qint64 hour = floorDiv(secs, 3600);
+        auto it = utcOffsetOfHour_.constFind(hour);
+        if (it == utcOffsetOfHour_.constEnd()) it = utcOffsetOfHour_.insert(hour, offsetAt(hour * 3600));
+        offset = it.value();
+    }
+    return QDate(1970, 1, 1).addDays(floorDiv(secs + offset, 86'400));
 }
 
-std::vector<ConversationEntry> ConversationEntriesModel::buildEntries() const
+std::vector<ConversationEntry> ConversationEntriesModel::buildEntries(std::size_t first, std::size_t atLeast,
+                                                                      std::size_t& end) const
 {
     std::vector<ConversationEntry> next;
     const auto& sorted = sorted_;
-    const std::vector<MessageEntrySpan> spans = MessageBursts::build(sorted, userId_);
-    next.reserve(spans.size());
-    for (const MessageEntrySpan& span : spans) {
+    const std::size_t until = std::min(sorted.size(), first + atLeast);
+    std::size_t i = first;
+    while (i < until) {
+        const std::size_t count = std::size_t(MessageBursts::spanAt(sorted, int(i), userId_));
         ConversationEntry e;
-        e.messages.assign(sorted.begin() + span.first, sorted.begin() + span.first + span.count);
+        e.messages.assign(sorted.begin() + qsizetype(i), sorted.begin() + qsizetype(i + count));
         e.key = e.newest().id;
         e.own = MessageBursts::isOwn(e.newest(), userId_);
         e.date = localDay(e.oldest().createdAt.toMicrosSinceEpoch());
-        quint64 revision = quint64(span.count);
+        quint64 revision = quint64(count);
         for (const chat::Message* m : e.messages) revision = revision * 1'000'003u ^ revisions_.value(m->id);
         e.revision = revision * 2 + (e.own ? 1 : 0);
+        e.pending = pendingIds_.contains(e.key);
         next.push_back(std::move(e));
+        i += count;
     }
-    for (std::size_t i = 0; i < next.size(); ++i) {
-        // The oldest entry always has a separator; others when the day above differs.
-        next[i].dateSeparator = i + 1 == next.size() || next[i + 1].date != next[i].date;
-        next[i].revision = next[i].revision * 2 + (next[i].dateSeparator ? 1 : 0);
+    end = i;
+    // The oldest entry always has a separator; others when the day above
+    // differs, the last built here looking at the entry after it.
+    std::optional<QDate> after;
+    if (i < sorted.size()) {
+        const std::size_t count = std::size_t(MessageBursts::spanAt(sorted, int(i), userId_));
+        after = localDay(sorted[i + count - 1]->createdAt.toMicrosSinceEpoch());
+    }
+    for (std::size_t k = 0; k < next.size(); ++k) {
+        const std::optional<QDate> older = k + 1 < next.size() ? std::optional<QDate>(next[k + 1].date) : after;
+        next[k].dateSeparator = !older || *older != next[k].date;
+        next[k].revision = next[k].revision * 2 + (next[k].dateSeparator ? 1 : 0);
     }
     return next;
 }
@@ -167,7 +193,7 @@ void ConversationEntriesModel::rebuild()
     const std::vector<chat::Message>& stored = window_ ? window_->state().messages : none;
     sorted_.reserve(stored.size() + ownPending_.size());
     for (const chat::Message& m : stored) sorted_.push_back(&m);
-    QSet<QString> pendingIds;
+    pendingIds_.clear();
     if (!ownPending_.empty() && pending_) {
         QStringList confirmed = pending_->getConfirmedPendingIds(stored);
         QSet<QString> own;
@@ -177,7 +203,7 @@ void ConversationEntriesModel::rebuild()
         for (const chat::Message& m : ownPending_) {
             if (!gone.contains(m.id)) {
                 sorted_.push_back(&m);
-                pendingIds.insert(m.id);
+                pendingIds_.insert(m.id);
             }
         }
         if (!confirmed.isEmpty()) {
@@ -192,11 +218,59 @@ void ConversationEntriesModel::rebuild()
     }
     if (!std::is_sorted(sorted_.begin(), sorted_.end(), newerFirst))
         std::stable_sort(sorted_.begin(), sorted_.end(), newerFirst);
-    std::vector<ConversationEntry> next = buildEntries();
-    for (ConversationEntry& e : next) e.pending = pendingIds.contains(e.key);
+    // Rows down to the oldest one shown stay; what lies beyond comes a chunk a turn.
+    std::size_t shown = 0;
+    if (oldestShown_) {
+        const OldestShown& o = *oldestShown_;
+        shown = std::size_t(std::partition_point(sorted_.begin(), sorted_.end(), [&o](const chat::Message* m) {
+                                return !sortsBefore(o.sequenceNumber, o.micros, o.id, m->sequenceNumber,
+                                                    m->createdAt.toMicrosSinceEpoch(), m->id);
+                            }) -
+                            sorted_.begin());
+    }
+    std::size_t end = 0;
+    std::vector<ConversationEntry> next = buildEntries(0, std::max(shown, std::size_t(chunkMessages)), end);
+    setCovered(end);
     applyEntries(std::move(next));
     rowOfMessage_.clear();  // built again when first asked
     emit entriesChanged();
+    postExtend();
+}
+
+void ConversationEntriesModel::setCovered(std::size_t end)
+{
+    covered_ = end;
+    oldestShown_.reset();
+    if (end == 0) return;
+    const chat::Message& m = *sorted_[end - 1];
+    oldestShown_ = OldestShown{m.sequenceNumber, m.createdAt.toMicrosSinceEpoch(), m.id};
+}
+
+void ConversationEntriesModel::postExtend()
+{
+    if (extendPosted_ || isComplete()) return;
+    extendPosted_ = true;
+    QMetaObject::invokeMethod(this, &ConversationEntriesModel::extend, Qt::QueuedConnection);
+}
+
+void ConversationEntriesModel::extend()
+{
+    extendPosted_ = false;
+    if (connections_.empty() || isComplete()) return;  // detached: the sources may be gone
+    // Older rows join at the top: the reader's place does not move. The last
+    // row's separator already looked at the entry after it.
+    std::size_t end = 0;
+    std::vector<ConversationEntry> next = buildEntries(covered_, chunkMessages, end);
+    setCovered(end);
+    if (!next.empty()) {
+        const int first = int(entries_.size());
+        beginInsertRows({}, first, first + int(next.size()) - 1);
+        entries_.insert(entries_.end(), std::make_move_iterator(next.begin()), std::make_move_iterator(next.end()));
+        endInsertRows();
+        rowOfMessage_.clear();
+        emit entriesChanged();
+    }
+    postExtend();
 }
 
 void ConversationEntriesModel::applyEntries(std::vector<ConversationEntry> next)

@@ -5,7 +5,9 @@
 // inserts, removals and single-row changes; it never resets, so a view keeps
 // its place across arrivals and loads. Each entry has a revision that
 // changes whenever anything it shows changes (its messages, its date
-// separator), so heights can be cached by (key, revision, width). Lives on
+// separator), so heights can be cached by (key, revision, width). A large
+// stretch of older rows (the open's whole conversation) is built a chunk a
+// turn, newest first, so no turn carries all of it. Lives on
 // the UI thread; the screen owns it; the window and the pending list must
 // outlive it or be detached first.
 #pragma once
@@ -18,6 +20,7 @@
 #include <QDate>
 #include <QHash>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -48,6 +51,8 @@ class ConversationEntriesModel : public QAbstractListModel {
     Q_OBJECT
 public:
     enum Role { KeyRole = Qt::UserRole + 1, RevisionRole };
+    // Messages a turn builds beyond those the rows already showed.
+    static constexpr int chunkMessages = 1000;
 
     explicit ConversationEntriesModel(QObject* parent = nullptr);
     ~ConversationEntriesModel() override;
@@ -64,8 +69,10 @@ public:
 
     [[nodiscard]] const ConversationEntry& entry(int row) const { return entries_[std::size_t(row)]; }
     [[nodiscard]] int entryCount() const { return int(entries_.size()); }
-    // Stored and optimistic messages, newest first.
+    // Stored and optimistic messages, newest first (some may have no row yet).
     [[nodiscard]] const std::vector<const chat::Message*>& messages() const { return sorted_; }
+    // Whether every message has its row (false for a few turns after a large load).
+    [[nodiscard]] bool isComplete() const { return covered_ == sorted_.size(); }
     // The row whose entry shows the message, or -1.
     [[nodiscard]] int rowOfMessage(const QString& messageId) const;
     [[nodiscard]] bool isEmpty() const { return entries_.empty(); }
@@ -73,7 +80,8 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
-    // The local day of a time, cached per hour so 10,000 rows cost little.
+    // The local day of a time; the offset is cached per UTC day (per hour on
+    // a day the clock changes), so 10,000 rows cost little.
     [[nodiscard]] QDate localDay(qint64 microsSinceEpoch) const;
 
 signals:
@@ -85,7 +93,13 @@ private:
     void bumpRows(int first, int last);
     void bumpPending();
     [[nodiscard]] bool belongsHere(const chat::Message& pending) const;
-    [[nodiscard]] std::vector<ConversationEntry> buildEntries() const;
+    // Entries from sorted_[first] (a span's start) covering at least `atLeast`
+    // messages or up to the end; `end` gets the index after the last one.
+    [[nodiscard]] std::vector<ConversationEntry> buildEntries(std::size_t first, std::size_t atLeast,
+                                                              std::size_t& end) const;
+    void setCovered(std::size_t end);
+    void extend();
+    void postExtend();
     void applyEntries(std::vector<ConversationEntry> next);
     void applyStretch(std::vector<ConversationEntry> next);
 
@@ -98,10 +112,20 @@ private:
     std::vector<chat::Message> ownPending_;  // copies of this conversation's optimistic entries
     std::vector<const chat::Message*> sorted_;
     std::vector<ConversationEntry> entries_;
+    QSet<QString> pendingIds_;  // the optimistic entries shown
+    std::size_t covered_ = 0;  // sorted_[0, covered_) have rows
+    struct OldestShown {
+        qint64 sequenceNumber = 0;
+        qint64 micros = 0;
+        QString id;
+    };
+    std::optional<OldestShown> oldestShown_;  // where the rows end, found again after a change
+    bool extendPosted_ = false;
     QHash<QString, quint64> revisions_;  // per message id, bumped on every change
     mutable QHash<QString, int> rowOfMessage_;
     quint64 nextRevision_ = 1;
-    mutable QHash<qint64, int> utcOffsetOfHour_;
+    mutable QHash<qint64, int> utcOffsetOfDay_;  // a UTC day without a clock change
+    mutable QHash<qint64, int> utcOffsetOfHour_;  // the hours of a day with one
 };
 
 }  // namespace orvo

@@ -24,6 +24,10 @@ public:
 
     [[nodiscard]] static bool canJoinBurst(const chat::Message& message);
     [[nodiscard]] static bool isOwn(const chat::Message& message, const std::optional<QString>& userId);
+    // The length of the entry starting at `first` (a span's start): bursts
+    // join neighbours pairwise, so any span boundary is one in the whole list.
+    [[nodiscard]] static int spanAt(const std::vector<const chat::Message*>& messages, int first,
+                                    const std::optional<QString>& userId);
     // `messages` newest first; the spans cover it in order.
     [[nodiscard]] static std::vector<MessageEntrySpan> build(const std::vector<const chat::Message*>& messages,
                                                              const std::optional<QString>& userId);

@@ -18,6 +18,7 @@
 #include <QtConcurrent>
 #include <QRegularExpression>
 #include <QTextOption>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -80,22 +81,77 @@ BubblePalette BubblePalette::fromCurrentTheme()
     return p;
 }
 
+namespace {
+
+struct WarmFont {
+    double pixels;
+    int weight;
+    bool italic;
+    const char* sample;  // UTF-8, one script
+};
+
+// The fonts and scripts a conversation's first rows lay out: body text,
+// emoji-only text, names, the time row, "Forwarded", documents and chips.
+const WarmFont kUiThreadFonts[] = {
+    {MessageBubbleLayout::textPixels, QFont::Normal, false, "Hello"},
+    {MessageBubbleLayout::textPixels, QFont::Normal, false, "\u0645\u0631\u062d\u0628\u0627"},
+    {MessageBubbleLayout::textPixels, QFont::Normal, false, "\U0001F44D"},
+    {MessageBubbleLayout::emojiPixels, QFont::Normal, false, "\U0001F44D"},
+    {11, QFont::Normal, false, "12:05 AM"},
+    {11, QFont::DemiBold, false, "1:05"},
+    {10, QFont::Bold, false, "1x"},
+    {12, QFont::Normal, false, "PDF Document"},
+    {12, QFont::Normal, true, "Forwarded"},
+    {12, QFont::DemiBold, false, "Unknown"},
+    {13, QFont::Normal, false, "Quoted"},
+    {13, QFont::DemiBold, false, "Name"},
+    {14, QFont::DemiBold, false, "invoice.pdf"},
+    {MessageBubbleLayout::textPixels, QFont::Normal, true, "Caption"},
+};
+
+bool uiThreadWarm = false;
+
+void layOutAndDraw(const QString& text, const QFont& font)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) line.setLineWidth(200);
+    layout.endLayout();
+    QImage image(8, 8, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    layout.draw(&painter, {});
+}
+
+// Qt keeps font engines per thread, so the worker's warm-up leaves the UI
+// thread's own to load: one font a turn, each a millisecond or few.
+void warmUiThreadFont(std::size_t i)
+{
+    if (i >= std::size(kUiThreadFonts)) {
+        uiThreadWarm = true;
+        return;
+    }
+    const WarmFont& f = kUiThreadFonts[i];
+    layOutAndDraw(QString::fromUtf8(f.sample), font(f.pixels, f.weight, f.italic));
+    QTimer::singleShot(0, QCoreApplication::instance(), [i] { warmUiThreadFont(i + 1); });
+}
+
+}  // namespace
+
 void MessageBubbleLayout::warmUp()
 {
     (void)QtConcurrent::run([] {
         (void)QDateTime::currentDateTime().offsetFromUtc();
-        for (const double pixels : {textPixels, emojiPixels}) {
-            QTextLayout layout(QStringLiteral("Hello مرحبا 👍 www.example.com"), font(pixels));
-            layout.beginLayout();
-            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) line.setLineWidth(200);
-            layout.endLayout();
-            QImage image(8, 8, QImage::Format_ARGB32_Premultiplied);
-            QPainter painter(&image);
-            layout.draw(&painter, {});
-        }
+        for (const double pixels : {textPixels, emojiPixels})
+            layOutAndDraw(QStringLiteral("Hello مرحبا 👍 www.example.com"), font(pixels));
         (void)linkPattern().match(QStringLiteral("x.com"));
     });
+    static bool started = false;
+    if (started || !QCoreApplication::instance()) return;
+    started = true;
+    QTimer::singleShot(0, QCoreApplication::instance(), [] { warmUiThreadFont(0); });
 }
+
+bool MessageBubbleLayout::isWarm() { return uiThreadWarm; }
 
 std::vector<MessageBubbleLayout::LinkSpan> MessageBubbleLayout::findLinks(const QString& text)
 {

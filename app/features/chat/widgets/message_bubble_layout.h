@@ -112,9 +112,12 @@ public:
     [[nodiscard]] const MediaBubbleFace* mediaFace() const { return media_.get(); }
 
     // Loads the fonts of Latin, Arabic and emoji text and the local time
-    // zone on a worker, so the first conversation opened does not pay for
-    // them on the UI thread. Called once at start-up.
+    // zone on a worker, then the bubbles' fonts on the UI thread one a turn,
+    // so the first conversation opened does not pay for them in one turn.
+    // Called once at start-up.
     static void warmUp();
+    // Whether the UI thread's part has run.
+    [[nodiscard]] static bool isWarm();
 
     // Links of a text: http(s)://, www. and bare domains of known endings.
     struct LinkSpan {
