@@ -1,6 +1,7 @@
 #include "app/widgets/bidi_text_field.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QEvent>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QTextDocument>
@@ -106,6 +107,12 @@ void BidiTextField::keyPressEvent(QKeyEvent* event)
     }
     if (options_.onSubmitted) options_.onSubmitted();
     event->accept();
+}
+
+void BidiTextField::changeEvent(QEvent* event)
+{
+    QPlainTextEdit::changeEvent(event);
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange) fitHeight();
 }
 
 int BidiTextField::heightForLines(int lines) const

@@ -45,6 +45,8 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // A style sheet or font that comes later changes a line's height.
+    void changeEvent(QEvent* event) override;
 
 private:
     void onTextChanged();

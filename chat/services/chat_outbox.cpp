@@ -66,6 +66,12 @@ ChatOutbox::ChatOutbox(MessageSender& sender, ChatDatabase& database, QString us
 {
     backoff_.setSingleShot(true);
     connect(&backoff_, &QTimer::timeout, this, [this] { (void)resendPending(); });
+    // A first send the backend did not take stays "sending". The host may
+    // never be seen as unreachable (a refused connection, a restarted
+    // server), so no return of it would start a pass: the backoff does.
+    connect(&sender_, &MessageSender::sendFinished, this, [this](const QString& messageId, bool onServer) {
+        if (!onServer && !inFlight_.contains(messageId) && !running_ && !backoff_.isActive()) armBackoff(1);
+    });
     installOlderFirst();
 }
 
@@ -164,7 +170,7 @@ void ChatOutbox::start()
     started_ = true;
     connect(&NetworkHealth::instance(), &NetworkHealth::reachableChanged, this, [this](bool reachable) {
         if (!reachable) return;
-        backoffMs_ = kFirstBackoffMs;
+        backoffMs_ = firstBackoffMs_;
         (void)resendPending();
     });
     (void)resendPending();
@@ -262,7 +268,7 @@ void ChatOutbox::conversationDone(const std::shared_ptr<Pass>& pass)
 void ChatOutbox::armBackoff(int left)
 {
     if (left == 0) {
-        backoffMs_ = kFirstBackoffMs;
+        backoffMs_ = firstBackoffMs_;
         backoff_.stop();
         return;
     }

@@ -39,6 +39,8 @@ public:
     QFuture<void> resendPending();
     // Starts a pass now and after every return of the backend.
     void start();
+    // The first wait before a pass after a send the backend did not take (tests shorten it).
+    void setFirstBackoffMs(int ms) { firstBackoffMs_ = backoffMs_ = ms; }
     [[nodiscard]] bool isResending(const QString& messageId) const { return inFlight_.contains(messageId); }
     [[nodiscard]] int passes() const { return passes_; }
     // The messages of the conversation written before `messageId` that still
@@ -77,6 +79,7 @@ private:
     QString userId_;
     QSet<QString> inFlight_;
     QTimer backoff_;
+    int firstBackoffMs_ = kFirstBackoffMs;
     int backoffMs_ = kFirstBackoffMs;
     int passes_ = 0;
     bool started_ = false;

@@ -134,3 +134,17 @@ TEST(BidiTextField, GrowsUpToItsLineLimitThenScrolls)
 }
 
 }  // namespace
+
+// A style sheet that comes after the field was laid out (the application's,
+// a parent's) changes a line's height: the field follows it.
+TEST(BidiTextField, FollowsAStyleSheetThatComesLater)
+{
+    BidiTextField field;
+    field.resize(300, field.height());
+    field.show();
+    const int plain = field.height();
+    field.setStyleSheet(QStringLiteral("QPlainTextEdit { padding: 10px; }"));
+    EXPECT_GE(field.height(), plain + 20);
+    field.setStyleSheet({});
+    EXPECT_EQ(field.height(), plain);
+}

@@ -264,6 +264,27 @@ TEST_F(MessageSenderStandinTest, OfflineTextsGoOutOnceInOrderThroughTheOutbox)
     EXPECT_TRUE(chatLogsLack(logs.path(), QStringLiteral("offline 3")));
 }
 
+// Nobody asks the outbox: a text the backend did not take is sent again by
+// its backoff once the backend is back (the host may never have been seen as
+// unreachable, so no return of it starts a pass), and only once.
+TEST_F(MessageSenderStandinTest, AnOfflineTextIsSentAgainWithoutBeingAsked)
+{
+    ASSERT_TRUE(a->send(QStringLiteral("online first"), conversation));
+    a->outbox->setFirstBackoffMs(200);
+    a->network.down = true;
+    chat::TextSendRequest request;
+    request.providedMessageId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString id = *request.providedMessageId;
+    EXPECT_FALSE(a->send(QStringLiteral("offline, on its own"), conversation, request));
+    EXPECT_EQ(a->local(id)->status, QStringLiteral("sending"));
+
+    a->network.down = false;
+    a->clockShiftMs += backend::SupabaseQueryService::kCircuitOpenMs + 1000;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return a->local(id)->status == QLatin1String("sent"); }, 60000))
+        << a->local(id)->status.toStdString();
+    EXPECT_EQ(rowsOf(id).size(), 1);
+}
+
 // Back online before the outbox's next pass, a new text does not overtake the
 // older ones of its conversation still waiting "sending": they go first.
 TEST_F(MessageSenderStandinTest, ANewTextGoesOutAfterTheOlderOnesStillWaiting)

@@ -308,9 +308,13 @@ TEST_F(ChatScreenActionsTest, ForwardsCountTheirSends)
         EXPECT_FALSE(screen.isSelectionMode()) << c.name;
         if (c.batch) {
             ASSERT_EQ(actions_->forwards.size(), 3u) << c.name;
-            EXPECT_EQ(actions_->forwards[0].messageId, messageIdOf(5)) << c.name;  // newest first
-            EXPECT_EQ(actions_->forwards[0].caption, std::optional<QString>(QStringLiteral("FYI"))) << c.name;
+            // As they were written, oldest first; the newest carries the sheet's message.
+            EXPECT_EQ(actions_->forwards[0].messageId, messageIdOf(1)) << c.name;
+            EXPECT_EQ(actions_->forwards[1].messageId, messageIdOf(3)) << c.name;
+            EXPECT_EQ(actions_->forwards[2].messageId, messageIdOf(5)) << c.name;
+            EXPECT_EQ(actions_->forwards[0].caption, std::nullopt) << c.name;
             EXPECT_EQ(actions_->forwards[1].caption, std::nullopt) << c.name;
+            EXPECT_EQ(actions_->forwards[2].caption, std::optional<QString>(QStringLiteral("FYI"))) << c.name;
         }
     }
 }

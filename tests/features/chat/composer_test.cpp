@@ -8,6 +8,8 @@
 #include "app/features/chat/pages/reply_banner.h"
 #include "app/features/chat/widgets/composer.h"
 #include "app/features/chat/widgets/emoji_panel.h"
+#include "app/theme/app_theme.h"
+#include "app/theme/theme_style_sheet.h"
 #include "app/widgets/bidi_text_field.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/notification_card.h"
@@ -465,6 +467,26 @@ TEST_F(ComposerTest, TheEmojiPanelClosesFirstOnEscapeAndOnClickingIntoTheField)
     QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason);
     QCoreApplication::sendEvent(&field(), &in);
     EXPECT_FALSE(composer().isEmojiPanelVisible());
+}
+
+// Under the application's style sheet the field draws no frame of its own
+// inside the composer's pill, and keeps one line's height focused or not,
+// before and after a two-line send.
+TEST_F(ComposerTest, TheFieldTakesNoFieldFrameFromTheApplicationStyle)
+{
+    struct AppSheet {
+        AppSheet() { qApp->setStyleSheet(ThemeStyleSheet::build(AppTheme::current())); }
+        ~AppSheet() { qApp->setStyleSheet({}); }
+    } sheet;
+    open({QStringLiteral("Bob"), kFixtureChat, kBob, std::nullopt, false, std::nullopt}, 800);
+    EXPECT_EQ(field().contentsMargins(), QMargins());
+    const int unfocused = field().height();
+    field().setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field().hasFocus(); }));
+    EXPECT_EQ(field().contentsMargins(), QMargins());
+    EXPECT_EQ(field().height(), unfocused);
+    ASSERT_TRUE(typeAndEnter(QStringLiteral("first line\nsecond line")));
+    EXPECT_EQ(field().height(), unfocused);
 }
 
 TEST_F(ComposerTest, AnEmojiReplacesTheSelectionOrGoesInAtTheCaret)

@@ -312,7 +312,7 @@ TEST_F(MessageActionsTest, ForwardingSeveralInOrderWithTheCaptionOnTheNewest)
                                return QtFuture::makeReadyFuture(out);
                            },
                            nullptr, &context);
-    const std::vector<Message> newestFirst = {messageRow(3), messageRow(2), messageRow(1)};
+    const std::vector<Message> oldestFirst = {messageRow(1), messageRow(2), messageRow(3)};
     struct Case {
         QString failing;
         int successes;
@@ -320,14 +320,16 @@ TEST_F(MessageActionsTest, ForwardingSeveralInOrderWithTheCaptionOnTheNewest)
     for (const Case& c : {Case{messageIdOf(2), 5}, Case{QString(), 6}}) {
         calls.clear();
         failing = c.failing;
-        QFuture<MessageActions::Tally> done = actions.forwardMessages(newestFirst, {"a", "b", "a"}, QStringLiteral("see"));
+        QFuture<MessageActions::Tally> done = actions.forwardMessages(oldestFirst, {"a", "b", "a"}, QStringLiteral("see"));
         ASSERT_TRUE(QTest::qWaitFor([&] { return done.isFinished(); }));
         EXPECT_EQ(done.result().successes, c.successes);
         EXPECT_EQ(done.result().sends, 6);  // a chat chosen twice gets one copy
         ASSERT_EQ(calls.size(), 3u);
-        EXPECT_EQ(calls[0].id, messageIdOf(3));
-        EXPECT_EQ(calls[0].caption, std::optional<QString>(QStringLiteral("see")));
+        EXPECT_EQ(calls[0].id, messageIdOf(1));  // in the order they were written
+        EXPECT_EQ(calls[0].caption, std::nullopt);
         EXPECT_EQ(calls[1].caption, std::nullopt);
+        EXPECT_EQ(calls[2].id, messageIdOf(3));  // the newest carries the caption
+        EXPECT_EQ(calls[2].caption, std::optional<QString>(QStringLiteral("see")));
         EXPECT_EQ(calls[2].chats, QStringList({"a", "b"}));
     }
 }

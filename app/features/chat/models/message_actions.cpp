@@ -140,7 +140,7 @@ QFuture<MessageActions::Tally> MessageActions::forwardMessages(const std::vector
             promise->finish();
             return;
         }
-        const std::optional<QString> withCaption = i == 0 ? caption : std::nullopt;
+        const std::optional<QString> withCaption = i + 1 == messages.size() ? caption : std::nullopt;
         QFuture<QList<QPair<QString, bool>>> sent =
             forward_ ? forward_(messages[i], targets, withCaption) : QtFuture::makeReadyFuture(QList<QPair<QString, bool>>());
         chat::onFutureReply(sent, context_, [step = weak.lock(), i, tally, n = targets.size()](QFuture<QList<QPair<QString, bool>>> done) mutable {

@@ -69,7 +69,9 @@ public:
     // Each in turn; a failure is logged ("<logPrefix><id>: <error>") and the
     // rest go on. The optimistic entry of a deleted id leaves the pending list.
     [[nodiscard]] QFuture<Tally> deleteMessages(const QStringList& ids, const QString& logPrefix);
-    // Messages newest first, each to every chat; only the newest carries the caption.
+    // Messages in the order they were written (oldest first), each to every
+    // chat, so the receivers read them in that order; only the newest (the
+    // last) carries the caption.
     [[nodiscard]] QFuture<Tally> forwardMessages(const std::vector<chat::Message>& messages, const QStringList& chatIds,
                                                  const std::optional<QString>& caption);
 

@@ -141,6 +141,7 @@ void ChatScreen::initializeChat()
         if (!self) return;
         const std::optional<QString> id = ConversationRules::conversationToShow(self->args_, direct);
         if (!id) {
+            Logger::info(QStringLiteral("Chat screen opened without a chat yet"));
             emit self->initialized();
             return;
         }

@@ -26,6 +26,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace orvo {
 
 using chat::Logger;
@@ -238,6 +240,7 @@ void ChatScreen::enterSelection(const QString& messageId)
     selected_.insert(messageId);
     list_->setSelection(selected_);
     refreshBars();
+    Logger::info(QStringLiteral("Chat screen selection: ") + selectionTitle());
 }
 
 void ChatScreen::toggleSelection(const QString& messageId)
@@ -245,6 +248,7 @@ void ChatScreen::toggleSelection(const QString& messageId)
     if (!selected_.remove(messageId)) selected_.insert(messageId);
     list_->setSelection(selected_);
     refreshBars();
+    Logger::info(QStringLiteral("Chat screen selection: ") + selectionTitle());
 }
 
 void ChatScreen::exitSelection()
@@ -253,6 +257,7 @@ void ChatScreen::exitSelection()
     selected_.clear();
     list_->setSelection(selected_);
     refreshBars();
+    Logger::info(QStringLiteral("Chat screen selection: ") + selectionTitle());
 }
 
 bool ChatScreen::handleBack()
@@ -275,6 +280,7 @@ bool ChatScreen::confirm(const ConfirmText& text)
 
 void ChatScreen::showNotice(const QString& text, const QColor& color, int ms)
 {
+    Logger::info(QStringLiteral("Chat screen notice: ") + text);
     notice_->setText(text);
     notice_->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 8px; padding: 10px 16px;")
                                .arg(color.name()));
@@ -364,6 +370,8 @@ void ChatScreen::batchForward()
         }
     }
     if (chosen.empty()) return;
+    // Sent as they were written: newest first, the receivers would read them backwards.
+    std::reverse(chosen.begin(), chosen.end());
     QPointer<ChatScreen> self(this);
     pickTargets([self, chosen](const QStringList& chatIds, const std::optional<QString>& message) {
         if (self) self->runForward(chosen, chatIds, message, false);

@@ -184,6 +184,7 @@ QPointer<QDialog> ChatScreen::openCreationDialog()
     auto* dialog = new CreatingChatDialog(contactName(), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
+    Logger::info(QStringLiteral("Chat screen creating the chat behind its dialog"));
     return dialog;
 }
 

@@ -145,6 +145,7 @@ void NewChatSheet::search(const QString& text)
 void NewChatSheet::showResults(std::vector<DirectoryUser> users)
 {
     results_ = std::move(users);
+    chat::Logger::info(QStringLiteral("New chat sheet shows %1 people").arg(results_.size()));
     list_->clear();
     for (const DirectoryUser& user : results_) {
         auto* item = new QListWidgetItem(list_);

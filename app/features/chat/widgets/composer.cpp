@@ -116,7 +116,9 @@ QWidget* Composer::buildTextInput()
     field_ = new BidiTextField(options, textInput_);
     field_->setObjectName(QStringLiteral("composerField"));
     field_->setFrameShape(QFrame::NoFrame);
-    field_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
+    // The pill is the field's frame: none of the application's field border and padding inside it.
+    field_->setStyleSheet(QStringLiteral("QPlainTextEdit, QPlainTextEdit:focus { background: transparent; border: none; "
+                                         "padding: 0px; }"));
     emojiToggle_ = iconButton(QStringLiteral("emojiToggle"), textInput_);
     emojiToggle_->setIconSize(QSize(22, 22));
     connect(emojiToggle_, &QToolButton::clicked, this, &Composer::toggleEmojiPanel);
