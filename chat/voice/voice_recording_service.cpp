@@ -160,7 +160,10 @@ void VoiceRecordingService::onTick()
     const auto level = deps_.recorder->levelDbfs();
     if (!level) return pushSample(0.2 + 0.3 * random());
     pushSample(clampDisplay(levelDisplayValue(*level) + (random() - 0.5) * 0.02));
-    if (ticks_ % 10 == 0) emit durationChanged(qint64(ticks_) * kTickMs);
+    if (ticks_ % 10 != 0) return;
+    // Each whole second in the log, so a recording's length can be followed beside the program.
+    Logger::info(QStringLiteral("RECORDING: %1 s").arg(ticks_ / 10));
+    emit durationChanged(qint64(ticks_) * kTickMs);
 }
 
 void VoiceRecordingService::pushSample(double value)

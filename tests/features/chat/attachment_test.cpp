@@ -15,6 +15,8 @@
 #include "app/features/chat/pages/picture_editor.h"
 #include "app/features/chat/pages/picture_editor_crop_view.h"
 #include "app/features/chat/widgets/composer.h"
+#include "app/theme/app_theme.h"
+#include "app/theme/theme_style_sheet.h"
 
 #include "chat/services/active_chat_manager.h"
 #include "chat/services/media_path_resolver.h"
@@ -332,6 +334,22 @@ TEST_F(MediaPreviewScreenTest, TitlesCloseButtonsAndEdit)
     EXPECT_FALSE(closeShown(*three));
     three->removeAt(0);  // never the last item
     EXPECT_EQ(three->items().size(), 1u);
+}
+
+// Under the program's own style sheet (a light surface behind every
+// dialog) the title bar stays black, so its white title and keys show.
+TEST_F(MediaPreviewScreenTest, TheTitleBarStaysDarkUnderTheProgramsStyleSheet)
+{
+    const QString before = qApp->styleSheet();
+    qApp->setStyleSheet(ThemeStyleSheet::build(AppTheme::current()));
+    auto screen = open({{pictureFile(dir_, QStringLiteral("a.png"), "PNG"), false}});
+    auto* bar = screen->findChild<QWidget*>(QStringLiteral("mediaPreviewBar"));
+    ASSERT_TRUE(bar);
+    const QImage shown = bar->grab().toImage();
+    qApp->setStyleSheet(before);
+    ASSERT_FALSE(shown.isNull());
+    // Between the title and the edit key: the bar's own background.
+    EXPECT_LT(shown.pixelColor(shown.width() * 3 / 4, 2).lightness(), 40);
 }
 
 TEST_F(MediaPreviewScreenTest, AddMoreAppendsAndKeepsTheFocus)

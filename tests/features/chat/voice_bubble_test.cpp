@@ -9,6 +9,7 @@
 #include "app/features/chat/widgets/voice_bubble_controller.h"
 #include "app/features/chat/widgets/voice_note_recorder.h"
 #include "app/features/chat/widgets/voice_note_transfers.h"
+#include "chat/services/media_path_resolver.h"
 #include "chat/state/provider_memory_manager.h"
 #include "chat/voice/audio_playback.h"
 #include "chat/voice/voice_message_manager.h"
@@ -17,6 +18,8 @@
 #include "tests/features/chat/conversation_fixture.h"
 #include "tests/support/screenshot.h"
 
+#include <QDir>
+#include <QFile>
 #include <QPaintEvent>
 #include <QSettings>
 #include <QTimer>
@@ -413,6 +416,37 @@ TEST_F(VoiceBubbleListTest, TheNextNoteOfAChainPlaysWithoutATap)
                      [&](const chat::AudioPlaybackState& s) {
                          if (s.status == chat::AudioPlaybackStatus::playing && s.messageId && !played.contains(*s.messageId))
                              played << *s.messageId;
+                     });
+    tap(at(1, Part::control));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return played.size() == 2; }, 15000));
+    EXPECT_EQ(played, QStringList({messageIdOf(1), messageIdOf(2)}));
+}
+
+// A downloaded note is stored relative to the chat's folder
+// ("cached_voices/..."): a tap plays it, and the chain's next one follows.
+TEST_F(VoiceBubbleListTest, NotesStoredRelativeToTheChatFolderPlayAndChain)
+{
+    chat::MediaPathResolver::initialize(dir_.path(), dir_.path());
+    const struct Reset {
+        ~Reset() { chat::MediaPathResolver::reset(); }
+    } reset;
+    ASSERT_TRUE(QDir(dir_.path()).mkpath(QStringLiteral("cached_voices")));
+    const auto relative = [this](int n) {
+        return [this, n](chat::Message& m) {
+            const QString stored = QStringLiteral("cached_voices/voice_%1.m4a").arg(n);
+            QFile::rename(*m.mediaPath, dir_.filePath(stored));
+            m.mediaPath = stored;
+        };
+    };
+    deliver({voice(1, kBob, 400, relative(1)), voice(2, kBob, 1500, relative(2))});
+    manager_->setGetNextVoiceMessageCallback([](const QString& id) {
+        return QtFuture::makeReadyFuture(id == messageIdOf(1) ? std::optional(messageIdOf(2)) : std::nullopt);
+    });
+    QStringList played;
+    QObject::connect(manager_.get(), &chat::VoiceMessageManager::stateChanged, list_.get(),
+                     [&](const chat::VoiceMessageState& s) {
+                         if (s.type == chat::VoiceMessageStateType::playing && !played.contains(s.messageId))
+                             played << s.messageId;
                      });
     tap(at(1, Part::control));
     EXPECT_TRUE(QTest::qWaitFor([&] { return played.size() == 2; }, 15000));

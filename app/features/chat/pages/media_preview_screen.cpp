@@ -104,6 +104,8 @@ QWidget* MediaPreviewScreen::buildTitleBar()
 {
     auto* bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("mediaPreviewBar"));
+    // Its own black: under the desktop's style an unfilled bar came out white, hiding its white title and keys.
+    fill(bar, Qt::black);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(8, 6, 8, 6);
     auto* back = barButton(QStringLiteral("mediaPreviewBack"), layoutDirection() == Qt::RightToLeft ? char16_t(0xe5c8) : MediaPreviewIcons::back, Qt::white, bar);

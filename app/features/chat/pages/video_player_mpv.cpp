@@ -105,6 +105,7 @@ private:
     void handle(const mpv_event& event)
     {
         if (event.event_id == MPV_EVENT_FILE_LOADED) {
+            chat::Logger::info(QStringLiteral("Video player loaded the clip"));
             emit started();
         } else if (event.event_id == MPV_EVENT_END_FILE) {
             const auto& end = *static_cast<const mpv_event_end_file*>(event.data);

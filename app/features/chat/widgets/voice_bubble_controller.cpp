@@ -1,6 +1,7 @@
 #include "app/features/chat/widgets/voice_bubble_controller.h"
 
 #include "app/features/chat/widgets/conversation_list_view.h"
+#include "app/features/chat/widgets/media_bubble_face.h"
 #include "app/features/chat/widgets/voice_note_transfers.h"
 
 #include "chat/utils/logger.h"
@@ -82,7 +83,7 @@ void VoiceBubbleController::startNextIfShown()
     const chat::Message* m = messageOf_(next);
     if (!m) return;
     pendingNext_.reset();
-    const QString path = m->mediaPath.value_or(QString());
+    const QString path = MediaBubbleFace::resolve(m->mediaPath);
     if (!path.isEmpty()) parts_.playback->playMessage(path, next);
 }
 
@@ -101,7 +102,8 @@ void VoiceBubbleController::act(const QString& messageId, VoiceAction action, do
     const QString path = m->mediaPath.value_or(QString());
     switch (action) {
     case VoiceAction::play:
-        if (!path.isEmpty() && parts_.playback) parts_.playback->togglePlayback(path, messageId);
+        // A downloaded note is stored relative to the chat's folder.
+        if (!path.isEmpty() && parts_.playback) parts_.playback->togglePlayback(MediaBubbleFace::resolve(m->mediaPath), messageId);
         break;
     case VoiceAction::pause:
         if (parts_.playback) parts_.playback->pause();
