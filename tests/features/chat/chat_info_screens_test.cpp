@@ -394,11 +394,17 @@ TEST_F(ChatInfoScreensTest, RemovalConfirmedRefusedAndCancelled)
     EXPECT_EQ(shownNotices, QStringList{QStringLiteral("Could not remove: Only group admins can remove members")});
 
     info_->removeRefusal.clear();
+    EXPECT_EQ(textOf(&screen, "groupCount"), QStringLiteral("Group · 2 members"));
+    // The removal writes the local row too; the header follows it at once, not at the next re-read.
+    ChatQueries(*db_).updateGroupParticipantIds(kFixtureChat, {kAlice}).waitForFinished();
     QSignalSpy members(&screen, &GroupInfoScreen::membersShown);
+    QSignalSpy reread(&screen, &GroupInfoScreen::shown);
     screen.removeMember(kCarol);
     ASSERT_TRUE(members.wait(5000));
     EXPECT_EQ(info_->removed, QStringList{kCarol});
     EXPECT_EQ(screen.findChild<QWidget*>(QStringLiteral("groupMember_") + kCarol), nullptr);
+    ASSERT_TRUE(!reread.isEmpty() || reread.wait(GroupInfoScreen::refreshMs / 2));
+    EXPECT_EQ(textOf(&screen, "groupCount"), QStringLiteral("Group · 1 member"));
 
     info_->membersError = QStringLiteral("network down");
     screen.reloadMembers();
