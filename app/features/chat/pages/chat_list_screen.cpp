@@ -397,6 +397,7 @@ void ChatListScreen::openComposeMenu()
     menu->addAction(QStringLiteral("New chat"), this, &ChatListScreen::newChatRequested);
     menu->addAction(QStringLiteral("New group"), this, &ChatListScreen::newGroupRequested);
     menu->popup(compose_->mapToGlobal(QPoint(0, -menu->sizeHint().height())));
+    chat::Logger::info(QStringLiteral("Compose menu opened"));
 }
 
 }  // namespace orvo

@@ -6,6 +6,7 @@
 #include "app/theme/app_theme.h"
 
 #include "chat/state/future_reply.h"
+#include "chat/utils/logger.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -86,6 +87,12 @@ void MessageInfoScreen::render(const chat::Message& message)
     }
     if (QWidget* reactions = buildReactions(message, parent)) column->addWidget(reactions);
     column->addStretch();
+    const auto known = [](const std::optional<sql::DateTime>& time) { return time ? QStringLiteral("yes") : QStringLiteral("no"); };
+    const QString receipts = QStringLiteral("delivered %1, read %2").arg(known(message.deliveredAt), known(message.readAt));
+    if (receipts != loggedReceipts_) {
+        loggedReceipts_ = receipts;
+        chat::Logger::info(QStringLiteral("Message info shows ") + receipts);
+    }
 }
 
 QWidget* MessageInfoScreen::receiptRow(const QString& icon, const QString& labelText,

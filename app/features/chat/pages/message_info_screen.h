@@ -43,6 +43,7 @@ private:
     bool isGroup_;
     QTimer* timer_ = nullptr;
     quint64 reads_ = 0;
+    QString loggedReceipts_;  // the receipts last logged, so a re-read that changed nothing stays quiet
 };
 
 }  // namespace orvo
