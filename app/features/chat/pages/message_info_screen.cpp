@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace orvo {
 
 MessageInfoScreen::MessageInfoScreen(ChatInfoServices& services, QString messageId, bool isGroup, QWidget* parent)
@@ -43,11 +45,18 @@ void MessageInfoScreen::hideEvent(QHideEvent* event)
 
 void MessageInfoScreen::refresh()
 {
-    const quint64 read = ++reads_;
+    // One read at a time: a tick during a slow read asks for one more after
+    // it, so reads slower than the tick still reach the screen.
+    if (reading_) {
+        readAgain_ = true;
+        return;
+    }
+    reading_ = true;
     QPointer<MessageInfoScreen> self(this);
     chat::onFutureReply(services_.message(messageId_), QCoreApplication::instance(),
-                        [self, read](QFuture<std::optional<chat::Message>> done) {
-                            if (!self || read != self->reads_) return;
+                        [self](QFuture<std::optional<chat::Message>> done) {
+                            if (!self) return;
+                            self->reading_ = false;
                             try {
                                 const std::optional<chat::Message> row = done.result();
                                 if (row) self->render(*row);
@@ -57,6 +66,7 @@ void MessageInfoScreen::refresh()
                                                   QString::fromUtf8(error.what()));
                             }
                             emit self->shown();
+                            if (std::exchange(self->readAgain_, false)) self->refresh();
                         });
 }
 
