@@ -159,7 +159,7 @@ QFuture<Chat> ConversationRequests::createGroupConversation(const QString& name,
     return backend()
         .call(QStringLiteral("conversations insert"),
               RestQuery::from(QStringLiteral("conversations")).insert(QJsonDocument(row), backend::Returning::representation).single())
-        .then(context_, [this, me, invitees](const QJsonValue& inserted) {
+        .then(context_, [this, me, invitees, joined = std::make_shared<QStringList>()](const QJsonValue& inserted) {
             const QJsonObject group = inserted.toObject();
             const QString id = group.value(QStringLiteral("id")).toString();
             const QString groupName = MembershipBackend::textOf(group.value(QStringLiteral("name"))).value_or(NewChatRow::kDefaultGroupName);
@@ -167,10 +167,11 @@ QFuture<Chat> ConversationRequests::createGroupConversation(const QString& name,
                                       {QStringLiteral("role"), QStringLiteral("admin")}};
             return backend()
                 .call(QStringLiteral("participants insert"), RestQuery::from(QStringLiteral("participants")).insert(QJsonDocument(creator)))
-                .then(context_, [this, id, invitees](const QJsonValue&) { return inviteAll(id, invitees); })
+                .then(context_, [this, id, invitees, joined](const QJsonValue&) { return inviteAll(id, invitees, joined); })
                 .unwrap()
-                .then(context_, [this, id, groupName, me] {
-                    return service_.createChatRow(NewChatRow::group(id, groupName, std::nullopt, {me}, {me}));
+                .then(context_, [this, id, groupName, me, joined] {
+                    // The members the server has, so the group does not read as hers alone.
+                    return service_.createChatRow(NewChatRow::group(id, groupName, std::nullopt, QStringList{me} + *joined, {me}));
                 })
                 .unwrap()
                 .then([id, groupName](const Chat& chat) {
@@ -181,13 +182,14 @@ QFuture<Chat> ConversationRequests::createGroupConversation(const QString& name,
         .unwrap();
 }
 
-QFuture<void> ConversationRequests::inviteAll(const QString& conversationId, const QStringList& invitees)
+QFuture<void> ConversationRequests::inviteAll(const QString& conversationId, const QStringList& invitees,
+                                              std::shared_ptr<QStringList> joined)
 {
-    return FutureSteps::inTurn<QString>(context_, invitees, [this, conversationId](const QString& invitee) {
+    return FutureSteps::inTurn<QString>(context_, invitees, [this, conversationId, joined](const QString& invitee) {
         const QJsonObject args{{QStringLiteral("p_conversation_id"), conversationId}, {QStringLiteral("p_invitee"), invitee}};
         return backend()
             .call(QStringLiteral("invite_to_group"), RestQuery::rpc(QStringLiteral("invite_to_group"), QJsonDocument(args)))
-            .then([](const QJsonValue&) {})
+            .then([joined, invitee](const QJsonValue&) { joined->append(invitee); })
             .onFailed([invitee](const std::exception& error) {
                 Logger::warning(QStringLiteral("createGroupConversation: invite_to_group failed for %1: %2")
                                     .arg(invitee, QString::fromUtf8(error.what())));

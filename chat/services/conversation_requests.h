@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 
 class QObject;
@@ -62,7 +63,10 @@ public:
 private:
     [[nodiscard]] QFuture<void> waitForSignIn();
     [[nodiscard]] QFuture<QString> callDirectConversationRpc(const QString& me, const QString& otherUserId);
-    [[nodiscard]] QFuture<void> inviteAll(const QString& conversationId, const QStringList& invitees);
+    // Invites each in turn; a refused invite is logged and skipped. `joined`
+    // gets those the server took, in order.
+    [[nodiscard]] QFuture<void> inviteAll(const QString& conversationId, const QStringList& invitees,
+                                          std::shared_ptr<QStringList> joined);
     [[nodiscard]] QFuture<void> markLeft(const QString& conversationId, const QString& userId);
     [[nodiscard]] QFuture<RemoveMemberFromGroupResult> applyRemoval(const QString& conversationId, const QString& me,
                                                                     const QString& target, const QStringList& active);

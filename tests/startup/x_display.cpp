@@ -67,9 +67,15 @@ std::optional<QString> XDisplay::xdotool(const QStringList& arguments, int guard
 
 std::optional<QString> XDisplay::findWindow(const QString& title, int guardMs) const
 {
+    // xdotool takes a pattern: the title's own "?" or "." stand for themselves.
+    QString literal;
+    for (const QChar c : title) {
+        if (QStringLiteral("\\.[]()*+?{}|^$").contains(c)) literal += QLatin1Char('\\');
+        literal += c;
+    }
     // --sync waits for the window to appear; the guard bounds that wait.
     const auto found = xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                                QStringLiteral("--name"), QStringLiteral("^%1$").arg(title)},
+                                QStringLiteral("--name"), QStringLiteral("^%1$").arg(literal)},
                                guardMs);
     if (!found || found->isEmpty()) return std::nullopt;
     return found->split(QLatin1Char('\n')).first();

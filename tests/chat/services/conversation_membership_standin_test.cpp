@@ -409,7 +409,8 @@ TEST_F(ConversationMembershipStandinTest, GroupCreationAndRemovalRules)
     const Chat group = settled(a->service->createGroupConversation(QStringLiteral("  "), {b->id(), a->id(), c->id(), b->id()}));
     EXPECT_EQ(group.type, QStringLiteral("group"));
     EXPECT_EQ(group.name, QStringLiteral("Group"));
-    EXPECT_EQ(group.participantIds, idList({a->id()}));
+    // Stored with the members the server took: the creator, then the invited in order.
+    EXPECT_EQ(group.participantIds, idList({a->id(), b->id(), c->id()}));
     EXPECT_EQ(group.adminIds, idList({a->id()}));
     EXPECT_EQ(a->network.matching(QStringLiteral("POST rpc/invite_to_group")).size(), 2);
     const QJsonArray server = serviceRows(QStringLiteral("conversations?select=name,is_group&id=eq.") + group.id);

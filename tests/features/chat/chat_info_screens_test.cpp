@@ -394,17 +394,51 @@ TEST_F(ChatInfoScreensTest, RemovalConfirmedRefusedAndCancelled)
     EXPECT_EQ(shownNotices, QStringList{QStringLiteral("Could not remove: Only group admins can remove members")});
 
     info_->removeRefusal.clear();
+    EXPECT_EQ(textOf(&screen, "groupCount"), QStringLiteral("Group · 2 members"));
+    // The removal writes the local row too; the header follows it at once, not at the next re-read.
+    ChatQueries(*db_).updateGroupParticipantIds(kFixtureChat, {kAlice}).waitForFinished();
     QSignalSpy members(&screen, &GroupInfoScreen::membersShown);
+    QSignalSpy reread(&screen, &GroupInfoScreen::shown);
     screen.removeMember(kCarol);
     ASSERT_TRUE(members.wait(5000));
     EXPECT_EQ(info_->removed, QStringList{kCarol});
     EXPECT_EQ(screen.findChild<QWidget*>(QStringLiteral("groupMember_") + kCarol), nullptr);
+    ASSERT_TRUE(!reread.isEmpty() || reread.wait(GroupInfoScreen::refreshMs / 2));
+    EXPECT_EQ(textOf(&screen, "groupCount"), QStringLiteral("Group · 1 member"));
 
     info_->membersError = QStringLiteral("network down");
     screen.reloadMembers();
     ASSERT_TRUE(QTest::qWaitFor([&] { return has(&screen, "groupMembersError"); }, 5000));
     EXPECT_EQ(textOf(&screen, "groupMembersError"), QStringLiteral("Could not load members: network down"));
     EXPECT_EQ(textOf(&screen, "groupName"), QStringLiteral("Team"));  // the rest of the body stays
+}
+
+// A read slower than the 3 s tick: the tick waits for it instead of
+// dropping its answer, so a slow chat file still shows the receipts.
+TEST_F(ChatInfoScreensTest, MessageInfoShowsReadsSlowerThanItsTick)
+{
+    Message m = messageRow(1, QStringLiteral("text"), -1, kAlice);
+    m.content = QStringLiteral("Are the invoices out?");
+    storeMessages(*db_, {m});
+    info_->holdMessageReads = true;
+    MessageInfoScreen screen(*info_, m.id, false);
+    ASSERT_EQ(info_->heldMessageReads.size(), size_t(1));
+    screen.refresh();  // a tick while the first read is out
+    EXPECT_EQ(info_->heldMessageReads.size(), size_t(1));
+
+    QSignalSpy shown(&screen, &MessageInfoScreen::shown);
+    m.readAt = sql::DateTime::fromQDateTime(QDateTime::currentDateTime());
+    info_->heldMessageReads[0]->addResult(std::optional(m));
+    info_->heldMessageReads[0]->finish();
+    ASSERT_TRUE(shown.wait(5000));
+    const QWidget* read = screen.findChild<QWidget*>(QStringLiteral("receiptRead"));
+    ASSERT_TRUE(read);
+    EXPECT_NE(textOf(read, "receiptTime"), QStringLiteral("\u2014"));
+    // The tick's read follows the answered one.
+    ASSERT_EQ(info_->heldMessageReads.size(), size_t(2));
+    info_->heldMessageReads[1]->addResult(std::optional(m));
+    info_->heldMessageReads[1]->finish();
+    EXPECT_TRUE(shown.wait(5000));
 }
 
 TEST_F(ChatInfoScreensTest, MessageReceiptsFollowTheRow)

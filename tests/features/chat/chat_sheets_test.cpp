@@ -163,6 +163,8 @@ TEST_F(ChatSheetsTest, NewGroupLimitsAndASecondPressMakeNoSecondGroup)
         services_->groupPromise->finish();
         ASSERT_TRUE(!created.isEmpty() || created.wait(2000));
         EXPECT_EQ(created.at(0).at(1).toString(), QStringLiteral("Order desk"));
+        // The members are kept as known users, so the group's screens name them.
+        EXPECT_EQ(services_->kept.size(), size_t(25));
         services_->holdGroups = false;
     }
     const auto tryMembers = [&](int count) {

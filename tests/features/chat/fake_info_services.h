@@ -64,7 +64,10 @@ public:
     }
     QFuture<std::optional<chat::Message>> message(const QString& messageId) override
     {
-        return chat::MessageQueries(db_).getMessageById(messageId);
+        if (!holdMessageReads) return chat::MessageQueries(db_).getMessageById(messageId);
+        heldMessageReads.push_back(std::make_shared<QPromise<std::optional<chat::Message>>>());
+        heldMessageReads.back()->start();
+        return heldMessageReads.back()->future();
     }
     chat::ChatWatch watchStarred(const QString& chatId, QObject* context,
                                  std::function<void(const std::vector<chat::Message>&)> onList,
@@ -115,6 +118,9 @@ public:
     QSettings* preferences = nullptr;
     int userReads = 0;
     int memberReads = 0;
+    // Message reads left unanswered until the test answers them.
+    bool holdMessageReads = false;
+    std::vector<std::shared_ptr<QPromise<std::optional<chat::Message>>>> heldMessageReads;
 
 private:
     chat::ChatDatabase& db_;

@@ -19,6 +19,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace orvo {
 
 namespace {
@@ -80,8 +82,12 @@ void GroupInfoScreen::reloadMembers()
                         [self, read](QFuture<QStringList> done) {
                             if (!self || read != self->memberReads_) return;
                             try {
-                                self->memberIds_ = done.result();
+                                const QStringList before = std::exchange(self->memberIds_, done.result());
                                 self->members_ = Members::ready;
+                                // In the order the tiles stand, for whoever drives the screen from outside.
+                                if (before != self->memberIds_)
+                                    chat::Logger::info(QStringLiteral("Group info shows members: ") +
+                                                       self->memberIds_.join(QLatin1Char(',')));
                             } catch (const std::exception& error) {
                                 self->members_ = Members::failed;
                                 self->membersError_ = errorText(error);
@@ -256,7 +262,10 @@ void GroupInfoScreen::removeMember(const QString& memberId)
             if (self) self->showNotice(QStringLiteral("Could not remove: ") + errorText(error));
             return;
         }
-        if (self) self->reloadMembers();
+        if (!self) return;
+        // The count in the header comes from the local row the removal wrote.
+        self->refresh();
+        self->reloadMembers();
     });
 }
 

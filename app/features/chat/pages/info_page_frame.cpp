@@ -173,7 +173,9 @@ bool InfoPageFrame::confirm(const ConfirmText& text, const QString& action)
     QMessageBox box(QMessageBox::NoIcon, text.title, text.text, QMessageBox::NoButton, this);
     box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
     QPushButton* yes = box.addButton(action, QMessageBox::AcceptRole);
-    yes->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().scheme.error.name()));
+    // The theme paints buttons in its primary colour: the error colour as text on it would not read.
+    yes->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; }")
+                           .arg(AppTheme::current().scheme.error.name(), AppTheme::current().scheme.onError.name()));
     box.exec();
     return box.clickedButton() == yes;
 }

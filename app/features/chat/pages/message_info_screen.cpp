@@ -6,6 +6,7 @@
 #include "app/theme/app_theme.h"
 
 #include "chat/state/future_reply.h"
+#include "chat/utils/logger.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -13,6 +14,8 @@
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace orvo {
 
@@ -42,11 +45,18 @@ void MessageInfoScreen::hideEvent(QHideEvent* event)
 
 void MessageInfoScreen::refresh()
 {
-    const quint64 read = ++reads_;
+    // One read at a time: a tick during a slow read asks for one more after
+    // it, so reads slower than the tick still reach the screen.
+    if (reading_) {
+        readAgain_ = true;
+        return;
+    }
+    reading_ = true;
     QPointer<MessageInfoScreen> self(this);
     chat::onFutureReply(services_.message(messageId_), QCoreApplication::instance(),
-                        [self, read](QFuture<std::optional<chat::Message>> done) {
-                            if (!self || read != self->reads_) return;
+                        [self](QFuture<std::optional<chat::Message>> done) {
+                            if (!self) return;
+                            self->reading_ = false;
                             try {
                                 const std::optional<chat::Message> row = done.result();
                                 if (row) self->render(*row);
@@ -56,6 +66,7 @@ void MessageInfoScreen::refresh()
                                                   QString::fromUtf8(error.what()));
                             }
                             emit self->shown();
+                            if (std::exchange(self->readAgain_, false)) self->refresh();
                         });
 }
 
@@ -86,6 +97,12 @@ void MessageInfoScreen::render(const chat::Message& message)
     }
     if (QWidget* reactions = buildReactions(message, parent)) column->addWidget(reactions);
     column->addStretch();
+    const auto known = [](const std::optional<sql::DateTime>& time) { return time ? QStringLiteral("yes") : QStringLiteral("no"); };
+    const QString receipts = QStringLiteral("delivered %1, read %2").arg(known(message.deliveredAt), known(message.readAt));
+    if (receipts != loggedReceipts_) {
+        loggedReceipts_ = receipts;
+        chat::Logger::info(QStringLiteral("Message info shows ") + receipts);
+    }
 }
 
 QWidget* MessageInfoScreen::receiptRow(const QString& icon, const QString& labelText,

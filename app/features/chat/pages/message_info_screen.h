@@ -42,7 +42,9 @@ private:
     QString messageId_;
     bool isGroup_;
     QTimer* timer_ = nullptr;
-    quint64 reads_ = 0;
+    bool reading_ = false;
+    bool readAgain_ = false;
+    QString loggedReceipts_;  // the receipts last logged, so a re-read that changed nothing stays quiet
 };
 
 }  // namespace orvo

@@ -249,6 +249,7 @@ void MessagesPage::openNewGroup()
         select(ChatPick{chat.id, name, std::nullopt, true, {}});
     });
     openSheet_(sheet);
+    chat::Logger::info(QStringLiteral("New group sheet opened"));
 }
 
 }  // namespace orvo

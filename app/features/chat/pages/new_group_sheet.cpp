@@ -124,6 +124,7 @@ void NewGroupSheet::search(const QString& text)
                   self->results_ = std::move(users);
                   self->searching_ = false;
                   self->showResults();
+                  chat::Logger::info(QStringLiteral("New group sheet shows %1 people").arg(self->results_.size()));
                   emit self->answered();
               })
         .onFailed(QCoreApplication::instance(), [self, generation](const std::exception& error) {
@@ -171,6 +172,7 @@ void NewGroupSheet::toggle(const DirectoryUser& user)
     const auto it = std::find_if(selected_.begin(), selected_.end(), [&](const DirectoryUser& u) { return u.id == user.id; });
     if (it != selected_.end()) selected_.erase(it);
     else selected_.push_back(user);
+    chat::Logger::info(QStringLiteral("New group members chosen: %1").arg(selected_.size()));
     showChips();
     showResults();
 }
@@ -198,6 +200,11 @@ void NewGroupSheet::create()
         .then(QCoreApplication::instance(),
               [self, name](const chat::Chat& chat) {
                   if (!self) return;
+                  // The members as known users, so the group's screens name them.
+                  for (const DirectoryUser& user : self->selected_)
+                      self->services_.keepUser(user).onFailed(QCoreApplication::instance(), [](const std::exception& error) {
+                          chat::Logger::error(QStringLiteral("Error saving group member: ") + QString::fromUtf8(error.what()));
+                      });
                   emit self->created(chat, chat.name.value_or(QString()).isEmpty() ? name : *chat.name);
               })
         .onFailed(QCoreApplication::instance(), [self](const std::exception& error) {
